@@ -1,0 +1,177 @@
+#include "OndavisPlatform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OndavisPlatform
+{
+QString ProgramFolder()
+{
+  if (QCoreApplication::instance())
+    return QCoreApplication::applicationDirPath();
+  // Before the application object exists (or in a plug-in loaded without one).
+  const QFileInfo clExe(QStringLiteral("/proc/self/exe"));
+  return QFileInfo(clExe.symLinkTarget()).absolutePath();
+}
+
+QString LibraryFolder(const void *pAddressInLibrary)
+{
+  Dl_info sInfo{};
+  if (pAddressInLibrary && dladdr(pAddressInLibrary, &sInfo) != 0 && sInfo.dli_fname && sInfo.dli_fname[0])
+    return QFileInfo(QFile::decodeName(sInfo.dli_fname)).absolutePath();
+  return ProgramFolder();
+}
+
+QString UserTempFolder()
+{
+  // XDG_RUNTIME_DIR first: QStandardPaths refuses it (empty) while its mode is
+  // wrong, and we would rather tighten it than fall back to another folder.
+  QString clstrFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (clstrFolder.isEmpty())
+    clstrFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (clstrFolder.isEmpty())
+    return QString();
+  const QByteArray clPath = QFile::encodeName(clstrFolder);
+  if (::mkdir(clPath.constData(), 0700) != 0 && errno != EEXIST)
+    return QString();
+  // Refuse a folder that is not ours or that others may write into: files in
+  // it (status, locks) would otherwise be open to tampering.
+  struct stat sStat{};
+  if (::lstat(clPath.constData(), &sStat) != 0 || !S_ISDIR(sStat.st_mode) || sStat.st_uid != ::getuid())
+    return QString();
+  if ((sStat.st_mode & 0077) != 0 && ::chmod(clPath.constData(), 0700) != 0)
+    return QString();
+  return clstrFolder;
+}
+
+QString BiosSerial()
+{
+  for (const char *pszPath : {"/sys/class/dmi/id/product_serial", "/sys/class/dmi/id/board_serial"})
+  {
+    QFile clFile(QString::fromLatin1(pszPath));
+    if (!clFile.open(QIODevice::ReadOnly))
+      continue;
+    const QString clstrSerial = QString::fromUtf8(clFile.read(256)).trimmed();
+    if (!clstrSerial.isEmpty())
+      return clstrSerial;
+  }
+  return QString();
+}
+} // namespace OndavisPlatform
+
+// ---------------------------------------------------------------------------
+
+CNamedMutex::CNamedMutex(const QString &clstrName)
+{
+  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  if (clstrFolder.isEmpty())
+    return;
+  m_clstrPath = clstrFolder + QLatin1Char('/') + clstrName + QStringLiteral(".lock");
+  m_pclLock = std::make_unique<QLockFile>(m_clstrPath);
+  // Only a dead owner makes the lock stale, never its age: a recorder runs for months.
+  m_pclLock->setStaleLockTime(0);
+}
+
+CNamedMutex::~CNamedMutex() = default;
+
+bool CNamedMutex::TryLock()
+{
+  m_bAlreadyHeld = false;
+  if (!m_pclLock)
+    return false;
+  if (m_pclLock->isLocked())
+    return true;
+  if (m_pclLock->tryLock(0))
+    return true;
+  m_bAlreadyHeld = (m_pclLock->error() == QLockFile::LockFailedError);
+  return false;
+}
+
+QString CNamedMutex::LockFilePath() const
+{
+  return m_clstrPath;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+int g_aiSignalPipe[2] = {-1, -1};
+std::atomic<int> g_iSignalCount{0};
+
+extern "C" void OndavisTerminationHandler(int iSignal)
+{
+  const int iSavedErrno = errno;
+  g_iSignalCount.fetch_add(1, std::memory_order_relaxed);
+  const unsigned char ucSignal = static_cast<unsigned char>(iSignal);
+  if (g_aiSignalPipe[1] >= 0)
+  {
+    // Async-signal-safe; a full pipe only loses a duplicate wake-up.
+    [[maybe_unused]] const ssize_t iWritten = ::write(g_aiSignalPipe[1], &ucSignal, 1);
+  }
+  errno = iSavedErrno;
+}
+} // namespace
+
+CTerminationSignals::CTerminationSignals(QObject *pclParent) : QObject(pclParent)
+{
+  if (g_aiSignalPipe[0] >= 0)
+    return; // one instance per process
+  if (::pipe2(g_aiSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+  {
+    g_aiSignalPipe[0] = g_aiSignalPipe[1] = -1;
+    return;
+  }
+  m_pclNotifier = new QSocketNotifier(g_aiSignalPipe[0], QSocketNotifier::Read, this);
+  connect(m_pclNotifier, &QSocketNotifier::activated, this, &CTerminationSignals::Raw_Read_Pipe);
+
+  struct sigaction sAction{};
+  sAction.sa_handler = OndavisTerminationHandler;
+  sigemptyset(&sAction.sa_mask);
+  sAction.sa_flags = SA_RESTART;
+  m_bInstalled = ::sigaction(SIGINT, &sAction, nullptr) == 0 && ::sigaction(SIGTERM, &sAction, nullptr) == 0;
+}
+
+CTerminationSignals::~CTerminationSignals()
+{
+  if (!m_pclNotifier)
+    return;
+  struct sigaction sDefault{};
+  sDefault.sa_handler = SIG_DFL;
+  sigemptyset(&sDefault.sa_mask);
+  ::sigaction(SIGINT, &sDefault, nullptr);
+  ::sigaction(SIGTERM, &sDefault, nullptr);
+  delete m_pclNotifier;
+  const int iRead = g_aiSignalPipe[0], iWrite = g_aiSignalPipe[1];
+  g_aiSignalPipe[1] = -1;
+  g_aiSignalPipe[0] = -1;
+  ::close(iWrite);
+  ::close(iRead);
+}
+
+int CTerminationSignals::ReceivedCount()
+{
+  return g_iSignalCount.load(std::memory_order_relaxed);
+}
+
+void CTerminationSignals::Raw_Read_Pipe()
+{
+  unsigned char aucSignals[16];
+  ssize_t iCount;
+  while ((iCount = ::read(g_aiSignalPipe[0], aucSignals, sizeof aucSignals)) > 0)
+    for (ssize_t i = 0; i < iCount; ++i)
+      emit Signal_Terminate(aucSignals[i]);
+}

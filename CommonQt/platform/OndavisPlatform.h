@@ -1,0 +1,79 @@
+// The few operating-system services the programs need, in one place. Each one
+// stands in for a Windows facility of the original design: the program folder
+// (module file name), the per-user temporary folder, named mutexes, the console
+// control handler and the BIOS serial number.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+class QSocketNotifier;
+
+namespace OndavisPlatform
+{
+// Folder of the running program (not the working directory).
+QString ProgramFolder();
+
+// Folder of the shared object that holds pAddressInLibrary; the program folder
+// when the address belongs to the executable. Driver plug-ins find their own
+// files (settings, alignment tables) with it.
+QString LibraryFolder(const void *pAddressInLibrary);
+
+// Per-user folder for temporary and status files. Only the user can write it
+// (mode 0700), unlike the shared /tmp. Created on first use; empty on failure.
+QString UserTempFolder();
+
+// BIOS / board serial number, or an empty text when it cannot be read
+// (usually readable by root only).
+QString BiosSerial();
+} // namespace OndavisPlatform
+
+// A named mutex: held by at most one process of this user at a time. Released
+// when the object is destroyed or the process dies (a stale lock is reclaimed).
+class CNamedMutex
+{
+public:
+  explicit CNamedMutex(const QString &clstrName);
+  ~CNamedMutex();
+  CNamedMutex(const CNamedMutex &) = delete;
+  CNamedMutex &operator=(const CNamedMutex &) = delete;
+
+  // true when this process now holds the mutex; false when another one does
+  // (AlreadyHeld() then tells) or the lock file cannot be created.
+  bool TryLock();
+  bool AlreadyHeld() const { return m_bAlreadyHeld; }
+  QString LockFilePath() const;
+
+private:
+  std::unique_ptr<QLockFile> m_pclLock;
+  QString m_clstrPath;
+  bool m_bAlreadyHeld = false;
+};
+
+// Ctrl-C and termination requests (SIGINT, SIGTERM) turned into a Qt signal in
+// the thread that created the object. The handler only writes to a pipe; all
+// work happens in the event loop. One instance per process.
+class CTerminationSignals : public QObject
+{
+  Q_OBJECT
+public:
+  explicit CTerminationSignals(QObject *pclParent = nullptr);
+  ~CTerminationSignals() override;
+
+  bool IsInstalled() const { return m_bInstalled; }
+  // Number of termination signals received so far, also those that arrived
+  // before the event loop ran.
+  static int ReceivedCount();
+
+signals:
+  void Signal_Terminate(int iSignalNumber);
+
+private:
+  void Raw_Read_Pipe();
+
+  QSocketNotifier *m_pclNotifier = nullptr;
+  bool m_bInstalled = false;
+};

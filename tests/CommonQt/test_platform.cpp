@@ -1,0 +1,115 @@
+#include "OndavisPlatform.h"
+#include "ondavis_version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(Version, PackedValueMatchesText)
+{
+  const QStringList clParts = QString::fromLatin1(ONDAVIS_VERSION_TEXT).split(QLatin1Char('.'));
+  ASSERT_EQ(clParts.size(), 4);
+  const unsigned uiPacked = (unsigned(clParts[0].toUInt() - 2000) << 24) | (clParts[1].toUInt() << 16) |
+                            (clParts[2].toUInt() << 8) | clParts[3].toUInt();
+  EXPECT_EQ(uiPacked, ONDAVIS_VERSION_PACKED);
+  // The recorder raises any smaller version to this floor; the build must not fall below it.
+  EXPECT_GE(ONDAVIS_VERSION_PACKED, 0x190C010Eu);
+}
+
+TEST(UserTempFolder, IsPrivateToTheUserAndNotSharedTmp)
+{
+  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  ASSERT_FALSE(clstrFolder.isEmpty());
+  EXPECT_EQ(QDir(clstrFolder).canonicalPath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath());
+  EXPECT_NE(QDir(clstrFolder).canonicalPath(), QStringLiteral("/tmp"));
+  struct stat sStat{};
+  ASSERT_EQ(::stat(QFile::encodeName(clstrFolder).constData(), &sStat), 0);
+  EXPECT_EQ(sStat.st_mode & 0777, 0700u);
+  EXPECT_EQ(sStat.st_uid, ::getuid());
+}
+
+TEST(UserTempFolder, WideOpenFolderIsTightened)
+{
+  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  ASSERT_FALSE(clstrFolder.isEmpty());
+  ASSERT_EQ(::chmod(QFile::encodeName(clstrFolder).constData(), 0777), 0);
+  ASSERT_EQ(OndavisPlatform::UserTempFolder(), clstrFolder);
+  struct stat sStat{};
+  ASSERT_EQ(::stat(QFile::encodeName(clstrFolder).constData(), &sStat), 0);
+  EXPECT_EQ(sStat.st_mode & 0777, 0700u);
+}
+
+TEST(ProgramFolder, IsTheFolderOfTheTestProgram)
+{
+  EXPECT_EQ(OndavisPlatform::ProgramFolder(), QCoreApplication::applicationDirPath());
+  // An address inside the executable resolves to the program folder as well.
+  EXPECT_EQ(QDir(OndavisPlatform::LibraryFolder(reinterpret_cast<const void *>(&OndavisPlatform::ProgramFolder)))
+                .canonicalPath(),
+            QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+}
+
+TEST(NamedMutex, SecondProcessIsRefusedUntilTheFirstEnds)
+{
+  CNamedMutex clFirst(QStringLiteral("OndavisTestMutex"));
+  ASSERT_TRUE(clFirst.TryLock());
+
+  // A child process is another owner: it must see the mutex as held.
+  const pid_t iChild = ::fork();
+  ASSERT_GE(iChild, 0);
+  if (iChild == 0)
+  {
+    CNamedMutex clSecond(QStringLiteral("OndavisTestMutex"));
+    const bool bGot = clSecond.TryLock();
+    ::_exit(!bGot && clSecond.AlreadyHeld() ? 0 : 1);
+  }
+  int iStatus = 0;
+  ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+  ASSERT_TRUE(WIFEXITED(iStatus));
+  EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "second owner was not refused";
+}
+
+TEST(NamedMutex, LockOfADeadProcessIsReclaimed)
+{
+  const pid_t iChild = ::fork();
+  ASSERT_GE(iChild, 0);
+  if (iChild == 0)
+  {
+    CNamedMutex clDying(QStringLiteral("OndavisStaleMutex"));
+    // Leave without unlocking: the lock file stays behind with our pid.
+    ::_exit(clDying.TryLock() ? 0 : 1);
+  }
+  int iStatus = 0;
+  ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+  ASSERT_EQ(WEXITSTATUS(iStatus), 0);
+
+  CNamedMutex clNext(QStringLiteral("OndavisStaleMutex"));
+  ASSERT_TRUE(QFileInfo::exists(clNext.LockFilePath()));
+  EXPECT_TRUE(clNext.TryLock());
+}
+
+TEST(TerminationSignals, SigintAndSigtermArriveInTheEventLoop)
+{
+  CTerminationSignals clSignals;
+  ASSERT_TRUE(clSignals.IsInstalled());
+  QSignalSpy clSpy(&clSignals, &CTerminationSignals::Signal_Terminate);
+  const int iBefore = CTerminationSignals::ReceivedCount();
+
+  ASSERT_EQ(::raise(SIGINT), 0);
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  // The process is still alive: the handler replaced the default action.
+  EXPECT_EQ(CTerminationSignals::ReceivedCount(), iBefore + 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clSpy.count() >= 2; }, 10000));
+  EXPECT_EQ(clSpy.at(0).at(0).toInt(), SIGINT);
+  EXPECT_EQ(clSpy.at(1).at(0).toInt(), SIGTERM);
+}

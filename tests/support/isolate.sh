@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs one test in a folder of its own: HOME, the XDG folders and TMPDIR point
+# into a fresh temporary folder, so no test touches the real user's settings and
+# tests can run in parallel. With --xvfb the test gets a virtual X display
+# instead of the offscreen platform (OpenGL widgets crash offscreen).
+use_xvfb=0
+if [ "$1" = "--xvfb" ]; then use_xvfb=1; shift; fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/ondavis-test.XXXXXX") || exit 1
+trap 'rm -rf "$root"' EXIT INT TERM
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/tmp"
+chmod 700 "$root/runtime"
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+       XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
+       ONDAVIS_TEST_ROOT="$root"
+
+if [ $use_xvfb -eq 1 ]; then
+  unset QT_QPA_PLATFORM
+  xvfb-run -a "$@"
+else
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+  "$@"
+fi
