@@ -1,0 +1,148 @@
+#include "CAppTranslation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTranslator>
+
+namespace
+{
+// Qt's catalogues first; the program's own (named after the application)
+// follows and so takes precedence where both translate a text.
+const char *const apcQtCatalogues[] = {"qt",         "qtbase",       "qtconnectivity", "qtdeclarative",
+                                       "qtlocation", "qtmultimedia", "qtserialport"};
+
+// The locale's user-interface languages and its BCP 47 name, plus the
+// two-letter language of every "xx-…" tag, each once.
+QStringList LanguageTags(const QLocale &clLocale)
+{
+  QStringList clstrlTags = clLocale.uiLanguages();
+  clstrlTags.append(clLocale.bcp47Name());
+  const qsizetype iCount = clstrlTags.size();
+  for (qsizetype i = 0; i < iCount; ++i)
+  {
+    if (clstrlTags.at(i).indexOf(QLatin1Char('-')) == 2)
+      clstrlTags.append(clstrlTags.at(i).left(2));
+  }
+  clstrlTags.removeDuplicates();
+  return clstrlTags;
+}
+} // namespace
+
+CAppTranslation::CAppTranslation(QObject *pclParent) : QObject(pclParent) {}
+
+CAppTranslation::~CAppTranslation()
+{
+  Raw_RemoveTranslators();
+  // Without an application left to remove them from, the translators are
+  // still ours to free.
+  qDeleteAll(m_clTranslators);
+  m_clTranslators.clear();
+}
+
+void CAppTranslation::Init(QCoreApplication *pclApplication)
+{
+  m_pclApplication = pclApplication;
+  m_clstrlSearchFolders.clear();
+  for (const QString &clstrBase : {QCoreApplication::applicationDirPath(), QDir::currentPath()})
+  {
+    m_clstrlSearchFolders.append(clstrBase + QStringLiteral("/languages/"));
+    m_clstrlSearchFolders.append(clstrBase + QLatin1Char('/'));
+  }
+  m_clstrlSearchFolders.removeDuplicates();
+  SetLanguage(QLocale());
+}
+
+void CAppTranslation::SetLanguage(const QLocale &clLocale)
+{
+  if (m_pclApplication.isNull())
+    return;
+  const QStringList clstrlTags = LanguageTags(clLocale);
+  Raw_RemoveTranslators();
+  m_iCurrentLanguage = clLocale.language();
+  if (clLocale.language() == QLocale::C)
+  {
+    m_iCurrentLanguage = -1;
+    return;
+  }
+
+  QStringList clstrlCatalogues;
+  for (const char *pcCatalogue : apcQtCatalogues)
+    clstrlCatalogues.append(QString::fromLatin1(pcCatalogue));
+  clstrlCatalogues.append(QCoreApplication::applicationName());
+
+  for (const QString &clstrCatalogue : clstrlCatalogues)
+  {
+    bool bInstalled = false;
+    for (const QString &clstrTag : clstrlTags)
+    {
+      for (const QString &clstrFolder : m_clstrlSearchFolders)
+      {
+        const QString clstrFile = QStringLiteral("%1%2_%3.qm").arg(clstrFolder, clstrCatalogue, clstrTag);
+        if (!QFileInfo::exists(clstrFile))
+          continue;
+        auto *pclTranslator = new QTranslator;
+        if (!pclTranslator->load(clstrFile) || !QCoreApplication::installTranslator(pclTranslator))
+        {
+          delete pclTranslator;
+          continue;
+        }
+        if (m_clTranslators.isEmpty())
+          m_iCurrentLanguage = QLocale(clstrTag).language();
+        m_clTranslators.append(pclTranslator);
+        bInstalled = true;
+        break;
+      }
+      if (bInstalled)
+        break;
+    }
+  }
+}
+
+void CAppTranslation::Raw_RemoveTranslators()
+{
+  if (m_pclApplication.isNull())
+    return;
+  for (QTranslator *pclTranslator : std::as_const(m_clTranslators))
+  {
+    QCoreApplication::removeTranslator(pclTranslator);
+    delete pclTranslator;
+  }
+  m_clTranslators.clear();
+  m_iCurrentLanguage = -1;
+}
+
+int CAppTranslation::GetLanguageList() const
+{
+  return int(Raw_ProgramCatalogueTags().size());
+}
+
+QStringList CAppTranslation::InstalledFiles() const
+{
+  QStringList clstrlFiles;
+  for (const QTranslator *pclTranslator : m_clTranslators)
+    clstrlFiles.append(pclTranslator->filePath());
+  return clstrlFiles;
+}
+
+QStringList CAppTranslation::Raw_ProgramCatalogueTags() const
+{
+  const QString clstrPrefix = QCoreApplication::applicationName() + QLatin1Char('_');
+  const QString clstrSuffix = QStringLiteral(".qm");
+  QStringList clstrlTags;
+  for (const QString &clstrFolder : m_clstrlSearchFolders)
+  {
+    const QStringList clstrlFiles =
+        QDir(clstrFolder)
+            .entryList({clstrPrefix + QLatin1Char('*') + clstrSuffix}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    for (const QString &clstrFile : clstrlFiles)
+    {
+      const QString clstrTag =
+          clstrFile.mid(clstrPrefix.size(), clstrFile.size() - clstrPrefix.size() - clstrSuffix.size());
+      if (!clstrTag.isEmpty())
+        clstrlTags.append(clstrTag);
+    }
+  }
+  clstrlTags.removeDuplicates();
+  return clstrlTags;
+}

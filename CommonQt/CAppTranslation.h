@@ -1,0 +1,65 @@
+// The program's translation: finds the Qt catalogues and the program's own
+// catalogue ("<catalogue>_<language tag>.qm") for a language, installs them in
+// the application and switches languages while the program runs. Everything
+// that shows text retranslates on SignalNewTranslation. One instance per
+// program; all calls in the GUI (main) thread.
+//
+// The language menu (CreateLanguageMenu, SlotLanguageChanged) is defined in
+// ondavis_common_widgets, so console programs use this class without widgets.
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QCoreApplication;
+class QMenu;
+class QTranslator;
+
+class CAppTranslation : public QObject
+{
+  Q_OBJECT
+public:
+  explicit CAppTranslation(QObject *pclParent = nullptr);
+  ~CAppTranslation() override;
+
+  // Remembers the application, collects the search folders ("languages/" and
+  // the folder itself, of the program's folder and then of the working folder)
+  // and installs the catalogues of the default locale.
+  void Init(QCoreApplication *pclApplication);
+  // Replaces the installed catalogues by those for the locale; a missing
+  // catalogue is skipped, the C locale installs none.
+  void SetLanguage(const QLocale &clLocale);
+  void Raw_RemoveTranslators();
+  // Number of languages that the program's own catalogue exists for.
+  int GetLanguageList() const;
+
+  // Widgets part: one checkable action per language in an exclusive group;
+  // choosing one switches the language.
+  void CreateLanguageMenu(QMenu *pclMenu);
+  // Switches to the language stored in the action's data, makes it Qt's
+  // default locale and emits SignalNewTranslation.
+  void SlotLanguageChanged(QAction *pclAction);
+
+  // QLocale::Language of the installed catalogues, -1 for none.
+  int CurrentLanguage() const { return m_iCurrentLanguage; }
+  QStringList SearchFolders() const { return m_clstrlSearchFolders; }
+  // Files of the installed catalogues, in the order they were installed.
+  QStringList InstalledFiles() const;
+
+signals:
+  void SignalNewTranslation();
+
+private:
+  // Language tags of the program's own catalogues in the search folders, each
+  // once, in folder order.
+  QStringList Raw_ProgramCatalogueTags() const;
+
+  QPointer<QCoreApplication> m_pclApplication;
+  QStringList m_clstrlSearchFolders;
+  QList<QTranslator *> m_clTranslators; // owned
+  int m_iCurrentLanguage = -1;
+};

@@ -1,0 +1,205 @@
+#include "CAppTranslation.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+// The German catalogue as the build ships it next to the programs.
+const QString clstrShippedCatalogue = QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm");
+
+QString EditorStoppedText()
+{
+  return QCoreApplication::translate("QAsyncEditor", "Editor stopped!");
+}
+
+// Each test runs in a folder of its own as the working folder, which the
+// translation searches after the program's folder.
+class AppTranslationTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clDir.isValid());
+    ASSERT_TRUE(QFile::exists(clstrShippedCatalogue)) << clstrShippedCatalogue.toStdString();
+    m_clstrOldFolder = QDir::currentPath();
+    m_clstrOldName = QCoreApplication::applicationName();
+    m_clOldLocale = QLocale();
+    ASSERT_TRUE(QDir::setCurrent(m_clDir.path()));
+    ASSERT_TRUE(QDir(m_clDir.path()).mkdir(QStringLiteral("languages")));
+    QCoreApplication::setApplicationName(QStringLiteral("Ondavis"));
+    QLocale::setDefault(QLocale::c());
+  }
+  void TearDown() override
+  {
+    m_pclTranslation.reset();
+    QDir::setCurrent(m_clstrOldFolder);
+    QCoreApplication::setApplicationName(m_clstrOldName);
+    QLocale::setDefault(m_clOldLocale);
+  }
+
+  QString Place(const QString &clstrRelativePath) const
+  {
+    const QString clstrPath = m_clDir.filePath(clstrRelativePath);
+    EXPECT_TRUE(QFile::copy(clstrShippedCatalogue, clstrPath)) << clstrPath.toStdString();
+    return QDir(clstrPath).canonicalPath();
+  }
+
+  CAppTranslation &Init(const QLocale &clLocale)
+  {
+    QLocale::setDefault(clLocale);
+    m_pclTranslation = std::make_unique<CAppTranslation>();
+    m_pclTranslation->Init(QCoreApplication::instance());
+    return *m_pclTranslation;
+  }
+
+  static QStringList Canonical(const QStringList &clstrlFiles)
+  {
+    QStringList clstrlCanonical;
+    for (const QString &clstrFile : clstrlFiles)
+      clstrlCanonical.append(QDir(clstrFile).canonicalPath());
+    return clstrlCanonical;
+  }
+
+  QTemporaryDir m_clDir;
+  QString m_clstrOldFolder;
+  QString m_clstrOldName;
+  QLocale m_clOldLocale;
+  std::unique_ptr<CAppTranslation> m_pclTranslation;
+};
+
+TEST_F(AppTranslationTest, GermanSystemInstallsQtCatalogueThenTheProgramsOwn)
+{
+  const QString clstrQt = Place(QStringLiteral("languages/qtbase_de.qm"));
+  const QString clstrOwn = Place(QStringLiteral("languages/Ondavis_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("de_DE")));
+
+  EXPECT_EQ(Canonical(clTranslation.InstalledFiles()), (QStringList{clstrQt, clstrOwn}));
+  EXPECT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
+  EXPECT_EQ(EditorStoppedText(), QStringLiteral("Editor beendet!"));
+}
+
+TEST_F(AppTranslationTest, CLocaleStaysUntranslated)
+{
+  Place(QStringLiteral("languages/Ondavis_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("de_DE")));
+  ASSERT_FALSE(clTranslation.InstalledFiles().isEmpty());
+
+  clTranslation.SetLanguage(QLocale::c());
+  EXPECT_TRUE(clTranslation.InstalledFiles().isEmpty());
+  EXPECT_EQ(clTranslation.CurrentLanguage(), -1);
+  EXPECT_EQ(EditorStoppedText(), QStringLiteral("Editor stopped!"));
+}
+
+TEST_F(AppTranslationTest, LanguagesFolderWinsAndBrokenCataloguesAreSkipped)
+{
+  Place(QStringLiteral("Ondavis_de.qm"));
+  const QString clstrPreferred = Place(QStringLiteral("languages/Ondavis_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("de_DE")));
+  EXPECT_EQ(Canonical(clTranslation.InstalledFiles()), QStringList{clstrPreferred});
+
+  // A damaged file in the preferred folder: the next folder's copy is taken.
+  QFile clBroken(clstrPreferred);
+  ASSERT_TRUE(clBroken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  clBroken.write("not a catalogue");
+  clBroken.close();
+  clTranslation.SetLanguage(QLocale(QStringLiteral("de_DE")));
+  EXPECT_EQ(Canonical(clTranslation.InstalledFiles()),
+            QStringList{QDir(m_clDir.filePath(QStringLiteral("Ondavis_de.qm"))).canonicalPath()});
+  EXPECT_EQ(EditorStoppedText(), QStringLiteral("Editor beendet!"));
+}
+
+struct MenuCase
+{
+  const char *pcName;
+  QStringList clstrlCatalogues;
+  const char *pcLocale;
+  QStringList clstrlTexts;
+  QString clstrChecked;
+};
+
+class LanguageMenuTest : public AppTranslationTest, public ::testing::WithParamInterface<MenuCase>
+{
+};
+
+TEST_P(LanguageMenuTest, OffersEachLanguageOnce)
+{
+  for (const QString &clstrFile : GetParam().clstrlCatalogues)
+    Place(clstrFile);
+  CAppTranslation &clTranslation = Init(QLocale(QString::fromLatin1(GetParam().pcLocale)));
+  QMenu clMenu;
+  clTranslation.CreateLanguageMenu(&clMenu);
+
+  QStringList clstrlTexts;
+  QStringList clstrlChecked;
+  for (const QAction *pclAction : clMenu.actions())
+  {
+    clstrlTexts.append(pclAction->text());
+    EXPECT_TRUE(pclAction->isCheckable());
+    if (pclAction->isChecked())
+      clstrlChecked.append(pclAction->data().toString());
+  }
+  EXPECT_EQ(clstrlTexts, GetParam().clstrlTexts);
+  EXPECT_EQ(clstrlChecked, QStringList{GetParam().clstrChecked});
+  EXPECT_EQ(clTranslation.GetLanguageList(), GetParam().clstrlCatalogues.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogues, LanguageMenuTest,
+    ::testing::Values(MenuCase{"GermanActive",
+                               {QStringLiteral("languages/Ondavis_de.qm")},
+                               "de_DE",
+                               {QStringLiteral("en"), QStringLiteral("de")},
+                               QStringLiteral("de")},
+                      MenuCase{"GermanAvailableEnglishActive",
+                               {QStringLiteral("languages/Ondavis_de.qm")},
+                               "en_US",
+                               {QStringLiteral("en"), QStringLiteral("de")},
+                               QStringLiteral("en")},
+                      MenuCase{"EnglishCatalogueNeedsNoExtraEntry",
+                               {QStringLiteral("languages/Ondavis_de.qm"), QStringLiteral("Ondavis_en.qm")},
+                               "de_DE",
+                               {QStringLiteral("de"), QStringLiteral("en")},
+                               QStringLiteral("de")}),
+    [](const ::testing::TestParamInfo<MenuCase> &clInfo) { return std::string(clInfo.param.pcName); });
+
+TEST_F(AppTranslationTest, ChoosingALanguageSwitchesTextsThenSignalsOnce)
+{
+  Place(QStringLiteral("languages/Ondavis_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("en_US")));
+  ASSERT_EQ(EditorStoppedText(), QStringLiteral("Editor stopped!"));
+  QMenu clMenu;
+  clTranslation.CreateLanguageMenu(&clMenu);
+  ASSERT_EQ(clMenu.actions().size(), 2);
+
+  QStringList clstrlTextsAtSignal;
+  QObject::connect(&clTranslation, &CAppTranslation::SignalNewTranslation,
+                   [&] { clstrlTextsAtSignal.append(EditorStoppedText()); });
+  clMenu.actions().at(1)->trigger();
+  EXPECT_EQ(clstrlTextsAtSignal, QStringList{QStringLiteral("Editor beendet!")});
+  EXPECT_EQ(QLocale().language(), QLocale::German);
+  EXPECT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
+
+  clMenu.actions().at(0)->trigger();
+  EXPECT_EQ(clstrlTextsAtSignal, (QStringList{QStringLiteral("Editor beendet!"), QStringLiteral("Editor stopped!")}));
+  EXPECT_EQ(QLocale().language(), QLocale::English);
+}
+
+TEST(AppTranslationUninitialised, DoesNothing)
+{
+  CAppTranslation clTranslation;
+  QMenu clMenu;
+  clTranslation.SetLanguage(QLocale(QStringLiteral("de_DE")));
+  clTranslation.CreateLanguageMenu(&clMenu);
+  clTranslation.SlotLanguageChanged(nullptr);
+  EXPECT_TRUE(clMenu.actions().isEmpty());
+  EXPECT_TRUE(clTranslation.InstalledFiles().isEmpty());
+  EXPECT_EQ(clTranslation.CurrentLanguage(), -1);
+}
+} // namespace
