@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSharedMemory>
-
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -59,9 +58,12 @@ bool QSimpleToken::Start(const QString &clstrFileName)
     const std::lock_guard<std::mutex> clFlush(m_clFlushLock);
     m_bFlushStop = false;
   }
-  try {
+  try
+  {
     m_clFlushThread = std::thread(&QSimpleToken::Raw_FlushLoop, this);
-  } catch (const std::system_error &) {
+  }
+  catch (const std::system_error &)
+  {
     return false;
   }
   return true;
@@ -70,7 +72,8 @@ bool QSimpleToken::Start(const QString &clstrFileName)
 void QSimpleToken::Raw_FlushLoop()
 {
   std::unique_lock<std::mutex> clFlush(m_clFlushLock);
-  for (;;) {
+  for (;;)
+  {
     if (m_clFlushWake.wait_for(clFlush, std::chrono::milliseconds(FlushIntervalMs), [this] { return m_bFlushStop; }))
       return;
     clFlush.unlock();
@@ -113,10 +116,12 @@ void QSimpleToken::Slot_Write()
 
 void QSimpleToken::Raw_Flush()
 {
-  if (m_pulBuffer && m_ulCount != 0 && m_ulCapacity != 0) {
+  if (m_pulBuffer && m_ulCount != 0 && m_ulCapacity != 0)
+  {
     // Codes go out in machine byte order, as the token file holds them.
     QFile clFile(m_clstrFileName);
-    if (clFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (clFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    {
       clFile.write(reinterpret_cast<const char *>(m_pulBuffer.get()), qint64(m_ulCount) * 4);
       clFile.flush();
       clFile.close();
@@ -128,7 +133,8 @@ void QSimpleToken::Raw_Flush()
 void QSimpleToken::Add(quint32 ulToken)
 {
   const std::lock_guard<std::mutex> clLock(m_clLock);
-  if (m_pulBuffer && m_ulCapacity != 0) {
+  if (m_pulBuffer && m_ulCapacity != 0)
+  {
     if (m_ulCount >= m_ulCapacity)
       Raw_Flush();
     m_pulBuffer[m_ulCount++] = ulToken;
@@ -145,7 +151,8 @@ void QSimpleToken::Raw_WriteRing(quint32 ulToken)
   const quint32 ulCapacity = pulRing[RingWordCapacity];
   // Another process may have rewritten the header: a capacity beyond the
   // mapping would write outside it.
-  if (pulRing[RingWordMagic] == RingMagic && ulCapacity != 0 && ulCapacity <= m_ulRingSlots) {
+  if (pulRing[RingWordMagic] == RingMagic && ulCapacity != 0 && ulCapacity <= m_ulRingSlots)
+  {
     const quint32 ulIndex = pulRing[RingWordWriteIndex] % ulCapacity;
     pulRing[RingWordWriteIndex] = ulIndex;
     pulRing[RingHeaderWords + ulIndex] = ulToken;
@@ -164,7 +171,8 @@ int QSimpleToken::Raw_FindToken(const QString &clstrKey) const
 
 int QSimpleToken::Raw_FindTokenUnlocked(const QString &clstrKey) const
 {
-  for (size_t i = 0; i < m_clRings.size(); ++i) {
+  for (size_t i = 0; i < m_clRings.size(); ++i)
+  {
     if (m_clRings[i].clstrKey == clstrKey)
       return int(i);
   }
@@ -253,7 +261,8 @@ void QSimpleToken::Raw_RemoveToken(const QString &clstrKey)
     pclMemory = std::move(m_clRings[size_t(iEntry)].pclMemory);
     m_clRings.erase(m_clRings.begin() + iEntry);
     const std::lock_guard<std::mutex> clLock(m_clLock);
-    if (m_pclRingMemory == pclMemory.get()) {
+    if (m_pclRingMemory == pclMemory.get())
+    {
       m_pulRing = nullptr;
       m_pclRingMemory = nullptr;
       m_ulRingSlots = 0;
@@ -292,7 +301,8 @@ bool QSimpleToken::Raw_SaveToken(const QString &clstrKey, const QString &clstrFi
   // QSharedMemory's lock is not meant for two threads of one process: Add
   // must not take it at the same time through the same object.
   std::unique_lock<std::mutex> clLock(m_clLock);
-  if (pclMemory->lock()) {
+  if (pclMemory->lock())
+  {
     const auto *pulRing = static_cast<const quint32 *>(pclMemory->data());
     const qint64 lSize = pclMemory->size();
     if (pulRing && lSize >= RingHeaderBytes && pulRing[RingWordCount] != 0)

@@ -10,7 +10,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -35,9 +34,9 @@ public:
   static constexpr quint32 RingCapacity = 65536;
   static constexpr int RingWordMagic = 0;
   static constexpr int RingWordCapacity = 1;
-  static constexpr int RingWordCount = 2; // valid entries, grows to the capacity
+  static constexpr int RingWordCount = 2;      // valid entries, grows to the capacity
   static constexpr int RingWordWriteIndex = 3; // entry written next
-  static constexpr int RingWordVersion = 4; // version of the writing program
+  static constexpr int RingWordVersion = 4;    // version of the writing program
   static constexpr int RingHeaderWords = 5;
   static constexpr int RingHeaderBytes = RingHeaderWords * 4;
   static constexpr int RingBytes = RingHeaderBytes + 4 * int(RingCapacity); // 262164
@@ -78,7 +77,7 @@ public slots:
   void Slot_Write(); // appends the buffered codes to the token file
 
 private:
-  void Raw_Flush(); // caller holds m_clLock
+  void Raw_Flush();                    // caller holds m_clLock
   void Raw_WriteRing(quint32 ulToken); // caller holds m_clLock
   void Raw_FlushLoop();
   void Raw_StopFlushThread();
@@ -87,7 +86,7 @@ private:
 
   // Lock order: m_clControlLock, m_clLock, a ring's own system-wide lock.
   mutable std::mutex m_clControlLock; // Start/Stop and the ring list
-  std::mutex m_clLock; // the token lock: buffer, token file, write target, ring locking
+  std::mutex m_clLock;                // the token lock: buffer, token file, write target, ring locking
 
   std::unique_ptr<quint32[]> m_pulBuffer;
   quint32 m_ulCapacity = 0;

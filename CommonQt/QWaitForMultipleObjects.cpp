@@ -38,7 +38,8 @@ int QWaitForMultipleObjects::CreateEvent(bool bAutoReset)
   const std::lock_guard<std::mutex> clLock(m_clLock);
   if (m_bAbort)
     return -1;
-  for (int lIndex = 0; lIndex < MaxEvents; ++lIndex) {
+  for (int lIndex = 0; lIndex < MaxEvents; ++lIndex)
+  {
     if (m_ullAllocated & Bit(lIndex))
       continue;
     m_ullAllocated |= Bit(lIndex);
@@ -122,20 +123,28 @@ int QWaitForMultipleObjects::Wait(int lTimeOut)
 
   int lResult;
   if (m_bWaiterInside &&
-      !m_clLeft.wait_for(clLock, tSecondWaiterGrace, [this] { return !m_bWaiterInside || m_bAbort; })) {
+      !m_clLeft.wait_for(clLock, tSecondWaiterGrace, [this] { return !m_bWaiterInside || m_bAbort; }))
+  {
     lResult = Wait_Failed;
-  } else if (m_bAbort) {
+  }
+  else if (m_bAbort)
+  {
     lResult = Wait_Aborted;
-  } else {
+  }
+  else
+  {
     m_bWaiterInside = true;
     const auto bReady = [this] { return m_bAbort || m_ullSignalled != 0; };
     if (lTimeOut < 0)
       m_clWake.wait(clLock, bReady);
     else
       m_clWake.wait_for(clLock, std::chrono::milliseconds(lTimeOut), bReady);
-    if (m_bAbort) {
+    if (m_bAbort)
+    {
       lResult = Wait_Aborted;
-    } else {
+    }
+    else
+    {
       lResult = Raw_TakeSignalled();
       if (lResult < 0)
         lResult = Wait_TimeOut;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,7 +17,7 @@ public:
 
   // Wait results besides an event index.
   static constexpr int Wait_TimeOut = -1;
-  static constexpr int Wait_Failed = -2; // another thread waits already
+  static constexpr int Wait_Failed = -2;  // another thread waits already
   static constexpr int Wait_Aborted = -3; // the set is being destroyed
 
   QWaitForMultipleObjects();

@@ -17,7 +17,8 @@ QString QTcpClientEx::Raw_ParseAddress(const QString &clstrAddress, bool bServer
 {
   stAddress = StructTcpAddress();
   const QString &clstrPrefix = bServer ? clstrServerPrefix : clstrClientPrefix;
-  if (!clstrAddress.startsWith(clstrPrefix, Qt::CaseInsensitive)) {
+  if (!clstrAddress.startsWith(clstrPrefix, Qt::CaseInsensitive))
+  {
     if (bServer)
       return tr("<%1> is not a valid address, need to start with <TCPSERVER:>").arg(clstrAddress);
     return tr("<%1> is not a valid address, need to start with <TCP:>").arg(clstrAddress);
@@ -25,7 +26,8 @@ QString QTcpClientEx::Raw_ParseAddress(const QString &clstrAddress, bool bServer
 
   QString clstrAddressPart = clstrAddress;
   const qsizetype lBindPos = clstrAddress.indexOf(clstrBindKeyword, 0, Qt::CaseInsensitive);
-  if (lBindPos > 0) {
+  if (lBindPos > 0)
+  {
     stAddress.clstrBind = clstrAddress.mid(lBindPos + clstrBindKeyword.size());
     stAddress.clstrBind.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     clstrAddressPart = clstrAddress.left(lBindPos);
@@ -55,7 +57,8 @@ QString QTcpClientEx::Connect(const QString &clstrAddress)
   if (!clstrError.isEmpty())
     return clstrError;
 
-  if (!stAddress.clstrBind.isEmpty()) {
+  if (!stAddress.clstrBind.isEmpty())
+  {
     // Qt binds an unparsable address to every interface; a mistyped bind
     // address must not silently do that.
     QHostAddress clBind;

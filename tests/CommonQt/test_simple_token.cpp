@@ -1,7 +1,5 @@
 #include "QSimpleToken.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,9 +8,9 @@
 #include <QSharedMemory>
 #include <QStandardPaths>
 #include <QtEndian>
-
 #include <chrono>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -168,7 +166,8 @@ TEST(SimpleTokenFile, FullBufferIsWrittenWhenTheNextCodeArrives)
   clToken.Add(QSimpleToken::BufferCapacity);
   const qint64 lAfterOverflow = QFile(clstrPath).size();
   // Only meaningful when the periodic flush cannot have run in between.
-  if (Clock::now() - tStart < std::chrono::milliseconds(QSimpleToken::FlushIntervalMs) - 1s) {
+  if (Clock::now() - tStart < std::chrono::milliseconds(QSimpleToken::FlushIntervalMs) - 1s)
+  {
     EXPECT_EQ(lBeforeOverflow, 0);
     EXPECT_EQ(lAfterOverflow, qint64(QSimpleToken::BufferCapacity) * 4);
   }
@@ -200,11 +199,14 @@ TEST(SimpleTokenFile, CodesFromManyThreadsAreAllKept)
   constexpr quint32 ulThreads = 4;
   constexpr quint32 ulEach = 50000; // together more than one buffer
   std::vector<std::thread> clThreads;
-  for (quint32 t = 0; t < ulThreads; ++t) {
-    clThreads.emplace_back([&clToken, t] {
-      for (quint32 i = 0; i < ulEach; ++i)
-        clToken.Add((t << 24) | i);
-    });
+  for (quint32 t = 0; t < ulThreads; ++t)
+  {
+    clThreads.emplace_back(
+        [&clToken, t]
+        {
+          for (quint32 i = 0; i < ulEach; ++i)
+            clToken.Add((t << 24) | i);
+        });
   }
   for (auto &clThread : clThreads)
     clThread.join();
@@ -213,7 +215,8 @@ TEST(SimpleTokenFile, CodesFromManyThreadsAreAllKept)
   const std::vector<quint32> clCodes = ReadCodes(clstrPath);
   ASSERT_EQ(clCodes.size(), size_t(ulThreads * ulEach));
   std::vector<quint32> clNext(ulThreads, 0); // each thread's codes stay in order
-  for (const quint32 ulCode : clCodes) {
+  for (const quint32 ulCode : clCodes)
+  {
     const quint32 t = ulCode >> 24;
     ASSERT_LT(t, ulThreads);
     ASSERT_EQ(ulCode & 0xFFFFFF, clNext[t]);
@@ -297,11 +300,12 @@ TEST(SimpleTokenRing, DamagedHeadersAreRefusedOrIgnored)
     quint32 ulCapacity;
     int iSlots;
   } const aRefused[] = {
-    {"magic", 0x12345678, 4, 4},
-    {"toolarge", QSimpleToken::RingMagic, 5, 4}, // capacity beyond the segment
-    {"tiny", QSimpleToken::RingMagic, 1, 4},
+      {"magic", 0x12345678, 4, 4},
+      {"toolarge", QSimpleToken::RingMagic, 5, 4}, // capacity beyond the segment
+      {"tiny", QSimpleToken::RingMagic, 1, 4},
   };
-  for (const auto &stCase : aRefused) {
+  for (const auto &stCase : aRefused)
+  {
     SCOPED_TRACE(stCase.pszName);
     const QString clstrKey = RingKey(stCase.pszName);
     CRawRing clRaw(clstrKey, stCase.ulMagic, stCase.ulCapacity, stCase.iSlots);

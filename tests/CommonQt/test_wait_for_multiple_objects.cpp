@@ -1,10 +1,9 @@
 #include "QWaitForMultipleObjects.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -48,11 +47,13 @@ TEST(WaitForMultipleObjects, UnknownIndexesAreRefusedAndChangeNothing)
   ASSERT_EQ(clSet.CreateEvent(false), 0);
   ASSERT_TRUE(clSet.SetEvent(0));
 
-  for (const int lIndex : {-2, -1, 1, 63, 64, 1000}) {
+  for (const int lIndex : {-2, -1, 1, 63, 64, 1000})
+  {
     SCOPED_TRACE(lIndex);
     EXPECT_FALSE(clSet.SetEvent(lIndex));
   }
-  for (const int lIndex : {-2, 1, 64}) {
+  for (const int lIndex : {-2, 1, 64})
+  {
     SCOPED_TRACE(lIndex);
     EXPECT_FALSE(clSet.ResetEvent(lIndex));
   }
@@ -207,44 +208,53 @@ TEST(WaitForMultipleObjects, WorkerLoopLosesNoWorkAndStopsWithAcknowledgement)
   std::atomic<int> lReceived{0};
   std::atomic<bool> bLostWakeUp{false};
 
-  std::thread clWorker([&] {
-    for (;;) {
-      const int lEvent = clWork.Wait(5000);
-      if (lEvent == lStop)
-        break;
-      if (lEvent == QWaitForMultipleObjects::Wait_TimeOut) {
-        const std::lock_guard<std::mutex> clLock(clQueueLock);
-        if (!clQueue.empty())
-          bLostWakeUp = true;
-        continue;
-      }
-      if (lEvent != lData) {
-        ADD_FAILURE() << "unexpected wait result " << lEvent;
-        break;
-      }
-      std::deque<int> clTaken;
+  std::thread clWorker(
+      [&]
       {
-        const std::lock_guard<std::mutex> clLock(clQueueLock);
-        clTaken.swap(clQueue);
-      }
-      lReceived += int(clTaken.size());
-    }
-    clAck.SetEvent(lStopped);
-  });
+        for (;;)
+        {
+          const int lEvent = clWork.Wait(5000);
+          if (lEvent == lStop)
+            break;
+          if (lEvent == QWaitForMultipleObjects::Wait_TimeOut)
+          {
+            const std::lock_guard<std::mutex> clLock(clQueueLock);
+            if (!clQueue.empty())
+              bLostWakeUp = true;
+            continue;
+          }
+          if (lEvent != lData)
+          {
+            ADD_FAILURE() << "unexpected wait result " << lEvent;
+            break;
+          }
+          std::deque<int> clTaken;
+          {
+            const std::lock_guard<std::mutex> clLock(clQueueLock);
+            clTaken.swap(clQueue);
+          }
+          lReceived += int(clTaken.size());
+        }
+        clAck.SetEvent(lStopped);
+      });
 
   constexpr int lProducers = 4;
   constexpr int lItemsEach = 5000;
   std::vector<std::thread> clProducers;
-  for (int p = 0; p < lProducers; ++p) {
-    clProducers.emplace_back([&] {
-      for (int i = 0; i < lItemsEach; ++i) {
+  for (int p = 0; p < lProducers; ++p)
+  {
+    clProducers.emplace_back(
+        [&]
         {
-          const std::lock_guard<std::mutex> clLock(clQueueLock);
-          clQueue.push_back(i);
-        }
-        clWork.SetEvent(lData);
-      }
-    });
+          for (int i = 0; i < lItemsEach; ++i)
+          {
+            {
+              const std::lock_guard<std::mutex> clLock(clQueueLock);
+              clQueue.push_back(i);
+            }
+            clWork.SetEvent(lData);
+          }
+        });
   }
   for (auto &clProducer : clProducers)
     clProducer.join();

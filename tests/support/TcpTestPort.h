@@ -18,11 +18,11 @@ inline quint16 FreeTcpPort()
 // fnListen(port) opens the server and returns an error text, empty on success.
 // Returns the port it listens on, 0 after repeated failures (clstrError holds
 // the last text).
-template <typename TListen>
-quint16 ListenOnFreePort(TListen fnListen, QString *pclstrError = nullptr)
+template <typename TListen> quint16 ListenOnFreePort(TListen fnListen, QString *pclstrError = nullptr)
 {
   QString clstrError = QStringLiteral("no free port");
-  for (int iAttempt = 0; iAttempt < 10; ++iAttempt) {
+  for (int iAttempt = 0; iAttempt < 10; ++iAttempt)
+  {
     const quint16 usPort = FreeTcpPort();
     if (usPort == 0)
       continue;
