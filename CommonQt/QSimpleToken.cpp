@@ -1,0 +1,318 @@
+#include "QSimpleToken.h"
+
+#include <QFile>
+#include <QSharedMemory>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace
+{
+// Entries a mapping of lSize bytes can hold beyond the header.
+quint32 SlotsInMapping(qsizetype lSize)
+{
+  if (lSize < QSimpleToken::RingHeaderBytes)
+    return 0;
+  return quint32((quint64(lSize) - QSimpleToken::RingHeaderBytes) / 4);
+}
+} // namespace
+
+QSimpleToken::QSimpleToken() = default;
+
+QSimpleToken::~QSimpleToken()
+{
+  Stop();
+  Raw_RemoveAllTokens();
+}
+
+QSimpleToken &QSimpleToken::Global()
+{
+  static QSimpleToken clToken;
+  return clToken;
+}
+
+bool QSimpleToken::Start(const QString &clstrFileName)
+{
+  Stop();
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  const std::lock_guard<std::mutex> clLock(m_clLock);
+  if (clstrFileName.isEmpty())
+    return false;
+
+  QFile clFile(clstrFileName);
+  if (!clFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    return false;
+  clFile.close();
+
+  m_pulBuffer.reset(new (std::nothrow) quint32[BufferCapacity]);
+  if (!m_pulBuffer)
+    return false;
+  m_clstrFileName = clstrFileName;
+  m_ulCapacity = BufferCapacity;
+  m_ulCount = 0;
+
+  // A thread of its own, so the file is written even while the program's
+  // event loop hangs, which is when the trace matters most.
+  {
+    const std::lock_guard<std::mutex> clFlush(m_clFlushLock);
+    m_bFlushStop = false;
+  }
+  try
+  {
+    m_clFlushThread = std::thread(&QSimpleToken::Raw_FlushLoop, this);
+  }
+  catch (const std::system_error &)
+  {
+    return false;
+  }
+  return true;
+}
+
+void QSimpleToken::Raw_FlushLoop()
+{
+  std::unique_lock<std::mutex> clFlush(m_clFlushLock);
+  for (;;)
+  {
+    if (m_clFlushWake.wait_for(clFlush, std::chrono::milliseconds(FlushIntervalMs), [this] { return m_bFlushStop; }))
+      return;
+    clFlush.unlock();
+    {
+      const std::lock_guard<std::mutex> clLock(m_clLock);
+      Raw_Flush();
+    }
+    clFlush.lock();
+  }
+}
+
+void QSimpleToken::Raw_StopFlushThread()
+{
+  {
+    const std::lock_guard<std::mutex> clFlush(m_clFlushLock);
+    m_bFlushStop = true;
+  }
+  m_clFlushWake.notify_all();
+  if (m_clFlushThread.joinable())
+    m_clFlushThread.join();
+}
+
+void QSimpleToken::Stop()
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  // Before the token lock: a running flush takes that lock itself.
+  Raw_StopFlushThread();
+  const std::lock_guard<std::mutex> clLock(m_clLock);
+  Raw_Flush();
+  m_pulBuffer.reset();
+  m_ulCapacity = 0;
+  m_ulCount = 0;
+}
+
+void QSimpleToken::Slot_Write()
+{
+  const std::lock_guard<std::mutex> clLock(m_clLock);
+  Raw_Flush();
+}
+
+void QSimpleToken::Raw_Flush()
+{
+  if (m_pulBuffer && m_ulCount != 0 && m_ulCapacity != 0)
+  {
+    // Codes go out in machine byte order, as the token file holds them.
+    QFile clFile(m_clstrFileName);
+    if (clFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    {
+      clFile.write(reinterpret_cast<const char *>(m_pulBuffer.get()), qint64(m_ulCount) * 4);
+      clFile.flush();
+      clFile.close();
+    }
+  }
+  m_ulCount = 0;
+}
+
+void QSimpleToken::Add(quint32 ulToken)
+{
+  const std::lock_guard<std::mutex> clLock(m_clLock);
+  if (m_pulBuffer && m_ulCapacity != 0)
+  {
+    if (m_ulCount >= m_ulCapacity)
+      Raw_Flush();
+    m_pulBuffer[m_ulCount++] = ulToken;
+  }
+  if (m_pulRing)
+    Raw_WriteRing(ulToken);
+}
+
+void QSimpleToken::Raw_WriteRing(quint32 ulToken)
+{
+  if (!m_pclRingMemory->lock())
+    return;
+  quint32 *const pulRing = m_pulRing;
+  const quint32 ulCapacity = pulRing[RingWordCapacity];
+  // Another process may have rewritten the header: a capacity beyond the
+  // mapping would write outside it.
+  if (pulRing[RingWordMagic] == RingMagic && ulCapacity != 0 && ulCapacity <= m_ulRingSlots)
+  {
+    const quint32 ulIndex = pulRing[RingWordWriteIndex] % ulCapacity;
+    pulRing[RingWordWriteIndex] = ulIndex;
+    pulRing[RingHeaderWords + ulIndex] = ulToken;
+    if (ulIndex >= pulRing[RingWordCount])
+      pulRing[RingWordCount] = ulIndex + 1;
+    pulRing[RingWordWriteIndex] = (ulIndex + 1) % ulCapacity;
+  }
+  m_pclRingMemory->unlock();
+}
+
+int QSimpleToken::Raw_FindToken(const QString &clstrKey) const
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  return Raw_FindTokenUnlocked(clstrKey);
+}
+
+int QSimpleToken::Raw_FindTokenUnlocked(const QString &clstrKey) const
+{
+  for (size_t i = 0; i < m_clRings.size(); ++i)
+  {
+    if (m_clRings[i].clstrKey == clstrKey)
+      return int(i);
+  }
+  return -1;
+}
+
+bool QSimpleToken::Raw_Publish(std::unique_ptr<QSharedMemory> pclMemory, const QString &clstrKey, quint32 ulCapacity)
+{
+  if (ulCapacity < 2)
+    return false; // the memory object detaches as it goes
+  {
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    m_pulRing = static_cast<quint32 *>(pclMemory->data());
+    m_pclRingMemory = pclMemory.get();
+    m_ulRingSlots = SlotsInMapping(pclMemory->size());
+  }
+  m_clRings.push_back(StructTokenMemory{clstrKey, std::move(pclMemory)});
+  return true;
+}
+
+bool QSimpleToken::Raw_AttachToken(const QString &clstrKey)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  if (Raw_FindTokenUnlocked(clstrKey) >= 0)
+    return true;
+
+  auto pclMemory = std::make_unique<QSharedMemory>(clstrKey);
+  if (!pclMemory->attach(QSharedMemory::ReadWrite))
+    return false;
+  const auto *pulRing = static_cast<const quint32 *>(pclMemory->data());
+  const quint32 ulSlots = SlotsInMapping(pclMemory->size());
+  if (!pulRing || ulSlots == 0 || !pclMemory->lock())
+    return false;
+  const quint32 ulMagic = pulRing[RingWordMagic];
+  const quint32 ulCapacity = pulRing[RingWordCapacity];
+  pclMemory->unlock();
+  if (ulMagic != RingMagic || ulCapacity > ulSlots)
+    return false;
+  return Raw_Publish(std::move(pclMemory), clstrKey, ulCapacity);
+}
+
+bool QSimpleToken::Raw_CreateToken(const QString &clstrKey)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  if (Raw_FindTokenUnlocked(clstrKey) >= 0)
+    return true;
+
+  auto pclMemory = std::make_unique<QSharedMemory>(clstrKey);
+  if (!pclMemory->create(RingBytes, QSharedMemory::ReadWrite))
+    return false;
+  auto *pulRing = static_cast<quint32 *>(pclMemory->data());
+  if (!pulRing || pclMemory->size() < RingBytes || !pclMemory->lock())
+    return false;
+  std::memset(pulRing, 0, RingBytes);
+  pulRing[RingWordMagic] = RingMagic;
+  pulRing[RingWordCapacity] = RingCapacity;
+  pclMemory->unlock();
+  return Raw_Publish(std::move(pclMemory), clstrKey, RingCapacity);
+}
+
+void QSimpleToken::Raw_ResetToken(const QString &clstrKey, quint32 ulVersion)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  const int iEntry = Raw_FindTokenUnlocked(clstrKey);
+  if (iEntry < 0)
+    return;
+  QSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
+  const std::lock_guard<std::mutex> clLock(m_clLock);
+  auto *pulRing = static_cast<quint32 *>(pclMemory->data());
+  if (!pclMemory->isAttached() || !pulRing || !pclMemory->lock())
+    return;
+  pulRing[RingWordCount] = 0;
+  pulRing[RingWordWriteIndex] = 0;
+  pulRing[RingWordVersion] = ulVersion;
+  pclMemory->unlock();
+}
+
+void QSimpleToken::Raw_RemoveToken(const QString &clstrKey)
+{
+  std::unique_ptr<QSharedMemory> pclMemory;
+  {
+    const std::lock_guard<std::mutex> clControl(m_clControlLock);
+    const int iEntry = Raw_FindTokenUnlocked(clstrKey);
+    if (iEntry < 0)
+      return;
+    pclMemory = std::move(m_clRings[size_t(iEntry)].pclMemory);
+    m_clRings.erase(m_clRings.begin() + iEntry);
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    if (m_pclRingMemory == pclMemory.get())
+    {
+      m_pulRing = nullptr;
+      m_pclRingMemory = nullptr;
+      m_ulRingSlots = 0;
+    }
+  }
+  // Detaching takes the ring's lock; no token lock is held here.
+  pclMemory.reset();
+}
+
+void QSimpleToken::Raw_RemoveAllTokens()
+{
+  std::vector<StructTokenMemory> clRings;
+  {
+    const std::lock_guard<std::mutex> clControl(m_clControlLock);
+    clRings.swap(m_clRings);
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    m_pulRing = nullptr;
+    m_pclRingMemory = nullptr;
+    m_ulRingSlots = 0;
+  }
+  clRings.clear();
+}
+
+bool QSimpleToken::Raw_SaveToken(const QString &clstrKey, const QString &clstrFileName)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  const int iEntry = Raw_FindTokenUnlocked(clstrKey);
+  if (iEntry < 0 || !m_clRings[size_t(iEntry)].pclMemory)
+    return false;
+  QSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
+
+  QFile clFile(clstrFileName);
+  if (!clFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  bool bWritten = false;
+  // QSharedMemory's lock is not meant for two threads of one process: Add
+  // must not take it at the same time through the same object.
+  std::unique_lock<std::mutex> clLock(m_clLock);
+  if (pclMemory->lock())
+  {
+    const auto *pulRing = static_cast<const quint32 *>(pclMemory->data());
+    const qint64 lSize = pclMemory->size();
+    if (pulRing && lSize >= RingHeaderBytes && pulRing[RingWordCount] != 0)
+      bWritten = clFile.write(static_cast<const char *>(pclMemory->data()), lSize) == lSize;
+    pclMemory->unlock();
+  }
+  clLock.unlock();
+  bWritten = clFile.flush() && bWritten;
+  clFile.close();
+  if (!bWritten)
+    clFile.remove();
+  return bWritten;
+}
