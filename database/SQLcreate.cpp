@@ -1,0 +1,117 @@
+#include "SQLcreate.h"
+
+#include "SQLdriver.h"
+#include "SQLschema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+CSQLcreate::CSQLcreate(CSQLdriver *pclDriver, QObject *pclParent)
+    : QObject(pclParent), m_pclDriver(pclDriver), m_clstrCreatePrefix(tr("Can not create SQL-DB:")),
+      m_clstrDropPrefix(tr("Can not drop SQL-DB:")),
+      m_pclQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr)
+{
+}
+
+CSQLcreate::~CSQLcreate()
+{
+  delete m_pclQuery;
+}
+
+QString CSQLcreate::Raw_CheckOpen() const
+{
+  if (!m_pclDriver || !m_pclQuery)
+    return tr("%1: No valid database!").arg(m_clstrCreatePrefix);
+  if (!m_pclDriver->isOpen())
+    return tr("%1: Database is not open!").arg(m_clstrCreatePrefix);
+  return QString();
+}
+
+QString CSQLcreate::Raw_Create(const QString &clstrTable, void (*pfFill)(CSqlColumnList &))
+{
+  CSqlColumnList clColumns;
+  pfFill(clColumns);
+  const QString clstrStatement = m_pclDriver->CreateTable(clstrTable, clColumns, true);
+  if (clstrStatement.isEmpty())
+    return tr("%1 Error in statement!").arg(m_clstrCreatePrefix);
+  if (!m_pclQuery->exec(clstrStatement))
+    return tr("%1 %2").arg(m_clstrCreatePrefix, m_pclQuery->lastError().text());
+  m_pclQuery->finish();
+  return QString();
+}
+
+QString CSQLcreate::CreateTables()
+{
+  QString clstrError = Raw_CheckOpen();
+  if (!clstrError.isEmpty())
+    return clstrError;
+
+  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
+  if (!pclSqlDriver->beginTransaction())
+    return tr("%1 %2").arg(m_clstrCreatePrefix, pclSqlDriver->lastError().text());
+
+  const struct
+  {
+    QString clstrTable;
+    void (*pfFill)(CSqlColumnList &);
+  } astTables[] = {
+      {SqlTable_Location(), SqlColumns_Location},
+      {SqlTable_RecordCfg(), SqlColumns_RecordCfg},
+      {SqlTable_EventCfg(), SqlColumns_EventCfg},
+      {SqlTable_Device(), SqlColumns_Device},
+      {SqlTable_Sdr(), SqlColumns_Sdr},
+      {SqlTable_AssignRecord(), SqlColumns_AssignRecord},
+      {SqlTable_AssignEvent(), SqlColumns_AssignEvent},
+      {SqlTable_File(), SqlColumns_File},
+      {SqlTable_GeneralEvent(), SqlColumns_GeneralEvent},
+      {SqlTable_GeneralEventDebug(), SqlColumns_GeneralEvent},
+  };
+  for (const auto &stTable : astTables)
+  {
+    clstrError = Raw_Create(stTable.clstrTable, stTable.pfFill);
+    if (!clstrError.isEmpty())
+    {
+      // Leaves no half schema behind and no transaction open on the
+      // connection; the message of the failing table is what counts.
+      pclSqlDriver->rollbackTransaction();
+      return clstrError;
+    }
+  }
+  if (!pclSqlDriver->commitTransaction())
+  {
+    clstrError = tr("%1 %2").arg(m_clstrCreatePrefix, pclSqlDriver->lastError().text());
+    pclSqlDriver->rollbackTransaction();
+    return clstrError;
+  }
+  return QString();
+}
+
+QString CSQLcreate::CreateTable_Measurement(quint32 ulLocationNr)
+{
+  const QString clstrError = Raw_CheckOpen();
+  if (!clstrError.isEmpty())
+    return clstrError;
+  return Raw_Create(SqlTable_Measurement(ulLocationNr), SqlColumns_Measurement);
+}
+
+QString CSQLcreate::CreateTable_MeasureHour(quint32 ulLocationNr)
+{
+  const QString clstrError = Raw_CheckOpen();
+  if (!clstrError.isEmpty())
+    return clstrError;
+  return Raw_Create(SqlTable_MeasureHour(ulLocationNr), SqlColumns_MeasureHour);
+}
+
+QString CSQLcreate::DropTable(const QString &clstrTable)
+{
+  if (!m_pclDriver || !m_pclQuery)
+    return tr("%1: No valid database!").arg(m_clstrDropPrefix);
+  const QString clstrStatement = m_pclDriver->DropTable(clstrTable);
+  if (clstrStatement.isEmpty())
+    return tr("%1 Error in statement!").arg(m_clstrDropPrefix);
+  if (!m_pclQuery->exec(clstrStatement))
+    return tr("%1 %2").arg(m_clstrDropPrefix, m_pclQuery->lastError().text());
+  m_pclQuery->finish();
+  return QString();
+}

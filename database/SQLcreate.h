@@ -1,0 +1,38 @@
+// Creates and drops the tables of the measurement database. Every operation
+// returns an empty text on success and the error message otherwise.
+#pragma once
+
+#include "SQLdriver.h"
+
+#include <QObject>
+#include <QString>
+
+class QSqlQuery;
+
+class CSQLcreate : public QObject
+{
+  Q_OBJECT
+public:
+  explicit CSQLcreate(CSQLdriver *pclDriver, QObject *pclParent = nullptr);
+  ~CSQLcreate() override;
+  CSQLcreate(const CSQLcreate &) = delete;
+  CSQLcreate &operator=(const CSQLcreate &) = delete;
+
+  // The ten fixed tables of a new database, in one transaction. On failure
+  // the transaction is rolled back, so no table of the call remains.
+  QString CreateTables();
+  // The two tables of one location; no transaction of their own.
+  QString CreateTable_Measurement(quint32 ulLocationNr);
+  QString CreateTable_MeasureHour(quint32 ulLocationNr);
+  // Succeeds when the table does not exist.
+  QString DropTable(const QString &clstrTable);
+
+private:
+  QString Raw_CheckOpen() const;
+  QString Raw_Create(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));
+
+  CSQLdriver *m_pclDriver;
+  QString m_clstrCreatePrefix;
+  QString m_clstrDropPrefix;
+  QSqlQuery *m_pclQuery;
+};

@@ -1,0 +1,181 @@
+#include "SQLsession.h"
+
+#include "SQLcreate.h"
+#include "SQLdriver_Sqlite.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+QAtomicInteger<quint32> g_ulSessionCounter;
+} // namespace
+
+CSQLsession::CSQLsession()
+    : m_clstrConnection(QStringLiteral("ondavis_sql_%1").arg(g_ulSessionCounter.fetchAndAddRelaxed(1) + 1))
+{
+}
+
+CSQLsession::~CSQLsession()
+{
+  Close();
+}
+
+QString CSQLsession::Create(const QString &clstrFileName)
+{
+  return Raw_Open(clstrFileName, true);
+}
+
+QString CSQLsession::Open(const QString &clstrFileName)
+{
+  return Raw_Open(clstrFileName, false);
+}
+
+QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
+{
+  Close();
+
+  QMutexLocker clLock(&m_clMutex);
+  const QString clstrPrefix = bCreate ? tr("Can not create SQL-DB:") : tr("Can not open SQL-DB:");
+  if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    return tr("%1 SQLite not supported!").arg(clstrPrefix);
+
+  m_pclDriver = new CSQLdriver_Sqlite(m_clstrConnection);
+  QString clstrError;
+  if (!m_pclDriver->isValid())
+    clstrError = tr("%1 Error while init SQL-Lite driver!").arg(clstrPrefix);
+  else if (!m_pclDriver->driver()->hasFeature(QSqlDriver::BLOB))
+    clstrError = tr("%1 No support for BLOB datatype!").arg(clstrPrefix);
+  else if (!m_pclDriver->driver()->hasFeature(QSqlDriver::Transactions))
+    clstrError = tr("%1 No support for transactions!").arg(clstrPrefix);
+  // SQLite would make an empty database of a missing file; opening is for
+  // files that exist.
+  else if (!bCreate && !QFileInfo(clstrFileName).isFile())
+    clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, tr("File not found"));
+  else
+  {
+    m_pclDriver->setDatabaseName(clstrFileName);
+    if (!m_pclDriver->open())
+      clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, m_pclDriver->lastError().text());
+  }
+
+  if (clstrError.isEmpty() && !bCreate)
+  {
+    // SQLite reads the file only at the first statement; a file that is not
+    // a database should fail here, not in the first query of the viewer.
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+    if (!clQuery.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !clQuery.next())
+      clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, clQuery.lastError().text());
+  }
+
+  if (clstrError.isEmpty() && bCreate)
+  {
+    CSQLcreate clCreate(m_pclDriver);
+    clstrError = clCreate.CreateTables();
+  }
+
+  if (!clstrError.isEmpty())
+    Raw_Drop_Locked();
+  return clstrError;
+}
+
+void CSQLsession::Close()
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (m_pclDriver && m_pclDriver->isOpen() && m_bTransaction)
+    Raw_Commit_Locked();
+  Raw_Drop_Locked();
+}
+
+void CSQLsession::Raw_Drop_Locked()
+{
+  m_bTransaction = false;
+  if (!m_pclDriver)
+    return;
+  m_pclDriver->close();
+  delete m_pclDriver;
+  m_pclDriver = nullptr;
+  // Only after the last handle of the connection is gone.
+  QSqlDatabase::removeDatabase(m_clstrConnection);
+}
+
+bool CSQLsession::IsOpen() const
+{
+  return m_pclDriver && m_pclDriver->isOpen();
+}
+
+bool CSQLsession::BeginTransaction()
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!IsOpen())
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (m_bTransaction)
+    return true;
+  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
+  if (!pclSqlDriver->beginTransaction())
+  {
+    SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+    return false;
+  }
+  m_bTransaction = true;
+  return true;
+}
+
+bool CSQLsession::Commit()
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!IsOpen())
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (!m_bTransaction)
+    return true;
+  return Raw_Commit_Locked();
+}
+
+bool CSQLsession::Raw_Commit_Locked()
+{
+  m_bTransaction = false;
+  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
+  if (pclSqlDriver->commitTransaction())
+    return true;
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  // A failed COMMIT (a busy or full disk) can leave SQLite inside the
+  // transaction while the flag says there is none; everything stored later
+  // would then vanish when the connection closes. End it here, so the
+  // failure stays with the data that was reported as failed.
+  pclSqlDriver->rollbackTransaction();
+  return false;
+}
+
+bool CSQLsession::IsTransactionOpen() const
+{
+  return m_bTransaction;
+}
+
+QString CSQLsession::LastError() const
+{
+  QMutexLocker clLock(&m_clErrorMutex);
+  return m_clstrLastError;
+}
+
+QString CSQLsession::TakeLastError()
+{
+  QMutexLocker clLock(&m_clErrorMutex);
+  QString clstrText;
+  clstrText.swap(m_clstrLastError);
+  return clstrText;
+}
+
+void CSQLsession::SetLastError(const QString &clstrText)
+{
+  QMutexLocker clLock(&m_clErrorMutex);
+  m_clstrLastError = clstrText;
+}

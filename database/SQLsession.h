@@ -1,0 +1,66 @@
+// One measurement database as the viewer holds it: the connection (driver
+// object), the mutex that serialises every use of it, the transaction of a
+// running import and the text of the last failure. No GUI: the viewer's
+// document wraps it, and import and search run on it headless.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QString>
+#include <atomic>
+
+class CSQLdriver;
+
+class CSQLsession
+{
+  Q_DECLARE_TR_FUNCTIONS(CSQLsession)
+public:
+  // Every session has a connection name of its own, so several databases can
+  // be open at once (in tests, or a viewer and a headless import).
+  CSQLsession();
+  ~CSQLsession();
+  CSQLsession(const CSQLsession &) = delete;
+  CSQLsession &operator=(const CSQLsession &) = delete;
+
+  // A new database file with the fixed tables. Empty on success, else the
+  // error text; after an error no database is open.
+  QString Create(const QString &clstrFileName);
+  // An existing database file; its schema is not checked. A missing file or
+  // one that SQLite cannot read is refused.
+  QString Open(const QString &clstrFileName);
+  // Commits an open import transaction, closes and drops the connection.
+  // Everything made on the connection (queries, record stores) must be gone.
+  // Always safe to call.
+  void Close();
+
+  // Use Driver() only while holding Mutex(); it is null without a database.
+  QMutex &Mutex() { return m_clMutex; }
+  CSQLdriver *Driver() const { return m_pclDriver; }
+  bool IsOpen() const;
+  QString ConnectionName() const { return m_clstrConnection; }
+
+  // Import transaction. Begin with one already open returns true; Commit
+  // without one returns true. Both take Mutex() themselves and set the last
+  // error text on failure.
+  bool BeginTransaction();
+  bool Commit();
+  bool IsTransactionOpen() const; // needs no lock
+
+  // Guarded by a lock of its own, so it may be read and set with or
+  // without Mutex() held.
+  QString LastError() const;
+  QString TakeLastError();
+  void SetLastError(const QString &clstrText);
+
+private:
+  QString Raw_Open(const QString &clstrFileName, bool bCreate);
+  bool Raw_Commit_Locked();
+  void Raw_Drop_Locked();
+
+  QMutex m_clMutex;
+  mutable QMutex m_clErrorMutex;
+  CSQLdriver *m_pclDriver = nullptr;
+  QString m_clstrConnection;
+  QString m_clstrLastError;
+  std::atomic<bool> m_bTransaction{false};
+};
