@@ -32,8 +32,8 @@ EnumNumber Raw_ReadNumber(const QSettings &clSettings, const QString &clstrKey, 
   if (!clValue.isValid())
     return EnumNumber::Missing;
   bool bOk = false;
-  const qint64 llRead = clValue.typeId() == QMetaType::QString ? clValue.toString().toLongLong(&bOk, 10)
-                                                                : clValue.toLongLong(&bOk);
+  const qint64 llRead =
+      clValue.typeId() == QMetaType::QString ? clValue.toString().toLongLong(&bOk, 10) : clValue.toLongLong(&bOk);
   if (!bOk || llRead < llMin || llRead > llMax)
     return EnumNumber::Wrong;
   llValue = llRead;
@@ -71,8 +71,7 @@ CLocalSettings::CLocalSettings()
       clstrLocationName(QStringLiteral("Edit location")), iSearchTimeOut(20), iSearchInterval(10),
       clstrBaseFileName(QStringLiteral("Ondavis")), iTimeZone(0), iMaxAge(14), llMinDiskSpace(134217728),
       iRecordZStdCompress(3), bRecordShortenedMeasurement(false),
-      clstrServerAddress(QStringLiteral("TCPSERVER::50394")), iServerZStdCompress(3),
-      bServerShortenedMeasurement(false)
+      clstrServerAddress(QStringLiteral("TCPSERVER::50394")), iServerZStdCompress(3), bServerShortenedMeasurement(false)
 {
 }
 
@@ -124,7 +123,8 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
   CLocalSettings clNew;
   clNew = *this;
 
-  clNew.clstrLocationName = clIni.value(QStringLiteral("Basic/LocationName"), QStringLiteral("Edit location")).toString();
+  clNew.clstrLocationName =
+      clIni.value(QStringLiteral("Basic/LocationName"), QStringLiteral("Edit location")).toString();
   if (clNew.clstrLocationName.isEmpty())
   {
     clNew.clstrLocationName = QStringLiteral("Edit location");
@@ -193,7 +193,8 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
   }
   clNew.clstrBaseFileName = clIni.value(QStringLiteral("Record/BaseFileName"), QStringLiteral("Ondavis")).toString();
   clNew.iTimeZone = Raw_ReadInt(clIni, QStringLiteral("Record/TimeZone"), 0, clstrError);
-  clNew.iMaxAge = static_cast<qint32>(Raw_ReadChecked(clIni, QStringLiteral("Record/MaxAge"), 14, INT32_MIN, INT32_MAX, -1));
+  clNew.iMaxAge =
+      static_cast<qint32>(Raw_ReadChecked(clIni, QStringLiteral("Record/MaxAge"), 14, INT32_MIN, INT32_MAX, -1));
   if (clNew.iMaxAge < 0)
   {
     clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'MaxAge' not defined or wrong!");

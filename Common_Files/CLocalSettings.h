@@ -45,20 +45,20 @@ public:
 
   QString clstrSettingsFile; // the recorder's own file; Load and Save do not use it
 
-  QString clstrLocationName;      // [Basic] LocationName
-  qint32 iSearchTimeOut;          // [Sdr] SearchTimeOut, seconds
-  qint32 iSearchInterval;         // [Sdr] SearchInterval, seconds; 0 off
+  QString clstrLocationName;       // [Basic] LocationName
+  qint32 iSearchTimeOut;           // [Sdr] SearchTimeOut, seconds
+  qint32 iSearchInterval;          // [Sdr] SearchInterval, seconds; 0 off
   QList<StructSdrEntry> clSdrList; // [Sdr] SdrCount and the numbered keys
 
-  QString clstrRecordPath;           // [Record] RecordPath
-  QString clstrBaseFileName;         // [Record] BaseFileName
-  qint32 iTimeZone;                  // [Record] TimeZone: 0 UTC, 1 local time
-  qint32 iMaxAge;                    // [Record] MaxAge, days; 0 off
-  qint64 llMinDiskSpace;             // [Record] MinDiskSpace, bytes; 0 off
-  qint32 iRecordZStdCompress;        // [Record] ZStdCompress, 0..22
-  bool bRecordShortenedMeasurement;  // [Record] ShortenedMeasurement
+  QString clstrRecordPath;          // [Record] RecordPath
+  QString clstrBaseFileName;        // [Record] BaseFileName
+  qint32 iTimeZone;                 // [Record] TimeZone: 0 UTC, 1 local time
+  qint32 iMaxAge;                   // [Record] MaxAge, days; 0 off
+  qint64 llMinDiskSpace;            // [Record] MinDiskSpace, bytes; 0 off
+  qint32 iRecordZStdCompress;       // [Record] ZStdCompress, 0..22
+  bool bRecordShortenedMeasurement; // [Record] ShortenedMeasurement
 
-  QString clstrServerAddress;        // [Server] ServerAddress, "TCPSERVER:..."
-  qint32 iServerZStdCompress;        // [Server] ZStdCompress, 0..22
-  bool bServerShortenedMeasurement;  // [Server] ShortenedMeasurement
+  QString clstrServerAddress;       // [Server] ServerAddress, "TCPSERVER:..."
+  qint32 iServerZStdCompress;       // [Server] ZStdCompress, 0..22
+  bool bServerShortenedMeasurement; // [Server] ShortenedMeasurement
 };

@@ -7,12 +7,9 @@
 #include <QSettings>
 
 const QList<StructRecordStatusTag> RecordStatusTagTable = {
-    {QStringLiteral("<INFO>"), 0x69BCC0u, 0x000000u, 50},
-    {QStringLiteral("<WARNING>"), 0xAEAF50u, 0x000000u, 100},
-    {QStringLiteral("<ERROR>"), 0xBE8383u, 0x000000u, 127},
-    {QStringLiteral("<GET>"), 0x000000u, 0x000000u, 0},
-    {QStringLiteral("<SEND>"), 0x000000u, 0x000000u, 0},
-    {QStringLiteral("<CONNECTING>"), 0x000000u, 0x000000u, 0},
+    {QStringLiteral("<INFO>"), 0x69BCC0u, 0x000000u, 50},   {QStringLiteral("<WARNING>"), 0xAEAF50u, 0x000000u, 100},
+    {QStringLiteral("<ERROR>"), 0xBE8383u, 0x000000u, 127}, {QStringLiteral("<GET>"), 0x000000u, 0x000000u, 0},
+    {QStringLiteral("<SEND>"), 0x000000u, 0x000000u, 0},    {QStringLiteral("<CONNECTING>"), 0x000000u, 0x000000u, 0},
     {QStringLiteral("<WORK>"), 0x76B859u, 0x000000u, 0},
 };
 
@@ -147,8 +144,8 @@ bool QCardevoRecordStatus::ReadStatusFile(const QString &clstrFileName, StructCa
   }
   // Parsed from the text: QVariant's conversion would wrap 4294967296 to 0.
   bool bOk = false;
-  const uint ulSequence = clSequence.typeId() == QMetaType::QString ? clSequence.toString().toUInt(&bOk, 10)
-                                                                     : clSequence.toUInt(&bOk);
+  const uint ulSequence =
+      clSequence.typeId() == QMetaType::QString ? clSequence.toString().toUInt(&bOk, 10) : clSequence.toUInt(&bOk);
   if (!bOk)
     return false;
   stStatus.SequenceNr = ulSequence;

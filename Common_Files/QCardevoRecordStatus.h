@@ -25,10 +25,10 @@ Q_DECLARE_METATYPE(StructCardevoRecordStatus)
 // One message tag. Equal background and foreground ask for no colouring.
 struct StructRecordStatusTag
 {
-  QString clstrTag;       // with its angle brackets, compared exactly
-  quint32 ulBackground;   // 0xRRGGBB
-  quint32 ulForeground;   // 0xRRGGBB
-  qint8 iPriority;        // the highest priority among a message's tags wins
+  QString clstrTag;     // with its angle brackets, compared exactly
+  quint32 ulBackground; // 0xRRGGBB
+  quint32 ulForeground; // 0xRRGGBB
+  qint8 iPriority;      // the highest priority among a message's tags wins
 };
 
 // Fixed order: other code takes entries by position (1 "<WARNING>", 2 "<ERROR>").
@@ -58,7 +58,8 @@ public:
   // Removes every "<...>" tag from clstrMessage and returns the entry of clTags
   // that decides its colours, or StructRecordStatusTag_Default. The result
   // refers into clTags or to the default entry.
-  static const StructRecordStatusTag &SplitMessageTags(QString &clstrMessage, const QList<StructRecordStatusTag> &clTags);
+  static const StructRecordStatusTag &SplitMessageTags(QString &clstrMessage,
+                                                       const QList<StructRecordStatusTag> &clTags);
 
 signals:
   void Signal_FileChanged(StructCardevoRecordStatus stNewStatus);

@@ -14,8 +14,9 @@ const QStringList QOndavisBasic::clAlignmentFileNames = {
 namespace
 {
 // Shared folders (Windows' ProgramData) win over per-user ones where both exist.
-const QRegularExpression g_clProgramData(QRegularExpression::anchoredPattern(QStringLiteral(R"(.*([\\/])ProgramData([\\/]).*)")),
-                                         QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression
+    g_clProgramData(QRegularExpression::anchoredPattern(QStringLiteral(R"(.*([\\/])ProgramData([\\/]).*)")),
+                    QRegularExpression::CaseInsensitiveOption);
 const QRegularExpression g_clDotConfig(QRegularExpression::anchoredPattern(QStringLiteral(R"(.*([\\/])\.config.*)")),
                                        QRegularExpression::CaseInsensitiveOption);
 const QRegularExpression g_clHomeLocalShare(

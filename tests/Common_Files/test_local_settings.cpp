@@ -7,10 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 // Readable QStrings in failure messages.
@@ -172,16 +170,21 @@ TEST_F(LocalSettingsTest, CorrectedValuesLoadWithTheirMessage)
       {"[Basic]\nLocationName=\n", clstrNotDefined.arg("LocationName"),
        [](auto &c) { EXPECT_EQ(c.clstrLocationName, QStringLiteral("Edit location")); }},
       {"[Sdr]\nSearchTimeOut=1\n", {}, [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 1); }},
-      {"[Sdr]\nSearchTimeOut=0\n", clstrNotDefined.arg("SearchTimeOut"), [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
-      {"[Sdr]\nSearchTimeOut=-7\n", clstrNotDefined.arg("SearchTimeOut"), [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
-      {"[Sdr]\nSearchTimeOut=abc\n", clstrNotDefined.arg("SearchTimeOut"), [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
+      {"[Sdr]\nSearchTimeOut=0\n", clstrNotDefined.arg("SearchTimeOut"),
+       [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
+      {"[Sdr]\nSearchTimeOut=-7\n", clstrNotDefined.arg("SearchTimeOut"),
+       [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
+      {"[Sdr]\nSearchTimeOut=abc\n", clstrNotDefined.arg("SearchTimeOut"),
+       [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
       // Out of the int range: must not wrap into a valid-looking value.
       {"[Sdr]\nSearchTimeOut=4294967297\n", clstrNotDefined.arg("SearchTimeOut"),
        [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
       {"[Sdr]\nSearchInterval=0\n", {}, [](auto &c) { EXPECT_EQ(c.iSearchInterval, 0); }},
       {"[Sdr]\nSearchInterval=5\n", {}, [](auto &c) { EXPECT_EQ(c.iSearchInterval, 5); }},
-      {"[Sdr]\nSearchInterval=3\n", clstrNotDefined.arg("SearchInterval"), [](auto &c) { EXPECT_EQ(c.iSearchInterval, 5); }},
-      {"[Sdr]\nSearchInterval=-1\n", clstrNotDefined.arg("SearchInterval"), [](auto &c) { EXPECT_EQ(c.iSearchInterval, 5); }},
+      {"[Sdr]\nSearchInterval=3\n", clstrNotDefined.arg("SearchInterval"),
+       [](auto &c) { EXPECT_EQ(c.iSearchInterval, 5); }},
+      {"[Sdr]\nSearchInterval=-1\n", clstrNotDefined.arg("SearchInterval"),
+       [](auto &c) { EXPECT_EQ(c.iSearchInterval, 5); }},
       {"[Sdr]\nSearchInterval=often\n", clstrNotDefined.arg("SearchInterval"),
        [](auto &c) { EXPECT_EQ(c.iSearchInterval, 5); }},
       {"[Sdr]\nSdrCount=65\nSdrDriver_1=a\nSdrConnect_1=b\n", clstrNotDefined.arg("SdrCount"),
@@ -191,21 +194,26 @@ TEST_F(LocalSettingsTest, CorrectedValuesLoadWithTheirMessage)
        [](auto &c) { EXPECT_TRUE(c.clSdrList.isEmpty()); }},
       {"[Sdr]\nSdrCount=two\n", clstrNotDefined.arg("SdrCount"), [](auto &c) { EXPECT_TRUE(c.clSdrList.isEmpty()); }},
       {"[Sdr]\nSdrCount=2\nSdrDriver_1=a\nSdrDriver_2=b\nSdrConnect_2=TCP:x:1\n", clstrNotDefined.arg("SdrConnect_1"),
-       [](auto &c) {
+       [](auto &c)
+       {
          ASSERT_EQ(c.clSdrList.size(), 1);
          EXPECT_EQ(c.clSdrList[0].clstrDriver, QStringLiteral("b"));
        }},
       // A later failing entry replaces the text of an earlier one.
       {"[Sdr]\nSdrCount=3\nSdrDriver_1=a\nSdrDriver_2=b\nSdrConnect_2=c\nSdrConnect_3=d\n",
        clstrNotDefined.arg("SdrDriver_3"), [](auto &c) { EXPECT_EQ(c.clSdrList.size(), 1); }},
-      {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrIndex_1=300\nSdrConnect_1=c\n", {},
-       [](auto &c) {
+      {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrIndex_1=300\nSdrConnect_1=c\n",
+       {},
+       [](auto &c)
+       {
          ASSERT_EQ(c.clSdrList.size(), 1);
          EXPECT_EQ(c.clSdrList[0].ulIndex, 44u);
          EXPECT_EQ(c.clSdrList[0].iReserved, 0);
        }},
-      {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrIndex_1=4294967295\nSdrConnect_1=c\n", {},
-       [](auto &c) {
+      {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrIndex_1=4294967295\nSdrConnect_1=c\n",
+       {},
+       [](auto &c)
+       {
          ASSERT_EQ(c.clSdrList.size(), 1);
          EXPECT_EQ(c.clSdrList[0].ulIndex, 255u);
        }},
@@ -216,11 +224,14 @@ TEST_F(LocalSettingsTest, CorrectedValuesLoadWithTheirMessage)
       {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrIndex_1=4294967296\nSdrConnect_1=c\n", clstrNotDefined.arg("SdrIndex_1"),
        [](auto &c) { EXPECT_TRUE(c.clSdrList.isEmpty()); }},
       // Only the numbers that the count covers are read.
-      {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrConnect_1=c\nSdrDriver_2=x\nSdrConnect_2=y\n", {},
+      {"[Sdr]\nSdrCount=1\nSdrDriver_1=a\nSdrConnect_1=c\nSdrDriver_2=x\nSdrConnect_2=y\n",
+       {},
        [](auto &c) { EXPECT_EQ(c.clSdrList.size(), 1); }},
       {"[Record]\nBaseFileName=\n", {}, [](auto &c) { EXPECT_TRUE(c.clstrBaseFileName.isEmpty()); }},
-      {"[Record]\nTimeZone=1\nMaxAge=0\nMinDiskSpace=9000000000\nZStdCompress=19\nShortenedMeasurement=true\n", {},
-       [](auto &c) {
+      {"[Record]\nTimeZone=1\nMaxAge=0\nMinDiskSpace=9000000000\nZStdCompress=19\nShortenedMeasurement=true\n",
+       {},
+       [](auto &c)
+       {
          EXPECT_EQ(c.iTimeZone, 1);
          EXPECT_EQ(c.iMaxAge, 0);
          EXPECT_EQ(c.llMinDiskSpace, 9000000000LL);
@@ -232,8 +243,10 @@ TEST_F(LocalSettingsTest, CorrectedValuesLoadWithTheirMessage)
       {"[Record]\nTimeZone=local\n", clstrNotDefined.arg("TimeZone"), [](auto &c) { EXPECT_EQ(c.iTimeZone, 0); }},
       {"[Record]\nZStdCompress=max\n", clstrNotDefined.arg("ZStdCompress"),
        [](auto &c) { EXPECT_EQ(c.iRecordZStdCompress, 3); }},
-      {"[Server]\nServerAddress=tcpserver::1234\nZStdCompress=7\nShortenedMeasurement=true\n", {},
-       [](auto &c) {
+      {"[Server]\nServerAddress=tcpserver::1234\nZStdCompress=7\nShortenedMeasurement=true\n",
+       {},
+       [](auto &c)
+       {
          EXPECT_EQ(c.clstrServerAddress, QStringLiteral("tcpserver::1234"));
          EXPECT_EQ(c.iServerZStdCompress, 7);
          EXPECT_TRUE(c.bServerShortenedMeasurement);
@@ -284,13 +297,15 @@ TEST_F(LocalSettingsTest, RefusedFilesLeaveThePreviousSettingsUntouched)
       {g_clMinimal + "MaxAge=9999999999\n", QStringLiteral("Error: 'MaxAge' not defined or wrong!")},
       {g_clMinimal + "MinDiskSpace=-1\n", QStringLiteral("Error: 'MinDiskSpace' not defined or wrong!")},
       {g_clMinimal + "MinDiskSpace=1GB\n", QStringLiteral("Error: 'MinDiskSpace' not defined or wrong!")},
-      {g_clMinimal + "MinDiskSpace=99999999999999999999\n", QStringLiteral("Error: 'MinDiskSpace' not defined or wrong!")},
+      {g_clMinimal + "MinDiskSpace=99999999999999999999\n",
+       QStringLiteral("Error: 'MinDiskSpace' not defined or wrong!")},
       // Values before the failing one are read and corrected, but not taken over.
       {"[Basic]\nLocationName=New\n[Sdr]\nSearchInterval=2\n" + g_clMinimal +
            "[Server]\nServerAddress=TCP:127.0.0.1:50394\n",
        QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
       {g_clMinimal + "[Server]\nServerAddress=\n", QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
-      {g_clMinimal + "[Server]\nServerAddress=xTCPSERVER::1\n", QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
+      {g_clMinimal + "[Server]\nServerAddress=xTCPSERVER::1\n",
+       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
   };
   for (const Case &stCase : clCases)
   {
@@ -410,11 +425,11 @@ TEST_F(LocalSettingsTest, SaveWritesTheFileForms)
   QFile clFile(clstrPath);
   ASSERT_TRUE(clFile.open(QIODevice::ReadOnly));
   const QString clstrText = QString::fromUtf8(clFile.readAll());
-  for (const char *pszLine : {"[Basic]", "LocationName=Edit location", "[Sdr]", "SearchTimeOut=20", "SearchInterval=10",
-                              "SdrCount=1", "SdrDriver_1=thinkRF", "SdrIndex_1=256", "SdrConnect_1=TCP:h:1", "[Record]",
-                              "RecordPath=/data/rec", "MinDiskSpace=134217728", "ZStdCompress=3",
-                              "ShortenedMeasurement=false", "[Server]", "ServerAddress=TCPSERVER::50394",
-                              "ShortenedMeasurement=true"})
+  for (const char *pszLine :
+       {"[Basic]", "LocationName=Edit location", "[Sdr]", "SearchTimeOut=20", "SearchInterval=10", "SdrCount=1",
+        "SdrDriver_1=thinkRF", "SdrIndex_1=256", "SdrConnect_1=TCP:h:1", "[Record]", "RecordPath=/data/rec",
+        "MinDiskSpace=134217728", "ZStdCompress=3", "ShortenedMeasurement=false", "[Server]",
+        "ServerAddress=TCPSERVER::50394", "ShortenedMeasurement=true"})
     EXPECT_TRUE(clstrText.contains(QLatin1String(pszLine) + QLatin1Char('\n'))) << pszLine << "\n"
                                                                                 << clstrText.toStdString();
 
@@ -444,8 +459,8 @@ TEST_F(LocalSettingsTest, SaveRemovesTheEntriesOfALongerList)
   QStringList clKeys = clIni.childKeys();
   clKeys.sort();
   // Numbers 2 and 3 are gone; 5 lay beyond the old count and stays.
-  EXPECT_EQ(clKeys, QStringList({"SdrConnect_1", "SdrConnect_5", "SdrCount", "SdrDriver_1", "SdrDriver_5",
-                                 "SdrIndex_1", "SearchInterval", "SearchTimeOut"}));
+  EXPECT_EQ(clKeys, QStringList({"SdrConnect_1", "SdrConnect_5", "SdrCount", "SdrDriver_1", "SdrDriver_5", "SdrIndex_1",
+                                 "SearchInterval", "SearchTimeOut"}));
   EXPECT_EQ(clIni.value(QStringLiteral("SdrDriver_1")).toString(), QStringLiteral("x"));
   EXPECT_EQ(clIni.value(QStringLiteral("SdrCount")).toString(), QStringLiteral("1"));
 }
@@ -541,7 +556,8 @@ TEST(LocalSettingsCompare, OneBitPerGroupOfSettings)
       {"search interval", [](CLocalSettings &c) { c.iSearchInterval = 0; }, 0x02},
       {"server address", [](CLocalSettings &c) { c.clstrServerAddress = "TCPSERVER::1"; }, 0x20},
       {"both compressions",
-       [](CLocalSettings &c) {
+       [](CLocalSettings &c)
+       {
          c.iRecordZStdCompress = 9;
          c.iServerZStdCompress = 9;
        },
@@ -561,7 +577,8 @@ TEST(LocalSettingsCompare, OneBitPerGroupOfSettings)
       {"only an index", [](CLocalSettings &c) { c.clSdrList[0].ulIndex = 7; }, 0x00},
       {"settings file", [](CLocalSettings &c) { c.clstrSettingsFile = "/x"; }, 0x00},
       {"several",
-       [](CLocalSettings &c) {
+       [](CLocalSettings &c)
+       {
          c.clstrLocationName = "n";
          c.clstrServerAddress = "TCPSERVER::2";
          c.iSearchTimeOut = 1;

@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <ostream>
 

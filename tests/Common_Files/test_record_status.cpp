@@ -10,10 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 void PrintTo(const QString &clstrText, std::ostream *pclStream)
@@ -104,10 +102,9 @@ TEST(RecordStatusTags, TableAndDefaultEntry)
     quint32 ulForeground;
     int iPriority;
   };
-  const Row astExpected[] = {{"<INFO>", 0x69BCC0, 0, 50},    {"<WARNING>", 0xAEAF50, 0, 100},
-                             {"<ERROR>", 0xBE8383, 0, 127},  {"<GET>", 0, 0, 0},
-                             {"<SEND>", 0, 0, 0},            {"<CONNECTING>", 0, 0, 0},
-                             {"<WORK>", 0x76B859, 0, 0}};
+  const Row astExpected[] = {
+      {"<INFO>", 0x69BCC0, 0, 50}, {"<WARNING>", 0xAEAF50, 0, 100}, {"<ERROR>", 0xBE8383, 0, 127}, {"<GET>", 0, 0, 0},
+      {"<SEND>", 0, 0, 0},         {"<CONNECTING>", 0, 0, 0},       {"<WORK>", 0x76B859, 0, 0}};
   ASSERT_EQ(RecordStatusTagTable.size(), 7);
   for (int i = 0; i < 7; ++i)
   {
@@ -245,12 +242,14 @@ TEST_F(RecordStatusFileTest, StatusTravelsThroughQueuedConnections)
   StructCardevoRecordStatus stReceived;
   int iCalls = 0;
   QObject clContext;
-  QObject::connect(&clReader, &QCardevoRecordStatus::Signal_FileChanged, &clContext,
-                   [&](StructCardevoRecordStatus stStatus) {
-                     stReceived = stStatus;
-                     ++iCalls;
-                   },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      &clReader, &QCardevoRecordStatus::Signal_FileChanged, &clContext,
+      [&](StructCardevoRecordStatus stStatus)
+      {
+        stReceived = stStatus;
+        ++iCalls;
+      },
+      Qt::QueuedConnection);
   ASSERT_TRUE(WriteLikeTheRecorder(m_clstrPath, 21, 6, 0, QStringLiteral("<WORK>job")));
   // Without a file set, the delay is 0 and a reported change is read at once.
   clReader.Slot_fileChanged(m_clstrPath);
@@ -322,7 +321,8 @@ TEST_F(RecordStatusFileTest, EveryKindOfRewriteIsSeen)
     std::function<bool(const QString &, quint32)> fnWrite;
   };
   const Writer astWriters[] = {
-      {"QSettings", [](const QString &p, quint32 n) { return WriteLikeTheRecorder(p, n, 6, -1, QStringLiteral("<ERROR>Job %1").arg(n)); }},
+      {"QSettings", [](const QString &p, quint32 n)
+       { return WriteLikeTheRecorder(p, n, 6, -1, QStringLiteral("<ERROR>Job %1").arg(n)); }},
       {"rename over", [](const QString &p, quint32 n) { return WriteByRename(p, StatusText(n)); }},
       {"in place", [](const QString &p, quint32 n) { return WriteInPlace(p, StatusText(n)); }},
   };
