@@ -98,7 +98,8 @@ double CCardevoFileFormat::Get_Read_Progress() const
     if (ullRead > uint64_t(llSize))
       return 100.0;
   }
-  if (llSize <= 0)
+  // Equal counts give exactly 100, whatever the division would round to.
+  if (llSize <= 0 || ullRead == uint64_t(llSize))
     return 100.0;
   return double(ullRead) / (double(llSize) / 100.0);
 }

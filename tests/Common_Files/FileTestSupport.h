@@ -231,6 +231,17 @@ inline void WriteFile(const QString &clstrPath, const std::vector<RecordPtr> &cl
   ASSERT_EQ(pclStream->Close_Write(&clstrError), MONITOR_STREAM_OK) << clstrError.toStdString();
 }
 
+// A stream whose read side's own status bits can be seen (Get_Read_Status
+// always has bits 0 and 1 set while the side is open).
+template <typename Base> class CPeek : public Base
+{
+public:
+  uint64_t ReadBits() const { return this->m_stReadState.ullStatus; }
+  bool ReadFileOpen() const { return this->m_stReadState.pclFile && this->m_stReadState.pclFile->isOpen(); }
+  const StructCardevoStreamState &WriteState() const { return this->m_stWriteState; }
+  bool OldFrames() const { return this->m_bOldMeasurementFrames; }
+};
+
 struct StructReadAll
 {
   QString clstrOpenError;
@@ -239,12 +250,13 @@ struct StructReadAll
   std::vector<EnumMonitorFileFormat> clKinds;
   uint8_t ucLastResult = 0xFF;
   QString clstrLastText;
-  uint32_t ulStatus = 0;
+  uint64_t ullBits = 0; // the read side's status bits
   double dProgress = -2.0;
 };
 
 // Opens the file and reads until the stream gives something other than 0.
-inline StructReadAll ReadAll(CVirtualMonitorFileFormat &clStream, const QString &clstrPath, uint32_t ulFlags = 0)
+template <typename Base>
+inline StructReadAll ReadAll(CPeek<Base> &clStream, const QString &clstrPath, uint32_t ulFlags = 0)
 {
   StructReadAll stAll;
   stAll.clstrOpenError = clStream.Open_Read(clstrPath, &stAll.stHeader, ulFlags);
@@ -259,14 +271,15 @@ inline StructReadAll ReadAll(CVirtualMonitorFileFormat &clStream, const QString 
     stAll.clKinds.push_back(pRecord->eKind);
     stAll.clFrames.push_back(Frame(*pRecord));
   }
-  stAll.ulStatus = clStream.Get_Read_Status();
+  EXPECT_EQ(clStream.Get_Read_Status(), 3u | uint32_t(clStream.ReadBits()));
+  stAll.ullBits = clStream.ReadBits();
   stAll.dProgress = clStream.Get_Read_Progress();
   return stAll;
 }
 
 inline StructReadAll ReadAll(const QString &clstrPath, uint32_t ulFlags = 0)
 {
-  CCardevoFileFormat clStream;
+  CPeek<CCardevoFileFormat> clStream;
   return ReadAll(clStream, clstrPath, ulFlags);
 }
 

@@ -14,14 +14,6 @@ namespace
 {
 const QByteArray MAGIC_V2("MONITORFILEFORMAT_V2_______\0", 28);
 
-// Exposes the write state to check what options did to it.
-class CPeekFileFormat : public CCardevoFileFormat
-{
-public:
-  const StructCardevoStreamState &WriteState() const { return m_stWriteState; }
-  bool OldFrames() const { return m_bOldMeasurementFrames; }
-};
-
 // Unpacks the records of a file's top-level frames (blocks opened) into
 // their frames, in file order, skipping the header.
 std::vector<Bytes> RecordFramesOf(const QByteArray &clData)
@@ -245,7 +237,7 @@ TEST_F(FileWrite, ClosedSideRefusesWritesAndFileOnlyOperations)
 
 TEST_F(FileWrite, OptionsSetFlushingFollowLimitCompressionAndOldFrames)
 {
-  CPeekFileFormat clStream;
+  CPeek<CCardevoFileFormat> clStream;
   const StructMonitorHeader stHeader = MakeHeader();
   ASSERT_EQ(clStream.Open_Write(Path("options.mf"), &stHeader, 0), QString());
   const StructCardevoStreamState &stState = clStream.WriteState();
