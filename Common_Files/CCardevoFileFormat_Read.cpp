@@ -432,21 +432,24 @@ uint8_t CCardevoFileFormat::Raw_Resync(StructCardevoStreamState &stState)
 
 void CCardevoFileFormat::Raw_Convert_V1_Times(StructMonitorFileFormat &stRecord, uint8_t ucFrameType) const
 {
+  // Unsigned, so that a nonsense time from the file wraps instead of
+  // overflowing.
+  auto ToMs = [](int64_t &tTime) { tTime = int64_t(uint64_t(tTime) * 1000u); };
   switch (ucFrameType)
   {
   case 8:
-    stRecord.stHeader.tCreateTime *= 1000;
+    ToMs(stRecord.stHeader.tCreateTime);
     break;
   case 9:
   case 10:
   case 11:
-    stRecord.stRecordCfg.tCfgTime *= 1000;
+    ToMs(stRecord.stRecordCfg.tCfgTime);
     break;
   case 24:
-    stRecord.stAssignRecord.AddTime *= 1000;
+    ToMs(stRecord.stAssignRecord.AddTime);
     break;
   case 25:
-    stRecord.stAssignEvent.AddTime *= 1000;
+    ToMs(stRecord.stAssignEvent.AddTime);
     break;
   default:
     break;
