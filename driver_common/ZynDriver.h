@@ -19,7 +19,8 @@
  *   ZynDriver_Deinit has returned.
  * - What the driver passes out stays in driver memory and is only lent:
  *   a result record during its callback, and its value arrays (pfValues) until
- *   the driver's next result of the same job; the device list and its
+ *   the driver's next result from the same receiver (of any job: one device
+ *   thread reuses its arrays); the device list and its
  *   descriptors until the driver's next search run or a receiver is added or
  *   removed; an event record during its callback and its text until the
  *   driver's next event. A caller that needs any of it later copies it inside
@@ -245,7 +246,8 @@ typedef struct StructZynValueBlock {
   uint32_t uiCount;
   uint32_t uiCapacity;
   /* dBm per bin from the lowest frequency up, FLT_MIN for a bin without data.
-     Driver memory, valid until the driver's next result of the same job. */
+     Driver memory, valid until the driver's next result from the same
+     receiver; copy the values inside the callback to keep them. */
   float *pfValues;
 } StructZynValueBlock;
 
