@@ -46,7 +46,8 @@ bool QSdrHandling::Split_Address(const QString &clstrAddress, QString &clstrHost
     lNewKind = bServer ? 2 : -1;
   else if (StartsWithPrefix(clstrAddress, "TCP:"))
     lNewKind = bServer ? -1 : 2;
-  else if (StartsWithPrefix(clstrAddress, "KVT:")) {
+  else if (StartsWithPrefix(clstrAddress, "KVT:"))
+  {
     lNewKind = bServer ? 3 : -1;
     bKvt = true;
   }
@@ -58,13 +59,17 @@ bool QSdrHandling::Split_Address(const QString &clstrAddress, QString &clstrHost
   QString clstrHostPort = clstrAddress;
   QString clstrInterface;
   bool bHasInterface = false;
-  if (bKvt) {
+  if (bKvt)
+  {
     clstrInterface = clstrAddress.mid(kPrefixLength);
     bHasInterface = true;
-  } else {
+  }
+  else
+  {
     static const QString clstrBindKey = QStringLiteral(",BIND:");
     const qsizetype lBindAt = clstrAddress.indexOf(clstrBindKey, 0, Qt::CaseInsensitive);
-    if (lBindAt >= 0) {
+    if (lBindAt >= 0)
+    {
       clstrInterface = clstrAddress.mid(lBindAt + clstrBindKey.size());
       clstrHostPort = clstrAddress.left(lBindAt);
       bHasInterface = true;
@@ -74,7 +79,8 @@ bool QSdrHandling::Split_Address(const QString &clstrAddress, QString &clstrHost
   int bNewIpV6 = bIpV6;
   int bNewBind = 0;
   QString clstrNewBind;
-  if (bHasInterface) {
+  if (bHasInterface)
+  {
     const qsizetype lColon = clstrInterface.indexOf(QLatin1Char(':'));
     clstrNewBind = WithoutBrackets(lColon > 0 ? clstrInterface.left(lColon) : clstrInterface);
     bNewIpV6 = (clstrAddress.contains(QLatin1Char('[')) && clstrAddress.contains(QLatin1Char(']'))) ? 1 : 0;
@@ -94,17 +100,21 @@ bool QSdrHandling::Split_Address(const QString &clstrAddress, QString &clstrHost
   lPort = lNewPort;
   bBind = bNewBind;
   clstrBind = clstrNewBind;
-  if (bServer && (lNewKind == 2 || lNewKind == 3)) {
+  if (bServer && (lNewKind == 2 || lNewKind == 3))
+  {
     bIpV6 = bNewIpV6; // listening: the interface is the bind part, no host
     return true;
   }
 
   // Brackets are looked for in the host-and-port part only, so that an IPv6
   // bind interface does not cut an IPv4 host apart.
-  if (clstrHostPort.contains(QLatin1String(":[")) && clstrHostPort.contains(QLatin1String("]:"))) {
+  if (clstrHostPort.contains(QLatin1String(":[")) && clstrHostPort.contains(QLatin1String("]:")))
+  {
     bIpV6 = 1;
     clstrHost = WithoutBrackets(clstrHostPort.mid(kPrefixLength + 1, lPortColon - kPrefixLength - 2));
-  } else {
+  }
+  else
+  {
     bIpV6 = 0;
     clstrHost = WithoutBrackets(clstrHostPort.mid(kPrefixLength, lPortColon - kPrefixLength));
   }

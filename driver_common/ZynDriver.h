@@ -50,9 +50,18 @@
 #define ZYN_DRIVER_EXPORT
 #endif
 
+/* Plain C linkage for every declaration below, from C and C++ alike. */
 #ifdef __cplusplus
-extern "C" {
+#define ZYN_EXTERN_C_BEGIN                                                                                             \
+  extern "C"                                                                                                           \
+  {
+#define ZYN_EXTERN_C_END }
+#else
+#define ZYN_EXTERN_C_BEGIN
+#define ZYN_EXTERN_C_END
 #endif
+
+ZYN_EXTERN_C_BEGIN
 
 /* Versions the caller passes to ZynDriver_Init and the record versions. */
 #define ZYN_DRIVER_STRUCT_VERSION 1
@@ -65,8 +74,8 @@ extern "C" {
 
 /* Value of the gain and attenuator fields when none is set. */
 #define ZYN_VALUE_NONE ((int16_t)-32768)
-/* Receiver temperature (tenths of a degree) when the receiver has none. Older
-   drivers also send 32767 for none; readers accept both. */
+/* Receiver temperature (tenths of a degree) when the receiver has none;
+   readers also take 32767 as none. */
 #define ZYN_TEMPERATURE_NONE ((int16_t)-32768)
 #define ZYN_TEMPERATURE_NONE_ALT ((int16_t)32767)
 /* Whole degrees in a signed byte (measurement records): -128 means none. */
@@ -75,7 +84,8 @@ extern "C" {
 #define ZYN_EXTRA_NONE ((int32_t)(-2147483647 - 1))
 
 /* Result of every export and code of every driver event. */
-typedef enum EnumZynDriverError {
+typedef enum EnumZynDriverError
+{
   ZynDriver_Ok = 0,
   ZynDriver_GeneralError = -1,
   ZynDriver_VersionNotSupported = -2,
@@ -94,13 +104,15 @@ typedef enum EnumZynDriverError {
 } EnumZynDriverError;
 
 /* Caller to ZynDriver_Init. */
-typedef struct StructZynDriverVersion {
+typedef struct StructZynDriverVersion
+{
   int32_t iStructVersion; /* must be 1 */
   int32_t iApiLevel;      /* must be 3 */
 } StructZynDriverVersion;
 
 /* Filled by ZynDriver_Init; the caller sets iVersion to 1 first. */
-typedef struct StructZynDriverInfo {
+typedef struct StructZynDriverInfo
+{
   int32_t iVersion;
   /* Driver property words; the fourth is a capability word whose bits 0x04,
      0x08 and 0x10 say that receivers can be added by address. */
@@ -121,16 +133,18 @@ typedef struct StructZynSdrDevice StructZynSdrDevice;
 typedef void (*ZynSearchCallback)(void *pUserData, const StructZynSdrDevice *pFirst);
 
 /* Caller to ZynDriver_Search; copied by the driver. */
-typedef struct StructZynSearchRequest {
-  int32_t iVersion; /* must be 1 */
-  char szText[128]; /* the recorder sends an empty text */
-  void *pUserData;  /* handed back to the callback */
+typedef struct StructZynSearchRequest
+{
+  int32_t iVersion;              /* must be 1 */
+  char szText[128];              /* the recorder sends an empty text */
+  void *pUserData;               /* handed back to the callback */
   ZynSearchCallback pfnCallback; /* required */
 } StructZynSearchRequest;
 
 /* Range, gain, attenuator and sample-rate flag words use only their low byte.
    HDR entries serve detector 4, normal entries detectors 0 to 3. */
-typedef struct StructZynFreqRange {
+typedef struct StructZynFreqRange
+{
   int32_t iFlags; /* bit 1 excluded band, bit 2 HDR, bit 3 normal */
   uint64_t ullMinHz;
   uint64_t ullMaxHz;
@@ -139,21 +153,24 @@ typedef struct StructZynFreqRange {
   uint64_t ullExcludedHighHz;
 } StructZynFreqRange;
 
-typedef struct StructZynGainRange {
+typedef struct StructZynGainRange
+{
   int32_t iFlags; /* bits 1, 2 passed on; bit 3 HDR; bit 4 normal */
   int16_t sMin;
   int16_t sMax;
-  int16_t sStep; /* a valid gain is a multiple of it; 0 = any value in range */
+  int16_t sStep;            /* a valid gain is a multiple of it; 0 = any value in range */
   int16_t asCorrection[32]; /* -32768 = none */
   uint8_t aucParam[3];
 } StructZynGainRange;
 
-typedef struct StructZynAttenuator {
+typedef struct StructZynAttenuator
+{
   int32_t iFlags; /* bit 1 passed on; bit 2 HDR; bit 3 normal */
   int32_t iValue; /* dB */
 } StructZynAttenuator;
 
-typedef struct StructZynSampleRate {
+typedef struct StructZynSampleRate
+{
   int32_t iFlags; /* bit 1 passed on; bit 2 HDR rate; bit 3 normal rate */
   uint64_t aullRateHz[4];
   uint64_t ullBandwidthHz;
@@ -161,7 +178,8 @@ typedef struct StructZynSampleRate {
 } StructZynSampleRate;
 
 /* One row of FFT resolutions at one sample rate; a job picks a column. */
-typedef struct StructZynFftRow {
+typedef struct StructZynFftRow
+{
   int16_t sFlags; /* non-zero: row exists; bit 5 steps may be joined; bit 6 HDR; bit 8 normal */
   uint16_t usRetuneMs;
   uint8_t ucBlockMs; /* 0 means 100 */
@@ -171,13 +189,14 @@ typedef struct StructZynFftRow {
 } StructZynFftRow;
 
 /* One receiver: driver-owned, linked into the device list through pNext. */
-struct StructZynSdrDevice {
+struct StructZynSdrDevice
+{
   int32_t iDeviceKind;
   int32_t iDeviceId; /* passed back in StructZynRecordCfg::iDeviceId */
   char szAddress[128];
   uint8_t ucAddressKey; /* 1: szAddress identifies the receiver, else szSerial */
   StructZynSdrDevice *pNext;
-  uint8_t ucValid; /* non-zero once identified and filled */
+  uint8_t ucValid;   /* non-zero once identified and filled */
   uint64_t ullFlags; /* bit 0 aligned, 1 alignment old, 2 GPS aligned, 3 temperature */
   char szVersion[80];
   char szSerial[128];
@@ -212,7 +231,8 @@ typedef void (*ZynResultCallback)(void *pUserData, uint64_t uiJobSeq, const Stru
 typedef void (*ZynEventCallback)(void *pUserData, uint64_t uiJobSeq, const StructZynRecordEvent *pEvent);
 
 /* The record configuration of one job; copied by ZynDriver_StartRecord. */
-typedef struct StructZynRecordCfg {
+typedef struct StructZynRecordCfg
+{
   int32_t iVersion; /* 3 */
   int32_t iDeviceId;
   uint16_t usReserved;
@@ -234,14 +254,15 @@ typedef struct StructZynRecordCfg {
   int32_t iRecordType; /* 2 = spectrum */
   int64_t llCentreHz;
   uint64_t ullSpanHz;
-  uint16_t usResolution; /* FFT row << 4 | column */
-  uint16_t usPoints;     /* 0: derived from span and resolution */
+  uint16_t usResolution;  /* FFT row << 4 | column */
+  uint16_t usPoints;      /* 0: derived from span and resolution */
   uint64_t ullDurationMs; /* 0: until stopped */
-  int32_t iDetector; /* 0 min, 1 max, 2 average, 3 all three, 4 HDR */
+  int32_t iDetector;      /* 0 min, 1 max, 2 average, 3 all three, 4 HDR */
   uint32_t uiMeasureTimeMs;
 } StructZynRecordCfg;
 
-typedef struct StructZynValueBlock {
+typedef struct StructZynValueBlock
+{
   int32_t iKind; /* 0 minimum, 1 maximum, 2 average, 4 HDR */
   uint32_t uiCount;
   uint32_t uiCapacity;
@@ -252,7 +273,8 @@ typedef struct StructZynValueBlock {
 } StructZynValueBlock;
 
 /* One result of a job; driver-owned, valid during the callback. */
-struct StructZynRecordResult {
+struct StructZynRecordResult
+{
   int32_t iVersion; /* 5 */
   int32_t iHandle;
   int32_t iReceiver;
@@ -285,10 +307,11 @@ struct StructZynRecordResult {
 };
 
 /* A job's failure; driver-owned and reused. */
-struct StructZynRecordEvent {
+struct StructZynRecordEvent
+{
   int32_t iKind; /* 1 */
   int32_t iHandle;
-  int32_t iCode; /* an EnumZynDriverError value */
+  int32_t iCode;          /* an EnumZynDriverError value */
   const char *pszMessage; /* may be null; valid until the driver's next event */
 };
 
@@ -337,32 +360,43 @@ typedef int32_t (*PfnZynDriver_StopRecord)(int32_t, int32_t);
 typedef int32_t (*PfnZynDriver_GetToken)(uint64_t *, int32_t *);
 
 /* X(name) for each of the ten exports, in binding order. */
-#define ZYN_DRIVER_FOR_EACH_EXPORT(X)                                                                        \
-  X(ZynDriver_Init)                                                                                          \
-  X(ZynDriver_Deinit)                                                                                        \
-  X(ZynDriver_Search)                                                                                        \
-  X(ZynDriver_SearchStop)                                                                                    \
-  X(ZynDriver_AddNewDevice)                                                                                  \
-  X(ZynDriver_DeleteDevice)                                                                                  \
-  X(ZynDriver_GetDeviceList)                                                                                 \
-  X(ZynDriver_StartRecord)                                                                                   \
-  X(ZynDriver_StopRecord)                                                                                    \
+#define ZYN_DRIVER_FOR_EACH_EXPORT(X)                                                                                  \
+  X(ZynDriver_Init)                                                                                                    \
+  X(ZynDriver_Deinit)                                                                                                  \
+  X(ZynDriver_Search)                                                                                                  \
+  X(ZynDriver_SearchStop)                                                                                              \
+  X(ZynDriver_AddNewDevice)                                                                                            \
+  X(ZynDriver_DeleteDevice)                                                                                            \
+  X(ZynDriver_GetDeviceList)                                                                                           \
+  X(ZynDriver_StartRecord)                                                                                             \
+  X(ZynDriver_StopRecord)                                                                                              \
   X(ZynDriver_GetToken)
 
 /* The text a caller shows for a result code (empty for success). */
 static inline const char *ZynDriverErrorText(int32_t iCode)
 {
-  switch (iCode) {
-  case ZynDriver_Ok: return "";
-  case ZynDriver_GeneralError: return "General error";
-  case ZynDriver_VersionNotSupported: return "Version of structur (or API level by InitZynDriver) is not supported";
-  case ZynDriver_NotSupported: return "Function is not supported by driver";
-  case ZynDriver_UnknownRecordHandle: return "Record handle is unknown";
-  case ZynDriver_UnknownDriverHandle: return "Driver handle is unknown";
-  case ZynDriver_NoThread: return "No memory can not start thread....";
-  case ZynDriver_RecordRunning: return "Record already running";
-  case ZynDriver_RecordFailed: return "Can not open/start record/interrupted record";
-  default: return "Unknown error code";
+  switch (iCode)
+  {
+  case ZynDriver_Ok:
+    return "";
+  case ZynDriver_GeneralError:
+    return "General error";
+  case ZynDriver_VersionNotSupported:
+    return "Version of structur (or API level by InitZynDriver) is not supported";
+  case ZynDriver_NotSupported:
+    return "Function is not supported by driver";
+  case ZynDriver_UnknownRecordHandle:
+    return "Record handle is unknown";
+  case ZynDriver_UnknownDriverHandle:
+    return "Driver handle is unknown";
+  case ZynDriver_NoThread:
+    return "No memory can not start thread....";
+  case ZynDriver_RecordRunning:
+    return "Record already running";
+  case ZynDriver_RecordFailed:
+    return "Can not open/start record/interrupted record";
+  default:
+    return "Unknown error code";
   }
 }
 
@@ -381,9 +415,7 @@ static inline int8_t ZynDriverTemperatureDegrees(int16_t sTenths)
   return (int8_t)iDegrees;
 }
 
-#ifdef __cplusplus
-} /* extern "C" */
-#endif
+ZYN_EXTERN_C_END
 
 /* Layout: the recorder, the drivers and older builds rely on these bytes. */
 #define ZYN_ASSERT_SIZE(type, size) ZYN_STATIC_ASSERT(sizeof(type) == (size), #type " size")

@@ -7,10 +7,8 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -67,9 +65,9 @@ protected:
     pStart = reinterpret_cast<PfnZynDriver_StartRecord>(m_clLibrary.resolve("ZynDriver_StartRecord"));
     pStop = reinterpret_cast<PfnZynDriver_StopRecord>(m_clLibrary.resolve("ZynDriver_StopRecord"));
     ASSERT_TRUE(pInit && pDeinit && pSearch && pStart && pStop);
-    for (const char *pszName : {"ONDAVIS_STUB_INIT_RESULT", "ONDAVIS_STUB_DEVICES", "ONDAVIS_STUB_RESULTS",
-                                "ONDAVIS_STUB_INTERVAL_MS", "ONDAVIS_STUB_EVENT", "ONDAVIS_STUB_TEMPERATURE",
-                                "ONDAVIS_STUB_LOG"})
+    for (const char *pszName :
+         {"ONDAVIS_STUB_INIT_RESULT", "ONDAVIS_STUB_DEVICES", "ONDAVIS_STUB_RESULTS", "ONDAVIS_STUB_INTERVAL_MS",
+          "ONDAVIS_STUB_EVENT", "ONDAVIS_STUB_TEMPERATURE", "ONDAVIS_STUB_LOG"})
       qunsetenv(pszName);
   }
 
@@ -106,10 +104,13 @@ protected:
 
   bool WaitFor(std::function<bool(Calls &)> fnDone)
   {
-    return QTest::qWaitFor([&] {
-      QMutexLocker clLock(&m_stCalls.clMutex);
-      return fnDone(m_stCalls);
-    }, 10000);
+    return QTest::qWaitFor(
+        [&]
+        {
+          QMutexLocker clLock(&m_stCalls.clMutex);
+          return fnDone(m_stCalls);
+        },
+        10000);
   }
 
   QLibrary m_clLibrary;

@@ -25,11 +25,9 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -40,7 +38,8 @@ constexpr int kMaxListedDevices = 64; // the recorder reads at most this many
 QString PluginPath()
 {
   const QStringList clArgs = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < clArgs.size(); ++i) {
+  for (qsizetype i = 1; i < clArgs.size(); ++i)
+  {
     if (clArgs[i] == QLatin1String("--plugin") && i + 1 < clArgs.size())
       return clArgs[i + 1];
     if (clArgs[i].startsWith(QLatin1String("--plugin=")))
@@ -56,7 +55,10 @@ int EnvMs(const char *pszName, int iDefault)
   return (bOk && iValue > 0) ? iValue : iDefault;
 }
 
-bool RequireDevice() { return qEnvironmentVariableIntValue("ONDAVIS_CONFORMANCE_REQUIRE_DEVICE") == 1; }
+bool RequireDevice()
+{
+  return qEnvironmentVariableIntValue("ONDAVIS_CONFORMANCE_REQUIRE_DEVICE") == 1;
+}
 
 QSet<QString> ThreadsOfProcess()
 {
@@ -64,7 +66,10 @@ QSet<QString> ThreadsOfProcess()
   return QSet<QString>(clTasks.begin(), clTasks.end());
 }
 
-bool Terminated(const char *pszText, size_t uiSize) { return std::memchr(pszText, '\0', uiSize) != nullptr; }
+bool Terminated(const char *pszText, size_t uiSize)
+{
+  return std::memchr(pszText, '\0', uiSize) != nullptr;
+}
 
 // The plug-in, bound like the recorder binds it.
 struct CDriver
@@ -80,9 +85,9 @@ struct CDriver
     clLibrary.setFileName(clstrPath);
     if (!clLibrary.load())
       return clLibrary.errorString();
-#define ZYN_BIND(name)                                                                                               \
-  p##name = reinterpret_cast<Pfn##name>(clLibrary.resolve(#name));                                                   \
-  if (!p##name)                                                                                                      \
+#define ZYN_BIND(name)                                                                                                 \
+  p##name = reinterpret_cast<Pfn##name>(clLibrary.resolve(#name));                                                     \
+  if (!p##name)                                                                                                        \
     clMissing << QStringLiteral(#name);
     ZYN_DRIVER_FOR_EACH_EXPORT(ZYN_BIND)
 #undef ZYN_BIND
@@ -144,8 +149,10 @@ struct CCallbackLog
     pLog->pSearchUserData = pUserData;
     pLog->lstDevices.clear();
     int iCount = 0;
-    for (const StructZynSdrDevice *p = pFirst; p; p = p->pNext) {
-      if (++iCount > kMaxListedDevices) {
+    for (const StructZynSdrDevice *p = pFirst; p; p = p->pNext)
+    {
+      if (++iCount > kMaxListedDevices)
+      {
         pLog->bListTooLong = true; // also catches a list that loops
         break;
       }
@@ -159,9 +166,11 @@ struct CCallbackLog
     ResultCopy stCopy;
     stCopy.uiJobSeq = uiJobSeq;
     stCopy.pUserData = pUserData;
-    if (pResult) {
+    if (pResult)
+    {
       stCopy.stResult = *pResult;
-      for (int i = 0; i < 3 && i < pResult->ucBlockCount; ++i) {
+      for (int i = 0; i < 3 && i < pResult->ucBlockCount; ++i)
+      {
         const StructZynValueBlock &stBlock = pResult->aBlock[i];
         if (!stBlock.pfValues || stBlock.uiCount > stBlock.uiCapacity)
           continue; // reported by the test from the copied record
@@ -179,7 +188,8 @@ struct CCallbackLog
     auto *pLog = static_cast<CCallbackLog *>(pUserData);
     EventCopy stCopy;
     stCopy.uiJobSeq = uiJobSeq;
-    if (pEvent) {
+    if (pEvent)
+    {
       stCopy.stEvent = *pEvent;
       if (pEvent->pszMessage)
         stCopy.clMessage = QByteArray(pEvent->pszMessage);
@@ -207,7 +217,8 @@ std::optional<StructZynRecordCfg> RecordCfgFor(const StructZynSdrDevice &stDevic
     if (!pRange || (stDevice.aRange[i].iFlags & 0x08))
       pRange = &stDevice.aRange[i];
   int iRow = -1, iColumn = -1;
-  for (int i = 0; i < stDevice.iFftRowCount && i < 16 && iColumn < 0; ++i) {
+  for (int i = 0; i < stDevice.iFftRowCount && i < 16 && iColumn < 0; ++i)
+  {
     const StructZynFftRow &stRow = stDevice.aFftRow[i];
     if (stRow.sFlags == 0 || !(stRow.sFlags & 0x100))
       continue;
@@ -284,7 +295,8 @@ protected:
 
   void TearDown() override
   {
-    if (m_pDriver) {
+    if (m_pDriver)
+    {
       EXPECT_EQ(m_pDriver->pZynDriver_Deinit(), ZynDriver_Ok);
     }
   }
@@ -303,7 +315,8 @@ protected:
   std::optional<StructZynSdrDevice> FindReceiver()
   {
     const QString clstrAdd = qEnvironmentVariable("ONDAVIS_CONFORMANCE_ADD_DEVICES");
-    for (const QString &clstrAddress : clstrAdd.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &clstrAddress : clstrAdd.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    {
       const int32_t iResult = m_pDriver->pZynDriver_AddNewDevice(2, clstrAddress.toUtf8().constData(), 0);
       EXPECT_EQ(iResult, ZynDriver_Ok) << qPrintable(clstrAddress);
     }
@@ -311,7 +324,8 @@ protected:
     clTimer.start();
     const int iTimeOut = EnvMs("ONDAVIS_CONFORMANCE_SEARCH_TIMEOUT_MS", 30000);
     const StructZynSearchRequest stRequest = SearchRequest(&m_clLog);
-    while (true) {
+    while (true)
+    {
       const int iCallsBefore = SearchCalls();
       EXPECT_EQ(m_pDriver->pZynDriver_Search(&stRequest), ZynDriver_Ok);
       const bool bAnswered = QTest::qWaitFor([&] { return SearchCalls() > iCallsBefore; },
@@ -357,7 +371,8 @@ TEST_F(DriverConformance, InitRefusesOtherVersionsAndNullPointersWithoutTouching
     int32_t iStruct, iApi, iInfo;
   };
   const VersionCase aCases[] = {{1, 2, 1}, {2, 3, 1}, {0, 3, 1}, {1, 4, 1}, {-1, -1, 1}, {1, 3, 0}, {1, 3, 2}};
-  for (const VersionCase &stCase : aCases) {
+  for (const VersionCase &stCase : aCases)
+  {
     SCOPED_TRACE(testing::Message() << "{" << stCase.iStruct << ", " << stCase.iApi << "}, info " << stCase.iInfo);
     const StructZynDriverVersion stVersion{stCase.iStruct, stCase.iApi};
     StructZynDriverInfo stInfo;
@@ -381,7 +396,8 @@ TEST_F(DriverConformance, InitRefusesOtherVersionsAndNullPointersWithoutTouching
 
 TEST_F(DriverConformance, InitFillsTheInfoAndRestartsAfterDeinit)
 {
-  for (int iRound = 0; iRound < 2; ++iRound) {
+  for (int iRound = 0; iRound < 2; ++iRound)
+  {
     SCOPED_TRACE(iRound == 0 ? "first Init" : "Init after Deinit");
     const StructZynDriverVersion stVersion{ZYN_DRIVER_STRUCT_VERSION, ZYN_DRIVER_API_LEVEL};
     StructZynDriverInfo stInfo;
@@ -395,7 +411,7 @@ TEST_F(DriverConformance, InitFillsTheInfoAndRestartsAfterDeinit)
     ASSERT_TRUE(Terminated(stInfo.szVersion, sizeof stInfo.szVersion));
     const uint32_t v = stInfo.uiFileVersion;
     const QString clstrExpected =
-      QString::asprintf("V%u.%u.%u.%u", v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+        QString::asprintf("V%u.%u.%u.%u", v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     EXPECT_EQ(QString::fromLatin1(stInfo.szVersion), clstrExpected);
     EXPECT_EQ(m_pDriver->pZynDriver_Deinit(), ZynDriver_Ok);
   }
@@ -461,7 +477,8 @@ TEST_F(DriverConformance, SearchHandsBackTheUserDataAndASaneDeviceList)
   ASSERT_GT(m_clLog.iSearchCalls, 0) << "no search callback";
   EXPECT_EQ(m_clLog.pSearchUserData, &m_clLog);
   EXPECT_FALSE(m_clLog.bListTooLong) << "device list longer than " << kMaxListedDevices << " or looping";
-  for (const StructZynSdrDevice &stDevice : m_clLog.lstDevices) {
+  for (const StructZynSdrDevice &stDevice : m_clLog.lstDevices)
+  {
     SCOPED_TRACE(testing::Message() << "device id " << stDevice.iDeviceId);
     ASSERT_TRUE(Terminated(stDevice.szAddress, sizeof stDevice.szAddress));
     ASSERT_TRUE(Terminated(stDevice.szVersion, sizeof stDevice.szVersion));
@@ -469,7 +486,8 @@ TEST_F(DriverConformance, SearchHandsBackTheUserDataAndASaneDeviceList)
     ASSERT_TRUE(Terminated(stDevice.szManufacturer, sizeof stDevice.szManufacturer));
     // The recorder keys its table by the identifying text.
     const char *pszKey = stDevice.ucAddressKey == 1 ? stDevice.szAddress : stDevice.szSerial;
-    if (stDevice.ucValid) {
+    if (stDevice.ucValid)
+    {
       EXPECT_GT(std::strlen(pszKey), 0u);
     }
     EXPECT_GE(stDevice.iRangeCount, 0);
@@ -482,11 +500,14 @@ TEST_F(DriverConformance, SearchHandsBackTheUserDataAndASaneDeviceList)
     EXPECT_LE(stDevice.iSampleRateCount, 32);
     EXPECT_GE(stDevice.iFftRowCount, 0);
     EXPECT_LE(stDevice.iFftRowCount, 16);
-    for (int i = 0; i < stDevice.iRangeCount && i < 4; ++i) {
+    for (int i = 0; i < stDevice.iRangeCount && i < 4; ++i)
+    {
       EXPECT_LT(stDevice.aRange[i].ullMinHz, stDevice.aRange[i].ullMaxHz) << "range " << i;
     }
-    for (int i = 0; i < stDevice.iFftRowCount && i < 16; ++i) {
-      if (stDevice.aFftRow[i].sFlags != 0) {
+    for (int i = 0; i < stDevice.iFftRowCount && i < 16; ++i)
+    {
+      if (stDevice.aFftRow[i].sFlags != 0)
+      {
         EXPECT_GT(stDevice.aFftRow[i].fSampleRateHz, 0.0f) << "row " << i;
       }
     }
@@ -496,9 +517,12 @@ TEST_F(DriverConformance, SearchHandsBackTheUserDataAndASaneDeviceList)
   // The list without a search, where the driver offers it, is the same list.
   const StructZynSdrDevice *pFirst = reinterpret_cast<const StructZynSdrDevice *>(&m_clLog);
   const int32_t iList = m_pDriver->pZynDriver_GetDeviceList(&pFirst);
-  if (iList == ZynDriver_NotSupported) {
+  if (iList == ZynDriver_NotSupported)
+  {
     EXPECT_TRUE(pFirst == nullptr || pFirst == reinterpret_cast<const StructZynSdrDevice *>(&m_clLog));
-  } else {
+  }
+  else
+  {
     ASSERT_EQ(iList, ZynDriver_Ok);
     int iCount = 0;
     for (const StructZynSdrDevice *p = pFirst; p && iCount <= kMaxListedDevices; p = p->pNext)
@@ -514,7 +538,8 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
 {
   InitDriver();
   const std::optional<StructZynSdrDevice> stReceiver = FindReceiver();
-  if (!stReceiver) {
+  if (!stReceiver)
+  {
     if (RequireDevice())
       FAIL() << "no receiver identified";
     GTEST_SKIP() << "no receiver present";
@@ -526,12 +551,12 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
   ASSERT_EQ(m_pDriver->pZynDriver_StartRecord(&*stCfg, &iHandle), ZynDriver_Ok);
   EXPECT_NE(iHandle, 0); // 0 stops every job
 
-  auto Ended = [&] {
+  auto Ended = [&]
+  {
     QMutexLocker clLock(&m_clLog.clMutex);
     return !m_clLog.lstEvents.empty() || (!m_clLog.lstResults.empty() && m_clLog.lstResults.back().stResult.ucLast);
   };
-  ASSERT_TRUE(QTest::qWaitFor(Ended, EnvMs("ONDAVIS_CONFORMANCE_RESULT_TIMEOUT_MS", 60000)))
-    << "the job did not end";
+  ASSERT_TRUE(QTest::qWaitFor(Ended, EnvMs("ONDAVIS_CONFORMANCE_RESULT_TIMEOUT_MS", 60000))) << "the job did not end";
   EXPECT_EQ(CallsDuring(300), 0) << "callbacks after the last result";
 
   QMutexLocker clLock(&m_clLog.clMutex);
@@ -540,7 +565,8 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
   ASSERT_FALSE(m_clLog.lstResults.empty());
   const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
   bool bAnyValid = false;
-  for (size_t i = 0; i < m_clLog.lstResults.size(); ++i) {
+  for (size_t i = 0; i < m_clLog.lstResults.size(); ++i)
+  {
     SCOPED_TRACE(testing::Message() << "result " << i);
     const ResultCopy &stCopy = m_clLog.lstResults[i];
     const StructZynRecordResult &stResult = stCopy.stResult;
@@ -557,9 +583,9 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
     EXPECT_EQ(stResult.ucAttenuatorSet, 0);
     EXPECT_NEAR(double(stResult.tStart), double(tNow), 24.0 * 3600 * 1000) << "ms since the epoch";
     const bool bNoTemperature =
-      stResult.sTemperature == ZYN_TEMPERATURE_NONE || stResult.sTemperature == ZYN_TEMPERATURE_NONE_ALT;
+        stResult.sTemperature == ZYN_TEMPERATURE_NONE || stResult.sTemperature == ZYN_TEMPERATURE_NONE_ALT;
     EXPECT_TRUE(bNoTemperature || (stResult.sTemperature > -1000 && stResult.sTemperature < 2000))
-      << "temperature " << stResult.sTemperature;
+        << "temperature " << stResult.sTemperature;
     if (!stResult.ucValid)
       continue;
     bAnyValid = true;
@@ -569,7 +595,8 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
     ASSERT_GE(stResult.ucBlockCount, 1);
     ASSERT_LE(stResult.ucBlockCount, 3);
     bool bAverage = false;
-    for (int b = 0; b < stResult.ucBlockCount; ++b) {
+    for (int b = 0; b < stResult.ucBlockCount; ++b)
+    {
       const StructZynValueBlock &stBlock = stResult.aBlock[b];
       SCOPED_TRACE(testing::Message() << "block " << b);
       bAverage = bAverage || stBlock.iKind == 2;
@@ -592,7 +619,8 @@ TEST_F(DriverConformance, StoppedJobAndDeinitLeaveNoCallbackBehind)
 {
   InitDriver();
   const std::optional<StructZynSdrDevice> stReceiver = FindReceiver();
-  if (!stReceiver) {
+  if (!stReceiver)
+  {
     if (RequireDevice())
       FAIL() << "no receiver identified";
     GTEST_SKIP() << "no receiver present";
@@ -610,12 +638,13 @@ TEST_F(DriverConformance, StoppedJobAndDeinitLeaveNoCallbackBehind)
   EXPECT_NE(iQueued, iHandle);
 
   ASSERT_TRUE(QTest::qWaitFor(
-    [&] {
-      QMutexLocker clLock(&m_clLog.clMutex);
-      return !m_clLog.lstResults.empty() || !m_clLog.lstEvents.empty();
-    },
-    EnvMs("ONDAVIS_CONFORMANCE_RESULT_TIMEOUT_MS", 60000)))
-    << "the job delivered nothing";
+      [&]
+      {
+        QMutexLocker clLock(&m_clLog.clMutex);
+        return !m_clLog.lstResults.empty() || !m_clLog.lstEvents.empty();
+      },
+      EnvMs("ONDAVIS_CONFORMANCE_RESULT_TIMEOUT_MS", 60000)))
+      << "the job delivered nothing";
   EXPECT_EQ(m_pDriver->pZynDriver_StopRecord(iQueued, 1), ZynDriver_Ok);
   const int32_t iStop = m_pDriver->pZynDriver_StopRecord(iHandle, 1);
   EXPECT_TRUE(iStop == ZynDriver_Ok || iStop == ZynDriver_UnknownRecordHandle) << iStop;
@@ -633,7 +662,8 @@ TEST_F(DriverConformanceUnload, DeinitAndUnloadLeaveNoThreadBehind)
 {
   InitDriver();
   // With a receiver, a job is still running when the driver is de-initialised.
-  if (const std::optional<StructZynSdrDevice> stReceiver = FindReceiver()) {
+  if (const std::optional<StructZynSdrDevice> stReceiver = FindReceiver())
+  {
     std::optional<StructZynRecordCfg> stCfg = RecordCfgFor(*stReceiver, &m_clLog);
     ASSERT_TRUE(stCfg.has_value());
     stCfg->ullDurationMs = 0;
@@ -649,11 +679,12 @@ TEST_F(DriverConformanceUnload, DeinitAndUnloadLeaveNoThreadBehind)
   const QSet<QString> &clBefore = ThreadsBeforeLoad();
   QSet<QString> clExtra;
   EXPECT_TRUE(QTest::qWaitFor(
-    [&] {
-      clExtra = ThreadsOfProcess() - clBefore;
-      return clExtra.isEmpty();
-    },
-    5000))
-    << "threads left: " << qPrintable(QStringList(clExtra.begin(), clExtra.end()).join(' '));
+      [&]
+      {
+        clExtra = ThreadsOfProcess() - clBefore;
+        return clExtra.isEmpty();
+      },
+      5000))
+      << "threads left: " << qPrintable(QStringList(clExtra.begin(), clExtra.end()).join(' '));
 }
 } // namespace
