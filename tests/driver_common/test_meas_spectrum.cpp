@@ -1,0 +1,470 @@
+// Spectrum engine against a plain double-precision DFT, plus the engine's
+// result codes and edge cases.
+
+#include "DspExports.h"
+#include "MeasSpectrum.h"
+#include "SpectrumFft.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct SpectrumDeleter {
+  void operator()(ISpectrum *p) const { DeleteSpectrum(p); }
+};
+using SpectrumPtr = std::unique_ptr<ISpectrum, SpectrumDeleter>;
+
+SpectrumPtr MakeSpectrum(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages,
+                         bool bRemoveDc = false)
+{
+  return SpectrumPtr(NewSpectrum(uiBlockLen, uiFftSize, uiAverages, bRemoveDc));
+}
+
+std::vector<float> RandomIq(size_t uiSamples, uint32_t uiSeed)
+{
+  std::mt19937 clGen(uiSeed);
+  std::uniform_real_distribution<float> clDist(-1.0f, 1.0f);
+  std::vector<float> afIq(2 * uiSamples);
+  for (float &f : afIq)
+    f = clDist(clGen);
+  return afIq;
+}
+
+// Complex tone exp(2*pi*i*k*n/N) with amplitude fAmp.
+std::vector<float> ToneIq(size_t uiSamples, uint32_t uiN, int32_t iBin, double dAmp)
+{
+  std::vector<float> afIq(2 * uiSamples);
+  for (size_t n = 0; n < uiSamples; ++n) {
+    const double dPhase = 2.0 * M_PI * double(iBin) * double(n % uiN) / uiN;
+    afIq[2 * n] = float(dAmp * std::cos(dPhase));
+    afIq[2 * n + 1] = float(dAmp * std::sin(dPhase));
+  }
+  return afIq;
+}
+
+// The window exactly as the engine must build it (it is defined in single
+// precision), taken to double for the reference.
+std::vector<double> ReferenceWindow(uint32_t uiN)
+{
+  std::vector<double> adW(uiN);
+  for (uint32_t i = 0; i < uiN; ++i) {
+    const float fAngle = 6.2831855f * float(i) / float(uiN - 1);
+    adW[i] = double(0.54347825f - 0.45652175f * std::cos(fAngle));
+  }
+  return adW;
+}
+
+// Output bin j of the engine holds FFT bin (j + N/2) mod N.
+uint32_t FftBinOf(uint32_t uiOut, uint32_t uiN) { return (uiOut + uiN / 2) % uiN; }
+
+// Plain DFT, e^(-2*pi*i*k*n/N), in double: averaged, scaled power of the
+// requested output bins over the first uiAverages blocks of afIq.
+std::vector<double> ReferencePower(const std::vector<float> &afIq, uint32_t uiN,
+                                   uint32_t uiAverages, double dScale,
+                                   const std::vector<uint32_t> &auiOutBins)
+{
+  const std::vector<double> adW = ReferenceWindow(uiN);
+  double dSumSq = 0.0;
+  for (double dW : adW)
+    dSumSq += dW * dW;
+  std::vector<double> adCos(uiN), adSin(uiN);
+  for (uint32_t m = 0; m < uiN; ++m) {
+    adCos[m] = std::cos(2.0 * M_PI * m / uiN);
+    adSin[m] = std::sin(2.0 * M_PI * m / uiN);
+  }
+  std::vector<double> adPower(auiOutBins.size(), 0.0);
+  for (uint32_t b = 0; b < uiAverages; ++b) {
+    const float *pfBlock = afIq.data() + 2 * size_t(b) * uiN;
+    for (size_t o = 0; o < auiOutBins.size(); ++o) {
+      const uint64_t k = FftBinOf(auiOutBins[o], uiN);
+      double dRe = 0.0, dIm = 0.0;
+      for (uint32_t n = 0; n < uiN; ++n) {
+        const uint32_t m = uint32_t((k * n) % uiN);
+        const double dXr = pfBlock[2 * n] * adW[n], dXi = pfBlock[2 * n + 1] * adW[n];
+        // (xr + i xi)(cos - i sin)
+        dRe += dXr * adCos[m] + dXi * adSin[m];
+        dIm += dXi * adCos[m] - dXr * adSin[m];
+      }
+      adPower[o] += (dRe * dRe + dIm * dIm) / dSumSq;
+    }
+  }
+  for (double &dP : adPower)
+    dP /= uiAverages * dScale;
+  return adPower;
+}
+
+std::vector<uint32_t> BinsToCheck(uint32_t uiN)
+{
+  std::vector<uint32_t> auiBins;
+  if (uiN <= 4096) {
+    for (uint32_t j = 0; j < uiN; ++j)
+      auiBins.push_back(j);
+    return auiBins;
+  }
+  // Large sizes: a spread of bins plus both edges and the centre.
+  const uint32_t uiStep = uiN / 509;
+  for (uint32_t j = 0; j < uiN; j += uiStep)
+    auiBins.push_back(j);
+  for (uint32_t j : {1u, uiN / 2 - 1, uiN / 2, uiN / 2 + 1, uiN - 2, uiN - 1})
+    auiBins.push_back(j);
+  return auiBins;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Accuracy against the double-precision DFT
+
+// Single-precision accuracy, stated in linear power: every bin within 2e-5 of
+// the mean bin power (float rounding through log2 N stages) plus 1e-5 of its
+// own power (the float window gain and division).
+constexpr double kAbsTolOfMean = 2e-5;
+constexpr double kRelTol = 1e-5;
+
+class SpectrumVsDft : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SpectrumVsDft, RandomInputMatchesReference)
+{
+  const uint32_t uiN = GetParam();
+  const uint32_t uiAverages = uiN <= 1024 ? 3 : 1;
+  const uint64_t ullScale = 1000;
+  const std::vector<float> afIq = RandomIq(size_t(uiN) * uiAverages, 1234 + uiN);
+  SpectrumPtr pEngine = MakeSpectrum(uiN * uiAverages, uiN, uiAverages);
+  std::vector<float> afDb(uiN);
+  ASSERT_EQ(pEngine->Compute(afIq.data(), uiN * uiAverages, ullScale, afDb.data(), uiN, nullptr, 0),
+            0);
+
+  const std::vector<uint32_t> auiBins = BinsToCheck(uiN);
+  const std::vector<double> adRef = ReferencePower(afIq, uiN, uiAverages, double(ullScale), auiBins);
+  double dMean = 0.0;
+  for (double dP : adRef)
+    dMean += dP;
+  dMean /= adRef.size();
+  for (size_t o = 0; o < auiBins.size(); ++o) {
+    const double dEngine = std::pow(10.0, afDb[auiBins[o]] / 10.0);
+    EXPECT_NEAR(dEngine, adRef[o], kAbsTolOfMean * dMean + kRelTol * adRef[o])
+        << "N " << uiN << " output bin " << auiBins[o];
+  }
+}
+
+TEST_P(SpectrumVsDft, ToneLandsInItsBinAtTheExpectedLevel)
+{
+  const uint32_t uiN = GetParam();
+  if (uiN < 8)
+    GTEST_SKIP() << "too few bins for a tone away from DC";
+  const double dAmp = 0.5;
+  const std::vector<double> adW = ReferenceWindow(uiN);
+  double dSum = 0.0, dSumSq = 0.0;
+  for (double dW : adW) {
+    dSum += dW;
+    dSumSq += dW * dW;
+  }
+  // Coherent gain: a tone on a bin centre gives |A * sum w|^2 / sum w^2.
+  const double dExpectedDb = 10.0 * std::log10(dAmp * dAmp * dSum * dSum / dSumSq);
+  for (int32_t iBin : {int32_t(uiN / 8), -int32_t(uiN / 4) + 1}) {
+    const std::vector<float> afIq = ToneIq(uiN, uiN, iBin, dAmp);
+    SpectrumPtr pEngine = MakeSpectrum(uiN, uiN, 1);
+    std::vector<float> afDb(uiN);
+    ASSERT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
+    const uint32_t uiExpectedOut = uint32_t(int32_t(uiN / 2) + iBin);
+    const auto itPeak = std::max_element(afDb.begin(), afDb.end());
+    EXPECT_EQ(uint32_t(itPeak - afDb.begin()), uiExpectedOut) << "tone bin " << iBin;
+    EXPECT_NEAR(afDb[uiExpectedOut], dExpectedDb, 1e-3) << "tone bin " << iBin;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSizes, SpectrumVsDft,
+                         ::testing::Values(2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u,
+                                           2048u, 4096u, 8192u, 16384u, 32768u, 65536u, 131072u));
+
+// The fast transform (precomputed recurrence twiddles, cache blocking, two
+// butterflies per register) must be the plain algorithm bit for bit: the
+// twiddle of each position advanced by complex multiplication in double inside
+// every group, rounded to float for each product.
+TEST(SpectrumFft, EqualsPlainRecurrenceFftBitForBit)
+{
+  for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2) {
+    std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
+
+    std::vector<float> afPlain = afIn;
+    uint32_t uiBits = 0;
+    while ((1u << uiBits) < uiN)
+      ++uiBits;
+    if (uiN > 2) {
+      for (uint32_t i = 0; i < uiN; ++i) {
+        uint32_t j = 0;
+        for (uint32_t b = 0; b < uiBits; ++b)
+          j |= ((i >> b) & 1u) << (uiBits - 1 - b);
+        if (j > i) {
+          std::swap(afPlain[2 * i], afPlain[2 * j]);
+          std::swap(afPlain[2 * i + 1], afPlain[2 * j + 1]);
+        }
+      }
+    }
+    for (uint32_t j = 0; j + 1 < uiN; j += 2) {
+      const float fAr = afPlain[2 * j], fAi = afPlain[2 * j + 1];
+      const float fBr = afPlain[2 * j + 2], fBi = afPlain[2 * j + 3];
+      afPlain[2 * j] = fAr + fBr;
+      afPlain[2 * j + 1] = fAi + fBi;
+      afPlain[2 * j + 2] = fAr - fBr;
+      afPlain[2 * j + 3] = fAi - fBi;
+    }
+    for (uint32_t h = 2; h < uiN; h *= 2) {
+      const double dTheta = -double(6.2831855f) / double(2 * h);
+      const double dC = std::cos(dTheta), dS = std::sin(dTheta);
+      for (uint32_t g = 0; g < uiN; g += 2 * h) {
+        double dWr = 1.0, dWi = 0.0;
+        for (uint32_t j = 0; j < h; ++j) {
+          const float fWr = float(dWr), fWi = float(dWi);
+          float *pfA = &afPlain[2 * (g + j)];
+          float *pfB = &afPlain[2 * (g + j + h)];
+          const float fTr = pfB[0] * fWr - pfB[1] * fWi;
+          const float fTi = pfB[0] * fWi + pfB[1] * fWr;
+          pfB[0] = pfA[0] - fTr;
+          pfB[1] = pfA[1] - fTi;
+          pfA[0] = pfA[0] + fTr;
+          pfA[1] = pfA[1] + fTi;
+          const double dNr = dWr * dC - dWi * dS;
+          dWi = dWr * dS + dWi * dC;
+          dWr = dNr;
+        }
+      }
+    }
+
+    std::vector<float> afTw(SpectrumFft::TwiddleFloats(uiN));
+    std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
+    SpectrumFft::PrepareTwiddles(uiN, afTw.data());
+    SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
+    std::vector<float> afFast(2 * uiN);
+    SpectrumFft::LoadBlock(afIn.data(), nullptr, auiRev.data(), uiN, afFast.data());
+    SpectrumFft::RunStages(afFast.data(), uiN, afTw.data());
+    ASSERT_EQ(std::memcmp(afFast.data(), afPlain.data(), sizeof(float) * 2 * uiN), 0)
+        << "N " << uiN;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Splitting the input into calls
+
+TEST(SpectrumSplit, ResultDoesNotDependOnHowInputIsSplit)
+{
+  const uint32_t uiN = 1024, uiAverages = 4;
+  const std::vector<float> afIq = RandomIq(3 * 4096, 99);
+  std::vector<float> afOnce(uiN);
+  {
+    SpectrumPtr pEngine = MakeSpectrum(4096, uiN, uiAverages);
+    ASSERT_EQ(pEngine->Compute(afIq.data(), 4096, 1, afOnce.data(), uiN, nullptr, 0), 0);
+  }
+  // Each split reaches the 4096th sample with its last call; {2048, 4096}
+  // finishes an average that earlier calls began with more than a full set
+  // of blocks in the buffer.
+  const std::vector<std::vector<uint32_t>> aSplits = {
+      {1024, 1024, 1024, 1024}, {1500, 1500, 1096}, {2048, 2048}, {1, 4095},
+      {1023, 1, 3072},          {2048, 4096},       {3000, 5000}, {100, 100, 3896}};
+  for (const std::vector<uint32_t> &auiSplit : aSplits) {
+    SpectrumPtr pEngine = MakeSpectrum(4096, uiN, uiAverages);
+    std::vector<float> afDb(uiN);
+    size_t uiAt = 0;
+    int32_t iLast = -1;
+    for (size_t c = 0; c < auiSplit.size(); ++c) {
+      iLast = pEngine->Compute(afIq.data() + 2 * uiAt, auiSplit[c], 1, afDb.data(), uiN, nullptr, 0);
+      uiAt += auiSplit[c];
+      if (c + 1 < auiSplit.size()) {
+        ASSERT_EQ(iLast, 1) << "call " << c;
+      }
+    }
+    ASSERT_EQ(iLast, 0);
+    EXPECT_EQ(std::memcmp(afDb.data(), afOnce.data(), sizeof(float) * uiN), 0)
+        << "split of " << auiSplit.size() << " calls starting with " << auiSplit[0];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Edge cases
+
+TEST(SpectrumEdge, InvalidConfigurationsAnswerNotConfigured)
+{
+  struct Case {
+    uint32_t uiFftSize, uiAverages;
+  };
+  const Case aCases[] = {{3, 4}, {0, 4}, {262144, 1}, {1024, 10001}, {1024, 0}, {1536, 2}};
+  const std::vector<float> afIq = RandomIq(4096, 1);
+  std::vector<float> afDb(262144);
+  for (const Case &stCase : aCases) {
+    SpectrumPtr pEngine = MakeSpectrum(4096, stCase.uiFftSize, stCase.uiAverages);
+    ASSERT_TRUE(pEngine);
+    EXPECT_EQ(pEngine->Compute(afIq.data(), 4096, 1, afDb.data(), uint32_t(afDb.size()), nullptr, 0),
+              5)
+        << stCase.uiFftSize << " x " << stCase.uiAverages;
+  }
+  // A valid engine reconfigured with an invalid size stops answering.
+  SpectrumPtr pEngine = MakeSpectrum(4096, 1024, 1);
+  EXPECT_EQ(pEngine->Compute(nullptr, 0, 1, nullptr, 1024, nullptr, 0), 5);  // no output array
+  SetSpectrumCfg(pEngine.get(), 4096, 1000, 1, false);
+  EXPECT_EQ(pEngine->Compute(afIq.data(), 1024, 1, afDb.data(), 1024, nullptr, 0), 5);
+  SetSpectrumCfg(pEngine.get(), 4096, 1024, 1, false);
+  EXPECT_EQ(pEngine->Compute(afIq.data(), 1024, 1, afDb.data(), 1024, nullptr, 0), 0);
+  // The exports accept null.
+  SetSpectrumCfg(nullptr, 1, 2, 1, false);
+  ResetSpectrumData(nullptr);
+  DeleteSpectrum(nullptr);
+}
+
+TEST(SpectrumEdge, OneCallOrFourCallsGiveTheSameSpectrum)
+{
+  const uint32_t uiN = 1024;
+  const std::vector<float> afIq = RandomIq(4096, 5);
+  SpectrumPtr pOnce = MakeSpectrum(4096, uiN, 4);
+  SpectrumPtr pSteps = MakeSpectrum(4096, uiN, 4);
+  std::vector<float> afOnce(uiN), afSteps(uiN);
+  EXPECT_EQ(pOnce->Compute(afIq.data(), 4096, 1, afOnce.data(), uiN, nullptr, 0), 0);
+  const int32_t aiExpected[] = {1, 1, 1, 0};
+  for (int c = 0; c < 4; ++c)
+    EXPECT_EQ(pSteps->Compute(afIq.data() + 2 * c * uiN, uiN, 1, afSteps.data(), uiN, nullptr, 0),
+              aiExpected[c])
+        << "call " << c;
+  EXPECT_EQ(afOnce, afSteps);
+}
+
+TEST(SpectrumEdge, SurplusBeyondTheBufferIsDropped)
+{
+  // Buffer of 2 * 1024 + 1 samples, three blocks per average: a call with 5000
+  // samples keeps 2049 of them; the third block is sample 2048 followed by
+  // the next call's samples.
+  const uint32_t uiN = 1024;
+  const std::vector<float> afFirst = RandomIq(5000, 6);
+  const std::vector<float> afNext = RandomIq(1023, 7);
+  SpectrumPtr pEngine = MakeSpectrum(1024, uiN, 3);
+  std::vector<float> afDb(uiN), afRef(uiN);
+  EXPECT_EQ(pEngine->Compute(afFirst.data(), 5000, 1, afDb.data(), uiN, nullptr, 0), 1);
+  EXPECT_EQ(pEngine->Compute(afNext.data(), 1023, 1, afDb.data(), uiN, nullptr, 0), 0);
+
+  std::vector<float> afKept(afFirst.begin(), afFirst.begin() + 2 * 2049);
+  afKept.insert(afKept.end(), afNext.begin(), afNext.end());
+  SpectrumPtr pRef = MakeSpectrum(4096, uiN, 3);
+  EXPECT_EQ(pRef->Compute(afKept.data(), 3072, 1, afRef.data(), uiN, nullptr, 0), 0);
+  EXPECT_EQ(afDb, afRef);
+}
+
+TEST(SpectrumEdge, ConstantInputWithAndWithoutDcRemoval)
+{
+  const uint32_t uiN = 256;
+  std::vector<float> afIq(2 * uiN);
+  for (uint32_t n = 0; n < uiN; ++n) {
+    afIq[2 * n] = 0.25f;
+    afIq[2 * n + 1] = 0.5f;
+  }
+  std::vector<float> afDb(uiN);
+  std::vector<int16_t> asDb(uiN);
+
+  SpectrumPtr pKeep = MakeSpectrum(uiN, uiN, 1, false);
+  ASSERT_EQ(pKeep->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN), 0);
+  EXPECT_EQ(std::max_element(afDb.begin(), afDb.end()) - afDb.begin(), uiN / 2);
+  EXPECT_GT(afDb[uiN / 2], -10.0f);
+
+  SpectrumPtr pRemove = MakeSpectrum(uiN, uiN, 1, true);
+  ASSERT_EQ(pRemove->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN), 0);
+  for (uint32_t j = 0; j < uiN; ++j) {
+    EXPECT_EQ(afDb[j], -120.0f) << j;
+    EXPECT_EQ(asDb[j], -1200) << j;
+  }
+}
+
+TEST(SpectrumEdge, LevelsInDbAndTenths)
+{
+  // N = 2 with a constant input a puts 2 * a^2 into output bin 1 (DC) and
+  // nothing into bin 0, so the level is set exactly through a.
+  struct Case {
+    double dLevelDb;
+    float fExpectedDb;  // what the float output must be near
+    int16_t sTenths;
+  };
+  const Case aCases[] = {
+      {0.0, 0.0f, 0},          // -0.05 truncates to 0
+      {-0.01, -0.01f, 0},      // -0.15 truncates to 0
+      {-0.1, -0.1f, -1},       // -1.05 truncates to -1
+      {12.34, 12.34f, 123},
+      {-50.0, -50.0f, -500},
+      {-125.0, -120.0f, -1200},  // below 1e-12
+      {130.0, 120.0f, 1199},     // above 1e12
+  };
+  for (const Case &stCase : aCases) {
+    const float fA = float(std::sqrt(std::pow(10.0, stCase.dLevelDb / 10.0) / 2.0));
+    const float afIq[4] = {fA, fA, fA, fA};
+    // I = Q = a doubles the power: compensate with the scale.
+    SpectrumPtr pEngine = MakeSpectrum(2, 2, 1);
+    float afDb[2];
+    int16_t asDb[2];
+    ASSERT_EQ(pEngine->Compute(afIq, 2, 2, afDb, 2, asDb, 2), 0);
+    EXPECT_NEAR(afDb[1], stCase.fExpectedDb, 1e-4) << stCase.dLevelDb;
+    EXPECT_EQ(asDb[1], stCase.sTenths) << stCase.dLevelDb;
+    EXPECT_EQ(afDb[0], -120.0f);
+    EXPECT_EQ(asDb[0], -1200);
+  }
+  // Zero input: every bin at the floor.
+  SpectrumPtr pEngine = MakeSpectrum(64, 64, 1);
+  std::vector<float> afZero(128, 0.0f), afDb(64);
+  std::vector<int16_t> asDb(64);
+  ASSERT_EQ(pEngine->Compute(afZero.data(), 64, 1, afDb.data(), 64, asDb.data(), 64), 0);
+  EXPECT_EQ(afDb, std::vector<float>(64, -120.0f));
+  EXPECT_EQ(asDb, std::vector<int16_t>(64, -1200));
+}
+
+TEST(SpectrumEdge, OutputTooSmallConsumesNothing)
+{
+  const uint32_t uiN = 512;
+  const std::vector<float> afIq = RandomIq(2 * uiN, 8);
+  std::vector<float> afDb(uiN), afRef(uiN);
+  std::vector<int16_t> asDb(uiN);
+  SpectrumPtr pEngine = MakeSpectrum(2 * uiN, uiN, 2);
+  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN - 1, nullptr, 0), 3);
+  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN - 1), 3);
+  // The refused calls left no trace: the average still needs both blocks.
+  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 1);
+  EXPECT_EQ(pEngine->Compute(afIq.data() + 2 * uiN, uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
+  SpectrumPtr pRef = MakeSpectrum(2 * uiN, uiN, 2);
+  EXPECT_EQ(pRef->Compute(afIq.data(), 2 * uiN, 1, afRef.data(), uiN, nullptr, 0), 0);
+  EXPECT_EQ(afDb, afRef);
+}
+
+TEST(SpectrumEdge, ResetDropsThePartialAverage)
+{
+  const uint32_t uiN = 256;
+  const std::vector<float> afIq = RandomIq(5 * uiN, 9);
+  std::vector<float> afDb(uiN), afRef(uiN);
+  SpectrumPtr pEngine = MakeSpectrum(4 * uiN, uiN, 4);
+  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN + 10, 1, afDb.data(), uiN, nullptr, 0), 1);
+  ResetSpectrumData(pEngine.get());
+  EXPECT_EQ(pEngine->Compute(afIq.data() + 2 * uiN, 4 * uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
+  SpectrumPtr pRef = MakeSpectrum(4 * uiN, uiN, 4);
+  EXPECT_EQ(pRef->Compute(afIq.data() + 2 * uiN, 4 * uiN, 1, afRef.data(), uiN, nullptr, 0), 0);
+  EXPECT_EQ(afDb, afRef);
+}
+
+TEST(SpectrumEdge, BufferTooShortForOneBlockNeverCompletes)
+{
+  // Block length 100 holds 201 samples, fewer than one 256-point block.
+  SpectrumPtr pEngine = MakeSpectrum(100, 256, 1);
+  const std::vector<float> afIq = RandomIq(256, 10);
+  std::vector<float> afDb(256);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(pEngine->Compute(afIq.data(), 256, 1, afDb.data(), 256, nullptr, 0), 1);
+}
+
+TEST(SpectrumEdge, SinglePointTransformGivesThePower)
+{
+  // One point: the window has no shape and the level is the sample's power.
+  SpectrumPtr pEngine = MakeSpectrum(1, 1, 1);
+  const float afIq[2] = {0.3f, 0.4f};
+  float fDb = 0.0f;
+  ASSERT_EQ(pEngine->Compute(afIq, 1, 1, &fDb, 1, nullptr, 0), 0);
+  EXPECT_NEAR(fDb, 10.0 * std::log10(0.25), 1e-4);
+}
