@@ -55,6 +55,7 @@ void CMeasSpectrum::Raw_Free_All()
   FreeArray(m_pfWork);
   FreeArray(m_pfTwiddles);
   FreeArray(m_puiBitRev);
+  FreeArray(m_pfWindowPairs);
   m_uiWindowCap = m_uiWindowLen = m_uiBufferCap = m_uiBufferSize = 0;
   m_uiSumsCap = m_uiSumsLen = m_uiScratchCap = m_uiScratchSize = 0;
 }
@@ -96,20 +97,23 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
 
   // The transform scratch stands or falls together; without it no spectrum
   // can be made, which the engine shows like a missing power-sum array.
-  if (m_uiScratchCap < uiN || !m_pfWork || !m_pfTwiddles || !m_puiBitRev) {
+  if (m_uiScratchCap < uiN || !m_pfWork || !m_pfTwiddles || !m_puiBitRev || !m_pfWindowPairs) {
     FreeArray(m_pfWork);
     FreeArray(m_pfTwiddles);
     FreeArray(m_puiBitRev);
+    FreeArray(m_pfWindowPairs);
     m_uiScratchCap = m_uiScratchSize = 0;
     m_pfWork = AllocArray<float>(2 * static_cast<size_t>(uiN));
     m_pfTwiddles = AllocArray<float>(SpectrumFft::TwiddleFloats(uiN));
     m_puiBitRev = AllocArray<uint32_t>(SpectrumFft::BitReverseEntries(uiN));
-    if (m_pfWork && m_pfTwiddles && m_puiBitRev) {
+    m_pfWindowPairs = AllocArray<float>(SpectrumFft::WindowPairFloats(uiN));
+    if (m_pfWork && m_pfTwiddles && m_puiBitRev && m_pfWindowPairs) {
       m_uiScratchCap = uiN;
     } else {
       FreeArray(m_pfWork);
       FreeArray(m_pfTwiddles);
       FreeArray(m_puiBitRev);
+      FreeArray(m_pfWindowPairs);
     }
   }
   if (m_uiScratchCap >= uiN) {
@@ -137,6 +141,8 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
     dSumSq += static_cast<double>(fW) * fW;
   }
   m_fWindowGain = dSumSq > 0.0 ? static_cast<float>(1.0 / dSumSq) : 0.0f;
+  if (m_uiWindowLen >= uiN && m_uiScratchSize == uiN)
+    SpectrumFft::PrepareWindowPairs(m_pfWindow, m_puiBitRev, uiN, m_pfWindowPairs);
 
   Reset();
 }
@@ -150,13 +156,9 @@ void CMeasSpectrum::Reset()
   Raw_Clear_Dc();
 }
 
-void CMeasSpectrum::Raw_Take_Samples(const float *pfIq, uint32_t uiTake)
+void CMeasSpectrum::Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake)
 {
   float *pfDst = m_pfBuffer + 2 * static_cast<size_t>(m_uiFill);
-  if (!m_bRemoveDc) {
-    std::memcpy(pfDst, pfIq, sizeof(float) * 2 * static_cast<size_t>(uiTake));
-    return;
-  }
   // The estimate runs on from the last reset: mean of the samples in the
   // positive quadrant plus mean of those in the negative one.
   for (uint32_t i = 0; i < uiTake; ++i) {
@@ -188,8 +190,9 @@ void CMeasSpectrum::Raw_Take_Samples(const float *pfIq, uint32_t uiTake)
 
 void CMeasSpectrum::Raw_Add_Block(const float *pfBlock)
 {
-  const float *pfWindow = m_uiWindowLen >= m_uiFftSize ? m_pfWindow : nullptr;
-  SpectrumFft::LoadBlock(pfBlock, pfWindow, m_puiBitRev, m_uiFftSize, m_pfWork);
+  // Without a window the samples go in unweighted.
+  const float *pfPairs = m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
+  SpectrumFft::LoadBlock(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
   SpectrumFft::RunStages(m_pfWork, m_uiFftSize, m_pfTwiddles);
   SpectrumFft::AddPowerShifted(m_pfWork, m_uiFftSize, m_fWindowGain, m_pfSums);
 }
@@ -217,6 +220,20 @@ void CMeasSpectrum::Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb)
   Reset();
 }
 
+const float *CMeasSpectrum::Raw_Block_At(uint64_t ullStart, const float *pfNew)
+{
+  const uint32_t uiN = m_uiFftSize;
+  if (ullStart + uiN <= m_uiFill)
+    return m_pfBuffer + 2 * ullStart;
+  if (ullStart >= m_uiFill)
+    return pfNew + 2 * (ullStart - m_uiFill);
+  // The block begins in the buffer and ends in the new samples: complete it
+  // in the buffer, which has room for everything taken.
+  const uint64_t ullFromNew = ullStart + uiN - m_uiFill;
+  std::memcpy(m_pfBuffer + 2 * static_cast<size_t>(m_uiFill), pfNew, sizeof(float) * 2 * ullFromNew);
+  return m_pfBuffer + 2 * ullStart;
+}
+
 int32_t CMeasSpectrum::Compute(const float *pfIq, uint32_t uiCount, uint64_t ullScale, float *pfDb,
                                uint32_t uiDbSize, int16_t *psDb, uint32_t uiDbSize16)
 {
@@ -228,39 +245,57 @@ int32_t CMeasSpectrum::Compute(const float *pfIq, uint32_t uiCount, uint64_t ull
   if (!pfIq)
     uiCount = 0;
 
+  // The samples taken continue the buffered ones; surplus samples are dropped.
   const uint32_t uiRoom = m_uiBufferSize - m_uiFill;
   const uint32_t uiTake = uiCount < uiRoom ? uiCount : uiRoom;
-  if (uiTake)
-    Raw_Take_Samples(pfIq, uiTake);
-  m_uiFill += uiTake;  // surplus samples are dropped
-  if (m_uiSumsLen == 0)
-    return Spectrum_NeedMore;
+  // Blocks are read from the buffered samples followed by the new ones; only
+  // what stays for a later call is copied. DC removal rewrites every sample,
+  // so it copies them all first.
+  const float *pfNew = pfIq;
+  uint32_t uiNew = uiTake;
+  if (m_bRemoveDc && uiTake) {
+    Raw_Take_Samples_Dc(pfIq, uiTake);
+    m_uiFill += uiTake;
+    uiNew = 0;
+  }
+  const uint64_t ullTotal = static_cast<uint64_t>(m_uiFill) + uiNew;
 
-  const uint64_t ullAll = static_cast<uint64_t>(m_uiAverages) * uiN;
-  // All at once only from a fresh average: blocks already summed by earlier
-  // calls must not be counted again, so the result does not depend on how
-  // the input was split into calls.
-  if (m_uiAveragesDone == 0 && m_uiFill >= ullAll) {
-    for (uint32_t b = 0; b < m_uiAverages; ++b)
-      Raw_Add_Block(m_pfBuffer + 2 * static_cast<size_t>(b) * uiN);
-    m_uiFill = 0;
-    Raw_Finish(static_cast<float>(m_uiAverages) * static_cast<float>(ullScale), pfDb, psDb);
+  uint32_t uiBlocks = 0;
+  if (m_uiSumsLen == 0) {
+    uiBlocks = 0;  // no spectrum can be made; the samples are only kept
+  } else if (m_uiAveragesDone == 0 && ullTotal >= static_cast<uint64_t>(m_uiAverages) * uiN) {
+    // All at once. Only from a fresh average: blocks already summed by
+    // earlier calls must not be counted again, so that the result does not
+    // depend on how the input was split into calls.
+    uiBlocks = m_uiAverages;
+  } else if (ullTotal >= uiN) {
+    // Stepwise: as many whole blocks as the average still needs.
+    uiBlocks = static_cast<uint32_t>(ullTotal / uiN);
+    if (uiBlocks > m_uiAverages - m_uiAveragesDone)
+      uiBlocks = m_uiAverages - m_uiAveragesDone;
+  }
+  for (uint32_t b = 0; b < uiBlocks; ++b)
+    Raw_Add_Block(Raw_Block_At(static_cast<uint64_t>(b) * uiN, pfNew));
+  m_uiAveragesDone += uiBlocks;
+
+  if (uiBlocks && m_uiAveragesDone >= m_uiAverages) {
+    // Samples left over are dropped with the reset that follows.
+    Raw_Finish(static_cast<float>(m_uiAveragesDone) * static_cast<float>(ullScale), pfDb, psDb);
     return Spectrum_Complete;
   }
-  if (m_uiFill < uiN)
-    return Spectrum_NeedMore;
 
-  uint32_t uiBlocks = m_uiFill / uiN;
-  if (uiBlocks > m_uiAverages - m_uiAveragesDone)
-    uiBlocks = m_uiAverages - m_uiAveragesDone;
-  for (uint32_t b = 0; b < uiBlocks; ++b)
-    Raw_Add_Block(m_pfBuffer + 2 * static_cast<size_t>(b) * uiN);
-  m_uiAveragesDone += uiBlocks;
-  const size_t uiUsed = static_cast<size_t>(uiBlocks) * uiN;
-  std::memmove(m_pfBuffer, m_pfBuffer + 2 * uiUsed, sizeof(float) * 2 * (m_uiFill - uiUsed));
-  m_uiFill -= static_cast<uint32_t>(uiUsed);
-  if (m_uiAveragesDone < m_uiAverages)
-    return Spectrum_NeedMore;
-  Raw_Finish(static_cast<float>(m_uiAveragesDone) * static_cast<float>(ullScale), pfDb, psDb);
-  return Spectrum_Complete;
+  // Keep what the blocks did not use at the front of the buffer.
+  const uint64_t ullUsed = static_cast<uint64_t>(uiBlocks) * uiN;
+  if (ullUsed <= m_uiFill) {
+    const size_t uiLeft = m_uiFill - static_cast<size_t>(ullUsed);
+    std::memmove(m_pfBuffer, m_pfBuffer + 2 * ullUsed, sizeof(float) * 2 * uiLeft);
+    if (uiNew)
+      std::memcpy(m_pfBuffer + 2 * uiLeft, pfNew, sizeof(float) * 2 * static_cast<size_t>(uiNew));
+    m_uiFill = static_cast<uint32_t>(uiLeft + uiNew);
+  } else {
+    const size_t uiSkip = static_cast<size_t>(ullUsed - m_uiFill);
+    std::memcpy(m_pfBuffer, pfNew + 2 * uiSkip, sizeof(float) * 2 * (uiNew - uiSkip));
+    m_uiFill = static_cast<uint32_t>(uiNew - uiSkip);
+  }
+  return Spectrum_NeedMore;
 }

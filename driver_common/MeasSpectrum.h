@@ -49,7 +49,8 @@ public:
   static constexpr uint32_t kMaxAverages = 10000;
 
 private:
-  void Raw_Take_Samples(const float *pfIq, uint32_t uiTake);
+  void Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake);
+  const float *Raw_Block_At(uint64_t ullStart, const float *pfNew);
   void Raw_Add_Block(const float *pfBlock);
   void Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb);
   void Raw_Clear_Dc();
@@ -82,6 +83,7 @@ private:
   float *m_pfWork = nullptr;      // one block, complex
   float *m_pfTwiddles = nullptr;  // recurrence twiddles of every stage
   uint32_t *m_puiBitRev = nullptr;
+  float *m_pfWindowPairs = nullptr;  // the window in the order the transform reads it
   uint32_t m_uiScratchCap = 0;    // FFT size the scratch can hold
   uint32_t m_uiScratchSize = 0;   // FFT size the twiddles were made for
 };

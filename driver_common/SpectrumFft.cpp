@@ -7,7 +7,15 @@
 #define SPECTRUMFFT_SSE2 1
 #endif
 
+#include "SpectrumFftKernels.h"
+
 namespace SpectrumFft {
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SPECTRUMFFT_AVX 1
+// SpectrumFftAvx.cpp, built for AVX; called only where the processor has it.
+void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock);
+#endif
 
 namespace {
 
@@ -15,43 +23,99 @@ namespace {
 // twiddles) run block by block while the block stays in the L1 cache.
 constexpr uint32_t kCacheBlock = 2048;
 
-inline size_t StageOffset(uint32_t uiHalf) { return 4 * static_cast<size_t>(uiHalf - 2); }
-
-// One stage of half-length h >= 2 over uiLen samples (a multiple of 2h).
-// Twiddle pair p holds {wr, wr, wr', wr'} and {-wi, wi, -wi', wi'}, so
-// re = br*wr + bi*(-wi) and im = bi*wr + br*wi equal the plain complex product
-// bit for bit.
-void Stage(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
-{
-  for (uint32_t g = 0; g < uiLen; g += 2 * uiHalf) {
-    float *pfA = pfData + 2 * static_cast<size_t>(g);
-    float *pfB = pfA + 2 * static_cast<size_t>(uiHalf);
 #if SPECTRUMFFT_SSE2
-    for (uint32_t j = 0; j < uiHalf; j += 2) {
-      const __m128 vWr = _mm_load_ps(pfTw + 4 * j);
-      const __m128 vWi = _mm_load_ps(pfTw + 4 * j + 4);
-      const __m128 vB = _mm_load_ps(pfB + 2 * j);
-      const __m128 vBs = _mm_shuffle_ps(vB, vB, _MM_SHUFFLE(2, 3, 0, 1));
-      const __m128 vT = _mm_add_ps(_mm_mul_ps(vB, vWr), _mm_mul_ps(vBs, vWi));
-      const __m128 vA = _mm_load_ps(pfA + 2 * j);
-      _mm_store_ps(pfA + 2 * j, _mm_add_ps(vA, vT));
-      _mm_store_ps(pfB + 2 * j, _mm_sub_ps(vA, vT));
-    }
+struct VecSse2 {
+  using T = __m128;
+  static constexpr uint32_t kComplex = 2;
+  static T Load(const float *p) { return _mm_loadu_ps(p); }
+  static void Store(float *p, T v) { _mm_storeu_ps(p, v); }
+  static T Add(T a, T b) { return _mm_add_ps(a, b); }
+  static T Sub(T a, T b) { return _mm_sub_ps(a, b); }
+  static T Mul(T a, T b) { return _mm_mul_ps(a, b); }
+  static T SwapPairs(T v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+};
+using VecBaseline = VecSse2;
 #else
-    for (uint32_t j = 0; j < uiHalf; ++j) {
-      const float *pfW = pfTw + 8 * (j / 2) + 2 * (j % 2);
-      const float fWr = pfW[0];
-      const float fWi = pfW[5];
-      const float fBr = pfB[2 * j], fBi = pfB[2 * j + 1];
-      const float fTr = fBr * fWr - fBi * fWi;
-      const float fTi = fBr * fWi + fBi * fWr;
-      const float fAr = pfA[2 * j], fAi = pfA[2 * j + 1];
-      pfB[2 * j] = fAr - fTr;
-      pfB[2 * j + 1] = fAi - fTi;
-      pfA[2 * j] = fAr + fTr;
-      pfA[2 * j + 1] = fAi + fTi;
-    }
+// One complex value per "register": the same kernels on any processor.
+struct VecScalar {
+  struct T {
+    float a, b;
+  };
+  static constexpr uint32_t kComplex = 1;
+  static T Load(const float *p) { return {p[0], p[1]}; }
+  static void Store(float *p, T v)
+  {
+    p[0] = v.a;
+    p[1] = v.b;
+  }
+  static T Add(T x, T y) { return {x.a + y.a, x.b + y.b}; }
+  static T Sub(T x, T y) { return {x.a - y.a, x.b - y.b}; }
+  static T Mul(T x, T y) { return {x.a * y.a, x.b * y.b}; }
+  static T SwapPairs(T v) { return {v.b, v.a}; }
+};
+using VecBaseline = VecScalar;
 #endif
+
+// Sizes 1 and 2: window and at most one butterfly.
+void LoadTiny(const float *pfIn, const float *pfPairs, uint32_t uiN, float *pfOut)
+{
+  float fAr = pfIn[0], fAi = pfIn[1];
+  if (pfPairs) {
+    fAr *= pfPairs[0];
+    fAi *= pfPairs[0];
+  }
+  if (uiN < 2) {
+    pfOut[0] = fAr;
+    pfOut[1] = fAi;
+    return;
+  }
+  float fBr = pfIn[2], fBi = pfIn[3];
+  if (pfPairs) {
+    fBr *= pfPairs[2];
+    fBi *= pfPairs[2];
+  }
+  pfOut[0] = fAr + fBr;
+  pfOut[1] = fAi + fBi;
+  pfOut[2] = fAr - fBr;
+  pfOut[3] = fAi - fBi;
+}
+
+uint32_t ReverseBits(uint32_t uiValue, uint32_t uiBits)
+{
+  uint32_t uiR = 0;
+  for (uint32_t b = 0; b < uiBits; ++b)
+    uiR |= ((uiValue >> b) & 1u) << (uiBits - 1 - b);
+  return uiR;
+}
+
+// Blocks of at least 8192 samples (64 KB) are read tile by tile; smaller ones
+// sit in the first-level cache anyway.
+constexpr uint32_t kTileFromBits = 12;
+
+// Calls Pair(m) for every even m < uiHalf. Output m reads input rev(m), so
+// large sizes go tile by tile: with m = hi | mid | lo (3 bits at each end),
+// rev(m) = rev(lo) | rev(mid) | rev(hi), the 64 m of one mid read 8 whole
+// cache lines of each input half, and taking mid in bit-reversed order makes
+// those reads run forward through the input.
+template <class F>
+inline void ForEachPair(uint32_t uiHalf, F &&Pair)
+{
+  uint32_t uiBits = 0;
+  while ((1u << uiBits) < uiHalf)
+    ++uiBits;
+  if (uiBits < kTileFromBits) {
+    for (uint32_t m = 0; m < uiHalf; m += 2)
+      Pair(m);
+    return;
+  }
+  const uint32_t uiMidBits = uiBits - 6;
+  for (uint32_t uiMidRev = 0; uiMidRev < (1u << uiMidBits); ++uiMidRev) {
+    const uint32_t uiMid = ReverseBits(uiMidRev, uiMidBits) << 3;
+    for (uint32_t uiHi = 0; uiHi < 8; ++uiHi) {
+      const uint32_t uiBase = (uiHi << (uiBits - 3)) | uiMid;
+      for (uint32_t uiLo = 0; uiLo < 8; uiLo += 2)
+        Pair(uiBase | uiLo);
+    }
   }
 }
 
@@ -60,6 +124,8 @@ void Stage(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
 size_t TwiddleFloats(uint32_t uiN) { return 4 * static_cast<size_t>(uiN < 4 ? 4 : uiN); }
 
 size_t BitReverseEntries(uint32_t uiN) { return uiN < 2 ? 1 : uiN / 2; }
+
+size_t WindowPairFloats(uint32_t uiN) { return 2 * static_cast<size_t>(uiN < 2 ? 2 : uiN); }
 
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
 {
@@ -70,13 +136,13 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
     float *pfStage = pfTw + StageOffset(h);
     double dWr = 1.0, dWi = 0.0;
     for (uint32_t j = 0; j < h; ++j) {
-      float *pfPair = pfStage + 8 * (j / 2) + 2 * (j % 2);
+      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
       const float fWr = static_cast<float>(dWr);
       const float fWi = static_cast<float>(dWi);
-      pfPair[0] = fWr;
-      pfPair[1] = fWr;
-      pfPair[4] = -fWi;
-      pfPair[5] = fWi;
+      pfWr[0] = fWr;
+      pfWr[1] = fWr;
+      pfWr[8] = -fWi;
+      pfWr[9] = fWi;
       const double dNr = dWr * dC - dWi * dS;
       const double dNi = dWr * dS + dWi * dC;
       dWr = dNr;
@@ -104,54 +170,118 @@ void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev)
   }
 }
 
-void LoadBlock(const float *pfIn, const float *pfWindow, const uint32_t *puiRev, uint32_t uiN,
-               float *pfOut)
+void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN,
+                        float *pfPairs)
 {
   if (uiN < 2) {
-    // A single point has no butterfly.
-    const float fW = pfWindow ? pfWindow[0] : 1.0f;
-    pfOut[0] = pfWindow ? pfIn[0] * fW : pfIn[0];
-    pfOut[1] = pfWindow ? pfIn[1] * fW : pfIn[1];
+    pfPairs[0] = pfPairs[1] = pfPairs[2] = pfPairs[3] = pfWindow[0];
+    return;
+  }
+  const uint32_t uiHalf = uiN / 2;
+  for (uint32_t m = 0; m < uiHalf; ++m) {
+    const uint32_t r = puiRev[m];
+    pfPairs[4 * m] = pfPairs[4 * m + 1] = pfWindow[r];
+    pfPairs[4 * m + 2] = pfPairs[4 * m + 3] = pfWindow[r + uiHalf];
+  }
+}
+
+void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
+               const float *pfTw, float *pfOut)
+{
+  if (uiN < 4) {
+    LoadTiny(pfIn, pfPairs, uiN, pfOut);
     return;
   }
   const uint32_t uiHalf = uiN / 2;
   const float *pfInHi = pfIn + 2 * static_cast<size_t>(uiHalf);
-  if (pfWindow) {
-    const float *pfWinHi = pfWindow + uiHalf;
-    for (uint32_t m = 0; m < uiHalf; ++m) {
-      const uint32_t r = puiRev[m];
-      const float fAr = pfIn[2 * r] * pfWindow[r], fAi = pfIn[2 * r + 1] * pfWindow[r];
-      const float fBr = pfInHi[2 * r] * pfWinHi[r], fBi = pfInHi[2 * r + 1] * pfWinHi[r];
-      pfOut[4 * m] = fAr + fBr;
-      pfOut[4 * m + 1] = fAi + fBi;
-      pfOut[4 * m + 2] = fAr - fBr;
-      pfOut[4 * m + 3] = fAi - fBi;
+  // Outputs 2m, 2m+1 come from samples rev(m) and rev(m) + N/2 (stage 1);
+  // four outputs form a group of stage 2, whose twiddles are the first block.
+#if SPECTRUMFFT_SSE2
+  const __m128 vWr = _mm_loadu_ps(pfTw);
+  const __m128 vWi = _mm_loadu_ps(pfTw + 8);
+  auto FirstStage = [&](uint32_t m) {
+    const uint32_t r = puiRev[m];
+    __m128 v = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(pfIn + 2 * r));
+    v = _mm_loadh_pi(v, reinterpret_cast<const __m64 *>(pfInHi + 2 * r));
+    if (pfPairs)
+      v = _mm_mul_ps(v, _mm_loadu_ps(pfPairs + 4 * m));
+    const __m128 vSwap = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    return _mm_shuffle_ps(_mm_add_ps(v, vSwap), _mm_sub_ps(v, vSwap), _MM_SHUFFLE(1, 0, 1, 0));
+  };
+  ForEachPair(uiHalf, [&](uint32_t m) {
+    const __m128 vLo = FirstStage(m);
+    const __m128 vHi = FirstStage(m + 1);
+    const __m128 vT = _mm_add_ps(_mm_mul_ps(vHi, vWr),
+                                 _mm_mul_ps(_mm_shuffle_ps(vHi, vHi, _MM_SHUFFLE(2, 3, 0, 1)), vWi));
+    _mm_storeu_ps(pfOut + 4 * m, _mm_add_ps(vLo, vT));
+    _mm_storeu_ps(pfOut + 4 * m + 4, _mm_sub_ps(vLo, vT));
+  });
+#else
+  const float afWr[2] = {pfTw[0], pfTw[2]};
+  const float afWi[2] = {pfTw[9], pfTw[11]};
+  ForEachPair(uiHalf, [&](uint32_t m) {
+    float afY[8];
+    for (uint32_t k = 0; k < 2; ++k) {
+      const uint32_t r = puiRev[m + k];
+      float fAr = pfIn[2 * r], fAi = pfIn[2 * r + 1];
+      float fBr = pfInHi[2 * r], fBi = pfInHi[2 * r + 1];
+      if (pfPairs) {
+        const float fWa = pfPairs[4 * (m + k)], fWb = pfPairs[4 * (m + k) + 2];
+        fAr *= fWa;
+        fAi *= fWa;
+        fBr *= fWb;
+        fBi *= fWb;
+      }
+      afY[4 * k] = fAr + fBr;
+      afY[4 * k + 1] = fAi + fBi;
+      afY[4 * k + 2] = fAr - fBr;
+      afY[4 * k + 3] = fAi - fBi;
     }
-  } else {
-    for (uint32_t m = 0; m < uiHalf; ++m) {
-      const uint32_t r = puiRev[m];
-      const float fAr = pfIn[2 * r], fAi = pfIn[2 * r + 1];
-      const float fBr = pfInHi[2 * r], fBi = pfInHi[2 * r + 1];
-      pfOut[4 * m] = fAr + fBr;
-      pfOut[4 * m + 1] = fAi + fBi;
-      pfOut[4 * m + 2] = fAr - fBr;
-      pfOut[4 * m + 3] = fAi - fBi;
+    for (uint32_t k = 0; k < 2; ++k) {
+      const float fBr = afY[4 + 2 * k], fBi = afY[5 + 2 * k];
+      const float fTr = fBr * afWr[k] - fBi * afWi[k];
+      const float fTi = fBr * afWi[k] + fBi * afWr[k];
+      pfOut[4 * m + 2 * k] = afY[2 * k] + fTr;
+      pfOut[4 * m + 2 * k + 1] = afY[2 * k + 1] + fTi;
+      pfOut[4 * m + 4 + 2 * k] = afY[2 * k] - fTr;
+      pfOut[4 * m + 5 + 2 * k] = afY[2 * k + 1] - fTi;
     }
+  });
+#endif
+}
+
+bool KernelAvailable(EnumKernel eKernel)
+{
+  switch (eKernel) {
+  case EnumKernel::Baseline:
+    return true;
+  case EnumKernel::Avx:
+#if SPECTRUMFFT_AVX
+    return __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
   }
+  return false;
+}
+
+void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float *pfTw)
+{
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::Avx) {
+    RunStagesAvx(pfData, uiN, pfTw, kCacheBlock);
+    return;
+  }
+#endif
+  (void)eKernel;
+  RunStagesT<VecBaseline>(pfData, uiN, pfTw, kCacheBlock);
 }
 
 void RunStages(float *pfData, uint32_t uiN, const float *pfTw)
 {
-  if (uiN < 4)
-    return;
-  const uint32_t uiBlock = uiN < kCacheBlock ? uiN : kCacheBlock;
-  for (uint32_t uiBase = 0; uiBase < uiN; uiBase += uiBlock) {
-    float *pfBlock = pfData + 2 * static_cast<size_t>(uiBase);
-    for (uint32_t h = 2; h < uiBlock; h <<= 1)
-      Stage(pfBlock, uiBlock, h, pfTw + StageOffset(h));
-  }
-  for (uint32_t h = uiBlock; h < uiN; h <<= 1)
-    Stage(pfData, uiN, h, pfTw + StageOffset(h));
+  static const EnumKernel eBest =
+      KernelAvailable(EnumKernel::Avx) ? EnumKernel::Avx : EnumKernel::Baseline;
+  RunStagesWith(eBest, pfData, uiN, pfTw);
 }
 
 namespace {

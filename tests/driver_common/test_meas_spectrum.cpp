@@ -185,69 +185,101 @@ INSTANTIATE_TEST_SUITE_P(AllSizes, SpectrumVsDft,
                          ::testing::Values(2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u,
                                            2048u, 4096u, 8192u, 16384u, 32768u, 65536u, 131072u));
 
-// The fast transform (precomputed recurrence twiddles, cache blocking, two
-// butterflies per register) must be the plain algorithm bit for bit: the
-// twiddle of each position advanced by complex multiplication in double inside
-// every group, rounded to float for each product.
+namespace {
+
+// The transform exactly as defined: bit reversal, first stage, then per stage
+// the twiddle of each position advanced by complex multiplication in double
+// inside every group, rounded to float for each product.
+void PlainRecurrenceFft(std::vector<float> &afX, uint32_t uiN)
+{
+  uint32_t uiBits = 0;
+  while ((1u << uiBits) < uiN)
+    ++uiBits;
+  if (uiN > 2) {
+    for (uint32_t i = 0; i < uiN; ++i) {
+      uint32_t j = 0;
+      for (uint32_t b = 0; b < uiBits; ++b)
+        j |= ((i >> b) & 1u) << (uiBits - 1 - b);
+      if (j > i) {
+        std::swap(afX[2 * i], afX[2 * j]);
+        std::swap(afX[2 * i + 1], afX[2 * j + 1]);
+      }
+    }
+  }
+  for (uint32_t j = 0; j + 1 < uiN; j += 2) {
+    const float fAr = afX[2 * j], fAi = afX[2 * j + 1];
+    const float fBr = afX[2 * j + 2], fBi = afX[2 * j + 3];
+    afX[2 * j] = fAr + fBr;
+    afX[2 * j + 1] = fAi + fBi;
+    afX[2 * j + 2] = fAr - fBr;
+    afX[2 * j + 3] = fAi - fBi;
+  }
+  for (uint32_t h = 2; h < uiN; h *= 2) {
+    const double dTheta = -double(6.2831855f) / double(2 * h);
+    const double dC = std::cos(dTheta), dS = std::sin(dTheta);
+    for (uint32_t g = 0; g < uiN; g += 2 * h) {
+      double dWr = 1.0, dWi = 0.0;
+      for (uint32_t j = 0; j < h; ++j) {
+        const float fWr = float(dWr), fWi = float(dWi);
+        float *pfA = &afX[2 * (g + j)];
+        float *pfB = &afX[2 * (g + j + h)];
+        const float fTr = pfB[0] * fWr - pfB[1] * fWi;
+        const float fTi = pfB[0] * fWi + pfB[1] * fWr;
+        pfB[0] = pfA[0] - fTr;
+        pfB[1] = pfA[1] - fTi;
+        pfA[0] = pfA[0] + fTr;
+        pfA[1] = pfA[1] + fTi;
+        const double dNr = dWr * dC - dWi * dS;
+        dWi = dWr * dS + dWi * dC;
+        dWr = dNr;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// The fast transform (recurrence twiddles prepared once, window and the first
+// two stages fused with the bit reversal, cache blocking, two stages per
+// sweep, several butterflies per register) must be the plain algorithm bit
+// for bit, with every kernel this processor can run.
 TEST(SpectrumFft, EqualsPlainRecurrenceFftBitForBit)
 {
+  std::vector<SpectrumFft::EnumKernel> aeKernels = {SpectrumFft::EnumKernel::Baseline};
+  if (SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::Avx))
+    aeKernels.push_back(SpectrumFft::EnumKernel::Avx);
   for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2) {
-    std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
-
-    std::vector<float> afPlain = afIn;
-    uint32_t uiBits = 0;
-    while ((1u << uiBits) < uiN)
-      ++uiBits;
-    if (uiN > 2) {
-      for (uint32_t i = 0; i < uiN; ++i) {
-        uint32_t j = 0;
-        for (uint32_t b = 0; b < uiBits; ++b)
-          j |= ((i >> b) & 1u) << (uiBits - 1 - b);
-        if (j > i) {
-          std::swap(afPlain[2 * i], afPlain[2 * j]);
-          std::swap(afPlain[2 * i + 1], afPlain[2 * j + 1]);
-        }
-      }
-    }
-    for (uint32_t j = 0; j + 1 < uiN; j += 2) {
-      const float fAr = afPlain[2 * j], fAi = afPlain[2 * j + 1];
-      const float fBr = afPlain[2 * j + 2], fBi = afPlain[2 * j + 3];
-      afPlain[2 * j] = fAr + fBr;
-      afPlain[2 * j + 1] = fAi + fBi;
-      afPlain[2 * j + 2] = fAr - fBr;
-      afPlain[2 * j + 3] = fAi - fBi;
-    }
-    for (uint32_t h = 2; h < uiN; h *= 2) {
-      const double dTheta = -double(6.2831855f) / double(2 * h);
-      const double dC = std::cos(dTheta), dS = std::sin(dTheta);
-      for (uint32_t g = 0; g < uiN; g += 2 * h) {
-        double dWr = 1.0, dWi = 0.0;
-        for (uint32_t j = 0; j < h; ++j) {
-          const float fWr = float(dWr), fWi = float(dWi);
-          float *pfA = &afPlain[2 * (g + j)];
-          float *pfB = &afPlain[2 * (g + j + h)];
-          const float fTr = pfB[0] * fWr - pfB[1] * fWi;
-          const float fTi = pfB[0] * fWi + pfB[1] * fWr;
-          pfB[0] = pfA[0] - fTr;
-          pfB[1] = pfA[1] - fTi;
-          pfA[0] = pfA[0] + fTr;
-          pfA[1] = pfA[1] + fTi;
-          const double dNr = dWr * dC - dWi * dS;
-          dWi = dWr * dS + dWi * dC;
-          dWr = dNr;
-        }
-      }
-    }
+    const std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
+    std::vector<float> afWindow(uiN);
+    std::mt19937 clGen(uiN);
+    std::uniform_real_distribution<float> clDist(0.05f, 1.0f);
+    for (float &f : afWindow)
+      f = clDist(clGen);
 
     std::vector<float> afTw(SpectrumFft::TwiddleFloats(uiN));
     std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
+    std::vector<float> afPairs(SpectrumFft::WindowPairFloats(uiN));
     SpectrumFft::PrepareTwiddles(uiN, afTw.data());
     SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
-    std::vector<float> afFast(2 * uiN);
-    SpectrumFft::LoadBlock(afIn.data(), nullptr, auiRev.data(), uiN, afFast.data());
-    SpectrumFft::RunStages(afFast.data(), uiN, afTw.data());
-    ASSERT_EQ(std::memcmp(afFast.data(), afPlain.data(), sizeof(float) * 2 * uiN), 0)
-        << "N " << uiN;
+    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data());
+
+    for (bool bWindow : {false, true}) {
+      std::vector<float> afPlain = afIn;
+      if (bWindow)
+        for (uint32_t i = 0; i < uiN; ++i) {
+          afPlain[2 * i] *= afWindow[i];
+          afPlain[2 * i + 1] *= afWindow[i];
+        }
+      PlainRecurrenceFft(afPlain, uiN);
+      for (SpectrumFft::EnumKernel eKernel : aeKernels) {
+        std::vector<float> afFast(2 * uiN);
+        SpectrumFft::LoadBlock(afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN,
+                               afTw.data(), afFast.data());
+        SpectrumFft::RunStagesWith(eKernel, afFast.data(), uiN, afTw.data());
+        ASSERT_EQ(std::memcmp(afFast.data(), afPlain.data(), sizeof(float) * 2 * uiN), 0)
+            << "N " << uiN << " window " << bWindow << " kernel " << int(eKernel);
+      }
+    }
   }
 }
 
