@@ -257,6 +257,7 @@ bool KernelAvailable(EnumKernel eKernel)
     return true;
   case EnumKernel::Avx:
 #if SPECTRUMFFT_AVX
+    __builtin_cpu_init();  // also safe before static constructors ran
     return __builtin_cpu_supports("avx");
 #else
     return false;

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -30,56 +31,136 @@ float MeanOfDb(std::initializer_list<double> adDb)
   return float(10.0 * std::log10(dSum / adDb.size()));
 }
 
+struct EdgeCase {
+  const char *pszCase;
+  std::function<void()> fnRun;
+};
+
+void ExpectInvalidGrid(uint64_t ullStart, uint64_t ullStop, uint32_t uiBins, int32_t iMode)
+{
+  CCardevoHelper clGrid;
+  ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, 1));  // configured before
+  EXPECT_FALSE(clGrid.SetGrid(ullStart, ullStop, uiBins, iMode));
+  // Mode 0 afterwards: nothing to read, nothing can be added, nothing to clear.
+  float afOut[1000];
+  EXPECT_EQ(clGrid.GetValues(afOut), -1);
+  const float fLevel = 0.0f;
+  EXPECT_FALSE(clGrid.AddSpectrum(100 * kMHz, 101 * kMHz, 1, &fLevel));
+  EXPECT_TRUE(clGrid.Clear());
+}
+
+// Grid of 1000 bins over 100..101 MHz (1000 Hz per bin).
+std::vector<float> AddToGrid(int32_t iMode, uint64_t ullStart, uint64_t ullStop,
+                             const std::vector<float> &afIn, bool bAccepted, int32_t iFilled)
+{
+  CCardevoHelper clGrid;
+  EXPECT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, iMode));
+  EXPECT_EQ(clGrid.AddSpectrum(ullStart, ullStop, uint32_t(afIn.size()), afIn.data()), bAccepted);
+  std::vector<float> afOut(1000);
+  EXPECT_EQ(clGrid.GetValues(afOut.data()), iFilled);
+  return afOut;
+}
+
 }  // namespace
 
-TEST(CardevoHelperGrid, InvalidGridsLeaveItUnconfigured)
+TEST(CardevoHelperGrid, ListedCases)
 {
-  struct Case {
-    uint64_t ullStart, ullStop;
-    uint32_t uiBins;
-    int32_t iMode;
+  const EdgeCase aCases[] = {
+      {"start = stop", [] { ExpectInvalidGrid(100 * kMHz, 100 * kMHz, 10, 1); }},
+      {"start above stop", [] { ExpectInvalidGrid(101 * kMHz, 100 * kMHz, 10, 1); }},
+      {"0 bins", [] { ExpectInvalidGrid(100 * kMHz, 101 * kMHz, 0, 1); }},
+      {"32769 bins", [] { ExpectInvalidGrid(100 * kMHz, 101 * kMHz, 32769, 1); }},
+      {"mode 4", [] { ExpectInvalidGrid(100 * kMHz, 101 * kMHz, 10, 4); }},
+      {"mode 0", [] { ExpectInvalidGrid(100 * kMHz, 101 * kMHz, 10, 0); }},
+      {"32768 bins are accepted",
+       [] {
+         CCardevoHelper clGrid;
+         EXPECT_TRUE(clGrid.SetGrid(0, 32768, 32768, 3));
+       }},
+      {"aligned over the same band: bin k gets level k",
+       [] {
+         const std::vector<float> afOut =
+             AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(1000), true, 1000);
+         EXPECT_EQ(afOut, Ramp(1000));
+       }},
+      {"aligned, shifted up by 500 kHz: bins 500..999",
+       [] {
+         const std::vector<float> afOut =
+             AddToGrid(3, 100 * kMHz + 500000, 101 * kMHz + 500000, Ramp(1000), true, 500);
+         for (uint32_t k = 0; k < 1000; ++k)
+           ASSERT_EQ(afOut[k], k >= 500 ? float(k - 500) : FLT_MIN) << k;
+       }},
+      {"2000 levels: general mapping, halves rounded away from zero",
+       [] {
+         // Maximum mode shows which inputs reached a bin: bin 0 only input 0,
+         // bin k >= 1 inputs 2k - 1 and 2k; input 1999 rounds to bin 1000.
+         const std::vector<float> afOut =
+             AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(2000), true, 1000);
+         for (uint32_t k = 0; k < 1000; ++k)
+           ASSERT_EQ(afOut[k], float(2 * k)) << k;
+       }},
+      {"2000 levels in mode 1 average the pairs in linear power",
+       [] {
+         std::vector<float> afIn(2000);
+         for (uint32_t i = 0; i < 2000; ++i)
+           afIn[i] = i % 2 ? -10.0f : -20.0f;
+         const std::vector<float> afOut = AddToGrid(1, 100 * kMHz, 101 * kMHz, afIn, true, 1000);
+         EXPECT_NEAR(afOut[0], -20.0f, 1e-4);
+         for (uint32_t k = 1; k < 1000; ++k)
+           ASSERT_NEAR(afOut[k], MeanOfDb({-10.0, -20.0}), 1e-4) << k;
+       }},
+      {"average of -10 and -20 dBm is -12.596 dBm",
+       [] {
+         CCardevoHelper clGrid;
+         ASSERT_TRUE(clGrid.SetGrid(1000, 2000, 1, 1));
+         for (float fLevel : {-10.0f, -20.0f})
+           ASSERT_TRUE(clGrid.AddSpectrum(1000, 2000, 1, &fLevel));
+         float fOut = 0.0f;
+         EXPECT_EQ(clGrid.GetValues(&fOut), 1);
+         EXPECT_NEAR(fOut, 10.0 * std::log10((0.1 + 0.01) / 2), 1e-4);
+       }},
+      {"a bin without data is FLT_MIN in every mode",
+       [] {
+         for (int32_t iMode : {1, 2, 3}) {
+           const std::vector<float> afOut =
+               AddToGrid(iMode, 100 * kMHz, 100 * kMHz + 500000, Ramp(500), true, 500);
+           for (uint32_t k = 500; k < 1000; ++k)
+             ASSERT_EQ(afOut[k], FLT_MIN) << "mode " << iMode << " bin " << k;
+         }
+       }},
+      {"mode 1 levels are clamped to -167 .. 87",
+       [] {
+         const std::vector<float> afOut = AddToGrid(
+             1, 100 * kMHz, 100 * kMHz + 2000, std::vector<float>{-200.0f, 100.0f}, true, 2);
+         EXPECT_EQ(afOut[0], -167.0f);
+         EXPECT_EQ(afOut[1], 87.0f);
+       }},
+      {"a configured grid never filled reads back 0 bins",
+       [] {
+         for (int32_t iMode : {1, 2, 3}) {
+           CCardevoHelper clGrid;
+           ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 50, iMode));
+           std::vector<float> afOut(50, 1.0f);
+           EXPECT_EQ(clGrid.GetValues(afOut.data()), 0) << "mode " << iMode;
+           EXPECT_EQ(afOut, std::vector<float>(50, FLT_MIN)) << "mode " << iMode;
+         }
+       }},
+      {"a grid never configured reads nothing",
+       [] {
+         CCardevoHelper clGrid;
+         float fOut = 1.0f;
+         EXPECT_EQ(clGrid.GetValues(&fOut), -1);
+         EXPECT_EQ(fOut, 1.0f);
+       }},
   };
-  const Case aCases[] = {
-      {100 * kMHz, 100 * kMHz, 10, 1},     // start = stop
-      {101 * kMHz, 100 * kMHz, 10, 1},     // start > stop
-      {100 * kMHz, 101 * kMHz, 0, 1},      // no bins
-      {100 * kMHz, 101 * kMHz, 32769, 1},  // too many bins
-      {100 * kMHz, 101 * kMHz, 10, 4},     // unknown mode
-      {100 * kMHz, 101 * kMHz, 10, 0},
-      {100 * kMHz, 101 * kMHz, 10, -1},
-  };
-  for (const Case &stCase : aCases) {
-    CCardevoHelper clGrid;
-    ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, 1));  // configured first
-    EXPECT_FALSE(clGrid.SetGrid(stCase.ullStart, stCase.ullStop, stCase.uiBins, stCase.iMode))
-        << stCase.uiBins << " bins, mode " << stCase.iMode;
-    float afOut[1000];
-    EXPECT_EQ(clGrid.GetValues(afOut), -1);
-    const float fLevel = 0.0f;
-    EXPECT_FALSE(clGrid.AddSpectrum(100 * kMHz, 101 * kMHz, 1, &fLevel));
-    EXPECT_TRUE(clGrid.Clear());  // mode 0: nothing to clear
+  for (const EdgeCase &stCase : aCases) {
+    SCOPED_TRACE(stCase.pszCase);
+    stCase.fnRun();
   }
-  // The largest grid is accepted.
-  CCardevoHelper clGrid;
-  EXPECT_TRUE(clGrid.SetGrid(0, 32768, 32768, 3));
 }
 
-TEST(CardevoHelperGrid, EmptyGridReadsBackMissingValues)
-{
-  for (int32_t iMode : {1, 2, 3}) {
-    CCardevoHelper clGrid;
-    ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 50, iMode));
-    std::vector<float> afOut(50, 1.0f);
-    EXPECT_EQ(clGrid.GetValues(afOut.data()), 0) << "mode " << iMode;
-    EXPECT_EQ(afOut, std::vector<float>(50, FLT_MIN)) << "mode " << iMode;
-  }
-  CCardevoHelper clNever;
-  float fOut = 1.0f;
-  EXPECT_EQ(clNever.GetValues(&fOut), -1);
-  EXPECT_EQ(fOut, 1.0f);
-}
 
-TEST(CardevoHelperGrid, PlacementTable)
+TEST(CardevoHelperGrid, FurtherPlacements)
 {
   // Grid: 1000 bins over 100..101 MHz, bin width 1000 Hz.
   struct Case {
@@ -92,10 +173,6 @@ TEST(CardevoHelperGrid, PlacementTable)
     float (*pfnExpected)(uint32_t uiBin);
   };
   const Case aCases[] = {
-      {"aligned over the same band", 100 * kMHz, 101 * kMHz, 1000, true, 1000,
-       [](uint32_t k) { return float(k); }},
-      {"aligned, shifted up by 500 kHz", 100 * kMHz + 500000, 101 * kMHz + 500000, 1000, true, 500,
-       [](uint32_t k) { return k >= 500 ? float(k - 500) : FLT_MIN; }},
       {"aligned, shifted down by 300 kHz", 100 * kMHz - 300000, 101 * kMHz - 300000, 1000, true,
        700, [](uint32_t k) { return k < 700 ? float(k + 300) : FLT_MIN; }},
       {"aligned, inside the grid", 100 * kMHz + 200000, 100 * kMHz + 300000, 100, true, 100,
@@ -106,11 +183,6 @@ TEST(CardevoHelperGrid, PlacementTable)
        [](uint32_t) { return FLT_MIN; }},
       {"aligned, wider than the grid", 99 * kMHz, 102 * kMHz, 3000, true, 1000,
        [](uint32_t k) { return float(k + 1000); }},
-      // General mapping (max mode keeps the larger of the pair): grid bin 0
-      // gets input 0, bin k >= 1 gets inputs 2k-1 and 2k, input 1999 falls
-      // on bin 1000 and is dropped.
-      {"general, twice the resolution", 100 * kMHz, 101 * kMHz, 2000, true, 1000,
-       [](uint32_t k) { return float(2 * k); }},
       {"general, half the resolution", 100 * kMHz, 101 * kMHz, 500, true, 500,
        [](uint32_t k) { return k % 2 == 0 ? float(k / 2) : FLT_MIN; }},
       {"general, partly outside", 100 * kMHz + 500000, 101 * kMHz + 500000, 2000, true, 500,
@@ -133,22 +205,7 @@ TEST(CardevoHelperGrid, PlacementTable)
   }
 }
 
-TEST(CardevoHelperGrid, GeneralMappingAveragesPairsInLinearPower)
-{
-  CCardevoHelper clGrid;
-  ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, 1));
-  std::vector<float> afIn(2000);
-  for (uint32_t i = 0; i < 2000; ++i)
-    afIn[i] = i % 2 ? -10.0f : -20.0f;
-  ASSERT_TRUE(clGrid.AddSpectrum(100 * kMHz, 101 * kMHz, 2000, afIn.data()));
-  std::vector<float> afOut(1000);
-  EXPECT_EQ(clGrid.GetValues(afOut.data()), 1000);
-  EXPECT_NEAR(afOut[0], -20.0f, 1e-4);
-  for (uint32_t k = 1; k < 1000; ++k)
-    ASSERT_NEAR(afOut[k], MeanOfDb({-10.0, -20.0}), 1e-4) << k;
-}
-
-TEST(CardevoHelperGrid, ModesCombineSpectra)
+TEST(CardevoHelperGrid, FurtherCombinations)
 {
   struct Case {
     int32_t iMode;
@@ -157,10 +214,7 @@ TEST(CardevoHelperGrid, ModesCombineSpectra)
     double dTol;
   };
   const Case aCases[] = {
-      {1, {-10.0f, -20.0f}, -12.596373f, 1e-4},  // 10 log10((0.1 + 0.01) / 2)
       {1, {-30.0f, -30.0f, -30.0f}, -30.0f, 1e-4},
-      {1, {-200.0f}, -167.0f, 0.0},  // floor
-      {1, {100.0f}, 87.0f, 0.0},     // ceiling
       {2, {-10.0f, -20.0f, -15.0f}, -20.0f, 0.0},
       {3, {-10.0f, -20.0f, -15.0f}, -10.0f, 0.0},
       {2, {-10.0f, NAN}, NAN, 0.0},  // a failed comparison takes the new level

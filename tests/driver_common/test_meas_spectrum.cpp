@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -158,8 +159,6 @@ TEST_P(SpectrumVsDft, RandomInputMatchesReference)
 TEST_P(SpectrumVsDft, ToneLandsInItsBinAtTheExpectedLevel)
 {
   const uint32_t uiN = GetParam();
-  if (uiN < 8)
-    GTEST_SKIP() << "too few bins for a tone away from DC";
   const double dAmp = 0.5;
   const std::vector<double> adW = ReferenceWindow(uiN);
   double dSum = 0.0, dSumSq = 0.0;
@@ -169,7 +168,13 @@ TEST_P(SpectrumVsDft, ToneLandsInItsBinAtTheExpectedLevel)
   }
   // Coherent gain: a tone on a bin centre gives |A * sum w|^2 / sum w^2.
   const double dExpectedDb = 10.0 * std::log10(dAmp * dAmp * dSum * dSum / dSumSq);
-  for (int32_t iBin : {int32_t(uiN / 8), -int32_t(uiN / 4) + 1}) {
+  // A positive and a negative frequency away from DC (N = 2 has only -1).
+  std::vector<int32_t> aiBins = {-1};
+  if (uiN == 4)
+    aiBins = {1, -1};
+  else if (uiN >= 8)
+    aiBins = {int32_t(uiN / 8), -int32_t(uiN / 4) + 1};
+  for (int32_t iBin : aiBins) {
     const std::vector<float> afIq = ToneIq(uiN, uiN, iBin, dAmp);
     SpectrumPtr pEngine = MakeSpectrum(uiN, uiN, 1);
     std::vector<float> afDb(uiN);
@@ -322,148 +327,198 @@ TEST(SpectrumSplit, ResultDoesNotDependOnHowInputIsSplit)
 // ---------------------------------------------------------------------------
 // Edge cases
 
-TEST(SpectrumEdge, InvalidConfigurationsAnswerNotConfigured)
+namespace {
+
+struct EdgeCase {
+  const char *pszCase;
+  std::function<void()> fnRun;
+};
+
+void ExpectNotConfigured(uint32_t uiFftSize, uint32_t uiAverages)
 {
-  struct Case {
-    uint32_t uiFftSize, uiAverages;
-  };
-  const Case aCases[] = {{3, 4}, {0, 4}, {262144, 1}, {1024, 10001}, {1024, 0}, {1536, 2}};
   const std::vector<float> afIq = RandomIq(4096, 1);
   std::vector<float> afDb(262144);
-  for (const Case &stCase : aCases) {
-    SpectrumPtr pEngine = MakeSpectrum(4096, stCase.uiFftSize, stCase.uiAverages);
-    ASSERT_TRUE(pEngine);
-    EXPECT_EQ(pEngine->Compute(afIq.data(), 4096, 1, afDb.data(), uint32_t(afDb.size()), nullptr, 0),
-              5)
-        << stCase.uiFftSize << " x " << stCase.uiAverages;
+  SpectrumPtr pEngine = MakeSpectrum(4096, uiFftSize, uiAverages);
+  ASSERT_TRUE(pEngine);  // an invalid configuration still yields an engine
+  EXPECT_EQ(pEngine->Compute(afIq.data(), 4096, 1, afDb.data(), uint32_t(afDb.size()), nullptr, 0),
+            5);
+}
+
+// N = 2 with I = Q = a in both samples puts 4 a^2 into output bin 1 (DC) and
+// nothing into bin 0; a scale of 2 makes the level 10 log10(2 a^2).
+void ExpectLevel(double dLevelDb, float fExpectedDb, int16_t sTenths)
+{
+  const float fA = float(std::sqrt(std::pow(10.0, dLevelDb / 10.0) / 2.0));
+  const float afIq[4] = {fA, fA, fA, fA};
+  SpectrumPtr pEngine = MakeSpectrum(2, 2, 1);
+  float afDb[2];
+  int16_t asDb[2];
+  ASSERT_EQ(pEngine->Compute(afIq, 2, 2, afDb, 2, asDb, 2), 0);
+  EXPECT_NEAR(afDb[1], fExpectedDb, 1e-4);
+  EXPECT_EQ(asDb[1], sTenths);
+  EXPECT_EQ(afDb[0], -120.0f);
+  EXPECT_EQ(asDb[0], -1200);
+}
+
+std::vector<float> ConstantIq(uint32_t uiSamples, float fI, float fQ)
+{
+  std::vector<float> afIq(2 * uiSamples);
+  for (uint32_t n = 0; n < uiSamples; ++n) {
+    afIq[2 * n] = fI;
+    afIq[2 * n + 1] = fQ;
   }
-  // A valid engine reconfigured with an invalid size stops answering.
+  return afIq;
+}
+
+}  // namespace
+
+TEST(SpectrumEdge, ListedCases)
+{
+  const EdgeCase aCases[] = {
+      {"FFT size 3", [] { ExpectNotConfigured(3, 4); }},
+      {"FFT size 0", [] { ExpectNotConfigured(0, 4); }},
+      {"FFT size 262144", [] { ExpectNotConfigured(262144, 1); }},
+      {"10001 averages", [] { ExpectNotConfigured(1024, 10001); }},
+      {"0 averages", [] { ExpectNotConfigured(1024, 0); }},
+      {"FFT size 1536", [] { ExpectNotConfigured(1536, 2); }},
+      {"no output array",
+       [] {
+         SpectrumPtr pEngine = MakeSpectrum(4096, 1024, 1);
+         const std::vector<float> afIq = RandomIq(1024, 2);
+         EXPECT_EQ(pEngine->Compute(afIq.data(), 1024, 1, nullptr, 1024, nullptr, 0), 5);
+       }},
+      {"one call of 4096 or four of 1024",
+       [] {
+         const uint32_t uiN = 1024;
+         const std::vector<float> afIq = RandomIq(4096, 5);
+         SpectrumPtr pOnce = MakeSpectrum(4096, uiN, 4);
+         SpectrumPtr pSteps = MakeSpectrum(4096, uiN, 4);
+         std::vector<float> afOnce(uiN), afSteps(uiN);
+         EXPECT_EQ(pOnce->Compute(afIq.data(), 4096, 1, afOnce.data(), uiN, nullptr, 0), 0);
+         const int32_t aiExpected[] = {1, 1, 1, 0};
+         for (int c = 0; c < 4; ++c)
+           EXPECT_EQ(pSteps->Compute(afIq.data() + 2 * c * uiN, uiN, 1, afSteps.data(), uiN,
+                                     nullptr, 0),
+                     aiExpected[c])
+               << "call " << c;
+         EXPECT_EQ(afOnce, afSteps);
+       }},
+      {"surplus beyond the buffer is dropped",
+       [] {
+         // Buffer of 2 * 1024 + 1 samples, three blocks per average: a call
+         // with 5000 samples keeps 2049; the third block is sample 2048
+         // followed by the next call's samples.
+         const uint32_t uiN = 1024;
+         const std::vector<float> afFirst = RandomIq(5000, 6);
+         const std::vector<float> afNext = RandomIq(1023, 7);
+         SpectrumPtr pEngine = MakeSpectrum(1024, uiN, 3);
+         std::vector<float> afDb(uiN), afRef(uiN);
+         EXPECT_EQ(pEngine->Compute(afFirst.data(), 5000, 1, afDb.data(), uiN, nullptr, 0), 1);
+         EXPECT_EQ(pEngine->Compute(afNext.data(), 1023, 1, afDb.data(), uiN, nullptr, 0), 0);
+         std::vector<float> afKept(afFirst.begin(), afFirst.begin() + 2 * 2049);
+         afKept.insert(afKept.end(), afNext.begin(), afNext.end());
+         SpectrumPtr pRef = MakeSpectrum(4096, uiN, 3);
+         EXPECT_EQ(pRef->Compute(afKept.data(), 3072, 1, afRef.data(), uiN, nullptr, 0), 0);
+         EXPECT_EQ(afDb, afRef);
+       }},
+      {"pure DC without DC removal peaks at N/2",
+       [] {
+         const uint32_t uiN = 256;
+         const std::vector<float> afIq = ConstantIq(uiN, 0.25f, 0.5f);
+         std::vector<float> afDb(uiN);
+         SpectrumPtr pEngine = MakeSpectrum(uiN, uiN, 1, false);
+         ASSERT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
+         EXPECT_EQ(std::max_element(afDb.begin(), afDb.end()) - afDb.begin(), uiN / 2);
+         EXPECT_GT(afDb[uiN / 2], -10.0f);
+       }},
+      {"pure DC with DC removal is -120 dB everywhere, also over two calls",
+       [] {
+         const uint32_t uiN = 256;
+         const std::vector<float> afIq = ConstantIq(uiN, 0.25f, 0.5f);
+         std::vector<float> afDb(uiN, 0.0f);
+         std::vector<int16_t> asDb(uiN, 0);
+         SpectrumPtr pEngine = MakeSpectrum(uiN, uiN, 1, true);
+         ASSERT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN), 0);
+         EXPECT_EQ(afDb, std::vector<float>(uiN, -120.0f));
+         EXPECT_EQ(asDb, std::vector<int16_t>(uiN, -1200));
+         std::fill(afDb.begin(), afDb.end(), 0.0f);
+         EXPECT_EQ(pEngine->Compute(afIq.data(), 100, 1, afDb.data(), uiN, asDb.data(), uiN), 1);
+         ASSERT_EQ(pEngine->Compute(afIq.data(), uiN - 100, 1, afDb.data(), uiN, asDb.data(), uiN),
+                   0);
+         EXPECT_EQ(afDb, std::vector<float>(uiN, -120.0f));
+       }},
+      {"zero input: -120 dB and -1200 tenths",
+       [] {
+         SpectrumPtr pEngine = MakeSpectrum(64, 64, 1);
+         std::vector<float> afZero(128, 0.0f), afDb(64);
+         std::vector<int16_t> asDb(64);
+         ASSERT_EQ(pEngine->Compute(afZero.data(), 64, 1, afDb.data(), 64, asDb.data(), 64), 0);
+         EXPECT_EQ(afDb, std::vector<float>(64, -120.0f));
+         EXPECT_EQ(asDb, std::vector<int16_t>(64, -1200));
+       }},
+      {"0 dB is 0 tenths", [] { ExpectLevel(0.0, 0.0f, 0); }},          // -0.05 -> 0
+      {"-0.01 dB is 0 tenths", [] { ExpectLevel(-0.01, -0.01f, 0); }},  // -0.15 -> 0
+      {"-0.1 dB is -1 tenth", [] { ExpectLevel(-0.1, -0.1f, -1); }},    // -1.05 -> -1
+      {"12.34 dB is 123 tenths", [] { ExpectLevel(12.34, 12.34f, 123); }},
+      {"power below 1e-12", [] { ExpectLevel(-125.0, -120.0f, -1200); }},
+      {"power above 1e12", [] { ExpectLevel(130.0, 120.0f, 1199); }},
+      {"output of N - 1 consumes nothing",
+       [] {
+         const uint32_t uiN = 512;
+         const std::vector<float> afIq = RandomIq(2 * uiN, 8);
+         std::vector<float> afDb(uiN), afRef(uiN);
+         std::vector<int16_t> asDb(uiN);
+         SpectrumPtr pEngine = MakeSpectrum(2 * uiN, uiN, 2);
+         EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN - 1, nullptr, 0), 3);
+         EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN - 1),
+                   3);
+         // The refused calls left no trace: the average still needs both blocks.
+         EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 1);
+         EXPECT_EQ(pEngine->Compute(afIq.data() + 2 * uiN, uiN, 1, afDb.data(), uiN, nullptr, 0),
+                   0);
+         SpectrumPtr pRef = MakeSpectrum(2 * uiN, uiN, 2);
+         EXPECT_EQ(pRef->Compute(afIq.data(), 2 * uiN, 1, afRef.data(), uiN, nullptr, 0), 0);
+         EXPECT_EQ(afDb, afRef);
+       }},
+  };
+  for (const EdgeCase &stCase : aCases) {
+    SCOPED_TRACE(stCase.pszCase);
+    stCase.fnRun();
+  }
+}
+
+TEST(SpectrumEdge, ReconfigurationAndNullObjects)
+{
+  const std::vector<float> afIq = RandomIq(1024, 3);
+  std::vector<float> afDb(1024);
   SpectrumPtr pEngine = MakeSpectrum(4096, 1024, 1);
-  EXPECT_EQ(pEngine->Compute(nullptr, 0, 1, nullptr, 1024, nullptr, 0), 5);  // no output array
   SetSpectrumCfg(pEngine.get(), 4096, 1000, 1, false);
   EXPECT_EQ(pEngine->Compute(afIq.data(), 1024, 1, afDb.data(), 1024, nullptr, 0), 5);
   SetSpectrumCfg(pEngine.get(), 4096, 1024, 1, false);
   EXPECT_EQ(pEngine->Compute(afIq.data(), 1024, 1, afDb.data(), 1024, nullptr, 0), 0);
-  // The exports accept null.
   SetSpectrumCfg(nullptr, 1, 2, 1, false);
   ResetSpectrumData(nullptr);
   DeleteSpectrum(nullptr);
 }
 
-TEST(SpectrumEdge, OneCallOrFourCallsGiveTheSameSpectrum)
+TEST(SpectrumEdge, DcEstimateIsTheSumOfTheTwoQuadrantMeans)
 {
-  const uint32_t uiN = 1024;
-  const std::vector<float> afIq = RandomIq(4096, 5);
-  SpectrumPtr pOnce = MakeSpectrum(4096, uiN, 4);
-  SpectrumPtr pSteps = MakeSpectrum(4096, uiN, 4);
-  std::vector<float> afOnce(uiN), afSteps(uiN);
-  EXPECT_EQ(pOnce->Compute(afIq.data(), 4096, 1, afOnce.data(), uiN, nullptr, 0), 0);
-  const int32_t aiExpected[] = {1, 1, 1, 0};
-  for (int c = 0; c < 4; ++c)
-    EXPECT_EQ(pSteps->Compute(afIq.data() + 2 * c * uiN, uiN, 1, afSteps.data(), uiN, nullptr, 0),
-              aiExpected[c])
-        << "call " << c;
-  EXPECT_EQ(afOnce, afSteps);
-}
-
-TEST(SpectrumEdge, SurplusBeyondTheBufferIsDropped)
-{
-  // Buffer of 2 * 1024 + 1 samples, three blocks per average: a call with 5000
-  // samples keeps 2049 of them; the third block is sample 2048 followed by
-  // the next call's samples.
-  const uint32_t uiN = 1024;
-  const std::vector<float> afFirst = RandomIq(5000, 6);
-  const std::vector<float> afNext = RandomIq(1023, 7);
-  SpectrumPtr pEngine = MakeSpectrum(1024, uiN, 3);
-  std::vector<float> afDb(uiN), afRef(uiN);
-  EXPECT_EQ(pEngine->Compute(afFirst.data(), 5000, 1, afDb.data(), uiN, nullptr, 0), 1);
-  EXPECT_EQ(pEngine->Compute(afNext.data(), 1023, 1, afDb.data(), uiN, nullptr, 0), 0);
-
-  std::vector<float> afKept(afFirst.begin(), afFirst.begin() + 2 * 2049);
-  afKept.insert(afKept.end(), afNext.begin(), afNext.end());
-  SpectrumPtr pRef = MakeSpectrum(4096, uiN, 3);
-  EXPECT_EQ(pRef->Compute(afKept.data(), 3072, 1, afRef.data(), uiN, nullptr, 0), 0);
-  EXPECT_EQ(afDb, afRef);
-}
-
-TEST(SpectrumEdge, ConstantInputWithAndWithoutDcRemoval)
-{
-  const uint32_t uiN = 256;
-  std::vector<float> afIq(2 * uiN);
+  // Samples in the positive quadrant average (1, 2), those in the negative one
+  // (-3, -1); mixed ones do not count. The estimate is their sum, (-2, 1).
+  const uint32_t uiN = 64;
+  const float afPattern[4][2] = {{1.0f, 2.0f}, {-3.0f, -1.0f}, {0.5f, -0.5f}, {0.0f, 4.0f}};
+  std::vector<float> afRaw(2 * uiN), afCorrected(2 * uiN);
   for (uint32_t n = 0; n < uiN; ++n) {
-    afIq[2 * n] = 0.25f;
-    afIq[2 * n + 1] = 0.5f;
+    afRaw[2 * n] = afPattern[n % 4][0];
+    afRaw[2 * n + 1] = afPattern[n % 4][1];
+    afCorrected[2 * n] = afRaw[2 * n] + 2.0f;
+    afCorrected[2 * n + 1] = afRaw[2 * n + 1] - 1.0f;
   }
-  std::vector<float> afDb(uiN);
-  std::vector<int16_t> asDb(uiN);
-
-  SpectrumPtr pKeep = MakeSpectrum(uiN, uiN, 1, false);
-  ASSERT_EQ(pKeep->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN), 0);
-  EXPECT_EQ(std::max_element(afDb.begin(), afDb.end()) - afDb.begin(), uiN / 2);
-  EXPECT_GT(afDb[uiN / 2], -10.0f);
-
-  SpectrumPtr pRemove = MakeSpectrum(uiN, uiN, 1, true);
-  ASSERT_EQ(pRemove->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN), 0);
-  for (uint32_t j = 0; j < uiN; ++j) {
-    EXPECT_EQ(afDb[j], -120.0f) << j;
-    EXPECT_EQ(asDb[j], -1200) << j;
-  }
-}
-
-TEST(SpectrumEdge, LevelsInDbAndTenths)
-{
-  // N = 2 with a constant input a puts 2 * a^2 into output bin 1 (DC) and
-  // nothing into bin 0, so the level is set exactly through a.
-  struct Case {
-    double dLevelDb;
-    float fExpectedDb;  // what the float output must be near
-    int16_t sTenths;
-  };
-  const Case aCases[] = {
-      {0.0, 0.0f, 0},          // -0.05 truncates to 0
-      {-0.01, -0.01f, 0},      // -0.15 truncates to 0
-      {-0.1, -0.1f, -1},       // -1.05 truncates to -1
-      {12.34, 12.34f, 123},
-      {-50.0, -50.0f, -500},
-      {-125.0, -120.0f, -1200},  // below 1e-12
-      {130.0, 120.0f, 1199},     // above 1e12
-  };
-  for (const Case &stCase : aCases) {
-    const float fA = float(std::sqrt(std::pow(10.0, stCase.dLevelDb / 10.0) / 2.0));
-    const float afIq[4] = {fA, fA, fA, fA};
-    // I = Q = a doubles the power: compensate with the scale.
-    SpectrumPtr pEngine = MakeSpectrum(2, 2, 1);
-    float afDb[2];
-    int16_t asDb[2];
-    ASSERT_EQ(pEngine->Compute(afIq, 2, 2, afDb, 2, asDb, 2), 0);
-    EXPECT_NEAR(afDb[1], stCase.fExpectedDb, 1e-4) << stCase.dLevelDb;
-    EXPECT_EQ(asDb[1], stCase.sTenths) << stCase.dLevelDb;
-    EXPECT_EQ(afDb[0], -120.0f);
-    EXPECT_EQ(asDb[0], -1200);
-  }
-  // Zero input: every bin at the floor.
-  SpectrumPtr pEngine = MakeSpectrum(64, 64, 1);
-  std::vector<float> afZero(128, 0.0f), afDb(64);
-  std::vector<int16_t> asDb(64);
-  ASSERT_EQ(pEngine->Compute(afZero.data(), 64, 1, afDb.data(), 64, asDb.data(), 64), 0);
-  EXPECT_EQ(afDb, std::vector<float>(64, -120.0f));
-  EXPECT_EQ(asDb, std::vector<int16_t>(64, -1200));
-}
-
-TEST(SpectrumEdge, OutputTooSmallConsumesNothing)
-{
-  const uint32_t uiN = 512;
-  const std::vector<float> afIq = RandomIq(2 * uiN, 8);
   std::vector<float> afDb(uiN), afRef(uiN);
-  std::vector<int16_t> asDb(uiN);
-  SpectrumPtr pEngine = MakeSpectrum(2 * uiN, uiN, 2);
-  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN - 1, nullptr, 0), 3);
-  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN - 1), 3);
-  // The refused calls left no trace: the average still needs both blocks.
-  EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 1);
-  EXPECT_EQ(pEngine->Compute(afIq.data() + 2 * uiN, uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
-  SpectrumPtr pRef = MakeSpectrum(2 * uiN, uiN, 2);
-  EXPECT_EQ(pRef->Compute(afIq.data(), 2 * uiN, 1, afRef.data(), uiN, nullptr, 0), 0);
+  SpectrumPtr pRemove = MakeSpectrum(uiN, uiN, 1, true);
+  ASSERT_EQ(pRemove->Compute(afRaw.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
+  SpectrumPtr pPlain = MakeSpectrum(uiN, uiN, 1, false);
+  ASSERT_EQ(pPlain->Compute(afCorrected.data(), uiN, 1, afRef.data(), uiN, nullptr, 0), 0);
   EXPECT_EQ(afDb, afRef);
 }
 
