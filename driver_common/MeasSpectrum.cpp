@@ -8,7 +8,7 @@
 
 namespace {
 
-// Cache-line aligned so the FFT can use aligned vector loads.
+// Cache-line aligned: the transform's vector loads never straddle two lines.
 constexpr std::align_val_t kAlign{64};
 
 template <typename T>

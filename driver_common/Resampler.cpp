@@ -56,7 +56,7 @@ uint32_t Resampler::Raw_Run(bool bComplex, const float *pfIn, uint32_t uiCount, 
     uiOutSize = 0;
   const size_t uiC = bComplex ? 2 : 1;
   uint32_t uiTotal = 0;
-  // Input beyond the limit the chain was built for runs through it in pieces,
+  // Input beyond the limit the chain was built for runs through it in slices,
   // so no intermediate buffer overflows; output stops at the room given.
   while (uiCount > 0) {
     const uint32_t uiChunk = uiCount < m_uiMaxIn ? uiCount : m_uiMaxIn;

@@ -265,7 +265,7 @@ TEST(ResamplerChain, TwoStagesMatchTheReferenceChain)
     aadRef.push_back(StreamReference(afMid, 1, 0, afH2, 3, 2));
   }
   ASSERT_EQ(aadRef[0].size(), 750u);
-  // A limit of 256 inputs per call: the one call of 1000 runs in pieces.
+  // A limit of 256 inputs per call: the one call of 1000 runs in slices.
   for (const std::vector<uint32_t> &auiSplit :
        std::vector<std::vector<uint32_t>>{{1000}, {256}, {100, 3}}) {
     ResamplerPtr p(NewResampler(astStages, 2, 256));
