@@ -8,12 +8,12 @@
 #include "Resampler.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kNetworkRate = 15.625e6;
 constexpr double kAirspyRate = 10e6;
@@ -21,11 +21,13 @@ constexpr size_t kSignalSamples = 1 << 20;
 
 const std::vector<float> &Signal()
 {
-  static const std::vector<float> afIq = [] {
+  static const std::vector<float> afIq = []
+  {
     std::mt19937 clGen(7);
     std::normal_distribution<float> clNoise(0.0f, 0.1f);
     std::vector<float> af(2 * kSignalSamples);
-    for (size_t n = 0; n < kSignalSamples; ++n) {
+    for (size_t n = 0; n < kSignalSamples; ++n)
+    {
       const double dPhase = 0.1234 * double(n);
       af[2 * n] = float(0.5 * std::cos(dPhase)) + clNoise(clGen);
       af[2 * n + 1] = float(0.5 * std::sin(dPhase)) + clNoise(clGen);
@@ -38,10 +40,8 @@ const std::vector<float> &Signal()
 void SetRates(benchmark::State &state, int64_t llSamples)
 {
   state.SetItemsProcessed(llSamples);
-  state.counters["x_network"] =
-      benchmark::Counter(double(llSamples) / kNetworkRate, benchmark::Counter::kIsRate);
-  state.counters["x_airspy"] =
-      benchmark::Counter(double(llSamples) / kAirspyRate, benchmark::Counter::kIsRate);
+  state.counters["x_network"] = benchmark::Counter(double(llSamples) / kNetworkRate, benchmark::Counter::kIsRate);
+  state.counters["x_airspy"] = benchmark::Counter(double(llSamples) / kAirspyRate, benchmark::Counter::kIsRate);
 }
 
 // The engine as a device thread runs it: block length / FFT size averages
@@ -57,11 +57,11 @@ void BM_SpectrumCompute(benchmark::State &state)
   const std::vector<float> &afIq = Signal();
   size_t uiAt = 0;
   int64_t llSamples = 0;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     if (uiAt + uiChunk > kSignalSamples)
       uiAt = 0;
-    benchmark::DoNotOptimize(
-        pEngine->Compute(afIq.data() + 2 * uiAt, uiChunk, 10000000, afDb.data(), uiN, nullptr, 0));
+    benchmark::DoNotOptimize(pEngine->Compute(afIq.data() + 2 * uiAt, uiChunk, 10000000, afDb.data(), uiN, nullptr, 0));
     uiAt += uiChunk;
     llSamples += uiChunk;
   }
@@ -69,9 +69,7 @@ void BM_SpectrumCompute(benchmark::State &state)
   SetRates(state, llSamples);
   DeleteSpectrum(pEngine);
 }
-BENCHMARK(BM_SpectrumCompute)
-    ->ArgNames({"N", "chunk"})
-    ->ArgsProduct({{256, 1024, 4096, 16384, 65536}, {8192, 131072}});
+BENCHMARK(BM_SpectrumCompute)->ArgNames({"N", "chunk"})->ArgsProduct({{256, 1024, 4096, 16384, 65536}, {8192, 131072}});
 
 // Worst case: one block per spectrum, so every block also pays the dB
 // conversion of all its bins.
@@ -84,11 +82,12 @@ void BM_SpectrumSingleBlock(benchmark::State &state)
   const std::vector<float> &afIq = Signal();
   size_t uiAt = 0;
   int64_t llSamples = 0;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     if (uiAt + uiN > kSignalSamples)
       uiAt = 0;
-    benchmark::DoNotOptimize(pEngine->Compute(afIq.data() + 2 * uiAt, uiN, 10000000, afDb.data(),
-                                              uiN, asDb.data(), uiN));
+    benchmark::DoNotOptimize(
+        pEngine->Compute(afIq.data() + 2 * uiAt, uiN, 10000000, afDb.data(), uiN, asDb.data(), uiN));
     uiAt += uiN;
     llSamples += uiN;
   }
@@ -109,7 +108,8 @@ void BM_Resampler(benchmark::State &state)
   const StructResampleStage stDecim = {1, 4, 63, afDecim.data()};
   const StructResampleStage stPoly = {3, 2, 48, afPoly.data()};
   std::vector<StructResampleStage> astStages;
-  switch (state.range(0)) {
+  switch (state.range(0))
+  {
   case 0:
     astStages = {stDecim};
     state.SetLabel("decimate 4, 63 taps");
@@ -129,11 +129,12 @@ void BM_Resampler(benchmark::State &state)
   const std::vector<float> &afIq = Signal();
   size_t uiAt = 0;
   int64_t llSamples = 0;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     if (uiAt + uiChunk > kSignalSamples)
       uiAt = 0;
-    benchmark::DoNotOptimize(pResampler->ProcessComplex(afIq.data() + 2 * uiAt, uiChunk,
-                                                        afOut.data(), uiChunk * 2 + 16));
+    benchmark::DoNotOptimize(
+        pResampler->ProcessComplex(afIq.data() + 2 * uiAt, uiChunk, afOut.data(), uiChunk * 2 + 16));
     uiAt += uiChunk;
     llSamples += uiChunk;
   }
@@ -142,4 +143,4 @@ void BM_Resampler(benchmark::State &state)
 }
 BENCHMARK(BM_Resampler)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2);
 
-}  // namespace
+} // namespace

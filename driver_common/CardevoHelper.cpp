@@ -6,7 +6,10 @@
 
 CCardevoHelper::CCardevoHelper() = default;
 
-CCardevoHelper::~CCardevoHelper() { Free(); }
+CCardevoHelper::~CCardevoHelper()
+{
+  Free();
+}
 
 void CCardevoHelper::Raw_Clear_Fields()
 {
@@ -26,10 +29,10 @@ void CCardevoHelper::Free()
   Raw_Clear_Fields();
 }
 
-bool CCardevoHelper::SetGrid(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t uiBins,
-                             int32_t iMode)
+bool CCardevoHelper::SetGrid(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t uiBins, int32_t iMode)
 {
-  if (iMode < GridMode_Average || iMode > GridMode_Maximum) {
+  if (iMode < GridMode_Average || iMode > GridMode_Maximum)
+  {
     Free();
     return false;
   }
@@ -38,20 +41,23 @@ bool CCardevoHelper::SetGrid(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t u
   m_iMode = iMode;
   m_ullStartHz = ullStartHz;
   m_ullStopHz = ullStopHz;
-  if (ullStartHz >= ullStopHz || uiBins < 1 || uiBins > kMaxBins) {
+  if (ullStartHz >= ullStopHz || uiBins < 1 || uiBins > kMaxBins)
+  {
     Free();
     return false;
   }
   m_uiBins = uiBins;
   m_dBinHz = static_cast<double>(ullStopHz - ullStartHz) / uiBins;
-  if (m_uiCapacity < uiBins || !m_pfValues || !m_pfWeights) {
+  if (m_uiCapacity < uiBins || !m_pfValues || !m_pfWeights)
+  {
     delete[] m_pfValues;
     delete[] m_pfWeights;
     m_pfValues = new (std::nothrow) float[uiBins];
     m_pfWeights = new (std::nothrow) float[uiBins];
     m_uiCapacity = uiBins;
   }
-  if (!m_pfValues || !m_pfWeights) {
+  if (!m_pfValues || !m_pfWeights)
+  {
     Free();
     return false;
   }
@@ -61,7 +67,8 @@ bool CCardevoHelper::SetGrid(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t u
 bool CCardevoHelper::Clear()
 {
   float fStart;
-  switch (m_iMode) {
+  switch (m_iMode)
+  {
   case GridMode_None:
     return true;
   case GridMode_Average:
@@ -77,7 +84,8 @@ bool CCardevoHelper::Clear()
     Free();
     return false;
   }
-  for (uint32_t k = 0; k < m_uiBins; ++k) {
+  for (uint32_t k = 0; k < m_uiBins; ++k)
+  {
     m_pfValues[k] = fStart;
     m_pfWeights[k] = 0.0f;
   }
@@ -87,14 +95,15 @@ bool CCardevoHelper::Clear()
 void CCardevoHelper::Raw_Combine(uint32_t uiBin, float fDb)
 {
   float &fValue = m_pfValues[uiBin];
-  switch (m_iMode) {
+  switch (m_iMode)
+  {
   case GridMode_Average:
     // Milliwatts from dBm; the factor cancels when the mean is read back.
     fValue += std::pow(10.0f, fDb / 10.0f) * 0.001f;
     m_pfWeights[uiBin] += 1.0f;
     return;
   case GridMode_Minimum:
-    fValue = fValue <= fDb ? fValue : fDb;  // a NaN level is taken as it is
+    fValue = fValue <= fDb ? fValue : fDb; // a NaN level is taken as it is
     break;
   default:
     fValue = fValue >= fDb ? fValue : fDb;
@@ -103,8 +112,7 @@ void CCardevoHelper::Raw_Combine(uint32_t uiBin, float fDb)
   m_pfWeights[uiBin] = 1.0f;
 }
 
-bool CCardevoHelper::AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t uiCount,
-                                 const float *pfDb)
+bool CCardevoHelper::AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t uiCount, const float *pfDb)
 {
   if (m_iMode < GridMode_Average || m_iMode > GridMode_Maximum)
     return false;
@@ -115,13 +123,14 @@ bool CCardevoHelper::AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32
     return false;
   const double dInHz = static_cast<double>(ullStopHz - ullStartHz) / uiCount;
 
-  if (dInHz != m_dBinHz) {
-    for (uint32_t i = 0; i < uiCount; ++i) {
+  if (dInHz != m_dBinHz)
+  {
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
       const uint64_t ullF = ullStartHz + static_cast<uint64_t>(std::llround(i * dInHz));
       if (ullF < m_ullStartHz || ullF > m_ullStopHz)
         continue;
-      const long long llK =
-          std::llround(static_cast<double>(ullF - m_ullStartHz) / m_dBinHz);
+      const long long llK = std::llround(static_cast<double>(ullF - m_ullStartHz) / m_dBinHz);
       if (llK < 0 || llK >= m_uiBins)
         continue;
       Raw_Combine(static_cast<uint32_t>(llK), pfDb[i]);
@@ -136,9 +145,10 @@ bool CCardevoHelper::AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32
   if (ullI0 > uiCount)
     return false;
   uint64_t ullN = uiCount;
-  if (m_ullStopHz < ullStopHz) {
+  if (m_ullStopHz < ullStopHz)
+  {
     if (m_ullStopHz < ullStartHz)
-      return false;  // wholly above the grid
+      return false; // wholly above the grid
     ullN = static_cast<uint64_t>(static_cast<double>(m_ullStopHz - ullStartHz) / dInHz);
     if (ullN > uiCount)
       ullN = uiCount;
@@ -146,8 +156,7 @@ bool CCardevoHelper::AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32
   if (ullN < ullI0)
     return false;
   const uint64_t ullJ0 = static_cast<uint64_t>(
-      static_cast<double>((ullStartHz > m_ullStartHz ? ullStartHz : m_ullStartHz) - m_ullStartHz) /
-      dInHz);
+      static_cast<double>((ullStartHz > m_ullStartHz ? ullStartHz : m_ullStartHz) - m_ullStartHz) / dInHz);
   if (ullJ0 + (ullN - ullI0) > m_uiBins)
     return false;
   for (uint64_t i = ullI0; i < ullN; ++i)
@@ -160,13 +169,16 @@ int32_t CCardevoHelper::GetValues(float *pfOut)
   if (m_iMode < GridMode_Average || m_iMode > GridMode_Maximum || !pfOut)
     return -1;
   int32_t iFilled = 0;
-  for (uint32_t k = 0; k < m_uiBins; ++k) {
-    if (m_pfWeights[k] == 0.0f) {
-      pfOut[k] = FLT_MIN;  // missing value
+  for (uint32_t k = 0; k < m_uiBins; ++k)
+  {
+    if (m_pfWeights[k] == 0.0f)
+    {
+      pfOut[k] = FLT_MIN; // missing value
       continue;
     }
     ++iFilled;
-    if (m_iMode != GridMode_Average) {
+    if (m_iMode != GridMode_Average)
+    {
       pfOut[k] = m_pfValues[k];
       continue;
     }

@@ -5,17 +5,18 @@
 // to one device thread.
 
 #include <QObject>
-
 #include <cstdint>
 
-enum EnumGridMode : int32_t {
+enum EnumGridMode : int32_t
+{
   GridMode_None = 0,
-  GridMode_Average = 1,  // mean of the linear powers
+  GridMode_Average = 1, // mean of the linear powers
   GridMode_Minimum = 2,
   GridMode_Maximum = 3,
 };
 
-class CCardevoHelper : public QObject {
+class CCardevoHelper : public QObject
+{
 public:
   static constexpr uint32_t kMaxBins = 32768;
   static constexpr float kAverageFloorDb = -167.0f;

@@ -1,15 +1,14 @@
 #include "DspExports.h"
 
-#include <new>
-
 #include "MeasSpectrum.h"
 #include "Resampler.h"
+
+#include <new>
 
 // Every object behind these pointers was made here, so the casts back to the
 // one implementation are exact.
 
-ISpectrum *NewSpectrum(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages,
-                       bool bRemoveDc)
+ISpectrum *NewSpectrum(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages, bool bRemoveDc)
 {
   CMeasSpectrum *pSpectrum = new (std::nothrow) CMeasSpectrum;
   if (pSpectrum)
@@ -17,8 +16,7 @@ ISpectrum *NewSpectrum(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAvera
   return pSpectrum;
 }
 
-void SetSpectrumCfg(ISpectrum *pSpectrum, uint32_t uiBlockLen, uint32_t uiFftSize,
-                    uint32_t uiAverages, bool bRemoveDc)
+void SetSpectrumCfg(ISpectrum *pSpectrum, uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages, bool bRemoveDc)
 {
   if (pSpectrum)
     pSpectrum->Configure(uiBlockLen, uiFftSize, uiAverages, bRemoveDc);
@@ -40,8 +38,7 @@ IResampler *NewResampler(const StructResampleStage *pStages, int32_t iStages, in
   return Resampler::Create(ResamplerKind_Complex, pStages, iStages, iMaxIn);
 }
 
-IResampler *NewFloatResampler(const StructResampleStage *pStages, int32_t iStages,
-                              int32_t iMaxIn)
+IResampler *NewFloatResampler(const StructResampleStage *pStages, int32_t iStages, int32_t iMaxIn)
 {
   return Resampler::Create(ResamplerKind_Real, pStages, iStages, iMaxIn);
 }

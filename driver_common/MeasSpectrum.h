@@ -3,46 +3,47 @@
 // spectra in dB (Hamming window, radix-2 FFT, FFT-shift order, optional DC
 // removal). One engine belongs to one thread; Compute never allocates.
 
-#include <cstdint>
-
 #include "DspExports.h"
 
+#include <cstdint>
+
 // Result codes of ISpectrum::Compute.
-enum EnumSpectrumResult : int32_t {
-  Spectrum_Complete = 0,      // a spectrum was written, the engine restarted
-  Spectrum_NeedMore = 1,      // samples taken, the average is not complete
-  Spectrum_OutputTooSmall = 3,// nothing consumed
+enum EnumSpectrumResult : int32_t
+{
+  Spectrum_Complete = 0,       // a spectrum was written, the engine restarted
+  Spectrum_NeedMore = 1,       // samples taken, the average is not complete
+  Spectrum_OutputTooSmall = 3, // nothing consumed
   Spectrum_NotConfigured = 5,
 };
 
 // Abstract engine as the plug-ins hand it out. No virtual destructor: the
 // object is destroyed by DeleteSpectrum only.
-class ISpectrum {
+class ISpectrum
+{
 public:
-  virtual void Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages,
-                         bool bRemoveDc) = 0;
+  virtual void Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages, bool bRemoveDc) = 0;
   // pfIq holds uiCount interleaved (I, Q) pairs. ullScale divides the power
   // (the drivers pass the sample rate: power density per Hz). psDb, when given,
   // receives tenths of a dB.
-  virtual int32_t Compute(const float *pfIq, uint32_t uiCount, uint64_t ullScale, float *pfDb,
-                          uint32_t uiDbSize, int16_t *psDb, uint32_t uiDbSize16) = 0;
+  virtual int32_t Compute(const float *pfIq, uint32_t uiCount, uint64_t ullScale, float *pfDb, uint32_t uiDbSize,
+                          int16_t *psDb, uint32_t uiDbSize16) = 0;
   virtual void Reset() = 0;
 
 protected:
   ~ISpectrum() = default;
 };
 
-class CMeasSpectrum final : public ISpectrum {
+class CMeasSpectrum final : public ISpectrum
+{
 public:
   CMeasSpectrum() = default;
   ~CMeasSpectrum();
   CMeasSpectrum(const CMeasSpectrum &) = delete;
   CMeasSpectrum &operator=(const CMeasSpectrum &) = delete;
 
-  void Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages,
-                 bool bRemoveDc) override;
-  int32_t Compute(const float *pfIq, uint32_t uiCount, uint64_t ullScale, float *pfDb,
-                  uint32_t uiDbSize, int16_t *psDb, uint32_t uiDbSize16) override;
+  void Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages, bool bRemoveDc) override;
+  int32_t Compute(const float *pfIq, uint32_t uiCount, uint64_t ullScale, float *pfDb, uint32_t uiDbSize, int16_t *psDb,
+                  uint32_t uiDbSize16) override;
   void Reset() override;
 
   static constexpr uint32_t kMaxFftSize = 131072;
@@ -61,11 +62,11 @@ private:
   uint32_t m_uiWindowLen = 0;
   float m_fWindowGain = 0.0f;
 
-  float *m_pfBuffer = nullptr;  // complex samples (I, Q)
+  float *m_pfBuffer = nullptr; // complex samples (I, Q)
   uint32_t m_uiBufferCap = 0;
-  uint32_t m_uiBufferSize = 0;  // 2 * block length + 1 samples
+  uint32_t m_uiBufferSize = 0; // 2 * block length + 1 samples
 
-  uint32_t m_uiFftSize = 0;  // 0: not configured
+  uint32_t m_uiFftSize = 0; // 0: not configured
   uint32_t m_uiAverages = 0;
   uint32_t m_uiAveragesDone = 0;
   uint8_t m_bRemoveDc = 0;
@@ -80,10 +81,10 @@ private:
   uint32_t m_uiDcPosCount = 0, m_uiDcNegCount = 0;
 
   // Transform scratch, sized by Configure for the FFT size.
-  float *m_pfWork = nullptr;      // one block, complex
-  float *m_pfTwiddles = nullptr;  // recurrence twiddles of every stage
+  float *m_pfWork = nullptr;     // one block, complex
+  float *m_pfTwiddles = nullptr; // recurrence twiddles of every stage
   uint32_t *m_puiBitRev = nullptr;
-  float *m_pfWindowPairs = nullptr;  // the window in the order the transform reads it
-  uint32_t m_uiScratchCap = 0;    // FFT size the scratch can hold
-  uint32_t m_uiScratchSize = 0;   // FFT size the twiddles were made for
+  float *m_pfWindowPairs = nullptr; // the window in the order the transform reads it
+  uint32_t m_uiScratchCap = 0;      // FFT size the scratch can hold
+  uint32_t m_uiScratchSize = 0;     // FFT size the twiddles were made for
 };

@@ -1,17 +1,18 @@
 // The two stage kinds of a resampler chain: rational L/M polyphase stages and
 // symmetric-filter decimators.
 
+#include "Resampler.h"
+
 #include <cstring>
 #include <new>
-
-#include "Resampler.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define RESAMPLER_SSE2 1
 #endif
 
-namespace {
+namespace
+{
 
 // Work buffers hold at most this many floats; larger stage descriptions are
 // refused rather than left to the allocator's overcommit.
@@ -25,8 +26,7 @@ std::unique_ptr<float[]> ZeroedFloats(uint64_t ullCount)
 }
 
 // y[c] = sum over i < uiTaps of pfTab[i*C + c] * pfWin[i*C + c].
-template <int C>
-inline void Dot(const float *pfTab, const float *pfWin, uint32_t uiTaps, float *pfY)
+template <int C> inline void Dot(const float *pfTab, const float *pfWin, uint32_t uiTaps, float *pfY)
 {
   const uint32_t uiFloats = uiTaps * C;
   uint32_t i = 0;
@@ -34,7 +34,8 @@ inline void Dot(const float *pfTab, const float *pfWin, uint32_t uiTaps, float *
 #if RESAMPLER_SSE2
   __m128 vAcc0 = _mm_setzero_ps();
   __m128 vAcc1 = _mm_setzero_ps();
-  for (; i + 8 <= uiFloats; i += 8) {
+  for (; i + 8 <= uiFloats; i += 8)
+  {
     vAcc0 = _mm_add_ps(vAcc0, _mm_mul_ps(_mm_loadu_ps(pfTab + i), _mm_loadu_ps(pfWin + i)));
     vAcc1 = _mm_add_ps(vAcc1, _mm_mul_ps(_mm_loadu_ps(pfTab + i + 4), _mm_loadu_ps(pfWin + i + 4)));
   }
@@ -43,9 +44,12 @@ inline void Dot(const float *pfTab, const float *pfWin, uint32_t uiTaps, float *
   for (; i < uiFloats; i += C)
     for (int c = 0; c < C; ++c)
       afAcc[c] += pfTab[i + c] * pfWin[i + c];
-  if constexpr (C == 1) {
+  if constexpr (C == 1)
+  {
     pfY[0] = (afAcc[0] + afAcc[1]) + (afAcc[2] + afAcc[3]);
-  } else {
+  }
+  else
+  {
     pfY[0] = afAcc[0] + afAcc[2];
     pfY[1] = afAcc[1] + afAcc[3];
   }
@@ -54,15 +58,16 @@ inline void Dot(const float *pfTab, const float *pfWin, uint32_t uiTaps, float *
 // Symmetric filter over the window pfBase[0 .. H] (H = T - 1):
 // y[c] = sum over k < T/2 of h[k] * (x[k] + x[H - k]) + centre * x[H/2] (odd T).
 template <int C>
-inline void FoldedDot(const float *pfHalf, uint32_t uiHalf, bool bOdd, float fCentre,
-                      const float *pfBase, uint32_t uiH, float *pfY)
+inline void FoldedDot(const float *pfHalf, uint32_t uiHalf, bool bOdd, float fCentre, const float *pfBase, uint32_t uiH,
+                      float *pfY)
 {
   uint32_t k = 0;
   float afAcc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 #if RESAMPLER_SSE2
-  constexpr uint32_t kStep = 4 / C;  // samples per register
+  constexpr uint32_t kStep = 4 / C; // samples per register
   __m128 vAcc = _mm_setzero_ps();
-  for (; k + kStep <= uiHalf; k += kStep) {
+  for (; k + kStep <= uiHalf; k += kStep)
+  {
     const __m128 vLo = _mm_loadu_ps(pfBase + k * C);
     __m128 vHi = _mm_loadu_ps(pfBase + (uiH - k - (kStep - 1)) * C);
     if constexpr (C == 1)
@@ -77,9 +82,12 @@ inline void FoldedDot(const float *pfHalf, uint32_t uiHalf, bool bOdd, float fCe
     for (int c = 0; c < C; ++c)
       afAcc[c] += pfHalf[k * C + c] * (pfBase[k * C + c] + pfBase[(uiH - k) * C + c]);
   float afY[2];
-  if constexpr (C == 1) {
+  if constexpr (C == 1)
+  {
     afY[0] = (afAcc[0] + afAcc[1]) + (afAcc[2] + afAcc[3]);
-  } else {
+  }
+  else
+  {
     afY[0] = afAcc[0] + afAcc[2];
     afY[1] = afAcc[1] + afAcc[3];
   }
@@ -92,13 +100,13 @@ bool UsableStage(const StructResampleStage &stStage, uint32_t uiMaxIn)
   return stStage.uiM >= 1 && stStage.uiTaps >= 1 && stStage.pfCoeffs && uiMaxIn >= 1;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // CUpDownSampler
 
-std::unique_ptr<CUpDownSampler> CUpDownSampler::Create(const StructResampleStage &stStage,
-                                                       uint32_t uiMaxIn, EnumResamplerKind eKind)
+std::unique_ptr<CUpDownSampler> CUpDownSampler::Create(const StructResampleStage &stStage, uint32_t uiMaxIn,
+                                                       EnumResamplerKind eKind)
 {
   if (!UsableStage(stStage, uiMaxIn) || stStage.iL < 2)
     return nullptr;
@@ -120,9 +128,11 @@ std::unique_ptr<CUpDownSampler> CUpDownSampler::Create(const StructResampleStage
   pStage->m_pfWork = ZeroedFloats((uint64_t(uiP) - 1 + uiMaxIn + uiP / 2) * iC);
   if (!pStage->m_pfTable || !pStage->m_pfWork)
     return nullptr;
-  for (uint32_t b = 0; b < uiL; ++b) {
+  for (uint32_t b = 0; b < uiL; ++b)
+  {
     float *pfBranch = pStage->m_pfTable.get() + size_t(b) * uiP * iC;
-    for (uint32_t i = 0; i < uiP; ++i) {
+    for (uint32_t i = 0; i < uiP; ++i)
+    {
       const uint64_t ullIndex = b + uint64_t(uiP - 1 - i) * uiL;
       const float fH = ullIndex < uiT ? stStage.pfCoeffs[ullIndex] : 0.0f;
       for (int c = 0; c < iC; ++c)
@@ -138,13 +148,11 @@ void CUpDownSampler::Raw_Set_Phase(int32_t iPhase)
   m_uiPhase = static_cast<uint32_t>(((iPhase % llL) + llL) % llL);
 }
 
-template <int C>
-uint32_t CUpDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                 uint32_t uiOutSize)
+template <int C> uint32_t CUpDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize)
 {
   if (m_iChannels != C || uiCount == 0 || !pfIn)
     return 0;
-  if (uiCount > m_uiMaxIn)  // the chain splits larger calls
+  if (uiCount > m_uiMaxIn) // the chain splits larger calls
     uiCount = m_uiMaxIn;
   if (!pfOut)
     uiOutSize = 0;
@@ -158,10 +166,13 @@ uint32_t CUpDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfO
   // zeros) as it started late, so the output covers the whole input.
   uint64_t ullN, ullEnd;
   uint64_t ullPhase = m_uiPhase;
-  if (m_bStreaming) {
+  if (m_bStreaming)
+  {
     ullN = m_ullPosition;
     ullEnd = uiCount;
-  } else {
+  }
+  else
+  {
     ullN = uiP / 2;
     ullEnd = uint64_t(uiCount) + uiP / 2;
     std::memset(pfWork + (size_t(uiH) + uiCount) * C, 0, sizeof(float) * C * (uiP / 2));
@@ -169,18 +180,21 @@ uint32_t CUpDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfO
 
   const float *pfTable = m_pfTable.get();
   uint32_t uiProduced = 0;
-  while (ullN < ullEnd && uiProduced < uiOutSize) {
+  while (ullN < ullEnd && uiProduced < uiOutSize)
+  {
     Dot<C>(pfTable + ullPhase * uiP * C, pfWork + ullN * C, uiP, pfOut + size_t(uiProduced) * C);
     ++uiProduced;
     ullPhase += m_uiM;
-    if (ullPhase >= m_uiL) {
+    if (ullPhase >= m_uiL)
+    {
       ullN += ullPhase / m_uiL;
       ullPhase %= m_uiL;
     }
   }
   if (!m_bStreaming)
     return uiProduced;
-  if (ullN < ullEnd) {
+  if (ullN < ullEnd)
+  {
     // No room left: the outputs are skipped, the stream keeps its timing.
     uint64_t ullT = ullN * m_uiL + ullPhase;
     const uint64_t ullEndT = ullEnd * m_uiL;
@@ -194,8 +208,8 @@ uint32_t CUpDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfO
   return uiProduced;
 }
 
-uint32_t CUpDownSampler::ProcessReal(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                     uint32_t uiOutSize, int32_t iPhase)
+uint32_t CUpDownSampler::ProcessReal(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize,
+                                     int32_t iPhase)
 {
   if (m_iChannels != 1)
     return 0;
@@ -204,14 +218,13 @@ uint32_t CUpDownSampler::ProcessReal(const float *pfIn, uint32_t uiCount, float 
   return Raw_Run<1>(pfIn, uiCount, pfOut, uiOutSize);
 }
 
-uint32_t CUpDownSampler::ProcessRealCore(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                         uint32_t uiOutSize)
+uint32_t CUpDownSampler::ProcessRealCore(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize)
 {
   return Raw_Run<1>(pfIn, uiCount, pfOut, uiOutSize);
 }
 
-uint32_t CUpDownSampler::ProcessComplex(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                        uint32_t uiOutSize, int32_t iPhase)
+uint32_t CUpDownSampler::ProcessComplex(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize,
+                                        int32_t iPhase)
 {
   if (m_iChannels != 2)
     return 0;
@@ -220,8 +233,7 @@ uint32_t CUpDownSampler::ProcessComplex(const float *pfIn, uint32_t uiCount, flo
   return Raw_Run<2>(pfIn, uiCount, pfOut, uiOutSize);
 }
 
-uint32_t CUpDownSampler::ProcessComplexCore(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                            uint32_t uiOutSize)
+uint32_t CUpDownSampler::ProcessComplexCore(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize)
 {
   return Raw_Run<2>(pfIn, uiCount, pfOut, uiOutSize);
 }
@@ -242,8 +254,8 @@ void CUpDownSampler::ResetHistory()
 // ---------------------------------------------------------------------------
 // CDownSampler
 
-std::unique_ptr<CDownSampler> CDownSampler::Create(const StructResampleStage &stStage,
-                                                   uint32_t uiMaxIn, EnumResamplerKind eKind)
+std::unique_ptr<CDownSampler> CDownSampler::Create(const StructResampleStage &stStage, uint32_t uiMaxIn,
+                                                   EnumResamplerKind eKind)
 {
   if (!UsableStage(stStage, uiMaxIn))
     return nullptr;
@@ -270,13 +282,11 @@ std::unique_ptr<CDownSampler> CDownSampler::Create(const StructResampleStage &st
   return pStage;
 }
 
-template <int C>
-uint32_t CDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfOut,
-                               uint32_t uiOutSize)
+template <int C> uint32_t CDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize)
 {
   if (m_iChannels != C || uiCount == 0 || !pfIn)
     return 0;
-  if (uiCount > m_uiMaxIn)  // the chain splits larger calls
+  if (uiCount > m_uiMaxIn) // the chain splits larger calls
     uiCount = m_uiMaxIn;
   if (!pfOut)
     uiOutSize = 0;
@@ -286,42 +296,38 @@ uint32_t CDownSampler::Raw_Run(const float *pfIn, uint32_t uiCount, float *pfOut
 
   uint64_t ullP = m_ullPosition;
   uint32_t uiProduced = 0;
-  while (ullP < uiCount && uiProduced < uiOutSize) {
-    FoldedDot<C>(m_pfHalf.get(), m_uiHalf, !m_bEven, m_fCentre, pfWork + ullP * C, uiH,
-                 pfOut + size_t(uiProduced) * C);
+  while (ullP < uiCount && uiProduced < uiOutSize)
+  {
+    FoldedDot<C>(m_pfHalf.get(), m_uiHalf, !m_bEven, m_fCentre, pfWork + ullP * C, uiH, pfOut + size_t(uiProduced) * C);
     ++uiProduced;
     ullP += m_uiM;
   }
   // One-shot calls leave position and history as they were.
   if (!m_bStreaming)
     return uiProduced;
-  if (ullP < uiCount)  // no room left: skip the outputs, keep the timing
+  if (ullP < uiCount) // no room left: skip the outputs, keep the timing
     ullP += (uiCount - ullP + m_uiM - 1) / m_uiM * m_uiM;
   m_ullPosition = ullP - uiCount;
   std::memmove(pfWork, pfWork + size_t(uiCount) * C, sizeof(float) * C * uiH);
   return uiProduced;
 }
 
-uint32_t CDownSampler::ProcessReal(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                   uint32_t uiOutSize, int32_t)
+uint32_t CDownSampler::ProcessReal(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize, int32_t)
 {
   return Raw_Run<1>(pfIn, uiCount, pfOut, uiOutSize);
 }
 
-uint32_t CDownSampler::ProcessRealCore(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                       uint32_t uiOutSize)
+uint32_t CDownSampler::ProcessRealCore(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize)
 {
   return Raw_Run<1>(pfIn, uiCount, pfOut, uiOutSize);
 }
 
-uint32_t CDownSampler::ProcessComplex(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                      uint32_t uiOutSize, int32_t)
+uint32_t CDownSampler::ProcessComplex(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize, int32_t)
 {
   return Raw_Run<2>(pfIn, uiCount, pfOut, uiOutSize);
 }
 
-uint32_t CDownSampler::ProcessComplexCore(const float *pfIn, uint32_t uiCount, float *pfOut,
-                                          uint32_t uiOutSize)
+uint32_t CDownSampler::ProcessComplexCore(const float *pfIn, uint32_t uiCount, float *pfOut, uint32_t uiOutSize)
 {
   return Raw_Run<2>(pfIn, uiCount, pfOut, uiOutSize);
 }

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace SpectrumFft {
+namespace SpectrumFft
+{
 
 constexpr uint32_t kMaxSize = 131072;
 
@@ -26,15 +27,18 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw);
 // Bit-reversed indices for size N/2 (the even outputs of the first stage).
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
 // The window in the order LoadBlock reads it (needs the bit-reverse table).
-void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN,
-                        float *pfPairs);
+void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs);
 
 // Window (pfPairs null: none), bit-reversal permutation and the stages h = 1
 // and h = 2, from the N samples at pfIn into pfOut (no overlap).
-void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
-               const float *pfTw, float *pfOut);
+void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut);
 
-enum class EnumKernel { Baseline, Avx };
+enum class EnumKernel
+{
+  Baseline,
+  Avx
+};
 bool KernelAvailable(EnumKernel eKernel);
 // Stages h = 4 .. N/2 in place, with the widest kernel the processor runs.
 void RunStages(float *pfData, uint32_t uiN, const float *pfTw);
@@ -44,4 +48,4 @@ void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float 
 // bin N/2 + j, output N/2 + j takes bin j.
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums);
 
-}  // namespace SpectrumFft
+} // namespace SpectrumFft

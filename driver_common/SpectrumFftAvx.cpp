@@ -7,13 +7,15 @@
 
 #pragma GCC target("avx")
 
-#include <immintrin.h>
-
 #include "SpectrumFftKernels.h"
 
-namespace {
+#include <immintrin.h>
 
-struct VecAvx {
+namespace
+{
+
+struct VecAvx
+{
   using T = __m256;
   static constexpr uint32_t kComplex = 4;
   static T Load(const float *p) { return _mm256_loadu_ps(p); }
@@ -24,15 +26,16 @@ struct VecAvx {
   static T SwapPairs(T v) { return _mm256_permute_ps(v, 0xB1); }
 };
 
-}  // namespace
+} // namespace
 
-namespace SpectrumFft {
+namespace SpectrumFft
+{
 
 void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock)
 {
   RunStagesT<VecAvx>(pfData, uiN, pfTw, uiBlock);
 }
 
-}  // namespace SpectrumFft
+} // namespace SpectrumFft
 
 #endif

@@ -14,13 +14,17 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kTwiddleBlockFloats = 16;
 
 // Float offset of stage h's twiddles: 16 floats for h = 2 (a padded block),
 // then 4h floats per stage.
-inline uint32_t StageOffset(uint32_t uiHalf) { return uiHalf == 2 ? 0 : 4 * uiHalf; }
+inline uint32_t StageOffset(uint32_t uiHalf)
+{
+  return uiHalf == 2 ? 0 : 4 * uiHalf;
+}
 
 // Wr of the K twiddles starting at position j (j a multiple of K, K = 2 or 4);
 // Wi follows 8 floats later.
@@ -31,21 +35,21 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 
 // V provides: type T holding V::kComplex complex values, Load/Store (aligned),
 // Add, Sub, Mul and SwapPairs ({re, im} -> {im, re} in every pair).
-template <class V>
-inline typename V::T CMul(typename V::T vX, const float *pfW)
+template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
   return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + 8)));
 }
 
 // One stage of half-length h (h >= kComplex) over uiLen samples.
-template <class V>
-void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
+template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
 {
   constexpr uint32_t K = V::kComplex;
-  for (uint32_t g = 0; g < uiLen; g += 2 * uiHalf) {
+  for (uint32_t g = 0; g < uiLen; g += 2 * uiHalf)
+  {
     float *pfA = pfData + 2 * static_cast<uint64_t>(g);
     float *pfB = pfA + 2 * static_cast<uint64_t>(uiHalf);
-    for (uint32_t j = 0; j < uiHalf; j += K) {
+    for (uint32_t j = 0; j < uiHalf; j += K)
+    {
       const typename V::T vT = CMul<V>(V::Load(pfB + 2 * j), TwiddleAt(pfTw, j));
       const typename V::T vA = V::Load(pfA + 2 * j);
       V::Store(pfA + 2 * j, V::Add(vA, vT));
@@ -58,14 +62,15 @@ void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
 // is loaded once and goes through both butterflies it takes part in; the
 // arithmetic is that of two separate stages.
 template <class V>
-void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTwH,
-                const float *pfTw2H)
+void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTwH, const float *pfTw2H)
 {
   constexpr uint32_t K = V::kComplex;
-  const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);  // floats per quarter
-  for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf) {
+  const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf); // floats per quarter
+  for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
+  {
     float *pfA = pfData + 2 * static_cast<uint64_t>(g);
-    for (uint32_t j = 0; j < uiHalf; j += K) {
+    for (uint32_t j = 0; j < uiHalf; j += K)
+    {
       float *p0 = pfA + 2 * j;
       const float *pfWh = TwiddleAt(pfTwH, j);
       const typename V::T vA = V::Load(p0);
@@ -87,8 +92,7 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
 }
 
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
-template <class V>
-void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw)
+template <class V> void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw)
 {
   uint32_t h = uiFirst;
   for (; 4 * h <= uiLen; h *= 4)
@@ -100,8 +104,7 @@ void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw)
 // All stages from h = 4 on: those whose groups fit in uiBlock samples run
 // block by block while the block stays in the first-level cache, the rest
 // over the whole array.
-template <class V>
-void RunStagesT(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock)
+template <class V> void RunStagesT(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock)
 {
   if (uiN < 8)
     return;
@@ -113,4 +116,4 @@ void RunStagesT(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock
     StagesT<V>(pfData, uiN, uiBlock, pfTw);
 }
 
-}  // namespace
+} // namespace

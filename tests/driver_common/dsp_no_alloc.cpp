@@ -5,14 +5,14 @@
 #include "MeasSpectrum.h"
 #include "Resampler.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <new>
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 thread_local size_t g_uiAllocations = 0;
 
@@ -26,7 +26,7 @@ void *CountedAlloc(size_t uiSize, size_t uiAlign)
   return std::aligned_alloc(uiAlign, (uiSize + uiAlign - 1) / uiAlign * uiAlign);
 }
 
-}  // namespace
+} // namespace
 
 void *operator new(size_t uiSize)
 {
@@ -34,8 +34,14 @@ void *operator new(size_t uiSize)
     return p;
   throw std::bad_alloc();
 }
-void *operator new[](size_t uiSize) { return operator new(uiSize); }
-void *operator new(size_t uiSize, const std::nothrow_t &) noexcept { return CountedAlloc(uiSize, 0); }
+void *operator new[](size_t uiSize)
+{
+  return operator new(uiSize);
+}
+void *operator new(size_t uiSize, const std::nothrow_t &) noexcept
+{
+  return CountedAlloc(uiSize, 0);
+}
 void *operator new[](size_t uiSize, const std::nothrow_t &) noexcept
 {
   return CountedAlloc(uiSize, 0);
@@ -46,7 +52,10 @@ void *operator new(size_t uiSize, std::align_val_t eAlign)
     return p;
   throw std::bad_alloc();
 }
-void *operator new[](size_t uiSize, std::align_val_t eAlign) { return operator new(uiSize, eAlign); }
+void *operator new[](size_t uiSize, std::align_val_t eAlign)
+{
+  return operator new(uiSize, eAlign);
+}
 void *operator new(size_t uiSize, std::align_val_t eAlign, const std::nothrow_t &) noexcept
 {
   return CountedAlloc(uiSize, size_t(eAlign));
@@ -55,16 +64,41 @@ void *operator new[](size_t uiSize, std::align_val_t eAlign, const std::nothrow_
 {
   return CountedAlloc(uiSize, size_t(eAlign));
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t) noexcept { std::free(p); }
-void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+  std::free(p);
+}
+void operator delete(void *p, size_t) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void *p, size_t) noexcept
+{
+  std::free(p);
+}
+void operator delete(void *p, std::align_val_t) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void *p, std::align_val_t) noexcept
+{
+  std::free(p);
+}
+void operator delete(void *p, size_t, std::align_val_t) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void *p, size_t, std::align_val_t) noexcept
+{
+  std::free(p);
+}
 
-namespace {
+namespace
+{
 
 std::vector<float> RandomIq(size_t uiSamples)
 {
@@ -76,7 +110,7 @@ std::vector<float> RandomIq(size_t uiSamples)
   return afIq;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DspNoAlloc, CounterSeesTheEnginesOwnAllocations)
 {
@@ -91,20 +125,22 @@ TEST(DspNoAlloc, ComputeAllocatesNothing)
   const std::vector<float> afIq = RandomIq(40000);
   std::vector<float> afDb(4096);
   std::vector<int16_t> asDb(4096);
-  for (bool bRemoveDc : {false, true}) {
+  for (bool bRemoveDc : {false, true})
+  {
     ISpectrum *pEngine = NewSpectrum(16384, 4096, 4, bRemoveDc);
     ASSERT_TRUE(pEngine);
     int iSpectra = 0;
     const size_t uiBefore = g_uiAllocations;
     // Stepwise calls, whole averages in one call, an oversized call, a reset.
-    for (uint32_t uiChunk : {1000u, 4096u, 16384u, 40000u, 777u}) {
+    for (uint32_t uiChunk : {1000u, 4096u, 16384u, 40000u, 777u})
+    {
       for (size_t uiAt = 0; uiAt + uiChunk <= 40000; uiAt += uiChunk)
-        iSpectra += pEngine->Compute(afIq.data() + 2 * uiAt, uiChunk, 10000000, afDb.data(), 4096,
-                                     asDb.data(), 4096) == 0;
+        iSpectra +=
+            pEngine->Compute(afIq.data() + 2 * uiAt, uiChunk, 10000000, afDb.data(), 4096, asDb.data(), 4096) == 0;
       pEngine->Reset();
     }
     EXPECT_EQ(g_uiAllocations, uiBefore) << "DC removal " << bRemoveDc;
-    EXPECT_GE(iSpectra, 5);  // about two spectra per chunk size: the paths above did run
+    EXPECT_GE(iSpectra, 5); // about two spectra per chunk size: the paths above did run
     DeleteSpectrum(pEngine);
   }
 }
@@ -124,7 +160,7 @@ TEST(DspNoAlloc, ResamplerProcessingAllocatesNothing)
   const size_t uiBefore = g_uiAllocations;
   uint32_t uiOut = 0;
   uiOut += pResampler->ProcessComplex(afIq.data(), 5000, afOut.data(), 20000);
-  uiOut += pResampler->ProcessComplex(afIq.data(), 20000, afOut.data(), 20000);  // split inside
+  uiOut += pResampler->ProcessComplex(afIq.data(), 20000, afOut.data(), 20000); // split inside
   pResampler->SetStreaming(false);
   uiOut += pResampler->ProcessComplex(afIq.data(), 3000, afOut.data(), 20000, 1);
   pResampler->Reset();

@@ -3,14 +3,14 @@
 
 #include "CardevoHelper.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kMHz = 1000000;
 
@@ -31,7 +31,8 @@ float MeanOfDb(std::initializer_list<double> adDb)
   return float(10.0 * std::log10(dSum / adDb.size()));
 }
 
-struct EdgeCase {
+struct EdgeCase
+{
   const char *pszCase;
   std::function<void()> fnRun;
 };
@@ -39,7 +40,7 @@ struct EdgeCase {
 void ExpectInvalidGrid(uint64_t ullStart, uint64_t ullStop, uint32_t uiBins, int32_t iMode)
 {
   CCardevoHelper clGrid;
-  ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, 1));  // configured before
+  ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, 1)); // configured before
   EXPECT_FALSE(clGrid.SetGrid(ullStart, ullStop, uiBins, iMode));
   // Mode 0 afterwards: nothing to read, nothing can be added, nothing to clear.
   float afOut[1000];
@@ -50,8 +51,8 @@ void ExpectInvalidGrid(uint64_t ullStart, uint64_t ullStop, uint32_t uiBins, int
 }
 
 // Grid of 1000 bins over 100..101 MHz (1000 Hz per bin).
-std::vector<float> AddToGrid(int32_t iMode, uint64_t ullStart, uint64_t ullStop,
-                             const std::vector<float> &afIn, bool bAccepted, int32_t iFilled)
+std::vector<float> AddToGrid(int32_t iMode, uint64_t ullStart, uint64_t ullStop, const std::vector<float> &afIn,
+                             bool bAccepted, int32_t iFilled)
 {
   CCardevoHelper clGrid;
   EXPECT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, iMode));
@@ -61,7 +62,7 @@ std::vector<float> AddToGrid(int32_t iMode, uint64_t ullStart, uint64_t ullStop,
   return afOut;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CardevoHelperGrid, ListedCases)
 {
@@ -73,34 +74,36 @@ TEST(CardevoHelperGrid, ListedCases)
       {"mode 4", [] { ExpectInvalidGrid(100 * kMHz, 101 * kMHz, 10, 4); }},
       {"mode 0", [] { ExpectInvalidGrid(100 * kMHz, 101 * kMHz, 10, 0); }},
       {"32768 bins are accepted",
-       [] {
+       []
+       {
          CCardevoHelper clGrid;
          EXPECT_TRUE(clGrid.SetGrid(0, 32768, 32768, 3));
        }},
       {"aligned over the same band: bin k gets level k",
-       [] {
-         const std::vector<float> afOut =
-             AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(1000), true, 1000);
+       []
+       {
+         const std::vector<float> afOut = AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(1000), true, 1000);
          EXPECT_EQ(afOut, Ramp(1000));
        }},
       {"aligned, shifted up by 500 kHz: bins 500..999",
-       [] {
-         const std::vector<float> afOut =
-             AddToGrid(3, 100 * kMHz + 500000, 101 * kMHz + 500000, Ramp(1000), true, 500);
+       []
+       {
+         const std::vector<float> afOut = AddToGrid(3, 100 * kMHz + 500000, 101 * kMHz + 500000, Ramp(1000), true, 500);
          for (uint32_t k = 0; k < 1000; ++k)
            ASSERT_EQ(afOut[k], k >= 500 ? float(k - 500) : FLT_MIN) << k;
        }},
       {"2000 levels: general mapping, halves rounded away from zero",
-       [] {
+       []
+       {
          // Maximum mode shows which inputs reached a bin: bin 0 only input 0,
          // bin k >= 1 inputs 2k - 1 and 2k; input 1999 rounds to bin 1000.
-         const std::vector<float> afOut =
-             AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(2000), true, 1000);
+         const std::vector<float> afOut = AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(2000), true, 1000);
          for (uint32_t k = 0; k < 1000; ++k)
            ASSERT_EQ(afOut[k], float(2 * k)) << k;
        }},
       {"2000 levels in mode 1 average the pairs in linear power",
-       [] {
+       []
+       {
          std::vector<float> afIn(2000);
          for (uint32_t i = 0; i < 2000; ++i)
            afIn[i] = i % 2 ? -10.0f : -20.0f;
@@ -110,7 +113,8 @@ TEST(CardevoHelperGrid, ListedCases)
            ASSERT_NEAR(afOut[k], MeanOfDb({-10.0, -20.0}), 1e-4) << k;
        }},
       {"average of -10 and -20 dBm is -12.596 dBm",
-       [] {
+       []
+       {
          CCardevoHelper clGrid;
          ASSERT_TRUE(clGrid.SetGrid(1000, 2000, 1, 1));
          for (float fLevel : {-10.0f, -20.0f})
@@ -120,24 +124,28 @@ TEST(CardevoHelperGrid, ListedCases)
          EXPECT_NEAR(fOut, 10.0 * std::log10((0.1 + 0.01) / 2), 1e-4);
        }},
       {"a bin without data is FLT_MIN in every mode",
-       [] {
-         for (int32_t iMode : {1, 2, 3}) {
-           const std::vector<float> afOut =
-               AddToGrid(iMode, 100 * kMHz, 100 * kMHz + 500000, Ramp(500), true, 500);
+       []
+       {
+         for (int32_t iMode : {1, 2, 3})
+         {
+           const std::vector<float> afOut = AddToGrid(iMode, 100 * kMHz, 100 * kMHz + 500000, Ramp(500), true, 500);
            for (uint32_t k = 500; k < 1000; ++k)
              ASSERT_EQ(afOut[k], FLT_MIN) << "mode " << iMode << " bin " << k;
          }
        }},
       {"mode 1 levels are clamped to -167 .. 87",
-       [] {
-         const std::vector<float> afOut = AddToGrid(
-             1, 100 * kMHz, 100 * kMHz + 2000, std::vector<float>{-200.0f, 100.0f}, true, 2);
+       []
+       {
+         const std::vector<float> afOut =
+             AddToGrid(1, 100 * kMHz, 100 * kMHz + 2000, std::vector<float>{-200.0f, 100.0f}, true, 2);
          EXPECT_EQ(afOut[0], -167.0f);
          EXPECT_EQ(afOut[1], 87.0f);
        }},
       {"a configured grid never filled reads back 0 bins",
-       [] {
-         for (int32_t iMode : {1, 2, 3}) {
+       []
+       {
+         for (int32_t iMode : {1, 2, 3})
+         {
            CCardevoHelper clGrid;
            ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 50, iMode));
            std::vector<float> afOut(50, 1.0f);
@@ -146,24 +154,26 @@ TEST(CardevoHelperGrid, ListedCases)
          }
        }},
       {"a grid never configured reads nothing",
-       [] {
+       []
+       {
          CCardevoHelper clGrid;
          float fOut = 1.0f;
          EXPECT_EQ(clGrid.GetValues(&fOut), -1);
          EXPECT_EQ(fOut, 1.0f);
        }},
   };
-  for (const EdgeCase &stCase : aCases) {
+  for (const EdgeCase &stCase : aCases)
+  {
     SCOPED_TRACE(stCase.pszCase);
     stCase.fnRun();
   }
 }
 
-
 TEST(CardevoHelperGrid, FurtherPlacements)
 {
   // Grid: 1000 bins over 100..101 MHz, bin width 1000 Hz.
-  struct Case {
+  struct Case
+  {
     const char *pszName;
     uint64_t ullStart, ullStop;
     uint32_t uiCount;
@@ -173,14 +183,12 @@ TEST(CardevoHelperGrid, FurtherPlacements)
     float (*pfnExpected)(uint32_t uiBin);
   };
   const Case aCases[] = {
-      {"aligned, shifted down by 300 kHz", 100 * kMHz - 300000, 101 * kMHz - 300000, 1000, true,
-       700, [](uint32_t k) { return k < 700 ? float(k + 300) : FLT_MIN; }},
+      {"aligned, shifted down by 300 kHz", 100 * kMHz - 300000, 101 * kMHz - 300000, 1000, true, 700,
+       [](uint32_t k) { return k < 700 ? float(k + 300) : FLT_MIN; }},
       {"aligned, inside the grid", 100 * kMHz + 200000, 100 * kMHz + 300000, 100, true, 100,
        [](uint32_t k) { return k >= 200 && k < 300 ? float(k - 200) : FLT_MIN; }},
-      {"aligned, wholly below the grid", 98 * kMHz, 99 * kMHz, 1000, false, 0,
-       [](uint32_t) { return FLT_MIN; }},
-      {"aligned, wholly above the grid", 102 * kMHz, 103 * kMHz, 1000, false, 0,
-       [](uint32_t) { return FLT_MIN; }},
+      {"aligned, wholly below the grid", 98 * kMHz, 99 * kMHz, 1000, false, 0, [](uint32_t) { return FLT_MIN; }},
+      {"aligned, wholly above the grid", 102 * kMHz, 103 * kMHz, 1000, false, 0, [](uint32_t) { return FLT_MIN; }},
       {"aligned, wider than the grid", 99 * kMHz, 102 * kMHz, 3000, true, 1000,
        [](uint32_t k) { return float(k + 1000); }},
       {"general, half the resolution", 100 * kMHz, 101 * kMHz, 500, true, 500,
@@ -188,15 +196,14 @@ TEST(CardevoHelperGrid, FurtherPlacements)
       {"general, partly outside", 100 * kMHz + 500000, 101 * kMHz + 500000, 2000, true, 500,
        [](uint32_t k) { return k >= 500 ? float(2 * (k - 500)) : FLT_MIN; }},
       {"general, no levels", 100 * kMHz, 101 * kMHz, 0, true, 0, [](uint32_t) { return FLT_MIN; }},
-      {"band running backwards", 101 * kMHz, 100 * kMHz, 1000, false, 0,
-       [](uint32_t) { return FLT_MIN; }},
+      {"band running backwards", 101 * kMHz, 100 * kMHz, 1000, false, 0, [](uint32_t) { return FLT_MIN; }},
   };
-  for (const Case &stCase : aCases) {
+  for (const Case &stCase : aCases)
+  {
     CCardevoHelper clGrid;
     ASSERT_TRUE(clGrid.SetGrid(100 * kMHz, 101 * kMHz, 1000, 3));
     const std::vector<float> afIn = Ramp(stCase.uiCount);
-    EXPECT_EQ(clGrid.AddSpectrum(stCase.ullStart, stCase.ullStop, stCase.uiCount, afIn.data()),
-              stCase.bAccepted)
+    EXPECT_EQ(clGrid.AddSpectrum(stCase.ullStart, stCase.ullStop, stCase.uiCount, afIn.data()), stCase.bAccepted)
         << stCase.pszName;
     std::vector<float> afOut(1000);
     EXPECT_EQ(clGrid.GetValues(afOut.data()), stCase.iFilled) << stCase.pszName;
@@ -207,9 +214,10 @@ TEST(CardevoHelperGrid, FurtherPlacements)
 
 TEST(CardevoHelperGrid, FurtherCombinations)
 {
-  struct Case {
+  struct Case
+  {
     int32_t iMode;
-    std::vector<float> afLevels;  // added one after another to bin 0
+    std::vector<float> afLevels; // added one after another to bin 0
     float fExpected;
     double dTol;
   };
@@ -217,10 +225,11 @@ TEST(CardevoHelperGrid, FurtherCombinations)
       {1, {-30.0f, -30.0f, -30.0f}, -30.0f, 1e-4},
       {2, {-10.0f, -20.0f, -15.0f}, -20.0f, 0.0},
       {3, {-10.0f, -20.0f, -15.0f}, -10.0f, 0.0},
-      {2, {-10.0f, NAN}, NAN, 0.0},  // a failed comparison takes the new level
+      {2, {-10.0f, NAN}, NAN, 0.0}, // a failed comparison takes the new level
       {3, {-10.0f, NAN}, NAN, 0.0},
   };
-  for (const Case &stCase : aCases) {
+  for (const Case &stCase : aCases)
+  {
     CCardevoHelper clGrid;
     ASSERT_TRUE(clGrid.SetGrid(1000, 2000, 1, stCase.iMode));
     for (float fLevel : stCase.afLevels)

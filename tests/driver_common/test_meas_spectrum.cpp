@@ -5,26 +5,26 @@
 #include "MeasSpectrum.h"
 #include "SpectrumFft.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
-struct SpectrumDeleter {
+struct SpectrumDeleter
+{
   void operator()(ISpectrum *p) const { DeleteSpectrum(p); }
 };
 using SpectrumPtr = std::unique_ptr<ISpectrum, SpectrumDeleter>;
 
-SpectrumPtr MakeSpectrum(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages,
-                         bool bRemoveDc = false)
+SpectrumPtr MakeSpectrum(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages, bool bRemoveDc = false)
 {
   return SpectrumPtr(NewSpectrum(uiBlockLen, uiFftSize, uiAverages, bRemoveDc));
 }
@@ -43,7 +43,8 @@ std::vector<float> RandomIq(size_t uiSamples, uint32_t uiSeed)
 std::vector<float> ToneIq(size_t uiSamples, uint32_t uiN, int32_t iBin, double dAmp)
 {
   std::vector<float> afIq(2 * uiSamples);
-  for (size_t n = 0; n < uiSamples; ++n) {
+  for (size_t n = 0; n < uiSamples; ++n)
+  {
     const double dPhase = 2.0 * M_PI * double(iBin) * double(n % uiN) / uiN;
     afIq[2 * n] = float(dAmp * std::cos(dPhase));
     afIq[2 * n + 1] = float(dAmp * std::sin(dPhase));
@@ -56,7 +57,8 @@ std::vector<float> ToneIq(size_t uiSamples, uint32_t uiN, int32_t iBin, double d
 std::vector<double> ReferenceWindow(uint32_t uiN)
 {
   std::vector<double> adW(uiN);
-  for (uint32_t i = 0; i < uiN; ++i) {
+  for (uint32_t i = 0; i < uiN; ++i)
+  {
     const float fAngle = 6.2831855f * float(i) / float(uiN - 1);
     adW[i] = double(0.54347825f - 0.45652175f * std::cos(fAngle));
   }
@@ -64,12 +66,14 @@ std::vector<double> ReferenceWindow(uint32_t uiN)
 }
 
 // Output bin j of the engine holds FFT bin (j + N/2) mod N.
-uint32_t FftBinOf(uint32_t uiOut, uint32_t uiN) { return (uiOut + uiN / 2) % uiN; }
+uint32_t FftBinOf(uint32_t uiOut, uint32_t uiN)
+{
+  return (uiOut + uiN / 2) % uiN;
+}
 
 // Plain DFT, e^(-2*pi*i*k*n/N), in double: averaged, scaled power of the
 // requested output bins over the first uiAverages blocks of afIq.
-std::vector<double> ReferencePower(const std::vector<float> &afIq, uint32_t uiN,
-                                   uint32_t uiAverages, double dScale,
+std::vector<double> ReferencePower(const std::vector<float> &afIq, uint32_t uiN, uint32_t uiAverages, double dScale,
                                    const std::vector<uint32_t> &auiOutBins)
 {
   const std::vector<double> adW = ReferenceWindow(uiN);
@@ -77,17 +81,21 @@ std::vector<double> ReferencePower(const std::vector<float> &afIq, uint32_t uiN,
   for (double dW : adW)
     dSumSq += dW * dW;
   std::vector<double> adCos(uiN), adSin(uiN);
-  for (uint32_t m = 0; m < uiN; ++m) {
+  for (uint32_t m = 0; m < uiN; ++m)
+  {
     adCos[m] = std::cos(2.0 * M_PI * m / uiN);
     adSin[m] = std::sin(2.0 * M_PI * m / uiN);
   }
   std::vector<double> adPower(auiOutBins.size(), 0.0);
-  for (uint32_t b = 0; b < uiAverages; ++b) {
+  for (uint32_t b = 0; b < uiAverages; ++b)
+  {
     const float *pfBlock = afIq.data() + 2 * size_t(b) * uiN;
-    for (size_t o = 0; o < auiOutBins.size(); ++o) {
+    for (size_t o = 0; o < auiOutBins.size(); ++o)
+    {
       const uint64_t k = FftBinOf(auiOutBins[o], uiN);
       double dRe = 0.0, dIm = 0.0;
-      for (uint32_t n = 0; n < uiN; ++n) {
+      for (uint32_t n = 0; n < uiN; ++n)
+      {
         const uint32_t m = uint32_t((k * n) % uiN);
         const double dXr = pfBlock[2 * n] * adW[n], dXi = pfBlock[2 * n + 1] * adW[n];
         // (xr + i xi)(cos - i sin)
@@ -105,7 +113,8 @@ std::vector<double> ReferencePower(const std::vector<float> &afIq, uint32_t uiN,
 std::vector<uint32_t> BinsToCheck(uint32_t uiN)
 {
   std::vector<uint32_t> auiBins;
-  if (uiN <= 4096) {
+  if (uiN <= 4096)
+  {
     for (uint32_t j = 0; j < uiN; ++j)
       auiBins.push_back(j);
     return auiBins;
@@ -119,7 +128,7 @@ std::vector<uint32_t> BinsToCheck(uint32_t uiN)
   return auiBins;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Accuracy against the double-precision DFT
@@ -130,7 +139,9 @@ std::vector<uint32_t> BinsToCheck(uint32_t uiN)
 constexpr double kAbsTolOfMean = 2e-5;
 constexpr double kRelTol = 1e-5;
 
-class SpectrumVsDft : public ::testing::TestWithParam<uint32_t> {};
+class SpectrumVsDft : public ::testing::TestWithParam<uint32_t>
+{
+};
 
 TEST_P(SpectrumVsDft, RandomInputMatchesReference)
 {
@@ -140,8 +151,7 @@ TEST_P(SpectrumVsDft, RandomInputMatchesReference)
   const std::vector<float> afIq = RandomIq(size_t(uiN) * uiAverages, 1234 + uiN);
   SpectrumPtr pEngine = MakeSpectrum(uiN * uiAverages, uiN, uiAverages);
   std::vector<float> afDb(uiN);
-  ASSERT_EQ(pEngine->Compute(afIq.data(), uiN * uiAverages, ullScale, afDb.data(), uiN, nullptr, 0),
-            0);
+  ASSERT_EQ(pEngine->Compute(afIq.data(), uiN * uiAverages, ullScale, afDb.data(), uiN, nullptr, 0), 0);
 
   const std::vector<uint32_t> auiBins = BinsToCheck(uiN);
   const std::vector<double> adRef = ReferencePower(afIq, uiN, uiAverages, double(ullScale), auiBins);
@@ -149,7 +159,8 @@ TEST_P(SpectrumVsDft, RandomInputMatchesReference)
   for (double dP : adRef)
     dMean += dP;
   dMean /= adRef.size();
-  for (size_t o = 0; o < auiBins.size(); ++o) {
+  for (size_t o = 0; o < auiBins.size(); ++o)
+  {
     const double dEngine = std::pow(10.0, afDb[auiBins[o]] / 10.0);
     EXPECT_NEAR(dEngine, adRef[o], kAbsTolOfMean * dMean + kRelTol * adRef[o])
         << "N " << uiN << " output bin " << auiBins[o];
@@ -162,7 +173,8 @@ TEST_P(SpectrumVsDft, ToneLandsInItsBinAtTheExpectedLevel)
   const double dAmp = 0.5;
   const std::vector<double> adW = ReferenceWindow(uiN);
   double dSum = 0.0, dSumSq = 0.0;
-  for (double dW : adW) {
+  for (double dW : adW)
+  {
     dSum += dW;
     dSumSq += dW * dW;
   }
@@ -174,7 +186,8 @@ TEST_P(SpectrumVsDft, ToneLandsInItsBinAtTheExpectedLevel)
     aiBins = {1, -1};
   else if (uiN >= 8)
     aiBins = {int32_t(uiN / 8), -int32_t(uiN / 4) + 1};
-  for (int32_t iBin : aiBins) {
+  for (int32_t iBin : aiBins)
+  {
     const std::vector<float> afIq = ToneIq(uiN, uiN, iBin, dAmp);
     SpectrumPtr pEngine = MakeSpectrum(uiN, uiN, 1);
     std::vector<float> afDb(uiN);
@@ -187,10 +200,11 @@ TEST_P(SpectrumVsDft, ToneLandsInItsBinAtTheExpectedLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, SpectrumVsDft,
-                         ::testing::Values(2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u,
-                                           2048u, 4096u, 8192u, 16384u, 32768u, 65536u, 131072u));
+                         ::testing::Values(2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u, 2048u, 4096u, 8192u,
+                                           16384u, 32768u, 65536u, 131072u));
 
-namespace {
+namespace
+{
 
 // The transform exactly as defined: bit reversal, first stage, then per stage
 // the twiddle of each position advanced by complex multiplication in double
@@ -200,18 +214,22 @@ void PlainRecurrenceFft(std::vector<float> &afX, uint32_t uiN)
   uint32_t uiBits = 0;
   while ((1u << uiBits) < uiN)
     ++uiBits;
-  if (uiN > 2) {
-    for (uint32_t i = 0; i < uiN; ++i) {
+  if (uiN > 2)
+  {
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
       uint32_t j = 0;
       for (uint32_t b = 0; b < uiBits; ++b)
         j |= ((i >> b) & 1u) << (uiBits - 1 - b);
-      if (j > i) {
+      if (j > i)
+      {
         std::swap(afX[2 * i], afX[2 * j]);
         std::swap(afX[2 * i + 1], afX[2 * j + 1]);
       }
     }
   }
-  for (uint32_t j = 0; j + 1 < uiN; j += 2) {
+  for (uint32_t j = 0; j + 1 < uiN; j += 2)
+  {
     const float fAr = afX[2 * j], fAi = afX[2 * j + 1];
     const float fBr = afX[2 * j + 2], fBi = afX[2 * j + 3];
     afX[2 * j] = fAr + fBr;
@@ -219,12 +237,15 @@ void PlainRecurrenceFft(std::vector<float> &afX, uint32_t uiN)
     afX[2 * j + 2] = fAr - fBr;
     afX[2 * j + 3] = fAi - fBi;
   }
-  for (uint32_t h = 2; h < uiN; h *= 2) {
+  for (uint32_t h = 2; h < uiN; h *= 2)
+  {
     const double dTheta = -double(6.2831855f) / double(2 * h);
     const double dC = std::cos(dTheta), dS = std::sin(dTheta);
-    for (uint32_t g = 0; g < uiN; g += 2 * h) {
+    for (uint32_t g = 0; g < uiN; g += 2 * h)
+    {
       double dWr = 1.0, dWi = 0.0;
-      for (uint32_t j = 0; j < h; ++j) {
+      for (uint32_t j = 0; j < h; ++j)
+      {
         const float fWr = float(dWr), fWi = float(dWi);
         float *pfA = &afX[2 * (g + j)];
         float *pfB = &afX[2 * (g + j + h)];
@@ -242,7 +263,7 @@ void PlainRecurrenceFft(std::vector<float> &afX, uint32_t uiN)
   }
 }
 
-}  // namespace
+} // namespace
 
 // The fast transform (recurrence twiddles prepared once, window and the first
 // two stages fused with the bit reversal, cache blocking, two stages per
@@ -253,7 +274,8 @@ TEST(SpectrumFft, EqualsPlainRecurrenceFftBitForBit)
   std::vector<SpectrumFft::EnumKernel> aeKernels = {SpectrumFft::EnumKernel::Baseline};
   if (SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::Avx))
     aeKernels.push_back(SpectrumFft::EnumKernel::Avx);
-  for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2) {
+  for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
+  {
     const std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
     std::vector<float> afWindow(uiN);
     std::mt19937 clGen(uiN);
@@ -268,18 +290,21 @@ TEST(SpectrumFft, EqualsPlainRecurrenceFftBitForBit)
     SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
     SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data());
 
-    for (bool bWindow : {false, true}) {
+    for (bool bWindow : {false, true})
+    {
       std::vector<float> afPlain = afIn;
       if (bWindow)
-        for (uint32_t i = 0; i < uiN; ++i) {
+        for (uint32_t i = 0; i < uiN; ++i)
+        {
           afPlain[2 * i] *= afWindow[i];
           afPlain[2 * i + 1] *= afWindow[i];
         }
       PlainRecurrenceFft(afPlain, uiN);
-      for (SpectrumFft::EnumKernel eKernel : aeKernels) {
+      for (SpectrumFft::EnumKernel eKernel : aeKernels)
+      {
         std::vector<float> afFast(2 * uiN);
-        SpectrumFft::LoadBlock(afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN,
-                               afTw.data(), afFast.data());
+        SpectrumFft::LoadBlock(afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN, afTw.data(),
+                               afFast.data());
         SpectrumFft::RunStagesWith(eKernel, afFast.data(), uiN, afTw.data());
         ASSERT_EQ(std::memcmp(afFast.data(), afPlain.data(), sizeof(float) * 2 * uiN), 0)
             << "N " << uiN << " window " << bWindow << " kernel " << int(eKernel);
@@ -306,15 +331,18 @@ TEST(SpectrumSplit, ResultDoesNotDependOnHowInputIsSplit)
   const std::vector<std::vector<uint32_t>> aSplits = {
       {1024, 1024, 1024, 1024}, {1500, 1500, 1096}, {2048, 2048}, {1, 4095},
       {1023, 1, 3072},          {2048, 4096},       {3000, 5000}, {100, 100, 3896}};
-  for (const std::vector<uint32_t> &auiSplit : aSplits) {
+  for (const std::vector<uint32_t> &auiSplit : aSplits)
+  {
     SpectrumPtr pEngine = MakeSpectrum(4096, uiN, uiAverages);
     std::vector<float> afDb(uiN);
     size_t uiAt = 0;
     int32_t iLast = -1;
-    for (size_t c = 0; c < auiSplit.size(); ++c) {
+    for (size_t c = 0; c < auiSplit.size(); ++c)
+    {
       iLast = pEngine->Compute(afIq.data() + 2 * uiAt, auiSplit[c], 1, afDb.data(), uiN, nullptr, 0);
       uiAt += auiSplit[c];
-      if (c + 1 < auiSplit.size()) {
+      if (c + 1 < auiSplit.size())
+      {
         ASSERT_EQ(iLast, 1) << "call " << c;
       }
     }
@@ -327,9 +355,11 @@ TEST(SpectrumSplit, ResultDoesNotDependOnHowInputIsSplit)
 // ---------------------------------------------------------------------------
 // Edge cases
 
-namespace {
+namespace
+{
 
-struct EdgeCase {
+struct EdgeCase
+{
   const char *pszCase;
   std::function<void()> fnRun;
 };
@@ -339,9 +369,8 @@ void ExpectNotConfigured(uint32_t uiFftSize, uint32_t uiAverages)
   const std::vector<float> afIq = RandomIq(4096, 1);
   std::vector<float> afDb(262144);
   SpectrumPtr pEngine = MakeSpectrum(4096, uiFftSize, uiAverages);
-  ASSERT_TRUE(pEngine);  // an invalid configuration still yields an engine
-  EXPECT_EQ(pEngine->Compute(afIq.data(), 4096, 1, afDb.data(), uint32_t(afDb.size()), nullptr, 0),
-            5);
+  ASSERT_TRUE(pEngine); // an invalid configuration still yields an engine
+  EXPECT_EQ(pEngine->Compute(afIq.data(), 4096, 1, afDb.data(), uint32_t(afDb.size()), nullptr, 0), 5);
 }
 
 // N = 2 with I = Q = a in both samples puts 4 a^2 into output bin 1 (DC) and
@@ -363,14 +392,15 @@ void ExpectLevel(double dLevelDb, float fExpectedDb, int16_t sTenths)
 std::vector<float> ConstantIq(uint32_t uiSamples, float fI, float fQ)
 {
   std::vector<float> afIq(2 * uiSamples);
-  for (uint32_t n = 0; n < uiSamples; ++n) {
+  for (uint32_t n = 0; n < uiSamples; ++n)
+  {
     afIq[2 * n] = fI;
     afIq[2 * n + 1] = fQ;
   }
   return afIq;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SpectrumEdge, ListedCases)
 {
@@ -382,13 +412,15 @@ TEST(SpectrumEdge, ListedCases)
       {"0 averages", [] { ExpectNotConfigured(1024, 0); }},
       {"FFT size 1536", [] { ExpectNotConfigured(1536, 2); }},
       {"no output array",
-       [] {
+       []
+       {
          SpectrumPtr pEngine = MakeSpectrum(4096, 1024, 1);
          const std::vector<float> afIq = RandomIq(1024, 2);
          EXPECT_EQ(pEngine->Compute(afIq.data(), 1024, 1, nullptr, 1024, nullptr, 0), 5);
        }},
       {"one call of 4096 or four of 1024",
-       [] {
+       []
+       {
          const uint32_t uiN = 1024;
          const std::vector<float> afIq = RandomIq(4096, 5);
          SpectrumPtr pOnce = MakeSpectrum(4096, uiN, 4);
@@ -397,14 +429,13 @@ TEST(SpectrumEdge, ListedCases)
          EXPECT_EQ(pOnce->Compute(afIq.data(), 4096, 1, afOnce.data(), uiN, nullptr, 0), 0);
          const int32_t aiExpected[] = {1, 1, 1, 0};
          for (int c = 0; c < 4; ++c)
-           EXPECT_EQ(pSteps->Compute(afIq.data() + 2 * c * uiN, uiN, 1, afSteps.data(), uiN,
-                                     nullptr, 0),
-                     aiExpected[c])
+           EXPECT_EQ(pSteps->Compute(afIq.data() + 2 * c * uiN, uiN, 1, afSteps.data(), uiN, nullptr, 0), aiExpected[c])
                << "call " << c;
          EXPECT_EQ(afOnce, afSteps);
        }},
       {"surplus beyond the buffer is dropped",
-       [] {
+       []
+       {
          // Buffer of 2 * 1024 + 1 samples, three blocks per average: a call
          // with 5000 samples keeps 2049; the third block is sample 2048
          // followed by the next call's samples.
@@ -422,7 +453,8 @@ TEST(SpectrumEdge, ListedCases)
          EXPECT_EQ(afDb, afRef);
        }},
       {"pure DC without DC removal peaks at N/2",
-       [] {
+       []
+       {
          const uint32_t uiN = 256;
          const std::vector<float> afIq = ConstantIq(uiN, 0.25f, 0.5f);
          std::vector<float> afDb(uiN);
@@ -432,7 +464,8 @@ TEST(SpectrumEdge, ListedCases)
          EXPECT_GT(afDb[uiN / 2], -10.0f);
        }},
       {"pure DC with DC removal is -120 dB everywhere, also over two calls",
-       [] {
+       []
+       {
          const uint32_t uiN = 256;
          const std::vector<float> afIq = ConstantIq(uiN, 0.25f, 0.5f);
          std::vector<float> afDb(uiN, 0.0f);
@@ -443,12 +476,12 @@ TEST(SpectrumEdge, ListedCases)
          EXPECT_EQ(asDb, std::vector<int16_t>(uiN, -1200));
          std::fill(afDb.begin(), afDb.end(), 0.0f);
          EXPECT_EQ(pEngine->Compute(afIq.data(), 100, 1, afDb.data(), uiN, asDb.data(), uiN), 1);
-         ASSERT_EQ(pEngine->Compute(afIq.data(), uiN - 100, 1, afDb.data(), uiN, asDb.data(), uiN),
-                   0);
+         ASSERT_EQ(pEngine->Compute(afIq.data(), uiN - 100, 1, afDb.data(), uiN, asDb.data(), uiN), 0);
          EXPECT_EQ(afDb, std::vector<float>(uiN, -120.0f));
        }},
       {"zero input: -120 dB and -1200 tenths",
-       [] {
+       []
+       {
          SpectrumPtr pEngine = MakeSpectrum(64, 64, 1);
          std::vector<float> afZero(128, 0.0f), afDb(64);
          std::vector<int16_t> asDb(64);
@@ -456,32 +489,32 @@ TEST(SpectrumEdge, ListedCases)
          EXPECT_EQ(afDb, std::vector<float>(64, -120.0f));
          EXPECT_EQ(asDb, std::vector<int16_t>(64, -1200));
        }},
-      {"0 dB is 0 tenths", [] { ExpectLevel(0.0, 0.0f, 0); }},          // -0.05 -> 0
-      {"-0.01 dB is 0 tenths", [] { ExpectLevel(-0.01, -0.01f, 0); }},  // -0.15 -> 0
-      {"-0.1 dB is -1 tenth", [] { ExpectLevel(-0.1, -0.1f, -1); }},    // -1.05 -> -1
+      {"0 dB is 0 tenths", [] { ExpectLevel(0.0, 0.0f, 0); }},         // -0.05 -> 0
+      {"-0.01 dB is 0 tenths", [] { ExpectLevel(-0.01, -0.01f, 0); }}, // -0.15 -> 0
+      {"-0.1 dB is -1 tenth", [] { ExpectLevel(-0.1, -0.1f, -1); }},   // -1.05 -> -1
       {"12.34 dB is 123 tenths", [] { ExpectLevel(12.34, 12.34f, 123); }},
       {"power below 1e-12", [] { ExpectLevel(-125.0, -120.0f, -1200); }},
       {"power above 1e12", [] { ExpectLevel(130.0, 120.0f, 1199); }},
       {"output of N - 1 consumes nothing",
-       [] {
+       []
+       {
          const uint32_t uiN = 512;
          const std::vector<float> afIq = RandomIq(2 * uiN, 8);
          std::vector<float> afDb(uiN), afRef(uiN);
          std::vector<int16_t> asDb(uiN);
          SpectrumPtr pEngine = MakeSpectrum(2 * uiN, uiN, 2);
          EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN - 1, nullptr, 0), 3);
-         EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN - 1),
-                   3);
+         EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, asDb.data(), uiN - 1), 3);
          // The refused calls left no trace: the average still needs both blocks.
          EXPECT_EQ(pEngine->Compute(afIq.data(), uiN, 1, afDb.data(), uiN, nullptr, 0), 1);
-         EXPECT_EQ(pEngine->Compute(afIq.data() + 2 * uiN, uiN, 1, afDb.data(), uiN, nullptr, 0),
-                   0);
+         EXPECT_EQ(pEngine->Compute(afIq.data() + 2 * uiN, uiN, 1, afDb.data(), uiN, nullptr, 0), 0);
          SpectrumPtr pRef = MakeSpectrum(2 * uiN, uiN, 2);
          EXPECT_EQ(pRef->Compute(afIq.data(), 2 * uiN, 1, afRef.data(), uiN, nullptr, 0), 0);
          EXPECT_EQ(afDb, afRef);
        }},
   };
-  for (const EdgeCase &stCase : aCases) {
+  for (const EdgeCase &stCase : aCases)
+  {
     SCOPED_TRACE(stCase.pszCase);
     stCase.fnRun();
   }
@@ -508,7 +541,8 @@ TEST(SpectrumEdge, DcEstimateIsTheSumOfTheTwoQuadrantMeans)
   const uint32_t uiN = 64;
   const float afPattern[4][2] = {{1.0f, 2.0f}, {-3.0f, -1.0f}, {0.5f, -0.5f}, {0.0f, 4.0f}};
   std::vector<float> afRaw(2 * uiN), afCorrected(2 * uiN);
-  for (uint32_t n = 0; n < uiN; ++n) {
+  for (uint32_t n = 0; n < uiN; ++n)
+  {
     afRaw[2 * n] = afPattern[n % 4][0];
     afRaw[2 * n + 1] = afPattern[n % 4][1];
     afCorrected[2 * n] = afRaw[2 * n] + 2.0f;
