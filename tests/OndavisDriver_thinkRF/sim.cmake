@@ -10,3 +10,5 @@ target_link_libraries(thinkrf_sim_testclient PUBLIC Qt6::Core Qt6::Network)
 
 ondavis_add_test(thinkrf_sim_scpi SOURCES ${_sim}/test_sim_scpi.cpp
   LIBS thinkrf_sim thinkrf_sim_testclient LABELS fixtures)
+ondavis_add_test(thinkrf_sim_session SOURCES ${_sim}/test_sim_session.cpp
+  LIBS thinkrf_sim thinkrf_sim_testclient LABELS fixtures TIMEOUT 120)

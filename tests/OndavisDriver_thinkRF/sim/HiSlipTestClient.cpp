@@ -47,6 +47,7 @@ QString CHiSlipTestClient::OpenSync(const QByteArray &baSubAddress)
     return QStringLiteral("no InitializeResponse");
   if (sMessage.ucType != 1)
     return QStringLiteral("expected InitializeResponse, got type %1").arg(sMessage.ucType);
+  m_usInitializePrologue = sMessage.usPrologue;
   m_usServerVersion = static_cast<uint16_t>(sMessage.uiParameter >> 16);
   m_usSessionId = static_cast<uint16_t>(sMessage.uiParameter & 0xFFFFu);
   m_ucInitializeControl = sMessage.ucControl;

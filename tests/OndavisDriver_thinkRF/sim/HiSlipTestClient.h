@@ -63,6 +63,7 @@ public:
   bool ReadVrtPacket(QByteArray &baPacket, int iTimeoutMs = 5000);
 
   uint16_t SessionId() const { return m_usSessionId; }
+  uint16_t InitializePrologue() const { return m_usInitializePrologue; }
   uint16_t ServerVersion() const { return m_usServerVersion; }
   uint8_t InitializeControl() const { return m_ucInitializeControl; }
   uint32_t AsyncVendorId() const { return m_uiAsyncVendorId; }
@@ -80,6 +81,7 @@ private:
   QByteArray m_abaBuffers[3];
   uint32_t m_uiMessageId;
   uint16_t m_usSessionId = 0;
+  uint16_t m_usInitializePrologue = 0;
   uint16_t m_usServerVersion = 0;
   uint8_t m_ucInitializeControl = 0;
   uint32_t m_uiAsyncVendorId = 0;
