@@ -12,3 +12,8 @@ ondavis_add_test(thinkrf_sim_scpi SOURCES ${_sim}/test_sim_scpi.cpp
   LIBS thinkrf_sim thinkrf_sim_testclient LABELS fixtures)
 ondavis_add_test(thinkrf_sim_session SOURCES ${_sim}/test_sim_session.cpp
   LIBS thinkrf_sim thinkrf_sim_testclient LABELS fixtures TIMEOUT 120)
+ondavis_add_test(thinkrf_sim_tshark SOURCES ${_sim}/test_sim_tshark.cpp
+  LIBS thinkrf_sim thinkrf_sim_testclient LABELS fixtures TIMEOUT 300)
+ondavis_add_test(thinkrf_sim_program SOURCES ${_sim}/test_sim_program.cpp
+  LIBS thinkrf_sim_testclient LABELS fixtures)
+add_dependencies(thinkrf_sim_program ThinkRfSimulator)
