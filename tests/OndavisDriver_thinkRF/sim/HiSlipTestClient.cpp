@@ -218,8 +218,8 @@ QString CHiSlipTestClient::Query(const QByteArray &baText, QByteArray &baReply, 
       return QStringLiteral("reply of type %1: %2").arg(sMessage.ucType).arg(QString::fromLatin1(sMessage.baPayload));
     if (sMessage.uiParameter != m_uiMessageId)
       return QStringLiteral("reply with message id 0x%1, sent 0x%2")
-        .arg(sMessage.uiParameter, 8, 16, QLatin1Char('0'))
-        .arg(m_uiMessageId, 8, 16, QLatin1Char('0'));
+          .arg(sMessage.uiParameter, 8, 16, QLatin1Char('0'))
+          .arg(m_uiMessageId, 8, 16, QLatin1Char('0'));
     baReply.append(sMessage.baPayload);
     if (sMessage.ucType == 7)
       return QString();
@@ -233,7 +233,8 @@ QString CHiSlipTestClient::Command(const QByteArray &baText, int iTimeoutMs)
   if (!clstrError.isEmpty())
     return clstrError;
   if (!baReply.startsWith("0,"))
-    return QStringLiteral("\"%1\" answered %2").arg(QString::fromLatin1(baText), QString::fromLatin1(baReply.trimmed()));
+    return QStringLiteral("\"%1\" answered %2")
+        .arg(QString::fromLatin1(baText), QString::fromLatin1(baReply.trimmed()));
   return QString();
 }
 

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
-
 #include <cstdint>
 #include <memory>
 

@@ -1,7 +1,6 @@
 #include "VrtTestTools.h"
 
 #include <QtEndian>
-
 #include <cmath>
 
 namespace
@@ -83,7 +82,8 @@ bool ParseVrtContext(const StructVrtTestPacket &sPacket, StructVrtContext &sCont
   sContext.uiIndicators = vecBody[0];
   size_t uiPos = 1;
   const auto Need = [&](size_t uiWords) { return uiPos + uiWords <= vecBody.size(); };
-  const auto Fixed20 = [&]() {
+  const auto Fixed20 = [&]()
+  {
     const int64_t llRaw = static_cast<int64_t>(static_cast<uint64_t>(vecBody[uiPos]) << 32 | vecBody[uiPos + 1]);
     uiPos += 2;
     return static_cast<double>(llRaw) / 1048576.0;

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <complex>
 #include <cstdint>
 #include <vector>
@@ -47,7 +46,7 @@ void AppendSamples(const StructVrtTestPacket &sPacket, bool bSwap, std::vector<s
 
 struct StructToneMeasurement
 {
-  int iPeakBin = -1;        // 0..N-1, zero frequency at N/2
+  int iPeakBin = -1;           // 0..N-1, zero frequency at N/2
   double dPeakAmplitude = 0.0; // in counts (coherent gain removed)
   double dNoisePower = 0.0;    // mean |x|^2 of the noise (counts^2), tone bins excluded
 };

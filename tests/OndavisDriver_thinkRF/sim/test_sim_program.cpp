@@ -2,10 +2,9 @@
 // log and its end on SIGTERM.
 #include "HiSlipTestClient.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QTcpServer>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -81,12 +80,12 @@ TEST(SimProgram, RefusesBadOptionsAndBusyPorts)
     int iExitCode;
     const char *pszMessage;
   } aCases[] = {
-    {{QStringLiteral("--model"), QStringLiteral("999")}, 2, "Invalid --model"},
-    {{QStringLiteral("--fault"), QStringLiteral("nope")}, 2, "Unknown --fault"},
-    {{QStringLiteral("--port"), QStringLiteral("70000")}, 2, "Invalid --port"},
-    {{QStringLiteral("--firmware"), QStringLiteral("1.x")}, 2, "Invalid --firmware"},
-    {{QStringLiteral("--spp"), QStringLiteral("0")}, 2, "Invalid --spp"},
-    {{QStringLiteral("--port"), clstrBelowBusy}, 1, "Can not listen"},
+      {{QStringLiteral("--model"), QStringLiteral("999")}, 2, "Invalid --model"},
+      {{QStringLiteral("--fault"), QStringLiteral("nope")}, 2, "Unknown --fault"},
+      {{QStringLiteral("--port"), QStringLiteral("70000")}, 2, "Invalid --port"},
+      {{QStringLiteral("--firmware"), QStringLiteral("1.x")}, 2, "Invalid --firmware"},
+      {{QStringLiteral("--spp"), QStringLiteral("0")}, 2, "Invalid --spp"},
+      {{QStringLiteral("--port"), clstrBelowBusy}, 1, "Can not listen"},
   };
   for (const auto &sCase : aCases)
   {

@@ -6,11 +6,9 @@
 #include "VitaWire.h"
 #include "VrtTestTools.h"
 
-#include <gtest/gtest.h>
-
 #include <QtEndian>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -86,13 +84,12 @@ TEST_P(SimIdentification, AnswersTheIdentificationQueries)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Models, SimIdentification,
-  testing::Values(StructModelCase{SimModel_308, "ThinkRF,R5500-308,SIM0001,1.7.1", "8000000000", "0", "0"},
-                  StructModelCase{SimModel_408, "ThinkRF,R5500-408,SIM0001,1.7.1", "8000000000", "0", "0"},
-                  StructModelCase{SimModel_418, "ThinkRF,R5500-418,SIM0001,1.7.1", "18000000000", "-62500000",
-                                  "62500000"},
-                  StructModelCase{SimModel_427, "ThinkRF,R5500-427,SIM0001,1.7.1", "27000000000", "-62500000",
-                                  "62500000"}));
+    Models, SimIdentification,
+    testing::Values(
+        StructModelCase{SimModel_308, "ThinkRF,R5500-308,SIM0001,1.7.1", "8000000000", "0", "0"},
+        StructModelCase{SimModel_408, "ThinkRF,R5500-408,SIM0001,1.7.1", "8000000000", "0", "0"},
+        StructModelCase{SimModel_418, "ThinkRF,R5500-418,SIM0001,1.7.1", "18000000000", "-62500000", "62500000"},
+        StructModelCase{SimModel_427, "ThinkRF,R5500-427,SIM0001,1.7.1", "27000000000", "-62500000", "62500000"}));
 
 TEST(SimScpi, FirmwareDecidesWhichCommandsExist)
 {
@@ -102,10 +99,14 @@ TEST(SimScpi, FirmwareDecidesWhichCommandsExist)
     const char *pszCommand;
     int iError;
   } aCases[] = {
-    {"1.4.0", ":INPut:GAIN:HDR? MIN", -113},       {"1.5.0", ":INPut:GAIN:HDR? MIN", 0},
-    {"1.6.0", ":SOURce:DIGital:DATA:SIZE? MIN", -113}, {"1.7.0", ":SOURce:DIGital:DATA:SIZE? MIN", 0},
-    {"1.7.0", ":SENSe:DECimation 5", -222},        {"1.7.1", ":SENSe:DECimation 5", 0},
-    {"1.7.1", ":SENSe:DECimation 2", -222},        {"1.7.1", ":SENSe:DECimation 2048", -222},
+      {"1.4.0", ":INPut:GAIN:HDR? MIN", -113},
+      {"1.5.0", ":INPut:GAIN:HDR? MIN", 0},
+      {"1.6.0", ":SOURce:DIGital:DATA:SIZE? MIN", -113},
+      {"1.7.0", ":SOURce:DIGital:DATA:SIZE? MIN", 0},
+      {"1.7.0", ":SENSe:DECimation 5", -222},
+      {"1.7.1", ":SENSe:DECimation 5", 0},
+      {"1.7.1", ":SENSe:DECimation 2", -222},
+      {"1.7.1", ":SENSe:DECimation 2048", -222},
   };
   for (const auto &sCase : aCases)
   {
@@ -126,24 +127,24 @@ TEST(SimScpi, ModelDecidesAttenuatorAndGainCommands)
     const char *pszCommand;
     int iError;
   } aCases[] = {
-    {SimModel_308, ":INPut:ATTenuator 20", -113},
-    {SimModel_408, ":INPut:ATTenuator 20", 0},
-    {SimModel_408, ":INPut:ATTenuator 15", -222},
-    {SimModel_408, ":INPut:ATTenuator:VARiable 5", -113},
-    {SimModel_418, ":INPut:ATTenuator:VARiable 5", 0},
-    {SimModel_427, ":INPut:ATTenuator:VARiable 31", -222},
-    {SimModel_418, ":INPut:ATTenuator 20", -113},
-    {SimModel_418, ":INPut:GAIN 1 1;:INPut:GAIN 2 0", 0},
-    {SimModel_427, ":INPut:GAIN 3 1", -222},
-    {SimModel_408, ":INPut:GAIN 1 0;:INPut:GAIN 2 0", -113},
-    {SimModel_408, ":INPut:MODE SHN", 0},
-    {SimModel_408, ":INPut:MODE XYZ", -224},
-    {SimModel_408, ":SENSe:FREQuency:CENTer 8000000001", -222},
-    {SimModel_408, ":SENSe:FREQuency:SHIFt 1", -222},
-    {SimModel_418, ":SENSe:FREQuency:SHIFt -500000", 0},
-    {SimModel_408, ":SENSe:FREQuency:CENTer", -109},
-    {SimModel_408, ":SENSe:FREQuency:CENTer abc", -104},
-    {SimModel_408, ":SENSe:FREQuency:CENTer 1,2", -108},
+      {SimModel_308, ":INPut:ATTenuator 20", -113},
+      {SimModel_408, ":INPut:ATTenuator 20", 0},
+      {SimModel_408, ":INPut:ATTenuator 15", -222},
+      {SimModel_408, ":INPut:ATTenuator:VARiable 5", -113},
+      {SimModel_418, ":INPut:ATTenuator:VARiable 5", 0},
+      {SimModel_427, ":INPut:ATTenuator:VARiable 31", -222},
+      {SimModel_418, ":INPut:ATTenuator 20", -113},
+      {SimModel_418, ":INPut:GAIN 1 1;:INPut:GAIN 2 0", 0},
+      {SimModel_427, ":INPut:GAIN 3 1", -222},
+      {SimModel_408, ":INPut:GAIN 1 0;:INPut:GAIN 2 0", -113},
+      {SimModel_408, ":INPut:MODE SHN", 0},
+      {SimModel_408, ":INPut:MODE XYZ", -224},
+      {SimModel_408, ":SENSe:FREQuency:CENTer 8000000001", -222},
+      {SimModel_408, ":SENSe:FREQuency:SHIFt 1", -222},
+      {SimModel_418, ":SENSe:FREQuency:SHIFt -500000", 0},
+      {SimModel_408, ":SENSe:FREQuency:CENTer", -109},
+      {SimModel_408, ":SENSe:FREQuency:CENTer abc", -104},
+      {SimModel_408, ":SENSe:FREQuency:CENTer 1,2", -108},
   };
   for (const auto &sCase : aCases)
   {
@@ -213,8 +214,8 @@ TEST(SimScpi, HeadersInShortLongRelativeAndOptionalForms)
   EXPECT_EQ(clRig.Ask(":SYSTem:ERRor::NEXT?"), "0,\"No error\"\n");
   EXPECT_EQ(clRig.ErrorAfter(":SENSe:FREQuency:CENT"), -109);
   EXPECT_EQ(clRig.ErrorAfter(":SENS:FREQUENC:CENT 1"), -113); // neither short nor long form
-  EXPECT_EQ(clRig.ErrorAfter(":SYSTem:ABORt?"), -113);         // set-only command as a query
-  EXPECT_EQ(clRig.ErrorAfter("*IDN"), -113);                   // query-only command as a set
+  EXPECT_EQ(clRig.ErrorAfter(":SYSTem:ABORt?"), -113);        // set-only command as a query
+  EXPECT_EQ(clRig.ErrorAfter("*IDN"), -113);                  // query-only command as a set
   EXPECT_EQ(clRig.ErrorAfter("?"), -102);
   EXPECT_EQ(clRig.Ask("*OPC?;*IDN?"), "1;ThinkRF,R5500-408,SIM0001,1.7.1\n"); // replies joined with ';'
 }

@@ -5,11 +5,9 @@
 #include "ThinkRfSimulator.h"
 #include "VrtTestTools.h"
 
-#include <gtest/gtest.h>
-
 #include <QtEndian>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace
@@ -160,14 +158,14 @@ TEST_F(SimSession, AsynchronousChannelServices)
     uint8_t ucAnswerType, ucAnswerControl;
     uint32_t uiAnswerParameter;
   } aSteps[] = {
-    {pFirst.get(), 4, 1, 5, 1, 0},   // lock request: granted
-    {pSecond.get(), 4, 1, 5, 0, 0},  // held by the first session: refused
-    {pSecond.get(), 24, 0, 25, 1, 1}, // lock info: one exclusive holder
-    {pSecond.get(), 4, 0, 5, 3, 0},  // releasing a lock not held: error
-    {pFirst.get(), 4, 0, 5, 1, 0},   // release: success
-    {pSecond.get(), 24, 0, 25, 0, 0}, // nobody holds it
-    {pFirst.get(), 10, 1, 11, 0, 0}, // remote/local control
-    {pFirst.get(), 19, 0, 23, 0, 0}, // device clear acknowledged, synchronised mode
+      {pFirst.get(), 4, 1, 5, 1, 0},    // lock request: granted
+      {pSecond.get(), 4, 1, 5, 0, 0},   // held by the first session: refused
+      {pSecond.get(), 24, 0, 25, 1, 1}, // lock info: one exclusive holder
+      {pSecond.get(), 4, 0, 5, 3, 0},   // releasing a lock not held: error
+      {pFirst.get(), 4, 0, 5, 1, 0},    // release: success
+      {pSecond.get(), 24, 0, 25, 0, 0}, // nobody holds it
+      {pFirst.get(), 10, 1, 11, 0, 0},  // remote/local control
+      {pFirst.get(), 19, 0, 23, 0, 0},  // device clear acknowledged, synchronised mode
   };
   for (const auto &sStep : aSteps)
   {
@@ -223,7 +221,8 @@ TEST_F(SimSession, UnknownMessagesGetNonFatalErrors)
 TEST_F(SimSession, MalformedOpeningsEndWithFatalError)
 {
   StartSim();
-  const auto Frame = [](uint8_t ucType, uint32_t uiParameter, const QByteArray &baPayload, uint64_t ullLength) {
+  const auto Frame = [](uint8_t ucType, uint32_t uiParameter, const QByteArray &baPayload, uint64_t ullLength)
+  {
     QByteArray baOut("HS");
     baOut += static_cast<char>(ucType);
     baOut += '\0';
@@ -240,13 +239,13 @@ TEST_F(SimSession, MalformedOpeningsEndWithFatalError)
     QByteArray baBytes;
     uint8_t ucFatalCode;
   } aCases[] = {
-    {"wrong prologue", false, Sync, QByteArray("XS\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 1},
-    {"oversized payload", false, Sync, Frame(0, 0x01000000, "", 2 * 1024 * 1024), 0},
-    {"DataEnd before Initialize", false, Sync, Frame(7, 0, "*IDN?", 5), 3},
-    {"unknown sub-address", false, Sync, Frame(0, 0x01000000, "inst0", 5), 0},
-    {"async for unknown session", false, Async, Frame(17, 999, "", 0), 3},
-    {"data for unknown session", false, Data, Frame(128, 999, "", 0), 3},
-    {"SCPI before the async channel", true, Sync, Frame(7, 0xFFFFFF00u, "*IDN?", 5), 2},
+      {"wrong prologue", false, Sync, QByteArray("XS\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 1},
+      {"oversized payload", false, Sync, Frame(0, 0x01000000, "", 2 * 1024 * 1024), 0},
+      {"DataEnd before Initialize", false, Sync, Frame(7, 0, "*IDN?", 5), 3},
+      {"unknown sub-address", false, Sync, Frame(0, 0x01000000, "inst0", 5), 0},
+      {"async for unknown session", false, Async, Frame(17, 999, "", 0), 3},
+      {"data for unknown session", false, Data, Frame(128, 999, "", 0), 3},
+      {"SCPI before the async channel", true, Sync, Frame(7, 0xFFFFFF00u, "*IDN?", 5), 2},
   };
   for (const auto &sCase : aCases)
   {
@@ -265,7 +264,8 @@ TEST_F(SimSession, MalformedOpeningsEndWithFatalError)
     }
     // A bare connection whose first bytes are the case's.
     QTcpSocket clRaw;
-    clRaw.connectToHost(QStringLiteral("127.0.0.1"), sCase.eChannel == Data ? m_pSim->DataPort() : m_pSim->HislipPort());
+    clRaw.connectToHost(QStringLiteral("127.0.0.1"),
+                        sCase.eChannel == Data ? m_pSim->DataPort() : m_pSim->HislipPort());
     ASSERT_TRUE(clRaw.waitForConnected(5000));
     clRaw.write(sCase.baBytes);
     ASSERT_TRUE(clRaw.waitForBytesWritten(5000));
@@ -515,14 +515,14 @@ TEST_P(SimStream, ToneAtItsBinAndLevelBehindTheContext)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Receivers, SimStream,
-  testing::Values(StructStreamCase{"R408", SimModel_408, "", 0, false, -10.0f},
-                  StructStreamCase{"R408_attenuated", SimModel_408, ":INPut:ATTenuator 20", 0, false, 10.0f},
-                  StructStreamCase{"R418_shift_gain", SimModel_418,
-                                   ":INPut:ATTenuator:VARiable 10;:INPut:GAIN 1 1;:INPut:GAIN 2 1", -1500000, false,
-                                   -20.0f},
-                  StructStreamCase{"R427_swapped", SimModel_427, "", 2500000, true, -10.0f}),
-  [](const testing::TestParamInfo<StructStreamCase> &sInfo) { return std::string(sInfo.param.pszName); });
+    Receivers, SimStream,
+    testing::Values(StructStreamCase{"R408", SimModel_408, "", 0, false, -10.0f},
+                    StructStreamCase{"R408_attenuated", SimModel_408, ":INPut:ATTenuator 20", 0, false, 10.0f},
+                    StructStreamCase{"R418_shift_gain", SimModel_418,
+                                     ":INPut:ATTenuator:VARiable 10;:INPut:GAIN 1 1;:INPut:GAIN 2 1", -1500000, false,
+                                     -20.0f},
+                    StructStreamCase{"R427_swapped", SimModel_427, "", 2500000, true, -10.0f}),
+    [](const testing::TestParamInfo<StructStreamCase> &sInfo) { return std::string(sInfo.param.pszName); });
 
 TEST_F(SimSession, StreamFollowsItsSessionAndDataChannel)
 {
@@ -555,8 +555,8 @@ TEST_F(SimSession, StreamFollowsItsSessionAndDataChannel)
 
   // The stream ends with its session.
   pClient->Close();
-  EXPECT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &s) { return !s.bStreaming && s.uiSessionsOpen == 0; },
-                                      5000));
+  EXPECT_TRUE(
+      m_pSim->WaitForSnapshot([](const StructSimSnapshot &s) { return !s.bStreaming && s.uiSessionsOpen == 0; }, 5000));
 }
 
 TEST_F(SimSession, ClientThatDoesNotReadLosesSamples)
@@ -591,18 +591,18 @@ TEST_F(SimSession, AnswersTheDriversSequencesAndLogsThem)
     const char *pszQuery;
     const char *pszReply;
   } aIdentification[] = {
-    {":SYSTem:COMMunicate:HISLip:SESSion?", "1\n"},
-    {"*IDN?", "ThinkRF,R5500-408,12345,1.7.1\n"},
-    {":SENSe:FREQuency:CENTer? MIN", "9000\n"},
-    {":SENSe:FREQuency:CENTer? MAX", "8000000000\n"},
-    {":SENSe:FREQuency:SHIFt? MIN", "0\n"},
-    {":SENSe:FREQuency:SHIFt? MAX", "0\n"},
-    {":SENSe:DECimation? MIN", "1\n"},
-    {":SENSe:DECimation? MAX", "1024\n"},
-    {":INPut:GAIN:HDR? MIN", "-10\n"},
-    {":INPut:GAIN:HDR? MAX", "20\n"},
-    {":SOURce:DIGital:DATA:SIZE? MIN", "8\n"},
-    {":SOURce:DIGital:DATA:SIZE? MAX", "24\n"},
+      {":SYSTem:COMMunicate:HISLip:SESSion?", "1\n"},
+      {"*IDN?", "ThinkRF,R5500-408,12345,1.7.1\n"},
+      {":SENSe:FREQuency:CENTer? MIN", "9000\n"},
+      {":SENSe:FREQuency:CENTer? MAX", "8000000000\n"},
+      {":SENSe:FREQuency:SHIFt? MIN", "0\n"},
+      {":SENSe:FREQuency:SHIFt? MAX", "0\n"},
+      {":SENSe:DECimation? MIN", "1\n"},
+      {":SENSe:DECimation? MAX", "1024\n"},
+      {":INPut:GAIN:HDR? MIN", "-10\n"},
+      {":INPut:GAIN:HDR? MAX", "20\n"},
+      {":SOURce:DIGital:DATA:SIZE? MIN", "8\n"},
+      {":SOURce:DIGital:DATA:SIZE? MAX", "24\n"},
   };
   QStringList lstSent;
   {
@@ -621,18 +621,18 @@ TEST_F(SimSession, AnswersTheDriversSequencesAndLogsThem)
   ASSERT_EQ(clClient.OpenAll(), QString());
   EXPECT_EQ(clClient.SessionId(), 2);
   const char *const apszProgram[] = {
-    ":SYSTem:COMMunicate:HISLip:SESSion?\n", "*CLS;:SYSTem:ERRor::NEXT?\n", "*IDN?\n",
-    ":SYSTem:LOCK:REQuest? ACQuisition\n", ":SYSTem:ABORt;:SYSTem:ERRor::NEXT?\n",
-    ":SYSTem:FLUSh;:SYSTem:ERRor::NEXT?\n", ":OUTput:MODE DIGitizer;:SYSTem:ERRor::NEXT?\n",
-    ":SOURce:REFerence:PLL INT;:SYSTem:ERRor::NEXT?\n", ":INPut:MODE SHN;:SYSTem:ERRor::NEXT?\n",
-    ":SENSe:DECimation 512;:SYSTem:ERRor::NEXT?\n", ":SOURce:DIGital:DATA:SIZE 16;:SYSTem:ERRor::NEXT?\n",
-    ":INPut:ATTenuator 20;:SYSTem:ERRor::NEXT?\n", ":SENSe:FREQuency:CENTer 2399800000;:SYSTem:ERRor::NEXT?\n",
-    ":SENSe:FREQuency:SHIFt 0;:SYSTem:ERRor::NEXT?\n", ":SENSe:LOCK:REFerence?\n", ":SENSe:LOCK:RF?\n",
-    ":TRACe:STReam:STARt 1;:SYSTem:ERRor::NEXT?\n", ":SYSTem:CAPTure:MODE?\n",
-    // the attenuator changes while streaming
-    ":SYSTem:ABORt;:SYSTem:ERRor::NEXT?\n", ":SYSTem:FLUSh;:SYSTem:ERRor::NEXT?\n",
-    ":INPut:ATTenuator 10;:SYSTem:ERRor::NEXT?\n", ":SENSe:LOCK:REFerence?\n", ":SENSe:LOCK:RF?\n",
-    ":TRACe:STReam:STARt 2;:SYSTem:ERRor::NEXT?\n", ":SYSTem:CAPTure:MODE?\n"};
+      ":SYSTem:COMMunicate:HISLip:SESSion?\n", "*CLS;:SYSTem:ERRor::NEXT?\n", "*IDN?\n",
+      ":SYSTem:LOCK:REQuest? ACQuisition\n", ":SYSTem:ABORt;:SYSTem:ERRor::NEXT?\n",
+      ":SYSTem:FLUSh;:SYSTem:ERRor::NEXT?\n", ":OUTput:MODE DIGitizer;:SYSTem:ERRor::NEXT?\n",
+      ":SOURce:REFerence:PLL INT;:SYSTem:ERRor::NEXT?\n", ":INPut:MODE SHN;:SYSTem:ERRor::NEXT?\n",
+      ":SENSe:DECimation 512;:SYSTem:ERRor::NEXT?\n", ":SOURce:DIGital:DATA:SIZE 16;:SYSTem:ERRor::NEXT?\n",
+      ":INPut:ATTenuator 20;:SYSTem:ERRor::NEXT?\n", ":SENSe:FREQuency:CENTer 2399800000;:SYSTem:ERRor::NEXT?\n",
+      ":SENSe:FREQuency:SHIFt 0;:SYSTem:ERRor::NEXT?\n", ":SENSe:LOCK:REFerence?\n", ":SENSe:LOCK:RF?\n",
+      ":TRACe:STReam:STARt 1;:SYSTem:ERRor::NEXT?\n", ":SYSTem:CAPTure:MODE?\n",
+      // the attenuator changes while streaming
+      ":SYSTem:ABORt;:SYSTem:ERRor::NEXT?\n", ":SYSTem:FLUSh;:SYSTem:ERRor::NEXT?\n",
+      ":INPut:ATTenuator 10;:SYSTem:ERRor::NEXT?\n", ":SENSe:LOCK:REFerence?\n", ":SENSe:LOCK:RF?\n",
+      ":TRACe:STReam:STARt 2;:SYSTem:ERRor::NEXT?\n", ":SYSTem:CAPTure:MODE?\n"};
   for (const char *pszText : apszProgram)
   {
     QByteArray baReply;

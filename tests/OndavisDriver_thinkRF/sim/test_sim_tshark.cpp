@@ -5,8 +5,6 @@
 #include "ThinkRfSimulator.h"
 #include "VrtTestTools.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -27,11 +26,10 @@ QString RunTshark(const QString &clstrTshark, const QStringList &lstArguments, Q
 {
   QProcess clProcess;
   clProcess.start(clstrTshark, lstArguments);
-  if (!clProcess.waitForFinished(120000) || clProcess.exitStatus() != QProcess::NormalExit ||
-      clProcess.exitCode() != 0)
+  if (!clProcess.waitForFinished(120000) || clProcess.exitStatus() != QProcess::NormalExit || clProcess.exitCode() != 0)
   {
-    clstrError = QStringLiteral("tshark %1 failed: %2").arg(lstArguments.join(' '),
-                                                           QString::fromLocal8Bit(clProcess.readAllStandardError()));
+    clstrError = QStringLiteral("tshark %1 failed: %2")
+                     .arg(lstArguments.join(' '), QString::fromLocal8Bit(clProcess.readAllStandardError()));
     clProcess.kill();
     return QString();
   }
@@ -41,8 +39,8 @@ QString RunTshark(const QString &clstrTshark, const QStringList &lstArguments, Q
 // Frames that Wireshark marks malformed or with an expert error; the HiSLIP
 // dissector reports a wrong prologue or a parameter that should be 0 only as
 // warnings, so those two are asked for by name.
-const QString HislipFaultFilter = QStringLiteral(
-  "_ws.malformed || _ws.expert.severity >= 0x800000 || hislip.wrongprologue || hislip.msgnotnull");
+const QString HislipFaultFilter =
+    QStringLiteral("_ws.malformed || _ws.expert.severity >= 0x800000 || hislip.wrongprologue || hislip.msgnotnull");
 // In the VRT capture nothing but the packets themselves can raise a warning.
 const QString VrtFaultFilter = QStringLiteral("_ws.malformed || _ws.expert.severity >= 0x600000");
 
@@ -104,8 +102,8 @@ protected:
     if (m_clstrTshark.isEmpty() || m_clstrDumpcap.isEmpty())
       GTEST_SKIP() << "tshark or dumpcap is not installed (scripts/setup installs the tshark package)";
     QString clstrError;
-    const QString clstrProtocols = RunTshark(m_clstrTshark, {QStringLiteral("-G"), QStringLiteral("protocols")},
-                                             clstrError);
+    const QString clstrProtocols =
+        RunTshark(m_clstrTshark, {QStringLiteral("-G"), QStringLiteral("protocols")}, clstrError);
     if (!clstrProtocols.contains(QStringLiteral("\thislip\n")) || !clstrProtocols.contains(QStringLiteral("\tvrt\n")))
       GTEST_SKIP() << "this tshark has no HiSLIP or VITA 49 dissector " << clstrError.toStdString();
     m_clstrFolder = QDir::tempPath();
@@ -117,16 +115,16 @@ protected:
   {
     m_clstrCapture = m_clstrFolder + QStringLiteral("/sim.pcapng");
     m_clDumpcap.setProcessChannelMode(QProcess::MergedChannels);
-    m_clDumpcap.start(m_clstrDumpcap, {QStringLiteral("-i"), QStringLiteral("lo"), QStringLiteral("-q"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("tcp port %1 or tcp port %2").arg(usPort).arg(usPort + 1),
-                                      QStringLiteral("-w"), m_clstrCapture});
+    m_clDumpcap.start(m_clstrDumpcap,
+                      {QStringLiteral("-i"), QStringLiteral("lo"), QStringLiteral("-q"), QStringLiteral("-f"),
+                       QStringLiteral("tcp port %1 or tcp port %2").arg(usPort).arg(usPort + 1), QStringLiteral("-w"),
+                       m_clstrCapture});
     QByteArray baOutput;
     while (!baOutput.contains("Capturing on"))
     {
       if (m_clDumpcap.state() == QProcess::NotRunning || !m_clDumpcap.waitForReadyRead(10000))
         return QStringLiteral("dumpcap does not capture on lo: %1")
-          .arg(QString::fromLocal8Bit(baOutput + m_clDumpcap.readAll()));
+            .arg(QString::fromLocal8Bit(baOutput + m_clDumpcap.readAll()));
       baOutput += m_clDumpcap.readAll();
     }
     // dumpcap reports before its filter sees traffic, and writes its file in
@@ -195,12 +193,12 @@ void DriveSession(CHiSlipTestClient &clClient, int &iIfPackets)
     uint8_t ucType, ucControl;
     QByteArray baPayload;
   } aAsync[] = {
-    {15, 0, QByteArray("\0\0\0\0\0\0\0\x10", 8)}, // maximum message size 16: long replies in parts
-    {4, 1, QByteArray()},                        // lock
-    {24, 0, QByteArray()},                       // lock info
-    {4, 0, QByteArray()},                        // unlock
-    {21, 1, QByteArray()},                       // status query
-    {10, 1, QByteArray()},                       // remote/local
+      {15, 0, QByteArray("\0\0\0\0\0\0\0\x10", 8)}, // maximum message size 16: long replies in parts
+      {4, 1, QByteArray()},                         // lock
+      {24, 0, QByteArray()},                        // lock info
+      {4, 0, QByteArray()},                         // unlock
+      {21, 1, QByteArray()},                        // status query
+      {10, 1, QByteArray()},                        // remote/local
   };
   for (const auto &sStep : aAsync)
   {
@@ -251,18 +249,19 @@ TEST_F(SimTshark, WiresharkDecodesTheTrafficWithoutErrors)
   // message types of the session all seen.
   QString clstrError;
   const QString clstrHislip = QStringLiteral("tcp.port==%1,hislip").arg(usPort);
-  const QString clstrFaults = RunTshark(
-    m_clstrTshark, {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-d"), clstrHislip, QStringLiteral("-Y"),
-                    HislipFaultFilter},
-    clstrError);
+  const QString clstrFaults = RunTshark(m_clstrTshark,
+                                        {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-d"), clstrHislip,
+                                         QStringLiteral("-Y"), HislipFaultFilter},
+                                        clstrError);
   ASSERT_EQ(clstrError, QString());
   EXPECT_EQ(clstrFaults.trimmed(), QString()) << "frames with faults";
-  const QString clstrTypes = RunTshark(
-    m_clstrTshark, {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-d"), clstrHislip, QStringLiteral("-Y"),
-                    QStringLiteral("hislip"), QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
-                    QStringLiteral("hislip.messagetype"), QStringLiteral("-E"), QStringLiteral("occurrence=a"),
-                    QStringLiteral("-E"), QStringLiteral("aggregator=,")},
-    clstrError);
+  const QString clstrTypes =
+      RunTshark(m_clstrTshark,
+                {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-d"), clstrHislip, QStringLiteral("-Y"),
+                 QStringLiteral("hislip"), QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"),
+                 QStringLiteral("hislip.messagetype"), QStringLiteral("-E"), QStringLiteral("occurrence=a"),
+                 QStringLiteral("-E"), QStringLiteral("aggregator=,")},
+                clstrError);
   ASSERT_EQ(clstrError, QString());
   QSet<int> setTypes;
   for (const QString &clstrValue : clstrTypes.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
@@ -275,14 +274,14 @@ TEST_F(SimTshark, WiresharkDecodesTheTrafficWithoutErrors)
   // dissector, not knowing them, notes as a parameter that isn't 0; anything
   // else would be a fault.
   const QString clstrVendor = RunTshark(
-    m_clstrTshark, {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-d"),
-                    QStringLiteral("tcp.port==%1,hislip").arg(usPort + 1), QStringLiteral("-Y"),
-                    QStringLiteral("hislip.messagetype >= 128"), QStringLiteral("-T"), QStringLiteral("fields"),
-                    QStringLiteral("-e"), QStringLiteral("hislip.messagetype"), QStringLiteral("-e"),
-                    QStringLiteral("_ws.malformed"), QStringLiteral("-e"), QStringLiteral("_ws.expert.message"),
-                    QStringLiteral("-E"), QStringLiteral("occurrence=a"), QStringLiteral("-E"),
-                    QStringLiteral("aggregator=|")},
-    clstrError);
+      m_clstrTshark,
+      {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-d"),
+       QStringLiteral("tcp.port==%1,hislip").arg(usPort + 1), QStringLiteral("-Y"),
+       QStringLiteral("hislip.messagetype >= 128"), QStringLiteral("-T"), QStringLiteral("fields"),
+       QStringLiteral("-e"), QStringLiteral("hislip.messagetype"), QStringLiteral("-e"),
+       QStringLiteral("_ws.malformed"), QStringLiteral("-e"), QStringLiteral("_ws.expert.message"),
+       QStringLiteral("-E"), QStringLiteral("occurrence=a"), QStringLiteral("-E"), QStringLiteral("aggregator=|")},
+      clstrError);
   ASSERT_EQ(clstrError, QString());
   const QStringList lstVendor = clstrVendor.split('\n', Qt::SkipEmptyParts);
   ASSERT_GE(lstVendor.size(), 2) << clstrVendor.toStdString();
@@ -299,19 +298,20 @@ TEST_F(SimTshark, WiresharkDecodesTheTrafficWithoutErrors)
   // The VITA 49 stream: the receiver's bytes on P + 1 after the vendor response,
   // cut into packets, each decoded by the VITA 49 dissector.
   const QString clstrPayload = RunTshark(
-    m_clstrTshark, {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-o"),
-                    QStringLiteral("tcp.desegment_tcp_streams:FALSE"), QStringLiteral("-Y"),
-                    QStringLiteral("tcp.srcport==%1 && tcp.len>0").arg(usPort + 1), QStringLiteral("-T"),
-                    QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("tcp.seq"), QStringLiteral("-e"),
-                    QStringLiteral("tcp.payload")},
-    clstrError);
+      m_clstrTshark,
+      {QStringLiteral("-r"), m_clstrCapture, QStringLiteral("-o"), QStringLiteral("tcp.desegment_tcp_streams:FALSE"),
+       QStringLiteral("-Y"), QStringLiteral("tcp.srcport==%1 && tcp.len>0").arg(usPort + 1), QStringLiteral("-T"),
+       QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("tcp.seq"), QStringLiteral("-e"),
+       QStringLiteral("tcp.payload")},
+      clstrError);
   ASSERT_EQ(clstrError, QString());
   QMap<qulonglong, QByteArray> mapSegments;
   for (const QString &clstrLine : clstrPayload.split('\n', Qt::SkipEmptyParts))
   {
     const QStringList lstFields = clstrLine.split('\t');
     ASSERT_EQ(lstFields.size(), 2) << clstrLine.toStdString();
-    mapSegments.insert(lstFields[0].toULongLong(), QByteArray::fromHex(QString(lstFields[1]).remove(QLatin1Char(':')).toLatin1()));
+    mapSegments.insert(lstFields[0].toULongLong(),
+                       QByteArray::fromHex(QString(lstFields[1]).remove(QLatin1Char(':')).toLatin1()));
   }
   QByteArray baStream;
   for (auto it = mapSegments.cbegin(); it != mapSegments.cend(); ++it)
@@ -324,7 +324,8 @@ TEST_F(SimTshark, WiresharkDecodesTheTrafficWithoutErrors)
   QList<QByteArray> lstPackets;
   for (qsizetype iPos = 16; iPos + 4 <= baStream.size();)
   {
-    const qsizetype iBytes = 4 * static_cast<qsizetype>(qFromBigEndian<uint32_t>(baStream.constData() + iPos) & 0xFFFFu);
+    const qsizetype iBytes =
+        4 * static_cast<qsizetype>(qFromBigEndian<uint32_t>(baStream.constData() + iPos) & 0xFFFFu);
     ASSERT_GT(iBytes, 0);
     if (iPos + iBytes > baStream.size())
       break; // cut off by the end of the capture
@@ -339,14 +340,15 @@ TEST_F(SimTshark, WiresharkDecodesTheTrafficWithoutErrors)
   clFile.close();
 
   const QString clstrVrtFaults = RunTshark(
-    m_clstrTshark, {QStringLiteral("-r"), clstrUdpCapture, QStringLiteral("-Y"), VrtFaultFilter}, clstrError);
+      m_clstrTshark, {QStringLiteral("-r"), clstrUdpCapture, QStringLiteral("-Y"), VrtFaultFilter}, clstrError);
   ASSERT_EQ(clstrError, QString());
   EXPECT_EQ(clstrVrtFaults.trimmed(), QString()) << "VRT packets with faults";
-  const QString clstrVrt = RunTshark(
-    m_clstrTshark, {QStringLiteral("-r"), clstrUdpCapture, QStringLiteral("-Y"), QStringLiteral("vrt"),
-                    QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("vrt.sid"),
-                    QStringLiteral("-e"), QStringLiteral("vrt.type")},
-    clstrError);
+  const QString clstrVrt =
+      RunTshark(m_clstrTshark,
+                {QStringLiteral("-r"), clstrUdpCapture, QStringLiteral("-Y"), QStringLiteral("vrt"),
+                 QStringLiteral("-T"), QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("vrt.sid"),
+                 QStringLiteral("-e"), QStringLiteral("vrt.type")},
+                clstrError);
   ASSERT_EQ(clstrError, QString());
   QMap<QString, int> mapStreams;
   for (const QString &clstrLine : clstrVrt.split('\n', Qt::SkipEmptyParts))
