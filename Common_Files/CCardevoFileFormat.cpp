@@ -134,7 +134,7 @@ QString CCardevoFileFormat::Set_Write_Option(int iOption, int64_t llValue)
     for (StructCardevoStreamState *pState : {&m_stReadState, &m_stWriteState})
     {
       pState->bCompress = llValue > 0;
-      pState->iZstdLevel = int(std::clamp<int64_t>(llValue, 1, ZSTD_maxCLevel() < 22 ? ZSTD_maxCLevel() : 22));
+      pState->iZstdLevel = int(std::clamp<int64_t>(llValue, 1, 22));
     }
     return QString();
   case CARDEVO_OPTION_OLD_MEASUREMENTS:

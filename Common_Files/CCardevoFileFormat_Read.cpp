@@ -451,7 +451,20 @@ void CCardevoFileFormat::Raw_Convert_V1_Times(StructMonitorFileFormat &stRecord,
   case 25:
     ToMs(stRecord.stAssignEvent.AddTime);
     break;
-  default:
+  case 26:
+  case 27:
+  case 28:
+  case 29:
+  case 30:
+    ToMs(stRecord.stMeasurement.tMeasureTime);
+    break;
+  case 31:
+  case 32:
+    ToMs(stRecord.stEvent.tEventStart);
+    ToMs(stRecord.stEvent.tEventEnd);
+    ToMs(stRecord.stEvent.tEventFirstTrigger);
+    break;
+  default: // 41 to 43 were never written with times in seconds
     break;
   }
 }

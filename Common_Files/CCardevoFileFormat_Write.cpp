@@ -2,7 +2,6 @@
 // space, zstd block packing and the file device.
 #include "CCardevoFileFormat.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -38,6 +37,12 @@ uint8_t CCardevoFileFormat::Write_Object(const StructMonitorFileFormat &stRecord
     return Write_AssignRecord(stRecord.stAssignRecord, pclstrError);
   case MonitorFileFormat_AssignEvent:
     return Write_AssignEvent(stRecord.stAssignEvent, pclstrError);
+  case MonitorFileFormat_Measurement:
+    return Write_Measurement(stRecord.stMeasurement, pclstrError);
+  case MonitorFileFormat_Event:
+    return Write_Event(stRecord.stEvent, pclstrError);
+  case MonitorFileFormat_Event_Debug:
+    return Write_Event_Debug(stRecord.stEvent, pclstrError);
   case MonitorFileFormat_Block:
     return Write_Block(stRecord.stBlock, pclstrError);
   case MonitorFileFormat_File:
@@ -231,8 +236,9 @@ uint8_t CCardevoFileFormat::Raw_Flush(StructCardevoStreamState &stState, QString
   }
   if (!bForce && stState.ulBufferSize - stState.ulOutputFill > CARDEVO_BLOCK_RESERVE)
     return MONITOR_STREAM_OK;
-  if (stState.bTimedFlush || stState.bCompress)
-    Raw_Set_Next_Flush(stState, QDateTime::currentMSecsSinceEpoch());
+  // The next timed flush stays armed from record times only: re-arming it
+  // from the clock here would mix two time bases, and records stamped behind
+  // the clock would then never be flushed by time.
   return Raw_Write_Device(stState, pclstrError);
 }
 
@@ -436,11 +442,12 @@ uint8_t CCardevoFileFormat::Raw_Write_EventCfg(const StructMonitorEventCfg &stRe
                    { return Record_Encode_EventCfg(stRecord, pucBuffer, ulCapacity); });
 }
 
-uint8_t CCardevoFileFormat::Raw_Write_SdrInfo(const StructMonitorSdrInfo &, QString *pclstrError,
-                                              StructCardevoStreamState &)
+uint8_t CCardevoFileFormat::Raw_Write_SdrInfo(const StructMonitorSdrInfo &stRecord, QString *pclstrError,
+                                              StructCardevoStreamState &stState)
 {
-  SetText(pclstrError, m_clstrErrUnsupported);
-  return MONITOR_STREAM_UNSUPPORTED;
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_SdrInfo44(stRecord, pucBuffer, ulCapacity); });
 }
 
 uint8_t CCardevoFileFormat::Raw_Write_AssignRecord(const StructMonitorAssignRecord &stRecord, QString *pclstrError,
@@ -459,25 +466,63 @@ uint8_t CCardevoFileFormat::Raw_Write_AssignEvent(const StructMonitorAssignEvent
                    { return Record_Encode_AssignEvent25(stRecord, pucBuffer, ulCapacity); });
 }
 
-uint8_t CCardevoFileFormat::Raw_Write_Measurement(const StructMonitorMeasurement &, QString *pclstrError,
-                                                  StructCardevoStreamState &)
+uint8_t CCardevoFileFormat::Raw_Write_Measurement(const StructMonitorMeasurement &stRecord, QString *pclstrError,
+                                                  StructCardevoStreamState &stState)
 {
-  SetText(pclstrError, m_clstrErrUnsupported);
-  return MONITOR_STREAM_UNSUPPORTED;
+  using Encoder = uint32_t (*)(const StructMonitorMeasurement &, uint8_t *, uint32_t);
+  Encoder pfnEncode = nullptr;
+  switch (stRecord.ucSubKind)
+  {
+  case MeasurementSubKind_SpectrumAvg:
+  case MeasurementSubKind_SpectrumMin:
+  case MeasurementSubKind_SpectrumMax:
+  case MeasurementSubKind_SpectrumHdr:
+    pfnEncode = m_bOldMeasurementFrames ? &Record_Encode_Measurement26 : &Record_Encode_Measurement41;
+    break;
+  case MeasurementSubKind_SpectrumFind:
+    pfnEncode = m_bOldMeasurementFrames ? &Record_Encode_Measurement27 : &Record_Encode_Measurement42;
+    break;
+  case MeasurementSubKind_Carrier:
+    pfnEncode = m_bOldMeasurementFrames ? &Record_Encode_Measurement28 : &Record_Encode_Measurement43;
+    break;
+  case MeasurementSubKind_Tetra:
+    pfnEncode = &Record_Encode_Measurement29;
+    break;
+  case MeasurementSubKind_Dmr:
+    pfnEncode = &Record_Encode_Measurement30;
+    break;
+  default:
+    SetText(pclstrError, m_clstrErrUnsupported);
+    return MONITOR_STREAM_UNSUPPORTED;
+  }
+  const uint8_t ucResult =
+      Raw_Stage(stState, pclstrError,
+                [&](uint8_t *pucBuffer, uint32_t ulCapacity) { return pfnEncode(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush_Test(stState, pclstrError, stRecord.tMeasureTime);
 }
 
-uint8_t CCardevoFileFormat::Raw_Write_Event(const StructMonitorEvent &, QString *pclstrError,
-                                            StructCardevoStreamState &)
+uint8_t CCardevoFileFormat::Raw_Write_Event(const StructMonitorEvent &stRecord, QString *pclstrError,
+                                            StructCardevoStreamState &stState)
 {
-  SetText(pclstrError, m_clstrErrUnsupported);
-  return MONITOR_STREAM_UNSUPPORTED;
+  const uint8_t ucResult = Raw_Stage(stState, pclstrError,
+                                     [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                                     { return Record_Encode_EventData31(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush_Test(stState, pclstrError, stRecord.tEventEnd);
 }
 
-uint8_t CCardevoFileFormat::Raw_Write_Event_Debug(const StructMonitorEvent &, QString *pclstrError,
-                                                  StructCardevoStreamState &)
+uint8_t CCardevoFileFormat::Raw_Write_Event_Debug(const StructMonitorEvent &stRecord, QString *pclstrError,
+                                                  StructCardevoStreamState &stState)
 {
-  SetText(pclstrError, m_clstrErrUnsupported);
-  return MONITOR_STREAM_UNSUPPORTED;
+  const uint8_t ucResult = Raw_Stage(stState, pclstrError,
+                                     [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                                     { return Record_Encode_EventDebug32(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush_Test(stState, pclstrError, stRecord.tEventEnd);
 }
 
 uint8_t CCardevoFileFormat::Raw_Write_Block(const StructMonitorBlock &stRecord, QString *pclstrError,

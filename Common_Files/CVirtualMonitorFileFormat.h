@@ -15,10 +15,6 @@
 #include <QString>
 #include <cstdint>
 
-// Declared by the measurement and event records.
-struct StructMonitorMeasurement;
-struct StructMonitorEvent;
-
 // Stream result codes (5 is not used).
 constexpr uint8_t MONITOR_STREAM_OK = 0;
 constexpr uint8_t MONITOR_STREAM_NO_DATA = 1;     // reading: nothing yet, the stream may still grow
