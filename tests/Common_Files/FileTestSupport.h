@@ -102,6 +102,93 @@ inline RecordPtr MakeEventCfg(uint32_t ulNr)
   return pRecord;
 }
 
+// A measurement as the recorder builds one: a spectrum of ulValues levels
+// (noise around -95 dBm with a few carriers, in hundredths as on the wire),
+// or a carrier or table part for the other sub-kinds.
+inline RecordPtr MakeMeasurement(uint8_t ucSubKind, int64_t tMeasureTime, uint32_t ulValues = 4096, uint32_t ulSeed = 1)
+{
+  RecordPtr pRecord = RecordTest::NewRecord();
+  pRecord->eKind = MonitorFileFormat_Measurement;
+  StructMonitorMeasurement &st = pRecord->stMeasurement;
+  st.ulVersion = MEASUREMENT_VERSION;
+  st.tMeasureTime = tMeasureTime;
+  st.ulDuration = 1000;
+  st.ulRecordCfgNr = 17;
+  st.ulSdrNr = 3;
+  st.ulAssignRecordNr = 5;
+  st.sSdrGain = 20;
+  st.cTemperature = 31;
+  st.ullFreqStart = 87500000;
+  st.ullFreqStop = 108000000;
+  st.ulRecordCfgType = RecordCfgType_Spectrum;
+  st.fExtraLevel = MONITOR_LEVEL_MISSING;
+  st.sAttenuator = -32768;
+  st.ucSubKind = ucSubKind;
+  std::mt19937 clRandom(ulSeed);
+  std::normal_distribution<float> clNoise(-95.0f, 1.5f);
+  auto Level = [&](uint32_t i, uint32_t ulCount)
+  {
+    float fLevel = clNoise(clRandom);
+    if ((i * 7 / ulCount) % 2 == 1 && (i % (ulCount / 7 + 1)) < ulCount / 40 + 1)
+      fLevel += 40.0f; // a carrier
+    return std::round(fLevel * 100.0f) / 100.0f;
+  };
+  if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumFind)
+  {
+    StructMeasurementSpectrum &stPart = st.stSpectrum;
+    stPart.usSegmentCount = 1;
+    stPart.usSegmentIndex = 1;
+    stPart.ullSegmentStart = st.ullFreqStart;
+    stPart.ullSegmentStop = st.ullFreqStop;
+    stPart.ulFlags = MEASUREMENT_FLAG_DBM;
+    stPart.fNoiseLevel = -95.0f;
+    stPart.ulValueCount = ulValues;
+    for (uint32_t i = 0; i < ulValues; ++i)
+      stPart.afValues[i] = Level(i, ulValues);
+    if (ucSubKind == MeasurementSubKind_SpectrumFind)
+    {
+      stPart.ulCarrierCount = 3;
+      for (uint32_t i = 0; i < 3; ++i)
+      {
+        stPart.aCarriers[i].ucKind = MeasurementSubKind_Carrier;
+        stPart.aCarriers[i].ullFrequency = 88000000 + 1000000ull * i;
+      }
+    }
+  }
+  else if (ucSubKind == MeasurementSubKind_Carrier)
+  {
+    StructMeasurementCarrierPart &stPart = st.stCarrier;
+    stPart.ullSegmentStart = 88000000;
+    stPart.ullSegmentStop = 88200000;
+    stPart.ulBandwidth = 200000;
+    stPart.ulValueCount = std::min<uint32_t>(ulValues, MEASUREMENT_CARRIER_VALUES);
+    for (uint32_t i = 0; i < MEASUREMENT_CARRIER_VALUES; ++i)
+      stPart.afValues[i] = i < stPart.ulValueCount ? Level(i, stPart.ulValueCount) : MONITOR_LEVEL_MISSING;
+    stPart.fNoiseLevel = -95.0f;
+    stPart.lCarrierLevel = 30;
+    stPart.lLowerLevel = -80;
+    stPart.lUpperLevel = -60;
+  }
+  return pRecord;
+}
+
+inline RecordPtr MakeEvent(bool bDebug, int64_t tStart, int64_t tEnd)
+{
+  RecordPtr pRecord = RecordTest::NewRecord();
+  pRecord->eKind = bDebug ? MonitorFileFormat_Event_Debug : MonitorFileFormat_Event;
+  StructMonitorEvent &st = pRecord->stEvent;
+  st.ulVersion = 1;
+  st.ulEventType = '1';
+  st.ulAssignEventNr = 4;
+  st.ulEventCfgNr = 2;
+  st.tEventStart = tStart;
+  st.tEventEnd = tEnd;
+  st.tEventFirstTrigger = tStart;
+  st.ulEventRepeat = 3;
+  RecordTest::SetText(st.szEventText, "Power above -60 dBm");
+  return pRecord;
+}
+
 inline RecordPtr MakeCmd(uint32_t ulSeed)
 {
   RecordPtr pRecord = RecordTest::NewRecord();
@@ -170,8 +257,15 @@ inline std::vector<RecordPtr> MakeMixedRecords(size_t nCount, uint32_t ulSeed, E
   for (size_t i = 0; i < nCount; ++i)
   {
     const uint32_t ulValue = clRandom();
-    switch (i % 6)
+    const int64_t tTime = HEADER_TIME + 1000 * int64_t(i);
+    switch (i % 8)
     {
+    case 6:
+      clRecords.push_back(MakeMeasurement(uint8_t(1 + ulValue % 8), tTime, 1 + ulValue % 4096, ulValue));
+      break;
+    case 7:
+      clRecords.push_back(MakeEvent((ulValue & 1) != 0, tTime - 500, tTime));
+      break;
     case 0:
       clRecords.push_back(MakeRecordCfg(uint32_t(i), HEADER_TIME + int64_t(i)));
       break;

@@ -139,3 +139,22 @@ TEST_F(ConfigFile, WaitingReaderReportsNoDataWithTheSameTexts)
   EXPECT_EQ(clReader.Read_Next(*pRecord, &clstrText), MONITOR_STREAM_NOT_OPEN);
   EXPECT_EQ(clstrText, QStringLiteral("Can not read data: File not open"));
 }
+
+TEST_F(ConfigFile, MeasurementFileReadAsConfigurationSkipsMeasurementsAndEvents)
+{
+  const QString clstrPath = Path("results.mf");
+  std::vector<RecordPtr> clRecords = MakeMixedRecords(64, 4);
+  WriteFile(clstrPath, clRecords, CARDEVO_FLAG_BLOCKS);
+  std::vector<RecordPtr> clConfig;
+  for (RecordPtr &pRecord : clRecords)
+    if (pRecord->eKind >= MonitorFileFormat_Header && pRecord->eKind <= MonitorFileFormat_AssignEvent)
+      clConfig.push_back(std::move(pRecord));
+  ASSERT_GT(clConfig.size(), 10u);
+
+  CPeek<CCardevoConfig> clReader;
+  const StructReadAll stAll = ReadAll(clReader, clstrPath);
+  ASSERT_EQ(stAll.clstrOpenError, QString());
+  EXPECT_TRUE(stAll.clFrames == Frames(clConfig));
+  EXPECT_EQ(stAll.ucLastResult, MONITOR_STREAM_END);
+  EXPECT_EQ(stAll.clstrLastText, QString());
+}

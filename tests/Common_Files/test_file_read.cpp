@@ -234,9 +234,11 @@ TEST_F(FileRead, ChangedByteInAFrameLosesExactlyThatRecord)
   const std::vector<StructFrameAt> clTop = TopFrames(clClean);
   ASSERT_EQ(clTop.size(), clRecords.size() + 1);
 
-  // Record 20 is a command, 22 a file segment, 38 a command near the end (a
-  // length that grows runs past the end of the file), 39 the last record.
-  for (size_t nRecord : {20u, 22u, 38u, 39u})
+  // Record 20 is a file segment, 22 a measurement, 34 a command near the end
+  // (a length that grows runs past the end of the file), 39 the last record.
+  ASSERT_EQ(clRecords[34]->eKind, MonitorFileFormat_Cmd);
+  ASSERT_EQ(clRecords[22]->eKind, MonitorFileFormat_Measurement);
+  for (size_t nRecord : {20u, 22u, 34u, 39u})
   {
     const StructFrameAt &stFrame = clTop[nRecord + 1];
     for (uint32_t ulPos : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 9u, 10u, stFrame.ulLength / 2, stFrame.ulLength - 1})
@@ -415,10 +417,33 @@ TEST_F(FileRead, VersionOneTimesAreConvertedToMilliseconds)
   clRecords.push_back(MakeAssignRecord(2, 1700000002));
   clRecords.push_back(MakeAssignEvent(3, 1700000003));
   clRecords.push_back(MakeCmd(4));
+  clRecords.push_back(MakeMeasurement(MeasurementSubKind_Tetra, 1700000005));
+  clRecords.push_back(MakeMeasurement(MeasurementSubKind_Dmr, 1700000006));
+  clRecords.push_back(MakeMeasurement(MeasurementSubKind_SpectrumAvg, 1700000007)); // type 41: kept as it is
+  clRecords.push_back(MakeEvent(false, 1700000008, 1700000009));
+  clRecords.push_back(MakeEvent(true, 1700000010, 1700000011));
   const QString clstrPath = Path("v1.mf");
   QByteArray clBody;
   for (const RecordPtr &pRecord : clRecords)
     clBody += FrameBytes(*pRecord);
+  // The 8-bit forms 26, 27, 28 held seconds as well.
+  Bytes clOld(24576);
+  struct
+  {
+    uint32_t (*pfnEncode)(const StructMonitorMeasurement &, uint8_t *, uint32_t);
+    uint8_t ucSubKind;
+  } const astOld[] = {{&Record_Encode_Measurement26, MeasurementSubKind_SpectrumMax},
+                      {&Record_Encode_Measurement27, MeasurementSubKind_SpectrumFind},
+                      {&Record_Encode_Measurement28, MeasurementSubKind_Carrier}};
+  std::vector<int64_t> clOldTimes;
+  for (const auto &stOld : astOld)
+  {
+    RecordPtr pOld = MakeMeasurement(stOld.ucSubKind, 1700000100 + stOld.ucSubKind);
+    const uint32_t ulLength = stOld.pfnEncode(pOld->stMeasurement, clOld.data(), uint32_t(clOld.size()));
+    ASSERT_TRUE(Record_Result_IsOk(ulLength));
+    clBody += QByteArray(reinterpret_cast<const char *>(clOld.data()), qsizetype(ulLength));
+    clOldTimes.push_back(pOld->stMeasurement.tMeasureTime * 1000);
+  }
   Save(clstrPath, MAGIC_V1 + FrameBytes(*MakeHeaderRecord(1700000000)) + clBody);
 
   CPeek<CCardevoFileFormat> clStream;
@@ -429,7 +454,25 @@ TEST_F(FileRead, VersionOneTimesAreConvertedToMilliseconds)
   clRecords[0]->stRecordCfg.tCfgTime = 1700000001000;
   clRecords[1]->stAssignRecord.AddTime = 1700000002000;
   clRecords[2]->stAssignEvent.AddTime = 1700000003000;
-  EXPECT_TRUE(stAll.clFrames == Frames(clRecords));
+  clRecords[4]->stMeasurement.tMeasureTime = 1700000005000;
+  clRecords[5]->stMeasurement.tMeasureTime = 1700000006000;
+  for (size_t i : {7u, 8u})
+  {
+    StructMonitorEvent &stEvent = clRecords[i]->stEvent;
+    stEvent.tEventStart *= 1000;
+    stEvent.tEventEnd *= 1000;
+    stEvent.tEventFirstTrigger *= 1000;
+  }
+  ASSERT_EQ(stAll.clFrames.size(), clRecords.size() + 3);
+  EXPECT_TRUE(std::vector<Bytes>(stAll.clFrames.begin(), stAll.clFrames.begin() + qsizetype(clRecords.size())) ==
+              Frames(clRecords));
+  for (size_t i = 0; i < clOldTimes.size(); ++i)
+  {
+    RecordPtr pOld = RecordTest::NewRecord();
+    const Bytes &clFrame = stAll.clFrames[clRecords.size() + i];
+    ASSERT_EQ(Record_Decode_Frame(*pOld, clFrame.data(), uint32_t(clFrame.size())), clFrame.size());
+    EXPECT_EQ(pOld->stMeasurement.tMeasureTime, clOldTimes[i]);
+  }
 }
 
 TEST_F(FileRead, EndOfDataWithoutAndWithWaiting)

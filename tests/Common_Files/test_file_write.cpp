@@ -416,3 +416,113 @@ TEST_F(FileWrite, CloseOnAFullDiskIsNoSuccess)
   EXPECT_EQ(clstrError, QStringLiteral("Can not write data: File too large!"));
   EXPECT_EQ(clStream.Get_Write_Status(), 0u);
 }
+
+// Timed flushing and blocks follow the records' own times, not the clock
+// (the header's time here lies years back).
+TEST_F(FileWrite, FlushesFollowTheTimesOfMeasurementsAndEvents)
+{
+  struct
+  {
+    const char *pszName;
+    uint32_t ulFlags;
+    int64_t llInterval;
+  } const astCases[] = {
+      {"timed flushing", CARDEVO_FLAG_TIMED_FLUSH, 5000},
+      {"blocks", CARDEVO_FLAG_BLOCKS, 60000},
+      {"timed blocks", CARDEVO_FLAG_TIMED_FLUSH | CARDEVO_FLAG_BLOCKS, 5000},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const QString clstrPath = Path("timed.mf");
+    CCardevoFileFormat clStream;
+    const StructMonitorHeader stHeader = MakeHeader();
+    ASSERT_EQ(clStream.Open_Write(clstrPath, &stHeader, stCase.ulFlags), QString());
+    const qint64 llHeaderOnly = QFileInfo(clstrPath).size();
+    const int64_t tDue = HEADER_TIME + stCase.llInterval;
+
+    ASSERT_EQ(clStream.Write_Object(*MakeMeasurement(1, tDue - 1)), MONITOR_STREAM_OK);
+    ASSERT_EQ(clStream.Write_Object(*MakeEvent(false, tDue - 100, tDue - 1)), MONITOR_STREAM_OK);
+    EXPECT_EQ(QFileInfo(clstrPath).size(), llHeaderOnly);
+    ASSERT_EQ(clStream.Write_Object(*MakeMeasurement(2, tDue)), MONITOR_STREAM_OK);
+    const qint64 llFirst = QFileInfo(clstrPath).size();
+    EXPECT_GT(llFirst, llHeaderOnly);
+
+    // Re-armed from the record's time: an event ending one interval later
+    // flushes, anything before does not.
+    ASSERT_EQ(clStream.Write_Object(*MakeEvent(true, tDue, tDue + stCase.llInterval - 1)), MONITOR_STREAM_OK);
+    EXPECT_EQ(QFileInfo(clstrPath).size(), llFirst);
+    ASSERT_EQ(clStream.Write_Object(*MakeEvent(false, tDue, tDue + stCase.llInterval)), MONITOR_STREAM_OK);
+    EXPECT_GT(QFileInfo(clstrPath).size(), llFirst);
+    ASSERT_EQ(clStream.Close_Write(), MONITOR_STREAM_OK);
+
+    const bool bBlocks = (stCase.ulFlags & CARDEVO_FLAG_BLOCKS) != 0;
+    bool bAnyBlock = false;
+    for (const StructFrameAt &stFrame : TopFrames(Load(clstrPath)))
+      bAnyBlock = bAnyBlock || stFrame.ucType == 0;
+    EXPECT_EQ(bAnyBlock, bBlocks);
+  }
+}
+
+TEST_F(FileWrite, MeasurementFrameTypesBySubKindAndOption)
+{
+  struct
+  {
+    uint8_t ucSubKind;
+    uint8_t ucType;
+    uint8_t ucOldType; // with option 32
+  } const astCases[] = {
+      {MeasurementSubKind_SpectrumAvg, 41, 26}, {MeasurementSubKind_SpectrumMax, 41, 26},
+      {MeasurementSubKind_SpectrumHdr, 41, 26}, {MeasurementSubKind_SpectrumFind, 42, 27},
+      {MeasurementSubKind_Carrier, 43, 28},     {MeasurementSubKind_Tetra, 29, 29},
+      {MeasurementSubKind_Dmr, 30, 30},
+  };
+  for (bool bOld : {false, true})
+  {
+    const QString clstrPath = Path("types.mf");
+    CCardevoFileFormat clStream;
+    const StructMonitorHeader stHeader = MakeHeader();
+    ASSERT_EQ(clStream.Open_Write(clstrPath, &stHeader, 0), QString());
+    ASSERT_EQ(clStream.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, bOld ? 1 : 0), QString());
+    for (const auto &stCase : astCases)
+      ASSERT_EQ(clStream.Write_Object(*MakeMeasurement(stCase.ucSubKind, HEADER_TIME)), MONITOR_STREAM_OK);
+    // Sub-kinds outside 1 to 8 are refused before anything is staged.
+    for (uint8_t ucSubKind : {0, 9, 200})
+    {
+      QString clstrError;
+      EXPECT_EQ(clStream.Write_Object(*MakeMeasurement(ucSubKind, HEADER_TIME), &clstrError),
+                MONITOR_STREAM_UNSUPPORTED);
+      EXPECT_EQ(clstrError, QStringLiteral("Can not write data: Error unsupported data!"));
+    }
+    ASSERT_EQ(clStream.Close_Write(), MONITOR_STREAM_OK);
+
+    const std::vector<StructFrameAt> clFrames = TopFrames(Load(clstrPath));
+    ASSERT_EQ(clFrames.size(), std::size(astCases) + 1);
+    for (size_t i = 0; i < std::size(astCases); ++i)
+      EXPECT_EQ(clFrames[i + 1].ucType, bOld ? astCases[i].ucOldType : astCases[i].ucType) << i;
+    const StructReadAll stAll = ReadAll(clstrPath);
+    EXPECT_EQ(stAll.clKinds, std::vector<EnumMonitorFileFormat>(std::size(astCases), MonitorFileFormat_Measurement));
+  }
+}
+
+TEST_F(FileWrite, ConfigurationStreamRefusesMeasurementsAndEvents)
+{
+  CCardevoConfig clConfig;
+  const RecordPtr pMeasurement = MakeMeasurement(1, HEADER_TIME);
+  const RecordPtr pEvent = MakeEvent(false, HEADER_TIME, HEADER_TIME);
+  QString clstrError;
+  EXPECT_EQ(clConfig.Write_Measurement(pMeasurement->stMeasurement, &clstrError), MONITOR_STREAM_UNSUPPORTED);
+  EXPECT_EQ(clstrError, QStringLiteral("Can not write data: Error unsupported data!"));
+
+  const QString clstrPath = Path("config.zyncfg");
+  const StructMonitorHeader stHeader = MakeHeader();
+  ASSERT_EQ(clConfig.Open_Write(clstrPath, &stHeader, 0), QString());
+  EXPECT_EQ(clConfig.Write_Object(*pMeasurement), MONITOR_STREAM_UNSUPPORTED);
+  EXPECT_EQ(clConfig.Write_Event(pEvent->stEvent), MONITOR_STREAM_UNSUPPORTED);
+  EXPECT_EQ(clConfig.Write_Event_Debug(pEvent->stEvent), MONITOR_STREAM_UNSUPPORTED);
+  pEvent->eKind = MonitorFileFormat_Event_Debug;
+  EXPECT_EQ(clConfig.Write_Object(*pEvent), MONITOR_STREAM_UNSUPPORTED);
+  ASSERT_EQ(clConfig.Write_Object(*MakeRecordCfg(1, HEADER_TIME)), MONITOR_STREAM_OK);
+  ASSERT_EQ(clConfig.Close_Write(), MONITOR_STREAM_OK);
+  EXPECT_EQ(TopFrames(Load(clstrPath)).size(), 2u);
+}
