@@ -380,16 +380,16 @@ const char *CSdrPlanning::Plan_Step(const StructSdrPlan &sPlan, const StructZynR
   }
   else
   {
-    // No fine shift: the receiver itself is tuned onto the step, on its
-    // tuning grid. (Tuning near the job's centre instead would leave every
-    // step's spectrum at the wrong frequencies.)
+    // No fine shift: the receiver itself is tuned onto the step, to the
+    // nearest point of its tuning grid (at most half a step off, far below
+    // one FFT bin). Tuning near the job's centre instead would leave every
+    // step's spectrum at the wrong frequencies.
     const int64_t llGrid = sStep.ullTuningStep > 1 ? int64_t(sStep.ullTuningStep) : 1;
     const int64_t llRemainder = ((sStep.llCentre % llGrid) + llGrid) % llGrid;
-    sStep.llTunedCentre = sStep.llCentre - llRemainder;
+    sStep.llTunedCentre = sStep.llCentre - llRemainder + (2 * llRemainder >= llGrid ? llGrid : 0);
     sStep.llShift = 0;
   }
-  const int64_t llEffective = sStep.llTunedCentre - sStep.llShift;
-  sStep.llStart = llEffective + int64_t(sPlan.ullEdgeWidth) - int64_t(sPlan.ullSampleRate / 2);
+  sStep.llStart = sStep.llCentre + int64_t(sPlan.ullEdgeWidth) - int64_t(sPlan.ullSampleRate / 2);
   sStep.llStop = sStep.llStart + int64_t(sPlan.ullStepWidth);
   return nullptr;
 }

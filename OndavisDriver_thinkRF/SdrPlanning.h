@@ -86,8 +86,7 @@ struct StructSdrStep
   int64_t llTunedCentre; // ":SENSe:FREQuency:CENTer"
   int64_t llShift;       // ":SENSe:FREQuency:SHIFt" (tuned centre - step centre)
   uint64_t ullTuningStep;
-  // Band of the step's usable FFT bins, from the centre the receiver really
-  // produces (tuned centre - shift).
+  // Band of the step's usable FFT bins; the first step starts on the grid.
   int64_t llStart;
   int64_t llStop;
 };

@@ -3,6 +3,7 @@
 #include "SdrCapabilities.h"
 #include "SdrPlanning.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -444,11 +445,9 @@ TEST(StepPlan, TuningWithoutShift)
     EXPECT_EQ(sStep.ullTuningStep, 10u);
     EXPECT_EQ(sStep.llShift, 0);
     EXPECT_EQ(sStep.llTunedCentre % 10, 0);
-    EXPECT_LE(sStep.llTunedCentre, sStep.llCentre);
-    EXPECT_GT(sStep.llTunedCentre, sStep.llCentre - 10);
-    // The step's band is where the tuned receiver puts it.
-    EXPECT_EQ(sStep.llStart, sStep.llTunedCentre + 12398 - 61035);
-    EXPECT_NEAR(double(sStep.llStart), double(sPlan.llGridStart + int64_t(ullIndex * sPlan.ullStepWidth)), 10.0);
+    EXPECT_LE(std::abs(sStep.llTunedCentre - sStep.llCentre), 5);
+    // Step after step along the grid.
+    EXPECT_EQ(sStep.llStart, sPlan.llGridStart + int64_t(ullIndex * sPlan.ullStepWidth));
   }
 }
 
