@@ -183,15 +183,14 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   }
 
   // Upper half I, lower half Q (the other way round when swapped).
-  const uint8_t *pWord = pPacket + kIfHeaderBytes;
+  const uint8_t *pWords = pPacket + kIfHeaderBytes;
   float *pfOut = m_pfSamples + 2 * size_t(m_uiWriteIndex);
-  const int iFirstHalf = m_ucSwapIq ? 1 : 0;
-  for (uint32_t i = 0; i < uiS; ++i, pWord += 4)
+  const int iHigh = m_ucSwapIq ? 1 : 0;
+  for (uint32_t i = 0; i < uiS; ++i)
   {
-    const float fHigh = float(int16_t(qFromBigEndian<quint16>(pWord)));
-    const float fLow = float(int16_t(qFromBigEndian<quint16>(pWord + 2)));
-    pfOut[2 * i + iFirstHalf] = fHigh;
-    pfOut[2 * i + 1 - iFirstHalf] = fLow;
+    const uint32_t ulWord = Be32(pWords + 4 * size_t(i));
+    pfOut[2 * i + iHigh] = float(int16_t(uint16_t(ulWord >> 16)));
+    pfOut[2 * i + 1 - iHigh] = float(int16_t(uint16_t(ulWord)));
   }
   m_uiWriteIndex += uiS;
   m_ullAbsWrite += uiS;
