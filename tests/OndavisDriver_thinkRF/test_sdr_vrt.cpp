@@ -362,3 +362,65 @@ TEST(SdrVrt, CorrectionMatchesReference)
   for (float fValue : clZero)
     EXPECT_EQ(fValue, 0.0f);
 }
+
+// Garbled, cut and random packets on every stream while a job runs: nothing
+// is read outside a packet, the ring stays consistent and the job goes on.
+TEST(SdrVrt, GarbledPacketsAreHarmless)
+{
+  using namespace datatest;
+  const StructSdrIdentity sId = Identity(false);
+  const StructZynSdrDevice sDevice = Device(sId);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver(122070, 300, 1700000000000, 13);
+  clReceiver.Set_Noise(50.0);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+  ASSERT_EQ(clRunner.Start(Job(clCollector, 100000000, 50000, 0x02, SdrJoin_All)), nullptr);
+
+  std::mt19937 clRandom(99);
+  const uint32_t aulStreams[] = {kStreamReceiver,  kStreamDigitizer, kStreamIfData,
+                                 kStreamExtension, 0x90000005,       0x90000007};
+  const std::vector<char> aclTemplates[] = {Digitizer(-20.0f), Extension(clPath.Stream_Start_Id(), false),
+                                            Context(4, kStreamReceiver, (1u << 27) | (1u << 23), {1, 2, 3})};
+  int iCounts[4] = {};
+  for (int i = 0; i < 20000; ++i)
+  {
+    std::vector<char> clPacket;
+    switch (clRandom() % 4)
+    {
+    case 0: // random bytes
+      clPacket.resize(clRandom() % 64);
+      for (char &c : clPacket)
+        c = char(clRandom());
+      break;
+    case 1: // a context with flipped bytes and a cut
+      clPacket = aclTemplates[clRandom() % 3];
+      for (int j = 0; j < 3; ++j)
+        clPacket[clRandom() % clPacket.size()] ^= char(1 + clRandom() % 255);
+      clPacket.resize(clRandom() % (clPacket.size() + 1));
+      break;
+    default: // good data, sometimes cut or with a flipped header
+      clPacket = clReceiver.Next_Packet();
+      if (clRandom() % 4 == 0)
+        clPacket.resize(clRandom() % clPacket.size());
+      if (clRandom() % 8 == 0)
+        clPacket[clRandom() % 4] ^= char(1 + clRandom() % 255);
+      break;
+    }
+    const uint32_t ulStream = clRandom() % 3 ? kStreamIfData : aulStreams[clRandom() % 6];
+    bool bReady = false;
+    const EnumVrtResult eResult = clPath.Parse_Vrt(clPacket.data(), uint32_t(clPacket.size()), ulStream, &bReady);
+    ++iCounts[eResult];
+    ASSERT_LT(Probe::WriteIndex(clPath), CSdrDataPath::kBufferSamples);
+    if (bReady)
+    {
+      ASSERT_FALSE(clRunner.Drain());
+    }
+  }
+  EXPECT_TRUE(clPath.Has_Job());
+  EXPECT_GT(iCounts[Vrt_Accepted], 200); // a garbled extension context changes the identifier
+  EXPECT_GT(iCounts[Vrt_Ignored], 100);
+  EXPECT_GT(iCounts[Vrt_Reconnect], 100);
+  EXPECT_GT(iCounts[Vrt_Incompatible], 0);
+  EXPECT_FALSE(clCollector.clResults.empty());
+}
