@@ -106,21 +106,21 @@ QString MeasurementLabel(quint8 ucSubKind)
 {
   switch (ucSubKind)
   {
-  case MeasurementText_SpectrumAvg:
+  case MeasurementSubKind_SpectrumAvg:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "Spectrum (avg)");
-  case MeasurementText_SpectrumMin:
+  case MeasurementSubKind_SpectrumMin:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "Spectrum (min)");
-  case MeasurementText_SpectrumMax:
+  case MeasurementSubKind_SpectrumMax:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "Spectrum (max)");
-  case MeasurementText_SpectrumHdr:
+  case MeasurementSubKind_SpectrumHdr:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "Spectrum (HDR)");
-  case MeasurementText_SpectrumFind:
+  case MeasurementSubKind_SpectrumFind:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "Spectrum & Find");
-  case MeasurementText_Carrier:
+  case MeasurementSubKind_Carrier:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "Carrier");
-  case MeasurementText_Tetra:
+  case MeasurementSubKind_Tetra:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "TETRA");
-  case MeasurementText_Dmr:
+  case MeasurementSubKind_Dmr:
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "DMR");
   default:
     return QString();
@@ -140,13 +140,13 @@ QString MeasurementCarrierText(quint8 ucSubKind, quint64 ullFirst)
 quint8 DetectorSubKind(quint8 ucDetector)
 {
   if (ucDetector & RECORD_DETECTOR_MIN)
-    return MeasurementText_SpectrumMin;
+    return MeasurementSubKind_SpectrumMin;
   if (ucDetector & RECORD_DETECTOR_MAX)
-    return MeasurementText_SpectrumMax;
+    return MeasurementSubKind_SpectrumMax;
   if (ucDetector & RECORD_DETECTOR_AVG)
-    return MeasurementText_SpectrumAvg;
+    return MeasurementSubKind_SpectrumAvg;
   if (ucDetector & RECORD_DETECTOR_HDR)
-    return MeasurementText_SpectrumHdr;
+    return MeasurementSubKind_SpectrumHdr;
   return 0;
 }
 
@@ -217,18 +217,18 @@ QString Record_Text_Channel(quint64 ullFrequency)
 
 QString Record_Text_RecordCfg_Spectrum(quint8 ucSubKind, quint64 ullStart, quint64 ullStop, float fResolution)
 {
-  if (ucSubKind >= MeasurementText_SpectrumAvg && ucSubKind <= MeasurementText_SpectrumFind)
+  if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumFind)
     return MeasurementLabel(ucSubKind) + RangeSuffixFromEnds(ullStart, ullStop, fResolution);
-  if (ucSubKind >= MeasurementText_Carrier && ucSubKind <= MeasurementText_Dmr)
+  if (ucSubKind >= MeasurementSubKind_Carrier && ucSubKind <= MeasurementSubKind_Dmr)
     return MeasurementCarrierText(ucSubKind, ullStart);
   return UnknownKindText(ucSubKind, ullStart, ullStop);
 }
 
 QString Record_Text_RecordCfg_Scan(quint8 ucSubKind, quint64 ullCenter, quint64 ullSpan, float fResolution)
 {
-  if (ucSubKind >= MeasurementText_SpectrumAvg && ucSubKind <= MeasurementText_SpectrumFind)
+  if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumFind)
     return MeasurementLabel(ucSubKind) + RangeSuffixFromCenter(ullCenter, ullSpan, fResolution);
-  if (ucSubKind >= MeasurementText_Carrier && ucSubKind <= MeasurementText_Dmr)
+  if (ucSubKind >= MeasurementSubKind_Carrier && ucSubKind <= MeasurementSubKind_Dmr)
     return MeasurementCarrierText(ucSubKind, ullCenter);
   return UnknownKindText(ucSubKind, ullCenter, ullSpan);
 }

@@ -17,19 +17,6 @@ constexpr float RECORD_RESOLUTION_NONE = MONITOR_LEVEL_MISSING;
 // FFT resolution code: row * 16 + column of the receiver's FFT table.
 constexpr quint16 RECORD_PRESET_NONE = 0xFFFF;
 
-// Measurement sub-kinds the description texts know.
-enum EnumMeasurementTextKind : quint8
-{
-  MeasurementText_SpectrumAvg = 1,
-  MeasurementText_SpectrumMin = 2,
-  MeasurementText_SpectrumMax = 3,
-  MeasurementText_SpectrumHdr = 4,
-  MeasurementText_SpectrumFind = 5,
-  MeasurementText_Carrier = 6,
-  MeasurementText_Tetra = 7,
-  MeasurementText_Dmr = 8,
-};
-
 // "446.00625MHz", "2.400GHz", "12.5kHz"; bSpace puts a blank before the unit.
 // bFlag has no effect on the text.
 QString Record_Text_Frequency(quint64 ullFrequency, bool bFlag = true, bool bSpace = false);
