@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -262,6 +263,43 @@ TEST_F(CsvFileTest, GarbledAndTruncatedFilesKeepWhatCanBeRead)
               {{"a", 0, g_ulSep, 1, false}, {"b", 1, g_ulLine, 1, false}});
   // Zero bytes end cells like line ends.
   ExpectCells(ReadFile(QByteArray("ab\0cd\n", 6)), {{"ab", 0, g_ulLine, 1, false}, {"cd", 0, g_ulLine, 1, false}});
+}
+
+TEST_F(CsvFileTest, RandomBytesNeverOverrunTheCellBuffer)
+{
+  std::mt19937 clRandom(8);
+  const char acAlphabet[] = {'"', '\'', ';', ',', '\n', '\r', '\0', 'a', ' ', char(0xC3), char(0xA4), char(0xFF)};
+  for (int iFile = 0; iFile < 200; ++iFile)
+  {
+    QByteArray clBytes;
+    const int iSize = 4 + int(clRandom() % 600);
+    for (int i = 0; i < iSize; ++i)
+      clBytes.append(clRandom() % 4 == 0 ? char(clRandom()) : acAlphabet[clRandom() % sizeof(acAlphabet)]);
+    if (iFile % 3 == 0)
+      clBytes.prepend(iFile % 2 ? "\xFF\xFE" : "\xEF\xBB\xBF");
+    CLoadSaveCsv clCsv;
+    int iError = 0;
+    if (!clCsv.Open_Read(WriteBytes(clBytes), QLatin1Char(';'), iError))
+    {
+      EXPECT_EQ(iError, CSV_ERROR_UNSUPPORTED_MARK);
+      continue;
+    }
+    std::vector<char16_t> clBuffer(8, char16_t(0x2222));
+    StructCsvCell stCell;
+    stCell.pText = clBuffer.data();
+    stCell.ulCapacity = 6; // the last two units must stay untouched
+    int iCells = 0;
+    while (clCsv.Read_Cell(stCell) && iCells < 100000)
+    {
+      ++iCells;
+      ASSERT_LE(stCell.ulLength, 4u);
+      ASSERT_EQ(stCell.pText[stCell.ulLength], 0);
+      ASSERT_EQ(clBuffer[6], char16_t(0x2222));
+      ASSERT_EQ(clBuffer[7], char16_t(0x2222));
+      ASSERT_TRUE(stCell.ulEnd >= CsvCellEnd_File && stCell.ulEnd <= CsvCellEnd_Line);
+    }
+    ASSERT_LT(iCells, 100000);
+  }
 }
 
 TEST_F(CsvFileTest, ReadLineStopsAtLineEndsAndFullArrays)
