@@ -7,13 +7,19 @@
 // nothing of sockets, threads or SCPI; the device thread drives it:
 //
 //   job start:   Set_Current_Job, Prepare_Measurement, then Plan_Next_Step
-//                and program the receiver for the step (Restart_Stream when
-//                the stream has to be (re)started)
-//   per packet:  Parse_Vrt; on *pbDataReady signal the data event
-//   data event:  Event_Data until it returns Data_Waiting; after
-//                Data_StepDone plan and program the next step as above
-//   watchdog:    Is_Data_Lost
-//   job end:     End_Current_Job (Send_Event first when the job is to hear)
+//                and program the receiver for the step; Restart_Stream (and
+//                ":TRACe:STReam:STARt" with Stream_Start_Id) when the stream
+//                has to be (re)started
+//   per packet:  Parse_Vrt; Vrt_Reconnect: reconnect the data channel;
+//                Vrt_Incompatible: end the session; *pbDataReady: signal the
+//                data event
+//   data event:  Event_Data; after Data_StepDone plan and program the next
+//                step and, when no command had to be sent, call Event_Data
+//                again; stop at Data_Waiting; after Data_JobEnded start the
+//                next queued job
+//   watchdog:    Is_Data_Lost while a job streams
+//   job end:     Send_Event when the job is to hear of it, End_Current_Job
+//   session end: Reset_Stream
 #pragma once
 
 #include "CardevoHelper.h"
