@@ -1,0 +1,331 @@
+#include "CLocalSettings.h"
+
+#include "QOndavisBasic.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace
+{
+constexpr qint64 g_llMaxSdrCount = 64;
+
+QString Raw_KeyError(const QString &clstrKey)
+{
+  return QCoreApplication::translate("CLocalSettings", "Error: '%1' not defined or wrong!").arg(clstrKey);
+}
+
+enum class EnumNumber
+{
+  Missing,
+  Valid,
+  Wrong
+};
+
+// A number in [llMin, llMax], or Missing. QVariant's own conversion of a text
+// wraps numbers that do not fit (9999999999 becomes 1410065407), so texts are
+// parsed here and anything that is no number in range counts as Wrong.
+EnumNumber Raw_ReadNumber(const QSettings &clSettings, const QString &clstrKey, qint64 llMin, qint64 llMax,
+                          qint64 &llValue)
+{
+  const QVariant clValue = clSettings.value(clstrKey);
+  if (!clValue.isValid())
+    return EnumNumber::Missing;
+  bool bOk = false;
+  const qint64 llRead =
+      clValue.typeId() == QMetaType::QString ? clValue.toString().toLongLong(&bOk, 10) : clValue.toLongLong(&bOk);
+  if (!bOk || llRead < llMin || llRead > llMax)
+    return EnumNumber::Wrong;
+  llValue = llRead;
+  return EnumNumber::Valid;
+}
+
+// An int that the file may hold or leave out. A missing key gives iDefault;
+// a value that is no int also gives iDefault and reports the key.
+qint32 Raw_ReadInt(const QSettings &clSettings, const QString &clstrKey, qint32 iDefault, QString &clstrError)
+{
+  qint64 llValue = iDefault;
+  if (Raw_ReadNumber(clSettings, clstrKey, INT32_MIN, INT32_MAX, llValue) == EnumNumber::Wrong)
+  {
+    clstrError = Raw_KeyError(clstrKey.section(QLatin1Char('/'), -1));
+    return iDefault;
+  }
+  return static_cast<qint32>(llValue);
+}
+
+// A number in [llMin, llMax], llDefault when the key is missing, and llWrong when
+// it holds anything else, so that the caller's check refuses it with the key's
+// own message.
+qint64 Raw_ReadChecked(const QSettings &clSettings, const QString &clstrKey, qint64 llDefault, qint64 llMin,
+                       qint64 llMax, qint64 llWrong)
+{
+  qint64 llValue = llDefault;
+  if (Raw_ReadNumber(clSettings, clstrKey, llMin, llMax, llValue) == EnumNumber::Wrong)
+    return llWrong;
+  return llValue;
+}
+} // namespace
+
+CLocalSettings::CLocalSettings()
+    : clstrSettingsFile(QOndavisBasic::GetSettingsFile(QStringLiteral("ondavislocation.ini"))),
+      clstrLocationName(QStringLiteral("Edit location")), iSearchTimeOut(20), iSearchInterval(10),
+      clstrBaseFileName(QStringLiteral("Ondavis")), iTimeZone(0), iMaxAge(14), llMinDiskSpace(134217728),
+      iRecordZStdCompress(3), bRecordShortenedMeasurement(false),
+      clstrServerAddress(QStringLiteral("TCPSERVER::50394")), iServerZStdCompress(3), bServerShortenedMeasurement(false)
+{
+}
+
+CLocalSettings::~CLocalSettings() = default;
+
+CLocalSettings &CLocalSettings::operator=(const CLocalSettings &clOther)
+{
+  if (this == &clOther)
+    return *this;
+  clstrSettingsFile = clOther.clstrSettingsFile;
+  clstrLocationName = clOther.clstrLocationName;
+  iSearchTimeOut = clOther.iSearchTimeOut;
+  iSearchInterval = clOther.iSearchInterval;
+  clSdrList = clOther.clSdrList;
+  clstrRecordPath = clOther.clstrRecordPath;
+  clstrBaseFileName = clOther.clstrBaseFileName;
+  iTimeZone = clOther.iTimeZone;
+  iMaxAge = clOther.iMaxAge;
+  llMinDiskSpace = clOther.llMinDiskSpace;
+  iRecordZStdCompress = clOther.iRecordZStdCompress;
+  bRecordShortenedMeasurement = clOther.bRecordShortenedMeasurement;
+  clstrServerAddress = clOther.clstrServerAddress;
+  iServerZStdCompress = clOther.iServerZStdCompress;
+  bServerShortenedMeasurement = clOther.bServerShortenedMeasurement;
+  return *this;
+}
+
+bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
+{
+  if (!pclSettings)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: Can not create internal resources!");
+    return false;
+  }
+  // QSettings parses a section only when it is first read; reading every key
+  // now lets the status cover the whole file before any value is used.
+  pclSettings->allKeys();
+  const QSettings::Status eStatus = pclSettings->status();
+  if (eStatus != QSettings::NoError)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: Misformatted file! (eStatus: %1)")
+                     .arg(static_cast<int>(eStatus));
+    return false;
+  }
+  const QSettings &clIni = *pclSettings;
+
+  // Everything is read into a copy and taken over only when the whole file
+  // could be used: a refused file never leaves a half-loaded mix behind.
+  CLocalSettings clNew;
+  clNew = *this;
+
+  clNew.clstrLocationName =
+      clIni.value(QStringLiteral("Basic/LocationName"), QStringLiteral("Edit location")).toString();
+  if (clNew.clstrLocationName.isEmpty())
+  {
+    clNew.clstrLocationName = QStringLiteral("Edit location");
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'LocationName' not defined or wrong!");
+  }
+
+  clNew.iSearchTimeOut =
+      static_cast<qint32>(Raw_ReadChecked(clIni, QStringLiteral("Sdr/SearchTimeOut"), 30, INT32_MIN, INT32_MAX, 0));
+  if (clNew.iSearchTimeOut < 1)
+  {
+    clNew.iSearchTimeOut = 30;
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'SearchTimeOut' not defined or wrong!");
+  }
+  // 0 switches the periodic search off; anything else must leave the receivers
+  // at least 5 s between searches.
+  clNew.iSearchInterval =
+      static_cast<qint32>(Raw_ReadChecked(clIni, QStringLiteral("Sdr/SearchInterval"), 30, INT32_MIN, INT32_MAX, -1));
+  if (clNew.iSearchInterval < 5 && clNew.iSearchInterval != 0)
+  {
+    clNew.iSearchInterval = 5;
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'SearchInterval' not defined or wrong!");
+  }
+
+  clNew.clSdrList.clear();
+  qint64 llCount = Raw_ReadChecked(clIni, QStringLiteral("Sdr/SdrCount"), 0, INT64_MIN, INT64_MAX, -1);
+  if (llCount < 0 || llCount > g_llMaxSdrCount)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'SdrCount' not defined or wrong!");
+    llCount = 0;
+  }
+  for (qint64 n = 1; n <= llCount; ++n)
+  {
+    const QString clstrDriverKey = QStringLiteral("SdrDriver_%1").arg(n);
+    const QString clstrIndexKey = QStringLiteral("SdrIndex_%1").arg(n);
+    const QString clstrConnectKey = QStringLiteral("SdrConnect_%1").arg(n);
+    StructSdrEntry stEntry;
+    stEntry.clstrDriver = clIni.value(QStringLiteral("Sdr/") + clstrDriverKey).toString();
+    if (stEntry.clstrDriver.isEmpty())
+    {
+      clstrError = Raw_KeyError(clstrDriverKey);
+      continue;
+    }
+    qint64 llIndex = 0;
+    if (Raw_ReadNumber(clIni, QStringLiteral("Sdr/") + clstrIndexKey, 0, UINT32_MAX, llIndex) == EnumNumber::Wrong)
+    {
+      clstrError = Raw_KeyError(clstrIndexKey);
+      continue;
+    }
+    stEntry.clstrConnect = clIni.value(QStringLiteral("Sdr/") + clstrConnectKey).toString();
+    if (stEntry.clstrConnect.isEmpty())
+    {
+      clstrError = Raw_KeyError(clstrConnectKey);
+      continue;
+    }
+    stEntry.iReserved = 0;
+    stEntry.ulIndex = static_cast<quint32>(llIndex) & 0xFFu;
+    clNew.clSdrList.append(stEntry);
+  }
+
+  // From here on a wrong value cannot be corrected: the file is refused.
+  clNew.clstrRecordPath = clIni.value(QStringLiteral("Record/RecordPath")).toString();
+  if (clNew.clstrRecordPath.isEmpty())
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'RecordPath' not defined or wrong!");
+    return false;
+  }
+  clNew.clstrBaseFileName = clIni.value(QStringLiteral("Record/BaseFileName"), QStringLiteral("Ondavis")).toString();
+  clNew.iTimeZone = Raw_ReadInt(clIni, QStringLiteral("Record/TimeZone"), 0, clstrError);
+  clNew.iMaxAge =
+      static_cast<qint32>(Raw_ReadChecked(clIni, QStringLiteral("Record/MaxAge"), 14, INT32_MIN, INT32_MAX, -1));
+  if (clNew.iMaxAge < 0)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'MaxAge' not defined or wrong!");
+    return false;
+  }
+  clNew.llMinDiskSpace = Raw_ReadChecked(clIni, QStringLiteral("Record/MinDiskSpace"), 0, INT64_MIN, INT64_MAX, -1);
+  if (clNew.llMinDiskSpace < 0)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'MinDiskSpace' not defined or wrong!");
+    return false;
+  }
+  clNew.iRecordZStdCompress = Raw_ReadInt(clIni, QStringLiteral("Record/ZStdCompress"), 3, clstrError);
+  clNew.bRecordShortenedMeasurement = clIni.value(QStringLiteral("Record/ShortenedMeasurement"), false).toBool();
+
+  clNew.clstrServerAddress =
+      clIni.value(QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394")).toString();
+  if (!clNew.clstrServerAddress.startsWith(QStringLiteral("TCPSERVER:"), Qt::CaseInsensitive))
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' not defined or wrong!");
+    return false;
+  }
+  clNew.iServerZStdCompress = Raw_ReadInt(clIni, QStringLiteral("Server/ZStdCompress"), 3, clstrError);
+  clNew.bServerShortenedMeasurement = clIni.value(QStringLiteral("Server/ShortenedMeasurement"), false).toBool();
+
+  *this = clNew;
+  return true;
+}
+
+bool CLocalSettings::Save(QSettings *pclSettings, QString &clstrError)
+{
+  if (!pclSettings)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: Can not create internal resources!");
+    return false;
+  }
+  QSettings &clIni = *pclSettings;
+  clIni.setValue(QStringLiteral("Basic/LocationName"), clstrLocationName);
+
+  // Entries of an earlier, longer list must not survive a shorter one.
+  const qint64 llOldCount = Raw_ReadChecked(clIni, QStringLiteral("Sdr/SdrCount"), 0, INT64_MIN, INT64_MAX, 0);
+  const qint64 llNewCount = clSdrList.size();
+  clIni.setValue(QStringLiteral("Sdr/SearchTimeOut"), iSearchTimeOut);
+  clIni.setValue(QStringLiteral("Sdr/SearchInterval"), iSearchInterval);
+  clIni.setValue(QStringLiteral("Sdr/SdrCount"), llNewCount);
+  for (qint64 n = 1; n <= llNewCount; ++n)
+  {
+    const StructSdrEntry &stEntry = clSdrList.at(n - 1);
+    clIni.setValue(QStringLiteral("Sdr/SdrDriver_%1").arg(n), stEntry.clstrDriver);
+    clIni.setValue(QStringLiteral("Sdr/SdrIndex_%1").arg(n), stEntry.ulIndex);
+    clIni.setValue(QStringLiteral("Sdr/SdrConnect_%1").arg(n), stEntry.clstrConnect);
+  }
+  if (llOldCount > llNewCount)
+  {
+    // Walk the keys the file holds rather than the numbers up to the old count:
+    // a garbled count must not turn into billions of removals.
+    static const QRegularExpression clEntryKey(QStringLiteral("^Sdr(?:Driver|Index|Connect)_([1-9][0-9]{0,18})$"));
+    clIni.beginGroup(QStringLiteral("Sdr"));
+    const QStringList clKeys = clIni.childKeys();
+    for (const QString &clstrKey : clKeys)
+    {
+      const QRegularExpressionMatch clMatch = clEntryKey.match(clstrKey);
+      bool bOk = false;
+      const qint64 llNumber = clMatch.hasMatch() ? clMatch.captured(1).toLongLong(&bOk) : 0;
+      if (bOk && llNumber > llNewCount && llNumber <= llOldCount)
+        clIni.remove(clstrKey);
+    }
+    clIni.endGroup();
+  }
+
+  clIni.setValue(QStringLiteral("Record/RecordPath"), clstrRecordPath);
+  clIni.setValue(QStringLiteral("Record/BaseFileName"), clstrBaseFileName);
+  clIni.setValue(QStringLiteral("Record/TimeZone"), iTimeZone);
+  clIni.setValue(QStringLiteral("Record/MaxAge"), iMaxAge);
+  clIni.setValue(QStringLiteral("Record/MinDiskSpace"), llMinDiskSpace);
+  clIni.setValue(QStringLiteral("Record/ZStdCompress"), iRecordZStdCompress);
+  clIni.setValue(QStringLiteral("Record/ShortenedMeasurement"), bRecordShortenedMeasurement);
+
+  clIni.setValue(QStringLiteral("Server/ServerAddress"), clstrServerAddress);
+  clIni.setValue(QStringLiteral("Server/ZStdCompress"), iServerZStdCompress);
+  clIni.setValue(QStringLiteral("Server/ShortenedMeasurement"), bServerShortenedMeasurement);
+
+  clIni.sync();
+  // A file that could not be written is no success: the viewer would otherwise
+  // send the recorder the old bytes and the operator's changes would be lost.
+  const QSettings::Status eStatus = clIni.status();
+  if (eStatus != QSettings::NoError)
+  {
+    clstrError = QCoreApplication::translate("CLocalSettings", "Error: Can not write file! (eStatus: %1)")
+                     .arg(static_cast<int>(eStatus));
+    return false;
+  }
+  return true;
+}
+
+quint8 CLocalSettings::Compare(const CLocalSettings &clOther) const
+{
+  quint8 ucMask = 0;
+  if (clstrLocationName != clOther.clstrLocationName)
+    ucMask |= 0x01;
+  if (iSearchTimeOut != clOther.iSearchTimeOut || iSearchInterval != clOther.iSearchInterval)
+    ucMask |= 0x02;
+
+  // Each running entry is held against the first entry of the same driver in
+  // the other list, so order does not matter while driver names are unique.
+  bool bListDiffers = clSdrList.size() != clOther.clSdrList.size();
+  for (qsizetype i = 0; !bListDiffers && i < clSdrList.size(); ++i)
+  {
+    const StructSdrEntry &stEntry = clSdrList.at(i);
+    const StructSdrEntry *pstMatch = nullptr;
+    for (const StructSdrEntry &stOther : clOther.clSdrList)
+      if (stOther.clstrDriver == stEntry.clstrDriver)
+      {
+        pstMatch = &stOther;
+        break;
+      }
+    bListDiffers = !pstMatch || pstMatch->clstrConnect != stEntry.clstrConnect;
+  }
+  if (bListDiffers)
+    ucMask |= 0x04;
+
+  if (clstrRecordPath != clOther.clstrRecordPath || clstrBaseFileName != clOther.clstrBaseFileName ||
+      iTimeZone != clOther.iTimeZone)
+    ucMask |= 0x08;
+  if (iMaxAge != clOther.iMaxAge || llMinDiskSpace != clOther.llMinDiskSpace ||
+      iRecordZStdCompress != clOther.iRecordZStdCompress ||
+      bRecordShortenedMeasurement != clOther.bRecordShortenedMeasurement)
+    ucMask |= 0x10;
+  if (clstrServerAddress != clOther.clstrServerAddress)
+    ucMask |= 0x20;
+  if (iServerZStdCompress != clOther.iServerZStdCompress ||
+      bServerShortenedMeasurement != clOther.bServerShortenedMeasurement)
+    ucMask |= 0x40;
+  return ucMask;
+}

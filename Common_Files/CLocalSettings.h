@@ -1,0 +1,64 @@
+// The settings of one location (one recorder PC), kept in "ondavislocation.ini"
+// in the recorder's settings folder: the location's name, the receiver search,
+// receivers configured by hand, how measurement files are stored and where the
+// recorder serves a viewer. The recorder loads and applies them; the viewer
+// edits a copy received from its recorder and sends it back.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QSettings;
+
+// A receiver that a search cannot find, configured by hand.
+struct StructSdrEntry
+{
+  QString clstrDriver;  // "SdrDriver_%1"
+  QString clstrConnect; // "SdrConnect_%1", e.g. a "TCP:" address
+  qint32 iReserved = 0; // not stored; 0 in every entry made
+  quint32 ulIndex = 0;  // "SdrIndex_%1"; loading keeps the low 8 bits
+};
+
+class CLocalSettings : public QObject
+{
+  Q_OBJECT
+public:
+  CLocalSettings();
+  ~CLocalSettings() override;
+  CLocalSettings &operator=(const CLocalSettings &clOther);
+
+  // Reads and checks every value from an INI-format settings object. Values that
+  // can be corrected are corrected and reported in clstrError, and true is
+  // returned; false when the file cannot be used (clstrError says why). The
+  // object changes only when true is returned. clstrError is never cleared:
+  // each problem replaces the text before it, so the last one is left.
+  bool Load(QSettings *pclSettings, QString &clstrError);
+  // Writes every value and syncs. False with clstrError when there is no
+  // settings object or the file could not be written.
+  bool Save(QSettings *pclSettings, QString &clstrError);
+  // Which groups of settings differ from clOther, one bit per group that acts
+  // together: 0x01 location name, 0x02 search times, 0x04 receiver list,
+  // 0x08 record folder/base name/time zone, 0x10 file limits and file
+  // compression, 0x20 server address, 0x40 link compression.
+  quint8 Compare(const CLocalSettings &clOther) const;
+
+  QString clstrSettingsFile; // the recorder's own file; Load and Save do not use it
+
+  QString clstrLocationName;       // [Basic] LocationName
+  qint32 iSearchTimeOut;           // [Sdr] SearchTimeOut, seconds
+  qint32 iSearchInterval;          // [Sdr] SearchInterval, seconds; 0 off
+  QList<StructSdrEntry> clSdrList; // [Sdr] SdrCount and the numbered keys
+
+  QString clstrRecordPath;          // [Record] RecordPath
+  QString clstrBaseFileName;        // [Record] BaseFileName
+  qint32 iTimeZone;                 // [Record] TimeZone: 0 UTC, 1 local time
+  qint32 iMaxAge;                   // [Record] MaxAge, days; 0 off
+  qint64 llMinDiskSpace;            // [Record] MinDiskSpace, bytes; 0 off
+  qint32 iRecordZStdCompress;       // [Record] ZStdCompress, 0..22
+  bool bRecordShortenedMeasurement; // [Record] ShortenedMeasurement
+
+  QString clstrServerAddress;       // [Server] ServerAddress, "TCPSERVER:..."
+  qint32 iServerZStdCompress;       // [Server] ZStdCompress, 0..22
+  bool bServerShortenedMeasurement; // [Server] ShortenedMeasurement
+};

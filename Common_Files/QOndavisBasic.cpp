@@ -1,0 +1,159 @@
+#include "QOndavisBasic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+
+const QStringList QOndavisBasic::clAlignmentFileNames = {
+    QString(), QStringLiteral("OndavisDriver_LimeMini.ad"), QStringLiteral("OndavisDriver_LimeUsb.ad"),
+    QStringLiteral("OndavisDriver_RtlSdr.ad"), QStringLiteral("OndavisDriver_Airspy.ad")};
+
+namespace
+{
+// Shared folders (Windows' ProgramData) win over per-user ones where both exist.
+const QRegularExpression
+    g_clProgramData(QRegularExpression::anchoredPattern(QStringLiteral(R"(.*([\\/])ProgramData([\\/]).*)")),
+                    QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression g_clDotConfig(QRegularExpression::anchoredPattern(QStringLiteral(R"(.*([\\/])\.config.*)")),
+                                       QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression g_clHomeLocalShare(
+    QRegularExpression::anchoredPattern(QStringLiteral(R"(.*(?:/home/[^/]+|~(?:/[^/]+)?)/\.local/share.*)")),
+    QRegularExpression::CaseInsensitiveOption);
+
+QString Raw_FirstMatch(const QStringList &clList, const QRegularExpression &clExpression)
+{
+  for (const QString &clstrEntry : clList)
+    if (clExpression.match(clstrEntry).hasMatch())
+      return clstrEntry;
+  return QString();
+}
+
+// Names are compared with whole path components, never with parts of them: a
+// folder such as /srv/Ondavis-data must survive when the program is "Ondavis".
+bool Raw_HasComponent(const QString &clstrPath, const QString &clstrName)
+{
+  return clstrName.isEmpty() || clstrPath.split(QLatin1Char('/')).contains(clstrName);
+}
+
+// Removes the last component equal to clstrName, then one trailing "/". The
+// program's folder is the innermost one, so a home folder of the same name stays.
+void Raw_RemoveComponent(QString &clstrPath, const QString &clstrName)
+{
+  if (clstrName.isEmpty())
+    return;
+  QStringList clParts = clstrPath.split(QLatin1Char('/'));
+  const qsizetype iIndex = clParts.lastIndexOf(clstrName);
+  if (iIndex < 0)
+    return;
+  clParts.removeAt(iIndex);
+  clstrPath = clParts.join(QLatin1Char('/'));
+  if (clstrPath.endsWith(QLatin1Char('/')))
+    clstrPath.chop(1);
+}
+
+void Raw_AppendComponent(QString &clstrPath, const QString &clstrName)
+{
+  if (!clstrName.isEmpty())
+    clstrPath += QLatin1Char('/') + clstrName;
+}
+
+bool Raw_CreateFolder(const QString &clstrFolder)
+{
+  return QDir().mkpath(clstrFolder);
+}
+} // namespace
+
+void QOndavisBasic::Raw_AppendOrgAppPath(QString &clstrPath, const QString &clstrName)
+{
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  if (Raw_HasComponent(clstrPath, clstrOrganisation))
+  {
+    if (!Raw_HasComponent(clstrPath, clstrName))
+      Raw_AppendComponent(clstrPath, clstrName);
+    return;
+  }
+  Raw_RemoveComponent(clstrPath, clstrName);
+  Raw_AppendComponent(clstrPath, clstrOrganisation);
+  Raw_AppendComponent(clstrPath, clstrName);
+}
+
+QString QOndavisBasic::GetSettingsFolder(bool bCreate)
+{
+  const QString clstrProgram = QCoreApplication::applicationName();
+  const QStringList clLocations = QStandardPaths::standardLocations(QStandardPaths::ConfigLocation);
+  QString clstrFolder = Raw_FirstMatch(clLocations, g_clProgramData);
+  if (clstrFolder.isEmpty())
+    clstrFolder = Raw_FirstMatch(clLocations, g_clDotConfig);
+  if (!clstrFolder.isEmpty())
+  {
+    Raw_AppendOrgAppPath(clstrFolder, clstrProgram);
+    if (!bCreate)
+      return clstrFolder;
+    const QFileInfo clInfo(clstrFolder);
+    if (clInfo.exists() ? (clInfo.isDir() && clInfo.isWritable()) : Raw_CreateFolder(clstrFolder))
+      return clstrFolder;
+  }
+
+  QString clstrFallback = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+  if (!clstrFallback.isEmpty())
+  {
+    Raw_AppendOrgAppPath(clstrFallback, clstrProgram);
+    if (bCreate && !QFileInfo::exists(clstrFallback))
+      Raw_CreateFolder(clstrFallback);
+  }
+  return clstrFallback;
+}
+
+QString QOndavisBasic::GetSettingsFile(const QString &clstrFileName)
+{
+  QString clstrFolder = GetSettingsFolder(false);
+  if (clstrFolder.isEmpty())
+    return clstrFolder;
+  // Every program arrives at the recorder's folder: only the folder named after
+  // the running program changes.
+  const QString clstrProgram = QCoreApplication::applicationName();
+  if (!clstrProgram.isEmpty())
+  {
+    QStringList clParts = clstrFolder.split(QLatin1Char('/'));
+    const qsizetype iIndex = clParts.lastIndexOf(clstrProgram);
+    if (iIndex >= 0)
+    {
+      clParts[iIndex] = QStringLiteral("OndavisRecord");
+      clstrFolder = clParts.join(QLatin1Char('/'));
+    }
+  }
+  Raw_AppendComponent(clstrFolder, clstrFileName);
+  return clstrFolder;
+}
+
+QString QOndavisBasic::GetRecordPath()
+{
+  const QString clstrFile = GetSettingsFile(QStringLiteral("ondavislocation.ini"));
+  if (clstrFile.isEmpty() || !QFileInfo::exists(clstrFile))
+    return QString();
+  const QSettings clSettings(clstrFile, QSettings::IniFormat);
+  return clSettings.value(QStringLiteral("Record/RecordPath")).toString();
+}
+
+QString QOndavisBasic::GetDefaultRecordPath()
+{
+  const QStringList clLocations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
+  QString clstrPath = Raw_FirstMatch(clLocations, g_clProgramData);
+  if (clstrPath.isEmpty())
+    clstrPath = Raw_FirstMatch(clLocations, g_clHomeLocalShare);
+  if (clstrPath.isEmpty())
+    clstrPath = clLocations.value(0);
+  if (clstrPath.isEmpty())
+    clstrPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (clstrPath.isEmpty())
+    return QString();
+
+  Raw_RemoveComponent(clstrPath, QCoreApplication::applicationName());
+  Raw_AppendOrgAppPath(clstrPath, QStringLiteral("recordPath"));
+  if (!QFileInfo::exists(clstrPath))
+    Raw_CreateFolder(clstrPath);
+  return clstrPath;
+}

@@ -1,0 +1,34 @@
+// Where the programs of the system keep the recorder's settings and measurement
+// files. Every program (viewer, recorder, control program, drivers) computes the
+// same folders, so the viewer and the control program find the recorder's files
+// on the same PC.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QOndavisBasic : public QObject
+{
+  Q_OBJECT
+public:
+  // Alignment-table file names, index = device type carried by a table
+  // (0: none, 1 LimeMini, 2 LimeUsb, 3 RTL-SDR, 4 Airspy). The unused entries
+  // stay so that the indexes keep their meaning.
+  static const QStringList clAlignmentFileNames;
+
+  // Settings folder of the running program: <config>/<organisation>/<program>.
+  // With bCreate the folder is created, falling back to the writable
+  // configuration location when the preferred one cannot be used.
+  static QString GetSettingsFolder(bool bCreate);
+  // Full path of clstrFileName in the recorder's settings folder (the settings
+  // folder with the program's name replaced by "OndavisRecord"); the folder
+  // itself, without a trailing "/", for an empty name. Empty when unknown.
+  static QString GetSettingsFile(const QString &clstrFileName);
+  // [Record] RecordPath of the recorder's "ondavislocation.ini", or empty.
+  static QString GetRecordPath();
+  // <data>/<organisation>/recordPath, created when missing; empty when unknown.
+  static QString GetDefaultRecordPath();
+  // Makes clstrPath end in the organisation's folder and clstrName's folder.
+  static void Raw_AppendOrgAppPath(QString &clstrPath, const QString &clstrName);
+};
