@@ -66,15 +66,12 @@ public:
                                                          QFileDevice::ExeOwner);
   }
   bool IsValid() const { return m_bValid; }
-  // A file the driver search finds. The binding only takes the files it
-  // finds for now; a loadable driver takes the place of this empty file once
-  // drivers are loaded.
-  bool AddDriver(const QString &clstrRelative = QStringLiteral("OndavisDriver_x.so"))
+  // A driver the recorder finds: the stub plug-in, copied under clstrRelative.
+  bool AddDriver(const QString &clstrRelative = QStringLiteral("OndavisDriver_Stub.so"))
   {
     const QString clstrPath = m_clDir.path() + QLatin1Char('/') + clstrRelative;
     QDir().mkpath(QFileInfo(clstrPath).absolutePath());
-    QFile clFile(clstrPath);
-    return clFile.open(QIODevice::WriteOnly);
+    return QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clstrPath);
   }
   void Start(QProcess &clProcess) const
   {
@@ -177,7 +174,7 @@ TEST_F(RecorderProcess, QuitSignalEndsWithZero)
 
 TEST_F(RecorderProcess, InterruptEndsWithZero)
 {
-  ASSERT_TRUE(m_clFolder.AddDriver(QStringLiteral("sub/deeper/OndavisDriver_x.so")));
+  ASSERT_TRUE(m_clFolder.AddDriver(QStringLiteral("sub/deeper/OndavisDriver_Stub.so")));
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
   ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);

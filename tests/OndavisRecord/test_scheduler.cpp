@@ -63,8 +63,8 @@ QStringList Lines(const StatusKeys &stKeys)
 }
 
 const QString Summary = QStringLiteral("<INFO>No job is defined");
-// The driver file list of a recorder that finds a driver file.
-const QStringList DriverFiles = {QStringLiteral("/opt/ondavis/OndavisDriver_test.so")};
+// The driver file list of a recorder that finds the stub driver.
+const QStringList DriverFiles = {QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so")};
 
 TEST(SchedulerStatus, ErrorTextsStandPerActionUntilWithdrawn)
 {
