@@ -181,6 +181,25 @@ TEST_F(RecorderProcess, InterruptEndsWithZero)
   ExpectOrderlyEnd(m_clProcess);
 }
 
+TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  const quint32 ulBefore = ReadStatus().ulSequenceNr;
+
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
+  ASSERT_TRUE(WaitForStatus([&](const StatusKeys &stKeys) { return stKeys.ulSequenceNr > ulBefore; }));
+  const StatusKeys stKeys = ReadStatus();
+  EXPECT_EQ(stKeys.iAction, 0);
+  EXPECT_EQ(stKeys.iResult, 0);
+  EXPECT_EQ(stKeys.clstrMessage, QString());
+  EXPECT_EQ(m_clProcess.state(), QProcess::Running);
+
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
 TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
 {
   ASSERT_TRUE(m_clFolder.AddDriver());
