@@ -1,10 +1,9 @@
 #include "COndavisScheduler.h"
 
+#include "QTcpEx.h"
 #include "RecordStatusFile.h"
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
-
-#include "QTcpEx.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -194,7 +193,8 @@ void COndavisScheduler::run()
 {
   if (!d)
   {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(6); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(6); }, Qt::QueuedConnection);
     return;
   }
   bool bLoop = true;
@@ -429,7 +429,8 @@ void COndavisScheduler::Slot_Save_Status(const QString &clstrMessage, const int 
     // The final report keeps the fixed first line the status readers expect.
     clstrComposed = QStringLiteral("Teststring");
     if (eAction != RecordAction_Exit)
-      clstrComposed = QStringLiteral("%1: %2").arg(Raw_UtcTimeText(QStringLiteral("yyyy-MM-dd hh:mm:ss")), clstrSummary);
+      clstrComposed =
+          QStringLiteral("%1: %2").arg(Raw_UtcTimeText(QStringLiteral("yyyy-MM-dd hh:mm:ss")), clstrSummary);
     for (const QString &clstrError : d->aclstrErrors)
     {
       if (clstrError.isEmpty())

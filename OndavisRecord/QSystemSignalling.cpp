@@ -4,9 +4,7 @@
 
 #include <QSystemSemaphore>
 
-QWaitForSignalThread::QWaitForSignalThread(StructSystemSignalEntry *pstEntry) : m_pstEntry(pstEntry)
-{
-}
+QWaitForSignalThread::QWaitForSignalThread(StructSystemSignalEntry *pstEntry) : m_pstEntry(pstEntry) {}
 
 QWaitForSignalThread::~QWaitForSignalThread()
 {
@@ -41,9 +39,7 @@ StructSystemSignalEntry::~StructSystemSignalEntry()
 
 // ---------------------------------------------------------------------------
 
-QSystemSignalling::QSystemSignalling(QObject *pclParent) : QObject(pclParent)
-{
-}
+QSystemSignalling::QSystemSignalling(QObject *pclParent) : QObject(pclParent) {}
 
 QSystemSignalling::~QSystemSignalling()
 {

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
-
 #include <atomic>
 #include <memory>
 #include <vector>

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTime>
-
 #include <cstdio>
 #include <mutex>
 
@@ -38,8 +37,8 @@ QStringList FindDriverFiles(const QString &clstrProgramFile)
   const int iSeparator = int(clstrProgramFile.lastIndexOf(QLatin1Char('/')));
   const QString clstrFolder = iSeparator > 0 ? clstrProgramFile.left(iSeparator + 1) : QString();
   QStringList clstrlList;
-  SearchFilesRecursive(clstrFolder, QStringLiteral("%1*.%2").arg(QStringLiteral("OndavisDriver_"), QStringLiteral("so")),
-                       clstrlList);
+  SearchFilesRecursive(
+      clstrFolder, QStringLiteral("%1*.%2").arg(QStringLiteral("OndavisDriver_"), QStringLiteral("so")), clstrlList);
   return clstrlList;
 }
 
@@ -48,7 +47,8 @@ void SearchFilesRecursive(const QString &clstrFolder, const QString &clstrPatter
   const QDir clDir(clstrFolder.isEmpty() ? QStringLiteral(".") : clstrFolder);
   // Matches of any kind, as the binding reports what it cannot load.
   const QStringList clstrlMatches = clDir.entryList(
-      {clstrPattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive, QDir::Name);
+      {clstrPattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive,
+      QDir::Name);
   for (const QString &clstrName : clstrlMatches)
     clstrlList.prepend(clstrFolder + clstrName);
   // Linked folders are not entered: a link back up would never end the search.

@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,8 +63,11 @@ bool CRecordStatusFile::Raw_WriteFile(const QString &clstrPath, quint32 ulSequen
   // QSaveFile writes through a symbolic link to its target; a link planted at
   // our path must not redirect the write, so it goes first.
   const QByteArray clNativePath = QFile::encodeName(clstrPath);
-  struct stat sStat{};
-  if (::lstat(clNativePath.constData(), &sStat) == 0 && S_ISLNK(sStat.st_mode) && ::unlink(clNativePath.constData()) != 0)
+  struct stat sStat
+  {
+  };
+  if (::lstat(clNativePath.constData(), &sStat) == 0 && S_ISLNK(sStat.st_mode) &&
+      ::unlink(clNativePath.constData()) != 0)
     return false;
 
   QSaveFile clFile(clstrPath);

@@ -152,12 +152,14 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
   if (!clstrlMissing.isEmpty())
   {
     Raw_NewLine(clstrText);
-    clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "(Status: Missing SDR:")) + Raw_NameList(clstrlMissing) + QLatin1Char(')');
+    clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "(Status: Missing SDR:")) + Raw_NameList(clstrlMissing) +
+                 QLatin1Char(')');
   }
   if (!clstrlWithoutJob.isEmpty())
   {
     Raw_NewLine(clstrText);
-    clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "(Status: Without job:")) + Raw_NameList(clstrlWithoutJob) + QLatin1Char(')');
+    clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "(Status: Without job:")) + Raw_NameList(clstrlWithoutJob) +
+                 QLatin1Char(')');
   }
   return clstrText;
 }

@@ -9,17 +9,17 @@
 
 struct StructStatusJob
 {
-  QString clstrName;      // the record configuration's name
-  QString clstrReceiver;  // "hardware:serial" of the job's receiver description
-  int eState = 0;         // EnumRecordJobState
+  QString clstrName;            // the record configuration's name
+  QString clstrReceiver;        // "hardware:serial" of the job's receiver description
+  int eState = 0;               // EnumRecordJobState
   quint32 ulAssignRecordNr = 0; // 0xFFFFFFFF: the temporary job of a viewer
   quint32 ulSdrNr = 0;
 };
 
 struct StructStatusSnapshot
 {
-  QList<StructStatusJob> clJobs;     // in job-list order
-  QStringList clstrlPresentDevices;  // "model:serial" of every present receiver, in driver-table order
+  QList<StructStatusJob> clJobs;    // in job-list order
+  QStringList clstrlPresentDevices; // "model:serial" of every present receiver, in driver-table order
 };
 
 // The summary text; every fixed text passes through translation in the

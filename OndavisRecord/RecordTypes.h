@@ -5,14 +5,14 @@
 // The component a status report is about; each keeps its own standing error.
 enum EnumCardevoRecordAction
 {
-  RecordAction_DriverSearch = 0, // device search; also the clear-error command
-  RecordAction_Internal = 2,     // start, driver binding, worker failures, link set-up
+  RecordAction_DriverSearch = 0,  // device search; also the clear-error command
+  RecordAction_Internal = 2,      // start, driver binding, worker failures, link set-up
   RecordAction_Configuration = 3, // configuration reload, TCP server opening
-  RecordAction_SaveResult = 4,   // result files
-  RecordAction_CleanUp = 5,      // result-file clean-up
-  RecordAction_Job = 6,          // job start, stop and state
-  RecordAction_Exit = 7,         // the final report of the program
-  RecordAction_None = 8          // a message without an action
+  RecordAction_SaveResult = 4,    // result files
+  RecordAction_CleanUp = 5,       // result-file clean-up
+  RecordAction_Job = 6,           // job start, stop and state
+  RecordAction_Exit = 7,          // the final report of the program
+  RecordAction_None = 8           // a message without an action
 };
 constexpr int RecordActionCount = 8; // actions that keep an error text: 0 to 7
 
@@ -24,11 +24,11 @@ enum EnumCardevoRecordResult
 
 enum EnumRecordJobState
 {
-  JobState_NoSdr = 0,   // waits for its receiver
-  JobState_Loaded = 1,  // loaded, not yet scheduled
+  JobState_NoSdr = 0,  // waits for its receiver
+  JobState_Loaded = 1, // loaded, not yet scheduled
   JobState_Ready = 2,
   JobState_Running = 3,
-  JobState_Failed = 4   // not scheduled again until reloaded
+  JobState_Failed = 4 // not scheduled again until reloaded
 };
 
 // Events of the worker's event set, created in this order: a lower index wins.

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
 #include <atomic>
 #include <climits>
 #include <memory>

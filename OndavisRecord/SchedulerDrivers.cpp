@@ -5,7 +5,6 @@
 // the order of the driver file list. Loading the libraries and calling their
 // entry points joins here together with the driver interface.
 #include "COndavisScheduler.h"
-
 #include "SchedulerData.h"
 
 #include <QMutexLocker>
@@ -39,9 +38,7 @@ void COndavisScheduler::Raw_Unload_Drivers()
   d->clstrlDrivers.clear();
 }
 
-void COndavisScheduler::Raw_Driver_Search()
-{
-}
+void COndavisScheduler::Raw_Driver_Search() {}
 
 bool COndavisScheduler::Raw_Driver_Process_SearchResults()
 {

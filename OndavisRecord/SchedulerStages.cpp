@@ -3,7 +3,6 @@
 // without them does: no location settings file is read (the defaults apply),
 // no job is loaded, no result arrives and nothing is sent.
 #include "COndavisScheduler.h"
-
 #include "SchedulerData.h"
 
 QString COndavisScheduler::Raw_Server_Address() const
@@ -11,9 +10,7 @@ QString COndavisScheduler::Raw_Server_Address() const
   return QStringLiteral("TCPSERVER::50394");
 }
 
-void COndavisScheduler::Raw_Reload_Location_Settings()
-{
-}
+void COndavisScheduler::Raw_Reload_Location_Settings() {}
 
 bool COndavisScheduler::Raw_Load_Record_Settings()
 {
@@ -25,13 +22,9 @@ bool COndavisScheduler::Raw_Start_Saver()
   return false;
 }
 
-void COndavisScheduler::Raw_Job_Stop_All()
-{
-}
+void COndavisScheduler::Raw_Job_Stop_All() {}
 
-void COndavisScheduler::Raw_Job_Scheduler(qint64, int)
-{
-}
+void COndavisScheduler::Raw_Job_Scheduler(qint64, int) {}
 
 bool COndavisScheduler::Raw_Process_Results()
 {
@@ -48,14 +41,8 @@ bool COndavisScheduler::Raw_Event_Receive()
   return true;
 }
 
-void COndavisScheduler::Raw_Send_State()
-{
-}
+void COndavisScheduler::Raw_Send_State() {}
 
-void COndavisScheduler::Raw_Send_Status_Text(const QString &)
-{
-}
+void COndavisScheduler::Raw_Send_Status_Text(const QString &) {}
 
-void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &) const
-{
-}
+void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &) const {}

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-
 #include <new>
 
 namespace
@@ -52,7 +51,8 @@ int main(int argc, char *argv[])
   COndavisScheduler *pclScheduler = nullptr;
   bool bTerminating = false;
   QObject::connect(pclTermination, &CTerminationSignals::Signal_Terminate, pclApp,
-                   [&pclScheduler, &bTerminating](int) {
+                   [&pclScheduler, &bTerminating](int)
+                   {
                      qInfo("CtrlCException");
                      if (bTerminating)
                        return;

@@ -1,14 +1,11 @@
 // Program version, command line and the driver file search of the recorder.
-#include "RecordEntry.h"
-
 #include "QtPrint.h"
-
-#include <gtest/gtest.h>
+#include "RecordEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace
@@ -23,19 +20,19 @@ struct VersionCase
 TEST(RecordEntry, VersionIsRaisedToTheFloorAndShownAsText)
 {
   const VersionCase astCases[] = {
-      {0x00000000u, 0x190C010Eu, "2025.12.1.14"}, // no version at all
-      {0x190C010Du, 0x190C010Eu, "2025.12.1.14"}, // just below the floor
-      {0x190C010Eu, 0x190C010Eu, "2025.12.1.14"},
-      {0x1A010000u, 0x1A010000u, "2026.1"},       // build and revision 0
-      {0x1A010300u, 0x1A010300u, "2026.1.3"},     // revision 0
-      {0x1A010005u, 0x1A010005u, "2026.1.0.5"},   // a revision keeps the build 0
+      {0x00000000u, 0x190C010Eu, "2025.12.1.14"},                                           // no version at all
+      {0x190C010Du, 0x190C010Eu, "2025.12.1.14"},                                           // just below the floor
+      {0x190C010Eu, 0x190C010Eu, "2025.12.1.14"},     {0x1A010000u, 0x1A010000u, "2026.1"}, // build and revision 0
+      {0x1A010300u, 0x1A010300u, "2026.1.3"},                                               // revision 0
+      {0x1A010005u, 0x1A010005u, "2026.1.0.5"}, // a revision keeps the build 0
       {0xFFFFFFFFu, 0xFFFFFFFFu, "2255.255.255.255"},
   };
   for (const VersionCase &stCase : astCases)
   {
     const quint32 ulVersion = RecordEntry::Raw_Program_Version(stCase.ulPacked);
     EXPECT_EQ(ulVersion, stCase.ulExpected) << std::hex << stCase.ulPacked;
-    EXPECT_EQ(RecordEntry::Raw_Version_Text(ulVersion), QString::fromLatin1(stCase.pszText)) << std::hex << stCase.ulPacked;
+    EXPECT_EQ(RecordEntry::Raw_Version_Text(ulVersion), QString::fromLatin1(stCase.pszText))
+        << std::hex << stCase.ulPacked;
   }
   // A major part of 0 stays 0 (the text function on its own).
   EXPECT_EQ(RecordEntry::Raw_Version_Text(0x00010203u), QStringLiteral("0.1.2.3"));
@@ -88,7 +85,8 @@ TEST_F(DriverSearch, ListStartsWithTheFileFoundLast)
 {
   Touch(QStringLiteral("OndavisDriver_a.so"));
   Touch(QStringLiteral("OndavisDriver_b.so"));
-  EXPECT_EQ(Find(), QStringList({Root() + QStringLiteral("OndavisDriver_b.so"), Root() + QStringLiteral("OndavisDriver_a.so")}));
+  EXPECT_EQ(Find(), QStringList({Root() + QStringLiteral("OndavisDriver_b.so"),
+                                 Root() + QStringLiteral("OndavisDriver_a.so")}));
 }
 
 TEST_F(DriverSearch, SubFoldersAreSearchedAfterTheFolderItself)

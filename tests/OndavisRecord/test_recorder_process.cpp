@@ -5,8 +5,6 @@
 #include "CNamedSemaphore.h"
 #include "OndavisPlatform.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,8 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,9 +59,9 @@ public:
   ProgramFolder()
   {
     m_clstrProgram = m_clDir.path() + QStringLiteral("/OndavisRecord");
-    m_bValid = m_clDir.isValid() && QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), m_clstrProgram) &&
-               QFile::setPermissions(m_clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner);
+    m_bValid =
+        m_clDir.isValid() && QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), m_clstrProgram) &&
+        QFile::setPermissions(m_clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   bool IsValid() const { return m_bValid; }
   // A driver the recorder finds: the stub plug-in, copied under clstrRelative.
@@ -152,13 +150,15 @@ TEST_F(RecorderProcess, WithoutDriverFileEndsWithMinus2AndSaysWhy)
 
   // The error goes to standard error twice, in both forms.
   const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d: .*OndavisRecord: Error no SDR driver found"))
-                  .match(clstrErr)
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d: .*OndavisRecord: Error no SDR driver found"))
+          .match(clstrErr)
+          .hasMatch())
       << qPrintable(clstrErr);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)OndavisRecord \\d\\d:\\d\\d:\\d\\d: .*Error no SDR driver found"))
-                  .match(clstrErr)
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("(^|\\n)OndavisRecord \\d\\d:\\d\\d:\\d\\d: .*Error no SDR driver found"))
+          .match(clstrErr)
+          .hasMatch())
       << qPrintable(clstrErr);
 }
 
@@ -218,7 +218,8 @@ TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
   ASSERT_TRUE(m_clSecond.waitForFinished(EndTimeOutMs));
   EXPECT_EQ(m_clSecond.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(m_clSecond.exitCode(), 252); // -4
-  EXPECT_TRUE(ReadStatus().clstrMessage.contains(QStringLiteral("OndavisRecord: Error an instance is already running...")));
+  EXPECT_TRUE(
+      ReadStatus().clstrMessage.contains(QStringLiteral("OndavisRecord: Error an instance is already running...")));
 
   // The first one still answers its quit signal.
   EXPECT_EQ(m_clProcess.state(), QProcess::Running);

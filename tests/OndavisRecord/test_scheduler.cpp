@@ -2,19 +2,17 @@
 // worker, the command queue and the named signals that reach it.
 #include "CNamedSemaphore.h"
 #include "COndavisScheduler.h"
+#include "QtPrint.h"
 #include "RecordStatusFile.h"
 #include "RecordTypes.h"
 #include "SchedulerCommands.h"
-
-#include "QtPrint.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -84,7 +82,8 @@ TEST(SchedulerStatus, ErrorTextsStandPerActionUntilWithdrawn)
   clScheduler.Slot_Save_Status(QStringLiteral("binding failed"), RecordAction_Internal, RecordResult_Error);
   stKeys = ReadStatus();
   EXPECT_EQ(stKeys.ulSequenceNr, 2u);
-  EXPECT_EQ(Lines(stKeys), QStringList({Summary, QStringLiteral("binding failed"), QStringLiteral("<ERROR>job failed")}));
+  EXPECT_EQ(Lines(stKeys),
+            QStringList({Summary, QStringLiteral("binding failed"), QStringLiteral("<ERROR>job failed")}));
 
   // An empty message with an error result withdraws like result 0 does.
   clScheduler.Slot_Save_Status(QString(), RecordAction_Internal, RecordResult_Error);
@@ -224,6 +223,7 @@ TEST(SchedulerCommandsTest, UniqueCommandsAreQueuedOnce)
   EXPECT_FALSE(SchedulerCommands::Raw_Push(clQueue, SchedulerCommand_OpenStream, true));
   EXPECT_TRUE(SchedulerCommands::Raw_Push(clQueue, SchedulerCommand_ClearError, false));
   EXPECT_TRUE(SchedulerCommands::Raw_Push(clQueue, SchedulerCommand_ClearError, false));
-  EXPECT_EQ(clQueue, QList<int>({SchedulerCommand_OpenStream, SchedulerCommand_ClearError, SchedulerCommand_ClearError}));
+  EXPECT_EQ(clQueue,
+            QList<int>({SchedulerCommand_OpenStream, SchedulerCommand_ClearError, SchedulerCommand_ClearError}));
 }
 } // namespace

@@ -1,16 +1,13 @@
 // The status file writer: keys per action, whole-file replacement, links.
-#include "RecordStatusFile.h"
-
 #include "QtPrint.h"
-
-#include <gtest/gtest.h>
+#include "RecordStatusFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +30,9 @@ QMap<QString, QString> ReadKeys(const QString &clstrPath)
 
 ino_t Inode(const QString &clstrPath)
 {
-  struct stat sStat{};
+  struct stat sStat
+  {
+  };
   return ::stat(qPrintable(clstrPath), &sStat) == 0 ? sStat.st_ino : 0;
 }
 
@@ -64,7 +63,8 @@ TEST_F(StatusFile, PathIsInThePerUserTemporaryFolder)
 
 TEST_F(StatusFile, KeysDependOnTheAction)
 {
-  const QString clstrMessage = QStringLiteral("2025-01-02 03:04:05: <INFO>No job is defined\nline \"two\" = ümlaut; #3");
+  const QString clstrMessage =
+      QStringLiteral("2025-01-02 03:04:05: <INFO>No job is defined\nline \"two\" = ümlaut; #3");
   ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 1, 6, -1, clstrMessage));
   QMap<QString, QString> clKeys = ReadKeys(m_clstrPath);
   EXPECT_EQ(clKeys.keys(), QStringList({QStringLiteral("LastAction"), QStringLiteral("LastActionResult"),

@@ -2,11 +2,10 @@
 #include "CNamedSemaphore.h"
 #include "QSystemSignalling.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
 #include <QSystemSemaphore>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace
 {
