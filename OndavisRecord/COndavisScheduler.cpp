@@ -130,7 +130,13 @@ bool COndavisScheduler::Raw_Start(unsigned uiVersion, QCoreApplication *pclApp, 
   d->clEvents.ResetEvents();
   d->clAcknowledge.ResetEvents();
   // The first reload then sees every location setting as changed.
-  d->iSearchInterval = INT_MIN;
+  d->clLocal.clstrLocationName.clear();
+  d->clLocal.clstrRecordPath.clear();
+  d->clLocal.clstrServerAddress.clear();
+  d->clLocal.iSearchTimeOut = INT_MIN;
+  d->clLocal.iSearchInterval = INT_MIN;
+  d->clLocal.iMaxAge = INT_MIN;
+  d->clLocal.llMinDiskSpace = LLONG_MIN;
   d->iSearchCountdown = -1;
   d->iServerCountdown = d->iServerCheckTicks;
   d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_ReloadConfig]);
@@ -314,10 +320,10 @@ void COndavisScheduler::Raw_Clear_Errors()
 void COndavisScheduler::Raw_WatchDog_Tick()
 {
   const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
-  if (d->iSearchInterval > 0 && --d->iSearchCountdown <= 0)
+  if (d->clLocal.iSearchInterval > 0 && --d->iSearchCountdown <= 0)
   {
     Raw_Driver_Search();
-    d->iSearchCountdown = d->iSearchInterval;
+    d->iSearchCountdown = d->clLocal.iSearchInterval;
   }
   if (--d->iServerCountdown <= 0)
   {
@@ -450,5 +456,10 @@ void COndavisScheduler::Raw_Write_Status_File(qint32 iAction, qint32 iResult, co
   // failed write is not retried: the next report tries with the next number.
   QMutexLocker clLock(&d->clStatusFileMutex);
   ++d->ulStatusSequence;
-  CRecordStatusFile::Raw_WriteFile(d->clstrStatusFile, d->ulStatusSequence, iAction, iResult, clstrMessage);
+  StructCardevoRecordStatus stStatus;
+  stStatus.SequenceNr = d->ulStatusSequence;
+  stStatus.LastAction = iAction;
+  stStatus.LastActionResult = iResult;
+  stStatus.Message = clstrMessage;
+  CRecordStatusFile::Raw_WriteFile(d->clstrStatusFile, stStatus);
 }

@@ -1,7 +1,5 @@
 #include "RecordStatusFile.h"
 
-#include "OndavisPlatform.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -14,8 +12,7 @@ namespace
 {
 // The INI text exactly as QSettings writes it, so every reader's QSettings
 // parses it back. QSettings cannot write to memory, hence the scratch file.
-bool Raw_FormatIni(const QString &clstrFolder, quint32 ulSequenceNr, qint32 iAction, qint32 iResult,
-                   const QString &clstrMessage, QByteArray &clContent)
+bool Raw_FormatIni(const QString &clstrFolder, const StructCardevoRecordStatus &stStatus, QByteArray &clContent)
 {
   QTemporaryFile clScratch(clstrFolder + QStringLiteral("/.qelrecordstatus-XXXXXX.tmp"));
   if (!clScratch.open())
@@ -24,13 +21,13 @@ bool Raw_FormatIni(const QString &clstrFolder, quint32 ulSequenceNr, qint32 iAct
   {
     QSettings clSettings(clScratch.fileName(), QSettings::IniFormat);
     clSettings.clear();
-    clSettings.setValue(QStringLiteral("SequenceNr"), ulSequenceNr);
-    if (iAction < CRecordStatusFile::ActionMessageOnly)
+    clSettings.setValue(QStringLiteral("SequenceNr"), stStatus.SequenceNr);
+    if (stStatus.LastAction < CRecordStatusFile::ActionMessageOnly)
     {
-      clSettings.setValue(QStringLiteral("LastAction"), iAction);
-      clSettings.setValue(QStringLiteral("LastActionResult"), iResult);
+      clSettings.setValue(QStringLiteral("LastAction"), stStatus.LastAction);
+      clSettings.setValue(QStringLiteral("LastActionResult"), stStatus.LastActionResult);
     }
-    clSettings.setValue(QStringLiteral("Message"), clstrMessage);
+    clSettings.setValue(QStringLiteral("Message"), stStatus.Message);
     clSettings.sync();
     if (clSettings.status() != QSettings::NoError)
       return false;
@@ -45,19 +42,15 @@ bool Raw_FormatIni(const QString &clstrFolder, quint32 ulSequenceNr, qint32 iAct
 
 QString CRecordStatusFile::Raw_Path()
 {
-  const QString clstrFolder = OndavisPlatform::UserTempFolder();
-  if (clstrFolder.isEmpty())
-    return QString();
-  return clstrFolder + QStringLiteral("/qelrecordstatus.ini");
+  return QCardevoRecordStatus::GetStatusFilePath();
 }
 
-bool CRecordStatusFile::Raw_WriteFile(const QString &clstrPath, quint32 ulSequenceNr, qint32 iAction, qint32 iResult,
-                                      const QString &clstrMessage)
+bool CRecordStatusFile::Raw_WriteFile(const QString &clstrPath, const StructCardevoRecordStatus &stStatus)
 {
   if (clstrPath.isEmpty())
     return false;
   QByteArray clContent;
-  if (!Raw_FormatIni(QFileInfo(clstrPath).absolutePath(), ulSequenceNr, iAction, iResult, clstrMessage, clContent))
+  if (!Raw_FormatIni(QFileInfo(clstrPath).absolutePath(), stStatus, clContent))
     return false;
 
   // QSaveFile writes through a symbolic link to its target; a link planted at

@@ -3,6 +3,8 @@
 // control program and the status reader while the recorder rewrites it.
 #pragma once
 
+#include "QCardevoRecordStatus.h"
+
 #include <QString>
 
 class CRecordStatusFile
@@ -12,7 +14,8 @@ public:
   // with this action (or above) carries the message only.
   static constexpr int ActionMessageOnly = 8;
 
-  // Full path of the status file; empty when the temporary folder is unusable.
+  // Full path of the status file, where the status readers look for it;
+  // empty when the temporary folder is unusable.
   static QString Raw_Path();
 
   // Replaces the whole file: "SequenceNr", then "LastAction" and
@@ -20,6 +23,5 @@ public:
   // old or the new file, never a mix: the new content is committed by rename.
   // A symbolic link at the path is replaced, never followed. false when the
   // file could not be written; the previous file then stays as it was.
-  static bool Raw_WriteFile(const QString &clstrPath, quint32 ulSequenceNr, qint32 iAction, qint32 iResult,
-                            const QString &clstrMessage);
+  static bool Raw_WriteFile(const QString &clstrPath, const StructCardevoRecordStatus &stStatus);
 };

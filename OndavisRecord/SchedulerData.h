@@ -1,6 +1,7 @@
 // Private data of COndavisScheduler, shared by the files that implement it.
 #pragma once
 
+#include "CLocalSettings.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordStatusText.h"
@@ -43,8 +44,8 @@ struct StructSchedulerData
   std::atomic<int> iAppExitCode{0}; // 6 ends the application after the worker
   quint32 ulVersion = 0;
 
-  // Location settings the worker uses (filled by the location settings reload).
-  qint32 iSearchInterval = INT_MIN; // seconds; 0 or less: no periodic search
+  // The worker's copy of "ondavislocation.ini", filled by the location settings reload.
+  CLocalSettings clLocal;
 
   // Driver table: the bound driver files, in binding order.
   QStringList clstrlDrivers;

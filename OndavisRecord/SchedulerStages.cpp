@@ -7,7 +7,10 @@
 
 QString COndavisScheduler::Raw_Server_Address() const
 {
-  return QStringLiteral("TCPSERVER::50394");
+  // Empty until a reload has read the location settings: the default then.
+  if (d->clLocal.clstrServerAddress.isEmpty())
+    return CLocalSettings().clstrServerAddress;
+  return d->clLocal.clstrServerAddress;
 }
 
 void COndavisScheduler::Raw_Reload_Location_Settings() {}

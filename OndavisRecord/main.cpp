@@ -4,6 +4,7 @@
 #include "CAppTranslation.h"
 #include "COndavisScheduler.h"
 #include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
 #include "QSimpleToken.h"
 #include "RecordEntry.h"
 #include "RecordTypes.h"
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
       clToken.Raw_CreateToken(clstrTokenKey);
     clToken.Raw_ResetToken(clstrTokenKey, ulVersion);
   }
+
+  QOndavisBasic::GetSettingsFolder(true);
 
   pclScheduler = new (std::nothrow) COndavisScheduler(!bOtherInstance);
 

@@ -4,7 +4,9 @@
 // test puts there.
 #include "CNamedSemaphore.h"
 #include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -147,6 +149,14 @@ TEST_F(RecorderProcess, WithoutDriverFileEndsWithMinus2AndSaysWhy)
                   .match(clstrlLines[1])
                   .hasMatch())
       << qPrintable(clstrlLines[1]);
+
+  // The recorder's settings folder is made at every start.
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrSettingsFolder = QOndavisBasic::GetSettingsFile(QString());
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  EXPECT_TRUE(clstrSettingsFolder.contains(QStringLiteral("/OndavisRecord"))) << qPrintable(clstrSettingsFolder);
+  EXPECT_TRUE(QFileInfo(clstrSettingsFolder).isDir()) << qPrintable(clstrSettingsFolder);
 
   // The error goes to standard error twice, in both forms.
   const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());

@@ -28,6 +28,16 @@ QMap<QString, QString> ReadKeys(const QString &clstrPath)
   return clKeys;
 }
 
+StructCardevoRecordStatus Status(quint32 ulSequenceNr, qint32 iAction, qint32 iResult, const QString &clstrMessage)
+{
+  StructCardevoRecordStatus stStatus;
+  stStatus.SequenceNr = ulSequenceNr;
+  stStatus.LastAction = iAction;
+  stStatus.LastActionResult = iResult;
+  stStatus.Message = clstrMessage;
+  return stStatus;
+}
+
 ino_t Inode(const QString &clstrPath)
 {
   struct stat sStat
@@ -65,7 +75,7 @@ TEST_F(StatusFile, KeysDependOnTheAction)
 {
   const QString clstrMessage =
       QStringLiteral("2025-01-02 03:04:05: <INFO>No job is defined\nline \"two\" = ümlaut; #3");
-  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 1, 6, -1, clstrMessage));
+  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(1, 6, -1, clstrMessage)));
   QMap<QString, QString> clKeys = ReadKeys(m_clstrPath);
   EXPECT_EQ(clKeys.keys(), QStringList({QStringLiteral("LastAction"), QStringLiteral("LastActionResult"),
                                         QStringLiteral("Message"), QStringLiteral("SequenceNr")}));
@@ -73,16 +83,23 @@ TEST_F(StatusFile, KeysDependOnTheAction)
   EXPECT_EQ(clKeys.value(QStringLiteral("LastAction")), QStringLiteral("6"));
   EXPECT_EQ(clKeys.value(QStringLiteral("LastActionResult")), QStringLiteral("-1"));
   EXPECT_EQ(clKeys.value(QStringLiteral("Message")), clstrMessage);
+  // The status reader of the other programs takes it back whole.
+  StructCardevoRecordStatus stRead;
+  ASSERT_TRUE(QCardevoRecordStatus::ReadStatusFile(m_clstrPath, stRead));
+  EXPECT_EQ(stRead.SequenceNr, 1u);
+  EXPECT_EQ(stRead.LastAction, 6);
+  EXPECT_EQ(stRead.LastActionResult, -1);
+  EXPECT_EQ(stRead.Message, clstrMessage);
 
   // A message-only report leaves no action keys of the report before.
-  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 2, 8, -1, QStringLiteral("only text")));
+  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(2, 8, -1, QStringLiteral("only text"))));
   clKeys = ReadKeys(m_clstrPath);
   EXPECT_EQ(clKeys.keys(), QStringList({QStringLiteral("Message"), QStringLiteral("SequenceNr")}));
   EXPECT_EQ(clKeys.value(QStringLiteral("SequenceNr")), QStringLiteral("2"));
   EXPECT_EQ(clKeys.value(QStringLiteral("Message")), QStringLiteral("only text"));
 
   // Clear-error form: action 0, result 0, empty message.
-  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 3, 0, 0, QString()));
+  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(3, 0, 0, QString())));
   clKeys = ReadKeys(m_clstrPath);
   EXPECT_EQ(clKeys.value(QStringLiteral("LastAction")), QStringLiteral("0"));
   EXPECT_EQ(clKeys.value(QStringLiteral("LastActionResult")), QStringLiteral("0"));
@@ -98,7 +115,7 @@ TEST_F(StatusFile, ReplacesTheFileWithoutLeavingScratchFiles)
   clOld.close();
   const ino_t ulOldInode = Inode(m_clstrPath);
 
-  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 1, 2, 0, QStringLiteral("fresh")));
+  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(1, 2, 0, QStringLiteral("fresh"))));
   const QMap<QString, QString> clKeys = ReadKeys(m_clstrPath);
   EXPECT_FALSE(clKeys.contains(QStringLiteral("Stale")));
   EXPECT_EQ(clKeys.value(QStringLiteral("SequenceNr")), QStringLiteral("1"));
@@ -116,7 +133,7 @@ TEST_F(StatusFile, PlantedLinkIsReplacedNotFollowed)
   clVictim.close();
   ASSERT_EQ(::symlink(qPrintable(clstrTarget), qPrintable(m_clstrPath)), 0);
 
-  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 1, 7, -1, QStringLiteral("status")));
+  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(1, 7, -1, QStringLiteral("status"))));
   ASSERT_TRUE(clVictim.open(QIODevice::ReadOnly));
   EXPECT_EQ(clVictim.readAll(), QByteArray("precious"));
   EXPECT_FALSE(QFileInfo(m_clstrPath).isSymLink());
@@ -125,15 +142,15 @@ TEST_F(StatusFile, PlantedLinkIsReplacedNotFollowed)
 
 TEST_F(StatusFile, FailedWriteKeepsThePreviousFile)
 {
-  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 1, 2, 0, QStringLiteral("first")));
-  EXPECT_FALSE(CRecordStatusFile::Raw_WriteFile(QString(), 2, 2, 0, QStringLiteral("nowhere")));
+  ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(1, 2, 0, QStringLiteral("first"))));
+  EXPECT_FALSE(CRecordStatusFile::Raw_WriteFile(QString(), Status(2, 2, 0, QStringLiteral("nowhere"))));
   // A folder that is missing cannot take the file.
-  EXPECT_FALSE(CRecordStatusFile::Raw_WriteFile(m_clDir.path() + QStringLiteral("/gone/qelrecordstatus.ini"), 2, 2, 0,
-                                                QStringLiteral("second")));
+  EXPECT_FALSE(CRecordStatusFile::Raw_WriteFile(m_clDir.path() + QStringLiteral("/gone/qelrecordstatus.ini"),
+                                                Status(2, 2, 0, QStringLiteral("second"))));
   if (::geteuid() != 0) // root writes into any folder
   {
     ASSERT_TRUE(QFile::setPermissions(m_clDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_FALSE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, 3, 2, 0, QStringLiteral("third")));
+    EXPECT_FALSE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(3, 2, 0, QStringLiteral("third"))));
     QFile::setPermissions(m_clDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   EXPECT_EQ(ReadKeys(m_clstrPath).value(QStringLiteral("Message")), QStringLiteral("first"));
