@@ -40,7 +40,7 @@ public:
 
   QString Raw_Status_File() const;
 
-  // Worker thread steps, public for the Parts that queue work.
+  // Worker thread steps.
   bool Raw_Process_Commands();
   void Raw_WatchDog_Tick();
 

@@ -1,4 +1,4 @@
-// Codes shared by the recorder's parts: status report actions and results, the
+// Codes shared across the recorder: status report actions and results, the
 // job states, and the events and commands of the scheduler's worker thread.
 #pragma once
 
