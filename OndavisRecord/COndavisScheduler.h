@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QThread>
 
+class CVirtualMonitorFileFormat;
 class QCoreApplication;
+struct StructMonitorFileFormat;
 struct StructSchedulerData;
 struct StructStatusSnapshot;
 
@@ -40,9 +42,16 @@ public:
 
   QString Raw_Status_File() const;
 
+  // The viewer link the worker reads records from and sends to; null for
+  // none. Owned by the caller, who keeps it until it attaches another.
+  void Raw_Attach_Link(CVirtualMonitorFileFormat *pclLink);
+
   // Worker thread steps.
   bool Raw_Process_Commands();
   void Raw_WatchDog_Tick();
+  // Reads up to 64 records the viewer sent and acts on each.
+  bool Raw_Event_Receive();
+  void Raw_Event_Receive_Record(const StructMonitorFileFormat &stRecord);
 
 signals:
   void Signal_Raw_Open_Stream_File();
@@ -86,10 +95,18 @@ private:
   void Raw_Job_Scheduler(qint64 tNow, int iFlags);
   bool Raw_Process_Results();
   bool Raw_Process_Events();
-  bool Raw_Event_Receive();
+  void Raw_Event_Receive_TempJob(const StructMonitorFileFormat &stRecord);
   void Raw_Send_State();
   void Raw_Send_Status_Text(const QString &clstrText);
   void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
+
+  // Records from the viewer (SchedulerReceive.cpp).
+  void Raw_Event_Receive_ClearError();
+  void Raw_Event_Receive_File(const StructMonitorFileFormat &stRecord);
+  void Raw_Event_Receive_File_Store();
+  bool Raw_Event_Receive_File_Store_Replace(const QString &clstrPath);
+  bool Raw_Event_Receive_File_Store_Replace(const QString &clstrSource, const QString &clstrTarget) const;
+  bool Raw_Check_Alignment_File();
 
   StructSchedulerData *d = nullptr;
 };

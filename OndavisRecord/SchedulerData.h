@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CLocalSettings.h"
+#include "FileTransfer.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordStatusText.h"
@@ -17,6 +18,7 @@
 #include <memory>
 
 class COndavisScheduler;
+class CVirtualMonitorFileFormat;
 class QCoreApplication;
 class QTcpServerEx;
 
@@ -62,4 +64,9 @@ struct StructSchedulerData
 
   std::unique_ptr<QSystemSignalling> pclSignals;
   QString clstrConfigError; // collected during a configuration reload, reported with action 3
+
+  // Records from the viewer (worker thread).
+  CVirtualMonitorFileFormat *pclLink = nullptr;
+  std::unique_ptr<StructMonitorFileFormat> pstReceived = std::make_unique<StructMonitorFileFormat>();
+  CFileTransfer clTransfer;
 };

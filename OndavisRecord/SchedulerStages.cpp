@@ -39,10 +39,9 @@ bool COndavisScheduler::Raw_Process_Events()
   return true;
 }
 
-bool COndavisScheduler::Raw_Event_Receive()
-{
-  return true;
-}
+// A temporary job needs the job list and the device table: until then the
+// viewer's temporary records are only logged.
+void COndavisScheduler::Raw_Event_Receive_TempJob(const StructMonitorFileFormat &) {}
 
 void COndavisScheduler::Raw_Send_State() {}
 
