@@ -2,6 +2,7 @@
 // files that must be refused with their code and an empty list.
 #include "CAlignmentFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
@@ -374,5 +375,24 @@ TEST_F(AlignmentFileTest, LoadingAnotherSdrTypeWithoutTakingItIsRefused)
             AlignError_TableSdrType);
   EXPECT_EQ(clFile.Secondary().pHead, nullptr);
   EXPECT_EQ(clFile.SdrType(), SdrType_RtlSdr);
+}
+} // namespace
+
+namespace
+{
+TEST(AlignmentGoldenFiles, EveryGoldenTableReads)
+{
+  const QDir clFolder(QStringLiteral(ONDAVIS_SOURCE_DIR "/tests/Common_Files/golden/align"));
+  const QStringList clstrlFiles = clFolder.entryList({QStringLiteral("*.ad")}, QDir::Files);
+  ASSERT_FALSE(clstrlFiles.isEmpty());
+  for (const QString &clstrName : clstrlFiles)
+  {
+    SCOPED_TRACE(clstrName.toStdString());
+    CAlignmentFile clFile;
+    StructAlignTableList stList;
+    EXPECT_EQ(clFile.Read(QFile::encodeName(clFolder.filePath(clstrName)).constData(), stList), 0);
+    EXPECT_NE(stList.pHead, nullptr);
+    CAlignmentFile::ClearList(stList);
+  }
 }
 } // namespace
