@@ -11,7 +11,9 @@
 
 class CVirtualMonitorFileFormat;
 class QCoreApplication;
+struct StructMonitorAssignRecord;
 struct StructMonitorFileFormat;
+struct StructMonitorRecordCfg;
 struct StructSchedulerData;
 struct StructStatusSnapshot;
 
@@ -66,6 +68,8 @@ public slots:
   void Slot_Raw_Receive_Data();
   void Slot_Raw_ThreadWatchDog();
   void Slot_Raw_QSystemSignalling_Trigger(const QString &clstrName = QString());
+  // The viewer link's status: a client that has gone ends what it started.
+  void Slot_Raw_Link_Status(bool bWrite, uint ulStatus);
 
 protected:
   void run() override;
@@ -95,13 +99,20 @@ private:
   void Raw_Job_Scheduler(qint64 tNow, int iFlags);
   bool Raw_Process_Results();
   bool Raw_Process_Events();
-  void Raw_Event_Receive_TempJob(const StructMonitorFileFormat &stRecord);
+  // The temporary job (numbers -1) in the job list: started or restarted on
+  // the assignment's receiver, the assignment getting the job's run type,
+  // priority and visible status; false when the receiver is not present.
+  bool Raw_TempJob_Start(const StructMonitorRecordCfg &stRecordCfg, StructMonitorAssignRecord &stAssign);
+  // Stops and removes the temporary job, if one exists.
+  void Raw_TempJob_Stop();
   void Raw_Send_State();
   void Raw_Send_Status_Text(const QString &clstrText);
   void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
 
   // Records from the viewer (SchedulerReceive.cpp).
   void Raw_Event_Receive_ClearError();
+  void Raw_Event_Receive_TempJob(const StructMonitorFileFormat &stRecord);
+  void Raw_Event_Receive_TempJob_Answer(bool bHeld);
   void Raw_Event_Receive_File(const StructMonitorFileFormat &stRecord);
   void Raw_Event_Receive_File_Store();
   bool Raw_Event_Receive_File_Store_Replace(const QString &clstrPath);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <climits>
 #include <memory>
+#include <vector>
 
 class COndavisScheduler;
 class CVirtualMonitorFileFormat;
@@ -69,4 +70,8 @@ struct StructSchedulerData
   CVirtualMonitorFileFormat *pclLink = nullptr;
   std::unique_ptr<StructMonitorFileFormat> pstReceived = std::make_unique<StructMonitorFileFormat>();
   CFileTransfer clTransfer;
+  std::vector<StructMonitorFileFormat> clTempJob; // at most a record configuration and its assignment
+  std::atomic<bool> bViewerGone{false};           // set in the main thread when the client went away
+  bool bTempJobRuns = false;
+  std::unique_ptr<StructMonitorFileFormat> pstTempStop = std::make_unique<StructMonitorFileFormat>();
 };

@@ -10,6 +10,7 @@
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,14 +85,38 @@ QString ReceiveLine(const StructMonitorFileFormat &stRecord)
 
 void COndavisScheduler::Raw_Attach_Link(CVirtualMonitorFileFormat *pclLink)
 {
-  if (d)
-    d->pclLink = pclLink;
+  if (!d)
+    return;
+  if (d->pclLink)
+    disconnect(d->pclLink, &CVirtualMonitorFileFormat::Signal_Status, this, &COndavisScheduler::Slot_Raw_Link_Status);
+  d->pclLink = pclLink;
+  d->bViewerGone.store(false);
+  if (pclLink)
+    connect(pclLink, &CVirtualMonitorFileFormat::Signal_Status, this, &COndavisScheduler::Slot_Raw_Link_Status);
+}
+
+void COndavisScheduler::Slot_Raw_Link_Status(bool bWrite, uint ulStatus)
+{
+  if (!d || !bWrite || ulStatus != 1)
+    return;
+  d->bViewerGone.store(true);
+  d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_ReceiveData]);
 }
 
 bool COndavisScheduler::Raw_Event_Receive()
 {
   if (!d || !d->pclLink)
     return true;
+  if (d->bViewerGone.exchange(false))
+  {
+    // A viewer that has gone takes its temporary job and its half-sent file
+    // with it; nobody is left to stop or finish them.
+    StructMonitorFileFormat &stNone = *d->pstReceived;
+    stNone.eKind = MonitorFileFormat_None;
+    if (!d->clTempJob.empty() || d->bTempJobRuns)
+      Raw_Event_Receive_TempJob(stNone);
+    d->clTransfer.Raw_Drop();
+  }
   for (int i = 0; i < RecordsPerWakeUp; ++i)
   {
     StructMonitorFileFormat &stRecord = *d->pstReceived;
@@ -136,6 +161,94 @@ void COndavisScheduler::Raw_Event_Receive_Record(const StructMonitorFileFormat &
   default:
     break;
   }
+}
+
+namespace
+{
+QString RecordName(const StructMonitorFileFormat &stRecord)
+{
+  return stRecord.eKind == MonitorFileFormat_RecordCfg ? Text(stRecord.stRecordCfg.szName, MONITOR_TEXT_NAME)
+                                                       : QString();
+}
+} // namespace
+
+void COndavisScheduler::Raw_Event_Receive_TempJob(const StructMonitorFileFormat &stRecord)
+{
+  std::vector<StructMonitorFileFormat> &clList = d->clTempJob;
+  QString clstrRefusal;
+  bool bHeld = false;
+  if (stRecord.eKind == MonitorFileFormat_RecordCfg)
+  {
+    clList.assign(1, stRecord);
+    if (stRecord.stRecordCfg.RecordCfgType != RecordCfgType_Stop)
+      return; // waits for its assignment
+    Raw_TempJob_Stop();
+    d->bTempJobRuns = false;
+    Slot_Save_Status(QString(), RecordAction_Job, RecordResult_Ok);
+    Raw_Event_Receive_TempJob_Answer(false);
+    return;
+  }
+  if (stRecord.eKind == MonitorFileFormat_AssignRecord)
+  {
+    clList.push_back(stRecord);
+    const bool bMatches = clList.size() == 2 && clList[0].eKind == MonitorFileFormat_RecordCfg &&
+                          clList[0].stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY &&
+                          clList[1].stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY &&
+                          clList[1].stAssignRecord.RecordCfgNr == MONITOR_NR_TEMPORARY;
+    // The receiver's model and serial are not known here: its number and
+    // the configuration's name stand in for them.
+    const QString clstrSdr = QStringLiteral("SDR %1").arg(stRecord.stAssignRecord.SdrNr);
+    const QString clstrName = RecordName(clList.front());
+    if (!bMatches)
+      clstrRefusal = tr("%1Error: '%2:%3': Can not start record, mismatch in record information!")
+                         .arg(QStringLiteral("<ERROR>"), clstrSdr, clstrName);
+    else
+    {
+      if (d->pclLink)
+        d->pclLink->Set_Write_Control(LinkControlHold, 1);
+      bHeld = true;
+      if (Raw_TempJob_Start(clList[0].stRecordCfg, clList[1].stAssignRecord))
+      {
+        d->bTempJobRuns = true;
+        Slot_Save_Status(QString(), RecordAction_Job, RecordResult_Ok);
+        Raw_Event_Receive_TempJob_Answer(true);
+        return;
+      }
+      clstrRefusal = tr("%1Error: '%2:%3': Can not start record, SDR not found or present!")
+                         .arg(QStringLiteral("<ERROR>"), clstrSdr, clstrName);
+    }
+    clList.clear();
+    Slot_Save_Status(clstrRefusal, RecordAction_Job, RecordResult_Error);
+  }
+  if (bHeld && d->pclLink)
+    d->pclLink->Set_Write_Control(LinkControlHold, 0);
+
+  // A refusal, or anything else (the viewer gone): the stop record ends the
+  // temporary job and goes back to the viewer.
+  StructMonitorFileFormat &stStop = *d->pstTempStop;
+  std::memset(&stStop, 0, sizeof(stStop));
+  stStop.eKind = MonitorFileFormat_RecordCfg;
+  stStop.stRecordCfg.ulVersion = 1;
+  stStop.stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
+  stStop.stRecordCfg.tCfgTime = QDateTime::currentMSecsSinceEpoch();
+  stStop.stRecordCfg.RecordCfgType = RecordCfgType_Stop;
+  stStop.stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
+  Raw_Event_Receive_TempJob(stStop);
+}
+
+void COndavisScheduler::Raw_Event_Receive_TempJob_Answer(bool bHeld)
+{
+  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), 1);
+  if (d->pclLink)
+  {
+    // The viewer gets its records back (or the stop record) as one block.
+    if (!bHeld)
+      d->pclLink->Set_Write_Control(LinkControlHold, 1);
+    for (const StructMonitorFileFormat &stRecord : d->clTempJob)
+      d->pclLink->Write_Object(stRecord);
+    d->pclLink->Set_Write_Control(LinkControlHold, 0);
+  }
+  d->clTempJob.clear();
 }
 
 void COndavisScheduler::Raw_Event_Receive_ClearError()

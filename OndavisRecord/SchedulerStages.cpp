@@ -39,9 +39,14 @@ bool COndavisScheduler::Raw_Process_Events()
   return true;
 }
 
-// A temporary job needs the job list and the device table: until then the
-// viewer's temporary records are only logged.
-void COndavisScheduler::Raw_Event_Receive_TempJob(const StructMonitorFileFormat &) {}
+// The temporary job's place in the job list: until the job list and the
+// device table are here, no receiver is found for it and none runs.
+bool COndavisScheduler::Raw_TempJob_Start(const StructMonitorRecordCfg &, StructMonitorAssignRecord &)
+{
+  return false;
+}
+
+void COndavisScheduler::Raw_TempJob_Stop() {}
 
 void COndavisScheduler::Raw_Send_State() {}
 

@@ -97,7 +97,8 @@ public:
   }
   uint8_t Write_Object(const StructMonitorFileFormat &stRecord, QString * = nullptr) override
   {
-    clSent.push_back(stRecord.eKind);
+    clSent.push_back(stRecord);
+    clControls.emplace_back(-1, stRecord.eKind); // where in the sequence it went out
     return 0;
   }
   QString Set_Write_Control(int iControl, uint64_t ullValue) override
@@ -108,9 +109,10 @@ public:
 
   void Queue(const StructMonitorFileFormat &stRecord) { clIncoming.emplace_back(MONITOR_STREAM_OK, stRecord); }
   void QueueResult(uint8_t ucResult) { clIncoming.emplace_back(ucResult, StructMonitorFileFormat{}); }
+  void Disconnect() { emit Signal_Status(true, 1); }
 
   std::deque<std::pair<uint8_t, StructMonitorFileFormat>> clIncoming;
-  std::vector<int> clSent;
+  std::vector<StructMonitorFileFormat> clSent;
   std::vector<std::pair<int, uint64_t>> clControls;
 };
 
@@ -346,5 +348,98 @@ TEST_F(ViewerRecordsTest, ReadingStopsAfter64RecordsAndALinkThatIsNotOpenDropsTh
   EXPECT_EQ(m_clLink.clIncoming.size(), 1u) << "reading ends where the link is not open";
   m_clScheduler.Raw_Event_Receive();
   EXPECT_EQ(ReadAll(m_clstrConfig), QByteArray("kept")) << "the rest of a dropped transfer is ignored";
+}
+StructMonitorFileFormat TempRecordCfg(quint8 ucType)
+{
+  StructMonitorFileFormat stRecord;
+  std::memset(&stRecord, 0, sizeof(stRecord));
+  stRecord.eKind = MonitorFileFormat_RecordCfg;
+  stRecord.stRecordCfg.ulVersion = 1;
+  stRecord.stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
+  std::strcpy(stRecord.stRecordCfg.szName, "live view");
+  stRecord.stRecordCfg.RecordCfgType = ucType;
+  return stRecord;
+}
+
+StructMonitorFileFormat TempAssign(quint32 ulRecordCfgNr)
+{
+  StructMonitorFileFormat stRecord;
+  std::memset(&stRecord, 0, sizeof(stRecord));
+  stRecord.eKind = MonitorFileFormat_AssignRecord;
+  stRecord.stAssignRecord.ulVersion = 1;
+  stRecord.stAssignRecord.AssignRecordNr = MONITOR_NR_TEMPORARY;
+  stRecord.stAssignRecord.RecordCfgNr = ulRecordCfgNr;
+  stRecord.stAssignRecord.SdrNr = 12;
+  return stRecord;
+}
+
+// The viewer gets exactly one held block holding the stop record.
+void ExpectStopAnswer(const CFakeLink &clLink)
+{
+  using Controls = std::vector<std::pair<int, uint64_t>>;
+  ASSERT_GE(clLink.clControls.size(), 3u);
+  EXPECT_EQ(Controls(clLink.clControls.end() - 3, clLink.clControls.end()),
+            (Controls{{5, 1}, {-1, MonitorFileFormat_RecordCfg}, {5, 0}}));
+  ASSERT_EQ(clLink.clSent.size(), 1u);
+  const StructMonitorRecordCfg &stStop = clLink.clSent[0].stRecordCfg;
+  EXPECT_EQ(stStop.RecordCfgNr, MONITOR_NR_TEMPORARY);
+  EXPECT_EQ(stStop.RecordCfgType, RecordCfgType_Stop);
+  EXPECT_EQ(stStop.stStop.ulStopRecordCfgNr, MONITOR_NR_TEMPORARY);
+  EXPECT_GT(stStop.tCfgTime, 0);
+}
+
+TEST_F(ViewerRecordsTest, TemporaryJobThatCannotStartIsAnsweredWithAStopRecord)
+{
+  struct Case
+  {
+    const char *pszName;
+    std::vector<StructMonitorFileFormat> clRecords;
+    QString clstrError;
+  } const aCases[] = {
+      {"assignment without its configuration", {TempAssign(MONITOR_NR_TEMPORARY)},
+       QStringLiteral("Can not start record, mismatch in record information!")},
+      {"assignment naming another configuration", {TempRecordCfg(RecordCfgType_SpectrumCentre), TempAssign(4)},
+       QStringLiteral("Can not start record, mismatch in record information!")},
+      {"no such receiver", {TempRecordCfg(RecordCfgType_SpectrumCentre), TempAssign(MONITOR_NR_TEMPORARY)},
+       QStringLiteral("Can not start record, SDR not found or present!")},
+  };
+  for (const Case &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    g_clWarnings.clear();
+    m_clLink.clSent.clear();
+    m_clLink.clControls.clear();
+    Send(stCase.clRecords);
+    ExpectStopAnswer(m_clLink);
+    ASSERT_FALSE(g_clWarnings.empty());
+    EXPECT_TRUE(g_clWarnings.front().contains(stCase.clstrError)) << qPrintable(g_clWarnings.front());
+    EXPECT_TRUE(g_clWarnings.front().contains(QStringLiteral("<ERROR>Error: 'SDR 12:"))) << qPrintable(g_clWarnings.front());
+  }
+  // The stop status replaced the refusal: no standing job error is left.
+  QSettings clStatus(CRecordStatusFile::Raw_Path(), QSettings::IniFormat);
+  EXPECT_EQ(clStatus.value(QStringLiteral("LastAction")).toInt(), RecordAction_Job);
+  EXPECT_FALSE(clStatus.value(QStringLiteral("Message")).toString().contains(QStringLiteral("Can not start")));
+}
+
+TEST_F(ViewerRecordsTest, ViewerThatGoesEndsItsTemporaryJob)
+{
+  Send({TempRecordCfg(RecordCfgType_SpectrumCentre)});
+  EXPECT_TRUE(m_clLink.clSent.empty()) << "the configuration waits for its assignment";
+
+  m_clLink.Disconnect();
+  m_clScheduler.Raw_Event_Receive();
+  ExpectStopAnswer(m_clLink);
+
+  m_clLink.clSent.clear();
+  m_clScheduler.Raw_Event_Receive();
+  EXPECT_TRUE(m_clLink.clSent.empty()) << "nothing more to end";
+
+  // A stop configuration from the viewer is answered the same way.
+  m_clLink.clControls.clear();
+  StructMonitorFileFormat stStop = TempRecordCfg(RecordCfgType_Stop);
+  stStop.stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
+  stStop.stRecordCfg.tCfgTime = 1;
+  Send({stStop});
+  ExpectStopAnswer(m_clLink);
 }
 } // namespace
