@@ -48,6 +48,11 @@ public:
   // none. Owned by the caller, who keeps it until it attaches another.
   void Raw_Attach_Link(CVirtualMonitorFileFormat *pclLink);
 
+  // The callback of every job's evaluator (user value: the scheduler): a
+  // finished event goes to the viewer and into the result file. Worker thread.
+  static void Raw_Event_Callback(void *pUser, const StructMonitorFileFormat &stEvent,
+                                 const StructMonitorFileFormat *pstMeasurement);
+
   // Worker thread steps.
   bool Raw_Process_Commands();
   void Raw_WatchDog_Tick();
@@ -107,6 +112,8 @@ private:
   void Raw_TempJob_Stop();
   void Raw_Send_State();
   void Raw_Send_Status_Text(const QString &clstrText);
+  // Hands a record to the result saver for the hourly file.
+  void Raw_Save_Record(const StructMonitorFileFormat &stRecord);
   void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
 
   // Records from the viewer (SchedulerReceive.cpp).

@@ -273,6 +273,13 @@ void Raw_Events_Merge(std::vector<StructEventList> &clNewEvents, std::vector<Str
   }
 }
 
+void Raw_Close_Windows(CCardevoEvent &clEvent, qint64 tNow)
+{
+  CCardevoEvent::CLock clLock(clEvent);
+  if (clEvent.TimerWanted() && !clEvent.Raw_CheckAll(tNow - EVENT_CHECK_DELAY_MS))
+    clEvent.Raw_StopTimer();
+}
+
 QString Raw_Event_Description(const StructEventList &stEvent)
 {
   const StructMonitorEventCfg &stCfg = stEvent.stEventCfg;

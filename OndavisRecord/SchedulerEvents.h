@@ -40,6 +40,11 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
 void Raw_Events_Merge(std::vector<StructEventList> &clNewEvents, std::vector<StructEventList> &clActive,
                       const std::vector<StructEventJob> &clJobs, CCardevoEvent::EventCallback pCallback, void *pUser);
 
+// The evaluator's timed check, for a thread without an event loop (the
+// worker calls it from its watchdog tick): closes windows, periods and
+// pending events that ended EVENT_CHECK_DELAY_MS before tNow.
+void Raw_Close_Windows(CCardevoEvent &clEvent, qint64 tNow);
+
 // The description of an entry as the log shows it.
 QString Raw_Event_Description(const StructEventList &stEvent);
 // "<action>: <description>": level 0 information, 2 critical, others debug.

@@ -95,6 +95,17 @@ void COndavisScheduler::Raw_Attach_Link(CVirtualMonitorFileFormat *pclLink)
     connect(pclLink, &CVirtualMonitorFileFormat::Signal_Status, this, &COndavisScheduler::Slot_Raw_Link_Status);
 }
 
+void COndavisScheduler::Raw_Event_Callback(void *pUser, const StructMonitorFileFormat &stEvent,
+                                           const StructMonitorFileFormat *)
+{
+  auto *pclScheduler = static_cast<COndavisScheduler *>(pUser);
+  if (!pclScheduler || !pclScheduler->d || stEvent.eKind != MonitorFileFormat_Event)
+    return;
+  if (pclScheduler->d->pclLink)
+    pclScheduler->d->pclLink->Write_Object(stEvent);
+  pclScheduler->Raw_Save_Record(stEvent);
+}
+
 void COndavisScheduler::Slot_Raw_Link_Status(bool bWrite, uint ulStatus)
 {
   if (!d || !bWrite || ulStatus != 1)

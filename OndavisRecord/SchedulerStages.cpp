@@ -52,4 +52,6 @@ void COndavisScheduler::Raw_Send_State() {}
 
 void COndavisScheduler::Raw_Send_Status_Text(const QString &) {}
 
+void COndavisScheduler::Raw_Save_Record(const StructMonitorFileFormat &) {}
+
 void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &) const {}

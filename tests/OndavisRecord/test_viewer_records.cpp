@@ -10,6 +10,7 @@
 #include "RecordCodec.h"
 #include "RecordStatusFile.h"
 #include "RecordTypes.h"
+#include "SchedulerEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -441,5 +442,60 @@ TEST_F(ViewerRecordsTest, ViewerThatGoesEndsItsTemporaryJob)
   stStop.stRecordCfg.tCfgTime = 1;
   Send({stStop});
   ExpectStopAnswer(m_clLink);
+}
+// Finished events go to the viewer; a period that ends without a later
+// trigger is closed by the watchdog's check.
+TEST_F(ViewerRecordsTest, FinishedEventsReachTheLinkAndTheWatchdogClosesPeriods)
+{
+  StructMonitorRecordCfg stRecordCfg;
+  StructMonitorAssignRecord stAssignRecord;
+  std::memset(&stRecordCfg, 0, sizeof(stRecordCfg));
+  std::memset(&stAssignRecord, 0, sizeof(stAssignRecord));
+  stAssignRecord.AssignRecordNr = 30;
+  StructMonitorSdrInfo stSdr;
+  std::memset(&stSdr, 0, sizeof(stSdr));
+  stSdr.SdrNr = 5;
+  CCardevoEvent clEvent;
+  const std::vector<SchedulerEvents::StructEventJob> clJobs{{&stRecordCfg, &stAssignRecord, &stSdr, &clEvent}};
+  StructMonitorEventCfg stCfg;
+  std::memset(&stCfg, 0, sizeof(stCfg));
+  stCfg.EventCfgNr = 1;
+  stCfg.EventCfgType = EventCfgType_GpsLost;
+  StructMonitorAssignEvent stAssign;
+  std::memset(&stAssign, 0, sizeof(stAssign));
+  stAssign.AssignEventNr = 8;
+  stAssign.EventCfgNr = 1;
+  stAssign.SdrNr = 5;
+  stAssign.AssignRecordNr = 30;
+  stAssign.ucTriggerMode = AssignTrigger_Periodic;
+  stAssign.uTrigger.stPeriodic.ulPeriod = 60;
+  std::vector<StructMonitorSdrInfo> clSdrs{stSdr};
+  std::vector<StructEventList> clNew;
+  std::vector<StructEventList> clActive;
+  ASSERT_EQ(SchedulerEvents::Raw_Build_Events({stAssign}, {stCfg}, clSdrs, clJobs, clNew), QString());
+  SchedulerEvents::Raw_Events_Merge(clNew, clActive, clJobs, &COndavisScheduler::Raw_Event_Callback, &m_clScheduler);
+
+  const qint64 tMinute = 60000 * 28333334ll;
+  StructMonitorMeasurement stRecord;
+  std::memset(&stRecord, 0, sizeof(stRecord));
+  StructSpectrumAnalysis stAnalysis;
+  std::memset(&stAnalysis, 0, sizeof(stAnalysis));
+  const float afValues[4] = {-100, -100, -100, -100};
+  stAnalysis.pfValues = afValues;
+  stAnalysis.ulCount = 4;
+  stAnalysis.ullStart = 1000;
+  stAnalysis.ullStop = 5000;
+  stAnalysis.Clear();
+  clEvent.Raw_Evaluate(StructEventInput{EVENT_TEMPERATURE_NONE, 2, 1000}, stRecord, stAnalysis, tMinute + 5000);
+
+  SchedulerEvents::Raw_Close_Windows(clEvent, tMinute + 61000);
+  EXPECT_TRUE(m_clLink.clSent.empty()) << "the period is over, its grace time is not";
+  SchedulerEvents::Raw_Close_Windows(clEvent, tMinute + 62000);
+  ASSERT_EQ(m_clLink.clSent.size(), 1u);
+  EXPECT_EQ(m_clLink.clSent[0].eKind, MonitorFileFormat_Event);
+  EXPECT_EQ(m_clLink.clSent[0].stEvent.ulAssignEventNr, 8u);
+  EXPECT_EQ(m_clLink.clSent[0].stEvent.ulEventValue1, 5u) << "the receiver of the event";
+  CCardevoEvent::CLock clLock(clEvent);
+  EXPECT_FALSE(clEvent.TimerWanted()) << "nothing is pending any more";
 }
 } // namespace
