@@ -1,6 +1,9 @@
 #include "SchedulerEvents.h"
 
 #include "CCardevoEvent.h"
+#include "ZynDriver.h"
+
+#include <cstddef>
 
 #include <QCoreApplication>
 #include <cstring>
@@ -271,6 +274,19 @@ void Raw_Events_Merge(std::vector<StructEventList> &clNewEvents, std::vector<Str
     Raw_Event_Print(*it, QStringLiteral("Remove"), 0);
     it = clActive.erase(it);
   }
+}
+
+StructEventInput Raw_Event_Input(const StructZynRecordResult &stResult)
+{
+  // The GPS state is the byte behind the temperature (byte 59 of the result),
+  // the high byte of the reserved word on this little-endian platform.
+  static_assert(offsetof(StructZynRecordResult, usReserved) == 58, "GPS state at byte 59");
+  StructEventInput stInput;
+  const int8_t cDegrees = ZynDriverTemperatureDegrees(stResult.sTemperature);
+  stInput.sTemperature = cDegrees == ZYN_TEMPERATURE_DEGREES_NONE ? EVENT_TEMPERATURE_NONE : qint16(cDegrees);
+  stInput.ucGpsState = quint8(stResult.usReserved >> 8);
+  stInput.ulDurationMs = stResult.uiDurationMs;
+  return stInput;
 }
 
 void Raw_Close_Windows(CCardevoEvent &clEvent, qint64 tNow)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CCardevoEvent;
+struct StructZynRecordResult;
 
 namespace SchedulerEvents
 {
@@ -39,6 +40,11 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
 // the entries no job took.
 void Raw_Events_Merge(std::vector<StructEventList> &clNewEvents, std::vector<StructEventList> &clActive,
                       const std::vector<StructEventJob> &clJobs, CCardevoEvent::EventCallback pCallback, void *pUser);
+
+// What the evaluation reads of a driver result: the temperature in whole
+// degrees (the driver gives tenths, the event limits are degrees), the GPS
+// state byte and the duration.
+StructEventInput Raw_Event_Input(const StructZynRecordResult &stResult);
 
 // The evaluator's timed check, for a thread without an event loop (the
 // worker calls it from its watchdog tick): closes windows, periods and

@@ -4,6 +4,7 @@
 #include "SchedulerEvents.h"
 
 #include "CCardevoEvent.h"
+#include "ZynDriver.h"
 
 #include <QString>
 #include <cstring>
@@ -209,5 +210,31 @@ TEST_F(SchedulerEventsTest, DescriptionOfAnEntry)
   stOdd.stEventCfg.EventCfgType = 'x';
   stOdd.stAssignEvent.ucTriggerMode = 7;
   EXPECT_EQ(Raw_Event_Description(stOdd), QStringLiteral("<Unknown:120>'Room' is assigned"));
+}
+TEST(SchedulerEventInput, TemperatureInDegreesAndTheGpsByte)
+{
+  struct Case
+  {
+    qint16 sTenths;
+    quint16 usReserved;
+    qint16 sDegrees;
+    quint8 ucGps;
+  } const aCases[] = {{655, 0x0200, 65, 2},
+                      {-75, 0x0001, -7, 0},
+                      {ZYN_TEMPERATURE_NONE, 0xFF00, EVENT_TEMPERATURE_NONE, 255},
+                      {ZYN_TEMPERATURE_NONE_ALT, 0x0100, EVENT_TEMPERATURE_NONE, 1}};
+  for (const Case &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.sTenths);
+    StructZynRecordResult stResult;
+    std::memset(&stResult, 0, sizeof(stResult));
+    stResult.sTemperature = stCase.sTenths;
+    stResult.usReserved = stCase.usReserved;
+    stResult.uiDurationMs = 250;
+    const StructEventInput stInput = Raw_Event_Input(stResult);
+    EXPECT_EQ(stInput.sTemperature, stCase.sDegrees);
+    EXPECT_EQ(stInput.ucGpsState, stCase.ucGps);
+    EXPECT_EQ(stInput.ulDurationMs, 250u);
+  }
 }
 } // namespace
