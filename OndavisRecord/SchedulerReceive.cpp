@@ -9,6 +9,7 @@
 #include "QOndavisBasic.h"
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
+#include "SchedulerTokens.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -151,6 +152,7 @@ bool COndavisScheduler::Raw_Event_Receive()
 
 void COndavisScheduler::Raw_Event_Receive_Record(const StructMonitorFileFormat &stRecord)
 {
+  SchedulerTokens::Add(SchedulerTokens::Point_Received, stRecord.eKind);
   qInfo("%s", qUtf8Printable(ReceiveLine(stRecord)));
   switch (stRecord.eKind)
   {

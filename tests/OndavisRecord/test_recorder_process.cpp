@@ -295,5 +295,19 @@ TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
   EXPECT_EQ(Word(QSimpleToken::RingHeaderWords) & 0xFFFF0000u, 0x01010000u) << "the entry's start first";
   EXPECT_EQ(Word(QSimpleToken::RingHeaderWords + int(ulCount) - 1) & 0xFFFF0000u, 0x01020000u)
       << "the entry's end last";
+
+  // With a driver the worker runs and leaves its wake-ups (file 5) between.
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  const quint32 ulRun = Word(QSimpleToken::RingWordCount);
+  ASSERT_GE(ulRun, 3u);
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords) & 0xFFFF0000u, 0x01010000u) << "a new run starts at slot 0";
+  bool bWorker = false;
+  for (quint32 i = 1; i + 1 < ulRun; ++i)
+    bWorker = bWorker || (Word(QSimpleToken::RingHeaderWords + int(i)) >> 24) == 5;
+  EXPECT_TRUE(bWorker);
 }
 } // namespace
