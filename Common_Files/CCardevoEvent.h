@@ -226,6 +226,9 @@ public:
   // items are the watches, all of them StructEventItem. Takes the lock.
   void Raw_Evaluate(const StructEventInput &stInput, StructMonitorMeasurement &stRecord,
                     StructSpectrumAnalysis &stAnalysis, qint64 tNow);
+  // The job has stopped: every item's running state (windows, aggregate,
+  // counts, buckets, condition) is cleared and the checks stop. Takes the lock.
+  void Raw_Reset_Items();
   // Under the lock: closes windows, periods and pending events up to tTime;
   // true while anything is pending (the timer's work, for callers without a
   // running timer).

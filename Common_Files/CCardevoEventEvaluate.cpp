@@ -363,6 +363,25 @@ StructEventValues *CCardevoEvent::Raw_Count_Trigger(StructEventItem &stItem, boo
 
 // ---- evaluation ----------------------------------------------------------------
 
+void CCardevoEvent::Raw_Reset_Items()
+{
+  CLock clLock(*this);
+  for (const std::unique_ptr<StructEventWatch> &pWatch : m_clWatches)
+  {
+    auto *pstItem = static_cast<StructEventItem *>(pWatch.get());
+    if (!pstItem)
+      continue;
+    Raw_ClearCollected(*pstItem);
+    pstItem->stTrigger.eKind = MonitorFileFormat_None;
+    pstItem->ulDurationSum = 0;
+    pstItem->ucActive = 0;
+    pstItem->ucValuesValid = 0;
+    ClearValues(pstItem->stAccumulator);
+    pstItem->ullBucketPhase = 0;
+  }
+  Raw_StopTimer();
+}
+
 void CCardevoEvent::Raw_Evaluate(const StructEventInput &stInput, StructMonitorMeasurement &stRecord,
                                  StructSpectrumAnalysis &stAnalysis, qint64 tNow)
 {

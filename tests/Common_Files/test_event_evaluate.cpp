@@ -198,6 +198,24 @@ TEST_F(EventEvaluateTest, ConditionEndingBeforeTheThresholdLosesItsValues)
   EXPECT_EQ(stItem.ulDurationSum, 0u);
 }
 
+TEST_F(EventEvaluateTest, JobStopClearsRunningStateButKeepsTheItems)
+{
+  StructEventItem &stItem = Add(' ', AssignTrigger_Always, 5000);
+  stItem.stEventCfg.stTemperature.lUpperLimit = 50;
+  for (int i = 1; i <= 4; ++i)
+    Evaluate(g_tBase + i * 1000, 70);
+  m_clEvent.Raw_Reset_Items();
+  {
+    CCardevoEvent::CLock clLock(m_clEvent);
+    EXPECT_EQ(m_clEvent.Watches().size(), 1u);
+    EXPECT_FALSE(m_clEvent.TimerWanted());
+  }
+  EXPECT_EQ(stItem.ucActive, 0);
+  EXPECT_EQ(stItem.stTrigger.eKind, MonitorFileFormat_None);
+  Evaluate(g_tBase + 5000, 70);
+  EXPECT_TRUE(m_clEvents.empty()) << "the threshold counts again from the stop";
+}
+
 TEST_F(EventEvaluateTest, PeriodicWindowEmitsOnlyWithEnoughTriggers)
 {
   StructEventItem &stItem = Add('!', AssignTrigger_Periodic);
