@@ -319,8 +319,8 @@ int CAlignmentFile::ReadDataset(StructStream &stStream, StructAlignDataset &stDa
   quint8 aucCrc[4];
   if (!TakeBytes(stStream, m_aucRecord, usLength) || !TakeBytes(stStream, aucCrc, 4))
     return AlignError_File;
-  const quint32 ulStored = quint32(aucCrc[0]) | (quint32(aucCrc[1]) << 8) | (quint32(aucCrc[2]) << 16) |
-                           (quint32(aucCrc[3]) << 24);
+  const quint32 ulStored =
+      quint32(aucCrc[0]) | (quint32(aucCrc[1]) << 8) | (quint32(aucCrc[2]) << 16) | (quint32(aucCrc[3]) << 24);
   if (usLength != 0 && Crc32(m_aucRecord, usLength) != ulStored)
     return AlignError_Crc;
   m_sRecordLength = qint16(usLength);

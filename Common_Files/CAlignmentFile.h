@@ -70,7 +70,7 @@ constexpr unsigned ALIGN_NAME = 128;
 struct StructAlignPoint
 {
   qint16 sGain;
-  qint16 sValue; // carried unchanged
+  qint16 sValue;      // carried unchanged
   qint16 sReference;  // hundredths of a dB
   qint16 sCorrection; // hundredths of a dB, added to every bin
 };

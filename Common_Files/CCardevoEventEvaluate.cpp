@@ -17,10 +17,9 @@ qint64 EventBucketLength(quint64 ullWindow)
   {
     quint64 ullUpTo;
     qint64 llLength;
-  } s_astTable[] = {{30000, 1000},         {60000, 2000},         {150000, 5000},      {300000, 10000},
-                    {450000, 15000},       {600000, 20000},       {900000, 30000},     {1800000, 60000},
-                    {3600000, 120000},     {9000000, 300000},     {18000000, 600000},  {54000000, 1800000},
-                    {108000000, 3600000}};
+  } s_astTable[] = {{30000, 1000},      {60000, 2000},       {150000, 5000},      {300000, 10000},   {450000, 15000},
+                    {600000, 20000},    {900000, 30000},     {1800000, 60000},    {3600000, 120000}, {9000000, 300000},
+                    {18000000, 600000}, {54000000, 1800000}, {108000000, 3600000}};
   for (const auto &stRow : s_astTable)
     if (ullWindow <= stRow.ullUpTo)
       return stRow.llLength;
@@ -72,13 +71,14 @@ int StructSpectrumAnalysis::Compute()
     stArray.FindCarriers(ullStart, fNoise, stList);
     ulPeaksFound = stList.ulFound;
   }
-  const auto Level = [&](const StructAnalysisBand &stBand)
-  { return stArray.BandLevel(ullStart, StructFrequencyBand{stBand.ullCenter, stBand.ulWidth}); };
+  const auto Level = [&](const StructAnalysisBand &stBand) {
+    return stArray.BandLevel(ullStart, StructFrequencyBand{stBand.ullCenter, stBand.ulWidth});
+  };
   for (quint32 i = 0; i < ulSnrCount && ucSnrValid; ++i)
   {
     const float fLevel = Level(astSnr[i]);
-    astSnr[i].fLevel = (fLevel == MONITOR_LEVEL_MISSING || fNoise == MONITOR_LEVEL_MISSING) ? MONITOR_LEVEL_MISSING
-                                                                                            : fLevel - fNoise;
+    astSnr[i].fLevel =
+        (fLevel == MONITOR_LEVEL_MISSING || fNoise == MONITOR_LEVEL_MISSING) ? MONITOR_LEVEL_MISSING : fLevel - fNoise;
   }
   for (quint32 i = 0; i < ulPowerCount && ucPowerValid; ++i)
     astPower[i].fLevel = Level(astPower[i]);
@@ -119,8 +119,8 @@ bool CCardevoEvent::Raw_Prepare_Analysis(StructSpectrumAnalysis &stAnalysis)
       const quint64 ullStop = qMax(stCfg.stLevel.ullFreqStop, ullStart);
       pstItem->ulAnalysisIndex = stAnalysis.ulPowerCount;
       stAnalysis.astPower[stAnalysis.ulPowerCount++] =
-          StructAnalysisBand{ullStart + (ullStop - ullStart) / 2, quint32(qMin<quint64>(ullStop - ullStart, UINT32_MAX)),
-                             MONITOR_LEVEL_MISSING};
+          StructAnalysisBand{ullStart + (ullStop - ullStart) / 2,
+                             quint32(qMin<quint64>(ullStop - ullStart, UINT32_MAX)), MONITOR_LEVEL_MISSING};
       stAnalysis.ucPowerValid = 1;
       bAnyEvent = true;
       break;
@@ -309,8 +309,8 @@ StructEventValues *CCardevoEvent::Raw_Count_Trigger(StructEventItem &stItem, boo
         return nullptr;
       const qint64 llLength = EventBucketLength(ullWindow);
       stCollected.tSlotWidth = llLength;
-      stCollected.ulSlotCount = quint32(qMin<quint64>((ullWindow + quint64(llLength) - 1) / quint64(llLength),
-                                                     EVENT_WATCH_SLOTS));
+      stCollected.ulSlotCount =
+          quint32(qMin<quint64>((ullWindow + quint64(llLength) - 1) / quint64(llLength), EVENT_WATCH_SLOTS));
       stCollected.ulCurrentSlot = 0;
       stItem.ullBucketPhase = quint64(tNow % llLength);
     }
@@ -325,8 +325,8 @@ StructEventValues *CCardevoEvent::Raw_Count_Trigger(StructEventItem &stItem, boo
         if (!bWasActive)
           return nullptr;
         stCollected.tSlotWidth = llLength;
-        stCollected.ulSlotCount = quint32(
-            qMin<quint64>((ullWindow + quint64(llLength) - 1) / quint64(llLength), EVENT_WATCH_SLOTS));
+        stCollected.ulSlotCount =
+            quint32(qMin<quint64>((ullWindow + quint64(llLength) - 1) / quint64(llLength), EVENT_WATCH_SLOTS));
         stCollected.ulCurrentSlot = 0;
         stItem.ullBucketPhase = quint64(tNow % llLength);
       }

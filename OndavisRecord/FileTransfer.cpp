@@ -50,12 +50,11 @@ CFileTransfer::EnumResult CFileTransfer::Raw_Segment(const StructMonitorFile &st
     Raw_Drop();
     const quint16 usMax = MaxSegments(stSegment.ucFileType);
     if (usMax == 0)
-      return Raw_Refuse(QCoreApplication::translate("COndavisScheduler",
-                                                    "Error: File transmission: Unsupported usDataSize %1.")
-                            .arg(stSegment.usDataSize));
-    if (stSegment.usSegmentCount > usMax)
       return Raw_Refuse(
-          QCoreApplication::translate("COndavisScheduler", "Error: File transmission: LocalCfg to big."));
+          QCoreApplication::translate("COndavisScheduler", "Error: File transmission: Unsupported usDataSize %1.")
+              .arg(stSegment.usDataSize));
+    if (stSegment.usSegmentCount > usMax)
+      return Raw_Refuse(QCoreApplication::translate("COndavisScheduler", "Error: File transmission: LocalCfg to big."));
   }
   else
   {

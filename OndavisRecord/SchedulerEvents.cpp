@@ -3,9 +3,8 @@
 #include "CCardevoEvent.h"
 #include "ZynDriver.h"
 
-#include <cstddef>
-
 #include <QCoreApplication>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -151,8 +150,8 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
     stEntry.stAssignEvent = stAssign;
     const quint8 ucType = pstCfg->EventCfgType;
     const bool bReceiverEvent =
-        ucType == EventCfgType_GpsLost || (ucType == EventCfgType_Temperature && pstCfg->stTemperature.ucOpen >= 5 &&
-                                           pstCfg->stTemperature.ucOpen <= 7);
+        ucType == EventCfgType_GpsLost ||
+        (ucType == EventCfgType_Temperature && pstCfg->stTemperature.ucOpen >= 5 && pstCfg->stTemperature.ucOpen <= 7);
     if (bReceiverEvent)
     {
       if (nSdr == clSdrInfos.size())
@@ -232,7 +231,7 @@ void Raw_Events_Merge(std::vector<StructEventList> &clNewEvents, std::vector<Str
         pstFound->stEventCfg = stEntry.stEventCfg;
         // The running trigger mode stays as the item was created with.
         const quint8 ucMode = (stEntry.ulStatus & EVENT_STATUS_NEW) ? stEntry.stAssignEvent.ucTriggerMode
-                                                                   : pstFound->stAssignEvent.ucTriggerMode;
+                                                                    : pstFound->stAssignEvent.ucTriggerMode;
         pstFound->stAssignEvent = stEntry.stAssignEvent;
         pstFound->stAssignEvent.ucTriggerMode = ucMode;
         pstFound->ucReportFlags = quint8((stEntry.ucContent & EVENT_CONTENT_SDR ? EVENT_REPORT_SDR : 0) |
@@ -246,8 +245,8 @@ void Raw_Events_Merge(std::vector<StructEventList> &clNewEvents, std::vector<Str
       }
       else
         clActive.push_back(stEntry);
-      Raw_Event_Print(stEntry, (stEntry.ulStatus & EVENT_STATUS_NEW) ? QStringLiteral("New") : QStringLiteral("Running"),
-                      0);
+      Raw_Event_Print(stEntry,
+                      (stEntry.ulStatus & EVENT_STATUS_NEW) ? QStringLiteral("New") : QStringLiteral("Running"), 0);
     }
     CCardevoEvent::CLock clLock(clEvent);
     CCardevoEvent::WatchList &clWatches = clEvent.Watches();
@@ -339,8 +338,7 @@ QString Raw_Event_Description(const StructEventList &stEvent)
 
 void Raw_Event_Print(const StructEventList &stEvent, const QString clstrAction, const signed char cLevel)
 {
-  const QByteArray clLine =
-      QStringLiteral("%1: %2").arg(clstrAction, Raw_Event_Description(stEvent)).toUtf8();
+  const QByteArray clLine = QStringLiteral("%1: %2").arg(clstrAction, Raw_Event_Description(stEvent)).toUtf8();
   if (cLevel == 0)
     qInfo("%s", clLine.constData());
   else if (cLevel == 2)

@@ -1,9 +1,8 @@
 // Records from the viewer, read on the worker: files sent in segments (the
 // location settings, the device configuration, alignment tables), the
 // clear-error command, and the temporary job. Everything else is logged.
-#include "COndavisScheduler.h"
-
 #include "CAlignmentFile.h"
+#include "COndavisScheduler.h"
 #include "CVirtualMonitorFileFormat.h"
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
@@ -310,8 +309,8 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
     Raw_Check_Alignment_File();
     break;
   default:
-    qWarning("%s", qUtf8Printable(tr("Error: File transmission: Unsupported file type %1.")
-                                      .arg(d->clTransfer.FileType())));
+    qWarning("%s",
+             qUtf8Printable(tr("Error: File transmission: Unsupported file type %1.").arg(d->clTransfer.FileType())));
     break;
   }
 }
@@ -344,8 +343,10 @@ bool ReplaceWithBackup(const QString &clstrPath, const QByteArray &clData)
 
 void CanNotSave(const QString &clstrPath)
 {
-  qWarning("%s", qUtf8Printable(COndavisScheduler::tr("%1File transmission: Can not save '%2'")
-                                    .arg(QStringLiteral("<ERROR>"), clstrPath)));
+  qWarning(
+      "%s",
+      qUtf8Printable(
+          COndavisScheduler::tr("%1File transmission: Can not save '%2'").arg(QStringLiteral("<ERROR>"), clstrPath)));
 }
 } // namespace
 
@@ -383,9 +384,10 @@ bool COndavisScheduler::Raw_Check_Alignment_File()
     StructAlignTableList stList;
     const int iResult = clReader.Read(QFile::encodeName(clTemp.fileName()).constData(), stList);
     CAlignmentFile::ClearList(stList);
-    const QString clstrName = (iResult == AlignError_Ok && clReader.SdrType() < QOndavisBasic::clAlignmentFileNames.size())
-                                  ? QOndavisBasic::clAlignmentFileNames.at(clReader.SdrType())
-                                  : QString();
+    const QString clstrName =
+        (iResult == AlignError_Ok && clReader.SdrType() < QOndavisBasic::clAlignmentFileNames.size())
+            ? QOndavisBasic::clAlignmentFileNames.at(clReader.SdrType())
+            : QString();
     if (iResult != AlignError_Ok)
       qWarning("File transmission: alignment table refused (%d)", iResult);
     if (!clstrName.isEmpty())

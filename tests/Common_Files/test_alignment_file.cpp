@@ -31,8 +31,8 @@ QByteArray Framed(quint8 ucVersion, const QByteArray &clPayload, int iCrcDelta =
   clOut.append(char(ucVersion));
   PutLe16(clOut, quint16(clPayload.size()));
   clOut.append(clPayload);
-  const quint8 ucCrc = CAlignmentFile::Crc8(reinterpret_cast<const quint8 *>(clPayload.constData()),
-                                            size_t(clPayload.size()));
+  const quint8 ucCrc =
+      CAlignmentFile::Crc8(reinterpret_cast<const quint8 *>(clPayload.constData()), size_t(clPayload.size()));
   clOut.append(char(quint8(ucCrc + iCrcDelta)));
   return clOut;
 }
@@ -56,8 +56,8 @@ QByteArray ReceiverPayload(const QByteArray &clName, qint64 llTime, quint8 ucAll
   return clPayload;
 }
 
-QByteArray Receiver(const QByteArray &clName, qint64 llTime, quint8 ucAllocated, quint8 ucPresent,
-                    quint8 ucVersion = 5, int iCrcDelta = 0)
+QByteArray Receiver(const QByteArray &clName, qint64 llTime, quint8 ucAllocated, quint8 ucPresent, quint8 ucVersion = 5,
+                    int iCrcDelta = 0)
 {
   return Framed(ucVersion, ReceiverPayload(clName, llTime, ucAllocated, ucPresent), iCrcDelta);
 }
@@ -312,8 +312,8 @@ TEST_F(AlignmentFileTest, CorruptFilesAreRefusedWithTheirCodeAndLeaveNoTables)
        AlignError_Internal},
       {"receiver cut", clHeader + clReceiver.left(100), AlignError_Internal},
       {"dataset CRC", clHeader + clReceiver + Dataset(DatasetPayload(2, 2, 2), 1), AlignError_Crc},
-      {"dataset whose CRC computes to 0 with another stored",
-       clHeader + clReceiver + Dataset(QByteArray(10, '\0'), 5), AlignError_Crc},
+      {"dataset whose CRC computes to 0 with another stored", clHeader + clReceiver + Dataset(QByteArray(10, '\0'), 5),
+       AlignError_Crc},
       {"dataset length 0x4000", clHeader + clReceiver + clDatasetTooLong, AlignError_Internal},
       {"dataset cut", clHeader + clReceiver + clSet.left(clSet.size() - 2), AlignError_File},
       {"dataset missing", clHeader + clReceiver, AlignError_Internal},

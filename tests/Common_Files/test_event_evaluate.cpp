@@ -30,7 +30,8 @@ protected:
     m_clEvent.SetCallback(&EventEvaluateTest::Received, this);
   }
 
-  static void Received(void *pUser, const StructMonitorFileFormat &stEvent, const StructMonitorFileFormat *pstMeasurement)
+  static void Received(void *pUser, const StructMonitorFileFormat &stEvent,
+                       const StructMonitorFileFormat *pstMeasurement)
   {
     auto *pTest = static_cast<EventEvaluateTest *>(pUser);
     pTest->m_clEvents.push_back(stEvent.stEvent);
@@ -74,8 +75,7 @@ protected:
       m_afSpectrum[i] = fLevel;
   }
 
-  void Evaluate(qint64 tNow, qint16 sTemperature = EVENT_TEMPERATURE_NONE, quint8 ucGps = 0,
-                quint32 ulDuration = 1000)
+  void Evaluate(qint64 tNow, qint16 sTemperature = EVENT_TEMPERATURE_NONE, quint8 ucGps = 0, quint32 ulDuration = 1000)
   {
     std::memset(&m_stAnalysis, 0, sizeof(m_stAnalysis));
     m_stAnalysis.pfValues = m_afSpectrum.data();
@@ -104,8 +104,12 @@ TEST(EventBuckets, LengthAndCountFollowTheWindow)
     quint64 ullWindow;
     qint64 llLength;
     quint64 ullCount;
-  } const aCases[] = {{1, 1000, 1},          {30000, 1000, 30},          {30001, 2000, 16},
-                      {45000, 2000, 23},     {108000000, 3600000, 30},   {108000001, 3600001, 30},
+  } const aCases[] = {{1, 1000, 1},
+                      {30000, 1000, 30},
+                      {30001, 2000, 16},
+                      {45000, 2000, 23},
+                      {108000000, 3600000, 30},
+                      {108000001, 3600001, 30},
                       {4294967295u, 143165577, 30}};
   for (const Case &stCase : aCases)
   {

@@ -1,9 +1,8 @@
 // Event assignments of the device configuration: entries built from the
 // configuration records, their hand-over to the jobs' evaluators across
 // reloads, and the log description of an entry.
-#include "SchedulerEvents.h"
-
 #include "CCardevoEvent.h"
+#include "SchedulerEvents.h"
 #include "ZynDriver.h"
 
 #include <QString>
@@ -122,18 +121,20 @@ TEST_F(SchedulerEventsTest, FaultyAssignmentsFailTheLoadWithTheirText)
        {Assign(9, 3, 0, 0)},
        QStringLiteral("Error: Event does not assign SDR (9)!")},
       {"window of 0 ms",
-       {[] {
-         StructMonitorAssignEvent stAssign = Assign(9, 1, 0, 30, AssignTrigger_Window);
-         stAssign.uTrigger.stWindow.ulWindow = 0;
-         return stAssign;
-       }()},
+       {[]
+        {
+          StructMonitorAssignEvent stAssign = Assign(9, 1, 0, 30, AssignTrigger_Window);
+          stAssign.uTrigger.stWindow.ulWindow = 0;
+          return stAssign;
+        }()},
        QStringLiteral("Error: Event assignment without a trigger window (9)!")},
       {"period of 0 s",
-       {[] {
-         StructMonitorAssignEvent stAssign = Assign(9, 1, 0, 30, AssignTrigger_Periodic);
-         stAssign.uTrigger.stPeriodic.ulPeriod = 0;
-         return stAssign;
-       }()},
+       {[]
+        {
+          StructMonitorAssignEvent stAssign = Assign(9, 1, 0, 30, AssignTrigger_Periodic);
+          stAssign.uTrigger.stPeriodic.ulPeriod = 0;
+          return stAssign;
+        }()},
        QStringLiteral("Error: Event assignment without a trigger period (9)!")},
   };
   for (const Case &stCase : aCases)
@@ -196,8 +197,8 @@ TEST_F(SchedulerEventsTest, ReloadKeepsRunningItemsAndRemovesDroppedOnes)
 
 TEST_F(SchedulerEventsTest, DescriptionOfAnEntry)
 {
-  ASSERT_EQ(Build({Assign(10, 1, 0, 30), Assign(11, 2, 5, 0, AssignTrigger_Window), Assign(12, 4, 0, 0,
-                                                                                           AssignTrigger_Periodic)}),
+  ASSERT_EQ(Build({Assign(10, 1, 0, 30), Assign(11, 2, 5, 0, AssignTrigger_Window),
+                   Assign(12, 4, 0, 0, AssignTrigger_Periodic)}),
             QString());
   m_clNew[0].stEventCfg.stLevel.ulMinDuration = 1500;
   EXPECT_EQ(Raw_Event_Description(m_clNew[0]),

@@ -128,9 +128,12 @@ TEST(FileTransfer, LimitsOrderAndCrc)
   };
   const QByteArray clConfig = Pattern(30 * 4096, 'a');
   const std::vector<StructMonitorFileFormat> clThirty = Segments(MonitorFileType_DeviceConfig, clConfig);
-  const std::vector<StructMonitorFileFormat> clThirtyOne = Segments(MonitorFileType_DeviceConfig, Pattern(30 * 4096 + 1, 'b'));
-  const std::vector<StructMonitorFileFormat> clFour = Segments(MonitorFileType_LocationSettings, Pattern(4 * 4096, 'c'));
-  const std::vector<StructMonitorFileFormat> clBadCrc = Segments(MonitorFileType_LocationSettings, Pattern(100, 'd'), 1);
+  const std::vector<StructMonitorFileFormat> clThirtyOne =
+      Segments(MonitorFileType_DeviceConfig, Pattern(30 * 4096 + 1, 'b'));
+  const std::vector<StructMonitorFileFormat> clFour =
+      Segments(MonitorFileType_LocationSettings, Pattern(4 * 4096, 'c'));
+  const std::vector<StructMonitorFileFormat> clBadCrc =
+      Segments(MonitorFileType_LocationSettings, Pattern(100, 'd'), 1);
   const std::vector<StructMonitorFileFormat> clStatus = Segments(MonitorFileType_StatusText, Pattern(4096, 'e'));
 
   CFileTransfer clTransfer;
@@ -260,7 +263,8 @@ TEST_F(ViewerRecordsTest, RefusedTransfersChangeNothing)
   WriteAll(m_clstrConfig, "kept");
   QFile::remove(m_clstrConfig + QStringLiteral(".bak"));
   const std::vector<StructMonitorFileFormat> clGood = Segments(MonitorFileType_DeviceConfig, Pattern(3 * 4096, 'z'));
-  const std::vector<StructMonitorFileFormat> clTooMany = Segments(MonitorFileType_DeviceConfig, Pattern(31 * 4096, 'q'));
+  const std::vector<StructMonitorFileFormat> clTooMany =
+      Segments(MonitorFileType_DeviceConfig, Pattern(31 * 4096, 'q'));
   struct Case
   {
     const char *pszName;
@@ -301,9 +305,8 @@ TEST_F(ViewerRecordsTest, AlignmentTablesAreCheckedBeforeTheyAreInstalled)
                   .entryList({QStringLiteral("*.ad")}, QDir::Files)
                   .contains(QStringLiteral("OndavisDriver_Airspy.ad")));
   EXPECT_EQ(QDir(QOndavisBasic::GetSettingsFile(QString())).entryList({QStringLiteral("*.ad")}, QDir::Files).size(), 1);
-  EXPECT_TRUE(QDir(OndavisPlatform::UserTempFolder())
-                  .entryList({QStringLiteral("temp_alignment_*")}, QDir::Files)
-                  .isEmpty())
+  EXPECT_TRUE(
+      QDir(OndavisPlatform::UserTempFolder()).entryList({QStringLiteral("temp_alignment_*")}, QDir::Files).isEmpty())
       << "no temporary table is left behind";
 }
 
@@ -397,11 +400,14 @@ TEST_F(ViewerRecordsTest, TemporaryJobThatCannotStartIsAnsweredWithAStopRecord)
     std::vector<StructMonitorFileFormat> clRecords;
     QString clstrError;
   } const aCases[] = {
-      {"assignment without its configuration", {TempAssign(MONITOR_NR_TEMPORARY)},
+      {"assignment without its configuration",
+       {TempAssign(MONITOR_NR_TEMPORARY)},
        QStringLiteral("Can not start record, mismatch in record information!")},
-      {"assignment naming another configuration", {TempRecordCfg(RecordCfgType_SpectrumCentre), TempAssign(4)},
+      {"assignment naming another configuration",
+       {TempRecordCfg(RecordCfgType_SpectrumCentre), TempAssign(4)},
        QStringLiteral("Can not start record, mismatch in record information!")},
-      {"no such receiver", {TempRecordCfg(RecordCfgType_SpectrumCentre), TempAssign(MONITOR_NR_TEMPORARY)},
+      {"no such receiver",
+       {TempRecordCfg(RecordCfgType_SpectrumCentre), TempAssign(MONITOR_NR_TEMPORARY)},
        QStringLiteral("Can not start record, SDR not found or present!")},
   };
   for (const Case &stCase : aCases)
@@ -414,7 +420,8 @@ TEST_F(ViewerRecordsTest, TemporaryJobThatCannotStartIsAnsweredWithAStopRecord)
     ExpectStopAnswer(m_clLink);
     ASSERT_FALSE(g_clWarnings.empty());
     EXPECT_TRUE(g_clWarnings.front().contains(stCase.clstrError)) << qPrintable(g_clWarnings.front());
-    EXPECT_TRUE(g_clWarnings.front().contains(QStringLiteral("<ERROR>Error: 'SDR 12:"))) << qPrintable(g_clWarnings.front());
+    EXPECT_TRUE(g_clWarnings.front().contains(QStringLiteral("<ERROR>Error: 'SDR 12:")))
+        << qPrintable(g_clWarnings.front());
   }
   // The stop status replaced the refusal: no standing job error is left.
   QSettings clStatus(CRecordStatusFile::Raw_Path(), QSettings::IniFormat);
