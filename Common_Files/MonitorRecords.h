@@ -10,6 +10,8 @@
 
 #include "MonitorRecords_Config.h"
 #include "MonitorRecords_Control.h"
+#include "MonitorRecords_Event.h"
+#include "MonitorRecords_Measurement.h"
 #include "MonitorRecords_SdrInfo.h"
 
 #include <cfloat>
@@ -51,8 +53,12 @@ struct StructMonitorFileFormat
     StructMonitorSdrInfo stSdrInfo;           // 4
     StructMonitorAssignRecord stAssignRecord; // 5
     StructMonitorAssignEvent stAssignEvent;   // 6
+    StructMonitorMeasurement stMeasurement;   // 7
+    StructMonitorEvent stEvent;               // 8, 9
     StructMonitorBlock stBlock;               // 13
     StructMonitorFile stFile;                 // 14
     StructMonitorCmd stCmd;                   // 15
   };
 };
+// One size for all kinds, set by the measurement record.
+static_assert(sizeof(StructMonitorFileFormat) == 20464, "record object size");

@@ -21,7 +21,12 @@
 //
 // A stream reader with its own frame loop uses Record_Parse_FrameHeader,
 // Record_Crc32 and Record_Decode_Payload, which share the frame-type table
-// with Record_Decode_Frame.
+// with Record_Decode_Frame; a writer of block frames (type 0, flags 1) uses
+// Record_Write_FrameHeader. The shortened 8-bit measurement frames are
+// written with Record_Encode_Measurement26/27/28 directly.
+//
+// Record types: MonitorRecords*.h. RecordBytes.h and RecordCodecInternal.h
+// belong to the codec's own sources.
 //
 // Frame: 10-byte header (big-endian u32 total length 11..0xFFFFFF, u8 frame
 // type, u8 flags, big-endian u32 CRC-32/JAMCRC of the payload), then the
@@ -131,6 +136,19 @@ uint32_t Record_Encode_EventCfg22(const StructMonitorEventCfg &stRecord, uint8_t
 uint32_t Record_Encode_EventCfg45(const StructMonitorEventCfg &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
 uint32_t Record_Encode_AssignRecord24(const StructMonitorAssignRecord &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
 uint32_t Record_Encode_AssignEvent25(const StructMonitorAssignEvent &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_SdrInfo44(const StructMonitorSdrInfo &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+// Measurements: the caller's frame type decides the layout; Record_Encode_ByKind
+// uses 41, 42, 43, 29, 30 by sub-kind. Every encoder writes version >= 3.
+uint32_t Record_Encode_Measurement41(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement26(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement42(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement27(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement43(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement28(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement29(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_Measurement30(const StructMonitorMeasurement &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_EventData31(const StructMonitorEvent &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
+uint32_t Record_Encode_EventDebug32(const StructMonitorEvent &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
 uint32_t Record_Encode_Block38(const StructMonitorBlock &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
 uint32_t Record_Encode_File39(const StructMonitorFile &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
 uint32_t Record_Encode_Cmd40(const StructMonitorCmd &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
@@ -153,6 +171,29 @@ uint32_t Record_Decode_EventCfg21(StructMonitorEventCfg &stRecord, const uint8_t
 uint32_t Record_Decode_EventCfg45(StructMonitorEventCfg &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_AssignRecord24(StructMonitorAssignRecord &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_AssignEvent25(StructMonitorAssignEvent &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_SdrInfo44(StructMonitorSdrInfo &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+// Type 23: the older receiver record, returned as a version-2 record.
+uint32_t Record_Decode_SdrInfo23(StructMonitorSdrInfo &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+// Measurements: _V3 for payload versions >= 3, _V2 for versions 1 and 2.
+// Record_Decode_Payload picks one by the first four payload bytes.
+uint32_t Record_Decode_Measurement41_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement41_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement26_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement26_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement42_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement42_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement27_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement27_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement43_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement43_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement28_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement28_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement29_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement29_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement30_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+uint32_t Record_Decode_Measurement30_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+// Both event frame types; the caller sets the kind.
+uint32_t Record_Decode_EventData(StructMonitorEvent &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Block38(StructMonitorBlock &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_File39(StructMonitorFile &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Cmd40(StructMonitorCmd &stRecord, const uint8_t *pPayload, uint32_t ulLength);

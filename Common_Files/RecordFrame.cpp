@@ -29,6 +29,22 @@ uint32_t DecodeInto(StructMonitorFileFormat &stRecord, const uint8_t *pPayload, 
   return Decode(stRecord.*Member, pPayload, ulLength);
 }
 
+// Measurements: the payload's version picks the old or the new layout.
+template <uint32_t (*DecodeOld)(StructMonitorMeasurement &, const uint8_t *, uint32_t),
+          uint32_t (*DecodeNew)(StructMonitorMeasurement &, const uint8_t *, uint32_t)>
+uint32_t DecodeMeasurement(StructMonitorFileFormat &stRecord, const uint8_t *pPayload, uint32_t ulLength)
+{
+  constexpr uint32_t MEASUREMENT_HEAD_MIN = 62;
+  if (ulLength < MEASUREMENT_HEAD_MIN)
+    return RECORD_RESULT_NEED_MORE;
+  const uint32_t ulVersion =
+      (uint32_t(pPayload[0]) << 24) | (uint32_t(pPayload[1]) << 16) | (uint32_t(pPayload[2]) << 8) | pPayload[3];
+  return ulVersion < MEASUREMENT_VERSION ? DecodeOld(stRecord.stMeasurement, pPayload, ulLength)
+                                         : DecodeNew(stRecord.stMeasurement, pPayload, ulLength);
+}
+#define MEASUREMENT_DECODER(Type)                                                                                      \
+  &DecodeMeasurement<&Record_Decode_Measurement##Type##_V2, &Record_Decode_Measurement##Type##_V3>
+
 #define RECORD_DECODER(Member, Func)                                                                                   \
   &DecodeInto<decltype(StructMonitorFileFormat::Member), &Func, &StructMonitorFileFormat::Member>
 
@@ -67,16 +83,16 @@ const StructFrameTypeEntry *FrameTypeEntry(uint8_t ucFrameType)
       /* 20 */ {MonitorFileFormat_EventCfg, RECORD_DECODER(stEventCfg, Record_Decode_EventCfg18)},
       /* 21 */ {MonitorFileFormat_EventCfg, RECORD_DECODER(stEventCfg, Record_Decode_EventCfg21)},
       /* 22 */ {MonitorFileFormat_EventCfg, RECORD_DECODER(stEventCfg, Record_Decode_EventCfg21)},
-      /* 23 */ {MonitorFileFormat_None, nullptr},
+      /* 23 */ {MonitorFileFormat_SdrInfo, RECORD_DECODER(stSdrInfo, Record_Decode_SdrInfo23)},
       /* 24 */ {MonitorFileFormat_AssignRecord, RECORD_DECODER(stAssignRecord, Record_Decode_AssignRecord24)},
       /* 25 */ {MonitorFileFormat_AssignEvent, RECORD_DECODER(stAssignEvent, Record_Decode_AssignEvent25)},
-      /* 26 */ {MonitorFileFormat_None, nullptr},
-      /* 27 */ {MonitorFileFormat_None, nullptr},
-      /* 28 */ {MonitorFileFormat_None, nullptr},
-      /* 29 */ {MonitorFileFormat_None, nullptr},
-      /* 30 */ {MonitorFileFormat_None, nullptr},
-      /* 31 */ {MonitorFileFormat_None, nullptr},
-      /* 32 */ {MonitorFileFormat_None, nullptr},
+      /* 26 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(26)},
+      /* 27 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(27)},
+      /* 28 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(28)},
+      /* 29 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(29)},
+      /* 30 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(30)},
+      /* 31 */ {MonitorFileFormat_Event, RECORD_DECODER(stEvent, Record_Decode_EventData)},
+      /* 32 */ {MonitorFileFormat_Event_Debug, RECORD_DECODER(stEvent, Record_Decode_EventData)},
       /* 33 */ {MonitorFileFormat_None, nullptr},
       /* 34 */ {MonitorFileFormat_None, nullptr},
       /* 35 */ {MonitorFileFormat_None, nullptr},
@@ -85,10 +101,10 @@ const StructFrameTypeEntry *FrameTypeEntry(uint8_t ucFrameType)
       /* 38 */ {MonitorFileFormat_Block, RECORD_DECODER(stBlock, Record_Decode_Block38)},
       /* 39 */ {MonitorFileFormat_File, RECORD_DECODER(stFile, Record_Decode_File39)},
       /* 40 */ {MonitorFileFormat_Cmd, RECORD_DECODER(stCmd, Record_Decode_Cmd40)},
-      /* 41 */ {MonitorFileFormat_None, nullptr},
-      /* 42 */ {MonitorFileFormat_None, nullptr},
-      /* 43 */ {MonitorFileFormat_None, nullptr},
-      /* 44 */ {MonitorFileFormat_None, nullptr},
+      /* 41 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(41)},
+      /* 42 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(42)},
+      /* 43 */ {MonitorFileFormat_Measurement, MEASUREMENT_DECODER(43)},
+      /* 44 */ {MonitorFileFormat_SdrInfo, RECORD_DECODER(stSdrInfo, Record_Decode_SdrInfo44)},
       /* 45 */ {MonitorFileFormat_EventCfg, RECORD_DECODER(stEventCfg, Record_Decode_EventCfg45)},
   };
   if (ucFrameType > FRAME_TYPE_LAST || !s_aTable[ucFrameType].pfnDecode)
@@ -209,10 +225,35 @@ uint32_t Record_Encode_ByKind(const StructMonitorFileFormat &stRecord, uint8_t *
     }
   case MonitorFileFormat_EventCfg:
     return Record_Encode_EventCfg(stRecord.stEventCfg, pBuffer, ulCapacity);
+  case MonitorFileFormat_SdrInfo:
+    return Record_Encode_SdrInfo44(stRecord.stSdrInfo, pBuffer, ulCapacity);
   case MonitorFileFormat_AssignRecord:
     return Record_Encode_AssignRecord24(stRecord.stAssignRecord, pBuffer, ulCapacity);
   case MonitorFileFormat_AssignEvent:
     return Record_Encode_AssignEvent25(stRecord.stAssignEvent, pBuffer, ulCapacity);
+  case MonitorFileFormat_Measurement:
+    switch (stRecord.stMeasurement.ucSubKind)
+    {
+    case MeasurementSubKind_SpectrumAvg:
+    case MeasurementSubKind_SpectrumMin:
+    case MeasurementSubKind_SpectrumMax:
+    case MeasurementSubKind_SpectrumHdr:
+      return Record_Encode_Measurement41(stRecord.stMeasurement, pBuffer, ulCapacity);
+    case MeasurementSubKind_SpectrumFind:
+      return Record_Encode_Measurement42(stRecord.stMeasurement, pBuffer, ulCapacity);
+    case MeasurementSubKind_Carrier:
+      return Record_Encode_Measurement43(stRecord.stMeasurement, pBuffer, ulCapacity);
+    case MeasurementSubKind_Tetra:
+      return Record_Encode_Measurement29(stRecord.stMeasurement, pBuffer, ulCapacity);
+    case MeasurementSubKind_Dmr:
+      return Record_Encode_Measurement30(stRecord.stMeasurement, pBuffer, ulCapacity);
+    default:
+      return RECORD_RESULT_BAD_TYPE;
+    }
+  case MonitorFileFormat_Event:
+    return Record_Encode_EventData31(stRecord.stEvent, pBuffer, ulCapacity);
+  case MonitorFileFormat_Event_Debug:
+    return Record_Encode_EventDebug32(stRecord.stEvent, pBuffer, ulCapacity);
   case MonitorFileFormat_Block:
     return Record_Encode_Block38(stRecord.stBlock, pBuffer, ulCapacity);
   case MonitorFileFormat_File:

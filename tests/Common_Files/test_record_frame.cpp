@@ -27,6 +27,19 @@ void FixEventCfg(StructMonitorFileFormat &stRecord, char cType)
   stRecord.stEventCfg.EventCfgType = uint8_t(cType);
 }
 
+// Levels that survive hundredths in 16 bits exactly.
+float ExactLevel(uint32_t ulIndex)
+{
+  return -160.0f + 0.25f * float(ulIndex % 1200);
+}
+
+void FixMeasurementHead(StructMonitorMeasurement &st, uint8_t ucSubKind)
+{
+  st.ulVersion = MEASUREMENT_VERSION + st.ulVersion % 4;
+  st.ucSubKind = ucSubKind;
+  st.fExtraLevel = (st.ulVersion & 1) ? MONITOR_LEVEL_MISSING : -12.25f;
+}
+
 uint32_t Fixed(uint32_t ulLength, const StructMonitorFileFormat &)
 {
   return ulLength;
@@ -100,6 +113,57 @@ std::vector<StructRoundTripCase> AllCases()
                          SetText(st.stAssignEvent.szText, "Noise above -90 dBm");
                        },
                        std::bind(Fixed, 134 + 19, _1)});
+  clCases.push_back({"receiver information", MonitorFileFormat_SdrInfo, 44,
+                     [](StructMonitorFileFormat &st)
+                     {
+                       SetText(st.stSdrInfo.SdrHw, "ThinkRF");
+                       SetText(st.stSdrInfo.SdrInfo, "1.5.0");
+                       SetText(st.stSdrInfo.SdrSer, "R5550-427");
+                     },
+                     std::bind(Fixed, 2096, _1)});
+  for (uint8_t ucSubKind : {1, 2, 3, 4, 5})
+    clCases.push_back({"spectrum", MonitorFileFormat_Measurement, uint8_t(ucSubKind == 5 ? 42 : 41),
+                       [ucSubKind](StructMonitorFileFormat &st)
+                       {
+                         FixMeasurementHead(st.stMeasurement, ucSubKind);
+                         StructMeasurementSpectrum &stPart = st.stMeasurement.stSpectrum;
+                         stPart.ulValueCount %= MEASUREMENT_SPECTRUM_VALUES + 1;
+                         stPart.ulCarrierCount %= MEASUREMENT_CARRIERS + 1;
+                         stPart.fNoiseLevel = -101.5f;
+                         for (uint32_t i = 0; i < stPart.ulValueCount; ++i)
+                           stPart.afValues[i] = ExactLevel(i);
+                       },
+                       [ucSubKind](const StructMonitorFileFormat &st)
+                       {
+                         const StructMeasurementSpectrum &stPart = st.stMeasurement.stSpectrum;
+                         return 206 + 2 * stPart.ulValueCount + (ucSubKind == 5 ? 4 + 73 * stPart.ulCarrierCount : 0);
+                       }});
+  clCases.push_back({"carrier", MonitorFileFormat_Measurement, 43,
+                     [](StructMonitorFileFormat &st)
+                     {
+                       FixMeasurementHead(st.stMeasurement, 6);
+                       StructMeasurementCarrierPart &stPart = st.stMeasurement.stCarrier;
+                       stPart.ulValueCount %= MEASUREMENT_CARRIER_VALUES + 1;
+                       stPart.fNoiseLevel = MONITOR_LEVEL_MISSING;
+                       for (uint32_t i = 0; i < MEASUREMENT_CARRIER_VALUES; ++i)
+                         stPart.afValues[i] = i < stPart.ulValueCount ? ExactLevel(i) : MONITOR_LEVEL_MISSING;
+                     },
+                     std::bind(Fixed, 2294, _1)});
+  clCases.push_back({"channel table", MonitorFileFormat_Measurement, 29,
+                     [](StructMonitorFileFormat &st)
+                     {
+                       FixMeasurementHead(st.stMeasurement, 7);
+                       for (uint32_t i = 0; i < MEASUREMENT_CHANNELS; ++i)
+                         st.stMeasurement.stChannelTable.afChannelLevels[i] = ExactLevel(i);
+                     },
+                     std::bind(Fixed, 1804, _1)});
+  clCases.push_back({"word table", MonitorFileFormat_Measurement, 30,
+                     [](StructMonitorFileFormat &st) { FixMeasurementHead(st.stMeasurement, 8); },
+                     std::bind(Fixed, 674, _1)});
+  for (EnumMonitorFileFormat eKind : {MonitorFileFormat_Event, MonitorFileFormat_Event_Debug})
+    clCases.push_back({"event", eKind, uint8_t(eKind == MonitorFileFormat_Event ? 31 : 32),
+                       [](StructMonitorFileFormat &st) { SetText(st.stEvent.szEventText, "Peaks: 3"); },
+                       std::bind(Fixed, 117 + 8, _1)});
   clCases.push_back({"block", MonitorFileFormat_Block, 38, [](StructMonitorFileFormat &) {}, std::bind(Fixed, 22, _1)});
   clCases.push_back({"file segment", MonitorFileFormat_File, 39,
                      [](StructMonitorFileFormat &st) { st.stFile.usDataSize %= MONITOR_FILE_SEGMENT_SIZE + 1; },

@@ -1,0 +1,106 @@
+// TCP client of the ThinkRF driver: one per network channel of a device
+// thread. Called like a Qt TCP socket, but it runs in a thread of its own and
+// needs no Qt event loop: besides its Qt signals it signals events of the
+// owner's QWaitForMultipleObjects, which is how a plain worker loop learns of
+// the connection, incoming data, room for sending and the loss of the
+// connection. The socket thread never reads data itself; the owner reads from
+// its own thread when told that data is there.
+//
+// Notifications follow edges, one per change: ready-to-read once until the
+// owner has called read() again; room-to-write once after a write() that could
+// not take all its bytes (and once after connecting). A peer that closes the
+// connection is reported as disconnected only once its last bytes have been
+// read.
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+class QWaitForMultipleObjects;
+struct addrinfo;
+struct StructSocketData;
+
+class QTcpSocketEx : public QThread
+{
+  Q_OBJECT
+public:
+  // Largest block one read() returns; the caller's buffer must hold it.
+  static constexpr int ReadBlockSize = 131072;
+
+  explicit QTcpSocketEx(QObject *pParent = nullptr);
+  ~QTcpSocketEx() override;
+  QTcpSocketEx(const QTcpSocketEx &) = delete;
+  QTcpSocketEx &operator=(const QTcpSocketEx &) = delete;
+
+  // Closes any previous connection silently, then connects in the socket
+  // thread to a numeric IPv4 or IPv6 address or a host name (every address the
+  // name resolves to is tried in turn). mode and protocol are ignored.
+  // Failures before the thread runs are silent: state() stays 0.
+  virtual void connectToHost(const QString &hostName, quint16 port, QIODevice::OpenMode mode = QIODevice::ReadWrite,
+                             QAbstractSocket::NetworkLayerProtocol protocol = QAbstractSocket::AnyIPProtocol);
+  // Stops the socket thread (at most 3000 ms, then it is terminated) and frees
+  // everything; signals nothing. Safe when closed.
+  virtual void abort();
+  // QAbstractSocket::SocketState value: 0 unconnected, 1 host lookup,
+  // 2 connecting, 3 connected; 0 when the thread does not run.
+  virtual int state();
+  // -1 for a null or empty text.
+  virtual qint64 write(const char *str);
+  // 0 for an empty array.
+  virtual qint64 write(const QByteArray &array);
+  // Bytes taken (possibly fewer than len: write the rest after the next
+  // bytes-written notification), -1 when not connected or on any socket error
+  // (would-block included), 0 when the thread does not run.
+  virtual qint64 write(const char *data, int len);
+  // At most ReadBlockSize bytes into pBuffer: the byte count, 0 when the peer
+  // has closed or the thread does not run, -1 on any error including "no data
+  // yet". Every call re-arms the ready-to-read notification.
+  int read(char *pBuffer);
+
+  // The owner's notification targets. Set under clMutex before connectToHost;
+  // null / -1 = not notified.
+  QMutex clMutex;
+  QWaitForMultipleObjects *pEventSet = nullptr;
+  int iEventConnected = -1;
+  int iEventReadyRead = -1;
+  int iEventBytesWritten = -1;
+  int iEventDisconnected = -1;
+
+signals:
+  void connected();
+  void disconnected();
+  void hostFound();
+  // Never emitted: failures show as disconnected() or state 0.
+  void errorOccurred(QAbstractSocket::SocketError socketError);
+  void stateChanged(QAbstractSocket::SocketState socketState);
+  void readyRead();
+  void bytesWritten(qint64 bytes);
+
+protected:
+  void run() override;
+
+private:
+  enum class EnumConnectEnd
+  {
+    Connected,
+    Silent,       // stopped, or failed before any connection attempt was under way
+    Disconnected, // refused or broken while connecting: reported
+  };
+
+  void Raw_Handle_TcpEvent(StructSocketData *pData);
+  bool Raw_Resolve(StructSocketData *pData, addrinfo **ppList);
+  EnumConnectEnd Raw_Connect(StructSocketData *pData, const addrinfo *pList);
+  // Waits for the socket (events) or a wake-up; false when stopped or failed.
+  bool Raw_Poll(StructSocketData *pData, short sEvents, short *psRevents, int iTimeOutMs);
+  // Changes the state, notifies the owner's event pmNotify (if any), then
+  // emits stateChanged.
+  void Raw_SetState(StructSocketData *pData, int iState, int QTcpSocketEx::*pmNotify);
+  void Raw_Notify(int QTcpSocketEx::*pmIndex);
+  void Raw_Disconnect(StructSocketData *pData);
+  static void Raw_Wake(StructSocketData *pData);
+
+  StructSocketData *m_pData = nullptr; // null while closed; guarded by clMutex
+};
