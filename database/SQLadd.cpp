@@ -110,6 +110,16 @@ bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFi
   case MonitorFileFormat_AssignEvent:
     bOk = Raw_Add_AssignEvent(stObject);
     break;
+  case MonitorFileFormat_SdrInfo:
+    bOk = Raw_Add_SdrInfo(stObject);
+    break;
+  case MonitorFileFormat_Measurement:
+    bOk = Raw_Add_Measurement(stObject, stFile);
+    break;
+  case MonitorFileFormat_Event:
+  case MonitorFileFormat_Event_Debug:
+    bOk = Raw_Add_Event(stObject, stFile);
+    break;
   default:
     m_clstrLastError = tr("%1 Unsupported data type!").arg(m_clstrPrefix);
     stFile.ullLoadFlags |= SqlLoad_Unknown | SqlLoad_Rejected;
@@ -199,16 +209,14 @@ bool CSQLadd::Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImpor
     m_clstrLastError = tr("%1 No free file number!").arg(m_clstrPrefix);
     return false;
   }
-  // The reader fills the file name in as Latin-1.
-  const QString clstrFileName =
-      QString::fromLatin1(stHeader.szFileName, qsizetype(strnlen(stHeader.szFileName, sizeof(stHeader.szFileName))));
-  if (!Raw_Insert(
-          SqlTable_File(), m_clFile,
-          {ulFileNr, quint64(stHeader.FileMagic), clstrFileName, ulDeviceNr, ulLocationNr, 0u, tHeader, tHeader}))
+  if (!Raw_Insert(SqlTable_File(), m_clFile,
+                  {ulFileNr, quint64(stHeader.FileMagic), Raw_Text(stHeader.szFileName), ulDeviceNr, ulLocationNr, 0u,
+                   tHeader, tHeader}))
     return false;
   m_clFileMagics.insert(stHeader.FileMagic);
   stFile.ulFileNr = ulFileNr;
   stFile.tDataEnd = tHeader;
+  stFile.tFileStart = tHeader;
   return true;
 }
 
@@ -288,6 +296,22 @@ bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject)
       [&](const QByteArray &clFrame, bool) {
         return QVariantList{stRecord.EventCfgNr, uint(stRecord.EventCfgType), Raw_Text(stRecord.szName), clFrame};
       });
+}
+
+bool CSQLadd::Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject)
+{
+  const StructMonitorSdrInfo &stRecord = stObject.stSdrInfo;
+  if (stRecord.ulVersion != 2)
+  {
+    m_clstrLastError = tr("%1 Unsupported version of sdr-info!").arg(m_clstrPrefix);
+    return false;
+  }
+  return Raw_Store_Cfg(m_stSdr, stRecord.SdrNr, stObject,
+                       [&](const QByteArray &clFrame, bool)
+                       {
+                         return QVariantList{stRecord.SdrNr, Raw_Text(stRecord.SdrHw), Raw_Text(stRecord.SdrSer),
+                                             Raw_Text(stRecord.SdrInfo), clFrame};
+                       });
 }
 
 bool CSQLadd::Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)

@@ -52,6 +52,10 @@ struct StructSqlImportFile
   quint64 ullLoadFlags = 0; // SqlLoad_*
   QList<StructSqlRecordTrack> clTrackList;
   quint64 ullMeasureCounter = 0; // MeasureCounter last given in the file's location
+  // Earliest data time of the current file alone: its header time, lowered
+  // by older measurements. Its location's span starts here, not at
+  // tDataStart, which spans every file of the import.
+  qint64 tFileStart = SqlTime_Max;
 
   void Reset() { *this = StructSqlImportFile(); }
 };
@@ -110,6 +114,9 @@ private:
   bool Raw_Add_EventCfg(const StructMonitorFileFormat &stObject);
   bool Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  bool Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime);
 
   bool Raw_Is_FileStored(quint64 ullFileMagic);

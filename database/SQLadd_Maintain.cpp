@@ -16,11 +16,11 @@ bool CSQLadd::ChangeValue_EndOfFile(const StructSqlImportFile &stFile)
   bOk &= Raw_Change(SqlTable_File(), QStringLiteral("FileLoadFlags"), qint64(stFile.ullLoadFlags), clstrFileNr,
                     stFile.ulFileNr);
 
-  // The file's own start is its header time: the import state's start spans
-  // every file of the import, those of other locations included. A stored
-  // time of 0 counts as none.
+  // The file's own start: the import state's start spans every file of the
+  // import, those of other locations included. A stored time of 0 counts as
+  // none.
   const quint32 ulLocationNr = stFile.stHeader.LocationNr;
-  const qint64 tFileStart = stFile.stHeader.tCreateTime;
+  const qint64 tFileStart = stFile.tFileStart;
   const qint64 tStoredStart = Raw_Get_LocationTime(ulLocationNr, false);
   const qint64 tStart = (tStoredStart != 0 && tStoredStart < tFileStart) ? tStoredStart : tFileStart;
   bOk &= Raw_Change(SqlTable_Location(), QStringLiteral("LocationDataStart"), tStart, QStringLiteral("LocationNr"),

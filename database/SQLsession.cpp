@@ -174,6 +174,7 @@ bool CSQLsession::Rollback(StructSqlImportFile &stFile)
   stFile.ulFileNr = 0;
   stFile.clTrackList.clear();
   stFile.ullMeasureCounter = 0;
+  stFile.tFileStart = SqlTime_Max;
   if (m_pclAdd)
     m_pclAdd->ForgetKeys();
   if (!m_bTransaction)

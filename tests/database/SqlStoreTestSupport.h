@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -132,6 +133,88 @@ inline Record AssignEvent(quint32 ulNr, quint32 ulLocationNr, quint32 ulEventCfg
   st.ucTriggerMode = AssignTrigger_Window;
   st.uTrigger.stWindow.ulWindow = 60000;
   st.uTrigger.stWindow.ulCount = 3;
+  return pRecord;
+}
+
+inline Record SdrInfo(quint32 ulNr, const char *pszSerial = "AS-123")
+{
+  Record pRecord = NewRecord(MonitorFileFormat_SdrInfo);
+  StructMonitorSdrInfo &st = pRecord->stSdrInfo;
+  st.ulVersion = 2;
+  st.SdrNr = ulNr;
+  SetText(st.SdrHw, "Airspy R2");
+  SetText(st.SdrInfo, "24 MHz - 1.8 GHz");
+  SetText(st.SdrSer, pszSerial);
+  st.ucPresenceFlags = SDRINFO_PRESENT_IDENTIFIED | SDRINFO_PRESENT_LISTED;
+  st.aFftRow[0].usFlags = SDRINFO_ENTRY_PRESENT;
+  st.aFftRow[0].fSampleRate = 10e6f;
+  st.aFftRow[0].fMaxSpan = 8e6f;
+  st.aFftRow[0].afResolution[0] = 1000.0f;
+  return pRecord;
+}
+
+// A spectrum of a few values (sub-kinds 1 to 5) or a carrier band (6).
+inline Record Measurement(qint64 tTime, quint32 ulAssignRecordNr, quint32 ulRecordCfgNr = 5, quint32 ulSdrNr = 0x77,
+                          quint8 ucSubKind = MeasurementSubKind_SpectrumAvg, quint64 ullFreqStart = 88000000,
+                          quint64 ullFreqStop = 108000000)
+{
+  Record pRecord = NewRecord(MonitorFileFormat_Measurement);
+  StructMonitorMeasurement &st = pRecord->stMeasurement;
+  st.ulVersion = 3;
+  st.tMeasureTime = tTime;
+  st.ulDuration = 500;
+  st.ulRecordCfgNr = ulRecordCfgNr;
+  st.ulSdrNr = ulSdrNr;
+  st.ulAssignRecordNr = ulAssignRecordNr;
+  st.sSdrGain = -32768;
+  st.cTemperature = -12;
+  st.ullFreqStart = ullFreqStart;
+  st.ullFreqStop = ullFreqStop;
+  st.ulRecordCfgType = RecordCfgType_Spectrum;
+  st.fExtraLevel = MONITOR_LEVEL_MISSING;
+  st.sAttenuator = -32768;
+  st.ucSubKind = ucSubKind;
+  if (ucSubKind == MeasurementSubKind_Carrier)
+  {
+    st.stCarrier.ullSegmentStart = ullFreqStart;
+    st.stCarrier.ullSegmentStop = ullFreqStop;
+    st.stCarrier.ulBandwidth = 25000;
+    st.stCarrier.ulValueCount = 4;
+    for (int i = 0; i < 4; ++i)
+      st.stCarrier.afValues[i] = -90.0f + i;
+    st.stCarrier.fNoiseLevel = -100.0f;
+    st.stCarrier.lCarrierLevel = 12;
+    st.stCarrier.lLowerLevel = INT32_MIN;
+    st.stCarrier.lUpperLevel = INT32_MIN;
+  }
+  else if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumFind)
+  {
+    st.stSpectrum.usSegmentCount = 1;
+    st.stSpectrum.ullSegmentStart = ullFreqStart;
+    st.stSpectrum.ullSegmentStop = ullFreqStop;
+    st.stSpectrum.fNoiseLevel = -101.5f;
+    st.stSpectrum.ulValueCount = 8;
+    for (int i = 0; i < 8; ++i)
+      st.stSpectrum.afValues[i] = -95.0f + float(i) / 4;
+  }
+  return pRecord;
+}
+
+inline Record Event(qint64 tStart, qint64 tEnd, bool bDebug = false, quint64 ullMagic = 0xE0E0)
+{
+  Record pRecord = NewRecord(bDebug ? MonitorFileFormat_Event_Debug : MonitorFileFormat_Event);
+  StructMonitorEvent &st = pRecord->stEvent;
+  st.ulVersion = 1;
+  st.ulEventType = '0';
+  st.ulEventPriority = 2;
+  st.ulAssignEventNr = 31;
+  st.ulEventCfgNr = 9;
+  st.ullEventMagic = ullMagic;
+  st.tEventStart = tStart;
+  st.tEventEnd = tEnd;
+  st.ulEventRepeat = 4;
+  st.tEventFirstTrigger = tStart;
+  SetText(st.szEventText, "Background noise: From 10:00:00 to 10:00:05");
   return pRecord;
 }
 

@@ -10,7 +10,7 @@ namespace
 File ConfigFile(quint64 ullMagic, quint32 ulLocationNr, qint64 tTime)
 {
   return {Header(ullMagic, ulLocationNr, tTime), RecordCfg(5), EventCfg(9), AssignRecord(12, ulLocationNr, 5, 0x77),
-          AssignEvent(31, ulLocationNr, 9, 12)};
+          AssignEvent(31, ulLocationNr, 9, 12),  SdrInfo(0x77)};
 }
 
 TEST_F(SqlStore, FileOfConfigurationsBecomesRows)
@@ -33,6 +33,8 @@ TEST_F(SqlStore, FileOfConfigurationsBecomesRows)
   EXPECT_EQ(Rows("SELECT AssignEventNr, AddTime, LocationNr, EventCfgNr, SdrNr, AssignRecordNr FROM "
                  "AssignEvent_Table;"),
             QStringList{QStringLiteral("31|%1|7|9|119|12").arg(tJune - 4000)});
+  EXPECT_EQ(Rows("SELECT SdrNr, SdrHw, SdrSer, SdrInfo FROM Sdr_Table;"),
+            QStringList{"119|Airspy R2|AS-123|24 MHz - 1.8 GHz"});
   EXPECT_TRUE(Tables().contains("Measurement_7_Table"));
   EXPECT_TRUE(Tables().contains("Measurement_7_Hour_Table"));
 
@@ -42,6 +44,7 @@ TEST_F(SqlStore, FileOfConfigurationsBecomesRows)
   EXPECT_EQ(StoredFrame(SqlTable_EventCfg(), "EventCfgettings", "EventCfgNr", 9), Frame(*clFile[2]));
   EXPECT_EQ(StoredFrame(SqlTable_AssignRecord(), "AssignRecordData", "AssignRecordNr", 12), Frame(*clFile[3]));
   const QByteArray clStored = StoredFrame(SqlTable_AssignEvent(), "AssignEventData", "AssignEventNr", 31);
+  EXPECT_EQ(StoredFrame(SqlTable_Sdr(), "SdrData", "SdrNr", 0x77), Frame(*clFile[5]));
   ASSERT_EQ(clStored, Frame(*clFile[4]));
   auto pDecoded = NewRecord(MonitorFileFormat_None);
   ASSERT_TRUE(Record_Result_IsOk(Record_Decode_Frame(*pDecoded, reinterpret_cast<const uint8_t *>(clStored.constData()),
@@ -79,9 +82,9 @@ TEST_F(SqlStore, TextsFromTheFileAreStoredVerbatim)
         Rows(QStringLiteral("SELECT RecordCfgNr FROM RecordCfg_Table WHERE RecordCfgName = '%1';").arg(clstrQuoted)),
         QStringList{QString::number(i)});
   }
-  // The file name is Latin-1, as the reader fills it in.
-  EXPECT_EQ(Rows("SELECT FileName FROM File_Table WHERE FileNr = 2;"), QStringList{"'; DROP TABLE File_Table; --"});
-  EXPECT_EQ(Count("File_Table"), "5");
+  EXPECT_EQ(Rows("SELECT FileName FROM File_Table ORDER BY FileNr;"),
+            (QStringList{"it's", "'; DROP TABLE File_Table; --", "x' OR '1'='1", ":RecordCfgName ?",
+                         QString::fromUtf8("Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac")}));
 }
 
 TEST_F(SqlStore, TextFieldWithoutTerminatorStopsAtTheFieldEnd)
@@ -124,6 +127,7 @@ struct StructRefusal
   std::function<Record()> pfRecord;
   std::string clstrText;
   quint64 ullFlags;
+  std::function<void(StructSqlImportFile &)> pfState = nullptr;
 };
 
 TEST_F(SqlStore, RefusedVersionsAndKindsWithTheirTexts)
@@ -156,6 +160,24 @@ TEST_F(SqlStore, RefusedVersionsAndKindsWithTheirTexts)
        "Unsupported version of assign record!", ullRejected},
       {"assign event v2", [&] { return Version(AssignEvent(6, 7, 9, 12), 2); }, "Unsupported version of assign event!",
        ullRejected},
+      {"sdr-info v1", [&] { return Version(SdrInfo(6), 1); }, "Unsupported version of sdr-info!", ullRejected},
+      {"sdr-info v3", [&] { return Version(SdrInfo(6), 3); }, "Unsupported version of sdr-info!", ullRejected},
+      {"measurement v0", [&] { return Version(Measurement(tJune, 12), 0); }, "Unsupported version of measurement data!",
+       ullRejected},
+      {"measurement v4", [&] { return Version(Measurement(tJune, 12), 4); }, "Unsupported version of measurement data!",
+       ullRejected},
+      {"event v0", [&] { return Version(Event(tJune, tJune + 1), 0); }, "Unsupported version of event data!",
+       ullRejected},
+      {"debug event v2", [&] { return Version(Event(tJune, tJune + 1, true), 2); },
+       "Unsupported version of event data!", ullRejected},
+      {"unknown record-cfg", [&] { return Measurement(tJune, 12, 17); }, "Record-Cfg 17 is unknown!", ullRejected},
+      {"unknown receiver", [&] { return Measurement(tJune, 12, 5, 0x99); }, "SDR 153 is unknown!", ullRejected},
+      {"no file", [&] { return Measurement(tJune, 12); }, "File-data is unknown!", ullRejected,
+       [](StructSqlImportFile &stState) { stState.ulFileNr = 0; }},
+      {"no location", [&] { return Measurement(tJune, 12); }, "Location is unknown!", ullRejected,
+       [](StructSqlImportFile &stState) { stState.stHeader.LocationNr = 0; }},
+      {"no device", [&] { return Measurement(tJune, 12); }, "Device is unknown!", ullRejected,
+       [](StructSqlImportFile &stState) { stState.stHeader.DeviceNr = 0; }},
       {"kind 0", [&] { return Kind(MonitorFileFormat_None); }, "Unsupported data type!", ullUnknown},
       {"kind 10", [&] { return Kind(EnumMonitorFileFormat(10)); }, "Unsupported data type!", ullUnknown},
       {"block", [&] { return Kind(MonitorFileFormat_Block); }, "Unsupported data type!", ullUnknown},
@@ -170,6 +192,8 @@ TEST_F(SqlStore, RefusedVersionsAndKindsWithTheirTexts)
     SCOPED_TRACE(stCase.pszName);
     StructSqlImportFile stState = m_stState;
     stState.ullLoadFlags = 0;
+    if (stCase.pfState)
+      stCase.pfState(stState);
     QMutexLocker clLock(&m_clSession.Mutex());
     EXPECT_FALSE(pclAdd->AddData(*stCase.pfRecord(), stState));
     EXPECT_EQ(pclAdd->LastError().toStdString(), clstrPrefix + stCase.clstrText);
@@ -180,7 +204,11 @@ TEST_F(SqlStore, RefusedVersionsAndKindsWithTheirTexts)
   EXPECT_EQ(Count("EventCfg_Table"), "1");
   EXPECT_EQ(Count("AssignRecord_Table"), "1");
   EXPECT_EQ(Count("AssignEvent_Table"), "1");
+  EXPECT_EQ(Count("Sdr_Table"), "1");
   EXPECT_EQ(Count("File_Table"), "1");
+  EXPECT_EQ(Count("Measurement_7_Table"), "0");
+  EXPECT_EQ(Count("GeneralEvent_Table"), "0");
+  EXPECT_EQ(Count("GeneralEventDebug_Table"), "0");
 }
 
 TEST_F(SqlStore, RecordsThatCannotBeEncodedAreRefusedWithTheKindsText)
@@ -218,12 +246,14 @@ TEST_F(SqlStore, ChangedConfigurationKeepsTheNewContent)
   File clSecond = {Header(0x2, 7, tJune + 3600000), RecordCfg(5, "Narrow scan", 95000000, 96000000),
                    EventCfg(9, "Noise watch 2"), AssignRecord(12, 7, 5, 0x78), AssignEvent(31, 7, 9, 12)};
   clSecond[4]->stAssignEvent.uTrigger.stWindow.ulCount = 5;
+  clSecond.push_back(SdrInfo(0x77, "AS-456"));
   ASSERT_EQ(Import(clSecond), "");
   EXPECT_EQ(Rows("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table;"), QStringList{"5|Narrow scan"});
   EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clSecond[1]));
   EXPECT_EQ(Rows("SELECT EventCfgName FROM EventCfg_Table;"), QStringList{"Noise watch 2"});
   EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table;"), QStringList{"120"});
   EXPECT_EQ(StoredFrame(SqlTable_AssignEvent(), "AssignEventData", "AssignEventNr", 31), Frame(*clSecond[4]));
+  EXPECT_EQ(Rows("SELECT SdrNr, SdrSer FROM Sdr_Table;"), QStringList{"119|AS-456"});
 
   m_clSession.Close();
   ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
