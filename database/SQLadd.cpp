@@ -139,7 +139,7 @@ bool CSQLadd::Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImpor
     m_clstrLastError = tr("%1 Unsupported version of header-data!").arg(m_clstrPrefix);
     return false;
   }
-  // Until this header is stored, no record may be counted to the file before.
+  // Records behind a refused header must not count to the file before it.
   stFile.ulFileNr = 0;
   if (Raw_Is_FileStored(stHeader.FileMagic))
   {
