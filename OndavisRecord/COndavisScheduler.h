@@ -1,0 +1,95 @@
+// The recorder's worker: one object that owns everything the recorder runs and
+// one worker thread that sleeps on an event set and does all scheduling work
+// when woken. The object lives in the main thread, so its slots run there and
+// only wake the worker, except for opening the TCP server, saving a status
+// report and the stop sequence, which run in the main thread itself.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class QCoreApplication;
+struct StructSchedulerData;
+struct StructStatusSnapshot;
+
+class COndavisScheduler : public QThread
+{
+  Q_OBJECT
+public:
+  // Registers the named signals "OndavisRecord_Quit" and
+  // "CardevoRecord_ClearError" unless bNamedSignals is false (another
+  // recorder holds them; taking them over would remove that recorder's).
+  explicit COndavisScheduler(bool bNamedSignals = true);
+  // Stop sequence, then the resources; the named-signal waiters end here.
+  ~COndavisScheduler() override;
+
+  // Main thread. Binds the drivers of clstrlDriverFiles and starts the worker
+  // and the 1000 ms watchdog. false only when the worker cannot run; with no
+  // driver bound it returns true and the recorder stays up without a worker.
+  bool Raw_Start(unsigned uiVersion, QCoreApplication *pclApp, const QStringList &clstrlDriverFiles);
+
+  // Appends a command for the worker (with bUnique only when it is not queued
+  // yet) and wakes it. Any thread.
+  void Raw_Queue_Command(int eCommand, bool bUnique);
+
+  // The summary of jobs and receivers that starts every status report. The
+  // worker (or the main thread while no worker runs) reads its lists; any
+  // other caller gets the summary of the worker's last snapshot.
+  QString Raw_Status_Text();
+
+  QString Raw_Status_File() const;
+
+  // Worker thread steps.
+  bool Raw_Process_Commands();
+  void Raw_WatchDog_Tick();
+
+signals:
+  void Signal_Raw_Open_Stream_File();
+  void Signal_Save_Status(const QString &clstrMessage, const int eAction, const int eResult);
+
+public slots:
+  void Slot_StopThread();
+  // Keeps a standing error text per action (a report with result 0 withdraws
+  // it), writes the status file and sends the report to the viewer. Any thread.
+  void Slot_Save_Status(const QString &clstrMessage, const int eAction, const int eResult);
+  void Slot_Raw_Open_Stream_File();
+  void Slot_Raw_Receive_Data();
+  void Slot_Raw_ThreadWatchDog();
+  void Slot_Raw_QSystemSignalling_Trigger(const QString &clstrName = QString());
+
+protected:
+  void run() override;
+
+private:
+  bool Raw_Create_Resources(bool bNamedSignals);
+  void Raw_Free_Resources();
+  bool Raw_Owns_Lists() const;
+  void Raw_Refresh_Status_Snapshot();
+  void Raw_Reload_Config();
+  void Raw_Clear_Errors();
+  void Raw_Write_Status_File(qint32 iAction, qint32 iResult, const QString &clstrMessage);
+
+  // Driver binding and search.
+  bool Raw_Load_Drivers();
+  void Raw_Unload_Drivers();
+  void Raw_Driver_Search();
+  bool Raw_Driver_Process_SearchResults();
+
+  // Steps whose full form comes with the job list, the result saver and the
+  // viewer link; see SchedulerStages.cpp.
+  QString Raw_Server_Address() const;
+  void Raw_Reload_Location_Settings();
+  bool Raw_Load_Record_Settings();
+  bool Raw_Start_Saver();
+  void Raw_Job_Stop_All();
+  void Raw_Job_Scheduler(qint64 tNow, int iFlags);
+  bool Raw_Process_Results();
+  bool Raw_Process_Events();
+  bool Raw_Event_Receive();
+  void Raw_Send_State();
+  void Raw_Send_Status_Text(const QString &clstrText);
+  void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
+
+  StructSchedulerData *d = nullptr;
+};

@@ -1,0 +1,65 @@
+// Private data of COndavisScheduler, shared by the files that implement it.
+#pragma once
+
+#include "CLocalSettings.h"
+#include "QSystemSignalling.h"
+#include "QWaitForMultipleObjects.h"
+#include "RecordStatusText.h"
+#include "RecordTypes.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <climits>
+#include <memory>
+
+class COndavisScheduler;
+class QCoreApplication;
+class QTcpServerEx;
+
+struct StructSchedulerData
+{
+  // Status reports. Lock order: none of these mutexes is taken while another
+  // recorder lock is held.
+  QString clstrStatusFile;
+  QMutex clStatusFileMutex; // one writer at a time takes the next number and writes
+  quint32 ulStatusSequence = 0;
+  QMutex clStatusMutex; // the error texts
+  QString aclstrErrors[RecordActionCount];
+  QMutex clSnapshotMutex; // the worker's last copy of its lists for the summary
+  StructStatusSnapshot stSnapshot;
+
+  QWaitForMultipleObjects clEvents;
+  QWaitForMultipleObjects clAcknowledge; // set by the worker when its loop has ended
+  int aiEvents[SchedulerEvent_Count];
+  int iAcknowledgeEvent = -1;
+  QTimer clWatchDog; // main thread, 1000 ms
+
+  COndavisScheduler *pclOwner = nullptr;
+  QCoreApplication *pclApp = nullptr;
+  QStringList clstrlDriverFiles;
+  std::atomic<int> iAppExitCode{0}; // 6 ends the application after the worker
+  quint32 ulVersion = 0;
+
+  // The worker's copy of "ondavislocation.ini", filled by the location settings reload.
+  CLocalSettings clLocal;
+
+  // Driver table: the bound driver files, in binding order.
+  QStringList clstrlDrivers;
+  int iSearchCountdown = -1;
+  int iServerCountdown = 30;
+  int iServerCheckTicks = 30; // ticks between two checks of the TCP server
+
+  // The viewer's TCP server (main thread); the worker only reads whether it is open.
+  std::unique_ptr<QTcpServerEx> pclServer;
+  std::atomic<bool> bServerOpen{false};
+
+  QMutex clSchedulerMutex; // the queues
+  QList<int> clCommands;   // EnumSchedulerCommand
+
+  std::unique_ptr<QSystemSignalling> pclSignals;
+  QString clstrConfigError; // collected during a configuration reload, reported with action 3
+};

@@ -1,0 +1,264 @@
+// The recorder as a process: exit codes, the status file, the single-instance
+// check and the ways to stop it. Each test runs a copy of the program from a
+// folder of its own, so the program folder holds exactly the driver files the
+// test puts there.
+#include "CNamedSemaphore.h"
+#include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int StartTimeOutMs = 30000;
+constexpr int EndTimeOutMs = 60000;
+
+struct StatusKeys
+{
+  bool bRead = false;
+  quint32 ulSequenceNr = 0;
+  int iAction = 8;
+  int iResult = 0;
+  QString clstrMessage;
+};
+
+QString StatusPath()
+{
+  return OndavisPlatform::UserTempFolder() + QStringLiteral("/qelrecordstatus.ini");
+}
+
+StatusKeys ReadStatus()
+{
+  StatusKeys stKeys;
+  QTemporaryDir clCopyDir;
+  const QString clstrCopy = clCopyDir.path() + QStringLiteral("/copy.ini");
+  if (!QFile::copy(StatusPath(), clstrCopy))
+    return stKeys;
+  QSettings clSettings(clstrCopy, QSettings::IniFormat);
+  stKeys.bRead = clSettings.contains(QStringLiteral("SequenceNr"));
+  stKeys.ulSequenceNr = clSettings.value(QStringLiteral("SequenceNr")).toUInt();
+  stKeys.iAction = clSettings.value(QStringLiteral("LastAction"), 8).toInt();
+  stKeys.iResult = clSettings.value(QStringLiteral("LastActionResult"), 0).toInt();
+  stKeys.clstrMessage = clSettings.value(QStringLiteral("Message")).toString();
+  return stKeys;
+}
+
+// A program folder with a copy of the recorder.
+class ProgramFolder
+{
+public:
+  ProgramFolder()
+  {
+    m_clstrProgram = m_clDir.path() + QStringLiteral("/OndavisRecord");
+    m_bValid =
+        m_clDir.isValid() && QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), m_clstrProgram) &&
+        QFile::setPermissions(m_clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  bool IsValid() const { return m_bValid; }
+  // A driver the recorder finds: the stub plug-in, copied under clstrRelative.
+  bool AddDriver(const QString &clstrRelative = QStringLiteral("OndavisDriver_Stub.so"))
+  {
+    const QString clstrPath = m_clDir.path() + QLatin1Char('/') + clstrRelative;
+    QDir().mkpath(QFileInfo(clstrPath).absolutePath());
+    return QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clstrPath);
+  }
+  void Start(QProcess &clProcess) const
+  {
+    clProcess.setWorkingDirectory(m_clDir.path());
+    clProcess.start(m_clstrProgram, {});
+  }
+
+private:
+  QTemporaryDir m_clDir;
+  QString m_clstrProgram;
+  bool m_bValid = false;
+};
+
+bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, int iTimeOutMs = StartTimeOutMs)
+{
+  return QTest::qWaitFor([&] { return fnCondition(ReadStatus()); }, iTimeOutMs);
+}
+
+// Running with a worker: the start report is out and the worker has reloaded
+// its configuration (action 3).
+bool WaitUntilRunning()
+{
+  return WaitForStatus([](const StatusKeys &stKeys) { return stKeys.bRead && stKeys.iAction == 3; });
+}
+
+void ExpectOrderlyEnd(QProcess &clProcess)
+{
+  ASSERT_TRUE(clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(clProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(clProcess.exitCode(), 0);
+  const QString clstrOut = QString::fromLocal8Bit(clProcess.readAllStandardOutput());
+  EXPECT_TRUE(clstrOut.contains(QStringLiteral("OndavisRecord: bye, bye..."))) << qPrintable(clstrOut);
+}
+
+class RecorderProcess : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    QFile::remove(StatusPath());
+    ASSERT_TRUE(m_clFolder.IsValid());
+  }
+  void TearDown() override
+  {
+    for (QProcess *pclProcess : {&m_clProcess, &m_clSecond})
+      if (pclProcess->state() != QProcess::NotRunning)
+      {
+        pclProcess->kill();
+        pclProcess->waitForFinished(EndTimeOutMs);
+      }
+  }
+
+  ProgramFolder m_clFolder;
+  QProcess m_clProcess;
+  QProcess m_clSecond;
+};
+
+TEST_F(RecorderProcess, WithoutDriverFileEndsWithMinus2AndSaysWhy)
+{
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_clProcess.exitCode(), 254); // -2
+
+  const StatusKeys stKeys = ReadStatus();
+  ASSERT_TRUE(stKeys.bRead);
+  EXPECT_EQ(stKeys.ulSequenceNr, 1u);
+  EXPECT_EQ(stKeys.iAction, 7);
+  EXPECT_EQ(stKeys.iResult, -1);
+  const QStringList clstrlLines = stKeys.clstrMessage.split(QLatin1Char('\n'));
+  ASSERT_EQ(clstrlLines.size(), 2) << qPrintable(stKeys.clstrMessage);
+  EXPECT_EQ(clstrlLines[0], QStringLiteral("Teststring"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: "
+                                                "OndavisRecord: Error no SDR driver found\\.\\.\\.$"))
+                  .match(clstrlLines[1])
+                  .hasMatch())
+      << qPrintable(clstrlLines[1]);
+
+  // The recorder's settings folder is made at every start.
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrSettingsFolder = QOndavisBasic::GetSettingsFile(QString());
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  EXPECT_TRUE(clstrSettingsFolder.contains(QStringLiteral("/OndavisRecord"))) << qPrintable(clstrSettingsFolder);
+  EXPECT_TRUE(QFileInfo(clstrSettingsFolder).isDir()) << qPrintable(clstrSettingsFolder);
+
+  // The error goes to standard error twice, in both forms.
+  const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d: .*OndavisRecord: Error no SDR driver found"))
+          .match(clstrErr)
+          .hasMatch())
+      << qPrintable(clstrErr);
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("(^|\\n)OndavisRecord \\d\\d:\\d\\d:\\d\\d: .*Error no SDR driver found"))
+          .match(clstrErr)
+          .hasMatch())
+      << qPrintable(clstrErr);
+}
+
+TEST_F(RecorderProcess, QuitSignalEndsWithZero)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_EQ(m_clProcess.state(), QProcess::Running);
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, InterruptEndsWithZero)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver(QStringLiteral("sub/deeper/OndavisDriver_Stub.so")));
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  const quint32 ulBefore = ReadStatus().ulSequenceNr;
+
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
+  ASSERT_TRUE(WaitForStatus([&](const StatusKeys &stKeys) { return stKeys.ulSequenceNr > ulBefore; }));
+  const StatusKeys stKeys = ReadStatus();
+  EXPECT_EQ(stKeys.iAction, 0);
+  EXPECT_EQ(stKeys.iResult, 0);
+  EXPECT_EQ(stKeys.clstrMessage, QString());
+  EXPECT_EQ(m_clProcess.state(), QProcess::Running);
+
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+
+  ProgramFolder clOther;
+  ASSERT_TRUE(clOther.IsValid());
+  // Without a driver file the missing driver is reported first.
+  clOther.Start(m_clSecond);
+  ASSERT_TRUE(m_clSecond.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clSecond.exitCode(), 254); // -2
+
+  ASSERT_TRUE(clOther.AddDriver());
+  clOther.Start(m_clSecond);
+  ASSERT_TRUE(m_clSecond.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clSecond.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_clSecond.exitCode(), 252); // -4
+  EXPECT_TRUE(
+      ReadStatus().clstrMessage.contains(QStringLiteral("OndavisRecord: Error an instance is already running...")));
+
+  // The first one still answers its quit signal.
+  EXPECT_EQ(m_clProcess.state(), QProcess::Running);
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+
+  // Once it has ended, a new instance may run.
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, StatusFileLinkIsNotFollowed)
+{
+  const QString clstrVictim = QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("victim.txt"));
+  QFile clVictim(clstrVictim);
+  ASSERT_TRUE(clVictim.open(QIODevice::WriteOnly));
+  clVictim.write("keep me");
+  clVictim.close();
+  ASSERT_EQ(::symlink(qPrintable(clstrVictim), qPrintable(StatusPath())), 0);
+
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitCode(), 254);
+  ASSERT_TRUE(clVictim.open(QIODevice::ReadOnly));
+  EXPECT_EQ(clVictim.readAll(), QByteArray("keep me"));
+  EXPECT_FALSE(QFileInfo(StatusPath()).isSymLink());
+  EXPECT_EQ(ReadStatus().iAction, 7);
+  QFile::remove(clstrVictim);
+}
+} // namespace
