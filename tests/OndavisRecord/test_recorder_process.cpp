@@ -90,11 +90,13 @@ bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, i
   return QTest::qWaitFor([&] { return fnCondition(ReadStatus()); }, iTimeOutMs);
 }
 
-// Running with a worker: the start report is out and the worker has reloaded
-// its configuration (action 3).
+// Running with a worker: the start report (action 2) is out and the worker
+// has reloaded its configuration, which reports the configuration (action 3)
+// and then the job status (action 6) and the receivers found (8).
 bool WaitUntilRunning()
 {
-  return WaitForStatus([](const StatusKeys &stKeys) { return stKeys.bRead && stKeys.iAction == 3; });
+  return WaitForStatus([](const StatusKeys &stKeys)
+                       { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6 || stKeys.iAction == 8); });
 }
 
 void ExpectOrderlyEnd(QProcess &clProcess)

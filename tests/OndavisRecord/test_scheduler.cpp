@@ -64,6 +64,17 @@ const QString Summary = QStringLiteral("<INFO>No job is defined");
 // The driver file list of a recorder that finds the stub driver.
 const QStringList DriverFiles = {QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so")};
 
+// The stub finds no receiver in these tests, so no receiver report follows
+// the reload (read by the stub at ZynDriver_Init).
+const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
+
+// The reload's last report: the job status (action 6) that follows the
+// configuration report.
+bool WaitForReload()
+{
+  return QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Job; }, 10000);
+}
+
 TEST(SchedulerStatus, ErrorTextsStandPerActionUntilWithdrawn)
 {
   QFile::remove(CRecordStatusFile::Raw_Path());
@@ -136,8 +147,8 @@ TEST(SchedulerStart, WorkerRunsAndStopsInOrder)
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
   EXPECT_TRUE(clScheduler.isRunning());
   // The start withdraws the internal error; the worker's first act is the
-  // configuration reload, which reports on action 3.
-  EXPECT_TRUE(QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Configuration; }, 10000));
+  // configuration reload, which ends with the job status.
+  EXPECT_TRUE(WaitForReload());
   EXPECT_EQ(ReadStatus().iResult, RecordResult_Ok);
   clScheduler.Slot_StopThread();
   EXPECT_FALSE(clScheduler.isRunning());
@@ -150,7 +161,7 @@ TEST(SchedulerCommandsTest, ClearErrorSignalClearsEveryStandingError)
 {
   COndavisScheduler clScheduler;
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
-  ASSERT_TRUE(QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Configuration; }, 10000));
+  ASSERT_TRUE(WaitForReload());
   clScheduler.Slot_Save_Status(QStringLiteral("search failed"), RecordAction_DriverSearch, RecordResult_Error);
   clScheduler.Slot_Save_Status(QStringLiteral("job failed"), RecordAction_Job, RecordResult_Error);
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
@@ -173,7 +184,7 @@ TEST(SchedulerCommandsTest, EveryQueuedCommandIsHandled)
 {
   COndavisScheduler clScheduler;
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
-  ASSERT_TRUE(QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Configuration; }, 10000));
+  ASSERT_TRUE(WaitForReload());
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
   // More than one wake-up handles: the worker must come back for the rest.
   for (int i = 0; i < 100; ++i)
