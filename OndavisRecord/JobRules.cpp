@@ -319,7 +319,7 @@ quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stN
   if (stOld.stHeader.LocationNr != stNew.stHeader.LocationNr || stOld.stHeader.DeviceNr != stNew.stHeader.DeviceNr)
     ucMask |= 0x01;
   const StructMonitorSdrInfo &a = stOld.stSdr, &b = stNew.stSdr;
-  if (a.SdrNr != b.SdrNr || a.usStateFlags != b.usStateFlags || a.ucPresenceFlags != b.ucPresenceFlags ||
+  if (a.SdrNr != b.SdrNr || a.usStateFlags != b.usStateFlags ||
       !Raw_EqualTable(a.aRange, b.aRange) || !Raw_EqualTable(a.aGain, b.aGain) ||
       !Raw_EqualTable(a.aAttenuator, b.aAttenuator) || !Raw_EqualTable(a.aFftRow, b.aFftRow))
     ucMask |= 0x02;
