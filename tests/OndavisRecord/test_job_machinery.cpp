@@ -33,15 +33,15 @@ public:
     m.d->bCallbacksOpen.store(true);
     return m.Raw_Load_Drivers();
   }
-  // One search of every driver, merged once its answer is in.
-  bool Search()
+  // One search of every driver, merged once every answer is in.
+  bool Search(int iAnswers = 1)
   {
     m.Raw_Driver_Search();
     const bool bAnswered = QTest::qWaitFor(
         [&]
         {
           QMutexLocker clLock(&m.d->clSchedulerMutex);
-          return !m.d->clSearchResults.isEmpty();
+          return m.d->clSearchResults.size() >= iAnswers;
         },
         10000);
     m.Raw_Driver_Process_SearchResults();
@@ -62,6 +62,16 @@ public:
     m.Raw_Unload_Drivers();
   }
   StructZynDeviceEntry &Device() { return m.d->clDrivers.at(0)->clDevices[0]; }
+  size_t QueuedResults()
+  {
+    QMutexLocker clLock(&m.d->clSchedulerMutex);
+    return m.d->clDriverResults.size();
+  }
+  QString StandingError(int eAction)
+  {
+    QMutexLocker clLock(&m.d->clStatusMutex);
+    return m.d->aclstrErrors[eAction];
+  }
 
 private:
   COndavisScheduler &m;
@@ -75,6 +85,7 @@ constexpr qint64 T0 = 1700000000000; // ms since the epoch
 
 using CueResultFn = int32_t (*)(const StructZynRecordResult *, const float *const *);
 using CueEventFn = int32_t (*)(int32_t, const char *);
+using SetDevicesFn = void (*)(int32_t);
 
 std::unique_ptr<StructMonitorFileFormat> NewRecord(EnumMonitorFileFormat eKind)
 {
@@ -220,7 +231,8 @@ protected:
     ASSERT_TRUE(m_clCue.load());
     m_pfnCueResult = reinterpret_cast<CueResultFn>(m_clCue.resolve("OndavisStub_CueResult"));
     m_pfnCueEvent = reinterpret_cast<CueEventFn>(m_clCue.resolve("OndavisStub_CueEvent"));
-    ASSERT_TRUE(m_pfnCueResult && m_pfnCueEvent);
+    m_pfnSetDevices = reinterpret_cast<SetDevicesFn>(m_clCue.resolve("OndavisStub_SetDevices"));
+    ASSERT_TRUE(m_pfnCueResult && m_pfnCueEvent && m_pfnSetDevices);
   }
   void TearDown() override
   {
@@ -259,6 +271,7 @@ protected:
   QLibrary m_clCue;
   CueResultFn m_pfnCueResult = nullptr;
   CueEventFn m_pfnCueEvent = nullptr;
+  SetDevicesFn m_pfnSetDevices = nullptr;
   COndavisScheduler m_clScheduler{false};
   CSchedulerProbe m_clProbe{m_clScheduler};
 };
@@ -549,6 +562,87 @@ TEST_F(JobMachinery, ReloadKeepsUnchangedJobsAndReplacesChangedOnes)
   EXPECT_EQ(Job(0).stAssign.AssignRecordNr, 12u);
   EXPECT_EQ(Job(1).stAssign.AssignRecordNr, 11u);
   EXPECT_EQ(Job(1).stRecordCfg.stRange.llFreqStop, 101200000);
+}
+
+TEST_F(JobMachinery, LibrariesThatCannotBeBoundAreReportedAndLeftOut)
+{
+  const QString clstrLog = m_clTemp.filePath(QStringLiteral("calls.log"));
+  qputenv("ONDAVIS_STUB_LOG", clstrLog.toUtf8());
+  qputenv("ONDAVIS_STUB_INIT_RESULT", "-2");
+  const QString clstrMissing = m_clTemp.filePath(QStringLiteral("OndavisDriver_Missing.so"));
+  const QString clstrNoToken = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_StubNoToken.so");
+  EXPECT_FALSE(m_clProbe.Bind({clstrMissing, clstrNoToken, StubPath}));
+  qunsetenv("ONDAVIS_STUB_INIT_RESULT");
+  qunsetenv("ONDAVIS_STUB_LOG");
+  EXPECT_TRUE(m_clProbe.D().clDrivers.empty());
+  const QStringList clstrlLines = m_clProbe.StandingError(RecordAction_Internal).split(QLatin1Char('\n'));
+  ASSERT_EQ(clstrlLines.size(), 3);
+  EXPECT_TRUE(clstrlLines[0].endsWith(QStringLiteral("<ERROR>Error: Driver '%1', can not loaded!").arg(clstrMissing)))
+      << qPrintable(clstrlLines[0]);
+  EXPECT_EQ(clstrlLines[1], QStringLiteral("<ERROR>Error: Driver '%1', not the expected functions present!").arg(clstrNoToken));
+  EXPECT_EQ(clstrlLines[2], QStringLiteral("<ERROR>Error: Driver '%1', is not compatible (Version of structur (or API "
+                                           "level by InitZynDriver) is not supported)!")
+                                .arg(StubPath));
+  // The refused driver was shut down before its library was freed.
+  QFile clCalls(clstrLog);
+  ASSERT_TRUE(clCalls.open(QIODevice::ReadOnly));
+  EXPECT_EQ(clCalls.readAll(), QByteArray("Init\nDeinit\n"));
+}
+
+TEST_F(JobMachinery, SearchResultsGoToTheirOwnDriver)
+{
+  // The second library's path contains the first one's: each keeps its own receivers.
+  const QString clstrFirst = m_clTemp.filePath(QStringLiteral("OndavisDriver_Stub.so"));
+  const QString clstrSecond = m_clTemp.path() + QStringLiteral("/sub") + clstrFirst;
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrSecond).absolutePath()));
+  ASSERT_TRUE(QFile::copy(StubPath, clstrFirst));
+  ASSERT_TRUE(QFile::copy(StubPath, clstrSecond));
+  ASSERT_TRUE(m_clProbe.Bind({clstrSecond, clstrFirst}));
+  ASSERT_EQ(m_clProbe.D().clDrivers.size(), 2u);
+  ASSERT_TRUE(m_clProbe.Search(2));
+  EXPECT_EQ(m_clProbe.D().clDrivers[0]->clDevices.size(), 1);
+  EXPECT_EQ(m_clProbe.D().clDrivers[1]->clDevices.size(), 1);
+}
+
+TEST_F(JobMachinery, ReceiverThatDisappearsTakesItsJobToNoSdr)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  m_pfnSetDevices(0);
+  EXPECT_TRUE(m_clProbe.Search());
+  m_pfnSetDevices(1);
+  EXPECT_TRUE(m_clProbe.D().clDrivers[0]->clDevices.isEmpty());
+  EXPECT_EQ(Job(0).ucState, JobState_NoSdr);
+  // It comes back: the job is Ready and runs again.
+  EXPECT_TRUE(m_clProbe.Search());
+  EXPECT_EQ(m_clProbe.D().clDrivers[0]->clDevices.size(), 1);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+}
+
+TEST_F(JobMachinery, QueuedResultsAreBoundedAndHandledInBatches)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  const float afValues[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  for (int i = 0; i < 600; ++i)
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+  const size_t uiQueued = m_clProbe.QueuedResults();
+  ASSERT_LT(uiQueued, 600u);
+  const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
+  m_clProbe.Results();
+  EXPECT_EQ(m_clProbe.QueuedResults(), uiQueued - 64);
+  EXPECT_TRUE(m_clProbe.StandingError(RecordAction_Internal)
+                  .endsWith(QStringLiteral("<WARNING>Warning: %1 driver results and 0 driver events were dropped, the "
+                                           "recorder can not keep up!")
+                                .arg(600 - uiQueued)))
+      << qPrintable(m_clProbe.StandingError(RecordAction_Internal));
+  while (m_clProbe.QueuedResults() > 0)
+    m_clProbe.Results();
+  EXPECT_EQ(m_clProbe.D().ullDeliveredRecords.load() - ullBefore, uiQueued);
 }
 
 TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)

@@ -99,10 +99,14 @@ const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
 
 // Running with a worker: the start report (action 2) is out and the worker
 // has reloaded its configuration, which reports the configuration (action 3)
-// and then the job status (action 6).
+// and the job status (action 6); opening the TCP server follows and reports
+// on action 3 when its port is taken. Then the worker is quiet.
 bool WaitUntilRunning()
 {
-  return WaitForStatus([](const StatusKeys &stKeys) { return stKeys.bRead && stKeys.iAction == 6; });
+  const bool bRunning =
+      WaitForStatus([](const StatusKeys &stKeys) { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6); });
+  QTest::qWait(500);
+  return bRunning;
 }
 
 void ExpectOrderlyEnd(QProcess &clProcess)

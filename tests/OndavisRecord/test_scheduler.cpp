@@ -68,11 +68,20 @@ const QStringList DriverFiles = {QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDri
 // the reload (read by the stub at ZynDriver_Init).
 const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
 
-// The reload's last report: the job status (action 6) that follows the
-// configuration report.
+// The reload reports the configuration (action 3) and the job status (6);
+// the first reload also opens the TCP server, which reports on action 3 when
+// its port is taken. Then the worker is quiet.
 bool WaitForReload()
 {
-  return QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Job; }, 10000);
+  const bool bReloaded = QTest::qWaitFor(
+      []
+      {
+        const int iAction = ReadStatus().iAction;
+        return iAction == RecordAction_Job || iAction == RecordAction_Configuration;
+      },
+      10000);
+  QTest::qWait(500);
+  return bReloaded;
 }
 
 TEST(SchedulerStatus, ErrorTextsStandPerActionUntilWithdrawn)
