@@ -9,6 +9,7 @@
 #include "SchedulerData.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QLibrary>
 #include <QMutexLocker>
@@ -19,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 
 // Runs the worker's steps of a scheduler whose worker thread is not started.
 class CSchedulerProbe
@@ -46,6 +48,16 @@ public:
         10000);
     m.Raw_Driver_Process_SearchResults();
     return bAnswered;
+  }
+  void LoadLocal()
+  {
+    m.d->clstrConfigError.clear();
+    m.Raw_Load_Local_Settings();
+  }
+  QList<int> TakeCommands()
+  {
+    QMutexLocker clLock(&m.d->clSchedulerMutex);
+    return std::exchange(m.d->clCommands, QList<int>());
   }
   bool Load()
   {
@@ -643,6 +655,49 @@ TEST_F(JobMachinery, QueuedResultsAreBoundedAndHandledInBatches)
   while (m_clProbe.QueuedResults() > 0)
     m_clProbe.Results();
   EXPECT_EQ(m_clProbe.D().ullDeliveredRecords.load() - ullBefore, uiQueued);
+}
+
+TEST_F(JobMachinery, LocationSettingsReloadAppliesWhatChanged)
+{
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  const QString clstrFile = m_clProbe.D().clLocal.clstrSettingsFile;
+  QFile::remove(clstrFile);
+  // As after a start: every group counts as changed.
+  m_clProbe.D().clLocal.clstrServerAddress.clear();
+  m_clProbe.D().clLocal.iSearchInterval = INT_MIN;
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QString());
+  ASSERT_TRUE(QFileInfo::exists(clstrFile));
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrRecordPath, QOndavisBasic::GetDefaultRecordPath());
+  EXPECT_EQ(m_clProbe.D().clLocal.iSearchInterval, 10);
+  EXPECT_TRUE(QFileInfo(m_clProbe.D().clLocal.clstrRecordPath).isDir());
+  EXPECT_EQ(m_clProbe.TakeCommands(), QList<int>({SchedulerCommand_OpenStream}));
+  EXPECT_GT(m_clProbe.D().clDrivers[0]->tSearchDeadline, 0); // a search runs
+
+  // A value the loader refuses changes nothing and says why.
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    clIni.setValue(QStringLiteral("Record/MaxAge"), -1);
+    clIni.setValue(QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50395"));
+  }
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QStringLiteral("<ERROR>Error: 'MaxAge' not defined or wrong!"));
+  EXPECT_EQ(m_clProbe.D().clLocal.iMaxAge, 14);
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrServerAddress, QStringLiteral("TCPSERVER::50394"));
+  EXPECT_TRUE(m_clProbe.TakeCommands().isEmpty());
+
+  // Mended, the new server address reopens the server once.
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    clIni.setValue(QStringLiteral("Record/MaxAge"), 20);
+  }
+  m_clProbe.LoadLocal();
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrServerAddress, QStringLiteral("TCPSERVER::50395"));
+  EXPECT_EQ(m_clProbe.D().clLocal.iMaxAge, 20);
+  const QList<int> clCommands = m_clProbe.TakeCommands();
+  EXPECT_EQ(clCommands.count(SchedulerCommand_OpenStream), 1) << clCommands.size();
+  QFile::remove(clstrFile);
 }
 
 TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
