@@ -5,12 +5,12 @@
 // report and the stop sequence, which run in the main thread itself.
 #pragma once
 
+#include "MonitorRecords.h"
+#include "ZynDriver.h"
+
 #include <QString>
 #include <QStringList>
 #include <QThread>
-
-#include "MonitorRecords.h"
-#include "ZynDriver.h"
 
 class QCoreApplication;
 struct StructSchedulerData;

@@ -57,8 +57,8 @@ bool Raw_Equal(const StructSdrInfoRange &a, const StructSdrInfoRange &b)
 
 bool Raw_Equal(const StructSdrInfoGain &a, const StructSdrInfoGain &b)
 {
-  return a.usFlags == b.usFlags && a.ucParam1 == b.ucParam1 && a.ucParam2 == b.ucParam2 &&
-         a.ucParam3 == b.ucParam3 && a.sMin == b.sMin && a.sMax == b.sMax && a.sStep == b.sStep;
+  return a.usFlags == b.usFlags && a.ucParam1 == b.ucParam1 && a.ucParam2 == b.ucParam2 && a.ucParam3 == b.ucParam3 &&
+         a.sMin == b.sMin && a.sMax == b.sMax && a.sStep == b.sStep;
 }
 
 bool Raw_Equal(const StructSdrInfoAttenuator &a, const StructSdrInfoAttenuator &b)
@@ -319,9 +319,9 @@ quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stN
   if (stOld.stHeader.LocationNr != stNew.stHeader.LocationNr || stOld.stHeader.DeviceNr != stNew.stHeader.DeviceNr)
     ucMask |= 0x01;
   const StructMonitorSdrInfo &a = stOld.stSdr, &b = stNew.stSdr;
-  if (a.SdrNr != b.SdrNr || a.usStateFlags != b.usStateFlags ||
-      !Raw_EqualTable(a.aRange, b.aRange) || !Raw_EqualTable(a.aGain, b.aGain) ||
-      !Raw_EqualTable(a.aAttenuator, b.aAttenuator) || !Raw_EqualTable(a.aFftRow, b.aFftRow))
+  if (a.SdrNr != b.SdrNr || a.usStateFlags != b.usStateFlags || !Raw_EqualTable(a.aRange, b.aRange) ||
+      !Raw_EqualTable(a.aGain, b.aGain) || !Raw_EqualTable(a.aAttenuator, b.aAttenuator) ||
+      !Raw_EqualTable(a.aFftRow, b.aFftRow))
     ucMask |= 0x02;
   if (!Raw_Same_RecordCfg(stOld.stRecordCfg, stNew.stRecordCfg))
     ucMask |= 0x04;
@@ -334,8 +334,8 @@ quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stN
   if (ucRun == AssignRunType_Loop)
     bSchedule = bSchedule || x.ucPriority != y.ucPriority;
   else if (ucRun == AssignRunType_Periodic)
-    bSchedule = bSchedule || x.ucPriority != y.ucPriority || x.tPeriodOffset != y.tPeriodOffset ||
-                x.tPeriod != y.tPeriod;
+    bSchedule =
+        bSchedule || x.ucPriority != y.ucPriority || x.tPeriodOffset != y.tPeriodOffset || x.tPeriod != y.tPeriod;
   else
     bSchedule = true;
   // The attenuator and the insertion loss go to the driver with every start:

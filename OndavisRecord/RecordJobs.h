@@ -47,8 +47,14 @@ struct StructZynDriverEntry
   qint64 tSearchDeadline = -1; // ms; -1 when no search is pending
   QList<StructZynDeviceEntry> clDevices;
 
-  bool IsLoaded() const { return pclModule != nullptr; }
-  QString Name() const { return QString::fromUtf8(stInfo.szName, int(qstrnlen(stInfo.szName, sizeof stInfo.szName))); }
+  bool IsLoaded() const
+  {
+    return pclModule != nullptr;
+  }
+  QString Name() const
+  {
+    return QString::fromUtf8(stInfo.szName, int(qstrnlen(stInfo.szName, sizeof stInfo.szName)));
+  }
 };
 
 // The visible status of a job's assignment, as the viewer reads it.
@@ -64,14 +70,14 @@ enum EnumJobVisibleStatus : quint64
 // One job: a record configuration assigned to a receiver with a schedule.
 struct StructRecordJob
 {
-  quint8 ucState = 0;         // EnumRecordJobState
-  quint8 ucReloadMark = 0;    // set during a merge; still set: not in the new file
-  quint8 ucFailureCount = 0;  // failed starts in a row
-  qint64 tEarliestStart = 0;  // ms; the job is chosen only when below 1 or reached
-  QString clstrError;         // last error message; empty when none
-  qint64 tNextPeriodic = -1;  // ms, Periodically jobs
-  qint64 tLastStart = -1;     // ms, the time of the last start attempt
-  quint8 ucStartCount = 0;    // attempts made with that same time
+  quint8 ucState = 0;        // EnumRecordJobState
+  quint8 ucReloadMark = 0;   // set during a merge; still set: not in the new file
+  quint8 ucFailureCount = 0; // failed starts in a row
+  qint64 tEarliestStart = 0; // ms; the job is chosen only when below 1 or reached
+  QString clstrError;        // last error message; empty when none
+  qint64 tNextPeriodic = -1; // ms, Periodically jobs
+  qint64 tLastStart = -1;    // ms, the time of the last start attempt
+  quint8 ucStartCount = 0;   // attempts made with that same time
   StructMonitorHeader stHeader{};
   StructMonitorSdrInfo stSdr{};
   StructMonitorRecordCfg stRecordCfg{};

@@ -63,7 +63,7 @@ struct StructSchedulerData
   // The job list (worker thread) and what the device configuration reload keeps.
   std::vector<StructRecordJob> clJobs;
   std::vector<StructRecordJob> clNewJobs; // built by a reload, merged into clJobs
-  QString clstrConfigFile; // "record.zyncfg" in the settings folder
+  QString clstrConfigFile;                // "record.zyncfg" in the settings folder
   StructMonitorHeader stConfigHeader{};
   bool bConfigHeader = false;   // stConfigHeader holds the last header that passed the check
   quint64 uiJobSequence = 0;    // last job sequence number handed out

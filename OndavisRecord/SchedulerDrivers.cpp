@@ -288,8 +288,9 @@ void COndavisScheduler::Raw_Add_Devices()
     QList<StructPair> clPairs;
     const StructZynSdrDevice *pDescriptor = pFirst;
     for (int n = 0; pDescriptor && n < MaxDescriptors; ++n, pDescriptor = pDescriptor->pNext)
-      clPairs.append({pDescriptor->ucAddressKey,
-                      QByteArray(pDescriptor->szAddress, int(qstrnlen(pDescriptor->szAddress, sizeof pDescriptor->szAddress)))});
+      clPairs.append(
+          {pDescriptor->ucAddressKey,
+           QByteArray(pDescriptor->szAddress, int(qstrnlen(pDescriptor->szAddress, sizeof pDescriptor->szAddress)))});
 
     for (const StructSdrEntry &stSdr : d->clLocal.clSdrList)
     {
@@ -313,9 +314,9 @@ void COndavisScheduler::Raw_Add_Devices()
       {
         if (!d->clstrConfigError.isEmpty())
           d->clstrConfigError += QLatin1Char('\n');
-        d->clstrConfigError += tr("%1Error: Driver '%2' (%3), Can not add device (%4)!")
-                                   .arg(TagError, stSdr.clstrDriver, JobRules::Raw_Driver_Error_Text(iResult),
-                                        stSdr.clstrConnect);
+        d->clstrConfigError +=
+            tr("%1Error: Driver '%2' (%3), Can not add device (%4)!")
+                .arg(TagError, stSdr.clstrDriver, JobRules::Raw_Driver_Error_Text(iResult), stSdr.clstrConnect);
       }
     }
     for (const StructPair &stPair : clPairs)

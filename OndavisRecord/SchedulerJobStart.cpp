@@ -69,8 +69,9 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
   stCfg = StructZynRecordCfg{};
   stCfg.iVersion = ZYN_RECORD_CFG_VERSION;
   stCfg.iDeviceId = stDevice.stDevice.iDeviceId;
-  std::memcpy(stCfg.szDevice, stDevice.stDevice.szAddress,
-              std::min(sizeof stCfg.szDevice - 1, qstrnlen(stDevice.stDevice.szAddress, sizeof stDevice.stDevice.szAddress)));
+  std::memcpy(
+      stCfg.szDevice, stDevice.stDevice.szAddress,
+      std::min(sizeof stCfg.szDevice - 1, qstrnlen(stDevice.stDevice.szAddress, sizeof stDevice.stDevice.szAddress)));
   stCfg.pUserData = &stDriver;
   if (++d->uiJobSequence == 0 || d->uiJobSequence == ~quint64(0))
     d->uiJobSequence = 1;
@@ -206,8 +207,8 @@ void COndavisScheduler::Raw_Job_Start_HandleReturn(const int iJob, const int iDr
   const QString clstrName = stJob.Name();
   const quint32 ulAssignNr = stJob.stAssign.AssignRecordNr;
   const QString clstrReturn = clstrDetail.isEmpty() ? QString::number(iReturn) : clstrDetail;
-  const QString clstrMessage =
-      tr("%1Error: '%2:%3': Can not start record '%4' (Return: %5)!").arg(TagError, clstrHw, clstrSer, clstrName, clstrReturn);
+  const QString clstrMessage = tr("%1Error: '%2:%3': Can not start record '%4' (Return: %5)!")
+                                   .arg(TagError, clstrHw, clstrSer, clstrName, clstrReturn);
 
   bool bStopped = true;
   if (iReturn == ZynDriver_Ok)
@@ -280,13 +281,12 @@ bool COndavisScheduler::Raw_Job_Stop_by_Index(const int iJob, const unsigned cha
       {
         const int32_t iResult = stDriver.pfnZynDriver_StopRecord(stDevice.iHandle, 1);
         if (iResult != ZynDriver_Ok)
-          Slot_Save_Status(tr("%1Error: '%2:%3': Can not stop record '%4' (Return: %5)!")
-                               .arg(TagError,
-                                    Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
-                                    Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial),
-                                    stJob.Name())
-                               .arg(iResult),
-                           RecordAction_Job, RecordResult_Error);
+          Slot_Save_Status(
+              tr("%1Error: '%2:%3': Can not stop record '%4' (Return: %5)!")
+                  .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
+                       Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name())
+                  .arg(iResult),
+              RecordAction_Job, RecordResult_Error);
       }
       Raw_Free_Slot(stDevice);
     }

@@ -381,8 +381,7 @@ int COndavisScheduler::Raw_Job_Select(qint64 tNow)
       {
         if (stBest.tLastStart < stJob.tLastStart)
           continue;
-        if (stBest.tLastStart == stJob.tLastStart && stBest.tLastStart > 0 &&
-            stBest.ucStartCount <= stJob.ucStartCount)
+        if (stBest.tLastStart == stJob.tLastStart && stBest.tLastStart > 0 && stBest.ucStartCount <= stJob.ucStartCount)
           continue;
       }
     }

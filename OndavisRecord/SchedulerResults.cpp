@@ -27,7 +27,8 @@ COndavisScheduler *Raw_Owner(void *pUserData)
 }
 } // namespace
 
-void COndavisScheduler::Raw_Driver_ResultCallback(void *pUserData, uint64_t uiJobSeq, const StructZynRecordResult *pResult)
+void COndavisScheduler::Raw_Driver_ResultCallback(void *pUserData, uint64_t uiJobSeq,
+                                                  const StructZynRecordResult *pResult)
 {
   COndavisScheduler *pclOwner = Raw_Owner(pUserData);
   if (!pclOwner || !pResult || !pclOwner->d || !pclOwner->d->bCallbacksOpen.load())

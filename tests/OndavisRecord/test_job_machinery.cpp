@@ -9,14 +9,14 @@
 #include "SchedulerData.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QFile>
 #include <QLibrary>
 #include <QMutexLocker>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <set>
@@ -114,14 +114,14 @@ void SetName(char *pszTarget, size_t uiSize, const char *pszName)
 
 struct JobSpec
 {
-  quint32 ulNr;        // AssignRecordNr and RecordCfgNr
-  quint8 ucCfgType;    // 2 or 7 (or 1: stop)
-  qint64 llA, llB;     // start/stop or centre/span
-  quint32 ulDuration;  // ms
-  quint32 ulDwell;     // ms
+  quint32 ulNr;       // AssignRecordNr and RecordCfgNr
+  quint8 ucCfgType;   // 2 or 7 (or 1: stop)
+  qint64 llA, llB;    // start/stop or centre/span
+  quint32 ulDuration; // ms
+  quint32 ulDwell;    // ms
   quint16 usPointsOrResolution;
   quint8 ucDetector;
-  quint16 usPoints7;   // type 7 only
+  quint16 usPoints7; // type 7 only
   quint8 ucRunType;
   quint8 ucPriority;
   qint16 sGain, sAttenuator, sLevelOffset;
@@ -462,8 +462,9 @@ TEST_F(JobMachinery, DriverEventStopsTheJobAndItWaitsBeforeTheNextTry)
   m_clProbe.Events();
   EXPECT_EQ(Job(0).ucState, JobState_Ready);
   EXPECT_EQ(Job(0).ucFailureCount, 1);
-  EXPECT_EQ(Job(0).clstrError,
-            QStringLiteral("<ERROR>Error: 'Stub:STUB0001': Can not start record 'Job 11' (Return: Stub: tuner lost lock)!"));
+  EXPECT_EQ(
+      Job(0).clstrError,
+      QStringLiteral("<ERROR>Error: 'Stub:STUB0001': Can not start record 'Job 11' (Return: Stub: tuner lost lock)!"));
   EXPECT_EQ(m_clProbe.Device().ulRunSlot, 0u);
   // A real pause: the job is no candidate until its earliest start.
   const qint64 tEarliest = Job(0).tEarliestStart;
@@ -591,7 +592,8 @@ TEST_F(JobMachinery, LibrariesThatCannotBeBoundAreReportedAndLeftOut)
   ASSERT_EQ(clstrlLines.size(), 3);
   EXPECT_TRUE(clstrlLines[0].endsWith(QStringLiteral("<ERROR>Error: Driver '%1', can not loaded!").arg(clstrMissing)))
       << qPrintable(clstrlLines[0]);
-  EXPECT_EQ(clstrlLines[1], QStringLiteral("<ERROR>Error: Driver '%1', not the expected functions present!").arg(clstrNoToken));
+  EXPECT_EQ(clstrlLines[1],
+            QStringLiteral("<ERROR>Error: Driver '%1', not the expected functions present!").arg(clstrNoToken));
   EXPECT_EQ(clstrlLines[2], QStringLiteral("<ERROR>Error: Driver '%1', is not compatible (Version of structur (or API "
                                            "level by InitZynDriver) is not supported)!")
                                 .arg(StubPath));
@@ -704,7 +706,8 @@ TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
 {
   ASSERT_TRUE(m_clProbe.Bind({StubPath}));
   EXPECT_FALSE(m_clProbe.Load());
-  EXPECT_TRUE(m_clProbe.D().clstrConfigError.startsWith(QStringLiteral("<INFO>Info: Missing device configuration file")));
+  EXPECT_TRUE(
+      m_clProbe.D().clstrConfigError.startsWith(QStringLiteral("<INFO>Info: Missing device configuration file")));
 
   // Location number 0: a basic generation file.
   StructMonitorHeader stHeader{};
@@ -762,12 +765,11 @@ TEST(JobRulesTest, ResolutionRowAndColumn)
     bool bHdr;
     int iCode;
   } astCases[] = {
-      {2000000, 1024, 2, false, 0x01},  // 976.5625 Hz, not 1000 Hz
-      {5000000, 5120, 1, false, 0x01},  // the smallest row that covers the span
+      {2000000, 1024, 2, false, 0x01},   // 976.5625 Hz, not 1000 Hz
+      {5000000, 5120, 1, false, 0x01},   // the smallest row that covers the span
       {15000000, 15360, 1, false, 0x10}, // only the 20 MHz row covers it
-      {30000000, 30720, 1, false, -1},  // none covers it and row 0 has a span limit
-      {15000000, 15360, 1, true, 0x20},
-      {2000000, 0, 1, false, -1},
+      {30000000, 30720, 1, false, -1},   // none covers it and row 0 has a span limit
+      {15000000, 15360, 1, true, 0x20},  {2000000, 0, 1, false, -1},
   };
   for (const auto &stCase : astCases)
     EXPECT_EQ(JobRules::Raw_Find_Resolution(stSdr, stCase.ullSpan, stCase.usPoints, stCase.ucSegments, stCase.bHdr),

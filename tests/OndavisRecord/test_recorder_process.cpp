@@ -17,8 +17,8 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,8 +103,8 @@ const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
 // on action 3 when its port is taken. Then the worker is quiet.
 bool WaitUntilRunning()
 {
-  const bool bRunning =
-      WaitForStatus([](const StatusKeys &stKeys) { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6); });
+  const bool bRunning = WaitForStatus([](const StatusKeys &stKeys)
+                                      { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6); });
   QTest::qWait(500);
   return bRunning;
 }
@@ -339,8 +339,8 @@ TEST_F(RecorderProcess, JobsOfTheDeviceConfigurationRunInTurn)
   // Each run ends with its one result and the other job runs next.
   for (int i = 0; i < 6; ++i)
   {
-    const QByteArray clCentre = (i % 2 == 0) == clLines[0].contains("centre=200000000") ? "centre=200000000"
-                                                                                         : "centre=100000000";
+    const QByteArray clCentre =
+        (i % 2 == 0) == clLines[0].contains("centre=200000000") ? "centre=200000000" : "centre=100000000";
     EXPECT_TRUE(clLines[i].contains(clCentre)) << i << ": " << clLines[i].constData();
     EXPECT_TRUE(clLines[i].contains("span=1000000 resolution=0 points=256")) << clLines[i].constData();
   }
