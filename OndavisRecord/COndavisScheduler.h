@@ -8,6 +8,7 @@
 #include "MonitorRecords.h"
 #include "ZynDriver.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -129,6 +130,9 @@ private:
   bool Raw_State_Delivered() const;
   bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);
   void Raw_Link_Refresh(bool bBegin);
+  bool Raw_Events_Build(const QList<StructMonitorEventCfg> &clEventCfgs,
+                        const QList<StructMonitorAssignEvent> &clAssignEvents);
+  void Raw_Events_Merge();
   bool Raw_Job_Create_Evaluator(StructRecordJob &stJob);
   void Raw_Job_Reset_Evaluator(StructRecordJob &stJob);
   void Raw_Evaluate_Events(int iJob, const StructZynRecordResult &stResult, const StructMonitorFileFormat &stRecord,

@@ -39,6 +39,8 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
   QList<StructMonitorRecordCfg> clRecordCfgs;
   QList<StructMonitorSdrInfo> clSdrs;
   QList<StructMonitorAssignRecord> clAssigns;
+  QList<StructMonitorEventCfg> clEventCfgs;
+  QList<StructMonitorAssignEvent> clAssignEvents;
   std::vector<StructRecordJob> clNewJobs;
 
   bool bResult = false;
@@ -79,8 +81,13 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
           clRecordCfgs.append(stRecord.stRecordCfg);
         break;
       case MonitorFileFormat_EventCfg:
+        if (Raw_ValidNr(stRecord.stEventCfg.EventCfgNr))
+          clEventCfgs.append(stRecord.stEventCfg);
+        break;
       case MonitorFileFormat_AssignEvent:
-        break; // the event assignments are built by the event evaluation
+        if (stRecord.stAssignEvent.LocationNr == stHeader.LocationNr)
+          clAssignEvents.append(stRecord.stAssignEvent);
+        break;
       case MonitorFileFormat_SdrInfo:
         if (stRecord.stSdrInfo.SdrNr != 0)
         {
@@ -147,7 +154,11 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
                                          { return stJob.stAssign.RecordCfgNr == stCfg.stStop.ulStopRecordCfgNr; }),
                           clNewJobs.end());
       d->clNewJobs = std::move(clNewJobs);
-      bResult = Raw_Jobs_Merge();
+      if (Raw_Events_Build(clEventCfgs, clAssignEvents))
+      {
+        bResult = Raw_Jobs_Merge();
+        Raw_Events_Merge();
+      }
     }
   }
   clReader.Close_Read();

@@ -47,6 +47,16 @@ bool COndavisScheduler::Raw_Link_Write(const StructMonitorFileFormat &)
 // Begins (true) or ends (false) a receiver-list refresh on the link.
 void COndavisScheduler::Raw_Link_Refresh(bool) {}
 
+// The event lists of a device configuration being loaded (its event
+// configurations and assignments); false ends the load as failed.
+bool COndavisScheduler::Raw_Events_Build(const QList<StructMonitorEventCfg> &, const QList<StructMonitorAssignEvent> &)
+{
+  return true;
+}
+
+// Merges the event lists built by Raw_Events_Build after the jobs were merged.
+void COndavisScheduler::Raw_Events_Merge() {}
+
 // The job's event evaluator; false drops the job.
 bool COndavisScheduler::Raw_Job_Create_Evaluator(StructRecordJob &)
 {

@@ -720,6 +720,27 @@ TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
   EXPECT_FALSE(m_clProbe.Load());
   EXPECT_EQ(m_clProbe.D().clstrConfigError,
             QStringLiteral("<ERROR>Error: Device configuration file is a basic generation file!"));
+
+  // A second header inside the file.
+  stHeader.LocationNr = LocationNr;
+  ASSERT_EQ(clWriter.Open_Write(m_clProbe.D().clstrConfigFile, &stHeader, 0), QString());
+  ASSERT_EQ(clWriter.Write_Header(stHeader), MONITOR_STREAM_OK);
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  EXPECT_FALSE(m_clProbe.Load());
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<WARNING>Warning: Unexpected data (1) in device configuration file"));
+}
+
+TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)
+{
+  JobSpec stStop = TwoJobs[1];
+  stStop.ulNr = 13;
+  stStop.ucCfgType = RecordCfgType_Stop;
+  stStop.llA = 11;
+  Start({TwoJobs[0], TwoJobs[1], stStop});
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  EXPECT_EQ(Job(0).stAssign.AssignRecordNr, 12u);
+  EXPECT_EQ(Job(1).stAssign.AssignRecordNr, 13u);
 }
 } // namespace
 
