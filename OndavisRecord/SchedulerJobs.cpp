@@ -358,7 +358,7 @@ int COndavisScheduler::Raw_Job_Select(qint64 tNow)
     case AssignRunType_Periodic:
       if (stJob.stAssign.tPeriod <= 0)
       {
-        // Nothing to divide by: the job cannot be scheduled until it is mended.
+        // Nothing to divide by: the job waits for a corrected configuration.
         Raw_Job_Set_State(iJob, JobState_Failed, 3);
         stJob.clstrError =
             tr("%1Error: job '%2': Invalid period: '%3'!").arg(TagError, stJob.Name()).arg(stJob.stAssign.tPeriod);

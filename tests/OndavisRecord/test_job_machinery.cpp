@@ -112,7 +112,7 @@ void SetName(char *pszTarget, size_t uiSize, const char *pszName)
   std::snprintf(pszTarget, uiSize, "%s", pszName);
 }
 
-struct JobSpec
+struct JobSetup
 {
   quint32 ulNr;       // AssignRecordNr and RecordCfgNr
   quint8 ucCfgType;   // 2 or 7 (or 1: stop)
@@ -130,7 +130,7 @@ struct JobSpec
 
 // A device configuration for the stub's first receiver, written with the
 // configuration file writer.
-void WriteConfig(const QString &clstrPath, const std::vector<JobSpec> &clJobs, const StructMonitorSdrInfo &stSdr)
+void WriteConfig(const QString &clstrPath, const std::vector<JobSetup> &clJobs, const StructMonitorSdrInfo &stSdr)
 {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrPath).absolutePath()));
   StructMonitorHeader stHeader{};
@@ -145,34 +145,34 @@ void WriteConfig(const QString &clstrPath, const std::vector<JobSpec> &clJobs, c
   pstSdr->stSdrInfo = stSdr;
   ASSERT_EQ(clWriter.Write_Object(*pstSdr), MONITOR_STREAM_OK);
 
-  for (const JobSpec &stSpec : clJobs)
+  for (const JobSetup &stSetup : clJobs)
   {
     auto pstCfg = NewRecord(MonitorFileFormat_RecordCfg);
     StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
     stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = stSpec.ulNr;
-    SetName(stCfg.szName, sizeof stCfg.szName, qPrintable(QStringLiteral("Job %1").arg(stSpec.ulNr)));
-    stCfg.RecordCfgType = stSpec.ucCfgType;
-    if (stSpec.ucCfgType == RecordCfgType_Stop)
-      stCfg.stStop.ulStopRecordCfgNr = quint32(stSpec.llA);
-    else if (stSpec.ucCfgType == RecordCfgType_SpectrumCentre)
+    stCfg.RecordCfgNr = stSetup.ulNr;
+    SetName(stCfg.szName, sizeof stCfg.szName, qPrintable(QStringLiteral("Job %1").arg(stSetup.ulNr)));
+    stCfg.RecordCfgType = stSetup.ucCfgType;
+    if (stSetup.ucCfgType == RecordCfgType_Stop)
+      stCfg.stStop.ulStopRecordCfgNr = quint32(stSetup.llA);
+    else if (stSetup.ucCfgType == RecordCfgType_SpectrumCentre)
     {
-      stCfg.stCentre.llFreqCentre = stSpec.llA;
-      stCfg.stCentre.ullSpan = quint64(stSpec.llB);
-      stCfg.stCentre.ulDuration = stSpec.ulDuration;
-      stCfg.stCentre.ulMeasureTime = stSpec.ulDwell;
-      stCfg.stCentre.usResolution = stSpec.usPointsOrResolution;
-      stCfg.stCentre.ucDetector = stSpec.ucDetector;
-      stCfg.stCentre.usPoints = stSpec.usPoints7;
+      stCfg.stCentre.llFreqCentre = stSetup.llA;
+      stCfg.stCentre.ullSpan = quint64(stSetup.llB);
+      stCfg.stCentre.ulDuration = stSetup.ulDuration;
+      stCfg.stCentre.ulMeasureTime = stSetup.ulDwell;
+      stCfg.stCentre.usResolution = stSetup.usPointsOrResolution;
+      stCfg.stCentre.ucDetector = stSetup.ucDetector;
+      stCfg.stCentre.usPoints = stSetup.usPoints7;
     }
     else
     {
-      stCfg.stRange.llFreqStart = stSpec.llA;
-      stCfg.stRange.llFreqStop = stSpec.llB;
-      stCfg.stRange.ulDuration = stSpec.ulDuration;
-      stCfg.stRange.ulMeasureTime = stSpec.ulDwell;
-      stCfg.stRange.usPoints = stSpec.usPointsOrResolution;
-      stCfg.stRange.ucDetector = stSpec.ucDetector;
+      stCfg.stRange.llFreqStart = stSetup.llA;
+      stCfg.stRange.llFreqStop = stSetup.llB;
+      stCfg.stRange.ulDuration = stSetup.ulDuration;
+      stCfg.stRange.ulMeasureTime = stSetup.ulDwell;
+      stCfg.stRange.usPoints = stSetup.usPointsOrResolution;
+      stCfg.stRange.ucDetector = stSetup.ucDetector;
       stCfg.stRange.ucBinsPerPoint = 1;
     }
     ASSERT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
@@ -180,17 +180,17 @@ void WriteConfig(const QString &clstrPath, const std::vector<JobSpec> &clJobs, c
     auto pstAssign = NewRecord(MonitorFileFormat_AssignRecord);
     StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
     stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = stSpec.ulNr;
+    stAssign.AssignRecordNr = stSetup.ulNr;
     stAssign.LocationNr = LocationNr;
-    stAssign.RecordCfgNr = stSpec.ulNr;
+    stAssign.RecordCfgNr = stSetup.ulNr;
     stAssign.SdrNr = pstSdr->stSdrInfo.SdrNr;
-    stAssign.SdrGain = stSpec.sGain;
-    stAssign.ucRunType = stSpec.ucRunType;
-    stAssign.ucPriority = stSpec.ucPriority;
-    stAssign.tPeriodOffset = stSpec.tOffset;
-    stAssign.tPeriod = stSpec.tPeriod;
-    stAssign.sAttenuator = stSpec.sAttenuator;
-    stAssign.sLevelOffset = stSpec.sLevelOffset;
+    stAssign.SdrGain = stSetup.sGain;
+    stAssign.ucRunType = stSetup.ucRunType;
+    stAssign.ucPriority = stSetup.ucPriority;
+    stAssign.tPeriodOffset = stSetup.tOffset;
+    stAssign.tPeriod = stSetup.tPeriod;
+    stAssign.sAttenuator = stSetup.sAttenuator;
+    stAssign.sLevelOffset = stSetup.sLevelOffset;
     ASSERT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
   }
   ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
@@ -221,7 +221,7 @@ std::vector<std::map<QString, QString>> ReadCfgLog(const QString &clstrPath)
 
 // Job 11: 100.0 to 102.4 MHz in 1024 points, average, 20 s time limit.
 // Job 12: 433.92 MHz centre, 1 MHz span, resolution code 2, minimum and maximum.
-const std::vector<JobSpec> TwoJobs = {
+const std::vector<JobSetup> TwoJobs = {
     {11, RecordCfgType_Spectrum, 100000000, 102400000, 20000, 100, 1024, RECORD_DETECTOR_AVG, 0, AssignRunType_Loop, 5,
      20, 10, 150},
     {12, RecordCfgType_SpectrumCentre, 433920000, 1000000, 0, 0, 0x02, RECORD_DETECTOR_MIN | RECORD_DETECTOR_MAX, 512,
@@ -252,7 +252,7 @@ protected:
     QFile::remove(m_clProbe.D().clstrConfigFile);
   }
   // Binds the stub, finds its receiver and loads the jobs.
-  void Start(const std::vector<JobSpec> &clJobs)
+  void Start(const std::vector<JobSetup> &clJobs)
   {
     ASSERT_TRUE(m_clProbe.Bind({StubPath}));
     ASSERT_TRUE(m_clProbe.Search());
@@ -506,7 +506,7 @@ TEST_F(JobMachinery, FailedStartsBackOffAndStopConfigurationsNeverRun)
 {
   qputenv("ONDAVIS_STUB_START_RESULT", "-8");
   // Job 13 stops configuration 99 (no such job): it stays, but never measures.
-  JobSpec stStop = TwoJobs[1];
+  JobSetup stStop = TwoJobs[1];
   stStop.ulNr = 13;
   stStop.ucCfgType = RecordCfgType_Stop;
   stStop.llA = 99;
@@ -525,7 +525,7 @@ TEST_F(JobMachinery, FailedStartsBackOffAndStopConfigurationsNeverRun)
 
 TEST_F(JobMachinery, PeriodicJobWithoutPeriodIsRefused)
 {
-  JobSpec stJob = TwoJobs[0];
+  JobSetup stJob = TwoJobs[0];
   stJob.ucRunType = AssignRunType_Periodic;
   stJob.tPeriod = 60000;
   Start({stJob});
@@ -539,7 +539,7 @@ TEST_F(JobMachinery, PeriodicJobWithoutPeriodIsRefused)
 
 TEST_F(JobMachinery, PeriodicJobStartsOnItsInstant)
 {
-  JobSpec stJob = TwoJobs[0];
+  JobSetup stJob = TwoJobs[0];
   stJob.ucRunType = AssignRunType_Periodic;
   stJob.tPeriod = 60000;
   stJob.tOffset = 15000;
@@ -567,7 +567,7 @@ TEST_F(JobMachinery, ReloadKeepsUnchangedJobsAndReplacesChangedOnes)
   EXPECT_EQ(Job(1).ucState, JobState_Ready);
   EXPECT_EQ(m_clProbe.Device().ulRunSlot, 0u);
   // A new frequency replaces job 11: the new entry comes last.
-  std::vector<JobSpec> clChanged = TwoJobs;
+  std::vector<JobSetup> clChanged = TwoJobs;
   clChanged[0].llB = 101200000;
   WriteConfig(m_clProbe.D().clstrConfigFile, clChanged, m_stSdr);
   ASSERT_TRUE(m_clProbe.Load());
@@ -733,7 +733,7 @@ TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
 
 TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)
 {
-  JobSpec stStop = TwoJobs[1];
+  JobSetup stStop = TwoJobs[1];
   stStop.ulNr = 13;
   stStop.ucCfgType = RecordCfgType_Stop;
   stStop.llA = 11;

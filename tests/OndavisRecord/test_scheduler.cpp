@@ -156,9 +156,12 @@ TEST(SchedulerStart, WorkerRunsAndStopsInOrder)
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
   EXPECT_TRUE(clScheduler.isRunning());
   // The start withdraws the internal error; the worker's first act is the
-  // configuration reload, which ends with the job status.
+  // configuration reload, which finds no device configuration.
   EXPECT_TRUE(WaitForReload());
-  EXPECT_EQ(ReadStatus().iResult, RecordResult_Ok);
+  const QString clstrMessage = ReadStatus().clstrMessage;
+  EXPECT_FALSE(clstrMessage.contains(QStringLiteral("No SDR driver"))) << qPrintable(clstrMessage);
+  EXPECT_TRUE(clstrMessage.contains(QStringLiteral("<INFO>Info: Missing device configuration file")))
+      << qPrintable(clstrMessage);
   clScheduler.Slot_StopThread();
   EXPECT_FALSE(clScheduler.isRunning());
   // A stopped scheduler starts again from scratch.
