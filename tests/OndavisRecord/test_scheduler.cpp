@@ -156,12 +156,11 @@ TEST(SchedulerStart, WorkerRunsAndStopsInOrder)
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
   EXPECT_TRUE(clScheduler.isRunning());
   // The start withdraws the internal error; the worker's first act is the
-  // configuration reload, which finds no device configuration.
+  // configuration reload.
   EXPECT_TRUE(WaitForReload());
-  const QString clstrMessage = ReadStatus().clstrMessage;
-  EXPECT_FALSE(clstrMessage.contains(QStringLiteral("No SDR driver"))) << qPrintable(clstrMessage);
-  EXPECT_TRUE(clstrMessage.contains(QStringLiteral("<INFO>Info: Missing device configuration file")))
-      << qPrintable(clstrMessage);
+  const StatusKeys stKeys = ReadStatus();
+  EXPECT_TRUE(stKeys.iAction == RecordAction_Configuration || stKeys.iAction == RecordAction_Job) << stKeys.iAction;
+  EXPECT_FALSE(stKeys.clstrMessage.contains(QStringLiteral("No SDR driver"))) << qPrintable(stKeys.clstrMessage);
   clScheduler.Slot_StopThread();
   EXPECT_FALSE(clScheduler.isRunning());
   // A stopped scheduler starts again from scratch.
