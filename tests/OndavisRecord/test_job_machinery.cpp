@@ -702,6 +702,32 @@ TEST_F(JobMachinery, LocationSettingsReloadAppliesWhatChanged)
   QFile::remove(clstrFile);
 }
 
+TEST_F(JobMachinery, ReceiversConfiguredByAddressAreAddedOnceListed)
+{
+  qputenv("ONDAVIS_STUB_CAPABILITIES", "8"); // may add by address, but the stub refuses
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  qunsetenv("ONDAVIS_STUB_CAPABILITIES");
+  const QString clstrFile = m_clProbe.D().clLocal.clstrSettingsFile;
+  CLocalSettings clSettings;
+  clSettings.clstrRecordPath = m_clTemp.path();
+  clSettings.clSdrList.append({QStringLiteral("OndavisDriver_Stub"), QStringLiteral("TCP:10.0.0.9:37001")});
+  clSettings.clSdrList.append({QStringLiteral("Stub"), QStringLiteral("receiver 1")}); // already listed
+  clSettings.clSdrList.append({QStringLiteral("OndavisDriver_Other"), QStringLiteral("TCP:10.0.0.8:37001")});
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    QString clstrError;
+    ASSERT_TRUE(clSettings.Save(&clIni, clstrError)) << qPrintable(clstrError);
+  }
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<ERROR>Error: Driver 'OndavisDriver_Stub' (Function is not "
+                           "supported by driver), Can not add device (TCP:10.0.0.9:37001)!"));
+  // The same list again: nothing is retried.
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QString());
+  QFile::remove(clstrFile);
+}
+
 TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
 {
   ASSERT_TRUE(m_clProbe.Bind({StubPath}));
