@@ -277,3 +277,23 @@ TEST_F(SqlGet, PagesKeepRowsThatShareAMillisecond)
   }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SqlGet, OpeningAnOlderDatabaseAddsTheIndexes)
+{
+  StoreMeasurements({tNoon});
+  Exec("DROP INDEX Measurement_7_Index;");
+  Exec("DROP INDEX Measurement_7_Hour_Index;");
+  m_clSession.Close();
+  ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
+  EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
+            (QStringList{"Measurement_7_Hour_Index", "Measurement_7_Index"}));
+  // The window of a search reads through the index, not the whole table.
+  EXPECT_TRUE(Rows("EXPLAIN QUERY PLAN SELECT MeasureData FROM Measurement_7_Table WHERE AssignRecordNr=12 AND "
+                 "MeasureTime >= 5 AND MeasureTime <= 30004 AND (MeasureTime > 5 OR MeasureCounter > 3) "
+                 "ORDER BY MeasureTime, MeasureCounter LIMIT 1000;")
+                .join(' ')
+                .contains("USING INDEX Measurement_7_Index"));
+}
+} // namespace
