@@ -21,9 +21,9 @@ class CLoadFileReader : public CCardevoFileFormat
 public:
   quint64 ReadStateFlags() const
   {
-    return m_stReadState.bOpen ? (m_stReadState.ullStatus & (CARDEVO_STATUS_END | CARDEVO_STATUS_DAMAGED |
-                                                              CARDEVO_STATUS_SKIPPED))
-                               : 0;
+    return m_stReadState.bOpen
+               ? (m_stReadState.ullStatus & (CARDEVO_STATUS_END | CARDEVO_STATUS_DAMAGED | CARDEVO_STATUS_SKIPPED))
+               : 0;
   }
 };
 
@@ -357,8 +357,8 @@ void COndavisLoadThread::Raw_End_Of_File(bool bRolledBack)
   StructSqlImportFile &stImport = stData.stImport;
   // The reader's flags belong to the file's stored load flags too.
   const CLoadFileReader *pclOwnReader = stData.bExternal ? nullptr : &stData.clReader;
-  stImport.ullLoadFlags |= pclOwnReader ? pclOwnReader->ReadStateFlags()
-                                        : (stData.pclReader->Get_Read_Status() & SqlLoad_Unknown);
+  stImport.ullLoadFlags |=
+      pclOwnReader ? pclOwnReader->ReadStateFlags() : (stData.pclReader->Get_Read_Status() & SqlLoad_Unknown);
   const qint64 tFileStart = stImport.tFileStart;
   const qint64 tFileEnd = stImport.tDataEnd;
 

@@ -365,8 +365,9 @@ bool QSqlSearchThread::Raw_Search_Window()
       for (const StructSqlMeasureItem &stRow : std::as_const(stData.clRows))
       {
         StructMonitorFileFormat &stRecord = *stData.pstRecord;
-        const uint32_t ulUsed = Record_Decode_Frame(
-            stRecord, reinterpret_cast<const uint8_t *>(stRow.MeasureData.constData()), uint32_t(stRow.MeasureData.size()));
+        const uint32_t ulUsed =
+            Record_Decode_Frame(stRecord, reinterpret_cast<const uint8_t *>(stRow.MeasureData.constData()),
+                                uint32_t(stRow.MeasureData.size()));
         if (!Record_Result_IsOk(ulUsed) || stRecord.eKind != MonitorFileFormat_Measurement)
         {
           if (MessageText().isEmpty())

@@ -124,10 +124,9 @@ QString CSQLcreate::CreateIndex_Measurement(quint32 ulLocationNr)
     return clstrError;
   // Every read of the table selects one assignment and a time range, in the
   // order of time and counter (browsing, replay, search, time tree).
-  return Raw_Exec(m_pclDriver->CreateIndex(QStringLiteral("Measurement_%1_Index").arg(ulLocationNr),
-                                           SqlTable_Measurement(ulLocationNr),
-                                           {QStringLiteral("AssignRecordNr"), QStringLiteral("MeasureTime"),
-                                            QStringLiteral("MeasureCounter")}));
+  return Raw_Exec(m_pclDriver->CreateIndex(
+      QStringLiteral("Measurement_%1_Index").arg(ulLocationNr), SqlTable_Measurement(ulLocationNr),
+      {QStringLiteral("AssignRecordNr"), QStringLiteral("MeasureTime"), QStringLiteral("MeasureCounter")}));
 }
 
 QString CSQLcreate::CreateIndex_MeasureHour(quint32 ulLocationNr)

@@ -62,7 +62,8 @@ public:
                                   qint64 llPos1, qint64 llPos2, qint64 llBound, bool bForward,
                                   const CSqlColumnList *pclConditions, quint32 ulConditionMask,
                                   const QVariantList &clValues) const override;
-  QString CreateIndex(const QString &clstrIndex, const QString &clstrTable, const QStringList &clColumns) const override;
+  QString CreateIndex(const QString &clstrIndex, const QString &clstrTable,
+                      const QStringList &clColumns) const override;
   StructSqlStatement DeleteRows(const QString &clstrTable, const CSqlColumnList *pclColumns, quint32 ulMask,
                                 const QVariantList &clValues) const override;
 };

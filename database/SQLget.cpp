@@ -202,8 +202,7 @@ bool CSQLget::GetList_SdrHw(QList<StructSqlSdrItem> &clList, const QString &clst
 {
   QMutexLocker clLock(&m_clMutex);
   clList.clear();
-  const quint32 ulCondition =
-      clstrSdrHw.isEmpty() ? 0 : m_pclDriver->ColumnMask(m_clSdr, {QStringLiteral("SdrHw")});
+  const quint32 ulCondition = clstrSdrHw.isEmpty() ? 0 : m_pclDriver->ColumnMask(m_clSdr, {QStringLiteral("SdrHw")});
   const QVariantList clValues = clstrSdrHw.isEmpty() ? QVariantList() : QVariantList{clstrSdrHw};
   if (!Raw_Exec(m_pclDriver->GetList_Range(SqlTable_Sdr(), &m_clSdr, Raw_AllColumns(m_clSdr), 0, 0, QString(), false,
                                            QString(), SqlNoBound, SqlNoBound, &m_clSdr, ulCondition, clValues),
@@ -248,7 +247,8 @@ bool CSQLget::GetList_AssignRecord(QList<StructSqlAssignRecordItem> &clList, qin
 {
   QMutexLocker clLock(&m_clMutex);
   clList.clear();
-  const quint32 ulCondition = ulLocationNr ? m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("LocationNr")}) : 0;
+  const quint32 ulCondition =
+      ulLocationNr ? m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("LocationNr")}) : 0;
   const QVariantList clValues = ulLocationNr ? QVariantList{ulLocationNr} : QVariantList();
   const QString clstrAddTime = QStringLiteral("AddTime");
   if (!Raw_Exec(m_pclDriver->GetList_Range(SqlTable_AssignRecord(), &m_clAssignRecord, Raw_AllColumns(m_clAssignRecord),
@@ -281,7 +281,8 @@ bool CSQLget::GetList_AssignEvent(QList<StructSqlAssignEventItem> &clList, qint6
 {
   QMutexLocker clLock(&m_clMutex);
   clList.clear();
-  const quint32 ulCondition = ulLocationNr ? m_pclDriver->ColumnMask(m_clAssignEvent, {QStringLiteral("LocationNr")}) : 0;
+  const quint32 ulCondition =
+      ulLocationNr ? m_pclDriver->ColumnMask(m_clAssignEvent, {QStringLiteral("LocationNr")}) : 0;
   const QVariantList clValues = ulLocationNr ? QVariantList{ulLocationNr} : QVariantList();
   const QString clstrAddTime = QStringLiteral("AddTime");
   if (!Raw_Exec(m_pclDriver->GetList_Range(SqlTable_AssignEvent(), &m_clAssignEvent, Raw_AllColumns(m_clAssignEvent),
@@ -450,7 +451,8 @@ bool CSQLget::Raw_MinMax(const QString &clstrTable, const QString &clstrKeyColum
 {
   tMin = -1;
   tMax = -1;
-  if (!Raw_Exec(m_pclDriver->GetTime_MinMax(clstrTable, QStringLiteral("MeasureTime"), clstrKeyColumn, llKey), pszMessage))
+  if (!Raw_Exec(m_pclDriver->GetTime_MinMax(clstrTable, QStringLiteral("MeasureTime"), clstrKeyColumn, llKey),
+                pszMessage))
     return false;
   bool bOk = false;
   if (m_pclQuery->next())
@@ -475,8 +477,8 @@ bool CSQLget::Raw_MinMax(const QString &clstrTable, const QString &clstrKeyColum
 bool CSQLget::GetData_Time_MinMax_Location(quint32 ulLocationNr, qint64 &tMin, qint64 &tMax)
 {
   QMutexLocker clLock(&m_clMutex);
-  return Raw_MinMax(SqlTable_Measurement(ulLocationNr), QString(), 0, QT_TR_NOOP("%1 (GetData_Time_MinMax_Location) %2"), false, tMin,
-                    tMax);
+  return Raw_MinMax(SqlTable_Measurement(ulLocationNr), QString(), 0,
+                    QT_TR_NOOP("%1 (GetData_Time_MinMax_Location) %2"), false, tMin, tMax);
 }
 
 bool CSQLget::GetData_Time_MinMax_LocationRecord(quint32 ulLocationNr, quint32 ulAssignRecordNr, qint64 &tMin,
@@ -490,8 +492,8 @@ bool CSQLget::GetData_Time_MinMax_LocationRecord(quint32 ulLocationNr, quint32 u
 bool CSQLget::Time_MinMax_File(quint32 ulLocationNr, quint32 ulFileNr, qint64 &tMin, qint64 &tMax)
 {
   QMutexLocker clLock(&m_clMutex);
-  return Raw_MinMax(SqlTable_Measurement(ulLocationNr), QStringLiteral("FileNr"), ulFileNr, QT_TR_NOOP("%1 (Time_MinMax_File) %2"), false,
-                    tMin, tMax);
+  return Raw_MinMax(SqlTable_Measurement(ulLocationNr), QStringLiteral("FileNr"), ulFileNr,
+                    QT_TR_NOOP("%1 (Time_MinMax_File) %2"), false, tMin, tMax);
 }
 
 // ---- neighbouring stored times ---------------------------------------------------------------
@@ -576,7 +578,8 @@ bool CSQLget::GetTimeTree(QList<QDateTime> &clList, qint64 tFrom, qint64 tTo, qu
                                              clstrKey, ulAssignRecordNr, ulAssignRecordNr, 0, 0),
                   s_pszGetList))
       return false;
-    const bool bRow = m_pclQuery->next() && Raw_I64(m_pclQuery->value(0), tStart) && Raw_I64(m_pclQuery->value(1), tEnd);
+    const bool bRow =
+        m_pclQuery->next() && Raw_I64(m_pclQuery->value(0), tStart) && Raw_I64(m_pclQuery->value(1), tEnd);
     m_pclQuery->finish();
     if (!bRow || tEnd < tStart)
       return true;

@@ -116,10 +116,10 @@ struct StructSqlMeasureItem : StructSqlMeasureItemNoBlob
 };
 
 // Levels of the time tree (GetTimeTree).
-constexpr quint8 SqlTimeTree_Hours = 3;     // hours of the UTC day that holds tFrom
-constexpr quint8 SqlTimeTree_Minutes = 4;   // minutes of the UTC hour that holds tFrom
-constexpr quint8 SqlTimeTree_Seconds = 5;   // seconds of the UTC minute that holds tFrom
-constexpr quint8 SqlTimeTree_Days = 6;      // days from the start to the end
+constexpr quint8 SqlTimeTree_Hours = 3;      // hours of the UTC day that holds tFrom
+constexpr quint8 SqlTimeTree_Minutes = 4;    // minutes of the UTC hour that holds tFrom
+constexpr quint8 SqlTimeTree_Seconds = 5;    // seconds of the UTC minute that holds tFrom
+constexpr quint8 SqlTimeTree_Days = 6;       // days from the start to the end
 constexpr quint8 SqlTimeTree_HourRange = 32; // hours from tFrom to tTo
 
 class CSQLget : public QObject
@@ -170,8 +170,7 @@ public:
   // First and last MeasureTime; both -1 when there is none.
   bool GetData_Time_MinMax_Location(quint32 ulLocationNr, qint64 &tMin, qint64 &tMax);
   // True with -1, -1 for an assignment without measurements.
-  bool GetData_Time_MinMax_LocationRecord(quint32 ulLocationNr, quint32 ulAssignRecordNr, qint64 &tMin,
-                                          qint64 &tMax);
+  bool GetData_Time_MinMax_LocationRecord(quint32 ulLocationNr, quint32 ulAssignRecordNr, qint64 &tMin, qint64 &tMax);
   bool Time_MinMax_File(quint32 ulLocationNr, quint32 ulFileNr, qint64 &tMin, qint64 &tMax);
 
   // The latest stored time at or before tTime, the earliest at or after it.

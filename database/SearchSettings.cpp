@@ -36,13 +36,11 @@ void Raw_Clear_Line(StructSearchLimitLine &stLine)
 }
 } // namespace
 
-quint8 Raw_Build_ToleranceLine(StructSearchLimitLine *pstLine, const StructSearchSettingsData *pstSettings,
-                               bool bUpper)
+quint8 Raw_Build_ToleranceLine(StructSearchLimitLine *pstLine, const StructSearchSettingsData *pstSettings, bool bUpper)
 {
   StructSearchLimitLine &stLine = *pstLine;
   Raw_Clear_Line(stLine);
-  const int iCount =
-      qMin(int(bUpper ? pstSettings->usUpperCount : pstSettings->usLowerCount), SEARCH_LINE_POINTS);
+  const int iCount = qMin(int(bUpper ? pstSettings->usUpperCount : pstSettings->usLowerCount), SEARCH_LINE_POINTS);
   const float *pfLevel = bUpper ? pstSettings->afUpperLevel : pstSettings->afLowerLevel;
   const qint16 *psBin = bUpper ? pstSettings->asUpperBin : pstSettings->asLowerBin;
   if (iCount < 2)

@@ -47,11 +47,11 @@ struct StructSearchLimitLine
 {
   quint8 ucActive;
   quint32 ulAssignRecordNr;
-  quint32 ulBinCount; // bins the line covers: its last point's bin + 1
-  float afValues[SEARCH_LINE_BINS]; // dB limit per bin; FLT_MAX where the line has none
-  qint32 lFirstBin; // compared range, -1 and -1 for the whole line
-  qint32 lLastBin;  // behind the last compared bin
-  qint64 tTime;     // measurement last tested
+  quint32 ulBinCount;                    // bins the line covers: its last point's bin + 1
+  float afValues[SEARCH_LINE_BINS];      // dB limit per bin; FLT_MAX where the line has none
+  qint32 lFirstBin;                      // compared range, -1 and -1 for the whole line
+  qint32 lLastBin;                       // behind the last compared bin
+  qint64 tTime;                          // measurement last tested
   quint8 aucViolation[SEARCH_LINE_BINS]; // 1 where the last tested measurement broke the line
   quint32 ulViolations;
 };

@@ -51,24 +51,22 @@ protected:
   StructRun Run(COndavisLoadThread &clThread, const std::function<void()> &pfStart)
   {
     StructRun stRun;
-    QMetaObject::Connection clMessage = QObject::connect(
-        &clThread, &COndavisLoadThread::Signal_LoadThread_Message,
-        [&](uint ulHandle, const QString &clstrMsg, bool bThreadEnd)
-        {
-          EXPECT_EQ(ulHandle, 1u);
-          if (bThreadEnd)
-          {
-            stRun.bEnded = true;
-            stRun.clstrReport = clThread.ReportText();
-            if (!clstrMsg.isEmpty())
-              stRun.clMessages << clstrMsg;
-          }
-          else
-            stRun.clMessages << clstrMsg;
-        });
-    QMetaObject::Connection clProgress =
-        QObject::connect(&clThread, &COndavisLoadThread::Signal_StatusBar_progressBar,
-                         [&](uint, int iValue) { stRun.iLastProgress = iValue; });
+    QMetaObject::Connection clMessage = QObject::connect(&clThread, &COndavisLoadThread::Signal_LoadThread_Message,
+                                                         [&](uint ulHandle, const QString &clstrMsg, bool bThreadEnd)
+                                                         {
+                                                           EXPECT_EQ(ulHandle, 1u);
+                                                           if (bThreadEnd)
+                                                           {
+                                                             stRun.bEnded = true;
+                                                             stRun.clstrReport = clThread.ReportText();
+                                                             if (!clstrMsg.isEmpty())
+                                                               stRun.clMessages << clstrMsg;
+                                                           }
+                                                           else
+                                                             stRun.clMessages << clstrMsg;
+                                                         });
+    QMetaObject::Connection clProgress = QObject::connect(&clThread, &COndavisLoadThread::Signal_StatusBar_progressBar,
+                                                          [&](uint, int iValue) { stRun.iLastProgress = iValue; });
     pfStart();
     QElapsedTimer clTimer;
     clTimer.start();
@@ -182,8 +180,8 @@ TEST_F(LoadThread, RefusedRecordRollsTheWholeFileBack)
   EXPECT_EQ(Rows("SELECT FileMagic FROM File_Table;"), QStringList{"194"});
   EXPECT_EQ(Count("Measurement_7_Table"), "10");
   EXPECT_EQ(Rows("SELECT min(MeasureCounter) FROM Measurement_7_Table;"), QStringList{"1"});
-  EXPECT_TRUE(stRun.clstrReport.startsWith(
-      Block(clstrBad, "Status\t\t: SQL-DB rejects to add data\nDuration\t\t: 0 days, ")))
+  EXPECT_TRUE(
+      stRun.clstrReport.startsWith(Block(clstrBad, "Status\t\t: SQL-DB rejects to add data\nDuration\t\t: 0 days, ")))
       << stRun.clstrReport.toStdString();
   EXPECT_FALSE(m_clSession.IsTransactionOpen());
 
@@ -257,7 +255,8 @@ TEST_F(LoadThread, WithoutDatabaseEveryFileIsReported)
   CSQLsession clClosed;
   COndavisLoadThread clThread(nullptr, &clClosed, 1);
   const StructRun stRun = Import(clThread, {clstrA});
-  EXPECT_EQ(stRun.clMessages, (QStringList{QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA),
-                                           QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA)}));
+  EXPECT_EQ(stRun.clMessages,
+            (QStringList{QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA),
+                         QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA)}));
 }
 } // namespace

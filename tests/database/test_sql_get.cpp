@@ -171,8 +171,8 @@ TEST_F(SqlGet, MeasurementsOfOneSecondBySdr)
   File clFile = {Header(0xA1, 7, tJune), RecordCfg(5), SdrInfo(0x77), SdrInfo(0x78, "AS-124"),
                  AssignRecord(12, 7, 5, 0x77)};
   // 11:59:59.999 and 12:00:01.000 lie outside the second of 12:00:00.750.
-  for (const auto &[tOffset, ulSdr] : std::vector<std::pair<qint64, quint32>>{
-           {-1, 0x77}, {0, 0x78}, {400, 0x77}, {999, 0x78}, {1000, 0x77}})
+  for (const auto &[tOffset, ulSdr] :
+       std::vector<std::pair<qint64, quint32>>{{-1, 0x77}, {0, 0x78}, {400, 0x77}, {999, 0x78}, {1000, 0x77}})
     clFile.push_back(Measurement(tNoon + tOffset, 12, 5, ulSdr));
   ASSERT_EQ(Import(clFile), "");
 
@@ -237,7 +237,8 @@ TEST_F(SqlGet, NeighbouringTimesWidenTheirWindow)
   for (const auto &stCase : astCases)
   {
     qint64 tOut = 0;
-    const bool bFound = stCase.bNext ? Get().Next_Time(tOut, stCase.tAsk, 7, 12) : Get().Previous_Time(tOut, stCase.tAsk, 7, 12);
+    const bool bFound =
+        stCase.bNext ? Get().Next_Time(tOut, stCase.tAsk, 7, 12) : Get().Previous_Time(tOut, stCase.tAsk, 7, 12);
     EXPECT_EQ(bFound, stCase.bFound) << stCase.pszCase;
     EXPECT_EQ(tOut, stCase.tExpected) << stCase.pszCase;
     EXPECT_TRUE(Get().LastError().isEmpty()) << stCase.pszCase;
@@ -291,9 +292,9 @@ TEST_F(SqlGet, OpeningAnOlderDatabaseAddsTheIndexes)
             (QStringList{"Measurement_7_Hour_Index", "Measurement_7_Index"}));
   // The window of a search reads through the index, not the whole table.
   EXPECT_TRUE(Rows("EXPLAIN QUERY PLAN SELECT MeasureData FROM Measurement_7_Table WHERE AssignRecordNr=12 AND "
-                 "MeasureTime >= 5 AND MeasureTime <= 30004 AND (MeasureTime > 5 OR MeasureCounter > 3) "
-                 "ORDER BY MeasureTime, MeasureCounter LIMIT 1000;")
-                .join(' ')
-                .contains("USING INDEX Measurement_7_Index"));
+                   "MeasureTime >= 5 AND MeasureTime <= 30004 AND (MeasureTime > 5 OR MeasureCounter > 3) "
+                   "ORDER BY MeasureTime, MeasureCounter LIMIT 1000;")
+                  .join(' ')
+                  .contains("USING INDEX Measurement_7_Index"));
 }
 } // namespace
