@@ -143,11 +143,13 @@ void COndavisLoadThread::Raw_Reset()
 
 // ---- slots (owner's thread) ---------------------------------------------------
 
+// A refused request ends nothing: it reports the end of the thread only when
+// no import runs, so an owner never takes a running import for finished.
 void COndavisLoadThread::StartThread(QStringList clstrFileNames)
 {
   if (clstrFileNames.isEmpty())
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no file name"), true);
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no file name"), !isRunning());
     return;
   }
   StopThread();
@@ -167,12 +169,12 @@ void COndavisLoadThread::AppendToThread(QStringList clstrFileNames)
 {
   if (clstrFileNames.isEmpty())
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no file name"), true);
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no file name"), !isRunning());
     return;
   }
   if (m_pstData->bExternal)
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("Can append to external load class"), true);
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can append to external load class"), !isRunning());
     return;
   }
   {
@@ -189,7 +191,7 @@ void COndavisLoadThread::StartThread(CVirtualMonitorFileFormat *pclLoadClass)
 {
   if (!pclLoadClass)
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no resouce"), true);
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no resouce"), !isRunning());
     return;
   }
   StopThread();
@@ -351,7 +353,7 @@ void COndavisLoadThread::Raw_Rollback_File()
     emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()), false);
 }
 
-void COndavisLoadThread::Raw_End_Of_File(bool bRolledBack)
+void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
 {
   StructLoadThreadData &stData = *m_pstData;
   StructSqlImportFile &stImport = stData.stImport;
@@ -362,6 +364,10 @@ void COndavisLoadThread::Raw_End_Of_File(bool bRolledBack)
   const qint64 tFileStart = stImport.tFileStart;
   const qint64 tFileEnd = stImport.tDataEnd;
 
+  // A refused file is undone through its transaction; a stream handed in
+  // from outside has none and keeps what was stored like a file
+  // whose transaction could not begin.
+  const bool bRolledBack = bRefused && stData.bTransaction;
   if (bRolledBack)
   {
     // Nothing of the file stays: it can be imported again once the cause

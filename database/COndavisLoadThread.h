@@ -54,7 +54,7 @@ private:
   // One step of at most 52 records; false when nothing is left to do.
   bool Raw_Load_Step();
   bool Raw_Open_Next_File();
-  void Raw_End_Of_File(bool bRolledBack);
+  void Raw_End_Of_File(bool bRefused);
   void Raw_Rollback_File();
   void Raw_Reset();
   void Raw_Append_Report(const QString &clstrText);

@@ -260,3 +260,38 @@ TEST_F(LoadThread, WithoutDatabaseEveryFileIsReported)
                          QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA)}));
 }
 } // namespace
+
+namespace
+{
+// A stream opened elsewhere whose records carry their own header record.
+TEST_F(LoadThread, ExternalStreamIsImportedAndCannotBeAppendedTo)
+{
+  const QString clstrPath = m_clDir.filePath(QStringLiteral("stream.mf"));
+  {
+    const File clFile = RecorderFile(0x71, tJune, 30);
+    CCardevoFileFormat clWriter;
+    ASSERT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, 0).toStdString(), "");
+    ASSERT_EQ(clWriter.Write_Header(clFile.front()->stHeader), MONITOR_STREAM_OK);
+    for (size_t i = 1; i < clFile.size(); ++i)
+      ASSERT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  }
+  CCardevoFileFormat clStream;
+  auto pHeader = NewRecord(MonitorFileFormat_Header);
+  ASSERT_EQ(clStream.Open_Read(clstrPath, &pHeader->stHeader, 0).toStdString(), "");
+
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  StructRun stRun = Run(clThread,
+                        [&]
+                        {
+                          clThread.StartThread(&clStream);
+                          clThread.AppendToThread({clstrPath});
+                        });
+  EXPECT_EQ(stRun.clMessages, QStringList{"Can append to external load class"});
+  EXPECT_EQ(Count("Measurement_7_Table"), "30");
+  EXPECT_EQ(stRun.clstrReport, "SDR HW\t\t: 1\nRecords\t\t: 1\nMeasurement\t: 30\n"
+                               "Duration\t\t: 0 days, 00:00:29 (hh:mm:ss)\n"
+                               "Start\t\t: 2024-06-20 10:00:00\nEnd\t\t: 2024-06-20 10:00:29\n");
+  EXPECT_EQ(clStream.Get_Read_Status(), 0u) << "the stream's read side is closed at its end";
+}
+} // namespace
