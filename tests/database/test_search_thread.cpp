@@ -1,6 +1,8 @@
 // The search of stored measurements against tolerance lines: planted
 // violations are found forward and backward, none is reported where there is
 // none, and windows that end inside a millisecond lose no row.
+#include "CCardevoFileFormat.h"
+#include "COndavisLoadThread.h"
 #include "QSqlSearchThread.h"
 #include "SqlStoreTestSupport.h"
 
@@ -295,5 +297,46 @@ TEST(SearchToleranceLine, PolylineOntoBins)
   EXPECT_EQ(Raw_Build_ToleranceLine(pLine.get(), &st, true), 0);
   EXPECT_EQ(pLine->afValues[10], FLT_MAX);
   EXPECT_EQ(Raw_Build_ToleranceLine(pLine.get(), &st, false), 0) << "no lower points";
+}
+} // namespace
+
+namespace
+{
+// Searching while an import writes to the same database: both finish, and the
+// search sees what was there.
+TEST_F(SearchThread, SearchWhileImporting)
+{
+  File clData = Quiet(2000);
+  clData[1500] = Spectrum(tStart + 1500000, [](float *pf) { pf[7] = -20.0f; });
+  Store(clData);
+
+  const QString clstrPath = m_clDir.filePath(QStringLiteral("later.mf"));
+  {
+    File clFile = {Header(0x99, 7, tStart + 3000000), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
+    const File clLater = Quiet(8000, tStart + 3000000);
+    clFile.insert(clFile.end(), clLater.begin(), clLater.end());
+    CCardevoFileFormat clWriter;
+    ASSERT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS).toStdString(), "");
+    for (size_t i = 1; i < clFile.size(); ++i)
+      ASSERT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  }
+  COndavisLoadThread clImport(nullptr, &m_clSession, 1);
+  bool bImported = false;
+  QObject::connect(&clImport, &COndavisLoadThread::Signal_LoadThread_Message,
+                   [&](uint, const QString &clstrMsg, bool bThreadEnd)
+                   {
+                     EXPECT_EQ(clstrMsg, "");
+                     bImported |= bThreadEnd;
+                   });
+  const StructOutcome stOut =
+      Search(Lines(-50.0f), tStart, true, [&](QSqlSearchThread &) { clImport.StartThread({clstrPath}); });
+  EXPECT_EQ(stOut.tResult, tStart + 1500000);
+  QElapsedTimer clTimer;
+  clTimer.start();
+  while (!bImported && clTimer.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(bImported);
+  EXPECT_EQ(Count("Measurement_7_Table"), "10000");
 }
 } // namespace
