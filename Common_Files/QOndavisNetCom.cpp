@@ -397,6 +397,10 @@ QString QOndavisNetCom::Raw_AcceptConnection()
   StructNetComPrivate &stPrivate = *m_pPrivate;
   stPrivate.clstrLastOpenError.clear();
   Raw_CloseSocket();
+  // What was staged while nobody listened goes nowhere: the new client starts
+  // with the whole retained state.
+  Raw_Clear_Counters(m_stReadState);
+  Raw_Clear_Counters(m_stWriteState);
   QTcpServerEx *pclServer = nullptr;
   {
     NETCOM_BUFFER_LOCK(m_pPrivate);
