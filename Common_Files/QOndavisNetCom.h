@@ -114,6 +114,9 @@ protected:
   uint8_t Raw_Decode_Next(StructMonitorFileFormat &stRecord, StructCardevoStreamState &stState,
                           bool bNoResync) override;
   void Raw_Reset_State(StructCardevoStreamState &stState) override;
+  // A live stream has no end that tells a false frame start from a real one,
+  // so the scan also looks past candidates whose claimed end has not arrived.
+  uint8_t Raw_Resync(StructCardevoStreamState &stState) override;
 
   virtual bool Raw_Start_Write_Link(StructCardevoStreamState &stState, uint32_t ulFlags, int64_t tMSecsSinceEpoch);
   virtual bool Raw_Start_Read_Link(StructCardevoStreamState &stState, uint32_t ulFlags);

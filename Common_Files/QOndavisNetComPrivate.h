@@ -100,6 +100,12 @@ struct StructNetComPrivate
   uint64_t ullFedWithoutRecord = 0;   // (B) bytes decoded since the last record
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
 
+  // Resynchronisation of the read state (state lock), offsets relative to
+  // its read position: candidates still waiting for their end, and how far
+  // the scan got.
+  std::vector<uint32_t> clResyncWaiting;
+  uint32_t ulResyncScanned = 0;
+
   QString clstrAddress;       // (S)
   QString clstrLastOpenError; // (S)
   std::atomic<int> iMode{0};  // 0 closed, 1 client, 2 server
