@@ -255,6 +255,36 @@ TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
   ExpectServed(usPort, 2);
 }
 
+TEST(NetComFaults, PeerSendingMoreThanTheOwnerReadsIsDropped)
+{
+  // An owner that never reads: the received bytes must not pile up forever.
+  QOndavisNetCom clServer;
+  std::vector<QString> clErrors;
+  QObject::connect(&clServer, &CVirtualMonitorFileFormat::Signal_Error_Occured, &clServer,
+                   [&](bool, const QString &clstrError) { clErrors.push_back(clstrError); });
+  const quint16 usPort = OpenServer(clServer);
+  ASSERT_NE(usPort, 0);
+  QTcpSocket clPeer;
+  bool bDropped = false;
+  QObject::connect(&clPeer, &QAbstractSocket::disconnected, [&]() { bDropped = true; });
+  clPeer.connectToHost(QStringLiteral("127.0.0.1"), usPort);
+  ASSERT_TRUE(WaitFor([&]() { return clPeer.bytesAvailable() > 0; }));
+
+  const QByteArray clFrames = Concat(FileTest::Frames(FiveRecords()));
+  qint64 llSent = 0;
+  ASSERT_TRUE(WaitFor(
+      [&]()
+      {
+        if (clPeer.bytesToWrite() < 4 * 1024 * 1024 && llSent < 4 * QOndavisNetCom::ReceiveBufferLimit)
+          for (int i = 0; i < 64; ++i)
+            llSent += clPeer.write(clFrames);
+        return bDropped;
+      }));
+  ASSERT_FALSE(clErrors.empty());
+  EXPECT_TRUE(clErrors.front().contains(QStringLiteral("are not read"))) << clErrors.front().toStdString();
+  ExpectServed(usPort, 1);
+}
+
 // ---- two processes ----------------------------------------------------------------
 
 namespace
