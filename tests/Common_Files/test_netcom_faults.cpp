@@ -193,6 +193,43 @@ TEST_P(NetComGarbled, ServerLosesThatFrameOnly)
   EXPECT_FALSE(stEvents.ClientGone());
 }
 
+TEST(NetComFaults, GarbageBetweenFramesCostsNoFrame)
+{
+  QOndavisNetCom clServer;
+  StructServerEvents stEvents;
+  stEvents.Watch(clServer);
+  const quint16 usPort = OpenServer(clServer);
+  ASSERT_NE(usPort, 0);
+  QTcpSocket clPeer;
+  clPeer.connectToHost(QStringLiteral("127.0.0.1"), usPort);
+  ASSERT_TRUE(WaitFor([&]() { return clPeer.bytesAvailable() > 0; }));
+
+  // Random runs of noise ahead of every frame, sent in odd pieces.
+  std::mt19937 clRandom(21);
+  std::vector<RecordPtr> clRecords;
+  QByteArray clData;
+  for (uint32_t i = 0; i < 50; ++i)
+  {
+    QByteArray clNoise(int(1 + clRandom() % 3000), Qt::Uninitialized);
+    for (char &c : clNoise)
+      c = char(clRandom());
+    clData.append(clNoise);
+    clRecords.push_back(i % 2 ? FileTest::MakeCmd(i) : MakeJobMeasurement(i, 1, FileTest::HEADER_TIME + i, 1 + i * 80));
+    clData.append(Concat({FileTest::Frame(*clRecords.back())}));
+  }
+  for (qsizetype lAt = 0; lAt < clData.size();)
+  {
+    const qsizetype lPiece = std::min<qsizetype>(1 + qsizetype(clRandom() % 5000), clData.size() - lAt);
+    clPeer.write(clData.constData() + lAt, lPiece);
+    lAt += lPiece;
+    QTest::qWait(1);
+  }
+  ASSERT_TRUE(WaitFor([&]() { return stEvents.clReceived.size() >= clRecords.size(); }));
+  for (size_t i = 0; i < clRecords.size(); ++i)
+    EXPECT_TRUE(SameFrame(*stEvents.clReceived[i], *clRecords[i])) << i;
+  EXPECT_FALSE(stEvents.ClientGone());
+}
+
 TEST(NetComFaults, GarbagePeerIsDroppedAndTheServerKeepsServing)
 {
   QOndavisNetCom clServer;
