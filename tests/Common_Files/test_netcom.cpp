@@ -175,6 +175,7 @@ TEST(NetCom, WritesFromAnotherThreadArriveInOrder)
       }));
   pWriter->start();
   ASSERT_TRUE(WaitFor([&]() { return pWriter->isFinished(); }));
+  pWriter->wait(); // the thread object may still be winding down
   EXPECT_EQ(iFailed, 0);
   ASSERT_TRUE(clClient.WaitRecords(nBlock + COUNT));
   for (int i = 0; i < COUNT; ++i)
