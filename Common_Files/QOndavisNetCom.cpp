@@ -703,71 +703,73 @@ uint8_t QOndavisNetCom::Raw_Resync(StructCardevoStreamState &stState)
   std::vector<uint32_t> &clWaiting = stPrivate.clResyncWaiting;
   stState.ulBlockLength = 0;
   stState.ulBlockPos = 0;
-  const uint8_t ucRead = Raw_Read_Device(stState); // offsets stay relative to the read position
-  if (ucRead != MONITOR_STREAM_OK)
-    return ucRead;
-  const uint8_t *pucBytes = stState.pucOutput + stState.ulOutputPos;
-  const uint32_t ulAvailable = stState.ulOutputFill - stState.ulOutputPos;
+  // Until a frame is found or nothing more has arrived: what is still in
+  // the receive buffer may not be announced again.
+  for (;;)
+  {
+    const uint32_t ulBefore = stState.ulOutputFill - stState.ulOutputPos;
+    const uint8_t ucRead = Raw_Read_Device(stState); // offsets stay relative to the read position
+    if (ucRead != MONITOR_STREAM_OK)
+      return ucRead;
+    const uint8_t *pucBytes = stState.pucOutput + stState.ulOutputPos;
+    const uint32_t ulAvailable = stState.ulOutputFill - stState.ulOutputPos;
 
-  // A candidate: a header the decoder would act on. 1 complete and good,
-  // 0 not one (or a bad one), -1 its end has not arrived.
-  auto Check = [&](uint32_t ulAt) -> int
-  {
-    StructFrameHeader stHeader;
-    if (ulAvailable - ulAt < RECORD_FRAME_HEADER_SIZE + 1 ||
-        Record_Parse_FrameHeader(stHeader, pucBytes + ulAt, ulAvailable - ulAt) != RECORD_FRAME_HEADER_SIZE)
-      return 0;
-    const uint32_t ulLimit =
-        stHeader.ucFrameType == RECORD_FRAME_TYPE_BLOCK ? CARDEVO_MAX_BLOCK_PAYLOAD : CARDEVO_MAX_RECORD_PAYLOAD;
-    if (stHeader.ulPayloadLength > ulLimit)
-      return 0;
-    if (ulAvailable - ulAt < RECORD_FRAME_HEADER_SIZE + stHeader.ulPayloadLength)
-      return -1;
-    return Record_Crc32(pucBytes + ulAt + RECORD_FRAME_HEADER_SIZE, stHeader.ulPayloadLength) == stHeader.ulCrc ? 1
-                                                                                                                : 0;
-  };
-  auto Found = [&](uint32_t ulAt)
-  {
-    stState.ulOutputPos += ulAt; // the decoder parses this frame again
-    clWaiting.clear();
-    stPrivate.ulResyncScanned = 0;
-    return MONITOR_STREAM_OK;
-  };
-
-  // The earliest complete good frame wins, also over an earlier candidate
-  // that still waits: nothing more may come for a long time.
-  std::vector<uint32_t> clStill;
-  uint32_t ulGood = UINT32_MAX;
-  for (const uint32_t ulAt : clWaiting)
-  {
-    const int iCheck = Check(ulAt);
-    if (iCheck == 1)
+    // A candidate: a header the decoder would act on. 1 complete and good,
+    // 0 not one (or a bad one), -1 its end has not arrived.
+    auto Check = [&](uint32_t ulAt) -> int
     {
-      ulGood = ulAt;
-      break;
+      StructFrameHeader stHeader;
+      if (ulAvailable - ulAt < RECORD_FRAME_HEADER_SIZE + 1 ||
+          Record_Parse_FrameHeader(stHeader, pucBytes + ulAt, ulAvailable - ulAt) != RECORD_FRAME_HEADER_SIZE)
+        return 0;
+      const uint32_t ulLimit =
+          stHeader.ucFrameType == RECORD_FRAME_TYPE_BLOCK ? CARDEVO_MAX_BLOCK_PAYLOAD : CARDEVO_MAX_RECORD_PAYLOAD;
+      if (stHeader.ulPayloadLength > ulLimit)
+        return 0;
+      if (ulAvailable - ulAt < RECORD_FRAME_HEADER_SIZE + stHeader.ulPayloadLength)
+        return -1;
+      return Record_Crc32(pucBytes + ulAt + RECORD_FRAME_HEADER_SIZE, stHeader.ulPayloadLength) == stHeader.ulCrc
+                 ? 1
+                 : 0;
+    };
+    auto Found = [&](uint32_t ulAt)
+    {
+      stState.ulOutputPos += ulAt; // the decoder parses this frame again
+      clWaiting.clear();
+      stPrivate.ulResyncScanned = 0;
+      return MONITOR_STREAM_OK;
+    };
+
+    // The earliest complete good frame wins, also over an earlier candidate
+    // that still waits: nothing more may come for a long time.
+    std::vector<uint32_t> clStill;
+    for (const uint32_t ulAt : clWaiting)
+    {
+      const int iCheck = Check(ulAt);
+      if (iCheck == 1)
+        return Found(ulAt);
+      if (iCheck < 0)
+        clStill.push_back(ulAt);
     }
-    if (iCheck < 0)
-      clStill.push_back(ulAt);
+    clWaiting.swap(clStill);
+    uint32_t ulAt = stPrivate.ulResyncScanned;
+    for (; ulAvailable >= RECORD_FRAME_HEADER_SIZE + 1 && ulAt <= ulAvailable - (RECORD_FRAME_HEADER_SIZE + 1); ++ulAt)
+    {
+      const int iCheck = Check(ulAt);
+      if (iCheck == 1)
+        return Found(ulAt);
+      if (iCheck < 0)
+        clWaiting.push_back(ulAt);
+    }
+    // Bytes no candidate needs any more are dropped.
+    const uint32_t ulDrop = clWaiting.empty() ? ulAt : std::min(ulAt, clWaiting.front());
+    stState.ulOutputPos += ulDrop;
+    for (uint32_t &ulWaiting : clWaiting)
+      ulWaiting -= ulDrop;
+    stPrivate.ulResyncScanned = ulAt - ulDrop;
+    if (ulAvailable == ulBefore)
+      return stState.bWait ? MONITOR_STREAM_NO_DATA : MONITOR_STREAM_END;
   }
-  if (ulGood != UINT32_MAX)
-    return Found(ulGood);
-  clWaiting.swap(clStill);
-  uint32_t ulAt = stPrivate.ulResyncScanned;
-  for (; ulAvailable >= RECORD_FRAME_HEADER_SIZE + 1 && ulAt <= ulAvailable - (RECORD_FRAME_HEADER_SIZE + 1); ++ulAt)
-  {
-    const int iCheck = Check(ulAt);
-    if (iCheck == 1)
-      return Found(ulAt);
-    if (iCheck < 0)
-      clWaiting.push_back(ulAt);
-  }
-  // Bytes no candidate needs any more are dropped.
-  const uint32_t ulDrop = clWaiting.empty() ? ulAt : std::min(ulAt, clWaiting.front());
-  stState.ulOutputPos += ulDrop;
-  for (uint32_t &ulWaiting : clWaiting)
-    ulWaiting -= ulDrop;
-  stPrivate.ulResyncScanned = ulAt - ulDrop;
-  return stState.bWait ? MONITOR_STREAM_NO_DATA : MONITOR_STREAM_END;
 }
 
 // ---- reading and writing records ----------------------------------------------------
