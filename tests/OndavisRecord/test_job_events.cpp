@@ -82,6 +82,7 @@ const QString StubPath = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub
 constexpr quint32 LocationNr = 0x1111;
 constexpr quint32 JobNr = 11;
 constexpr quint32 PowerCfgNr = 1;
+constexpr quint32 GpsCfgNr = 2;
 constexpr quint64 SpectrumStart = 100000000; // 16 values of 100 kHz
 constexpr quint64 SpectrumStop = 101600000;
 
@@ -114,6 +115,17 @@ StructMonitorEventCfg PowerCfg()
   stCfg.stLevel.ullFreqStop = 100800000;
   stCfg.stLevel.lLowerLimit = -150;
   stCfg.stLevel.lUpperLimit = -60;
+  return stCfg;
+}
+
+// A receiver event: GPS lost.
+StructMonitorEventCfg GpsCfg()
+{
+  auto stCfg = Zeroed<StructMonitorEventCfg>();
+  stCfg.ulVersion = 2;
+  stCfg.EventCfgNr = GpsCfgNr;
+  stCfg.EventCfgType = EventCfgType_GpsLost;
+  std::snprintf(stCfg.szName, sizeof stCfg.szName, "No GPS");
   return stCfg;
 }
 
@@ -179,9 +191,12 @@ void WriteConfig(const QString &clstrPath, const StructMonitorSdrInfo &stSdr,
   stAssign.ucPriority = 5;
   ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
 
-  pstRecord = NewRecord(MonitorFileFormat_EventCfg);
-  pstRecord->stEventCfg = PowerCfg();
-  ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  for (const StructMonitorEventCfg &stEventCfg : {PowerCfg(), GpsCfg()})
+  {
+    pstRecord = NewRecord(MonitorFileFormat_EventCfg);
+    pstRecord->stEventCfg = stEventCfg;
+    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  }
   for (const StructMonitorAssignEvent &stEvent : clEvents)
   {
     pstRecord = NewRecord(MonitorFileFormat_AssignEvent);
@@ -270,7 +285,7 @@ protected:
   }
   // One spectrum of 16 values of 100 kHz from 100.0 MHz through the stub;
   // the values 4 to 7 are the event's band.
-  void CueSpectrum(float fBand, bool bLast = false)
+  void CueSpectrum(float fBand, bool bLast = false, quint8 ucGpsState = 0)
   {
     float afValues[16];
     for (int i = 0; i < 16; ++i)
@@ -288,6 +303,7 @@ protected:
     stResult.ullStartHz = SpectrumStart;
     stResult.ullStopHz = SpectrumStop;
     stResult.sTemperature = ZYN_TEMPERATURE_NONE;
+    stResult.usReserved = quint16(ucGpsState << 8); // the GPS state is the byte behind the temperature
     ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
     m_clProbe.Results();
   }
@@ -407,6 +423,28 @@ TEST_F(JobEvents, ReloadKeepsTheEventsOfTheFileAndDropsTheOthers)
   EXPECT_EQ(m_clProbe.D().clstrConfigError,
             QStringLiteral("Error: Event assign to unknown assigned job assignment (77)!"));
   EXPECT_TRUE(m_clProbe.D().clNewEvents.empty());
+}
+
+// A receiver event marks the receiver's description and names the receiver
+// in its event record.
+TEST_F(JobEvents, ReceiverEventNamesItsReceiver)
+{
+  StructMonitorAssignEvent stGps = AssignEvent(12, GpsCfgNr, JobNr, AssignTrigger_Always);
+  stGps.SdrNr = m_stSdr.SdrNr;
+  Load({stGps});
+  ASSERT_EQ(m_clProbe.D().clActiveEvents.size(), 1u);
+  const StructEventList &stEntry = m_clProbe.D().clActiveEvents[0];
+  EXPECT_EQ(stEntry.stSdrInfo.SdrNr, m_stSdr.SdrNr);
+  EXPECT_EQ(stEntry.stSdrInfo.ucPresenceFlags & 0x40, 0x40) << "an event watches the receiver";
+  CollectEvents(JobNr);
+  m_clProbe.Schedule();
+  CueSpectrum(-100.0f, false, 1); // GPS fine
+  EXPECT_EQ(Events(), 0u);
+  CueSpectrum(-100.0f, false, 2); // GPS lost
+  EXPECT_EQ(Events(), 1u);
+  ASSERT_EQ(m_clOutput.size(), 1u);
+  EXPECT_EQ(m_clOutput[0].stEvent.ulEventType, quint32(EventCfgType_GpsLost));
+  EXPECT_EQ(m_clOutput[0].stEvent.ulEventValue1, m_stSdr.SdrNr);
 }
 
 // ---- the temporary job ----
