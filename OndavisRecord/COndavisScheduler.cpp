@@ -340,6 +340,7 @@ void COndavisScheduler::Raw_WatchDog_Tick()
       Raw_Queue_Command(SchedulerCommand_OpenStream, true);
     d->iServerCountdown = d->iServerCheckTicks;
   }
+  Raw_Close_Event_Windows(tNow);
   Raw_Job_Scheduler(tNow, 0);
 }
 

@@ -1,6 +1,7 @@
 // Private data of COndavisScheduler, shared by the files that implement it.
 #pragma once
 
+#include "CCardevoEventEvaluate.h"
 #include "CLocalSettings.h"
 #include "FileTransfer.h"
 #include "QSystemSignalling.h"
@@ -91,6 +92,13 @@ struct StructSchedulerData
   StructQueuedEvent stCurrentEvent;
   std::unique_ptr<StructMonitorFileFormat> pstRecord = std::make_unique<StructMonitorFileFormat>();
   std::atomic<quint64> ullDeliveredRecords{0};
+  StructSpectrumAnalysis stAnalysis{}; // cleared and filled for every evaluated record
+
+  // Event assignments: the entries a configuration load builds, and those
+  // handed to the jobs' evaluators (they outlive reloads).
+  std::vector<StructEventList> clNewEvents;
+  std::vector<StructEventList> clActiveEvents;
+  std::atomic<quint64> ullEventRecords{0}; // finished events handed on by Raw_Event_Callback
 
   std::unique_ptr<QSystemSignalling> pclSignals;
   QString clstrConfigError; // collected during a configuration reload, reported with action 3
