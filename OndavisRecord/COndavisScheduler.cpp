@@ -77,6 +77,11 @@ bool COndavisScheduler::Raw_Create_Resources(bool bNamedSignals)
   d->clWatchDog.setTimerType(Qt::CoarseTimer);
   d->clWatchDog.setInterval(WatchDogIntervalMs);
 
+  d->pclSaver = std::make_unique<COndavisSaveResult>();
+  if (!connect(d->pclSaver.get(), &COndavisSaveResult::Signal_Save_Status, this, &COndavisScheduler::Slot_Save_Status,
+               Qt::QueuedConnection))
+    return false;
+
   d->pclSignals = std::make_unique<QSystemSignalling>();
   if (bNamedSignals)
   {
@@ -96,6 +101,7 @@ void COndavisScheduler::Raw_Free_Resources()
   d->clAcknowledge.CloseAllEvents();
   d->pclServer.reset();
   d->pclSignals.reset();
+  d->pclSaver.reset();
   delete d;
   d = nullptr;
 }
@@ -182,6 +188,9 @@ void COndavisScheduler::Slot_StopThread()
     }
   }
 
+  // After the worker: what it handed over is written and the file closed.
+  if (d->pclSaver)
+    d->pclSaver->Slot_StopThread();
   d->pclServer.reset();
   d->bServerOpen.store(false);
   {

@@ -10,6 +10,7 @@
 #include <QThread>
 
 class QCoreApplication;
+struct StructMonitorFileFormat;
 struct StructSchedulerData;
 struct StructStatusSnapshot;
 
@@ -43,6 +44,14 @@ public:
   // Worker thread steps.
   bool Raw_Process_Commands();
   void Raw_WatchDog_Tick();
+
+  // The identity header of this recorder, filled now (main thread and worker).
+  bool Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord);
+  // Hands one record to the result saver; results wake it, whole-state
+  // records (bNoWake) wait for the next result. Worker thread.
+  void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake);
+  // Sends a file to the viewer in segments. Any thread; calls do not overlap.
+  void Raw_Send_File(unsigned char ucType, const QByteArray &clData);
 
 signals:
   void Signal_Raw_Open_Stream_File();
@@ -89,6 +98,8 @@ private:
   bool Raw_Event_Receive();
   void Raw_Send_State();
   void Raw_Send_Status_Text(const QString &clstrText);
+  // Writes one record to the viewer link; false when it did not reach a viewer.
+  bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);
   void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
 
   StructSchedulerData *d = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CLocalSettings.h"
+#include "COndavisSaveResult.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordStatusText.h"
@@ -59,6 +60,15 @@ struct StructSchedulerData
 
   QMutex clSchedulerMutex; // the queues
   QList<int> clCommands;   // EnumSchedulerCommand
+
+  // Result saver (its own thread); the object belongs to the main thread.
+  std::unique_ptr<COndavisSaveResult> pclSaver;
+  // Header of the device configuration, the saver's file header until a
+  // whole-state replay hands over the identity header.
+  StructMonitorHeader stConfigHeader{};
+  bool bConfigHeader = false;
+  quint32 ulDeliveredState = 0; // StateGroup_* bits of the last whole-state replay
+  QMutex clFileSendMutex;       // one file in segments at a time
 
   std::unique_ptr<QSystemSignalling> pclSignals;
   QString clstrConfigError; // collected during a configuration reload, reported with action 3

@@ -20,11 +20,6 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
   return false;
 }
 
-bool COndavisScheduler::Raw_Start_Saver()
-{
-  return false;
-}
-
 void COndavisScheduler::Raw_Job_Stop_All() {}
 
 void COndavisScheduler::Raw_Job_Scheduler(qint64, int) {}
@@ -43,9 +38,5 @@ bool COndavisScheduler::Raw_Event_Receive()
 {
   return true;
 }
-
-void COndavisScheduler::Raw_Send_State() {}
-
-void COndavisScheduler::Raw_Send_Status_Text(const QString &) {}
 
 void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &) const {}
