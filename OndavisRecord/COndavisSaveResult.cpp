@@ -120,6 +120,7 @@ struct StructSaveResultData
   bool bReqShortened = false;
   quint64 ullOverflowDropped = 0; // pending list full
   quint64 ullDropped = 0;         // all losses, for the statistics
+  quint64 ullHandled = 0;
 
   // Saver thread only.
   quint64 ullOverflowReported = 0;
@@ -225,6 +226,7 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
     d->bReqShortened = stCfg.bShortened;
     d->ullOverflowDropped = 0;
     d->ullDropped = 0;
+    d->ullHandled = 0;
     d->iPendingPeak = 0;
   }
   d->ullOverflowReported = 0;
@@ -360,6 +362,14 @@ quint64 COndavisSaveResult::Raw_Dropped_Count() const
   return d->ullDropped;
 }
 
+quint64 COndavisSaveResult::Raw_Handled_Count() const
+{
+  if (!d)
+    return 0;
+  QMutexLocker clLock(&d->clMutex);
+  return d->ullHandled;
+}
+
 int COndavisSaveResult::Raw_Pending_Count() const
 {
   if (!d)
@@ -436,6 +446,7 @@ void COndavisSaveResult::Raw_Write_Pending(bool bDrain)
     else if (pstRecord->eKind >= MonitorFileFormat_RecordCfg && pstRecord->eKind <= MonitorFileFormat_Event_Debug)
       Raw_Write_Record(*pstRecord, clNow);
     clLock.relock();
+    ++d->ullHandled;
   }
   if (!d->clPending.empty())
     d->clEvents.SetEvent(Event_Write);

@@ -66,6 +66,8 @@ public:
   // Records lost since the start: during a write pause, by a failed write or
   // because the pending list was full.
   quint64 Raw_Dropped_Count() const;
+  // Records the saver thread has taken and processed since the start.
+  quint64 Raw_Handled_Count() const;
   // Records waiting to be written, and the most that ever waited.
   int Raw_Pending_Count() const;
   int Raw_Pending_Peak() const;
