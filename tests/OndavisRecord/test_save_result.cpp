@@ -531,3 +531,47 @@ TEST_F(SaveResult, CompressionLevelComesFromTheSettings)
   EXPECT_LT(allSize[1] * 4, allSize[0]);
 }
 } // namespace
+
+namespace
+{
+class SaveResultBlocked : public SaveResult
+{
+protected:
+  // The first clean-up waits until the test lets it go: the saver thread
+  // stands still while records pile up.
+  qint64 FreeSpace(const QString &) override
+  {
+    m_bBlocked = true;
+    while (!m_bRelease.load())
+      QThread::msleep(2);
+    return qint64(1) << 40;
+  }
+  std::atomic<bool> m_bBlocked{false};
+  std::atomic<bool> m_bRelease{false};
+};
+
+TEST_F(SaveResultBlocked, FullPendingListDropsResultsNotConfigurationAndSaysSo)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow).get(), false);
+  for (int i = 0; i < 2000 && !m_bBlocked.load(); ++i)
+    QThread::msleep(5);
+  ASSERT_TRUE(m_bBlocked.load());
+  constexpr int Extra = 10;
+  for (int i = 0; i < COndavisSaveResult::MaxPending + Extra; ++i)
+    m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow + 1 + i, 16).get(), false);
+  m_pclSaver->Raw_Append_Record(RecordCfg(5).get(), false); // beyond the bound, still taken
+  EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), quint64(Extra));
+  EXPECT_EQ(m_pclSaver->Raw_Pending_Count(), COndavisSaveResult::MaxPending + 1);
+  m_bRelease = true;
+  m_pclSaver->Slot_StopThread();
+
+  ASSERT_EQ(Files().size(), 1);
+  const FileContent stFile = ReadFile(Path(Files()[0]));
+  EXPECT_TRUE(stFile.ReadCleanly());
+  ASSERT_EQ(stFile.clRecords.size(), size_t(1 + COndavisSaveResult::MaxPending + 1));
+  EXPECT_EQ(stFile.clRecords.back()->eKind, MonitorFileFormat_RecordCfg);
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<WARNING>10 records were not saved: the recorder produced them faster")));
+}
+} // namespace
