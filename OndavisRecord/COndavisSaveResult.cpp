@@ -99,9 +99,9 @@ struct StructSaveResultData
   QWaitForMultipleObjects clEvents;      // 0 stop, 1 write pending, 2 options changed
   QWaitForMultipleObjects clAcknowledge; // 0 the loop has ended
   CCardevoFileFormat clWriter;
-  QDateTime clFileEnd;   // invalid: no file since the start or a failure
-  QDateTime clNextAge;   // invalid: the age pass is due
-  QDateTime clPauseEnd;  // invalid: no pause
+  QDateTime clFileEnd;  // invalid: no file since the start or a failure
+  QDateTime clNextAge;  // invalid: the age pass is due
+  QDateTime clPauseEnd; // invalid: no pause
   quint32 ulFileCounter = 0;
   QStringList clstrlFiles;
   StructSaveResultCfg stActive;
@@ -413,9 +413,9 @@ void COndavisSaveResult::run()
   Raw_Write_Pending(true);
   QString clstrError;
   if (d->clWriter.Close_Write(&clstrError) != MONITOR_STREAM_OK)
-    emit Signal_Save_Status(tr("%1Failed to write into file '%2': '%3'")
-                                .arg(QStringLiteral("<ERROR>"), QString(), clstrError),
-                            RecordAction_SaveResult, RecordResult_Error);
+    emit Signal_Save_Status(
+        tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), QString(), clstrError),
+        RecordAction_SaveResult, RecordResult_Error);
   d->clFileEnd = QDateTime();
   d->clAcknowledge.SetEvent(0);
 }
@@ -811,7 +811,8 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
   {
     // Only the saver's own files, recognised by their name; anything else
     // that matches the pattern is left alone.
-    const QDateTime clTime = Raw_Own_File_Time(QFileInfo(clstrPath).fileName(), stActive.clstrBaseName, stActive.clZone);
+    const QDateTime clTime =
+        Raw_Own_File_Time(QFileInfo(clstrPath).fileName(), stActive.clstrBaseName, stActive.clZone);
     if (!clTime.isValid())
       continue;
     if (clTime >= clCutOff)

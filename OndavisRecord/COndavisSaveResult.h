@@ -21,12 +21,12 @@
 struct StructSaveResultCfg
 {
   QString clstrFolder;
-  QString clstrBaseName;   // empty: "Ondavis"
-  QTimeZone clZone = QTimeZone::utc(); // of file names, hour boundaries and midnights
-  qint32 iMaxAge = 0;      // days; 0: no age pass
-  qint64 llMinDiskSpace = 0; // bytes; 0: no disk pass
-  qint32 iZstdLevel = 3;   // 0 or less: uncompressed blocks
-  bool bShortened = false; // the older measurement frames
+  QString clstrBaseName;                          // empty: "Ondavis"
+  QTimeZone clZone = QTimeZone::utc();            // of file names, hour boundaries and midnights
+  qint32 iMaxAge = 0;                             // days; 0: no age pass
+  qint64 llMinDiskSpace = 0;                      // bytes; 0: no disk pass
+  qint32 iZstdLevel = 3;                          // 0 or less: uncompressed blocks
+  bool bShortened = false;                        // the older measurement frames
   const StructMonitorHeader *pstHeader = nullptr; // copied by Raw_Start
 };
 

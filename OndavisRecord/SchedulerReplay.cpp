@@ -61,6 +61,8 @@ void COndavisScheduler::Raw_Send_State()
 
   std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);
   Raw_Fill_Stream_Header(*pstHeader);
+  // The job list and the event list add their records to stInput here;
+  // receiver records follow from the receiver publication.
   StructStateInput stInput;
   stInput.pstHeader = pstHeader.get();
   if (!d->clLocal.clstrSettingsFile.isEmpty())

@@ -335,9 +335,8 @@ TEST_F(SaveResult, ConfigurationChangesReachTheCurrentFileRepeatsDoNot)
   // Kept records stay grouped by kind: both record configurations first.
   EXPECT_EQ(stFirst.Kinds(),
             std::vector<int>({MonitorFileFormat_RecordCfg, MonitorFileFormat_AssignRecord,
-                              MonitorFileFormat_AssignEvent, MonitorFileFormat_RecordCfg,
-                              MonitorFileFormat_Measurement, MonitorFileFormat_RecordCfg,
-                              MonitorFileFormat_Measurement}));
+                              MonitorFileFormat_AssignEvent, MonitorFileFormat_RecordCfg, MonitorFileFormat_Measurement,
+                              MonitorFileFormat_RecordCfg, MonitorFileFormat_Measurement}));
   EXPECT_STREQ(stFirst.clRecords[0]->stRecordCfg.szName, "first");
   EXPECT_EQ(stFirst.clRecords[3]->stRecordCfg.RecordCfgNr, 6u);
   EXPECT_STREQ(stFirst.clRecords[5]->stRecordCfg.szName, "changed");
@@ -426,7 +425,8 @@ TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
   stCfg.clstrFolder = clstrBlocked;
   ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
   Push(Measurement(50, m_tNow));
-  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("<ERROR>Can not open file for writing: '")));
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<ERROR>Can not open file for writing: '")));
   const size_t nReports = Reports().size();
   m_tNow += 10000;
   for (int i = 0; i < 3; ++i)
@@ -504,8 +504,9 @@ TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
     Push(Measurement(50, m_tNow));
     m_pclSaver->Slot_StopThread();
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew})) << stCase.llMinDiskSpace;
-    EXPECT_EQ(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
-              stCase.bLowSpaceLine)
+    EXPECT_EQ(
+        HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
+        stCase.bLowSpaceLine)
         << stCase.llMinDiskSpace;
   }
 }

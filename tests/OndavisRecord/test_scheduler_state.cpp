@@ -64,16 +64,17 @@ TEST_P(StreamHeader, NumbersAreTheCrcOfTheStoredTexts)
 
 const QString Long200 = QString(200, QLatin1Char('L'));
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StreamHeader,
-    testing::Values(
-        // Without a serial the device number is the complement of the location number.
-        HeaderCase{"EmptySerial", QStringLiteral("Alpha"), QString(), "Alpha", "", 0xEEDEE991u, ~0xEEDEE991u},
-        HeaderCase{"WithSerial", QStringLiteral("Alpha"), QStringLiteral("SN-4711"), "Alpha", "SN-4711", 0xEEDEE991u,
-                   0xB543C869u},
-        HeaderCase{"Utf8", QStringLiteral("Z\u00fcrich"), QStringLiteral("  "), "Z\xc3\xbcrich", "  ", 0x2CF456C1u,
-                   0x10CCE96Au}),
-    [](const testing::TestParamInfo<HeaderCase> &stInfo) { return std::string(stInfo.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Cases, StreamHeader,
+                         testing::Values(
+                             // Without a serial the device number is the complement of the location number.
+                             HeaderCase{"EmptySerial", QStringLiteral("Alpha"), QString(), "Alpha", "", 0xEEDEE991u,
+                                        ~0xEEDEE991u},
+                             HeaderCase{"WithSerial", QStringLiteral("Alpha"), QStringLiteral("SN-4711"), "Alpha",
+                                        "SN-4711", 0xEEDEE991u, 0xB543C869u},
+                             HeaderCase{"Utf8", QStringLiteral("Z\u00fcrich"), QStringLiteral("  "), "Z\xc3\xbcrich",
+                                        "  ", 0x2CF456C1u, 0x10CCE96Au}),
+                         [](const testing::TestParamInfo<HeaderCase> &stInfo)
+                         { return std::string(stInfo.param.pszName); });
 
 TEST(StreamHeaderNumbers, LongNameCrcCoversTheStoredBytesOnly)
 {
