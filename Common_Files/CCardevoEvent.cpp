@@ -86,13 +86,17 @@ void CCardevoEvent::Raw_StopTimer()
 void CCardevoEvent::Timer_Check_Event()
 {
   CLock clLock(*this);
-  const qint64 tTime = m_clClock() - EVENT_CHECK_DELAY_MS;
+  if (!Raw_CheckAll(m_clClock() - EVENT_CHECK_DELAY_MS))
+    Raw_StopTimer();
+}
+
+bool CCardevoEvent::Raw_CheckAll(qint64 tTime)
+{
   bool bPending = false;
   for (const std::unique_ptr<StructEventWatch> &pWatch : m_clWatches)
     if (pWatch && Raw_CheckEvent(*pWatch, tTime))
       bPending = true;
-  if (!bPending)
-    Raw_StopTimer();
+  return bPending;
 }
 
 void CCardevoEvent::Raw_DeliverEvents()

@@ -20,6 +20,9 @@
 #include <vector>
 
 class QTimer;
+struct StructEventItem;
+struct StructEventInput;
+struct StructSpectrumAnalysis;
 
 constexpr unsigned EVENT_WATCH_SLOTS = 30;
 // Events are decided for hits older than this, so a hit still being
@@ -217,6 +220,20 @@ public:
   // The record being built (valid after Raw_EventToRecord).
   const StructMonitorFileFormat &EventRecord() const { return m_stRecord; }
 
+  // One measurement of the job (CCardevoEventEvaluate.cpp): prepares and runs
+  // the spectrum analysis, writes the noise and channel levels into the
+  // record, then decides each item's condition and counts its triggers. The
+  // items are the watches, all of them StructEventItem. Takes the lock.
+  void Raw_Evaluate(const StructEventInput &stInput, StructMonitorMeasurement &stRecord,
+                    StructSpectrumAnalysis &stAnalysis, qint64 tNow);
+  // The job has stopped: every item's running state (windows, aggregate,
+  // counts, buckets, condition) is cleared and the checks stop. Takes the lock.
+  void Raw_Reset_Items();
+  // Under the lock: closes windows, periods and pending events up to tTime;
+  // true while anything is pending (the timer's work, for callers without a
+  // running timer).
+  bool Raw_CheckAll(qint64 tTime);
+
   // ---- Free of state ----
   static void Raw_AccumulateEvent(quint8 ucEventType, StructEventValues &stAggregate,
                                   const StructEventValues &stDetail);
@@ -233,6 +250,13 @@ public slots:
 
 private:
   struct StructPendingEvent;
+
+  bool Raw_Prepare_Analysis(StructSpectrumAnalysis &stAnalysis);
+  // Counts one measurement of an item; returns the values record the
+  // measurement's values go to (null: none) and sets bEmit when the event
+  // is to be emitted now.
+  StructEventValues *Raw_Count_Trigger(StructEventItem &stItem, bool bCondition, quint32 ulDuration, qint64 tNow,
+                                       quint32 ulThreshold, const StructMonitorMeasurement &stRecord, bool &bEmit);
 
   void Raw_CheckWindow(StructEventWatch &stWatch, qint64 tTime);
   void Raw_StoreText(const QString &clstrText);

@@ -4,6 +4,7 @@
 #include "RecordStatusFile.h"
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
+#include "SchedulerTokens.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -216,6 +217,7 @@ void COndavisScheduler::run()
   while (bLoop)
   {
     const int iEvent = d->clEvents.Wait(WaitTimeOutMs);
+    SchedulerTokens::Add(SchedulerTokens::Point_WakeUp, quint32(iEvent));
     switch (iEvent)
     {
     case QWaitForMultipleObjects::Wait_TimeOut:

@@ -9,8 +9,11 @@
 #include <QStringList>
 #include <QThread>
 
+class CVirtualMonitorFileFormat;
 class QCoreApplication;
+struct StructMonitorAssignRecord;
 struct StructMonitorFileFormat;
+struct StructMonitorRecordCfg;
 struct StructSchedulerData;
 struct StructStatusSnapshot;
 
@@ -41,15 +44,27 @@ public:
 
   QString Raw_Status_File() const;
 
+  // The viewer link the worker reads records from and sends to; null for
+  // none. Owned by the caller, who keeps it until it attaches another.
+  void Raw_Attach_Link(CVirtualMonitorFileFormat *pclLink);
+
+  // The callback of every job's evaluator (user value: the scheduler): a
+  // finished event goes to the viewer and into the result file. Worker thread.
+  static void Raw_Event_Callback(void *pUser, const StructMonitorFileFormat &stEvent,
+                                 const StructMonitorFileFormat *pstMeasurement);
+
   // Worker thread steps.
   bool Raw_Process_Commands();
   void Raw_WatchDog_Tick();
+  // Reads up to 64 records the viewer sent and acts on each.
+  bool Raw_Event_Receive();
+  void Raw_Event_Receive_Record(const StructMonitorFileFormat &stRecord);
 
   // The identity header of this recorder, filled now (main thread and worker).
   bool Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord);
   // Hands one record to the result saver; results wake it, whole-state
   // records (bNoWake) wait for the next result. Worker thread.
-  void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake);
+  void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake = false);
   // Sends a file to the viewer in segments. Any thread; calls do not overlap.
   void Raw_Send_File(unsigned char ucType, const QByteArray &clData);
 
@@ -66,6 +81,8 @@ public slots:
   void Slot_Raw_Receive_Data();
   void Slot_Raw_ThreadWatchDog();
   void Slot_Raw_QSystemSignalling_Trigger(const QString &clstrName = QString());
+  // The viewer link's status: a client that has gone ends what it started.
+  void Slot_Raw_Link_Status(bool bWrite, uint ulStatus);
 
 protected:
   void run() override;
@@ -95,12 +112,27 @@ private:
   void Raw_Job_Scheduler(qint64 tNow, int iFlags);
   bool Raw_Process_Results();
   bool Raw_Process_Events();
-  bool Raw_Event_Receive();
+  // The temporary job (numbers -1) in the job list: started or restarted on
+  // the assignment's receiver, the assignment getting the job's run type,
+  // priority and visible status; false when the receiver is not present.
+  bool Raw_TempJob_Start(const StructMonitorRecordCfg &stRecordCfg, StructMonitorAssignRecord &stAssign);
+  // Stops and removes the temporary job, if one exists.
+  void Raw_TempJob_Stop();
   void Raw_Send_State();
   void Raw_Send_Status_Text(const QString &clstrText);
   // Writes one record to the viewer link; false when it did not reach a viewer.
   bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);
   void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
+
+  // Records from the viewer (SchedulerReceive.cpp).
+  void Raw_Event_Receive_ClearError();
+  void Raw_Event_Receive_TempJob(const StructMonitorFileFormat &stRecord);
+  void Raw_Event_Receive_TempJob_Answer(bool bHeld);
+  void Raw_Event_Receive_File(const StructMonitorFileFormat &stRecord);
+  void Raw_Event_Receive_File_Store();
+  bool Raw_Event_Receive_File_Store_Replace(const QString &clstrPath);
+  bool Raw_Event_Receive_File_Store_Replace(const QString &clstrSource, const QString &clstrTarget) const;
+  bool Raw_Check_Alignment_File();
 
   StructSchedulerData *d = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "CLocalSettings.h"
 #include "COndavisSaveResult.h"
+#include "FileTransfer.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordStatusText.h"
@@ -16,8 +17,10 @@
 #include <atomic>
 #include <climits>
 #include <memory>
+#include <vector>
 
 class COndavisScheduler;
+class CVirtualMonitorFileFormat;
 class QCoreApplication;
 class QTcpServerEx;
 
@@ -72,4 +75,13 @@ struct StructSchedulerData
 
   std::unique_ptr<QSystemSignalling> pclSignals;
   QString clstrConfigError; // collected during a configuration reload, reported with action 3
+
+  // Records from the viewer (worker thread).
+  CVirtualMonitorFileFormat *pclLink = nullptr;
+  std::unique_ptr<StructMonitorFileFormat> pstReceived = std::make_unique<StructMonitorFileFormat>();
+  CFileTransfer clTransfer;
+  std::vector<StructMonitorFileFormat> clTempJob; // at most a record configuration and its assignment
+  std::atomic<bool> bViewerGone{false};           // set in the main thread when the client went away
+  bool bTempJobRuns = false;
+  std::unique_ptr<StructMonitorFileFormat> pstTempStop = std::make_unique<StructMonitorFileFormat>();
 };

@@ -1,6 +1,7 @@
 // The scheduler's side of the identity header, the whole-state replay, file
 // sending and the result saver's start and hand-over.
 #include "COndavisScheduler.h"
+#include "CVirtualMonitorFileFormat.h"
 #include "SchedulerData.h"
 #include "SchedulerState.h"
 
@@ -8,6 +9,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
+
+namespace
+{
+constexpr int LinkControlClearStore = 1;
+constexpr int LinkControlHold = 5;
+} // namespace
 
 bool COndavisScheduler::Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord)
 {
@@ -47,17 +54,19 @@ void COndavisScheduler::Raw_Save_Record(const StructMonitorFileFormat &stRecord,
     d->pclSaver->Raw_Append_Record(&stRecord, bNoWake);
 }
 
-bool COndavisScheduler::Raw_Link_Write(const StructMonitorFileFormat &)
+bool COndavisScheduler::Raw_Link_Write(const StructMonitorFileFormat &stRecord)
 {
-  // No record-stream link in this recorder yet: nothing reaches a viewer.
-  return false;
+  return d && d->pclLink && d->pclLink->Write_Object(stRecord) == MONITOR_STREAM_OK;
 }
 
 void COndavisScheduler::Raw_Send_State()
 {
-  if (!d)
+  if (!d || !d->pclLink)
     return;
+  d->pclLink->Set_Write_Control(LinkControlClearStore, 0);
   d->ulDeliveredState = 0;
+  // Nothing goes out until the release below sends the whole state as one block.
+  d->pclLink->Set_Write_Control(LinkControlHold, 1);
 
   std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);
   Raw_Fill_Stream_Header(*pstHeader);
@@ -94,6 +103,7 @@ void COndavisScheduler::Raw_Send_State()
   d->ulDeliveredState = ulDelivered;
   // The report sends the current status text as the last file of the state.
   Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
+  d->pclLink->Set_Write_Control(LinkControlHold, 0);
 }
 
 void COndavisScheduler::Raw_Send_Status_Text(const QString &clstrText)
@@ -103,7 +113,7 @@ void COndavisScheduler::Raw_Send_Status_Text(const QString &clstrText)
 
 void COndavisScheduler::Raw_Send_File(unsigned char ucType, const QByteArray &clData)
 {
-  if (!d)
+  if (!d || !d->pclLink)
     return;
   QMutexLocker clLock(&d->clFileSendMutex);
   for (const auto &pstSegment : Raw_Build_File_Segments(ucType, clData))

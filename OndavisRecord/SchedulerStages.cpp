@@ -34,9 +34,13 @@ bool COndavisScheduler::Raw_Process_Events()
   return true;
 }
 
-bool COndavisScheduler::Raw_Event_Receive()
+// The temporary job's place in the job list: until the job list and the
+// device table are here, no receiver is found for it and none runs.
+bool COndavisScheduler::Raw_TempJob_Start(const StructMonitorRecordCfg &, StructMonitorAssignRecord &)
 {
-  return true;
+  return false;
 }
+
+void COndavisScheduler::Raw_TempJob_Stop() {}
 
 void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &) const {}

@@ -18,6 +18,14 @@ namespace
 {
 // The single-instance name; the lock lives in the per-user temporary folder.
 const QString InstanceName = QStringLiteral("{4D22D91F-9739-DE39-2734-AC836D826A7F}");
+
+// Trace tokens of the entry: source file 1, point 1 the start, 2 the end,
+// each with its line.
+constexpr quint32 TokenFile = 1;
+quint32 EntryToken(quint32 ulPoint, quint32 ulLine)
+{
+  return (TokenFile << 24) | (ulPoint << 16) | (ulLine & 0xFFFF);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -75,6 +83,7 @@ int main(int argc, char *argv[])
     if (!clToken.Raw_AttachToken(clstrTokenKey))
       clToken.Raw_CreateToken(clstrTokenKey);
     clToken.Raw_ResetToken(clstrTokenKey, ulVersion);
+    clToken.Add(EntryToken(1, __LINE__));
   }
 
   QOndavisBasic::GetSettingsFolder(true);
@@ -128,6 +137,7 @@ int main(int argc, char *argv[])
   qInfo("%s", qUtf8Printable(QCoreApplication::translate("main", "%1: bye, bye...").arg(clstrAppName)));
   if (bToken)
   {
+    QSimpleToken::Global().Add(EntryToken(2, __LINE__));
     QSimpleToken::Global().Stop();
     QSimpleToken::Global().Raw_RemoveToken(clstrTokenKey);
   }

@@ -89,6 +89,10 @@ public:
   // Does not execute it.
   virtual bool AddRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
                                const QVariantList &clValues) const = 0;
+  // The same, replacing the row that has the same primary key (a stored
+  // configuration whose content changed).
+  virtual bool ReplaceRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
+                                   const QVariantList &clValues) const = 0;
   virtual QString DropTable(const QString &clstrTable) const = 0;
 
   // Existence tests: one row with the column UniquePresent (0 or 1).

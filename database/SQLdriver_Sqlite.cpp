@@ -308,6 +308,61 @@ QString Raw_KeyClause(const QString &clstrKeyColumn, qint64 llKey)
     return QString();
   return QStringLiteral(" WHERE %1 = %2").arg(clstrKeyColumn).arg(llKey);
 }
+
+// INSERT (or INSERT OR REPLACE) with a named placeholder per column, every
+// value bound by position.
+bool Raw_Prepared_Row(QSqlQuery &clQuery, const char *pszVerb, const QString &clstrTable,
+                      const CSqlColumnList &clColumns, const QVariantList &clValues)
+{
+  if (!Raw_IsName(clstrTable) || clValues.size() != clColumns.size())
+    return false;
+  QStringList clPlaceholders;
+  for (const StructSqlColumn &stColumn : clColumns)
+  {
+    if (!Raw_IsName(stColumn.clstrName))
+      return false;
+    clPlaceholders.append(QLatin1Char(':') + stColumn.clstrName);
+  }
+  const QString clstrText = QStringLiteral("%1 %2 VALUES (").arg(QLatin1String(pszVerb), clstrTable) +
+                            clPlaceholders.join(QLatin1String(", ")) + ')';
+  if (!clQuery.prepare(clstrText))
+    return false;
+  for (int i = 0; i < clColumns.size(); ++i)
+  {
+    const quint32 ulType = clColumns[i].Type();
+    StructValue stValue;
+    if (!Raw_Convert(ulType, clValues[i], stValue))
+      return false;
+    switch (ulType)
+    {
+    case SqlType_UInt32:
+      clQuery.bindValue(i, QVariant(uint(stValue.llInteger)), QSql::In);
+      break;
+    case SqlType_Int32:
+      clQuery.bindValue(i, QVariant(int(stValue.llInteger)), QSql::In);
+      break;
+    case SqlType_UInt64:
+    case SqlType_Int64:
+    case SqlType_Time:
+      clQuery.bindValue(i, QVariant(qlonglong(stValue.llInteger)), QSql::In);
+      break;
+    case SqlType_Text:
+      clQuery.bindValue(i, stValue.clBind, QSql::In);
+      break;
+    case SqlType_Blob:
+    {
+      const qsizetype iSize = stValue.clBind.toByteArray().size();
+      if (iSize < SqlBlob_MinBytes || iSize > SqlBlob_MaxBytes)
+        return false;
+      clQuery.bindValue(i, stValue.clBind, QSql::In | QSql::Binary);
+      break;
+    }
+    default:
+      return false;
+    }
+  }
+  return true;
+}
 } // namespace
 
 CSQLdriver_Sqlite::CSQLdriver_Sqlite(const QString &clstrConnection)
@@ -370,54 +425,13 @@ StructSqlStatement CSQLdriver_Sqlite::AddRow(const QString &clstrTable, const CS
 bool CSQLdriver_Sqlite::AddRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
                                         const QVariantList &clValues) const
 {
-  if (!Raw_IsName(clstrTable) || clValues.size() != clColumns.size())
-    return false;
-  QStringList clPlaceholders;
-  for (const StructSqlColumn &stColumn : clColumns)
-  {
-    if (!Raw_IsName(stColumn.clstrName))
-      return false;
-    clPlaceholders.append(QLatin1Char(':') + stColumn.clstrName);
-  }
-  const QString clstrText =
-      QStringLiteral("INSERT INTO %1 VALUES (").arg(clstrTable) + clPlaceholders.join(QLatin1String(", ")) + ')';
-  if (!clQuery.prepare(clstrText))
-    return false;
-  for (int i = 0; i < clColumns.size(); ++i)
-  {
-    const quint32 ulType = clColumns[i].Type();
-    StructValue stValue;
-    if (!Raw_Convert(ulType, clValues[i], stValue))
-      return false;
-    switch (ulType)
-    {
-    case SqlType_UInt32:
-      clQuery.bindValue(i, QVariant(uint(stValue.llInteger)), QSql::In);
-      break;
-    case SqlType_Int32:
-      clQuery.bindValue(i, QVariant(int(stValue.llInteger)), QSql::In);
-      break;
-    case SqlType_UInt64:
-    case SqlType_Int64:
-    case SqlType_Time:
-      clQuery.bindValue(i, QVariant(qlonglong(stValue.llInteger)), QSql::In);
-      break;
-    case SqlType_Text:
-      clQuery.bindValue(i, stValue.clBind, QSql::In);
-      break;
-    case SqlType_Blob:
-    {
-      const qsizetype iSize = stValue.clBind.toByteArray().size();
-      if (iSize < SqlBlob_MinBytes || iSize > SqlBlob_MaxBytes)
-        return false;
-      clQuery.bindValue(i, stValue.clBind, QSql::In | QSql::Binary);
-      break;
-    }
-    default:
-      return false;
-    }
-  }
-  return true;
+  return Raw_Prepared_Row(clQuery, "INSERT INTO", clstrTable, clColumns, clValues);
+}
+
+bool CSQLdriver_Sqlite::ReplaceRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable,
+                                            const CSqlColumnList &clColumns, const QVariantList &clValues) const
+{
+  return Raw_Prepared_Row(clQuery, "INSERT OR REPLACE INTO", clstrTable, clColumns, clValues);
 }
 
 QString CSQLdriver_Sqlite::DropTable(const QString &clstrTable) const

@@ -17,6 +17,8 @@ public:
                             const QVariantList &clValues) const override;
   bool AddRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
                        const QVariantList &clValues) const override;
+  bool ReplaceRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
+                           const QVariantList &clValues) const override;
   QString DropTable(const QString &clstrTable) const override;
   QString IsUnique(const QString &clstrTable, const QString &clstrColumn, quint64 ullValue) const override;
   QString IsUniqueInRange(const QString &clstrTable, const QString &clstrColumn, qint64 llLow,

@@ -1,5 +1,6 @@
 #include "SQLsession.h"
 
+#include "SQLadd.h"
 #include "SQLcreate.h"
 #include "SQLdriver_Sqlite.h"
 
@@ -77,7 +78,9 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
     clstrError = clCreate.CreateTables();
   }
 
-  if (!clstrError.isEmpty())
+  if (clstrError.isEmpty())
+    m_pclAdd = new CSQLadd(m_pclDriver);
+  else
     Raw_Drop_Locked();
   return clstrError;
 }
@@ -93,6 +96,9 @@ void CSQLsession::Close()
 void CSQLsession::Raw_Drop_Locked()
 {
   m_bTransaction = false;
+  // Its query must be gone before the connection.
+  delete m_pclAdd;
+  m_pclAdd = nullptr;
   if (!m_pclDriver)
     return;
   m_pclDriver->close();
@@ -152,6 +158,62 @@ bool CSQLsession::Raw_Commit_Locked()
   // would then vanish when the connection closes. End it here, so the
   // failure stays with the data that was reported as failed.
   pclSqlDriver->rollbackTransaction();
+  return false;
+}
+
+bool CSQLsession::Rollback(StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!IsOpen())
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  // Hours, spans and counters of the file are gone with it; the next file
+  // reads them from the database again.
+  stFile.ulFileNr = 0;
+  stFile.clTrackList.clear();
+  stFile.ullMeasureCounter = 0;
+  stFile.tFileStart = SqlTime_Max;
+  if (m_pclAdd)
+    m_pclAdd->ForgetKeys();
+  if (!m_bTransaction)
+    return true;
+  m_bTransaction = false;
+  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
+  if (pclSqlDriver->rollbackTransaction())
+    return true;
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  return false;
+}
+
+bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!m_pclAdd)
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (m_pclAdd->AddData(stRecord, stFile))
+    return true;
+  SetLastError(m_pclAdd->LastError());
+  m_pclAdd->ClearLastError();
+  return false;
+}
+
+bool CSQLsession::EndOfFile(const StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!m_pclAdd)
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (m_pclAdd->ChangeValue_EndOfFile(stFile))
+    return true;
+  SetLastError(m_pclAdd->LastError());
+  m_pclAdd->ClearLastError();
   return false;
 }
 

@@ -9,7 +9,10 @@
 #include <QString>
 #include <atomic>
 
+class CSQLadd;
 class CSQLdriver;
+struct StructMonitorFileFormat;
+struct StructSqlImportFile;
 
 class CSQLsession
 {
@@ -38,12 +41,26 @@ public:
   CSQLdriver *Driver() const { return m_pclDriver; }
   bool IsOpen() const;
   QString ConnectionName() const { return m_clstrConnection; }
+  // The record store of the open database, null without one. Use it only
+  // while holding Mutex() (maintenance calls); imports go through AddData.
+  CSQLadd *RecordStore() const { return m_pclAdd; }
+
+  // One record of an import, under Mutex(). On failure the store's error
+  // text moves into LastError().
+  bool AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile);
+  // The end-of-file update of an import, under Mutex(); errors as AddData.
+  bool EndOfFile(const StructSqlImportFile &stFile);
 
   // Import transaction. Begin with one already open returns true; Commit
   // without one returns true. Both take Mutex() themselves and set the last
   // error text on failure.
   bool BeginTransaction();
   bool Commit();
+  // Ends the import transaction of a file that failed part-way without
+  // keeping anything of it, so that the file can be imported again. The
+  // import state and the record store forget what they learned of it.
+  // Without an open transaction nothing stored can be undone.
+  bool Rollback(StructSqlImportFile &stFile);
   bool IsTransactionOpen() const; // needs no lock
 
   // Guarded by a lock of its own, so it may be read and set with or
@@ -60,6 +77,7 @@ private:
   QMutex m_clMutex;
   mutable QMutex m_clErrorMutex;
   CSQLdriver *m_pclDriver = nullptr;
+  CSQLadd *m_pclAdd = nullptr;
   QString m_clstrConnection;
   QString m_clstrLastError;
   std::atomic<bool> m_bTransaction{false};

@@ -29,7 +29,8 @@ if(ONDAVIS_FUZZ_OK)
                -DONDAVIS_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${fuzz_launcher_arg}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${fuzz_binary_dir}/fuzz_record_decode ${fuzz_binary_dir}/fuzz_file_read)
+    BUILD_BYPRODUCTS ${fuzz_binary_dir}/fuzz_record_decode ${fuzz_binary_dir}/fuzz_file_read
+                     ${fuzz_binary_dir}/fuzz_alignment_read)
   add_test(NAME Common_Files_fuzz_record_decode
            COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_record_decode 30
                    ${CMAKE_CURRENT_LIST_DIR}/golden/decode ${CMAKE_CURRENT_LIST_DIR}/golden/refuse)
@@ -38,6 +39,10 @@ if(ONDAVIS_FUZZ_OK)
            COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_file_read 30
                    ${CMAKE_CURRENT_LIST_DIR}/golden/files/decode ${CMAKE_CURRENT_LIST_DIR}/golden/files/refuse)
   set_tests_properties(Common_Files_fuzz_file_read PROPERTIES LABELS fuzz TIMEOUT 180)
+  add_test(NAME Common_Files_fuzz_alignment_read
+           COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_alignment_read 30
+                   ${CMAKE_CURRENT_LIST_DIR}/golden/align)
+  set_tests_properties(Common_Files_fuzz_alignment_read PROPERTIES LABELS fuzz TIMEOUT 180)
 else()
   message(STATUS "Fuzz targets skipped: clang++ with libFuzzer not found")
 endif()

@@ -5,6 +5,7 @@
 #include "CNamedSemaphore.h"
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
+#include "QSimpleToken.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -73,10 +75,10 @@ public:
     QDir().mkpath(QFileInfo(clstrPath).absolutePath());
     return QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clstrPath);
   }
-  void Start(QProcess &clProcess) const
+  void Start(QProcess &clProcess, const QStringList &clstrlArguments = {}) const
   {
     clProcess.setWorkingDirectory(m_clDir.path());
-    clProcess.start(m_clstrProgram, {});
+    clProcess.start(m_clstrProgram, clstrlArguments);
   }
 
 private:
@@ -260,5 +262,52 @@ TEST_F(RecorderProcess, StatusFileLinkIsNotFollowed)
   EXPECT_FALSE(QFileInfo(StatusPath()).isSymLink());
   EXPECT_EQ(ReadStatus().iAction, 7);
   QFile::remove(clstrVictim);
+}
+// The ring as the control program holds it: the recorder attaches it with
+// "--TOKEN", marks its run with its version and leaves its start and end.
+TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
+{
+  const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
+  QSimpleToken clControl;
+  ASSERT_TRUE(clControl.Raw_CreateToken(clstrKey));
+  QSharedMemory clView(clstrKey);
+  ASSERT_TRUE(clView.attach(QSharedMemory::ReadOnly));
+  const auto Word = [&clView](int iWord)
+  {
+    clView.lock();
+    const quint32 ulWord = static_cast<const quint32 *>(clView.constData())[iWord];
+    clView.unlock();
+    return ulWord;
+  };
+
+  m_clFolder.Start(m_clProcess); // no driver: ends at once with -2
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(Word(QSimpleToken::RingWordCount), 0u) << "without --TOKEN the ring is not touched";
+  EXPECT_EQ(Word(QSimpleToken::RingWordVersion), 0u);
+
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitCode(), 254);
+  const quint32 ulCount = Word(QSimpleToken::RingWordCount);
+  ASSERT_GE(ulCount, 2u);
+  EXPECT_EQ(Word(QSimpleToken::RingWordWriteIndex), ulCount);
+  EXPECT_GE(Word(QSimpleToken::RingWordVersion), 0x190C010Eu) << "the recorder's packed version";
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords) & 0xFFFF0000u, 0x01010000u) << "the entry's start first";
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords + int(ulCount) - 1) & 0xFFFF0000u, 0x01020000u)
+      << "the entry's end last";
+
+  // With a driver the worker runs and leaves its wake-ups (file 5) between.
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  const quint32 ulRun = Word(QSimpleToken::RingWordCount);
+  ASSERT_GE(ulRun, 3u);
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords) & 0xFFFF0000u, 0x01010000u) << "a new run starts at slot 0";
+  bool bWorker = false;
+  for (quint32 i = 1; i + 1 < ulRun; ++i)
+    bWorker = bWorker || (Word(QSimpleToken::RingHeaderWords + int(i)) >> 24) == 5;
+  EXPECT_TRUE(bWorker);
 }
 } // namespace
