@@ -1,5 +1,6 @@
 #include "COndavisScheduler.h"
 
+#include "QOndavisBasic.h"
 #include "QTcpEx.h"
 #include "RecordStatusFile.h"
 #include "SchedulerCommands.h"
@@ -60,6 +61,7 @@ bool COndavisScheduler::Raw_Create_Resources(bool bNamedSignals)
   if (!d)
     return false;
   d->clstrStatusFile = CRecordStatusFile::Raw_Path();
+  d->clstrConfigFile = QOndavisBasic::GetSettingsFile(QStringLiteral("record.zyncfg"));
   d->pclOwner = this;
   d->iServerCheckTicks = Raw_ServerCheckTicks();
   d->iServerCountdown = d->iServerCheckTicks;
@@ -156,6 +158,7 @@ bool COndavisScheduler::Raw_Start(unsigned uiVersion, QCoreApplication *pclApp, 
     return true;
   }
 
+  d->bCallbacksOpen.store(true);
   start(QThread::InheritPriority);
   if (!isRunning())
   {
@@ -194,9 +197,13 @@ void COndavisScheduler::Slot_StopThread()
     d->pclSaver->Slot_StopThread();
   d->pclServer.reset();
   d->bServerOpen.store(false);
+  d->bCallbacksOpen.store(false);
   {
     QMutexLocker clLock(&d->clSchedulerMutex);
     d->clCommands.clear();
+    d->clSearchResults.clear();
+    d->clDriverResults.clear();
+    d->clDriverEvents.clear();
   }
   Raw_Job_Stop_All();
   Raw_Unload_Drivers();
@@ -265,7 +272,7 @@ void COndavisScheduler::run()
 void COndavisScheduler::Raw_Reload_Config()
 {
   d->clstrConfigError.clear();
-  Raw_Reload_Location_Settings();
+  Raw_Load_Local_Settings();
   bool bSaverRuns = false;
   if (Raw_Load_Record_Settings())
     bSaverRuns = Raw_Start_Saver();

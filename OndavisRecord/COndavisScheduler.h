@@ -5,6 +5,10 @@
 // report and the stop sequence, which run in the main thread itself.
 #pragma once
 
+#include "MonitorRecords.h"
+#include "ZynDriver.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -16,6 +20,7 @@ struct StructMonitorFileFormat;
 struct StructMonitorRecordCfg;
 struct StructSchedulerData;
 struct StructStatusSnapshot;
+struct StructRecordJob;
 
 class COndavisScheduler : public QThread
 {
@@ -96,33 +101,78 @@ private:
   void Raw_Clear_Errors();
   void Raw_Write_Status_File(qint32 iAction, qint32 iResult, const QString &clstrMessage);
 
-  // Driver binding and search.
+  // Driver binding and search (SchedulerDrivers.cpp).
   bool Raw_Load_Drivers();
   void Raw_Unload_Drivers();
   void Raw_Driver_Search();
+  static void Raw_Driver_SearchCallback(void *pUserData, const StructZynSdrDevice *pFirst);
+  void Raw_Driver_StoreSearchResult(const StructZynSdrDevice *pFirst, const QString &clstrKey);
   bool Raw_Driver_Process_SearchResults();
+  bool Raw_Find_Device(const StructMonitorSdrInfo &stSdr, int &iDriver, int &iDevice) const;
+  int Raw_Find_Job_Index(unsigned int ulAssignNr) const;
+  void Raw_Add_Devices();
 
-  // Steps whose full form comes with the job list, the result saver and the
-  // viewer link; see SchedulerStages.cpp.
-  QString Raw_Server_Address() const;
-  void Raw_Reload_Location_Settings();
+  // Location settings and receiver records (SchedulerSettings.cpp).
+  bool Raw_Load_Local_Settings();
+  void Raw_Create_Default_Local_Settings(const QString &clstrFile);
+  bool Raw_Fill_SdrInfo(const StructZynSdrDevice &stDevice, StructMonitorSdrInfo &stSdr) const;
+  void Raw_Send_SdrInfos(bool bRefresh);
+
+  // The job list and the job scheduler (SchedulerJobs.cpp).
   bool Raw_Load_Record_Settings();
-  bool Raw_Start_Saver();
+  bool Raw_Jobs_Merge();
+  bool Raw_Job_Set_State(int iJob, unsigned char ucState, signed char cSend);
+  bool Raw_Job_Delete(int iJob);
+  void Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags);
+  int Raw_Job_Select(qint64 tNow);
+  qint64 Raw_Job_Next_Periodic(int iJob, qint64 tNow);
+
+  // Job start and stop (SchedulerJobStart.cpp).
+  void Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64 tNow);
+  bool Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevice);
+  void Raw_Job_Start_HandleReturn(const int iJob, const int iDriver, const int iDevice, const int iReturn,
+                                  const QString &clstrDetail);
+  bool Raw_Job_Stop_by_Index(const int iJob, const unsigned char ucReason);
+  void Raw_Job_Stop_Clean_Lonly_SdrAssignment(const unsigned int ulAssignNr);
   void Raw_Job_Stop_All();
-  void Raw_Job_Scheduler(qint64 tNow, int iFlags);
+  bool Raw_Find_Job(quint64 uiJobSeq, int *piDriver, int *piDevice, int *piJob) const;
+
+  // Driver results and events (SchedulerResults.cpp).
+  static void Raw_Driver_ResultCallback(void *pUserData, uint64_t uiJobSeq, const StructZynRecordResult *pResult);
+  static void Raw_Driver_EventCallback(void *pUserData, uint64_t uiJobSeq, const StructZynRecordEvent *pEvent);
   bool Raw_Process_Results();
+  void Raw_Process_Result();
   bool Raw_Process_Events();
+  void Raw_Report_Dropped();
+
+  // Steps whose full form comes with the result saver, the event evaluation
+  // and the viewer link; see SchedulerStages.cpp.
+  QString Raw_Server_Address() const;
+  bool Raw_Start_Saver();
+  void Raw_Saver_Apply_Settings(quint8 ucChangeMask);
+  void Raw_Send_State();
+  void Raw_Send_Status_Text(const QString &clstrText);
+  bool Raw_State_Delivered() const;
+  bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);
+  void Raw_Link_Refresh(bool bBegin);
+  bool Raw_Events_Build(const QList<StructMonitorEventCfg> &clEventCfgs,
+                        const QList<StructMonitorAssignEvent> &clAssignEvents);
+  void Raw_Events_Merge();
+  bool Raw_Job_Create_Evaluator(StructRecordJob &stJob);
+  void Raw_Job_Reset_Evaluator(StructRecordJob &stJob);
+  void Raw_Evaluate_Events(int iJob, const StructZynRecordResult &stResult, const StructMonitorFileFormat &stRecord,
+                           qint64 tNow);
+  void Raw_Deliver_Record(const StructMonitorFileFormat &stRecord);
+  void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
+
+  friend class CSchedulerProbe; // tests drive the worker's steps from their own thread
+
   // The temporary job (numbers -1) in the job list: started or restarted on
   // the assignment's receiver, the assignment getting the job's run type,
   // priority and visible status; false when the receiver is not present.
   bool Raw_TempJob_Start(const StructMonitorRecordCfg &stRecordCfg, StructMonitorAssignRecord &stAssign);
   // Stops and removes the temporary job, if one exists.
   void Raw_TempJob_Stop();
-  void Raw_Send_State();
-  void Raw_Send_Status_Text(const QString &clstrText);
-  // Writes one record to the viewer link; false when it did not reach a viewer.
-  bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);
-  void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
 
   // Records from the viewer (SchedulerReceive.cpp).
   void Raw_Event_Receive_ClearError();

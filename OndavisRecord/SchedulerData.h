@@ -6,6 +6,7 @@
 #include "FileTransfer.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
+#include "RecordJobs.h"
 #include "RecordStatusText.h"
 #include "RecordTypes.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <atomic>
 #include <climits>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -51,8 +53,8 @@ struct StructSchedulerData
   // The worker's copy of "ondavislocation.ini", filled by the location settings reload.
   CLocalSettings clLocal;
 
-  // Driver table: the bound driver files, in binding order.
-  QStringList clstrlDrivers;
+  // Driver table, in binding order; entries stay at one address while bound.
+  std::vector<std::unique_ptr<StructZynDriverEntry>> clDrivers;
   int iSearchCountdown = -1;
   int iServerCountdown = 30;
   int iServerCheckTicks = 30; // ticks between two checks of the TCP server
@@ -61,15 +63,38 @@ struct StructSchedulerData
   std::unique_ptr<QTcpServerEx> pclServer;
   std::atomic<bool> bServerOpen{false};
 
+  // The job list (worker thread) and what the device configuration reload keeps.
+  std::vector<StructRecordJob> clJobs;
+  std::vector<StructRecordJob> clNewJobs; // built by a reload, merged into clJobs
+  QString clstrConfigFile;                // "record.zyncfg" in the settings folder
+  StructMonitorHeader stConfigHeader{};
+  bool bConfigHeader = false;   // stConfigHeader holds the last header that passed the check
+  quint64 uiJobSequence = 0;    // last job sequence number handed out
+  quint32 ulSchedulerFlags = 0; // bit 0 job errors changed, bit 1 a receiver was lost
+  QList<int> clCandidates;
+
   QMutex clSchedulerMutex; // the queues
   QList<int> clCommands;   // EnumSchedulerCommand
+  struct StructSearchResult
+  {
+    QString clstrKey;
+    const StructZynSdrDevice *pFirst = nullptr;
+  };
+  QList<StructSearchResult> clSearchResults;
+  std::deque<StructQueuedResult> clDriverResults;
+  std::deque<StructQueuedEvent> clDriverEvents;
+  quint64 ullDroppedResults = 0; // not yet reported
+  quint64 ullDroppedEvents = 0;
+  std::atomic<bool> bCallbacksOpen{false}; // driver callbacks queue only while the worker may take them
+
+  // Worker thread: the items being handled and the record being built.
+  StructQueuedResult stCurrentResult;
+  StructQueuedEvent stCurrentEvent;
+  std::unique_ptr<StructMonitorFileFormat> pstRecord = std::make_unique<StructMonitorFileFormat>();
+  std::atomic<quint64> ullDeliveredRecords{0};
 
   // Result saver (its own thread); the object belongs to the main thread.
   std::unique_ptr<COndavisSaveResult> pclSaver;
-  // Header of the device configuration, the saver's file header until a
-  // whole-state replay hands over the identity header.
-  StructMonitorHeader stConfigHeader{};
-  bool bConfigHeader = false;
   quint32 ulDeliveredState = 0; // StateGroup_* bits of the last whole-state replay
   QMutex clFileSendMutex;       // one file in segments at a time
 

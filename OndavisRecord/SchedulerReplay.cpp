@@ -1,7 +1,7 @@
 // The scheduler's side of the identity header, the whole-state replay, file
 // sending and the result saver's start and hand-over.
+#include "CCardevoFileFormat.h"
 #include "COndavisScheduler.h"
-#include "CVirtualMonitorFileFormat.h"
 #include "SchedulerData.h"
 #include "SchedulerState.h"
 
@@ -13,6 +13,7 @@
 namespace
 {
 constexpr int LinkControlClearStore = 1;
+constexpr int LinkControlRefresh = 3;
 constexpr int LinkControlHold = 5;
 } // namespace
 
@@ -54,9 +55,46 @@ void COndavisScheduler::Raw_Save_Record(const StructMonitorFileFormat &stRecord,
     d->pclSaver->Raw_Append_Record(&stRecord, bNoWake);
 }
 
+void COndavisScheduler::Raw_Saver_Apply_Settings(quint8 ucMask)
+{
+  if (!d->pclSaver)
+    return;
+  // New folder, base name or zone: the reload's saver start opens the next
+  // file with them, after the stop has closed the current one.
+  if (ucMask & 0x08)
+    d->pclSaver->Slot_StopThread();
+  if (ucMask & 0x10)
+    d->pclSaver->Raw_Change_Options(d->clLocal.iMaxAge, d->clLocal.llMinDiskSpace, d->clLocal.iRecordZStdCompress,
+                                    d->clLocal.bRecordShortenedMeasurement);
+  // A new server address reopens the server, which sets these itself.
+  if (!(ucMask & 0x20) && (ucMask & 0x40) && Raw_State_Delivered() && d->pclLink)
+  {
+    d->pclLink->Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->clLocal.iServerZStdCompress);
+    d->pclLink->Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->clLocal.bServerShortenedMeasurement ? 1 : 0);
+  }
+}
+
+bool COndavisScheduler::Raw_State_Delivered() const
+{
+  return d && (d->ulDeliveredState & StateGroup_Header) != 0;
+}
+
 bool COndavisScheduler::Raw_Link_Write(const StructMonitorFileFormat &stRecord)
 {
   return d && d->pclLink && d->pclLink->Write_Object(stRecord) == MONITOR_STREAM_OK;
+}
+
+void COndavisScheduler::Raw_Link_Refresh(bool bBegin)
+{
+  if (d && d->pclLink)
+    d->pclLink->Set_Write_Control(LinkControlRefresh, bBegin ? 1 : 0);
+}
+
+void COndavisScheduler::Raw_Deliver_Record(const StructMonitorFileFormat &stRecord)
+{
+  Raw_Link_Write(stRecord);
+  Raw_Save_Record(stRecord, false);
+  ++d->ullDeliveredRecords;
 }
 
 void COndavisScheduler::Raw_Send_State()
@@ -70,20 +108,12 @@ void COndavisScheduler::Raw_Send_State()
 
   std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);
   Raw_Fill_Stream_Header(*pstHeader);
-  // The job list and the event list add their records to stInput here;
-  // receiver records follow from the receiver publication.
+  // The event list joins stInput.clEvents once the scheduler keeps one; the
+  // receivers and the location file go out below, in that order.
   StructStateInput stInput;
   stInput.pstHeader = pstHeader.get();
-  if (!d->clLocal.clstrSettingsFile.isEmpty())
-  {
-    QFile clFile(d->clLocal.clstrSettingsFile);
-    if (clFile.open(QIODevice::ReadOnly))
-    {
-      stInput.clLocationFile = clFile.readAll();
-      if (stInput.clLocationFile.isNull())
-        stInput.clLocationFile = QByteArray("");
-    }
-  }
+  for (const StructRecordJob &stJob : d->clJobs)
+    stInput.clJobs.append({&stJob.stSdr, &stJob.stRecordCfg, &stJob.stAssign});
 
   // A group counts as delivered when every one of its writes reached the link.
   quint32 ulFailed = 0;
@@ -101,6 +131,14 @@ void COndavisScheduler::Raw_Send_State()
   if (!(ulDelivered & StateGroup_Header))
     ulDelivered &= ~StateGroup_Jobs;
   d->ulDeliveredState = ulDelivered;
+
+  Raw_Send_SdrInfos(false);
+  if (!d->clLocal.clstrSettingsFile.isEmpty())
+  {
+    QFile clFile(d->clLocal.clstrSettingsFile);
+    if (clFile.open(QIODevice::ReadOnly))
+      Raw_Send_File(MonitorFileType_LocationSettings, clFile.readAll());
+  }
   // The report sends the current status text as the last file of the state.
   Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
   d->pclLink->Set_Write_Control(LinkControlHold, 0);

@@ -2,6 +2,7 @@
 // check and the ways to stop it. Each test runs a copy of the program from a
 // folder of its own, so the program folder holds exactly the driver files the
 // test puts there.
+#include "CCardevoConfig.h"
 #include "CNamedSemaphore.h"
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
@@ -17,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,11 +95,20 @@ bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, i
   return QTest::qWaitFor([&] { return fnCondition(ReadStatus()); }, iTimeOutMs);
 }
 
-// Running with a worker: the start report is out and the worker has reloaded
-// its configuration (action 3).
+// The stub driver finds no receiver unless a test asks for one, so that no
+// receiver report follows the reload (read by the stub at its start).
+const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
+
+// Running with a worker: the start report (action 2) is out and the worker
+// has reloaded its configuration, which reports the configuration (action 3)
+// and the job status (action 6); opening the TCP server follows and reports
+// on action 3 when its port is taken. Then the worker is quiet.
 bool WaitUntilRunning()
 {
-  return WaitForStatus([](const StatusKeys &stKeys) { return stKeys.bRead && stKeys.iAction == 3; });
+  const bool bRunning = WaitForStatus([](const StatusKeys &stKeys)
+                                      { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6); });
+  QTest::qWait(500);
+  return bRunning;
 }
 
 void ExpectOrderlyEnd(QProcess &clProcess)
@@ -243,6 +255,97 @@ TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
   ASSERT_TRUE(WaitUntilRunning());
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
   ExpectOrderlyEnd(m_clProcess);
+}
+
+// Writes a device configuration of two In-Loop jobs on the stub's receiver.
+void WriteTwoJobs(const QString &clstrPath)
+{
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrPath).absolutePath()));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = 42;
+  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
+  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
+  ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  for (quint32 ulNr : {1u, 2u})
+  {
+    fnClear(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job %u", ulNr);
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    fnClear(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = 100 + ulNr;
+    stAssign.LocationNr = 7;
+    stAssign.RecordCfgNr = ulNr;
+    stAssign.SdrNr = 42;
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  }
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+}
+
+TEST_F(RecorderProcess, JobsOfTheDeviceConfigurationRunInTurn)
+{
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrConfig = QOndavisBasic::GetSettingsFile(QStringLiteral("record.zyncfg"));
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  WriteTwoJobs(clstrConfig);
+  QTemporaryDir clLogDir;
+  const QString clstrLog = clLogDir.filePath(QStringLiteral("cfg.log"));
+  qputenv("ONDAVIS_STUB_DEVICES", "1");
+  qputenv("ONDAVIS_STUB_RESULTS", "1");
+  qputenv("ONDAVIS_STUB_CFG_LOG", clstrLog.toUtf8());
+
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  qputenv("ONDAVIS_STUB_DEVICES", "0");
+  qunsetenv("ONDAVIS_STUB_RESULTS");
+  qunsetenv("ONDAVIS_STUB_CFG_LOG");
+  auto fnStarts = [&]
+  {
+    QFile clFile(clstrLog);
+    return clFile.open(QIODevice::ReadOnly) ? clFile.readAll().split('\n') : QList<QByteArray>();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fnStarts().size() > 6; }, StartTimeOutMs));
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  QFile::remove(clstrConfig);
+
+  const QList<QByteArray> clLines = fnStarts();
+  ASSERT_GT(clLines.size(), 6);
+  // Each run ends with its one result and the other job runs next.
+  for (int i = 0; i < 6; ++i)
+  {
+    const QByteArray clCentre =
+        (i % 2 == 0) == clLines[0].contains("centre=200000000") ? "centre=200000000" : "centre=100000000";
+    EXPECT_TRUE(clLines[i].contains(clCentre)) << i << ": " << clLines[i].constData();
+    EXPECT_TRUE(clLines[i].contains("span=1000000 resolution=0 points=256")) << clLines[i].constData();
+  }
 }
 
 TEST_F(RecorderProcess, StatusFileLinkIsNotFollowed)

@@ -64,6 +64,26 @@ const QString Summary = QStringLiteral("<INFO>No job is defined");
 // The driver file list of a recorder that finds the stub driver.
 const QStringList DriverFiles = {QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so")};
 
+// The stub finds no receiver in these tests, so no receiver report follows
+// the reload (read by the stub at ZynDriver_Init).
+const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
+
+// The reload reports the configuration (action 3) and the job status (6);
+// the first reload also opens the TCP server, which reports on action 3 when
+// its port is taken. Then the worker is quiet.
+bool WaitForReload()
+{
+  const bool bReloaded = QTest::qWaitFor(
+      []
+      {
+        const int iAction = ReadStatus().iAction;
+        return iAction == RecordAction_Job || iAction == RecordAction_Configuration;
+      },
+      10000);
+  QTest::qWait(500);
+  return bReloaded;
+}
+
 TEST(SchedulerStatus, ErrorTextsStandPerActionUntilWithdrawn)
 {
   QFile::remove(CRecordStatusFile::Raw_Path());
@@ -136,9 +156,11 @@ TEST(SchedulerStart, WorkerRunsAndStopsInOrder)
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
   EXPECT_TRUE(clScheduler.isRunning());
   // The start withdraws the internal error; the worker's first act is the
-  // configuration reload, which reports on action 3.
-  EXPECT_TRUE(QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Configuration; }, 10000));
-  EXPECT_EQ(ReadStatus().iResult, RecordResult_Ok);
+  // configuration reload.
+  EXPECT_TRUE(WaitForReload());
+  const StatusKeys stKeys = ReadStatus();
+  EXPECT_TRUE(stKeys.iAction == RecordAction_Configuration || stKeys.iAction == RecordAction_Job) << stKeys.iAction;
+  EXPECT_FALSE(stKeys.clstrMessage.contains(QStringLiteral("No SDR driver"))) << qPrintable(stKeys.clstrMessage);
   clScheduler.Slot_StopThread();
   EXPECT_FALSE(clScheduler.isRunning());
   // A stopped scheduler starts again from scratch.
@@ -150,7 +172,7 @@ TEST(SchedulerCommandsTest, ClearErrorSignalClearsEveryStandingError)
 {
   COndavisScheduler clScheduler;
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
-  ASSERT_TRUE(QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Configuration; }, 10000));
+  ASSERT_TRUE(WaitForReload());
   clScheduler.Slot_Save_Status(QStringLiteral("search failed"), RecordAction_DriverSearch, RecordResult_Error);
   clScheduler.Slot_Save_Status(QStringLiteral("job failed"), RecordAction_Job, RecordResult_Error);
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
@@ -173,7 +195,7 @@ TEST(SchedulerCommandsTest, EveryQueuedCommandIsHandled)
 {
   COndavisScheduler clScheduler;
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
-  ASSERT_TRUE(QTest::qWaitFor([] { return ReadStatus().iAction == RecordAction_Configuration; }, 10000));
+  ASSERT_TRUE(WaitForReload());
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
   // More than one wake-up handles: the worker must come back for the rest.
   for (int i = 0; i < 100; ++i)
