@@ -144,6 +144,9 @@ bool CAlignmentFile::AllocateTables(StructAlignTable &stTable, quint8 ucSdrType)
 int CAlignmentFile::AppendDevice(StructAlignTableList &stList, StructAlignTable *&pstTable)
 {
   pstTable = nullptr;
+  const quint64 ullPerDevice = quint64(DatasetsOfType(m_ucSdrType)) * sizeof(StructAlignDataset);
+  if (quint64(stList.usCount) + 1 > 0xFFFF || (quint64(stList.usCount) + 1) * ullPerDevice > ALIGN_MAX_TABLE_BYTES)
+    return AlignError_Internal;
   auto *pstNode = new (std::nothrow) StructAlignNode{nullptr, nullptr};
   auto *pstNew = new (std::nothrow) StructAlignTable();
   if (!pstNode || !pstNew || !AllocateTables(*pstNew, m_ucSdrType))

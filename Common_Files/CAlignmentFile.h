@@ -66,6 +66,10 @@ constexpr quint16 ALIGN_MAX_DATASET_LENGTH = 0x3FFF;
 constexpr int ALIGN_RECORD_BUFFER = 16384; // header and receiver payloads must be shorter
 constexpr quint16 ALIGN_RECEIVER_PAYLOAD = 139;
 constexpr unsigned ALIGN_NAME = 128;
+// Every receiver gets its fixed tables (up to 5 MB each); a file that lists
+// more receivers than fit into this budget is refused rather than letting an
+// upload exhaust the recorder's memory.
+constexpr quint64 ALIGN_MAX_TABLE_BYTES = 256ull * 1024 * 1024;
 
 struct StructAlignPoint
 {

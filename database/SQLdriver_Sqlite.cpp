@@ -607,6 +607,50 @@ QString CSQLdriver_Sqlite::GetList_Limit(const QString &clstrTable, const CSqlCo
   return clstrText;
 }
 
+StructSqlStatement CSQLdriver_Sqlite::GetList_Page(const QString &clstrTable, const CSqlColumnList *pclColumns,
+                                                   quint32 ulSelectMask, quint32 ulLimit, const QString &clstrColumn1,
+                                                   const QString &clstrColumn2, qint64 llPos1, qint64 llPos2,
+                                                   qint64 llBound, bool bForward, const CSqlColumnList *pclConditions,
+                                                   quint32 ulConditionMask, const QVariantList &clValues) const
+{
+  StructSqlStatement stStatement;
+  QString clstrText;
+  if (!Raw_IsName(clstrColumn1) || !Raw_IsName(clstrColumn2) ||
+      !Raw_SelectPart(clstrTable, pclColumns, ulSelectMask, clstrText))
+    return {};
+  if (!Raw_Conditions(pclConditions, ulConditionMask, clValues, false, clstrText, stStatement.clBind))
+    return {};
+  // Written as a range on the first column plus a filter, so that an index
+  // over (conditions, first column) serves it.
+  const bool bConditions = Raw_MaskedCount(pclConditions, ulConditionMask) > 0;
+  const QLatin1String clstrBefore(bForward ? ">" : "<");
+  const QLatin1String clstrOrEqual(bForward ? ">=" : "<=");
+  const QLatin1String clstrOther(bForward ? "<=" : ">=");
+  clstrText += bConditions ? QLatin1String(" AND ") : QLatin1String(" WHERE ");
+  clstrText += QStringLiteral("%1 %2 %3 AND %1 %4 %5 AND (%1 %6 %3 OR %7 %6 %8)")
+                   .arg(clstrColumn1, clstrOrEqual, QString::number(llPos1), clstrOther, QString::number(llBound),
+                        clstrBefore, clstrColumn2, QString::number(llPos2));
+  clstrText += QStringLiteral(" ORDER BY %1%3, %2%3")
+                   .arg(clstrColumn1, clstrColumn2, bForward ? QLatin1String("") : QLatin1String(" DESC"));
+  Raw_Limit(ulLimit, 0, clstrText);
+  stStatement.clstrText = clstrText;
+  return stStatement;
+}
+
+QString CSQLdriver_Sqlite::CreateIndex(const QString &clstrIndex, const QString &clstrTable,
+                                       const QStringList &clColumns) const
+{
+  if (!Raw_IsName(clstrIndex) || !Raw_IsName(clstrTable) || clColumns.isEmpty())
+    return QString();
+  for (const QString &clstrColumn : clColumns)
+  {
+    if (!Raw_IsName(clstrColumn))
+      return QString();
+  }
+  return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3);")
+      .arg(clstrIndex, clstrTable, clColumns.join(QLatin1Char(',')));
+}
+
 StructSqlStatement CSQLdriver_Sqlite::DeleteRows(const QString &clstrTable, const CSqlColumnList *pclColumns,
                                                  quint32 ulMask, const QVariantList &clValues) const
 {

@@ -3,6 +3,8 @@
 #include "SQLadd.h"
 #include "SQLcreate.h"
 #include "SQLdriver_Sqlite.h"
+#include "SQLget.h"
+#include "SQLschema.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -78,8 +80,14 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
     clstrError = clCreate.CreateTables();
   }
 
+  if (clstrError.isEmpty() && !bCreate)
+    Raw_Add_Indexes_Locked();
+
   if (clstrError.isEmpty())
+  {
     m_pclAdd = new CSQLadd(m_pclDriver);
+    m_pclGet = new CSQLget(m_pclDriver);
+  }
   else
     Raw_Drop_Locked();
   return clstrError;
@@ -96,9 +104,11 @@ void CSQLsession::Close()
 void CSQLsession::Raw_Drop_Locked()
 {
   m_bTransaction = false;
-  // Its query must be gone before the connection.
+  // Their queries must be gone before the connection.
   delete m_pclAdd;
   m_pclAdd = nullptr;
+  delete m_pclGet;
+  m_pclGet = nullptr;
   if (!m_pclDriver)
     return;
   m_pclDriver->close();
@@ -106,6 +116,35 @@ void CSQLsession::Raw_Drop_Locked()
   m_pclDriver = nullptr;
   // Only after the last handle of the connection is gone.
   QSqlDatabase::removeDatabase(m_clstrConnection);
+}
+
+void CSQLsession::Raw_Add_Indexes_Locked()
+{
+  // A database whose location tables were made without their indexes gets
+  // them now; the queries would scan whole tables otherwise. A file that
+  // cannot be written stays as it is and only reads slower.
+  QList<quint32> clLocations;
+  {
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+    CSqlColumnList clColumns;
+    SqlColumns_Location(clColumns);
+    if (!clQuery.exec(m_pclDriver->GetList_Limit(SqlTable_Location(), &clColumns, 1u, QString(), false, QString(),
+                                                 SqlNoBound, SqlNoBound, 0, 0)))
+      return;
+    while (clQuery.next())
+    {
+      bool bOk = false;
+      const uint ulLocationNr = clQuery.value(0).toUInt(&bOk);
+      if (bOk)
+        clLocations.append(ulLocationNr);
+    }
+  }
+  CSQLcreate clCreate(m_pclDriver);
+  for (const quint32 ulLocationNr : std::as_const(clLocations))
+  {
+    clCreate.CreateIndex_Measurement(ulLocationNr);
+    clCreate.CreateIndex_MeasureHour(ulLocationNr);
+  }
 }
 
 bool CSQLsession::IsOpen() const

@@ -10,6 +10,7 @@
 #include <atomic>
 
 class CSQLadd;
+class CSQLget;
 class CSQLdriver;
 struct StructMonitorFileFormat;
 struct StructSqlImportFile;
@@ -44,6 +45,9 @@ public:
   // The record store of the open database, null without one. Use it only
   // while holding Mutex() (maintenance calls); imports go through AddData.
   CSQLadd *RecordStore() const { return m_pclAdd; }
+  // The reader of the open database, null without one. It locks itself;
+  // a caller that also holds Mutex() takes Mutex() first.
+  CSQLget *Reader() const { return m_pclGet; }
 
   // One record of an import, under Mutex(). On failure the store's error
   // text moves into LastError().
@@ -73,11 +77,13 @@ private:
   QString Raw_Open(const QString &clstrFileName, bool bCreate);
   bool Raw_Commit_Locked();
   void Raw_Drop_Locked();
+  void Raw_Add_Indexes_Locked();
 
   QMutex m_clMutex;
   mutable QMutex m_clErrorMutex;
   CSQLdriver *m_pclDriver = nullptr;
   CSQLadd *m_pclAdd = nullptr;
+  CSQLget *m_pclGet = nullptr;
   QString m_clstrConnection;
   QString m_clstrLastError;
   std::atomic<bool> m_bTransaction{false};

@@ -368,6 +368,35 @@ TEST_F(AlignmentFileTest, CountsBeyondTheBytesPresentAreRefusedBeforeAllocating)
   }
 }
 
+TEST_F(AlignmentFileTest, ReceiversBeyondTheTableBudgetAreRefused)
+{
+  // Receiver records are small (about 150 bytes) but each one gets its fixed
+  // tables: a 1 MiB upload of bare LimeUsb receivers would ask for ~35 GB.
+  const quint64 ullPerReceiver = 12ull * sizeof(StructAlignDataset);
+  const int iFit = int(ALIGN_MAX_TABLE_BYTES / ullPerReceiver);
+  for (const int iCount : {iFit, iFit + 1})
+  {
+    SCOPED_TRACE(iCount);
+    QByteArray clBytes = Header(SdrType_LimeUsb, quint16(iCount));
+    for (int i = 0; i < iCount; ++i)
+      clBytes += Receiver(QByteArray::number(i), 1, 12, 0);
+    CAlignmentFile clFile;
+    StructAlignTableList stList;
+    const int iResult = clFile.Read(qPrintable(Write(clBytes)), stList);
+    if (iCount == iFit)
+    {
+      EXPECT_EQ(iResult, 0);
+      EXPECT_EQ(Tables(stList).size(), size_t(iFit));
+    }
+    else
+    {
+      EXPECT_EQ(iResult, AlignError_Internal);
+      EXPECT_EQ(stList.pHead, nullptr);
+    }
+    CAlignmentFile::ClearList(stList);
+  }
+}
+
 TEST_F(AlignmentFileTest, LoadingAnotherSdrTypeWithoutTakingItIsRefused)
 {
   CAlignmentFile clFile(SdrType_RtlSdr);
