@@ -24,7 +24,7 @@
 class COndavisScheduler;
 class CVirtualMonitorFileFormat;
 class QCoreApplication;
-class QTcpServerEx;
+class QOndavisNetCom;
 
 struct StructSchedulerData
 {
@@ -60,7 +60,8 @@ struct StructSchedulerData
   int iServerCheckTicks = 30; // ticks between two checks of the TCP server
 
   // The viewer's TCP server (main thread); the worker only reads whether it is open.
-  std::unique_ptr<QTcpServerEx> pclServer;
+  std::unique_ptr<QOndavisNetCom> pclNetCom; // the viewer link; pclLink points at it
+
   std::atomic<bool> bServerOpen{false};
 
   // The job list (worker thread) and what the device configuration reload keeps.
