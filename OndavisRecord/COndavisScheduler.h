@@ -65,6 +65,14 @@ public:
   bool Raw_Event_Receive();
   void Raw_Event_Receive_Record(const StructMonitorFileFormat &stRecord);
 
+  // The identity header of this recorder, filled now (main thread and worker).
+  bool Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord);
+  // Hands one record to the result saver; results wake it, whole-state
+  // records (bNoWake) wait for the next result. Worker thread.
+  void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake = false);
+  // Sends a file to the viewer in segments. Any thread; calls do not overlap.
+  void Raw_Send_File(unsigned char ucType, const QByteArray &clData);
+
 signals:
   void Signal_Raw_Open_Stream_File();
   void Signal_Save_Status(const QString &clstrMessage, const int eAction, const int eResult);
@@ -178,8 +186,6 @@ private:
   bool Raw_TempJob_Start(const StructMonitorRecordCfg &stRecordCfg, StructMonitorAssignRecord &stAssign);
   // Stops and removes the temporary job, if one exists.
   void Raw_TempJob_Stop();
-  // Hands a record to the result saver for the hourly file.
-  void Raw_Save_Record(const StructMonitorFileFormat &stRecord);
 
   // Records from the viewer (SchedulerReceive.cpp).
   void Raw_Event_Receive_ClearError();

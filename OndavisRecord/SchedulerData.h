@@ -3,6 +3,7 @@
 
 #include "CCardevoEventEvaluate.h"
 #include "CLocalSettings.h"
+#include "COndavisSaveResult.h"
 #include "FileTransfer.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
@@ -24,7 +25,7 @@
 class COndavisScheduler;
 class CVirtualMonitorFileFormat;
 class QCoreApplication;
-class QTcpServerEx;
+class QOndavisNetCom;
 
 struct StructSchedulerData
 {
@@ -60,7 +61,8 @@ struct StructSchedulerData
   int iServerCheckTicks = 30; // ticks between two checks of the TCP server
 
   // The viewer's TCP server (main thread); the worker only reads whether it is open.
-  std::unique_ptr<QTcpServerEx> pclServer;
+  std::unique_ptr<QOndavisNetCom> pclNetCom; // the viewer link; pclLink points at it
+
   std::atomic<bool> bServerOpen{false};
 
   // The job list (worker thread) and what the device configuration reload keeps.
@@ -99,6 +101,11 @@ struct StructSchedulerData
   std::vector<StructEventList> clNewEvents;
   std::vector<StructEventList> clActiveEvents;
   std::atomic<quint64> ullEventRecords{0}; // finished events handed on by Raw_Event_Callback
+
+  // Result saver (its own thread); the object belongs to the main thread.
+  std::unique_ptr<COndavisSaveResult> pclSaver;
+  quint32 ulDeliveredState = 0; // StateGroup_* bits of the last whole-state replay
+  QMutex clFileSendMutex;       // one file in segments at a time
 
   std::unique_ptr<QSystemSignalling> pclSignals;
   QString clstrConfigError; // collected during a configuration reload, reported with action 3
