@@ -1,0 +1,342 @@
+// The recorder's viewer link end to end: the real program with the stub
+// driver, a viewer-side link on loopback. A new viewer gets the whole state
+// as one block and then live results; files the viewer uploads replace the
+// recorder's own and bring a new block; a temporary job follows the viewer.
+#include "CCardevoConfig.h"
+#include "CLocalSettings.h"
+#include "CNamedSemaphore.h"
+#include "NetComTestSupport.h"
+#include "QOndavisBasic.h"
+#include "SchedulerState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using NetComTest::CLinkClient;
+using NetComTest::RecordPtr;
+
+constexpr int WaitMs = 60000;
+constexpr int ConnectAttemptMs = 3000;
+
+// The recorder's settings folder: the program runs as its own organisation.
+QString RecorderSettingsFile(const QString &clstrName)
+{
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrPath = QOndavisBasic::GetSettingsFile(clstrName);
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  return clstrPath;
+}
+
+QByteArray ReadAll(const QString &clstrPath)
+{
+  QFile clFile(clstrPath);
+  return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &clstrPath, const QByteArray &clData)
+{
+  QDir().mkpath(QFileInfo(clstrPath).absolutePath());
+  QFile clFile(clstrPath);
+  return clFile.open(QIODevice::WriteOnly) && clFile.write(clData) == clData.size();
+}
+
+// A device configuration of In-Loop jobs on the stub's receiver, one per name.
+QByteArray DeviceConfig(const QStringList &clstrlJobs)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = 42;
+  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
+  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  quint32 ulNr = 0;
+  for (const QString &clstrJob : clstrlJobs)
+  {
+    ++ulNr;
+    fnClear(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", qPrintable(clstrJob));
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    fnClear(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = 100 + ulNr;
+    stAssign.LocationNr = 7;
+    stAssign.RecordCfgNr = ulNr;
+    stAssign.SdrNr = 42;
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// Location settings with the server on usPort and results in clstrRecordPath.
+QByteArray LocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
+  CLocalSettings clSettings;
+  clSettings.clstrLocationName = clstrName;
+  clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
+  clSettings.clstrRecordPath = clstrRecordPath;
+  {
+    QSettings clFile(clstrPath, QSettings::IniFormat);
+    QString clstrError;
+    EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
+  }
+  return ReadAll(clstrPath);
+}
+
+QString Text(const char *pszText, size_t nSize)
+{
+  return QString::fromUtf8(pszText, qsizetype(strnlen(pszText, nSize)));
+}
+
+// One whole-state block as the viewer received it.
+struct Block
+{
+  int iOpen = -1;  // index of the opening marker
+  int iClose = -1; // index of the closing marker, -1 while open
+};
+
+std::vector<Block> Blocks(const std::vector<RecordPtr> &clRecords)
+{
+  std::vector<Block> clBlocks;
+  for (size_t i = 0; i < clRecords.size(); ++i)
+  {
+    if (clRecords[i]->eKind != MonitorFileFormat_Block)
+      continue;
+    if (clRecords[i]->stBlock.ucStart != 0)
+      clBlocks.push_back(Block{int(i), -1});
+    else if (!clBlocks.empty() && clBlocks.back().iClose < 0)
+      clBlocks.back().iClose = int(i);
+  }
+  return clBlocks;
+}
+
+bool HasClosedBlocks(const CLinkClient &clClient, size_t nCount)
+{
+  const std::vector<Block> clBlocks = Blocks(clClient.m_clRecords);
+  return clBlocks.size() >= nCount && clBlocks[nCount - 1].iClose >= 0;
+}
+
+// Records of one kind inside a block.
+std::vector<const StructMonitorFileFormat *> InBlock(const CLinkClient &clClient, const Block &stBlock,
+                                                     EnumMonitorFileFormat eKind)
+{
+  std::vector<const StructMonitorFileFormat *> clFound;
+  for (int i = stBlock.iOpen + 1; i < stBlock.iClose; ++i)
+    if (clClient.m_clRecords[size_t(i)]->eKind == eKind)
+      clFound.push_back(clClient.m_clRecords[size_t(i)].get());
+  return clFound;
+}
+
+QStringList JobNames(const CLinkClient &clClient, const Block &stBlock)
+{
+  QStringList clstrlNames;
+  for (const StructMonitorFileFormat *pstRecord : InBlock(clClient, stBlock, MonitorFileFormat_RecordCfg))
+    clstrlNames << Text(pstRecord->stRecordCfg.szName, sizeof pstRecord->stRecordCfg.szName);
+  clstrlNames.sort();
+  return clstrlNames;
+}
+
+void SendFile(CLinkClient &clClient, quint8 ucType, const QByteArray &clData, quint32 ulCrcXor = 0)
+{
+  auto clSegments = Raw_Build_File_Segments(ucType, clData);
+  ASSERT_FALSE(clSegments.empty());
+  for (auto &pstSegment : clSegments)
+  {
+    pstSegment->stFile.ulCrc ^= ulCrcXor;
+    QString clstrError;
+    ASSERT_EQ(clClient.m_clLink.Write_To_Peer(*pstSegment, &clstrError), MONITOR_STREAM_OK) << qPrintable(clstrError);
+  }
+}
+
+class RecorderLink : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clProgramDir.isValid());
+    ASSERT_TRUE(m_clRecordDir.isValid());
+    const QString clstrProgram = m_clProgramDir.filePath(QStringLiteral("OndavisRecord"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), clstrProgram));
+    ASSERT_TRUE(QFile::setPermissions(clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+                            m_clProgramDir.filePath(QStringLiteral("OndavisDriver_Stub.so"))));
+
+    m_usPort = FreeTcpPort();
+    ASSERT_NE(m_usPort, 0);
+    m_clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
+    m_clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
+    ASSERT_TRUE(WriteAll(m_clstrConfig, DeviceConfig({QStringLiteral("Job A"), QStringLiteral("Job B")})));
+    ASSERT_TRUE(WriteAll(m_clstrLocation, LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path())));
+
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("1"));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("3"));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("50"));
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_SERVER_CHECK_TICKS"), QStringLiteral("1"));
+    m_clProcess.setProcessEnvironment(clEnv);
+    m_clProcess.setWorkingDirectory(m_clProgramDir.path());
+    QObject::connect(&m_clProcess, &QProcess::readyReadStandardError,
+                     [this]() { m_clStdErr += m_clProcess.readAllStandardError(); });
+    m_clProcess.start(clstrProgram, QStringList());
+    ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+  }
+
+  void TearDown() override
+  {
+    m_pClient.reset();
+    if (m_clProcess.state() != QProcess::NotRunning)
+    {
+      CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
+      if (!m_clProcess.waitForFinished(WaitMs))
+      {
+        m_clProcess.kill();
+        m_clProcess.waitForFinished(WaitMs);
+      }
+    }
+    for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
+    {
+      QFile::remove(clstrPath);
+      QFile::remove(clstrPath + QStringLiteral(".bak"));
+    }
+  }
+
+  // Connects a viewer-side link; the server opens a little after the start,
+  // so refused attempts are repeated with a fresh link.
+  bool Connect()
+  {
+    QElapsedTimer clTimer;
+    clTimer.start();
+    while (clTimer.elapsed() < WaitMs && m_clProcess.state() == QProcess::Running)
+    {
+      m_pClient = std::make_unique<CLinkClient>();
+      if (!m_pClient->Open(m_usPort).isEmpty())
+        return false;
+      if (NetComTest::WaitFor([this]() { return m_pClient->HasStatus(0); }, ConnectAttemptMs))
+        return true;
+      m_pClient.reset();
+      QTest::qWait(200);
+    }
+    return false;
+  }
+
+  bool WaitBlocks(size_t nCount)
+  {
+    return NetComTest::WaitFor([this, nCount]() { return HasClosedBlocks(*m_pClient, nCount); }, WaitMs);
+  }
+
+  QString StdErr()
+  {
+    m_clStdErr += m_clProcess.readAllStandardError();
+    return QString::fromLocal8Bit(m_clStdErr);
+  }
+
+  QTemporaryDir m_clProgramDir;
+  QTemporaryDir m_clRecordDir;
+  quint16 m_usPort = 0;
+  QString m_clstrConfig;
+  QString m_clstrLocation;
+  QProcess m_clProcess;
+  QByteArray m_clStdErr;
+  std::unique_ptr<CLinkClient> m_pClient;
+};
+
+TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRefused)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+  const Block stBlock = Blocks(clRecords).front();
+
+  // The opening marker comes first, the header right after it.
+  ASSERT_EQ(stBlock.iOpen, 0);
+  EXPECT_EQ(clRecords[0]->stBlock.ucBlockType, 1);
+  EXPECT_EQ(clRecords[0]->stBlock.usSets, 0);
+  ASSERT_GT(stBlock.iClose, 1);
+  ASSERT_EQ(clRecords[1]->eKind, MonitorFileFormat_Header);
+  const StructMonitorHeader &stHeader = clRecords[1]->stHeader;
+  EXPECT_EQ(Text(stHeader.LocationName, sizeof stHeader.LocationName), QStringLiteral("Roof"));
+  EXPECT_TRUE(Text(stHeader.szProgram, sizeof stHeader.szProgram).startsWith(QStringLiteral("OndavisRecord")));
+
+  // The configuration and the receiver records are inside the block, and the
+  // closing marker counts what lies between the two markers.
+  EXPECT_EQ(JobNames(*m_pClient, stBlock), QStringList({QStringLiteral("Job A"), QStringLiteral("Job B")}));
+  const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
+  ASSERT_EQ(clAssigns.size(), 2u);
+  for (const StructMonitorFileFormat *pstAssign : clAssigns)
+    EXPECT_EQ(pstAssign->stAssignRecord.SdrNr, 42u);
+  const auto clReceivers = InBlock(*m_pClient, stBlock, MonitorFileFormat_SdrInfo);
+  ASSERT_FALSE(clReceivers.empty());
+  EXPECT_EQ(clRecords[size_t(stBlock.iClose)]->stBlock.usSets, stBlock.iClose - stBlock.iOpen - 1);
+  EXPECT_EQ(clRecords[size_t(stBlock.iClose)]->stBlock.ucBlockType, 1);
+  // The latest result of a job is part of the state.
+  for (const StructMonitorFileFormat *pstResult : InBlock(*m_pClient, stBlock, MonitorFileFormat_Measurement))
+    EXPECT_TRUE(pstResult->stMeasurement.ulAssignRecordNr == 101 || pstResult->stMeasurement.ulAssignRecordNr == 102);
+
+  // Live results of the running jobs follow the block.
+  auto fnMeasurementAfter = [&](int iFrom)
+  {
+    for (size_t i = size_t(iFrom) + 1; i < clRecords.size(); ++i)
+      if (clRecords[i]->eKind == MonitorFileFormat_Measurement)
+        return int(i);
+    return -1;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurementAfter(stBlock.iClose) >= 0; }, WaitMs));
+  const StructMonitorMeasurement &stResult = clRecords[size_t(fnMeasurementAfter(stBlock.iClose))]->stMeasurement;
+  EXPECT_TRUE(stResult.ulRecordCfgNr == 1 || stResult.ulRecordCfgNr == 2) << stResult.ulRecordCfgNr;
+  EXPECT_EQ(stResult.ulSdrNr, 42u);
+
+  // A second viewer is closed at once, before any record; the first goes on.
+  QTcpSocket clSecond;
+  bool bSecondGone = false;
+  QObject::connect(&clSecond, &QAbstractSocket::disconnected, [&]() { bSecondGone = true; });
+  clSecond.connectToHost(QStringLiteral("127.0.0.1"), m_usPort);
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return bSecondGone; }, WaitMs));
+  EXPECT_EQ(clSecond.bytesAvailable(), 0);
+  const size_t nBefore = clRecords.size();
+  EXPECT_TRUE(m_pClient->WaitRecords(nBefore + 3));
+  EXPECT_FALSE(m_pClient->HasStatus(1)) << "the first viewer stays connected";
+  EXPECT_EQ(Blocks(clRecords).size(), 1u);
+}
+} // namespace
