@@ -339,4 +339,61 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the first viewer stays connected";
   EXPECT_EQ(Blocks(clRecords).size(), 1u);
 }
+
+// The viewer replaces the device configuration and the location settings: the
+// recorder keeps the old files as ".bak", reloads and sends its state again.
+TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const QByteArray clOldConfig = ReadAll(m_clstrConfig);
+  const QByteArray clOldLocation = ReadAll(m_clstrLocation);
+
+  // More than one segment, so that the reassembly is exercised.
+  QStringList clstrlJobs;
+  for (int i = 0; i < 40; ++i)
+    clstrlJobs << QStringLiteral("Uploaded %1").arg(i, 2, 10, QLatin1Char('0'));
+  const QByteArray clNewConfig = DeviceConfig(clstrlJobs);
+  ASSERT_GT(clNewConfig.size(), int(MONITOR_FILE_SEGMENT_SIZE));
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
+  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
+  EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
+  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
+  std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
+  EXPECT_EQ(JobNames(*m_pClient, clBlocks[1]), clstrlJobs);
+  ASSERT_EQ(m_pClient->m_clRecords[size_t(clBlocks[1].iOpen + 1)]->eKind, MonitorFileFormat_Header);
+
+  const QByteArray clNewLocation = LocationSettings(QStringLiteral("Tower"), m_usPort, m_clRecordDir.path());
+  SendFile(*m_pClient, MonitorFileType_LocationSettings, clNewLocation);
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        for (const Block &stBlock : Blocks(m_pClient->m_clRecords))
+        {
+          const StructMonitorFileFormat &stFirst = *m_pClient->m_clRecords[size_t(stBlock.iOpen + 1)];
+          if (stBlock.iClose >= 0 && stFirst.eKind == MonitorFileFormat_Header &&
+              Text(stFirst.stHeader.LocationName, sizeof stFirst.stHeader.LocationName) == QStringLiteral("Tower"))
+            return true;
+        }
+        return false;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_EQ(ReadAll(m_clstrLocation), clNewLocation);
+  EXPECT_EQ(ReadAll(m_clstrLocation + QStringLiteral(".bak")), clOldLocation);
+  EXPECT_FALSE(m_pClient->HasStatus(1)) << "the server address is unchanged: the viewer stays connected";
+
+  // A transfer whose CRC does not match is refused and changes nothing.
+  const size_t nBlocks = Blocks(m_pClient->m_clRecords).size();
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, DeviceConfig({QStringLiteral("Never")}), 0x00010000u);
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(QStringLiteral("File transmission: CRC error")); },
+                                  WaitMs))
+      << qPrintable(StdErr());
+  // Room for a reload that should not come.
+  QTest::qWait(2000);
+  EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
+  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
+  EXPECT_EQ(Blocks(m_pClient->m_clRecords).size(), nBlocks);
+  EXPECT_FALSE(m_pClient->HasStatus(1));
+}
 } // namespace
