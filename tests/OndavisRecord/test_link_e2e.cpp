@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -177,13 +178,12 @@ QStringList JobNames(const CLinkClient &clClient, const Block &stBlock)
   return clstrlNames;
 }
 
-void SendFile(CLinkClient &clClient, quint8 ucType, const QByteArray &clData, quint32 ulCrcXor = 0)
+void SendFile(CLinkClient &clClient, quint8 ucType, const QByteArray &clData)
 {
   auto clSegments = Raw_Build_File_Segments(ucType, clData);
   ASSERT_FALSE(clSegments.empty());
   for (auto &pstSegment : clSegments)
   {
-    pstSegment->stFile.ulCrc ^= ulCrcXor;
     QString clstrError;
     ASSERT_EQ(clClient.m_clLink.Write_To_Peer(*pstSegment, &clstrError), MONITOR_STREAM_OK) << qPrintable(clstrError);
   }
@@ -383,12 +383,42 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   EXPECT_EQ(ReadAll(m_clstrLocation + QStringLiteral(".bak")), clOldLocation);
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the server address is unchanged: the viewer stays connected";
 
-  // A transfer whose CRC does not match is refused and changes nothing.
+  // Broken transfers are refused with their log line and change nothing.
+  struct BadTransfer
+  {
+    const char *pszName;
+    std::function<void(std::vector<std::unique_ptr<StructMonitorFileFormat>> &)> fnBreak;
+    QString clstrLog;
+  };
+  const std::vector<BadTransfer> clCases = {
+      {"wrong CRC", [](auto &clSegments) { clSegments.back()->stFile.ulCrc ^= 0x00010000u; },
+       QStringLiteral("File transmission: CRC error")},
+      {"too many segments",
+       [](auto &clSegments)
+       {
+         for (auto &pstSegment : clSegments)
+           pstSegment->stFile.usSegmentCount = 31;
+       },
+       QStringLiteral("Error: File transmission: LocalCfg to big.")},
+      {"wrong order", [](auto &clSegments) { std::swap(clSegments[1], clSegments[2]); },
+       QStringLiteral("File transmission: Segment not expected.")},
+  };
   const size_t nBlocks = Blocks(m_pClient->m_clRecords).size();
-  SendFile(*m_pClient, MonitorFileType_DeviceConfig, DeviceConfig({QStringLiteral("Never")}), 0x00010000u);
-  ASSERT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(QStringLiteral("File transmission: CRC error")); },
-                                  WaitMs))
-      << qPrintable(StdErr());
+  QStringList clstrlNever;
+  for (int i = 0; i < 80; ++i)
+    clstrlNever << QStringLiteral("Never %1").arg(i);
+  const QByteArray clNever = DeviceConfig(clstrlNever);
+  for (const BadTransfer &stCase : clCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    auto clSegments = Raw_Build_File_Segments(MonitorFileType_DeviceConfig, clNever);
+    ASSERT_GE(clSegments.size(), 3u);
+    stCase.fnBreak(clSegments);
+    for (auto &pstSegment : clSegments)
+      ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstSegment), MONITOR_STREAM_OK);
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(stCase.clstrLog); }, WaitMs))
+        << qPrintable(StdErr());
+  }
   // Room for a reload that should not come.
   QTest::qWait(2000);
   EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
