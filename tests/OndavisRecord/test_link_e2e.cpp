@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ protected:
     ASSERT_NE(m_usPort, 0);
     m_clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
     m_clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
-    ASSERT_TRUE(WriteAll(m_clstrConfig, DeviceConfig({QStringLiteral("Job A"), QStringLiteral("Job B")})));
+    ASSERT_TRUE(WriteAll(m_clstrConfig, DeviceConfig(InitialJobs())));
     ASSERT_TRUE(WriteAll(m_clstrLocation, LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path())));
 
     QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
@@ -222,6 +223,8 @@ protected:
     m_clProcess.start(clstrProgram, QStringList());
     ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
   }
+
+  virtual QStringList InitialJobs() const { return {QStringLiteral("Job A"), QStringLiteral("Job B")}; }
 
   void TearDown() override
   {
@@ -425,5 +428,160 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
   EXPECT_EQ(Blocks(m_pClient->m_clRecords).size(), nBlocks);
   EXPECT_FALSE(m_pClient->HasStatus(1));
+}
+
+// Only the receiver, no job of its own: what runs is the viewer's.
+class RecorderLinkIdle : public RecorderLink
+{
+protected:
+  QStringList InitialJobs() const override { return {}; }
+
+  int TempResults() const
+  {
+    int iCount = 0;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      iCount += pRecord->eKind == MonitorFileFormat_Measurement &&
+                pRecord->stMeasurement.ulAssignRecordNr == MONITOR_NR_TEMPORARY;
+    return iCount;
+  }
+
+  // The number of the receiver the recorder found, as it reports it.
+  bool WaitReceiver()
+  {
+    return NetComTest::WaitFor(
+        [this]()
+        {
+          for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+            if (pRecord->eKind == MonitorFileFormat_SdrInfo &&
+                (pRecord->stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED) != 0)
+            {
+              m_ulSdrNr = pRecord->stSdrInfo.SdrNr;
+              return true;
+            }
+          return false;
+        },
+        WaitMs);
+  }
+
+  void StartTempJob()
+  {
+    auto pstRecord = RecordTest::NewRecord();
+    pstRecord->eKind = MonitorFileFormat_RecordCfg;
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Look now");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = 433000000;
+    stCfg.stCentre.ullSpan = 2000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 512;
+    ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstRecord), MONITOR_STREAM_OK);
+    pstRecord = RecordTest::NewRecord();
+    pstRecord->eKind = MonitorFileFormat_AssignRecord;
+    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = MONITOR_NR_TEMPORARY;
+    stAssign.RecordCfgNr = MONITOR_NR_TEMPORARY;
+    stAssign.SdrNr = m_ulSdrNr;
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstRecord), MONITOR_STREAM_OK);
+  }
+
+  quint32 m_ulSdrNr = 0;
+};
+
+TEST_F(RecorderLinkIdle, TemporaryJobRunsUntilTheViewerStopsIt)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  EXPECT_EQ(TempResults(), 0);
+  ASSERT_TRUE(WaitReceiver()) << qPrintable(StdErr());
+
+  StartTempJob();
+  // The job's records come back, then its results.
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+          if (pRecord->eKind == MonitorFileFormat_RecordCfg &&
+              pRecord->stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY &&
+              Text(pRecord->stRecordCfg.szName, sizeof pRecord->stRecordCfg.szName) == QStringLiteral("Look now"))
+            return true;
+        return false;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return TempResults() >= 5; }, WaitMs)) << qPrintable(StdErr());
+  for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+    if (pRecord->eKind == MonitorFileFormat_Measurement &&
+        pRecord->stMeasurement.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
+    {
+      EXPECT_EQ(pRecord->stMeasurement.ulRecordCfgNr, MONITOR_NR_TEMPORARY);
+      EXPECT_EQ(pRecord->stMeasurement.ulSdrNr, m_ulSdrNr);
+    }
+
+  // The viewer's stop ends it; the state sent after it has no such job.
+  const size_t nBlocks = Blocks(m_pClient->m_clRecords).size();
+  auto pstStop = RecordTest::NewRecord();
+  pstStop->eKind = MonitorFileFormat_RecordCfg;
+  pstStop->stRecordCfg.ulVersion = 1;
+  pstStop->stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
+  pstStop->stRecordCfg.RecordCfgType = RecordCfgType_Stop;
+  pstStop->stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
+  ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstStop), MONITOR_STREAM_OK);
+  auto fnWithoutTempJob = [&](const Block &stBlock)
+  {
+    if (stBlock.iClose < 0)
+      return false;
+    for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_RecordCfg))
+      if (pstRecord->stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
+        return false;
+    for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
+      if (pstRecord->stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        const std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
+        return std::any_of(clBlocks.begin() + std::ptrdiff_t(std::min(nBlocks, clBlocks.size())), clBlocks.end(),
+                           fnWithoutTempJob);
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  // Results already on their way may still arrive; then no more come.
+  QTest::qWait(1000);
+  const int iAfterStop = TempResults();
+  QTest::qWait(2000);
+  EXPECT_EQ(TempResults(), iAfterStop);
+  EXPECT_FALSE(m_pClient->HasStatus(1));
+}
+
+// A temporary job has nobody left to stop it once its viewer is gone.
+TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitReceiver()) << qPrintable(StdErr());
+  StartTempJob();
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return TempResults() >= 3; }, WaitMs)) << qPrintable(StdErr());
+  m_pClient->m_clLink.Close_Read();
+  m_pClient.reset();
+  QTest::qWait(1000);
+
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  QTest::qWait(1000);
+  const int iAfter = TempResults();
+  QTest::qWait(2000);
+  EXPECT_EQ(TempResults(), iAfter) << "no results of the ended job";
+  const Block stBlock = Blocks(m_pClient->m_clRecords).front();
+  for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
+    EXPECT_NE(pstRecord->stAssignRecord.AssignRecordNr, MONITOR_NR_TEMPORARY);
 }
 } // namespace
