@@ -1,0 +1,327 @@
+#include "MeasSpectrum.h"
+
+#include "SpectrumFft.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+// Cache-line aligned: the transform's vector loads never straddle two lines.
+constexpr std::align_val_t kAlign{64};
+
+template <typename T> T *AllocArray(size_t uiCount)
+{
+  return static_cast<T *>(::operator new[](uiCount * sizeof(T), kAlign, std::nothrow));
+}
+
+template <typename T> void FreeArray(T *&p)
+{
+  if (p)
+    ::operator delete[](p, kAlign);
+  p = nullptr;
+}
+
+// Keeps the array when it is large enough, otherwise replaces it; false when
+// the new array cannot be had (the array is then gone and the capacity 0).
+template <typename T> bool EnsureArray(T *&p, uint32_t &uiCap, uint64_t ullWanted, size_t uiElemPerUnit)
+{
+  if (p && uiCap >= ullWanted)
+    return true;
+  FreeArray(p);
+  uiCap = 0;
+  if (ullWanted > UINT32_MAX)
+    return false;
+  p = AllocArray<T>(static_cast<size_t>(ullWanted) * uiElemPerUnit);
+  if (!p)
+    return false;
+  uiCap = static_cast<uint32_t>(ullWanted);
+  return true;
+}
+
+} // namespace
+
+CMeasSpectrum::~CMeasSpectrum()
+{
+  Raw_Free_All();
+}
+
+void CMeasSpectrum::Raw_Free_All()
+{
+  FreeArray(m_pfWindow);
+  FreeArray(m_pfBuffer);
+  FreeArray(m_pfSums);
+  FreeArray(m_pfWork);
+  FreeArray(m_pfTwiddles);
+  FreeArray(m_puiBitRev);
+  FreeArray(m_pfWindowPairs);
+  m_uiWindowCap = m_uiWindowLen = m_uiBufferCap = m_uiBufferSize = 0;
+  m_uiSumsCap = m_uiSumsLen = m_uiScratchCap = m_uiScratchSize = 0;
+}
+
+void CMeasSpectrum::Raw_Clear_Dc()
+{
+  m_dDcPosI = m_dDcPosQ = m_dDcNegI = m_dDcNegQ = 0.0;
+  m_uiDcPosCount = m_uiDcNegCount = 0;
+}
+
+void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t uiAverages, bool bRemoveDc)
+{
+  m_uiWindowLen = 0;
+  m_fWindowGain = 0.0f;
+  m_uiBufferSize = 0;
+  m_uiAverages = 0;
+  m_uiAveragesDone = 0;
+  m_uiFill = 0;
+  Raw_Clear_Dc();
+
+  const bool bPowerOfTwo = uiFftSize != 0 && (uiFftSize & (uiFftSize - 1)) == 0;
+  if (!bPowerOfTwo || uiFftSize > kMaxFftSize || uiAverages > kMaxAverages)
+  {
+    m_uiFftSize = 0;
+    Reset();
+    return;
+  }
+  m_uiFftSize = uiFftSize;
+  const uint32_t uiN = uiFftSize;
+
+  m_uiWindowLen = EnsureArray(m_pfWindow, m_uiWindowCap, uiN, 1) ? uiN : 0;
+
+  const uint64_t ullBufferSize = 2 * static_cast<uint64_t>(uiBlockLen) + 1;
+  m_uiBufferSize = EnsureArray(m_pfBuffer, m_uiBufferCap, ullBufferSize, 2) ? static_cast<uint32_t>(ullBufferSize) : 0;
+
+  m_uiSumsLen = EnsureArray(m_pfSums, m_uiSumsCap, uiN, 1) ? uiN : 0;
+
+  // The transform scratch stands or falls together; without it no spectrum
+  // can be made, which the engine shows like a missing power-sum array.
+  if (m_uiScratchCap < uiN || !m_pfWork || !m_pfTwiddles || !m_puiBitRev || !m_pfWindowPairs)
+  {
+    FreeArray(m_pfWork);
+    FreeArray(m_pfTwiddles);
+    FreeArray(m_puiBitRev);
+    FreeArray(m_pfWindowPairs);
+    m_uiScratchCap = m_uiScratchSize = 0;
+    m_pfWork = AllocArray<float>(2 * static_cast<size_t>(uiN));
+    m_pfTwiddles = AllocArray<float>(SpectrumFft::TwiddleFloats(uiN));
+    m_puiBitRev = AllocArray<uint32_t>(SpectrumFft::BitReverseEntries(uiN));
+    m_pfWindowPairs = AllocArray<float>(SpectrumFft::WindowPairFloats(uiN));
+    if (m_pfWork && m_pfTwiddles && m_puiBitRev && m_pfWindowPairs)
+    {
+      m_uiScratchCap = uiN;
+    }
+    else
+    {
+      FreeArray(m_pfWork);
+      FreeArray(m_pfTwiddles);
+      FreeArray(m_puiBitRev);
+      FreeArray(m_pfWindowPairs);
+    }
+  }
+  if (m_uiScratchCap >= uiN)
+  {
+    if (m_uiScratchSize != uiN)
+    {
+      SpectrumFft::PrepareTwiddles(uiN, m_pfTwiddles);
+      SpectrumFft::PrepareBitReverse(uiN, m_puiBitRev);
+      m_uiScratchSize = uiN;
+    }
+  }
+  else
+  {
+    m_uiSumsLen = 0;
+  }
+
+  m_bRemoveDc = bRemoveDc ? 1 : 0;
+  m_uiAverages = uiAverages;
+
+  // Hamming window with the exact single-precision coefficients 25/46, 21/46.
+  double dSumSq = 0.0;
+  const uint32_t uiWin = m_uiWindowLen < uiN ? m_uiWindowLen : uiN;
+  for (uint32_t i = 0; i < uiWin; ++i)
+  {
+    // A one-point transform has no window shape; its angle is 0 instead of 0/0.
+    const float fAngle = uiN > 1 ? 6.2831855f * static_cast<float>(i) / static_cast<float>(uiN - 1) : 0.0f;
+    const float fW = 0.54347825f - 0.45652175f * std::cos(fAngle);
+    m_pfWindow[i] = fW;
+    dSumSq += static_cast<double>(fW) * fW;
+  }
+  m_fWindowGain = dSumSq > 0.0 ? static_cast<float>(1.0 / dSumSq) : 0.0f;
+  if (m_uiWindowLen >= uiN && m_uiScratchSize == uiN)
+    SpectrumFft::PrepareWindowPairs(m_pfWindow, m_puiBitRev, uiN, m_pfWindowPairs);
+
+  Reset();
+}
+
+void CMeasSpectrum::Reset()
+{
+  if (m_pfSums && m_uiSumsLen)
+    std::memset(m_pfSums, 0, sizeof(float) * m_uiSumsLen);
+  m_uiFill = 0;
+  m_uiAveragesDone = 0;
+  Raw_Clear_Dc();
+}
+
+void CMeasSpectrum::Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake)
+{
+  float *pfDst = m_pfBuffer + 2 * static_cast<size_t>(m_uiFill);
+  // The estimate runs on from the last reset: mean of the samples in the
+  // positive quadrant plus mean of those in the negative one.
+  for (uint32_t i = 0; i < uiTake; ++i)
+  {
+    const float fI = pfIq[2 * i], fQ = pfIq[2 * i + 1];
+    if (fI > 0.0f && fQ > 0.0f)
+    {
+      m_dDcPosI += fI;
+      m_dDcPosQ += fQ;
+      ++m_uiDcPosCount;
+    }
+    else if (fI < 0.0f && fQ < 0.0f)
+    {
+      m_dDcNegI += fI;
+      m_dDcNegQ += fQ;
+      ++m_uiDcNegCount;
+    }
+  }
+  double dDcI = 0.0, dDcQ = 0.0;
+  if (m_uiDcPosCount)
+  {
+    dDcI += m_dDcPosI / m_uiDcPosCount;
+    dDcQ += m_dDcPosQ / m_uiDcPosCount;
+  }
+  if (m_uiDcNegCount)
+  {
+    dDcI += m_dDcNegI / m_uiDcNegCount;
+    dDcQ += m_dDcNegQ / m_uiDcNegCount;
+  }
+  for (uint32_t i = 0; i < uiTake; ++i)
+  {
+    pfDst[2 * i] = static_cast<float>(pfIq[2 * i] - dDcI);
+    pfDst[2 * i + 1] = static_cast<float>(pfIq[2 * i + 1] - dDcQ);
+  }
+}
+
+void CMeasSpectrum::Raw_Add_Block(const float *pfBlock)
+{
+  // Without a window the samples go in unweighted.
+  const float *pfPairs = m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
+  SpectrumFft::LoadBlock(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
+  SpectrumFft::RunStages(m_pfWork, m_uiFftSize, m_pfTwiddles);
+  SpectrumFft::AddPowerShifted(m_pfWork, m_uiFftSize, m_fWindowGain, m_pfSums);
+}
+
+void CMeasSpectrum::Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb)
+{
+  const uint32_t uiN = m_uiFftSize;
+  for (uint32_t j = 0; j < uiN; ++j)
+    m_pfSums[j] /= fDivisor;
+  for (uint32_t j = 0; j < uiN; ++j)
+  {
+    const float fP = m_pfSums[j];
+    float fDb;
+    if (!(fP >= 1e-12f)) // also a NaN power: no level rather than garbage
+      fDb = -120.0f;
+    else if (fP > 1e12f)
+      fDb = 120.0f;
+    else
+      fDb = 10.0f * std::log10(fP);
+    pfDb[j] = fDb;
+  }
+  if (psDb)
+  {
+    for (uint32_t j = 0; j < uiN; ++j)
+      psDb[j] = static_cast<int16_t>((pfDb[j] - 0.005f) * 10.0f);
+  }
+  Reset();
+}
+
+const float *CMeasSpectrum::Raw_Block_At(uint64_t ullStart, const float *pfNew)
+{
+  const uint32_t uiN = m_uiFftSize;
+  if (ullStart + uiN <= m_uiFill)
+    return m_pfBuffer + 2 * ullStart;
+  if (ullStart >= m_uiFill)
+    return pfNew + 2 * (ullStart - m_uiFill);
+  // The block begins in the buffer and ends in the new samples: complete it
+  // in the buffer, which has room for everything taken.
+  const uint64_t ullFromNew = ullStart + uiN - m_uiFill;
+  std::memcpy(m_pfBuffer + 2 * static_cast<size_t>(m_uiFill), pfNew, sizeof(float) * 2 * ullFromNew);
+  return m_pfBuffer + 2 * ullStart;
+}
+
+int32_t CMeasSpectrum::Compute(const float *pfIq, uint32_t uiCount, uint64_t ullScale, float *pfDb, uint32_t uiDbSize,
+                               int16_t *psDb, uint32_t uiDbSize16)
+{
+  if (m_uiFftSize == 0 || m_uiAverages == 0 || !pfDb)
+    return Spectrum_NotConfigured;
+  const uint32_t uiN = m_uiFftSize;
+  if (uiDbSize < uiN || (psDb && uiDbSize16 < uiN))
+    return Spectrum_OutputTooSmall;
+  if (!pfIq)
+    uiCount = 0;
+
+  // The samples taken continue the buffered ones; surplus samples are dropped.
+  const uint32_t uiRoom = m_uiBufferSize - m_uiFill;
+  const uint32_t uiTake = uiCount < uiRoom ? uiCount : uiRoom;
+  // Blocks are read from the buffered samples followed by the new ones; only
+  // what stays for a later call is copied. DC removal rewrites every sample,
+  // so it copies them all first.
+  const float *pfNew = pfIq;
+  uint32_t uiNew = uiTake;
+  if (m_bRemoveDc && uiTake)
+  {
+    Raw_Take_Samples_Dc(pfIq, uiTake);
+    m_uiFill += uiTake;
+    uiNew = 0;
+  }
+  const uint64_t ullTotal = static_cast<uint64_t>(m_uiFill) + uiNew;
+
+  uint32_t uiBlocks = 0;
+  if (m_uiSumsLen == 0)
+  {
+    uiBlocks = 0; // no spectrum can be made; the samples are only kept
+  }
+  else if (m_uiAveragesDone == 0 && ullTotal >= static_cast<uint64_t>(m_uiAverages) * uiN)
+  {
+    // All at once. Only from a fresh average: blocks already summed by
+    // earlier calls must not be counted again, so that the result does not
+    // depend on how the input was split into calls.
+    uiBlocks = m_uiAverages;
+  }
+  else if (ullTotal >= uiN)
+  {
+    // Stepwise: as many whole blocks as the average still needs.
+    uiBlocks = static_cast<uint32_t>(ullTotal / uiN);
+    if (uiBlocks > m_uiAverages - m_uiAveragesDone)
+      uiBlocks = m_uiAverages - m_uiAveragesDone;
+  }
+  for (uint32_t b = 0; b < uiBlocks; ++b)
+    Raw_Add_Block(Raw_Block_At(static_cast<uint64_t>(b) * uiN, pfNew));
+  m_uiAveragesDone += uiBlocks;
+
+  if (uiBlocks && m_uiAveragesDone >= m_uiAverages)
+  {
+    // Samples left over are dropped with the reset that follows.
+    Raw_Finish(static_cast<float>(m_uiAveragesDone) * static_cast<float>(ullScale), pfDb, psDb);
+    return Spectrum_Complete;
+  }
+
+  // Keep what the blocks did not use at the front of the buffer.
+  const uint64_t ullUsed = static_cast<uint64_t>(uiBlocks) * uiN;
+  if (ullUsed <= m_uiFill)
+  {
+    const size_t uiLeft = m_uiFill - static_cast<size_t>(ullUsed);
+    std::memmove(m_pfBuffer, m_pfBuffer + 2 * ullUsed, sizeof(float) * 2 * uiLeft);
+    if (uiNew)
+      std::memcpy(m_pfBuffer + 2 * uiLeft, pfNew, sizeof(float) * 2 * static_cast<size_t>(uiNew));
+    m_uiFill = static_cast<uint32_t>(uiLeft + uiNew);
+  }
+  else
+  {
+    const size_t uiSkip = static_cast<size_t>(ullUsed - m_uiFill);
+    std::memcpy(m_pfBuffer, pfNew + 2 * uiSkip, sizeof(float) * 2 * (uiNew - uiSkip));
+    m_uiFill = static_cast<uint32_t>(uiNew - uiSkip);
+  }
+  return Spectrum_NeedMore;
+}

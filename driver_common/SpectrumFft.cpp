@@ -1,0 +1,358 @@
+#include "SpectrumFft.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SPECTRUMFFT_SSE2 1
+#endif
+
+#include "SpectrumFftKernels.h"
+
+namespace SpectrumFft
+{
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SPECTRUMFFT_AVX 1
+// SpectrumFftAvx.cpp, built for AVX; called only where the processor has it.
+void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock);
+#endif
+
+namespace
+{
+
+// Stages whose groups fit this many complex samples (16 KB of data plus their
+// twiddles) run block by block while the block stays in the L1 cache.
+constexpr uint32_t kCacheBlock = 2048;
+
+#if SPECTRUMFFT_SSE2
+struct VecSse2
+{
+  using T = __m128;
+  static constexpr uint32_t kComplex = 2;
+  static T Load(const float *p) { return _mm_loadu_ps(p); }
+  static void Store(float *p, T v) { _mm_storeu_ps(p, v); }
+  static T Add(T a, T b) { return _mm_add_ps(a, b); }
+  static T Sub(T a, T b) { return _mm_sub_ps(a, b); }
+  static T Mul(T a, T b) { return _mm_mul_ps(a, b); }
+  static T SwapPairs(T v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+};
+using VecBaseline = VecSse2;
+#else
+// One complex value per "register": the same kernels on any processor.
+struct VecScalar
+{
+  struct T
+  {
+    float a, b;
+  };
+  static constexpr uint32_t kComplex = 1;
+  static T Load(const float *p) { return {p[0], p[1]}; }
+  static void Store(float *p, T v)
+  {
+    p[0] = v.a;
+    p[1] = v.b;
+  }
+  static T Add(T x, T y) { return {x.a + y.a, x.b + y.b}; }
+  static T Sub(T x, T y) { return {x.a - y.a, x.b - y.b}; }
+  static T Mul(T x, T y) { return {x.a * y.a, x.b * y.b}; }
+  static T SwapPairs(T v) { return {v.b, v.a}; }
+};
+using VecBaseline = VecScalar;
+#endif
+
+// Sizes 1 and 2: window and at most one butterfly.
+void LoadTiny(const float *pfIn, const float *pfPairs, uint32_t uiN, float *pfOut)
+{
+  float fAr = pfIn[0], fAi = pfIn[1];
+  if (pfPairs)
+  {
+    fAr *= pfPairs[0];
+    fAi *= pfPairs[0];
+  }
+  if (uiN < 2)
+  {
+    pfOut[0] = fAr;
+    pfOut[1] = fAi;
+    return;
+  }
+  float fBr = pfIn[2], fBi = pfIn[3];
+  if (pfPairs)
+  {
+    fBr *= pfPairs[2];
+    fBi *= pfPairs[2];
+  }
+  pfOut[0] = fAr + fBr;
+  pfOut[1] = fAi + fBi;
+  pfOut[2] = fAr - fBr;
+  pfOut[3] = fAi - fBi;
+}
+
+uint32_t ReverseBits(uint32_t uiValue, uint32_t uiBits)
+{
+  uint32_t uiR = 0;
+  for (uint32_t b = 0; b < uiBits; ++b)
+    uiR |= ((uiValue >> b) & 1u) << (uiBits - 1 - b);
+  return uiR;
+}
+
+// Blocks of at least 8192 samples (64 KB) are read tile by tile; smaller ones
+// sit in the first-level cache anyway.
+constexpr uint32_t kTileFromBits = 12;
+
+// Calls Pair(m) for every even m < uiHalf. Output m reads input rev(m), so
+// large sizes go tile by tile: with m = hi | mid | lo (3 bits at each end),
+// rev(m) = rev(lo) | rev(mid) | rev(hi), the 64 m of one mid read 8 whole
+// cache lines of each input half, and taking mid in bit-reversed order makes
+// those reads run forward through the input.
+template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
+{
+  uint32_t uiBits = 0;
+  while ((1u << uiBits) < uiHalf)
+    ++uiBits;
+  if (uiBits < kTileFromBits)
+  {
+    for (uint32_t m = 0; m < uiHalf; m += 2)
+      Pair(m);
+    return;
+  }
+  const uint32_t uiMidBits = uiBits - 6;
+  for (uint32_t uiMidRev = 0; uiMidRev < (1u << uiMidBits); ++uiMidRev)
+  {
+    const uint32_t uiMid = ReverseBits(uiMidRev, uiMidBits) << 3;
+    for (uint32_t uiHi = 0; uiHi < 8; ++uiHi)
+    {
+      const uint32_t uiBase = (uiHi << (uiBits - 3)) | uiMid;
+      for (uint32_t uiLo = 0; uiLo < 8; uiLo += 2)
+        Pair(uiBase | uiLo);
+    }
+  }
+}
+
+} // namespace
+
+size_t TwiddleFloats(uint32_t uiN)
+{
+  return 4 * static_cast<size_t>(uiN < 4 ? 4 : uiN);
+}
+
+size_t BitReverseEntries(uint32_t uiN)
+{
+  return uiN < 2 ? 1 : uiN / 2;
+}
+
+size_t WindowPairFloats(uint32_t uiN)
+{
+  return 2 * static_cast<size_t>(uiN < 2 ? 2 : uiN);
+}
+
+void PrepareTwiddles(uint32_t uiN, float *pfTw)
+{
+  for (uint32_t h = 2; h < uiN; h <<= 1)
+  {
+    const double dTheta = -static_cast<double>(6.2831855f) / static_cast<double>(2 * h);
+    const double dC = std::cos(dTheta);
+    const double dS = std::sin(dTheta);
+    float *pfStage = pfTw + StageOffset(h);
+    double dWr = 1.0, dWi = 0.0;
+    for (uint32_t j = 0; j < h; ++j)
+    {
+      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+      const float fWr = static_cast<float>(dWr);
+      const float fWi = static_cast<float>(dWi);
+      pfWr[0] = fWr;
+      pfWr[1] = fWr;
+      pfWr[8] = -fWi;
+      pfWr[9] = fWi;
+      const double dNr = dWr * dC - dWi * dS;
+      const double dNi = dWr * dS + dWi * dC;
+      dWr = dNr;
+      dWi = dNi;
+    }
+  }
+}
+
+void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev)
+{
+  if (uiN < 2)
+  {
+    puiRev[0] = 0;
+    return;
+  }
+  // rev_N(2m) = rev_{N/2}(m) and rev_N(2m + 1) = rev_{N/2}(m) + N/2.
+  const uint32_t uiHalf = uiN / 2;
+  uint32_t uiBits = 0;
+  while ((1u << uiBits) < uiHalf)
+    ++uiBits;
+  for (uint32_t m = 0; m < uiHalf; ++m)
+  {
+    uint32_t uiR = 0;
+    for (uint32_t b = 0; b < uiBits; ++b)
+      uiR |= ((m >> b) & 1u) << (uiBits - 1 - b);
+    puiRev[m] = uiR;
+  }
+}
+
+void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs)
+{
+  if (uiN < 2)
+  {
+    pfPairs[0] = pfPairs[1] = pfPairs[2] = pfPairs[3] = pfWindow[0];
+    return;
+  }
+  const uint32_t uiHalf = uiN / 2;
+  for (uint32_t m = 0; m < uiHalf; ++m)
+  {
+    const uint32_t r = puiRev[m];
+    pfPairs[4 * m] = pfPairs[4 * m + 1] = pfWindow[r];
+    pfPairs[4 * m + 2] = pfPairs[4 * m + 3] = pfWindow[r + uiHalf];
+  }
+}
+
+void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut)
+{
+  if (uiN < 4)
+  {
+    LoadTiny(pfIn, pfPairs, uiN, pfOut);
+    return;
+  }
+  const uint32_t uiHalf = uiN / 2;
+  const float *pfInHi = pfIn + 2 * static_cast<size_t>(uiHalf);
+  // Outputs 2m, 2m+1 come from samples rev(m) and rev(m) + N/2 (stage 1);
+  // four outputs form a group of stage 2, whose twiddles are the first block.
+#if SPECTRUMFFT_SSE2
+  const __m128 vWr = _mm_loadu_ps(pfTw);
+  const __m128 vWi = _mm_loadu_ps(pfTw + 8);
+  auto FirstStage = [&](uint32_t m)
+  {
+    const uint32_t r = puiRev[m];
+    __m128 v = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(pfIn + 2 * r));
+    v = _mm_loadh_pi(v, reinterpret_cast<const __m64 *>(pfInHi + 2 * r));
+    if (pfPairs)
+      v = _mm_mul_ps(v, _mm_loadu_ps(pfPairs + 4 * m));
+    const __m128 vSwap = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+    return _mm_shuffle_ps(_mm_add_ps(v, vSwap), _mm_sub_ps(v, vSwap), _MM_SHUFFLE(1, 0, 1, 0));
+  };
+  ForEachPair(uiHalf,
+              [&](uint32_t m)
+              {
+                const __m128 vLo = FirstStage(m);
+                const __m128 vHi = FirstStage(m + 1);
+                const __m128 vT = _mm_add_ps(_mm_mul_ps(vHi, vWr),
+                                             _mm_mul_ps(_mm_shuffle_ps(vHi, vHi, _MM_SHUFFLE(2, 3, 0, 1)), vWi));
+                _mm_storeu_ps(pfOut + 4 * m, _mm_add_ps(vLo, vT));
+                _mm_storeu_ps(pfOut + 4 * m + 4, _mm_sub_ps(vLo, vT));
+              });
+#else
+  const float afWr[2] = {pfTw[0], pfTw[2]};
+  const float afWi[2] = {pfTw[9], pfTw[11]};
+  ForEachPair(uiHalf,
+              [&](uint32_t m)
+              {
+                float afY[8];
+                for (uint32_t k = 0; k < 2; ++k)
+                {
+                  const uint32_t r = puiRev[m + k];
+                  float fAr = pfIn[2 * r], fAi = pfIn[2 * r + 1];
+                  float fBr = pfInHi[2 * r], fBi = pfInHi[2 * r + 1];
+                  if (pfPairs)
+                  {
+                    const float fWa = pfPairs[4 * (m + k)], fWb = pfPairs[4 * (m + k) + 2];
+                    fAr *= fWa;
+                    fAi *= fWa;
+                    fBr *= fWb;
+                    fBi *= fWb;
+                  }
+                  afY[4 * k] = fAr + fBr;
+                  afY[4 * k + 1] = fAi + fBi;
+                  afY[4 * k + 2] = fAr - fBr;
+                  afY[4 * k + 3] = fAi - fBi;
+                }
+                for (uint32_t k = 0; k < 2; ++k)
+                {
+                  const float fBr = afY[4 + 2 * k], fBi = afY[5 + 2 * k];
+                  const float fTr = fBr * afWr[k] - fBi * afWi[k];
+                  const float fTi = fBr * afWi[k] + fBi * afWr[k];
+                  pfOut[4 * m + 2 * k] = afY[2 * k] + fTr;
+                  pfOut[4 * m + 2 * k + 1] = afY[2 * k + 1] + fTi;
+                  pfOut[4 * m + 4 + 2 * k] = afY[2 * k] - fTr;
+                  pfOut[4 * m + 5 + 2 * k] = afY[2 * k + 1] - fTi;
+                }
+              });
+#endif
+}
+
+bool KernelAvailable(EnumKernel eKernel)
+{
+  switch (eKernel)
+  {
+  case EnumKernel::Baseline:
+    return true;
+  case EnumKernel::Avx:
+#if SPECTRUMFFT_AVX
+    __builtin_cpu_init(); // also safe before static constructors ran
+    return __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
+  }
+  return false;
+}
+
+void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float *pfTw)
+{
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::Avx)
+  {
+    RunStagesAvx(pfData, uiN, pfTw, kCacheBlock);
+    return;
+  }
+#endif
+  (void)eKernel;
+  RunStagesT<VecBaseline>(pfData, uiN, pfTw, kCacheBlock);
+}
+
+void RunStages(float *pfData, uint32_t uiN, const float *pfTw)
+{
+  static const EnumKernel eBest = KernelAvailable(EnumKernel::Avx) ? EnumKernel::Avx : EnumKernel::Baseline;
+  RunStagesWith(eBest, pfData, uiN, pfTw);
+}
+
+namespace
+{
+
+void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
+{
+  uint32_t j = 0;
+#if SPECTRUMFFT_SSE2
+  const __m128 vGain = _mm_set1_ps(fGain);
+  for (; j + 4 <= uiCount; j += 4)
+  {
+    const __m128 v0 = _mm_loadu_ps(pfData + 2 * j);
+    const __m128 v1 = _mm_loadu_ps(pfData + 2 * j + 4);
+    const __m128 vSq0 = _mm_mul_ps(v0, v0);
+    const __m128 vSq1 = _mm_mul_ps(v1, v1);
+    const __m128 vRe = _mm_shuffle_ps(vSq0, vSq1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 vIm = _mm_shuffle_ps(vSq0, vSq1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 vP = _mm_mul_ps(_mm_add_ps(vRe, vIm), vGain);
+    _mm_storeu_ps(pfSums + j, _mm_add_ps(_mm_loadu_ps(pfSums + j), vP));
+  }
+#endif
+  for (; j < uiCount; ++j)
+  {
+    const float fRe = pfData[2 * j], fIm = pfData[2 * j + 1];
+    pfSums[j] += (fRe * fRe + fIm * fIm) * fGain;
+  }
+}
+
+} // namespace
+
+void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+{
+  const uint32_t uiHalf = uiN / 2;
+  AddPowerRange(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
+  AddPowerRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+}
+
+} // namespace SpectrumFft

@@ -1,0 +1,51 @@
+#pragma once
+// Radix-2 forward FFT of the spectrum engine, split into the steps the engine
+// runs per block. Complex data are interleaved floats (re, im). The twiddles
+// come from the per-stage recurrence (one cosine and one sine per stage), run
+// once per size and kept, so every transform uses exactly the values the
+// recurrence yields. The butterflies of a stage are independent, so the order
+// they run in (cache blocking, two stages per sweep, several per vector
+// register) does not change a bit of the result.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace SpectrumFft
+{
+
+constexpr uint32_t kMaxSize = 131072;
+
+// Array sizes for size N: twiddle floats, bit-reverse entries, window-pair floats.
+size_t TwiddleFloats(uint32_t uiN);
+size_t BitReverseEntries(uint32_t uiN);
+size_t WindowPairFloats(uint32_t uiN);
+
+// Twiddles of the stages with half-length h = 2, 4, ... N/2: step angle
+// -2*pi/(2h) in double with 2*pi = 6.2831855f, w advanced from 1 by complex
+// multiplication with (cos, sin) in double and rounded to float for use.
+void PrepareTwiddles(uint32_t uiN, float *pfTw);
+// Bit-reversed indices for size N/2 (the even outputs of the first stage).
+void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
+// The window in the order LoadBlock reads it (needs the bit-reverse table).
+void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs);
+
+// Window (pfPairs null: none), bit-reversal permutation and the stages h = 1
+// and h = 2, from the N samples at pfIn into pfOut (no overlap).
+void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut);
+
+enum class EnumKernel
+{
+  Baseline,
+  Avx
+};
+bool KernelAvailable(EnumKernel eKernel);
+// Stages h = 4 .. N/2 in place, with the widest kernel the processor runs.
+void RunStages(float *pfData, uint32_t uiN, const float *pfTw);
+void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float *pfTw);
+
+// pfSums[j] += (re^2 + im^2) * fGain in FFT-shift order: output j < N/2 takes
+// bin N/2 + j, output N/2 + j takes bin j.
+void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums);
+
+} // namespace SpectrumFft
