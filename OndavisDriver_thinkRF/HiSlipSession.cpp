@@ -28,6 +28,7 @@ constexpr qsizetype kMaxReply = qsizetype(HiSlip::MaxPayload);
 constexpr int kMaxReconnects = 3;
 constexpr int kSentWaitStepMs = 100;
 constexpr int kSentWaitMaxMs = 500;
+constexpr qint64 kLostGraceMs = 250;
 
 int FirstEvent(uint8_t ucChannel)
 {
@@ -236,8 +237,20 @@ void QSdrThread::Raw_Event_Channel(uint8_t ucChannel, uint32_t uiKind)
       Raw_Channel_Flush(ucChannel);
     return;
   case SdrCommand_Disconnected:
+  {
+    // A receiver that ends a session says why on the synchronous channel
+    // (FatalError) before it closes all of them; the other channels' closing
+    // can overtake that message, so it gets a moment to arrive.
+    const int32_t eSync = Raw_Channel(Channel_Sync).eHiSLIPState;
+    if (ucChannel != Channel_Sync && (eSync == HiSLIP_InitSent || eSync == HiSLIP_Ready))
+    {
+      if (m_pContext->sSession.tLostDeadline == 0)
+        m_pContext->sSession.tLostDeadline = Raw_Now() + kLostGraceMs;
+      return;
+    }
     Raw_Abort(Abort_ConnectionLost);
     return;
+  }
   default:
     return;
   }

@@ -219,19 +219,7 @@ void QSdrThread::run()
   StructSdrContext *pC = m_pContext;
   for (;;)
   {
-    // An unlocked receiver is asked again when its time has come, whatever
-    // else keeps the thread busy.
-    int iTimeOut = -1;
-    if (pC->sProgram.tLockRetry != 0)
-    {
-      const qint64 llLeft = pC->sProgram.tLockRetry - Raw_Now();
-      if (llLeft <= 0)
-      {
-        Raw_Lock_Retry();
-        continue;
-      }
-      iTimeOut = int(std::min<qint64>(llLeft, kWatchDogMs));
-    }
+    const int iTimeOut = Raw_Timed_Work();
     const int iEvent = pC->evtThread.Wait(iTimeOut);
     if (iEvent == QWaitForMultipleObjects::Wait_TimeOut && iTimeOut >= 0)
       continue;
@@ -268,6 +256,30 @@ void QSdrThread::run()
   // Closed before the acknowledgement: Stop frees the sockets right after it.
   Raw_Abort(Abort_Quiet);
   pC->evtAck.SetEvent(ThreadAck_Exit);
+}
+
+// Work due at a time rather than on an event: the end of a session whose
+// channel was lost, and the next lock query. Done whatever else keeps the
+// thread busy; returns the ms until the next such time, -1 for none.
+int QSdrThread::Raw_Timed_Work()
+{
+  StructSdrContext *pC = m_pContext;
+  qint64 tNow = Raw_Now();
+  if (pC->sSession.tLostDeadline != 0 && tNow >= pC->sSession.tLostDeadline)
+  {
+    pC->sSession.tLostDeadline = 0;
+    Raw_Abort(Abort_ConnectionLost);
+  }
+  if (pC->sProgram.tLockRetry != 0 && tNow >= pC->sProgram.tLockRetry)
+    Raw_Lock_Retry();
+  tNow = Raw_Now();
+  qint64 llNext = -1;
+  for (const qint64 tDue : {pC->sSession.tLostDeadline, pC->sProgram.tLockRetry})
+  {
+    if (tDue != 0)
+      llNext = llNext < 0 ? tDue - tNow : std::min(llNext, tDue - tNow);
+  }
+  return llNext < 0 ? -1 : int(std::clamp<qint64>(llNext, 0, kWatchDogMs));
 }
 
 bool QSdrThread::Raw_Job_Current() const

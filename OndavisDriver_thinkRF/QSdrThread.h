@@ -166,6 +166,9 @@ struct StructHiSlipSession
   uint16_t usSessionId = 0;
   qint64 tReplyDeadline = 0; // 0: no reply outstanding
   QByteArray baReply;
+  // A channel other than the synchronous one was lost; the session ends at
+  // this time unless the synchronous channel tells why first (0 = none).
+  qint64 tLostDeadline = 0;
 };
 
 // Receiver settings confirmed by its replies; unknown after every abort.
@@ -213,9 +216,12 @@ struct StructScpiProgram
   uint8_t ucIndex = 0;
   int32_t lLockQueries = 0;
   uint16_t usChangeMask = 0;
-  // A sequence asked for while a reply of the running one was outstanding;
-  // it starts once that reply is handled (0 = none).
+  // A step planned while a reply of the running sequence was outstanding:
+  // the sequence it asked for starts once that reply is handled (0 = none),
+  // and its change mask is measured then, against what the receiver has
+  // confirmed by that time.
   int32_t iPendingSequence = 0;
+  bool bMaskDue = false;
   qint64 tLockRetry = 0;  // when an unlocked receiver is asked again; 0 = not waiting
   StructScpiValues sSent; // values of the command whose reply is outstanding
 };
@@ -333,6 +339,7 @@ protected:
   virtual void Raw_Clear_Measurement();
 
   // --- device thread (QSdrThread.cpp) ---
+  int Raw_Timed_Work();
   void Raw_Event_JobStart();
   void Raw_Event_JobStop();
   void Raw_Event_Command();
@@ -379,7 +386,7 @@ protected:
   bool Raw_Entry_Applies(const StructScpiStep &sStep) const;
   void Raw_HiSLIP_Scpi_Response_Search();
   void Raw_HiSLIP_Scpi_Response_Prg();
-  void Raw_Change_Mask();
+  void Raw_Change_Mask(bool bRestartStream);
   void Raw_Confirm_Command(int32_t iCommand);
   void Raw_Program_Failed();
   void Raw_Lock_Retry();

@@ -212,7 +212,6 @@ bool QSdrThread::Raw_Program_Step(const char **ppszMessage)
                  llShift);
   sPlan.llTunedCentreHz = llTuned;
   sPlan.llShiftHz = llShift;
-  Raw_Change_Mask();
 
   const int iOpen = Raw_Open_Channels();
   if (iOpen == 255)
@@ -227,11 +226,19 @@ bool QSdrThread::Raw_Program_Step(const char **ppszMessage)
   if (pC->sSession.tReplyDeadline != 0 && sProgram.iSequence != 0)
   {
     // The reply of the running sequence comes first; the initial sequence
-    // runs on into the update sequence by itself.
+    // runs on into the update sequence by itself. Samples of the stream as
+    // it runs now are no use to the new step: they are dropped, and the
+    // stream is restarted once the mask is known.
     if (sProgram.iSequence == 2)
       sProgram.iPendingSequence = iWanted;
+    sProgram.bMaskDue = true;
+    QMutexLocker clLock(&pC->mtxSamples);
+    ++pC->uiStreamStartId;
+    Raw_Reset_Samples();
     return true;
   }
+  Raw_Change_Mask(false);
+  sProgram.bMaskDue = false;
   if (sProgram.iSequence != 1)
     sProgram.iSequence = iWanted;
   sProgram.ucIndex = 0;
@@ -252,7 +259,7 @@ bool QSdrThread::Raw_Program_Step(const char **ppszMessage)
 // What the receiver has to change for the planned step, from the settings
 // its replies have confirmed. A new stream gets a new start identifier, and
 // samples of the old one are dropped.
-void QSdrThread::Raw_Change_Mask()
+void QSdrThread::Raw_Change_Mask(bool bRestartStream)
 {
   StructSdrContext *pC = m_pContext;
   const StructSdrPlan &sPlan = pC->sPlan;
@@ -274,7 +281,7 @@ void QSdrThread::Raw_Change_Mask()
     usMask |= Change_Gain;
   if (sPlan.iAttenuator != ZYN_VALUE_NONE && sPlan.iAttenuator != sApplied.iAttenuator)
     usMask |= Change_Attenuator;
-  if (sApplied.iStreaming != 1 || usMask != 0)
+  if (sApplied.iStreaming != 1 || usMask != 0 || bRestartStream)
   {
     {
       QMutexLocker clLock(&pC->mtxSamples);
@@ -309,6 +316,11 @@ bool QSdrThread::Raw_Send_Next()
     sProgram.iSequence = 2;
     sProgram.ucIndex = 0;
     sProgram.lLockQueries = 0;
+    if (sProgram.bMaskDue)
+    {
+      sProgram.bMaskDue = false;
+      Raw_Change_Mask(true);
+    }
   }
   if (sProgram.iSequence == 2)
   {
@@ -492,7 +504,11 @@ void QSdrThread::Raw_HiSLIP_Scpi_Response_Prg()
     sProgram.iSequence = sProgram.iPendingSequence;
     sProgram.iPendingSequence = 0;
     sProgram.ucIndex = 0;
-    Raw_Change_Mask();
+    if (sProgram.iSequence == 2 && sProgram.bMaskDue)
+    {
+      sProgram.bMaskDue = false;
+      Raw_Change_Mask(true);
+    }
   }
   else
   {

@@ -8,6 +8,8 @@
 // driver's own framing code.
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,26 +25,6 @@
 #include <QtEndian>
 #include <functional>
 #include <optional>
-
-// Spins the calling thread's event loop until fnDone holds or iTimeOutMs passed.
-inline bool WaitUntil(const std::function<bool()> &fnDone, int iTimeOutMs = 20000)
-{
-  QDeadlineTimer clDeadline(iTimeOutMs);
-  while (!fnDone())
-  {
-    if (clDeadline.hasExpired())
-      return fnDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-// Spins the event loop for a while (to see that nothing more happens).
-inline void SpinFor(int iMs)
-{
-  WaitUntil([] { return false; }, iMs);
-}
 
 class CScriptedHiSlipPeer : public QObject
 {
@@ -124,6 +106,12 @@ public:
   void SendOnData(const QByteArray &clBytes)
   {
     if (QTcpSocket *pSocket = Raw_Socket('D'))
+      pSocket->write(clBytes);
+  }
+  // Bytes written on the synchronous channel (a late reply).
+  void SendOnSync(const QByteArray &clBytes)
+  {
+    if (QTcpSocket *pSocket = Raw_Socket('S'))
       pSocket->write(clBytes);
   }
   void SetStreamData(bool bOn) { sOptions.bStreamData = bOn; }

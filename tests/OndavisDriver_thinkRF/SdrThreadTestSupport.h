@@ -10,6 +10,13 @@
 #include <QString>
 #include <atomic>
 #include <cstring>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &clstrText, std::ostream *pStream)
+{
+  *pStream << '"' << clstrText.toStdString() << '"';
+}
 
 struct StructSeenEvent
 {
@@ -63,8 +70,19 @@ public:
   StructSdrPlan sPlan;
   std::atomic<int> iSearchEnds{0};
   std::atomic<int> iSdrLost{0};
+  // Set by stream data that arrives once programming is over and the
+  // receiver streams for the current job; tests clear it before a new job.
+  std::atomic<bool> bSteady{false};
 
 protected:
+  bool Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override
+  {
+    const StructSdrContext *pC = Context();
+    if (pC->sCurrentJob.lHandle != 0 && pC->sProgram.iSequence == 0 && pC->sApplied.iStreaming == 1)
+      bSteady = true;
+    return QSdrThread::Raw_Parse_Vrt(pPacket, uiLength, uiStreamId);
+  }
+
   bool Raw_Prepare_Measurement(const char **) override
   {
     StructSdrPlan &sNew = Context()->sPlan;

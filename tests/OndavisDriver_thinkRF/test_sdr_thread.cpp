@@ -77,10 +77,12 @@ protected:
   // Starts a job and waits until the receiver streams for it.
   void RunJob(const StructZynRecordCfg &sCfg, int lHandle)
   {
+    clThread.bSteady = false;
     ASSERT_TRUE(clThread.Add_Job(&sCfg, lHandle));
     ASSERT_TRUE(
         WaitUntil([&] { return clPeer.Streaming() && clPeer.Texts().endsWith(Query(":SYSTem:CAPTure:MODE?")); }))
         << clPeer.Texts().join(QLatin1String("|")).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return clThread.bSteady.load(); }));
   }
 
   bool WaitForEvents(qsizetype iCount, int iTimeOutMs = 20000)
@@ -267,6 +269,45 @@ TEST_F(SdrThreadTest, ChangingOneSettingSendsOnlyItsUpdate)
   lstExpected << StreamStart(2);
   ASSERT_TRUE(WaitUntil([&] { return clPeer.Texts().size() >= lstExpected.size() && clPeer.Streaming(); }));
   SpinFor(300);
+  EXPECT_EQ(clPeer.Texts(), lstExpected);
+  EXPECT_EQ(clEvents.Count(), 0);
+}
+
+TEST_F(SdrThreadTest, StepPlannedWhileAReplyIsOutstandingWaitsForIt)
+{
+  Identify();
+  // The reply that confirms the first stream is held back.
+  uint32_t uiCaptureId = 0;
+  clPeer.fnRawReply = [&](const QString &clstrText, uint32_t uiId)
+  {
+    if (clstrText == Query(":SYSTem:CAPTure:MODE?") && uiCaptureId == 0)
+      uiCaptureId = uiId;
+    return QByteArray();
+  };
+  clPeer.fnReply = [&](const QString &clstrText) -> std::optional<QByteArray>
+  {
+    if (clstrText == Query(":SYSTem:CAPTure:MODE?") && clPeer.MessageIds().last() == uiCaptureId)
+      return QByteArray();
+    return std::nullopt;
+  };
+  const StructZynRecordCfg sFirst = TestJob(clEvents);
+  ASSERT_TRUE(clThread.Add_Job(&sFirst, 100));
+  ASSERT_TRUE(WaitUntil([&] { return uiCaptureId != 0; }));
+  const qsizetype iSent = clPeer.Texts().size();
+  const StructZynRecordCfg sSecond = TestJob(clEvents, 1000000000, 20);
+  ASSERT_TRUE(clThread.Add_Job(&sSecond, 101));
+  clThread.Stop_Job(100);
+  SpinFor(300);
+  EXPECT_EQ(clPeer.Texts().size(), iSent) << "nothing is sent while a reply is outstanding";
+  clPeer.ClearTexts();
+
+  clThread.bSteady = false;
+  clPeer.SendOnSync(CScriptedHiSlipPeer::Message(7, 0, uiCaptureId, "STREAMING\n"));
+  ASSERT_TRUE(WaitUntil([&] { return clThread.bSteady.load(); }));
+  // The first stream's samples were dropped when the step was planned, so the
+  // stream restarts under a new identifier whatever else changed.
+  QStringList lstExpected = {Cmd(":SYSTem:ABORt"), Cmd(":SYSTem:FLUSh"), Cmd(":INPut:ATTenuator 20")};
+  lstExpected << StreamStart(3);
   EXPECT_EQ(clPeer.Texts(), lstExpected);
   EXPECT_EQ(clEvents.Count(), 0);
 }
