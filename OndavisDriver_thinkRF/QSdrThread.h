@@ -324,7 +324,10 @@ protected:
   void run() override;
 
   // --- the measurement side (planning, VITA-49 stream, spectra) ---
-  // Plans the current job into sPlan; false with a failure text.
+  // All on the device thread. Plans the current job: fills the first block of
+  // sPlan (iJoinType, input mode, decimation, data size, gain, attenuator,
+  // sample rate, steps with ullStepIndex = steps - 1, first step centre, step
+  // and edge widths); false with a failure text.
   virtual bool Raw_Prepare_Measurement(const char **ppszMessage);
   // One complete packet of a stream the driver reads; false after it has
   // ended the session.
@@ -374,6 +377,8 @@ protected:
   // --- SCPI programming (ScpiProgram.cpp) ---
   void Raw_Search_Step();
   void Raw_End_Search(bool bIdentified);
+  // Plans the next sweep step and starts programming it. Takes mtxQueue
+  // itself: callers (the data path after a finished step) must not hold it.
   bool Raw_Program_Step(const char **ppszMessage);
   bool Raw_Send_Next();
   enum EnumSendStep

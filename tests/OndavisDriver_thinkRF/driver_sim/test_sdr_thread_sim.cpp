@@ -184,6 +184,29 @@ TEST_F(SdrThreadSimTest, ProgramsAJobAndSendsOnlyTheUpdateOfOneSetting)
   EXPECT_EQ(clEvents.Count(), 0);
 }
 
+TEST_F(SdrThreadSimTest, HdrJobReachesTheHdrGain)
+{
+  ASSERT_TRUE(Identify());
+  const qsizetype iIdentification = clSim.ScpiTexts().size();
+  clThread.sPlan.iInputMode = 3;
+  clThread.sPlan.iDecimation = 1;
+  clThread.sPlan.iDataSize = 24;
+  clThread.sPlan.ullSampleRateHz = 325000;
+  const StructZynRecordCfg sJob = TestJob(clEvents, 100000000, 0, 12, 4);
+  clThread.bSteady = false;
+  ASSERT_TRUE(clThread.Add_Job(&sJob, 100));
+  ASSERT_TRUE(WaitStreaming(1));
+  const QStringList lstUpdate = clSim.ScpiTexts().mid(iIdentification + 8);
+  EXPECT_EQ(lstUpdate.mid(0, 6),
+            (QStringList{Cmd(":INPut:MODE HDR"), Cmd(":SENSe:DECimation 1"), Cmd(":INPut:ATTenuator 0"),
+                         Cmd(":INPut:GAIN:HDR 12"), Cmd(":SENSe:FREQuency:CENTer 100000000"),
+                         Cmd(":SENSe:FREQuency:SHIFt 0")}));
+  const StructSimSnapshot sSnapshot = clSim.Snapshot();
+  EXPECT_EQ(sSnapshot.iInputMode, 3);
+  EXPECT_EQ(sSnapshot.iHdrGain, 12);
+  EXPECT_EQ(clEvents.Count(), 0);
+}
+
 struct StructFaultCase
 {
   const char *pszName;
