@@ -19,6 +19,7 @@
 #include "HiSlipFrame.h"
 #include "QWaitForMultipleObjects.h"
 #include "ScpiCommands.h"
+#include "SdrTypes.h"
 #include "ZynDriver.h"
 
 #include <QByteArray>
@@ -81,12 +82,6 @@ struct StructSdrCommand
   uint64_t ullValue = 0;
 };
 
-struct StructSdrJob
-{
-  StructZynRecordCfg sCfg;
-  int32_t lHandle;
-  int32_t lReserved;
-};
 
 enum EnumHiSlipChannel : uint8_t
 {
@@ -140,24 +135,7 @@ struct StructHiSlipChannel
   int32_t iReconnects = 0; // garbled-framing reconnects within this session
 };
 
-// Identification results; the published copy is guarded by mtxQueue.
-struct StructSdrIdentity
-{
-  qint64 tIdentified = -1; // ms since the epoch of the last success; -1 none
-  int32_t iModel = Model_None;
-  QString clstrSerial;
-  uint32_t uiFirmware = 0;
-  qint64 llCenterMin = 0;
-  qint64 llCenterMax = 0;
-  qint64 llShiftMin = 0;
-  qint64 llShiftMax = 0;
-  qint64 llDecimationMin = 0;
-  qint64 llDecimationMax = 0;
-  int32_t iHdrGainMin = SdrInt32Unknown;
-  int32_t iHdrGainMax = SdrInt32Unknown;
-  uint8_t ucDataSizeMin = 0;
-  uint8_t ucDataSizeMax = 0;
-};
+// Identification results (SdrTypes.h); the published copy is guarded by mtxQueue.
 
 struct StructHiSlipSession
 {
