@@ -426,6 +426,17 @@ void QSdrHandling::Raw_Event_Search()
   StructSdrHandlingData &d = *m_pData;
   if (Raw_Search_Running())
     return;
+  // Receivers added before the search was asked for take part in it, although
+  // the search event wakes this thread first.
+  while (true)
+  {
+    {
+      QMutexLocker clLock(&d.mtxData);
+      if (d.lstSearch.isEmpty() || d.lstDevices.isEmpty())
+        break;
+    }
+    Raw_Event_Device();
+  }
   bool bTaken = false;
   {
     QMutexLocker clLock(&d.mtxData);
