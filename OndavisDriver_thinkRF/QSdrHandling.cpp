@@ -57,7 +57,7 @@ bool QSdrHandling::Start()
   bEvents = bEvents && d.aiAck[HandlingAck_Exit] == HandlingAck_Exit &&
             d.aiAck[HandlingAck_SearchStop] == HandlingAck_SearchStop;
   for (StructSdrSlot &sSlot : d.aSlots)
-    sSlot.pThread = std::make_unique<QSdrThread>();
+    sSlot.pThread = std::make_unique<QSdrMeasThread>();
   if (!bEvents)
   {
     Stop();

@@ -10,7 +10,7 @@
 // mtxQueue.
 #pragma once
 
-#include "QSdrThread.h"
+#include "QSdrMeasThread.h"
 #include "QWaitForMultipleObjects.h"
 #include "ZynDriver.h"
 

@@ -1,13 +1,10 @@
 # The real ThinkRF plug-in through the driver conformance harness, against one
-# and against three simulated receivers. The device thread does not measure yet
-# (its data path is not wired in), so the job that expects results is left out.
-set(_thinkrf_filter "GTEST_FILTER=-DriverConformance.RecordJobDeliversResultsUntilTheLastOne")
+# and against three simulated receivers.
 ondavis_add_driver_conformance_test(OndavisDriver_thinkRF_conformance PLUGIN OndavisDriver_thinkRF
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin/SimulatorEnvironment.cpp LIBS thinkrf_sim
-  ENV ${_thinkrf_filter} TIMEOUT 300)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin/SimulatorEnvironment.cpp LIBS thinkrf_sim TIMEOUT 300)
 ondavis_add_driver_conformance_test(OndavisDriver_thinkRF_conformance_three PLUGIN OndavisDriver_thinkRF
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin/SimulatorEnvironment.cpp LIBS thinkrf_sim
-  ENV ONDAVIS_THINKRF_SIMULATORS=3 ${_thinkrf_filter} TIMEOUT 300)
+  ENV ONDAVIS_THINKRF_SIMULATORS=3 TIMEOUT 300)
 
 # The plug-in loaded at run time against simulated receivers.
 ondavis_add_test(OndavisDriver_thinkRF_plugin_sim
