@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -54,6 +55,38 @@ void OnResult(void *pUserData, uint64_t, const StructZynRecordResult *)
 template <typename T> T Bind(QLibrary &clLibrary, const char *pszName)
 {
   return reinterpret_cast<T>(clLibrary.resolve(pszName));
+}
+
+// A job of at most 1 MHz at 1 GHz with the receiver's coarsest resolution of its first
+// usable row; runs until stopped.
+StructZynRecordCfg MeasuringJob(const StructZynSdrDevice &sDevice, StructZynRecordCfg sCfg)
+{
+  for (int i = 0; i < sDevice.iFftRowCount && i < 16; ++i)
+  {
+    const StructZynFftRow &sRow = sDevice.aFftRow[i];
+    if (!(sRow.sFlags & 0x100))
+      continue;
+    int iColumn = -1;
+    for (int c = 0; c < 16; ++c)
+      if (sRow.afResolutionHz[c] > 0 && (iColumn < 0 || sRow.afResolutionHz[c] > sRow.afResolutionHz[iColumn]))
+        iColumn = c;
+    if (iColumn < 0)
+      continue;
+    sCfg.usResolution = uint16_t((i << 4) | iColumn);
+    if (sRow.fMaxSpanHz > 0)
+      sCfg.ullSpanHz = std::min<uint64_t>(1000000, uint64_t(sRow.fMaxSpanHz) / 1000 * 1000);
+    break;
+  }
+  std::memcpy(sCfg.szDevice, sDevice.szAddress, sizeof sDevice.szAddress);
+  sCfg.sGain = ZYN_VALUE_NONE;
+  sCfg.sAttenuator = ZYN_VALUE_NONE;
+  sCfg.llCentreHz = 1000000000;
+  if (sCfg.ullSpanHz == 0)
+    sCfg.ullSpanHz = 1000000;
+  sCfg.ullDurationMs = 0;
+  sCfg.iDetector = 2;
+  sCfg.uiMeasureTimeMs = 100;
+  return sCfg;
 }
 
 class ThinkRfPlugin : public testing::Test
@@ -260,5 +293,70 @@ TEST_F(ThinkRfPlugin, ReceiverThatFailedIdentificationIsFoundAgainOnceItIsBack)
   QMutexLocker clLock(&m_clLog.clMutex);
   EXPECT_EQ(m_clLog.lstEvents[0].iHandle, iHandle);
   EXPECT_NE(m_clLog.lstEvents[0].iCode, ZynDriver_UnknownDriverHandle);
+}
+
+TEST_F(ThinkRfPlugin, JobOfAVanishedReceiverEndsWithItsEventAndANewJobRunsOnceItIsBack)
+{
+  auto pSim = std::make_unique<CThinkRfSimulator>();
+  ASSERT_EQ(pSim->Start(), QString());
+  const uint16_t usPort = pSim->HislipPort();
+  const QByteArray clAddress = QStringLiteral("127.0.0.1:%1").arg(usPort).toUtf8();
+  ASSERT_EQ(pAdd(2, clAddress.constData(), 0), ZynDriver_Ok);
+  ASSERT_TRUE(SearchOnce());
+  ASSERT_EQ(Devices().size(), 1u);
+  ASSERT_TRUE(Devices()[0].ucValid);
+  const StructZynSdrDevice sDevice = Devices()[0];
+
+  StructZynRecordCfg sCfg = MeasuringJob(sDevice, JobFor(sDevice.iDeviceId));
+  int32_t iHandle = 0;
+  ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        QMutexLocker clLock(&m_clLog.clMutex);
+        return m_clLog.iResults > 0 || !m_clLog.lstEvents.empty();
+      },
+      30000));
+  {
+    QMutexLocker clLock(&m_clLog.clMutex);
+    ASSERT_TRUE(m_clLog.lstEvents.empty()) << m_clLog.lstMessages[0];
+  }
+  pSim.reset();
+  ASSERT_TRUE(WaitEvents(1, 30000));
+  {
+    QMutexLocker clLock(&m_clLog.clMutex);
+    EXPECT_EQ(m_clLog.lstEvents[0].iHandle, iHandle);
+    // The device thread tells a closed connection (-11) from silence (-5).
+    EXPECT_TRUE(m_clLog.lstEvents[0].iCode == ZynDriver_UnknownDriverHandle ||
+                m_clLog.lstEvents[0].iCode == ZynDriver_NoResponse)
+        << m_clLog.lstEvents[0].iCode << " " << m_clLog.lstMessages[0];
+  }
+
+  StructThinkRfSimOptions sOptions;
+  sOptions.usPort = usPort;
+  CThinkRfSimulator clSim(sOptions);
+  const QString clstrError = clSim.Start();
+  if (!clstrError.isEmpty())
+    GTEST_SKIP() << "port taken meanwhile: " << qPrintable(clstrError);
+  ASSERT_TRUE(SearchOnce());
+  ASSERT_EQ(Devices().size(), 1u);
+  ASSERT_TRUE(Devices()[0].ucValid);
+  int iResultsBefore = 0;
+  {
+    QMutexLocker clLock(&m_clLog.clMutex);
+    iResultsBefore = m_clLog.iResults;
+  }
+  sCfg = MeasuringJob(Devices()[0], JobFor(Devices()[0].iDeviceId));
+  ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        QMutexLocker clLock(&m_clLog.clMutex);
+        return m_clLog.iResults > iResultsBefore;
+      },
+      30000));
+  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+  QMutexLocker clLock(&m_clLog.clMutex);
+  EXPECT_EQ(m_clLog.lstEvents.size(), 1u) << m_clLog.lstMessages.back();
 }
 } // namespace
