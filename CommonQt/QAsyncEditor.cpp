@@ -104,5 +104,9 @@ void QAsyncEditor::run()
       return;
     m_bSignalled = true;
   }
-  emit Signal_Device_UploadBaseCfg(clProcess.errorString(), m_ulDeviceNr);
+  // A 100 ms poll that ran out leaves "timed out" as the error; that is ours,
+  // not the editor's, so report the text of a process without error then.
+  const QString clstrError =
+      clProcess.error() == QProcess::Timedout ? QProcess().errorString() : clProcess.errorString();
+  emit Signal_Device_UploadBaseCfg(clstrError, m_ulDeviceNr);
 }

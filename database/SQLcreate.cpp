@@ -87,20 +87,57 @@ QString CSQLcreate::CreateTables()
   return QString();
 }
 
+QString CSQLcreate::Raw_Exec(const QString &clstrStatement)
+{
+  if (clstrStatement.isEmpty())
+    return tr("%1 Error in statement!").arg(m_clstrCreatePrefix);
+  if (!m_pclQuery->exec(clstrStatement))
+    return tr("%1 %2").arg(m_clstrCreatePrefix, m_pclQuery->lastError().text());
+  m_pclQuery->finish();
+  return QString();
+}
+
 QString CSQLcreate::CreateTable_Measurement(quint32 ulLocationNr)
 {
-  const QString clstrError = Raw_CheckOpen();
-  if (!clstrError.isEmpty())
-    return clstrError;
-  return Raw_Create(SqlTable_Measurement(ulLocationNr), SqlColumns_Measurement);
+  QString clstrError = Raw_CheckOpen();
+  if (clstrError.isEmpty())
+    clstrError = Raw_Create(SqlTable_Measurement(ulLocationNr), SqlColumns_Measurement);
+  if (clstrError.isEmpty())
+    clstrError = CreateIndex_Measurement(ulLocationNr);
+  return clstrError;
 }
 
 QString CSQLcreate::CreateTable_MeasureHour(quint32 ulLocationNr)
 {
+  QString clstrError = Raw_CheckOpen();
+  if (clstrError.isEmpty())
+    clstrError = Raw_Create(SqlTable_MeasureHour(ulLocationNr), SqlColumns_MeasureHour);
+  if (clstrError.isEmpty())
+    clstrError = CreateIndex_MeasureHour(ulLocationNr);
+  return clstrError;
+}
+
+QString CSQLcreate::CreateIndex_Measurement(quint32 ulLocationNr)
+{
   const QString clstrError = Raw_CheckOpen();
   if (!clstrError.isEmpty())
     return clstrError;
-  return Raw_Create(SqlTable_MeasureHour(ulLocationNr), SqlColumns_MeasureHour);
+  // Every read of the table selects one assignment and a time range, in the
+  // order of time and counter (browsing, replay, search, time tree).
+  return Raw_Exec(m_pclDriver->CreateIndex(
+      QStringLiteral("Measurement_%1_Index").arg(ulLocationNr), SqlTable_Measurement(ulLocationNr),
+      {QStringLiteral("AssignRecordNr"), QStringLiteral("MeasureTime"), QStringLiteral("MeasureCounter")}));
+}
+
+QString CSQLcreate::CreateIndex_MeasureHour(quint32 ulLocationNr)
+{
+  const QString clstrError = Raw_CheckOpen();
+  if (!clstrError.isEmpty())
+    return clstrError;
+  // The day walk of the time tree asks once per day.
+  return Raw_Exec(m_pclDriver->CreateIndex(QStringLiteral("Measurement_%1_Hour_Index").arg(ulLocationNr),
+                                           SqlTable_MeasureHour(ulLocationNr),
+                                           {QStringLiteral("MeasureRecord"), QStringLiteral("MeasureHour")}));
 }
 
 QString CSQLcreate::DropTable(const QString &clstrTable)

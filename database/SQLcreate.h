@@ -21,15 +21,21 @@ public:
   // The ten fixed tables of a new database, in one transaction. On failure
   // the transaction is rolled back, so no table of the call remains.
   QString CreateTables();
-  // The two tables of one location; no transaction of their own.
+  // The two tables of one location with their indexes; no transaction of
+  // their own.
   QString CreateTable_Measurement(quint32 ulLocationNr);
   QString CreateTable_MeasureHour(quint32 ulLocationNr);
+  // The indexes of one location's tables, for tables made without them.
+  // Existing indexes are kept.
+  QString CreateIndex_Measurement(quint32 ulLocationNr);
+  QString CreateIndex_MeasureHour(quint32 ulLocationNr);
   // Succeeds when the table does not exist.
   QString DropTable(const QString &clstrTable);
 
 private:
   QString Raw_CheckOpen() const;
   QString Raw_Create(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));
+  QString Raw_Exec(const QString &clstrStatement);
 
   CSQLdriver *m_pclDriver;
   QString m_clstrCreatePrefix;

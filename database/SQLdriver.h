@@ -89,6 +89,10 @@ public:
   // Does not execute it.
   virtual bool AddRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
                                const QVariantList &clValues) const = 0;
+  // The same, replacing the row that has the same primary key (a stored
+  // configuration whose content changed).
+  virtual bool ReplaceRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
+                                   const QVariantList &clValues) const = 0;
   virtual QString DropTable(const QString &clstrTable) const = 0;
 
   // Existence tests: one row with the column UniquePresent (0 or 1).
@@ -143,6 +147,21 @@ public:
   virtual QString GetList_Limit(const QString &clstrTable, const CSqlColumnList *pclColumns, quint32 ulSelectMask,
                                 const QString &clstrOrderColumn, bool bDescending, const QString &clstrRangeColumn,
                                 qint64 llLow, qint64 llHigh, quint32 ulLimit, quint32 ulOffset) const = 0;
+
+  // Paging in the order (clstrColumn1, clstrColumn2), both integer columns:
+  // forward the rows after the position (llPos1, llPos2) whose clstrColumn1
+  // is at most llBound, ascending; backward the rows before it whose
+  // clstrColumn1 is at least llBound, descending. ulLimit 0: no limit.
+  virtual StructSqlStatement GetList_Page(const QString &clstrTable, const CSqlColumnList *pclColumns,
+                                          quint32 ulSelectMask, quint32 ulLimit, const QString &clstrColumn1,
+                                          const QString &clstrColumn2, qint64 llPos1, qint64 llPos2, qint64 llBound,
+                                          bool bForward, const CSqlColumnList *pclConditions, quint32 ulConditionMask,
+                                          const QVariantList &clValues) const = 0;
+
+  // An index over the named columns of a table, left alone when one of that
+  // name exists.
+  virtual QString CreateIndex(const QString &clstrIndex, const QString &clstrTable,
+                              const QStringList &clColumns) const = 0;
 
   // pclColumns null or mask 0 deletes every row.
   virtual StructSqlStatement DeleteRows(const QString &clstrTable, const CSqlColumnList *pclColumns, quint32 ulMask,

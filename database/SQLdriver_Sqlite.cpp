@@ -308,6 +308,61 @@ QString Raw_KeyClause(const QString &clstrKeyColumn, qint64 llKey)
     return QString();
   return QStringLiteral(" WHERE %1 = %2").arg(clstrKeyColumn).arg(llKey);
 }
+
+// INSERT (or INSERT OR REPLACE) with a named placeholder per column, every
+// value bound by position.
+bool Raw_Prepared_Row(QSqlQuery &clQuery, const char *pszVerb, const QString &clstrTable,
+                      const CSqlColumnList &clColumns, const QVariantList &clValues)
+{
+  if (!Raw_IsName(clstrTable) || clValues.size() != clColumns.size())
+    return false;
+  QStringList clPlaceholders;
+  for (const StructSqlColumn &stColumn : clColumns)
+  {
+    if (!Raw_IsName(stColumn.clstrName))
+      return false;
+    clPlaceholders.append(QLatin1Char(':') + stColumn.clstrName);
+  }
+  const QString clstrText = QStringLiteral("%1 %2 VALUES (").arg(QLatin1String(pszVerb), clstrTable) +
+                            clPlaceholders.join(QLatin1String(", ")) + ')';
+  if (!clQuery.prepare(clstrText))
+    return false;
+  for (int i = 0; i < clColumns.size(); ++i)
+  {
+    const quint32 ulType = clColumns[i].Type();
+    StructValue stValue;
+    if (!Raw_Convert(ulType, clValues[i], stValue))
+      return false;
+    switch (ulType)
+    {
+    case SqlType_UInt32:
+      clQuery.bindValue(i, QVariant(uint(stValue.llInteger)), QSql::In);
+      break;
+    case SqlType_Int32:
+      clQuery.bindValue(i, QVariant(int(stValue.llInteger)), QSql::In);
+      break;
+    case SqlType_UInt64:
+    case SqlType_Int64:
+    case SqlType_Time:
+      clQuery.bindValue(i, QVariant(qlonglong(stValue.llInteger)), QSql::In);
+      break;
+    case SqlType_Text:
+      clQuery.bindValue(i, stValue.clBind, QSql::In);
+      break;
+    case SqlType_Blob:
+    {
+      const qsizetype iSize = stValue.clBind.toByteArray().size();
+      if (iSize < SqlBlob_MinBytes || iSize > SqlBlob_MaxBytes)
+        return false;
+      clQuery.bindValue(i, stValue.clBind, QSql::In | QSql::Binary);
+      break;
+    }
+    default:
+      return false;
+    }
+  }
+  return true;
+}
 } // namespace
 
 CSQLdriver_Sqlite::CSQLdriver_Sqlite(const QString &clstrConnection)
@@ -370,54 +425,13 @@ StructSqlStatement CSQLdriver_Sqlite::AddRow(const QString &clstrTable, const CS
 bool CSQLdriver_Sqlite::AddRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
                                         const QVariantList &clValues) const
 {
-  if (!Raw_IsName(clstrTable) || clValues.size() != clColumns.size())
-    return false;
-  QStringList clPlaceholders;
-  for (const StructSqlColumn &stColumn : clColumns)
-  {
-    if (!Raw_IsName(stColumn.clstrName))
-      return false;
-    clPlaceholders.append(QLatin1Char(':') + stColumn.clstrName);
-  }
-  const QString clstrText =
-      QStringLiteral("INSERT INTO %1 VALUES (").arg(clstrTable) + clPlaceholders.join(QLatin1String(", ")) + ')';
-  if (!clQuery.prepare(clstrText))
-    return false;
-  for (int i = 0; i < clColumns.size(); ++i)
-  {
-    const quint32 ulType = clColumns[i].Type();
-    StructValue stValue;
-    if (!Raw_Convert(ulType, clValues[i], stValue))
-      return false;
-    switch (ulType)
-    {
-    case SqlType_UInt32:
-      clQuery.bindValue(i, QVariant(uint(stValue.llInteger)), QSql::In);
-      break;
-    case SqlType_Int32:
-      clQuery.bindValue(i, QVariant(int(stValue.llInteger)), QSql::In);
-      break;
-    case SqlType_UInt64:
-    case SqlType_Int64:
-    case SqlType_Time:
-      clQuery.bindValue(i, QVariant(qlonglong(stValue.llInteger)), QSql::In);
-      break;
-    case SqlType_Text:
-      clQuery.bindValue(i, stValue.clBind, QSql::In);
-      break;
-    case SqlType_Blob:
-    {
-      const qsizetype iSize = stValue.clBind.toByteArray().size();
-      if (iSize < SqlBlob_MinBytes || iSize > SqlBlob_MaxBytes)
-        return false;
-      clQuery.bindValue(i, stValue.clBind, QSql::In | QSql::Binary);
-      break;
-    }
-    default:
-      return false;
-    }
-  }
-  return true;
+  return Raw_Prepared_Row(clQuery, "INSERT INTO", clstrTable, clColumns, clValues);
+}
+
+bool CSQLdriver_Sqlite::ReplaceRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable,
+                                            const CSqlColumnList &clColumns, const QVariantList &clValues) const
+{
+  return Raw_Prepared_Row(clQuery, "INSERT OR REPLACE INTO", clstrTable, clColumns, clValues);
 }
 
 QString CSQLdriver_Sqlite::DropTable(const QString &clstrTable) const
@@ -591,6 +605,50 @@ QString CSQLdriver_Sqlite::GetList_Limit(const QString &clstrTable, const CSqlCo
   Raw_Order(clstrOrderColumn, bDescending, clstrText);
   Raw_Limit(ulLimit, ulOffset, clstrText);
   return clstrText;
+}
+
+StructSqlStatement CSQLdriver_Sqlite::GetList_Page(const QString &clstrTable, const CSqlColumnList *pclColumns,
+                                                   quint32 ulSelectMask, quint32 ulLimit, const QString &clstrColumn1,
+                                                   const QString &clstrColumn2, qint64 llPos1, qint64 llPos2,
+                                                   qint64 llBound, bool bForward, const CSqlColumnList *pclConditions,
+                                                   quint32 ulConditionMask, const QVariantList &clValues) const
+{
+  StructSqlStatement stStatement;
+  QString clstrText;
+  if (!Raw_IsName(clstrColumn1) || !Raw_IsName(clstrColumn2) ||
+      !Raw_SelectPart(clstrTable, pclColumns, ulSelectMask, clstrText))
+    return {};
+  if (!Raw_Conditions(pclConditions, ulConditionMask, clValues, false, clstrText, stStatement.clBind))
+    return {};
+  // Written as a range on the first column plus a filter, so that an index
+  // over (conditions, first column) serves it.
+  const bool bConditions = Raw_MaskedCount(pclConditions, ulConditionMask) > 0;
+  const QLatin1String clstrBefore(bForward ? ">" : "<");
+  const QLatin1String clstrOrEqual(bForward ? ">=" : "<=");
+  const QLatin1String clstrOther(bForward ? "<=" : ">=");
+  clstrText += bConditions ? QLatin1String(" AND ") : QLatin1String(" WHERE ");
+  clstrText += QStringLiteral("%1 %2 %3 AND %1 %4 %5 AND (%1 %6 %3 OR %7 %6 %8)")
+                   .arg(clstrColumn1, clstrOrEqual, QString::number(llPos1), clstrOther, QString::number(llBound),
+                        clstrBefore, clstrColumn2, QString::number(llPos2));
+  clstrText += QStringLiteral(" ORDER BY %1%3, %2%3")
+                   .arg(clstrColumn1, clstrColumn2, bForward ? QLatin1String("") : QLatin1String(" DESC"));
+  Raw_Limit(ulLimit, 0, clstrText);
+  stStatement.clstrText = clstrText;
+  return stStatement;
+}
+
+QString CSQLdriver_Sqlite::CreateIndex(const QString &clstrIndex, const QString &clstrTable,
+                                       const QStringList &clColumns) const
+{
+  if (!Raw_IsName(clstrIndex) || !Raw_IsName(clstrTable) || clColumns.isEmpty())
+    return QString();
+  for (const QString &clstrColumn : clColumns)
+  {
+    if (!Raw_IsName(clstrColumn))
+      return QString();
+  }
+  return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3);")
+      .arg(clstrIndex, clstrTable, clColumns.join(QLatin1Char(',')));
 }
 
 StructSqlStatement CSQLdriver_Sqlite::DeleteRows(const QString &clstrTable, const CSqlColumnList *pclColumns,

@@ -17,6 +17,8 @@ public:
                             const QVariantList &clValues) const override;
   bool AddRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
                        const QVariantList &clValues) const override;
+  bool ReplaceRow_Prepared(QSqlQuery &clQuery, const QString &clstrTable, const CSqlColumnList &clColumns,
+                           const QVariantList &clValues) const override;
   QString DropTable(const QString &clstrTable) const override;
   QString IsUnique(const QString &clstrTable, const QString &clstrColumn, quint64 ullValue) const override;
   QString IsUniqueInRange(const QString &clstrTable, const QString &clstrColumn, qint64 llLow,
@@ -55,6 +57,13 @@ public:
   QString GetList_Limit(const QString &clstrTable, const CSqlColumnList *pclColumns, quint32 ulSelectMask,
                         const QString &clstrOrderColumn, bool bDescending, const QString &clstrRangeColumn,
                         qint64 llLow, qint64 llHigh, quint32 ulLimit, quint32 ulOffset) const override;
+  StructSqlStatement GetList_Page(const QString &clstrTable, const CSqlColumnList *pclColumns, quint32 ulSelectMask,
+                                  quint32 ulLimit, const QString &clstrColumn1, const QString &clstrColumn2,
+                                  qint64 llPos1, qint64 llPos2, qint64 llBound, bool bForward,
+                                  const CSqlColumnList *pclConditions, quint32 ulConditionMask,
+                                  const QVariantList &clValues) const override;
+  QString CreateIndex(const QString &clstrIndex, const QString &clstrTable,
+                      const QStringList &clColumns) const override;
   StructSqlStatement DeleteRows(const QString &clstrTable, const CSqlColumnList *pclColumns, quint32 ulMask,
                                 const QVariantList &clValues) const override;
 };

@@ -1,7 +1,10 @@
 #include "SQLsession.h"
 
+#include "SQLadd.h"
 #include "SQLcreate.h"
 #include "SQLdriver_Sqlite.h"
+#include "SQLget.h"
+#include "SQLschema.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -77,7 +80,15 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
     clstrError = clCreate.CreateTables();
   }
 
-  if (!clstrError.isEmpty())
+  if (clstrError.isEmpty() && !bCreate)
+    Raw_Add_Indexes_Locked();
+
+  if (clstrError.isEmpty())
+  {
+    m_pclAdd = new CSQLadd(m_pclDriver);
+    m_pclGet = new CSQLget(m_pclDriver);
+  }
+  else
     Raw_Drop_Locked();
   return clstrError;
 }
@@ -93,6 +104,11 @@ void CSQLsession::Close()
 void CSQLsession::Raw_Drop_Locked()
 {
   m_bTransaction = false;
+  // Their queries must be gone before the connection.
+  delete m_pclAdd;
+  m_pclAdd = nullptr;
+  delete m_pclGet;
+  m_pclGet = nullptr;
   if (!m_pclDriver)
     return;
   m_pclDriver->close();
@@ -100,6 +116,35 @@ void CSQLsession::Raw_Drop_Locked()
   m_pclDriver = nullptr;
   // Only after the last handle of the connection is gone.
   QSqlDatabase::removeDatabase(m_clstrConnection);
+}
+
+void CSQLsession::Raw_Add_Indexes_Locked()
+{
+  // A database whose location tables were made without their indexes gets
+  // them now; the queries would scan whole tables otherwise. A file that
+  // cannot be written stays as it is and only reads slower.
+  QList<quint32> clLocations;
+  {
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+    CSqlColumnList clColumns;
+    SqlColumns_Location(clColumns);
+    if (!clQuery.exec(m_pclDriver->GetList_Limit(SqlTable_Location(), &clColumns, 1u, QString(), false, QString(),
+                                                 SqlNoBound, SqlNoBound, 0, 0)))
+      return;
+    while (clQuery.next())
+    {
+      bool bOk = false;
+      const uint ulLocationNr = clQuery.value(0).toUInt(&bOk);
+      if (bOk)
+        clLocations.append(ulLocationNr);
+    }
+  }
+  CSQLcreate clCreate(m_pclDriver);
+  for (const quint32 ulLocationNr : std::as_const(clLocations))
+  {
+    clCreate.CreateIndex_Measurement(ulLocationNr);
+    clCreate.CreateIndex_MeasureHour(ulLocationNr);
+  }
 }
 
 bool CSQLsession::IsOpen() const
@@ -152,6 +197,62 @@ bool CSQLsession::Raw_Commit_Locked()
   // would then vanish when the connection closes. End it here, so the
   // failure stays with the data that was reported as failed.
   pclSqlDriver->rollbackTransaction();
+  return false;
+}
+
+bool CSQLsession::Rollback(StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!IsOpen())
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  // Hours, spans and counters of the file are gone with it; the next file
+  // reads them from the database again.
+  stFile.ulFileNr = 0;
+  stFile.clTrackList.clear();
+  stFile.ullMeasureCounter = 0;
+  stFile.tFileStart = SqlTime_Max;
+  if (m_pclAdd)
+    m_pclAdd->ForgetKeys();
+  if (!m_bTransaction)
+    return true;
+  m_bTransaction = false;
+  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
+  if (pclSqlDriver->rollbackTransaction())
+    return true;
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  return false;
+}
+
+bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!m_pclAdd)
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (m_pclAdd->AddData(stRecord, stFile))
+    return true;
+  SetLastError(m_pclAdd->LastError());
+  m_pclAdd->ClearLastError();
+  return false;
+}
+
+bool CSQLsession::EndOfFile(const StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!m_pclAdd)
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (m_pclAdd->ChangeValue_EndOfFile(stFile))
+    return true;
+  SetLastError(m_pclAdd->LastError());
+  m_pclAdd->ClearLastError();
   return false;
 }
 

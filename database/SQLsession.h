@@ -9,7 +9,11 @@
 #include <QString>
 #include <atomic>
 
+class CSQLadd;
+class CSQLget;
 class CSQLdriver;
+struct StructMonitorFileFormat;
+struct StructSqlImportFile;
 
 class CSQLsession
 {
@@ -38,12 +42,29 @@ public:
   CSQLdriver *Driver() const { return m_pclDriver; }
   bool IsOpen() const;
   QString ConnectionName() const { return m_clstrConnection; }
+  // The record store of the open database, null without one. Use it only
+  // while holding Mutex() (maintenance calls); imports go through AddData.
+  CSQLadd *RecordStore() const { return m_pclAdd; }
+  // The reader of the open database, null without one. It locks itself;
+  // a caller that also holds Mutex() takes Mutex() first.
+  CSQLget *Reader() const { return m_pclGet; }
+
+  // One record of an import, under Mutex(). On failure the store's error
+  // text moves into LastError().
+  bool AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile);
+  // The end-of-file update of an import, under Mutex(); errors as AddData.
+  bool EndOfFile(const StructSqlImportFile &stFile);
 
   // Import transaction. Begin with one already open returns true; Commit
   // without one returns true. Both take Mutex() themselves and set the last
   // error text on failure.
   bool BeginTransaction();
   bool Commit();
+  // Ends the import transaction of a file that failed part-way without
+  // keeping anything of it, so that the file can be imported again. The
+  // import state and the record store forget what they learned of it.
+  // Without an open transaction nothing stored can be undone.
+  bool Rollback(StructSqlImportFile &stFile);
   bool IsTransactionOpen() const; // needs no lock
 
   // Guarded by a lock of its own, so it may be read and set with or
@@ -56,10 +77,13 @@ private:
   QString Raw_Open(const QString &clstrFileName, bool bCreate);
   bool Raw_Commit_Locked();
   void Raw_Drop_Locked();
+  void Raw_Add_Indexes_Locked();
 
   QMutex m_clMutex;
   mutable QMutex m_clErrorMutex;
   CSQLdriver *m_pclDriver = nullptr;
+  CSQLadd *m_pclAdd = nullptr;
+  CSQLget *m_pclGet = nullptr;
   QString m_clstrConnection;
   QString m_clstrLastError;
   std::atomic<bool> m_bTransaction{false};

@@ -1,6 +1,7 @@
-# The codec's libFuzzer target, built by clang as a sub-build (the main build
-# uses g++) and run for 30 s as the test Common_Files_fuzz_record_decode
-# (label "fuzz"). Skipped when clang or its libFuzzer runtime is missing.
+# The libFuzzer targets of the codec and the file reader, built by clang as a
+# sub-build (the main build uses g++) and run for 30 s each as the tests
+# Common_Files_fuzz_record_decode and Common_Files_fuzz_file_read (label
+# "fuzz"). Skipped when clang or its libFuzzer runtime is missing.
 find_program(ONDAVIS_CLANGXX NAMES clang++ clang++-14)
 set(ONDAVIS_FUZZ_OK FALSE)
 if(ONDAVIS_CLANGXX)
@@ -28,11 +29,20 @@ if(ONDAVIS_FUZZ_OK)
                -DONDAVIS_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${fuzz_launcher_arg}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${fuzz_binary_dir}/fuzz_record_decode)
+    BUILD_BYPRODUCTS ${fuzz_binary_dir}/fuzz_record_decode ${fuzz_binary_dir}/fuzz_file_read
+                     ${fuzz_binary_dir}/fuzz_alignment_read)
   add_test(NAME Common_Files_fuzz_record_decode
            COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_record_decode 30
                    ${CMAKE_CURRENT_LIST_DIR}/golden/decode ${CMAKE_CURRENT_LIST_DIR}/golden/refuse)
   set_tests_properties(Common_Files_fuzz_record_decode PROPERTIES LABELS fuzz TIMEOUT 180)
+  add_test(NAME Common_Files_fuzz_file_read
+           COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_file_read 30
+                   ${CMAKE_CURRENT_LIST_DIR}/golden/files/decode ${CMAKE_CURRENT_LIST_DIR}/golden/files/refuse)
+  set_tests_properties(Common_Files_fuzz_file_read PROPERTIES LABELS fuzz TIMEOUT 180)
+  add_test(NAME Common_Files_fuzz_alignment_read
+           COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_alignment_read 30
+                   ${CMAKE_CURRENT_LIST_DIR}/golden/align)
+  set_tests_properties(Common_Files_fuzz_alignment_read PROPERTIES LABELS fuzz TIMEOUT 180)
 else()
   message(STATUS "Fuzz targets skipped: clang++ with libFuzzer not found")
 endif()

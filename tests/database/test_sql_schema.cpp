@@ -119,10 +119,17 @@ TEST(SqlSchema, LocationTablesAreMadeFromTheNumber)
     EXPECT_EQ(clCreate.CreateTable_MeasureHour(4294967295u).toStdString(), "");
   }
   QStringList clExpected = FixedSchemaLines();
+  // Each with the index its reads need: one assignment over a time range.
   clExpected << QStringLiteral("table|Measurement_17_Table|%1").arg(QLatin1String(g_pszMeasurement17))
+             << QStringLiteral("index|Measurement_17_Index|CREATE INDEX Measurement_17_Index ON "
+                               "Measurement_17_Table(AssignRecordNr,MeasureTime,MeasureCounter)")
              << QStringLiteral("table|Measurement_17_Hour_Table|%1").arg(QLatin1String(g_pszMeasureHour17))
+             << QStringLiteral("index|Measurement_17_Hour_Index|CREATE INDEX Measurement_17_Hour_Index ON "
+                               "Measurement_17_Hour_Table(MeasureRecord,MeasureHour)")
              << QStringLiteral("table|Measurement_4294967295_Hour_Table|CREATE TABLE "
-                               "Measurement_4294967295_Hour_Table(MeasureHour INTEGER, MeasureRecord INTEGER)");
+                               "Measurement_4294967295_Hour_Table(MeasureHour INTEGER, MeasureRecord INTEGER)")
+             << QStringLiteral("index|Measurement_4294967295_Hour_Index|CREATE INDEX Measurement_4294967295_Hour_Index "
+                               "ON Measurement_4294967295_Hour_Table(MeasureRecord,MeasureHour)");
   EXPECT_EQ(SchemaOf(clstrFile), clExpected);
 }
 

@@ -1,0 +1,281 @@
+// The event builders: the values of each event type in the record's data
+// area and its summary text, and the time text all summaries begin with.
+#include "CCardevoEvent.h"
+#include "RecordTexts.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Packs values little-endian into the 32-byte event data area.
+class CEventData
+{
+public:
+  void I16(qint16 sValue) { Put(quint16(sValue), 2); }
+  void U16(quint16 usValue) { Put(usValue, 2); }
+  void I32(qint32 lValue) { Put(quint32(lValue), 4); }
+  void U32(quint32 ulValue) { Put(ulValue, 4); }
+  void U64(quint64 ullValue) { Put(ullValue, 8); }
+  void U8(quint8 ucValue) { Put(ucValue, 1); }
+
+  void Store(uint64_t (&aullData)[4]) const
+  {
+    for (unsigned uiWord = 0; uiWord < 4; ++uiWord)
+    {
+      uint64_t ullWord = 0;
+      for (unsigned k = 0; k < 8; ++k)
+        ullWord |= uint64_t(m_aucBytes[8 * uiWord + k]) << (8 * k);
+      aullData[uiWord] = ullWord;
+    }
+  }
+
+private:
+  void Put(quint64 ullValue, unsigned uiBytes)
+  {
+    Q_ASSERT(m_uiPos + uiBytes <= sizeof(m_aucBytes));
+    for (unsigned k = 0; k < uiBytes; ++k)
+      m_aucBytes[m_uiPos++] = quint8(ullValue >> (8 * k));
+  }
+
+  quint8 m_aucBytes[32] = {};
+  unsigned m_uiPos = 0;
+};
+
+constexpr double EVENT_DB_MIN = -167.0;
+constexpr double EVENT_DB_MAX = 87.0;
+
+// Mean of a linear sum in dB, whole and clamped; no value without values.
+qint16 AverageDb(float fSum, qint32 lCount)
+{
+  if (lCount <= 0)
+    return EVENT_VALUE_NONE;
+  const double dMean = double(fSum) / lCount / 0.001;
+  if (!(dMean > 0.0))
+    return qint16(EVENT_DB_MIN);
+  return qint16(std::lround(std::clamp(10.0 * std::log10(dMean), EVENT_DB_MIN, EVENT_DB_MAX)));
+}
+
+qint16 AverageTemperature(const StructEventValuesTemperature &stValues)
+{
+  if (stValues.lCount <= 0)
+    return EVENT_VALUE_NONE;
+  return qint16(std::clamp<qint32>(stValues.lSum / stValues.lCount, -32768, 32767));
+}
+
+qint16 Count16(qint32 lCount)
+{
+  return qint16(std::clamp<qint32>(lCount, -32768, 32767));
+}
+
+QString Number(qint64 llValue)
+{
+  return QString::number(llValue);
+}
+
+QString FrequencyText(quint64 ullFrequency)
+{
+  return Record_Text_Frequency(ullFrequency, true, false);
+}
+} // namespace
+
+QString CCardevoEvent::Raw_TimeText(qint64 tStart, qint64 tEnd)
+{
+  const QDateTime clStart = QDateTime::fromMSecsSinceEpoch(tStart, Qt::UTC);
+  const QDateTime clEnd = QDateTime::fromMSecsSinceEpoch(tEnd, Qt::UTC);
+  const QString clstrFull = tr("yyyy-MM-dd hh:mm:ss");
+  if (tStart == tEnd)
+    return tr("At %1").arg(clStart.toString(clstrFull));
+  if (clStart.date() == clEnd.date())
+    return tr("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(tr("hh:mm:ss")));
+  return tr("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(clstrFull));
+}
+
+// UTF-8, cut at a character boundary to fit with its terminating zero.
+void CCardevoEvent::Raw_StoreText(const QString &clstrText)
+{
+  QByteArray clText = clstrText.toUtf8();
+  constexpr qsizetype iMax = qsizetype(MONITOR_TEXT_VARIABLE) - 1;
+  if (clText.size() > iMax)
+  {
+    qsizetype iCut = iMax;
+    while (iCut > 0 && (quint8(clText.at(iCut)) & 0xC0) == 0x80)
+      --iCut;
+    clText.truncate(iCut);
+  }
+  char *pszText = m_stRecord.stEvent.szEventText;
+  std::memset(pszText, 0, MONITOR_TEXT_VARIABLE);
+  std::memcpy(pszText, clText.constData(), size_t(clText.size()));
+}
+
+void CCardevoEvent::Raw_TemperatureText(StructEventWatch &stWatch)
+{
+  Raw_EventToRecord(stWatch);
+  const StructEventValuesTemperature &stValues = stWatch.stCollected.stAggregate.stTemperature;
+  const qint16 sAverage = AverageTemperature(stValues);
+  CEventData clData;
+  clData.I16(stValues.sMin);
+  clData.I16(stValues.sMax);
+  clData.I16(sAverage);
+  clData.I16(Count16(stValues.lCount));
+  clData.I32(stValues.lDuration);
+  clData.Store(m_stRecord.stEvent.aullEventData);
+
+  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
+  QString clstrText = tr("Temperature: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  clstrText += tr(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  if (stValues.lCount < 2)
+    clstrText += tr(", level %1").arg(Number(stValues.sMin));
+  else
+    clstrText += tr(", Avg/Min/Max: %1/%2/%3").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+  clstrText += tr("\u00B0C");
+  Raw_StoreText(clstrText);
+  Raw_PushEvent(stWatch);
+}
+
+void CCardevoEvent::Raw_GpsLostText(StructEventWatch &stWatch)
+{
+  Raw_EventToRecord(stWatch);
+  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
+  QString clstrText = tr("GPS signal lost: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  if (stEvent.ulEventRepeat > 1)
+    clstrText += tr(", number %1").arg(Number(stEvent.ulEventRepeat));
+  Raw_StoreText(clstrText);
+  Raw_PushEvent(stWatch);
+}
+
+namespace
+{
+// Noise and power share their values and text; only the title differs.
+QString LevelText(const StructEventValuesLevel &stValues, qint16 sAverage)
+{
+  QString clstrText =
+      CCardevoEvent::tr(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  if (stValues.lCount < 2)
+    return clstrText + CCardevoEvent::tr(", level %1 dB").arg(Number(stValues.sMin));
+  return clstrText + CCardevoEvent::tr(", Avg/Min/Max: %1/%2/%3dB")
+                         .arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+}
+
+void LevelData(const StructEventValuesLevel &stValues, qint16 sAverage, uint64_t (&aullData)[4])
+{
+  CEventData clData;
+  clData.I16(stValues.sMin);
+  clData.I16(stValues.sMax);
+  clData.I16(sAverage);
+  clData.I16(Count16(stValues.lCount));
+  clData.I32(stValues.lDuration);
+  clData.Store(aullData);
+}
+} // namespace
+
+void CCardevoEvent::Raw_NoiseText(StructEventWatch &stWatch)
+{
+  Raw_EventToRecord(stWatch);
+  const StructEventValuesLevel &stValues = stWatch.stCollected.stAggregate.stLevel;
+  const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
+  LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
+  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
+  Raw_StoreText(tr("Background noise: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
+                LevelText(stValues, sAverage));
+  Raw_PushEvent(stWatch);
+}
+
+void CCardevoEvent::Raw_PowerText(StructEventWatch &stWatch)
+{
+  Raw_EventToRecord(stWatch);
+  const StructEventValuesLevel &stValues = stWatch.stCollected.stAggregate.stLevel;
+  const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
+  LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
+  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
+  Raw_StoreText(tr("Power level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
+                LevelText(stValues, sAverage));
+  Raw_PushEvent(stWatch);
+}
+
+void CCardevoEvent::Raw_SnrText(StructEventWatch &stWatch)
+{
+  Raw_EventToRecord(stWatch);
+  const StructEventValuesSnr &stValues = stWatch.stCollected.stAggregate.stSnr;
+  const qint16 sChannelAverage = AverageDb(stValues.fChannelSum, stValues.lCount);
+  const qint16 sLeftAverage = AverageDb(stValues.fLeftSum, stValues.lCount);
+  const qint16 sRightAverage = AverageDb(stValues.fRightSum, stValues.lCount);
+  CEventData clData;
+  clData.I16(stValues.sChannelMin);
+  clData.I16(stValues.sChannelMax);
+  clData.I16(stValues.sLeftMin);
+  clData.I16(stValues.sLeftMax);
+  clData.I16(stValues.sRightMin);
+  clData.I16(stValues.sRightMax);
+  clData.I16(sChannelAverage);
+  clData.I16(sLeftAverage);
+  clData.I16(sRightAverage);
+  clData.I16(Count16(stValues.lCount));
+  clData.I32(stValues.lDuration);
+  clData.U8(quint8(stValues.ulParts));
+  clData.Store(m_stRecord.stEvent.aullEventData);
+
+  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
+  QString clstrText = tr("SNR level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  clstrText += tr(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  const bool bSingle = stValues.lCount < 2;
+  if (stValues.ulParts & EVENT_SNR_CHANNEL)
+    clstrText += bSingle
+                     ? tr(",CH: level %1 dB").arg(Number(stValues.sChannelMin))
+                     : tr(",CH: Avg/Min/Max: %1/%2/%3dB")
+                           .arg(Number(sChannelAverage), Number(stValues.sChannelMin), Number(stValues.sChannelMax));
+  if (stValues.ulParts & EVENT_SNR_LEFT)
+    clstrText += bSingle ? tr(",LEFT: diff %1 dB").arg(Number(stValues.sLeftMin))
+                         : tr(",LEFT: diff Avg/Min/Max: %1/%2/%3dB")
+                               .arg(Number(sLeftAverage), Number(stValues.sLeftMin), Number(stValues.sLeftMax));
+  if (stValues.ulParts & EVENT_SNR_RIGHT)
+    clstrText += bSingle ? tr(",RIGHT: diff %1 dB").arg(Number(stValues.sRightMin))
+                         : tr(",RIGHT: diff Avg/Min/Max: %1/%2/%3dB")
+                               .arg(Number(sRightAverage), Number(stValues.sRightMin), Number(stValues.sRightMax));
+  Raw_StoreText(clstrText);
+  Raw_PushEvent(stWatch);
+}
+
+void CCardevoEvent::Raw_PeaksText(StructEventWatch &stWatch)
+{
+  Raw_EventToRecord(stWatch);
+  const StructEventValuesPeaks &stValues = stWatch.stCollected.stAggregate.stPeaks;
+  CEventData clData;
+  clData.U64(stValues.ullStrongFrequency);
+  clData.U64(stValues.ullWideFrequency);
+  clData.U32(stValues.ulStrongWidth);
+  clData.U32(stValues.ulWideWidth);
+  clData.I16(stValues.sStrongLevel);
+  clData.I16(stValues.sWideLevel);
+  clData.I16(stValues.sMostPeaks);
+  clData.U16(stValues.usScans);
+  clData.Store(m_stRecord.stEvent.aullEventData);
+
+  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
+  QString clstrText = tr("Peaks: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  if (stValues.usScans > 1)
+    clstrText += tr(", scans: %1x").arg(Number(stValues.usScans));
+  clstrText += tr(", max peaks per scan: %1").arg(Number(stValues.sMostPeaks));
+  const bool bSamePeak = stValues.ullStrongFrequency == stValues.ullWideFrequency &&
+                         stValues.ulStrongWidth == stValues.ulWideWidth && stValues.sStrongLevel == stValues.sWideLevel;
+  if (bSamePeak)
+  {
+    clstrText += stValues.sMostPeaks <= 1 ? tr(", peak: ") : tr(", most significant peak: ");
+    clstrText += tr("%1db center %2 bandwidth: %3")
+                     .arg(Number(stValues.sStrongLevel), FrequencyText(stValues.ullStrongFrequency),
+                          FrequencyText(stValues.ulStrongWidth));
+  }
+  else
+  {
+    clstrText += tr(", top RSSI peak: %1db center %2 bandwidth: %3")
+                     .arg(Number(stValues.sStrongLevel), FrequencyText(stValues.ullStrongFrequency),
+                          FrequencyText(stValues.ulStrongWidth));
+    clstrText += tr(", top bandwidth peak: %1db center %2 bandwidth: %3")
+                     .arg(Number(stValues.sWideLevel), FrequencyText(stValues.ullWideFrequency),
+                          FrequencyText(stValues.ulWideWidth));
+  }
+  Raw_StoreText(clstrText);
+  Raw_PushEvent(stWatch);
+}

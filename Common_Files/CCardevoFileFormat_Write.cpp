@@ -1,0 +1,550 @@
+// CCardevoFileFormat, write side: staging, flushing by record time and by
+// space, zstd block packing and the file device.
+#include "CCardevoFileFormat.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr int64_t TIMED_FLUSH_INTERVAL = 5000;      // ms, with open flag 1
+constexpr int64_t UNTIMED_FLUSH_INTERVAL = 3600000; // ms, without it
+} // namespace
+
+// ---- public write operations ------------------------------------------------
+
+QString CCardevoFileFormat::Open_Write(const QString &clstrName, const StructMonitorHeader *pstHeader, uint32_t ulFlags)
+{
+  Raw_Close(m_stWriteState, nullptr);
+  return Raw_Open_Write(clstrName, pstHeader, ulFlags, m_stWriteState);
+}
+
+uint8_t CCardevoFileFormat::Write_Object(const StructMonitorFileFormat &stRecord, QString *pclstrError)
+{
+  switch (stRecord.eKind)
+  {
+  case MonitorFileFormat_Header:
+    return Write_Header(stRecord.stHeader, pclstrError);
+  case MonitorFileFormat_RecordCfg:
+    return Write_RecordCfg(stRecord.stRecordCfg, pclstrError);
+  case MonitorFileFormat_EventCfg:
+    return Write_EventCfg(stRecord.stEventCfg, pclstrError);
+  case MonitorFileFormat_SdrInfo:
+    return Write_SdrInfo(stRecord.stSdrInfo, pclstrError);
+  case MonitorFileFormat_AssignRecord:
+    return Write_AssignRecord(stRecord.stAssignRecord, pclstrError);
+  case MonitorFileFormat_AssignEvent:
+    return Write_AssignEvent(stRecord.stAssignEvent, pclstrError);
+  case MonitorFileFormat_Measurement:
+    return Write_Measurement(stRecord.stMeasurement, pclstrError);
+  case MonitorFileFormat_Event:
+    return Write_Event(stRecord.stEvent, pclstrError);
+  case MonitorFileFormat_Event_Debug:
+    return Write_Event_Debug(stRecord.stEvent, pclstrError);
+  case MonitorFileFormat_Block:
+    return Write_Block(stRecord.stBlock, pclstrError);
+  case MonitorFileFormat_File:
+    return Write_File(stRecord.stFile, pclstrError);
+  case MonitorFileFormat_Cmd:
+    return Write_Cmd(stRecord.stCmd, pclstrError);
+  default:
+    SetText(pclstrError, m_clstrErrUnsupported);
+    return MONITOR_STREAM_UNSUPPORTED;
+  }
+}
+
+#define CARDEVO_WRITE_OPEN_SIDE(Raw)                                                                                   \
+  if (!m_stWriteState.bOpen)                                                                                           \
+  {                                                                                                                    \
+    SetText(pclstrError, m_clstrErrWriteNotOpen);                                                                      \
+    return MONITOR_STREAM_NOT_OPEN;                                                                                    \
+  }                                                                                                                    \
+  return Raw(stRecord, pclstrError, m_stWriteState)
+
+uint8_t CCardevoFileFormat::Write_Header(const StructMonitorHeader &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_Header);
+}
+uint8_t CCardevoFileFormat::Write_RecordCfg(const StructMonitorRecordCfg &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_RecordCfg);
+}
+uint8_t CCardevoFileFormat::Write_EventCfg(const StructMonitorEventCfg &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_EventCfg);
+}
+uint8_t CCardevoFileFormat::Write_SdrInfo(const StructMonitorSdrInfo &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_SdrInfo);
+}
+uint8_t CCardevoFileFormat::Write_AssignRecord(const StructMonitorAssignRecord &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_AssignRecord);
+}
+uint8_t CCardevoFileFormat::Write_AssignEvent(const StructMonitorAssignEvent &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_AssignEvent);
+}
+uint8_t CCardevoFileFormat::Write_Measurement(const StructMonitorMeasurement &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_Measurement);
+}
+uint8_t CCardevoFileFormat::Write_Event(const StructMonitorEvent &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_Event);
+}
+uint8_t CCardevoFileFormat::Write_Event_Debug(const StructMonitorEvent &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_Event_Debug);
+}
+uint8_t CCardevoFileFormat::Write_Block(const StructMonitorBlock &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_Block);
+}
+uint8_t CCardevoFileFormat::Write_File(const StructMonitorFile &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_File);
+}
+uint8_t CCardevoFileFormat::Write_Cmd(const StructMonitorCmd &stRecord, QString *pclstrError)
+{
+  CARDEVO_WRITE_OPEN_SIDE(Raw_Write_Cmd);
+}
+#undef CARDEVO_WRITE_OPEN_SIDE
+
+QString CCardevoFileFormat::Get_Write_Device_Name() const
+{
+  return m_stWriteState.bOpen && m_stWriteState.pclFile ? m_stWriteState.pclFile->fileName() : QString();
+}
+
+uint32_t CCardevoFileFormat::Get_Write_Flags() const
+{
+  return m_stWriteState.ulFlags;
+}
+
+uint32_t CCardevoFileFormat::Get_Write_Status() const
+{
+  return m_stWriteState.bOpen ? uint32_t(m_stWriteState.ullStatus) | 3u : 0u;
+}
+
+uint8_t CCardevoFileFormat::Close_Write(QString *pclstrError)
+{
+  return Raw_Close(m_stWriteState, pclstrError);
+}
+
+// ---- opening ------------------------------------------------------------------
+
+QString CCardevoFileFormat::Raw_Init_Write_State(int64_t tTime, uint32_t ulFlags, StructCardevoStreamState &stState)
+{
+  Raw_Free_State(stState);
+  if (!Raw_Allocate_State(stState))
+  {
+    Raw_Free_State(stState);
+    return m_clstrErrOutOfMemory;
+  }
+  stState.ulFlags = ulFlags;
+  stState.bTimedFlush = (ulFlags & CARDEVO_FLAG_TIMED_FLUSH) != 0;
+  stState.bCompress = (ulFlags & CARDEVO_FLAG_BLOCKS) != 0;
+  stState.iZstdLevel = CARDEVO_DEFAULT_ZSTD_LEVEL;
+  stState.llFlushInterval = stState.bTimedFlush ? TIMED_FLUSH_INTERVAL : UNTIMED_FLUSH_INTERVAL;
+  stState.llMaxCompressInterval = CARDEVO_MAX_COMPRESS_INTERVAL;
+  stState.tNextFlush = tTime + (stState.bCompress ? std::min(stState.llFlushInterval, stState.llMaxCompressInterval)
+                                                  : stState.llFlushInterval);
+  stState.bOpen = true;
+  return QString();
+}
+
+QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const StructMonitorHeader *pstHeader,
+                                           uint32_t ulFlags, StructCardevoStreamState &stState)
+{
+  // Nothing staged may reach the file on a failed open.
+  auto Fail = [&](const QString &clstrText)
+  {
+    stState.ulOutputFill = 0;
+    stState.ulBlockLength = 0;
+    Raw_Close(stState, nullptr);
+    return clstrText;
+  };
+  if (!pstHeader)
+    return Fail(m_clstrErrDataValue);
+  const QString clstrInit = Raw_Init_Write_State(pstHeader->tCreateTime, ulFlags, stState);
+  if (!clstrInit.isEmpty())
+    return Fail(clstrInit);
+
+  stState.pclFile = new (std::nothrow) QFile(clstrName);
+  if (!stState.pclFile)
+    return Fail(m_clstrErrOutOfMemory);
+  // Unbuffered: the output buffer is the only buffer, so a failed write shows
+  // at once and not at some later flush.
+  if (!stState.pclFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+  {
+    const QString clstrDevice = stState.pclFile->errorString().left(79);
+    const QString clstrText = clstrDevice.isEmpty() ? m_clstrErrOpenFailed : m_clstrErrOpenText.arg(clstrDevice);
+    return Fail(clstrText + QStringLiteral(" '%1'").arg(clstrName));
+  }
+
+  // Magic and header go out as one plain piece, also in block mode.
+  std::memcpy(stState.pucOutput, m_clMagicV2.constData(), CARDEVO_MAGIC_LENGTH);
+  const uint32_t ulLength = Record_Encode_Header(*pstHeader, stState.pucOutput + CARDEVO_MAGIC_LENGTH,
+                                                 stState.ulBufferSize - CARDEVO_MAGIC_LENGTH);
+  if (!Record_Result_IsOk(ulLength))
+    return Fail(m_clstrErrWriteDisk);
+  stState.ulOutputFill = CARDEVO_MAGIC_LENGTH + ulLength;
+
+  QString clstrFlush;
+  if (Raw_Flush(stState, &clstrFlush, true) != MONITOR_STREAM_OK)
+    return Fail(clstrFlush);
+  return QString();
+}
+
+// ---- flushing -------------------------------------------------------------------
+
+bool CCardevoFileFormat::Raw_Is_Flush_Due(StructCardevoStreamState &stState, int64_t tTime)
+{
+  return (stState.bTimedFlush || stState.bCompress) && tTime >= stState.tNextFlush;
+}
+
+void CCardevoFileFormat::Raw_Set_Next_Flush(StructCardevoStreamState &stState, int64_t tTime)
+{
+  if (stState.bTimedFlush && stState.bCompress)
+    stState.tNextFlush = tTime + std::min(stState.llFlushInterval, stState.llMaxCompressInterval);
+  else if (stState.bTimedFlush)
+    stState.tNextFlush = tTime + stState.llFlushInterval;
+  else if (stState.bCompress)
+    stState.tNextFlush = tTime + stState.llMaxCompressInterval;
+  else
+    stState.tNextFlush = tTime + TIMED_FLUSH_INTERVAL;
+}
+
+uint8_t CCardevoFileFormat::Raw_Flush_Test(StructCardevoStreamState &stState, QString *pclstrError, int64_t tRecordTime)
+{
+  if (!Raw_Is_Flush_Due(stState, tRecordTime))
+    return MONITOR_STREAM_OK;
+  Raw_Set_Next_Flush(stState, tRecordTime);
+  return Raw_Flush(stState, pclstrError, true);
+}
+
+uint8_t CCardevoFileFormat::Raw_Flush(StructCardevoStreamState &stState, QString *pclstrError, bool bForce)
+{
+  SetText(pclstrError, QString());
+  if (stState.ulBlockLength > 0)
+  {
+    const uint8_t ucResult = Raw_Pack_Block(stState, pclstrError);
+    if (ucResult != MONITOR_STREAM_OK)
+      return ucResult;
+  }
+  if (!bForce && stState.ulBufferSize - stState.ulOutputFill > CARDEVO_BLOCK_RESERVE)
+    return MONITOR_STREAM_OK;
+  // The next timed flush stays armed from record times only: re-arming it
+  // from the clock here would mix two time bases, and records stamped behind
+  // the clock would then never be flushed by time.
+  return Raw_Write_Device(stState, pclstrError);
+}
+
+uint8_t CCardevoFileFormat::Raw_Pack_Block(StructCardevoStreamState &stState, QString *pclstrError)
+{
+  const uint32_t ulStaged = stState.ulBlockLength;
+  if (ulStaged == 0)
+    return MONITOR_STREAM_OK;
+  // Room for the block frame, or at least for the staged frames as they are.
+  if (stState.ulBufferSize - stState.ulOutputFill < ulStaged + RECORD_FRAME_HEADER_SIZE + 1 && stState.ulOutputFill > 0)
+  {
+    const uint8_t ucResult = Raw_Write_Device(stState, pclstrError);
+    if (ucResult != MONITOR_STREAM_OK)
+      return ucResult;
+  }
+  const uint32_t ulFree = stState.ulBufferSize - stState.ulOutputFill;
+
+  if (stState.bCompress)
+  {
+    if (!m_pfnCompress)
+    {
+      SetText(pclstrError, m_clstrErrCompression);
+      return MONITOR_STREAM_NOT_SUPPORTED;
+    }
+    // The limit keeps a block's payload within what readers accept
+    // (CARDEVO_MAX_BLOCK_PAYLOAD with the full-size buffer).
+    static_assert(CARDEVO_BUFFER_SIZE - RECORD_FRAME_HEADER_SIZE == CARDEVO_MAX_BLOCK_PAYLOAD,
+                  "a block frame fills at most one buffer");
+    if (ulFree > RECORD_FRAME_HEADER_SIZE)
+    {
+      uint8_t *pucFrame = stState.pucOutput + stState.ulOutputFill;
+      uint32_t ulPacked = ulFree - RECORD_FRAME_HEADER_SIZE;
+      if (m_pfnCompress(m_pclCallbackUser, stState.pucBlock, ulStaged, pucFrame + RECORD_FRAME_HEADER_SIZE, &ulPacked,
+                        true, &stState) &&
+          ulPacked > 0 && ulPacked < ulStaged && ulPacked <= ulFree - RECORD_FRAME_HEADER_SIZE)
+      {
+        Record_Write_FrameHeader(RECORD_FRAME_TYPE_BLOCK, RECORD_FRAME_FLAG_ZSTD, pucFrame, ulPacked);
+        stState.ulOutputFill += ulPacked + RECORD_FRAME_HEADER_SIZE;
+        stState.ulBlockLength = 0;
+        return MONITOR_STREAM_OK;
+      }
+    }
+  }
+  // Not worth compressing (or compression off): the frames as they are.
+  if (ulFree < ulStaged)
+  {
+    // Only a device that kept bytes back (a link without peer) gets here.
+    SetText(pclstrError, m_clstrErrWriteDisk);
+    return MONITOR_STREAM_WRITE_FAILED;
+  }
+  std::memcpy(stState.pucOutput + stState.ulOutputFill, stState.pucBlock, ulStaged);
+  stState.ulOutputFill += ulStaged;
+  stState.ulBlockLength = 0;
+  return MONITOR_STREAM_OK;
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Device(StructCardevoStreamState &stState, QString *pclstrError)
+{
+  SetText(pclstrError, QString());
+  if (stState.ulOutputFill == 0)
+    return MONITOR_STREAM_OK;
+  QFile *pclFile = stState.pclFile;
+  if (!pclFile || !pclFile->isOpen())
+  {
+    SetText(pclstrError, m_clstrErrWriteDisk);
+    return MONITOR_STREAM_WRITE_FAILED;
+  }
+  // A short write is followed up until the device takes everything or
+  // refuses: a flush that returns 0 has put every byte on the device.
+  pclFile->unsetError();
+  uint32_t ulWritten = 0;
+  while (ulWritten < stState.ulOutputFill)
+  {
+    const qint64 llCount =
+        pclFile->write(reinterpret_cast<const char *>(stState.pucOutput) + ulWritten, stState.ulOutputFill - ulWritten);
+    if (llCount <= 0)
+      break;
+    ulWritten += uint32_t(llCount);
+  }
+  if (ulWritten > 0)
+  {
+    stState.ullByteCount += ulWritten;
+    std::memmove(stState.pucOutput, stState.pucOutput + ulWritten, stState.ulOutputFill - ulWritten);
+    stState.ulOutputFill -= ulWritten;
+  }
+  if (stState.ulOutputFill == 0 && pclFile->flush())
+    return MONITOR_STREAM_OK;
+
+  const QString clstrDevice = pclFile->error() != QFileDevice::NoError ? pclFile->errorString() : QString();
+  SetText(pclstrError, clstrDevice.isEmpty() ? m_clstrErrWriteDisk : m_clstrErrWriteText.arg(clstrDevice));
+  return MONITOR_STREAM_WRITE_FAILED;
+}
+
+uint8_t CCardevoFileFormat::Raw_Close(StructCardevoStreamState &stState, QString *pclstrError)
+{
+  SetText(pclstrError, QString());
+  uint8_t ucResult = MONITOR_STREAM_OK;
+  if (stState.bOpen)
+    ucResult = Raw_Flush(stState, pclstrError, true);
+  Raw_Free_State(stState);
+  return ucResult;
+}
+
+// ---- staging ----------------------------------------------------------------------
+
+template <typename Encode>
+uint8_t CCardevoFileFormat::Raw_Stage(StructCardevoStreamState &stState, QString *pclstrError, Encode pfnEncode)
+{
+  // Frames staged for a block before compression was switched off go first.
+  if (!stState.bCompress && stState.ulBlockLength > 0)
+  {
+    const uint8_t ucResult = Raw_Pack_Block(stState, pclstrError);
+    if (ucResult != MONITOR_STREAM_OK)
+      return ucResult;
+  }
+  for (bool bRetried = false;; bRetried = true)
+  {
+    if (stState.bCompress)
+    {
+      const uint32_t ulFree = stState.ulBufferSize - stState.ulBlockLength;
+      const uint32_t ulLength =
+          pfnEncode(stState.pucBlock + stState.ulBlockLength, ulFree > CARDEVO_BLOCK_RESERVE ? ulFree : 0);
+      if (Record_Result_IsOk(ulLength))
+      {
+        stState.ulBlockLength += ulLength;
+        SetText(pclstrError, QString());
+        return MONITOR_STREAM_OK;
+      }
+    }
+    else
+    {
+      const uint32_t ulLength =
+          pfnEncode(stState.pucOutput + stState.ulOutputFill, stState.ulBufferSize - stState.ulOutputFill);
+      if (Record_Result_IsOk(ulLength))
+      {
+        stState.ulOutputFill += ulLength;
+        SetText(pclstrError, QString());
+        return MONITOR_STREAM_OK;
+      }
+    }
+    if (bRetried || (stState.ulBlockLength == 0 && stState.ulOutputFill == 0))
+    {
+      SetText(pclstrError, m_clstrErrDataValue);
+      return MONITOR_STREAM_UNSUPPORTED;
+    }
+    const uint8_t ucResult = Raw_Flush(stState, pclstrError, true);
+    if (ucResult != MONITOR_STREAM_OK)
+      return ucResult;
+  }
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Header(const StructMonitorHeader &stRecord, QString *pclstrError,
+                                             StructCardevoStreamState &stState)
+{
+  uint8_t ucResult = Raw_Flush(stState, pclstrError, true);
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  ucResult = Raw_Stage(stState, pclstrError,
+                       [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                       { return Record_Encode_Header(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult == MONITOR_STREAM_UNSUPPORTED)
+  {
+    SetText(pclstrError, m_clstrErrFormat);
+    return MONITOR_STREAM_BAD_HEADER;
+  }
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush(stState, pclstrError, true);
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_RecordCfg(const StructMonitorRecordCfg &stRecord, QString *pclstrError,
+                                                StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity) -> uint32_t
+                   {
+                     switch (stRecord.RecordCfgType)
+                     {
+                     case RecordCfgType_Stop:
+                       return Record_Encode_RecordCfg9(stRecord, pucBuffer, ulCapacity);
+                     case RecordCfgType_Spectrum:
+                     case RecordCfgType_Scan:
+                     case RecordCfgType_SpectrumCentre:
+                     case RecordCfgType_ScanCentre:
+                       return Record_Encode_RecordCfg10(stRecord, pucBuffer, ulCapacity);
+                     case RecordCfgType_Carrier:
+                     case RecordCfgType_Tetra:
+                     case RecordCfgType_Dmr:
+                       return Record_Encode_RecordCfg11(stRecord, pucBuffer, ulCapacity);
+                     default:
+                       return RECORD_RESULT_NEED_MORE;
+                     }
+                   });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_EventCfg(const StructMonitorEventCfg &stRecord, QString *pclstrError,
+                                               StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_EventCfg(stRecord, pucBuffer, ulCapacity); });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_SdrInfo(const StructMonitorSdrInfo &stRecord, QString *pclstrError,
+                                              StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_SdrInfo44(stRecord, pucBuffer, ulCapacity); });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_AssignRecord(const StructMonitorAssignRecord &stRecord, QString *pclstrError,
+                                                   StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_AssignRecord24(stRecord, pucBuffer, ulCapacity); });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_AssignEvent(const StructMonitorAssignEvent &stRecord, QString *pclstrError,
+                                                  StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_AssignEvent25(stRecord, pucBuffer, ulCapacity); });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Measurement(const StructMonitorMeasurement &stRecord, QString *pclstrError,
+                                                  StructCardevoStreamState &stState)
+{
+  using Encoder = uint32_t (*)(const StructMonitorMeasurement &, uint8_t *, uint32_t);
+  Encoder pfnEncode = nullptr;
+  switch (stRecord.ucSubKind)
+  {
+  case MeasurementSubKind_SpectrumAvg:
+  case MeasurementSubKind_SpectrumMin:
+  case MeasurementSubKind_SpectrumMax:
+  case MeasurementSubKind_SpectrumHdr:
+    pfnEncode = m_bOldMeasurementFrames ? &Record_Encode_Measurement26 : &Record_Encode_Measurement41;
+    break;
+  case MeasurementSubKind_SpectrumFind:
+    pfnEncode = m_bOldMeasurementFrames ? &Record_Encode_Measurement27 : &Record_Encode_Measurement42;
+    break;
+  case MeasurementSubKind_Carrier:
+    pfnEncode = m_bOldMeasurementFrames ? &Record_Encode_Measurement28 : &Record_Encode_Measurement43;
+    break;
+  case MeasurementSubKind_Tetra:
+    pfnEncode = &Record_Encode_Measurement29;
+    break;
+  case MeasurementSubKind_Dmr:
+    pfnEncode = &Record_Encode_Measurement30;
+    break;
+  default:
+    SetText(pclstrError, m_clstrErrUnsupported);
+    return MONITOR_STREAM_UNSUPPORTED;
+  }
+  const uint8_t ucResult =
+      Raw_Stage(stState, pclstrError,
+                [&](uint8_t *pucBuffer, uint32_t ulCapacity) { return pfnEncode(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush_Test(stState, pclstrError, stRecord.tMeasureTime);
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Event(const StructMonitorEvent &stRecord, QString *pclstrError,
+                                            StructCardevoStreamState &stState)
+{
+  const uint8_t ucResult = Raw_Stage(stState, pclstrError,
+                                     [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                                     { return Record_Encode_EventData31(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush_Test(stState, pclstrError, stRecord.tEventEnd);
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Event_Debug(const StructMonitorEvent &stRecord, QString *pclstrError,
+                                                  StructCardevoStreamState &stState)
+{
+  const uint8_t ucResult = Raw_Stage(stState, pclstrError,
+                                     [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                                     { return Record_Encode_EventDebug32(stRecord, pucBuffer, ulCapacity); });
+  if (ucResult != MONITOR_STREAM_OK)
+    return ucResult;
+  return Raw_Flush_Test(stState, pclstrError, stRecord.tEventEnd);
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Block(const StructMonitorBlock &stRecord, QString *pclstrError,
+                                            StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_Block38(stRecord, pucBuffer, ulCapacity); });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_File(const StructMonitorFile &stRecord, QString *pclstrError,
+                                           StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_File39(stRecord, pucBuffer, ulCapacity); });
+}
+
+uint8_t CCardevoFileFormat::Raw_Write_Cmd(const StructMonitorCmd &stRecord, QString *pclstrError,
+                                          StructCardevoStreamState &stState)
+{
+  return Raw_Stage(stState, pclstrError,
+                   [&](uint8_t *pucBuffer, uint32_t ulCapacity)
+                   { return Record_Encode_Cmd40(stRecord, pucBuffer, ulCapacity); });
+}

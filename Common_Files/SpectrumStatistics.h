@@ -1,0 +1,55 @@
+// Statistics over one spectrum held as an array of levels (noise level,
+// carrier search, band level), and the conversion of a 64-bit count of
+// seconds into a UTC date-time.
+#pragma once
+
+#include <QDateTime>
+#include <QtGlobal>
+
+// One found carrier.
+struct StructCarrier
+{
+  quint64 ullCenter; // Hz
+  float fPeak;       // dB, highest level of the run
+  quint32 ulWidth;   // Hz
+  float fPower;      // dB, power summed over the run's bins
+};
+
+// Input and output of the carrier search.
+struct StructCarrierList
+{
+  float fThreshold;         // dB above the noise level
+  quint32 ulMinWidth;       // Hz; a carrier must be wider
+  StructCarrier *pCarriers; // caller-owned, ulCapacity entries
+  quint32 ulFound;
+  quint32 ulCapacity;
+};
+
+// The first fields of every band record an analysis hands in.
+struct StructFrequencyBand
+{
+  quint64 ullCenter; // Hz
+  quint32 ulWidth;   // Hz
+};
+
+// One spectrum: ulCount levels in dB, bin i at first frequency + i * bin width.
+struct StructFloatArray
+{
+  const float *pfValues;
+  quint32 ulCount;
+  quint32 ulBinWidth; // Hz
+
+  // Mean of the levels within 10 dB of the lowest one; MONITOR_LEVEL_MISSING
+  // for an empty spectrum.
+  float NoiseLevel() const;
+  // Runs of bins above noise + threshold that are wider than the minimum
+  // width, in frequency order, until the list is full.
+  void FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel, StructCarrierList &stList) const;
+  // Mean level of the bins inside the band (cut to the spectrum);
+  // MONITOR_LEVEL_MISSING when no bin lies inside.
+  float BandLevel(quint64 ullFirstFrequency, const StructFrequencyBand &stBand) const;
+};
+
+// Seconds since 1970-01-01 UTC as a UTC date-time; invalid for negative counts
+// and beyond the end of the year 3000.
+QDateTime Time64ToUtcDateTime(qint64 llSeconds);

@@ -1,0 +1,420 @@
+// Jobs, planning, sample consumption, spectra and results of the data path.
+#include "SdrDataPath.h"
+
+#include "DspExports.h"
+#include "MeasSpectrum.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+const char *const kSdrTextUnsupportedJob = "thinkRF: Unsupported job type";
+const char *const kSdrTextSdrLost = "thinkRF: SDR lost";
+
+namespace
+{
+constexpr float kCalibrationDb = 44.4f;
+constexpr int32_t kRecordTypeSpectrum = 2;
+
+int64_t RoundMs(uint64_t ullSamples, uint64_t ullRate)
+{
+  return ullRate ? int64_t(std::llround(double(ullSamples) * 1000.0 / double(ullRate))) : 0;
+}
+} // namespace
+
+CSdrDataPath::CSdrDataPath()
+    : m_fnNow([] { return int64_t(QDateTime::currentMSecsSinceEpoch()); }),
+      m_pSlots(new (std::nothrow) StructSlot[kSlots]), m_pfSpectrum(new (std::nothrow) float[kMaxValues]),
+      m_pfValues(new (std::nothrow) float[3 * kMaxValues])
+{
+  std::memset(&m_sJob, 0, sizeof(m_sJob));
+  std::memset(&m_sPlan, 0, sizeof(m_sPlan));
+  std::memset(&m_sStep, 0, sizeof(m_sStep));
+  std::memset(&m_sEvent, 0, sizeof(m_sEvent));
+  std::memset(&m_sResult, 0, sizeof(m_sResult));
+  if (m_pSlots && m_pfSpectrum && m_pfValues)
+    m_pfSamples = new (std::nothrow) float[2 * size_t(kBufferSamples)];
+  Raw_Empty_Ring();
+}
+
+CSdrDataPath::~CSdrDataPath()
+{
+  DeleteSpectrum(m_pSpectrum);
+  delete[] m_pfSamples;
+}
+
+void CSdrDataPath::Set_Current_Job(const StructSdrJob &sJob)
+{
+  m_sJob = sJob;
+}
+
+void CSdrDataPath::End_Current_Job()
+{
+  std::memset(&m_sJob, 0, sizeof(m_sJob));
+  Raw_Clear_Grids();
+}
+
+void CSdrDataPath::Send_Event(const StructSdrJob &sJob, int32_t iCode, const char *pszText)
+{
+  if (!sJob.sCfg.pfnEvent)
+    return;
+  m_sEvent.iKind = ZYN_RECORD_EVENT_KIND;
+  m_sEvent.iHandle = sJob.iHandle;
+  m_sEvent.iCode = iCode;
+  m_sEvent.pszMessage = pszText;
+  sJob.sCfg.pfnEvent(sJob.sCfg.pUserData, sJob.sCfg.uiJobSeq, &m_sEvent);
+}
+
+void CSdrDataPath::Raw_Clear_Grids()
+{
+  m_clGridMin.Clear();
+  m_clGridMax.Clear();
+  m_clGridAvg.Clear();
+}
+
+const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice, const StructSdrIdentity &sIdentity)
+{
+  std::memset(&m_sResult, 0, sizeof(m_sResult));
+  std::memset(&m_sStep, 0, sizeof(m_sStep));
+  m_tJobStart = m_tMeasureStart = m_tMeasureEnd = m_tLatestEnd = 0;
+  const StructZynRecordCfg &sCfg = m_sJob.sCfg;
+  if (!Is_Allocated())
+    return kSdrTextOutOfMemory;
+  if (const char *pszFailure = CSdrPlanning::Plan_Measurement(sCfg, sDevice, sIdentity, m_sPlan))
+    return pszFailure;
+  const StructSdrPlan &sPlan = m_sPlan;
+
+  const uint32_t uiT = sPlan.usPoints;
+  if (sPlan.llGridStart < 0 || uiT == 0 || uiT > CCardevoHelper::kMaxBins)
+    return kSdrTextOutOfMemory;
+  const uint64_t ullStart = uint64_t(sPlan.llGridStart);
+  const uint64_t ullStop = ullStart + sPlan.ullGridWidth;
+  if (!m_clGridMin.SetGrid(ullStart, ullStop, uiT, GridMode_Minimum) ||
+      !m_clGridMax.SetGrid(ullStart, ullStop, uiT, GridMode_Maximum) ||
+      !m_clGridAvg.SetGrid(ullStart, ullStop, uiT, GridMode_Average))
+    return kSdrTextOutOfMemory;
+
+  const uint32_t uiQ = sPlan.uiBlockSamples, uiN = sPlan.uiFftSize;
+  if (!m_pSpectrum)
+    m_pSpectrum = NewSpectrum(uiQ, uiN, uiQ / uiN, false);
+  else
+    m_pSpectrum->Configure(uiQ, uiN, uiQ / uiN, false);
+  if (!m_pSpectrum)
+    return kSdrTextOutOfMemory;
+
+  if (sPlan.iJoinType < SdrJoin_Minimum || sPlan.iJoinType > SdrJoin_AverageRaw)
+    return kSdrTextJoinType;
+  StructZynRecordResult &sResult = m_sResult;
+  sResult.iVersion = ZYN_RECORD_RESULT_VERSION;
+  sResult.iHandle = m_sJob.iHandle;
+  sResult.iReceiver = sCfg.iReceiver;
+  sResult.iStream = sCfg.iStream;
+  sResult.ucValid = 1;
+  sResult.ullStartHz = uint64_t(sCfg.llCentreHz - int64_t(sCfg.ullSpanHz / 2));
+  sResult.ullStopHz = sResult.ullStartHz + sCfg.ullSpanHz;
+  sResult.ucGainSet = sCfg.ucGainSet;
+  sResult.sGain = sCfg.sGain;
+  sResult.ucAttenuatorSet = sCfg.ucAttenuatorSet;
+  sResult.sAttenuator = sCfg.sAttenuator;
+  sResult.sTemperature = ZYN_TEMPERATURE_NONE;
+  sResult.aiExtra[0] = sResult.aiExtra[1] = ZYN_EXTRA_NONE;
+  sResult.uiPoints = uiT;
+  sResult.ucBlockCount = sPlan.iJoinType == SdrJoin_All ? 3 : 1;
+  sResult.uiMeasureTimeMs = sCfg.uiMeasureTimeMs;
+  sResult.uiPlannedMs = sPlan.uiTotalMs;
+  for (uint32_t i = 0; i < sResult.ucBlockCount; ++i)
+  {
+    StructZynValueBlock &sBlock = sResult.aBlock[i];
+    sBlock.iKind = sPlan.iJoinType == SdrJoin_All ? int32_t(i) : sPlan.iJoinType;
+    sBlock.uiCount = uiT;
+    sBlock.uiCapacity = uiT;
+    sBlock.pfValues = m_pfValues.get() + i * kMaxValues;
+  }
+  sResult.fExtraLevel = FLT_MIN;
+  sResult.fLevelOffsetDb = sCfg.fLevelOffset / 100.0f;
+  sResult.fResolutionHz = sPlan.fResolutionHz;
+  sResult.usResolution = sCfg.usResolution;
+
+  m_ullStepIndex = sPlan.ullSteps - 1; // the first planned step is step 0
+  m_uiStepConsumed = 0;
+  m_ullSampleCounter = 0;
+  QMutexLocker clLock(&m_mtxSamples);
+  m_uiNotify = 0;
+  return nullptr;
+}
+
+const char *CSdrDataPath::Plan_Next_Step(const StructZynSdrDevice &sDevice, const StructSdrIdentity &sIdentity,
+                                         StructSdrStep &sStep)
+{
+  const uint64_t ullSteps = m_sPlan.ullSteps ? m_sPlan.ullSteps : 1;
+  m_ullStepIndex = (m_ullStepIndex + 1) % ullSteps;
+  if (const char *pszFailure = CSdrPlanning::Plan_Step(m_sPlan, m_sJob.sCfg, sDevice, sIdentity, m_ullStepIndex, sStep))
+    return pszFailure;
+  m_sStep = sStep;
+  m_uiStepConsumed = 0;
+  return nullptr;
+}
+
+EnumDataStatus CSdrDataPath::Event_Data()
+{
+  if (!Has_Job())
+    return Data_Waiting;
+  uint32_t uiTaken = 0;
+  int iResult = 3;
+  if (m_sJob.sCfg.iRecordType == kRecordTypeSpectrum)
+    iResult = Raw_Consume_Samples(m_uiReadSlot, uiTaken);
+  m_uiStepConsumed += uiTaken;
+  if (iResult == 3)
+  {
+    Send_Event(m_sJob, ZynDriver_RecordFailed, kSdrTextUnsupportedJob);
+    End_Current_Job();
+    return Data_JobEnded;
+  }
+  if (iResult == 2)
+    return Data_Waiting;
+  if (m_sStep.ullIndex + 1 >= m_sPlan.ullSteps)
+  {
+    bool bOver = false;
+    Raw_Deliver_Result(bOver);
+    if (bOver)
+    {
+      End_Current_Job();
+      return Data_JobEnded;
+    }
+  }
+  return Data_StepDone;
+}
+
+int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
+{
+  if (!m_pSpectrum || !m_pfSamples)
+    return 3;
+  const uint32_t uiQ = m_sPlan.uiBlockSamples;
+  const uint64_t ullD = m_sPlan.ullSampleRate;
+  for (;;)
+  {
+    const uint64_t ullDone = uint64_t(m_uiStepConsumed) + uiTaken;
+    const uint32_t uiNeed = ullDone >= uiQ ? 0 : uint32_t(uiQ - ullDone);
+    float *pfChunk = nullptr;
+    uint32_t uiCount = 0;
+    bool bSecondRound = false;
+    int64_t tFirstSample = 0;
+    {
+      QMutexLocker clLock(&m_mtxSamples);
+      const uint32_t uiCurrentId = m_uiStreamStartId;
+      // The next slot with samples of this stream; stop where the newest ends.
+      uint32_t uiSlot = uiReadSlot % kSlots, uiPrevious = uiSlot;
+      bool bFound = false;
+      for (uint32_t i = 0; i < kSlots; ++i)
+      {
+        StructSlot &sSlot = m_pSlots[uiSlot];
+        if (i > 0 && (sSlot.uiCount == 0 || sSlot.ullAbsFirst < m_pSlots[uiPrevious].ullAbsFirst))
+        {
+          uiReadSlot = uiPrevious;
+          return 2;
+        }
+        if (sSlot.uiStreamId == uiCurrentId && sSlot.uiConsumed < sSlot.uiCount)
+        {
+          bFound = true;
+          break;
+        }
+        sSlot.uiConsumed = sSlot.uiCount;
+        uiPrevious = uiSlot;
+        uiSlot = (uiSlot + 1) % kSlots;
+      }
+      if (!bFound)
+        return 2;
+
+      // A run of slots that lie back to back in the buffer.
+      const StructSlot &sFirst = m_pSlots[uiSlot];
+      pfChunk = m_pfSamples + 2 * size_t(sFirst.uiFirst + sFirst.uiConsumed);
+      tFirstSample = sFirst.tPacket + RoundMs(sFirst.uiConsumed, ullD);
+      const uint32_t uiStartSlot = uiSlot;
+      for (;;)
+      {
+        StructSlot &sSlot = m_pSlots[uiSlot];
+        const uint32_t uiTake = std::min(sSlot.uiCount - sSlot.uiConsumed, uiNeed - uiCount);
+        sSlot.uiConsumed += uiTake;
+        uiCount += uiTake;
+        uiReadSlot = uiSlot;
+        if (uiCount >= uiNeed)
+          break;
+        const uint32_t uiNext = (uiSlot + 1) % kSlots;
+        const StructSlot &sNext = m_pSlots[uiNext];
+        if (uiNext == uiStartSlot || sNext.uiCount == 0 || sNext.uiConsumed >= sNext.uiCount ||
+            sNext.uiStreamId != uiCurrentId || sNext.ullAbsFirst < sSlot.ullAbsFirst)
+          break;
+        if (sNext.uiFirst != sSlot.uiFirst + sSlot.uiCount)
+        {
+          bSecondRound = sNext.uiFirst < sSlot.uiFirst; // the buffer wrapped: continue there
+          break;
+        }
+        uiSlot = uiNext;
+      }
+    }
+    if (uiCount == 0)
+      return 2;
+    uiTaken += uiCount;
+
+    if (m_tJobStart == 0)
+      m_tJobStart = tFirstSample;
+    if (m_tMeasureStart == 0)
+    {
+      m_tMeasureStart = tFirstSample;
+      m_ullSampleCounter = 0;
+    }
+    m_ullSampleCounter += uiCount;
+
+    Raw_Correct(pfChunk, uiCount);
+    const int32_t iSpectrum = m_pSpectrum->Compute(pfChunk, uiCount, ullD, m_pfSpectrum.get(), kMaxValues, nullptr, 0);
+    if (iSpectrum == Spectrum_Complete)
+    {
+      Raw_Accumulate();
+      m_tMeasureEnd = m_tMeasureStart + RoundMs(m_ullSampleCounter, ullD);
+      m_tLatestEnd = m_tMeasureEnd;
+      return 1;
+    }
+    if (uint64_t(m_uiStepConsumed) + uiTaken >= uiQ)
+      return 3; // a whole block without a spectrum
+    if (!bSecondRound)
+      return 2;
+  }
+}
+
+void CSdrDataPath::Raw_Correct(float *pfIq, uint32_t uiCount)
+{
+  // DC offset and I/Q gain imbalance, estimated from the chunk itself; the
+  // gain from the smoothed peak-to-peak ranges of both halves. Eight lanes
+  // (even ones I, odd ones Q) let the compiler use vector instructions; the
+  // sums go to double every few thousand samples to keep their precision.
+  constexpr uint32_t kLanes = 8;
+  float afMin[kLanes], afMax[kLanes], afSum[kLanes];
+  double adSum[2] = {0.0, 0.0};
+  for (uint32_t l = 0; l < kLanes; ++l)
+  {
+    afMin[l] = afMax[l] = pfIq[l & 1];
+    afSum[l] = 0.0f;
+  }
+  const uint32_t uiValues = 2 * uiCount;
+  uint32_t k = 0;
+  while (k + kLanes <= uiValues)
+  {
+    const uint32_t uiEnd = std::min(uiValues - (uiValues - k) % kLanes, k + 4096 * kLanes);
+    for (; k < uiEnd; k += kLanes)
+      for (uint32_t l = 0; l < kLanes; ++l)
+      {
+        const float fValue = pfIq[k + l];
+        afMin[l] = fValue < afMin[l] ? fValue : afMin[l];
+        afMax[l] = fValue > afMax[l] ? fValue : afMax[l];
+        afSum[l] += fValue;
+      }
+    for (uint32_t l = 0; l < kLanes; ++l)
+    {
+      adSum[l & 1] += afSum[l];
+      afSum[l] = 0.0f;
+    }
+  }
+  for (; k < uiValues; ++k)
+  {
+    const uint32_t l = k & 1;
+    afMin[l] = std::min(afMin[l], pfIq[k]);
+    afMax[l] = std::max(afMax[l], pfIq[k]);
+    adSum[l] += pfIq[k];
+  }
+  float fMinI = afMin[0], fMaxI = afMax[0], fMinQ = afMin[1], fMaxQ = afMax[1];
+  for (uint32_t l = 2; l < kLanes; l += 2)
+  {
+    fMinI = std::min(fMinI, afMin[l]);
+    fMaxI = std::max(fMaxI, afMax[l]);
+    fMinQ = std::min(fMinQ, afMin[l + 1]);
+    fMaxQ = std::max(fMaxQ, afMax[l + 1]);
+  }
+  m_fRangeAvgI = (7.0f * m_fRangeAvgI + (fMaxI - fMinI)) * 0.125f;
+  m_fRangeAvgQ = (7.0f * m_fRangeAvgQ + (fMaxQ - fMinQ)) * 0.125f;
+  const float fGain = m_fRangeAvgQ != 0.0f ? m_fRangeAvgI / m_fRangeAvgQ : 1.0f;
+  const float fMeanI = float(adSum[0] / uiCount), fMeanQ = float(adSum[1] / uiCount);
+  // I = I - mean I, Q = (Q - mean Q) x gain, again in eight lanes.
+  float afOffset[kLanes], afScale[kLanes];
+  for (uint32_t l = 0; l < kLanes; ++l)
+  {
+    afOffset[l] = (l & 1) ? fMeanQ : fMeanI;
+    afScale[l] = (l & 1) ? fGain : 1.0f;
+  }
+  k = 0;
+  for (; k + kLanes <= uiValues; k += kLanes)
+    for (uint32_t l = 0; l < kLanes; ++l)
+      pfIq[k + l] = (pfIq[k + l] - afOffset[l]) * afScale[l];
+  for (; k < uiValues; ++k)
+    pfIq[k] = (pfIq[k] - afOffset[k & 1]) * afScale[k & 1];
+}
+
+void CSdrDataPath::Raw_Accumulate()
+{
+  const StructSdrPlan &sPlan = m_sPlan;
+  const uint32_t uiFirst = sPlan.uiEdgeBins;
+  const uint32_t uiCount = std::min(sPlan.uiStepBins, sPlan.uiFftSize - std::min(uiFirst, sPlan.uiFftSize));
+  float *pfValues = m_pfSpectrum.get() + uiFirst;
+  if (sPlan.iJoinType != SdrJoin_AverageRaw)
+  {
+    // dBm from the receiver's reference level and the job's level offset.
+    const float fCalibration = m_fReferenceLevel - kCalibrationDb + m_sJob.sCfg.fLevelOffset / 100.0f;
+    for (uint32_t i = 0; i < uiCount; ++i)
+      pfValues[i] += fCalibration;
+  }
+  if (m_sStep.llStart < 0)
+    return;
+  const uint64_t ullStart = uint64_t(m_sStep.llStart), ullStop = uint64_t(m_sStep.llStop);
+  switch (sPlan.iJoinType)
+  {
+  case SdrJoin_Minimum:
+    m_clGridMin.AddSpectrum(ullStart, ullStop, uiCount, pfValues);
+    break;
+  case SdrJoin_Maximum:
+    m_clGridMax.AddSpectrum(ullStart, ullStop, uiCount, pfValues);
+    break;
+  case SdrJoin_All:
+    m_clGridMin.AddSpectrum(ullStart, ullStop, uiCount, pfValues);
+    m_clGridMax.AddSpectrum(ullStart, ullStop, uiCount, pfValues);
+    m_clGridAvg.AddSpectrum(ullStart, ullStop, uiCount, pfValues);
+    break;
+  default: // average, HDR (delivered from the average grid) and uncalibrated average
+    m_clGridAvg.AddSpectrum(ullStart, ullStop, uiCount, pfValues);
+    break;
+  }
+}
+
+void CSdrDataPath::Raw_Deliver_Result(bool &bOver)
+{
+  const StructZynRecordCfg &sCfg = m_sJob.sCfg;
+  const int64_t llElapsed = m_tMeasureEnd - m_tMeasureStart;
+  bOver = sCfg.ullDurationMs != 0 && int64_t(sCfg.ullDurationMs) <= llElapsed / 8 + (m_tLatestEnd - m_tJobStart);
+  StructZynRecordResult &sResult = m_sResult;
+  sResult.tStart = m_tMeasureStart;
+  sResult.uiDurationMs = uint32_t(std::max<int64_t>(0, llElapsed));
+  sResult.ucLast = bOver ? 1 : 0;
+  sResult.iHandle = m_sJob.iHandle;
+  if (sCfg.pfnResult)
+  {
+    if (m_sPlan.iJoinType == SdrJoin_All)
+    {
+      m_clGridMin.GetValues(sResult.aBlock[0].pfValues);
+      m_clGridMax.GetValues(sResult.aBlock[1].pfValues);
+      m_clGridAvg.GetValues(sResult.aBlock[2].pfValues);
+    }
+    else if (m_sPlan.iJoinType == SdrJoin_Minimum)
+      m_clGridMin.GetValues(sResult.aBlock[0].pfValues);
+    else if (m_sPlan.iJoinType == SdrJoin_Maximum)
+      m_clGridMax.GetValues(sResult.aBlock[0].pfValues);
+    else
+      m_clGridAvg.GetValues(sResult.aBlock[0].pfValues);
+    for (uint32_t i = 0; i < sResult.ucBlockCount; ++i)
+      sResult.aBlock[i].uiCount = m_sPlan.usPoints;
+    sCfg.pfnResult(sCfg.pUserData, sCfg.uiJobSeq, &sResult);
+  }
+  m_tMeasureStart = m_tMeasureEnd = 0;
+  Raw_Clear_Grids();
+}

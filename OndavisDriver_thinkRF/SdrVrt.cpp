@@ -1,0 +1,271 @@
+// VITA-49 packets of the data channel: context fields and the packet ring.
+#include "SdrDataPath.h"
+
+#include <QMutexLocker>
+#include <QtEndian>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kTypeIfData = 1;
+constexpr uint32_t kTypeContext = 4;
+constexpr uint32_t kTypeExtContext = 5;
+constexpr uint32_t kTrailerFlag = 1u << 26;
+constexpr uint32_t kContextHeaderBytes = 24; // header, stream id, time stamps, indicator
+constexpr uint32_t kIfHeaderBytes = 20;      // header, stream id, time stamps
+
+uint32_t Be32(const uint8_t *p)
+{
+  return qFromBigEndian<quint32>(p);
+}
+
+// Walks the indicated fields of a context packet; every field must fit.
+class CContextFields
+{
+public:
+  CContextFields(const uint8_t *pPacket, uint32_t ulLength)
+      : m_pNext(pPacket + kContextHeaderBytes), m_ulWords((ulLength - kContextHeaderBytes) / 4)
+  {
+  }
+  bool Skip(uint32_t ulWords)
+  {
+    if (m_ulWords < ulWords)
+      return false;
+    m_pNext += 4 * ulWords;
+    m_ulWords -= ulWords;
+    return true;
+  }
+  bool Read(uint32_t &ulWord)
+  {
+    if (m_ulWords < 1)
+      return false;
+    ulWord = Be32(m_pNext);
+    return Skip(1);
+  }
+  bool Remains() const { return m_ulWords >= 1; }
+
+private:
+  const uint8_t *m_pNext;
+  uint32_t m_ulWords;
+};
+
+bool IsIgnoredDataStream(uint32_t ulStreamId)
+{
+  return ulStreamId == 0x90000005 || ulStreamId == 0x90000006 || (ulStreamId >= 0x90000009 && ulStreamId <= 0x9000000E);
+}
+} // namespace
+
+EnumVrtResult CSdrDataPath::Parse_Vrt(const char *pPacket, uint32_t ulLength, uint32_t ulStreamId, bool *pbDataReady)
+{
+  if (pbDataReady)
+    *pbDataReady = false;
+  if (!pPacket || ulLength < 4)
+    return Vrt_Ignored;
+  const uint8_t *p = reinterpret_cast<const uint8_t *>(pPacket);
+  const uint32_t ulType = Be32(p) >> 28;
+  switch (ulStreamId)
+  {
+  case kStreamIdReceiver:
+  case kStreamIdDigitizer:
+    return ulType == kTypeContext ? Raw_Parse_Context(p, ulLength, ulStreamId) : Vrt_Reconnect;
+  case kStreamIdExtension:
+    return ulType == kTypeExtContext ? Raw_Parse_Context(p, ulLength, ulStreamId) : Vrt_Reconnect;
+  case kStreamIdIfData:
+    return ulType == kTypeIfData ? Raw_Store_Samples(p, ulLength, pbDataReady) : Vrt_Reconnect;
+  default:
+    if (IsIgnoredDataStream(ulStreamId))
+      return ulType == kTypeIfData ? Vrt_Ignored : Vrt_Reconnect;
+    return Vrt_Reconnect;
+  }
+}
+
+EnumVrtResult CSdrDataPath::Raw_Parse_Context(const uint8_t *pPacket, uint32_t ulLength, uint32_t ulStreamId)
+{
+  if (ulLength < kContextHeaderBytes)
+    return Vrt_Ignored; // no indicator field: nothing to take
+  const uint32_t ulIndicator = Be32(pPacket + 20);
+  CContextFields clFields(pPacket, ulLength);
+
+  if (ulStreamId == kStreamIdReceiver)
+  {
+    if ((ulIndicator & (1u << 27)) && !clFields.Skip(2)) // RF reference frequency
+      return Vrt_Incompatible;
+    if ((ulIndicator & (1u << 23)) && !clFields.Remains()) // gain
+      return Vrt_Incompatible;
+    return Vrt_Accepted;
+  }
+  if (ulStreamId == kStreamIdDigitizer)
+  {
+    if ((ulIndicator & (1u << 29)) && !clFields.Skip(2)) // bandwidth
+      return Vrt_Incompatible;
+    if ((ulIndicator & (1u << 26)) && !clFields.Skip(2)) // RF reference frequency offset
+      return Vrt_Incompatible;
+    float fLevel = m_fReferenceLevel;
+    if (ulIndicator & (1u << 24))
+    {
+      uint32_t ulWord = 0;
+      if (!clFields.Read(ulWord))
+        return Vrt_Incompatible;
+      fLevel = float(int16_t(uint16_t(ulWord & 0xFFFF))) / 128.0f; // 7 fractional bits
+    }
+    if ((ulIndicator & (1u << 23)) && !clFields.Skip(1)) // gain
+      return Vrt_Incompatible;
+    m_fReferenceLevel = fLevel;
+    return Vrt_Accepted;
+  }
+
+  // Extension context: only the lowest byte of the indicator is ours.
+  uint32_t ulSwap = 0, ulStreamStart = 0;
+  const bool bSwap = ulIndicator & (1u << 3);
+  const bool bStreamStart = ulIndicator & (1u << 1);
+  if (bSwap && !clFields.Read(ulSwap))
+    return Vrt_Incompatible;
+  if (bStreamStart && !clFields.Read(ulStreamStart))
+    return Vrt_Incompatible;
+  if ((ulIndicator & 1u) && !clFields.Remains())
+    return Vrt_Incompatible;
+  QMutexLocker clLock(&m_mtxSamples);
+  if (bSwap)
+    m_ucSwapIq = ulSwap != 0;
+  if (bStreamStart)
+    m_uiExtStreamId = ulStreamStart;
+  return Vrt_Accepted;
+}
+
+EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t ulLength, bool *pbDataReady)
+{
+  if (!m_pfSamples || ulLength < kIfHeaderBytes)
+    return Vrt_Ignored;
+  const uint32_t ulHeader = Be32(pPacket);
+  int64_t llSamples = int64_t((ulLength - kIfHeaderBytes) / 4);
+  if (ulHeader & kTrailerFlag)
+    --llSamples;
+  // A packet too short for its trailer carries no samples (and must not wrap
+  // around to a huge count); one larger than the buffer cannot be real.
+  if (llSamples <= 0 || llSamples >= int64_t(kBufferSamples))
+    return Vrt_Ignored;
+  const uint32_t uiS = uint32_t(llSamples);
+
+  QMutexLocker clLock(&m_mtxSamples);
+  if (m_uiExtStreamId != m_uiStreamStartId)
+    return Vrt_Ignored; // data of an older programming
+
+  StructSlot &sCurrent = m_pSlots[m_uiCurrentSlot];
+  uint32_t uiFirst = m_uiWriteIndex;
+  if (sCurrent.uiCount >= 1 && sCurrent.uiCount < kSlotSamples && sCurrent.uiConsumed == 0 &&
+      sCurrent.uiStreamId == m_uiStreamStartId && uint64_t(m_uiWriteIndex) + uiS < kBufferSamples)
+  {
+    Raw_Invalidate_Overwritten(m_ullAbsWrite, uiS);
+    sCurrent.uiCount += uiS;
+  }
+  else
+  {
+    if (uint64_t(m_uiWriteIndex) + uiS >= kBufferSamples)
+    {
+      m_ullAbsWrite += kBufferSamples - m_uiWriteIndex; // the tail stays unused
+      m_uiWriteIndex = 0;
+      uiFirst = 0;
+    }
+    Raw_Invalidate_Overwritten(m_ullAbsWrite, uiS);
+    const uint32_t uiSlot = (m_uiCurrentSlot + 1) % kSlots;
+    const uint64_t ullSeconds = Be32(pPacket + 8);
+    const uint64_t ullPicoseconds = qFromBigEndian<quint64>(pPacket + 12);
+    StructSlot &sSlot = m_pSlots[uiSlot];
+    sSlot.tPacket = int64_t(ullSeconds * 1000 + ullPicoseconds / 1000000000ull);
+    sSlot.uiStreamId = m_uiStreamStartId;
+    sSlot.uiCount = uiS;
+    sSlot.uiConsumed = 0;
+    sSlot.uiFirst = uiFirst;
+    sSlot.ullAbsFirst = m_ullAbsWrite;
+    m_uiCurrentSlot = uiSlot;
+    if (uiSlot % 4 == 0)
+      m_tLastData = m_fnNow();
+  }
+
+  // Upper half I, lower half Q (the other way round when swapped).
+  const uint8_t *pWords = pPacket + kIfHeaderBytes;
+  float *pfOut = m_pfSamples + 2 * size_t(m_uiWriteIndex);
+  const int iHigh = m_ucSwapIq ? 1 : 0;
+  for (uint32_t i = 0; i < uiS; ++i)
+  {
+    const uint32_t ulWord = Be32(pWords + 4 * size_t(i));
+    pfOut[2 * i + iHigh] = float(int16_t(uint16_t(ulWord >> 16)));
+    pfOut[2 * i + 1 - iHigh] = float(int16_t(uint16_t(ulWord)));
+  }
+  m_uiWriteIndex += uiS;
+  m_ullAbsWrite += uiS;
+
+  if (m_sJob.sCfg.iRecordType != 0 && m_sPlan.uiBlockSamples != 0)
+  {
+    m_uiNotify += uiS;
+    const uint32_t uiThreshold = std::min<uint32_t>(m_sPlan.uiBlockSamples / 2, uint32_t(m_sPlan.ullSampleRate / 20));
+    if (m_uiNotify >= uiThreshold)
+    {
+      m_uiNotify = 0;
+      if (pbDataReady)
+        *pbDataReady = true;
+    }
+  }
+  return Vrt_Accepted;
+}
+
+void CSdrDataPath::Raw_Invalidate_Overwritten(uint64_t ullAbsFrom, uint32_t uiCount)
+{
+  // Writing [from, from + count) replaces what lay one buffer length before.
+  if (ullAbsFrom + uiCount <= kBufferSamples)
+    return;
+  const uint64_t ullLimit = ullAbsFrom + uiCount - kBufferSamples;
+  // Oldest slot first: the one after the current slot, or slot 0 while the
+  // slots after the current one were never used since the ring was emptied.
+  uint32_t uiSlot = (m_uiCurrentSlot + 1) % kSlots;
+  if (m_pSlots[uiSlot].uiCount == 0)
+    uiSlot = 0;
+  for (; uiSlot != m_uiCurrentSlot; uiSlot = (uiSlot + 1) % kSlots)
+  {
+    StructSlot &sSlot = m_pSlots[uiSlot];
+    if (sSlot.uiCount == 0 || sSlot.ullAbsFirst >= ullLimit)
+      break;                          // this and every newer slot survive
+    sSlot.uiConsumed = sSlot.uiCount; // its samples are about to be overwritten
+  }
+}
+
+void CSdrDataPath::Raw_Empty_Ring()
+{
+  if (m_pSlots)
+    std::memset(m_pSlots.get(), 0, sizeof(StructSlot) * kSlots);
+  m_uiWriteIndex = 0;
+  m_ullAbsWrite = 0;
+  m_uiCurrentSlot = kSlots - 1;
+  m_uiReadSlot = 0;
+  m_uiNotify = 0;
+  m_tLastData = 0;
+  m_fRangeAvgI = 0.0f;
+  m_fRangeAvgQ = 0.0f;
+}
+
+void CSdrDataPath::Restart_Stream()
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  ++m_uiStreamStartId;
+  Raw_Empty_Ring();
+}
+
+void CSdrDataPath::Reset_Stream()
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  m_uiStreamStartId = 0;
+  m_uiExtStreamId = 0xFFFFFFFFu;
+  Raw_Empty_Ring();
+}
+
+int64_t CSdrDataPath::Last_Data_Time()
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  return m_tLastData;
+}
+
+bool CSdrDataPath::Is_Data_Lost(int64_t tNowMs)
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  return m_tLastData != 0 && tNowMs - m_tLastData >= kDataLostMs;
+}

@@ -1,0 +1,409 @@
+#include "JobRules.h"
+
+#include "RecordCodec.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+template <size_t N> void Raw_CopyText(char (&szTarget)[N], const char *pszSource, size_t uiSourceSize)
+{
+  const size_t uiLength = std::min(qstrnlen(pszSource, uiSourceSize), N - 1);
+  std::memcpy(szTarget, pszSource, uiLength);
+  std::memset(szTarget + uiLength, 0, N - uiLength);
+}
+
+template <size_t N> void Raw_CopyText(char (&szTarget)[N], const QByteArray &clText)
+{
+  Raw_CopyText(szTarget, clText.constData(), size_t(clText.size()));
+}
+
+// Entries filled: the descriptor's count, a count outside 0..size as the size.
+int Raw_Count(qint32 iCount, size_t uiSize)
+{
+  return (iCount < 0 || size_t(iCount) > uiSize) ? int(uiSize) : iCount;
+}
+
+struct StructBitMap
+{
+  quint32 ulFrom;
+  quint16 usTo;
+};
+
+template <size_t N> quint16 Raw_MapFlags(quint32 ulFlags, const StructBitMap (&astMap)[N])
+{
+  quint16 usFlags = SDRINFO_ENTRY_PRESENT;
+  for (const StructBitMap &stMap : astMap)
+    if (ulFlags & stMap.ulFrom)
+      usFlags |= stMap.usTo;
+  return usFlags;
+}
+
+quint32 Raw_TextKey(const char *pszText, size_t uiSize)
+{
+  // An empty text gives the initial value 0xFFFFFFFF, which no device may use.
+  return Record_Crc32(pszText, qstrnlen(pszText, uiSize));
+}
+
+bool Raw_Equal(const StructSdrInfoRange &a, const StructSdrInfoRange &b)
+{
+  return a.usFlags == b.usFlags && a.ulStartKHz == b.ulStartKHz && a.ulStopKHz == b.ulStopKHz &&
+         a.ulStepHz == b.ulStepHz && a.ulGapStartKHz == b.ulGapStartKHz && a.ulGapStopKHz == b.ulGapStopKHz;
+}
+
+bool Raw_Equal(const StructSdrInfoGain &a, const StructSdrInfoGain &b)
+{
+  return a.usFlags == b.usFlags && a.ucParam1 == b.ucParam1 && a.ucParam2 == b.ucParam2 && a.ucParam3 == b.ucParam3 &&
+         a.sMin == b.sMin && a.sMax == b.sMax && a.sStep == b.sStep;
+}
+
+bool Raw_Equal(const StructSdrInfoAttenuator &a, const StructSdrInfoAttenuator &b)
+{
+  return a.usFlags == b.usFlags && a.ucAttenuation == b.ucAttenuation;
+}
+
+bool Raw_Equal(const StructSdrInfoFftRow &a, const StructSdrInfoFftRow &b)
+{
+  if (a.usFlags != b.usFlags || a.usRetuneMs != b.usRetuneMs || a.ucBlockMs != b.ucBlockMs ||
+      a.fSampleRate != b.fSampleRate || a.fMaxSpan != b.fMaxSpan)
+    return false;
+  for (size_t i = 0; i < SDRINFO_FFT_COLUMNS; ++i)
+    if (a.afResolution[i] != b.afResolution[i])
+      return false;
+  return true;
+}
+
+template <typename T, size_t N> bool Raw_EqualTable(const T (&a)[N], const T (&b)[N])
+{
+  for (size_t i = 0; i < N; ++i)
+    if (!Raw_Equal(a[i], b[i]))
+      return false;
+  return true;
+}
+
+bool Raw_Same_RecordCfg(const StructMonitorRecordCfg &a, const StructMonitorRecordCfg &b)
+{
+  if (a.RecordCfgNr != b.RecordCfgNr || a.RecordCfgType != b.RecordCfgType)
+    return false;
+  switch (a.RecordCfgType)
+  {
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_Scan:
+    return a.stRange.llFreqStart == b.stRange.llFreqStart && a.stRange.llFreqStop == b.stRange.llFreqStop &&
+           a.stRange.ulDuration == b.stRange.ulDuration && a.stRange.ulMeasureTime == b.stRange.ulMeasureTime &&
+           a.stRange.usPoints == b.stRange.usPoints && a.stRange.ucDetector == b.stRange.ucDetector &&
+           a.stRange.ucBinsPerPoint == b.stRange.ucBinsPerPoint;
+  case RecordCfgType_SpectrumCentre:
+  case RecordCfgType_ScanCentre:
+    return a.stCentre.llFreqCentre == b.stCentre.llFreqCentre && a.stCentre.ullSpan == b.stCentre.ullSpan &&
+           a.stCentre.ulDuration == b.stCentre.ulDuration && a.stCentre.ulMeasureTime == b.stCentre.ulMeasureTime &&
+           a.stCentre.usResolution == b.stCentre.usResolution && a.stCentre.ucDetector == b.stCentre.ucDetector &&
+           a.stCentre.usPoints == b.stCentre.usPoints;
+  case RecordCfgType_Carrier:
+  case RecordCfgType_Tetra:
+  case RecordCfgType_Dmr:
+    return a.stCarrier.llFrequency == b.stCarrier.llFrequency && a.stCarrier.ulDuration == b.stCarrier.ulDuration &&
+           a.stCarrier.ulBandwidth == b.stCarrier.ulBandwidth;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+namespace JobRules
+{
+quint32 Raw_Device_Key(const StructZynSdrDevice &stDevice)
+{
+  if (stDevice.ucAddressKey == 1)
+    return Raw_TextKey(stDevice.szAddress, sizeof stDevice.szAddress);
+  return Raw_TextKey(stDevice.szSerial, sizeof stDevice.szSerial);
+}
+
+void Raw_Fill_SdrInfo(const StructZynSdrDevice &stDevice, StructMonitorSdrInfo &stSdr, const QString &clstrNotFound)
+{
+  stSdr = StructMonitorSdrInfo{};
+  stSdr.ulVersion = 2;
+  if (!stDevice.ucValid)
+  {
+    Raw_CopyText(stSdr.SdrHw, stDevice.szAddress, sizeof stDevice.szAddress);
+    Raw_CopyText(stSdr.SdrSer, clstrNotFound.toUtf8());
+    stSdr.SdrNr = Raw_TextKey(stDevice.szAddress, sizeof stDevice.szAddress);
+    return;
+  }
+  Raw_CopyText(stSdr.SdrHw, stDevice.szManufacturer, sizeof stDevice.szManufacturer);
+  if (stDevice.szVersion[0])
+    Raw_CopyText(stSdr.SdrInfo, stDevice.szVersion, sizeof stDevice.szVersion);
+  else
+    Raw_CopyText(stSdr.SdrInfo, stDevice.szAddress, sizeof stDevice.szAddress);
+  Raw_CopyText(stSdr.SdrSer, stDevice.szSerial, sizeof stDevice.szSerial);
+  stSdr.SdrNr = Raw_Device_Key(stDevice);
+  stSdr.usStateFlags = quint16(stDevice.ullFlags & 0x0F);
+  stSdr.ucPresenceFlags = SDRINFO_PRESENT_IDENTIFIED;
+  for (int i = 0; i < 3; ++i)
+    stSdr.aucParam[i] = quint8(stDevice.aiParam[i] & 0xFF);
+
+  StructSdrInfoExtra &stExtra = stSdr.aExtra[0];
+  switch (stDevice.ucTableKind)
+  {
+  case 1:
+    stExtra.usFlags = 1;
+    stExtra.ulValue = stDevice.uiTableValue;
+    stExtra.aulValues[0] = quint32(stDevice.aullTableA[0]);
+    break;
+  case 2:
+  case 3:
+    stExtra.usFlags = 1;
+    stExtra.ulValue = stDevice.uiTableValue;
+    for (int i = 0; i < 8; ++i)
+      stExtra.aulValues[i] = quint32(stDevice.ucTableKind == 2 ? stDevice.aullTableA[i] : stDevice.aullTableB[i]);
+    break;
+  default:
+    break;
+  }
+
+  static const StructBitMap astRangeMap[] = {{0x04, 0x8000}, {0x08, 0x4000}};
+  for (int i = 0; i < Raw_Count(stDevice.iRangeCount, SDRINFO_RANGE_COUNT); ++i)
+  {
+    const StructZynFreqRange &stFrom = stDevice.aRange[i];
+    StructSdrInfoRange &stTo = stSdr.aRange[i];
+    stTo.usFlags = Raw_MapFlags(quint32(stFrom.iFlags) & 0xFF, astRangeMap);
+    stTo.ulStartKHz = quint32(stFrom.ullMinHz / 1000);
+    stTo.ulStopKHz = quint32(stFrom.ullMaxHz / 1000);
+    stTo.ulStepHz = quint32(qint32(stFrom.ullStepHz));
+    if (stFrom.iFlags & 0x02)
+    {
+      stTo.ulGapStartKHz = quint32(stFrom.ullExcludedLowHz / 1000);
+      stTo.ulGapStopKHz = quint32(stFrom.ullExcludedHighHz / 1000);
+    }
+  }
+  static const StructBitMap astGainMap[] = {{0x08, 0x8000}, {0x10, 0x4000}, {0x02, 0x0020}, {0x04, 0x0004}};
+  for (int i = 0; i < Raw_Count(stDevice.iGainCount, SDRINFO_GAIN_COUNT); ++i)
+  {
+    const StructZynGainRange &stFrom = stDevice.aGain[i];
+    StructSdrInfoGain &stTo = stSdr.aGain[i];
+    stTo.usFlags = Raw_MapFlags(quint32(stFrom.iFlags) & 0xFF, astGainMap);
+    stTo.ucParam1 = stFrom.aucParam[0];
+    stTo.ucParam2 = stFrom.aucParam[1];
+    stTo.ucParam3 = stFrom.aucParam[2];
+    stTo.sMin = stFrom.sMin;
+    stTo.sMax = stFrom.sMax;
+    stTo.sStep = stFrom.sStep;
+  }
+  static const StructBitMap astAttenuatorMap[] = {{0x04, 0x8000}, {0x08, 0x4000}, {0x02, 0x0004}};
+  for (int i = 0; i < Raw_Count(stDevice.iAttenuatorCount, SDRINFO_ATTENUATOR_COUNT); ++i)
+  {
+    stSdr.aAttenuator[i].usFlags = Raw_MapFlags(quint32(stDevice.aAttenuator[i].iFlags) & 0xFF, astAttenuatorMap);
+    stSdr.aAttenuator[i].ucAttenuation = quint8(stDevice.aAttenuator[i].iValue & 0xFF);
+  }
+  static const StructBitMap astRateMap[] = {{0x04, 0x8000}, {0x08, 0x4000}, {0x02, 0x0008}};
+  for (int i = 0; i < Raw_Count(stDevice.iSampleRateCount, SDRINFO_SAMPLERATE_COUNT); ++i)
+  {
+    const StructZynSampleRate &stFrom = stDevice.aSampleRate[i];
+    StructSdrInfoSampleRate &stTo = stSdr.aSampleRate[i];
+    stTo.usFlags = Raw_MapFlags(quint32(stFrom.iFlags) & 0xFF, astRateMap);
+    stTo.ulRate1 = quint32(stFrom.aullRateHz[0]);
+    stTo.ulRate2 = quint32(stFrom.aullRateHz[1]);
+    stTo.ulRate3 = quint32(stFrom.aullRateHz[2]);
+  }
+  static const StructBitMap astRowMap[] = {
+      {0x0040, 0x8000}, {0x0100, 0x4000}, {0x0001, 0x0008}, {0x0020, 0x0010}, {0x0004, 0x0020}};
+  for (int i = 0; i < Raw_Count(stDevice.iFftRowCount, SDRINFO_FFTROW_COUNT); ++i)
+  {
+    const StructZynFftRow &stFrom = stDevice.aFftRow[i];
+    StructSdrInfoFftRow &stTo = stSdr.aFftRow[i];
+    stTo.usFlags = Raw_MapFlags(quint16(stFrom.sFlags), astRowMap);
+    stTo.usRetuneMs = stFrom.usRetuneMs;
+    stTo.ucBlockMs = stFrom.ucBlockMs;
+    stTo.fSampleRate = stFrom.fSampleRateHz;
+    stTo.fMaxSpan = stFrom.fMaxSpanHz;
+    for (size_t k = 0; k < SDRINFO_FFT_COLUMNS; ++k)
+      stTo.afResolution[k] = stFrom.afResolutionHz[k] > 0.0f ? stFrom.afResolutionHz[k] : 0.0f;
+  }
+}
+
+quint64 Raw_Visible_Status(quint8 ucState)
+{
+  switch (ucState)
+  {
+  case 0:
+    return JobVisible_NoSdr;
+  case 1:
+    return JobVisible_Loaded;
+  case 2:
+  case 3:
+    return JobVisible_Active;
+  case 4:
+    return JobVisible_Failed;
+  default:
+    return JobVisible_Other;
+  }
+}
+
+qint64 Raw_Next_Periodic(qint64 tNow, qint64 tOffset, qint64 tPeriod)
+{
+  if (tPeriod <= 0)
+    return 0;
+  // 128-bit: |t - o| alone can exceed 64 bits for extreme offsets.
+  const __int128 iDistance = __int128(tNow) - __int128(tOffset);
+  const __int128 iD = (iDistance < 0 ? -iDistance : iDistance) + tPeriod - 1;
+  const __int128 iNext = iD - (iD % tPeriod) + tOffset;
+  if (iNext > std::numeric_limits<qint64>::max())
+    return std::numeric_limits<qint64>::max();
+  if (iNext < std::numeric_limits<qint64>::min())
+    return std::numeric_limits<qint64>::min();
+  return qint64(iNext);
+}
+
+qint32 Raw_Detector_Mode(quint8 ucDetector)
+{
+  if (ucDetector & RECORD_DETECTOR_HDR)
+    return 4;
+  switch (ucDetector & 0x07)
+  {
+  case RECORD_DETECTOR_MIN:
+    return 0;
+  case RECORD_DETECTOR_MAX:
+    return 1;
+  case RECORD_DETECTOR_AVG:
+    return 2;
+  default:
+    return 3;
+  }
+}
+
+int Raw_Find_Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quint16 usPoints, quint8 ucSegments,
+                        bool bHdr)
+{
+  if (usPoints == 0 || ucSegments == 0)
+    return -1;
+  const qint64 llE = std::llround(double(ullSpan) / double(usPoints) / double(ucSegments) * 10.0);
+  const bool bNoSpanLimit = (stSdr.aFftRow[0].usFlags & 0x0010) != 0;
+  const qint64 llSpan = qint64(std::min<quint64>(ullSpan, quint64(std::numeric_limits<qint64>::max())));
+  int iRow = -1, iColumn = -1;
+  qint64 llChosenSpan = 0;
+  for (size_t r = 0; r < SDRINFO_FFTROW_COUNT; ++r)
+  {
+    const StructSdrInfoFftRow &stRow = stSdr.aFftRow[r];
+    if (!(stRow.usFlags & SDRINFO_ENTRY_PRESENT))
+      break;
+    if (!(stRow.usFlags & (bHdr ? SDRINFO_ENTRY_HDR : SDRINFO_ENTRY_NO_HDR)))
+      continue;
+    const qint64 llRowSpan = std::llround(double(stRow.fMaxSpan));
+    if (!bNoSpanLimit && llRowSpan < llSpan)
+      continue;
+    for (size_t c = 0; c < SDRINFO_FFT_COLUMNS && stRow.afResolution[c] != 0.0f; ++c)
+    {
+      const qint64 llK = std::llround(double(stRow.afResolution[c]) * 10.0);
+      if (llE < llK - llK / 100 || llE > llK + llK / 100)
+        continue;
+      if (iRow < 0 || (llChosenSpan < llSpan && llRowSpan > llChosenSpan) ||
+          (llRowSpan < llChosenSpan && llRowSpan >= llSpan))
+      {
+        iRow = int(r);
+        iColumn = int(c);
+        llChosenSpan = llRowSpan;
+      }
+      break;
+    }
+  }
+  return iRow < 0 ? -1 : iRow * 16 + iColumn;
+}
+
+quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stNew)
+{
+  quint8 ucMask = 0;
+  if (stOld.stHeader.LocationNr != stNew.stHeader.LocationNr || stOld.stHeader.DeviceNr != stNew.stHeader.DeviceNr)
+    ucMask |= 0x01;
+  const StructMonitorSdrInfo &a = stOld.stSdr, &b = stNew.stSdr;
+  if (a.SdrNr != b.SdrNr || a.usStateFlags != b.usStateFlags || !Raw_EqualTable(a.aRange, b.aRange) ||
+      !Raw_EqualTable(a.aGain, b.aGain) || !Raw_EqualTable(a.aAttenuator, b.aAttenuator) ||
+      !Raw_EqualTable(a.aFftRow, b.aFftRow))
+    ucMask |= 0x02;
+  if (!Raw_Same_RecordCfg(stOld.stRecordCfg, stNew.stRecordCfg))
+    ucMask |= 0x04;
+  const StructMonitorAssignRecord &x = stOld.stAssign, &y = stNew.stAssign;
+  if (x.AssignRecordNr != y.AssignRecordNr || x.LocationNr != y.LocationNr || x.RecordCfgNr != y.RecordCfgNr ||
+      x.SdrNr != y.SdrNr || x.SdrReceiver != y.SdrReceiver || x.SdrStream != y.SdrStream)
+    ucMask |= 0x08;
+  const quint8 ucRun = x.ucRunType & 0x07;
+  bool bSchedule = x.SdrGain != y.SdrGain || x.ucRunType != y.ucRunType;
+  if (ucRun == AssignRunType_Loop)
+    bSchedule = bSchedule || x.ucPriority != y.ucPriority;
+  else if (ucRun == AssignRunType_Periodic)
+    bSchedule =
+        bSchedule || x.ucPriority != y.ucPriority || x.tPeriodOffset != y.tPeriodOffset || x.tPeriod != y.tPeriod;
+  else
+    bSchedule = true;
+  // The attenuator and the insertion loss go to the driver with every start:
+  // a change must reach the kept job too.
+  bSchedule = bSchedule || x.sAttenuator != y.sAttenuator || x.sLevelOffset != y.sLevelOffset;
+  if (bSchedule)
+    ucMask |= 0x80;
+  return ucMask;
+}
+
+quint8 Raw_Block_SubKind(qint32 iKind, quint8 ucDetector)
+{
+  switch (iKind)
+  {
+  case 0:
+    return (ucDetector & RECORD_DETECTOR_MIN) ? MeasurementSubKind_SpectrumMin : 0;
+  case 1:
+    return (ucDetector & RECORD_DETECTOR_MAX) ? MeasurementSubKind_SpectrumMax : 0;
+  case 2:
+    return (ucDetector & RECORD_DETECTOR_AVG) ? MeasurementSubKind_SpectrumAvg : 0;
+  case 4:
+    return (ucDetector & RECORD_DETECTOR_HDR) ? MeasurementSubKind_SpectrumHdr : 0;
+  default:
+    return 0;
+  }
+}
+
+void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordResult &stResult,
+                          const StructZynValueBlock &stBlock, quint8 ucSubKind, quint32 ulMarker,
+                          StructMonitorFileFormat &stRecord)
+{
+  std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
+  stRecord.eKind = MonitorFileFormat_Measurement;
+  StructMonitorMeasurement &stM = stRecord.stMeasurement;
+  stM.ulVersion = MEASUREMENT_VERSION;
+  stM.tMeasureTime = stResult.tStart;
+  stM.ulDuration = std::min<quint32>(stResult.uiDurationMs, 65535u);
+  stM.ulRecordCfgNr = stJob.stRecordCfg.RecordCfgNr;
+  stM.ulSdrNr = stJob.stAssign.SdrNr;
+  stM.ulAssignRecordNr = stJob.stAssign.AssignRecordNr;
+  stM.ucSdrReceiver = quint8(stResult.iReceiver);
+  stM.ucSdrStream = quint8(stResult.iStream);
+  stM.sSdrGain = stResult.sGain;
+  stM.cTemperature = ZynDriverTemperatureDegrees(stResult.sTemperature);
+  stM.ullFreqStart = stResult.ullStartHz;
+  stM.ullFreqStop = stResult.ullStopHz;
+  stM.ulRecordCfgType = stJob.stRecordCfg.RecordCfgType;
+  stM.fExtraLevel = stResult.fExtraLevel;
+  stM.sAttenuator = stResult.sAttenuator;
+  const double dOffset = std::round(double(stResult.fLevelOffsetDb) * 100.0);
+  stM.sLevelOffset = qint16(std::clamp(std::isfinite(dOffset) ? dOffset : 0.0, -32768.0, 32767.0));
+  stM.ucSubKind = ucSubKind;
+  StructMeasurementSpectrum &stS = stM.stSpectrum;
+  stS.usSegmentCount = 1;
+  stS.usSegmentIndex = 1;
+  stS.ullSegmentStart = stResult.ullStartHz;
+  stS.ullSegmentStop = stResult.ullStopHz;
+  stS.ulFlags = ulMarker;
+  const quint32 ulCount = std::min<quint32>(stBlock.uiCount, MEASUREMENT_SPECTRUM_VALUES);
+  stS.ulValueCount = ulCount;
+  if (ulCount && stBlock.pfValues)
+    std::memcpy(stS.afValues, stBlock.pfValues, ulCount * sizeof(float));
+}
+
+QString Raw_Driver_Error_Text(qint32 iCode)
+{
+  if (iCode == 0)
+    return QStringLiteral("Ok");
+  return QString::fromLatin1(ZynDriverErrorText(iCode));
+}
+} // namespace JobRules

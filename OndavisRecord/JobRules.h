@@ -1,0 +1,53 @@
+// The plain rules of the job machinery, free of threads and tables: device
+// keys, receiver records from driver descriptors, the record configuration a
+// job gives the driver, the periodic start instants, job comparison and the
+// measurement record of one value block.
+#pragma once
+
+#include "RecordJobs.h"
+
+#include <QtGlobal>
+
+namespace JobRules
+{
+// CRC-32 key of a descriptor: its address text when it is identified by
+// address (name-kind 1), else its serial text. 0xFFFFFFFF for an empty text.
+quint32 Raw_Device_Key(const StructZynSdrDevice &stDevice);
+
+// The receiver record of a descriptor (state byte 0x80 for a present one;
+// the caller adds 0x40 when a job uses it).
+void Raw_Fill_SdrInfo(const StructZynSdrDevice &stDevice, StructMonitorSdrInfo &stSdr, const QString &clstrNotFound);
+
+// Visible status of a job state.
+quint64 Raw_Visible_Status(quint8 ucState);
+
+// Next start of a periodic job: o + P * ceil(|t - o| / P). 0 when the period
+// is not positive (the caller refuses such a job); extreme offsets saturate
+// instead of overflowing.
+qint64 Raw_Next_Periodic(qint64 tNow, qint64 tOffset, qint64 tPeriod);
+
+// Driver detector mode of a record configuration's detector flags.
+qint32 Raw_Detector_Mode(quint8 ucDetector);
+
+// Resolution code (row * 16 + column) for a span-by-points job; -1 when no
+// row of the receiver's table fits.
+int Raw_Find_Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quint16 usPoints, quint8 ucSegments,
+                        bool bHdr);
+
+// Differences between a listed job and a new one: 0x01 header, 0x02 receiver,
+// 0x04 record configuration, 0x08 assignment links, 0x80 schedule.
+quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stNew);
+
+// Sub-kind of a measurement from a value block kind under the job's detector
+// flags; 0 when the block is not used.
+quint8 Raw_Block_SubKind(qint32 iKind, quint8 ucDetector);
+
+// Fills a measurement record (kind 7) for one value block of a result.
+// ulMarker is 1 when the receiver's first resolution row is aligned.
+void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordResult &stResult,
+                          const StructZynValueBlock &stBlock, quint8 ucSubKind, quint32 ulMarker,
+                          StructMonitorFileFormat &stRecord);
+
+// The text of a driver result code.
+QString Raw_Driver_Error_Text(qint32 iCode);
+} // namespace JobRules

@@ -1,0 +1,52 @@
+// The recorder's process frame around the scheduler: program version, command
+// line, driver file search, log output and the texts of the exit results.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Exit results of the program besides the event loop's own code.
+enum EnumRecordExit
+{
+  RecordExit_Interrupted = -1,     // Ctrl-C before the event loop, or any unexpected code
+  RecordExit_NoDriver = -2,        // no driver file found
+  RecordExit_OutOfMemory = -3,     // the scheduler could not be allocated
+  RecordExit_AlreadyRunning = -4,  // another instance runs
+  RecordExit_SchedulerFailed = -5, // the scheduler cannot start
+  RecordExit_InternalError = 6     // the scheduler ended the event loop after an internal error
+};
+
+namespace RecordEntry
+{
+// The lowest version the program reports: 25.12.1.14.
+constexpr quint32 VersionFloor = 0x190C010Eu;
+
+// Packed version (major-2000, minor, build, revision, a byte each), raised to
+// the floor.
+quint32 Raw_Program_Version(quint32 ulPacked);
+// "2025.12.1.14"; the build and revision are left out while they are 0
+// from the right ("2026.1", "2026.1.3").
+QString Raw_Version_Text(quint32 ulVersion);
+
+// true when an argument after the program name is exactly "--TOKEN".
+bool Raw_Has_Token_Option(const QStringList &clstrlArguments);
+
+// Every file named "OndavisDriver_*.so" in the folder of clstrProgramFile and
+// all its sub-folders. The list starts with the file found last: in each
+// folder its own files (in name order) are found before those of its
+// sub-folders (in name order). Paths are the folder as searched, "/", and the
+// name; a program path without a folder searches the current folder.
+QStringList FindDriverFiles(const QString &clstrProgramFile);
+// Adds the matches of clstrPattern in clstrFolder (ending in "/" or empty for
+// the current folder) and below it to the head of clstrlList.
+void SearchFilesRecursive(const QString &clstrFolder, const QString &clstrPattern, QStringList &clstrlList);
+
+// The report of a result of main, translated in the context "main"; empty for 0.
+QString Raw_Exit_Text(int iResult, const QString &clstrApplicationName);
+
+// The program's Qt message handler: debug and information lines to standard
+// output; warnings and worse twice to standard error, as "hh:mm:ss: text" and
+// as "OndavisRecord hh:mm:ss: text". Lines of different threads never mix.
+void MessageHandler(QtMsgType eType, const QMessageLogContext &context, const QString &clstrMessage);
+} // namespace RecordEntry

@@ -1,0 +1,27 @@
+// The one-paragraph summary of the recorder's jobs and receivers that starts
+// every status report. It is built from a snapshot, so a report from any
+// thread reads only a copy the worker made, never the lists it changes.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct StructStatusJob
+{
+  QString clstrName;            // the record configuration's name
+  QString clstrReceiver;        // "hardware:serial" of the job's receiver description
+  int eState = 0;               // EnumRecordJobState
+  quint32 ulAssignRecordNr = 0; // 0xFFFFFFFF: the temporary job of a viewer
+  quint32 ulSdrNr = 0;
+};
+
+struct StructStatusSnapshot
+{
+  QList<StructStatusJob> clJobs;    // in job-list order
+  QStringList clstrlPresentDevices; // "model:serial" of every present receiver, in driver-table order
+};
+
+// The summary text; every fixed text passes through translation in the
+// context "COndavisScheduler".
+QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot);

@@ -1,0 +1,106 @@
+// Private data of COndavisScheduler, shared by the files that implement it.
+#pragma once
+
+#include "CLocalSettings.h"
+#include "FileTransfer.h"
+#include "QSystemSignalling.h"
+#include "QWaitForMultipleObjects.h"
+#include "RecordJobs.h"
+#include "RecordStatusText.h"
+#include "RecordTypes.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <climits>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class COndavisScheduler;
+class CVirtualMonitorFileFormat;
+class QCoreApplication;
+class QTcpServerEx;
+
+struct StructSchedulerData
+{
+  // Status reports. Lock order: none of these mutexes is taken while another
+  // recorder lock is held.
+  QString clstrStatusFile;
+  QMutex clStatusFileMutex; // one writer at a time takes the next number and writes
+  quint32 ulStatusSequence = 0;
+  QMutex clStatusMutex; // the error texts
+  QString aclstrErrors[RecordActionCount];
+  QMutex clSnapshotMutex; // the worker's last copy of its lists for the summary
+  StructStatusSnapshot stSnapshot;
+
+  QWaitForMultipleObjects clEvents;
+  QWaitForMultipleObjects clAcknowledge; // set by the worker when its loop has ended
+  int aiEvents[SchedulerEvent_Count];
+  int iAcknowledgeEvent = -1;
+  QTimer clWatchDog; // main thread, 1000 ms
+
+  COndavisScheduler *pclOwner = nullptr;
+  QCoreApplication *pclApp = nullptr;
+  QStringList clstrlDriverFiles;
+  std::atomic<int> iAppExitCode{0}; // 6 ends the application after the worker
+  quint32 ulVersion = 0;
+
+  // The worker's copy of "ondavislocation.ini", filled by the location settings reload.
+  CLocalSettings clLocal;
+
+  // Driver table, in binding order; entries stay at one address while bound.
+  std::vector<std::unique_ptr<StructZynDriverEntry>> clDrivers;
+  int iSearchCountdown = -1;
+  int iServerCountdown = 30;
+  int iServerCheckTicks = 30; // ticks between two checks of the TCP server
+
+  // The viewer's TCP server (main thread); the worker only reads whether it is open.
+  std::unique_ptr<QTcpServerEx> pclServer;
+  std::atomic<bool> bServerOpen{false};
+
+  // The job list (worker thread) and what the device configuration reload keeps.
+  std::vector<StructRecordJob> clJobs;
+  std::vector<StructRecordJob> clNewJobs; // built by a reload, merged into clJobs
+  QString clstrConfigFile;                // "record.zyncfg" in the settings folder
+  StructMonitorHeader stConfigHeader{};
+  bool bConfigHeader = false;   // stConfigHeader holds the last header that passed the check
+  quint64 uiJobSequence = 0;    // last job sequence number handed out
+  quint32 ulSchedulerFlags = 0; // bit 0 job errors changed, bit 1 a receiver was lost
+  QList<int> clCandidates;
+
+  QMutex clSchedulerMutex; // the queues
+  QList<int> clCommands;   // EnumSchedulerCommand
+  struct StructSearchResult
+  {
+    QString clstrKey;
+    const StructZynSdrDevice *pFirst = nullptr;
+  };
+  QList<StructSearchResult> clSearchResults;
+  std::deque<StructQueuedResult> clDriverResults;
+  std::deque<StructQueuedEvent> clDriverEvents;
+  quint64 ullDroppedResults = 0; // not yet reported
+  quint64 ullDroppedEvents = 0;
+  std::atomic<bool> bCallbacksOpen{false}; // driver callbacks queue only while the worker may take them
+
+  // Worker thread: the items being handled and the record being built.
+  StructQueuedResult stCurrentResult;
+  StructQueuedEvent stCurrentEvent;
+  std::unique_ptr<StructMonitorFileFormat> pstRecord = std::make_unique<StructMonitorFileFormat>();
+  std::atomic<quint64> ullDeliveredRecords{0};
+
+  std::unique_ptr<QSystemSignalling> pclSignals;
+  QString clstrConfigError; // collected during a configuration reload, reported with action 3
+
+  // Records from the viewer (worker thread).
+  CVirtualMonitorFileFormat *pclLink = nullptr;
+  std::unique_ptr<StructMonitorFileFormat> pstReceived = std::make_unique<StructMonitorFileFormat>();
+  CFileTransfer clTransfer;
+  std::vector<StructMonitorFileFormat> clTempJob; // at most a record configuration and its assignment
+  std::atomic<bool> bViewerGone{false};           // set in the main thread when the client went away
+  bool bTempJobRuns = false;
+  std::unique_ptr<StructMonitorFileFormat> pstTempStop = std::make_unique<StructMonitorFileFormat>();
+};

@@ -1,0 +1,347 @@
+// Putting a job onto its receiver (the driver's record configuration) and
+// taking it off again.
+#include "COndavisScheduler.h"
+#include "JobRules.h"
+#include "SchedulerData.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const QString TagError = QStringLiteral("<ERROR>");
+constexpr qint64 StartAnswerMs = 15000; // a run must have ended this long after its planned end
+constexpr quint8 PermanentFailures = 26;
+constexpr qint64 BackOffStepMs = 5000; // per failed start in a row
+constexpr qint64 BackOffMaxMs = 60000;
+
+QString Raw_Text(const char *pszText, size_t uiSize)
+{
+  return QString::fromUtf8(pszText, int(qstrnlen(pszText, uiSize)));
+}
+
+quint8 Raw_Stop_State(const StructRecordJob &stJob, quint8 ucReason)
+{
+  if (stJob.IsTemporary())
+    return JobState_Failed;
+  switch (ucReason & 0x07)
+  {
+  case 1:
+    return JobState_Failed;
+  case 2:
+    return JobState_NoSdr;
+  case 4:
+    return JobState_Loaded;
+  default:
+    return JobState_Ready;
+  }
+}
+
+void Raw_Free_Slot(StructZynDeviceEntry &stDevice)
+{
+  stDevice.stRecordCfg = StructZynRecordCfg{};
+  stDevice.ulRunSlot = 0;
+  stDevice.iHandle = 0;
+  stDevice.tJobDeadline = 0;
+}
+} // namespace
+
+void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64 tNow)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size() || iDriver < 0 || size_t(iDriver) >= d->clDrivers.size())
+    return;
+  StructZynDriverEntry &stDriver = *d->clDrivers[size_t(iDriver)];
+  if (iDevice < 0 || iDevice >= stDriver.clDevices.size())
+    return;
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  StructZynDeviceEntry &stDevice = stDriver.clDevices[iDevice];
+
+  if (tNow == stJob.tLastStart)
+    ++stJob.ucStartCount;
+  else
+  {
+    stJob.tLastStart = tNow;
+    stJob.ucStartCount = 1;
+  }
+
+  StructZynRecordCfg &stCfg = stDevice.stRecordCfg;
+  stCfg = StructZynRecordCfg{};
+  stCfg.iVersion = ZYN_RECORD_CFG_VERSION;
+  stCfg.iDeviceId = stDevice.stDevice.iDeviceId;
+  std::memcpy(
+      stCfg.szDevice, stDevice.stDevice.szAddress,
+      std::min(sizeof stCfg.szDevice - 1, qstrnlen(stDevice.stDevice.szAddress, sizeof stDevice.stDevice.szAddress)));
+  stCfg.pUserData = &stDriver;
+  if (++d->uiJobSequence == 0 || d->uiJobSequence == ~quint64(0))
+    d->uiJobSequence = 1;
+  stCfg.uiJobSeq = d->uiJobSequence;
+  stCfg.pfnResult = &COndavisScheduler::Raw_Driver_ResultCallback;
+  stCfg.pfnEvent = &COndavisScheduler::Raw_Driver_EventCallback;
+  stCfg.iReceiver = stJob.stAssign.SdrReceiver;
+  stCfg.iStream = stJob.stAssign.SdrStream;
+  const bool bGain = stDevice.stDevice.iGainCount != 0 && stJob.stAssign.SdrGain != ZYN_VALUE_NONE;
+  stCfg.ucGainSet = bGain ? 1 : 0;
+  stCfg.sGain = bGain ? stJob.stAssign.SdrGain : ZYN_VALUE_NONE;
+  const bool bAttenuator = stDevice.stDevice.iAttenuatorCount != 0 && stJob.stAssign.sAttenuator != ZYN_VALUE_NONE;
+  stCfg.ucAttenuatorSet = bAttenuator ? 1 : 0;
+  stCfg.sAttenuator = bAttenuator ? stJob.stAssign.sAttenuator : ZYN_VALUE_NONE;
+  stCfg.fLevelOffset = stJob.stAssign.sLevelOffset == ZYN_VALUE_NONE ? 0.0f : float(stJob.stAssign.sLevelOffset);
+  stDevice.ulRunSlot = stJob.stAssign.AssignRecordNr;
+  // A run may take as long as its time limit: only its end can be late.
+  stDevice.tJobDeadline = tNow + StartAnswerMs + qint64(stJob.stRecordCfg.stRange.ulDuration);
+
+  switch (stJob.stRecordCfg.RecordCfgType)
+  {
+  case 0:
+  case RecordCfgType_Stop:
+    break;
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_SpectrumCentre:
+    if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice))
+    {
+      Raw_Job_Set_State(iJob, JobState_Failed, 3);
+      d->clJobs[size_t(iJob)].clstrError =
+          tr("%1Error: '%2:%3': Can not create SDR driver record configuration '%4'!")
+              .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
+                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name());
+      d->ulSchedulerFlags |= 0x01;
+    }
+    else if (stDriver.pfnZynDriver_StartRecord)
+    {
+      const int32_t iResult = stDriver.pfnZynDriver_StartRecord(&stCfg, &stDevice.iHandle);
+      Raw_Job_Start_HandleReturn(iJob, iDriver, iDevice, iResult, QString());
+      if (iResult == ZynDriver_Ok)
+      {
+        if (d->ulSchedulerFlags & 0x02)
+          d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_SearchResults]);
+        return;
+      }
+    }
+    else
+    {
+      Raw_Job_Set_State(iJob, JobState_Failed, 3);
+      d->clJobs[size_t(iJob)].clstrError = tr("%1Error: Driver not loaded!").arg(TagError);
+      d->ulSchedulerFlags |= 0x01;
+    }
+    break;
+  default:
+    Raw_Job_Set_State(iJob, JobState_Failed, 3);
+    d->clJobs[size_t(iJob)].clstrError = tr("%1Error: Unsupported job type: %2!").arg(TagError, stJob.Name());
+    d->ulSchedulerFlags |= 0x01;
+    break;
+  }
+  // A failed start may have removed the slot already; the device entry stays.
+  if (stDevice.ulRunSlot == stJob.stAssign.AssignRecordNr)
+    Raw_Free_Slot(stDevice);
+}
+
+bool COndavisScheduler::Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevice)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size() || iDriver < 0 || size_t(iDriver) >= d->clDrivers.size())
+    return false;
+  StructZynDriverEntry &stDriver = *d->clDrivers[size_t(iDriver)];
+  if (iDevice < 0 || iDevice >= stDriver.clDevices.size())
+    return false;
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  StructZynDeviceEntry &stDevice = stDriver.clDevices[iDevice];
+  if (!Raw_Fill_SdrInfo(stDevice.stDevice, stJob.stSdr))
+    return false;
+
+  const StructMonitorRecordCfg &stRecordCfg = stJob.stRecordCfg;
+  qint64 llCentre = 0;
+  quint64 ullSpan = 0;
+  quint16 usResolution = 0, usPoints = 0;
+  quint8 ucDetector = 0;
+  if (stRecordCfg.RecordCfgType == RecordCfgType_SpectrumCentre)
+  {
+    llCentre = stRecordCfg.stCentre.llFreqCentre;
+    ullSpan = stRecordCfg.stCentre.ullSpan;
+    usResolution = stRecordCfg.stCentre.usResolution;
+    usPoints = stRecordCfg.stCentre.usPoints;
+    ucDetector = stRecordCfg.stCentre.ucDetector;
+  }
+  else if (stRecordCfg.RecordCfgType == RecordCfgType_Spectrum)
+  {
+    const StructRecordCfgRange &stRange = stRecordCfg.stRange;
+    if (stRange.usPoints == 0 || stRange.ucBinsPerPoint == 0 || stRange.llFreqStop <= stRange.llFreqStart)
+      return false;
+    ullSpan = quint64(stRange.llFreqStop) - quint64(stRange.llFreqStart);
+    ucDetector = stRange.ucDetector;
+    const int iCode = JobRules::Raw_Find_Resolution(stJob.stSdr, ullSpan, stRange.usPoints, stRange.ucBinsPerPoint,
+                                                    (ucDetector & RECORD_DETECTOR_HDR) != 0);
+    if (iCode < 0)
+      return false;
+    usResolution = quint16(iCode);
+    llCentre = stRange.llFreqStart + qint64(ullSpan / 2);
+    usPoints = stRange.usPoints;
+  }
+  else
+    return false;
+
+  StructZynRecordCfg &stCfg = stDevice.stRecordCfg;
+  stCfg.iRecordType = 2;
+  stCfg.llCentreHz = llCentre;
+  stCfg.ullSpanHz = ullSpan;
+  stCfg.usResolution = usResolution;
+  stCfg.usPoints = usPoints;
+  stCfg.ullDurationMs = stRecordCfg.stRange.ulDuration == 0 ? 1 : stRecordCfg.stRange.ulDuration;
+  stCfg.iDetector = JobRules::Raw_Detector_Mode(ucDetector);
+  stCfg.uiMeasureTimeMs = stRecordCfg.stRange.ulMeasureTime;
+  return true;
+}
+
+void COndavisScheduler::Raw_Job_Start_HandleReturn(const int iJob, const int iDriver, const int iDevice,
+                                                   const int iReturn, const QString &clstrDetail)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size() || iDriver < 0 || size_t(iDriver) >= d->clDrivers.size() ||
+      iDevice < 0 || iDevice >= d->clDrivers[size_t(iDriver)]->clDevices.size())
+  {
+    qWarning("Internal error, invalid driver/sdr/job indexes");
+    return;
+  }
+  const StructZynSdrDevice &stDescriptor = d->clDrivers[size_t(iDriver)]->clDevices[iDevice].stDevice;
+  const QString clstrHw = Raw_Text(stDescriptor.szManufacturer, sizeof stDescriptor.szManufacturer);
+  const QString clstrSer = Raw_Text(stDescriptor.szSerial, sizeof stDescriptor.szSerial);
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  const QString clstrName = stJob.Name();
+  const quint32 ulAssignNr = stJob.stAssign.AssignRecordNr;
+  const QString clstrReturn = clstrDetail.isEmpty() ? QString::number(iReturn) : clstrDetail;
+  const QString clstrMessage = tr("%1Error: '%2:%3': Can not start record '%4' (Return: %5)!")
+                                   .arg(TagError, clstrHw, clstrSer, clstrName, clstrReturn);
+
+  bool bStopped = true;
+  if (iReturn == ZynDriver_Ok)
+  {
+    stJob.ucFailureCount = 0;
+    stJob.tEarliestStart = -1;
+    if (!stJob.clstrError.isEmpty())
+    {
+      stJob.clstrError.clear();
+      d->ulSchedulerFlags |= 0x01;
+    }
+    Raw_Job_Set_State(iJob, JobState_Running, stJob.ucState == JobState_Ready ? -128 : 0);
+    return;
+  }
+  if (iReturn == ZynDriver_UnknownDriverHandle)
+  {
+    bStopped = Raw_Job_Stop_by_Index(iJob, 2);
+    d->clJobs[size_t(iJob)].clstrError = clstrMessage;
+    d->ulSchedulerFlags |= 0x03;
+  }
+  else
+  {
+    if (iReturn != ZynDriver_RecordRunning && stJob.ucFailureCount < 255)
+      ++stJob.ucFailureCount;
+    const quint8 ucFailures = stJob.ucFailureCount;
+    if (ucFailures < PermanentFailures)
+    {
+      bStopped = Raw_Job_Stop_by_Index(iJob, 5);
+      StructRecordJob &stStopped = d->clJobs[size_t(iJob)];
+      stStopped.clstrError = clstrMessage;
+      if (!stStopped.IsTemporary())
+      {
+        // A real pause before the next try, growing with the failures.
+        const qint64 llBackOff = std::min<qint64>(BackOffStepMs * std::max<quint8>(ucFailures, 1), BackOffMaxMs);
+        stStopped.tEarliestStart = QDateTime::currentMSecsSinceEpoch() + llBackOff;
+      }
+    }
+    else
+    {
+      bStopped = Raw_Job_Stop_by_Index(iJob, 1);
+      d->clJobs[size_t(iJob)].clstrError =
+          tr("%1Error: '%2:%3': Permanently disabled job: Can not start '%4' (Return: %5)!")
+              .arg(TagError, clstrHw, clstrSer, clstrName, clstrReturn);
+    }
+    d->ulSchedulerFlags |= 0x01;
+  }
+  if (!bStopped)
+    Raw_Job_Stop_Clean_Lonly_SdrAssignment(ulAssignNr);
+}
+
+bool COndavisScheduler::Raw_Job_Stop_by_Index(const int iJob, const unsigned char ucReason)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
+  {
+    qWarning("Error, job index is invalid (%d/%d)", iJob, int(d->clJobs.size()));
+    return false;
+  }
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  quint8 ucNewState = Raw_Stop_State(stJob, ucReason);
+  Raw_Job_Reset_Evaluator(stJob);
+
+  int iDriver = -1, iDevice = -1;
+  if (Raw_Find_Device(stJob.stSdr, iDriver, iDevice))
+  {
+    StructZynDriverEntry &stDriver = *d->clDrivers[size_t(iDriver)];
+    StructZynDeviceEntry &stDevice = stDriver.clDevices[iDevice];
+    if (stDevice.ulRunSlot == stJob.stAssign.AssignRecordNr)
+    {
+      if (stDriver.pfnZynDriver_StopRecord)
+      {
+        const int32_t iResult = stDriver.pfnZynDriver_StopRecord(stDevice.iHandle, 1);
+        if (iResult != ZynDriver_Ok)
+          Slot_Save_Status(
+              tr("%1Error: '%2:%3': Can not stop record '%4' (Return: %5)!")
+                  .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
+                       Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name())
+                  .arg(iResult),
+              RecordAction_Job, RecordResult_Error);
+      }
+      Raw_Free_Slot(stDevice);
+    }
+  }
+  else if (stJob.ucState != JobState_Loaded && stJob.ucState != JobState_Failed)
+    ucNewState = JobState_NoSdr;
+
+  Raw_Job_Stop_Clean_Lonly_SdrAssignment(stJob.stAssign.AssignRecordNr);
+  stJob.tNextPeriodic = -1;
+  stJob.tLastStart = -1;
+  stJob.ucStartCount = 0;
+  Raw_Job_Set_State(iJob, ucNewState, static_cast<signed char>(ucReason));
+  return true;
+}
+
+void COndavisScheduler::Raw_Job_Stop_Clean_Lonly_SdrAssignment(const unsigned int ulAssignNr)
+{
+  for (const auto &pstDriver : d->clDrivers)
+    for (StructZynDeviceEntry &stDevice : pstDriver->clDevices)
+    {
+      if (stDevice.ulRunSlot != ulAssignNr)
+        continue;
+      if (pstDriver->pfnZynDriver_StopRecord)
+        pstDriver->pfnZynDriver_StopRecord(stDevice.iHandle, 1);
+      Raw_Free_Slot(stDevice);
+      qWarning("Lonly job on SDR clean up (%s: %u)!", qUtf8Printable(pstDriver->Name()), ulAssignNr);
+    }
+}
+
+void COndavisScheduler::Raw_Job_Stop_All()
+{
+  if (!d)
+    return;
+  for (int i = 0; i < 1000 && !d->clJobs.empty(); ++i)
+    Raw_Job_Delete(0);
+}
+
+bool COndavisScheduler::Raw_Find_Job(quint64 uiJobSeq, int *piDriver, int *piDevice, int *piJob) const
+{
+  for (size_t i = 0; i < d->clDrivers.size(); ++i)
+  {
+    const StructZynDriverEntry &stDriver = *d->clDrivers[i];
+    for (qsizetype k = 0; k < stDriver.clDevices.size(); ++k)
+    {
+      const StructZynDeviceEntry &stDevice = stDriver.clDevices[k];
+      if (!stDevice.stDevice.ucValid || stDevice.stRecordCfg.uiJobSeq != uiJobSeq)
+        continue;
+      *piDriver = int(i);
+      *piDevice = int(k);
+      if (stDevice.ulRunSlot == 0)
+        return false;
+      *piJob = Raw_Find_Job_Index(stDevice.ulRunSlot);
+      return *piJob >= 0;
+    }
+  }
+  *piDriver = *piDevice = *piJob = -1;
+  return false;
+}

@@ -1,0 +1,411 @@
+// The job list from the device configuration "record.zyncfg" and the job
+// scheduler that puts ready jobs onto their receivers.
+#include "CCardevoConfig.h"
+#include "COndavisScheduler.h"
+#include "JobRules.h"
+#include "SchedulerData.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const QString TagError = QStringLiteral("<ERROR>");
+
+void Raw_AppendLine(QString &clstrText, const QString &clstrLine)
+{
+  if (!clstrText.isEmpty())
+    clstrText += QLatin1Char('\n');
+  clstrText += clstrLine;
+}
+
+bool Raw_ValidNr(quint32 ulNr)
+{
+  return ulNr != 0 && ulNr != 0xFFFFFFFFu;
+}
+
+bool Raw_SameText(const char *pszA, size_t uiA, const char *pszB, size_t uiB)
+{
+  const size_t uiLength = qstrnlen(pszA, uiA);
+  return uiLength == qstrnlen(pszB, uiB) && std::memcmp(pszA, pszB, uiLength) == 0;
+}
+} // namespace
+
+bool COndavisScheduler::Raw_Load_Record_Settings()
+{
+  // Working lists of this load only.
+  QList<StructMonitorRecordCfg> clRecordCfgs;
+  QList<StructMonitorSdrInfo> clSdrs;
+  QList<StructMonitorAssignRecord> clAssigns;
+  QList<StructMonitorEventCfg> clEventCfgs;
+  QList<StructMonitorAssignEvent> clAssignEvents;
+  std::vector<StructRecordJob> clNewJobs;
+
+  bool bResult = false;
+  CCardevoConfig clReader;
+  StructMonitorHeader stHeader{};
+  const QString clstrPath = d->clstrConfigFile;
+  const QString clstrOpenError = clReader.Open_Read(clstrPath, &stHeader, 0);
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  if (!clstrOpenError.isEmpty())
+  {
+    if (!QFileInfo::exists(clstrPath))
+      Raw_AppendLine(d->clstrConfigError,
+                     tr("%1Info: Missing device configuration file:\n'%2'.\nPlease start Ondavis.exe, connect and "
+                        "select a SDR, use above button 'New Job' and store with 'Save' button at right top.")
+                         .arg(QStringLiteral("<INFO>"), clstrPath));
+    else
+      Raw_AppendLine(d->clstrConfigError, tr("%1Warning: Can not open device configuration file:\n'%2':\nReason: "
+                                             "'%3',\nRestarting and generating default configuration.")
+                                              .arg(QStringLiteral("<WARNING>"), clstrPath, clstrOpenError));
+  }
+  else if (stHeader.LocationNr == 0 || stHeader.DeviceNr == 0)
+    Raw_AppendLine(d->clstrConfigError,
+                   tr("%1Error: Device configuration file is a basic generation file!").arg(TagError));
+  else
+  {
+    d->stConfigHeader = stHeader;
+    d->bConfigHeader = true;
+    bool bUnexpected = false;
+    QString clstrReadError;
+    uint8_t ucRead = MONITOR_STREAM_OK;
+    while (!bUnexpected && (ucRead = clReader.Read_Next(*pstRecord, &clstrReadError)) == MONITOR_STREAM_OK)
+    {
+      StructMonitorFileFormat &stRecord = *pstRecord;
+      switch (stRecord.eKind)
+      {
+      case MonitorFileFormat_RecordCfg:
+        if (Raw_ValidNr(stRecord.stRecordCfg.RecordCfgNr))
+          clRecordCfgs.append(stRecord.stRecordCfg);
+        break;
+      case MonitorFileFormat_EventCfg:
+        if (Raw_ValidNr(stRecord.stEventCfg.EventCfgNr))
+          clEventCfgs.append(stRecord.stEventCfg);
+        break;
+      case MonitorFileFormat_AssignEvent:
+        if (stRecord.stAssignEvent.LocationNr == stHeader.LocationNr)
+          clAssignEvents.append(stRecord.stAssignEvent);
+        break;
+      case MonitorFileFormat_SdrInfo:
+        if (stRecord.stSdrInfo.SdrNr != 0)
+        {
+          stRecord.stSdrInfo.ucPresenceFlags = 0;
+          clSdrs.append(stRecord.stSdrInfo);
+        }
+        break;
+      case MonitorFileFormat_AssignRecord:
+      {
+        StructMonitorAssignRecord &stAssign = stRecord.stAssignRecord;
+        if (stAssign.LocationNr == stHeader.LocationNr && Raw_ValidNr(stAssign.AssignRecordNr) &&
+            Raw_ValidNr(stAssign.RecordCfgNr))
+        {
+          stAssign.ullVisibleStatus = JobVisible_Loaded;
+          clAssigns.append(stAssign);
+        }
+        break;
+      }
+      default:
+        Raw_AppendLine(d->clstrConfigError, tr("%1Warning: Unexpected data (%2) in device configuration file")
+                                                .arg(QStringLiteral("<WARNING>"))
+                                                .arg(int(stRecord.eKind)));
+        bUnexpected = true;
+        break;
+      }
+    }
+    if (!bUnexpected && ucRead != MONITOR_STREAM_END)
+      Raw_AppendLine(d->clstrConfigError,
+                     tr("%1Error: Can not read device configuration file (%2)!").arg(TagError, clstrReadError));
+    else if (!bUnexpected)
+    {
+      for (const StructMonitorAssignRecord &stAssign : clAssigns)
+      {
+        const StructMonitorRecordCfg *pstCfg = nullptr;
+        const StructMonitorSdrInfo *pstSdr = nullptr;
+        for (const StructMonitorRecordCfg &stCfg : clRecordCfgs)
+          if (stCfg.RecordCfgNr == stAssign.RecordCfgNr)
+          {
+            pstCfg = &stCfg;
+            break;
+          }
+        for (const StructMonitorSdrInfo &stSdr : clSdrs)
+          if (stSdr.SdrNr == stAssign.SdrNr)
+          {
+            pstSdr = &stSdr;
+            break;
+          }
+        if (!pstCfg || !pstSdr)
+        {
+          // Nothing can run without both parts: the assignment is skipped.
+          qWarning("Device configuration file, assign record is wrong");
+          continue;
+        }
+        StructRecordJob &stJob = clNewJobs.emplace_back();
+        stJob.stHeader = stHeader;
+        stJob.stSdr = *pstSdr;
+        stJob.stRecordCfg = *pstCfg;
+        stJob.stAssign = stAssign;
+      }
+      for (const StructMonitorRecordCfg &stCfg : clRecordCfgs)
+        if (stCfg.RecordCfgType == RecordCfgType_Stop)
+          clNewJobs.erase(std::remove_if(clNewJobs.begin(), clNewJobs.end(),
+                                         [&](const StructRecordJob &stJob)
+                                         { return stJob.stAssign.RecordCfgNr == stCfg.stStop.ulStopRecordCfgNr; }),
+                          clNewJobs.end());
+      d->clNewJobs = std::move(clNewJobs);
+      if (Raw_Events_Build(clEventCfgs, clAssignEvents))
+      {
+        bResult = Raw_Jobs_Merge();
+        Raw_Events_Merge();
+      }
+    }
+  }
+  clReader.Close_Read();
+  d->clNewJobs.clear();
+  Raw_Queue_Command(SchedulerCommand_SendState, true);
+  return bResult;
+}
+
+bool COndavisScheduler::Raw_Jobs_Merge()
+{
+  for (StructRecordJob &stJob : d->clJobs)
+    stJob.ucReloadMark = 1;
+
+  for (auto itNew = d->clNewJobs.begin(); itNew != d->clNewJobs.end();)
+  {
+    bool bKept = false;
+    for (size_t i = 0; i < d->clJobs.size(); ++i)
+    {
+      if (d->clJobs[i].stAssign.AssignRecordNr != itNew->stAssign.AssignRecordNr)
+        continue;
+      if (d->clJobs[i].ucState == JobState_Running)
+        Raw_Job_Stop_by_Index(int(i), 131);
+      StructRecordJob &stListed = d->clJobs[i];
+      const quint8 ucDiff = JobRules::Raw_Compare_Jobs(stListed, *itNew);
+      if (ucDiff & 0x0F)
+        continue;
+      if (ucDiff & 0x80)
+        stListed.stAssign = itNew->stAssign;
+      stListed.ucState = JobState_Loaded;
+      stListed.ucReloadMark = 0;
+      stListed.stAssign.ullVisibleStatus = JobVisible_Loaded;
+      bKept = true;
+    }
+    itNew = bKept ? d->clNewJobs.erase(itNew) : itNew + 1;
+  }
+
+  for (int i = int(d->clJobs.size()) - 1; i >= 0; --i)
+    if (!d->clJobs[size_t(i)].IsTemporary() && d->clJobs[size_t(i)].ucReloadMark)
+      Raw_Job_Delete(i);
+
+  for (StructRecordJob &stNew : d->clNewJobs)
+  {
+    if ((stNew.stAssign.ucRunType & 0x07) == AssignRunType_OldTrigger)
+      continue;
+    if (!Raw_Job_Create_Evaluator(stNew))
+      continue;
+    stNew.ucState = JobState_Loaded;
+    stNew.stAssign.ullVisibleStatus = JobVisible_Loaded;
+    d->clJobs.push_back(std::move(stNew));
+  }
+  d->clNewJobs.clear();
+
+  bool bMissing = false;
+  for (size_t i = 0; i < d->clJobs.size(); ++i)
+  {
+    if (d->clJobs[i].ucState == JobState_Running)
+      continue;
+    int iDriver = -1, iDevice = -1;
+    const bool bFound = Raw_Find_Device(d->clJobs[i].stSdr, iDriver, iDevice);
+    Raw_Job_Set_State(int(i), bFound ? JobState_Ready : JobState_NoSdr, -128);
+    bMissing = bMissing || d->clJobs[i].ucState == JobState_NoSdr;
+  }
+  if (bMissing)
+    Raw_Driver_Search();
+  return true;
+}
+
+bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signed char cSend)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
+    return false;
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  if (stJob.ucState == ucState)
+    return false;
+  if (stJob.ucState == JobState_Failed)
+    stJob.clstrError.clear();
+  stJob.ucState = ucState;
+  const quint64 ullVisible = JobRules::Raw_Visible_Status(ucState);
+  if (ullVisible != stJob.stAssign.ullVisibleStatus)
+  {
+    stJob.stAssign.ullVisibleStatus = ullVisible;
+    if (cSend >= 0)
+    {
+      StructMonitorFileFormat &stRecord = *d->pstRecord;
+      std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
+      stRecord.eKind = MonitorFileFormat_AssignRecord;
+      stRecord.stAssignRecord = stJob.stAssign;
+      Raw_Link_Write(stRecord);
+    }
+  }
+  return true;
+}
+
+bool COndavisScheduler::Raw_Job_Delete(int iJob)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
+    return false;
+  Raw_Job_Stop_by_Index(iJob, 129);
+  d->clJobs.erase(d->clJobs.begin() + iJob); // takes the evaluator with it
+  return true;
+}
+
+void COndavisScheduler::Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags)
+{
+  d->ulSchedulerFlags = ulFlags;
+  for (size_t iDriver = 0; iDriver < d->clDrivers.size(); ++iDriver)
+  {
+    StructZynDriverEntry &stDriver = *d->clDrivers[iDriver];
+    for (qsizetype iDevice = 0; iDevice < stDriver.clDevices.size(); ++iDevice)
+    {
+      {
+        StructZynDeviceEntry &stDevice = stDriver.clDevices[iDevice];
+        if (stDevice.ulRunSlot != 0)
+        {
+          if (stDevice.tJobDeadline >= tNow)
+            continue;
+          const quint32 ulSlot = stDevice.ulRunSlot;
+          qWarning("Timeout for job, no response in time (%s: %u)!", qUtf8Printable(stDriver.Name()), ulSlot);
+          const int iJob = Raw_Find_Job_Index(ulSlot);
+          if (iJob < 0 || !Raw_Job_Stop_by_Index(iJob, 5))
+            Raw_Job_Stop_Clean_Lonly_SdrAssignment(ulSlot);
+        }
+      }
+      const StructZynSdrDevice &stDescriptor = stDriver.clDevices[iDevice].stDevice;
+      if (!stDescriptor.ucValid || stDriver.clDevices[iDevice].ulRunSlot != 0)
+        continue;
+      d->clCandidates.clear();
+      for (size_t i = 0; i < d->clJobs.size(); ++i)
+      {
+        const StructRecordJob &stJob = d->clJobs[i];
+        // A stop configuration or one without a type never measures: it is
+        // no candidate, so it cannot hold the receiver in an endless loop.
+        const quint8 ucType = stJob.stRecordCfg.RecordCfgType;
+        if (stJob.ucState != JobState_Ready || ucType == 0 || ucType == RecordCfgType_Stop)
+          continue;
+        if (!Raw_SameText(stJob.stSdr.SdrHw, sizeof stJob.stSdr.SdrHw, stDescriptor.szManufacturer,
+                          sizeof stDescriptor.szManufacturer) ||
+            !Raw_SameText(stJob.stSdr.SdrSer, sizeof stJob.stSdr.SdrSer, stDescriptor.szSerial,
+                          sizeof stDescriptor.szSerial))
+          continue;
+        if (stJob.tEarliestStart >= 1 && stJob.tEarliestStart > tNow)
+          continue;
+        d->clCandidates.append(int(i));
+      }
+      const int iJob = Raw_Job_Select(tNow);
+      if (iJob >= 0)
+        Raw_Job_Start(iJob, int(iDriver), int(iDevice), tNow);
+    }
+  }
+
+  for (const StructRecordJob &stJob : d->clJobs)
+    if (!stJob.clstrError.isEmpty())
+    {
+      d->ulSchedulerFlags |= 0x02;
+      break;
+    }
+
+  if (d->ulSchedulerFlags & 0x01)
+  {
+    QString clstrText;
+    for (const StructRecordJob &stJob : d->clJobs)
+      if (!stJob.clstrError.isEmpty())
+        Raw_AppendLine(clstrText, tr("%1Error: job '%2': %3!").arg(TagError, stJob.Name(), stJob.clstrError));
+    d->clstrConfigError = clstrText;
+    if (clstrText.isEmpty())
+      Slot_Save_Status(QString(), RecordAction_Job, RecordResult_Ok);
+    else
+      Slot_Save_Status(clstrText, RecordAction_Job, RecordResult_Error);
+  }
+  else if (!(d->ulSchedulerFlags & 0x02))
+  {
+    bool bStanding = false;
+    {
+      QMutexLocker clLock(&d->clStatusMutex);
+      bStanding = !d->aclstrErrors[RecordAction_Job].isEmpty();
+    }
+    if (bStanding)
+      Slot_Save_Status(QString(), RecordAction_Job, RecordResult_Ok);
+  }
+}
+
+int COndavisScheduler::Raw_Job_Select(qint64 tNow)
+{
+  int iBest = -1;
+  for (const int iJob : d->clCandidates)
+  {
+    if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
+      continue;
+    StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+    const quint8 ucRunType = stJob.stAssign.ucRunType;
+    if (ucRunType & 0x80)
+      continue; // frozen
+    switch (ucRunType & 0x07)
+    {
+    case AssignRunType_Loop:
+      break;
+    case AssignRunType_Periodic:
+      if (stJob.stAssign.tPeriod <= 0)
+      {
+        // Nothing to divide by: the job waits for a corrected configuration.
+        Raw_Job_Set_State(iJob, JobState_Failed, 3);
+        stJob.clstrError =
+            tr("%1Error: job '%2': Invalid period: '%3'!").arg(TagError, stJob.Name()).arg(stJob.stAssign.tPeriod);
+        d->ulSchedulerFlags |= 0x01;
+        continue;
+      }
+      if (stJob.tNextPeriodic < 1)
+        Raw_Job_Next_Periodic(iJob, tNow);
+      if (tNow < stJob.tNextPeriodic)
+        continue;
+      break;
+    case AssignRunType_OldTrigger:
+      Raw_Job_Set_State(iJob, JobState_Failed, 3);
+      stJob.clstrError =
+          tr("%1Error: job '%2': Old unsupported Trigger: '%3'!").arg(TagError, stJob.Name()).arg(int(ucRunType));
+      d->ulSchedulerFlags |= 0x01;
+      continue;
+    default:
+      Raw_Job_Set_State(iJob, JobState_Failed, 3);
+      stJob.clstrError =
+          tr("%1Error: job '%2': Unknown Trigger: '%3'!").arg(TagError, stJob.Name()).arg(int(ucRunType));
+      d->ulSchedulerFlags |= 0x01;
+      continue;
+    }
+    if (iBest >= 0)
+    {
+      const StructRecordJob &stBest = d->clJobs[size_t(iBest)];
+      if (stJob.stAssign.ucPriority < stBest.stAssign.ucPriority)
+        continue;
+      if (stJob.stAssign.ucPriority == stBest.stAssign.ucPriority)
+      {
+        if (stBest.tLastStart < stJob.tLastStart)
+          continue;
+        if (stBest.tLastStart == stJob.tLastStart && stBest.tLastStart > 0 && stBest.ucStartCount <= stJob.ucStartCount)
+          continue;
+      }
+    }
+    iBest = iJob;
+  }
+  return iBest;
+}
+
+qint64 COndavisScheduler::Raw_Job_Next_Periodic(int iJob, qint64 tNow)
+{
+  if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
+    return -1;
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  stJob.tNextPeriodic = JobRules::Raw_Next_Periodic(tNow, stJob.stAssign.tPeriodOffset, stJob.stAssign.tPeriod);
+  return stJob.tNextPeriodic;
+}

@@ -1,0 +1,224 @@
+// Driver results and events: the callbacks copy them into bounded queues on
+// the driver's thread; the worker turns results into measurement records and
+// events into stopped jobs.
+#include "COndavisScheduler.h"
+#include "JobRules.h"
+#include "SchedulerData.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <algorithm>
+
+namespace
+{
+constexpr int ItemsPerWakeUp = 64;
+// A worker that cannot keep up loses the newest items, counted, instead of
+// the process running out of memory (a queued result holds up to 48 KiB).
+constexpr size_t MaxQueuedResults = 512;
+constexpr size_t MaxQueuedEvents = 1024;
+constexpr qint64 ResultAnswerMs = 15000; // a running job's next result is due within this time
+
+COndavisScheduler *Raw_Owner(void *pUserData)
+{
+  const auto *pstEntry = static_cast<const StructZynDriverEntry *>(pUserData);
+  if (!pstEntry || pstEntry->ulMagic != ZYN_DRIVER_ENTRY_MAGIC)
+    return nullptr;
+  return pstEntry->pclOwner;
+}
+} // namespace
+
+void COndavisScheduler::Raw_Driver_ResultCallback(void *pUserData, uint64_t uiJobSeq,
+                                                  const StructZynRecordResult *pResult)
+{
+  COndavisScheduler *pclOwner = Raw_Owner(pUserData);
+  if (!pclOwner || !pResult || !pclOwner->d || !pclOwner->d->bCallbacksOpen.load())
+    return;
+  StructSchedulerData *d = pclOwner->d;
+  // The value arrays are the driver's until its next result: copy them now.
+  StructQueuedResult stItem;
+  stItem.uiJobSeq = uiJobSeq;
+  stItem.stResult = *pResult;
+  const int iBlocks = std::min<int>(pResult->ucBlockCount, 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    StructZynValueBlock &stBlock = stItem.stResult.aBlock[i];
+    if (i < iBlocks && pResult->ucValid && stBlock.pfValues && stBlock.uiCount <= MEASUREMENT_SPECTRUM_VALUES)
+      stItem.afValues[i].assign(stBlock.pfValues, stBlock.pfValues + stBlock.uiCount);
+    stBlock.pfValues = nullptr; // set again to the copy when the worker takes the item
+  }
+  {
+    QMutexLocker clLock(&d->clSchedulerMutex);
+    if (d->clDriverResults.size() >= MaxQueuedResults)
+    {
+      ++d->ullDroppedResults;
+      return;
+    }
+    d->clDriverResults.push_back(std::move(stItem));
+  }
+  d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_Results]);
+}
+
+void COndavisScheduler::Raw_Driver_EventCallback(void *pUserData, uint64_t uiJobSeq, const StructZynRecordEvent *pEvent)
+{
+  COndavisScheduler *pclOwner = Raw_Owner(pUserData);
+  if (!pclOwner || !pEvent || !pclOwner->d || !pclOwner->d->bCallbacksOpen.load())
+    return;
+  StructSchedulerData *d = pclOwner->d;
+  StructQueuedEvent stItem;
+  stItem.uiJobSeq = uiJobSeq;
+  stItem.stEvent = *pEvent;
+  if (pEvent->pszMessage)
+    stItem.clstrMessage = QString::fromUtf8(pEvent->pszMessage, int(qstrnlen(pEvent->pszMessage, 4096)));
+  stItem.stEvent.pszMessage = nullptr; // the driver's text is reused; the copy above counts
+  {
+    QMutexLocker clLock(&d->clSchedulerMutex);
+    if (d->clDriverEvents.size() >= MaxQueuedEvents)
+    {
+      ++d->ullDroppedEvents;
+      return;
+    }
+    d->clDriverEvents.push_back(std::move(stItem));
+  }
+  d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_DriverEvents]);
+}
+
+void COndavisScheduler::Raw_Report_Dropped()
+{
+  quint64 ullResults = 0, ullEvents = 0;
+  {
+    QMutexLocker clLock(&d->clSchedulerMutex);
+    std::swap(ullResults, d->ullDroppedResults);
+    std::swap(ullEvents, d->ullDroppedEvents);
+  }
+  if (ullResults == 0 && ullEvents == 0)
+    return;
+  Slot_Save_Status(tr("%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!")
+                       .arg(QStringLiteral("<WARNING>"))
+                       .arg(ullResults)
+                       .arg(ullEvents),
+                   RecordAction_Internal, RecordResult_Error);
+}
+
+bool COndavisScheduler::Raw_Process_Results()
+{
+  d->ulSchedulerFlags = 0;
+  QMutexLocker clLock(&d->clSchedulerMutex);
+  for (int i = 0; i < ItemsPerWakeUp && !d->clDriverResults.empty(); ++i)
+  {
+    d->stCurrentResult = std::move(d->clDriverResults.front());
+    d->clDriverResults.pop_front();
+    clLock.unlock();
+    for (int k = 0; k < 3; ++k)
+      d->stCurrentResult.stResult.aBlock[k].pfValues =
+          d->stCurrentResult.afValues[k].empty() ? nullptr : d->stCurrentResult.afValues[k].data();
+    Raw_Process_Result();
+    clLock.relock();
+  }
+  if (!d->clDriverResults.empty())
+    d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_Results]);
+  clLock.unlock();
+  Raw_Report_Dropped();
+  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), d->ulSchedulerFlags);
+  return true;
+}
+
+void COndavisScheduler::Raw_Process_Result()
+{
+  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  int iDriver = -1, iDevice = -1, iJob = -1;
+  if (!Raw_Find_Job(d->stCurrentResult.uiJobSeq, &iDriver, &iDevice, &iJob))
+    return;
+  if (d->clJobs[size_t(iJob)].ucState != JobState_Running)
+    return;
+  StructZynDeviceEntry &stDevice = d->clDrivers[size_t(iDriver)]->clDevices[iDevice];
+  const StructZynRecordResult &stResult = d->stCurrentResult.stResult;
+  // A run that delivers is alive: its deadline moves with every result.
+  stDevice.tJobDeadline = std::max(stDevice.tJobDeadline, tNow + ResultAnswerMs);
+
+  const quint8 ucType = d->clJobs[size_t(iJob)].stRecordCfg.RecordCfgType;
+  if (stResult.ucValid == 1 && (ucType == RecordCfgType_Spectrum || ucType == RecordCfgType_SpectrumCentre))
+  {
+    const quint8 ucDetector = d->clJobs[size_t(iJob)].stRecordCfg.stRange.ucDetector;
+    const quint32 ulMarker = (quint16(stDevice.stDevice.aFftRow[0].sFlags) & 0x0004) ? 1 : 0;
+    // Every used block is a record of its own; none overwrites another.
+    for (int k = 0; k < std::min<int>(stResult.ucBlockCount, 3); ++k)
+    {
+      const StructZynValueBlock &stBlock = stResult.aBlock[k];
+      const quint8 ucSubKind = JobRules::Raw_Block_SubKind(stBlock.iKind, ucDetector);
+      if (ucSubKind == 0 || stBlock.uiCount > MEASUREMENT_SPECTRUM_VALUES || (stBlock.uiCount && !stBlock.pfValues))
+        continue;
+      JobRules::Raw_Fill_Measurement(d->clJobs[size_t(iJob)], stResult, stBlock, ucSubKind, ulMarker, *d->pstRecord);
+      Raw_Evaluate_Events(iJob, stResult, *d->pstRecord, tNow);
+      Raw_Deliver_Record(*d->pstRecord);
+    }
+  }
+
+  if (stResult.ucLast)
+  {
+    if ((d->clJobs[size_t(iJob)].stAssign.ucRunType & 0x07) == AssignRunType_Periodic)
+      Raw_Job_Next_Periodic(iJob, tNow);
+    Raw_Job_Set_State(iJob, JobState_Ready, -128);
+    stDevice.stRecordCfg = StructZynRecordCfg{};
+    stDevice.ulRunSlot = 0;
+    stDevice.iHandle = 0;
+    stDevice.tJobDeadline = 0;
+  }
+}
+
+bool COndavisScheduler::Raw_Process_Events()
+{
+  d->ulSchedulerFlags = 0;
+  d->clstrConfigError.clear();
+  QMutexLocker clLock(&d->clSchedulerMutex);
+  for (int i = 0; i < ItemsPerWakeUp && !d->clDriverEvents.empty(); ++i)
+  {
+    d->stCurrentEvent = std::move(d->clDriverEvents.front());
+    d->clDriverEvents.pop_front();
+    clLock.unlock();
+    const qint32 iCode = d->stCurrentEvent.stEvent.iCode;
+    if (iCode != 0)
+    {
+      int iDriver = -1, iDevice = -1, iJob = -1;
+      if (d->stCurrentEvent.uiJobSeq != 0 && Raw_Find_Job(d->stCurrentEvent.uiJobSeq, &iDriver, &iDevice, &iJob))
+      {
+        Raw_Job_Stop_by_Index(iJob, 5);
+        Raw_Job_Start_HandleReturn(iJob, iDriver, iDevice, iCode, d->stCurrentEvent.clstrMessage);
+      }
+      if (iCode == ZynDriver_UnknownDriverHandle)
+        d->ulSchedulerFlags |= 0x02;
+    }
+    clLock.relock();
+  }
+  if (!d->clDriverEvents.empty())
+    d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_DriverEvents]);
+  clLock.unlock();
+  Raw_Report_Dropped();
+  if (d->ulSchedulerFlags & 0x02)
+    d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_SearchResults]);
+  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), d->ulSchedulerFlags);
+  return true;
+}
+
+void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const
+{
+  for (const StructRecordJob &stJob : d->clJobs)
+  {
+    StructStatusJob stItem;
+    stItem.clstrName = stJob.Name();
+    stItem.clstrReceiver = QStringLiteral("%1:%2").arg(
+        QString::fromUtf8(stJob.stSdr.SdrHw, int(qstrnlen(stJob.stSdr.SdrHw, sizeof stJob.stSdr.SdrHw))),
+        QString::fromUtf8(stJob.stSdr.SdrSer, int(qstrnlen(stJob.stSdr.SdrSer, sizeof stJob.stSdr.SdrSer))));
+    stItem.eState = stJob.ucState;
+    stItem.ulAssignRecordNr = stJob.stAssign.AssignRecordNr;
+    stItem.ulSdrNr = stJob.stAssign.SdrNr;
+    stSnapshot.clJobs.append(stItem);
+  }
+  for (const auto &pstDriver : d->clDrivers)
+    for (const StructZynDeviceEntry &stDevice : pstDriver->clDevices)
+      if (stDevice.stDevice.ucValid)
+        stSnapshot.clstrlPresentDevices.append(QStringLiteral("%1:%2").arg(
+            QString::fromUtf8(stDevice.stDevice.szManufacturer,
+                              int(qstrnlen(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer))),
+            QString::fromUtf8(stDevice.stDevice.szSerial,
+                              int(qstrnlen(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial)))));
+}

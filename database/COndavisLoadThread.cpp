@@ -1,0 +1,474 @@
+#include "COndavisLoadThread.h"
+
+#include "CCardevoFileFormat.h"
+#include "QWaitForMultipleObjects.h"
+#include "SQLadd.h"
+#include "SQLsession.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+// The file reader with its read-state flags (read to the end, damage
+// skipped, unknown content skipped) by themselves: the read status marks an
+// open file with bits that overlap them.
+class CLoadFileReader : public CCardevoFileFormat
+{
+public:
+  quint64 ReadStateFlags() const
+  {
+    return m_stReadState.bOpen
+               ? (m_stReadState.ullStatus & (CARDEVO_STATUS_END | CARDEVO_STATUS_DAMAGED | CARDEVO_STATUS_SKIPPED))
+               : 0;
+  }
+};
+
+static_assert(CARDEVO_STATUS_END == SqlLoad_ReadToEnd && CARDEVO_STATUS_DAMAGED == SqlLoad_Corrupt &&
+                  CARDEVO_STATUS_SKIPPED == SqlLoad_Unknown,
+              "the reader's flags are stored as load flags");
+
+template <size_t N> QString Raw_Text(const char (&szField)[N])
+{
+  return QString::fromUtf8(szField, qsizetype(strnlen(szField, N)));
+}
+
+constexpr int iRecordsPerStep = 52;
+constexpr int iProgressInterval = 80; // ms
+} // namespace
+
+struct StructLoadThreadData
+{
+  QWaitForMultipleObjects clEventsA; // stop, progress request
+  QWaitForMultipleObjects clEventsB; // acknowledgement of the end
+  int iStop = -1;
+  int iProgress = -1;
+  int iAck = -1;
+  QStringList clPending;
+  QString clstrFile;
+  CLoadFileReader clReader;
+  CVirtualMonitorFileFormat *pclReader = nullptr;
+  bool bExternal = false;
+  std::unique_ptr<StructMonitorFileFormat> pstRecord = std::make_unique<StructMonitorFileFormat>();
+  StructSqlImportFile stImport;
+  // Records stored of each kind, for the file being imported.
+  std::array<quint32, 16> aulCounts{};
+  bool bTransaction = false;
+  QTimer clTimer;
+  // Counts the starts; the end signal of a worker stops only its own run.
+  std::atomic<quint64> ullRun{0};
+  std::atomic<quint64> ullEndedRun{0};
+
+  bool EventsValid() const
+  {
+    const auto bValid = [](int i) { return i >= 0 && i < QWaitForMultipleObjects::MaxEvents; };
+    return bValid(iStop) && bValid(iProgress) && bValid(iAck);
+  }
+
+  void Reset()
+  {
+    bTransaction = false;
+    pclReader = nullptr;
+    bExternal = false;
+    std::memset(pstRecord.get(), 0, sizeof(StructMonitorFileFormat));
+    aulCounts.fill(0);
+    stImport.Reset();
+    clPending.clear();
+    clstrFile.clear();
+    clReader.Close_Read();
+  }
+};
+
+COndavisLoadThread::COndavisLoadThread(QObject *pclParent, CSQLsession *pclSession, int iId)
+    : QThread(pclParent), m_iId(iId), m_pstData(std::make_unique<StructLoadThreadData>()), m_pclSession(pclSession)
+{
+  StructLoadThreadData &stData = *m_pstData;
+  stData.iStop = stData.clEventsA.CreateEvent(false);
+  stData.iProgress = stData.clEventsA.CreateEvent(true);
+  stData.iAck = stData.clEventsB.CreateEvent(false);
+  stData.clTimer.setInterval(iProgressInterval);
+  connect(&stData.clTimer, &QTimer::timeout, this, &COndavisLoadThread::Slot_timeout_progress);
+  connect(
+      this, &COndavisLoadThread::Signal_Stop_From_Internal, this,
+      [this]
+      {
+        // A worker that ended on its own asks for the stop; a newer start
+        // since then is not its to stop.
+        if (m_pstData->ullEndedRun == m_pstData->ullRun)
+          StopThread();
+      },
+      Qt::QueuedConnection);
+  Raw_Reset();
+}
+
+COndavisLoadThread::~COndavisLoadThread()
+{
+  disconnect(this, nullptr, nullptr, nullptr);
+  StopThread();
+  m_pstData->clEventsA.CloseAllEvents();
+  m_pstData->clEventsB.CloseAllEvents();
+}
+
+QString COndavisLoadThread::ReportText() const
+{
+  QMutexLocker clLock(&m_clReportMutex);
+  return m_clstrReport;
+}
+
+QString COndavisLoadThread::MessageText() const
+{
+  QMutexLocker clLock(&m_clReportMutex);
+  return m_clstrMessage;
+}
+
+void COndavisLoadThread::Raw_Append_Report(const QString &clstrText)
+{
+  QMutexLocker clLock(&m_clReportMutex);
+  m_clstrReport += clstrText;
+}
+
+QString COndavisLoadThread::Raw_Take_Sql_Error()
+{
+  return m_pclSession ? m_pclSession->TakeLastError() : QString();
+}
+
+void COndavisLoadThread::Raw_Reset()
+{
+  QMutexLocker clLock(&m_clMutex);
+  m_pstData->Reset();
+}
+
+// ---- slots (owner's thread) ---------------------------------------------------
+
+// A refused request ends nothing: it reports the end of the thread only when
+// no import runs, so an owner never takes a running import for finished.
+void COndavisLoadThread::StartThread(QStringList clstrFileNames)
+{
+  if (clstrFileNames.isEmpty())
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no file name"), !isRunning());
+    return;
+  }
+  StopThread();
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_pstData->Reset();
+    m_pstData->pclReader = &m_pstData->clReader;
+    m_pstData->clPending = clstrFileNames;
+  }
+  Raw_Start();
+  const QString clstrMessage = MessageText();
+  if (!clstrMessage.isEmpty())
+    emit Signal_LoadThread_Message(uint(m_iId), clstrMessage, !isRunning());
+}
+
+void COndavisLoadThread::AppendToThread(QStringList clstrFileNames)
+{
+  if (clstrFileNames.isEmpty())
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no file name"), !isRunning());
+    return;
+  }
+  if (m_pstData->bExternal)
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can append to external load class"), !isRunning());
+    return;
+  }
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_pstData->clPending.append(clstrFileNames);
+    if (isRunning())
+      return;
+    m_pstData->clPending.clear();
+  }
+  StartThread(clstrFileNames);
+}
+
+void COndavisLoadThread::StartThread(CVirtualMonitorFileFormat *pclLoadClass)
+{
+  if (!pclLoadClass)
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load, no resouce"), !isRunning());
+    return;
+  }
+  StopThread();
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_pstData->Reset();
+    m_pstData->bExternal = true;
+    m_pstData->pclReader = pclLoadClass;
+  }
+  Raw_Start();
+  const QString clstrMessage = MessageText();
+  if (!clstrMessage.isEmpty())
+    emit Signal_LoadThread_Message(uint(m_iId), clstrMessage, !isRunning());
+}
+
+void COndavisLoadThread::Raw_Start()
+{
+  {
+    QMutexLocker clLock(&m_clReportMutex);
+    m_clstrReport.clear();
+    m_clstrMessage.clear();
+  }
+  StructLoadThreadData &stData = *m_pstData;
+  if (!m_pclSession || !stData.EventsValid())
+  {
+    QMutexLocker clLock(&m_clReportMutex);
+    m_clstrMessage = tr("Error: Can not create internal resources'!");
+    return;
+  }
+  ++stData.ullRun;
+  if (!stData.bExternal)
+    stData.clTimer.start();
+  start(QThread::InheritPriority);
+  if (!isRunning())
+  {
+    stData.clTimer.stop();
+    QMutexLocker clLock(&m_clReportMutex);
+    m_clstrMessage = tr("Error: Can not start thread'!");
+  }
+}
+
+void COndavisLoadThread::StopThread()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  stData.clTimer.stop();
+  if (isRunning())
+  {
+    stData.clEventsA.SetEvent(stData.iStop);
+    stData.clEventsB.Wait(1000);
+    for (int i = 0; i < 10 && !isFinished(); ++i)
+      wait(10);
+    if (!isFinished())
+    {
+      terminate();
+      wait(100);
+    }
+  }
+  stData.clEventsA.ResetEvents();
+  stData.clEventsB.ResetEvents();
+  // Only a worker that was cut off leaves its file's transaction open; end it
+  // unless the worker died holding the database (then it stays to the close).
+  if (stData.bTransaction && m_pclSession && m_pclSession->Mutex().tryLock(100))
+  {
+    m_pclSession->Mutex().unlock();
+    m_pclSession->Rollback(stData.stImport);
+  }
+  Raw_Reset();
+}
+
+void COndavisLoadThread::Slot_timeout_progress()
+{
+  if (isRunning())
+    m_pstData->clEventsA.SetEvent(m_pstData->iProgress);
+}
+
+// ---- worker ----------------------------------------------------------------------
+
+void COndavisLoadThread::run()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  const quint64 ullRun = stData.ullRun;
+  for (;;)
+  {
+    const int iEvent = stData.clEventsA.Wait(0);
+    if (iEvent == QWaitForMultipleObjects::Wait_TimeOut)
+    {
+      if (!Raw_Load_Step())
+        break;
+      continue;
+    }
+    if (iEvent < QWaitForMultipleObjects::Wait_TimeOut)
+      break;
+    if (iEvent == stData.iProgress)
+    {
+      const double dProgress = stData.pclReader ? stData.pclReader->Get_Read_Progress() : 0.0;
+      emit Signal_StatusBar_progressBar(uint(m_iId), qBound(0, int(dProgress * 10), 999));
+      continue;
+    }
+    // Stop: nothing more is read; the file in progress is not kept.
+    {
+      QMutexLocker clLock(&m_clMutex);
+      stData.clPending.clear();
+    }
+    Raw_Rollback_File();
+    if (stData.pclReader)
+      stData.pclReader->Close_Read();
+    Raw_Load_Step();
+    break;
+  }
+  stData.ullEndedRun = ullRun;
+  emit Signal_Stop_From_Internal();
+  emit Signal_StatusBar_progressBar(uint(m_iId), -1);
+  emit Signal_LoadThread_Message(uint(m_iId), QString(), true);
+  stData.clEventsB.SetEvent(stData.iAck);
+}
+
+bool COndavisLoadThread::Raw_Load_Step()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  CVirtualMonitorFileFormat *pclReader = stData.pclReader;
+  if (pclReader && pclReader->Get_Read_Status() != 0)
+  {
+    bool bRefused = false;
+    for (int iRead = 0;; ++iRead)
+    {
+      if (pclReader->Read_Next(*stData.pstRecord) != MONITOR_STREAM_OK)
+        break;
+      const int iKind = int(stData.pstRecord->eKind);
+      if (iKind >= 16)
+      {
+        stData.stImport.ullLoadFlags |= SqlLoad_Unknown;
+        continue;
+      }
+      if (!m_pclSession->AddData(*stData.pstRecord, stData.stImport))
+      {
+        emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()),
+                                       false);
+        bRefused = true;
+        break;
+      }
+      ++stData.aulCounts[size_t(iKind)];
+      if (iRead >= iRecordsPerStep - 1)
+        return true;
+    }
+    Raw_End_Of_File(bRefused);
+  }
+  if (pclReader)
+    pclReader->Close_Read();
+  return Raw_Open_Next_File();
+}
+
+void COndavisLoadThread::Raw_Rollback_File()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  if (!stData.bTransaction)
+    return;
+  stData.bTransaction = false;
+  if (!m_pclSession->Rollback(stData.stImport))
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()), false);
+}
+
+void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
+{
+  StructLoadThreadData &stData = *m_pstData;
+  StructSqlImportFile &stImport = stData.stImport;
+  // The reader's flags belong to the file's stored load flags too.
+  const CLoadFileReader *pclOwnReader = stData.bExternal ? nullptr : &stData.clReader;
+  stImport.ullLoadFlags |=
+      pclOwnReader ? pclOwnReader->ReadStateFlags() : (stData.pclReader->Get_Read_Status() & SqlLoad_Unknown);
+  const qint64 tFileStart = stImport.tFileStart;
+  const qint64 tFileEnd = stImport.tDataEnd;
+
+  // A refused file is undone through its transaction; a stream handed in
+  // from outside has none and keeps what was stored like a file
+  // whose transaction could not begin.
+  const bool bRolledBack = bRefused && stData.bTransaction;
+  if (bRolledBack)
+  {
+    // Nothing of the file stays: it can be imported again once the cause
+    // is gone.
+    Raw_Rollback_File();
+    stData.aulCounts.fill(0);
+  }
+  else
+  {
+    if (m_pclSession->IsOpen() && m_pclSession->RecordStore())
+      m_pclSession->EndOfFile(stImport); // a failure leaves its text in the session
+    if (stData.bTransaction)
+    {
+      stData.bTransaction = false;
+      if (!m_pclSession->Commit())
+        emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()),
+                                       false);
+    }
+  }
+
+  QString clstrReport;
+  const auto &aulCounts = stData.aulCounts;
+  if (aulCounts[MonitorFileFormat_SdrInfo])
+    clstrReport += tr("SDR HW\t\t: %1\n").arg(aulCounts[MonitorFileFormat_SdrInfo]);
+  if (aulCounts[MonitorFileFormat_AssignRecord])
+    clstrReport += tr("Records\t\t: %1\n").arg(aulCounts[MonitorFileFormat_AssignRecord]);
+  if (aulCounts[MonitorFileFormat_Measurement])
+    clstrReport += tr("Measurement\t: %1\n").arg(aulCounts[MonitorFileFormat_Measurement]);
+  if (aulCounts[MonitorFileFormat_Header] || bRolledBack)
+  {
+    if (stImport.ullLoadFlags & SqlLoad_ReadToEnd)
+      clstrReport += tr("Status\t\t: File loaded until end\n");
+    if (stImport.ullLoadFlags & SqlLoad_Corrupt)
+      clstrReport += tr("Status\t\t: File was corrupt, data may lost\n");
+    if (stImport.ullLoadFlags & SqlLoad_Unknown)
+      clstrReport += tr("Status\t\t: Data was unknown, ignored\n");
+    if (stImport.ullLoadFlags & SqlLoad_Rejected)
+      clstrReport += tr("Status\t\t: SQL-DB rejects to add data\n");
+  }
+  // The span of this file alone: from its header time (or an older
+  // measurement) to its last measurement or event.
+  const bool bStart = tFileStart != SqlTime_Max;
+  const bool bEnd = tFileEnd != SqlTime_Min;
+  const qint64 tStart = bStart ? tFileStart : (bEnd ? tFileEnd : 0);
+  const qint64 tEnd = bEnd ? tFileEnd : tStart;
+  const qint64 tDuration = qMax<qint64>(0, tEnd - tStart);
+  const qint64 tRest = tDuration % 86400000;
+  const auto Two = [](qint64 llValue) { return QStringLiteral("%1").arg(llValue, 2, 10, QLatin1Char('0')); };
+  clstrReport += tr("Duration\t\t: %1 days, %2:%3:%4 (hh:mm:ss)\n")
+                     .arg(QString::number(tDuration / 86400000), Two(tRest / 3600000), Two(tRest / 60000 % 60),
+                          Two(tRest / 1000 % 60));
+  const QString clstrFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+  clstrReport += tr("Start\t\t: %1\n").arg(QDateTime::fromMSecsSinceEpoch(tStart, Qt::UTC).toString(clstrFormat));
+  clstrReport += tr("End\t\t: %1\n").arg(QDateTime::fromMSecsSinceEpoch(tEnd, Qt::UTC).toString(clstrFormat));
+  Raw_Append_Report(clstrReport);
+}
+
+bool COndavisLoadThread::Raw_Open_Next_File()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  {
+    QMutexLocker clLock(&m_clMutex);
+    if (stData.clPending.isEmpty() || stData.bExternal)
+      return false;
+    stData.clstrFile = stData.clPending.takeFirst();
+  }
+  const QString &clstrFile = stData.clstrFile;
+  // Counts and flags are those of each file; the tracking of assignments
+  // and the counters of the database go on from file to file.
+  stData.aulCounts.fill(0);
+  stData.stImport.ullLoadFlags = 0;
+  std::memset(stData.pstRecord.get(), 0, sizeof(StructMonitorFileFormat));
+  const QString clstrError = stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
+  if (!clstrError.isEmpty())
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load: %1").arg(clstrError), false);
+    return true;
+  }
+  stData.pstRecord->eKind = MonitorFileFormat_Header;
+  const StructMonitorHeader &stHeader = stData.pstRecord->stHeader;
+
+  Raw_Append_Report(tr("Imported data:\n") + tr("File\t\t: %1\n").arg(clstrFile.right(40)) +
+                    tr("Location\t\t: %1\n").arg(Raw_Text(stHeader.LocationName)) +
+                    tr("Device\t\t: %1\n").arg(Raw_Text(stHeader.DeviceSer)));
+  stData.stImport.tDataStart = qMin(stData.stImport.tDataStart, qint64(stHeader.tCreateTime));
+  stData.stImport.tDataEnd = qMax(stData.stImport.tDataEnd, qint64(stHeader.tCreateTime));
+
+  stData.bTransaction = m_pclSession->BeginTransaction();
+  if (!stData.bTransaction)
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, Raw_Take_Sql_Error()), false);
+
+  if (m_pclSession->AddData(*stData.pstRecord, stData.stImport))
+  {
+    ++stData.aulCounts[MonitorFileFormat_Header];
+    emit Signal_StatusBar_progressBar(uint(m_iId), 0);
+  }
+  else
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, Raw_Take_Sql_Error()), false);
+    Raw_Rollback_File();
+    stData.clReader.Close_Read();
+  }
+  return true;
+}

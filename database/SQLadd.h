@@ -1,0 +1,168 @@
+// The record store of the measurement database: writes the decoded records of
+// an imported measurement file into the tables of their kinds, and keeps the
+// summaries (time spans, hour index) that the browsing views read.
+//
+// Has no lock of its own: every call is made while the caller holds the
+// mutex that guards the database (CSQLsession::Mutex(), the document's mutex
+// in the viewer). It never begins, commits or rolls back a transaction.
+#pragma once
+
+#include "MonitorRecords.h"
+#include "SQLdriver.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <array>
+#include <limits>
+
+class QSqlQuery;
+
+// Bits of StructSqlImportFile::ullLoadFlags, stored as FileLoadFlags.
+constexpr quint64 SqlLoad_ReadToEnd = 0x1; // the file was read up to its end
+constexpr quint64 SqlLoad_Corrupt = 0x2;   // corrupt data was skipped, data may be lost
+constexpr quint64 SqlLoad_Unknown = 0x4;   // data of an unknown kind was ignored
+constexpr quint64 SqlLoad_Rejected = 0x8;  // the database rejected data
+
+constexpr qint64 SqlTime_Max = std::numeric_limits<qint64>::max();
+constexpr qint64 SqlTime_Min = std::numeric_limits<qint64>::min();
+constexpr qint64 SqlHour_MSecs = 3600000;
+
+// What one import learns about one record assignment.
+struct StructSqlRecordTrack
+{
+  QList<qint64> clHours;          // hour starts the location's hour table holds for it
+  qint64 tLastHour = SqlTime_Min; // hour start last written or found
+  quint32 ulLocationNr = 0;       // location whose tables hold its measurements
+  quint32 ulAssignRecordNr = 0;
+  qint64 tDataStart = SqlTime_Max; // earliest measurement time
+  qint64 tDataEnd = SqlTime_Min;   // latest measurement time
+};
+
+// The state of one import. Carries over from file to file within one import;
+// the import thread resets it when an import starts or stops.
+struct StructSqlImportFile
+{
+  StructMonitorHeader stHeader{}; // copy of the current file's header record
+  quint32 ulFileNr = 0;           // FileNr of the file's row; 0 until its header is stored
+  qint64 tDataStart = SqlTime_Max;
+  qint64 tDataEnd = SqlTime_Min;
+  quint64 ullLoadFlags = 0; // SqlLoad_*
+  QList<StructSqlRecordTrack> clTrackList;
+  quint64 ullMeasureCounter = 0; // MeasureCounter last given in the file's location
+  // Earliest data time of the current file alone: its header time, lowered
+  // by older measurements. Its location's span starts here, not at
+  // tDataStart, which spans every file of the import.
+  qint64 tFileStart = SqlTime_Max;
+
+  void Reset() { *this = StructSqlImportFile(); }
+};
+
+class CSQLadd : public QObject
+{
+  Q_OBJECT
+public:
+  explicit CSQLadd(CSQLdriver *pclDriver);
+  ~CSQLadd() override;
+  CSQLadd(const CSQLadd &) = delete;
+  CSQLadd &operator=(const CSQLadd &) = delete;
+
+  // Stores one record. True: stored, already stored, or never stored (a
+  // temporary job); false: rejected, LastError() says why.
+  bool AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+
+  // End of a file: writes its end time and load flags, widens its
+  // location's span and writes the span of every tracked assignment.
+  bool ChangeValue_EndOfFile(const StructSqlImportFile &stFile);
+  // Overwrite the summaries with values recomputed from the measurements.
+  bool ChangeValue_Location(quint32 ulLocationNr, qint64 tStart, qint64 tEnd);
+  bool ChangeValue_File(quint32 ulFileNr, qint64 tCreate, qint64 tEnd);
+  bool ChangeValue_AssignRecord(const QList<StructSqlRecordTrack> &clList);
+  // Recreates the hour table of every location in the list from the
+  // entries' hour lists.
+  bool Rebuild_MeasureHour(const QList<StructSqlRecordTrack> &clList);
+
+  // After the import transaction was rolled back: keys and contents learned
+  // in it may no longer be in the database, so nothing learned is trusted.
+  void ForgetKeys();
+
+  QString LastError() const { return m_clstrLastError; }
+  void ClearLastError() { m_clstrLastError.clear(); }
+
+private:
+  // Where a configuration, description or assignment kind is stored.
+  struct StructCfgKind
+  {
+    QString clstrTable;
+    QString clstrKeyColumn;
+    QString clstrBlobColumn;
+    const CSqlColumnList *pclColumns = nullptr;
+    QHash<quint32, QByteArray> *pclCache = nullptr;
+    const char *pszEncodeMessage = nullptr; // translated in the context CSQLadd
+  };
+  enum EnumStored
+  {
+    Stored_No,
+    Stored_Same,
+    Stored_Changed,
+  };
+
+  bool Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImportFile &stFile);
+  bool Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_EventCfg(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  bool Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  bool Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  bool Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime);
+
+  bool Raw_Is_FileStored(quint64 ullFileMagic);
+  // Known-key test on a plain key cache.
+  bool Raw_Is_Known(QSet<quint64> &clCache, const QString &clstrTable, const QString &clstrColumn, quint64 ullKey);
+  // Known-key test on a content cache (the frame is not read).
+  bool Raw_Is_Known(const StructCfgKind &stKind, quint32 ulKey);
+  // Whether the row of a number holds this frame, another one, or none.
+  EnumStored Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, const QByteArray &clFrame);
+  // The common step of kinds 2 to 6: encodes the record, and inserts it, or
+  // replaces a row of the same number whose content differs. pfValues
+  // (frame, replacing) gives the column values. True when the database holds
+  // the number afterwards.
+  template <typename ValuesFn>
+  bool Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, const StructMonitorFileFormat &stObject,
+                     ValuesFn pfValues);
+  bool Raw_Encode(const StructMonitorFileFormat &stObject, QByteArray &clFrame);
+
+  quint32 Raw_Next_FileNr();
+  void Raw_Track_Assignment(const StructMonitorAssignRecord &stRecord, StructSqlImportFile &stFile);
+  bool Raw_Read_AssignRange(quint32 ulAssignRecordNr, qint64 &tStart, qint64 &tEnd);
+  qint64 Raw_Get_LocationTime(quint32 ulLocationNr, bool bEnd);
+
+  // Insert rule: a plain row (no BLOB) or a prepared row (with its frame).
+  bool Raw_Insert(const QString &clstrTable, const CSqlColumnList &clColumns, const QVariantList &clValues);
+  bool Raw_Insert_Prepared(const QString &clstrTable, const CSqlColumnList &clColumns, const QVariantList &clValues,
+                           bool bReplace);
+  // Update rule: one value of one row.
+  bool Raw_Change(const QString &clstrTable, const QString &clstrColumn, qint64 llValue, const QString &clstrKeyColumn,
+                  qint64 llKey);
+
+  CSQLdriver *m_pclDriver;
+  QString m_clstrPrefix;
+  QSqlQuery *m_pclQuery;
+  QString m_clstrLastError;
+  static constexpr quint32 m_ulEncodeSize = 24576;
+  std::array<uint8_t, m_ulEncodeSize> m_aucEncode{};
+
+  CSqlColumnList m_clLocation, m_clRecordCfg, m_clEventCfg, m_clDevice, m_clSdr, m_clAssignRecord, m_clAssignEvent,
+      m_clFile, m_clGeneralEvent, m_clGeneralEventDebug, m_clMeasurement, m_clMeasureHour;
+
+  // Keys the database holds. The configuration kinds keep the frame stored
+  // under each number (empty when only its presence is known), so that a
+  // record repeated at the head of every file costs no query and a changed
+  // one is seen.
+  QSet<quint64> m_clLocationKeys, m_clDeviceKeys, m_clFileMagics;
+  QHash<quint32, QByteArray> m_clRecordCfgs, m_clEventCfgs, m_clSdrs, m_clAssignRecords, m_clAssignEvents;
+  StructCfgKind m_stRecordCfg, m_stEventCfg, m_stSdr, m_stAssignRecord, m_stAssignEvent;
+};

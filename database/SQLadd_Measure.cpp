@@ -1,0 +1,124 @@
+// Measurements and events of an imported file, and the hour index of the
+// measurements.
+#include "SQLadd.h"
+#include "SQLschema.h"
+
+namespace
+{
+// Segment number of a split spectrum: 0 when it is not split.
+quint32 Raw_MeasurePart(const StructMonitorMeasurement &stRecord)
+{
+  if (stRecord.ucSubKind < MeasurementSubKind_SpectrumAvg || stRecord.ucSubKind > MeasurementSubKind_SpectrumFind)
+    return 0;
+  if (stRecord.stSpectrum.usSegmentCount == 1)
+    return 0;
+  return quint32(stRecord.stSpectrum.usSegmentIndex) + 1;
+}
+} // namespace
+
+bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
+{
+  const StructMonitorMeasurement &stRecord = stObject.stMeasurement;
+  if (stRecord.ulVersion < 1 || stRecord.ulVersion > 3)
+  {
+    m_clstrLastError = tr("%1 Unsupported version of measurement data!").arg(m_clstrPrefix);
+    return false;
+  }
+  if (stRecord.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
+    return true;
+  if (!Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr))
+  {
+    m_clstrLastError = tr("%1 Record-Cfg %2 is unknown!").arg(m_clstrPrefix, QString::number(stRecord.ulRecordCfgNr));
+    return false;
+  }
+  if (!Raw_Is_Known(m_stSdr, stRecord.ulSdrNr))
+  {
+    m_clstrLastError = tr("%1 SDR %2 is unknown!").arg(m_clstrPrefix, QString::number(stRecord.ulSdrNr));
+    return false;
+  }
+  if (stFile.ulFileNr == 0)
+  {
+    m_clstrLastError = tr("%1 File-data is unknown!").arg(m_clstrPrefix);
+    return false;
+  }
+  const quint32 ulLocationNr = stFile.stHeader.LocationNr;
+  if (ulLocationNr == 0)
+  {
+    m_clstrLastError = tr("%1 Location is unknown!").arg(m_clstrPrefix);
+    return false;
+  }
+  if (stFile.stHeader.DeviceNr == 0)
+  {
+    m_clstrLastError = tr("%1 Device is unknown!").arg(m_clstrPrefix);
+    return false;
+  }
+  QByteArray clFrame;
+  if (!Raw_Encode(stObject, clFrame))
+  {
+    m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
+    return false;
+  }
+  const qint64 tTime = stRecord.tMeasureTime;
+  if (!Raw_Insert_Prepared(SqlTable_Measurement(ulLocationNr), m_clMeasurement,
+                           {tTime, quint64(stFile.ullMeasureCounter + 1), stRecord.ulAssignRecordNr, stFile.ulFileNr,
+                            stFile.stHeader.DeviceNr, stRecord.ulSdrNr, int(stRecord.cTemperature),
+                            uint(stRecord.ucSubKind), quint64(stRecord.ullFreqStart), quint64(stRecord.ullFreqStop),
+                            Raw_MeasurePart(stRecord), clFrame},
+                           false))
+    return false;
+
+  ++stFile.ullMeasureCounter;
+  stFile.tDataEnd = qMax(stFile.tDataEnd, tTime);
+  stFile.tFileStart = qMin(stFile.tFileStart, tTime);
+  for (StructSqlRecordTrack &stTrack : stFile.clTrackList)
+  {
+    if (stTrack.ulAssignRecordNr != stRecord.ulAssignRecordNr)
+      continue;
+    stTrack.tDataStart = qMin(stTrack.tDataStart, tTime);
+    stTrack.tDataEnd = qMax(stTrack.tDataEnd, tTime);
+    // The measurement is stored either way; a missing hour row only leaves
+    // its text behind and is found again by the hour-index rebuild.
+    Raw_Add_MeasureHour(stTrack, tTime);
+    break;
+  }
+  return true;
+}
+
+bool CSQLadd::Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime)
+{
+  const qint64 tHour = (tTime / SqlHour_MSecs) * SqlHour_MSecs;
+  // Consecutive measurements of one hour are answered without a search.
+  if (tHour == stTrack.tLastHour || stTrack.clHours.contains(tHour))
+    return true;
+  stTrack.clHours.append(tHour);
+  stTrack.tLastHour = tHour;
+  return Raw_Insert(SqlTable_MeasureHour(stTrack.ulLocationNr), m_clMeasureHour, {tHour, stTrack.ulAssignRecordNr});
+}
+
+bool CSQLadd::Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
+{
+  const StructMonitorEvent &stRecord = stObject.stEvent;
+  if (stRecord.ulVersion != 1)
+  {
+    m_clstrLastError = tr("%1 Unsupported version of event data!").arg(m_clstrPrefix);
+    return false;
+  }
+  QByteArray clFrame;
+  if (!Raw_Encode(stObject, clFrame))
+  {
+    m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
+    return false;
+  }
+  const bool bDebug = stObject.eKind == MonitorFileFormat_Event_Debug;
+  if (!Raw_Insert_Prepared(bDebug ? SqlTable_GeneralEventDebug() : SqlTable_GeneralEvent(),
+                           bDebug ? m_clGeneralEventDebug : m_clGeneralEvent,
+                           {stFile.stHeader.LocationNr, stRecord.ulEventType, stRecord.ulEventPriority,
+                            quint64(stRecord.ullEventMagic), qint64(stRecord.tEventStart), qint64(stRecord.tEventEnd),
+                            stRecord.ulEventRepeat, stRecord.ulAssignEventNr, stRecord.ulEventCfgNr, stFile.ulFileNr,
+                            stFile.stHeader.DeviceNr, clFrame},
+                           false))
+    return false;
+  if (!bDebug)
+    stFile.tDataEnd = qMax(stFile.tDataEnd, qint64(stRecord.tEventEnd));
+  return true;
+}

@@ -1,0 +1,426 @@
+// VITA-49 packets into the data path: which streams and packet types are
+// taken, context fields, short and malformed packets, and the packet ring
+// (stream-start identifiers, I/Q order, overwriting, the buffer wrap).
+#include "DataPathTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+
+using namespace vrttest;
+using Probe = CSdrDataPathProbe;
+
+namespace
+{
+std::vector<char> Raw(std::initializer_list<uint32_t> clWords, size_t ulCut = 0)
+{
+  std::vector<char> clOut;
+  for (uint32_t ulWord : clWords)
+    PutBe32(clOut, ulWord);
+  clOut.resize(clOut.size() - ulCut);
+  return clOut;
+}
+
+EnumVrtResult Parse(CSdrDataPath &clPath, const std::vector<char> &clPacket, uint32_t ulStreamId)
+{
+  return clPath.Parse_Vrt(clPacket.data(), uint32_t(clPacket.size()), ulStreamId);
+}
+
+// A path that takes samples of stream-start identifier 1.
+void Open(CSdrDataPath &clPath, bool bSwap = false)
+{
+  clPath.Restart_Stream();
+  ASSERT_EQ(Parse(clPath, Extension(clPath.Stream_Start_Id(), bSwap), kStreamExtension), Vrt_Accepted);
+}
+} // namespace
+
+TEST(SdrVrt, StreamsAndPacketTypes)
+{
+  CSdrDataPath clPath;
+  ASSERT_TRUE(clPath.Is_Allocated());
+  Open(clPath);
+  const std::vector<char> clData = IfData({0x00010002}, false, 0, 0);
+  const std::vector<char> clContext = Context(4, kStreamReceiver, 0, {});
+  struct
+  {
+    const std::vector<char> *pPacket;
+    uint32_t ulStreamId;
+    EnumVrtResult eExpected;
+  } const aCases[] = {
+      {&clData, kStreamIfData, Vrt_Accepted},       {&clData, 0x90000005, Vrt_Ignored},
+      {&clData, 0x90000006, Vrt_Ignored},           {&clData, 0x90000009, Vrt_Ignored},
+      {&clData, 0x9000000E, Vrt_Ignored},           {&clData, 0x90000007, Vrt_Reconnect},
+      {&clData, 0x90000008, Vrt_Reconnect},         {&clData, 0x9000000F, Vrt_Reconnect},
+      {&clData, 0x12345678, Vrt_Reconnect},         {&clData, kStreamReceiver, Vrt_Reconnect},
+      {&clData, kStreamExtension, Vrt_Reconnect},   {&clContext, kStreamIfData, Vrt_Reconnect},
+      {&clContext, 0x90000005, Vrt_Reconnect},      {&clContext, kStreamReceiver, Vrt_Accepted},
+      {&clContext, kStreamDigitizer, Vrt_Accepted}, {&clContext, kStreamExtension, Vrt_Reconnect},
+  };
+  for (const auto &sCase : aCases)
+    EXPECT_EQ(Parse(clPath, *sCase.pPacket, sCase.ulStreamId), sCase.eExpected) << std::hex << sCase.ulStreamId;
+}
+
+TEST(SdrVrt, ContextFields)
+{
+  CSdrDataPath clPath;
+  EXPECT_EQ(clPath.Reference_Level(), CSdrDataPath::kNoLevel);
+  // Bandwidth (2 words), frequency offset (2 words), reference level, gain.
+  const uint32_t ulIndicator = (1u << 29) | (1u << 26) | (1u << 24) | (1u << 23);
+  EXPECT_EQ(Parse(clPath, Context(4, kStreamDigitizer, ulIndicator, {1, 2, 3, 4, 0xABCDFAC0, 0}), kStreamDigitizer),
+            Vrt_Accepted);
+  EXPECT_FLOAT_EQ(clPath.Reference_Level(), -10.5f); // lower half -1344 / 128
+  EXPECT_EQ(Parse(clPath, Context(4, kStreamDigitizer, 1u << 24, {0x0000012C}), kStreamDigitizer), Vrt_Accepted);
+  EXPECT_FLOAT_EQ(clPath.Reference_Level(), 2.34375f);
+  // Other indicator bits are not looked at; no reference level keeps the last.
+  EXPECT_EQ(Parse(clPath, Context(4, kStreamDigitizer, 0x0F7FFFFF & ~(1u << 24) & ~(1u << 23) & ~(1u << 26), {}),
+                  kStreamDigitizer),
+            Vrt_Accepted);
+  EXPECT_FLOAT_EQ(clPath.Reference_Level(), 2.34375f);
+
+  EXPECT_EQ(Parse(clPath, Extension(9, true), kStreamExtension), Vrt_Accepted);
+  EXPECT_TRUE(clPath.Iq_Swapped());
+  EXPECT_EQ(Parse(clPath, Context(5, kStreamExtension, 1u << 3, {0}), kStreamExtension), Vrt_Accepted);
+  EXPECT_FALSE(clPath.Iq_Swapped());
+  // Upper indicator bits of the extension context are not ours.
+  EXPECT_EQ(Parse(clPath, Context(5, kStreamExtension, 0xFFFFFF00u, {}), kStreamExtension), Vrt_Accepted);
+}
+
+// An indicated field beyond the packet ends the session; a packet too short
+// for any field is ignored.
+TEST(SdrVrt, MalformedContexts)
+{
+  struct
+  {
+    const char *pszName;
+    std::vector<char> clPacket;
+    uint32_t ulStreamId;
+    EnumVrtResult eExpected;
+  } const aCases[] = {
+      {"receiver frequency in one word", Context(4, kStreamReceiver, 1u << 27, {0}), kStreamReceiver, Vrt_Incompatible},
+      {"receiver gain without a word", Context(4, kStreamReceiver, (1u << 27) | (1u << 23), {0, 0}), kStreamReceiver,
+       Vrt_Incompatible},
+      {"receiver frequency and gain", Context(4, kStreamReceiver, (1u << 27) | (1u << 23), {0, 0, 0}), kStreamReceiver,
+       Vrt_Accepted},
+      {"digitizer bandwidth cut", Context(4, kStreamDigitizer, 1u << 29, {0}), kStreamDigitizer, Vrt_Incompatible},
+      {"digitizer level missing", Context(4, kStreamDigitizer, (1u << 26) | (1u << 24), {0, 0}), kStreamDigitizer,
+       Vrt_Incompatible},
+      {"digitizer gain missing", Context(4, kStreamDigitizer, (1u << 24) | (1u << 23), {0}), kStreamDigitizer,
+       Vrt_Incompatible},
+      {"extension swap missing", Context(5, kStreamExtension, 1u << 3, {}), kStreamExtension, Vrt_Incompatible},
+      {"extension identifier missing", Context(5, kStreamExtension, (1u << 3) | (1u << 1), {0}), kStreamExtension,
+       Vrt_Incompatible},
+      {"extension bit 0 without a word", Context(5, kStreamExtension, (1u << 1) | 1u, {7}), kStreamExtension,
+       Vrt_Incompatible},
+      {"context without indicator", Raw({0x40000005, kStreamDigitizer, 0, 0, 0}), kStreamDigitizer, Vrt_Ignored},
+      {"context cut inside the indicator", Raw({0x40000006, kStreamDigitizer, 0, 0, 0, 1u << 24}, 1), kStreamDigitizer,
+       Vrt_Ignored},
+      {"three bytes", Raw({0x40000006}, 1), kStreamDigitizer, Vrt_Ignored},
+  };
+  for (const auto &sCase : aCases)
+  {
+    CSdrDataPath clPath;
+    EXPECT_EQ(Parse(clPath, sCase.clPacket, sCase.ulStreamId), sCase.eExpected) << sCase.pszName;
+    EXPECT_EQ(clPath.Reference_Level(), CSdrDataPath::kNoLevel) << sCase.pszName; // nothing half taken
+  }
+}
+
+// Upper half I, lower half Q, or the other way round when announced; a
+// trailer word is no sample; a packet too short for its header and trailer
+// carries no samples at all (it never wraps to a huge count).
+TEST(SdrVrt, SampleWords)
+{
+  CSdrDataPath clPath;
+  Open(clPath, true);
+  ASSERT_EQ(Parse(clPath, IfData({0x00010002, 0xFFFF8000}, false, 0, 0), kStreamIfData), Vrt_Accepted);
+  float fI = 0, fQ = 0;
+  Probe::Sample(clPath, 0, fI, fQ);
+  EXPECT_EQ(fI, 2.0f);
+  EXPECT_EQ(fQ, 1.0f);
+  Probe::Sample(clPath, 1, fI, fQ);
+  EXPECT_EQ(fI, -32768.0f);
+  EXPECT_EQ(fQ, -1.0f);
+
+  Open(clPath, false);
+  ASSERT_EQ(Parse(clPath, IfData({0x00010002, 3, 4, 5, 6}, true, 0, 0), kStreamIfData), Vrt_Accepted);
+  Probe::Sample(clPath, 0, fI, fQ);
+  EXPECT_EQ(fI, 1.0f);
+  EXPECT_EQ(fQ, 2.0f);
+  EXPECT_EQ(Probe::GetSlot(clPath, 0).uiCount, 5u); // five words and the trailer
+  EXPECT_EQ(Probe::WriteIndex(clPath), 5u);
+
+  // 20..23 bytes with a trailer (-1 samples), 20 or 24 bytes: nothing stored.
+  const std::vector<char> clShort[] = {
+      Raw({0x10000005, kStreamIfData, 0, 0, 0}),       Raw({0x14000005, kStreamIfData, 0, 0, 0}),
+      Raw({0x14000006, kStreamIfData, 0, 0, 0, 0}, 1), Raw({0x14000006, kStreamIfData, 0, 0, 0, 0}, 3),
+      Raw({0x14000006, kStreamIfData, 0, 0, 0, 0}),    Raw({0x10000005, kStreamIfData, 0, 0, 0, 7}, 1),
+      Raw({0x10000004, kStreamIfData, 0, 0}),          Raw({0x1}, 3),
+  };
+  for (const std::vector<char> &clPacket : clShort)
+  {
+    EXPECT_EQ(Parse(clPath, clPacket, kStreamIfData), Vrt_Ignored) << clPacket.size();
+    EXPECT_EQ(Probe::WriteIndex(clPath), 5u);
+    EXPECT_EQ(Probe::CurrentSlot(clPath), 0u);
+  }
+  EXPECT_EQ(Parse(clPath, Raw({0x10000006, kStreamIfData, 0, 0, 0, 0x00070008}), kStreamIfData), Vrt_Accepted);
+  EXPECT_EQ(Probe::WriteIndex(clPath), 6u);
+}
+
+// Only data of the current programming enters the ring.
+TEST(SdrVrt, StreamStartIdentifier)
+{
+  CSdrDataPath clPath;
+  const std::vector<char> clData = IfData({1, 2, 3}, false, 1700000000, 0);
+  EXPECT_EQ(Parse(clPath, clData, kStreamIfData), Vrt_Ignored); // no extension context yet
+  clPath.Restart_Stream();
+  EXPECT_EQ(clPath.Stream_Start_Id(), 1u);
+  EXPECT_EQ(Parse(clPath, Extension(0, false), kStreamExtension), Vrt_Accepted);
+  EXPECT_EQ(Parse(clPath, clData, kStreamIfData), Vrt_Ignored); // the old stream
+  EXPECT_EQ(Parse(clPath, Extension(1, false), kStreamExtension), Vrt_Accepted);
+  EXPECT_EQ(Parse(clPath, clData, kStreamIfData), Vrt_Accepted);
+  EXPECT_EQ(Probe::GetSlot(clPath, 0).uiStreamId, 1u);
+
+  clPath.Restart_Stream(); // empties the ring
+  EXPECT_EQ(Probe::WriteIndex(clPath), 0u);
+  EXPECT_EQ(Probe::GetSlot(clPath, 0).uiCount, 0u);
+  EXPECT_EQ(Parse(clPath, clData, kStreamIfData), Vrt_Ignored);
+  clPath.Reset_Stream();
+  EXPECT_EQ(clPath.Stream_Start_Id(), 0u);
+  EXPECT_EQ(Parse(clPath, clData, kStreamIfData), Vrt_Ignored); // the old extension is forgotten too
+}
+
+// Packets are joined into slots of about 8192 samples; the slot time is that
+// of its first packet; the last-data time is taken every fourth slot.
+TEST(SdrVrt, SlotsAndLastDataTime)
+{
+  CSdrDataPath clPath;
+  int64_t tNow = 5000;
+  clPath.Set_Clock([&] { return tNow; });
+  Open(clPath);
+  CToneReceiver clReceiver(122070, 3000, 1700000000250, 3);
+  clReceiver.Set_Trailer(false);
+  for (int i = 0; i < 3; ++i)
+    Parse(clPath, clReceiver.Next_Packet(), kStreamIfData);
+  EXPECT_EQ(Probe::GetSlot(clPath, 0).uiCount, 9000u); // 3000 + 3000 + 3000: the slot was below 8192 twice
+  EXPECT_EQ(clPath.Last_Data_Time(), 5000);            // slot 0
+  EXPECT_FALSE(clPath.Is_Data_Lost(5999));
+  EXPECT_TRUE(clPath.Is_Data_Lost(6000));
+  tNow = 5900;
+  for (int i = 0; i < 3 * 3; ++i) // slots 1, 2, 3
+    Parse(clPath, clReceiver.Next_Packet(), kStreamIfData);
+  EXPECT_EQ(clPath.Last_Data_Time(), 5000);
+  Parse(clPath, clReceiver.Next_Packet(), kStreamIfData); // slot 4
+  EXPECT_EQ(Probe::CurrentSlot(clPath), 4u);
+  EXPECT_EQ(clPath.Last_Data_Time(), 5900);
+  EXPECT_FALSE(clPath.Is_Data_Lost(6000));
+
+  CSdrDataPath clFresh;
+  EXPECT_FALSE(clFresh.Is_Data_Lost(INT64_MAX)); // no data yet: nothing lost
+}
+
+// Data that outruns the consumer overwrites the oldest samples; the slots
+// that held them are marked used up first, so no slot ever points at samples
+// of another packet.
+TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
+{
+  CSdrDataPath clPath;
+  Open(clPath);
+  constexpr uint32_t kPerPacket = 8190;
+  std::map<uint64_t, uint32_t> clPacketAt; // stream position -> packet number
+  std::vector<uint32_t> clWords(kPerPacket);
+  uint64_t ullAbs = 0;
+  uint32_t uiWrite = 0;
+  const uint32_t uiPackets = CSdrDataPath::kBufferSamples / kPerPacket * 3 / 2;
+  for (uint32_t uiPacket = 1; uiPacket <= uiPackets; ++uiPacket)
+  {
+    const uint32_t ulValue = uiPacket & 0x7FFF;
+    std::fill(clWords.begin(), clWords.end(), ulValue << 16 | ulValue);
+    if (uiWrite + kPerPacket >= CSdrDataPath::kBufferSamples)
+    {
+      ullAbs += CSdrDataPath::kBufferSamples - uiWrite;
+      uiWrite = 0;
+    }
+    clPacketAt[ullAbs] = ulValue;
+    ASSERT_EQ(Parse(clPath, IfData(clWords, false, 0, 0), kStreamIfData), Vrt_Accepted);
+    ullAbs += kPerPacket;
+    uiWrite += kPerPacket;
+  }
+  uint32_t uiLive = 0, uiUsedUp = 0;
+  for (uint32_t uiSlot = 0; uiSlot < CSdrDataPath::kSlots; ++uiSlot)
+  {
+    const Probe::Slot sSlot = Probe::GetSlot(clPath, uiSlot);
+    if (sSlot.uiCount == 0)
+      continue;
+    if (sSlot.uiConsumed >= sSlot.uiCount)
+    {
+      ++uiUsedUp;
+      continue;
+    }
+    ++uiLive;
+    for (uint32_t j = 0; j < sSlot.uiCount; j += 97)
+    {
+      const uint64_t ullPos = sSlot.ullAbsFirst + j;
+      auto it = clPacketAt.upper_bound(ullPos);
+      ASSERT_NE(it, clPacketAt.begin());
+      --it;
+      float fI = 0, fQ = 0;
+      Probe::Sample(clPath, sSlot.uiFirst + j, fI, fQ);
+      ASSERT_EQ(fI, float(it->second)) << "slot " << uiSlot << " sample " << j;
+    }
+  }
+  EXPECT_GT(uiUsedUp, 0u);
+  EXPECT_GT(uiLive, CSdrDataPath::kSlots / 4);
+}
+
+// A block that straddles the buffer wrap is taken in two rounds of one call:
+// the chunk before the wrap, then the one after it.
+TEST(SdrVrt, BlockAcrossTheBufferWrap)
+{
+  using namespace datatest;
+  const StructSdrIdentity sId = Identity(true);
+  const StructZynSdrDevice sDevice = Device(sId);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver(122070, 1000, 1700000000000, 7);
+  clReceiver.Set_Trailer(false);
+  clReceiver.Set_Noise(20.0);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+  const StructSdrJob sJob = Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average);
+  ASSERT_EQ(clRunner.Start(sJob), nullptr);
+  const StructSdrPlan &sPlan = clPath.Plan();
+  ASSERT_EQ(sPlan.uiBlockSamples, 12288u);
+  const double dToneHz = double(sPlan.llGridStart) + 120.0 * double(sPlan.ullGridWidth) / sPlan.usPoints;
+  clReceiver.Set_Tone(dToneHz, 3000.0);
+
+  // Consumed after every packet up to 7812 packets: the current block then
+  // holds 7812000 mod 12288 = 9120 samples and needs 3168 more.
+  for (int i = 0; i < 7812; ++i)
+  {
+    clRunner.Feed(clReceiver.Next_Packet(), kStreamIfData);
+    ASSERT_FALSE(clRunner.Drain());
+  }
+  ASSERT_EQ(Probe::StepConsumed(clPath), 9120u);
+  const size_t ulResultsBefore = clCollector.clResults.size();
+  // 3000 samples up to the wrap, the next packet starts the buffer again.
+  for (int i = 0; i < 4; ++i)
+    clRunner.Feed(clReceiver.Next_Packet(), kStreamIfData);
+  const uint32_t uiWrapSlot = Probe::CurrentSlot(clPath);
+  ASSERT_EQ(Probe::GetSlot(clPath, uiWrapSlot).uiFirst, 0u);
+
+  EXPECT_EQ(clPath.Event_Data(), Data_StepDone);
+  EXPECT_EQ(Probe::GetSlot(clPath, uiWrapSlot).uiConsumed, 168u);
+  ASSERT_EQ(clCollector.clResults.size(), ulResultsBefore + 1);
+  const std::vector<float> &clValues = clCollector.clResults.back().clBlocks[0];
+  EXPECT_EQ(PeakBin(clValues), 120u);
+  EXPECT_EQ(MissingBins(clValues), 0u);
+}
+
+// DC and I/Q gain correction against a plain reference: means removed, Q
+// scaled by the ratio of the smoothed I and Q ranges (7/8 of the previous
+// average plus 1/8 of this chunk's range).
+TEST(SdrVrt, CorrectionMatchesReference)
+{
+  CSdrDataPath clPath;
+  std::mt19937 clRandom(3);
+  std::uniform_real_distribution<float> clValue(-2000.0f, 2000.0f);
+  double dRangeI = 0.0, dRangeQ = 0.0;
+  for (uint32_t uiCount : {1u, 2u, 3u, 4u, 5u, 7u, 9u, 4095u, 4096u, 40001u, 1562624u})
+  {
+    std::vector<float> clIq(2 * size_t(uiCount));
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+      clIq[2 * i] = 150.0f + clValue(clRandom);            // DC on I
+      clIq[2 * i + 1] = -80.0f + 0.5f * clValue(clRandom); // DC and half the gain on Q
+    }
+    double dMinI = clIq[0], dMaxI = clIq[0], dMinQ = clIq[1], dMaxQ = clIq[1], dSumI = 0.0, dSumQ = 0.0;
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+      dMinI = std::min<double>(dMinI, clIq[2 * i]);
+      dMaxI = std::max<double>(dMaxI, clIq[2 * i]);
+      dMinQ = std::min<double>(dMinQ, clIq[2 * i + 1]);
+      dMaxQ = std::max<double>(dMaxQ, clIq[2 * i + 1]);
+      dSumI += clIq[2 * i];
+      dSumQ += clIq[2 * i + 1];
+    }
+    dRangeI = (7.0 * dRangeI + (dMaxI - dMinI)) / 8.0;
+    dRangeQ = (7.0 * dRangeQ + (dMaxQ - dMinQ)) / 8.0;
+    const double dGain = dRangeQ != 0.0 ? dRangeI / dRangeQ : 1.0;
+    std::vector<float> clCorrected = clIq;
+    Probe::Correct(clPath, clCorrected.data(), uiCount);
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+      const double dI = clIq[2 * i] - dSumI / uiCount;
+      const double dQ = (clIq[2 * i + 1] - dSumQ / uiCount) * dGain;
+      ASSERT_NEAR(clCorrected[2 * i], dI, 1e-3 * (1.0 + std::fabs(dI))) << uiCount << " at " << i;
+      ASSERT_NEAR(clCorrected[2 * i + 1], dQ, 1e-3 * (1.0 + std::fabs(dQ))) << uiCount << " at " << i;
+    }
+  }
+  // Zero input: no division by zero, zeros out.
+  std::vector<float> clZero(64, 0.0f);
+  CSdrDataPath clFresh;
+  Probe::Correct(clFresh, clZero.data(), 32);
+  for (float fValue : clZero)
+    EXPECT_EQ(fValue, 0.0f);
+}
+
+// Garbled, cut and random packets on every stream while a job runs: nothing
+// is read outside a packet, the ring stays consistent and the job goes on.
+TEST(SdrVrt, GarbledPacketsAreHarmless)
+{
+  using namespace datatest;
+  const StructSdrIdentity sId = Identity(false);
+  const StructZynSdrDevice sDevice = Device(sId);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver(122070, 300, 1700000000000, 13);
+  clReceiver.Set_Noise(50.0);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+  ASSERT_EQ(clRunner.Start(Job(clCollector, 100000000, 50000, 0x02, SdrJoin_All)), nullptr);
+
+  std::mt19937 clRandom(99);
+  const uint32_t aulStreams[] = {kStreamReceiver,  kStreamDigitizer, kStreamIfData,
+                                 kStreamExtension, 0x90000005,       0x90000007};
+  const std::vector<char> aclTemplates[] = {Digitizer(-20.0f), Extension(clPath.Stream_Start_Id(), false),
+                                            Context(4, kStreamReceiver, (1u << 27) | (1u << 23), {1, 2, 3})};
+  int iCounts[4] = {};
+  for (int i = 0; i < 20000; ++i)
+  {
+    std::vector<char> clPacket;
+    switch (clRandom() % 4)
+    {
+    case 0: // random bytes
+      clPacket.resize(clRandom() % 64);
+      for (char &c : clPacket)
+        c = char(clRandom());
+      break;
+    case 1: // a context with flipped bytes and a cut
+      clPacket = aclTemplates[clRandom() % 3];
+      for (int j = 0; j < 3; ++j)
+        clPacket[clRandom() % clPacket.size()] ^= char(1 + clRandom() % 255);
+      clPacket.resize(clRandom() % (clPacket.size() + 1));
+      break;
+    default: // good data, sometimes cut or with a flipped header
+      clPacket = clReceiver.Next_Packet();
+      if (clRandom() % 4 == 0)
+        clPacket.resize(clRandom() % clPacket.size());
+      if (clRandom() % 8 == 0)
+        clPacket[clRandom() % 4] ^= char(1 + clRandom() % 255);
+      break;
+    }
+    const uint32_t ulStream = clRandom() % 3 ? kStreamIfData : aulStreams[clRandom() % 6];
+    bool bReady = false;
+    const EnumVrtResult eResult = clPath.Parse_Vrt(clPacket.data(), uint32_t(clPacket.size()), ulStream, &bReady);
+    ++iCounts[eResult];
+    ASSERT_LT(Probe::WriteIndex(clPath), CSdrDataPath::kBufferSamples);
+    if (bReady)
+    {
+      ASSERT_FALSE(clRunner.Drain());
+    }
+  }
+  EXPECT_TRUE(clPath.Has_Job());
+  EXPECT_GT(iCounts[Vrt_Accepted], 200); // a garbled extension context changes the identifier
+  EXPECT_GT(iCounts[Vrt_Ignored], 100);
+  EXPECT_GT(iCounts[Vrt_Reconnect], 100);
+  EXPECT_GT(iCounts[Vrt_Incompatible], 0);
+  EXPECT_FALSE(clCollector.clResults.empty());
+}

@@ -1,0 +1,6 @@
+# The process tests start the real OndavisRecord program; both they and the
+# scheduler tests give the recorder the stub driver plug-in.
+add_dependencies(OndavisRecord_test_recorder_process OndavisRecord OndavisDriver_Stub)
+add_dependencies(OndavisRecord_test_scheduler OndavisDriver_Stub)
+set_tests_properties(OndavisRecord_test_recorder_process PROPERTIES TIMEOUT 600)
+add_dependencies(OndavisRecord_test_job_machinery OndavisDriver_Stub)

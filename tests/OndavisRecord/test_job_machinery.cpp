@@ -1,0 +1,879 @@
+// The job machinery with the scripted stub driver: the test thread plays the
+// worker and runs its steps one by one, the stub records every record
+// configuration it receives and delivers results and events on cue.
+#include "CCardevoConfig.h"
+#include "COndavisScheduler.h"
+#include "JobRules.h"
+#include "QOndavisBasic.h"
+#include "RecordCodec.h"
+#include "SchedulerData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+// Runs the worker's steps of a scheduler whose worker thread is not started.
+class CSchedulerProbe
+{
+public:
+  explicit CSchedulerProbe(COndavisScheduler &clScheduler) : m(clScheduler) {}
+  StructSchedulerData &D() { return *m.d; }
+  bool Bind(const QStringList &clstrlFiles)
+  {
+    m.d->clstrlDriverFiles = clstrlFiles;
+    m.d->clLocal.iSearchTimeOut = 20;
+    m.d->bCallbacksOpen.store(true);
+    return m.Raw_Load_Drivers();
+  }
+  // One search of every driver, merged once every answer is in.
+  bool Search(int iAnswers = 1)
+  {
+    m.Raw_Driver_Search();
+    const bool bAnswered = QTest::qWaitFor(
+        [&]
+        {
+          QMutexLocker clLock(&m.d->clSchedulerMutex);
+          return m.d->clSearchResults.size() >= iAnswers;
+        },
+        10000);
+    m.Raw_Driver_Process_SearchResults();
+    return bAnswered;
+  }
+  void LoadLocal()
+  {
+    m.d->clstrConfigError.clear();
+    m.Raw_Load_Local_Settings();
+  }
+  QList<int> TakeCommands()
+  {
+    QMutexLocker clLock(&m.d->clSchedulerMutex);
+    return std::exchange(m.d->clCommands, QList<int>());
+  }
+  bool Load()
+  {
+    m.d->clstrConfigError.clear();
+    return m.Raw_Load_Record_Settings();
+  }
+  void Schedule(qint64 tNow, unsigned ulFlags = 0) { m.Raw_Job_Scheduler(tNow, ulFlags); }
+  void Results() { m.Raw_Process_Results(); }
+  void Events() { m.Raw_Process_Events(); }
+  void Unbind()
+  {
+    m.Raw_Job_Stop_All();
+    m.d->bCallbacksOpen.store(false);
+    m.Raw_Unload_Drivers();
+  }
+  StructZynDeviceEntry &Device() { return m.d->clDrivers.at(0)->clDevices[0]; }
+  size_t QueuedResults()
+  {
+    QMutexLocker clLock(&m.d->clSchedulerMutex);
+    return m.d->clDriverResults.size();
+  }
+  QString StandingError(int eAction)
+  {
+    QMutexLocker clLock(&m.d->clStatusMutex);
+    return m.d->aclstrErrors[eAction];
+  }
+
+private:
+  COndavisScheduler &m;
+};
+
+namespace
+{
+const QString StubPath = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so");
+constexpr quint32 LocationNr = 0x1111;
+constexpr qint64 T0 = 1700000000000; // ms since the epoch
+
+using CueResultFn = int32_t (*)(const StructZynRecordResult *, const float *const *);
+using CueEventFn = int32_t (*)(int32_t, const char *);
+using SetDevicesFn = void (*)(int32_t);
+
+std::unique_ptr<StructMonitorFileFormat> NewRecord(EnumMonitorFileFormat eKind)
+{
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+  pstRecord->eKind = eKind;
+  return pstRecord;
+}
+
+void SetName(char *pszTarget, size_t uiSize, const char *pszName)
+{
+  std::snprintf(pszTarget, uiSize, "%s", pszName);
+}
+
+struct JobSetup
+{
+  quint32 ulNr;       // AssignRecordNr and RecordCfgNr
+  quint8 ucCfgType;   // 2 or 7 (or 1: stop)
+  qint64 llA, llB;    // start/stop or centre/span
+  quint32 ulDuration; // ms
+  quint32 ulDwell;    // ms
+  quint16 usPointsOrResolution;
+  quint8 ucDetector;
+  quint16 usPoints7; // type 7 only
+  quint8 ucRunType;
+  quint8 ucPriority;
+  qint16 sGain, sAttenuator, sLevelOffset;
+  qint64 tOffset = 0, tPeriod = 0;
+};
+
+// A device configuration for the stub's first receiver, written with the
+// configuration file writer.
+void WriteConfig(const QString &clstrPath, const std::vector<JobSetup> &clJobs, const StructMonitorSdrInfo &stSdr)
+{
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrPath).absolutePath()));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = LocationNr;
+  stHeader.DeviceNr = 0x2222;
+  SetName(stHeader.LocationName, sizeof stHeader.LocationName, "Test site");
+  CCardevoConfig clWriter;
+  ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+
+  auto pstSdr = NewRecord(MonitorFileFormat_SdrInfo);
+  pstSdr->stSdrInfo = stSdr;
+  ASSERT_EQ(clWriter.Write_Object(*pstSdr), MONITOR_STREAM_OK);
+
+  for (const JobSetup &stSetup : clJobs)
+  {
+    auto pstCfg = NewRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = stSetup.ulNr;
+    SetName(stCfg.szName, sizeof stCfg.szName, qPrintable(QStringLiteral("Job %1").arg(stSetup.ulNr)));
+    stCfg.RecordCfgType = stSetup.ucCfgType;
+    if (stSetup.ucCfgType == RecordCfgType_Stop)
+      stCfg.stStop.ulStopRecordCfgNr = quint32(stSetup.llA);
+    else if (stSetup.ucCfgType == RecordCfgType_SpectrumCentre)
+    {
+      stCfg.stCentre.llFreqCentre = stSetup.llA;
+      stCfg.stCentre.ullSpan = quint64(stSetup.llB);
+      stCfg.stCentre.ulDuration = stSetup.ulDuration;
+      stCfg.stCentre.ulMeasureTime = stSetup.ulDwell;
+      stCfg.stCentre.usResolution = stSetup.usPointsOrResolution;
+      stCfg.stCentre.ucDetector = stSetup.ucDetector;
+      stCfg.stCentre.usPoints = stSetup.usPoints7;
+    }
+    else
+    {
+      stCfg.stRange.llFreqStart = stSetup.llA;
+      stCfg.stRange.llFreqStop = stSetup.llB;
+      stCfg.stRange.ulDuration = stSetup.ulDuration;
+      stCfg.stRange.ulMeasureTime = stSetup.ulDwell;
+      stCfg.stRange.usPoints = stSetup.usPointsOrResolution;
+      stCfg.stRange.ucDetector = stSetup.ucDetector;
+      stCfg.stRange.ucBinsPerPoint = 1;
+    }
+    ASSERT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
+
+    auto pstAssign = NewRecord(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = stSetup.ulNr;
+    stAssign.LocationNr = LocationNr;
+    stAssign.RecordCfgNr = stSetup.ulNr;
+    stAssign.SdrNr = pstSdr->stSdrInfo.SdrNr;
+    stAssign.SdrGain = stSetup.sGain;
+    stAssign.ucRunType = stSetup.ucRunType;
+    stAssign.ucPriority = stSetup.ucPriority;
+    stAssign.tPeriodOffset = stSetup.tOffset;
+    stAssign.tPeriod = stSetup.tPeriod;
+    stAssign.sAttenuator = stSetup.sAttenuator;
+    stAssign.sLevelOffset = stSetup.sLevelOffset;
+    ASSERT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
+  }
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+}
+
+// The stub's configuration log: one map of fields per started record.
+std::vector<std::map<QString, QString>> ReadCfgLog(const QString &clstrPath)
+{
+  std::vector<std::map<QString, QString>> clLines;
+  QFile clFile(clstrPath);
+  if (!clFile.open(QIODevice::ReadOnly))
+    return clLines;
+  for (const QByteArray &clLine : clFile.readAll().split('\n'))
+  {
+    if (clLine.isEmpty())
+      continue;
+    std::map<QString, QString> clFields;
+    for (const QByteArray &clField : clLine.split(' '))
+    {
+      const int iEq = clField.indexOf('=');
+      if (iEq > 0)
+        clFields[QString::fromUtf8(clField.left(iEq))] = QString::fromUtf8(clField.mid(iEq + 1));
+    }
+    clLines.push_back(clFields);
+  }
+  return clLines;
+}
+
+// Job 11: 100.0 to 102.4 MHz in 1024 points, average, 20 s time limit.
+// Job 12: 433.92 MHz centre, 1 MHz span, resolution code 2, minimum and maximum.
+const std::vector<JobSetup> TwoJobs = {
+    {11, RecordCfgType_Spectrum, 100000000, 102400000, 20000, 100, 1024, RECORD_DETECTOR_AVG, 0, AssignRunType_Loop, 5,
+     20, 10, 150},
+    {12, RecordCfgType_SpectrumCentre, 433920000, 1000000, 0, 0, 0x02, RECORD_DETECTOR_MIN | RECORD_DETECTOR_MAX, 512,
+     AssignRunType_Loop, 5, -32768, -32768, -32768},
+};
+
+class JobMachinery : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clTemp.isValid());
+    m_clstrCfgLog = m_clTemp.filePath(QStringLiteral("cfg.log"));
+    qputenv("ONDAVIS_STUB_CFG_LOG", m_clstrCfgLog.toUtf8());
+    qputenv("ONDAVIS_STUB_CUED", "1");
+    qunsetenv("ONDAVIS_STUB_START_RESULT");
+    qunsetenv("ONDAVIS_STUB_DEVICES");
+    m_clCue.setFileName(StubPath);
+    ASSERT_TRUE(m_clCue.load());
+    m_pfnCueResult = reinterpret_cast<CueResultFn>(m_clCue.resolve("OndavisStub_CueResult"));
+    m_pfnCueEvent = reinterpret_cast<CueEventFn>(m_clCue.resolve("OndavisStub_CueEvent"));
+    m_pfnSetDevices = reinterpret_cast<SetDevicesFn>(m_clCue.resolve("OndavisStub_SetDevices"));
+    ASSERT_TRUE(m_pfnCueResult && m_pfnCueEvent && m_pfnSetDevices);
+  }
+  void TearDown() override
+  {
+    m_clProbe.Unbind();
+    QFile::remove(m_clProbe.D().clstrConfigFile);
+  }
+  // Binds the stub, finds its receiver and loads the jobs.
+  void Start(const std::vector<JobSetup> &clJobs)
+  {
+    ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+    ASSERT_TRUE(m_clProbe.Search());
+    ASSERT_EQ(m_clProbe.D().clDrivers.at(0)->clDevices.size(), 1);
+    // The receiver description as the viewer got it from the recorder.
+    JobRules::Raw_Fill_SdrInfo(m_clProbe.Device().stDevice, m_stSdr, QStringLiteral("Not found"));
+    EXPECT_EQ(m_stSdr.SdrNr, Record_Crc32("STUB0001", 8));
+    WriteConfig(m_clProbe.D().clstrConfigFile, clJobs, m_stSdr);
+    ASSERT_TRUE(m_clProbe.Load()) << qPrintable(m_clProbe.D().clstrConfigError);
+  }
+  StructRecordJob &Job(int i) { return m_clProbe.D().clJobs.at(size_t(i)); }
+  // A last result of one average block, as a driver would send it.
+  StructZynRecordResult LastResult()
+  {
+    StructZynRecordResult stResult{};
+    stResult.iVersion = ZYN_RECORD_RESULT_VERSION;
+    stResult.ucLast = 1;
+    stResult.ucValid = 1;
+    stResult.ucBlockCount = 1;
+    stResult.aBlock[0].iKind = 2;
+    stResult.aBlock[0].uiCount = 4;
+    return stResult;
+  }
+
+  QTemporaryDir m_clTemp;
+  StructMonitorSdrInfo m_stSdr{};
+  QString m_clstrCfgLog;
+  QLibrary m_clCue;
+  CueResultFn m_pfnCueResult = nullptr;
+  CueEventFn m_pfnCueEvent = nullptr;
+  SetDevicesFn m_pfnSetDevices = nullptr;
+  COndavisScheduler m_clScheduler{false};
+  CSchedulerProbe m_clProbe{m_clScheduler};
+};
+
+TEST_F(JobMachinery, TwoJobsGiveTheirRecordConfigurationsAndAlternate)
+{
+  Start(TwoJobs);
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  EXPECT_EQ(Job(1).ucState, JobState_Ready);
+
+  const float afValues[4] = {-90.0f, -80.0f, -70.0f, -60.0f};
+  const float *apValues[3] = {afValues, afValues, afValues};
+  m_clProbe.Schedule(T0);
+  for (int iRun = 0; iRun < 4; ++iRun)
+  {
+    const StructZynRecordResult stResult = LastResult();
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0) << "run " << iRun;
+    m_clProbe.Results(); // ends the run and starts the other job
+  }
+
+  const auto clLines = ReadCfgLog(m_clstrCfgLog);
+  ASSERT_GE(clLines.size(), 4u);
+  // Never tried: the later job first; then the one tried longest ago.
+  const QString aclstrCentres[2] = {QStringLiteral("433920000"), QStringLiteral("101200000")};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(clLines[i].at(QStringLiteral("centre")), aclstrCentres[i % 2]) << "start " << i;
+
+  const std::map<QString, QString> clSpan = clLines[1];
+  const std::map<QString, QString> clCentre = clLines[0];
+  const struct
+  {
+    const char *pszField;
+    const char *pszSpan;   // job 11
+    const char *pszCentre; // job 12
+  } astFields[] = {
+      {"version", "3", "3"},
+      {"id", "1", "1"},
+      {"address", "Stub:", "Stub:"},
+      {"type", "2", "2"},
+      {"centre", "101200000", "433920000"},
+      {"span", "2400000", "1000000"},
+      {"resolution", "0", "2"}, // 2343.75 Hz: row 0, column 0
+      {"points", "1024", "512"},
+      {"gainset", "1", "0"},
+      {"gain", "20", "-32768"},
+      {"attset", "1", "0"},
+      {"att", "10", "-32768"},
+      {"offset", "150", "0"},
+      {"duration", "20000", "1"}, // a time limit of 0 goes as 1
+      {"detector", "2", "3"},
+      {"dwell", "100", "0"},
+      {"result", "1", "1"},
+      {"event", "1", "1"},
+  };
+  for (const auto &stField : astFields)
+  {
+    EXPECT_EQ(clSpan.at(QString::fromLatin1(stField.pszField)), QString::fromLatin1(stField.pszSpan))
+        << stField.pszField;
+    EXPECT_EQ(clCentre.at(QString::fromLatin1(stField.pszField)), QString::fromLatin1(stField.pszCentre))
+        << stField.pszField;
+  }
+  // Every start has a sequence number of its own, never 0.
+  std::set<QString> clSeqs;
+  for (const auto &clLine : clLines)
+    clSeqs.insert(clLine.at(QStringLiteral("seq")));
+  EXPECT_EQ(clSeqs.size(), clLines.size());
+  EXPECT_EQ(clSeqs.count(QStringLiteral("0")), 0u);
+}
+
+TEST_F(JobMachinery, ResultBecomesAMeasurementRecordWithTheValuesTheDriverSent)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+
+  float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  stResult.iReceiver = 1;
+  stResult.iStream = 2;
+  stResult.tStart = T0 + 123;
+  stResult.uiDurationMs = 70000; // more than 16 bits hold
+  stResult.ullStartHz = 100000000;
+  stResult.ullStopHz = 102400000;
+  stResult.sGain = 20;
+  stResult.sAttenuator = 10;
+  stResult.sTemperature = 257; // 25.7 degrees
+  stResult.fExtraLevel = 1.5f;
+  stResult.fLevelOffsetDb = 1.25f;
+  ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+  const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
+  m_clProbe.Results();
+  ASSERT_EQ(m_clProbe.D().ullDeliveredRecords.load(), ullBefore + 1);
+
+  const StructMonitorFileFormat &stRecord = *m_clProbe.D().pstRecord;
+  ASSERT_EQ(stRecord.eKind, MonitorFileFormat_Measurement);
+  const StructMonitorMeasurement &stM = stRecord.stMeasurement;
+  EXPECT_EQ(stM.ulVersion, 3u);
+  EXPECT_EQ(stM.tMeasureTime, T0 + 123);
+  EXPECT_EQ(stM.ulDuration, 65535u);
+  EXPECT_EQ(stM.ulRecordCfgNr, 11u);
+  EXPECT_EQ(stM.ulAssignRecordNr, 11u);
+  EXPECT_EQ(stM.ulSdrNr, Record_Crc32("STUB0001", 8));
+  EXPECT_EQ(stM.ucSdrReceiver, 1);
+  EXPECT_EQ(stM.ucSdrStream, 2);
+  EXPECT_EQ(stM.sSdrGain, 20);
+  EXPECT_EQ(stM.cTemperature, 25);
+  EXPECT_EQ(stM.ullFreqStart, 100000000u);
+  EXPECT_EQ(stM.ullFreqStop, 102400000u);
+  EXPECT_EQ(stM.ulRecordCfgType, 2u);
+  EXPECT_EQ(stM.fExtraLevel, 1.5f);
+  EXPECT_EQ(stM.sAttenuator, 10);
+  EXPECT_EQ(stM.sLevelOffset, 125);
+  EXPECT_EQ(stM.ucSubKind, MeasurementSubKind_SpectrumAvg);
+  EXPECT_EQ(stM.stSpectrum.usSegmentCount, 1);
+  EXPECT_EQ(stM.stSpectrum.usSegmentIndex, 1);
+  EXPECT_EQ(stM.stSpectrum.ullSegmentStart, 100000000u);
+  EXPECT_EQ(stM.stSpectrum.ullSegmentStop, 102400000u);
+  EXPECT_EQ(stM.stSpectrum.ulFlags, 0u); // the stub's rows carry no alignment mark
+  ASSERT_EQ(stM.stSpectrum.ulValueCount, 4u);
+  // The stub overwrote its arrays after the callback: the record still holds
+  // what the driver sent.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(stM.stSpectrum.afValues[i], afValues[i]) << i;
+  // Not the last result: the run goes on.
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+  EXPECT_NE(m_clProbe.Device().ulRunSlot, 0u);
+}
+
+TEST_F(JobMachinery, EveryUsedValueBlockGivesARecordOfItsOwn)
+{
+  Start({TwoJobs[1]}); // minimum and maximum
+  m_clProbe.Schedule(T0);
+  const float afMin[2] = {-100.0f, -99.0f}, afMax[2] = {-50.0f, -49.0f}, afAvg[2] = {-70.0f, -69.0f};
+  const float *apValues[3] = {afMin, afMax, afAvg};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucBlockCount = 3;
+  for (int i = 0; i < 3; ++i)
+  {
+    stResult.aBlock[i].iKind = i; // minimum, maximum, average
+    stResult.aBlock[i].uiCount = 2;
+  }
+  ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+  const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
+  m_clProbe.Results();
+  EXPECT_EQ(m_clProbe.D().ullDeliveredRecords.load(), ullBefore + 2); // the average is not asked for
+  EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.ucSubKind, MeasurementSubKind_SpectrumMax);
+  EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[0], -50.0f);
+  // The last result frees the receiver; the job is Ready and starts again.
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+}
+
+TEST_F(JobMachinery, LastResultWithoutValuesFreesTheReceiver)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucValid = 0;
+  ASSERT_EQ(m_pfnCueResult(&stResult, nullptr), 0);
+  const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
+  m_clProbe.Results();
+  EXPECT_EQ(m_clProbe.D().ullDeliveredRecords.load(), ullBefore);
+  // Freed and chosen again in the same batch.
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+}
+
+TEST_F(JobMachinery, DriverEventStopsTheJobAndItWaitsBeforeTheNextTry)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  ASSERT_EQ(m_pfnCueEvent(ZynDriver_RecordFailed, "Stub: tuner lost lock"), 0);
+  m_clProbe.Events();
+  EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  EXPECT_EQ(Job(0).ucFailureCount, 1);
+  EXPECT_EQ(
+      Job(0).clstrError,
+      QStringLiteral("<ERROR>Error: 'Stub:STUB0001': Can not start record 'Job 11' (Return: Stub: tuner lost lock)!"));
+  EXPECT_EQ(m_clProbe.Device().ulRunSlot, 0u);
+  // A real pause: the job is no candidate until its earliest start.
+  const qint64 tEarliest = Job(0).tEarliestStart;
+  EXPECT_GT(tEarliest, QDateTime::currentMSecsSinceEpoch());
+  m_clProbe.Schedule(tEarliest - 1);
+  EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+  m_clProbe.Schedule(tEarliest);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+}
+
+TEST_F(JobMachinery, ReceiverLostEventSetsTheJobToNoSdr)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(m_pfnCueEvent(ZynDriver_UnknownDriverHandle, nullptr), 0);
+  m_clProbe.Events();
+  EXPECT_EQ(Job(0).ucState, JobState_NoSdr);
+  EXPECT_TRUE(Job(0).clstrError.endsWith(QStringLiteral("(Return: -5)!"))) << qPrintable(Job(0).clstrError);
+}
+
+TEST_F(JobMachinery, LongJobIsNotCutShortByTheAnswerTime)
+{
+  Start({TwoJobs[0]}); // 20 s time limit
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  m_clProbe.Schedule(T0 + 16000);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+  m_clProbe.Schedule(T0 + 34000);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+  // No answer 15 s after the planned end: stopped, Ready and chosen again.
+  m_clProbe.Schedule(T0 + 35001);
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+}
+
+TEST_F(JobMachinery, FailedStartsBackOffAndStopConfigurationsNeverRun)
+{
+  qputenv("ONDAVIS_STUB_START_RESULT", "-8");
+  // Job 13 stops configuration 99 (no such job): it stays, but never measures.
+  JobSetup stStop = TwoJobs[1];
+  stStop.ulNr = 13;
+  stStop.ucCfgType = RecordCfgType_Stop;
+  stStop.llA = 99;
+  Start({TwoJobs[0], stStop});
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+  EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  EXPECT_EQ(Job(0).ucFailureCount, 1);
+  EXPECT_GT(Job(0).tEarliestStart, T0);
+  EXPECT_EQ(Job(1).tLastStart, -1); // never chosen
+  EXPECT_EQ(m_clProbe.Device().ulRunSlot, 0u);
+  m_clProbe.Schedule(T0 + 1);
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+}
+
+TEST_F(JobMachinery, PeriodicJobWithoutPeriodIsRefused)
+{
+  JobSetup stJob = TwoJobs[0];
+  stJob.ucRunType = AssignRunType_Periodic;
+  stJob.tPeriod = 60000;
+  Start({stJob});
+  // The file codec already refuses such a period; a job may still carry one.
+  Job(0).stAssign.tPeriod = 0;
+  m_clProbe.Schedule(T0);
+  EXPECT_EQ(Job(0).ucState, JobState_Failed);
+  EXPECT_EQ(Job(0).clstrError, QStringLiteral("<ERROR>Error: job 'Job 11': Invalid period: '0'!"));
+  EXPECT_TRUE(ReadCfgLog(m_clstrCfgLog).empty());
+}
+
+TEST_F(JobMachinery, PeriodicJobStartsOnItsInstant)
+{
+  JobSetup stJob = TwoJobs[0];
+  stJob.ucRunType = AssignRunType_Periodic;
+  stJob.tPeriod = 60000;
+  stJob.tOffset = 15000;
+  Start({stJob});
+  const qint64 tNow = 1700000000000 + 1000; // the next instant 15 s after a full minute
+  m_clProbe.Schedule(tNow);
+  EXPECT_EQ(Job(0).tNextPeriodic, 1700000055000);
+  EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  m_clProbe.Schedule(1700000054999);
+  EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  m_clProbe.Schedule(1700000055000);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+}
+
+TEST_F(JobMachinery, ReloadKeepsUnchangedJobsAndReplacesChangedOnes)
+{
+  Start(TwoJobs);
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(1).ucState, JobState_Running);
+  // Same file again: the running job is stopped once, both entries stay.
+  ASSERT_TRUE(m_clProbe.Load());
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  EXPECT_EQ(Job(0).stAssign.AssignRecordNr, 11u);
+  EXPECT_EQ(Job(1).stAssign.AssignRecordNr, 12u);
+  EXPECT_EQ(Job(1).ucState, JobState_Ready);
+  EXPECT_EQ(m_clProbe.Device().ulRunSlot, 0u);
+  // A new frequency replaces job 11: the new entry comes last.
+  std::vector<JobSetup> clChanged = TwoJobs;
+  clChanged[0].llB = 101200000;
+  WriteConfig(m_clProbe.D().clstrConfigFile, clChanged, m_stSdr);
+  ASSERT_TRUE(m_clProbe.Load());
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  EXPECT_EQ(Job(0).stAssign.AssignRecordNr, 12u);
+  EXPECT_EQ(Job(1).stAssign.AssignRecordNr, 11u);
+  EXPECT_EQ(Job(1).stRecordCfg.stRange.llFreqStop, 101200000);
+}
+
+TEST_F(JobMachinery, LibrariesThatCannotBeBoundAreReportedAndLeftOut)
+{
+  const QString clstrLog = m_clTemp.filePath(QStringLiteral("calls.log"));
+  qputenv("ONDAVIS_STUB_LOG", clstrLog.toUtf8());
+  qputenv("ONDAVIS_STUB_INIT_RESULT", "-2");
+  const QString clstrMissing = m_clTemp.filePath(QStringLiteral("OndavisDriver_Missing.so"));
+  const QString clstrNoToken = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_StubNoToken.so");
+  EXPECT_FALSE(m_clProbe.Bind({clstrMissing, clstrNoToken, StubPath}));
+  qunsetenv("ONDAVIS_STUB_INIT_RESULT");
+  qunsetenv("ONDAVIS_STUB_LOG");
+  EXPECT_TRUE(m_clProbe.D().clDrivers.empty());
+  const QStringList clstrlLines = m_clProbe.StandingError(RecordAction_Internal).split(QLatin1Char('\n'));
+  ASSERT_EQ(clstrlLines.size(), 3);
+  EXPECT_TRUE(clstrlLines[0].endsWith(QStringLiteral("<ERROR>Error: Driver '%1', can not loaded!").arg(clstrMissing)))
+      << qPrintable(clstrlLines[0]);
+  EXPECT_EQ(clstrlLines[1],
+            QStringLiteral("<ERROR>Error: Driver '%1', not the expected functions present!").arg(clstrNoToken));
+  EXPECT_EQ(clstrlLines[2], QStringLiteral("<ERROR>Error: Driver '%1', is not compatible (Version of structur (or API "
+                                           "level by InitZynDriver) is not supported)!")
+                                .arg(StubPath));
+  // The refused driver was shut down before its library was freed.
+  QFile clCalls(clstrLog);
+  ASSERT_TRUE(clCalls.open(QIODevice::ReadOnly));
+  EXPECT_EQ(clCalls.readAll(), QByteArray("Init\nDeinit\n"));
+}
+
+TEST_F(JobMachinery, SearchResultsGoToTheirOwnDriver)
+{
+  // The second library's path contains the first one's: each keeps its own receivers.
+  const QString clstrFirst = m_clTemp.filePath(QStringLiteral("OndavisDriver_Stub.so"));
+  const QString clstrSecond = m_clTemp.path() + QStringLiteral("/sub") + clstrFirst;
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrSecond).absolutePath()));
+  ASSERT_TRUE(QFile::copy(StubPath, clstrFirst));
+  ASSERT_TRUE(QFile::copy(StubPath, clstrSecond));
+  ASSERT_TRUE(m_clProbe.Bind({clstrSecond, clstrFirst}));
+  ASSERT_EQ(m_clProbe.D().clDrivers.size(), 2u);
+  ASSERT_TRUE(m_clProbe.Search(2));
+  EXPECT_EQ(m_clProbe.D().clDrivers[0]->clDevices.size(), 1);
+  EXPECT_EQ(m_clProbe.D().clDrivers[1]->clDevices.size(), 1);
+}
+
+TEST_F(JobMachinery, ReceiverThatDisappearsTakesItsJobToNoSdr)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  m_pfnSetDevices(0);
+  EXPECT_TRUE(m_clProbe.Search());
+  m_pfnSetDevices(1);
+  EXPECT_TRUE(m_clProbe.D().clDrivers[0]->clDevices.isEmpty());
+  EXPECT_EQ(Job(0).ucState, JobState_NoSdr);
+  // It comes back: the job is Ready and runs again.
+  EXPECT_TRUE(m_clProbe.Search());
+  EXPECT_EQ(m_clProbe.D().clDrivers[0]->clDevices.size(), 1);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+}
+
+TEST_F(JobMachinery, QueuedResultsAreBoundedAndHandledInBatches)
+{
+  Start({TwoJobs[0]});
+  m_clProbe.Schedule(T0);
+  const float afValues[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  for (int i = 0; i < 600; ++i)
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+  const size_t uiQueued = m_clProbe.QueuedResults();
+  ASSERT_LT(uiQueued, 600u);
+  const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
+  m_clProbe.Results();
+  EXPECT_EQ(m_clProbe.QueuedResults(), uiQueued - 64);
+  EXPECT_TRUE(m_clProbe.StandingError(RecordAction_Internal)
+                  .endsWith(QStringLiteral("<WARNING>Warning: %1 driver results and 0 driver events were dropped, the "
+                                           "recorder can not keep up!")
+                                .arg(600 - uiQueued)))
+      << qPrintable(m_clProbe.StandingError(RecordAction_Internal));
+  while (m_clProbe.QueuedResults() > 0)
+    m_clProbe.Results();
+  EXPECT_EQ(m_clProbe.D().ullDeliveredRecords.load() - ullBefore, uiQueued);
+}
+
+TEST_F(JobMachinery, LocationSettingsReloadAppliesWhatChanged)
+{
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  const QString clstrFile = m_clProbe.D().clLocal.clstrSettingsFile;
+  QFile::remove(clstrFile);
+  // As after a start: every group counts as changed.
+  m_clProbe.D().clLocal.clstrServerAddress.clear();
+  m_clProbe.D().clLocal.iSearchInterval = INT_MIN;
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QString());
+  ASSERT_TRUE(QFileInfo::exists(clstrFile));
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrRecordPath, QOndavisBasic::GetDefaultRecordPath());
+  EXPECT_EQ(m_clProbe.D().clLocal.iSearchInterval, 10);
+  EXPECT_TRUE(QFileInfo(m_clProbe.D().clLocal.clstrRecordPath).isDir());
+  EXPECT_EQ(m_clProbe.TakeCommands(), QList<int>({SchedulerCommand_OpenStream}));
+  EXPECT_GT(m_clProbe.D().clDrivers[0]->tSearchDeadline, 0); // a search runs
+
+  // A value the loader refuses changes nothing and says why.
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    clIni.setValue(QStringLiteral("Record/MaxAge"), -1);
+    clIni.setValue(QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50395"));
+  }
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QStringLiteral("<ERROR>Error: 'MaxAge' not defined or wrong!"));
+  EXPECT_EQ(m_clProbe.D().clLocal.iMaxAge, 14);
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrServerAddress, QStringLiteral("TCPSERVER::50394"));
+  EXPECT_TRUE(m_clProbe.TakeCommands().isEmpty());
+
+  // Mended, the new server address reopens the server once.
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    clIni.setValue(QStringLiteral("Record/MaxAge"), 20);
+  }
+  m_clProbe.LoadLocal();
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrServerAddress, QStringLiteral("TCPSERVER::50395"));
+  EXPECT_EQ(m_clProbe.D().clLocal.iMaxAge, 20);
+  const QList<int> clCommands = m_clProbe.TakeCommands();
+  EXPECT_EQ(clCommands.count(SchedulerCommand_OpenStream), 1) << clCommands.size();
+  QFile::remove(clstrFile);
+}
+
+TEST_F(JobMachinery, ReceiversConfiguredByAddressAreAddedOnceListed)
+{
+  qputenv("ONDAVIS_STUB_CAPABILITIES", "8"); // may add by address, but the stub refuses
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  qunsetenv("ONDAVIS_STUB_CAPABILITIES");
+  const QString clstrFile = m_clProbe.D().clLocal.clstrSettingsFile;
+  CLocalSettings clSettings;
+  clSettings.clstrRecordPath = m_clTemp.path();
+  clSettings.clSdrList.append({QStringLiteral("OndavisDriver_Stub"), QStringLiteral("TCP:10.0.0.9:37001")});
+  clSettings.clSdrList.append({QStringLiteral("Stub"), QStringLiteral("receiver 1")}); // already listed
+  clSettings.clSdrList.append({QStringLiteral("OndavisDriver_Other"), QStringLiteral("TCP:10.0.0.8:37001")});
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    QString clstrError;
+    ASSERT_TRUE(clSettings.Save(&clIni, clstrError)) << qPrintable(clstrError);
+  }
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<ERROR>Error: Driver 'OndavisDriver_Stub' (Function is not "
+                           "supported by driver), Can not add device (TCP:10.0.0.9:37001)!"));
+  // The same list again: nothing is retried.
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QString());
+  QFile::remove(clstrFile);
+}
+
+TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
+{
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  EXPECT_FALSE(m_clProbe.Load());
+  EXPECT_TRUE(
+      m_clProbe.D().clstrConfigError.startsWith(QStringLiteral("<INFO>Info: Missing device configuration file")));
+
+  // Location number 0: a basic generation file.
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.DeviceNr = 5;
+  CCardevoConfig clWriter;
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(m_clProbe.D().clstrConfigFile).absolutePath()));
+  ASSERT_EQ(clWriter.Open_Write(m_clProbe.D().clstrConfigFile, &stHeader, 0), QString());
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  EXPECT_FALSE(m_clProbe.Load());
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<ERROR>Error: Device configuration file is a basic generation file!"));
+
+  // A second header inside the file.
+  stHeader.LocationNr = LocationNr;
+  ASSERT_EQ(clWriter.Open_Write(m_clProbe.D().clstrConfigFile, &stHeader, 0), QString());
+  ASSERT_EQ(clWriter.Write_Header(stHeader), MONITOR_STREAM_OK);
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  EXPECT_FALSE(m_clProbe.Load());
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<WARNING>Warning: Unexpected data (1) in device configuration file"));
+}
+
+TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)
+{
+  JobSetup stStop = TwoJobs[1];
+  stStop.ulNr = 13;
+  stStop.ucCfgType = RecordCfgType_Stop;
+  stStop.llA = 11;
+  Start({TwoJobs[0], TwoJobs[1], stStop});
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  EXPECT_EQ(Job(0).stAssign.AssignRecordNr, 12u);
+  EXPECT_EQ(Job(1).stAssign.AssignRecordNr, 13u);
+}
+} // namespace
+
+// The rules that need no driver.
+TEST(JobRulesTest, NextPeriodicStart)
+{
+  const struct
+  {
+    qint64 tNow, tOffset, tPeriod, tNext;
+  } astCases[] = {
+      {1000000, 15000, 60000, 1035000},
+      {1035000, 15000, 60000, 1035000}, // on the instant
+      {1700000005300, 0, 60000, 1700000040000},
+      // Extreme offsets saturate instead of overflowing.
+      {std::numeric_limits<qint64>::max() - 5, std::numeric_limits<qint64>::min() + 10, 60000,
+       std::numeric_limits<qint64>::max()},
+      {0, 0, 0, 0}, // no period: refused by the caller
+  };
+  for (const auto &stCase : astCases)
+    EXPECT_EQ(JobRules::Raw_Next_Periodic(stCase.tNow, stCase.tOffset, stCase.tPeriod), stCase.tNext)
+        << stCase.tNow << " " << stCase.tOffset << " " << stCase.tPeriod;
+}
+
+TEST(JobRulesTest, ResolutionRowAndColumn)
+{
+  StructMonitorSdrInfo stSdr{};
+  auto fnRow = [&](int iRow, quint16 usFlags, float fSpan, std::initializer_list<float> clRes)
+  {
+    stSdr.aFftRow[iRow].usFlags = usFlags;
+    stSdr.aFftRow[iRow].fMaxSpan = fSpan;
+    int i = 0;
+    for (float f : clRes)
+      stSdr.aFftRow[iRow].afResolution[i++] = f;
+  };
+  fnRow(0, 0x4001, 10e6f, {1000.0f, 976.5625f});
+  fnRow(1, 0x4001, 20e6f, {976.5625f});
+  fnRow(2, 0x8001, 40e6f, {976.5625f}); // HDR only
+  const struct
+  {
+    quint64 ullSpan;
+    quint16 usPoints;
+    quint8 ucSegments;
+    bool bHdr;
+    int iCode;
+  } astCases[] = {
+      {2000000, 1024, 2, false, 0x01},   // 976.5625 Hz, not 1000 Hz
+      {5000000, 5120, 1, false, 0x01},   // the smallest row that covers the span
+      {15000000, 15360, 1, false, 0x10}, // only the 20 MHz row covers it
+      {30000000, 30720, 1, false, -1},   // none covers it and row 0 has a span limit
+      {15000000, 15360, 1, true, 0x20},  {2000000, 0, 1, false, -1},
+  };
+  for (const auto &stCase : astCases)
+    EXPECT_EQ(JobRules::Raw_Find_Resolution(stSdr, stCase.ullSpan, stCase.usPoints, stCase.ucSegments, stCase.bHdr),
+              stCase.iCode)
+        << stCase.ullSpan;
+  // Without a span limit the largest row serves a span none covers.
+  stSdr.aFftRow[0].usFlags |= 0x0010;
+  EXPECT_EQ(JobRules::Raw_Find_Resolution(stSdr, 30000000, 30720, 1, false), 0x10);
+}
+
+TEST(JobRulesTest, DetectorModesAndSubKinds)
+{
+  const struct
+  {
+    quint8 ucFlags;
+    qint32 iMode;
+  } astModes[] = {{0x01, 0}, {0x02, 1}, {0x04, 2}, {0x03, 3}, {0x07, 3}, {0x00, 3}, {0x08, 4}, {0x0C, 4}};
+  for (const auto &stCase : astModes)
+    EXPECT_EQ(JobRules::Raw_Detector_Mode(stCase.ucFlags), stCase.iMode) << int(stCase.ucFlags);
+  EXPECT_EQ(JobRules::Raw_Block_SubKind(2, 0x04), MeasurementSubKind_SpectrumAvg);
+  EXPECT_EQ(JobRules::Raw_Block_SubKind(0, 0x04), 0);
+  EXPECT_EQ(JobRules::Raw_Block_SubKind(4, 0x08), MeasurementSubKind_SpectrumHdr);
+  EXPECT_EQ(JobRules::Raw_Block_SubKind(3, 0x0F), 0);
+}
+
+TEST(JobRulesTest, ReceiverRecordFromADescriptor)
+{
+  auto pstDevice = std::make_unique<StructZynSdrDevice>();
+  StructZynSdrDevice &stDevice = *pstDevice;
+  stDevice = StructZynSdrDevice{};
+  std::snprintf(stDevice.szAddress, sizeof stDevice.szAddress, "10.0.0.5");
+  std::snprintf(stDevice.szSerial, sizeof stDevice.szSerial, "SN1");
+  std::snprintf(stDevice.szManufacturer, sizeof stDevice.szManufacturer, "thinkRF");
+  stDevice.ucValid = 1;
+  stDevice.iRangeCount = 6; // more than the record holds
+  stDevice.aRange[0] = {0x0E, 24000000, 1766000000, 7, 100000000, 200000000};
+  stDevice.iFftRowCount = 1;
+  stDevice.aFftRow[0].sFlags = 0x0130;
+  stDevice.aFftRow[0].afResolutionHz[0] = 100.0f;
+  stDevice.aFftRow[0].afResolutionHz[2] = -1.0f;
+  StructMonitorSdrInfo stSdr{};
+  JobRules::Raw_Fill_SdrInfo(stDevice, stSdr, QStringLiteral("Not found"));
+  EXPECT_EQ(stSdr.SdrNr, Record_Crc32("SN1", 3));
+  EXPECT_STREQ(stSdr.SdrHw, "thinkRF");
+  EXPECT_EQ(stSdr.ucPresenceFlags, 0x80);
+  EXPECT_EQ(stSdr.aRange[0].usFlags, 0xC001);
+  EXPECT_EQ(stSdr.aRange[0].ulStartKHz, 24000u);
+  EXPECT_EQ(stSdr.aRange[0].ulStopKHz, 1766000u);
+  EXPECT_EQ(stSdr.aRange[0].ulGapStartKHz, 100000u);
+  EXPECT_EQ(stSdr.aRange[3].usFlags, SDRINFO_ENTRY_PRESENT);
+  EXPECT_EQ(stSdr.aFftRow[0].usFlags, 0x4011);
+  EXPECT_EQ(stSdr.aFftRow[0].afResolution[2], 0.0f);
+
+  stDevice.ucValid = 0;
+  JobRules::Raw_Fill_SdrInfo(stDevice, stSdr, QStringLiteral("Not found"));
+  EXPECT_STREQ(stSdr.SdrHw, "10.0.0.5");
+  EXPECT_STREQ(stSdr.SdrSer, "Not found");
+  EXPECT_EQ(stSdr.SdrNr, Record_Crc32("10.0.0.5", 8));
+  EXPECT_EQ(stSdr.ucPresenceFlags, 0);
+}

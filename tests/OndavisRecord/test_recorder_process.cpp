@@ -1,0 +1,416 @@
+// The recorder as a process: exit codes, the status file, the single-instance
+// check and the ways to stop it. Each test runs a copy of the program from a
+// folder of its own, so the program folder holds exactly the driver files the
+// test puts there.
+#include "CCardevoConfig.h"
+#include "CNamedSemaphore.h"
+#include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
+#include "QSimpleToken.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int StartTimeOutMs = 30000;
+constexpr int EndTimeOutMs = 60000;
+
+struct StatusKeys
+{
+  bool bRead = false;
+  quint32 ulSequenceNr = 0;
+  int iAction = 8;
+  int iResult = 0;
+  QString clstrMessage;
+};
+
+QString StatusPath()
+{
+  return OndavisPlatform::UserTempFolder() + QStringLiteral("/qelrecordstatus.ini");
+}
+
+StatusKeys ReadStatus()
+{
+  StatusKeys stKeys;
+  QTemporaryDir clCopyDir;
+  const QString clstrCopy = clCopyDir.path() + QStringLiteral("/copy.ini");
+  if (!QFile::copy(StatusPath(), clstrCopy))
+    return stKeys;
+  QSettings clSettings(clstrCopy, QSettings::IniFormat);
+  stKeys.bRead = clSettings.contains(QStringLiteral("SequenceNr"));
+  stKeys.ulSequenceNr = clSettings.value(QStringLiteral("SequenceNr")).toUInt();
+  stKeys.iAction = clSettings.value(QStringLiteral("LastAction"), 8).toInt();
+  stKeys.iResult = clSettings.value(QStringLiteral("LastActionResult"), 0).toInt();
+  stKeys.clstrMessage = clSettings.value(QStringLiteral("Message")).toString();
+  return stKeys;
+}
+
+// A program folder with a copy of the recorder.
+class ProgramFolder
+{
+public:
+  ProgramFolder()
+  {
+    m_clstrProgram = m_clDir.path() + QStringLiteral("/OndavisRecord");
+    m_bValid =
+        m_clDir.isValid() && QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), m_clstrProgram) &&
+        QFile::setPermissions(m_clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  bool IsValid() const { return m_bValid; }
+  // A driver the recorder finds: the stub plug-in, copied under clstrRelative.
+  bool AddDriver(const QString &clstrRelative = QStringLiteral("OndavisDriver_Stub.so"))
+  {
+    const QString clstrPath = m_clDir.path() + QLatin1Char('/') + clstrRelative;
+    QDir().mkpath(QFileInfo(clstrPath).absolutePath());
+    return QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clstrPath);
+  }
+  void Start(QProcess &clProcess, const QStringList &clstrlArguments = {}) const
+  {
+    clProcess.setWorkingDirectory(m_clDir.path());
+    clProcess.start(m_clstrProgram, clstrlArguments);
+  }
+
+private:
+  QTemporaryDir m_clDir;
+  QString m_clstrProgram;
+  bool m_bValid = false;
+};
+
+bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, int iTimeOutMs = StartTimeOutMs)
+{
+  return QTest::qWaitFor([&] { return fnCondition(ReadStatus()); }, iTimeOutMs);
+}
+
+// The stub driver finds no receiver unless a test asks for one, so that no
+// receiver report follows the reload (read by the stub at its start).
+const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
+
+// Running with a worker: the start report (action 2) is out and the worker
+// has reloaded its configuration, which reports the configuration (action 3)
+// and the job status (action 6); opening the TCP server follows and reports
+// on action 3 when its port is taken. Then the worker is quiet.
+bool WaitUntilRunning()
+{
+  const bool bRunning = WaitForStatus([](const StatusKeys &stKeys)
+                                      { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6); });
+  QTest::qWait(500);
+  return bRunning;
+}
+
+void ExpectOrderlyEnd(QProcess &clProcess)
+{
+  ASSERT_TRUE(clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(clProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(clProcess.exitCode(), 0);
+  const QString clstrOut = QString::fromLocal8Bit(clProcess.readAllStandardOutput());
+  EXPECT_TRUE(clstrOut.contains(QStringLiteral("OndavisRecord: bye, bye..."))) << qPrintable(clstrOut);
+}
+
+class RecorderProcess : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    QFile::remove(StatusPath());
+    ASSERT_TRUE(m_clFolder.IsValid());
+  }
+  void TearDown() override
+  {
+    for (QProcess *pclProcess : {&m_clProcess, &m_clSecond})
+      if (pclProcess->state() != QProcess::NotRunning)
+      {
+        pclProcess->kill();
+        pclProcess->waitForFinished(EndTimeOutMs);
+      }
+  }
+
+  ProgramFolder m_clFolder;
+  QProcess m_clProcess;
+  QProcess m_clSecond;
+};
+
+TEST_F(RecorderProcess, WithoutDriverFileEndsWithMinus2AndSaysWhy)
+{
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_clProcess.exitCode(), 254); // -2
+
+  const StatusKeys stKeys = ReadStatus();
+  ASSERT_TRUE(stKeys.bRead);
+  EXPECT_EQ(stKeys.ulSequenceNr, 1u);
+  EXPECT_EQ(stKeys.iAction, 7);
+  EXPECT_EQ(stKeys.iResult, -1);
+  const QStringList clstrlLines = stKeys.clstrMessage.split(QLatin1Char('\n'));
+  ASSERT_EQ(clstrlLines.size(), 2) << qPrintable(stKeys.clstrMessage);
+  EXPECT_EQ(clstrlLines[0], QStringLiteral("Teststring"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: "
+                                                "OndavisRecord: Error no SDR driver found\\.\\.\\.$"))
+                  .match(clstrlLines[1])
+                  .hasMatch())
+      << qPrintable(clstrlLines[1]);
+
+  // The recorder's settings folder is made at every start.
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrSettingsFolder = QOndavisBasic::GetSettingsFile(QString());
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  EXPECT_TRUE(clstrSettingsFolder.contains(QStringLiteral("/OndavisRecord"))) << qPrintable(clstrSettingsFolder);
+  EXPECT_TRUE(QFileInfo(clstrSettingsFolder).isDir()) << qPrintable(clstrSettingsFolder);
+
+  // The error goes to standard error twice, in both forms.
+  const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d: .*OndavisRecord: Error no SDR driver found"))
+          .match(clstrErr)
+          .hasMatch())
+      << qPrintable(clstrErr);
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("(^|\\n)OndavisRecord \\d\\d:\\d\\d:\\d\\d: .*Error no SDR driver found"))
+          .match(clstrErr)
+          .hasMatch())
+      << qPrintable(clstrErr);
+}
+
+TEST_F(RecorderProcess, QuitSignalEndsWithZero)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_EQ(m_clProcess.state(), QProcess::Running);
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, InterruptEndsWithZero)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver(QStringLiteral("sub/deeper/OndavisDriver_Stub.so")));
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  const quint32 ulBefore = ReadStatus().ulSequenceNr;
+
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
+  ASSERT_TRUE(WaitForStatus([&](const StatusKeys &stKeys) { return stKeys.ulSequenceNr > ulBefore; }));
+  const StatusKeys stKeys = ReadStatus();
+  EXPECT_EQ(stKeys.iAction, 0);
+  EXPECT_EQ(stKeys.iResult, 0);
+  EXPECT_EQ(stKeys.clstrMessage, QString());
+  EXPECT_EQ(m_clProcess.state(), QProcess::Running);
+
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+
+  ProgramFolder clOther;
+  ASSERT_TRUE(clOther.IsValid());
+  // Without a driver file the missing driver is reported first.
+  clOther.Start(m_clSecond);
+  ASSERT_TRUE(m_clSecond.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clSecond.exitCode(), 254); // -2
+
+  ASSERT_TRUE(clOther.AddDriver());
+  clOther.Start(m_clSecond);
+  ASSERT_TRUE(m_clSecond.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clSecond.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_clSecond.exitCode(), 252); // -4
+  EXPECT_TRUE(
+      ReadStatus().clstrMessage.contains(QStringLiteral("OndavisRecord: Error an instance is already running...")));
+
+  // The first one still answers its quit signal.
+  EXPECT_EQ(m_clProcess.state(), QProcess::Running);
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+
+  // Once it has ended, a new instance may run.
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+}
+
+// Writes a device configuration of two In-Loop jobs on the stub's receiver.
+void WriteTwoJobs(const QString &clstrPath)
+{
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrPath).absolutePath()));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = 42;
+  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
+  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
+  ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  for (quint32 ulNr : {1u, 2u})
+  {
+    fnClear(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job %u", ulNr);
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    fnClear(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = 100 + ulNr;
+    stAssign.LocationNr = 7;
+    stAssign.RecordCfgNr = ulNr;
+    stAssign.SdrNr = 42;
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  }
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+}
+
+TEST_F(RecorderProcess, JobsOfTheDeviceConfigurationRunInTurn)
+{
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrConfig = QOndavisBasic::GetSettingsFile(QStringLiteral("record.zyncfg"));
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  WriteTwoJobs(clstrConfig);
+  QTemporaryDir clLogDir;
+  const QString clstrLog = clLogDir.filePath(QStringLiteral("cfg.log"));
+  qputenv("ONDAVIS_STUB_DEVICES", "1");
+  qputenv("ONDAVIS_STUB_RESULTS", "1");
+  qputenv("ONDAVIS_STUB_CFG_LOG", clstrLog.toUtf8());
+
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess);
+  qputenv("ONDAVIS_STUB_DEVICES", "0");
+  qunsetenv("ONDAVIS_STUB_RESULTS");
+  qunsetenv("ONDAVIS_STUB_CFG_LOG");
+  auto fnStarts = [&]
+  {
+    QFile clFile(clstrLog);
+    return clFile.open(QIODevice::ReadOnly) ? clFile.readAll().split('\n') : QList<QByteArray>();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fnStarts().size() > 6; }, StartTimeOutMs));
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  QFile::remove(clstrConfig);
+
+  const QList<QByteArray> clLines = fnStarts();
+  ASSERT_GT(clLines.size(), 6);
+  // Each run ends with its one result and the other job runs next.
+  for (int i = 0; i < 6; ++i)
+  {
+    const QByteArray clCentre =
+        (i % 2 == 0) == clLines[0].contains("centre=200000000") ? "centre=200000000" : "centre=100000000";
+    EXPECT_TRUE(clLines[i].contains(clCentre)) << i << ": " << clLines[i].constData();
+    EXPECT_TRUE(clLines[i].contains("span=1000000 resolution=0 points=256")) << clLines[i].constData();
+  }
+}
+
+TEST_F(RecorderProcess, StatusFileLinkIsNotFollowed)
+{
+  const QString clstrVictim = QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("victim.txt"));
+  QFile clVictim(clstrVictim);
+  ASSERT_TRUE(clVictim.open(QIODevice::WriteOnly));
+  clVictim.write("keep me");
+  clVictim.close();
+  ASSERT_EQ(::symlink(qPrintable(clstrVictim), qPrintable(StatusPath())), 0);
+
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitCode(), 254);
+  ASSERT_TRUE(clVictim.open(QIODevice::ReadOnly));
+  EXPECT_EQ(clVictim.readAll(), QByteArray("keep me"));
+  EXPECT_FALSE(QFileInfo(StatusPath()).isSymLink());
+  EXPECT_EQ(ReadStatus().iAction, 7);
+  QFile::remove(clstrVictim);
+}
+// The ring as the control program holds it: the recorder attaches it with
+// "--TOKEN", marks its run with its version and leaves its start and end.
+TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
+{
+  const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
+  QSimpleToken clControl;
+  ASSERT_TRUE(clControl.Raw_CreateToken(clstrKey));
+  QSharedMemory clView(clstrKey);
+  ASSERT_TRUE(clView.attach(QSharedMemory::ReadOnly));
+  const auto Word = [&clView](int iWord)
+  {
+    clView.lock();
+    const quint32 ulWord = static_cast<const quint32 *>(clView.constData())[iWord];
+    clView.unlock();
+    return ulWord;
+  };
+
+  m_clFolder.Start(m_clProcess); // no driver: ends at once with -2
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(Word(QSimpleToken::RingWordCount), 0u) << "without --TOKEN the ring is not touched";
+  EXPECT_EQ(Word(QSimpleToken::RingWordVersion), 0u);
+
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitCode(), 254);
+  const quint32 ulCount = Word(QSimpleToken::RingWordCount);
+  ASSERT_GE(ulCount, 2u);
+  EXPECT_EQ(Word(QSimpleToken::RingWordWriteIndex), ulCount);
+  EXPECT_GE(Word(QSimpleToken::RingWordVersion), 0x190C010Eu) << "the recorder's packed version";
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords) & 0xFFFF0000u, 0x01010000u) << "the entry's start first";
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords + int(ulCount) - 1) & 0xFFFF0000u, 0x01020000u)
+      << "the entry's end last";
+
+  // With a driver the worker runs and leaves its wake-ups (file 5) between.
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  const quint32 ulRun = Word(QSimpleToken::RingWordCount);
+  ASSERT_GE(ulRun, 3u);
+  EXPECT_EQ(Word(QSimpleToken::RingHeaderWords) & 0xFFFF0000u, 0x01010000u) << "a new run starts at slot 0";
+  bool bWorker = false;
+  for (quint32 i = 1; i + 1 < ulRun; ++i)
+    bWorker = bWorker || (Word(QSimpleToken::RingHeaderWords + int(i)) >> 24) == 5;
+  EXPECT_TRUE(bWorker);
+}
+} // namespace

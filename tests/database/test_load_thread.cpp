@@ -1,0 +1,297 @@
+// The import thread on recorder files: good, damaged and foreign files, the
+// per-file report, refused records, stopping part-way and appending.
+#include "CCardevoFileFormat.h"
+#include "COndavisLoadThread.h"
+#include "SqlStoreTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace SqlStoreTest;
+
+namespace
+{
+constexpr qint64 tHour = SqlHour_MSecs;
+
+struct StructRun
+{
+  QStringList clMessages; // messages before the end
+  QString clstrReport;
+  int iLastProgress = 0;
+  bool bEnded = false;
+};
+
+class LoadThread : public SqlStore
+{
+protected:
+  // A recorder's hourly file of location 7: configuration records, then
+  // iCount measurements of assignment 12, one a second from tStart.
+  File RecorderFile(quint64 ullMagic, qint64 tStart, int iCount)
+  {
+    File clFile = {Header(ullMagic, 7, tStart), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
+    for (int i = 0; i < iCount; ++i)
+      clFile.push_back(Measurement(tStart + i * 1000, 12));
+    return clFile;
+  }
+
+  QString Write(const QString &clstrName, const File &clFile, uint32_t ulFlags = CARDEVO_FLAG_BLOCKS)
+  {
+    const QString clstrPath = m_clDir.filePath(clstrName);
+    CCardevoFileFormat clWriter;
+    EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, ulFlags).toStdString(), "");
+    for (size_t i = 1; i < clFile.size(); ++i)
+      EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    return clstrPath;
+  }
+
+  // Starts the thread and collects what it reports until its end.
+  StructRun Run(COndavisLoadThread &clThread, const std::function<void()> &pfStart)
+  {
+    StructRun stRun;
+    QMetaObject::Connection clMessage = QObject::connect(&clThread, &COndavisLoadThread::Signal_LoadThread_Message,
+                                                         [&](uint ulHandle, const QString &clstrMsg, bool bThreadEnd)
+                                                         {
+                                                           EXPECT_EQ(ulHandle, 1u);
+                                                           if (bThreadEnd)
+                                                           {
+                                                             stRun.bEnded = true;
+                                                             stRun.clstrReport = clThread.ReportText();
+                                                             if (!clstrMsg.isEmpty())
+                                                               stRun.clMessages << clstrMsg;
+                                                           }
+                                                           else
+                                                             stRun.clMessages << clstrMsg;
+                                                         });
+    QMetaObject::Connection clProgress = QObject::connect(&clThread, &COndavisLoadThread::Signal_StatusBar_progressBar,
+                                                          [&](uint, int iValue) { stRun.iLastProgress = iValue; });
+    pfStart();
+    QElapsedTimer clTimer;
+    clTimer.start();
+    while (!stRun.bEnded && clTimer.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(stRun.bEnded);
+    QCoreApplication::processEvents();
+    QObject::disconnect(clMessage);
+    QObject::disconnect(clProgress);
+    EXPECT_FALSE(clThread.isRunning());
+    return stRun;
+  }
+
+  StructRun Import(COndavisLoadThread &clThread, const QStringList &clFiles)
+  {
+    return Run(clThread, [&] { clThread.StartThread(clFiles); });
+  }
+
+  static QString Block(const QString &clstrPath, const QString &clstrLines)
+  {
+    return QStringLiteral("Imported data:\nFile\t\t: %1\nLocation\t\t: Roof\nDevice\t\t: SER-0042\n")
+               .arg(clstrPath.right(40)) +
+           clstrLines;
+  }
+};
+
+TEST_F(LoadThread, ThreeRecorderFilesOneDamagedOneForeign)
+{
+  const QString clstrGood = Write(QStringLiteral("2024-06-20_10.00_Roof.mf"), RecorderFile(0xA1, tJune, 200));
+  // Plain frames, so that a damaged frame costs only itself.
+  const QString clstrDamaged =
+      Write(QStringLiteral("2024-06-20_11.00_Roof.mf"), RecorderFile(0xA2, tJune + tHour, 100), 0);
+  QFile clFile(clstrDamaged);
+  ASSERT_TRUE(clFile.open(QIODevice::ReadWrite));
+  QByteArray clBytes = clFile.readAll();
+  const qsizetype iMiddle = clBytes.size() / 2;
+  for (qsizetype i = iMiddle; i < iMiddle + 64; ++i)
+    clBytes[i] = char(clBytes[i] ^ 0x5A);
+  clBytes.chop(300); // and the last frame is cut off
+  ASSERT_TRUE(clFile.seek(0));
+  ASSERT_EQ(clFile.write(clBytes), clBytes.size());
+  ASSERT_TRUE(clFile.resize(clBytes.size()));
+  clFile.close();
+  const QString clstrForeign = m_clDir.filePath(QStringLiteral("notes.mf"));
+  QFile clText(clstrForeign);
+  ASSERT_TRUE(clText.open(QIODevice::WriteOnly));
+  clText.write("This is a text file, not a measurement file.\n");
+  clText.close();
+
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  const StructRun stRun = Import(clThread, {clstrGood, clstrForeign, clstrDamaged});
+
+  ASSERT_EQ(stRun.clMessages.size(), 1) << stRun.clMessages.join('\n').toStdString();
+  EXPECT_TRUE(stRun.clMessages[0].startsWith("Can not load: Can not open File:")) << stRun.clMessages[0].toStdString();
+  EXPECT_EQ(stRun.iLastProgress, -1);
+
+  // Every good record of both files is stored; the damaged stretch and the
+  // cut-off frame are lost, and the file says so.
+  const QStringList clStored = Rows("SELECT FileNr, count(*) FROM Measurement_7_Table GROUP BY FileNr;");
+  ASSERT_EQ(clStored.size(), 2);
+  EXPECT_EQ(clStored[0], "1|200");
+  const int iDamagedStored = clStored[1].section('|', 1).toInt();
+  EXPECT_GE(iDamagedStored, 90);
+  EXPECT_LT(iDamagedStored, 100);
+  // The cut-off frame keeps the damaged file from counting as read to its end.
+  EXPECT_EQ(Rows("SELECT FileNr, FileLoadFlags FROM File_Table ORDER BY FileNr;"), (QStringList{"1|1", "2|2"}));
+  EXPECT_EQ(Count("Measurement_7_Hour_Table"), "2");
+
+  // Each file reports its own counts and span.
+  const QString clstrExpected =
+      Block(clstrGood, "SDR HW\t\t: 1\nRecords\t\t: 1\nMeasurement\t: 200\nStatus\t\t: File loaded until end\n"
+                       "Duration\t\t: 0 days, 00:03:19 (hh:mm:ss)\nStart\t\t: 2024-06-20 10:00:00\n"
+                       "End\t\t: 2024-06-20 10:03:19\n") +
+      Block(clstrDamaged, QStringLiteral("SDR HW\t\t: 1\nRecords\t\t: 1\nMeasurement\t: %1\n"
+                                         "Status\t\t: File was corrupt, data may lost\n")
+                              .arg(iDamagedStored));
+  EXPECT_TRUE(stRun.clstrReport.startsWith(clstrExpected)) << stRun.clstrReport.toStdString();
+  EXPECT_TRUE(stRun.clstrReport.contains("Start\t\t: 2024-06-20 11:00:00\n")) << stRun.clstrReport.toStdString();
+}
+
+TEST_F(LoadThread, HeaderOnlyFileAndAlreadyStoredFile)
+{
+  const QString clstrHeader = Write(QStringLiteral("header.mf"), {Header(0xB1, 7, tJune)});
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  StructRun stRun = Import(clThread, {clstrHeader});
+  EXPECT_TRUE(stRun.clMessages.isEmpty());
+  EXPECT_EQ(stRun.clstrReport, Block(clstrHeader, "Status\t\t: File loaded until end\n"
+                                                  "Duration\t\t: 0 days, 00:00:00 (hh:mm:ss)\n"
+                                                  "Start\t\t: 2024-06-20 10:00:00\nEnd\t\t: 2024-06-20 10:00:00\n"));
+
+  stRun = Import(clThread, {clstrHeader});
+  EXPECT_EQ(stRun.clMessages,
+            QStringList{QStringLiteral("%1: Can not add data to SQL-DB: File already stored!").arg(clstrHeader)});
+  EXPECT_EQ(stRun.clstrReport, Block(clstrHeader, QString())) << "a refused header ends the file at once";
+  EXPECT_EQ(Count("File_Table"), "1");
+}
+
+TEST_F(LoadThread, RefusedRecordRollsTheWholeFileBack)
+{
+  // A measurement of a record configuration the file never names.
+  File clBad = RecorderFile(0xC1, tJune, 120);
+  clBad.insert(clBad.begin() + 100, Measurement(tJune + 500, 12, 17));
+  const QString clstrBad = Write(QStringLiteral("bad.mf"), clBad);
+  const QString clstrGood = Write(QStringLiteral("good.mf"), RecorderFile(0xC2, tJune + tHour, 10));
+
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  StructRun stRun = Import(clThread, {clstrBad, clstrGood});
+  EXPECT_EQ(stRun.clMessages,
+            QStringList{"Cannot add data to SQL-DB: Can not add data to SQL-DB: Record-Cfg 17 is unknown!!"});
+  // Nothing of the refused file stays, the next file is imported whole.
+  EXPECT_EQ(Rows("SELECT FileMagic FROM File_Table;"), QStringList{"194"});
+  EXPECT_EQ(Count("Measurement_7_Table"), "10");
+  EXPECT_EQ(Rows("SELECT min(MeasureCounter) FROM Measurement_7_Table;"), QStringList{"1"});
+  EXPECT_TRUE(
+      stRun.clstrReport.startsWith(Block(clstrBad, "Status\t\t: SQL-DB rejects to add data\nDuration\t\t: 0 days, ")))
+      << stRun.clstrReport.toStdString();
+  EXPECT_FALSE(m_clSession.IsTransactionOpen());
+
+  // Once the configuration is known the file goes in.
+  ASSERT_EQ(SqlStore::Import({Header(0xC3, 7, tJune - tHour), RecordCfg(17, "Other")}), "");
+  stRun = Import(clThread, {clstrBad});
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << stRun.clMessages.join('\n').toStdString();
+  EXPECT_EQ(Count("Measurement_7_Table"), "131");
+}
+
+TEST_F(LoadThread, StopPartWayKeepsNothingOfTheFile)
+{
+  const QString clstrFirst = Write(QStringLiteral("first.mf"), RecorderFile(0xD1, tJune, 5));
+  const QString clstrLarge = Write(QStringLiteral("large.mf"), RecorderFile(0xD2, tJune + tHour, 20000));
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  const StructRun stRun = Run(clThread,
+                              [&]
+                              {
+                                clThread.StartThread({clstrFirst, clstrLarge});
+                                // Until the large file is under way.
+                                QElapsedTimer clTimer;
+                                clTimer.start();
+                                while (clThread.ReportText().count("Imported data:") < 2 && clTimer.elapsed() < 60000)
+                                  QThread::msleep(1);
+                                clThread.StopThread();
+                              });
+  EXPECT_TRUE(stRun.clMessages.isEmpty());
+  EXPECT_FALSE(m_clSession.IsTransactionOpen());
+  EXPECT_EQ(Rows("SELECT FileMagic FROM File_Table;"), QStringList{"209"});
+  EXPECT_EQ(Count("Measurement_7_Table"), "5");
+
+  // The stopped file can be imported again, after the counters of the first.
+  const StructRun stAgain = Import(clThread, {clstrLarge});
+  EXPECT_TRUE(stAgain.clMessages.isEmpty()) << stAgain.clMessages.join('\n').toStdString();
+  EXPECT_EQ(Rows("SELECT count(*), min(MeasureCounter), max(MeasureCounter) FROM Measurement_7_Table;"),
+            QStringList{"20005|1|20005"});
+  EXPECT_TRUE(stAgain.clstrReport.contains("Measurement\t: 20000\n")) << stAgain.clstrReport.toStdString();
+}
+
+TEST_F(LoadThread, AppendAndStartMessages)
+{
+  const QString clstrA = Write(QStringLiteral("a.mf"), RecorderFile(0xE1, tJune, 3000));
+  const QString clstrB = Write(QStringLiteral("b.mf"), RecorderFile(0xE2, tJune + tHour, 3));
+  const QString clstrC = Write(QStringLiteral("c.mf"), RecorderFile(0xE3, tJune + 2 * tHour, 4));
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+
+  StructRun stRun = Run(clThread, [&] { clThread.StartThread(QStringList()); });
+  EXPECT_EQ(stRun.clMessages, QStringList{"Can not load, no file name"});
+  stRun = Run(clThread, [&] { clThread.StartThread(static_cast<CVirtualMonitorFileFormat *>(nullptr)); });
+  EXPECT_EQ(stRun.clMessages, QStringList{"Can not load, no resouce"});
+
+  // Appended while running: behind the pending ones.
+  stRun = Run(clThread,
+              [&]
+              {
+                clThread.StartThread({clstrA});
+                clThread.AppendToThread({clstrB});
+              });
+  EXPECT_EQ(stRun.clstrReport.count("Imported data:"), 2);
+  EXPECT_LT(stRun.clstrReport.indexOf(clstrA.right(40)), stRun.clstrReport.indexOf(clstrB.right(40)));
+  // Appended after the end: a new import with only the new file.
+  stRun = Run(clThread, [&] { clThread.AppendToThread({clstrC}); });
+  EXPECT_EQ(stRun.clstrReport.count("Imported data:"), 1);
+  EXPECT_TRUE(stRun.clstrReport.contains("Measurement\t: 4\n"));
+  EXPECT_EQ(Count("Measurement_7_Table"), "3007");
+}
+
+TEST_F(LoadThread, WithoutDatabaseEveryFileIsReported)
+{
+  const QString clstrA = Write(QStringLiteral("a.mf"), RecorderFile(0xF1, tJune, 3));
+  CSQLsession clClosed;
+  COndavisLoadThread clThread(nullptr, &clClosed, 1);
+  const StructRun stRun = Import(clThread, {clstrA});
+  EXPECT_EQ(stRun.clMessages,
+            (QStringList{QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA),
+                         QStringLiteral("%1: Can not add data to SQL-DB: No SQL-DB open!").arg(clstrA)}));
+}
+} // namespace
+
+namespace
+{
+// A stream opened elsewhere whose records carry their own header record.
+TEST_F(LoadThread, ExternalStreamIsImportedAndCannotBeAppendedTo)
+{
+  const QString clstrPath = m_clDir.filePath(QStringLiteral("stream.mf"));
+  {
+    const File clFile = RecorderFile(0x71, tJune, 30);
+    CCardevoFileFormat clWriter;
+    ASSERT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, 0).toStdString(), "");
+    ASSERT_EQ(clWriter.Write_Header(clFile.front()->stHeader), MONITOR_STREAM_OK);
+    for (size_t i = 1; i < clFile.size(); ++i)
+      ASSERT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  }
+  CCardevoFileFormat clStream;
+  auto pHeader = NewRecord(MonitorFileFormat_Header);
+  ASSERT_EQ(clStream.Open_Read(clstrPath, &pHeader->stHeader, 0).toStdString(), "");
+
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  StructRun stRun = Run(clThread,
+                        [&]
+                        {
+                          clThread.StartThread(&clStream);
+                          clThread.AppendToThread({clstrPath});
+                        });
+  EXPECT_EQ(stRun.clMessages, QStringList{"Can append to external load class"});
+  EXPECT_EQ(Count("Measurement_7_Table"), "30");
+  EXPECT_EQ(stRun.clstrReport, "SDR HW\t\t: 1\nRecords\t\t: 1\nMeasurement\t: 30\n"
+                               "Duration\t\t: 0 days, 00:00:29 (hh:mm:ss)\n"
+                               "Start\t\t: 2024-06-20 10:00:00\nEnd\t\t: 2024-06-20 10:00:29\n");
+  EXPECT_EQ(clStream.Get_Read_Status(), 0u) << "the stream's read side is closed at its end";
+}
+} // namespace

@@ -1,0 +1,432 @@
+// The record store: a file's header and configuration records become rows,
+// a file is stored once, refused records leave nothing behind, and a
+// configuration stored again with new content keeps the new content.
+#include "SqlStoreTestSupport.h"
+
+using namespace SqlStoreTest;
+
+namespace
+{
+File ConfigFile(quint64 ullMagic, quint32 ulLocationNr, qint64 tTime)
+{
+  return {Header(ullMagic, ulLocationNr, tTime), RecordCfg(5), EventCfg(9), AssignRecord(12, ulLocationNr, 5, 0x77),
+          AssignEvent(31, ulLocationNr, 9, 12),  SdrInfo(0x77)};
+}
+
+TEST_F(SqlStore, FileOfConfigurationsBecomesRows)
+{
+  ASSERT_EQ(Import(ConfigFile(0x1111, 7, tJune)), "");
+
+  EXPECT_EQ(Rows("SELECT * FROM Location_Table;"), QStringList{QStringLiteral("7|Roof|%1|%1").arg(tJune)});
+  EXPECT_EQ(Rows("SELECT * FROM Device_Table;"), QStringList{"20480|SER-0042|-81985529216486896"});
+  EXPECT_EQ(Rows("SELECT * FROM File_Table;"),
+            QStringList{QStringLiteral("1|4369|/data/2024-06-20_10.00_Roof.mf|20480|7|1|%1|%1").arg(tJune)});
+  EXPECT_EQ(Rows("SELECT RecordCfgNr, RecordCfgType, RecordCfgName FROM RecordCfg_Table;"),
+            QStringList{"5|2|Band scan"});
+  EXPECT_EQ(Rows("SELECT EventCfgNr, EventCfgType, EventCfgName FROM EventCfg_Table;"),
+            QStringList{"9|48|Noise watch"});
+  // An assignment without measurements keeps the span of no data.
+  EXPECT_EQ(Rows("SELECT AssignRecordNr, AddTime, LocationNr, RecordCfgNr, SdrNr, SdrReceiver, SdrStream, SdrGain, "
+                 "DataStart, DataEnd FROM AssignRecord_Table;"),
+            QStringList{
+                QStringLiteral("12|%1|7|5|119|1|2|-32768|9223372036854775807|-9223372036854775808").arg(tJune - 5000)});
+  EXPECT_EQ(Rows("SELECT AssignEventNr, AddTime, LocationNr, EventCfgNr, SdrNr, AssignRecordNr FROM "
+                 "AssignEvent_Table;"),
+            QStringList{QStringLiteral("31|%1|7|9|119|12").arg(tJune - 4000)});
+  EXPECT_EQ(Rows("SELECT SdrNr, SdrHw, SdrSer, SdrInfo FROM Sdr_Table;"),
+            QStringList{"119|Airspy R2|AS-123|24 MHz - 1.8 GHz"});
+  EXPECT_TRUE(Tables().contains("Measurement_7_Table"));
+  EXPECT_TRUE(Tables().contains("Measurement_7_Hour_Table"));
+
+  // Every BLOB is the record's own frame, and decodes to the record again.
+  const File clFile = ConfigFile(0x1111, 7, tJune);
+  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clFile[1]));
+  EXPECT_EQ(StoredFrame(SqlTable_EventCfg(), "EventCfgettings", "EventCfgNr", 9), Frame(*clFile[2]));
+  EXPECT_EQ(StoredFrame(SqlTable_AssignRecord(), "AssignRecordData", "AssignRecordNr", 12), Frame(*clFile[3]));
+  const QByteArray clStored = StoredFrame(SqlTable_AssignEvent(), "AssignEventData", "AssignEventNr", 31);
+  EXPECT_EQ(StoredFrame(SqlTable_Sdr(), "SdrData", "SdrNr", 0x77), Frame(*clFile[5]));
+  ASSERT_EQ(clStored, Frame(*clFile[4]));
+  auto pDecoded = NewRecord(MonitorFileFormat_None);
+  ASSERT_TRUE(Record_Result_IsOk(Record_Decode_Frame(*pDecoded, reinterpret_cast<const uint8_t *>(clStored.constData()),
+                                                     uint32_t(clStored.size()))));
+  EXPECT_EQ(pDecoded->eKind, MonitorFileFormat_AssignEvent);
+  EXPECT_EQ(pDecoded->stAssignEvent.uTrigger.stWindow.ulCount, 3u);
+
+  // The import state knows the file and the assignment.
+  EXPECT_EQ(m_stState.ulFileNr, 1u);
+  EXPECT_EQ(m_stState.stHeader.FileMagic, 0x1111u);
+  ASSERT_EQ(m_stState.clTrackList.size(), 1);
+  EXPECT_EQ(m_stState.clTrackList[0].ulAssignRecordNr, 12u);
+  EXPECT_EQ(m_stState.clTrackList[0].ulLocationNr, 7u);
+  EXPECT_EQ(m_stState.ullMeasureCounter, 0u);
+}
+
+TEST_F(SqlStore, TextsFromTheFileAreStoredVerbatim)
+{
+  const char *apszTexts[] = {"it's", "'; DROP TABLE File_Table; --", "x' OR '1'='1", ":RecordCfgName ?",
+                             "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac"};
+  quint32 ulNr = 0;
+  for (const char *pszText : apszTexts)
+  {
+    ++ulNr;
+    const Record pHeader = Header(0x100 + ulNr, 100 + ulNr, tJune + ulNr, pszText, 0x9000 + ulNr, pszText);
+    ASSERT_EQ(Import({pHeader, RecordCfg(ulNr, pszText), EventCfg(ulNr, pszText)}), "") << pszText;
+  }
+  for (quint32 i = 1; i <= ulNr; ++i)
+  {
+    const QString clstrText = QString::fromUtf8(apszTexts[i - 1]);
+    const QString clstrQuoted = QString(clstrText).replace("'", "''");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT LocationNr FROM Location_Table WHERE LocationName = '%1';").arg(clstrQuoted)),
+              QStringList{QString::number(100 + i)});
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT RecordCfgNr FROM RecordCfg_Table WHERE RecordCfgName = '%1';").arg(clstrQuoted)),
+        QStringList{QString::number(i)});
+  }
+  EXPECT_EQ(Rows("SELECT FileName FROM File_Table ORDER BY FileNr;"),
+            (QStringList{"it's", "'; DROP TABLE File_Table; --", "x' OR '1'='1", ":RecordCfgName ?",
+                         QString::fromUtf8("Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac")}));
+}
+
+TEST_F(SqlStore, TextFieldWithoutTerminatorStopsAtTheFieldEnd)
+{
+  Record pHeader = Header(0x42, 3, tJune);
+  std::memset(pHeader->stHeader.LocationName, 'L', sizeof(pHeader->stHeader.LocationName));
+  std::memset(pHeader->stHeader.DeviceSer, 'D', sizeof(pHeader->stHeader.DeviceSer));
+  ASSERT_EQ(Import({pHeader}), "");
+  EXPECT_EQ(Rows("SELECT length(LocationName) FROM Location_Table;"), QStringList{"128"});
+  EXPECT_EQ(Rows("SELECT length(DeviceSer) FROM Device_Table;"), QStringList{"64"});
+}
+
+TEST_F(SqlStore, SameFileTwiceIsRefused)
+{
+  ASSERT_EQ(Import(ConfigFile(0xABCDEF0123456789, 7, tJune)), "");
+  const QStringList clBefore = Rows("SELECT * FROM File_Table;");
+
+  // By the cache of the open database, and by the database alone.
+  EXPECT_EQ(Import(ConfigFile(0xABCDEF0123456789, 7, tJune + 1)), "Can not add data to SQL-DB: File already stored!");
+  EXPECT_EQ(m_stState.ullLoadFlags & SqlLoad_Rejected, SqlLoad_Rejected);
+  m_clSession.Close();
+  ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
+  StructSqlImportFile stFresh;
+  EXPECT_EQ(Import(ConfigFile(0xABCDEF0123456789, 7, tJune + 2), stFresh),
+            "Can not add data to SQL-DB: File already stored!");
+  EXPECT_EQ(Rows("SELECT * FROM File_Table;"), clBefore);
+  EXPECT_EQ(Count("Location_Table"), "1");
+
+  // Another file of the same location and device is stored beside it.
+  ASSERT_EQ(Import(ConfigFile(0x2, 7, tJune + 3600000), stFresh), "");
+  EXPECT_EQ(Rows("SELECT FileNr, FileMagic FROM File_Table ORDER BY FileNr;"),
+            (QStringList{QStringLiteral("1|%1").arg(qint64(0xABCDEF0123456789)), "2|2"}));
+  EXPECT_EQ(Count("Device_Table"), "1");
+  EXPECT_EQ(Count("RecordCfg_Table"), "1");
+}
+
+struct StructRefusal
+{
+  const char *pszName;
+  std::function<Record()> pfRecord;
+  std::string clstrText;
+  quint64 ullFlags;
+  std::function<void(StructSqlImportFile &)> pfState = nullptr;
+};
+
+TEST_F(SqlStore, RefusedVersionsAndKindsWithTheirTexts)
+{
+  auto Version = [](Record pRecord, quint32 ulVersion)
+  {
+    // Every record begins with its version.
+    std::memcpy(reinterpret_cast<char *>(pRecord.get()) + offsetof(StructMonitorFileFormat, stHeader), &ulVersion,
+                sizeof(ulVersion));
+    return pRecord;
+  };
+  auto Kind = [](EnumMonitorFileFormat eKind)
+  {
+    Record pRecord = NewRecord(eKind);
+    pRecord->stCmd.ucCommand = 1;
+    return pRecord;
+  };
+  const std::string clstrPrefix = "Can not add data to SQL-DB: ";
+  const quint64 ullRejected = SqlLoad_Rejected;
+  const quint64 ullUnknown = SqlLoad_Unknown | SqlLoad_Rejected;
+  const StructRefusal astCases[] = {
+      {"header v0", [&] { return Version(Header(0x99, 7, tJune), 0); }, "Unsupported version of header-data!",
+       ullRejected},
+      {"header v2", [&] { return Version(Header(0x99, 7, tJune), 2); }, "Unsupported version of header-data!",
+       ullRejected},
+      {"record-cfg v2", [&] { return Version(RecordCfg(6), 2); }, "Unsupported version of record-cfg!", ullRejected},
+      {"event-cfg v1", [&] { return Version(EventCfg(6), 1); }, "Unsupported version of event-cfg!", ullRejected},
+      {"event-cfg v3", [&] { return Version(EventCfg(6), 3); }, "Unsupported version of event-cfg!", ullRejected},
+      {"assign record v0", [&] { return Version(AssignRecord(6, 7, 5, 1), 0); },
+       "Unsupported version of assign record!", ullRejected},
+      {"assign event v2", [&] { return Version(AssignEvent(6, 7, 9, 12), 2); }, "Unsupported version of assign event!",
+       ullRejected},
+      {"sdr-info v1", [&] { return Version(SdrInfo(6), 1); }, "Unsupported version of sdr-info!", ullRejected},
+      {"sdr-info v3", [&] { return Version(SdrInfo(6), 3); }, "Unsupported version of sdr-info!", ullRejected},
+      {"measurement v0", [&] { return Version(Measurement(tJune, 12), 0); }, "Unsupported version of measurement data!",
+       ullRejected},
+      {"measurement v4", [&] { return Version(Measurement(tJune, 12), 4); }, "Unsupported version of measurement data!",
+       ullRejected},
+      {"event v0", [&] { return Version(Event(tJune, tJune + 1), 0); }, "Unsupported version of event data!",
+       ullRejected},
+      {"debug event v2", [&] { return Version(Event(tJune, tJune + 1, true), 2); },
+       "Unsupported version of event data!", ullRejected},
+      {"unknown record-cfg", [&] { return Measurement(tJune, 12, 17); }, "Record-Cfg 17 is unknown!", ullRejected},
+      {"unknown receiver", [&] { return Measurement(tJune, 12, 5, 0x99); }, "SDR 153 is unknown!", ullRejected},
+      {"no file", [&] { return Measurement(tJune, 12); }, "File-data is unknown!", ullRejected,
+       [](StructSqlImportFile &stState) { stState.ulFileNr = 0; }},
+      {"no location", [&] { return Measurement(tJune, 12); }, "Location is unknown!", ullRejected,
+       [](StructSqlImportFile &stState) { stState.stHeader.LocationNr = 0; }},
+      {"no device", [&] { return Measurement(tJune, 12); }, "Device is unknown!", ullRejected,
+       [](StructSqlImportFile &stState) { stState.stHeader.DeviceNr = 0; }},
+      {"kind 0", [&] { return Kind(MonitorFileFormat_None); }, "Unsupported data type!", ullUnknown},
+      {"kind 10", [&] { return Kind(EnumMonitorFileFormat(10)); }, "Unsupported data type!", ullUnknown},
+      {"block", [&] { return Kind(MonitorFileFormat_Block); }, "Unsupported data type!", ullUnknown},
+      {"file", [&] { return Kind(MonitorFileFormat_File); }, "Unsupported data type!", ullUnknown},
+      {"command", [&] { return Kind(MonitorFileFormat_Cmd); }, "Unsupported data type!", ullUnknown},
+      {"kind 200", [&] { return Kind(EnumMonitorFileFormat(200)); }, "Unsupported data type!", ullUnknown},
+  };
+  ASSERT_EQ(Import(ConfigFile(0x1, 7, tJune)), "");
+  CSQLadd *pclAdd = m_clSession.RecordStore();
+  for (const StructRefusal &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    StructSqlImportFile stState = m_stState;
+    stState.ullLoadFlags = 0;
+    if (stCase.pfState)
+      stCase.pfState(stState);
+    QMutexLocker clLock(&m_clSession.Mutex());
+    EXPECT_FALSE(pclAdd->AddData(*stCase.pfRecord(), stState));
+    EXPECT_EQ(pclAdd->LastError().toStdString(), clstrPrefix + stCase.clstrText);
+    EXPECT_EQ(stState.ullLoadFlags, stCase.ullFlags);
+    pclAdd->ClearLastError();
+  }
+  EXPECT_EQ(Count("RecordCfg_Table"), "1");
+  EXPECT_EQ(Count("EventCfg_Table"), "1");
+  EXPECT_EQ(Count("AssignRecord_Table"), "1");
+  EXPECT_EQ(Count("AssignEvent_Table"), "1");
+  EXPECT_EQ(Count("Sdr_Table"), "1");
+  EXPECT_EQ(Count("File_Table"), "1");
+  EXPECT_EQ(Count("Measurement_7_Table"), "0");
+  EXPECT_EQ(Count("GeneralEvent_Table"), "0");
+  EXPECT_EQ(Count("GeneralEventDebug_Table"), "0");
+}
+
+TEST_F(SqlStore, RecordsThatCannotBeEncodedAreRefusedWithTheKindsText)
+{
+  ASSERT_EQ(Import({Header(0x1, 7, tJune)}), "");
+  Record pBadCfg = RecordCfg(6);
+  pBadCfg->stRecordCfg.RecordCfgType = 9;
+  Record pBadEvent = EventCfg(6);
+  pBadEvent->stEventCfg.EventCfgType = 'z';
+  CSQLadd *pclAdd = m_clSession.RecordStore();
+  QMutexLocker clLock(&m_clSession.Mutex());
+  EXPECT_FALSE(pclAdd->AddData(*pBadCfg, m_stState));
+  EXPECT_EQ(pclAdd->LastError().toStdString(), "Can not add data to SQL-DB: Can not create record-cfg for SQL-DB!");
+  EXPECT_FALSE(pclAdd->AddData(*pBadEvent, m_stState));
+  EXPECT_EQ(pclAdd->LastError().toStdString(), "Can not add data to SQL-DB: Can not create event-cfg for SQL-DB!");
+  EXPECT_EQ(m_stState.ullLoadFlags & SqlLoad_Rejected, SqlLoad_Rejected);
+}
+
+TEST_F(SqlStore, TemporaryNumbersAreNotStored)
+{
+  ASSERT_EQ(Import({Header(0x1, 7, tJune), RecordCfg(MONITOR_NR_TEMPORARY),
+                    AssignRecord(MONITOR_NR_TEMPORARY, 7, MONITOR_NR_TEMPORARY, 1)}),
+            "");
+  EXPECT_EQ(Count("RecordCfg_Table"), "0");
+  EXPECT_EQ(Count("AssignRecord_Table"), "0");
+  EXPECT_TRUE(m_stState.clTrackList.isEmpty());
+}
+
+TEST_F(SqlStore, ChangedConfigurationKeepsTheNewContent)
+{
+  ASSERT_EQ(Import(ConfigFile(0x1, 7, tJune)), "");
+
+  // The same numbers with other content, first while the store still holds
+  // the old content in its cache, then from a database opened anew.
+  File clSecond = {Header(0x2, 7, tJune + 3600000), RecordCfg(5, "Narrow scan", 95000000, 96000000),
+                   EventCfg(9, "Noise watch 2"), AssignRecord(12, 7, 5, 0x78), AssignEvent(31, 7, 9, 12)};
+  clSecond[4]->stAssignEvent.uTrigger.stWindow.ulCount = 5;
+  clSecond.push_back(SdrInfo(0x77, "AS-456"));
+  ASSERT_EQ(Import(clSecond), "");
+  EXPECT_EQ(Rows("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table;"), QStringList{"5|Narrow scan"});
+  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clSecond[1]));
+  EXPECT_EQ(Rows("SELECT EventCfgName FROM EventCfg_Table;"), QStringList{"Noise watch 2"});
+  EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table;"), QStringList{"120"});
+  EXPECT_EQ(StoredFrame(SqlTable_AssignEvent(), "AssignEventData", "AssignEventNr", 31), Frame(*clSecond[4]));
+  EXPECT_EQ(Rows("SELECT SdrNr, SdrSer FROM Sdr_Table;"), QStringList{"119|AS-456"});
+
+  m_clSession.Close();
+  ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
+  m_stState.Reset();
+  File clThird = {Header(0x3, 7, tJune + 7200000), RecordCfg(5, "Wide scan", 80000000, 110000000)};
+  ASSERT_EQ(Import(clThird), "");
+  EXPECT_EQ(Rows("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table;"), QStringList{"5|Wide scan"});
+  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clThird[1]));
+
+  // The same content again changes nothing.
+  ASSERT_EQ(Import({Header(0x4, 7, tJune + 10800000), RecordCfg(5, "Wide scan", 80000000, 110000000)}), "");
+  EXPECT_EQ(Count("RecordCfg_Table"), "1");
+  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clThird[1]));
+}
+
+TEST_F(SqlStore, ChangedAssignmentKeepsTheSpanOfItsStoredData)
+{
+  ASSERT_EQ(Import(ConfigFile(0x1, 7, tJune)), "");
+  Exec("UPDATE AssignRecord_Table SET DataStart = 1000, DataEnd = 5000 WHERE AssignRecordNr = 12;");
+
+  Record pChanged = AssignRecord(12, 7, 5, 0x77);
+  pChanged->stAssignRecord.ullVisibleStatus = 0x3;
+  StructSqlImportFile stState;
+  ASSERT_EQ(Import({Header(0x2, 7, tJune + 3600000), pChanged}, stState), "");
+  EXPECT_EQ(Rows("SELECT DataStart, DataEnd FROM AssignRecord_Table;"), QStringList{"1000|5000"});
+  EXPECT_EQ(StoredFrame(SqlTable_AssignRecord(), "AssignRecordData", "AssignRecordNr", 12), Frame(*pChanged));
+  ASSERT_EQ(stState.clTrackList.size(), 1);
+  EXPECT_EQ(stState.clTrackList[0].tDataStart, 1000);
+  EXPECT_EQ(stState.clTrackList[0].tDataEnd, 5000);
+}
+
+TEST_F(SqlStore, StoredAssignmentFillsItsTrackingEntry)
+{
+  ASSERT_EQ(Import(ConfigFile(0x1, 7, tJune)), "");
+  // One stored with the initial span keeps the initial entry values.
+  StructSqlImportFile stState;
+  ASSERT_EQ(Import({Header(0x2, 7, tJune + 1)}, stState), "");
+  {
+    QMutexLocker clLock(&m_clSession.Mutex());
+    ASSERT_TRUE(m_clSession.RecordStore()->AddData(*AssignRecord(12, 7, 5, 0x77), stState));
+  }
+  ASSERT_EQ(stState.clTrackList.size(), 1);
+  EXPECT_EQ(stState.clTrackList[0].tDataStart, SqlTime_Max);
+  EXPECT_EQ(stState.clTrackList[0].tDataEnd, SqlTime_Min);
+  EXPECT_TRUE(stState.clTrackList[0].clHours.isEmpty());
+  EXPECT_EQ(stState.clTrackList[0].tLastHour, SqlTime_Min);
+
+  // One with data: its span and the hours of the hour table.
+  Exec("UPDATE AssignRecord_Table SET DataStart = 7200000, DataEnd = 18000000 WHERE AssignRecordNr = 12;");
+  Exec("INSERT INTO Measurement_7_Hour_Table VALUES (7200000, 12), (14400000, 12), (3600000, 13), (-3600000, 12);");
+  StructSqlImportFile stNext;
+  ASSERT_EQ(Import({Header(0x3, 7, tJune + 2), AssignRecord(12, 7, 5, 0x77), AssignRecord(12, 7, 5, 0x77)}, stNext),
+            "");
+  ASSERT_EQ(stNext.clTrackList.size(), 1); // the second copy adds no entry
+  const StructSqlRecordTrack &stTrack = stNext.clTrackList[0];
+  EXPECT_EQ(stTrack.tDataStart, 7200000);
+  EXPECT_EQ(stTrack.tDataEnd, 18000000);
+  EXPECT_EQ(stTrack.clHours, (QList<qint64>{7200000, 14400000}));
+  EXPECT_EQ(stTrack.tLastHour, 14400000);
+}
+
+TEST_F(SqlStore, NewLocationThatCannotBeStoredLeavesNoTables)
+{
+  Exec("CREATE TRIGGER NoLocation BEFORE INSERT ON Location_Table BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  StructSqlImportFile stState;
+  CSQLadd *pclAdd = m_clSession.RecordStore();
+  {
+    QMutexLocker clLock(&m_clSession.Mutex());
+    EXPECT_FALSE(pclAdd->AddData(*Header(0x1, 7, tJune), stState));
+    EXPECT_EQ(pclAdd->LastError().toStdString(), "Can not add data to SQL-DB: (AddRow) refused Unable to fetch row");
+  }
+  EXPECT_FALSE(Tables().contains("Measurement_7_Table"));
+  EXPECT_FALSE(Tables().contains("Measurement_7_Hour_Table"));
+  EXPECT_EQ(stState.ulFileNr, 0u);
+
+  // Tables that were there before are not this step's to drop.
+  Exec("DROP TRIGGER NoLocation;");
+  Exec("CREATE TABLE Measurement_8_Table(Marker INTEGER);");
+  {
+    QMutexLocker clLock(&m_clSession.Mutex());
+    EXPECT_FALSE(pclAdd->AddData(*Header(0x2, 8, tJune), stState));
+    EXPECT_EQ(pclAdd->LastError().toStdString(),
+              "Can not create SQL-DB: table Measurement_8_Table already exists Unable to execute statement");
+  }
+  EXPECT_TRUE(Tables().contains("Measurement_8_Table"));
+  EXPECT_FALSE(Tables().contains("Measurement_8_Hour_Table"));
+}
+
+TEST_F(SqlStore, FailedFileIsRolledBackAndCanBeImportedAgain)
+{
+  // A file of a known location, then one of a new location, each refused at
+  // its last record.
+  ASSERT_EQ(Import(ConfigFile(0x1, 7, tJune)), "");
+  for (const quint32 ulLocationNr : {7u, 8u})
+  {
+    SCOPED_TRACE(ulLocationNr);
+    const QStringList clTablesBefore = Tables();
+    const QStringList clAssignBefore = Rows("SELECT * FROM AssignRecord_Table ORDER BY 1;");
+    const QStringList clCountsBefore = {Count("File_Table"),      Count("Location_Table"), Count("Device_Table"),
+                                        Count("RecordCfg_Table"), Count("EventCfg_Table"), Count("AssignEvent_Table")};
+
+    const quint64 ullMagic = 0x100 + ulLocationNr;
+    File clFile = {Header(ullMagic, ulLocationNr, tJune + 3600000, "Tower", 0x6000 + ulLocationNr),
+                   RecordCfg(40 + ulLocationNr),
+                   EventCfg(50 + ulLocationNr),
+                   AssignRecord(60 + ulLocationNr, ulLocationNr, 40 + ulLocationNr, 1),
+                   AssignRecord(12, 7, 5, 0x90 + ulLocationNr),
+                   AssignEvent(70 + ulLocationNr, ulLocationNr, 50 + ulLocationNr, 60 + ulLocationNr)};
+    clFile.back()->stAssignEvent.ulVersion = 7;
+    StructSqlImportFile stState;
+    EXPECT_EQ(Import(clFile, stState), "Can not add data to SQL-DB: Unsupported version of assign event!");
+
+    // Nothing of the file is left: no file, location or device row, no new
+    // table, no configuration, and the changed assignment is back as it was.
+    EXPECT_EQ((QStringList{Count("File_Table"), Count("Location_Table"), Count("Device_Table"),
+                           Count("RecordCfg_Table"), Count("EventCfg_Table"), Count("AssignEvent_Table")}),
+              clCountsBefore);
+    EXPECT_EQ(Rows("SELECT * FROM AssignRecord_Table ORDER BY 1;"), clAssignBefore);
+    EXPECT_EQ(Tables(), clTablesBefore);
+    EXPECT_FALSE(m_clSession.IsTransactionOpen());
+    EXPECT_EQ(stState.ulFileNr, 0u);
+    EXPECT_TRUE(stState.clTrackList.isEmpty());
+
+    // Mended, the same file is stored in full: the store does not take the
+    // rolled-back rows for stored ones.
+    clFile.back()->stAssignEvent.ulVersion = 1;
+    ASSERT_EQ(Import(clFile, stState), "");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM File_Table WHERE FileMagic = %1;").arg(ullMagic)),
+              QStringList{"1"});
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT count(*) FROM RecordCfg_Table WHERE RecordCfgNr = %1;").arg(40 + ulLocationNr)),
+        QStringList{"1"});
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT count(*) FROM AssignEvent_Table WHERE AssignEventNr = %1;").arg(70 + ulLocationNr)),
+        QStringList{"1"});
+    EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table WHERE AssignRecordNr = 12;"),
+              QStringList{QString::number(0x90 + ulLocationNr)});
+    EXPECT_TRUE(Tables().contains(QStringLiteral("Measurement_%1_Table").arg(ulLocationNr)));
+    EXPECT_EQ(stState.clTrackList.size(), 2);
+  }
+}
+
+TEST_F(SqlStore, FileNumbersCountOnAndNeverWrapOntoAStoredFile)
+{
+  CSqlColumnList clFile;
+  SqlColumns_File(clFile);
+  auto AddFile = [&](quint32 ulFileNr)
+  {
+    QMutexLocker clLock(&m_clSession.Mutex());
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_clSession.Driver()));
+    ASSERT_TRUE(CSQLdriver::Exec(
+        clQuery, m_clSession.Driver()->AddRow(SqlTable_File(), clFile,
+                                              {ulFileNr, quint64(0xF000) + ulFileNr, QStringLiteral("old.mf"), 1u, 1u,
+                                               0u, qint64(0), qint64(0)})));
+  };
+  auto NextFileNr = [&](quint64 ullMagic)
+  {
+    StructSqlImportFile stState;
+    EXPECT_EQ(Import({Header(ullMagic, 7, tJune)}, stState), "");
+    return stState.ulFileNr;
+  };
+
+  EXPECT_EQ(NextFileNr(0x1), 1u); // empty table
+  AddFile(41);
+  EXPECT_EQ(NextFileNr(0x2), 42u);
+  AddFile(0xEFFFFFFE);
+  EXPECT_EQ(NextFileNr(0x3), 0xEFFFFFFFu);
+  // Beyond the last number the lowest free one is taken, never a stored one.
+  EXPECT_EQ(NextFileNr(0x4), 2u);
+  EXPECT_EQ(NextFileNr(0x5), 3u);
+  AddFile(4);
+  AddFile(5);
+  EXPECT_EQ(NextFileNr(0x6), 6u);
+  EXPECT_EQ(Rows("SELECT count(*), count(DISTINCT FileNr) FROM File_Table;"), QStringList{"10|10"});
+}
+} // namespace
