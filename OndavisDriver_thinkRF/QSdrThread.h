@@ -81,12 +81,19 @@ struct StructSdrCommand
   uint64_t ullValue = 0;
 };
 
+// Records the data path shares with this thread; kept in a namespace of
+// their own so that they never stand for another definition of the same
+// name elsewhere in the library.
+namespace SdrThread
+{
 struct StructSdrJob
 {
   StructZynRecordCfg sCfg;
   int32_t lHandle;
   int32_t lReserved;
 };
+} // namespace SdrThread
+using SdrThread::StructSdrJob;
 
 enum EnumHiSlipChannel : uint8_t
 {
@@ -140,6 +147,8 @@ struct StructHiSlipChannel
   int32_t iReconnects = 0; // garbled-framing reconnects within this session
 };
 
+namespace SdrThread
+{
 // Identification results; the published copy is guarded by mtxQueue.
 struct StructSdrIdentity
 {
@@ -158,6 +167,8 @@ struct StructSdrIdentity
   uint8_t ucDataSizeMin = 0;
   uint8_t ucDataSizeMax = 0;
 };
+} // namespace SdrThread
+using SdrThread::StructSdrIdentity;
 
 struct StructHiSlipSession
 {
@@ -184,6 +195,8 @@ struct StructSdrApplied
   int32_t iStreaming = SdrInt32Unknown; // 1 streaming, 0 stopped
 };
 
+namespace SdrThread
+{
 // The current job's plan. Raw_Prepare_Measurement fills the first block,
 // Raw_Program_Step the step values.
 struct StructSdrPlan
@@ -209,6 +222,8 @@ struct StructSdrPlan
   int64_t llTuningStepHz = 0;
   uint32_t uiStepConsumed = 0; // samples of the step taken so far
 };
+} // namespace SdrThread
+using SdrThread::StructSdrPlan;
 
 struct StructScpiProgram
 {
