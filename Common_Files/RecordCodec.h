@@ -80,6 +80,8 @@ struct StructFrameHeader
 // inversion): the complement of the common CRC-32. Record_Crc32_Update
 // continues a running value (start with 0xFFFFFFFF) over joined pieces.
 uint32_t Record_Crc32_Update(uint32_t ulCrc, const void *pData, size_t nCount);
+// The plain one-lookup-per-byte form: the reference the fast path is tested against.
+uint32_t Record_Crc32_Update_Bytewise(uint32_t ulCrc, const void *pData, size_t nCount);
 inline uint32_t Record_Crc32(const void *pData, size_t nCount)
 {
   return Record_Crc32_Update(0xFFFFFFFFu, pData, nCount);

@@ -162,6 +162,8 @@ struct StructSdrApplied
   int32_t iStreaming = SdrInt32Unknown; // 1 streaming, 0 stopped
 };
 
+namespace SdrThread
+{
 // The current job's plan. Raw_Prepare_Measurement fills the first block,
 // Raw_Program_Step the step values.
 struct StructSdrPlan
@@ -187,6 +189,8 @@ struct StructSdrPlan
   int64_t llTuningStepHz = 0;
   uint32_t uiStepConsumed = 0; // samples of the step taken so far
 };
+} // namespace SdrThread
+using SdrThread::StructSdrPlan;
 
 struct StructScpiProgram
 {

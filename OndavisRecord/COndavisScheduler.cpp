@@ -1,7 +1,7 @@
 #include "COndavisScheduler.h"
 
 #include "QOndavisBasic.h"
-#include "QTcpEx.h"
+#include "QOndavisNetCom.h"
 #include "RecordStatusFile.h"
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
@@ -47,6 +47,7 @@ COndavisScheduler::COndavisScheduler(bool bNamedSignals)
   }
   connect(this, &COndavisScheduler::Signal_Raw_Open_Stream_File, this, &COndavisScheduler::Slot_Raw_Open_Stream_File,
           Qt::QueuedConnection);
+  Raw_Attach_Link(d->pclNetCom.get());
 }
 
 COndavisScheduler::~COndavisScheduler()
@@ -80,6 +81,12 @@ bool COndavisScheduler::Raw_Create_Resources(bool bNamedSignals)
   d->clWatchDog.setTimerType(Qt::CoarseTimer);
   d->clWatchDog.setInterval(WatchDogIntervalMs);
 
+  d->pclNetCom = std::make_unique<QOndavisNetCom>();
+  d->pclSaver = std::make_unique<COndavisSaveResult>();
+  if (!connect(d->pclSaver.get(), &COndavisSaveResult::Signal_Save_Status, this, &COndavisScheduler::Slot_Save_Status,
+               Qt::QueuedConnection))
+    return false;
+
   d->pclSignals = std::make_unique<QSystemSignalling>();
   if (bNamedSignals)
   {
@@ -97,8 +104,10 @@ void COndavisScheduler::Raw_Free_Resources()
     return;
   d->clEvents.CloseAllEvents();
   d->clAcknowledge.CloseAllEvents();
-  d->pclServer.reset();
+  d->pclLink = nullptr;
+  d->pclNetCom.reset();
   d->pclSignals.reset();
+  d->pclSaver.reset();
   delete d;
   d = nullptr;
 }
@@ -186,7 +195,11 @@ void COndavisScheduler::Slot_StopThread()
     }
   }
 
-  d->pclServer.reset();
+  // After the worker: what it handed over is written and the file closed.
+  if (d->pclSaver)
+    d->pclSaver->Slot_StopThread();
+  if (d->pclNetCom)
+    d->pclNetCom->Close_Write();
   d->bServerOpen.store(false);
   d->bCallbacksOpen.store(false);
   {
@@ -340,6 +353,7 @@ void COndavisScheduler::Raw_WatchDog_Tick()
       Raw_Queue_Command(SchedulerCommand_OpenStream, true);
     d->iServerCountdown = d->iServerCheckTicks;
   }
+  Raw_Close_Event_Windows(tNow);
   Raw_Job_Scheduler(tNow, 0);
 }
 
@@ -351,14 +365,33 @@ void COndavisScheduler::Slot_Raw_Open_Stream_File()
   if (!d || !isRunning())
     return;
   d->bServerOpen.store(false);
-  d->pclServer.reset();
-
-  d->pclServer = std::make_unique<QTcpServerEx>();
-  const QString clstrError = d->pclServer->Listen(Raw_Server_Address());
+  QOndavisNetCom *pclNetCom = d->pclNetCom.get();
+  if (!pclNetCom)
+    return;
+  disconnect(pclNetCom, &CVirtualMonitorFileFormat::Signal_Write_Received_Data, this,
+             &COndavisScheduler::Slot_Raw_Receive_Data);
+  pclNetCom->Close_Write();
+  if (!connect(pclNetCom, &CVirtualMonitorFileFormat::Signal_Write_Received_Data, this,
+               &COndavisScheduler::Slot_Raw_Receive_Data))
+  {
+    Slot_Save_Status(tr("Internal network class error"), RecordAction_Internal, RecordResult_Error);
+    d->iAppExitCode.store(6);
+    d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_Stop]);
+    return;
+  }
+  pclNetCom->Set_Address(Raw_Server_Address());
+  pclNetCom->Set_Read_Control(QOndavisNetCom::ControlNotify, 1);
+  // The link keeps this header as the first record every viewer receives.
+  std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);
+  Raw_Fill_Stream_Header(*pstHeader);
+  constexpr uint32_t ServerFlags = 29;
+  const QString clstrError = pclNetCom->Open_Write(QString(), &pstHeader->stHeader, ServerFlags);
   if (clstrError.isEmpty())
     d->bServerOpen.store(true);
   else
     Slot_Save_Status(tr("TCP-Server error: <%1>").arg(clstrError), RecordAction_Configuration, RecordResult_Error);
+  pclNetCom->Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->clLocal.iServerZStdCompress);
+  pclNetCom->Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->clLocal.bServerShortenedMeasurement ? 1 : 0);
 
   {
     QMutexLocker clLock(&d->clSchedulerMutex);

@@ -65,6 +65,14 @@ public:
   bool Raw_Event_Receive();
   void Raw_Event_Receive_Record(const StructMonitorFileFormat &stRecord);
 
+  // The identity header of this recorder, filled now (main thread and worker).
+  bool Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord);
+  // Hands one record to the result saver; results wake it, whole-state
+  // records (bNoWake) wait for the next result. Worker thread.
+  void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake = false);
+  // Sends a file to the viewer in segments. Any thread; calls do not overlap.
+  void Raw_Send_File(unsigned char ucType, const QByteArray &clData);
+
 signals:
   void Signal_Raw_Open_Stream_File();
   void Signal_Save_Status(const QString &clstrMessage, const int eAction, const int eResult);
@@ -137,8 +145,8 @@ private:
   bool Raw_Process_Events();
   void Raw_Report_Dropped();
 
-  // Steps whose full form comes with the result saver, the event evaluation
-  // and the viewer link; see SchedulerStages.cpp.
+  // Steps whose full form comes with the result saver and the viewer link;
+  // see SchedulerStages.cpp.
   QString Raw_Server_Address() const;
   bool Raw_Start_Saver();
   void Raw_Saver_Apply_Settings(quint8 ucChangeMask);
@@ -147,26 +155,37 @@ private:
   bool Raw_State_Delivered() const;
   bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);
   void Raw_Link_Refresh(bool bBegin);
-  bool Raw_Events_Build(const QList<StructMonitorEventCfg> &clEventCfgs,
-                        const QList<StructMonitorAssignEvent> &clAssignEvents);
-  void Raw_Events_Merge();
-  bool Raw_Job_Create_Evaluator(StructRecordJob &stJob);
-  void Raw_Job_Reset_Evaluator(StructRecordJob &stJob);
-  void Raw_Evaluate_Events(int iJob, const StructZynRecordResult &stResult, const StructMonitorFileFormat &stRecord,
-                           qint64 tNow);
   void Raw_Deliver_Record(const StructMonitorFileFormat &stRecord);
   void Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const;
 
+  // The jobs' event assignments and evaluators (SchedulerJobEvents.cpp).
+  // Builds the entries of a configuration being loaded from its event
+  // configurations and assignments (for the jobs of clNewJobs); receiver
+  // descriptions an event watches get their mark in clSdrs and go to the
+  // viewer. false (the error in the configuration error text) fails the load.
+  bool Raw_Events_Build(const QList<StructMonitorEventCfg> &clEventCfgs,
+                        const QList<StructMonitorAssignEvent> &clAssignEvents, QList<StructMonitorSdrInfo> &clSdrs);
+  // Hands the built entries to the evaluators of the merged job list.
+  void Raw_Events_Merge();
+  // The job's event evaluator; false drops the job.
+  bool Raw_Job_Create_Evaluator(StructRecordJob &stJob);
+  // Clears the evaluation state of a stopped job.
+  void Raw_Job_Reset_Evaluator(StructRecordJob &stJob);
+  // Evaluates the job's events on one measurement record of the result and
+  // writes the spectrum's noise level into it.
+  void Raw_Evaluate_Events(int iJob, const StructZynRecordResult &stResult, StructMonitorFileFormat &stRecord,
+                           qint64 tNow);
+  // The evaluators' timed check, done by the worker (it runs no event loop).
+  void Raw_Close_Event_Windows(qint64 tNow);
+
   friend class CSchedulerProbe; // tests drive the worker's steps from their own thread
 
-  // The temporary job (numbers -1) in the job list: started or restarted on
+  // The temporary job (numbers -1) in the job list (SchedulerJobs.cpp): started or restarted on
   // the assignment's receiver, the assignment getting the job's run type,
   // priority and visible status; false when the receiver is not present.
   bool Raw_TempJob_Start(const StructMonitorRecordCfg &stRecordCfg, StructMonitorAssignRecord &stAssign);
   // Stops and removes the temporary job, if one exists.
   void Raw_TempJob_Stop();
-  // Hands a record to the result saver for the hourly file.
-  void Raw_Save_Record(const StructMonitorFileFormat &stRecord);
 
   // Records from the viewer (SchedulerReceive.cpp).
   void Raw_Event_Receive_ClearError();

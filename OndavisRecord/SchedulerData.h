@@ -1,7 +1,9 @@
 // Private data of COndavisScheduler, shared by the files that implement it.
 #pragma once
 
+#include "CCardevoEventEvaluate.h"
 #include "CLocalSettings.h"
+#include "COndavisSaveResult.h"
 #include "FileTransfer.h"
 #include "QSystemSignalling.h"
 #include "QWaitForMultipleObjects.h"
@@ -23,7 +25,7 @@
 class COndavisScheduler;
 class CVirtualMonitorFileFormat;
 class QCoreApplication;
-class QTcpServerEx;
+class QOndavisNetCom;
 
 struct StructSchedulerData
 {
@@ -59,7 +61,8 @@ struct StructSchedulerData
   int iServerCheckTicks = 30; // ticks between two checks of the TCP server
 
   // The viewer's TCP server (main thread); the worker only reads whether it is open.
-  std::unique_ptr<QTcpServerEx> pclServer;
+  std::unique_ptr<QOndavisNetCom> pclNetCom; // the viewer link; pclLink points at it
+
   std::atomic<bool> bServerOpen{false};
 
   // The job list (worker thread) and what the device configuration reload keeps.
@@ -91,6 +94,18 @@ struct StructSchedulerData
   StructQueuedEvent stCurrentEvent;
   std::unique_ptr<StructMonitorFileFormat> pstRecord = std::make_unique<StructMonitorFileFormat>();
   std::atomic<quint64> ullDeliveredRecords{0};
+  StructSpectrumAnalysis stAnalysis{}; // cleared and filled for every evaluated record
+
+  // Event assignments: the entries a configuration load builds, and those
+  // handed to the jobs' evaluators (they outlive reloads).
+  std::vector<StructEventList> clNewEvents;
+  std::vector<StructEventList> clActiveEvents;
+  std::atomic<quint64> ullEventRecords{0}; // finished events handed on by Raw_Event_Callback
+
+  // Result saver (its own thread); the object belongs to the main thread.
+  std::unique_ptr<COndavisSaveResult> pclSaver;
+  quint32 ulDeliveredState = 0; // StateGroup_* bits of the last whole-state replay
+  QMutex clFileSendMutex;       // one file in segments at a time
 
   std::unique_ptr<QSystemSignalling> pclSignals;
   QString clstrConfigError; // collected during a configuration reload, reported with action 3

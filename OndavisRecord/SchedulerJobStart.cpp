@@ -322,6 +322,9 @@ void COndavisScheduler::Raw_Job_Stop_All()
     return;
   for (int i = 0; i < 1000 && !d->clJobs.empty(); ++i)
     Raw_Job_Delete(0);
+  // The temporary job went with the others; a half-received one goes too.
+  d->clTempJob.clear();
+  d->bTempJobRuns = false;
 }
 
 bool COndavisScheduler::Raw_Find_Job(quint64 uiJobSeq, int *piDriver, int *piDevice, int *piJob) const

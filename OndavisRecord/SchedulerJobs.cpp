@@ -154,7 +154,7 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
                                          { return stJob.stAssign.RecordCfgNr == stCfg.stStop.ulStopRecordCfgNr; }),
                           clNewJobs.end());
       d->clNewJobs = std::move(clNewJobs);
-      if (Raw_Events_Build(clEventCfgs, clAssignEvents))
+      if (Raw_Events_Build(clEventCfgs, clAssignEvents, clSdrs))
       {
         bResult = Raw_Jobs_Merge();
         Raw_Events_Merge();
@@ -163,6 +163,7 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
   }
   clReader.Close_Read();
   d->clNewJobs.clear();
+  d->clNewEvents.clear();
   Raw_Queue_Command(SchedulerCommand_SendState, true);
   return bResult;
 }
@@ -408,4 +409,60 @@ qint64 COndavisScheduler::Raw_Job_Next_Periodic(int iJob, qint64 tNow)
   StructRecordJob &stJob = d->clJobs[size_t(iJob)];
   stJob.tNextPeriodic = JobRules::Raw_Next_Periodic(tNow, stJob.stAssign.tPeriodOffset, stJob.stAssign.tPeriod);
   return stJob.tNextPeriodic;
+}
+
+bool COndavisScheduler::Raw_TempJob_Start(const StructMonitorRecordCfg &stRecordCfg,
+                                          StructMonitorAssignRecord &stAssign)
+{
+  const StructZynSdrDevice *pstDevice = nullptr;
+  for (size_t i = 0; i < d->clDrivers.size() && !pstDevice; ++i)
+    for (const StructZynDeviceEntry &stDevice : d->clDrivers[i]->clDevices)
+      if (stDevice.stDevice.ucValid && stDevice.ulDeviceNr == stAssign.SdrNr)
+      {
+        pstDevice = &stDevice.stDevice;
+        break;
+      }
+  StructMonitorSdrInfo stSdr{};
+  if (!pstDevice || !Raw_Fill_SdrInfo(*pstDevice, stSdr))
+    return false;
+
+  int iJob = Raw_Find_Job_Index(MONITOR_NR_TEMPORARY);
+  if (iJob < 0)
+  {
+    StructRecordJob &stNew = d->clJobs.emplace_back();
+    stNew.ucState = JobState_Failed;
+    stNew.stAssign.ullVisibleStatus = JobVisible_Failed;
+    iJob = int(d->clJobs.size()) - 1;
+  }
+  else
+    Raw_Job_Stop_by_Index(iJob, 131);
+
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  stJob.stHeader = d->stConfigHeader;
+  stJob.stSdr = stSdr;
+  stJob.stRecordCfg = stRecordCfg;
+  const quint64 ullVisible = stJob.stAssign.ullVisibleStatus;
+  stJob.stAssign = stAssign;
+  stJob.stAssign.ullVisibleStatus = ullVisible; // the recorder's, not what the viewer sent
+  stJob.stAssign.ucRunType = AssignRunType_Loop;
+  stJob.stAssign.ucPriority = 255; // wins its receiver over every configured job
+  // A new request starts afresh: no failures of the previous one count.
+  stJob.ucFailureCount = 0;
+  stJob.tEarliestStart = 0;
+  if (!Raw_Job_Create_Evaluator(stJob))
+  {
+    Raw_Job_Delete(iJob);
+    return false;
+  }
+  if (stJob.ucState != JobState_Running)
+    Raw_Job_Set_State(iJob, JobState_Ready, -128);
+  stAssign = d->clJobs[size_t(iJob)].stAssign;
+  return true;
+}
+
+void COndavisScheduler::Raw_TempJob_Stop()
+{
+  const int iJob = Raw_Find_Job_Index(MONITOR_NR_TEMPORARY);
+  if (iJob < 0 || !Raw_Job_Delete(iJob))
+    Raw_Job_Stop_Clean_Lonly_SdrAssignment(MONITOR_NR_TEMPORARY);
 }

@@ -104,6 +104,7 @@ void COndavisScheduler::Raw_Event_Callback(void *pUser, const StructMonitorFileF
   if (pclScheduler->d->pclLink)
     pclScheduler->d->pclLink->Write_Object(stEvent);
   pclScheduler->Raw_Save_Record(stEvent);
+  ++pclScheduler->d->ullEventRecords;
 }
 
 void COndavisScheduler::Slot_Raw_Link_Status(bool bWrite, uint ulStatus)

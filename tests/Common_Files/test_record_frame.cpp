@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace RecordTest;
 
 namespace
@@ -233,6 +235,25 @@ TEST(RecordFrameHeader, FieldsOfBothForms)
   EXPECT_EQ(stHeader.ucFlags, 1);
   EXPECT_EQ(stHeader.ulCrc, 0xDEADBEEFu);
   EXPECT_EQ(stHeader.ulPayloadLength, 9u);
+}
+
+TEST(RecordCrc, FastPathMatchesBytewiseForEveryLengthAndAlignment)
+{
+  std::vector<uint8_t> aucData(300);
+  uint32_t ulSeed = 12345;
+  for (uint8_t &ucByte : aucData)
+  {
+    ulSeed = ulSeed * 1103515245u + 12345u;
+    ucByte = uint8_t(ulSeed >> 16);
+  }
+  for (size_t nOffset = 0; nOffset < 8; ++nOffset)
+    for (size_t nCount = 0; nCount + nOffset <= 80; ++nCount)
+      for (const uint32_t ulStart : {0xFFFFFFFFu, 0u, 0x12345678u})
+        ASSERT_EQ(Record_Crc32_Update(ulStart, aucData.data() + nOffset, nCount),
+                  Record_Crc32_Update_Bytewise(ulStart, aucData.data() + nOffset, nCount))
+            << "offset " << nOffset << " count " << nCount;
+  EXPECT_EQ(Record_Crc32(aucData.data(), aucData.size()),
+            Record_Crc32_Update_Bytewise(0xFFFFFFFFu, aucData.data(), aucData.size()));
 }
 
 TEST(RecordFrameHeader, WriterComputesLengthAndCrc)

@@ -2,10 +2,12 @@
 // worker and runs its steps one by one, the stub records every record
 // configuration it receives and delivers results and events on cue.
 #include "CCardevoConfig.h"
+#include "CCardevoFileFormat.h"
 #include "COndavisScheduler.h"
 #include "JobRules.h"
 #include "QOndavisBasic.h"
 #include "RecordCodec.h"
+#include "RecordTypes.h"
 #include "SchedulerData.h"
 
 #include <QDir>
@@ -65,6 +67,12 @@ public:
     return m.Raw_Load_Record_Settings();
   }
   void Schedule(qint64 tNow, unsigned ulFlags = 0) { m.Raw_Job_Scheduler(tNow, ulFlags); }
+  bool StartSaver() { return m.Raw_Start_Saver(); }
+  void SendState()
+  {
+    m.Raw_Queue_Command(SchedulerCommand_SendState, false);
+    m.Raw_Process_Commands();
+  }
   void Results() { m.Raw_Process_Results(); }
   void Events() { m.Raw_Process_Events(); }
   void Unbind()
@@ -352,6 +360,61 @@ TEST_F(JobMachinery, TwoJobsGiveTheirRecordConfigurationsAndAlternate)
     clSeqs.insert(clLine.at(QStringLiteral("seq")));
   EXPECT_EQ(clSeqs.size(), clLines.size());
   EXPECT_EQ(clSeqs.count(QStringLiteral("0")), 0u);
+}
+
+// Takes whatever the worker writes to the viewer.
+class CAcceptingLink : public CCardevoFileFormat
+{
+public:
+  uint8_t Write_Object(const StructMonitorFileFormat &, QString * = nullptr) override { return MONITOR_STREAM_OK; }
+  QString Set_Write_Control(int, uint64_t) override { return QString(); }
+};
+
+TEST_F(JobMachinery, ResultsReachAnHourlyFileThatReadsToItsEndAfterTheStop)
+{
+  Start({TwoJobs[0]});
+  CAcceptingLink clLink;
+  m_clScheduler.Raw_Attach_Link(&clLink);
+  const QString clstrFolder = m_clTemp.filePath(QStringLiteral("records"));
+  ASSERT_TRUE(QDir().mkpath(clstrFolder));
+  m_clProbe.D().clLocal.clstrRecordPath = clstrFolder;
+  m_clProbe.D().clLocal.clstrBaseFileName = QStringLiteral("Demo");
+  ASSERT_TRUE(m_clProbe.StartSaver());
+  m_clProbe.SendState(); // identity header and job records reach the saver without waking it
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  constexpr int Results = 5;
+  for (int i = 0; i < Results; ++i)
+  {
+    stResult.tStart = T0 + i * 100;
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+    m_clProbe.Results();
+  }
+  m_clScheduler.Slot_StopThread(); // as the quit signal or Ctrl-C stop the recorder
+  m_clScheduler.Raw_Attach_Link(nullptr);
+
+  const QStringList clstrlFiles = QDir(clstrFolder).entryList({QStringLiteral("*_Demo.mf")}, QDir::Files);
+  ASSERT_EQ(clstrlFiles.size(), 1);
+  CCardevoFileFormat clReader;
+  StructMonitorHeader stHeader{};
+  ASSERT_EQ(clReader.Open_Read(QDir(clstrFolder).filePath(clstrlFiles[0]), &stHeader, 0), QString());
+  std::vector<int> clKinds;
+  auto pstRecord = NewRecord(MonitorFileFormat_None);
+  uint8_t ucResult = 0;
+  while ((ucResult = clReader.Read_Next(*pstRecord)) == MONITOR_STREAM_OK)
+    clKinds.push_back(pstRecord->eKind);
+  EXPECT_EQ(ucResult, MONITOR_STREAM_END);
+  EXPECT_EQ(clKinds, (std::vector<int>{MonitorFileFormat_SdrInfo, MonitorFileFormat_RecordCfg,
+                                       MonitorFileFormat_AssignRecord, MonitorFileFormat_Measurement,
+                                       MonitorFileFormat_Measurement, MonitorFileFormat_Measurement,
+                                       MonitorFileFormat_Measurement, MonitorFileFormat_Measurement}));
+  // The identity header of the replay replaced the configuration's header.
+  EXPECT_EQ(stHeader.LocationNr, Record_Crc32(stHeader.LocationName, std::strlen(stHeader.LocationName)));
+  EXPECT_EQ(stHeader.FileMagic >> 32, stHeader.LocationNr & 0x7FFFFFFFu);
 }
 
 TEST_F(JobMachinery, ResultBecomesAMeasurementRecordWithTheValuesTheDriverSent)

@@ -105,8 +105,12 @@ const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
 // on action 3 when its port is taken. Then the worker is quiet.
 bool WaitUntilRunning()
 {
-  const bool bRunning = WaitForStatus([](const StatusKeys &stKeys)
-                                      { return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6); });
+  const bool bRunning = WaitForStatus(
+      [](const StatusKeys &stKeys)
+      {
+        // 8: the report that ends the whole state sent after the reload.
+        return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6 || stKeys.iAction == 8);
+      });
   QTest::qWait(500);
   return bRunning;
 }

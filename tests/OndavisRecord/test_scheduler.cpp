@@ -76,8 +76,9 @@ bool WaitForReload()
   const bool bReloaded = QTest::qWaitFor(
       []
       {
+        // The whole state sent after the reload reports without an action (8).
         const int iAction = ReadStatus().iAction;
-        return iAction == RecordAction_Job || iAction == RecordAction_Configuration;
+        return iAction == RecordAction_Job || iAction == RecordAction_Configuration || iAction == RecordAction_None;
       },
       10000);
   QTest::qWait(500);
@@ -159,7 +160,9 @@ TEST(SchedulerStart, WorkerRunsAndStopsInOrder)
   // configuration reload.
   EXPECT_TRUE(WaitForReload());
   const StatusKeys stKeys = ReadStatus();
-  EXPECT_TRUE(stKeys.iAction == RecordAction_Configuration || stKeys.iAction == RecordAction_Job) << stKeys.iAction;
+  EXPECT_TRUE(stKeys.iAction == RecordAction_Configuration || stKeys.iAction == RecordAction_Job ||
+              stKeys.iAction == RecordAction_None)
+      << stKeys.iAction;
   EXPECT_FALSE(stKeys.clstrMessage.contains(QStringLiteral("No SDR driver"))) << qPrintable(stKeys.clstrMessage);
   clScheduler.Slot_StopThread();
   EXPECT_FALSE(clScheduler.isRunning());

@@ -320,7 +320,8 @@ TEST_F(ViewerRecordsTest, ClearErrorCommandSendsTheNewStatusAsOneBlock)
   stCmd.stCmd.ucCommand = MONITOR_CMD_CLEAR_ERROR;
   m_clLink.clControls.clear();
   Send({stCmd});
-  EXPECT_EQ(m_clLink.clControls, (std::vector<std::pair<int, uint64_t>>{{5, 1}, {5, 0}}));
+  // The status text goes out as one file segment inside the held block.
+  EXPECT_EQ(m_clLink.clControls, (std::vector<std::pair<int, uint64_t>>{{5, 1}, {-1, MonitorFileFormat_File}, {5, 0}}));
   QSettings clStatus(CRecordStatusFile::Raw_Path(), QSettings::IniFormat);
   EXPECT_FALSE(clStatus.contains(QStringLiteral("LastAction"))) << "a message without an action";
   EXPECT_FALSE(clStatus.value(QStringLiteral("Message")).toString().contains(QStringLiteral("bad job")));
@@ -384,8 +385,13 @@ void ExpectStopAnswer(const CFakeLink &clLink)
   ASSERT_GE(clLink.clControls.size(), 3u);
   EXPECT_EQ(Controls(clLink.clControls.end() - 3, clLink.clControls.end()),
             (Controls{{5, 1}, {-1, MonitorFileFormat_RecordCfg}, {5, 0}}));
-  ASSERT_EQ(clLink.clSent.size(), 1u);
-  const StructMonitorRecordCfg &stStop = clLink.clSent[0].stRecordCfg;
+  // Status reports send their text as file segments besides.
+  std::vector<StructMonitorFileFormat> clAnswer;
+  for (const StructMonitorFileFormat &stSent : clLink.clSent)
+    if (stSent.eKind != MonitorFileFormat_File)
+      clAnswer.push_back(stSent);
+  ASSERT_EQ(clAnswer.size(), 1u);
+  const StructMonitorRecordCfg &stStop = clAnswer[0].stRecordCfg;
   EXPECT_EQ(stStop.RecordCfgNr, MONITOR_NR_TEMPORARY);
   EXPECT_EQ(stStop.RecordCfgType, RecordCfgType_Stop);
   EXPECT_EQ(stStop.stStop.ulStopRecordCfgNr, MONITOR_NR_TEMPORARY);

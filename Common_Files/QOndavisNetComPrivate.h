@@ -1,0 +1,126 @@
+// Private data of QOndavisNetCom, shared by its two source files.
+#pragma once
+
+#include "QOndavisNetCom.h"
+#include "QSimpleToken.h"
+#include "QTcpEx.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Trace codes of the link: module 0x1F, the point, the source line.
+enum EnumNetComToken : quint32
+{
+  NetComToken_Enter = 1,
+  NetComToken_Leave = 2,
+  NetComToken_Lock = 3,
+  NetComToken_Unlock = 4,
+  NetComToken_Drop = 5,
+};
+
+inline void NetCom_Token(EnumNetComToken eToken, int iLine)
+{
+  QSimpleToken::Global().Add((0x1Fu << 24) | (quint32(eToken) << 16) | (quint32(iLine) & 0xFFFFu));
+}
+#define NETCOM_TOKEN(eToken) NetCom_Token(eToken, __LINE__)
+
+// A locker that records a trace code before taking and before releasing.
+template <typename TMutex> class CNetComLocker
+{
+public:
+  CNetComLocker(TMutex &clMutex, int iLine) : m_clMutex(clMutex), m_iLine(iLine)
+  {
+    NetCom_Token(NetComToken_Lock, m_iLine);
+    m_clMutex.lock();
+  }
+  ~CNetComLocker()
+  {
+    NetCom_Token(NetComToken_Unlock, m_iLine);
+    m_clMutex.unlock();
+  }
+  CNetComLocker(const CNetComLocker &) = delete;
+  CNetComLocker &operator=(const CNetComLocker &) = delete;
+
+private:
+  TMutex &m_clMutex;
+  int m_iLine;
+};
+#define NETCOM_STATE_LOCK(p) CNetComLocker<QRecursiveMutex> clStateLocker((p)->clStateLock, __LINE__)
+#define NETCOM_BUFFER_LOCK(p) CNetComLocker<QMutex> clBufferLocker((p)->clBufferLock, __LINE__)
+
+// Bytes consumed from the front without moving the rest each time.
+struct StructNetComQueue
+{
+  QByteArray clData;
+  qsizetype lPos = 0;
+
+  qsizetype Size() const { return clData.size() - lPos; }
+  const char *Front() const { return clData.constData() + lPos; }
+  void Append(const char *pData, qsizetype lCount) { clData.append(pData, lCount); }
+  void Consume(qsizetype lCount)
+  {
+    lPos += lCount;
+    if (lPos >= clData.size())
+      Clear();
+    else if (lPos >= 1024 * 1024 && lPos >= clData.size() / 2)
+    {
+      clData.remove(0, lPos);
+      lPos = 0;
+    }
+  }
+  void Clear()
+  {
+    clData.clear();
+    lPos = 0;
+  }
+};
+
+using NetComRecord = std::unique_ptr<StructMonitorFileFormat>;
+
+struct StructNetComPrivate
+{
+  // Guards the two queues, the socket pointer and the fields marked (B).
+  mutable QMutex clBufferLock;
+  // Guards the retained objects, hold, sweep, both stream states and the
+  // fields marked (S). Recursive: a socket may report an error from inside a
+  // call the link makes while holding it.
+  mutable QRecursiveMutex clStateLock;
+
+  StructNetComQueue stReceive;
+  StructNetComQueue stSend;
+  QTcpServerEx *pclServer = nullptr;  // (B)
+  QAbstractSocket *pclSocket = nullptr; // (B)
+  quint64 ullGeneration = 0;          // (B) counts sockets, so a late drop request misses a new one
+  bool bSendQueued = false;           // (B) a Raw_Send_TcpData is on its way
+  bool bDropRequested = false;        // (B)
+  uint64_t ullFedWithoutRecord = 0;   // (B) bytes decoded since the last record
+  std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
+
+  // Resynchronisation of the read state (state lock), offsets relative to
+  // its read position: candidates still waiting for their end, and how far
+  // the scan got.
+  std::vector<uint32_t> clResyncWaiting;
+  uint32_t ulResyncScanned = 0;
+
+  QString clstrAddress;       // (S)
+  QString clstrLastOpenError; // (S)
+  std::atomic<int> iMode{0};  // 0 closed, 1 client, 2 server
+  std::atomic<bool> bNotify{false};
+
+  std::vector<NetComRecord> clRetained; // (S)
+  StructMonitorFileFormat stMarker{};   // (S)
+  bool bHold = false;                   // (S)
+  uint8_t ucSweepFlags = 0;             // (S) bit 0 sweep running, bit 1 something changed
+};
+
+constexpr int NETCOM_MODE_CLOSED = 0;
+constexpr int NETCOM_MODE_CLIENT = 1;
+constexpr int NETCOM_MODE_SERVER = 2;
+constexpr uint8_t NETCOM_SWEEP_RUNNING = 0x01;
+constexpr uint8_t NETCOM_SWEEP_CHANGED = 0x02;
+// A retained receiver not yet written again during a sweep.
+constexpr uint8_t SDRINFO_PRESENT_STALE = 0x01;

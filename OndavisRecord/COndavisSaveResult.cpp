@@ -1,0 +1,849 @@
+#include "COndavisSaveResult.h"
+
+#include "CCardevoFileFormat.h"
+#include "QWaitForMultipleObjects.h"
+#include "RecordCodec.h"
+#include "RecordTypes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using RecordPtr = std::unique_ptr<StructMonitorFileFormat>;
+
+constexpr int Event_Stop = 0;
+constexpr int Event_Write = 1;
+constexpr int Event_Options = 2;
+constexpr int AcknowledgeTimeOutMs = 5000;
+constexpr int RecordsPerWakeUp = 64;
+constexpr int WakeAbovePending = 60;
+constexpr int PauseSeconds = 60;
+constexpr int MaxListedFiles = 10000;
+const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
+const QString DefaultBaseName = QStringLiteral("Ondavis");
+
+// The last file counter handed out in this process: a saver started again
+// within the same second continues behind it instead of repeating magics.
+std::atomic<quint32> s_ulLastFileCounter{0};
+
+RecordPtr Raw_Copy(const StructMonitorFileFormat &stRecord)
+{
+  RecordPtr pstCopy(new StructMonitorFileFormat);
+  std::memcpy(pstCopy.get(), &stRecord, sizeof(StructMonitorFileFormat));
+  return pstCopy;
+}
+
+bool Raw_Is_Config_Kind(int eKind)
+{
+  return eKind >= MonitorFileFormat_RecordCfg && eKind <= MonitorFileFormat_AssignEvent;
+}
+
+// The SQL key of a configuration record: the u32 behind the version.
+quint32 Raw_Record_Nr(const StructMonitorFileFormat &stRecord)
+{
+  switch (stRecord.eKind)
+  {
+  case MonitorFileFormat_RecordCfg:
+    return stRecord.stRecordCfg.RecordCfgNr;
+  case MonitorFileFormat_EventCfg:
+    return stRecord.stEventCfg.EventCfgNr;
+  case MonitorFileFormat_SdrInfo:
+    return stRecord.stSdrInfo.SdrNr;
+  case MonitorFileFormat_AssignRecord:
+    return stRecord.stAssignRecord.AssignRecordNr;
+  case MonitorFileFormat_AssignEvent:
+    return stRecord.stAssignEvent.AssignEventNr;
+  default:
+    return 0;
+  }
+}
+
+// Two records are the same when they encode to the same frame; padding and
+// unused union bytes do not count.
+bool Raw_Same_Content(const StructMonitorFileFormat &stA, const StructMonitorFileFormat &stB)
+{
+  std::vector<uint8_t> clA(RECORD_FRAME_MAX_ENCODED), clB(RECORD_FRAME_MAX_ENCODED);
+  const uint32_t ulA = Record_Encode_ByKind(stA, clA.data(), uint32_t(clA.size()));
+  const uint32_t ulB = Record_Encode_ByKind(stB, clB.data(), uint32_t(clB.size()));
+  if (!Record_Result_IsOk(ulA) || !Record_Result_IsOk(ulB))
+    return false;
+  return ulA == ulB && std::memcmp(clA.data(), clB.data(), ulA) == 0;
+}
+
+// A base name is one file-name part: separators would leave the folder.
+QString Raw_Clean_Base_Name(const QString &clstrBaseName)
+{
+  QString clstrBase = clstrBaseName.isEmpty() ? DefaultBaseName : clstrBaseName;
+  clstrBase.replace(QLatin1Char('/'), QLatin1Char('_'));
+  clstrBase.replace(QLatin1Char('\\'), QLatin1Char('_'));
+  return clstrBase;
+}
+} // namespace
+
+struct StructSaveResultData
+{
+  QWaitForMultipleObjects clEvents;      // 0 stop, 1 write pending, 2 options changed
+  QWaitForMultipleObjects clAcknowledge; // 0 the loop has ended
+  CCardevoFileFormat clWriter;
+  QDateTime clFileEnd;  // invalid: no file since the start or a failure
+  QDateTime clNextAge;  // invalid: the age pass is due
+  QDateTime clPauseEnd; // invalid: no pause
+  quint32 ulFileCounter = 0;
+  QStringList clstrlFiles;
+  StructSaveResultCfg stActive;
+  StructMonitorHeader stHeader{}; // the kept header's copy of the settings' header
+  std::vector<RecordPtr> clKept;
+
+  COndavisSaveResult::ClockFunction fnClock;
+  COndavisSaveResult::FreeSpaceFunction fnFreeSpace;
+
+  mutable QMutex clMutex; // everything below
+  std::deque<RecordPtr> clPending;
+  int iPendingPeak = 0;
+  qint32 iReqMaxAge = 0;
+  qint64 llReqMinDiskSpace = 0;
+  qint32 iReqZstdLevel = 0;
+  bool bReqShortened = false;
+  quint64 ullOverflowDropped = 0; // pending list full
+  quint64 ullDropped = 0;         // all losses, for the statistics
+  quint64 ullHandled = 0;
+
+  // Saver thread only.
+  quint64 ullOverflowReported = 0;
+  quint64 ullPauseDropped = 0; // since the pause began
+  QString clstrStatus;
+};
+
+COndavisSaveResult::COndavisSaveResult(QObject *pclParent) : QThread(pclParent)
+{
+  d = new (std::nothrow) StructSaveResultData;
+  if (!d)
+    return;
+  const bool bEvents = d->clEvents.CreateEvent(false) == Event_Stop && d->clEvents.CreateEvent(true) == Event_Write &&
+                       d->clEvents.CreateEvent(true) == Event_Options && d->clAcknowledge.CreateEvent(false) == 0;
+  if (!bEvents)
+  {
+    delete d;
+    d = nullptr;
+    return;
+  }
+  Raw_Set_Clock(nullptr);
+  Raw_Set_Free_Space(nullptr);
+}
+
+COndavisSaveResult::~COndavisSaveResult()
+{
+  Slot_StopThread();
+  if (!d)
+    return;
+  d->clWriter.Close_Write();
+  delete d;
+  d = nullptr;
+}
+
+void COndavisSaveResult::Raw_Set_Clock(ClockFunction fnClock)
+{
+  if (!d || isRunning())
+    return;
+  d->fnClock = fnClock ? std::move(fnClock) : ClockFunction([] { return QDateTime::currentMSecsSinceEpoch(); });
+}
+
+void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)
+{
+  if (!d || isRunning())
+    return;
+  d->fnFreeSpace = fnFreeSpace ? std::move(fnFreeSpace)
+                               : FreeSpaceFunction([](const QString &clstrFolder)
+                                                   { return QStorageInfo(clstrFolder).bytesAvailable(); });
+}
+
+QString COndavisSaveResult::Raw_File_Suffix(const QString &clstrBaseName, bool bPattern)
+{
+  const QString clstrBase = Raw_Clean_Base_Name(clstrBaseName);
+  if (bPattern)
+    return QStringLiteral("*_%1*.%2").arg(clstrBase, QStringLiteral("mf"));
+  return QStringLiteral("_%1.%2").arg(clstrBase, QStringLiteral("mf"));
+}
+
+QDateTime COndavisSaveResult::Raw_Own_File_Time(const QString &clstrName, const QString &clstrBaseName,
+                                                const QTimeZone &clZone)
+{
+  // "<stamp>_<base>.mf" or, for a second file of the same minute, "<stamp>_<base>_<n>.mf".
+  const QString clstrBase = Raw_Clean_Base_Name(clstrBaseName);
+  static const int iStamp = TimeStampFormat.size();
+  if (clstrName.size() <= iStamp)
+    return QDateTime();
+  const QString clstrRest = clstrName.mid(iStamp);
+  const QRegularExpression clOwn(QStringLiteral("^_%1(_[0-9]+)?\\.mf$").arg(QRegularExpression::escape(clstrBase)));
+  if (!clOwn.match(clstrRest).hasMatch())
+    return QDateTime();
+  const QDateTime clLocal = QDateTime::fromString(clstrName.left(iStamp), TimeStampFormat);
+  if (!clLocal.isValid())
+    return QDateTime();
+  return QDateTime(clLocal.date(), clLocal.time(), clZone);
+}
+
+// ---------------------------------------------------------------------------
+// Start and stop (scheduler thread)
+
+bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
+{
+  if (!d || !stCfg.pstHeader || stCfg.clstrFolder.isEmpty())
+    return false;
+  Slot_StopThread();
+  d->clEvents.ResetEvents();
+  d->clAcknowledge.ResetEvents();
+
+  d->clKept.clear();
+  RecordPtr pstHeader(new StructMonitorFileFormat);
+  std::memset(pstHeader.get(), 0, sizeof(StructMonitorFileFormat));
+  pstHeader->eKind = MonitorFileFormat_Header;
+  pstHeader->stHeader = *stCfg.pstHeader;
+  d->clKept.push_back(std::move(pstHeader));
+
+  d->stActive = stCfg;
+  d->stActive.clstrBaseName = Raw_Clean_Base_Name(stCfg.clstrBaseName);
+  d->stActive.pstHeader = nullptr;
+  {
+    QMutexLocker clLock(&d->clMutex);
+    d->iReqMaxAge = stCfg.iMaxAge;
+    d->llReqMinDiskSpace = stCfg.llMinDiskSpace;
+    d->iReqZstdLevel = stCfg.iZstdLevel;
+    d->bReqShortened = stCfg.bShortened;
+    d->ullOverflowDropped = 0;
+    d->ullDropped = 0;
+    d->ullHandled = 0;
+    d->iPendingPeak = 0;
+  }
+  d->ullOverflowReported = 0;
+  d->ullPauseDropped = 0;
+
+  // Seconds since the epoch, but never a counter this process used already.
+  quint32 ulCounter = quint32(quint64(d->fnClock() / 1000) & 0xFFFFFFFFu);
+  const quint32 ulLast = s_ulLastFileCounter.load();
+  if (qint32(ulCounter - ulLast) <= 0 && ulLast != 0)
+    ulCounter = ulLast + 1;
+  d->ulFileCounter = ulCounter;
+
+  start(QThread::InheritPriority);
+  if (isRunning())
+  {
+    emit Signal_Save_Status(QString(), RecordAction_SaveResult, RecordResult_Ok);
+    return true;
+  }
+  emit Signal_Save_Status(tr("Error: Internal can not start!"), RecordAction_SaveResult, RecordResult_Error);
+  Slot_StopThread();
+  return false;
+}
+
+void COndavisSaveResult::Slot_StopThread()
+{
+  if (!d)
+    return;
+  d->clEvents.SetEvent(Event_Stop);
+  if (isRunning())
+  {
+    d->clAcknowledge.Wait(AcknowledgeTimeOutMs);
+    for (int i = 0; i < 10 && isRunning(); ++i)
+      QThread::msleep(10);
+    if (isRunning())
+    {
+      qCritical("Result saver thread does not stop, terminating it");
+      terminate();
+      QThread::msleep(100);
+    }
+    wait(1000);
+  }
+  QMutexLocker clLock(&d->clMutex);
+  d->clPending.clear();
+  d->clstrStatus.clear();
+  d->clstrlFiles.clear();
+  d->clKept.clear();
+  d->clFileEnd = QDateTime();
+  d->clNextAge = QDateTime();
+  d->clPauseEnd = QDateTime();
+  d->ulFileCounter = 0;
+  d->stActive = StructSaveResultCfg();
+  d->iReqMaxAge = 0;
+  d->llReqMinDiskSpace = 0;
+  d->iReqZstdLevel = 0;
+  d->bReqShortened = false;
+}
+
+// ---------------------------------------------------------------------------
+// Hand-over (scheduler thread)
+
+void COndavisSaveResult::Raw_Append_Record(const StructMonitorFileFormat *pstRecord, bool bNoWake)
+{
+  if (!d || !pstRecord || !isRunning())
+    return;
+  int iPending = 0;
+  {
+    QMutexLocker clLock(&d->clMutex);
+    const int eKind = pstRecord->eKind;
+    if ((eKind == MonitorFileFormat_RecordCfg || eKind == MonitorFileFormat_AssignRecord) &&
+        Raw_Record_Nr(*pstRecord) == MONITOR_NR_TEMPORARY)
+      return;
+    if (eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
+      return;
+    if (eKind == MonitorFileFormat_RecordCfg || eKind == MonitorFileFormat_SdrInfo ||
+        eKind == MonitorFileFormat_AssignRecord)
+    {
+      const quint32 ulNr = Raw_Record_Nr(*pstRecord);
+      for (RecordPtr &pstPending : d->clPending)
+        if (pstPending->eKind == eKind && Raw_Record_Nr(*pstPending) == ulNr)
+        {
+          std::memcpy(pstPending.get(), pstRecord, sizeof(StructMonitorFileFormat));
+          return;
+        }
+    }
+    // Configuration is never dropped: every later file starts with it.
+    if (int(d->clPending.size()) >= MaxPending && !Raw_Is_Config_Kind(eKind) && eKind != MonitorFileFormat_Header)
+    {
+      ++d->ullOverflowDropped;
+      ++d->ullDropped;
+      d->clEvents.SetEvent(Event_Write);
+      return;
+    }
+    d->clPending.push_back(Raw_Copy(*pstRecord));
+    iPending = int(d->clPending.size());
+    d->iPendingPeak = std::max(d->iPendingPeak, iPending);
+  }
+  if (!bNoWake || iPending > WakeAbovePending)
+    d->clEvents.SetEvent(Event_Write);
+}
+
+void COndavisSaveResult::Raw_Change_Options(qint32 iMaxAge, qint64 llMinDiskSpace, qint32 iZstdLevel, bool bShortened)
+{
+  if (!d || !isRunning())
+    return;
+  {
+    QMutexLocker clLock(&d->clMutex);
+    d->iReqMaxAge = iMaxAge;
+    d->llReqMinDiskSpace = llMinDiskSpace;
+    d->iReqZstdLevel = iZstdLevel;
+    d->bReqShortened = bShortened;
+  }
+  d->clEvents.SetEvent(Event_Options);
+}
+
+void COndavisSaveResult::Raw_Refresh_SdrInfo(const StructMonitorFileFormat *pstRecord)
+{
+  if (!d || !pstRecord || pstRecord->eKind != MonitorFileFormat_SdrInfo)
+    return;
+  QMutexLocker clLock(&d->clMutex);
+  for (RecordPtr &pstPending : d->clPending)
+    if (pstPending->eKind == MonitorFileFormat_SdrInfo && pstPending->stSdrInfo.SdrNr == pstRecord->stSdrInfo.SdrNr)
+    {
+      std::memcpy(pstPending.get(), pstRecord, sizeof(StructMonitorFileFormat));
+      return;
+    }
+}
+
+quint64 COndavisSaveResult::Raw_Dropped_Count() const
+{
+  if (!d)
+    return 0;
+  QMutexLocker clLock(&d->clMutex);
+  return d->ullDropped;
+}
+
+quint64 COndavisSaveResult::Raw_Handled_Count() const
+{
+  if (!d)
+    return 0;
+  QMutexLocker clLock(&d->clMutex);
+  return d->ullHandled;
+}
+
+int COndavisSaveResult::Raw_Pending_Count() const
+{
+  if (!d)
+    return 0;
+  QMutexLocker clLock(&d->clMutex);
+  return int(d->clPending.size());
+}
+
+int COndavisSaveResult::Raw_Pending_Peak() const
+{
+  if (!d)
+    return 0;
+  QMutexLocker clLock(&d->clMutex);
+  return d->iPendingPeak;
+}
+
+// ---------------------------------------------------------------------------
+// Saver thread
+
+void COndavisSaveResult::run()
+{
+  if (!d)
+    return;
+  for (;;)
+  {
+    const int iEvent = d->clEvents.Wait(-1);
+    if (iEvent == Event_Write)
+      Raw_Write_Pending(false);
+    else if (iEvent == Event_Options)
+      Raw_Apply_Options();
+    else
+    {
+      if (iEvent < QWaitForMultipleObjects::Wait_TimeOut)
+        emit Signal_Save_Status(tr("%1Sync object failed").arg(QStringLiteral("<ERROR>")), RecordAction_SaveResult,
+                                RecordResult_Error);
+      break;
+    }
+  }
+  // What was handed over before the stop still reaches the file, and the
+  // file is closed so that it reads to its end.
+  Raw_Write_Pending(true);
+  QString clstrError;
+  if (d->clWriter.Close_Write(&clstrError) != MONITOR_STREAM_OK)
+    emit Signal_Save_Status(
+        tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), QString(), clstrError),
+        RecordAction_SaveResult, RecordResult_Error);
+  d->clFileEnd = QDateTime();
+  d->clAcknowledge.SetEvent(0);
+}
+
+QDateTime COndavisSaveResult::Raw_Now() const
+{
+  return QDateTime::fromMSecsSinceEpoch(d->fnClock(), d->stActive.clZone);
+}
+
+qint64 COndavisSaveResult::Raw_Free_Bytes() const
+{
+  return d->fnFreeSpace(d->stActive.clstrFolder);
+}
+
+void COndavisSaveResult::Raw_Write_Pending(bool bDrain)
+{
+  const QDateTime clNow = Raw_Now();
+  QMutexLocker clLock(&d->clMutex);
+  for (int i = 0; bDrain || i < RecordsPerWakeUp; ++i)
+  {
+    if (d->clPending.empty())
+      break;
+    RecordPtr pstRecord = std::move(d->clPending.front());
+    d->clPending.pop_front();
+    clLock.unlock();
+    if (pstRecord->eKind == MonitorFileFormat_Header)
+      Raw_Keep_Record(*pstRecord);
+    else if (pstRecord->eKind >= MonitorFileFormat_RecordCfg && pstRecord->eKind <= MonitorFileFormat_Event_Debug)
+      Raw_Write_Record(*pstRecord, clNow);
+    clLock.relock();
+    ++d->ullHandled;
+  }
+  if (!d->clPending.empty())
+    d->clEvents.SetEvent(Event_Write);
+  const bool bOverflow = d->ullOverflowDropped > d->ullOverflowReported;
+  const quint64 ullOverflow = d->ullOverflowDropped;
+  clLock.unlock();
+  if (bOverflow)
+  {
+    emit Signal_Save_Status(tr("%1%2 records were not saved: the recorder produced them faster than they could "
+                               "be written")
+                                .arg(QStringLiteral("<WARNING>"))
+                                .arg(ullOverflow - d->ullOverflowReported),
+                            RecordAction_SaveResult, RecordResult_Error);
+    d->ullOverflowReported = ullOverflow;
+  }
+}
+
+void COndavisSaveResult::Raw_Apply_Options()
+{
+  qint32 iMaxAge, iZstdLevel;
+  qint64 llMinDiskSpace;
+  bool bShortened;
+  {
+    QMutexLocker clLock(&d->clMutex);
+    iMaxAge = d->iReqMaxAge;
+    llMinDiskSpace = d->llReqMinDiskSpace;
+    iZstdLevel = d->iReqZstdLevel;
+    bShortened = d->bReqShortened;
+  }
+  StructSaveResultCfg &stActive = d->stActive;
+  const bool bLimits = iMaxAge != stActive.iMaxAge || llMinDiskSpace != stActive.llMinDiskSpace;
+  const bool bLevel = iZstdLevel != stActive.iZstdLevel;
+  const bool bShort = bShortened != stActive.bShortened;
+  stActive.iMaxAge = iMaxAge;
+  stActive.llMinDiskSpace = llMinDiskSpace;
+  stActive.iZstdLevel = iZstdLevel;
+  stActive.bShortened = bShortened;
+  if (bLimits)
+  {
+    d->clNextAge = QDateTime();
+    Raw_Clean_Up(Raw_Now());
+  }
+  if (bLevel)
+    d->clWriter.Set_Write_Option(CARDEVO_OPTION_COMPRESSION, iZstdLevel);
+  if (bShort)
+    d->clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, bShortened ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Kept records
+
+COndavisSaveResult::EnumKeep COndavisSaveResult::Raw_Keep_Record(const StructMonitorFileFormat &stRecord)
+{
+  std::vector<RecordPtr> &clKept = d->clKept;
+  const int eKind = stRecord.eKind;
+  if (eKind == MonitorFileFormat_Header)
+  {
+    if (!clKept.empty() && clKept.front()->eKind == MonitorFileFormat_Header)
+      std::memcpy(clKept.front().get(), &stRecord, sizeof(StructMonitorFileFormat));
+    else
+      clKept.insert(clKept.begin(), Raw_Copy(stRecord));
+    return Keep_Changed;
+  }
+  if (eKind == MonitorFileFormat_RecordCfg && stRecord.stRecordCfg.RecordCfgType == RecordCfgType_Stop)
+  {
+    Raw_Remove_RecordCfg(stRecord.stRecordCfg.stStop.ulStopRecordCfgNr);
+    return Keep_Removed;
+  }
+  if (!Raw_Is_Config_Kind(eKind))
+    return Keep_New;
+
+  const quint32 ulNr = Raw_Record_Nr(stRecord);
+  size_t nInsert = clKept.size();
+  bool bKindSeen = false;
+  for (size_t i = 0; i < clKept.size(); ++i)
+  {
+    if (clKept[i]->eKind != eKind)
+      continue;
+    if (Raw_Record_Nr(*clKept[i]) == ulNr)
+    {
+      const bool bSame = Raw_Same_Content(*clKept[i], stRecord);
+      std::memcpy(clKept[i].get(), &stRecord, sizeof(StructMonitorFileFormat));
+      return bSame ? Keep_Same : Keep_Changed;
+    }
+    bKindSeen = true;
+    nInsert = i + 1;
+  }
+  if (!bKindSeen)
+    nInsert = clKept.size();
+  clKept.insert(clKept.begin() + qsizetype(nInsert), Raw_Copy(stRecord));
+  return Keep_New;
+}
+
+void COndavisSaveResult::Raw_Remove_RecordCfg(quint32 ulRecordCfgNr)
+{
+  std::vector<RecordPtr> &clKept = d->clKept;
+  QList<quint32> clAssignNrs;
+  auto itEnd = std::remove_if(clKept.begin(), clKept.end(),
+                              [&](const RecordPtr &pstKept)
+                              {
+                                if (pstKept->eKind == MonitorFileFormat_RecordCfg)
+                                  return pstKept->stRecordCfg.RecordCfgNr == ulRecordCfgNr;
+                                if (pstKept->eKind == MonitorFileFormat_AssignRecord &&
+                                    pstKept->stAssignRecord.RecordCfgNr == ulRecordCfgNr)
+                                {
+                                  clAssignNrs.append(pstKept->stAssignRecord.AssignRecordNr);
+                                  return true;
+                                }
+                                return false;
+                              });
+  clKept.erase(itEnd, clKept.end());
+  itEnd = std::remove_if(clKept.begin(), clKept.end(),
+                         [&](const RecordPtr &pstKept)
+                         {
+                           return pstKept->eKind == MonitorFileFormat_AssignEvent &&
+                                  clAssignNrs.contains(pstKept->stAssignEvent.AssignRecordNr);
+                         });
+  clKept.erase(itEnd, clKept.end());
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecord, const QDateTime &clNow)
+{
+  const EnumKeep eKeep = Raw_Keep_Record(stRecord);
+  const bool bFileEndSet = d->clFileEnd.isValid();
+  if (eKeep == Keep_Removed || eKeep == Keep_Same)
+    return;
+  const bool bConfig = Raw_Is_Config_Kind(stRecord.eKind);
+
+  bool bReportDue = false;
+  bool bAfterPause = false;
+  if (d->clPauseEnd.isValid())
+  {
+    if (d->clPauseEnd > clNow)
+    {
+      // Configuration is kept and starts the next file; only its copy here is lost.
+      if (!bConfig)
+      {
+        ++d->ullPauseDropped;
+        QMutexLocker clLock(&d->clMutex);
+        ++d->ullDropped;
+      }
+      return;
+    }
+    d->clPauseEnd = QDateTime();
+    bReportDue = true;
+    bAfterPause = true;
+  }
+  else
+    bReportDue = !bFileEndSet;
+
+  d->clstrStatus.clear();
+  bool bOk = true;
+  bool bOpened = false;
+  if ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd)
+  {
+    bOpened = Raw_Open_New_File(clNow);
+    if (!bOpened)
+    {
+      d->clstrStatus.clear();
+      Raw_Clean_Up(clNow);
+      bOpened = Raw_Open_New_File(clNow);
+      bOk = bOpened;
+    }
+  }
+  // A new file already holds every kept record, this one included.
+  const bool bWritten = bOk && bOpened && bConfig;
+  if (bOk && !bWritten && !Raw_Write_To_File(stRecord, Write_Quiet))
+  {
+    d->clstrStatus.clear();
+    Raw_Clean_Up(clNow);
+    bOk = (d->clWriter.Get_Write_Status() & 3u) != 0 || Raw_Open_New_File(clNow);
+    bOk = bOk && Raw_Write_To_File(stRecord, Write_Report);
+  }
+
+  if (!bOk)
+  {
+    d->clPauseEnd = clNow.addSecs(PauseSeconds);
+    d->ullPauseDropped = bConfig ? 0 : 1;
+    if (!bConfig)
+    {
+      QMutexLocker clLock(&d->clMutex);
+      ++d->ullDropped;
+    }
+  }
+  if (!d->clstrStatus.isEmpty())
+    emit Signal_Save_Status(d->clstrStatus, RecordAction_SaveResult, RecordResult_Error);
+  else if (bReportDue && bOk)
+    Raw_Report_Drops(bAfterPause);
+  d->clstrStatus.clear();
+}
+
+void COndavisSaveResult::Raw_Report_Drops(bool bAfterPause)
+{
+  if (bAfterPause && d->ullPauseDropped > 0)
+  {
+    const QString clstrLine = tr("%1%2 records were not saved while writing was paused")
+                                  .arg(QStringLiteral("<WARNING>"))
+                                  .arg(d->ullPauseDropped);
+    qWarning("%s", qUtf8Printable(clstrLine));
+    emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+  }
+  else
+    emit Signal_Save_Status(QString(), RecordAction_SaveResult, RecordResult_Ok);
+  d->ullPauseDropped = 0;
+}
+
+QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
+{
+  // A start within the same minute as an earlier file (a restart) must not
+  // overwrite it: such a file gets "_2", "_3", ... behind the base name. The
+  // counter also moves past the magics of files found this way, so that two
+  // recorder runs started in the same second still write different magics.
+  const QString clstrFolder = d->stActive.clstrFolder;
+  const QString clstrBase = d->stActive.clstrBaseName;
+  QString clstrName = QStringLiteral("%1/%2%3").arg(clstrFolder, clstrStamp, Raw_File_Suffix(clstrBase, false));
+  const quint32 ulHigh = d->clKept.front()->stHeader.LocationNr & 0x7FFFFFFFu;
+  for (int iNr = 2; QFileInfo::exists(clstrName) && iNr < 1000; ++iNr)
+  {
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    if (clReader.Open_Read(clstrName, &stHeader, 0).isEmpty() && quint32(stHeader.FileMagic >> 32) == ulHigh)
+    {
+      const quint32 ulFound = quint32(stHeader.FileMagic & 0xFFFFFFFFu);
+      if (qint32(ulFound - d->ulFileCounter) >= 0)
+        d->ulFileCounter = ulFound + 1;
+    }
+    clReader.Close_Read();
+    clstrName = QStringLiteral("%1/%2_%3_%4.mf").arg(clstrFolder, clstrStamp, clstrBase).arg(iNr);
+  }
+  return clstrName;
+}
+
+bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
+{
+  auto Append = [this](const QString &clstrLine)
+  {
+    if (!d->clstrStatus.isEmpty())
+      d->clstrStatus += QLatin1Char('\n');
+    d->clstrStatus += clstrLine;
+  };
+  if (d->clKept.empty() || d->clKept.front()->eKind != MonitorFileFormat_Header)
+  {
+    Append(tr("%1Internal error: No file configuration given configured!").arg(QStringLiteral("<ERROR>")));
+    return false;
+  }
+  Raw_Clean_Up(clNow);
+  QString clstrClose;
+  d->clWriter.Close_Write(&clstrClose);
+  if (!clstrClose.isEmpty())
+    Append(clstrClose);
+
+  const QTime clStartTime(clNow.time().hour(), d->clFileEnd.isValid() ? 0 : clNow.time().minute());
+  const QDateTime clStart(clNow.date(), clStartTime, d->stActive.clZone);
+  const QString clstrName = Raw_Free_File_Name(clStart.toString(TimeStampFormat));
+
+  StructMonitorHeader &stHeader = d->clKept.front()->stHeader;
+  const QByteArray clProgram =
+      QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()).toUtf8();
+  std::memset(stHeader.szProgram, 0, sizeof(stHeader.szProgram));
+  std::memcpy(stHeader.szProgram, clProgram.constData(),
+              std::min<size_t>(size_t(clProgram.size()), sizeof(stHeader.szProgram) - 1));
+  stHeader.tCreateTime = clNow.toMSecsSinceEpoch();
+  stHeader.FileMagic = (quint64(stHeader.LocationNr & 0x7FFFFFFFu) << 32) | d->ulFileCounter;
+
+  const QString clstrError = d->clWriter.Open_Write(clstrName, &stHeader, CARDEVO_FLAG_BLOCKS);
+  if (!clstrError.isEmpty())
+  {
+    Append(tr("%1Can not open file for writing: '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrName, clstrError));
+    return false;
+  }
+  d->clWriter.Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->stActive.iZstdLevel);
+  d->clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->stActive.bShortened ? 1 : 0);
+  s_ulLastFileCounter.store(d->ulFileCounter);
+  for (size_t i = 1; i < d->clKept.size(); ++i)
+    if (!Raw_Write_To_File(*d->clKept[i], Write_Quiet))
+      return false;
+
+  d->clFileEnd = QDateTime(clNow.date(), QTime(clNow.time().hour(), 0), d->stActive.clZone).addSecs(3600);
+  ++d->ulFileCounter;
+  return true;
+}
+
+bool COndavisSaveResult::Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode)
+{
+  if (d->clWriter.Write_Object(stRecord) == MONITOR_STREAM_OK)
+    return true;
+  const QString clstrName = d->clWriter.Get_Write_Device_Name();
+  QString clstrError;
+  if (d->clWriter.Write_Object(stRecord, &clstrError) == MONITOR_STREAM_OK)
+    return true;
+  d->clWriter.Close_Write();
+  d->clFileEnd = QDateTime();
+  const QString clstrLine =
+      tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrName, clstrError);
+  if (eMode == Write_Report)
+    emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+  else
+  {
+    if (!d->clstrStatus.isEmpty())
+      d->clstrStatus += QLatin1Char('\n');
+    d->clstrStatus += clstrLine;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Clean-up
+
+bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
+{
+  const StructSaveResultCfg &stActive = d->stActive;
+  const qint64 llFree = Raw_Free_Bytes();
+  const bool bAgeDue = stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clNow);
+  const bool bDiskShort = stActive.llMinDiskSpace != 0 && llFree <= stActive.llMinDiskSpace;
+  if (!bAgeDue && !bDiskShort)
+    return true;
+
+  // The caller's status text is kept; the clean-up reports on its own.
+  const QString clstrCallerStatus = d->clstrStatus;
+  d->clstrStatus.clear();
+  QDir clDir(stActive.clstrFolder);
+  QStringList clstrlNames = clDir.entryList({Raw_File_Suffix(stActive.clstrBaseName, true)},
+                                            QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
+  if (clstrlNames.size() > MaxListedFiles)
+    clstrlNames = clstrlNames.mid(0, MaxListedFiles);
+  d->clstrlFiles.clear();
+  for (const QString &clstrName : clstrlNames)
+    d->clstrlFiles.append(clDir.filePath(clstrName));
+  std::sort(d->clstrlFiles.begin(), d->clstrlFiles.end());
+
+  bool bDiskPass = !bAgeDue;
+  if (bAgeDue)
+  {
+    Raw_Delete_Old_Files(clNow, false);
+    d->clNextAge = QDateTime(clNow.date().addDays(1), QTime(0, 0), stActive.clZone);
+    bDiskPass = stActive.llMinDiskSpace != 0 && Raw_Free_Bytes() <= stActive.llMinDiskSpace;
+  }
+  if (bDiskPass)
+    Raw_Delete_Old_Files(clNow, true);
+
+  if (d->clstrStatus.isEmpty())
+    emit Signal_Save_Status(QString(), RecordAction_CleanUp, RecordResult_Ok);
+  else
+    emit Signal_Save_Status(d->clstrStatus, RecordAction_CleanUp, RecordResult_Error);
+  d->clstrlFiles.clear();
+  d->clstrStatus = clstrCallerStatus;
+  return true;
+}
+
+void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass)
+{
+  const StructSaveResultCfg &stActive = d->stActive;
+  const QDateTime clCutOff =
+      bDiskPass ? QDateTime(clNow.date(), QTime(clNow.time().hour(), 0), stActive.clZone).addSecs(-3600)
+                : QDateTime(clNow.date(), QTime(0, 0), stActive.clZone).addDays(-stActive.iMaxAge);
+  QString clstrFirstFailure;
+  int iFailures = 0;
+  for (const QString &clstrPath : std::as_const(d->clstrlFiles))
+  {
+    // Only the saver's own files, recognised by their name; anything else
+    // that matches the pattern is left alone.
+    const QDateTime clTime =
+        Raw_Own_File_Time(QFileInfo(clstrPath).fileName(), stActive.clstrBaseName, stActive.clZone);
+    if (!clTime.isValid())
+      continue;
+    if (clTime >= clCutOff)
+      break;
+    if (bDiskPass && Raw_Free_Bytes() > stActive.llMinDiskSpace)
+      break;
+    QFile clFile(clstrPath);
+    if (!clFile.exists())
+      continue;
+    if (!clFile.remove())
+    {
+      if (iFailures++ == 0)
+        clstrFirstFailure =
+            tr("%1Failed to delete '%2': '%3'").arg(QStringLiteral("<INFO>"), clstrPath, clFile.errorString());
+    }
+  }
+  auto Append = [this](const QString &clstrLine)
+  {
+    if (!d->clstrStatus.isEmpty())
+      d->clstrStatus += QLatin1Char('\n');
+    d->clstrStatus += clstrLine;
+  };
+  if (iFailures > 1)
+    clstrFirstFailure += tr("and %1 more files failed.").arg(iFailures - 1);
+  if (iFailures > 0)
+    Append(clstrFirstFailure);
+  if (bDiskPass)
+  {
+    const qint64 llFree = Raw_Free_Bytes();
+    if (llFree <= stActive.llMinDiskSpace)
+      Append(tr("%1Info: Avaible disk space is low: %2")
+                 .arg(QStringLiteral("<INFO>"), QLocale().formattedDataSize(llFree, 2, QLocale::DataSizeIecFormat)));
+  }
+}

@@ -1,0 +1,118 @@
+// The recorder's result saver: a worker thread that writes the record stream
+// into hourly measurement files "yyyy-MM-dd_hh.mm_<base>.mf" in the record
+// folder and deletes old ones by age and by free disk space.
+//
+// Every file starts with the kept header and the kept configuration records,
+// followed by what arrives while it is current. The scheduler thread hands
+// records over with Raw_Append_Record; the saver thread takes them from its
+// pending list and writes them. A stop writes what is pending and closes the
+// file, so a stopped recorder leaves complete files behind.
+#pragma once
+
+#include "MonitorRecords.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+#include <QTimeZone>
+#include <functional>
+
+// File settings from the [Record] group of the location settings.
+struct StructSaveResultCfg
+{
+  QString clstrFolder;
+  QString clstrBaseName;                          // empty: "Ondavis"
+  QTimeZone clZone = QTimeZone::utc();            // of file names, hour boundaries and midnights
+  qint32 iMaxAge = 0;                             // days; 0: no age pass
+  qint64 llMinDiskSpace = 0;                      // bytes; 0: no disk pass
+  qint32 iZstdLevel = 3;                          // 0 or less: uncompressed blocks
+  bool bShortened = false;                        // the older measurement frames
+  const StructMonitorHeader *pstHeader = nullptr; // copied by Raw_Start
+};
+
+struct StructSaveResultData;
+
+class COndavisSaveResult : public QThread
+{
+  Q_OBJECT
+public:
+  // The clock (ms since the epoch, UTC) and the free bytes of a folder's
+  // volume; tests replace them to move time and fake a full disk.
+  using ClockFunction = std::function<qint64()>;
+  using FreeSpaceFunction = std::function<qint64(const QString &clstrFolder)>;
+
+  explicit COndavisSaveResult(QObject *pclParent = nullptr);
+  ~COndavisSaveResult() override;
+
+  // Only while the saver is stopped; an empty function restores the default.
+  void Raw_Set_Clock(ClockFunction fnClock);
+  void Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace);
+
+  // (Re)starts with the given settings; false without a header or folder, or
+  // when the thread cannot start.
+  bool Raw_Start(const StructSaveResultCfg &stCfg);
+  // Scheduler thread. Records of temporary jobs are dropped; receiver records,
+  // record configurations and assignments replace a pending copy.
+  void Raw_Append_Record(const StructMonitorFileFormat *pstRecord, bool bNoWake);
+  void Raw_Change_Options(qint32 iMaxAge, qint64 llMinDiskSpace, qint32 iZstdLevel, bool bShortened);
+  void Raw_Refresh_SdrInfo(const StructMonitorFileFormat *pstRecord);
+
+  // "_<base>.mf", or with bPattern the clean-up filter "*_<base>*.mf".
+  static QString Raw_File_Suffix(const QString &clstrBaseName, bool bPattern);
+  // The name's start time when clstrName is one of the saver's own result
+  // files for this base name; invalid otherwise.
+  static QDateTime Raw_Own_File_Time(const QString &clstrName, const QString &clstrBaseName, const QTimeZone &clZone);
+
+  // Records lost since the start: during a write pause, by a failed write or
+  // because the pending list was full.
+  quint64 Raw_Dropped_Count() const;
+  // Records the saver thread has taken and processed since the start.
+  quint64 Raw_Handled_Count() const;
+  // Records waiting to be written, and the most that ever waited.
+  int Raw_Pending_Count() const;
+  int Raw_Pending_Peak() const;
+
+  // Measurements and events waiting beyond this are dropped (and counted):
+  // 2048 records of at most 20 KB bound the saver's memory.
+  static constexpr int MaxPending = 2048;
+
+signals:
+  void Signal_Save_Status(const QString &clstrMessage, const int eAction, const int eResult);
+
+public slots:
+  // Writes what is pending, closes the file and stops the thread.
+  void Slot_StopThread();
+
+protected:
+  void run() override;
+
+private:
+  enum EnumKeep
+  {
+    Keep_New,
+    Keep_Changed,
+    Keep_Same,
+    Keep_Removed // a stop record: not kept, not written
+  };
+  enum EnumWriteMode
+  {
+    Write_Quiet,
+    Write_Report
+  };
+
+  void Raw_Write_Pending(bool bDrain);
+  void Raw_Apply_Options();
+  EnumKeep Raw_Keep_Record(const StructMonitorFileFormat &stRecord);
+  void Raw_Remove_RecordCfg(quint32 ulRecordCfgNr);
+  void Raw_Write_Record(const StructMonitorFileFormat &stRecord, const QDateTime &clNow);
+  bool Raw_Open_New_File(const QDateTime &clNow);
+  QString Raw_Free_File_Name(const QString &clstrStamp);
+  bool Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode);
+  bool Raw_Clean_Up(const QDateTime &clNow);
+  void Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass);
+  qint64 Raw_Free_Bytes() const;
+  QDateTime Raw_Now() const;
+  void Raw_Report_Drops(bool bAfterPause);
+
+  StructSaveResultData *d = nullptr;
+};

@@ -1,0 +1,152 @@
+// The result saver under a recorder's full load: 4 receivers with 10 results a
+// second each, 4096 levels per result, for one minute of record time (2400
+// records), pushed through COndavisSaveResult as fast as the saver takes them
+// and written at zstd level 3. The producer only waits when the pending list
+// comes near its bound, as a scheduler would see a saver that falls behind.
+//
+// Counters: records_per_second (wall clock, producer start to closed file),
+// realtime_factor (one minute of results / the time it took), cpu_us_per_record
+// (process CPU time, both threads), dropped, pending_peak, max_rss_mb and
+// bytes_per_record on disk.
+#include "COndavisSaveResult.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+#include <vector>
+
+namespace
+{
+constexpr int kReceivers = 4;
+constexpr int kPerSecond = 10;
+constexpr int kSeconds = 60;
+constexpr int kRecords = kReceivers * kPerSecond * kSeconds;
+constexpr int64_t kStart = 1772375840000; // 2026-03-01 14:37:20 UTC
+
+// One distinct spectrum per receiver and second, as a receiver delivers them.
+const std::vector<std::unique_ptr<StructMonitorFileFormat>> &Results()
+{
+  static const auto s_clResults = []
+  {
+    std::vector<std::unique_ptr<StructMonitorFileFormat>> clOut;
+    std::mt19937 clRandom(17);
+    std::normal_distribution<float> clNoise(-95.0f, 1.5f);
+    for (int r = 0; r < kRecords; ++r)
+    {
+      auto p = std::make_unique<StructMonitorFileFormat>();
+      std::memset(p.get(), 0, sizeof(StructMonitorFileFormat));
+      p->eKind = MonitorFileFormat_Measurement;
+      StructMonitorMeasurement &st = p->stMeasurement;
+      const int iReceiver = r % kReceivers;
+      st.ulVersion = MEASUREMENT_VERSION;
+      st.tMeasureTime = kStart + int64_t(r / kReceivers) * (1000 / kPerSecond);
+      st.ulDuration = 1000 / kPerSecond;
+      st.ulRecordCfgNr = 10 + uint32_t(iReceiver);
+      st.ulSdrNr = 100 + uint32_t(iReceiver);
+      st.ulAssignRecordNr = 1000 + uint32_t(iReceiver);
+      st.sSdrGain = -32768;
+      st.cTemperature = 35;
+      st.ullFreqStart = 87500000;
+      st.ullFreqStop = 108000000;
+      st.ulRecordCfgType = RecordCfgType_Spectrum;
+      st.fExtraLevel = MONITOR_LEVEL_MISSING;
+      st.sAttenuator = -32768;
+      st.ucSubKind = MeasurementSubKind_SpectrumAvg;
+      StructMeasurementSpectrum &stPart = st.stSpectrum;
+      stPart.usSegmentCount = 1;
+      stPart.ullSegmentStart = st.ullFreqStart;
+      stPart.ullSegmentStop = st.ullFreqStop;
+      stPart.ulFlags = MEASUREMENT_FLAG_DBM;
+      stPart.fNoiseLevel = -95.0f;
+      stPart.ulValueCount = MEASUREMENT_SPECTRUM_VALUES;
+      for (size_t i = 0; i < MEASUREMENT_SPECTRUM_VALUES; ++i)
+      {
+        float fLevel = clNoise(clRandom);
+        if ((i / 64) % 9 == 3)
+          fLevel += 40.0f;
+        stPart.afValues[i] = float(int(fLevel * 100.0f)) / 100.0f;
+      }
+      clOut.push_back(std::move(p));
+    }
+    return clOut;
+  }();
+  return s_clResults;
+}
+
+double ProcessCpuSeconds()
+{
+  timespec stTime{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stTime);
+  return double(stTime.tv_sec) + double(stTime.tv_nsec) * 1e-9;
+}
+
+void BM_SaverFullLoad(benchmark::State &stState)
+{
+  const auto &clResults = Results();
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 0x1234;
+  std::strcpy(stHeader.LocationName, "Bench");
+
+  double dCpu = 0.0, dWall = 0.0;
+  uint64_t ullDropped = 0;
+  int iPeak = 0;
+  int64_t llBytes = 0;
+  for (auto _ : stState)
+  {
+    stState.PauseTiming();
+    QTemporaryDir clDir;
+    COndavisSaveResult clSaver;
+    clSaver.Raw_Set_Clock([] { return kStart; });
+    StructSaveResultCfg stCfg;
+    stCfg.clstrFolder = clDir.path();
+    stCfg.iZstdLevel = 3;
+    stCfg.pstHeader = &stHeader;
+    if (!clSaver.Raw_Start(stCfg))
+    {
+      stState.SkipWithError("saver does not start");
+      return;
+    }
+    stState.ResumeTiming();
+
+    const double dCpuStart = ProcessCpuSeconds();
+    const auto tStart = std::chrono::steady_clock::now();
+    for (const auto &p : clResults)
+    {
+      while (clSaver.Raw_Pending_Count() > COndavisSaveResult::MaxPending - 64)
+        QThread::usleep(200);
+      clSaver.Raw_Append_Record(p.get(), false);
+    }
+    clSaver.Slot_StopThread(); // writes what is pending and closes the file
+    dWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    dCpu += ProcessCpuSeconds() - dCpuStart;
+
+    stState.PauseTiming();
+    ullDropped += clSaver.Raw_Dropped_Count();
+    iPeak = std::max(iPeak, clSaver.Raw_Pending_Peak());
+    for (const QFileInfo &clInfo : QDir(clDir.path()).entryInfoList(QDir::Files))
+      llBytes += clInfo.size();
+    stState.ResumeTiming();
+  }
+  const double dIterations = double(stState.iterations());
+  rusage stUsage{};
+  getrusage(RUSAGE_SELF, &stUsage);
+  stState.SetItemsProcessed(int64_t(stState.iterations()) * kRecords);
+  stState.counters["records_per_second"] = double(kRecords) * dIterations / dWall;
+  stState.counters["realtime_factor"] = double(kSeconds) * dIterations / dWall;
+  stState.counters["cpu_us_per_record"] = dCpu * 1e6 / (double(kRecords) * dIterations);
+  stState.counters["dropped"] = double(ullDropped);
+  stState.counters["pending_peak"] = iPeak;
+  stState.counters["max_rss_mb"] = double(stUsage.ru_maxrss) / 1024.0;
+  stState.counters["bytes_per_record"] = double(llBytes) / (double(kRecords) * dIterations);
+}
+BENCHMARK(BM_SaverFullLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+} // namespace

@@ -1,0 +1,578 @@
+// The result saver with a clock and a free-space source under the test's
+// control: hourly files, kept configuration, pauses, clean-up and the stop.
+#include "CCardevoFileFormat.h"
+#include "COndavisSaveResult.h"
+#include "RecordTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using RecordPtr = std::unique_ptr<StructMonitorFileFormat>;
+
+constexpr quint32 LocationNr = 0x9234ABCDu; // bit 31 set: the magic clears it
+
+RecordPtr NewRecord(EnumMonitorFileFormat eKind)
+{
+  RecordPtr p(new StructMonitorFileFormat);
+  std::memset(p.get(), 0, sizeof(StructMonitorFileFormat));
+  p->eKind = eKind;
+  return p;
+}
+
+RecordPtr RecordCfg(quint32 ulNr, const char *pszName = "FM band", quint8 ucType = RecordCfgType_Spectrum)
+{
+  RecordPtr p = NewRecord(MonitorFileFormat_RecordCfg);
+  StructMonitorRecordCfg &st = p->stRecordCfg;
+  st.ulVersion = 1;
+  st.RecordCfgNr = ulNr;
+  std::strncpy(st.szName, pszName, sizeof(st.szName) - 1);
+  st.RecordCfgType = ucType;
+  if (ucType == RecordCfgType_Stop)
+    st.stStop.ulStopRecordCfgNr = ulNr;
+  else
+  {
+    st.stRange.llFreqStart = 87500000;
+    st.stRange.llFreqStop = 108000000;
+    st.stRange.ulMeasureTime = 100;
+    st.stRange.usPoints = 4096;
+  }
+  return p;
+}
+
+RecordPtr AssignRecord(quint32 ulNr, quint32 ulCfgNr)
+{
+  RecordPtr p = NewRecord(MonitorFileFormat_AssignRecord);
+  p->stAssignRecord.ulVersion = 1;
+  p->stAssignRecord.AssignRecordNr = ulNr;
+  p->stAssignRecord.RecordCfgNr = ulCfgNr;
+  p->stAssignRecord.ucRunType = AssignRunType_Loop;
+  p->stAssignRecord.SdrGain = -32768;
+  p->stAssignRecord.sAttenuator = -32768;
+  p->stAssignRecord.sLevelOffset = -32768;
+  return p;
+}
+
+RecordPtr AssignEvent(quint32 ulNr, quint32 ulAssignRecordNr)
+{
+  RecordPtr p = NewRecord(MonitorFileFormat_AssignEvent);
+  p->stAssignEvent.ulVersion = 1;
+  p->stAssignEvent.AssignEventNr = ulNr;
+  p->stAssignEvent.AssignRecordNr = ulAssignRecordNr;
+  return p;
+}
+
+RecordPtr Measurement(quint32 ulAssignNr, qint64 tTime, quint32 ulCount = 4096)
+{
+  RecordPtr p = NewRecord(MonitorFileFormat_Measurement);
+  StructMonitorMeasurement &st = p->stMeasurement;
+  st.ulVersion = MEASUREMENT_VERSION;
+  st.tMeasureTime = tTime;
+  st.ulDuration = 100;
+  st.ulRecordCfgNr = 5;
+  st.ulAssignRecordNr = ulAssignNr;
+  st.sSdrGain = -32768;
+  st.cTemperature = -128;
+  st.ullFreqStart = 87500000;
+  st.ullFreqStop = 108000000;
+  st.ulRecordCfgType = RecordCfgType_Spectrum;
+  st.fExtraLevel = MONITOR_LEVEL_MISSING;
+  st.sAttenuator = -32768;
+  st.ucSubKind = MeasurementSubKind_SpectrumAvg;
+  st.stSpectrum.usSegmentCount = 1;
+  st.stSpectrum.ullSegmentStart = 87500000;
+  st.stSpectrum.ullSegmentStop = 108000000;
+  st.stSpectrum.fNoiseLevel = MONITOR_LEVEL_MISSING;
+  st.stSpectrum.ulValueCount = ulCount;
+  for (quint32 i = 0; i < ulCount; ++i)
+    st.stSpectrum.afValues[i] = -90.0f + float((i * 7 + quint32(tTime / 100)) % 40) * 0.5f;
+  return p;
+}
+
+qint64 Utc(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond = 0)
+{
+  return QDateTime(QDate(iYear, iMonth, iDay), QTime(iHour, iMinute, iSecond), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+struct FileContent
+{
+  QString clstrOpenError;
+  StructMonitorHeader stHeader{};
+  std::vector<RecordPtr> clRecords;
+  uint8_t ucLast = 0xFF;
+  uint32_t ulStatus = 0;
+
+  std::vector<int> Kinds() const
+  {
+    std::vector<int> clKinds;
+    for (const RecordPtr &p : clRecords)
+      clKinds.push_back(p->eKind);
+    return clKinds;
+  }
+  bool ReadCleanly() const
+  {
+    return clstrOpenError.isEmpty() && ucLast == MONITOR_STREAM_END && (ulStatus & CARDEVO_STATUS_DAMAGED) == 0 &&
+           (ulStatus & CARDEVO_STATUS_SKIPPED) == 0;
+  }
+};
+
+// The read side's own status bits: Get_Read_Status always shows bits 0 and 1.
+class CReader : public CCardevoFileFormat
+{
+public:
+  uint32_t ReadBits() const { return uint32_t(m_stReadState.ullStatus); }
+};
+
+FileContent ReadFile(const QString &clstrPath)
+{
+  FileContent stContent;
+  CReader clReader;
+  stContent.clstrOpenError = clReader.Open_Read(clstrPath, &stContent.stHeader, 0);
+  if (!stContent.clstrOpenError.isEmpty())
+    return stContent;
+  for (;;)
+  {
+    RecordPtr p = NewRecord(MonitorFileFormat_None);
+    stContent.ucLast = clReader.Read_Next(*p);
+    if (stContent.ucLast != MONITOR_STREAM_OK)
+      break;
+    stContent.clRecords.push_back(std::move(p));
+  }
+  stContent.ulStatus = clReader.ReadBits();
+  return stContent;
+}
+
+struct Report
+{
+  QString clstrMessage;
+  int iAction;
+  int iResult;
+};
+
+class SaveResult : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clDir.isValid());
+    m_clstrFolder = m_clDir.path() + QStringLiteral("/records");
+    ASSERT_TRUE(QDir().mkpath(m_clstrFolder));
+    m_stHeader.ulVersion = 1;
+    m_stHeader.LocationNr = LocationNr;
+    std::strcpy(m_stHeader.LocationName, "Alpha");
+    m_pclSaver = std::make_unique<COndavisSaveResult>();
+    m_pclSaver->Raw_Set_Clock([this] { return m_tNow.load(); });
+    m_pclSaver->Raw_Set_Free_Space([this](const QString &clstrFolder) { return FreeSpace(clstrFolder); });
+    QObject::connect(
+        m_pclSaver.get(), &COndavisSaveResult::Signal_Save_Status, m_pclSaver.get(),
+        [this](const QString &clstrMessage, int iAction, int iResult)
+        {
+          QMutexLocker clLock(&m_clReportMutex);
+          m_clReports.push_back({clstrMessage, iAction, iResult});
+        },
+        Qt::DirectConnection);
+  }
+
+  void TearDown() override { m_pclSaver.reset(); }
+
+  virtual qint64 FreeSpace(const QString &) { return qint64(1) << 40; }
+
+  StructSaveResultCfg Cfg()
+  {
+    StructSaveResultCfg stCfg;
+    stCfg.clstrFolder = m_clstrFolder;
+    stCfg.clZone = QTimeZone::utc();
+    stCfg.iZstdLevel = 3;
+    stCfg.pstHeader = &m_stHeader;
+    return stCfg;
+  }
+
+  // Hands records over and waits until the saver thread has handled them.
+  void Push(const RecordPtr &p, bool bNoWake = false)
+  {
+    const quint64 ullBefore = m_pclSaver->Raw_Handled_Count() + quint64(m_pclSaver->Raw_Pending_Count());
+    m_pclSaver->Raw_Append_Record(p.get(), bNoWake);
+    if (!bNoWake)
+      WaitHandled(ullBefore + 1);
+  }
+  void WaitHandled(quint64 ullCount)
+  {
+    for (int i = 0; i < 2000 && m_pclSaver->Raw_Handled_Count() < ullCount; ++i)
+      QThread::msleep(5);
+    ASSERT_GE(m_pclSaver->Raw_Handled_Count(), ullCount);
+  }
+
+  QStringList Files() const { return QDir(m_clstrFolder).entryList(QDir::Files, QDir::Name); }
+  QString Path(const QString &clstrName) const { return m_clstrFolder + QLatin1Char('/') + clstrName; }
+  std::vector<Report> Reports()
+  {
+    QMutexLocker clLock(&m_clReportMutex);
+    return m_clReports;
+  }
+  bool HasReport(int iAction, int iResult, const QString &clstrPart)
+  {
+    for (const Report &stReport : Reports())
+      if (stReport.iAction == iAction && stReport.iResult == iResult && stReport.clstrMessage.contains(clstrPart))
+        return true;
+    return false;
+  }
+  void Touch(const QString &clstrName)
+  {
+    QFile clFile(Path(clstrName));
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+  }
+
+  QTemporaryDir m_clDir;
+  QString m_clstrFolder;
+  StructMonitorHeader m_stHeader{};
+  std::atomic<qint64> m_tNow{Utc(2026, 3, 1, 14, 37, 20)};
+  std::unique_ptr<COndavisSaveResult> m_pclSaver;
+  QMutex m_clReportMutex;
+  std::vector<Report> m_clReports;
+};
+
+TEST_F(SaveResult, StartRefusesMissingHeaderOrFolder)
+{
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.pstHeader = nullptr;
+  EXPECT_FALSE(m_pclSaver->Raw_Start(stCfg));
+  stCfg = Cfg();
+  stCfg.clstrFolder.clear();
+  EXPECT_FALSE(m_pclSaver->Raw_Start(stCfg));
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Ok, QString()));
+}
+
+TEST_F(SaveResult, HourlyFilesStartWithKeptConfigurationAndReadToTheEnd)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg())); // empty base name: "Ondavis"
+  Push(RecordCfg(5), true);
+  Push(AssignRecord(50, 5), true);
+  Push(Measurement(50, m_tNow));
+  m_tNow = Utc(2026, 3, 1, 14, 59, 59);
+  Push(Measurement(50, m_tNow));
+  m_tNow = Utc(2026, 3, 1, 15, 0, 5);
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+
+  ASSERT_EQ(Files(), QStringList({"2026-03-01_14.37_Ondavis.mf", "2026-03-01_15.00_Ondavis.mf"}));
+  const FileContent stFirst = ReadFile(Path(Files()[0]));
+  const FileContent stSecond = ReadFile(Path(Files()[1]));
+  EXPECT_TRUE(stFirst.ReadCleanly());
+  EXPECT_TRUE(stSecond.ReadCleanly());
+  const std::vector<int> clConfig = {MonitorFileFormat_RecordCfg, MonitorFileFormat_AssignRecord};
+  EXPECT_EQ(stFirst.Kinds(), std::vector<int>({MonitorFileFormat_RecordCfg, MonitorFileFormat_AssignRecord,
+                                               MonitorFileFormat_Measurement, MonitorFileFormat_Measurement}));
+  EXPECT_EQ(stSecond.Kinds(), std::vector<int>({MonitorFileFormat_RecordCfg, MonitorFileFormat_AssignRecord,
+                                                MonitorFileFormat_Measurement}));
+  EXPECT_EQ(stSecond.clRecords.back()->stMeasurement.stSpectrum.afValues[4095],
+            Measurement(50, m_tNow)->stMeasurement.stSpectrum.afValues[4095]);
+
+  // Consecutive magics under the location number without bit 31.
+  EXPECT_EQ(stFirst.stHeader.FileMagic >> 32, LocationNr & 0x7FFFFFFFu);
+  EXPECT_EQ(stSecond.stHeader.FileMagic, stFirst.stHeader.FileMagic + 1);
+  EXPECT_EQ(stFirst.stHeader.tCreateTime, Utc(2026, 3, 1, 14, 37, 20));
+  EXPECT_STREQ(stFirst.stHeader.LocationName, "Alpha");
+}
+
+TEST_F(SaveResult, LocalTimeZoneNamesFilesInLocalTime)
+{
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.clZone = QTimeZone::systemTimeZone();
+  stCfg.clstrBaseName = QStringLiteral("Roof");
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  const QString clstrStamp =
+      QDateTime::fromMSecsSinceEpoch(m_tNow, QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy-MM-dd_hh.mm"));
+  EXPECT_EQ(Files(), QStringList({clstrStamp + QStringLiteral("_Roof.mf")}));
+}
+
+TEST_F(SaveResult, TemporaryJobsNeverReachAFile)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(RecordCfg(MONITOR_NR_TEMPORARY), true);
+  Push(AssignRecord(MONITOR_NR_TEMPORARY, 5), true);
+  m_pclSaver->Raw_Append_Record(Measurement(MONITOR_NR_TEMPORARY, m_tNow).get(), false);
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  ASSERT_EQ(Files().size(), 1);
+  const FileContent stFile = ReadFile(Path(Files()[0]));
+  EXPECT_TRUE(stFile.ReadCleanly());
+  ASSERT_EQ(stFile.Kinds(), std::vector<int>({MonitorFileFormat_Measurement}));
+  EXPECT_EQ(stFile.clRecords[0]->stMeasurement.ulAssignRecordNr, 50u);
+}
+
+TEST_F(SaveResult, ConfigurationChangesReachTheCurrentFileRepeatsDoNot)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(RecordCfg(5, "first"), true);
+  Push(AssignRecord(50, 5), true);
+  Push(AssignEvent(500, 50), true);
+  Push(RecordCfg(6, "other"), true);
+  Push(Measurement(50, m_tNow));
+  Push(RecordCfg(5, "first"));   // the same again: not written
+  Push(RecordCfg(5, "changed")); // changed mid-hour: written now, kept for the next file
+  Push(Measurement(50, m_tNow));
+  m_tNow = Utc(2026, 3, 1, 15, 1);
+  Push(RecordCfg(5, "", RecordCfgType_Stop)); // removes 5, its assignment and that one's event assignment
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+
+  ASSERT_EQ(Files().size(), 2);
+  const FileContent stFirst = ReadFile(Path(Files()[0]));
+  EXPECT_TRUE(stFirst.ReadCleanly());
+  // Kept records stay grouped by kind: both record configurations first.
+  EXPECT_EQ(stFirst.Kinds(),
+            std::vector<int>({MonitorFileFormat_RecordCfg, MonitorFileFormat_AssignRecord,
+                              MonitorFileFormat_AssignEvent, MonitorFileFormat_RecordCfg, MonitorFileFormat_Measurement,
+                              MonitorFileFormat_RecordCfg, MonitorFileFormat_Measurement}));
+  EXPECT_STREQ(stFirst.clRecords[0]->stRecordCfg.szName, "first");
+  EXPECT_EQ(stFirst.clRecords[3]->stRecordCfg.RecordCfgNr, 6u);
+  EXPECT_STREQ(stFirst.clRecords[5]->stRecordCfg.szName, "changed");
+
+  const FileContent stSecond = ReadFile(Path(Files()[1]));
+  EXPECT_TRUE(stSecond.ReadCleanly());
+  ASSERT_EQ(stSecond.Kinds(), std::vector<int>({MonitorFileFormat_RecordCfg, MonitorFileFormat_Measurement}));
+  EXPECT_EQ(stSecond.clRecords[0]->stRecordCfg.RecordCfgNr, 6u);
+}
+
+TEST_F(SaveResult, WholeStateRecordsWakeTheSaverOnlyAboveSixty)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  for (quint32 i = 0; i < 60; ++i)
+    m_pclSaver->Raw_Append_Record(AssignEvent(1000 + i, 50).get(), true);
+  QThread::msleep(200);
+  EXPECT_EQ(m_pclSaver->Raw_Handled_Count(), 0u);
+  EXPECT_EQ(m_pclSaver->Raw_Pending_Count(), 60);
+  m_pclSaver->Raw_Append_Record(AssignEvent(2000, 50).get(), true);
+  WaitHandled(61);
+  // Pending receiver records are replaced in place, not queued twice.
+  RecordPtr pstSdr = NewRecord(MonitorFileFormat_SdrInfo);
+  pstSdr->stSdrInfo.ulVersion = 2;
+  pstSdr->stSdrInfo.SdrNr = 7;
+  m_pclSaver->Raw_Append_Record(pstSdr.get(), true);
+  m_pclSaver->Raw_Append_Record(pstSdr.get(), true);
+  EXPECT_EQ(m_pclSaver->Raw_Pending_Count(), 1);
+}
+
+TEST_F(SaveResult, StopWritesEverythingPendingAndClosesTheFile)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(RecordCfg(5), true);
+  constexpr int Count = 500;
+  for (int i = 0; i < Count; ++i)
+    m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow + i * 25).get(), false);
+  m_pclSaver->Slot_StopThread();
+  EXPECT_FALSE(m_pclSaver->isRunning());
+  ASSERT_EQ(Files().size(), 1);
+  const FileContent stFile = ReadFile(Path(Files()[0]));
+  EXPECT_TRUE(stFile.ReadCleanly());
+  ASSERT_EQ(stFile.clRecords.size(), size_t(Count + 1));
+  EXPECT_EQ(stFile.clRecords.back()->stMeasurement.tMeasureTime, m_tNow + (Count - 1) * 25);
+  EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
+}
+
+TEST_F(SaveResult, RestartInTheSameSecondGetsItsOwnFileAndMagic)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(Measurement(50, m_tNow + 10));
+  m_pclSaver->Slot_StopThread();
+  // A second saver object (as after a restart of the recorder) at the same moment.
+  COndavisSaveResult clOther;
+  clOther.Raw_Set_Clock([this] { return m_tNow.load(); });
+  ASSERT_TRUE(clOther.Raw_Start(Cfg()));
+  clOther.Raw_Append_Record(Measurement(50, m_tNow + 20).get(), false);
+  clOther.Slot_StopThread();
+
+  ASSERT_EQ(Files(), QStringList({"2026-03-01_14.37_Ondavis.mf", "2026-03-01_14.37_Ondavis_2.mf",
+                                  "2026-03-01_14.37_Ondavis_3.mf"}));
+  std::vector<quint64> clMagics;
+  for (const QString &clstrName : Files())
+  {
+    const FileContent stFile = ReadFile(Path(clstrName));
+    EXPECT_TRUE(stFile.ReadCleanly()) << qPrintable(clstrName);
+    EXPECT_EQ(stFile.clRecords.size(), 1u);
+    clMagics.push_back(stFile.stHeader.FileMagic);
+  }
+  EXPECT_NE(clMagics[0], clMagics[1]);
+  EXPECT_NE(clMagics[1], clMagics[2]);
+  EXPECT_NE(clMagics[0], clMagics[2]);
+}
+
+TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
+{
+  // A plain file where the folder should be: nothing can be created in it.
+  const QString clstrBlocked = m_clDir.path() + QStringLiteral("/blocked");
+  {
+    QFile clFile(clstrBlocked);
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+  }
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.clstrFolder = clstrBlocked;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<ERROR>Can not open file for writing: '")));
+  const size_t nReports = Reports().size();
+  m_tNow += 10000;
+  for (int i = 0; i < 3; ++i)
+    Push(Measurement(50, m_tNow));
+  EXPECT_EQ(Reports().size(), nReports); // dropped without a report during the pause
+  EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 4u);
+
+  ASSERT_TRUE(QFile::remove(clstrBlocked));
+  ASSERT_TRUE(QDir().mkpath(clstrBlocked));
+  m_tNow += 51000;
+  Push(Measurement(50, m_tNow));
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<WARNING>4 records were not saved while writing was paused")));
+  m_pclSaver->Slot_StopThread();
+  const QStringList clstrlFiles = QDir(clstrBlocked).entryList(QDir::Files);
+  ASSERT_EQ(clstrlFiles.size(), 1);
+  EXPECT_EQ(clstrlFiles[0], QStringLiteral("2026-03-01_14.38_Ondavis.mf"));
+  EXPECT_EQ(ReadFile(clstrBlocked + QLatin1Char('/') + clstrlFiles[0]).clRecords.size(), 1u);
+}
+
+TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
+{
+  m_tNow = Utc(2026, 3, 10, 10, 0);
+  const QStringList clstrlOld = {"2026-03-07_23.00_Ondavis.mf", "2026-03-07_23.30_Ondavis_2.mf"};
+  const QStringList clstrlKeep = {"2026-03-08_00.00_Ondavis.mf", "2026-03-09_12.00_Ondavis.mf",
+                                  // not the saver's own files, though the pattern lists them
+                                  "notes_Ondavis.mf", "2026-03-01_10.00_Ondavis_backup.mf",
+                                  "2026-03-01_10.00_Other.mf"};
+  for (const QString &clstrName : clstrlOld + clstrlKeep)
+    Touch(clstrName);
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.iMaxAge = 2;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  QStringList clstrlExpected = clstrlKeep + QStringList({"2026-03-10_10.00_Ondavis.mf"});
+  clstrlExpected.sort();
+  EXPECT_EQ(Files(), clstrlExpected);
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Ok, QString()));
+}
+
+class SaveResultDisk : public SaveResult
+{
+protected:
+  // 100 bytes less free space for every file of the folder.
+  qint64 FreeSpace(const QString &clstrFolder) override
+  {
+    return 1000 - 100 * qint64(QDir(clstrFolder).entryList(QDir::Files).size());
+  }
+};
+
+TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
+{
+  struct Case
+  {
+    qint64 llMinDiskSpace;
+    QStringList clstrlLeft;
+    bool bLowSpaceLine;
+  };
+  const QStringList clstrlAll = {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf",
+                                 "2026-03-01_08.00_Ondavis.mf", "2026-03-01_09.00_Ondavis.mf",
+                                 "2026-03-01_10.00_Ondavis.mf"};
+  const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
+  for (const Case &stCase : {Case{650, clstrlAll.mid(2), false}, Case{950, clstrlAll.mid(3), true}})
+  {
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    for (const QString &clstrName : clstrlAll)
+      Touch(clstrName);
+    m_clReports.clear();
+    m_tNow = Utc(2026, 3, 1, 10, 30);
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.llMinDiskSpace = stCase.llMinDiskSpace;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    m_pclSaver->Slot_StopThread();
+    EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew})) << stCase.llMinDiskSpace;
+    EXPECT_EQ(
+        HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
+        stCase.bLowSpaceLine)
+        << stCase.llMinDiskSpace;
+  }
+}
+
+TEST_F(SaveResult, CompressionLevelComesFromTheSettings)
+{
+  qint64 allSize[2] = {0, 0};
+  for (int iLevel : {0, 3})
+  {
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.iZstdLevel = iLevel;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    for (int i = 0; i < 50; ++i)
+      m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow + i).get(), false);
+    m_pclSaver->Slot_StopThread();
+    ASSERT_EQ(Files().size(), 1);
+    EXPECT_EQ(ReadFile(Path(Files()[0])).clRecords.size(), 50u);
+    allSize[iLevel ? 1 : 0] = QFileInfo(Path(Files()[0])).size();
+  }
+  // The values repeat every 40 points: compressed, the file is far smaller.
+  EXPECT_LT(allSize[1] * 4, allSize[0]);
+}
+} // namespace
+
+namespace
+{
+class SaveResultBlocked : public SaveResult
+{
+protected:
+  // The first clean-up waits until the test lets it go: the saver thread
+  // stands still while records pile up.
+  qint64 FreeSpace(const QString &) override
+  {
+    m_bBlocked = true;
+    while (!m_bRelease.load())
+      QThread::msleep(2);
+    return qint64(1) << 40;
+  }
+  std::atomic<bool> m_bBlocked{false};
+  std::atomic<bool> m_bRelease{false};
+};
+
+TEST_F(SaveResultBlocked, FullPendingListDropsResultsNotConfigurationAndSaysSo)
+{
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow).get(), false);
+  for (int i = 0; i < 2000 && !m_bBlocked.load(); ++i)
+    QThread::msleep(5);
+  ASSERT_TRUE(m_bBlocked.load());
+  constexpr int Extra = 10;
+  for (int i = 0; i < COndavisSaveResult::MaxPending + Extra; ++i)
+    m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow + 1 + i, 16).get(), false);
+  m_pclSaver->Raw_Append_Record(RecordCfg(5).get(), false); // beyond the bound, still taken
+  EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), quint64(Extra));
+  EXPECT_EQ(m_pclSaver->Raw_Pending_Count(), COndavisSaveResult::MaxPending + 1);
+  m_bRelease = true;
+  m_pclSaver->Slot_StopThread();
+
+  ASSERT_EQ(Files().size(), 1);
+  const FileContent stFile = ReadFile(Path(Files()[0]));
+  EXPECT_TRUE(stFile.ReadCleanly());
+  ASSERT_EQ(stFile.clRecords.size(), size_t(1 + COndavisSaveResult::MaxPending + 1));
+  EXPECT_EQ(stFile.clRecords.back()->eKind, MonitorFileFormat_RecordCfg);
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<WARNING>10 records were not saved: the recorder produced them faster")));
+}
+} // namespace
