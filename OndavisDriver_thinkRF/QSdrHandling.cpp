@@ -488,7 +488,6 @@ void QSdrHandling::Raw_Event_SearchEnd()
   {
     if (StructSdrSlot *pSlot = Find_Slot(clstrAddress, false))
     {
-      const bool bWasPending = pSlot->ucFlags & SlotFlag_SearchPending;
       pSlot->ucFlags &= uchar(~SlotFlag_SearchPending);
       StructSdrIdentity sIdentity;
       const bool bHaveIdentity = pSlot->pThread->Get_Identity(sIdentity);
@@ -508,7 +507,6 @@ void QSdrHandling::Raw_Event_SearchEnd()
         if (!d.lstSlotsToStop.contains(pSlot))
           d.lstSlotsToStop.append(pSlot);
       }
-      Q_UNUSED(bWasPending);
     }
   }
   bool bMore = false;
