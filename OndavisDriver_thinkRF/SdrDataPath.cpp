@@ -63,7 +63,7 @@ void CSdrDataPath::Send_Event(const StructSdrJob &sJob, int32_t iCode, const cha
   if (!sJob.sCfg.pfnEvent)
     return;
   m_sEvent.iKind = ZYN_RECORD_EVENT_KIND;
-  m_sEvent.iHandle = sJob.iHandle;
+  m_sEvent.iHandle = sJob.lHandle;
   m_sEvent.iCode = iCode;
   m_sEvent.pszMessage = pszText;
   sJob.sCfg.pfnEvent(sJob.sCfg.pUserData, sJob.sCfg.uiJobSeq, &m_sEvent);
@@ -110,7 +110,7 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
     return kSdrTextJoinType;
   StructZynRecordResult &sResult = m_sResult;
   sResult.iVersion = ZYN_RECORD_RESULT_VERSION;
-  sResult.iHandle = m_sJob.iHandle;
+  sResult.iHandle = m_sJob.lHandle;
   sResult.iReceiver = sCfg.iReceiver;
   sResult.iStream = sCfg.iStream;
   sResult.ucValid = 1;
@@ -396,7 +396,7 @@ void CSdrDataPath::Raw_Deliver_Result(bool &bOver)
   sResult.tStart = m_tMeasureStart;
   sResult.uiDurationMs = uint32_t(std::max<int64_t>(0, llElapsed));
   sResult.ucLast = bOver ? 1 : 0;
-  sResult.iHandle = m_sJob.iHandle;
+  sResult.iHandle = m_sJob.lHandle;
   if (sCfg.pfnResult)
   {
     if (m_sPlan.iJoinType == SdrJoin_All)

@@ -77,7 +77,7 @@ public:
 
   // The running job; handle 0 means none.
   const StructSdrJob &Current_Job() const { return m_sJob; }
-  bool Has_Job() const { return m_sJob.iHandle != 0; }
+  bool Has_Job() const { return m_sJob.lHandle != 0; }
   void Set_Current_Job(const StructSdrJob &sJob);
   // Clears the job (configuration zero, handle 0) and empties the grids.
   void End_Current_Job();

@@ -46,8 +46,8 @@ struct StructSdrIdentity
 struct StructSdrJob
 {
   StructZynRecordCfg sCfg;
-  int32_t iHandle;
-  int32_t iReserved;
+  int32_t lHandle;
+  int32_t lReserved;
 };
 
 // Firmware versions that unlock features.

@@ -102,7 +102,7 @@ void BM_ThinkRfDataPath(benchmark::State &state)
     ResultCount sCount;
     StructSdrJob sJob;
     std::memset(&sJob, 0, sizeof(sJob));
-    sJob.iHandle = 1;
+    sJob.lHandle = 1;
     StructZynRecordCfg &sCfg = sJob.sCfg;
     sCfg.iVersion = ZYN_RECORD_CFG_VERSION;
     sCfg.iRecordType = 2;

@@ -122,7 +122,7 @@ inline StructSdrJob Job(Collector &clCollector, int64_t llCentre, uint64_t ullSp
   sCfg.pUserData = &clCollector;
   sCfg.pfnResult = &Collector::OnResult;
   sCfg.pfnEvent = &Collector::OnEvent;
-  sJob.iHandle = 5;
+  sJob.lHandle = 5;
   return sJob;
 }
 

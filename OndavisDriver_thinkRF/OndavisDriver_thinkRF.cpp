@@ -1,0 +1,218 @@
+// The ThinkRF driver library: the ten driver exports, the spectrum and
+// resampler exports, and the library's start-up and end. The exports only
+// check and copy their arguments and queue them for the handling thread.
+#include "DspExports.h"
+#include "QSdrHandling.h"
+#include "ZynDriver.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr uint32_t kFileVersion = (1u << 24) | (0u << 16) | (0u << 8) | 0u;
+
+// The library's one handling object, built on first use (in the thread of
+// the first caller, normally the recorder's main thread) and stopped when the
+// library is unloaded, also when the caller never de-initialised it.
+class CDriverLibrary
+{
+public:
+  ~CDriverLibrary()
+  {
+    {
+      QMutexLocker clLock(&m_mtx);
+      if (m_pHandling)
+        m_pHandling->Stop();
+      m_pHandling.reset();
+    }
+    lHandleCounter = 0;
+    qCritical("OndavisDriver_thinkRf: Driver DLL end...");
+  }
+
+  QSdrHandling &Handling()
+  {
+    QMutexLocker clLock(&m_mtx);
+    if (!m_pHandling)
+      m_pHandling = std::make_unique<QSdrHandling>();
+    return *m_pHandling;
+  }
+
+  // Search numbers and record handles; never repeat within one initialisation.
+  std::atomic<int32_t> lHandleCounter{0};
+
+private:
+  QMutex m_mtx;
+  std::unique_ptr<QSdrHandling> m_pHandling;
+};
+
+CDriverLibrary g_clLibrary;
+
+// Referenced so that the linker keeps the spectrum and resampler exports of
+// the static DSP library in this plug-in.
+[[maybe_unused]] __attribute__((used)) const void *const g_apDspExports[] = {
+    reinterpret_cast<const void *>(&NewSpectrum),     reinterpret_cast<const void *>(&SetSpectrumCfg),
+    reinterpret_cast<const void *>(&ResetSpectrumData), reinterpret_cast<const void *>(&DeleteSpectrum),
+    reinterpret_cast<const void *>(&NewResampler),    reinterpret_cast<const void *>(&NewFloatResampler),
+    reinterpret_cast<const void *>(&DeleteResampler),
+};
+
+int32_t NextHandle()
+{
+  return ++g_clLibrary.lHandleCounter;
+}
+
+bool Restart(QSdrHandling &clHandling)
+{
+  if (clHandling.Start())
+    return true;
+  clHandling.Stop();
+  return false;
+}
+
+// "TCP:" in front unless present; empty when the parser refuses the result.
+QString Checked_Address(QString clstrAddress)
+{
+  if (!clstrAddress.startsWith(QLatin1String("TCP:")))
+    clstrAddress.prepend(QLatin1String("TCP:"));
+  QString clstrHost;
+  QString clstrBind;
+  int lPort = 0;
+  int bIpV6 = 0;
+  int lKind = 0;
+  int bBind = 0;
+  if (!QSdrHandling::Split_Address(clstrAddress, clstrHost, lPort, bIpV6, lKind, false, bBind, clstrBind))
+    return QString();
+  return clstrAddress;
+}
+} // namespace
+
+extern "C"
+{
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_Init(const StructZynDriverVersion *pstVersion, StructZynDriverInfo *pstInfo)
+  {
+    if (!pstVersion || !pstInfo)
+      return ZynDriver_GeneralError;
+    if (pstVersion->iStructVersion != ZYN_DRIVER_STRUCT_VERSION || pstVersion->iApiLevel != ZYN_DRIVER_API_LEVEL ||
+        pstInfo->iVersion != ZYN_DRIVER_INFO_VERSION)
+      return ZynDriver_VersionNotSupported;
+    pstInfo->aiProperty[0] = 3;
+    pstInfo->aiProperty[1] = 4;
+    pstInfo->aiProperty[2] = 9;
+    pstInfo->aiProperty[3] = 10;
+    pstInfo->uiReserved = 0;
+    std::memset(pstInfo->szName, 0, sizeof(pstInfo->szName));
+    std::strncpy(pstInfo->szName, "thinkRF", sizeof(pstInfo->szName) - 1);
+    std::snprintf(pstInfo->szVersion, sizeof(pstInfo->szVersion), "V%u.%u.%u.%u", kFileVersion >> 24,
+                  (kFileVersion >> 16) & 0xFF, (kFileVersion >> 8) & 0xFF, kFileVersion & 0xFF);
+    pstInfo->uiFileVersion = kFileVersion;
+    g_clLibrary.lHandleCounter = 0;
+    return Restart(g_clLibrary.Handling()) ? ZynDriver_Ok : ZynDriver_NoThread;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_Deinit(void)
+  {
+    g_clLibrary.Handling().Stop();
+    g_clLibrary.lHandleCounter = 0;
+    return ZynDriver_Ok;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_Search(const StructZynSearchRequest *pstRequest)
+  {
+    const int32_t lSearchNr = NextHandle();
+    if (!pstRequest || pstRequest->iVersion != 1 || !pstRequest->pfnCallback)
+      return ZynDriver_Ok;
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (!clHandling.Running() && !Restart(clHandling))
+      return ZynDriver_Ok;
+    clHandling.Queue_SearchRequest(*pstRequest, lSearchNr);
+    return ZynDriver_Ok;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_SearchStop(void)
+  {
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (clHandling.Running())
+      clHandling.StopSearching();
+    return ZynDriver_Ok;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_AddNewDevice(int32_t iAddressKind, const char *pszAddress, uint8_t ucValue)
+  {
+    if (iAddressKind != 2 || !pszAddress || !*pszAddress)
+      return ZynDriver_InvalidArgument;
+    const QString clstrAddress = Checked_Address(QString::fromUtf8(pszAddress).toUpper());
+    if (clstrAddress.isEmpty())
+      return ZynDriver_InvalidArgument;
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (!clHandling.Running())
+      return ZynDriver_GeneralError;
+    return clHandling.Queue_DeviceRequest(clstrAddress, ucValue, true) ? ZynDriver_Ok : ZynDriver_GeneralError;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_DeleteDevice(const char *pszAddress)
+  {
+    if (!pszAddress || !*pszAddress)
+      return ZynDriver_InvalidArgument;
+    QString clstrText = QString::fromUtf8(pszAddress).toUpper();
+    if (clstrText.startsWith(QLatin1String("THINKRF:")))
+      clstrText = clstrText.mid(8).trimmed();
+    // Matched exactly in its normalised form: a contained address would let
+    // "TCP:10.0.0.1:37001" delete "TCP:10.0.0.1:3700".
+    const QString clstrAddress = Checked_Address(clstrText);
+    if (clstrAddress.isEmpty())
+      return ZynDriver_InvalidArgument;
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (!clHandling.Running())
+      return ZynDriver_GeneralError;
+    return clHandling.Queue_DeviceRequest(clstrAddress, 0, false) ? ZynDriver_Ok : ZynDriver_GeneralError;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_GetDeviceList(const StructZynSdrDevice **ppFirst)
+  {
+    if (!ppFirst)
+      return ZynDriver_GeneralError;
+    *ppFirst = nullptr;
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (!clHandling.Running())
+      return ZynDriver_GeneralError;
+    *ppFirst = clHandling.Get_DeviceList();
+    return ZynDriver_Ok;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_StartRecord(const StructZynRecordCfg *pstCfg, int32_t *piHandle)
+  {
+    if (!pstCfg || !piHandle)
+      return ZynDriver_GeneralError;
+    const int32_t lHandle = NextHandle();
+    *piHandle = lHandle;
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (!clHandling.Running())
+      return ZynDriver_GeneralError;
+    return clHandling.Queue_StartRecord(*pstCfg, lHandle) ? ZynDriver_Ok : ZynDriver_GeneralError;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_StopRecord(int32_t iHandle, int32_t iMode)
+  {
+    Q_UNUSED(iMode);
+    QSdrHandling &clHandling = g_clLibrary.Handling();
+    if (clHandling.Running())
+      clHandling.Queue_StopRecord(iHandle);
+    return ZynDriver_Ok;
+  }
+
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
+  {
+    if (!pullToken || !piTokenCount)
+      return ZynDriver_GeneralError;
+    *pullToken = 0;
+    *piTokenCount = 0;
+    return ZynDriver_NotSupported;
+  }
+}

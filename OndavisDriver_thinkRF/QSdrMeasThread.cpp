@@ -1,0 +1,133 @@
+// The device thread's measurement side (see QSdrMeasThread.h).
+#include "QSdrMeasThread.h"
+
+#include <QMutexLocker>
+#include <algorithm>
+
+QSdrMeasThread::~QSdrMeasThread()
+{
+  // The thread calls the overrides until it has ended.
+  Stop(false);
+}
+
+bool QSdrMeasThread::Check_RecordCfg(const StructZynRecordCfg *pCfg, const StructZynSdrDevice *pDevice,
+                                     const char **ppszMessage)
+{
+  return CSdrMeasurement::Check_RecordCfg(pCfg, pDevice, ppszMessage);
+}
+
+void QSdrMeasThread::Raw_Device(StructZynSdrDevice &sDevice, StructSdrIdentity &sIdentity)
+{
+  StructSdrContext *pC = Context();
+  QMutexLocker clLock(&pC->mtxQueue);
+  sDevice = pC->sDevice;
+  sIdentity = pC->sIdentity;
+}
+
+bool QSdrMeasThread::Raw_Prepare_Measurement(const char **ppszMessage)
+{
+  StructSdrContext *pC = Context();
+  // The sample ring is large: only device threads that measure get one.
+  if (!m_pMeasure)
+    m_pMeasure = std::make_unique<CSdrMeasurement>();
+  StructZynSdrDevice sDevice{};
+  StructSdrIdentity sIdentity;
+  Raw_Device(sDevice, sIdentity);
+  StructSdrPlanView sView;
+  const char *pszMessage = m_pMeasure->Prepare(pC->sCurrentJob, sDevice, sIdentity, sView);
+  if (!pszMessage)
+    pszMessage = m_pMeasure->Next_Step(sDevice, sIdentity);
+  if (pszMessage)
+  {
+    if (ppszMessage)
+      *ppszMessage = pszMessage;
+    return false;
+  }
+  StructSdrPlan &sPlan = pC->sPlan;
+  sPlan = StructSdrPlan{};
+  sPlan.iJoinType = sView.iJoinType;
+  sPlan.iInputMode = sView.iInputMode;
+  sPlan.iDecimation = sView.iDecimation;
+  sPlan.iDataSize = sView.iDataSize;
+  sPlan.iGain = sView.iGain;
+  sPlan.iAttenuator = sView.iAttenuator;
+  sPlan.ullSampleRateHz = sView.ullSampleRateHz;
+  sPlan.ullSteps = std::max<uint64_t>(sView.ullSteps, 1);
+  sPlan.ullStepIndex = sPlan.ullSteps - 1;
+  sPlan.llFirstStepCentreHz = sView.llFirstStepCentreHz;
+  sPlan.ullStepWidthHz = sView.ullStepWidthHz;
+  sPlan.ullEdgeWidthHz = sView.ullEdgeWidthHz;
+  return true;
+}
+
+bool QSdrMeasThread::Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId)
+{
+  QSdrThread::Raw_Parse_Vrt(pPacket, uiLength, uiStreamId); // the last-data time
+  if (!m_pMeasure)
+    return true;
+  switch (m_pMeasure->Parse_Vrt(pPacket, uiLength, uiStreamId))
+  {
+  case CSdrMeasurement::Packet_DataReady:
+    Context()->evtThread.SetEvent(ThreadEvent_Data);
+    return true;
+  case CSdrMeasurement::Packet_Reconnect:
+    Raw_Channel_Reconnect(Channel_Data);
+    return false;
+  case CSdrMeasurement::Packet_Incompatible:
+    Raw_Abort(Abort_Incompatible);
+    return false;
+  default:
+    return true;
+  }
+}
+
+void QSdrMeasThread::Raw_Event_Data()
+{
+  StructSdrContext *pC = Context();
+  if (!m_pMeasure || !Raw_Job_Current())
+    return;
+  switch (m_pMeasure->Event_Data())
+  {
+  case CSdrMeasurement::Data_StepDone:
+  {
+    StructZynSdrDevice sDevice{};
+    StructSdrIdentity sIdentity;
+    Raw_Device(sDevice, sIdentity);
+    const char *pszMessage = m_pMeasure->Next_Step(sDevice, sIdentity);
+    if (!pszMessage && Raw_Program_Step(&pszMessage))
+    {
+      pC->evtThread.SetEvent(ThreadEvent_Data);
+      return;
+    }
+    const StructSdrJob sJob = pC->sCurrentJob;
+    Raw_Send_Event(sJob, ZynDriver_RecordFailed, pszMessage);
+    Raw_End_CurrentJob(true);
+    pC->evtThread.SetEvent(ThreadEvent_JobStart);
+    return;
+  }
+  case CSdrMeasurement::Data_JobEnded:
+    Raw_End_CurrentJob(true);
+    pC->evtThread.SetEvent(ThreadEvent_JobStart);
+    return;
+  default:
+    return;
+  }
+}
+
+void QSdrMeasThread::Raw_Reset_Samples()
+{
+  if (m_pMeasure)
+    m_pMeasure->Restart_Stream();
+}
+
+void QSdrMeasThread::Raw_Forget_Stream()
+{
+  if (m_pMeasure)
+    m_pMeasure->Reset_Stream();
+}
+
+void QSdrMeasThread::Raw_Clear_Measurement()
+{
+  if (m_pMeasure)
+    m_pMeasure->End_Job();
+}

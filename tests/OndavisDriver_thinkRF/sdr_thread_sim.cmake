@@ -1,0 +1,7 @@
+# The ThinkRF device thread against the receiver simulator (tests/fixtures/thinkrf_sim):
+# identification and programming compared with the simulator's SCPI log, and
+# every fault switch ending in its event.
+ondavis_add_test(OndavisDriver_thinkRF_sdr_thread_sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_sdr_thread_sim.cpp
+  LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 300)
+target_include_directories(OndavisDriver_thinkRF_sdr_thread_sim PRIVATE ${CMAKE_CURRENT_LIST_DIR})
