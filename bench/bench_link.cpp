@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "BenchSpectra.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -33,48 +35,7 @@ QCoreApplication &App()
 
 const std::vector<std::unique_ptr<StructMonitorFileFormat>> &Spectra()
 {
-  static const auto s_clSpectra = []
-  {
-    std::vector<std::unique_ptr<StructMonitorFileFormat>> clOut;
-    std::mt19937 clRandom(11);
-    std::normal_distribution<float> clNoise(-95.0f, 1.5f);
-    for (int r = 0; r < kRecords; ++r)
-    {
-      auto pRecord = std::make_unique<StructMonitorFileFormat>();
-      std::memset(pRecord.get(), 0, sizeof(StructMonitorFileFormat));
-      pRecord->eKind = MonitorFileFormat_Measurement;
-      StructMonitorMeasurement &st = pRecord->stMeasurement;
-      st.ulVersion = MEASUREMENT_VERSION;
-      st.tMeasureTime = kStart + 1000 * int64_t(r);
-      st.ulDuration = 1000;
-      st.ulRecordCfgNr = 17;
-      st.ulSdrNr = 3;
-      st.ulAssignRecordNr = 5;
-      st.ullFreqStart = 87500000;
-      st.ullFreqStop = 108000000;
-      st.ulRecordCfgType = RecordCfgType_Spectrum;
-      st.fExtraLevel = MONITOR_LEVEL_MISSING;
-      st.sAttenuator = -32768;
-      st.ucSubKind = MeasurementSubKind_SpectrumAvg;
-      StructMeasurementSpectrum &stPart = st.stSpectrum;
-      stPart.usSegmentCount = 1;
-      stPart.usSegmentIndex = 1;
-      stPart.ullSegmentStart = st.ullFreqStart;
-      stPart.ullSegmentStop = st.ullFreqStop;
-      stPart.ulFlags = MEASUREMENT_FLAG_DBM;
-      stPart.fNoiseLevel = -95.0f;
-      stPart.ulValueCount = MEASUREMENT_SPECTRUM_VALUES;
-      for (uint32_t i = 0; i < MEASUREMENT_SPECTRUM_VALUES; ++i)
-      {
-        float fLevel = clNoise(clRandom);
-        if (i % 512 < 12)
-          fLevel += 40.0f;
-        stPart.afValues[i] = std::round(fLevel * 100.0f) / 100.0f;
-      }
-      clOut.push_back(std::move(pRecord));
-    }
-    return clOut;
-  }();
+  static const auto s_clSpectra = MakeBenchSpectra(kRecords, kStart);
   return s_clSpectra;
 }
 
