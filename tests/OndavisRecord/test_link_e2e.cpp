@@ -6,6 +6,7 @@
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
+#include "RecorderE2ESupport.h"
 #include "QOndavisBasic.h"
 #include "SchedulerState.h"
 
@@ -229,15 +230,7 @@ protected:
   void TearDown() override
   {
     m_pClient.reset();
-    if (m_clProcess.state() != QProcess::NotRunning)
-    {
-      CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
-      if (!m_clProcess.waitForFinished(WaitMs))
-      {
-        m_clProcess.kill();
-        m_clProcess.waitForFinished(WaitMs);
-      }
-    }
+    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
     for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
     {
       QFile::remove(clstrPath);
@@ -245,23 +238,9 @@ protected:
     }
   }
 
-  // Connects a viewer-side link; the server opens a little after the start,
-  // so refused attempts are repeated with a fresh link.
   bool Connect()
   {
-    QElapsedTimer clTimer;
-    clTimer.start();
-    while (clTimer.elapsed() < WaitMs && m_clProcess.state() == QProcess::Running)
-    {
-      m_pClient = std::make_unique<CLinkClient>();
-      if (!m_pClient->Open(m_usPort).isEmpty())
-        return false;
-      if (NetComTest::WaitFor([this]() { return m_pClient->HasStatus(0); }, ConnectAttemptMs))
-        return true;
-      m_pClient.reset();
-      QTest::qWait(200);
-    }
-    return false;
+    return RecorderE2E::ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs);
   }
 
   bool WaitBlocks(size_t nCount)

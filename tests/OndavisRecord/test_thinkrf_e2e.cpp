@@ -5,6 +5,7 @@
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
+#include "RecorderE2ESupport.h"
 #include "QOndavisBasic.h"
 #include "ThinkRfSimulator.h"
 
@@ -177,15 +178,7 @@ protected:
   void TearDown() override
   {
     m_pClient.reset();
-    if (m_clProcess.state() != QProcess::NotRunning)
-    {
-      CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
-      if (!m_clProcess.waitForFinished(WaitMs))
-      {
-        m_clProcess.kill();
-        m_clProcess.waitForFinished(WaitMs);
-      }
-    }
+    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
     m_pSim.reset();
     for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
     {
@@ -196,19 +189,7 @@ protected:
 
   bool Connect()
   {
-    QElapsedTimer clTimer;
-    clTimer.start();
-    while (clTimer.elapsed() < WaitMs && m_clProcess.state() == QProcess::Running)
-    {
-      m_pClient = std::make_unique<CLinkClient>();
-      if (!m_pClient->Open(m_usPort).isEmpty())
-        return false;
-      if (NetComTest::WaitFor([this]() { return m_pClient->HasStatus(0); }, ConnectAttemptMs))
-        return true;
-      m_pClient.reset();
-      QTest::qWait(200);
-    }
-    return false;
+    return RecorderE2E::ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs);
   }
 
   std::vector<const StructMonitorMeasurement *> Results() const
