@@ -2,7 +2,6 @@
 
 #include "CNamedSemaphore.h"
 
-#include <QSystemSemaphore>
 
 QWaitForSignalThread::QWaitForSignalThread(StructSystemSignalEntry *pstEntry) : m_pstEntry(pstEntry) {}
 
@@ -18,14 +17,14 @@ void QWaitForSignalThread::Raw_Stop()
     return;
   m_bStop.store(true);
   // The waiter blocks in the kernel; our own release is the only way to wake it.
-  m_pstEntry->pclSemaphore->release(1);
+  m_pstEntry->pclSemaphore->Post();
 }
 
 void QWaitForSignalThread::run()
 {
   while (!m_bStop.load())
   {
-    if (!m_pstEntry->pclSemaphore->acquire() || m_bStop.load())
+    if (!m_pstEntry->pclSemaphore->Acquire() || m_bStop.load())
       break;
     emit m_pstEntry->pclOwner->Signal_Trigger(m_pstEntry->clstrName);
   }

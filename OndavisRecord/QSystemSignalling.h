@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class QSystemSemaphore;
+class CNamedSemaphore;
 class QSystemSignalling;
 struct StructSystemSignalEntry;
 
@@ -35,7 +35,7 @@ private:
 
 struct StructSystemSignalEntry
 {
-  std::unique_ptr<QSystemSemaphore> pclSemaphore;
+  std::unique_ptr<CNamedSemaphore> pclSemaphore;
   std::unique_ptr<QWaitForSignalThread> pclWaiter; // ends before the semaphore goes
   QSystemSignalling *pclOwner = nullptr;
   QString clstrName;

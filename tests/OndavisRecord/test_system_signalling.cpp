@@ -2,8 +2,8 @@
 #include "CNamedSemaphore.h"
 #include "QSystemSignalling.h"
 
-#include <QSignalSpy>
-#include <QSystemSemaphore>
+#include <QFile>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -11,22 +11,35 @@ namespace
 {
 const QString Name = QStringLiteral("OndavisTest_Signal");
 
+// Collects the signals in this (the main) thread. QSignalSpy::wait misses a
+// signal that another thread emits before the wait begins.
+struct SignalLog
+{
+  explicit SignalLog(QSystemSignalling &clSignalling)
+  {
+    QObject::connect(&clSignalling, &QSystemSignalling::Signal_Trigger, &clContext,
+                     [this](const QString &clstrName) { clstrNames << clstrName; });
+  }
+  bool WaitFor(int iCount) { return QTest::qWaitFor([&] { return clstrNames.size() >= iCount; }, 10000); }
+
+  QObject clContext;
+  QStringList clstrNames;
+};
+
 TEST(SystemSignalling, EveryReleaseGivesOneSignalWithTheName)
 {
   QSystemSignalling clSignalling;
   ASSERT_TRUE(clSignalling.AddSignal(Name));
-  QSignalSpy clSpy(&clSignalling, &QSystemSignalling::Signal_Trigger);
+  SignalLog clLog(clSignalling);
 
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
-  ASSERT_TRUE(clSpy.wait(10000));
+  ASSERT_TRUE(clLog.WaitFor(1));
   // Releases that arrive while the waiter is busy are counted, not merged.
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return clSpy.count() >= 3; }, 10000));
+  EXPECT_TRUE(clLog.WaitFor(3));
   QTest::qWait(100);
-  ASSERT_EQ(clSpy.count(), 3);
-  for (const QList<QVariant> &clArguments : clSpy)
-    EXPECT_EQ(clArguments.at(0).toString(), Name);
+  EXPECT_EQ(clLog.clstrNames, QStringList({Name, Name, Name}));
 }
 
 TEST(SystemSignalling, SameNameTwiceKeepsOneWaiter)
@@ -37,11 +50,11 @@ TEST(SystemSignalling, SameNameTwiceKeepsOneWaiter)
   ASSERT_TRUE(clSignalling.AddSignal(QStringLiteral("OndavisTest_Other")));
   EXPECT_EQ(clSignalling.SignalCount(), 2);
 
-  QSignalSpy clSpy(&clSignalling, &QSystemSignalling::Signal_Trigger);
+  SignalLog clLog(clSignalling);
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
-  ASSERT_TRUE(clSpy.wait(10000));
+  ASSERT_TRUE(clLog.WaitFor(1));
   QTest::qWait(100);
-  EXPECT_EQ(clSpy.count(), 1);
+  EXPECT_EQ(clLog.clstrNames, QStringList({Name}));
 }
 
 TEST(SystemSignalling, DestructionWakesIdleWaitersAndRemovesTheSemaphore)
@@ -55,18 +68,72 @@ TEST(SystemSignalling, DestructionWakesIdleWaitersAndRemovesTheSemaphore)
   // A new holder starts from 0: the wake-up releases of the old one are gone.
   QSystemSignalling clSignalling;
   ASSERT_TRUE(clSignalling.AddSignal(Name));
-  QSignalSpy clSpy(&clSignalling, &QSystemSignalling::Signal_Trigger);
+  SignalLog clLog(clSignalling);
   QTest::qWait(200);
-  EXPECT_EQ(clSpy.count(), 0);
+  EXPECT_TRUE(clLog.clstrNames.isEmpty());
 }
 
 TEST(SystemSignalling, ReleaseWithoutHolderHasNoLaterEffect)
 {
-  ASSERT_TRUE(CNamedSemaphore::Release(Name));
+  EXPECT_FALSE(CNamedSemaphore::Release(Name));
   QSystemSignalling clSignalling;
   ASSERT_TRUE(clSignalling.AddSignal(Name));
-  QSignalSpy clSpy(&clSignalling, &QSystemSignalling::Signal_Trigger);
+  SignalLog clLog(clSignalling);
   QTest::qWait(200);
-  EXPECT_EQ(clSpy.count(), 0);
+  EXPECT_TRUE(clLog.clstrNames.isEmpty());
+}
+
+TEST(NamedSemaphore, ReleasesAreCountedAndOnlyReachTheirHolder)
+{
+  auto pclQuit = CNamedSemaphore::Create(QStringLiteral("OndavisTest_Quit"));
+  auto pclOther = CNamedSemaphore::Create(QStringLiteral("OndavisTest_Other"));
+  ASSERT_TRUE(pclQuit && pclOther);
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisTest_Quit")));
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisTest_Quit")));
+  EXPECT_TRUE(pclQuit->Acquire());
+  EXPECT_TRUE(pclQuit->Acquire());
+  // Nothing pending for the other key: its holder would block, so wake it ourselves.
+  ASSERT_TRUE(pclOther->Post());
+  EXPECT_TRUE(pclOther->Acquire());
+}
+
+TEST(NamedSemaphore, NewHolderStartsFromZeroAndOldHolderLeavesItAlone)
+{
+  const QString clstrKey = QStringLiteral("OndavisTest_Restart");
+  auto pclOld = CNamedSemaphore::Create(clstrKey);
+  ASSERT_TRUE(pclOld);
+  ASSERT_TRUE(CNamedSemaphore::Release(clstrKey)); // pending for the old holder only
+  auto pclNew = CNamedSemaphore::Create(clstrKey);
+  ASSERT_TRUE(pclNew);
+  pclOld.reset(); // must not remove the new holder's name
+  ASSERT_TRUE(CNamedSemaphore::Release(clstrKey));
+  ASSERT_TRUE(pclNew->Post());
+  EXPECT_TRUE(pclNew->Acquire());
+  EXPECT_TRUE(pclNew->Acquire());
+  pclNew.reset();
+  EXPECT_FALSE(QFile::exists(CNamedSemaphore::Path(clstrKey)));
+  EXPECT_FALSE(CNamedSemaphore::Release(clstrKey));
+}
+
+TEST(NamedSemaphore, KeysThatAreNotPlainNamesAndLeftoverFilesAreHandled)
+{
+  for (const char *pszKey : {"", "../OndavisRecord_Quit", "a/b", ".hidden", "with space"})
+  {
+    EXPECT_TRUE(CNamedSemaphore::Path(QString::fromLatin1(pszKey)).isEmpty()) << pszKey;
+    EXPECT_EQ(CNamedSemaphore::Create(QString::fromLatin1(pszKey)), nullptr) << pszKey;
+    EXPECT_FALSE(CNamedSemaphore::Release(QString::fromLatin1(pszKey))) << pszKey;
+  }
+  // A plain file where the FIFO belongs is never written to by a sender, and a
+  // holder replaces it.
+  const QString clstrKey = QStringLiteral("OndavisTest_Plain");
+  QFile clFile(CNamedSemaphore::Path(clstrKey));
+  ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+  clFile.close();
+  EXPECT_FALSE(CNamedSemaphore::Release(clstrKey));
+  EXPECT_EQ(clFile.size(), 0);
+  auto pclHolder = CNamedSemaphore::Create(clstrKey);
+  ASSERT_TRUE(pclHolder);
+  EXPECT_TRUE(CNamedSemaphore::Release(clstrKey));
+  EXPECT_TRUE(pclHolder->Acquire());
 }
 } // namespace
