@@ -318,8 +318,8 @@ void BM_SaverAndLinkFullLoad(benchmark::State &stState)
           clSaver.Slot_StopThread(); // writes what is pending and closes the file
           bProduced.store(true);
         });
-    const bool bDelivered = RunEventsUntil(
-        [&]() { return bProduced.load() && clViewer.m_llMeasurements.load() >= kRecords; }, kWaitMs);
+    const bool bDelivered =
+        RunEventsUntil([&]() { return bProduced.load() && clViewer.m_llMeasurements.load() >= kRecords; }, kWaitMs);
     clProducer.join();
     dWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     const double dProcessCpu = ProcessCpuSeconds() - dCpuStart;

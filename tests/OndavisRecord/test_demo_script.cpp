@@ -68,9 +68,9 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
   clRun.setProcessEnvironment(clEnv);
   clRun.setProcessChannelMode(QProcess::MergedChannels);
-  clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
-                                       QStringLiteral("--seconds"), QString::number(RunSeconds),
-                                       QStringLiteral("--folder"), clstrFolder});
+  clRun.start(QStringLiteral("bash"),
+              {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--seconds"),
+               QString::number(RunSeconds), QStringLiteral("--folder"), clstrFolder});
   ASSERT_TRUE(clRun.waitForStarted(WaitMs));
   const bool bFinished = clRun.waitForFinished(WaitMs);
   const QString clstrOutput = QString::fromLocal8Bit(clRun.readAll());
@@ -110,7 +110,8 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   for (const QString &clstrName : clstrlFiles)
   {
     SCOPED_TRACE(clstrName.toStdString());
-    EXPECT_TRUE(COndavisSaveResult::Raw_Own_File_Time(clstrName, QStringLiteral("Ondavis"), QTimeZone::utc()).isValid());
+    EXPECT_TRUE(
+        COndavisSaveResult::Raw_Own_File_Time(clstrName, QStringLiteral("Ondavis"), QTimeZone::utc()).isValid());
     const StructFileSummary stSummary = ReadToEnd(clRecords.filePath(clstrName));
     ASSERT_EQ(stSummary.clstrOpenError, QString());
     EXPECT_EQ(stSummary.ucLast, MONITOR_STREAM_END);
