@@ -254,12 +254,17 @@ void COndavisScheduler::Raw_Event_Receive_TempJob_Answer(bool bHeld)
   Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), 1);
   if (d->pclLink)
   {
-    // The viewer gets its records back (or the stop record) as one block.
+    // The viewer gets its records back as part of the state block.
     if (!bHeld)
       d->pclLink->Set_Write_Control(LinkControlHold, 1);
     for (const StructMonitorFileFormat &stRecord : d->clTempJob)
-      d->pclLink->Write_Object(stRecord);
+      d->pclLink->Write_Object(stRecord); // a stop takes the job out of the kept state
     d->pclLink->Set_Write_Control(LinkControlHold, 0);
+    // The link keeps no stop record and sends nothing while it holds: the
+    // viewer's answer follows the block, or it would never arrive.
+    for (const StructMonitorFileFormat &stRecord : d->clTempJob)
+      if (stRecord.eKind == MonitorFileFormat_RecordCfg && stRecord.stRecordCfg.RecordCfgType == RecordCfgType_Stop)
+        d->pclLink->Write_To_Peer(stRecord);
   }
   d->clTempJob.clear();
 }

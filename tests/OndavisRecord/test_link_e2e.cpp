@@ -11,6 +11,7 @@
 #include "SchedulerState.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,32 +29,13 @@ namespace
 {
 using NetComTest::CLinkClient;
 using NetComTest::RecordPtr;
+using RecorderE2E::LocationSettings;
+using RecorderE2E::ReadAll;
+using RecorderE2E::RecorderSettingsFile;
+using RecorderE2E::WriteAll;
 
 constexpr int WaitMs = 60000;
 constexpr int ConnectAttemptMs = 3000;
-
-// The recorder's settings folder: the program runs as its own organisation.
-QString RecorderSettingsFile(const QString &clstrName)
-{
-  const QString clstrOrganisation = QCoreApplication::organizationName();
-  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
-  const QString clstrPath = QOndavisBasic::GetSettingsFile(clstrName);
-  QCoreApplication::setOrganizationName(clstrOrganisation);
-  return clstrPath;
-}
-
-QByteArray ReadAll(const QString &clstrPath)
-{
-  QFile clFile(clstrPath);
-  return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &clstrPath, const QByteArray &clData)
-{
-  QDir().mkpath(QFileInfo(clstrPath).absolutePath());
-  QFile clFile(clstrPath);
-  return clFile.open(QIODevice::WriteOnly) && clFile.write(clData) == clData.size();
-}
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name.
 QByteArray DeviceConfig(const QStringList &clstrlJobs)
@@ -107,23 +89,6 @@ QByteArray DeviceConfig(const QStringList &clstrlJobs)
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return ReadAll(clstrPath);
-}
-
-// Location settings with the server on usPort and results in clstrRecordPath.
-QByteArray LocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
-  CLocalSettings clSettings;
-  clSettings.clstrLocationName = clstrName;
-  clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
-  clSettings.clstrRecordPath = clstrRecordPath;
-  {
-    QSettings clFile(clstrPath, QSettings::IniFormat);
-    QString clstrError;
-    EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
-  }
   return ReadAll(clstrPath);
 }
 
@@ -442,7 +407,9 @@ protected:
         WaitMs);
   }
 
-  void StartTempJob()
+  // The viewer's temporary job on ulSdrNr; without its configuration the
+  // assignment alone is sent.
+  void StartTempJob(quint32 ulSdrNr, bool bWithCfg = true)
   {
     auto pstRecord = RecordTest::NewRecord();
     pstRecord->eKind = MonitorFileFormat_RecordCfg;
@@ -455,19 +422,81 @@ protected:
     stCfg.stCentre.ullSpan = 2000000;
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = 512;
-    ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstRecord), MONITOR_STREAM_OK);
+    if (bWithCfg)
+    {
+      ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstRecord), MONITOR_STREAM_OK);
+    }
     pstRecord = RecordTest::NewRecord();
     pstRecord->eKind = MonitorFileFormat_AssignRecord;
     StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
     stAssign.ulVersion = 1;
     stAssign.AssignRecordNr = MONITOR_NR_TEMPORARY;
     stAssign.RecordCfgNr = MONITOR_NR_TEMPORARY;
-    stAssign.SdrNr = m_ulSdrNr;
+    stAssign.SdrNr = ulSdrNr;
     stAssign.SdrGain = -32768;
     stAssign.ucRunType = AssignRunType_Loop;
     stAssign.sAttenuator = -32768;
     stAssign.sLevelOffset = -32768;
     ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstRecord), MONITOR_STREAM_OK);
+  }
+  void StartTempJob() { StartTempJob(m_ulSdrNr); }
+
+  void SendStop()
+  {
+    auto pstStop = RecordTest::NewRecord();
+    pstStop->eKind = MonitorFileFormat_RecordCfg;
+    pstStop->stRecordCfg.ulVersion = 1;
+    pstStop->stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
+    pstStop->stRecordCfg.tCfgTime = QDateTime::currentMSecsSinceEpoch();
+    pstStop->stRecordCfg.RecordCfgType = RecordCfgType_Stop;
+    pstStop->stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
+    ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstStop), MONITOR_STREAM_OK);
+  }
+
+  // Index of the first stop record for the temporary job from nFrom on, -1
+  // while none has come.
+  int StopRecordFrom(size_t nFrom) const
+  {
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      if (clRecords[i]->eKind == MonitorFileFormat_RecordCfg &&
+          clRecords[i]->stRecordCfg.RecordCfgType == RecordCfgType_Stop &&
+          clRecords[i]->stRecordCfg.stStop.ulStopRecordCfgNr == MONITOR_NR_TEMPORARY)
+        return int(i);
+    return -1;
+  }
+
+  bool HasTempJob(const Block &stBlock) const
+  {
+    for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_RecordCfg))
+      if (pstRecord->stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
+        return true;
+    for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
+      if (pstRecord->stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
+        return true;
+    return false;
+  }
+
+  // The viewer's answer, sent after the records from nFrom on: the state
+  // block without the temporary job, and the stop record right behind it,
+  // not left for some later block to tell.
+  void ExpectStopAnswer(size_t nFrom)
+  {
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return StopRecordFrom(nFrom) >= 0; }, WaitMs)) << qPrintable(StdErr());
+    const int iStop = StopRecordFrom(nFrom);
+    const StructMonitorRecordCfg &stStop = m_pClient->m_clRecords[size_t(iStop)]->stRecordCfg;
+    EXPECT_EQ(stStop.RecordCfgNr, MONITOR_NR_TEMPORARY);
+    EXPECT_GT(stStop.tCfgTime, 0);
+    const std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
+    const auto itLast = std::find_if(clBlocks.rbegin(), clBlocks.rend(),
+                                     [&](const Block &stBlock) { return stBlock.iOpen < iStop; });
+    ASSERT_NE(itLast, clBlocks.rend());
+    EXPECT_GE(itLast->iOpen, int(nFrom)) << "a block answers the request";
+    ASSERT_GE(itLast->iClose, 0);
+    EXPECT_LT(itLast->iClose, iStop) << "the stop record is no part of the state";
+    EXPECT_FALSE(HasTempJob(*itLast));
+    for (int i = itLast->iClose + 1; i < iStop; ++i)
+      EXPECT_NE(m_pClient->m_clRecords[size_t(i)]->eKind, MonitorFileFormat_Block);
   }
 
   quint32 m_ulSdrNr = 0;
@@ -502,42 +531,48 @@ TEST_F(RecorderLinkIdle, TemporaryJobRunsUntilTheViewerStopsIt)
       EXPECT_EQ(pRecord->stMeasurement.ulRecordCfgNr, MONITOR_NR_TEMPORARY);
       EXPECT_EQ(pRecord->stMeasurement.ulSdrNr, m_ulSdrNr);
     }
+  EXPECT_EQ(StopRecordFrom(0), -1);
 
-  // The viewer's stop ends it; the state sent after it has no such job.
-  const size_t nBlocks = Blocks(m_pClient->m_clRecords).size();
-  auto pstStop = RecordTest::NewRecord();
-  pstStop->eKind = MonitorFileFormat_RecordCfg;
-  pstStop->stRecordCfg.ulVersion = 1;
-  pstStop->stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
-  pstStop->stRecordCfg.RecordCfgType = RecordCfgType_Stop;
-  pstStop->stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
-  ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstStop), MONITOR_STREAM_OK);
-  auto fnWithoutTempJob = [&](const Block &stBlock)
-  {
-    if (stBlock.iClose < 0)
-      return false;
-    for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_RecordCfg))
-      if (pstRecord->stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
-        return false;
-    for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
-      if (pstRecord->stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
-        return false;
-    return true;
-  };
-  ASSERT_TRUE(NetComTest::WaitFor(
-      [&]()
-      {
-        const std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
-        return std::any_of(clBlocks.begin() + std::ptrdiff_t(std::min(nBlocks, clBlocks.size())), clBlocks.end(),
-                           fnWithoutTempJob);
-      },
-      WaitMs))
-      << qPrintable(StdErr());
+  // The viewer's stop ends it and is answered at once.
+  const size_t nSent = m_pClient->m_clRecords.size();
+  SendStop();
+  ExpectStopAnswer(nSent);
   // Results already on their way may still arrive; then no more come.
   QTest::qWait(1000);
   const int iAfterStop = TempResults();
   QTest::qWait(2000);
   EXPECT_EQ(TempResults(), iAfterStop);
+  EXPECT_FALSE(m_pClient->HasStatus(1));
+}
+
+// A temporary job that cannot start is answered with the stop record, so the
+// viewer does not wait for a job that never runs.
+TEST_F(RecorderLinkIdle, RefusedTemporaryJobIsAnsweredWithTheStopRecord)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitReceiver()) << qPrintable(StdErr());
+  const struct
+  {
+    const char *pszName;
+    quint32 ulSdrNr;
+    bool bWithCfg;
+    const char *pszLog;
+  } aCases[] = {
+      {"unknown receiver", m_ulSdrNr + 1000, true, "Can not start record, SDR not found or present!"},
+      {"assignment without its configuration", m_ulSdrNr, false,
+       "Can not start record, mismatch in record information!"},
+  };
+  for (const auto &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const size_t nSent = m_pClient->m_clRecords.size();
+    StartTempJob(stCase.ulSdrNr, stCase.bWithCfg);
+    ExpectStopAnswer(nSent);
+    EXPECT_TRUE(StdErr().contains(QString::fromLatin1(stCase.pszLog))) << qPrintable(StdErr());
+  }
+  QTest::qWait(1000);
+  EXPECT_EQ(TempResults(), 0);
   EXPECT_FALSE(m_pClient->HasStatus(1));
 }
 

@@ -102,6 +102,13 @@ public:
     clControls.emplace_back(-1, stRecord.eKind); // where in the sequence it went out
     return 0;
   }
+  // Sent at once, kept nothing of: marked -2 in the sequence.
+  uint8_t Write_To_Peer(const StructMonitorFileFormat &stRecord, QString * = nullptr) override
+  {
+    clPeer.push_back(stRecord);
+    clControls.emplace_back(-2, stRecord.eKind);
+    return 0;
+  }
   QString Set_Write_Control(int iControl, uint64_t ullValue) override
   {
     clControls.emplace_back(iControl, ullValue);
@@ -114,6 +121,7 @@ public:
 
   std::deque<std::pair<uint8_t, StructMonitorFileFormat>> clIncoming;
   std::vector<StructMonitorFileFormat> clSent;
+  std::vector<StructMonitorFileFormat> clPeer;
   std::vector<std::pair<int, uint64_t>> clControls;
 };
 
@@ -378,13 +386,19 @@ StructMonitorFileFormat TempAssign(quint32 ulRecordCfgNr)
   return stRecord;
 }
 
-// The viewer gets exactly one held block holding the stop record.
+// The stop record goes into the state while sending is held (where the link
+// drops it), then once more straight to the viewer after the release.
 void ExpectStopAnswer(const CFakeLink &clLink)
 {
   using Controls = std::vector<std::pair<int, uint64_t>>;
-  ASSERT_GE(clLink.clControls.size(), 3u);
-  EXPECT_EQ(Controls(clLink.clControls.end() - 3, clLink.clControls.end()),
-            (Controls{{5, 1}, {-1, MonitorFileFormat_RecordCfg}, {5, 0}}));
+  ASSERT_GE(clLink.clControls.size(), 4u);
+  EXPECT_EQ(Controls(clLink.clControls.end() - 4, clLink.clControls.end()),
+            (Controls{{5, 1}, {-1, MonitorFileFormat_RecordCfg}, {5, 0}, {-2, MonitorFileFormat_RecordCfg}}));
+  ASSERT_FALSE(clLink.clPeer.empty());
+  const StructMonitorRecordCfg &stSentAgain = clLink.clPeer.back().stRecordCfg;
+  EXPECT_EQ(stSentAgain.RecordCfgType, RecordCfgType_Stop);
+  EXPECT_EQ(stSentAgain.stStop.ulStopRecordCfgNr, MONITOR_NR_TEMPORARY);
+  EXPECT_EQ(stSentAgain.tCfgTime, clLink.clSent.back().stRecordCfg.tCfgTime);
   // Status reports send their text as file segments besides.
   std::vector<StructMonitorFileFormat> clAnswer;
   for (const StructMonitorFileFormat &stSent : clLink.clSent)
