@@ -119,6 +119,21 @@ StructZynRecordCfg MeasuringJob(const StructZynSdrDevice &sDevice, StructZynReco
   return sCfg;
 }
 
+// The simulator's view of a failed job: every SCPI message and the last
+// HiSLIP messages it received (session, channel, type).
+std::string SimTrace(const CThinkRfSimulator &clSim)
+{
+  std::string strOut = clSim.ScpiTexts().join(QLatin1Char('|')).toStdString();
+  const QList<StructSimHiSlipRecord> lstHiSlip = clSim.HiSlipLog();
+  for (qsizetype i = std::max<qsizetype>(0, lstHiSlip.size() - 12); i < lstHiSlip.size(); ++i)
+    strOut += " [" + std::to_string(lstHiSlip[i].usSession) + lstHiSlip[i].cChannel +
+              std::to_string(lstHiSlip[i].ucType) + "]";
+  const StructSimSnapshot sSnapshot = clSim.Snapshot();
+  strOut += " sessions " + std::to_string(sSnapshot.uiSessionsOpen) + " streaming " +
+            std::to_string(sSnapshot.bStreaming);
+  return strOut;
+}
+
 class ThinkRfPlugin : public testing::Test
 {
 protected:
@@ -567,7 +582,7 @@ TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
   ASSERT_TRUE(WaitResults(3, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]) << "\n"
-                                     << clSim.ScpiTexts().join(QLatin1Char('|')).toStdString();
+                                     << SimTrace(clSim);
   EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
   EXPECT_TRUE(Messages().empty());
 
