@@ -16,6 +16,12 @@ bool QSdrMeasThread::Check_RecordCfg(const StructZynRecordCfg *pCfg, const Struc
   return CSdrMeasurement::Check_RecordCfg(pCfg, pDevice, ppszMessage);
 }
 
+StructSdrStreamCounters QSdrMeasThread::Stream_Counters()
+{
+  QMutexLocker clLock(&m_mtxMeasure);
+  return m_pMeasure ? m_pMeasure->Stream_Counters() : StructSdrStreamCounters();
+}
+
 void QSdrMeasThread::Raw_Device(StructZynSdrDevice &sDevice, StructSdrIdentity &sIdentity)
 {
   StructSdrContext *pC = Context();
@@ -29,7 +35,11 @@ bool QSdrMeasThread::Raw_Prepare_Measurement(const char **ppszMessage)
   StructSdrContext *pC = Context();
   // The sample ring is large: only device threads that measure get one.
   if (!m_pMeasure)
-    m_pMeasure = std::make_unique<CSdrMeasurement>();
+  {
+    auto pMeasure = std::make_unique<CSdrMeasurement>();
+    QMutexLocker clLock(&m_mtxMeasure);
+    m_pMeasure = std::move(pMeasure);
+  }
   StructZynSdrDevice sDevice{};
   StructSdrIdentity sIdentity;
   Raw_Device(sDevice, sIdentity);

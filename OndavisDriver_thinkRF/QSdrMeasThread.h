@@ -5,6 +5,7 @@
 #include "QSdrThread.h"
 #include "SdrMeasurement.h"
 
+#include <QMutex>
 #include <memory>
 
 class QSdrMeasThread : public QSdrThread
@@ -16,6 +17,9 @@ public:
 
   bool Check_RecordCfg(const StructZynRecordCfg *pCfg, const StructZynSdrDevice *pDevice,
                        const char **ppszMessage) override;
+  // What the data channel delivered and lost so far; from any thread. All
+  // zero before the first job.
+  StructSdrStreamCounters Stream_Counters();
 
 protected:
   bool Raw_Prepare_Measurement(const char **ppszMessage) override;
@@ -29,4 +33,5 @@ private:
   void Raw_Device(StructZynSdrDevice &sDevice, StructSdrIdentity &sIdentity);
 
   std::unique_ptr<CSdrMeasurement> m_pMeasure; // created by the first job
+  QMutex m_mtxMeasure;                         // its creation, for readers on other threads
 };

@@ -19,6 +19,7 @@ constexpr int32_t kGainHdr = 13;         // HDR input gain
 constexpr int32_t kAttenuatorFlags = 15; // both inputs
 constexpr int32_t kRateHdr = 4;
 constexpr int32_t kRateNormal = 8;
+constexpr int16_t kRowSweepSteps = 0x20; // several sweep steps may be joined
 
 void CopyText(char *pszOut, size_t ulSize, const QByteArray &clText)
 {
@@ -56,9 +57,12 @@ void AddRow(StructZynSdrDevice &sDevice, const StructZynSampleRate &sRate, float
   if (sDevice.iFftRowCount >= kMaxFftRows)
     return;
   StructZynFftRow &sRow = sDevice.aFftRow[sDevice.iFftRowCount++];
-  int16_t sFlags = 20;
+  // 0x20: a band wider than one capture may be swept in several steps. The
+  // planner refuses every multi-step job of a row without it, and the
+  // receiver retunes between steps (usRetuneMs) like any other change.
+  int16_t sFlags = 20 | kRowSweepSteps;
   if (sRate.iFlags & kRateHdr)
-    sFlags = 84;
+    sFlags = 84 | kRowSweepSteps;
   if (sRate.iFlags & kRateNormal)
     sFlags = int16_t(sFlags + 256);
   sRow.sFlags = sFlags;

@@ -113,6 +113,9 @@ public:
   // True when data had arrived and the last of it is kDataLostMs or more old.
   bool Is_Data_Lost(int64_t tNowMs);
 
+  // Packets and samples received and lost so far (see StructSdrStreamCounters).
+  StructSdrStreamCounters Stream_Counters();
+
   // Values taken from context packets.
   float Reference_Level() const { return m_fReferenceLevel; }
   bool Iq_Swapped() const { return m_ucSwapIq != 0; }
@@ -159,6 +162,8 @@ private:
   uint32_t m_uiReadSlot = 0;
   uint32_t m_uiNotify = 0;
   int64_t m_tLastData = 0;
+  StructSdrStreamCounters m_sCounters;
+  int32_t m_iLastPacketCount = -1; // of the last IF data packet; -1 after a restart
 
   // From context packets.
   float m_fReferenceLevel = kNoLevel;

@@ -80,6 +80,11 @@ void CSdrMeasurement::Reset_Stream()
   m_pPath->Reset_Stream();
 }
 
+StructSdrStreamCounters CSdrMeasurement::Stream_Counters()
+{
+  return m_pPath->Stream_Counters();
+}
+
 void CSdrMeasurement::End_Job()
 {
   m_pPath->End_Current_Job();

@@ -59,6 +59,7 @@ public:
   void Restart_Stream();
   void Reset_Stream();
   void End_Job();
+  StructSdrStreamCounters Stream_Counters();
 
 private:
   std::unique_ptr<CSdrDataPath> m_pPath;

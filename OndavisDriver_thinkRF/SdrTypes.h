@@ -50,6 +50,17 @@ struct StructSdrJob
   int32_t lReserved;
 };
 
+// What the data channel lost since the device thread measures: kept always,
+// a few additions per packet.
+struct StructSdrStreamCounters
+{
+  uint64_t ullPackets = 0;       // IF data packets received
+  uint64_t ullSamples = 0;       // samples stored in the ring
+  uint64_t ullMissedPackets = 0; // gaps in the packets' 4-bit count
+  uint64_t ullLossPackets = 0;   // packets whose trailer reports lost samples
+  uint64_t ullOverwritten = 0;   // samples overwritten before they were taken
+};
+
 // Firmware versions that unlock features.
 constexpr uint32_t kSdrFirmware_1_7_0 = 0x01070000u; // data sizes below 16 bit
 constexpr uint32_t kSdrFirmware_1_7_1 = 0x01070100u; // decimation 5 (25 MHz)

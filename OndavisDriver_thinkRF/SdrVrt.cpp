@@ -11,6 +11,8 @@ constexpr uint32_t kTypeIfData = 1;
 constexpr uint32_t kTypeContext = 4;
 constexpr uint32_t kTypeExtContext = 5;
 constexpr uint32_t kTrailerFlag = 1u << 26;
+// Trailer: sample-loss indicator and its enable bit.
+constexpr uint32_t kTrailerSampleLoss = (1u << 24) | (1u << 12);
 constexpr uint32_t kContextHeaderBytes = 24; // header, stream id, time stamps, indicator
 constexpr uint32_t kIfHeaderBytes = 20;      // header, stream id, time stamps
 
@@ -147,6 +149,16 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   const uint32_t uiS = uint32_t(llSamples);
 
   QMutexLocker clLock(&m_mtxSamples);
+  // Losses before the ring: packets missing by their count, samples the
+  // receiver reports lost.
+  ++m_sCounters.ullPackets;
+  const int32_t iCount = int32_t((ulHeader >> 16) & 0xF);
+  if (m_iLastPacketCount >= 0)
+    m_sCounters.ullMissedPackets += uint32_t(iCount - m_iLastPacketCount - 1) & 0xF;
+  m_iLastPacketCount = iCount;
+  if ((ulHeader & kTrailerFlag) &&
+      (Be32(pPacket + kIfHeaderBytes + 4 * size_t(uiS)) & kTrailerSampleLoss) == kTrailerSampleLoss)
+    ++m_sCounters.ullLossPackets;
   if (m_uiExtStreamId != m_uiStreamStartId)
     return Vrt_Ignored; // data of an older programming
 
@@ -194,6 +206,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   }
   m_uiWriteIndex += uiS;
   m_ullAbsWrite += uiS;
+  m_sCounters.ullSamples += uiS;
 
   if (m_sJob.sCfg.iRecordType != 0 && m_sPlan.uiBlockSamples != 0)
   {
@@ -224,7 +237,9 @@ void CSdrDataPath::Raw_Invalidate_Overwritten(uint64_t ullAbsFrom, uint32_t uiCo
   {
     StructSlot &sSlot = m_pSlots[uiSlot];
     if (sSlot.uiCount == 0 || sSlot.ullAbsFirst >= ullLimit)
-      break;                          // this and every newer slot survive
+      break; // this and every newer slot survive
+    if (sSlot.uiStreamId == m_uiStreamStartId)
+      m_sCounters.ullOverwritten += sSlot.uiCount - sSlot.uiConsumed;
     sSlot.uiConsumed = sSlot.uiCount; // its samples are about to be overwritten
   }
 }
@@ -239,6 +254,7 @@ void CSdrDataPath::Raw_Empty_Ring()
   m_uiReadSlot = 0;
   m_uiNotify = 0;
   m_tLastData = 0;
+  m_iLastPacketCount = -1;
   m_fRangeAvgI = 0.0f;
   m_fRangeAvgQ = 0.0f;
 }
@@ -256,6 +272,12 @@ void CSdrDataPath::Reset_Stream()
   m_uiStreamStartId = 0;
   m_uiExtStreamId = 0xFFFFFFFFu;
   Raw_Empty_Ring();
+}
+
+StructSdrStreamCounters CSdrDataPath::Stream_Counters()
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  return m_sCounters;
 }
 
 int64_t CSdrDataPath::Last_Data_Time()

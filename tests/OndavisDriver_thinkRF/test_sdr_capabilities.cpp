@@ -1,6 +1,7 @@
 // Receiver capabilities derived from an identification, per model, firmware,
 // frequency shift, HDR input and decimation range.
 #include "SdrCapabilities.h"
+#include "SdrPlanning.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(SdrCapabilities, R55x0_408Example)
     EXPECT_EQ(sRate.ullBandwidthHz, aullBandwidths[i]);
     EXPECT_EQ(sRate.ucSampleBits, 16);
     const StructZynFftRow &sRow = sDevice.aFftRow[i];
-    EXPECT_EQ(sRow.sFlags, 276);
+    EXPECT_EQ(sRow.sFlags, 308); // 276 and 0x20: several sweep steps allowed
     EXPECT_EQ(sRow.usRetuneMs, 100);
     EXPECT_EQ(sRow.ucBlockMs, 100);
     const float fRate = 125000000.0f / float(1024 >> i);
@@ -207,15 +208,15 @@ TEST(SdrCapabilities, RangesAndGainsByModel)
       }
     }
     EXPECT_EQ(sDevice.iAttenuatorCount, sCase.iAttenuators);
-    // With an HDR input its rate comes first: 325 kHz, 24 bit, row flags 84.
+    // With an HDR input its rate comes first: 325 kHz, 24 bit, row flags 116.
     if (sCase.bHdr)
     {
       EXPECT_EQ(sDevice.aSampleRate[0].iFlags, 4);
       EXPECT_EQ(sDevice.aSampleRate[0].aullRateHz[1], 325000u);
       EXPECT_EQ(sDevice.aSampleRate[0].ullBandwidthHz, 112500u);
       EXPECT_EQ(sDevice.aSampleRate[0].ucSampleBits, 24);
-      EXPECT_EQ(sDevice.aFftRow[0].sFlags, 84);
-      EXPECT_EQ(sDevice.aFftRow[1].sFlags, 276);
+      EXPECT_EQ(sDevice.aFftRow[0].sFlags, 116);
+      EXPECT_EQ(sDevice.aFftRow[1].sFlags, 308);
       EXPECT_EQ(sDevice.iSampleRateCount, 9);
     }
   }
@@ -298,4 +299,43 @@ TEST(SdrCapabilities, LongSerialIsCut)
   EXPECT_EQ(std::strlen(sDevice.szSerial), 127u);
   EXPECT_EQ(std::strlen(sDevice.szAddress), 127u);
   EXPECT_EQ(std::strncmp(sDevice.szAddress, "R55x0-308: xxx", 14), 0);
+}
+
+// Every row lets a band wider than one capture be swept in several steps: a
+// job three captures wide passes the check and plans into more than one step
+// on the descriptor as a receiver reports it (HDR row included).
+TEST(SdrCapabilities, EveryRowPlansASweepOfSeveralSteps)
+{
+  StructSdrIdentity sId = Identity(SdrModel_R55x0_427, 0x01070100);
+  sId.llDecimationMin = 4;
+  sId.iHdrGainMin = -10;
+  sId.iHdrGainMax = 20;
+  StructZynSdrDevice sDevice = Allocated();
+  ASSERT_TRUE(CSdrCapabilities::Raw_Update_Descriptor(&sId, false, sDevice));
+  ASSERT_EQ(sDevice.iFftRowCount, 9);
+  auto fnResult = [](void *, uint64_t, const StructZynRecordResult *) {};
+  auto fnEvent = [](void *, uint64_t, const StructZynRecordEvent *) {};
+  for (int iRow = 0; iRow < sDevice.iFftRowCount; ++iRow)
+  {
+    SCOPED_TRACE(iRow);
+    const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+    EXPECT_TRUE(sRow.sFlags & 0x20);
+    StructZynRecordCfg sCfg;
+    std::memset(&sCfg, 0, sizeof(sCfg));
+    sCfg.iVersion = ZYN_RECORD_CFG_VERSION;
+    sCfg.iRecordType = 2;
+    sCfg.usResolution = uint16_t(iRow << 4); // the coarsest column: few points
+    sCfg.iDetector = (sRow.sFlags & 0x40) ? 4 : 2;
+    sCfg.llCentreHz = 2400000000;
+    sCfg.ullSpanHz = uint64_t(3.0f * sRow.fMaxSpanHz);
+    sCfg.sGain = sCfg.sAttenuator = ZYN_VALUE_NONE;
+    sCfg.uiMeasureTimeMs = 100;
+    sCfg.pfnResult = fnResult;
+    sCfg.pfnEvent = fnEvent;
+    const char *pszMessage = nullptr;
+    EXPECT_TRUE(CSdrPlanning::Check_RecordCfg(&sCfg, &sDevice, &pszMessage)) << pszMessage;
+    StructSdrPlan sPlan;
+    EXPECT_STREQ(CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan), nullptr);
+    EXPECT_GE(sPlan.ullSteps, 3u);
+  }
 }

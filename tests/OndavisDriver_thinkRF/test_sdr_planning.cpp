@@ -278,11 +278,14 @@ TEST(MeasurementPlan, SweepSteps)
   StructZynRecordCfg sCfg = Job(kCentre, 500000);
   sCfg.uiMeasureTimeMs = 250;
   StructSdrPlan sPlan;
-  EXPECT_STREQ(CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan),
+  // A row without the sweep flag refuses a band wider than one capture ...
+  StructZynSdrDevice sOneCapture = sDevice;
+  sOneCapture.aFftRow[0].sFlags &= ~0x20;
+  EXPECT_STREQ(CSdrPlanning::Plan_Measurement(sCfg, sOneCapture, sId, sPlan),
                "thinkRF: Record configuration unsupported join option!");
   EXPECT_EQ(sPlan.ullSteps, 6u);
 
-  sDevice.aFftRow[0].sFlags |= 0x20;
+  // ... the receiver's own rows allow it.
   ASSERT_EQ(CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan), nullptr);
   EXPECT_EQ(sPlan.usPoints, 2097);
   EXPECT_EQ(sPlan.uiStepBins, 408u); // the row's usable width
@@ -321,10 +324,8 @@ TEST(MeasurementPlan, ConfiguredPoints)
   // One above 4096 computed points would not fit the result blocks.
   StructZynRecordCfg sCfg = Job(kCentre, 976563); // 4096.002 resolutions: 4096 points
   sCfg.usPoints = 4097;
-  StructZynSdrDevice sWide = sDevice;
-  sWide.aFftRow[0].sFlags |= 0x20;
   StructSdrPlan sPlan;
-  ASSERT_EQ(CSdrPlanning::Plan_Measurement(sCfg, sWide, sId, sPlan), nullptr);
+  ASSERT_EQ(CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan), nullptr);
   EXPECT_EQ(sPlan.usPoints, 4096);
 }
 
@@ -433,8 +434,7 @@ TEST(StepPlan, TuningWithShift)
 TEST(StepPlan, TuningWithoutShift)
 {
   const StructSdrIdentity sId = Identity();
-  StructZynSdrDevice sDevice = Device(sId);
-  sDevice.aFftRow[0].sFlags |= 0x20;
+  const StructZynSdrDevice sDevice = Device(sId);
   const StructZynRecordCfg sCfg = Job(kCentre + 3, 500000);
   StructSdrPlan sPlan;
   ASSERT_EQ(CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan), nullptr);

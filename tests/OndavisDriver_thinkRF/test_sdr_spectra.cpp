@@ -51,8 +51,7 @@ TEST_P(ToneOnGrid, LandsInItsBinAtItsLevel)
 {
   const ToneCase &sCase = GetParam();
   const StructSdrIdentity sId = Identity(sCase.bShift);
-  StructZynSdrDevice sDevice = Device(sId);
-  sDevice.aFftRow[0].sFlags |= 0x20; // the sweep cases need several steps
+  const StructZynSdrDevice sDevice = Device(sId);
   Collector clCollector;
   CSdrDataPath clPath;
   CToneReceiver clReceiver(122070, 4000, 1700000000000, 11);
@@ -334,8 +333,12 @@ TEST(JobStart, PreparationFailures)
   sJob = Job(clCollector, 10000, 50000, 0x02, SdrJoin_Average); // grid would start below 0 Hz
   clPath.Set_Current_Job(sJob);
   EXPECT_STREQ(clPath.Prepare_Measurement(sDevice, sId), "thinkRF: Out of memory");
+  // A row that allows no sweep steps and a band wider than one capture.
+  StructZynSdrDevice sOneCapture = sDevice;
+  sOneCapture.aFftRow[0].sFlags &= ~0x20;
   sJob = Job(clCollector, 100000000, 500000, 0x02, SdrJoin_Average);
   clPath.Set_Current_Job(sJob);
-  EXPECT_STREQ(clPath.Prepare_Measurement(sDevice, sId), "thinkRF: Record configuration unsupported join option!");
+  EXPECT_STREQ(clPath.Prepare_Measurement(sOneCapture, sId),
+               "thinkRF: Record configuration unsupported join option!");
 }
 } // namespace

@@ -246,6 +246,7 @@ TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
     uiWrite += kPerPacket;
   }
   uint32_t uiLive = 0, uiUsedUp = 0;
+  uint64_t ullUsedUpSamples = 0;
   for (uint32_t uiSlot = 0; uiSlot < CSdrDataPath::kSlots; ++uiSlot)
   {
     const Probe::Slot sSlot = Probe::GetSlot(clPath, uiSlot);
@@ -254,6 +255,7 @@ TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
     if (sSlot.uiConsumed >= sSlot.uiCount)
     {
       ++uiUsedUp;
+      ullUsedUpSamples += sSlot.uiCount;
       continue;
     }
     ++uiLive;
@@ -270,6 +272,45 @@ TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
   }
   EXPECT_GT(uiUsedUp, 0u);
   EXPECT_GT(uiLive, CSdrDataPath::kSlots / 4);
+  // Nothing was taken: every overwritten sample counts as lost.
+  const StructSdrStreamCounters sCounters = clPath.Stream_Counters();
+  EXPECT_EQ(sCounters.ullOverwritten, ullUsedUpSamples);
+  EXPECT_EQ(sCounters.ullSamples, uint64_t(uiPackets) * kPerPacket);
+}
+
+// Losses before the ring: gaps in the 4-bit packet count (modulo 16, not
+// judged across a stream restart) and trailers reporting lost samples (the
+// indicator counts only with its enable bit).
+TEST(SdrVrt, LossCounters)
+{
+  constexpr uint32_t kSampleLoss = (1u << 24) | (1u << 12);
+  auto fnPacket = [](uint32_t uiCount, uint32_t uiTrailer)
+  {
+    return Raw({(1u << 28) | (1u << 26) | (uiCount << 16) | 10u, kStreamIfData, 0, 0, 0, 1, 2, 3, 4, uiTrailer});
+  };
+  CSdrDataPath clPath;
+  Open(clPath);
+  struct
+  {
+    uint32_t uiCount;
+    uint32_t uiTrailer;
+  } const aPackets[] = {{0, 0},       {1, 0}, {2, kSampleLoss}, {5, 0}, {6, 1u << 12},
+                        {15, 1u << 24}, {0, 0}, {1, kSampleLoss}};
+  for (const auto &sPacket : aPackets)
+    ASSERT_EQ(Parse(clPath, fnPacket(sPacket.uiCount, sPacket.uiTrailer), kStreamIfData), Vrt_Accepted);
+  StructSdrStreamCounters sCounters = clPath.Stream_Counters();
+  EXPECT_EQ(sCounters.ullPackets, 8u);
+  EXPECT_EQ(sCounters.ullSamples, 8u * 4);
+  EXPECT_EQ(sCounters.ullMissedPackets, 2u + 8); // 3, 4 and 7 to 14
+  EXPECT_EQ(sCounters.ullLossPackets, 2u);
+
+  Open(clPath); // a new stream starts its count anywhere
+  ASSERT_EQ(Parse(clPath, fnPacket(9, 0), kStreamIfData), Vrt_Accepted);
+  ASSERT_EQ(Parse(clPath, fnPacket(10, 0), kStreamIfData), Vrt_Accepted);
+  sCounters = clPath.Stream_Counters();
+  EXPECT_EQ(sCounters.ullPackets, 10u);
+  EXPECT_EQ(sCounters.ullMissedPackets, 10u);
+  EXPECT_EQ(sCounters.ullOverwritten, 0u);
 }
 
 // A block that straddles the buffer wrap is taken in two rounds of one call:

@@ -1,7 +1,9 @@
 // The ThinkRF plug-in loaded like the recorder loads it, against simulated
-// receivers: registration, search, job refusals, stop requests and receivers
-// that vanish and come back.
+// receivers: registration, search, job refusals, stop requests, receivers
+// that vanish and come back, tones measured on the job's grid (one capture
+// and sweeps of several steps) and jobs that end by their duration.
 #include "ThinkRfSimulator.h"
+#include "VrtTestSource.h"
 #include "ZynDriver.h"
 
 #include <QLibrary>
@@ -9,6 +11,8 @@
 #include <QMutexLocker>
 #include <QTest>
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +21,19 @@
 
 namespace
 {
+// What a result callback saw, copied out of the driver's memory.
+struct StructSeenResult
+{
+  int32_t iHandle = 0;
+  uint8_t ucLast = 0;
+  int64_t tStart = 0;
+  uint32_t uiDurationMs = 0;
+  uint64_t ullStartHz = 0;
+  uint64_t ullStopHz = 0;
+  uint32_t uiPoints = 0;
+  std::vector<float> vecValues; // block 0
+};
+
 struct CLog
 {
   QMutex clMutex;
@@ -25,6 +42,7 @@ struct CLog
   std::vector<StructZynRecordEvent> lstEvents;
   std::vector<std::string> lstMessages;
   int iResults = 0;
+  std::vector<StructSeenResult> lstResults;
 };
 
 void OnSearch(void *pUserData, const StructZynSdrDevice *pFirst)
@@ -45,11 +63,23 @@ void OnEvent(void *pUserData, uint64_t, const StructZynRecordEvent *pEvent)
   pLog->lstMessages.push_back(pEvent->pszMessage ? pEvent->pszMessage : "");
 }
 
-void OnResult(void *pUserData, uint64_t, const StructZynRecordResult *)
+void OnResult(void *pUserData, uint64_t, const StructZynRecordResult *pResult)
 {
   CLog *pLog = static_cast<CLog *>(pUserData);
+  StructSeenResult sSeen;
+  sSeen.iHandle = pResult->iHandle;
+  sSeen.ucLast = pResult->ucLast;
+  sSeen.tStart = pResult->tStart;
+  sSeen.uiDurationMs = pResult->uiDurationMs;
+  sSeen.ullStartHz = pResult->ullStartHz;
+  sSeen.ullStopHz = pResult->ullStopHz;
+  sSeen.uiPoints = pResult->uiPoints;
+  const StructZynValueBlock &sBlock = pResult->aBlock[0];
+  if (pResult->ucBlockCount > 0 && sBlock.pfValues)
+    sSeen.vecValues.assign(sBlock.pfValues, sBlock.pfValues + sBlock.uiCount);
   QMutexLocker clLock(&pLog->clMutex);
   ++pLog->iResults;
+  pLog->lstResults.push_back(std::move(sSeen));
 }
 
 template <typename T> T Bind(QLibrary &clLibrary, const char *pszName)
@@ -89,6 +119,21 @@ StructZynRecordCfg MeasuringJob(const StructZynSdrDevice &sDevice, StructZynReco
   return sCfg;
 }
 
+// The simulator's view of a failed job: every SCPI message and the last
+// HiSLIP messages it received (session, channel, type).
+std::string SimTrace(const CThinkRfSimulator &clSim)
+{
+  std::string strOut = clSim.ScpiTexts().join(QLatin1Char('|')).toStdString();
+  const QList<StructSimHiSlipRecord> lstHiSlip = clSim.HiSlipLog();
+  for (qsizetype i = std::max<qsizetype>(0, lstHiSlip.size() - 12); i < lstHiSlip.size(); ++i)
+    strOut += " [" + std::to_string(lstHiSlip[i].usSession) + lstHiSlip[i].cChannel +
+              std::to_string(lstHiSlip[i].ucType) + "]";
+  const StructSimSnapshot sSnapshot = clSim.Snapshot();
+  strOut += " sessions " + std::to_string(sSnapshot.uiSessionsOpen) + " streaming " +
+            std::to_string(sSnapshot.bStreaming);
+  return strOut;
+}
+
 class ThinkRfPlugin : public testing::Test
 {
 protected:
@@ -115,7 +160,9 @@ protected:
   void TearDown() override
   {
     if (pDeinit)
+    {
       EXPECT_EQ(pDeinit(), ZynDriver_Ok);
+    }
   }
 
   // One search run; false when its callback did not come.
@@ -157,6 +204,40 @@ protected:
     sCfg.pfnResult = &OnResult;
     sCfg.pfnEvent = &OnEvent;
     return sCfg;
+  }
+
+  // Registers the simulated receiver and searches; its descriptor when it
+  // was identified.
+  bool AddReceiver(const CThinkRfSimulator &clSim, StructZynSdrDevice &sDevice)
+  {
+    const QByteArray clAddress = QStringLiteral("127.0.0.1:%1").arg(clSim.HislipPort()).toUtf8();
+    if (pAdd(2, clAddress.constData(), 0) != ZynDriver_Ok || !SearchOnce() || Devices().size() != 1)
+      return false;
+    sDevice = Devices()[0];
+    return sDevice.ucValid != 0;
+  }
+
+  std::vector<StructSeenResult> Results()
+  {
+    QMutexLocker clLock(&m_clLog.clMutex);
+    return m_clLog.lstResults;
+  }
+
+  std::vector<std::string> Messages()
+  {
+    QMutexLocker clLock(&m_clLog.clMutex);
+    return m_clLog.lstMessages;
+  }
+
+  bool WaitResults(size_t ulCount, int iMs)
+  {
+    return QTest::qWaitFor(
+        [&]
+        {
+          QMutexLocker clLock(&m_clLog.clMutex);
+          return m_clLog.lstResults.size() >= ulCount;
+        },
+        iMs);
   }
 
   bool WaitEvents(size_t ulCount, int iMs = 20000)
@@ -295,17 +376,35 @@ TEST_F(ThinkRfPlugin, ReceiverThatFailedIdentificationIsFoundAgainOnceItIsBack)
   EXPECT_NE(m_clLog.lstEvents[0].iCode, ZynDriver_UnknownDriverHandle);
 }
 
-TEST_F(ThinkRfPlugin, JobOfAVanishedReceiverEndsWithItsEventAndANewJobRunsOnceItIsBack)
+
+// How a test takes the receiver away from a running job, and the event the
+// job must end with.
+enum EnumLoss
 {
+  Loss_StreamStops,  // the stream stops, the connections stay
+  Loss_ReceiverGone, // the receiver closes everything and stops listening
+};
+
+struct StructLossCase
+{
+  const char *pszName;
+  EnumLoss eLoss;
+  int32_t iCode;
+  const char *pszText;
+};
+
+class ThinkRfPluginLoss : public ThinkRfPlugin, public testing::WithParamInterface<StructLossCase>
+{
+};
+
+TEST_P(ThinkRfPluginLoss, RunningJobEndsWithItsEventAndANewJobRunsOnceTheReceiverIsBack)
+{
+  const StructLossCase &sCase = GetParam();
   auto pSim = std::make_unique<CThinkRfSimulator>();
   ASSERT_EQ(pSim->Start(), QString());
   const uint16_t usPort = pSim->HislipPort();
-  const QByteArray clAddress = QStringLiteral("127.0.0.1:%1").arg(usPort).toUtf8();
-  ASSERT_EQ(pAdd(2, clAddress.constData(), 0), ZynDriver_Ok);
-  ASSERT_TRUE(SearchOnce());
-  ASSERT_EQ(Devices().size(), 1u);
-  ASSERT_TRUE(Devices()[0].ucValid);
-  const StructZynSdrDevice sDevice = Devices()[0];
+  StructZynSdrDevice sDevice{};
+  ASSERT_TRUE(AddReceiver(*pSim, sDevice));
 
   StructZynRecordCfg sCfg = MeasuringJob(sDevice, JobFor(sDevice.iDeviceId));
   int32_t iHandle = 0;
@@ -317,27 +416,35 @@ TEST_F(ThinkRfPlugin, JobOfAVanishedReceiverEndsWithItsEventAndANewJobRunsOnceIt
         return m_clLog.iResults > 0 || !m_clLog.lstEvents.empty();
       },
       30000));
-  {
-    QMutexLocker clLock(&m_clLog.clMutex);
-    ASSERT_TRUE(m_clLog.lstEvents.empty()) << m_clLog.lstMessages[0];
-  }
-  pSim.reset();
+  ASSERT_TRUE(Messages().empty()) << Messages()[0];
+
+  if (sCase.eLoss == Loss_StreamStops)
+    pSim->SetFaults(SimFault_DropData);
+  else
+    pSim.reset();
   ASSERT_TRUE(WaitEvents(1, 30000));
   {
     QMutexLocker clLock(&m_clLog.clMutex);
     EXPECT_EQ(m_clLog.lstEvents[0].iHandle, iHandle);
-    // The device thread tells a closed connection (-11) from silence (-5).
-    EXPECT_TRUE(m_clLog.lstEvents[0].iCode == ZynDriver_UnknownDriverHandle ||
-                m_clLog.lstEvents[0].iCode == ZynDriver_NoResponse)
-        << m_clLog.lstEvents[0].iCode << " " << m_clLog.lstMessages[0];
+    EXPECT_EQ(m_clLog.lstEvents[0].iCode, sCase.iCode);
+    EXPECT_EQ(m_clLog.lstMessages[0], sCase.pszText);
   }
 
-  StructThinkRfSimOptions sOptions;
-  sOptions.usPort = usPort;
-  CThinkRfSimulator clSim(sOptions);
-  const QString clstrError = clSim.Start();
-  if (!clstrError.isEmpty())
-    GTEST_SKIP() << "port taken meanwhile: " << qPrintable(clstrError);
+  if (sCase.eLoss == Loss_StreamStops)
+  {
+    // The driver gives the silent receiver up: its session is closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pSim->Snapshot().uiSessionsOpen == 0; }, 20000));
+    pSim->SetFaults(SimFault_None);
+  }
+  else
+  {
+    StructThinkRfSimOptions sOptions;
+    sOptions.usPort = usPort;
+    pSim = std::make_unique<CThinkRfSimulator>(sOptions);
+    const QString clstrError = pSim->Start();
+    if (!clstrError.isEmpty())
+      GTEST_SKIP() << "port taken meanwhile: " << qPrintable(clstrError);
+  }
   ASSERT_TRUE(SearchOnce());
   ASSERT_EQ(Devices().size(), 1u);
   ASSERT_TRUE(Devices()[0].ucValid);
@@ -359,4 +466,213 @@ TEST_F(ThinkRfPlugin, JobOfAVanishedReceiverEndsWithItsEventAndANewJobRunsOnceIt
   QMutexLocker clLock(&m_clLog.clMutex);
   EXPECT_EQ(m_clLog.lstEvents.size(), 1u) << m_clLog.lstMessages.back();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, ThinkRfPluginLoss,
+    testing::Values(StructLossCase{"StreamStops", Loss_StreamStops, ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost"},
+                    StructLossCase{"ReceiverGone", Loss_ReceiverGone, ZynDriver_NoResponse, "Lost TCP connection"}),
+    [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
+
+// Jobs at 1.953125 MS/s (decimation 64) with 256-point FFTs (7629.39 Hz):
+// a band up to the row's usable width (1556397 Hz) is one capture, a wider
+// one a sweep of several steps.
+constexpr double kRateHz = 1953125.0;
+constexpr float kFftPoints = 256.0f;
+constexpr int64_t kCentreHz = 1000000000;
+
+struct StructJobRow
+{
+  uint16_t usResolution = 0;
+  float fResolutionHz = 0.0f;
+  float fMaxSpanHz = 0.0f;
+};
+
+bool FindRow(const StructZynSdrDevice &sDevice, StructJobRow &sRow)
+{
+  for (int i = 0; i < sDevice.iFftRowCount && i < 16; ++i)
+  {
+    const StructZynFftRow &sFft = sDevice.aFftRow[i];
+    if (!(sFft.sFlags & 0x100) || sFft.fSampleRateHz != float(kRateHz))
+      continue;
+    for (int c = 0; c < 16; ++c)
+      if (sFft.afResolutionHz[c] == float(kRateHz) / kFftPoints)
+      {
+        sRow.usResolution = uint16_t(i << 4 | c);
+        sRow.fResolutionHz = sFft.afResolutionHz[c];
+        sRow.fMaxSpanHz = sFft.fMaxSpanHz;
+        return true;
+      }
+  }
+  return false;
+}
+
+// Points of a band: whole resolutions, one more for a remainder while the
+// band fits one capture.
+uint32_t ExpectedPoints(uint64_t ullSpanHz, const StructJobRow &sRow)
+{
+  const double dRes = sRow.fResolutionHz;
+  const double dWhole = std::floor(double(ullSpanHz) / dRes);
+  const bool bRemainder = double(ullSpanHz) - dWhole * dRes > 0.5;
+  return uint32_t(dWhole) + (bRemainder && (dWhole + 1.0) * dRes <= sRow.fMaxSpanHz ? 1 : 0);
+}
+
+StructZynRecordCfg ToneJob(StructZynRecordCfg sCfg, const StructZynSdrDevice &sDevice, const StructJobRow &sRow,
+                           uint64_t ullSpanHz)
+{
+  std::memcpy(sCfg.szDevice, sDevice.szAddress, sizeof sDevice.szAddress);
+  sCfg.usResolution = sRow.usResolution;
+  sCfg.llCentreHz = kCentreHz;
+  sCfg.ullSpanHz = ullSpanHz;
+  sCfg.iDetector = 2;
+  sCfg.uiMeasureTimeMs = 100;
+  sCfg.sGain = ZYN_VALUE_NONE;
+  sCfg.ucAttenuatorSet = 1;
+  sCfg.sAttenuator = 10;
+  sCfg.fLevelOffset = 250.0f; // 2.5 dB
+  return sCfg;
+}
+
+struct StructToneCase
+{
+  const char *pszName;
+  uint64_t ullSpanHz;
+  double dTonePlace; // where in the band, 0 = its start, 1 = its end
+  bool bSweep;       // the tone lies beyond the first step
+};
+
+class ThinkRfPluginTone : public ThinkRfPlugin, public testing::WithParamInterface<StructToneCase>
+{
+};
+
+// A tone of known level at a known frequency shows as the peak of the grid
+// bin it falls in, at the level the receiver's scaling gives it: the
+// simulator makes a tone of L dBm 32768 * 10^((L - R) / 20) counts against
+// the reference level R it reports; the spectrum engine gives a tone on a bin
+// centre the density A^2 (sum w)^2 / (sum w^2) / D of its Hamming window; the
+// driver adds R - 44.4 dB and the job's level offset. So the expected value
+// depends on the FFT size and the rate, not only on L.
+TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
+{
+  const StructToneCase &sCase = GetParam();
+  CThinkRfSimulator clSim;
+  ASSERT_EQ(clSim.Start(), QString());
+  StructZynSdrDevice sDevice{};
+  ASSERT_TRUE(AddReceiver(clSim, sDevice));
+  StructJobRow sRow;
+  ASSERT_TRUE(FindRow(sDevice, sRow));
+  StructZynRecordCfg sCfg = ToneJob(JobFor(sDevice.iDeviceId), sDevice, sRow, sCase.ullSpanHz);
+
+  // The grid: t bins of one resolution, centred on the job's centre.
+  const double dRes = sRow.fResolutionHz;
+  const uint32_t uiPoints = ExpectedPoints(sCase.ullSpanHz, sRow);
+  const double dGridStart = double(kCentreHz) - uiPoints * dRes / 2.0;
+  const double dJobStart = double(kCentreHz) - double(sCase.ullSpanHz / 2);
+  const int iBin = int(std::lround((dJobStart + sCase.dTonePlace * double(sCase.ullSpanHz) - dGridStart) / dRes));
+  const double dToneHz = dGridStart + iBin * dRes; // on the bin's centre
+  EXPECT_EQ(sCase.bSweep, dToneHz - dGridStart > sRow.fMaxSpanHz) << "the case does not test what it says";
+
+  constexpr float kToneDbm = -25.0f;
+  constexpr double kReferenceDbm = -10.0 + 10.0; // -10 dBm plus the attenuator
+  const double dAmplitude = 32768.0 * std::pow(10.0, (kToneDbm - kReferenceDbm) / 20.0);
+  const double dExpectedDbm = vrttest::ToneDensityDb(dAmplitude, uint32_t(kFftPoints), kRateHz) + kReferenceDbm -
+                              44.4 + sCfg.fLevelOffset / 100.0;
+
+  clSim.SetTone(dToneHz, kToneDbm);
+
+  int32_t iHandle = 0;
+  ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
+  ASSERT_TRUE(WaitResults(3, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]) << "\n"
+                                     << SimTrace(clSim);
+  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+  EXPECT_TRUE(Messages().empty());
+
+  for (const StructSeenResult &sResult : Results())
+  {
+    SCOPED_TRACE(sResult.tStart);
+    EXPECT_EQ(sResult.iHandle, iHandle);
+    EXPECT_EQ(sResult.ullStartHz, uint64_t(kCentreHz) - sCase.ullSpanHz / 2);
+    EXPECT_EQ(sResult.ullStopHz, sResult.ullStartHz + sCase.ullSpanHz);
+    ASSERT_EQ(sResult.uiPoints, uiPoints);
+    ASSERT_EQ(sResult.vecValues.size(), size_t(uiPoints));
+    const std::vector<float> &vecValues = sResult.vecValues;
+    // Every bin was measured: the steps cover the band without a gap.
+    EXPECT_EQ(std::count(vecValues.begin(), vecValues.end(), FLT_MIN), 0);
+    const auto itPeak = std::max_element(vecValues.begin(), vecValues.end());
+    EXPECT_EQ(itPeak - vecValues.begin(), iBin);
+    EXPECT_NEAR(vecValues[size_t(iBin)], dExpectedDbm, 0.5);
+    // Nowhere else: bins off the tone's main lobe lie far below it.
+    for (uint32_t k = 0; k < uiPoints; ++k)
+    {
+      if (std::abs(int(k) - iBin) > 3)
+      {
+        ASSERT_LT(vecValues[k], dExpectedDbm - 40.0) << "bin " << k;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ThinkRfPluginTone,
+                         testing::Values(StructToneCase{"OneCapture", 1500000, 0.7, false},
+                                         StructToneCase{"SweepToneInSecondStep", 4000000, 0.55, true},
+                                         StructToneCase{"SweepToneInLastStep", 4000000, 0.9, true}),
+                         [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
+
+class ThinkRfPluginDuration : public ThinkRfPlugin, public testing::WithParamInterface<uint64_t>
+{
+};
+
+// A job with a duration ends by itself with the result during which the
+// duration is reached (covered time from the first sample to the result's
+// end, plus an eighth of the result's own length): that result carries the
+// last-result flag, no event follows and the receiver stops streaming.
+TEST_P(ThinkRfPluginDuration, JobEndsWithTheLastResultFlagWhenItsDurationIsReached)
+{
+  CThinkRfSimulator clSim;
+  ASSERT_EQ(clSim.Start(), QString());
+  StructZynSdrDevice sDevice{};
+  ASSERT_TRUE(AddReceiver(clSim, sDevice));
+  StructJobRow sRow;
+  ASSERT_TRUE(FindRow(sDevice, sRow));
+  StructZynRecordCfg sCfg = ToneJob(JobFor(sDevice.iDeviceId), sDevice, sRow, GetParam());
+  constexpr int64_t kDurationMs = 1000;
+  sCfg.ullDurationMs = kDurationMs;
+  int32_t iHandle = 0;
+  ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        const std::vector<StructSeenResult> lstResults = Results();
+        return (!lstResults.empty() && lstResults.back().ucLast) || !Messages().empty();
+      },
+      60000))
+      << "no last result";
+  // Nothing after the last result; the idle receiver is stopped (by the
+  // device thread's watchdog, whose timer needs this thread's event loop).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !clSim.Snapshot().bStreaming; }, 20000));
+  QTest::qWait(500);
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+
+  const std::vector<StructSeenResult> lstResults = Results();
+  ASSERT_GE(lstResults.size(), 2u);
+  const int64_t tJobStart = lstResults.front().tStart;
+  auto fnCovered = [&](const StructSeenResult &s)
+  { return int64_t(s.uiDurationMs) / 8 + (s.tStart + int64_t(s.uiDurationMs) - tJobStart); };
+  for (size_t i = 0; i + 1 < lstResults.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lstResults[i].iHandle, iHandle);
+    EXPECT_EQ(lstResults[i].ucLast, 0);
+    EXPECT_LT(fnCovered(lstResults[i]), kDurationMs);
+  }
+  EXPECT_EQ(lstResults.back().ucLast, 1);
+  EXPECT_GE(fnCovered(lstResults.back()), kDurationMs);
+  // A stop for the ended job finds nothing to stop and reports nothing.
+  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+  QTest::qWait(300);
+  EXPECT_EQ(Results().size(), lstResults.size());
+  EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ThinkRfPluginDuration, testing::Values(1500000u, 4000000u),
+                         [](const auto &sInfo) { return sInfo.param == 1500000u ? "OneCapture" : "Sweep"; });
 } // namespace
