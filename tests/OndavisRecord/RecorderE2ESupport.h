@@ -6,6 +6,7 @@
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
 #include "QOndavisBasic.h"
+#include "TcpTestPort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace RecorderE2E
@@ -44,8 +45,10 @@ inline bool WriteAll(const QString &clstrPath, const QByteArray &clData)
   return clFile.open(QIODevice::WriteOnly) && clFile.write(clData) == clData.size();
 }
 
-// Location settings with the server on usPort and results in clstrRecordPath.
-inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath)
+// Location settings with the server on usPort and results in clstrRecordPath;
+// with a driver, one receiver entry for it at clstrConnect.
+inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath,
+                                   const QString &clstrDriver = QString(), const QString &clstrConnect = QString())
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
@@ -53,6 +56,13 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
   clSettings.clstrLocationName = clstrName;
   clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
   clSettings.clstrRecordPath = clstrRecordPath;
+  if (!clstrDriver.isEmpty())
+  {
+    StructSdrEntry stSdr;
+    stSdr.clstrDriver = clstrDriver;
+    stSdr.clstrConnect = clstrConnect;
+    clSettings.clSdrList.append(stSdr);
+  }
   {
     QSettings clFile(clstrPath, QSettings::IniFormat);
     QString clstrError;
@@ -77,8 +87,8 @@ inline void StopRecorder(QProcess &clProcess, int iWaitMs)
 
 // Connects a viewer-side link; the server opens a little after the start, so
 // refused attempts are repeated with a fresh link while the recorder runs.
-inline bool ConnectViewer(std::unique_ptr<NetComTest::CLinkClient> &pClient, const QProcess &clProcess,
-                          quint16 usPort, int iWaitMs, int iAttemptMs)
+inline bool ConnectViewer(std::unique_ptr<NetComTest::CLinkClient> &pClient, const QProcess &clProcess, quint16 usPort,
+                          int iWaitMs, int iAttemptMs)
 {
   QElapsedTimer clTimer;
   clTimer.start();
@@ -94,4 +104,79 @@ inline bool ConnectViewer(std::unique_ptr<NetComTest::CLinkClient> &pClient, con
   }
   return false;
 }
+
+// The real recorder binary in a folder of its own with one driver plug-in
+// beside it, its settings written where it reads them, its measurement files
+// in a temporary folder, and a viewer link to talk to it.
+class RecorderTest : public ::testing::Test
+{
+protected:
+  static constexpr int WaitMs = 60000;
+  static constexpr int ConnectAttemptMs = 3000;
+
+  // First step of SetUp: the folders and the server port.
+  void Prepare()
+  {
+    ASSERT_TRUE(m_clProgramDir.isValid());
+    ASSERT_TRUE(m_clRecordDir.isValid());
+    m_usPort = FreeTcpPort();
+    ASSERT_NE(m_usPort, 0);
+    m_clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
+    m_clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
+  }
+
+  // Copies the program and clstrPlugin, writes both settings files and starts
+  // the recorder with clExtraEnv added to the environment.
+  void Launch(const QString &clstrPlugin, const QByteArray &clDeviceConfig, const QByteArray &clLocation,
+              const QProcessEnvironment &clExtraEnv = QProcessEnvironment())
+  {
+    const QString clstrProgram = m_clProgramDir.filePath(QStringLiteral("OndavisRecord"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), clstrProgram));
+    ASSERT_TRUE(
+        QFile::setPermissions(clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::copy(clstrPlugin, m_clProgramDir.filePath(QFileInfo(clstrPlugin).fileName())));
+    ASSERT_TRUE(WriteAll(m_clstrConfig, clDeviceConfig));
+    ASSERT_TRUE(WriteAll(m_clstrLocation, clLocation));
+
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_SERVER_CHECK_TICKS"), QStringLiteral("1"));
+    clEnv.insert(clExtraEnv);
+    m_clProcess.setProcessEnvironment(clEnv);
+    m_clProcess.setWorkingDirectory(m_clProgramDir.path());
+    QObject::connect(&m_clProcess, &QProcess::readyReadStandardError,
+                     [this]() { m_clStdErr += m_clProcess.readAllStandardError(); });
+    m_clProcess.start(clstrProgram, QStringList());
+    ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+  }
+
+  void TearDown() override
+  {
+    m_pClient.reset();
+    StopRecorder(m_clProcess, WaitMs);
+    for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
+    {
+      if (clstrPath.isEmpty())
+        continue;
+      QFile::remove(clstrPath);
+      QFile::remove(clstrPath + QStringLiteral(".bak"));
+    }
+  }
+
+  bool Connect() { return ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs); }
+
+  QString StdErr()
+  {
+    m_clStdErr += m_clProcess.readAllStandardError();
+    return QString::fromLocal8Bit(m_clStdErr);
+  }
+
+  QTemporaryDir m_clProgramDir;
+  QTemporaryDir m_clRecordDir;
+  quint16 m_usPort = 0;
+  QString m_clstrConfig;
+  QString m_clstrLocation;
+  QProcess m_clProcess;
+  QByteArray m_clStdErr;
+  std::unique_ptr<NetComTest::CLinkClient> m_pClient;
+};
 } // namespace RecorderE2E

@@ -20,11 +20,8 @@
 
 namespace
 {
-using NetComTest::CLinkClient;
 using NetComTest::RecordPtr;
 
-constexpr int WaitMs = 60000;
-constexpr int ConnectAttemptMs = 3000;
 constexpr quint32 LocationNr = 7;
 constexpr quint32 SdrNr = 42;
 constexpr quint32 RecordCfgNr = 1;
@@ -133,56 +130,18 @@ std::vector<const StructMonitorFileFormat *> Events(const std::vector<RecordPtr>
   return clEvents;
 }
 
-class RecorderEvents : public ::testing::Test
+class RecorderEvents : public RecorderE2E::RecorderTest
 {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_clProgramDir.isValid());
-    ASSERT_TRUE(m_clRecordDir.isValid());
-    const QString clstrProgram = m_clProgramDir.filePath(QStringLiteral("OndavisRecord"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), clstrProgram));
-    ASSERT_TRUE(QFile::setPermissions(clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-                            m_clProgramDir.filePath(QStringLiteral("OndavisDriver_Stub.so"))));
-
-    m_usPort = FreeTcpPort();
-    ASSERT_NE(m_usPort, 0);
-    m_clstrConfig = RecorderE2E::RecorderSettingsFile(QStringLiteral("record.zyncfg"));
-    m_clstrLocation = RecorderE2E::RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
-    ASSERT_TRUE(RecorderE2E::WriteAll(m_clstrConfig, DeviceConfig()));
-    ASSERT_TRUE(RecorderE2E::WriteAll(
-        m_clstrLocation, RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path())));
-
-    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    QProcessEnvironment clEnv;
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("1"));
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("3"));
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("50"));
-    clEnv.insert(QStringLiteral("ONDAVIS_TEST_SERVER_CHECK_TICKS"), QStringLiteral("1"));
-    m_clProcess.setProcessEnvironment(clEnv);
-    m_clProcess.setWorkingDirectory(m_clProgramDir.path());
-    QObject::connect(&m_clProcess, &QProcess::readyReadStandardError,
-                     [this]() { m_clStdErr += m_clProcess.readAllStandardError(); });
-    m_clProcess.start(clstrProgram, QStringList());
-    ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
-  }
-
-  void TearDown() override
-  {
-    m_pClient.reset();
-    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-    for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
-    {
-      QFile::remove(clstrPath);
-      QFile::remove(clstrPath + QStringLiteral(".bak"));
-    }
-  }
-
-  QString StdErr()
-  {
-    m_clStdErr += m_clProcess.readAllStandardError();
-    return QString::fromLocal8Bit(m_clStdErr);
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), DeviceConfig(),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
   }
 
   size_t ViewerEvents(quint32 ulEventNr) const
@@ -222,21 +181,11 @@ protected:
     }
     return clRecords;
   }
-
-  QTemporaryDir m_clProgramDir;
-  QTemporaryDir m_clRecordDir;
-  quint16 m_usPort = 0;
-  QString m_clstrConfig;
-  QString m_clstrLocation;
-  QProcess m_clProcess;
-  QByteArray m_clStdErr;
-  std::unique_ptr<CLinkClient> m_pClient;
 };
 
 TEST_F(RecorderEvents, CrossedPowerLineReachesTheViewerAndTheHourlyFile)
 {
-  ASSERT_TRUE(RecorderE2E::ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(m_pClient->WaitBlock()) << qPrintable(StdErr());
   ASSERT_TRUE(NetComTest::WaitFor([this]() { return ViewerEvents(CrossedEventNr) >= 3; }, WaitMs))
       << qPrintable(StdErr());
@@ -276,8 +225,7 @@ TEST_F(RecorderEvents, CrossedPowerLineReachesTheViewerAndTheHourlyFile)
     EXPECT_TRUE(bFound) << "event from " << pstViewerEvent->stEvent.tEventStart << " is missing in the file";
   }
   EXPECT_TRUE(std::any_of(clFileRecords.begin(), clFileRecords.end(),
-                          [](const RecordPtr &pstRecord)
-                          {
+                          [](const RecordPtr &pstRecord) {
                             return pstRecord->eKind == MonitorFileFormat_Measurement &&
                                    pstRecord->stMeasurement.ulAssignRecordNr == JobNr;
                           }));

@@ -6,8 +6,8 @@
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
-#include "RecorderE2ESupport.h"
 #include "QOndavisBasic.h"
+#include "RecorderE2ESupport.h"
 #include "SchedulerState.h"
 
 #include <QCoreApplication>
@@ -33,9 +33,6 @@ using RecorderE2E::LocationSettings;
 using RecorderE2E::ReadAll;
 using RecorderE2E::RecorderSettingsFile;
 using RecorderE2E::WriteAll;
-
-constexpr int WaitMs = 60000;
-constexpr int ConnectAttemptMs = 3000;
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name.
 QByteArray DeviceConfig(const QStringList &clstrlJobs)
@@ -156,77 +153,26 @@ void SendFile(CLinkClient &clClient, quint8 ucType, const QByteArray &clData)
   }
 }
 
-class RecorderLink : public ::testing::Test
+class RecorderLink : public RecorderE2E::RecorderTest
 {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(m_clProgramDir.isValid());
-    ASSERT_TRUE(m_clRecordDir.isValid());
-    const QString clstrProgram = m_clProgramDir.filePath(QStringLiteral("OndavisRecord"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), clstrProgram));
-    ASSERT_TRUE(QFile::setPermissions(clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-                            m_clProgramDir.filePath(QStringLiteral("OndavisDriver_Stub.so"))));
-
-    m_usPort = FreeTcpPort();
-    ASSERT_NE(m_usPort, 0);
-    m_clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
-    m_clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
-    ASSERT_TRUE(WriteAll(m_clstrConfig, DeviceConfig(InitialJobs())));
-    ASSERT_TRUE(WriteAll(m_clstrLocation, LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path())));
-
-    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    QProcessEnvironment clEnv;
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("1"));
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("3"));
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("50"));
-    clEnv.insert(QStringLiteral("ONDAVIS_TEST_SERVER_CHECK_TICKS"), QStringLiteral("1"));
-    m_clProcess.setProcessEnvironment(clEnv);
-    m_clProcess.setWorkingDirectory(m_clProgramDir.path());
-    QObject::connect(&m_clProcess, &QProcess::readyReadStandardError,
-                     [this]() { m_clStdErr += m_clProcess.readAllStandardError(); });
-    m_clProcess.start(clstrProgram, QStringList());
-    ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), DeviceConfig(InitialJobs()),
+           LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
   }
 
   virtual QStringList InitialJobs() const { return {QStringLiteral("Job A"), QStringLiteral("Job B")}; }
-
-  void TearDown() override
-  {
-    m_pClient.reset();
-    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-    for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
-    {
-      QFile::remove(clstrPath);
-      QFile::remove(clstrPath + QStringLiteral(".bak"));
-    }
-  }
-
-  bool Connect()
-  {
-    return RecorderE2E::ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs);
-  }
 
   bool WaitBlocks(size_t nCount)
   {
     return NetComTest::WaitFor([this, nCount]() { return HasClosedBlocks(*m_pClient, nCount); }, WaitMs);
   }
-
-  QString StdErr()
-  {
-    m_clStdErr += m_clProcess.readAllStandardError();
-    return QString::fromLocal8Bit(m_clStdErr);
-  }
-
-  QTemporaryDir m_clProgramDir;
-  QTemporaryDir m_clRecordDir;
-  quint16 m_usPort = 0;
-  QString m_clstrConfig;
-  QString m_clstrLocation;
-  QProcess m_clProcess;
-  QByteArray m_clStdErr;
-  std::unique_ptr<CLinkClient> m_pClient;
 };
 
 TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRefused)
@@ -488,8 +434,8 @@ protected:
     EXPECT_EQ(stStop.RecordCfgNr, MONITOR_NR_TEMPORARY);
     EXPECT_GT(stStop.tCfgTime, 0);
     const std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
-    const auto itLast = std::find_if(clBlocks.rbegin(), clBlocks.rend(),
-                                     [&](const Block &stBlock) { return stBlock.iOpen < iStop; });
+    const auto itLast =
+        std::find_if(clBlocks.rbegin(), clBlocks.rend(), [&](const Block &stBlock) { return stBlock.iOpen < iStop; });
     ASSERT_NE(itLast, clBlocks.rend());
     EXPECT_GE(itLast->iOpen, int(nFrom)) << "a block answers the request";
     ASSERT_GE(itLast->iClose, 0);

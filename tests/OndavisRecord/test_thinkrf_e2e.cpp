@@ -5,8 +5,8 @@
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
-#include "RecorderE2ESupport.h"
 #include "QOndavisBasic.h"
+#include "RecorderE2ESupport.h"
 #include "ThinkRfSimulator.h"
 
 #include <QCoreApplication>
@@ -23,11 +23,7 @@
 
 namespace
 {
-using NetComTest::CLinkClient;
 using NetComTest::RecordPtr;
-
-constexpr int WaitMs = 60000;
-constexpr int ConnectAttemptMs = 3000;
 
 // The job: 95 to 105 MHz. Span / points gives the resolution (rate / 4096 at
 // a decimation of 8); only the 15.625 MS/s row can hold the span.
@@ -38,28 +34,6 @@ constexpr quint32 SdrNr = 42;
 constexpr quint32 AssignNr = 101;
 constexpr quint32 RecordCfgNr = 1;
 const char *const Serial = "SIM0042";
-
-QString RecorderSettingsFile(const QString &clstrName)
-{
-  const QString clstrOrganisation = QCoreApplication::organizationName();
-  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
-  const QString clstrPath = QOndavisBasic::GetSettingsFile(clstrName);
-  QCoreApplication::setOrganizationName(clstrOrganisation);
-  return clstrPath;
-}
-
-QByteArray ReadAll(const QString &clstrPath)
-{
-  QFile clFile(clstrPath);
-  return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &clstrPath, const QByteArray &clData)
-{
-  QDir().mkpath(QFileInfo(clstrPath).absolutePath());
-  QFile clFile(clstrPath);
-  return clFile.open(QIODevice::WriteOnly) && clFile.write(clData) == clData.size();
-}
 
 // One looping spectrum job on the simulated receiver, found by maker and serial.
 QByteArray DeviceConfig()
@@ -113,31 +87,10 @@ QByteArray DeviceConfig()
   stAssign.sLevelOffset = -32768;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return ReadAll(clstrPath);
+  return RecorderE2E::ReadAll(clstrPath);
 }
 
-// Location settings with the server on usPort and the receiver at clstrConnect.
-QByteArray LocationSettings(quint16 usPort, const QString &clstrRecordPath, const QString &clstrConnect)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
-  CLocalSettings clSettings;
-  clSettings.clstrLocationName = QStringLiteral("Roof");
-  clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
-  clSettings.clstrRecordPath = clstrRecordPath;
-  StructSdrEntry stSdr;
-  stSdr.clstrDriver = QStringLiteral("OndavisDriver_thinkRF");
-  stSdr.clstrConnect = clstrConnect;
-  clSettings.clSdrList.append(stSdr);
-  {
-    QSettings clFile(clstrPath, QSettings::IniFormat);
-    QString clstrError;
-    EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
-  }
-  return ReadAll(clstrPath);
-}
-
-class RecorderThinkRf : public ::testing::Test
+class RecorderThinkRf : public RecorderE2E::RecorderTest
 {
 protected:
   void SetUp() override
@@ -149,47 +102,16 @@ protected:
     ASSERT_EQ(m_pSim->Start(), QString());
     const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
 
-    ASSERT_TRUE(m_clProgramDir.isValid());
-    ASSERT_TRUE(m_clRecordDir.isValid());
-    const QString clstrProgram = m_clProgramDir.filePath(QStringLiteral("OndavisRecord"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), clstrProgram));
-    ASSERT_TRUE(QFile::setPermissions(clstrProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_THINKRF_PLUGIN),
-                            m_clProgramDir.filePath(QStringLiteral("OndavisDriver_thinkRF.so"))));
-
-    m_usPort = FreeTcpPort();
-    ASSERT_NE(m_usPort, 0);
-    m_clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
-    m_clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
-    ASSERT_TRUE(WriteAll(m_clstrConfig, DeviceConfig()));
-    ASSERT_TRUE(WriteAll(m_clstrLocation, LocationSettings(m_usPort, m_clRecordDir.path(), clstrConnect)));
-
-    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
-    clEnv.insert(QStringLiteral("ONDAVIS_TEST_SERVER_CHECK_TICKS"), QStringLiteral("1"));
-    m_clProcess.setProcessEnvironment(clEnv);
-    m_clProcess.setWorkingDirectory(m_clProgramDir.path());
-    QObject::connect(&m_clProcess, &QProcess::readyReadStandardError,
-                     [this]() { m_clStdErr += m_clProcess.readAllStandardError(); });
-    m_clProcess.start(clstrProgram, QStringList());
-    ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), DeviceConfig(),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
+                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
   }
 
   void TearDown() override
   {
-    m_pClient.reset();
-    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+    RecorderTest::TearDown();
     m_pSim.reset();
-    for (const QString &clstrPath : {m_clstrConfig, m_clstrLocation})
-    {
-      QFile::remove(clstrPath);
-      QFile::remove(clstrPath + QStringLiteral(".bak"));
-    }
-  }
-
-  bool Connect()
-  {
-    return RecorderE2E::ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs);
   }
 
   std::vector<const StructMonitorMeasurement *> Results() const
@@ -201,21 +123,7 @@ protected:
     return clFound;
   }
 
-  QString StdErr()
-  {
-    m_clStdErr += m_clProcess.readAllStandardError();
-    return QString::fromLocal8Bit(m_clStdErr);
-  }
-
   std::unique_ptr<CThinkRfSimulator> m_pSim;
-  QTemporaryDir m_clProgramDir;
-  QTemporaryDir m_clRecordDir;
-  quint16 m_usPort = 0;
-  QString m_clstrConfig;
-  QString m_clstrLocation;
-  QProcess m_clProcess;
-  QByteArray m_clStdErr;
-  std::unique_ptr<CLinkClient> m_pClient;
 };
 
 TEST_F(RecorderThinkRf, ConfiguredNetworkReceiverMeasuresTheJobAndTheViewerGetsItsSpectra)
