@@ -94,6 +94,26 @@ const std::vector<std::unique_ptr<StructMonitorFileFormat>> &Results()
   return s_clResults;
 }
 
+StructMonitorHeader BenchHeader()
+{
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 0x1234;
+  std::strcpy(stHeader.LocationName, "Bench");
+  return stHeader;
+}
+
+// The saver at zstd level 3 with its clock held at the start of an hour.
+bool StartSaver(COndavisSaveResult &clSaver, const QString &clstrFolder, const StructMonitorHeader &stHeader)
+{
+  clSaver.Raw_Set_Clock([] { return kStart; });
+  StructSaveResultCfg stCfg;
+  stCfg.clstrFolder = clstrFolder;
+  stCfg.iZstdLevel = 3;
+  stCfg.pstHeader = &stHeader;
+  return clSaver.Raw_Start(stCfg);
+}
+
 double ProcessCpuSeconds()
 {
   timespec stTime{};
@@ -104,10 +124,7 @@ double ProcessCpuSeconds()
 void BM_SaverFullLoad(benchmark::State &stState)
 {
   const auto &clResults = Results();
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 0x1234;
-  std::strcpy(stHeader.LocationName, "Bench");
+  const StructMonitorHeader stHeader = BenchHeader();
 
   double dCpu = 0.0, dWall = 0.0;
   uint64_t ullDropped = 0;
@@ -118,12 +135,7 @@ void BM_SaverFullLoad(benchmark::State &stState)
     stState.PauseTiming();
     QTemporaryDir clDir;
     COndavisSaveResult clSaver;
-    clSaver.Raw_Set_Clock([] { return kStart; });
-    StructSaveResultCfg stCfg;
-    stCfg.clstrFolder = clDir.path();
-    stCfg.iZstdLevel = 3;
-    stCfg.pstHeader = &stHeader;
-    if (!clSaver.Raw_Start(stCfg))
+    if (!StartSaver(clSaver, clDir.path(), stHeader))
     {
       stState.SkipWithError("saver does not start");
       return;
@@ -247,10 +259,7 @@ void BM_SaverAndLinkFullLoad(benchmark::State &stState)
   constexpr int64_t kLinkWindow = 256;
   constexpr int kWaitMs = 120000;
   const auto &clResults = Results();
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 0x1234;
-  std::strcpy(stHeader.LocationName, "Bench");
+  const StructMonitorHeader stHeader = BenchHeader();
 
   double dCpu = 0.0, dViewerCpu = 0.0, dWall = 0.0;
   uint64_t ullDropped = 0;
@@ -261,12 +270,7 @@ void BM_SaverAndLinkFullLoad(benchmark::State &stState)
     stState.PauseTiming();
     QTemporaryDir clDir;
     COndavisSaveResult clSaver;
-    clSaver.Raw_Set_Clock([] { return kStart; });
-    StructSaveResultCfg stCfg;
-    stCfg.clstrFolder = clDir.path();
-    stCfg.iZstdLevel = 3;
-    stCfg.pstHeader = &stHeader;
-    if (!clSaver.Raw_Start(stCfg))
+    if (!StartSaver(clSaver, clDir.path(), stHeader))
     {
       stState.SkipWithError("saver does not start");
       return;
