@@ -105,6 +105,16 @@ inline bool ConnectViewer(std::unique_ptr<NetComTest::CLinkClient> &pClient, con
   return false;
 }
 
+// The stub plug-in with one receiver and a result every 50 ms: three per job.
+inline QProcessEnvironment StubEnvironment()
+{
+  QProcessEnvironment clEnv;
+  clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("1"));
+  clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("3"));
+  clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("50"));
+  return clEnv;
+}
+
 // The real recorder binary in a folder of its own with one driver plug-in
 // beside it, its settings written where it reads them, its measurement files
 // in a temporary folder, and a viewer link to talk to it.

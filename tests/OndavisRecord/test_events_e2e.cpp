@@ -136,12 +136,9 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    QProcessEnvironment clEnv;
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("1"));
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("3"));
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("50"));
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), DeviceConfig(),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+           RecorderE2E::StubEnvironment());
   }
 
   size_t ViewerEvents(quint32 ulEventNr) const

@@ -159,12 +159,8 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    QProcessEnvironment clEnv;
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("1"));
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("3"));
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("50"));
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), DeviceConfig(InitialJobs()),
-           LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+           LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), RecorderE2E::StubEnvironment());
   }
 
   virtual QStringList InitialJobs() const { return {QStringLiteral("Job A"), QStringLiteral("Job B")}; }
