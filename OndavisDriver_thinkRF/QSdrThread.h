@@ -160,6 +160,9 @@ struct StructSdrApplied
   int32_t iGain = SdrInt32Unknown;
   int32_t iAttenuator = SdrInt32Unknown;
   int32_t iStreaming = SdrInt32Unknown; // 1 streaming, 0 stopped
+  // The receiver took a stream start that no capture-mode reply has confirmed
+  // yet: it streams all the same, so a step planned meanwhile must stop it first.
+  bool bStartAccepted = false;
 };
 
 namespace SdrThread

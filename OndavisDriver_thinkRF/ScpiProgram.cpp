@@ -288,7 +288,7 @@ void QSdrThread::Raw_Change_Mask(bool bRestartStream)
       ++pC->uiStreamStartId;
       Raw_Reset_Samples();
     }
-    if (sApplied.iStreaming == 1)
+    if (sApplied.iStreaming == 1 || sApplied.bStartAccepted)
       usMask |= Change_Restart;
     usMask |= Change_Stream;
   }
@@ -526,6 +526,10 @@ void QSdrThread::Raw_Confirm_Command(int32_t iCommand)
   {
   case ScpiCmd_Abort:
     sApplied.iStreaming = 0;
+    sApplied.bStartAccepted = false;
+    break;
+  case ScpiCmd_StreamStart:
+    sApplied.bStartAccepted = true;
     break;
   case ScpiCmd_InputMode:
     sApplied.iInputMode = sSent.iInputMode;
