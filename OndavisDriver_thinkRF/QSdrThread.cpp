@@ -444,14 +444,33 @@ void QSdrThread::Raw_Event_WatchDog()
 {
   StructSdrContext *pC = m_pContext;
   const qint64 tNow = Raw_Now();
-  for (uint8_t ucChannel = Channel_Sync; ucChannel <= Channel_Data; ++ucChannel)
+  // A deadline is judged on what has arrived, not on what this thread has got
+  // round to: on a busy machine the answer can wait in the socket past the
+  // deadline, and this event comes before those of the channels.
+  const auto fnChannelLate = [this, tNow](uint8_t ucChannel)
   {
     const StructHiSlipChannel &sChannel = Raw_Channel(ucChannel);
-    if (sChannel.eHiSLIPState != HiSLIP_Idle && sChannel.tDeadline != 0 && tNow >= sChannel.tDeadline)
+    return sChannel.eHiSLIPState != HiSLIP_Idle && sChannel.tDeadline != 0 && tNow >= sChannel.tDeadline;
+  };
+  const auto fnReplyLate = [this, pC, tNow]
+  {
+    return Raw_Channel_Ready(Channel_Sync) && pC->sSession.tReplyDeadline != 0 &&
+           tNow >= pC->sSession.tReplyDeadline;
+  };
+  for (uint8_t ucChannel = Channel_Sync; ucChannel <= Channel_Data; ++ucChannel)
+  {
+    if (!fnChannelLate(ucChannel))
+      continue;
+    Raw_Event_Channel(ucChannel, SdrCommand_ReadMore);
+    if (fnChannelLate(ucChannel))
       Raw_HiSLIP_TimeOut(ucChannel);
   }
-  if (Raw_Channel_Ready(Channel_Sync) && pC->sSession.tReplyDeadline != 0 && tNow >= pC->sSession.tReplyDeadline)
-    Raw_Reply_TimeOut();
+  if (fnReplyLate())
+  {
+    Raw_Event_Channel(Channel_Sync, SdrCommand_ReadMore);
+    if (fnReplyLate())
+      Raw_Reply_TimeOut();
+  }
 
   if (Raw_Job_Current())
   {

@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutex>
 #include <QString>
@@ -37,6 +38,10 @@
 
 class QSdrThread;
 class QTcpSocketEx;
+
+// SCPI traffic of the synchronous channel, for hunting lost replies:
+// QT_LOGGING_RULES="ondavis.thinkrf.scpi.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcThinkRfScpi)
 
 // Events of the device thread's event set, created in this order.
 enum EnumSdrThreadEvent : int

@@ -1,6 +1,7 @@
 // Identification and programming of a ThinkRF receiver over the synchronous
 // HiSLIP channel: one SCPI text at a time, each with a 3000 ms reply limit.
 #include "QSdrThread.h"
+#include "QTcpSocketEx.h"
 
 #include <QMutexLocker>
 #include <algorithm>
@@ -156,7 +157,14 @@ void QSdrThread::Raw_Reply_TimeOut()
   StructSdrContext *pC = m_pContext;
   if (!pC->ucSearching)
   {
-    qWarning("SCPI: no reply within %lld ms", static_cast<long long>(kReplyMs));
+    // Where the reply is stuck tells a silent receiver from a lost notification.
+    const StructHiSlipChannel &sSync = Raw_Channel(Channel_Sync);
+    qWarning("SCPI: no reply within %lld ms (message id %u, %lld ms late; %lld bytes unread on the socket, %lld "
+             "unhandled)",
+             static_cast<long long>(kReplyMs), sSync.uiMessageId,
+             static_cast<long long>(Raw_Now() - pC->sSession.tReplyDeadline),
+             static_cast<long long>(sSync.pSocket->bytesAvailable()),
+             static_cast<long long>(sSync.baReceive.size() - sSync.iReceivePos));
     Raw_Abort(Abort_NoResponse);
     return;
   }

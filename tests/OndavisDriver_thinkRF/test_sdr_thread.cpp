@@ -492,6 +492,43 @@ TEST_F(SdrThreadTest, SilentReceiverEndsTheJob)
   ExpectOneEvent(ZynDriver_NoResponse, "No response from device");
 }
 
+// A reply that arrived in time is not a missing reply because the device
+// thread only gets to it after its deadline (a busy machine): the job goes on.
+TEST_F(SdrThreadTest, ReplyThatArrivedInTimeCountsWhenTheThreadWasHeldUp)
+{
+  Identify();
+  const QString clstrHeld = Cmd(":OUTput:MODE DIGitizer");
+  uint32_t uiHeldId = 0;
+  clPeer.fnRawReply = [&](const QString &clstrText, uint32_t uiId)
+  {
+    if (clstrText == clstrHeld)
+      uiHeldId = uiId;
+    return QByteArray();
+  };
+  clPeer.fnReply = [&](const QString &clstrText) -> std::optional<QByteArray>
+  {
+    if (clstrText == clstrHeld)
+      return QByteArray();
+    return std::nullopt;
+  };
+  const StructZynRecordCfg sJob = TestJob(clEvents);
+  ASSERT_TRUE(clThread.Add_Job(&sJob, 100));
+  ASSERT_TRUE(WaitUntil([&] { return uiHeldId != 0; }));
+
+  // Held up well past the deadline; the reply comes at once meanwhile.
+  clThread.iBusyMs = 4000;
+  clThread.Context()->evtThread.SetEvent(ThreadEvent_Data);
+  ASSERT_TRUE(WaitUntil([&] { return clThread.bBusy.load(); }));
+  clPeer.SendOnSync(CScriptedHiSlipPeer::Message(7, 0, uiHeldId, "0,\"No error\"\n"));
+  ASSERT_TRUE(WaitUntil([&] { return !clThread.bBusy.load(); }, 10000));
+
+  ASSERT_TRUE(
+      WaitUntil([&] { return clPeer.Streaming() && clPeer.Texts().endsWith(Query(":SYSTem:CAPTure:MODE?")); }))
+      << clPeer.Texts().join(QLatin1String("|")).toStdString();
+  SpinFor(300);
+  EXPECT_EQ(clEvents.Count(), 0) << (clEvents.Count() ? clEvents.Events()[0].clstrText.toStdString() : "");
+}
+
 TEST_F(SdrThreadTest, SilentReceiverEndsTheIdentification)
 {
   clPeer.fnReply = [](const QString &clstrText) -> std::optional<QByteArray>
