@@ -474,13 +474,23 @@ void QSdrThread::Raw_Event_WatchDog()
 
   if (Raw_Job_Current())
   {
-    qint64 tLastData = 0;
+    const auto fnDataLate = [this, pC, tNow]
     {
-      QMutexLocker clLock(&pC->mtxSamples);
-      tLastData = pC->tLastData;
+      qint64 tLastData = 0;
+      {
+        QMutexLocker clLock(&pC->mtxSamples);
+        tLastData = pC->tLastData;
+      }
+      return tLastData != 0 && Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 &&
+             tNow - tLastData >= kDataLostMs;
+    };
+    bool bLost = fnDataLate();
+    if (bLost)
+    {
+      Raw_Event_Channel(Channel_Data, SdrCommand_ReadMore);
+      bLost = Raw_Job_Current() && fnDataLate();
     }
-    if (tLastData != 0 && Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 &&
-        tNow - tLastData >= kDataLostMs)
+    if (bLost)
     {
       Raw_End_Jobs(true, ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost");
       Raw_Abort(Abort_NoResponse);

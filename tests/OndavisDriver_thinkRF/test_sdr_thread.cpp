@@ -662,6 +662,21 @@ TEST_F(SdrThreadTest, DataStreamThatStopsLosesTheReceiver)
   EXPECT_TRUE(WaitUntil([&] { return clThread.iSdrLost == 1; }));
 }
 
+// Samples that wait in the socket while the device thread is held up show
+// that the receiver still streams.
+TEST_F(SdrThreadTest, StreamThatWaitsInTheSocketKeepsTheReceiver)
+{
+  Identify();
+  RunJob(TestJob(clEvents), 100);
+  clThread.iBusyMs = 2500;
+  clThread.Context()->evtThread.SetEvent(ThreadEvent_Data);
+  ASSERT_TRUE(WaitUntil([&] { return clThread.bBusy.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !clThread.bBusy.load(); }, 10000));
+  SpinFor(1500);
+  EXPECT_EQ(clEvents.Count(), 0) << (clEvents.Count() ? clEvents.Events()[0].clstrText.toStdString() : "");
+  EXPECT_EQ(clThread.iSdrLost, 0);
+}
+
 TEST_F(SdrThreadTest, UnknownStreamReconnectsOnlyTheDataChannel)
 {
   Identify();
