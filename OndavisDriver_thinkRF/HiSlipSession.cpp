@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
+Q_LOGGING_CATEGORY(lcThinkRfScpi, "ondavis.thinkrf.scpi", QtWarningMsg)
+
 namespace
 {
 constexpr qint64 kConnectMs = 30000;
@@ -273,6 +275,7 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
       clBuffer.remove(0, sChannel.iReceivePos);
       sChannel.iReceivePos = 0;
     }
+    qsizetype iTotal = 0;
     for (int i = 0; i < kReadsPerCall && clBuffer.size() - sChannel.iReceivePos < kMaxUnhandled; ++i)
     {
       const qsizetype iOld = clBuffer.size();
@@ -281,7 +284,11 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
       clBuffer.resize(iOld + (iRead > 0 ? iRead : 0));
       if (iRead <= 0)
         break;
+      iTotal += iRead;
     }
+    if (ucChannel == Channel_Sync)
+      qCDebug(lcThinkRfScpi, "read %lld bytes, %lld unhandled", static_cast<long long>(iTotal),
+              static_cast<long long>(clBuffer.size() - sChannel.iReceivePos));
   }
 
   const auto *pData = reinterpret_cast<const uint8_t *>(clBuffer.constData()) + sChannel.iReceivePos;
@@ -334,6 +341,13 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
     break;
   }
   const qsizetype iMessage = qsizetype(HiSlip::HeaderSize + sHeader.ullLength);
+  if (ucChannel == Channel_Sync)
+    qCDebug(lcThinkRfScpi, "received type %d, id %u, %llu bytes: %s", int(sHeader.ucType), sHeader.uiParameter,
+            static_cast<unsigned long long>(sHeader.ullLength),
+            QByteArray(reinterpret_cast<const char *>(pData) + HiSlip::HeaderSize, qsizetype(sHeader.ullLength))
+                .left(80)
+                .trimmed()
+                .constData());
   sChannel.sHeader = sHeader;
   sChannel.pPayload = sHeader.ullLength ? reinterpret_cast<const char *>(pData) + HiSlip::HeaderSize : nullptr;
 
@@ -382,6 +396,8 @@ bool QSdrThread::Raw_Send_Scpi(const QByteArray &clText)
     return false;
   sSync.uiMessageId = uiMessageId;
   Raw_Channel_Flush(Channel_Sync);
+  qCDebug(lcThinkRfScpi, "sent id %u (%lld bytes left to send): %s", uiMessageId,
+          static_cast<long long>(sSync.baSend.size()), clText.trimmed().constData());
   return true;
 }
 

@@ -19,6 +19,28 @@ qint64 NowMs()
 {
   return QDateTime::currentMSecsSinceEpoch();
 }
+
+// Links the published receivers in aList; the head, null for none. Called
+// under mtxData.
+StructZynSdrDevice *Link_Published(const StructSdrHandlingData &d,
+                                   std::array<StructZynSdrDevice, SdrSlotCount> &aList)
+{
+  StructZynSdrDevice *pFirst = nullptr;
+  StructZynSdrDevice *pLast = nullptr;
+  for (size_t i = 0; i < aList.size(); ++i)
+  {
+    if (!d.abPublished[i])
+      continue;
+    aList[i] = d.aPublished[i];
+    aList[i].pNext = nullptr;
+    if (pLast)
+      pLast->pNext = &aList[i];
+    else
+      pFirst = &aList[i];
+    pLast = &aList[i];
+  }
+  return pFirst;
+}
 } // namespace
 
 QSdrHandling::QSdrHandling()
@@ -292,6 +314,7 @@ void QSdrHandling::run()
     default:
       break;
     }
+    Raw_Publish_Slots();
   }
   if (pD->aiAck[HandlingAck_Exit] >= 0)
     pD->evtAck.SetEvent(pD->aiAck[HandlingAck_Exit]);
@@ -357,18 +380,19 @@ void QSdrHandling::Raw_Reset_Slot(StructSdrSlot &sSlot, bool bNotifyJobs)
 void QSdrHandling::Raw_Build_DeviceList()
 {
   StructSdrHandlingData &d = *m_pData;
-  d.pDeviceList = nullptr;
-  StructZynSdrDevice *pLast = nullptr;
-  for (StructSdrSlot &sSlot : d.aSlots)
+  d.pDeviceList = Link_Published(d, d.aDeviceList);
+}
+
+// Handling thread only: it alone changes the slots.
+void QSdrHandling::Raw_Publish_Slots()
+{
+  StructSdrHandlingData &d = *m_pData;
+  QMutexLocker clLock(&d.mtxData);
+  for (size_t i = 0; i < d.aSlots.size(); ++i)
   {
-    if (!(sSlot.ucFlags & SlotFlag_Registered))
-      continue;
-    sSlot.sDescriptor.pNext = nullptr;
-    if (pLast)
-      pLast->pNext = &sSlot.sDescriptor;
-    else
-      d.pDeviceList = &sSlot.sDescriptor;
-    pLast = &sSlot.sDescriptor;
+    d.abPublished[i] = (d.aSlots[i].ucFlags & SlotFlag_Registered) != 0;
+    if (d.abPublished[i])
+      d.aPublished[i] = d.aSlots[i].sDescriptor;
   }
 }
 
@@ -384,10 +408,10 @@ void QSdrHandling::Raw_Finish_Search()
   StructSdrHandlingData &d = *m_pData;
   const StructZynSdrDevice *pFirst = nullptr;
   StructSdrSearchItem sActive{};
+  Raw_Publish_Slots();
   {
     QMutexLocker clLock(&d.mtxData);
-    Raw_Build_DeviceList();
-    pFirst = d.pDeviceList;
+    pFirst = Link_Published(d, d.aSearchList);
     sActive = d.sActive;
   }
   if (sActive.sRequest.pfnCallback)

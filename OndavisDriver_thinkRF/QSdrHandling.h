@@ -91,6 +91,14 @@ struct StructSdrHandlingData
   qint64 tSearchEnd = SdrSearchNone;
   StructSdrSearchItem sActive{};
   QList<StructSdrSlot *> lstSlotsToStop;
+  // What other threads see of the slots: copied by the handling thread under
+  // mtxData after each of its events, so that no list a caller walks is ever
+  // written by it. The lists are built from this copy: Get_DeviceList's stays
+  // valid until the next call, the search callback's until the next search end.
+  std::array<StructZynSdrDevice, SdrSlotCount> aPublished{};
+  std::array<bool, SdrSlotCount> abPublished{};
+  std::array<StructZynSdrDevice, SdrSlotCount> aDeviceList{};
+  std::array<StructZynSdrDevice, SdrSlotCount> aSearchList{};
   StructZynSdrDevice *pDeviceList = nullptr;
   QList<StructSdrDeviceRequest> lstDevices;
   QList<StructSdrJob> lstJobs;
@@ -150,6 +158,7 @@ private:
   StructSdrSlot *Find_Slot(const QString &clstrAddress, bool bCreate);
   void Raw_Reset_Slot(StructSdrSlot &sSlot, bool bNotifyJobs);
   void Raw_Build_DeviceList();
+  void Raw_Publish_Slots();
   void Raw_Finish_Search();
   void Raw_Add_SearchEnd(const QString &clstrAddress);
   void Raw_Stop_Listed();

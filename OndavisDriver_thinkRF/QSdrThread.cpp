@@ -444,24 +444,53 @@ void QSdrThread::Raw_Event_WatchDog()
 {
   StructSdrContext *pC = m_pContext;
   const qint64 tNow = Raw_Now();
-  for (uint8_t ucChannel = Channel_Sync; ucChannel <= Channel_Data; ++ucChannel)
+  // A deadline is judged on what has arrived, not on what this thread has got
+  // round to: on a busy machine the answer can wait in the socket past the
+  // deadline, and this event comes before those of the channels.
+  const auto fnChannelLate = [this, tNow](uint8_t ucChannel)
   {
     const StructHiSlipChannel &sChannel = Raw_Channel(ucChannel);
-    if (sChannel.eHiSLIPState != HiSLIP_Idle && sChannel.tDeadline != 0 && tNow >= sChannel.tDeadline)
+    return sChannel.eHiSLIPState != HiSLIP_Idle && sChannel.tDeadline != 0 && tNow >= sChannel.tDeadline;
+  };
+  const auto fnReplyLate = [this, pC, tNow]
+  {
+    return Raw_Channel_Ready(Channel_Sync) && pC->sSession.tReplyDeadline != 0 &&
+           tNow >= pC->sSession.tReplyDeadline;
+  };
+  for (uint8_t ucChannel = Channel_Sync; ucChannel <= Channel_Data; ++ucChannel)
+  {
+    if (!fnChannelLate(ucChannel))
+      continue;
+    Raw_Event_Channel(ucChannel, SdrCommand_ReadMore);
+    if (fnChannelLate(ucChannel))
       Raw_HiSLIP_TimeOut(ucChannel);
   }
-  if (Raw_Channel_Ready(Channel_Sync) && pC->sSession.tReplyDeadline != 0 && tNow >= pC->sSession.tReplyDeadline)
-    Raw_Reply_TimeOut();
+  if (fnReplyLate())
+  {
+    Raw_Event_Channel(Channel_Sync, SdrCommand_ReadMore);
+    if (fnReplyLate())
+      Raw_Reply_TimeOut();
+  }
 
   if (Raw_Job_Current())
   {
-    qint64 tLastData = 0;
+    const auto fnDataLate = [this, pC, tNow]
     {
-      QMutexLocker clLock(&pC->mtxSamples);
-      tLastData = pC->tLastData;
+      qint64 tLastData = 0;
+      {
+        QMutexLocker clLock(&pC->mtxSamples);
+        tLastData = pC->tLastData;
+      }
+      return tLastData != 0 && Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 &&
+             tNow - tLastData >= kDataLostMs;
+    };
+    bool bLost = fnDataLate();
+    if (bLost)
+    {
+      Raw_Event_Channel(Channel_Data, SdrCommand_ReadMore);
+      bLost = Raw_Job_Current() && fnDataLate();
     }
-    if (tLastData != 0 && Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 &&
-        tNow - tLastData >= kDataLostMs)
+    if (bLost)
     {
       Raw_End_Jobs(true, ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost");
       Raw_Abort(Abort_NoResponse);

@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutex>
 #include <QString>
@@ -37,6 +38,10 @@
 
 class QSdrThread;
 class QTcpSocketEx;
+
+// SCPI traffic of the synchronous channel, for hunting lost replies:
+// QT_LOGGING_RULES="ondavis.thinkrf.scpi.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcThinkRfScpi)
 
 // Events of the device thread's event set, created in this order.
 enum EnumSdrThreadEvent : int
@@ -160,6 +165,9 @@ struct StructSdrApplied
   int32_t iGain = SdrInt32Unknown;
   int32_t iAttenuator = SdrInt32Unknown;
   int32_t iStreaming = SdrInt32Unknown; // 1 streaming, 0 stopped
+  // The receiver took a stream start that no capture-mode reply has confirmed
+  // yet: it streams all the same, so a step planned meanwhile must stop it first.
+  bool bStartAccepted = false;
 };
 
 namespace SdrThread

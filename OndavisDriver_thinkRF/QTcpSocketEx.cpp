@@ -17,6 +17,7 @@
 #include <new>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -202,6 +203,15 @@ int QTcpSocketEx::read(char *pBuffer)
     Raw_Wake(m_pData);
   }
   return lRead < 0 ? -1 : int(lRead);
+}
+
+qint64 QTcpSocketEx::bytesAvailable()
+{
+  QMutexLocker clLock(&clMutex);
+  int iBytes = 0;
+  if (!m_pData || m_pData->iSocket < 0 || ::ioctl(m_pData->iSocket, FIONREAD, &iBytes) != 0)
+    return 0;
+  return iBytes;
 }
 
 void QTcpSocketEx::run()

@@ -59,6 +59,8 @@ public:
   // has closed or the thread does not run, -1 on any error including "no data
   // yet". Every call re-arms the ready-to-read notification.
   int read(char *pBuffer);
+  // Bytes received and not read yet; 0 when closed.
+  qint64 bytesAvailable();
 
   // The owner's notification targets. Set under clMutex before connectToHost;
   // null / -1 = not notified.

@@ -1,6 +1,7 @@
 // Identification and programming of a ThinkRF receiver over the synchronous
 // HiSLIP channel: one SCPI text at a time, each with a 3000 ms reply limit.
 #include "QSdrThread.h"
+#include "QTcpSocketEx.h"
 
 #include <QMutexLocker>
 #include <algorithm>
@@ -156,7 +157,14 @@ void QSdrThread::Raw_Reply_TimeOut()
   StructSdrContext *pC = m_pContext;
   if (!pC->ucSearching)
   {
-    qWarning("SCPI: no reply within %lld ms", static_cast<long long>(kReplyMs));
+    // Where the reply is stuck tells a silent receiver from a lost notification.
+    const StructHiSlipChannel &sSync = Raw_Channel(Channel_Sync);
+    qWarning("SCPI: no reply within %lld ms (message id %u, %lld ms late; %lld bytes unread on the socket, %lld "
+             "unhandled)",
+             static_cast<long long>(kReplyMs), sSync.uiMessageId,
+             static_cast<long long>(Raw_Now() - pC->sSession.tReplyDeadline),
+             static_cast<long long>(sSync.pSocket->bytesAvailable()),
+             static_cast<long long>(sSync.baReceive.size() - sSync.iReceivePos));
     Raw_Abort(Abort_NoResponse);
     return;
   }
@@ -288,7 +296,7 @@ void QSdrThread::Raw_Change_Mask(bool bRestartStream)
       ++pC->uiStreamStartId;
       Raw_Reset_Samples();
     }
-    if (sApplied.iStreaming == 1)
+    if (sApplied.iStreaming == 1 || sApplied.bStartAccepted)
       usMask |= Change_Restart;
     usMask |= Change_Stream;
   }
@@ -526,6 +534,10 @@ void QSdrThread::Raw_Confirm_Command(int32_t iCommand)
   {
   case ScpiCmd_Abort:
     sApplied.iStreaming = 0;
+    sApplied.bStartAccepted = false;
+    break;
+  case ScpiCmd_StreamStart:
+    sApplied.bStartAccepted = true;
     break;
   case ScpiCmd_InputMode:
     sApplied.iInputMode = sSent.iInputMode;

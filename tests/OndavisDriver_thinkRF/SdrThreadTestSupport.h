@@ -73,8 +73,22 @@ public:
   // Set by stream data that arrives once programming is over and the
   // receiver streams for the current job; tests clear it before a new job.
   std::atomic<bool> bSteady{false};
+  // The next data event keeps the device thread busy this long (as a thread
+  // that gets no processor time); bBusy tells when it has begun.
+  std::atomic<int> iBusyMs{0};
+  std::atomic<bool> bBusy{false};
 
 protected:
+  void Raw_Event_Data() override
+  {
+    const int iMs = iBusyMs.exchange(0);
+    if (iMs <= 0)
+      return;
+    bBusy = true;
+    QThread::msleep(static_cast<unsigned long>(iMs));
+    bBusy = false;
+  }
+
   bool Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override
   {
     const StructSdrContext *pC = Context();

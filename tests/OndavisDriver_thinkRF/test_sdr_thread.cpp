@@ -273,26 +273,47 @@ TEST_F(SdrThreadTest, ChangingOneSettingSendsOnlyItsUpdate)
   EXPECT_EQ(clEvents.Count(), 0);
 }
 
-TEST_F(SdrThreadTest, StepPlannedWhileAReplyIsOutstandingWaitsForIt)
+// A message of the first job's stream start whose reply is held back, and
+// that late reply.
+struct StructHeldReplyCase
 {
+  const char *pszName;
+  QString clstrHeld;
+  QByteArray clLateReply;
+};
+
+void PrintTo(const StructHeldReplyCase &sCase, std::ostream *pStream)
+{
+  *pStream << sCase.pszName;
+}
+
+class SdrHeldReplyTest : public SdrThreadTest, public ::testing::WithParamInterface<StructHeldReplyCase>
+{
+};
+
+// Whether the receiver already streams or has only taken the start command,
+// the new step stops it before starting the next stream: a receiver refuses a
+// start while it streams.
+TEST_P(SdrHeldReplyTest, StepPlannedWhileAReplyIsOutstandingWaitsForIt)
+{
+  const StructHeldReplyCase &sCase = GetParam();
   Identify();
-  // The reply that confirms the first stream is held back.
-  uint32_t uiCaptureId = 0;
+  uint32_t uiHeldId = 0;
   clPeer.fnRawReply = [&](const QString &clstrText, uint32_t uiId)
   {
-    if (clstrText == Query(":SYSTem:CAPTure:MODE?") && uiCaptureId == 0)
-      uiCaptureId = uiId;
+    if (clstrText == sCase.clstrHeld && uiHeldId == 0)
+      uiHeldId = uiId;
     return QByteArray();
   };
   clPeer.fnReply = [&](const QString &clstrText) -> std::optional<QByteArray>
   {
-    if (clstrText == Query(":SYSTem:CAPTure:MODE?") && clPeer.MessageIds().last() == uiCaptureId)
+    if (clstrText == sCase.clstrHeld && clPeer.MessageIds().last() == uiHeldId)
       return QByteArray();
     return std::nullopt;
   };
   const StructZynRecordCfg sFirst = TestJob(clEvents);
   ASSERT_TRUE(clThread.Add_Job(&sFirst, 100));
-  ASSERT_TRUE(WaitUntil([&] { return uiCaptureId != 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return uiHeldId != 0; }));
   const qsizetype iSent = clPeer.Texts().size();
   const StructZynRecordCfg sSecond = TestJob(clEvents, 1000000000, 20);
   ASSERT_TRUE(clThread.Add_Job(&sSecond, 101));
@@ -302,8 +323,9 @@ TEST_F(SdrThreadTest, StepPlannedWhileAReplyIsOutstandingWaitsForIt)
   clPeer.ClearTexts();
 
   clThread.bSteady = false;
-  clPeer.SendOnSync(CScriptedHiSlipPeer::Message(7, 0, uiCaptureId, "STREAMING\n"));
-  ASSERT_TRUE(WaitUntil([&] { return clThread.bSteady.load(); }));
+  clPeer.SendOnSync(CScriptedHiSlipPeer::Message(7, 0, uiHeldId, sCase.clLateReply));
+  ASSERT_TRUE(WaitUntil([&] { return clThread.bSteady.load(); }))
+      << clPeer.Texts().join(QLatin1String("|")).toStdString();
   // The first stream's samples were dropped when the step was planned, so the
   // stream restarts under a new identifier whatever else changed.
   QStringList lstExpected = {Cmd(":SYSTem:ABORt"), Cmd(":SYSTem:FLUSh"), Cmd(":INPut:ATTenuator 20")};
@@ -311,6 +333,12 @@ TEST_F(SdrThreadTest, StepPlannedWhileAReplyIsOutstandingWaitsForIt)
   EXPECT_EQ(clPeer.Texts(), lstExpected);
   EXPECT_EQ(clEvents.Count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SdrHeldReplyTest,
+    ::testing::Values(StructHeldReplyCase{"CaptureMode", Query(":SYSTem:CAPTure:MODE?"), "STREAMING\n"},
+                      StructHeldReplyCase{"StreamStart", Cmd(":TRACe:STReam:STARt 1"), "0,\"No error\"\n"}),
+    [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
 
 TEST_F(SdrThreadTest, ReceiverWithShiftTunesInWholeMegahertz)
 {
@@ -464,6 +492,43 @@ TEST_F(SdrThreadTest, SilentReceiverEndsTheJob)
   ExpectOneEvent(ZynDriver_NoResponse, "No response from device");
 }
 
+// A reply that arrived in time is not a missing reply because the device
+// thread only gets to it after its deadline (a busy machine): the job goes on.
+TEST_F(SdrThreadTest, ReplyThatArrivedInTimeCountsWhenTheThreadWasHeldUp)
+{
+  Identify();
+  const QString clstrHeld = Cmd(":OUTput:MODE DIGitizer");
+  uint32_t uiHeldId = 0;
+  clPeer.fnRawReply = [&](const QString &clstrText, uint32_t uiId)
+  {
+    if (clstrText == clstrHeld)
+      uiHeldId = uiId;
+    return QByteArray();
+  };
+  clPeer.fnReply = [&](const QString &clstrText) -> std::optional<QByteArray>
+  {
+    if (clstrText == clstrHeld)
+      return QByteArray();
+    return std::nullopt;
+  };
+  const StructZynRecordCfg sJob = TestJob(clEvents);
+  ASSERT_TRUE(clThread.Add_Job(&sJob, 100));
+  ASSERT_TRUE(WaitUntil([&] { return uiHeldId != 0; }));
+
+  // Held up well past the deadline; the reply comes at once meanwhile.
+  clThread.iBusyMs = 4000;
+  clThread.Context()->evtThread.SetEvent(ThreadEvent_Data);
+  ASSERT_TRUE(WaitUntil([&] { return clThread.bBusy.load(); }));
+  clPeer.SendOnSync(CScriptedHiSlipPeer::Message(7, 0, uiHeldId, "0,\"No error\"\n"));
+  ASSERT_TRUE(WaitUntil([&] { return !clThread.bBusy.load(); }, 10000));
+
+  ASSERT_TRUE(
+      WaitUntil([&] { return clPeer.Streaming() && clPeer.Texts().endsWith(Query(":SYSTem:CAPTure:MODE?")); }))
+      << clPeer.Texts().join(QLatin1String("|")).toStdString();
+  SpinFor(300);
+  EXPECT_EQ(clEvents.Count(), 0) << (clEvents.Count() ? clEvents.Events()[0].clstrText.toStdString() : "");
+}
+
 TEST_F(SdrThreadTest, SilentReceiverEndsTheIdentification)
 {
   clPeer.fnReply = [](const QString &clstrText) -> std::optional<QByteArray>
@@ -595,6 +660,21 @@ TEST_F(SdrThreadTest, DataStreamThatStopsLosesTheReceiver)
   clPeer.SetStreamData(false);
   ExpectOneEvent(ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost");
   EXPECT_TRUE(WaitUntil([&] { return clThread.iSdrLost == 1; }));
+}
+
+// Samples that wait in the socket while the device thread is held up show
+// that the receiver still streams.
+TEST_F(SdrThreadTest, StreamThatWaitsInTheSocketKeepsTheReceiver)
+{
+  Identify();
+  RunJob(TestJob(clEvents), 100);
+  clThread.iBusyMs = 2500;
+  clThread.Context()->evtThread.SetEvent(ThreadEvent_Data);
+  ASSERT_TRUE(WaitUntil([&] { return clThread.bBusy.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !clThread.bBusy.load(); }, 10000));
+  SpinFor(1500);
+  EXPECT_EQ(clEvents.Count(), 0) << (clEvents.Count() ? clEvents.Events()[0].clstrText.toStdString() : "");
+  EXPECT_EQ(clThread.iSdrLost, 0);
 }
 
 TEST_F(SdrThreadTest, UnknownStreamReconnectsOnlyTheDataChannel)

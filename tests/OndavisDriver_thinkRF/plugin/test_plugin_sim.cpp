@@ -6,6 +6,7 @@
 #include "VrtTestSource.h"
 #include "ZynDriver.h"
 
+#include <QDeadlineTimer>
 #include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
@@ -323,6 +324,38 @@ TEST_F(ThinkRfPlugin, DeleteMatchesTheNormalisedAddressExactly)
       },
       5000));
   EXPECT_EQ(lstLeft[0], "ThinkRF: TCP:127.0.0.1:4000");
+}
+
+// The list a caller walks is not the handling thread's working copy: receivers
+// registered and deleted meanwhile never show as half-written entries.
+TEST_F(ThinkRfPlugin, DeviceListIsNeverSeenHalfWritten)
+{
+  for (int iRound = 0; iRound < 40; ++iRound)
+  {
+    // One receiver comes, the one before it goes; the list is read all along.
+    const std::string strAddress = "ThinkRF: TCP:127.0.0.1:" + std::to_string(4000 + iRound);
+    ASSERT_EQ(pAdd(2, strAddress.c_str() + 13, 0), ZynDriver_Ok);
+    if (iRound > 0)
+    {
+      const std::string strBefore = "127.0.0.1:" + std::to_string(4000 + iRound - 1);
+      ASSERT_EQ(pDelete(strBefore.c_str()), ZynDriver_Ok);
+    }
+    bool bSeen = false;
+    const QDeadlineTimer clDeadline(10000);
+    while (!bSeen && !clDeadline.hasExpired())
+    {
+      const StructZynSdrDevice *pFirst = nullptr;
+      ASSERT_EQ(pList(&pFirst), ZynDriver_Ok);
+      for (const StructZynSdrDevice *p = pFirst; p; p = p->pNext)
+      {
+        ASSERT_EQ(std::string(p->szAddress).rfind("ThinkRF: TCP:127.0.0.1:40", 0), 0u)
+            << "round " << iRound << ": \"" << p->szAddress << '"';
+        ASSERT_EQ(p->iDeviceKind, 6);
+        bSeen = bSeen || strAddress == p->szAddress;
+      }
+    }
+    ASSERT_TRUE(bSeen) << strAddress;
+  }
 }
 
 TEST_F(ThinkRfPlugin, QueuedJobStoppedBeforeItStartsGetsNoEvent)
