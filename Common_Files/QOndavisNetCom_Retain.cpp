@@ -4,6 +4,7 @@
 // Retained objects stay grouped by kind in the order in which the kinds were
 // first written: header first, the location and status file segments last.
 #include "QOndavisNetComPrivate.h"
+#include "RecordCodec.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -15,28 +16,6 @@ namespace
 bool IsKeyedKind(EnumMonitorFileFormat eKind)
 {
   return eKind >= MonitorFileFormat_RecordCfg && eKind <= MonitorFileFormat_Measurement;
-}
-
-// The number by which a record of kinds 2 to 7 replaces a retained one.
-uint32_t RecordKey(const StructMonitorFileFormat &stRecord)
-{
-  switch (stRecord.eKind)
-  {
-  case MonitorFileFormat_RecordCfg:
-    return stRecord.stRecordCfg.RecordCfgNr;
-  case MonitorFileFormat_EventCfg:
-    return stRecord.stEventCfg.EventCfgNr;
-  case MonitorFileFormat_SdrInfo:
-    return stRecord.stSdrInfo.SdrNr;
-  case MonitorFileFormat_AssignRecord:
-    return stRecord.stAssignRecord.AssignRecordNr;
-  case MonitorFileFormat_AssignEvent:
-    return stRecord.stAssignEvent.AssignEventNr;
-  case MonitorFileFormat_Measurement:
-    return stRecord.stMeasurement.ulAssignRecordNr;
-  default:
-    return 0;
-  }
 }
 
 bool IsRetainedFile(const StructMonitorFileFormat &stRecord)
@@ -97,10 +76,10 @@ bool QOndavisNetCom::Raw_Retain(const StructMonitorFileFormat &stRecord)
   if (!IsKeyedKind(stRecord.eKind))
     return false;
 
-  const uint32_t ulKey = RecordKey(stRecord);
+  const uint32_t ulKey = Record_Key(stRecord);
   for (NetComRecord &pStored : clRetained)
   {
-    if (pStored->eKind != stRecord.eKind || RecordKey(*pStored) != ulKey)
+    if (pStored->eKind != stRecord.eKind || Record_Key(*pStored) != ulKey)
       continue;
     bool bChanged = false;
     if (stRecord.eKind == MonitorFileFormat_SdrInfo)
@@ -253,9 +232,9 @@ uint8_t QOndavisNetCom::Delete_Object(const StructMonitorFileFormat &stRecord, Q
   NETCOM_STATE_LOCK(m_pPrivate);
   if (IsKeyedKind(stRecord.eKind))
   {
-    const uint32_t ulKey = RecordKey(stRecord);
+    const uint32_t ulKey = Record_Key(stRecord);
     RemoveFirst(m_pPrivate->clRetained, [&](const StructMonitorFileFormat &st)
-                { return st.eKind == stRecord.eKind && RecordKey(st) == ulKey; });
+                { return st.eKind == stRecord.eKind && Record_Key(st) == ulKey; });
   }
   return MONITOR_STREAM_OK;
 }

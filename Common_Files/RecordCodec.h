@@ -213,3 +213,8 @@ constexpr unsigned RECORD_COMPARE_SKIP_LINKS = 0x02;  // AssignEvent: location, 
 bool Record_Compare_EventCfg(const StructMonitorEventCfg &stA, const StructMonitorEventCfg &stB, unsigned uiFlags);
 bool Record_Compare_AssignEvent(const StructMonitorAssignEvent &stA, const StructMonitorAssignEvent &stB,
                                 unsigned uiFlags);
+
+// The number that identifies a record among those of its kind: the
+// configuration's, receiver's or assignment's own number, a measurement's
+// assignment number; 0 for other kinds.
+uint32_t Record_Key(const StructMonitorFileFormat &stRecord);

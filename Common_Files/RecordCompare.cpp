@@ -153,3 +153,24 @@ bool Record_Compare_AssignEvent(const StructMonitorAssignEvent &stA, const Struc
          std::memcmp(&stA.uTrigger, &stB.uTrigger, sizeof(UnionAssignTrigger)) == 0 && stA.ullOpen == stB.ullOpen &&
          SameArray(stA.aullOpen, stB.aullOpen) && std::memcmp(stA.szText, stB.szText, MONITOR_TEXT_VARIABLE) == 0;
 }
+
+uint32_t Record_Key(const StructMonitorFileFormat &stRecord)
+{
+  switch (stRecord.eKind)
+  {
+  case MonitorFileFormat_RecordCfg:
+    return stRecord.stRecordCfg.RecordCfgNr;
+  case MonitorFileFormat_EventCfg:
+    return stRecord.stEventCfg.EventCfgNr;
+  case MonitorFileFormat_SdrInfo:
+    return stRecord.stSdrInfo.SdrNr;
+  case MonitorFileFormat_AssignRecord:
+    return stRecord.stAssignRecord.AssignRecordNr;
+  case MonitorFileFormat_AssignEvent:
+    return stRecord.stAssignEvent.AssignEventNr;
+  case MonitorFileFormat_Measurement:
+    return stRecord.stMeasurement.ulAssignRecordNr;
+  default:
+    return 0;
+  }
+}

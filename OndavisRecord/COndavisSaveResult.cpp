@@ -52,26 +52,6 @@ bool Raw_Is_Config_Kind(int eKind)
   return eKind >= MonitorFileFormat_RecordCfg && eKind <= MonitorFileFormat_AssignEvent;
 }
 
-// The SQL key of a configuration record: the u32 behind the version.
-quint32 Raw_Record_Nr(const StructMonitorFileFormat &stRecord)
-{
-  switch (stRecord.eKind)
-  {
-  case MonitorFileFormat_RecordCfg:
-    return stRecord.stRecordCfg.RecordCfgNr;
-  case MonitorFileFormat_EventCfg:
-    return stRecord.stEventCfg.EventCfgNr;
-  case MonitorFileFormat_SdrInfo:
-    return stRecord.stSdrInfo.SdrNr;
-  case MonitorFileFormat_AssignRecord:
-    return stRecord.stAssignRecord.AssignRecordNr;
-  case MonitorFileFormat_AssignEvent:
-    return stRecord.stAssignEvent.AssignEventNr;
-  default:
-    return 0;
-  }
-}
-
 // Two records are the same when they encode to the same frame; padding and
 // unused union bytes do not count.
 bool Raw_Same_Content(const StructMonitorFileFormat &stA, const StructMonitorFileFormat &stB)
@@ -296,16 +276,16 @@ void COndavisSaveResult::Raw_Append_Record(const StructMonitorFileFormat *pstRec
     QMutexLocker clLock(&d->clMutex);
     const int eKind = pstRecord->eKind;
     if ((eKind == MonitorFileFormat_RecordCfg || eKind == MonitorFileFormat_AssignRecord) &&
-        Raw_Record_Nr(*pstRecord) == MONITOR_NR_TEMPORARY)
+        Record_Key(*pstRecord) == MONITOR_NR_TEMPORARY)
       return;
     if (eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
       return;
     if (eKind == MonitorFileFormat_RecordCfg || eKind == MonitorFileFormat_SdrInfo ||
         eKind == MonitorFileFormat_AssignRecord)
     {
-      const quint32 ulNr = Raw_Record_Nr(*pstRecord);
+      const quint32 ulNr = Record_Key(*pstRecord);
       for (RecordPtr &pstPending : d->clPending)
-        if (pstPending->eKind == eKind && Raw_Record_Nr(*pstPending) == ulNr)
+        if (pstPending->eKind == eKind && Record_Key(*pstPending) == ulNr)
         {
           std::memcpy(pstPending.get(), pstRecord, sizeof(StructMonitorFileFormat));
           return;
@@ -518,14 +498,14 @@ COndavisSaveResult::EnumKeep COndavisSaveResult::Raw_Keep_Record(const StructMon
   if (!Raw_Is_Config_Kind(eKind))
     return Keep_New;
 
-  const quint32 ulNr = Raw_Record_Nr(stRecord);
+  const quint32 ulNr = Record_Key(stRecord);
   size_t nInsert = clKept.size();
   bool bKindSeen = false;
   for (size_t i = 0; i < clKept.size(); ++i)
   {
     if (clKept[i]->eKind != eKind)
       continue;
-    if (Raw_Record_Nr(*clKept[i]) == ulNr)
+    if (Record_Key(*clKept[i]) == ulNr)
     {
       const bool bSame = Raw_Same_Content(*clKept[i], stRecord);
       std::memcpy(clKept[i].get(), &stRecord, sizeof(StructMonitorFileFormat));
