@@ -228,6 +228,8 @@ protected:
     if (pclstrError)
       *pclstrError = clstrText;
   }
+  // The text that goes with a read's result code.
+  void Raw_Set_Read_Text(uint8_t ucResult, QString *pclstrError) const;
 
   // Read state first, then write state.
   StructCardevoStreamState m_stReadState;

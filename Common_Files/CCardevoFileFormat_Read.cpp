@@ -52,6 +52,12 @@ uint8_t CCardevoFileFormat::Read_Next(StructMonitorFileFormat &stRecord, QString
     return MONITOR_STREAM_NOT_OPEN;
   }
   const uint8_t ucResult = Raw_Read_Object(stRecord, m_stReadState);
+  Raw_Set_Read_Text(ucResult, pclstrError);
+  return ucResult;
+}
+
+void CCardevoFileFormat::Raw_Set_Read_Text(uint8_t ucResult, QString *pclstrError) const
+{
   switch (ucResult)
   {
   case MONITOR_STREAM_OK:
@@ -70,7 +76,6 @@ uint8_t CCardevoFileFormat::Read_Next(StructMonitorFileFormat &stRecord, QString
     SetText(pclstrError, m_clstrErrReadDisk);
     break;
   }
-  return ucResult;
 }
 
 uint32_t CCardevoFileFormat::Get_Read_Status() const

@@ -780,24 +780,7 @@ uint8_t QOndavisNetCom::Read_Next(StructMonitorFileFormat &stRecord, QString *pc
   if (Raw_Is_Open(0))
   {
     const uint8_t ucResult = Raw_Read_Object(stRecord, m_stReadState);
-    switch (ucResult)
-    {
-    case MONITOR_STREAM_OK:
-      SetText(pclstrError, QString());
-      break;
-    case MONITOR_STREAM_NO_DATA:
-      SetText(pclstrError, m_clstrErrNoNewData);
-      break;
-    case MONITOR_STREAM_END:
-      SetText(pclstrError, m_clstrErrEof);
-      break;
-    case MONITOR_STREAM_NOT_OPEN:
-      SetText(pclstrError, m_clstrErrReadNotOpen);
-      break;
-    default:
-      SetText(pclstrError, m_clstrErrReadDisk);
-      break;
-    }
+    Raw_Set_Read_Text(ucResult, pclstrError);
     return ucResult;
   }
   stRecord.eKind = MonitorFileFormat_None;
