@@ -4,6 +4,7 @@
 #include "QWaitForMultipleObjects.h"
 #include "SQLadd.h"
 #include "SQLsession.h"
+#include "WorkerThreadStop.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -237,20 +238,7 @@ void COndavisLoadThread::StopThread()
 {
   StructLoadThreadData &stData = *m_pstData;
   stData.clTimer.stop();
-  if (isRunning())
-  {
-    stData.clEventsA.SetEvent(stData.iStop);
-    stData.clEventsB.Wait(1000);
-    for (int i = 0; i < 10 && !isFinished(); ++i)
-      wait(10);
-    if (!isFinished())
-    {
-      terminate();
-      wait(100);
-    }
-  }
-  stData.clEventsA.ResetEvents();
-  stData.clEventsB.ResetEvents();
+  StopWorkerThread(*this, stData.clEventsA, stData.iStop, stData.clEventsB);
   // Only a worker that was cut off leaves its file's transaction open; end it
   // unless the worker died holding the database (then it stays to the close).
   if (stData.bTransaction && m_pclSession && m_pclSession->Mutex().tryLock(100))

@@ -4,6 +4,7 @@
 #include "RecordCodec.h"
 #include "SQLget.h"
 #include "SQLsession.h"
+#include "WorkerThreadStop.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -197,20 +198,7 @@ void QSqlSearchThread::StopThread()
 {
   StructSearchThreadData &stData = *m_pstData;
   stData.clTimer.stop();
-  if (isRunning())
-  {
-    stData.clEventsA.SetEvent(stData.iStop);
-    stData.clEventsB.Wait(1000);
-    for (int i = 0; i < 10 && !isFinished(); ++i)
-      wait(10);
-    if (!isFinished())
-    {
-      terminate();
-      wait(100);
-    }
-  }
-  stData.clEventsA.ResetEvents();
-  stData.clEventsB.ResetEvents();
+  StopWorkerThread(*this, stData.clEventsA, stData.iStop, stData.clEventsB);
   Raw_Reset();
 }
 
