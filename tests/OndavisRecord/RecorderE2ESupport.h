@@ -2,6 +2,7 @@
 // as a viewer over its link.
 #pragma once
 
+#include "CCardevoConfig.h"
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -68,6 +70,61 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
     QString clstrError;
     EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
   }
+  return ReadAll(clstrPath);
+}
+
+// A device configuration of In-Loop jobs on the stub's receiver, one per name.
+inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = 42;
+  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
+  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  quint32 ulNr = 0;
+  for (const QString &clstrJob : clstrlJobs)
+  {
+    ++ulNr;
+    fnClear(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", qPrintable(clstrJob));
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    fnClear(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = 100 + ulNr;
+    stAssign.LocationNr = 7;
+    stAssign.RecordCfgNr = ulNr;
+    stAssign.SdrNr = 42;
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
 

@@ -34,61 +34,6 @@ using RecorderE2E::ReadAll;
 using RecorderE2E::RecorderSettingsFile;
 using RecorderE2E::WriteAll;
 
-// A device configuration of In-Loop jobs on the stub's receiver, one per name.
-QByteArray DeviceConfig(const QStringList &clstrlJobs)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = 42;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
-  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  quint32 ulNr = 0;
-  for (const QString &clstrJob : clstrlJobs)
-  {
-    ++ulNr;
-    fnClear(MonitorFileFormat_RecordCfg);
-    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-    stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = ulNr;
-    std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", qPrintable(clstrJob));
-    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
-    stCfg.stCentre.ullSpan = 1000000;
-    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-    stCfg.stCentre.usPoints = 256;
-    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    fnClear(MonitorFileFormat_AssignRecord);
-    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-    stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = 100 + ulNr;
-    stAssign.LocationNr = 7;
-    stAssign.RecordCfgNr = ulNr;
-    stAssign.SdrNr = 42;
-    stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Loop;
-    stAssign.sAttenuator = -32768;
-    stAssign.sLevelOffset = -32768;
-    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  }
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return ReadAll(clstrPath);
-}
-
 QString Text(const char *pszText, size_t nSize)
 {
   return QString::fromUtf8(pszText, qsizetype(strnlen(pszText, nSize)));
@@ -159,7 +104,7 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), DeviceConfig(InitialJobs()),
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig(InitialJobs()),
            LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), RecorderE2E::StubEnvironment());
   }
 
@@ -242,7 +187,7 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   QStringList clstrlJobs;
   for (int i = 0; i < 40; ++i)
     clstrlJobs << QStringLiteral("Uploaded %1").arg(i, 2, 10, QLatin1Char('0'));
-  const QByteArray clNewConfig = DeviceConfig(clstrlJobs);
+  const QByteArray clNewConfig = RecorderE2E::StubJobsConfig(clstrlJobs);
   ASSERT_GT(clNewConfig.size(), int(MONITOR_FILE_SEGMENT_SIZE));
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
   ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
@@ -296,7 +241,7 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   QStringList clstrlNever;
   for (int i = 0; i < 80; ++i)
     clstrlNever << QStringLiteral("Never %1").arg(i);
-  const QByteArray clNever = DeviceConfig(clstrlNever);
+  const QByteArray clNever = RecorderE2E::StubJobsConfig(clstrlNever);
   for (const BadTransfer &stCase : clCases)
   {
     SCOPED_TRACE(stCase.pszName);

@@ -7,6 +7,7 @@
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
 #include "QSimpleToken.h"
+#include "RecorderE2ESupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,52 +265,8 @@ TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
 // Writes a device configuration of two In-Loop jobs on the stub's receiver.
 void WriteTwoJobs(const QString &clstrPath)
 {
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrPath).absolutePath()));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = 42;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
-  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
-  ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  for (quint32 ulNr : {1u, 2u})
-  {
-    fnClear(MonitorFileFormat_RecordCfg);
-    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-    stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = ulNr;
-    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job %u", ulNr);
-    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
-    stCfg.stCentre.ullSpan = 1000000;
-    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-    stCfg.stCentre.usPoints = 256;
-    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    fnClear(MonitorFileFormat_AssignRecord);
-    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-    stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = 100 + ulNr;
-    stAssign.LocationNr = 7;
-    stAssign.RecordCfgNr = ulNr;
-    stAssign.SdrNr = 42;
-    stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Loop;
-    stAssign.sAttenuator = -32768;
-    stAssign.sLevelOffset = -32768;
-    ASSERT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  }
-  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  ASSERT_TRUE(RecorderE2E::WriteAll(clstrPath,
+                                    RecorderE2E::StubJobsConfig({QStringLiteral("Job 1"), QStringLiteral("Job 2")})));
 }
 
 TEST_F(RecorderProcess, JobsOfTheDeviceConfigurationRunInTurn)
