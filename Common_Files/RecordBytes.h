@@ -52,6 +52,11 @@ public:
       for (int i = 0; i < 8; ++i)
         p[i] = uint8_t(ullValue >> (56 - 8 * i));
   }
+  void U64s(const uint64_t *pullValues, size_t nCount)
+  {
+    for (size_t i = 0; i < nCount; ++i)
+      U64(pullValues[i]);
+  }
   void I8(int8_t cValue) { U8(uint8_t(cValue)); }
   void I16(int16_t sValue) { U16(uint16_t(sValue)); }
   void I32(int32_t lValue) { U32(uint32_t(lValue)); }
@@ -158,6 +163,11 @@ public:
       for (int i = 0; i < 8; ++i)
         ullValue = (ullValue << 8) | p[i];
     return ullValue;
+  }
+  void U64s(uint64_t *pullValues, size_t nCount)
+  {
+    for (size_t i = 0; i < nCount; ++i)
+      pullValues[i] = U64();
   }
   int8_t I8() { return int8_t(U8()); }
   int16_t I16() { return int16_t(U16()); }

@@ -46,17 +46,6 @@ void ReadRecordCfgHead(CRecordReader &clReader, StructMonitorRecordCfg &stRecord
   stRecord.RecordCfgType = clReader.U8();
 }
 
-void WriteU64s(CRecordWriter &clWriter, const uint64_t *pullValues, size_t nCount)
-{
-  for (size_t i = 0; i < nCount; ++i)
-    clWriter.U64(pullValues[i]);
-}
-void ReadU64s(CRecordReader &clReader, uint64_t *pullValues, size_t nCount)
-{
-  for (size_t i = 0; i < nCount; ++i)
-    pullValues[i] = clReader.U64();
-}
-
 // A periodic schedule needs a positive period: the recorder's next-start
 // formula takes the time modulo it.
 bool IsValidSchedule(uint8_t ucRunType, int64_t tPeriod)
@@ -120,7 +109,7 @@ uint32_t Record_Encode_RecordCfg9(const StructMonitorRecordCfg &stRecord, uint8_
                        WriteRecordCfgHead(clWriter, stRecord);
                        clWriter.U32(stStop.ulStopRecordCfgNr);
                        clWriter.U32(stStop.ulOpen);
-                       WriteU64s(clWriter, stStop.aullOpen, 5);
+                       clWriter.U64s(stStop.aullOpen, 5);
                        return true;
                      });
 }
@@ -145,7 +134,7 @@ uint32_t Record_Encode_RecordCfg10(const StructMonitorRecordCfg &stRecord, uint8
                          clWriter.U8(stCentre.ucOpen);
                          clWriter.U16(stCentre.usOpen);
                          clWriter.U16(stCentre.usResolution);
-                         WriteU64s(clWriter, stCentre.aullOpen, 2);
+                         clWriter.U64s(stCentre.aullOpen, 2);
                        }
                        else
                        {
@@ -158,7 +147,7 @@ uint32_t Record_Encode_RecordCfg10(const StructMonitorRecordCfg &stRecord, uint8
                          clWriter.U8(stRange.ucDetector);
                          clWriter.U8(stRange.ucBinsPerPoint);
                          clWriter.U32(stRange.ulOpen);
-                         WriteU64s(clWriter, stRange.aullOpen, 2);
+                         clWriter.U64s(stRange.aullOpen, 2);
                        }
                        return true;
                      });
@@ -183,7 +172,7 @@ uint32_t Record_Encode_RecordCfg11(const StructMonitorRecordCfg &stRecord, uint8
                        clWriter.U8(stCarrier.ucBinsPerPoint);
                        clWriter.U8(stCarrier.ucDetector);
                        clWriter.U16(stCarrier.usOpen);
-                       WriteU64s(clWriter, stCarrier.aullOpen, 2);
+                       clWriter.U64s(stCarrier.aullOpen, 2);
                        return true;
                      });
 }
@@ -199,7 +188,7 @@ uint32_t Record_Decode_RecordCfg9(StructMonitorRecordCfg &stRecord, const uint8_
   StructRecordCfgStop &stStop = stRecord.stStop;
   stStop.ulStopRecordCfgNr = clReader.U32();
   stStop.ulOpen = clReader.U32();
-  ReadU64s(clReader, stStop.aullOpen, 5);
+  clReader.U64s(stStop.aullOpen, 5);
   return Consumed(clReader);
 }
 
@@ -223,7 +212,7 @@ uint32_t Record_Decode_RecordCfg10(StructMonitorRecordCfg &stRecord, const uint8
     stCentre.ucOpen = clReader.U8();
     stCentre.usOpen = clReader.U16();
     stCentre.usResolution = clReader.U16();
-    ReadU64s(clReader, stCentre.aullOpen, 2);
+    clReader.U64s(stCentre.aullOpen, 2);
   }
   else
   {
@@ -236,7 +225,7 @@ uint32_t Record_Decode_RecordCfg10(StructMonitorRecordCfg &stRecord, const uint8
     stRange.ucDetector = clReader.U8();
     stRange.ucBinsPerPoint = clReader.U8();
     stRange.ulOpen = clReader.U32();
-    ReadU64s(clReader, stRange.aullOpen, 2);
+    clReader.U64s(stRange.aullOpen, 2);
   }
   return Consumed(clReader);
 }
@@ -258,7 +247,7 @@ uint32_t Record_Decode_RecordCfg11(StructMonitorRecordCfg &stRecord, const uint8
   stCarrier.ucBinsPerPoint = clReader.U8();
   stCarrier.ucDetector = clReader.U8();
   stCarrier.usOpen = clReader.U16();
-  ReadU64s(clReader, stCarrier.aullOpen, 2);
+  clReader.U64s(stCarrier.aullOpen, 2);
   return Consumed(clReader);
 }
 
@@ -291,7 +280,7 @@ uint32_t Record_Encode_AssignRecord24(const StructMonitorAssignRecord &stRecord,
                        clWriter.I16(stRecord.sLevelOffset);
                        clWriter.U16(stRecord.usOpen1);
                        clWriter.U16(stRecord.usOpen2);
-                       WriteU64s(clWriter, stRecord.aullOpen, 5);
+                       clWriter.U64s(stRecord.aullOpen, 5);
                        return true;
                      });
 }
@@ -321,7 +310,7 @@ uint32_t Record_Decode_AssignRecord24(StructMonitorAssignRecord &stRecord, const
   stRecord.sLevelOffset = clReader.I16();
   stRecord.usOpen1 = clReader.U16();
   stRecord.usOpen2 = clReader.U16();
-  ReadU64s(clReader, stRecord.aullOpen, 5);
+  clReader.U64s(stRecord.aullOpen, 5);
   if (!IsValidSchedule(stRecord.ucRunType, stRecord.tPeriod))
     return RECORD_RESULT_BAD_TYPE;
   return Consumed(clReader);
@@ -359,11 +348,11 @@ uint32_t Record_Encode_AssignEvent25(const StructMonitorAssignEvent &stRecord, u
                          clWriter.U32(uTrigger.stPeriodic.ulCount);
                          break;
                        default:
-                         WriteU64s(clWriter, uTrigger.aullOpen, 2);
+                         clWriter.U64s(uTrigger.aullOpen, 2);
                          break;
                        }
                        clWriter.U64(stRecord.ullOpen);
-                       WriteU64s(clWriter, stRecord.aullOpen, 8);
+                       clWriter.U64s(stRecord.aullOpen, 8);
                        clWriter.U16(uint16_t(ulText + 3));
                        clWriter.Bytes(stRecord.szText, ulText);
                        clWriter.U8(0);
@@ -400,11 +389,11 @@ uint32_t Record_Decode_AssignEvent25(StructMonitorAssignEvent &stRecord, const u
     uTrigger.stPeriodic.ulCount = clReader.U32();
     break;
   default:
-    ReadU64s(clReader, uTrigger.aullOpen, 2);
+    clReader.U64s(uTrigger.aullOpen, 2);
     break;
   }
   stRecord.ullOpen = clReader.U64();
-  ReadU64s(clReader, stRecord.aullOpen, 8);
+  clReader.U64s(stRecord.aullOpen, 8);
   // L counts the two length bytes and the closing zero byte as well.
   const uint32_t ulFieldLength = std::max<uint32_t>(clReader.U16(), 3);
   if (ulLength < ASSIGNEVENT_FIXED + ulFieldLength)

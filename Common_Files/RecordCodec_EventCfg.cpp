@@ -33,17 +33,6 @@ void ReadHead(CRecordReader &clReader, StructMonitorEventCfg &stRecord)
   stRecord.EventCfgType = clReader.U8();
 }
 
-void WriteU64s(CRecordWriter &clWriter, const uint64_t *pullValues, size_t nCount)
-{
-  for (size_t i = 0; i < nCount; ++i)
-    clWriter.U64(pullValues[i]);
-}
-void ReadU64s(CRecordReader &clReader, uint64_t *pullValues, size_t nCount)
-{
-  for (size_t i = 0; i < nCount; ++i)
-    pullValues[i] = clReader.U64();
-}
-
 // One encoder per layout; the frame type is the caller's choice.
 uint32_t EncodeTemperature(uint8_t ucType, const StructMonitorEventCfg &stRecord, uint8_t *pBuffer, uint32_t ulCap)
 {
@@ -56,7 +45,7 @@ uint32_t EncodeTemperature(uint8_t ucType, const StructMonitorEventCfg &stRecord
                        clWriter.I32(st.lLowerLimit);
                        clWriter.I32(st.lUpperLimit);
                        clWriter.U32(st.ulMinDuration);
-                       WriteU64s(clWriter, st.aullOpen, 4);
+                       clWriter.U64s(st.aullOpen, 4);
                        return true;
                      });
 }
@@ -69,7 +58,7 @@ uint32_t EncodeGps(uint8_t ucType, const StructMonitorEventCfg &stRecord, uint8_
                        const StructEventCfgGps &st = stRecord.stGps;
                        WriteHead(clWriter, stRecord);
                        clWriter.U32(st.ulMinDuration);
-                       WriteU64s(clWriter, st.aullOpen, 4);
+                       clWriter.U64s(st.aullOpen, 4);
                        return true;
                      });
 }
@@ -86,7 +75,7 @@ uint32_t EncodeLevel(uint8_t ucType, const StructMonitorEventCfg &stRecord, uint
                        clWriter.I32(st.lLowerLimit);
                        clWriter.I32(st.lUpperLimit);
                        clWriter.U32(st.ulMinDuration);
-                       WriteU64s(clWriter, st.aullOpen, 4);
+                       clWriter.U64s(st.aullOpen, 4);
                        return true;
                      });
 }
@@ -107,7 +96,7 @@ uint32_t EncodeSnr(uint8_t ucType, const StructMonitorEventCfg &stRecord, uint8_
                        clWriter.I32(st.lLeftDistance);
                        clWriter.I32(st.lRightDistance);
                        clWriter.U32(st.ulMinDuration);
-                       WriteU64s(clWriter, st.aullOpen, 4);
+                       clWriter.U64s(st.aullOpen, 4);
                        return true;
                      });
 }
@@ -123,7 +112,7 @@ uint32_t EncodeError(uint8_t ucType, const StructMonitorEventCfg &stRecord, uint
                        clWriter.U32(st.ulValue);
                        clWriter.U64(st.ullOpen);
                        clWriter.U32(st.ulOpen);
-                       WriteU64s(clWriter, st.aullOpen, 4);
+                       clWriter.U64s(st.aullOpen, 4);
                        return true;
                      });
 }
@@ -139,7 +128,7 @@ uint32_t EncodePhase(uint8_t ucType, const StructMonitorEventCfg &stRecord, uint
                        clWriter.U32(st.ulOpen1);
                        clWriter.U64(st.ullOpen);
                        clWriter.U32(st.ulOpen2);
-                       WriteU64s(clWriter, st.aullOpen, 4);
+                       clWriter.U64s(st.aullOpen, 4);
                        return true;
                      });
 }
@@ -153,7 +142,7 @@ uint32_t EncodeBitError(uint8_t ucType, const StructMonitorEventCfg &stRecord, u
                        WriteHead(clWriter, stRecord);
                        clWriter.U8(st.ucOpen);
                        clWriter.U32(st.ulValue);
-                       WriteU64s(clWriter, st.aullOpen, 5);
+                       clWriter.U64s(st.aullOpen, 5);
                        return true;
                      });
 }
@@ -237,7 +226,7 @@ uint32_t Record_Encode_EventCfg45(const StructMonitorEventCfg &stRecord, uint8_t
                        clWriter.FloatLe(st.fLowerTolFreq);
                        clWriter.FloatLe(st.fLowerMisalign);
                        clWriter.FloatLe(st.fFftResolution);
-                       WriteU64s(clWriter, st.aullOpen, 8);
+                       clWriter.U64s(st.aullOpen, 8);
                        clWriter.U16(st.usOpen1);
                        clWriter.U16(st.usOpen2);
                        clWriter.U16(st.usUpperCount);
@@ -297,7 +286,7 @@ uint32_t Record_Decode_EventCfg12(StructMonitorEventCfg &stRecord, const uint8_t
                         st.lLowerLimit = clReader.I32();
                         st.lUpperLimit = clReader.I32();
                         st.ulMinDuration = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 4);
+                        clReader.U64s(st.aullOpen, 4);
                       });
 }
 
@@ -308,7 +297,7 @@ uint32_t Record_Decode_EventCfg13(StructMonitorEventCfg &stRecord, const uint8_t
                       {
                         StructEventCfgGps &st = stRecord.stGps;
                         st.ulMinDuration = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 4);
+                        clReader.U64s(st.aullOpen, 4);
                       });
 }
 
@@ -323,7 +312,7 @@ uint32_t Record_Decode_EventCfg14(StructMonitorEventCfg &stRecord, const uint8_t
                         st.lLowerLimit = clReader.I32();
                         st.lUpperLimit = clReader.I32();
                         st.ulMinDuration = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 4);
+                        clReader.U64s(st.aullOpen, 4);
                       });
 }
 
@@ -342,7 +331,7 @@ uint32_t Record_Decode_EventCfg16(StructMonitorEventCfg &stRecord, const uint8_t
                         st.lLeftDistance = clReader.I32();
                         st.lRightDistance = clReader.I32();
                         st.ulMinDuration = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 4);
+                        clReader.U64s(st.aullOpen, 4);
                       });
 }
 
@@ -356,7 +345,7 @@ uint32_t Record_Decode_EventCfg18(StructMonitorEventCfg &stRecord, const uint8_t
                         st.ulValue = clReader.U32();
                         st.ullOpen = clReader.U64();
                         st.ulOpen = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 4);
+                        clReader.U64s(st.aullOpen, 4);
                       });
 }
 
@@ -370,7 +359,7 @@ uint32_t Record_Decode_EventCfg19(StructMonitorEventCfg &stRecord, const uint8_t
                         st.ulOpen1 = clReader.U32();
                         st.ullOpen = clReader.U64();
                         st.ulOpen2 = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 4);
+                        clReader.U64s(st.aullOpen, 4);
                       });
 }
 
@@ -382,7 +371,7 @@ uint32_t Record_Decode_EventCfg21(StructMonitorEventCfg &stRecord, const uint8_t
                         StructEventCfgBitError &st = stRecord.stBitError;
                         st.ucOpen = clReader.U8();
                         st.ulValue = clReader.U32();
-                        ReadU64s(clReader, st.aullOpen, 5);
+                        clReader.U64s(st.aullOpen, 5);
                       });
 }
 
@@ -403,7 +392,7 @@ uint32_t Record_Decode_EventCfg45(StructMonitorEventCfg &stRecord, const uint8_t
   st.fLowerTolFreq = clReader.FloatLe();
   st.fLowerMisalign = clReader.FloatLe();
   st.fFftResolution = clReader.FloatLe();
-  ReadU64s(clReader, st.aullOpen, 8);
+  clReader.U64s(st.aullOpen, 8);
   st.usOpen1 = clReader.U16();
   st.usOpen2 = clReader.U16();
   st.usUpperCount = clReader.U16();
