@@ -623,6 +623,84 @@ TEST_F(DrawXyAxsis, PolylineBreaksBelowTheAxisMinimum)
   EXPECT_DRAWXY_PIXEL(stRender.clImage, Px(500), Py(5), ulLine);
 }
 
+TEST_F(DrawXyAxsis, StackedPolylinesStayApart)
+{
+  const StructDrawXyPoint astPoints[] = {{0, 50}, {1000, 50}};
+  const QColor aclLine[2] = {QColor(0xFFFF00), QColor(0xFF00FF)};
+  stSettings.stAxisX.ulPlacement = 0;
+  stSettings.stAxisY.ulPlacement = 0;
+  stSettings.ucAreaCount = 2;
+  for (int i = 0; i < 2; ++i)
+  {
+    StructDrawXyArea &stArea = stSettings.stArea[i];
+    stArea.pPoints = astPoints;
+    stArea.ulCount = 2;
+    stArea.ulFlags = DRAWXY_AREA_POLYLINE | DRAWXY_AREA_STACK;
+    stArea.pclLine = &aclLine[i];
+    stArea.iPenWidth = 2;
+  }
+  const StructDrawXyTestRender stRender = Render();
+  ASSERT_TRUE(stRender.bResult);
+  const int iX = CDrawXyAxsis::MapToPixel(stRender.stLayout.stMapX, 500);
+  const int iY = CDrawXyAxsis::MapToPixel(stRender.stLayout.stMapY, 50);
+  // Entry 1 moves by one pen width towards growing values (upwards).
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, iX, iY, 0xFFFF00);
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, iX, iY - 2, 0xFF00FF);
+  EXPECT_EQ(DrawXyTest_Count(stRender.clImage, QRect(iX, iY + 2, 1, 3), 0xFF00FF), 0);
+}
+
+TEST_F(DrawXyAxsis, TopAnchoredGradientStartsAtTheHighestPoint)
+{
+  const StructDrawXyPoint astPoints[] = {{0, 10}, {500, 40}, {1000, 20}};
+  stSettings.stAxisX.ulPlacement = 0;
+  stSettings.stAxisY.ulPlacement = 0;
+  stSettings.ucAreaCount = 1;
+  StructDrawXyArea &stArea = stSettings.stArea[0];
+  stArea.pPoints = astPoints;
+  stArea.ulCount = 3;
+  stArea.ulFlags = DRAWXY_AREA_GRADIENT_TOP;
+  stArea.pclFill = &stStyle.clFill;
+  stArea.pclFill2 = &stStyle.clFill2;
+  const StructDrawXyTestRender stRender = Render();
+  ASSERT_TRUE(stRender.bResult);
+  const StructDrawXyLayout &stLayout = stRender.stLayout;
+  const int iX = CDrawXyAxsis::MapToPixel(stLayout.stMapX, 500);
+  // Just below the peak the fill is still the start colour; at the bottom the end colour.
+  EXPECT_TRUE(DrawXyTest_PixelNear(stRender.clImage, iX, CDrawXyAxsis::MapToPixel(stLayout.stMapY, 40) + 2,
+                                   DrawXyTest_Rgb(stStyle.clFill), 8));
+  EXPECT_TRUE(
+      DrawXyTest_PixelNear(stRender.clImage, iX, stLayout.rectPlot.bottom(), DrawXyTest_Rgb(stStyle.clFill2), 8));
+}
+
+TEST_F(DrawXyAxsis, RightAlignedLegendEndsAtTheStrip)
+{
+  const StructDrawXyPoint astPoints[] = {{0, 50}, {1000, 50}};
+  stSettings.iMarginRight = 40;
+  stSettings.ucAreaCount = 2;
+  for (int i = 0; i < 2; ++i)
+  {
+    StructDrawXyArea &stArea = stSettings.stArea[i];
+    DrawXy_SetText(stArea.wszName, QStringLiteral("Curve"));
+    stArea.pfName = &stStyle.fNormal;
+    stArea.pPoints = astPoints;
+    stArea.ulCount = 2;
+    stArea.ulFlags = DRAWXY_AREA_LEGEND;
+    stArea.pclLine = &stStyle.clLine;
+    stArea.pclFill = i == 0 ? &stStyle.clFill : &stStyle.clFill2;
+  }
+  stSettings.ulFlags |= DRAWXY_LEGEND_BOTTOM_RIGHT;
+  const StructDrawXyTestRender stRender = Render("xy_legend_right_aligned");
+  ASSERT_TRUE(stRender.bResult);
+  const StructDrawXyLayout &stLayout = stRender.stLayout;
+  const int iRow = stLayout.rectLegend.center().y();
+  const int iStripRight = stLayout.rectPlot.right(); // the X strip ends with the plot
+  EXPECT_EQ(iStripRight, OUTER.right() - 40);
+  // The last entry's box ends one pixel before the strip's end, framed in the line colour.
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, iStripRight - 1, iRow, DrawXyTest_Rgb(stStyle.clLine));
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, iStripRight - 3, iRow + 3, DrawXyTest_Rgb(stStyle.clFill2));
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, iStripRight + 1, iRow, DrawXyTest_Rgb(stStyle.clBackground));
+}
+
 TEST(DrawXyRecords, TextsAreCutAndTerminated)
 {
   StructDrawXySettings stSettings;
