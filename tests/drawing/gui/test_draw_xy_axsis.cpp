@@ -701,6 +701,41 @@ TEST_F(DrawXyAxsis, RightAlignedLegendEndsAtTheStrip)
   EXPECT_DRAWXY_PIXEL(stRender.clImage, iStripRight + 1, iRow, DrawXyTest_Rgb(stStyle.clBackground));
 }
 
+// An I/Q diagram as the constellation view draws it: both axes through the
+// centre, no frame, no steps.
+TEST_F(DrawXyAxsis, AxesThroughTheCentre)
+{
+  DrawXyTest_FillSettings(stSettings, stStyle, OUTER, -1000, 1000, -1000, 1000);
+  stSettings.ulFlags = 0;
+  DrawXy_SetText(stSettings.stAxisX.wszTitle, QStringLiteral("I"));
+  DrawXy_SetText(stSettings.stAxisY.wszTitle, QStringLiteral("Q"));
+  stSettings.stAxisX.ulPlacement = DRAWXY_PLACE_CENTRE | DRAWXY_PLACE_GRID;
+  stSettings.stAxisY.ulPlacement = DRAWXY_PLACE_CENTRE | DRAWXY_PLACE_GRID;
+  stSettings.stAxisY.iMinExtent = 30;
+  std::vector<StructDrawXyPoint> astPoints;
+  for (int i = 0; i < 255; ++i)
+    astPoints.push_back({qint32(700 * std::cos(i * 0.7)), qint32(700 * std::sin(i * 0.7))});
+  stSettings.ucAreaCount = 1;
+  stSettings.stArea[0].pPoints = astPoints.data();
+  stSettings.stArea[0].ulCount = quint32(astPoints.size());
+  stSettings.stArea[0].pclLine = &stStyle.clLine;
+  stSettings.stArea[0].iPenWidth = 2;
+  const StructDrawXyTestRender stRender = Render("xy_centre");
+  ASSERT_TRUE(stRender.bResult);
+  const StructDrawXyLayout &stLayout = stRender.stLayout;
+  // No cut: the plot is the whole diagram, the strips cross near its centre.
+  EXPECT_EQ(stLayout.rectPlot, OUTER);
+  const QRgb ulStrip = DrawXyTest_Rgb(stStyle.clStrip);
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, 20, OUTER.center().y(), ulStrip);
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, OUTER.center().x(), 20, ulStrip);
+  const int iX0 = CDrawXyAxsis::MapToPixel(stLayout.stMapX, 0);
+  const int iY0 = CDrawXyAxsis::MapToPixel(stLayout.stMapY, 0);
+  EXPECT_LE(std::abs(iX0 - OUTER.center().x()), 1);
+  EXPECT_LE(std::abs(iY0 - OUTER.center().y()), 1);
+  // The ring of points at radius 700.
+  EXPECT_GT(DrawXyTest_Count(stRender.clImage, stLayout.rectPlot, DrawXyTest_Rgb(stStyle.clLine)), 500);
+}
+
 TEST(DrawXyRecords, TextsAreCutAndTerminated)
 {
   StructDrawXySettings stSettings;
