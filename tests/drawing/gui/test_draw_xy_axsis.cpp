@@ -265,6 +265,28 @@ TEST_F(DrawXyAxsis, GridColumnsInTheTickColours)
   EXPECT_DRAWXY_PIXEL(clImage, iColumn, stLayout.rectPlot.bottom() + 4, DrawXyTest_Rgb(stStyle.clTick));
 }
 
+TEST_F(DrawXyAxsis, EndLineAtTheAxisMaximumKeepsItsClearance)
+{
+  stSettings.stAxisX.iMax = 1050;
+  stSettings.stAxisX.aiStep[0] = 100;
+  stSettings.stAxisX.aiMajor[0] = 500;
+  stSettings.stAxisX.ulPlacement = DRAWXY_PLACE_GRID | DRAWXY_PLACE_END_LINE;
+  stSettings.stAxisX.iEndClearance = 40;
+  const StructDrawXyTestRender stRender = Render();
+  ASSERT_TRUE(stRender.bResult);
+  const StructDrawXyLayout &stLayout = stRender.stLayout;
+  ASSERT_EQ(stLayout.stMapX.iStep, 100);
+  const auto Px = [&](qint32 iX) { return CDrawXyAxsis::MapToPixel(stLayout.stMapX, iX); };
+  ASSERT_GE(Px(1000) + 40, Px(1050));
+  ASSERT_LT(Px(900) + 40, Px(1050));
+  const int iRow = stLayout.rectPlot.center().y();
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, Px(1050), iRow, DrawXyTest_Rgb(stStyle.clMajorTick));
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, Px(1000), iRow, DrawXyTest_Rgb(stStyle.clPlot));
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, Px(900), iRow, DrawXyTest_Rgb(stStyle.clTick));
+  // The tick mark of 1000 stays, only its grid line gives way.
+  EXPECT_DRAWXY_PIXEL(stRender.clImage, Px(1000), stLayout.rectPlot.bottom() + 4, DrawXyTest_Rgb(stStyle.clMajorTick));
+}
+
 TEST_F(DrawXyAxsis, EmptyStepListsDrawEndLabelsAndTitlesOnly)
 {
   stSettings.stAxisX.ulPlacement = 0;
