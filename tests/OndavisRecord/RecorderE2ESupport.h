@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -124,6 +125,74 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
     stAssign.sLevelOffset = -32768;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// A device configuration of one looping spectrum job (start to stop in
+// usPoints values, 100 ms per result) on the receiver found by maker and serial.
+struct StructSpectrumJob
+{
+  const char *pszHardware;
+  const char *pszSerial;
+  quint32 ulSdrNr;
+  quint32 ulRecordCfgNr;
+  quint32 ulAssignNr;
+  qint64 llFreqStart;
+  qint64 llFreqStop;
+  quint16 usPoints;
+};
+
+inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = stJob.ulSdrNr;
+  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", stJob.pszHardware);
+  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", stJob.pszSerial);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+
+  fnClear(MonitorFileFormat_RecordCfg);
+  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+  stCfg.ulVersion = 1;
+  stCfg.RecordCfgNr = stJob.ulRecordCfgNr;
+  std::snprintf(stCfg.szName, sizeof stCfg.szName, "FM band");
+  stCfg.RecordCfgType = RecordCfgType_Spectrum;
+  stCfg.stRange.llFreqStart = stJob.llFreqStart;
+  stCfg.stRange.llFreqStop = stJob.llFreqStop;
+  stCfg.stRange.ulDuration = 10000;
+  stCfg.stRange.ulMeasureTime = 100;
+  stCfg.stRange.usPoints = stJob.usPoints;
+  stCfg.stRange.ucBinsPerPoint = 1;
+  stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+
+  fnClear(MonitorFileFormat_AssignRecord);
+  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = stJob.ulAssignNr;
+  stAssign.LocationNr = 7;
+  stAssign.RecordCfgNr = stJob.ulRecordCfgNr;
+  stAssign.SdrNr = stJob.ulSdrNr;
+  stAssign.SdrGain = -32768;
+  stAssign.ucRunType = AssignRunType_Loop;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
