@@ -211,12 +211,15 @@ void COndavisDoc::Raw_Poll_Devices(quint32 ulDeviceNr)
       continue;
     if (pclInstance->Get_RequestFlags() == 0)
       continue;
+    const bool bIdle = pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle;
     if (iBusy < d.lMaxClientRequest)
     {
-      if (pclInstance->Raw_Poll())
+      // A location already at work is counted once, above: polling it again
+      // only lets it go on.
+      if (pclInstance->Raw_Poll() && (bIdle || ulDeviceNr != 0))
         ++iBusy;
     }
-    else if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle)
+    else if (bIdle)
       pclInstance->Set_StatusText(tr("In queue, waiting..."));
     else
       continue;

@@ -4,6 +4,7 @@
 #include "DocTestSupport.h"
 
 #include "COndavisLoadThread.h"
+#include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 
 #include <QDir>
@@ -22,6 +23,21 @@ QString ClosedAddress()
   clServer.close();
   return QStringLiteral("TCP:127.0.0.1:%1").arg(usPort);
 }
+
+// Accepts connections and never says a word: a location polled here stays
+// busy until its time-out.
+class CSilentServer
+{
+public:
+  CSilentServer()
+  {
+    EXPECT_TRUE(m_clServer.listen(QHostAddress::LocalHost, 0));
+  }
+  QString Address() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_clServer.serverPort()); }
+
+private:
+  QTcpServer m_clServer;
+};
 
 QStringList Addresses(COndavisDoc &clDoc)
 {
@@ -270,4 +286,38 @@ TEST_F(DeviceListTest, SaveReportsAStoreThatCannotBeWritten)
   }
   QSettings clIni(clstrFile + QStringLiteral("/devices.ini"), QSettings::IniFormat);
   EXPECT_EQ(m_pDoc->Raw_Save_DeviceList(&clIni), QStringLiteral("Error writing device list!"));
+}
+
+TEST_F(DeviceListTest, AtMostMaxClientRequestLocationsWorkAtOnce)
+{
+  CSilentServer aclServer[4];
+  QList<QPair<QString, QVariant>> clKeys = {{QStringLiteral("MaxClientRequest"), 2},
+                                            {QStringLiteral("DeviceListCount"), 4}};
+  for (int i = 0; i < 4; ++i)
+    clKeys.append({QStringLiteral("DeviceList_%1").arg(i), aclServer[i].Address()});
+  ASSERT_EQ(Load(clKeys), QString());
+  const QList<QVirtualDeviceInstance *> clList = m_pDoc->DeviceList();
+  ASSERT_EQ(clList.size(), 4);
+
+  // New locations ask for the recorder's state: the first two start.
+  EXPECT_NE(clList[0]->Get_State(), QVirtualDeviceInstance::State_Idle);
+  EXPECT_NE(clList[1]->Get_State(), QVirtualDeviceInstance::State_Idle);
+  for (int i = 2; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(clList[i]->Get_State(), QVirtualDeviceInstance::State_Idle);
+    EXPECT_TRUE(clList[i]->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));
+  }
+
+  // One location back at idle lets the next waiting one start.
+  clList[0]->Set_PermanentConnection(false);
+  ASSERT_TRUE(DocTest::WaitUntil(
+    [&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }));
+  EXPECT_NE(clList[1]->Get_State(), QVirtualDeviceInstance::State_Idle);
+  EXPECT_EQ(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);
+  EXPECT_TRUE(clList[3]->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));
+
+  // A location named by its number always starts.
+  EXPECT_EQ(m_pDoc->Raw_Update_Device(clList[3]->Get_DeviceNr()), QString());
+  EXPECT_NE(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);
 }
