@@ -1,18 +1,20 @@
 // Shared steps of the document tests: a clean settings store for the
-// document's own QSettings and INI files in a temporary folder.
+// document's own QSettings, INI files, stores that cannot be written and
+// peers that never answer.
 #pragma once
 
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 
+#include "../Common_Files/NetComTestSupport.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -42,19 +44,29 @@ inline void WriteIni(const QString &clstrPath, const QList<QPair<QString, QVaria
   ASSERT_EQ(clIni.status(), QSettings::NoError);
 }
 
-// Runs the event loop until fnDone is true or iWaitMs passed.
-inline bool WaitUntil(const std::function<bool()> &fnDone, int iWaitMs = 30000)
+using NetComTest::WaitFor;
+
+// A settings file below a plain file: no folder can be made for it, so every
+// write fails, even as root.
+inline QString UnwritableSettingsPath(const QTemporaryDir &clDir)
 {
-  QElapsedTimer clTimer;
-  clTimer.start();
-  while (!fnDone())
-  {
-    if (clTimer.elapsed() > iWaitMs)
-      return false;
-    QTest::qWait(10);
-  }
-  return true;
+  const QString clstrFile = clDir.filePath(QStringLiteral("plain"));
+  QFile clFile(clstrFile);
+  EXPECT_TRUE(clFile.open(QIODevice::WriteOnly));
+  return clstrFile + QStringLiteral("/settings.ini");
 }
+
+// Accepts connections and never says a word: a location polled here stays
+// busy until its time-out.
+class CSilentServer
+{
+public:
+  CSilentServer() { EXPECT_TRUE(m_clServer.listen(QHostAddress::LocalHost, 0)); }
+  QString Address() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_clServer.serverPort()); }
+
+private:
+  QTcpServer m_clServer;
+};
 
 // A document on a clean store; its temporary database lives in the test's
 // own runtime folder.

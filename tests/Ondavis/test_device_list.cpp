@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 namespace
 {
@@ -23,21 +22,6 @@ QString ClosedAddress()
   clServer.close();
   return QStringLiteral("TCP:127.0.0.1:%1").arg(usPort);
 }
-
-// Accepts connections and never says a word: a location polled here stays
-// busy until its time-out.
-class CSilentServer
-{
-public:
-  CSilentServer()
-  {
-    EXPECT_TRUE(m_clServer.listen(QHostAddress::LocalHost, 0));
-  }
-  QString Address() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_clServer.serverPort()); }
-
-private:
-  QTcpServer m_clServer;
-};
 
 QStringList Addresses(COndavisDoc &clDoc)
 {
@@ -278,19 +262,13 @@ TEST_F(DeviceListTest, ImportThreadsAreFoundByTheirId)
 
 TEST_F(DeviceListTest, SaveReportsAStoreThatCannotBeWritten)
 {
-  // A store below a plain file: no folder can be made for it, not even by root.
-  const QString clstrFile = m_clDir.filePath(QStringLiteral("plain"));
-  {
-    QFile clFile(clstrFile);
-    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
-  }
-  QSettings clIni(clstrFile + QStringLiteral("/devices.ini"), QSettings::IniFormat);
+  QSettings clIni(DocTest::UnwritableSettingsPath(m_clDir), QSettings::IniFormat);
   EXPECT_EQ(m_pDoc->Raw_Save_DeviceList(&clIni), QStringLiteral("Error writing device list!"));
 }
 
 TEST_F(DeviceListTest, AtMostMaxClientRequestLocationsWorkAtOnce)
 {
-  CSilentServer aclServer[4];
+  DocTest::CSilentServer aclServer[4];
   QList<QPair<QString, QVariant>> clKeys = {{QStringLiteral("MaxClientRequest"), 2},
                                             {QStringLiteral("DeviceListCount"), 4}};
   for (int i = 0; i < 4; ++i)
@@ -311,7 +289,7 @@ TEST_F(DeviceListTest, AtMostMaxClientRequestLocationsWorkAtOnce)
 
   // One location back at idle lets the next waiting one start.
   clList[0]->Set_PermanentConnection(false);
-  ASSERT_TRUE(DocTest::WaitUntil(
+  ASSERT_TRUE(DocTest::WaitFor(
     [&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }));
   EXPECT_NE(clList[1]->Get_State(), QVirtualDeviceInstance::State_Idle);
   EXPECT_EQ(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);

@@ -50,7 +50,7 @@ TEST_F(DocImportTest, TheEndOfAnImportShowsItsReport)
   QSignalSpy clUpdate(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
   COndavisLoadThread *pclThread = m_pDoc->Raw_Create_LoadThread(1);
   pclThread->StartThread({clstrFile});
-  ASSERT_TRUE(DocTest::WaitUntil([&]() { return clToolBox.count() > 0; }, 120000));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clToolBox.count() > 0; }, 120000));
   EXPECT_EQ(clToolBox.first().first().toInt(), 1);
   EXPECT_GE(clUpdate.count(), 1);
   const QString clstrReport = pclThread->ReportText();
@@ -68,7 +68,7 @@ TEST_F(DocImportTest, DestroyingTheDocumentStopsARunningImportFirst)
   COndavisLoadThread *pclThread = m_pDoc->Raw_Create_LoadThread(1);
   QSignalSpy clProgress(pclThread, &COndavisLoadThread::Signal_StatusBar_progressBar);
   pclThread->StartThread({clstrFile});
-  ASSERT_TRUE(DocTest::WaitUntil([&]() { return clProgress.count() > 0; }, 120000));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clProgress.count() > 0; }, 120000));
   m_pDoc.reset();
   // The file was stopped part-way: nothing of it is stored, and the database
   // is whole.

@@ -7,21 +7,9 @@
 #include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 
-#include <QTcpServer>
 
 namespace
 {
-// Accepts connections and never answers: a location polled here stays busy.
-class CSilentServer
-{
-public:
-  CSilentServer() { EXPECT_TRUE(m_clServer.listen(QHostAddress::LocalHost, 0)); }
-  QString Address() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_clServer.serverPort()); }
-
-private:
-  QTcpServer m_clServer;
-};
-
 class DocRecorderTest : public RecorderE2E::RecorderTest
 {
 protected:
@@ -97,7 +85,7 @@ TEST_F(DocRecorderTest, SavedLocationReadsTheRecorderAndFreesItsSlot)
 
   // A kept connection holds the recorder's only viewer slot ...
   ASSERT_TRUE(pclInstance->Set_PermanentConnection(true));
-  ASSERT_TRUE(DocTest::WaitUntil(
+  ASSERT_TRUE(DocTest::WaitFor(
     [&]() { return pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; }, WaitMs));
   // ... until the document goes: the recorder takes a new viewer then.
   pDoc.reset();
@@ -106,7 +94,7 @@ TEST_F(DocRecorderTest, SavedLocationReadsTheRecorderAndFreesItsSlot)
 
 TEST_F(DocRecorderTest, LocationsBeyondTheLimitWaitTheirTurn)
 {
-  CSilentServer aclSilent[3];
+  DocTest::CSilentServer aclSilent[3];
   SaveDeviceList(2, {RecorderAddress(), aclSilent[0].Address(), aclSilent[1].Address(), aclSilent[2].Address()});
   auto pDoc = std::make_unique<COndavisDoc>();
   const QList<QVirtualDeviceInstance *> clList = pDoc->DeviceList();
@@ -129,7 +117,7 @@ TEST_F(DocRecorderTest, LocationsBeyondTheLimitWaitTheirTurn)
   // The recorder's location finishes; the first waiting one takes its place.
   ASSERT_TRUE(WaitStateRead(*pDoc, clList[0])) << qPrintable(clList[0]->Get_StatusText());
   EXPECT_EQ(LocationName(clList[0]), QStringLiteral("Roof"));
-  ASSERT_TRUE(DocTest::WaitUntil(
+  ASSERT_TRUE(DocTest::WaitFor(
     [&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }, WaitMs));
   EXPECT_NE(clList[1]->Get_State(), QVirtualDeviceInstance::State_Idle);
   EXPECT_EQ(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);

@@ -167,7 +167,7 @@ TEST_F(DocSettingsTest, DeferredSavesInOneSecondWriteOnce)
   EXPECT_TRUE(d.clTimerSaveSettings.isActive());
   EXPECT_FALSE(ReadFile(clstrFile).contains("[Diagram]"));
 
-  ASSERT_TRUE(DocTest::WaitUntil([&]() { return clTimeouts.count() > 0; }));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clTimeouts.count() > 0; }));
   EXPECT_EQ(clTimeouts.count(), 1);
   EXPECT_FALSE(d.clTimerSaveSettings.isActive());
   EXPECT_EQ(d.ulPendingSaveMask, 0u);
@@ -390,12 +390,6 @@ TEST_F(DocSettingsTest, TextEditorAndInitialHelp)
 
 TEST_F(DocSettingsTest, SaveReportsAStoreThatCannotBeWritten)
 {
-  // A store below a plain file: no folder can be made for it, not even by root.
-  const QString clstrFile = m_clDir.filePath(QStringLiteral("plain"));
-  {
-    QFile clFile(clstrFile);
-    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
-  }
-  QSettings clIni(clstrFile + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+  QSettings clIni(DocTest::UnwritableSettingsPath(m_clDir), QSettings::IniFormat);
   EXPECT_NE(m_pDoc->Raw_Save_Settings(&clIni, SettingsGroup_All, SettingsSave_Direct), QString());
 }

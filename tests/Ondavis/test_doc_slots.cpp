@@ -185,7 +185,7 @@ TEST_F(DocSlotsTest, TimersAndTheirSlots)
     pclTimer->setInterval(0);
     pclTimer->start();
   }
-  ASSERT_TRUE(DocTest::WaitUntil([this]() { return Emitted().size() >= 2; }));
+  ASSERT_TRUE(DocTest::WaitFor([this]() { return Emitted().size() >= 2; }));
   EXPECT_EQ(Emitted(), (QStringList{QStringLiteral("Signal_ViewMeasurement_Update()="),
                                     QStringLiteral("Signal_ViewMeasurement_Update()=")}));
 
