@@ -64,6 +64,11 @@ void QDeviceInstance::Set_TimeOuts(const StructDeviceTimeOuts &stTimeOuts)
   m_pPrivate->stTimeOuts = stTimeOuts;
 }
 
+void QDeviceInstance::Raw_Set_RequestFlags(quint16 usRequest)
+{
+  m_pPrivate->usRequest = usRequest;
+}
+
 QString QDeviceInstance::Raw_Message(const QString &clstrTag, const QString &clstrMessage)
 {
   return QStringLiteral("%1%2: %3").arg(clstrTag, QDateTime::currentDateTime().toString(), clstrMessage);

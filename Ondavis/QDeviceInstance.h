@@ -101,6 +101,8 @@ protected:
   bool Raw_Connect_Link();
   bool Raw_Next_Request();
   bool Raw_Dispatch_Record();
+  // Replaces the request word; for tests of words the operations never build.
+  void Raw_Set_RequestFlags(quint16 usRequest);
 
   // Job store steps, called with the mutex held.
   bool Raw_Store_CfgItem(const StructMonitorFileFormat &stItem);
