@@ -1,6 +1,5 @@
-#include "OndavisDocData.h"
-
 #include "COndavisLoadThread.h"
+#include "OndavisDocData.h"
 #include "QAsyncEditor.h"
 #include "QDialog/DlgSettings.h"
 #include "QVirtualDeviceInstance.h"
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-
 #include <cfloat>
 #include <cstring>
 
@@ -29,9 +27,9 @@ void Raw_Clear_ToleranceLine(StructSearchLimitLine &stLine)
 } // namespace
 
 StructDocData::StructDocData(COndavisDoc *pDocument)
-  : pDoc(pDocument),
-    pclSettings(std::make_unique<QSettings>(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName())),
-    clModelDevices(nullptr, pDocument), clModelSqlData(pDocument), clSearchThread(&clSql, SEARCH_THREAD_ID)
+    : pDoc(pDocument),
+      pclSettings(std::make_unique<QSettings>(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName())),
+      clModelDevices(nullptr, pDocument), clModelSqlData(pDocument), clSearchThread(&clSql, SEARCH_THREAD_ID)
 {
   QDlgSettings::Raw_InitSettingsData(&stSettings);
   for (StructSearchLimitLine &stLine : astToleranceLine)
@@ -51,11 +49,11 @@ COndavisDoc::COndavisDoc() : QObject(nullptr), m_pData(std::make_unique<StructDo
     int iInterval;
     void (COndavisDoc::*pSlot)();
   } astTimers[] = {
-    {&d.clTimerDeviceSelected, 1000, &COndavisDoc::Slot_Device_Selected_Timeout},
-    {&d.clTimerWaterFallDynamic, 3000, &COndavisDoc::Slot_Viewer_ShowWaterFallDynamic_Timeout},
-    {&d.clTimerAutoPeakDynamic, 3000, &COndavisDoc::Slot_Viewer_ShowAutoPeakDynamic_Timeout},
-    {&d.clTimerTempJobShift, 200, &COndavisDoc::Slot_TempJob_Shift},
-    {&d.clTimerSaveSettings, 1000, &COndavisDoc::Slot_Save_Settings},
+      {&d.clTimerDeviceSelected, 1000, &COndavisDoc::Slot_Device_Selected_Timeout},
+      {&d.clTimerWaterFallDynamic, 3000, &COndavisDoc::Slot_Viewer_ShowWaterFallDynamic_Timeout},
+      {&d.clTimerAutoPeakDynamic, 3000, &COndavisDoc::Slot_Viewer_ShowAutoPeakDynamic_Timeout},
+      {&d.clTimerTempJobShift, 200, &COndavisDoc::Slot_TempJob_Shift},
+      {&d.clTimerSaveSettings, 1000, &COndavisDoc::Slot_Save_Settings},
   };
   for (const auto &stTimer : astTimers)
   {
@@ -127,8 +125,8 @@ void COndavisDoc::Raw_Create_TempDatabase()
   // and its database replaced.
   for (int n = 0; n <= TEMP_DB_NUMBERED; ++n)
   {
-    const QString clstrName = n == 0 ? clInfo.filePath()
-                                     : QStringLiteral("%1/%2_%3.%4").arg(clstrPath, clstrBase).arg(n).arg(clstrSuffix);
+    const QString clstrName =
+        n == 0 ? clInfo.filePath() : QStringLiteral("%1/%2_%3.%4").arg(clstrPath, clstrBase).arg(n).arg(clstrSuffix);
     auto pclLock = std::make_unique<QLockFile>(clstrName + QStringLiteral(".lock"));
     pclLock->setStaleLockTime(0); // stale only when its owner is gone, never by age
     if (!pclLock->tryLock(0))
@@ -188,8 +186,8 @@ COndavisLoadThread *COndavisDoc::Raw_Create_LoadThread(int iId)
   auto *pclThread = new COndavisLoadThread(nullptr, &d.clSql, iId);
   connect(pclThread, &COndavisLoadThread::Signal_LoadThread_Message, this, &COndavisDoc::Slot_LoadThread_Message,
           Qt::QueuedConnection);
-  connect(pclThread, &COndavisLoadThread::Signal_StatusBar_progressBar, this,
-          &COndavisDoc::Slot_StatusBar_progressBar, Qt::QueuedConnection);
+  connect(pclThread, &COndavisLoadThread::Signal_StatusBar_progressBar, this, &COndavisDoc::Slot_StatusBar_progressBar,
+          Qt::QueuedConnection);
   QMutexLocker clLock(&m_clMutex);
   d.clLoadThreads.append(pclThread);
   return pclThread;

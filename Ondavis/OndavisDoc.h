@@ -10,7 +10,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 class COndavisLoadThread;

@@ -3,25 +3,23 @@
 #pragma once
 
 #include "OndavisDoc.h"
-#include "QtAbstractModel/QModelDevices.h"
-#include "QtAbstractModel/QModelSqlData.h"
-#include "SettingsData.h"
-#include "RssiTimeData.h"
-#include "ViewData.h"
-#include "WaterFallData.h"
-
 #include "QCardevoRecordStatus.h"
 #include "QSqlSearchThread.h"
+#include "QtAbstractModel/QModelDevices.h"
+#include "QtAbstractModel/QModelSqlData.h"
+#include "RssiTimeData.h"
 #include "SQLget.h"
 #include "SQLsession.h"
 #include "SearchSettings.h"
+#include "SettingsData.h"
+#include "ViewData.h"
+#include "WaterFallData.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QLockFile>
 #include <QSettings>
 #include <QTimer>
-
 #include <memory>
 
 class COndavisLoadThread;
@@ -90,7 +88,7 @@ struct StructDocData
 
   QList<StructRecordStatusTag> clStatusTags;
   QList<COndavisLoadThread *> clLoadThreads; // owned
-  QList<QAsyncEditor *> clEditors;            // owned, running location editors
+  QList<QAsyncEditor *> clEditors;           // owned, running location editors
   QList<StructRecordPreset> clRecordPresets;
 
   qint32 lMaxClientRequest = DEVICE_LIST_MAX_CLIENT_DEFAULT;

@@ -1,8 +1,7 @@
 // The device list: lookups, adding, changing and deleting locations, status
 // requests, the limit on recorders served at once and the "DeviceList" group.
-#include "OndavisDocData.h"
-
 #include "COndavisLoadThread.h"
+#include "OndavisDocData.h"
 #include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 
@@ -249,7 +248,8 @@ QString COndavisDoc::Raw_Load_DeviceList(QSettings *pclSettings)
   QString clstrResult;
 
   s.beginGroup(DEVICE_LIST_GROUP);
-  d.lMaxClientRequest = std::max(1, s.value(QStringLiteral("MaxClientRequest"), DEVICE_LIST_MAX_CLIENT_DEFAULT).toInt());
+  d.lMaxClientRequest =
+      std::max(1, s.value(QStringLiteral("MaxClientRequest"), DEVICE_LIST_MAX_CLIENT_DEFAULT).toInt());
   d.lAutoUpdateStatus = s.value(QStringLiteral("AutoUpdateStatus"), DEVICE_LIST_AUTO_UPDATE_DEFAULT).toInt();
   if (d.lAutoUpdateStatus >= 1 && d.lAutoUpdateStatus <= 29)
     d.lAutoUpdateStatus = 30;

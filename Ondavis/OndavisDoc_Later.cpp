@@ -4,7 +4,6 @@
 // database is created, opened and closed through the session alone, and
 // the view and selection handlers do nothing.
 #include "OndavisDocData.h"
-
 #include "QVirtualDeviceInstance.h"
 
 QString COndavisDoc::Raw_Sql_Create(const QString &clstrFileName)
@@ -63,9 +62,7 @@ bool COndavisDoc::Raw_Sql_IsOpen() const
   return m_pData && m_pData->clSql.IsOpen();
 }
 
-void COndavisDoc::Raw_Update_SqlLocations()
-{
-}
+void COndavisDoc::Raw_Update_SqlLocations() {}
 
 QString COndavisDoc::Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect)
 {

@@ -1,6 +1,5 @@
 // Loading and saving the document's per-user settings by group.
 #include "OndavisDocData.h"
-
 #include "QDialog/DlgSettings.h"
 
 #include <cmath>
@@ -110,12 +109,16 @@ void COndavisDoc::Raw_Load_Settings(QSettings *pclSettings)
   s.beginGroup(QStringLiteral("Search"));
   StructSearchSettingsData &stSearch = st.stSearch.stSettings;
   stSearch.UpperLine_Active = s.value(QStringLiteral("UpperLine_Active"), bool(stSearch.UpperLine_Active)).toBool();
-  stSearch.UpperLine_ToleranceY = s.value(QStringLiteral("UpperLine_ToleranceY"), stSearch.UpperLine_ToleranceY).toFloat();
-  stSearch.UpperLine_ToleranceX = s.value(QStringLiteral("UpperLine_ToleranceX"), stSearch.UpperLine_ToleranceX).toFloat();
+  stSearch.UpperLine_ToleranceY =
+      s.value(QStringLiteral("UpperLine_ToleranceY"), stSearch.UpperLine_ToleranceY).toFloat();
+  stSearch.UpperLine_ToleranceX =
+      s.value(QStringLiteral("UpperLine_ToleranceX"), stSearch.UpperLine_ToleranceX).toFloat();
   stSearch.UpperLine_Misalign = s.value(QStringLiteral("UpperLine_Misalign"), stSearch.UpperLine_Misalign).toFloat();
   stSearch.LowerLine_Active = s.value(QStringLiteral("LowerLine_Active"), bool(stSearch.LowerLine_Active)).toBool();
-  stSearch.LowerLine_ToleranceY = s.value(QStringLiteral("LowerLine_ToleranceY"), stSearch.LowerLine_ToleranceY).toFloat();
-  stSearch.LowerLine_ToleranceX = s.value(QStringLiteral("LowerLine_ToleranceX"), stSearch.LowerLine_ToleranceX).toFloat();
+  stSearch.LowerLine_ToleranceY =
+      s.value(QStringLiteral("LowerLine_ToleranceY"), stSearch.LowerLine_ToleranceY).toFloat();
+  stSearch.LowerLine_ToleranceX =
+      s.value(QStringLiteral("LowerLine_ToleranceX"), stSearch.LowerLine_ToleranceX).toFloat();
   stSearch.LowerLine_Misalign = s.value(QStringLiteral("LowerLine_Misalign"), stSearch.LowerLine_Misalign).toFloat();
   stSearch.FftResolution = s.value(QStringLiteral("FftResolution"), stSearch.FftResolution).toFloat();
   // Hz values are turned into bins by dividing by it.
@@ -152,7 +155,8 @@ void COndavisDoc::Raw_Load_Settings(QSettings *pclSettings)
   s.endGroup();
 
   s.beginGroup(QStringLiteral("SqlList"));
-  st.lListSelectFromResultTool = s.value(QStringLiteral("ListSelectFromResultTool"), st.lListSelectFromResultTool).toInt();
+  st.lListSelectFromResultTool =
+      s.value(QStringLiteral("ListSelectFromResultTool"), st.lListSelectFromResultTool).toInt();
   st.bExtendedKeyUpDown = s.value(QStringLiteral("ExtendedKeyUpDown"), bool(st.bExtendedKeyUpDown)).toBool() ? 1 : 0;
   s.endGroup();
 

@@ -1,9 +1,8 @@
 // The document's slots whose whole work is the document's own: relaying the
 // threads' messages, the display timers, starting a job edit, ending a
 // search, the settings timer.
-#include "OndavisDocData.h"
-
 #include "COndavisLoadThread.h"
+#include "OndavisDocData.h"
 
 void COndavisDoc::Slot_LoadThread_Message(uint ulHandle, QString clstrMsg, bool bThreadEnd)
 {

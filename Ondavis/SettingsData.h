@@ -3,8 +3,8 @@
 // copy. Defaults come from QDlgSettings::Raw_InitSettingsData.
 #pragma once
 
-#include "SpectrumColourTable.h"
 #include "SearchEventData.h"
+#include "SpectrumColourTable.h"
 #include "ViewData.h"
 
 #include <QtGlobal>
@@ -94,7 +94,7 @@ struct StructRecordPreset
   quint32 ulSdrNr = 0;
   quint8 ucSdrReceiver = 0;
   quint8 ucSdrStream = 0;
-  qint16 sSdrGain = -32768; // not set
+  qint16 sSdrGain = -32768;    // not set
   qint16 sAttenuator = -32768; // not set
   qint16 sInsertionLoss = 0;
 };

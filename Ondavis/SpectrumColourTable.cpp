@@ -15,6 +15,7 @@ void FillDefaultColorTable(quint32 *pulColour)
   Q_ASSERT(pulColour);
   // Entries given as Qt colours or as darker/lighter shades are worked out
   // with QColor so they match what a widget would compute.
+  // clang-format off
   const quint32 aulColour[] = {
     0x000000, 0x000000, 0x000000, 0x000000, 0x000000, // axis, axis font, bold font, palette slots
     0xA0A0A0,                                         // grid
@@ -42,6 +43,7 @@ void FillDefaultColorTable(quint32 *pulColour)
     0x303206, 0x0E3108, 0x432D08, 0x2F0404,           // level bands
     0x83BC31, 0xFF6363,                               // upper, lower search tolerance line
   };
+  // clang-format on
   static_assert(sizeof(aulColour) / sizeof(aulColour[0]) == SPECTRUM_COLOUR_COUNT);
   for (int i = 0; i < SPECTRUM_COLOUR_COUNT; ++i)
     pulColour[i] = aulColour[i];

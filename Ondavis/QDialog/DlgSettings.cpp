@@ -3,8 +3,8 @@
 #include <cstring>
 
 const quint32 WaterFallJobColours[WATERFALL_JOB_COLOURS] = {
-  0x202020, 0x000000, 0x000000, 0x000000, 0x000000, 0x444098,
-  0x326A8B, 0xCECDF4, 0xFFE9A2, 0xFFDF78, 0xDA5E47, 0xECBB4B,
+    0x202020, 0x000000, 0x000000, 0x000000, 0x000000, 0x444098,
+    0x326A8B, 0xCECDF4, 0xFFE9A2, 0xFFDF78, 0xDA5E47, 0xECBB4B,
 };
 
 void QDlgSettings::Raw_InitSettingsData(StructSettingsData *pstSettings)
@@ -20,8 +20,8 @@ void QDlgSettings::Raw_InitSettingsData(StructSettingsData *pstSettings)
   FillDefaultColorTable(st.aulSpectrumColor);
 
   static const quint32 aulXyDefault[SETTINGS_XY_COLOURS] = {
-    0x000000, 0x000000, 0x000000, 0xA0A0A0, 0x000000, 0xFFFFFF,
-    0xA71313, 0xD1F3A1, 0xC98E39, 0x0000C9, 0x202020, 0x000000,
+      0x000000, 0x000000, 0x000000, 0xA0A0A0, 0x000000, 0xFFFFFF,
+      0xA71313, 0xD1F3A1, 0xC98E39, 0x0000C9, 0x202020, 0x000000,
   };
   std::memcpy(st.aulXyColor, aulXyDefault, sizeof(st.aulXyColor));
 

@@ -1,7 +1,6 @@
 #include "QModelDevices.h"
 
-QModelDevices::QModelDevices(QObject *pclParent, COndavisDoc *pDoc)
-  : QStandardItemModel(nullptr), m_pDoc(pDoc)
+QModelDevices::QModelDevices(QObject *pclParent, COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc)
 {
   Q_UNUSED(pclParent);
 }
@@ -15,9 +14,7 @@ void QModelDevices::Raw_UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, 
   Q_UNUSED(bAdjustColumnSize);
 }
 
-void QModelDevices::UpdateFullList()
-{
-}
+void QModelDevices::UpdateFullList() {}
 
 void QModelDevices::UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, bool bAdjustColumnSize)
 {

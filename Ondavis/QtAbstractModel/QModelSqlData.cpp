@@ -3,9 +3,7 @@
 // The tree's levels are built by the measurement tree; until then every
 // update leaves it empty.
 
-QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc)
-{
-}
+QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc) {}
 
 QModelSqlData::~QModelSqlData() = default;
 

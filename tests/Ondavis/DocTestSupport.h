@@ -3,10 +3,9 @@
 // peers that never answer.
 #pragma once
 
+#include "../Common_Files/NetComTestSupport.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
-
-#include "../Common_Files/NetComTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -1,9 +1,8 @@
 // The device list and its "DeviceList" settings group: reading, writing,
 // adding, changing and deleting locations, and the limit on recorders served
 // at once. The locations point at local ports where nobody answers.
-#include "DocTestSupport.h"
-
 #include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
 #include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 
@@ -77,15 +76,15 @@ TEST_F(DeviceListTest, LimitsAreRangeChecked)
     QVariant clAuto;
     int iAuto;
   } astRows[] = {
-    {0, 1, 7, 30},   {-5, 1, 0, 0},  {1, 1, 1, 30},    {3, 3, 29, 30},
-    {10, 10, 30, 30}, {2, 2, -4, -4}, {7, 7, 3600, 3600}, {QStringLiteral("x"), 1, QStringLiteral("x"), 0},
+      {0, 1, 7, 30},    {-5, 1, 0, 0},  {1, 1, 1, 30},      {3, 3, 29, 30},
+      {10, 10, 30, 30}, {2, 2, -4, -4}, {7, 7, 3600, 3600}, {QStringLiteral("x"), 1, QStringLiteral("x"), 0},
   };
   for (const auto &stRow : astRows)
   {
     SCOPED_TRACE(qPrintable(stRow.clMax.toString() + QLatin1Char('/') + stRow.clAuto.toString()));
-    EXPECT_EQ(Load({{QStringLiteral("MaxClientRequest"), stRow.clMax},
-                    {QStringLiteral("AutoUpdateStatus"), stRow.clAuto}}),
-              QString());
+    EXPECT_EQ(
+        Load({{QStringLiteral("MaxClientRequest"), stRow.clMax}, {QStringLiteral("AutoUpdateStatus"), stRow.clAuto}}),
+        QString());
     EXPECT_EQ(m_pDoc->MaxClientRequest(), stRow.iMax);
     EXPECT_EQ(m_pDoc->AutoUpdateStatus(), stRow.iAuto);
   }
@@ -106,31 +105,37 @@ TEST_F(DeviceListTest, LoadResults)
     QString clstrResult;
     QStringList clstrlAddresses;
   } astRows[] = {
-    {"one entry missing",
-     {{QStringLiteral("DeviceListCount"), 3}, {QStringLiteral("DeviceList_0"), a},
-      {QStringLiteral("DeviceList_1"), QString()}, {QStringLiteral("DeviceList_2"), c}},
-     QStringLiteral("Error loading device list, 1/3 entries not load"),
-     {a, c}},
-    {"duplicates",
-     {{QStringLiteral("DeviceListCount"), 2}, {QStringLiteral("DeviceList_0"), a}, {QStringLiteral("DeviceList_1"), a}},
-     QString(),
-     {a}},
-    {"keys beyond the count",
-     {{QStringLiteral("DeviceListCount"), 1}, {QStringLiteral("DeviceList_0"), b}, {QStringLiteral("DeviceList_1"), c}},
-     QString(),
-     {b}},
-    {"count not a number",
-     {{QStringLiteral("DeviceListCount"), QStringLiteral("many")}, {QStringLiteral("DeviceList_0"), a}},
-     QStringLiteral("Error loading device list, no amount of devices!"),
-     {}},
-    {"negative count",
-     {{QStringLiteral("DeviceListCount"), -2}, {QStringLiteral("DeviceList_0"), a}},
-     QStringLiteral("Error loading device list, no amount of devices!"),
-     {}},
-    {"damaged huge count",
-     {{QStringLiteral("DeviceListCount"), 2000000000}, {QStringLiteral("DeviceList_0"), a}},
-     QStringLiteral("Error loading device list, 1999999999/2000000000 entries not load"),
-     {a}},
+      {"one entry missing",
+       {{QStringLiteral("DeviceListCount"), 3},
+        {QStringLiteral("DeviceList_0"), a},
+        {QStringLiteral("DeviceList_1"), QString()},
+        {QStringLiteral("DeviceList_2"), c}},
+       QStringLiteral("Error loading device list, 1/3 entries not load"),
+       {a, c}},
+      {"duplicates",
+       {{QStringLiteral("DeviceListCount"), 2},
+        {QStringLiteral("DeviceList_0"), a},
+        {QStringLiteral("DeviceList_1"), a}},
+       QString(),
+       {a}},
+      {"keys beyond the count",
+       {{QStringLiteral("DeviceListCount"), 1},
+        {QStringLiteral("DeviceList_0"), b},
+        {QStringLiteral("DeviceList_1"), c}},
+       QString(),
+       {b}},
+      {"count not a number",
+       {{QStringLiteral("DeviceListCount"), QStringLiteral("many")}, {QStringLiteral("DeviceList_0"), a}},
+       QStringLiteral("Error loading device list, no amount of devices!"),
+       {}},
+      {"negative count",
+       {{QStringLiteral("DeviceListCount"), -2}, {QStringLiteral("DeviceList_0"), a}},
+       QStringLiteral("Error loading device list, no amount of devices!"),
+       {}},
+      {"damaged huge count",
+       {{QStringLiteral("DeviceListCount"), 2000000000}, {QStringLiteral("DeviceList_0"), a}},
+       QStringLiteral("Error loading device list, 1999999999/2000000000 entries not load"),
+       {a}},
   };
   for (const auto &stRow : astRows)
   {
@@ -150,7 +155,8 @@ TEST_F(DeviceListTest, LoadResults)
 
 TEST_F(DeviceListTest, ReloadDeletesTheListedLocationsAndNeverReusesNumbers)
 {
-  ASSERT_EQ(Load({{QStringLiteral("DeviceListCount"), 2}, {QStringLiteral("DeviceList_0"), m_clstrlAddress[0]},
+  ASSERT_EQ(Load({{QStringLiteral("DeviceListCount"), 2},
+                  {QStringLiteral("DeviceList_0"), m_clstrlAddress[0]},
                   {QStringLiteral("DeviceList_1"), m_clstrlAddress[1]}}),
             QString());
   const QList<QVirtualDeviceInstance *> clFirst = m_pDoc->DeviceList();
@@ -289,8 +295,7 @@ TEST_F(DeviceListTest, AtMostMaxClientRequestLocationsWorkAtOnce)
 
   // One location back at idle lets the next waiting one start.
   clList[0]->Set_PermanentConnection(false);
-  ASSERT_TRUE(DocTest::WaitFor(
-    [&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }));
   EXPECT_NE(clList[1]->Get_State(), QVirtualDeviceInstance::State_Idle);
   EXPECT_EQ(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);
   EXPECT_TRUE(clList[3]->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));

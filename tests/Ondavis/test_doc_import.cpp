@@ -1,10 +1,9 @@
 // Measurement-file imports through the document: the end of an import reaches
 // the database view and the tool box; a document destroyed while an import
 // runs stops it before its database goes, leaving no half-stored file.
-#include "DocTestSupport.h"
-
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
 #include "SqlStoreTestSupport.h"
 
 #include <QSignalSpy>

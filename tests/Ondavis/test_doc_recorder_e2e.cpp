@@ -2,11 +2,9 @@
 // reads the recorder's state, waits its turn behind the client limit, and
 // leaves the recorder's single viewer slot free when the document goes.
 #include "DocTestSupport.h"
-#include "RecorderE2ESupport.h"
-
 #include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
-
+#include "RecorderE2ESupport.h"
 
 namespace
 {
@@ -85,8 +83,8 @@ TEST_F(DocRecorderTest, SavedLocationReadsTheRecorderAndFreesItsSlot)
 
   // A kept connection holds the recorder's only viewer slot ...
   ASSERT_TRUE(pclInstance->Set_PermanentConnection(true));
-  ASSERT_TRUE(DocTest::WaitFor(
-    [&]() { return pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; }, WaitMs));
+  ASSERT_TRUE(
+      DocTest::WaitFor([&]() { return pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; }, WaitMs));
   // ... until the document goes: the recorder takes a new viewer then.
   pDoc.reset();
   EXPECT_TRUE(Connect()) << qPrintable(StdErr());
@@ -117,8 +115,7 @@ TEST_F(DocRecorderTest, LocationsBeyondTheLimitWaitTheirTurn)
   // The recorder's location finishes; the first waiting one takes its place.
   ASSERT_TRUE(WaitStateRead(*pDoc, clList[0])) << qPrintable(clList[0]->Get_StatusText());
   EXPECT_EQ(LocationName(clList[0]), QStringLiteral("Roof"));
-  ASSERT_TRUE(DocTest::WaitFor(
-    [&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }, WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clList[2]->Get_State() != QVirtualDeviceInstance::State_Idle; }, WaitMs));
   EXPECT_NE(clList[1]->Get_State(), QVirtualDeviceInstance::State_Idle);
   EXPECT_EQ(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);
   EXPECT_TRUE(clList[3]->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));

@@ -43,18 +43,20 @@ QList<QPair<QString, QVariant>> AllKeys()
   clKeys.append({QStringLiteral("Spectrum/ShowSdrArea"), 2u});
   clKeys.append({QStringLiteral("Spectrum/ShowNoiseLevel"), 0u});
   const QList<QPair<QString, QVariant>> clRealTime = {
-    {QStringLiteral("SpectrumStyle"), 1}, {QStringLiteral("ActiveTool"), 2},     {QStringLiteral("AvgMinMax"), true},
-    {QStringLiteral("AvgTime"), 33},      {QStringLiteral("MinMaxHold"), true},  {QStringLiteral("MinMaxHoldTime"), 66},
-    {QStringLiteral("PeakFinder"), 3},    {QStringLiteral("PeakMinSnr"), 12},    {QStringLiteral("PeakMinBw"), 20000},
+      {QStringLiteral("SpectrumStyle"), 1}, {QStringLiteral("ActiveTool"), 2},
+      {QStringLiteral("AvgMinMax"), true},  {QStringLiteral("AvgTime"), 33},
+      {QStringLiteral("MinMaxHold"), true}, {QStringLiteral("MinMaxHoldTime"), 66},
+      {QStringLiteral("PeakFinder"), 3},    {QStringLiteral("PeakMinSnr"), 12},
+      {QStringLiteral("PeakMinBw"), 20000},
   };
   for (const auto &clEntry : clRealTime)
     clKeys.append({QStringLiteral("RealTimeView/") + clEntry.first, clEntry.second});
   const QList<QPair<QString, QVariant>> clSearch = {
-    {QStringLiteral("UpperLine_Active"), false}, {QStringLiteral("UpperLine_ToleranceY"), 4.5},
-    {QStringLiteral("UpperLine_ToleranceX"), 6000.5}, {QStringLiteral("UpperLine_Misalign"), 1500.25},
-    {QStringLiteral("LowerLine_Active"), true},   {QStringLiteral("LowerLine_ToleranceY"), 1.5},
-    {QStringLiteral("LowerLine_ToleranceX"), 2000.0}, {QStringLiteral("LowerLine_Misalign"), 250.5},
-    {QStringLiteral("FftResolution"), 1953.125},
+      {QStringLiteral("UpperLine_Active"), false},      {QStringLiteral("UpperLine_ToleranceY"), 4.5},
+      {QStringLiteral("UpperLine_ToleranceX"), 6000.5}, {QStringLiteral("UpperLine_Misalign"), 1500.25},
+      {QStringLiteral("LowerLine_Active"), true},       {QStringLiteral("LowerLine_ToleranceY"), 1.5},
+      {QStringLiteral("LowerLine_ToleranceX"), 2000.0}, {QStringLiteral("LowerLine_Misalign"), 250.5},
+      {QStringLiteral("FftResolution"), 1953.125},
   };
   for (const auto &clEntry : clSearch)
     clKeys.append({QStringLiteral("Search/") + clEntry.first, clEntry.second});
@@ -122,16 +124,16 @@ TEST_F(DocSettingsTest, MaskWritesOnlyItsGroups)
     quint32 ulMask;
     QStringList clstrlGroups;
   } astRows[] = {
-    {SettingsGroup_Diagram, {QStringLiteral("Diagram")}},
-    {SettingsGroup_Spectrum, {QStringLiteral("Spectrum")}},
-    {SettingsGroup_WaterFall, {QStringLiteral("WaterFall")}},
-    {SettingsGroup_RealTimeView, {QStringLiteral("RealTimeView")}},
-    {SettingsGroup_RecordPresets, {QStringLiteral("RecordPresets")}},
-    {SettingsGroup_DeviceList, {QStringLiteral("DeviceList")}},
-    {SettingsGroup_Search, {QStringLiteral("Search")}},
-    {SettingsGroup_SqlList, {QStringLiteral("SqlList")}},
-    {0x020, {}},
-    {SettingsGroup_Diagram | SettingsGroup_Search, {QStringLiteral("Diagram"), QStringLiteral("Search")}},
+      {SettingsGroup_Diagram, {QStringLiteral("Diagram")}},
+      {SettingsGroup_Spectrum, {QStringLiteral("Spectrum")}},
+      {SettingsGroup_WaterFall, {QStringLiteral("WaterFall")}},
+      {SettingsGroup_RealTimeView, {QStringLiteral("RealTimeView")}},
+      {SettingsGroup_RecordPresets, {QStringLiteral("RecordPresets")}},
+      {SettingsGroup_DeviceList, {QStringLiteral("DeviceList")}},
+      {SettingsGroup_Search, {QStringLiteral("Search")}},
+      {SettingsGroup_SqlList, {QStringLiteral("SqlList")}},
+      {0x020, {}},
+      {SettingsGroup_Diagram | SettingsGroup_Search, {QStringLiteral("Diagram"), QStringLiteral("Search")}},
   };
   for (const auto &stRow : astRows)
   {
@@ -342,11 +344,8 @@ TEST_F(DocSettingsTest, ValuesThatWouldDivideByZeroTakeTheirDefault)
     QVariant clResolution;
     float fResolution;
   } astRows[] = {
-    {0, 50, 0.0, 500.0f},
-    {-10, 50, -3.0, 500.0f},
-    {QStringLiteral("abc"), 50, QStringLiteral("abc"), 500.0f},
-    {1, 1, 0.5, 0.5f},
-    {80, 80, 250.0, 250.0f},
+      {0, 50, 0.0, 500.0f}, {-10, 50, -3.0, 500.0f}, {QStringLiteral("abc"), 50, QStringLiteral("abc"), 500.0f},
+      {1, 1, 0.5, 0.5f},    {80, 80, 250.0, 250.0f},
   };
   for (const auto &stRow : astRows)
   {
@@ -371,9 +370,9 @@ TEST_F(DocSettingsTest, TextEditorAndInitialHelp)
     QVariant clEditor;
     QString clstrLoaded;
   } astRows[] = {
-    {QVariant(), QString()},
-    {QString(), QString()},
-    {QStringLiteral("gedit --wait"), QStringLiteral("gedit --wait")},
+      {QVariant(), QString()},
+      {QString(), QString()},
+      {QStringLiteral("gedit --wait"), QStringLiteral("gedit --wait")},
   };
   for (const auto &stRow : astRows)
   {

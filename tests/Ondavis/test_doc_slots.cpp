@@ -1,8 +1,7 @@
 // The document's own slots: what each emits, in which order, and the edge
 // cases where it must stay silent.
-#include "DocTestSupport.h"
-
 #include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -69,9 +68,9 @@ TEST_F(DocSlotsTest, SearchMessagesOnlyWhileSearching)
     QString clstrMessage;
     QStringList clstrlEmitted;
   } astRows[] = {
-    {false, QStringLiteral("late"), {}},
-    {true, QString(), {}},
-    {true, QStringLiteral("found 3"), {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=found 3,0")}},
+      {false, QStringLiteral("late"), {}},
+      {true, QString(), {}},
+      {true, QStringLiteral("found 3"), {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=found 3,0")}},
   };
   for (const auto &stRow : astRows)
   {
@@ -119,12 +118,13 @@ TEST_F(DocSlotsTest, SearchResults)
     qint32 lActiveView;
     QStringList clstrlEmitted;
   } astRows[] = {
-    // Nothing found: only the searching state ends.
-    {-1, 1, {QStringLiteral("Signal_SearchThread_Status(bool)=false")}},
-    // A hit while the live view is shown switches to the database page.
-    {1000, 1,
-     {QStringLiteral("Signal_ToolBox_Set(int)=1"), QStringLiteral("Signal_SearchThread_Status(bool)=false")}},
-    {1000, 0, {QStringLiteral("Signal_SearchThread_Status(bool)=false")}},
+      // Nothing found: only the searching state ends.
+      {-1, 1, {QStringLiteral("Signal_SearchThread_Status(bool)=false")}},
+      // A hit while the live view is shown switches to the database page.
+      {1000,
+       1,
+       {QStringLiteral("Signal_ToolBox_Set(int)=1"), QStringLiteral("Signal_SearchThread_Status(bool)=false")}},
+      {1000, 0, {QStringLiteral("Signal_SearchThread_Status(bool)=false")}},
   };
   for (const auto &stRow : astRows)
   {
@@ -153,8 +153,8 @@ TEST_F(DocSlotsTest, JobEditStartsShowTheEditorToolbar)
   m_pDoc->Slot_EditJob_Start_BySdr(2, 42, 1, 3);
   m_pDoc->Slot_EditJob_Start_ByJob(2, 101);
   QStringList clstrlEmitted = Emitted();
-  EXPECT_TRUE(clstrlEmitted.contains(
-    QStringLiteral("Signal_EditJob_SetBySdr(uint,uint,uchar,uchar,bool)=2,42,1,3,true")));
+  EXPECT_TRUE(
+      clstrlEmitted.contains(QStringLiteral("Signal_EditJob_SetBySdr(uint,uint,uchar,uchar,bool)=2,42,1,3,true")));
   EXPECT_TRUE(clstrlEmitted.contains(QStringLiteral("Signal_EditJob(uint,uint,bool)=2,101,true")));
   EXPECT_EQ(clstrlEmitted.count(QStringLiteral("Signal_ToolBar_Visible_Search(bool)=false")), 2);
   EXPECT_EQ(clstrlEmitted.count(QStringLiteral("Signal_ToolBar_Visible_EditJob(bool)=true")), 2);
@@ -169,8 +169,8 @@ TEST_F(DocSlotsTest, TimersAndTheirSlots)
     QTimer *pclTimer;
     int iInterval;
   } astRows[] = {
-    {&d.clTimerDeviceSelected, 1000}, {&d.clTimerWaterFallDynamic, 3000}, {&d.clTimerAutoPeakDynamic, 3000},
-    {&d.clTimerTempJobShift, 200},    {&d.clTimerSaveSettings, 1000},
+      {&d.clTimerDeviceSelected, 1000}, {&d.clTimerWaterFallDynamic, 3000}, {&d.clTimerAutoPeakDynamic, 3000},
+      {&d.clTimerTempJobShift, 200},    {&d.clTimerSaveSettings, 1000},
   };
   for (const auto &stRow : astRows)
   {
@@ -217,13 +217,19 @@ TEST_F(DocSlotsTest, ImportMessages)
     bool bEnd;
     QStringList clstrlEmitted;
   } astRows[] = {
-    {1, QStringLiteral("file 1 of 3"), false, {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=file 1 of 3,0")}},
-    {1, QString(), false, {}},
-    // The end switches to the database page even when the view shows
-    // another location and there is no report to show.
-    {1, QStringLiteral("done"), true,
-     {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=done,0"), QStringLiteral("Signal_ToolBox_Set(int)=1")}},
-    {9, QString(), true, {QStringLiteral("Signal_ToolBox_Set(int)=1")}},
+      {1,
+       QStringLiteral("file 1 of 3"),
+       false,
+       {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=file 1 of 3,0")}},
+      {1, QString(), false, {}},
+      // The end switches to the database page even when the view shows
+      // another location and there is no report to show.
+      {1,
+       QStringLiteral("done"),
+       true,
+       {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=done,0"),
+        QStringLiteral("Signal_ToolBox_Set(int)=1")}},
+      {9, QString(), true, {QStringLiteral("Signal_ToolBox_Set(int)=1")}},
   };
   for (const auto &stRow : astRows)
   {

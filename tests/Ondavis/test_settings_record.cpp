@@ -179,11 +179,27 @@ TEST_F(SettingsRecordTest, SpectrumColourTableDefaults)
     int iIndex;
     quint32 ulColour;
   } astRows[] = {
-    {0, 0x000000},  {5, 0xA0A0A0},  {8, 0xC9C9C9},  {9, 0x9F9F9F},  {10, 0xD1F3A1}, {22, 0x50B4DE},
-    {25, 0xFF7755}, {38, 0x8B0000}, {39, 0x0000C9}, {40, 0xBBDDFF}, {42, 0x3AC2E9}, {47, 0x202020},
-    {48, 0x00FF00}, {49, 0xFF0000}, {50, 0xFFFF00}, {54, 0x2F0404}, {55, 0x83BC31}, {56, 0xFF6363},
-    // Shades: Qt green darker(120) keeps hue and saturation, value 255 / 1.2.
-    {44, 0x00D400}, {32, 0x00D400},
+      {0, 0x000000},
+      {5, 0xA0A0A0},
+      {8, 0xC9C9C9},
+      {9, 0x9F9F9F},
+      {10, 0xD1F3A1},
+      {22, 0x50B4DE},
+      {25, 0xFF7755},
+      {38, 0x8B0000},
+      {39, 0x0000C9},
+      {40, 0xBBDDFF},
+      {42, 0x3AC2E9},
+      {47, 0x202020},
+      {48, 0x00FF00},
+      {49, 0xFF0000},
+      {50, 0xFFFF00},
+      {54, 0x2F0404},
+      {55, 0x83BC31},
+      {56, 0xFF6363},
+      // Shades: Qt green darker(120) keeps hue and saturation, value 255 / 1.2.
+      {44, 0x00D400},
+      {32, 0x00D400},
   };
   for (const auto &stRow : astRows)
   {
@@ -260,8 +276,8 @@ TEST_F(SettingsRecordTest, SaveAllAndReloadKeepsStoredFieldsOnly)
 
 TEST_F(SettingsRecordTest, XyColoursAreReadButNeverWritten)
 {
-  DocTest::WriteIni(Ini("xy.ini"), {{QStringLiteral("Xy/Color_3"), 0x123456u},
-                                    {QStringLiteral("Xy/Color_11"), 0xFEDCBAu}});
+  DocTest::WriteIni(Ini("xy.ini"),
+                    {{QStringLiteral("Xy/Color_3"), 0x123456u}, {QStringLiteral("Xy/Color_11"), 0xFEDCBAu}});
   QSettings clIni(Ini("xy.ini"), QSettings::IniFormat);
   m_pDoc->Raw_Load_Settings(&clIni);
   EXPECT_EQ(m_pDoc->Settings().aulXyColor[3], 0x123456u);

@@ -2,7 +2,6 @@
 // that a live viewer's database is never taken over, and that the database
 // of a viewer that died is.
 #include "DocTestSupport.h"
-
 #include "platform/OndavisPlatform.h"
 
 #include <QLockFile>
