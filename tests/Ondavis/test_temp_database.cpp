@@ -4,6 +4,8 @@
 #include "DocTestSupport.h"
 #include "platform/OndavisPlatform.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 
@@ -93,6 +95,17 @@ TEST_F(TempDatabaseTest, ALiveViewersDatabaseIsLeftAlone)
   EXPECT_EQ(clDoc.TempDatabaseName(), TempName(1));
   EXPECT_TRUE(clDoc.Raw_Sql_IsOpen());
   EXPECT_EQ(ReadFile(TempName(0)), QByteArray("other viewer"));
+}
+
+TEST_F(TempDatabaseTest, AnUndeletableStaleFileIsSkipped)
+{
+  // A folder in the way cannot be deleted, not even by root.
+  ASSERT_TRUE(QDir().mkpath(TempName(0) + QStringLiteral("/inside")));
+  COndavisDoc clDoc;
+  EXPECT_EQ(clDoc.TempDatabaseName(), TempName(1));
+  EXPECT_TRUE(clDoc.Raw_Sql_IsOpen());
+  EXPECT_TRUE(QFileInfo(TempName(0)).isDir());
+  QDir(TempName(0)).removeRecursively();
 }
 
 TEST_F(TempDatabaseTest, TwoDocumentsTakeTwoNamesAndFreeThemAgain)
