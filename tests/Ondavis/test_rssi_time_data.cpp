@@ -243,6 +243,20 @@ TEST(RssiTimeData, SpectraWithoutWidthLeaveTheCacheUnconfigured)
   }
 }
 
+TEST(RssiTimeData, ALongHistoryKeepsNoMoreEntriesThanTheArraysHold)
+{
+  auto pCache = std::make_unique<StructRssiTimeData>();
+  pCache->tHistory = 1000000;
+  ASSERT_TRUE(pCache->Configure(42, 1, 0, First, Last, Points));
+  EXPECT_EQ(pCache->lCapacity, RSSI_TIME_ENTRIES);
+  const std::vector<float> clValues = Flat(-90.0f);
+  for (int i = 0; i < RSSI_TIME_ENTRIES + 10; ++i)
+    ASSERT_TRUE(pCache->Add(T0 + 100 * i, clValues.data(), 0.0f));
+  EXPECT_EQ(pCache->stSeries.lEntries, RSSI_TIME_ENTRIES);
+  EXPECT_EQ(pCache->stSeries.stHead.tFirst, T0 + 1000);
+  EXPECT_EQ(pCache->stSeries.afMaximum[RSSI_TIME_ENTRIES], MONITOR_LEVEL_MISSING) << "the spare slot stays untouched";
+}
+
 TEST(RssiTimeData, TheChangeCounterKeeps31Bits)
 {
   auto pCache = NewCache();

@@ -3,13 +3,10 @@
 // plug-in, writes its hourly file, and the file reader hands the spectra back.
 // The simulator's tone must come out as the cache's maximum and as the top
 // palette index of every waterfall row.
-#include "CCardevoFileFormat.h"
-#include "RecorderE2ESupport.h"
 #include "RssiTimeData.h"
-#include "ThinkRfSimulator.h"
+#include "ThinkRfRecorderSupport.h"
 #include "WaterFallData.h"
 
-#include <QDir>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -21,19 +18,14 @@
 namespace
 {
 using NetComTest::RecordPtr;
+using RecorderE2E::ThinkRfJob;
 
-constexpr qint64 FreqStart = 95000000;
-constexpr qint64 FreqStop = 105000000;
-constexpr quint16 Points = 2621;
-constexpr double ToneHz = 100000000.0;
-constexpr quint32 SdrNr = 42;
-constexpr quint32 AssignNr = 101;
 constexpr size_t SpectraWanted = 12;
-const char *const Serial = "SIM0042";
 
 bool IsJobSpectrum(const StructMonitorFileFormat &stRecord)
 {
-  if (stRecord.eKind != MonitorFileFormat_Measurement || stRecord.stMeasurement.ulAssignRecordNr != AssignNr)
+  if (stRecord.eKind != MonitorFileFormat_Measurement ||
+      stRecord.stMeasurement.ulAssignRecordNr != ThinkRfJob.ulAssignNr)
     return false;
   const StructMonitorMeasurement &st = stRecord.stMeasurement;
   return st.ucSubKind >= MeasurementSubKind_SpectrumAvg && st.ucSubKind <= MeasurementSubKind_SpectrumFind &&
@@ -46,30 +38,9 @@ size_t Loudest(const StructMonitorMeasurement &st)
   return size_t(std::max_element(pfValues, pfValues + st.stSpectrum.ulValueCount) - pfValues);
 }
 
-class ViewDataRecorded : public RecorderE2E::RecorderTest
+class ViewDataRecorded : public RecorderE2E::ThinkRfRecorderTest
 {
 protected:
-  void SetUp() override
-  {
-    StructThinkRfSimOptions stOptions;
-    stOptions.clstrSerial = QString::fromLatin1(Serial);
-    stOptions.dToneHz = ToneHz;
-    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
-    ASSERT_EQ(m_pSim->Start(), QString());
-    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    const RecorderE2E::StructSpectrumJob stJob{"thinkRF", Serial, SdrNr, 1, AssignNr, FreqStart, FreqStop, Points};
-    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), RecorderE2E::SpectrumJobConfig(stJob),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
-                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
-  }
-
-  void TearDown() override
-  {
-    RecorderTest::TearDown();
-    m_pSim.reset();
-  }
-
   size_t LinkSpectra() const
   {
     return size_t(std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
@@ -79,34 +50,12 @@ protected:
   // The job's spectra from every hourly file, in file order.
   std::vector<RecordPtr> FileSpectra()
   {
-    std::vector<RecordPtr> clSpectra;
-    const QStringList clstrlFiles = QDir(m_clRecordDir.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_FALSE(clstrlFiles.isEmpty());
-    for (const QString &clstrName : clstrlFiles)
-    {
-      CCardevoFileFormat clReader;
-      StructMonitorHeader stHeader{};
-      const QString clstrError = clReader.Open_Read(m_clRecordDir.filePath(clstrName), &stHeader, 0);
-      EXPECT_EQ(clstrError, QString()) << qPrintable(clstrName);
-      if (!clstrError.isEmpty())
-        continue;
-      for (;;)
-      {
-        RecordPtr pRecord = RecordTest::NewRecord();
-        const uint8_t ucResult = clReader.Read_Next(*pRecord);
-        if (ucResult != MONITOR_STREAM_OK)
-        {
-          EXPECT_EQ(ucResult, MONITOR_STREAM_END) << qPrintable(clstrName);
-          break;
-        }
-        if (IsJobSpectrum(*pRecord))
-          clSpectra.push_back(std::move(pRecord));
-      }
-    }
+    std::vector<RecordPtr> clSpectra = RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof");
+    clSpectra.erase(std::remove_if(clSpectra.begin(), clSpectra.end(),
+                                   [](const RecordPtr &pRecord) { return !IsJobSpectrum(*pRecord); }),
+                    clSpectra.end());
     return clSpectra;
   }
-
-  std::unique_ptr<CThinkRfSimulator> m_pSim;
 };
 
 TEST_F(ViewDataRecorded, TheSimulatorsToneIsTheCachesMaximumAndTheTopOfEveryWaterfallRow)
@@ -121,7 +70,7 @@ TEST_F(ViewDataRecorded, TheSimulatorsToneIsTheCachesMaximumAndTheTopOfEveryWate
   const StructMonitorMeasurement &stFirst = clSpectra.front()->stMeasurement;
   const quint32 ulCount = stFirst.stSpectrum.ulValueCount;
   const double dBin = double(stFirst.ullFreqStop - stFirst.ullFreqStart) / double(ulCount);
-  const size_t nToneBin = size_t((ToneHz - double(stFirst.ullFreqStart)) / dBin);
+  const size_t nToneBin = size_t((RecorderE2E::ThinkRfToneHz - double(stFirst.ullFreqStart)) / dBin);
   float fQuietestTone = FLT_MAX;
   for (const RecordPtr &pRecord : clSpectra)
   {
@@ -137,8 +86,9 @@ TEST_F(ViewDataRecorded, TheSimulatorsToneIsTheCachesMaximumAndTheTopOfEveryWate
   // Level over time over the whole spectrum, and over a band away from the tone.
   auto pCache = std::make_unique<StructRssiTimeData>();
   auto pQuietBand = std::make_unique<StructRssiTimeData>();
-  ASSERT_TRUE(pCache->Configure(qint32(SdrNr), 0, 0, stFirst.ullFreqStart, stFirst.ullFreqStop, ulCount));
-  ASSERT_TRUE(pQuietBand->Configure(qint32(SdrNr), 0, 0, stFirst.ullFreqStart, stFirst.ullFreqStop, ulCount));
+  ASSERT_TRUE(pCache->Configure(qint32(ThinkRfJob.ulSdrNr), 0, 0, stFirst.ullFreqStart, stFirst.ullFreqStop, ulCount));
+  ASSERT_TRUE(
+      pQuietBand->Configure(qint32(ThinkRfJob.ulSdrNr), 0, 0, stFirst.ullFreqStart, stFirst.ullFreqStop, ulCount));
   pQuietBand->ullSelectStart = 96000000;
   pQuietBand->ullSelectStop = 97000000;
   pQuietBand->SelectRange();
@@ -147,7 +97,8 @@ TEST_F(ViewDataRecorded, TheSimulatorsToneIsTheCachesMaximumAndTheTopOfEveryWate
       size_t(std::llround((double(pQuietBand->fSnappedStart) - double(stFirst.ullFreqStart)) / pQuietBand->fBinWidth));
 
   auto pWaterFall = std::make_unique<StructWaterFallData>();
-  ASSERT_TRUE(pWaterFall->Configure(qint32(SdrNr), 0, 0, stFirst.ullFreqStart, stFirst.ullFreqStop, ulCount));
+  ASSERT_TRUE(
+      pWaterFall->Configure(qint32(ThinkRfJob.ulSdrNr), 0, 0, stFirst.ullFreqStart, stFirst.ullFreqStop, ulCount));
   pWaterFall->SetLevelRange(-150.0f, fQuietestTone - 3.0f);
 
   for (const RecordPtr &pRecord : clSpectra)
