@@ -78,8 +78,9 @@ public:
   // the device list included.
   void Raw_Load_Settings(QSettings *pclSettings);
   // Writes the groups of ulMask (EnumSettingsGroup bits) to pclSettings, or
-  // to the document's own settings when it is null. Empty on success, else
-  // why the settings could not be written.
+  // to the document's own settings when it is null; a deferred save always
+  // goes to the document's own. Empty on success, else why the settings
+  // could not be written.
   QString Raw_Save_Settings(QSettings *pclSettings, quint32 ulMask, quint8 ucMode);
   StructSettingsData &Settings();
   QString TextEditor() const;
