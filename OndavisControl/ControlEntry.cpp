@@ -4,6 +4,7 @@
 #include "CMainWindow.h"
 #include "CModalSeam.h"
 #include "OndavisPlatform.h"
+#include "ProgramLog.h"
 #include "ProgramVersion.h"
 #include "QSimpleToken.h"
 #include "ondavis_version.h"
@@ -11,9 +12,6 @@
 #include <QApplication>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTime>
-#include <cstdio>
-#include <mutex>
 #include <vector>
 
 namespace ControlEntry
@@ -46,18 +44,7 @@ bool Raw_HasTokenOption(const QStringList &clstrlKept)
 
 void MessageHandler(QtMsgType eType, const QMessageLogContext &, const QString &clstrMessage)
 {
-  static std::mutex s_clOutputLock;
-  const QByteArray clText = clstrMessage.toLocal8Bit();
-  const std::lock_guard<std::mutex> clLock(s_clOutputLock);
-  if (eType == QtDebugMsg || eType == QtInfoMsg)
-  {
-    std::fprintf(stdout, "%s\n", clText.constData());
-    std::fflush(stdout);
-    return;
-  }
-  std::fprintf(stderr, "OndavisControl %s: %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-               clText.constData());
-  std::fflush(stderr);
+  ProgramLog::Write(eType, clstrMessage, {QStringLiteral("OndavisControl ")});
 }
 
 int Raw_ReportSecondInstance()

@@ -1,10 +1,9 @@
 #include "RecordEntry.h"
 
+#include "ProgramLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QTime>
-#include <cstdio>
-#include <mutex>
 
 namespace RecordEntry
 {
@@ -60,19 +59,6 @@ QString Raw_Exit_Text(int iResult, const QString &clstrApplicationName)
 
 void MessageHandler(QtMsgType eType, const QMessageLogContext &, const QString &clstrMessage)
 {
-  static std::mutex s_clOutputLock;
-  const QByteArray clText = clstrMessage.toLocal8Bit();
-  const std::lock_guard<std::mutex> clLock(s_clOutputLock);
-  if (eType == QtDebugMsg || eType == QtInfoMsg)
-  {
-    std::fprintf(stdout, "%s\n", clText.constData());
-    std::fflush(stdout);
-    return;
-  }
-  std::fprintf(stderr, "%s: %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-               clText.constData());
-  std::fprintf(stderr, "OndavisRecord %s: %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-               clText.constData());
-  std::fflush(stderr);
+  ProgramLog::Write(eType, clstrMessage, {QString(), QStringLiteral("OndavisRecord ")});
 }
 } // namespace RecordEntry

@@ -211,21 +211,27 @@ void QDlgAlignmentCfg::Raw_BuildLayout()
   m_pclMainLayout->addLayout(pclRow4);
 }
 
+void QDlgAlignmentCfg::Raw_FillItem(QTreeWidgetItem &clItem, const QStringList &clstrlTexts,
+                                    const QList<QBrush> &clBackgrounds, const QList<QColor> &clForegrounds) const
+{
+  for (int i = 0; i < m_pclTree->columnCount(); ++i)
+  {
+    if (i < clstrlTexts.size())
+      clItem.setText(i, clstrlTexts[i]);
+    if (i < clBackgrounds.size())
+      clItem.setBackground(i, clBackgrounds[i]);
+    if (i < clForegrounds.size())
+      clItem.setForeground(i, clForegrounds[i]);
+  }
+}
+
 bool QDlgAlignmentCfg::Raw_AddDriverItem(const QStringList &clstrlTexts, const QList<QBrush> &clBackgrounds,
                                          const QList<QColor> &clForegrounds)
 {
   if (!m_pclTree)
     return false;
   auto *pclItem = new QTreeWidgetItem(m_pclTree);
-  for (int i = 0; i < m_pclTree->columnCount(); ++i)
-  {
-    if (i < clstrlTexts.size())
-      pclItem->setText(i, clstrlTexts[i]);
-    if (i < clBackgrounds.size())
-      pclItem->setBackground(i, clBackgrounds[i]);
-    if (i < clForegrounds.size())
-      pclItem->setForeground(i, clForegrounds[i]);
-  }
+  Raw_FillItem(*pclItem, clstrlTexts, clBackgrounds, clForegrounds);
   pclItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   m_pclLastDriver = pclItem;
   return true;
@@ -237,15 +243,7 @@ bool QDlgAlignmentCfg::Raw_AddSdrItem(const QStringList &clstrlTexts, const QLis
   if (!m_pclTree || !m_pclLastDriver)
     return false;
   auto *pclItem = new QTreeWidgetItem(m_pclLastDriver);
-  for (int i = 0; i < m_pclTree->columnCount(); ++i)
-  {
-    if (i < clstrlTexts.size())
-      pclItem->setText(i, clstrlTexts[i]);
-    if (i < clBackgrounds.size())
-      pclItem->setBackground(i, clBackgrounds[i]);
-    if (i < clForegrounds.size())
-      pclItem->setForeground(i, clForegrounds[i]);
-  }
+  Raw_FillItem(*pclItem, clstrlTexts, clBackgrounds, clForegrounds);
   Qt::ItemFlags eFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   if (bCheckable)
   {

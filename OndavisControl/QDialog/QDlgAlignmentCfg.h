@@ -101,6 +101,9 @@ protected:
 
 private:
   static QStringList Raw_AlignmentFiles(const QMimeData *pclData);
+  // One text, background and text colour per column, as far as the lists reach.
+  void Raw_FillItem(QTreeWidgetItem &clItem, const QStringList &clstrlTexts, const QList<QBrush> &clBackgrounds,
+                    const QList<QColor> &clForegrounds) const;
   const StructAlignEntry *Raw_FindEntry(const QString &clstrDriver, const QString &clstrReceiver) const;
   QString Raw_SaveDriver(const StructAlignSaveDriver &stDriver, const QString &clstrSettingsFolder);
 
