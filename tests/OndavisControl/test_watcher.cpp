@@ -6,6 +6,7 @@
 #include "ControlTestSupport.h"
 #include "FileTestSupport.h"
 #include "QAsyncWatchExec.h"
+#include "QCardevoRecordStatus.h"
 #include "QSimpleToken.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecorderE2ESupport.h"
@@ -443,6 +444,7 @@ TEST(WatcherRecorder, StopEndsTheRealRecorderAndItsHourlyFileReadsBack)
   for (const QString &clstrKey : clStub.keys())
     qputenv(qPrintable(clstrKey), clStub.value(clstrKey).toUtf8());
 
+  QFile::remove(QCardevoRecordStatus::GetStatusFilePath());
   ControlTest::CLogCapture clLog;
   QAsyncWatchExec clWatcher;
   clWatcher.m_clstrProgram = clstrProgram;
@@ -454,7 +456,16 @@ TEST(WatcherRecorder, StopEndsTheRealRecorderAndItsHourlyFileReadsBack)
   QObject::connect(clWatcher.Process(), &QProcess::finished,
                    [&](int iCode, QProcess::ExitStatus eStatus)
                    { iExitCode = eStatus == QProcess::NormalExit ? iCode : -200; });
-  // Results arrive: the hourly file exists.
+  // Running with its job (the worker has reported its configuration or job
+  // state) and results arrive: the hourly file exists.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        StructCardevoRecordStatus stStatus;
+        QCardevoRecordStatus::ReadStatusFile(QCardevoRecordStatus::GetStatusFilePath(), stStatus);
+        return stStatus.LastAction == 3 || stStatus.LastAction == 6 || stStatus.LastAction == 8;
+      },
+      60000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !fnFiles().isEmpty(); }, 60000));
   clWatcher.Stop();
   EXPECT_EQ(iExitCode, 0);
