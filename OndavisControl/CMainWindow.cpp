@@ -168,6 +168,7 @@ void CMainWindow::Raw_CreateMenus()
   menuBar()->clear();
   qDeleteAll(m_clActions);
   m_clActions.clear();
+  qDeleteAll(m_clMenus); // the language submenu goes with its menu
   m_clMenus.clear();
   m_iCloseToHideIndex = m_iStartHiddenIndex = -1;
   std::fill(std::begin(m_aiStyleIndex), std::end(m_aiStyleIndex), -1);

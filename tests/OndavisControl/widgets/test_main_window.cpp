@@ -315,6 +315,16 @@ TEST_F(MainWindow, MenusCarryTheirShortcutsAndStylesFollowTheStoredChoice)
   ASSERT_EQ(m_pclWindow->Menus().size(), 3);
   EXPECT_EQ(m_pclWindow->Menus()[0]->title(), QStringLiteral("File"));
 
+  // A new language rebuilds menus and report in place.
+  const auto fnMenus = [this]
+  { return m_pclWindow->menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).size(); };
+  const qsizetype iMenus = fnMenus();
+  m_pclWindow->Raw_SlotNewTranslation();
+  EXPECT_EQ(m_pclWindow->menuBar()->actions().size(), 3);
+  EXPECT_EQ(fnMenus(), iMenus) << "the old menus are gone";
+  EXPECT_TRUE(Report().contains(QStringLiteral("Program status")));
+  ASSERT_NE(m_pclWindow->Raw_FindAction(QStringLiteral("Quit")), nullptr);
+
   // Dark Fusion: stored, checked alone, the report's text follows the palette.
   QAction *pclDark = m_pclWindow->Raw_FindAction(QStringLiteral("View in dark Fusion style"));
   ASSERT_NE(pclDark, nullptr);
