@@ -172,6 +172,17 @@ bool CDlgNetworkAddress::Split_Address(const QString &clstrAddress, QString &cls
   return true;
 }
 
+bool CDlgNetworkAddress::Is_Accepted(const QString &clstrAddress, bool bServer)
+{
+  QString clstrHost;
+  QString clstrBindIp;
+  int iPort = 0;
+  int iIpType = 0;
+  int iProtocol = 0;
+  int iBind = 0;
+  return Split_Address(clstrAddress, clstrHost, iPort, iIpType, iProtocol, bServer, iBind, clstrBindIp);
+}
+
 QString CDlgNetworkAddress::Compose_Address(int iProtocol, bool bServer, int iIpType, const QString &clstrHost,
                                             int iPort, int iBind, const QString &clstrBindIp)
 {

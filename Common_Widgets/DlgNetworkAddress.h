@@ -61,6 +61,8 @@ public:
   // the IP type are left as they were.
   static bool Split_Address(const QString &clstrAddress, QString &clstrHost, int &iPort, int &iIpType, int &iProtocol,
                             const bool &bServer, int &iBind, QString &clstrBindIp);
+  // Split_Address as a validity test only, for callers that want no fields.
+  static bool Is_Accepted(const QString &clstrAddress, bool bServer);
   // The composing rule: the inverse of Split_Address for every accepted form.
   static QString Compose_Address(int iProtocol, bool bServer, int iIpType, const QString &clstrHost, int iPort,
                                  int iBind, const QString &clstrBindIp);

@@ -144,15 +144,7 @@ bool QDlgLocationSettingsSdr::Raw_CheckData()
     return false;
 
   // A receiver connection is the client side of the link.
-  QString clstrHost;
-  QString clstrBind;
-  int iPort = 0;
-  int iIpType = 0;
-  int iProtocol = 0;
-  int iBind = 0;
-  const bool bClient = false;
-  const bool bConnection = CDlgNetworkAddress::Split_Address(clstrConnection, clstrHost, iPort, iIpType, iProtocol,
-                                                             bClient, iBind, clstrBind);
+  const bool bConnection = CDlgNetworkAddress::Is_Accepted(clstrConnection, false);
   m_clSlots.Raw_MarkValue(SdrSlot_Connection, bConnection);
   return bConnection;
 }

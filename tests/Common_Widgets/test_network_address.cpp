@@ -185,14 +185,9 @@ TEST(NetworkAddressCompose, FieldsTheDialogCanHold)
 TEST(NetworkAddressCompose, ClientKvtIsComposedButNotAccepted)
 {
   const QString clstrKvt = CDlgNetworkAddress::Compose_Address(3, false, 0, "10.0.0.5", 5000, 0, "");
-  QString clstrHost;
-  QString clstrBind;
-  int iPort = 0;
-  int iIpType = 0;
-  int iProtocol = 0;
-  int iBind = 0;
-  EXPECT_FALSE(
-      CDlgNetworkAddress::Split_Address(clstrKvt, clstrHost, iPort, iIpType, iProtocol, false, iBind, clstrBind));
+  EXPECT_FALSE(CDlgNetworkAddress::Is_Accepted(clstrKvt, false));
+  EXPECT_TRUE(
+      CDlgNetworkAddress::Is_Accepted(CDlgNetworkAddress::Compose_Address(3, true, 0, "", 5000, 2, "10.0.0.5"), true));
 }
 
 struct ColourCase
