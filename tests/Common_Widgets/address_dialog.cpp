@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -293,5 +294,38 @@ TEST(AddressDialog, HelpBubbleAfterOpening)
   const QPoint clCentre = pclAddress->mapToGlobal(pclAddress->rect().center());
   EXPECT_LE((pclBubble->geometry().topLeft() - clCentre).manhattanLength(), 200);
   pclBubble->close();
+
+  // No target: nothing is shown.
+  clDialog.iHelpAt = 0;
+  clDialog.Slot_ShowHelp();
+  EXPECT_EQ(VisibleWhatsThis(), nullptr);
+}
+
+// Translates every text of the dialog, prefixes and markers included if the
+// code let them through.
+class EverythingTranslator : public QTranslator
+{
+public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char *pszContext, const char *pszSource, const char *, int) const override
+  {
+    if (QLatin1String(pszContext) != QLatin1String("CDlgNetworkAddress"))
+      return QString();
+    return QStringLiteral("<") + QString::fromLatin1(pszSource) + QStringLiteral(">");
+  }
+};
+
+TEST(AddressDialog, TranslationsDoNotChangeTheGrammar)
+{
+  EverythingTranslator clTranslator;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&clTranslator));
+  auto pclDialog = Open(QStringLiteral("TCP:[::1]:50394,BIND:[::1]"), false);
+  EXPECT_EQ(Child<QPushButton>(*pclDialog, "ok")->text(), QStringLiteral("<Ok>")); // the translator is active
+  EXPECT_EQ(Full(*pclDialog), QStringLiteral("TCP:[::1]:50394,BIND:[::1]"));
+  EXPECT_TRUE(CDlgNetworkAddress::Is_Accepted(QStringLiteral("TCPSERVER::50394"), true));
+  auto pclRejected = Open(QStringLiteral("bad"), false, 0x33);
+  EXPECT_EQ(Full(*pclRejected), QStringLiteral("MUC:239.0.0.1:4000"));
+  EXPECT_EQ(Child<QLineEdit>(*pclRejected, "bind")->text(), QStringLiteral("0.0.0.0"));
+  QCoreApplication::removeTranslator(&clTranslator);
 }
 } // namespace
