@@ -59,16 +59,16 @@ struct StructCase
 {
   const char *pszName;
   StructZynRecordCfg stCfg;
-  const char *pszRefusal; // null: planned
-  uint32_t ulBins;
-  int32_t lFft;
-  int32_t lFirstBin;
-  int32_t lUsedBins;
-  int64_t llStepWidth;
-  uint64_t ullSteps;
-  uint32_t ulSegments;
-  uint32_t ulSamplesPerBlock;
-  uint32_t ulIterationMs;
+  const char *pszRefusal = nullptr; // null: planned
+  uint32_t ulBins = 0;
+  int32_t lFft = 0;
+  int32_t lFirstBin = 0;
+  int32_t lUsedBins = 0;
+  int64_t llStepWidth = 0;
+  uint64_t ullSteps = 0;
+  uint32_t ulSegments = 0;
+  uint32_t ulSamplesPerBlock = 0;
+  uint32_t ulIterationMs = 0;
 };
 
 TEST(RtlSdrPlanning, PlansAndRefusalsFollowTheRows)
