@@ -28,7 +28,7 @@ bool RtlSdr_Probe(StructRtlSdrContext &stContext)
     stContext.pDevice = pOpened;
   }
   bool bOk = stLib.pfn_rtlsdr_get_usb_strings(stContext.pDevice, stContext.szManufacturer, stContext.szProduct,
-                                             stContext.szSerial) == 0;
+                                              stContext.szSerial) == 0;
   stContext.szManufacturer[255] = stContext.szProduct[255] = stContext.szSerial[255] = 0;
   if (bOk)
   {

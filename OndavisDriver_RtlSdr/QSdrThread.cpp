@@ -27,6 +27,12 @@ constexpr int kIdleTimeOutMs = 5000;
 // Grid modes of the three grids: minimum, maximum, average.
 constexpr int32_t kGridMode[3] = {2, 3, 1};
 
+bool stPlanValid(const StructRtlSdrContext &stContext)
+{
+  return stContext.stPlan.lConversion == 2 && stContext.ulCapacity >= stContext.ulSamplesPerBlock &&
+         stContext.ulSamplesPerBlock > 0;
+}
+
 // Grids fed by a detector kind (bit per grid) and the kinds of its value blocks.
 uint32_t GridsOf(int32_t lDetector)
 {
@@ -475,6 +481,21 @@ bool QSdrThread::Raw_StartNextJob(bool bDataReady)
     m_clEventsA.SetEvent(m_lDataReady);
     return true;
   }
+  if (stContext.lHandle.load() != 0 && stPlanValid(stContext) && !bNewJob)
+  {
+    // Sampling was stopped for a job that was then withdrawn before it was
+    // taken over: the current job goes on with its plan.
+    if (!bCapturing && RtlSdr().pfn_rtlsdr_reset_buffer(stContext.pDevice) != 0)
+    {
+      stContext.pszMessage.store("RTL-SDR: Buffer error!");
+      return false;
+    }
+    if (!stContext.stPlan.bSync || bDataReady)
+      return Raw_Advance(bDataReady);
+    stContext.ucState.store(RtlState_Capturing);
+    m_clEventsA.SetEvent(m_lDataReady);
+    return true;
+  }
   if (bCapturing)
   {
     stContext.ucState.store(RtlState_Idle);
@@ -627,7 +648,8 @@ bool QSdrThread::Raw_Plan()
   stContext.lHandlePending.store(0);
   stContext.stCfgPending = StructZynRecordCfg();
   const StructRtlSdrPlanOutput stOut = RtlSdr_PlanJob(stContext.stCfg, m_pHandling->DescriptorOf(stContext));
-  auto Failed = [&stContext, this](const char *pszMessage) {
+  auto Failed = [&stContext, this](const char *pszMessage)
+  {
     stContext.pszMessage.store(pszMessage);
     stContext.stPlan = StructRtlSdrPlan();
     stContext.lConversion.store(0);
@@ -640,8 +662,9 @@ bool QSdrThread::Raw_Plan()
   const StructRtlSdrPlan &stPlan = stOut.stPlan;
   for (int i = 0; i < 3; ++i)
   {
-    if (!stContext.apGrid[i] || !stContext.apGrid[i]->SetGrid(stPlan.ullStartHz, stPlan.ullStartHz + stPlan.ullCoveredHz,
-                                                               stPlan.ulBins, kGridMode[i]))
+    if (!stContext.apGrid[i] ||
+        !stContext.apGrid[i]->SetGrid(stPlan.ullStartHz, stPlan.ullStartHz + stPlan.ullCoveredHz, stPlan.ulBins,
+                                      kGridMode[i]))
       return Failed(kOutOfMemory);
   }
   const uint32_t ulBlock = stOut.ulSamplesPerBlock;
@@ -727,7 +750,7 @@ void QSdrThread::Raw_ProcessBuffer(uint8_t ucState)
   const uint32_t ulCount1 = stContext.astBuffer[1].ulCount.load(std::memory_order_acquire);
   if (ulCount0 && ulCount1)
     pBuffer = stContext.astBuffer[0].tTime <= stContext.astBuffer[1].tTime ? &stContext.astBuffer[0]
-                                                                            : &stContext.astBuffer[1];
+                                                                           : &stContext.astBuffer[1];
   else if (ulCount0)
     pBuffer = &stContext.astBuffer[0];
   else if (ulCount1)
@@ -737,8 +760,8 @@ void QSdrThread::Raw_ProcessBuffer(uint8_t ucState)
   StructRtlSdrPlan &stPlan = stContext.stPlan;
   const uint32_t ulCount = pBuffer == &stContext.astBuffer[0] ? ulCount0 : ulCount1;
   if (ucState == RtlState_Capturing && stPlan.lConversion == 2 && stContext.pSpectrum &&
-      stContext.pSpectrum->Compute(pBuffer->pfSamples, ulCount, pBuffer->ullRateHz, stContext.afSpectrum, 4104,
-                                   nullptr, 0) == Spectrum_Complete)
+      stContext.pSpectrum->Compute(pBuffer->pfSamples, ulCount, pBuffer->ullRateHz, stContext.afSpectrum, 4104, nullptr,
+                                   0) == Spectrum_Complete)
   {
     const StructZynRecordCfg &stCfg = stContext.stCfg;
     const uint32_t ulFft = uint32_t(stPlan.lFftSize);
@@ -772,7 +795,11 @@ void QSdrThread::Raw_ProcessBuffer(uint8_t ucState)
         stContext.ucState.store(RtlState_Idle);
         m_lTimeOut = kIdleTimeOutMs;
       }
-      if (Raw_DeliverResult())
+      const bool bLast = stContext.ucState.load() == RtlState_Idle;
+      const bool bDelivered = Raw_DeliverResult();
+      if (bLast)
+        stContext.lHandle.store(0); // the job has ended with its last result
+      if (bDelivered)
       {
         for (CCardevoHelper *pGrid : stContext.apGrid)
           pGrid->Clear();

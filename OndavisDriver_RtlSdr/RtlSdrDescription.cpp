@@ -107,8 +107,8 @@ StructRtlSdrSettings RtlSdr_ReadSettings(const QString &clstrFile)
       if (Raw_Unsigned(clSettings, QStringLiteral("SwitchTime"), ullValue) && ullValue >= 10)
         stSettings.usSwitchMs = uint16_t(std::min<quint64>(ullValue, 65535));
       else
-        stSettings.usSwitchMs = stSettings.ucSync ? std::max<uint16_t>(200, stSettings.ucIterationMs)
-                                                  : uint16_t(stSettings.ucIterationMs);
+        stSettings.usSwitchMs =
+            stSettings.ucSync ? std::max<uint16_t>(200, stSettings.ucIterationMs) : uint16_t(stSettings.ucIterationMs);
       for (int i = 0; i < 2; ++i)
       {
         clSettings.beginGroup(QStringLiteral("User_%1").arg(i));

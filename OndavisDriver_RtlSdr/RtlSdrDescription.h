@@ -37,11 +37,11 @@ struct StructRtlSdrUserRow
 
 struct StructRtlSdrSettings
 {
-  uint8_t ucSync = 0;           // 1: synchronous ("slow") scan
-  uint8_t ucIterationMs = 100;  // one sample block
-  uint16_t usSwitchMs = 100;    // tuner settling after a retune
-  uint32_t ulSettleCount = 1;   // blocks dropped after a retune (continuous scan)
-  int lUserRows = 0;            // valid user groups, in order
+  uint8_t ucSync = 0;          // 1: synchronous ("slow") scan
+  uint8_t ucIterationMs = 100; // one sample block
+  uint16_t usSwitchMs = 100;   // tuner settling after a retune
+  uint32_t ulSettleCount = 1;  // blocks dropped after a retune (continuous scan)
+  int lUserRows = 0;           // valid user groups, in order
   StructRtlSdrUserRow astUser[2];
 };
 
