@@ -14,19 +14,6 @@
 class QSampleThread;
 class QSdrHandling;
 
-// The built-in level term of a tuner at a gain index (dB), without the 35 dB.
-float RtlSdr_TunerTerm(int32_t lTunerType, int32_t lGainIndex);
-
-// Level correction of one spectrum in place. With a dataset the correction
-// (value 1) plus the level offset is added and *pfReference gets value 0;
-// otherwise 35 dB plus the tuner term are taken off and the offset is added.
-// Returns true when the table corrected it. The caller holds the alignment lock.
-struct StructAlignDataset;
-class CAlignmentFile;
-bool RtlSdr_CorrectLevels(float *pfDb, uint32_t ulCount, const CAlignmentFile *pclTable,
-                          const StructAlignDataset *pstDataset, uint64_t ullFrequencyHz, int32_t lGainIndex,
-                          uint64_t ullRateHz, float fLevelOffsetDb, int32_t lTunerType, float *pfReference);
-
 class QSdrThread : public QThread
 {
   Q_OBJECT
@@ -68,7 +55,7 @@ private:
   bool Raw_Fail(bool bFirst, const char *pszMessage);
   bool Raw_StopSampling();
   void Raw_ProcessBuffer(uint8_t ucState);
-  bool Raw_DeliverResult();
+  bool Raw_DeliverResult(bool bLast);
   void Raw_SendEvent();
   void Raw_FreeJob();
   bool Raw_DeviceGone() const;

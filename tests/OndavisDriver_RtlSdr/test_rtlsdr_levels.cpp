@@ -1,7 +1,7 @@
 // Level correction of a spectrum: the built-in tuner model and the table path.
-#include "QSdrThread.h"
 #include "RtlSdrAlignmentTable.h"
 #include "RtlSdrDescription.h"
+#include "RtlSdrSpectrumPath.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>
