@@ -387,6 +387,21 @@ TEST_F(RtlSdrDriverTest, ReadErrorAndUnplugEndTheJobWithTheirEvents)
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs)) << "runs again after replugging";
 }
 
+TEST_F(RtlSdrDriverTest, AReadThatEndsByItselfEndsTheJobWithAnEvent)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  StructZynRecordCfg stCfg = Cfg(1);
+  int32_t lHandle = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+  m_clControl.Write({kOne, QStringLiteral("READ_STOP=1")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Events() >= 1; }, kWaitMs)) << "the job never stalls silently";
+  QMutexLocker clLock(&m_clLog.mtx);
+  EXPECT_EQ(m_clLog.aEvents[0].iCode, ZynDriver_RecordFailed);
+  EXPECT_EQ(m_clLog.aEvents[0].iHandle, lHandle);
+  EXPECT_EQ(m_clLog.aMessages[0], "RTL-SDR: Buffer error!");
+}
+
 TEST_F(RtlSdrDriverTest, TwoSavesOfTheAlignmentTableWithinThreeSecondsReloadItOnce)
 {
   QSdrHandling &clHandling = m_pDriver->Handling();
