@@ -68,11 +68,7 @@ QSdrHandling::QSdrHandling(QObject *pclParent) : QThread(pclParent), m_clAlignme
   m_clstrAlignmentPath = QFileInfo(DriverServices::AlignmentFilePath(SdrType_RtlSdr)).absoluteFilePath();
   {
     QMutexLocker clLock(&m_mtxAlignment);
-    if (Raw_LoadAlignment())
-      qInfo("Load alignment table (RTL-SDR): [OK]");
-    else
-      qWarning("Load alignment table (RTL-SDR): [Failed]");
-    Raw_RememberTimes();
+    Raw_LoadAlignment();
   }
   connect(&m_clWatcher, &QFileSystemWatcher::directoryChanged, this, &QSdrHandling::Slot_AlignmentChanged,
           Qt::QueuedConnection);
@@ -102,19 +98,26 @@ void QSdrHandling::Raw_Watch()
     m_clWatcher.addPath(m_clstrAlignmentPath);
 }
 
+// Under the alignment lock: loads the table (empty on any failure), logs the
+// outcome and remembers the file's times.
 bool QSdrHandling::Raw_LoadAlignment()
 {
   CAlignmentFile::ClearList(m_clAlignment.Primary());
   m_clAlignment.SetSdrType(SdrType_RtlSdr);
   const QByteArray clPath = QFile::encodeName(m_clstrAlignmentPath);
-  const int lResult = m_clAlignment.Read(clPath.constData(), m_clAlignment.Primary());
-  if (lResult != AlignError_Ok)
+  const bool bOk = m_clAlignment.Read(clPath.constData(), m_clAlignment.Primary()) == AlignError_Ok;
+  if (bOk)
+  {
+    m_clAlignment.SetFileName(clPath);
+    qInfo("Load alignment table (RTL-SDR): [OK]");
+  }
+  else
   {
     CAlignmentFile::ClearList(m_clAlignment.Primary());
-    return false;
+    qWarning("Load alignment table (RTL-SDR): [Failed]");
   }
-  m_clAlignment.SetFileName(clPath);
-  return true;
+  Raw_RememberTimes();
+  return bOk;
 }
 
 void QSdrHandling::Raw_RememberTimes()
@@ -396,11 +399,7 @@ void QSdrHandling::Raw_ReloadAlignment()
   QMutexLocker clListLock(&m_mtxList);
   QMutexLocker clDescriptorLock(&m_mtxDescriptor);
   QMutexLocker clLock(&m_mtxAlignment);
-  if (Raw_LoadAlignment())
-    qInfo("Load alignment table (RTL-SDR): [OK]");
-  else
-    qWarning("Load alignment table (RTL-SDR): [Failed]");
-  Raw_RememberTimes();
+  Raw_LoadAlignment();
   m_lReloads.fetch_add(1);
   for (StructRtlSdrContext *p = m_pHead; p && !Raw_Aborted(); p = p->pNext)
     p->pAlignDevice = RtlSdr_ApplyAlignment(p->stDevice, m_clAlignment, p->szSerial, p->ucGainCount);

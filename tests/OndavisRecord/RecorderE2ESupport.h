@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CCardevoConfig.h"
+#include "CCardevoFileFormat.h"
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
@@ -19,8 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace RecorderE2E
 {
@@ -71,6 +74,82 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
     EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
   }
   return ReadAll(clstrPath);
+}
+
+// A device configuration of one In-Loop job on the receiver pszHw/pszSerial:
+// fnFill sets the record configuration (number, name, type, parameters).
+inline QByteArray SingleJobConfig(const char *pszHw, const char *pszSerial, quint32 ulSdrNr, quint32 ulAssignNr,
+                                  const std::function<void(StructMonitorRecordCfg &)> &fnFill)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = ulSdrNr;
+  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", pszHw);
+  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", pszSerial);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+
+  fnClear(MonitorFileFormat_RecordCfg);
+  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+  stCfg.ulVersion = 1;
+  fnFill(stCfg);
+  const quint32 ulRecordCfgNr = stCfg.RecordCfgNr;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+
+  fnClear(MonitorFileFormat_AssignRecord);
+  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = ulAssignNr;
+  stAssign.LocationNr = 7;
+  stAssign.RecordCfgNr = ulRecordCfgNr;
+  stAssign.SdrNr = ulSdrNr;
+  stAssign.SdrGain = -32768;
+  stAssign.ucRunType = AssignRunType_Loop;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// Every record of every measurement file in a folder, in file-name order.
+inline std::vector<NetComTest::RecordPtr> FileRecords(const QString &clstrFolder)
+{
+  std::vector<NetComTest::RecordPtr> clRecords;
+  for (const QString &clstrName : QDir(clstrFolder).entryList(QDir::Files, QDir::Name))
+  {
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    const QString clstrError = clReader.Open_Read(QDir(clstrFolder).filePath(clstrName), &stHeader, 0);
+    EXPECT_EQ(clstrError, QString()) << qPrintable(clstrName);
+    if (!clstrError.isEmpty())
+      continue;
+    for (;;)
+    {
+      NetComTest::RecordPtr pstRecord = RecordTest::NewRecord();
+      const uint8_t ucResult = clReader.Read_Next(*pstRecord);
+      if (ucResult != MONITOR_STREAM_OK)
+      {
+        EXPECT_EQ(ucResult, MONITOR_STREAM_END) << qPrintable(clstrName);
+        break;
+      }
+      clRecords.push_back(std::move(pstRecord));
+    }
+  }
+  return clRecords;
 }
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name.

@@ -27,56 +27,20 @@ const QString kPlugged = QStringLiteral("DEVICES=R820T,00000001");
 // (row 3), 500 points, ending every 1000 ms by its time limit.
 QByteArray DeviceConfig()
 {
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = SdrNr;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "RtlSdr");
-  std::strcpy(pstRecord->stSdrInfo.SdrSer, "00000001");
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_RecordCfg);
-  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-  stCfg.ulVersion = 1;
-  stCfg.RecordCfgNr = RecordCfgNr;
-  std::snprintf(stCfg.szName, sizeof stCfg.szName, "Tone");
-  stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-  stCfg.stCentre.llFreqCentre = CentreHz;
-  stCfg.stCentre.ullSpan = SpanHz;
-  stCfg.stCentre.ulDuration = 1000;
-  stCfg.stCentre.ulMeasureTime = 100;
-  stCfg.stCentre.usResolution = (2 << 4) | 3;
-  stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-  stCfg.stCentre.usPoints = 500;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_AssignRecord);
-  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = AssignNr;
-  stAssign.LocationNr = 7;
-  stAssign.RecordCfgNr = RecordCfgNr;
-  stAssign.SdrNr = SdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return RecorderE2E::ReadAll(clstrPath);
+  return RecorderE2E::SingleJobConfig("RtlSdr", "00000001", SdrNr, AssignNr,
+                                      [](StructMonitorRecordCfg &stCfg)
+                                      {
+                                        stCfg.RecordCfgNr = RecordCfgNr;
+                                        std::snprintf(stCfg.szName, sizeof stCfg.szName, "Tone");
+                                        stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+                                        stCfg.stCentre.llFreqCentre = CentreHz;
+                                        stCfg.stCentre.ullSpan = SpanHz;
+                                        stCfg.stCentre.ulDuration = 1000;
+                                        stCfg.stCentre.ulMeasureTime = 100;
+                                        stCfg.stCentre.usResolution = (2 << 4) | 3;
+                                        stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+                                        stCfg.stCentre.usPoints = 500;
+                                      });
 }
 
 // The bin of the tone at 100.2 MHz: 700 kHz above 99.5 MHz at 2000 Hz.
@@ -117,29 +81,6 @@ protected:
     return clFound;
   }
 
-  std::vector<RecordPtr> FileMeasurements()
-  {
-    std::vector<RecordPtr> clRecords;
-    const QStringList clstrlFiles = QDir(m_clRecordDir.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_FALSE(clstrlFiles.isEmpty());
-    for (const QString &clstrName : clstrlFiles)
-    {
-      CCardevoFileFormat clReader;
-      StructMonitorHeader stHeader{};
-      if (!clReader.Open_Read(m_clRecordDir.filePath(clstrName), &stHeader, 0).isEmpty())
-        continue;
-      for (;;)
-      {
-        RecordPtr pstRecord = RecordTest::NewRecord();
-        if (clReader.Read_Next(*pstRecord) != MONITOR_STREAM_OK)
-          break;
-        if (pstRecord->eKind == MonitorFileFormat_Measurement)
-          clRecords.push_back(std::move(pstRecord));
-      }
-    }
-    return clRecords;
-  }
-
   QString Tone() const { return QStringLiteral("TONE_HZ=100200000"); }
   QString CallLog() const { return QStringLiteral("CALL_LOG=") + m_clControlDir.filePath(QStringLiteral("calls.txt")); }
 
@@ -176,10 +117,15 @@ TEST_P(RecorderRtlSdr, MeasuresTheToneEndsJobsByTheirLimitAndSurvivesAnUnplug)
   const QByteArray clCalls = RecorderE2E::ReadAll(m_clControlDir.filePath(QStringLiteral("calls.txt")));
   EXPECT_EQ(clCalls.contains("read_sync"), GetParam());
   EXPECT_EQ(clCalls.contains("read_async"), !GetParam());
-  const std::vector<RecordPtr> clFile = FileMeasurements();
-  ASSERT_FALSE(clFile.empty());
-  for (const RecordPtr &pRecord : clFile)
+  size_t uiInFile = 0;
+  for (const RecordPtr &pRecord : RecorderE2E::FileRecords(m_clRecordDir.path()))
+  {
+    if (pRecord->eKind != MonitorFileFormat_Measurement)
+      continue;
+    ++uiInFile;
     EXPECT_NEAR(PeakBin(pRecord->stMeasurement), ToneBin, 1) << "the hourly file holds the tone in its bin";
+  }
+  EXPECT_GT(uiInFile, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, RecorderRtlSdr, ::testing::Values(false, true),
