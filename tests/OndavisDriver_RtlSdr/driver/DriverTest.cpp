@@ -248,6 +248,16 @@ TEST_F(RtlSdrDriverTest, UnknownIdsHandlesAndNullArguments)
   EXPECT_EQ(m_pDriver->StartRecord(&stCfg, nullptr), ZynDriver_GeneralError);
   EXPECT_EQ(m_pDriver->StopRecord(12345, 1), ZynDriver_UnknownRecordHandle);
   EXPECT_EQ(m_pDriver->StopRecord(12345, 0), ZynDriver_UnknownRecordHandle);
+
+  // A job its receiver cannot plan is refused at the start, without an event.
+  stCfg = Cfg(1);
+  stCfg.usResolution = uint16_t(9 << 4);
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), ZynDriver_RecordFailed);
+  EXPECT_EQ(m_clLog.Events(), 0u);
+  // The receiver is free again for a job it can measure.
+  stCfg = Cfg(1, 1);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
 }
 
 TEST_F(RtlSdrDriverTest, ATimeLimitGivesOneLastResultThenSamplingStops)
