@@ -103,10 +103,17 @@ TEST_P(RecorderRtlSdr, MeasuresTheToneEndsJobsByTheirLimitAndSurvivesAnUnplug)
     EXPECT_LT(pstResult->ulDuration, 5000u) << "each result stamps its own sweep";
   }
 
-  // Unplugged: the job ends with the driver's event; plugged in again, it runs again.
+  // Unplugged: the running job ends with the driver's event; when the receiver
+  // goes between two runs of the job, the next start is refused with -5.
   m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001,,,unplugged"), Tone(), CallLog()});
-  ASSERT_TRUE(
-      NetComTest::WaitFor([this]() { return StdErr().contains(QLatin1String("RTL-SDR: Lost device")); }, WaitMs))
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [this]()
+      {
+        const QString clstrErr = StdErr();
+        return clstrErr.contains(QLatin1String("(Return: RTL-SDR: Lost device)")) ||
+               clstrErr.contains(QLatin1String("(Return: -5)"));
+      },
+      WaitMs))
       << qPrintable(StdErr());
   const size_t uiBefore = Results().size();
   m_clControl.Write({kPlugged, Tone(), CallLog()});
