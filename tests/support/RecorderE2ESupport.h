@@ -21,6 +21,7 @@
 #include <QTest>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -183,6 +184,25 @@ inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
   stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   WriteLoopAssignment(clWriter, 7, stJob.ulAssignNr, stJob.ulRecordCfgNr, stJob.ulSdrNr);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// A device configuration of one In-Loop job on the receiver pszHw/pszSerial:
+// fnFill sets the record configuration (number, name, type, parameters).
+inline QByteArray SingleJobConfig(const char *pszHw, const char *pszSerial, quint32 ulSdrNr, quint32 ulAssignNr,
+                                  const std::function<void(StructMonitorRecordCfg &)> &fnFill)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  BeginConfig(clWriter, clstrPath, 7, ulSdrNr, pszHw, pszSerial);
+  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
+  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+  stCfg.ulVersion = 1;
+  fnFill(stCfg);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  WriteLoopAssignment(clWriter, 7, ulAssignNr, stCfg.RecordCfgNr, ulSdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }

@@ -1,0 +1,66 @@
+#include "DriverServices.h"
+
+#include "QOndavisBasic.h"
+#include "QSimpleToken.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace
+{
+const QString g_clstrRecorder = QStringLiteral("OndavisRecord");
+}
+
+QString DriverServices::RingKey()
+{
+  return QStringLiteral("%1OndavisRecord").arg(QStringLiteral("MemPool_Token_"));
+}
+
+QString DriverServices::AlignmentFilePath(quint8 ucTableType)
+{
+  QString clstrFolder = QOndavisBasic::GetSettingsFile(QString());
+  if (clstrFolder.isEmpty())
+    return clstrFolder;
+  // A host without a program name gets the organisation's folder only; the
+  // recorder's folder is one level further down.
+  if (QCoreApplication::applicationName().isEmpty() && !clstrFolder.split(QLatin1Char('/')).contains(g_clstrRecorder))
+    clstrFolder += QLatin1Char('/') + g_clstrRecorder;
+  if (!clstrFolder.endsWith(QLatin1Char('/')))
+    clstrFolder += QLatin1Char('/');
+  const QString clstrName = QOndavisBasic::clAlignmentFileNames.value(ucTableType);
+  return QFileInfo(clstrFolder + clstrName).absoluteFilePath();
+}
+
+CDriverTokenRing::CDriverTokenRing() : m_pclToken(std::make_unique<QSimpleToken>()) {}
+
+CDriverTokenRing::~CDriverTokenRing()
+{
+  m_pclToken->Stop();
+  m_pclToken->Raw_RemoveAllTokens();
+}
+
+bool CDriverTokenRing::Attach()
+{
+  const QString clstrKey = DriverServices::RingKey();
+  if (m_pclToken->Raw_FindToken(clstrKey) < 0 && !m_pclToken->Raw_AttachToken(clstrKey))
+    return false;
+  m_pclToken->Add(DriverServices::Token_LibraryAttach);
+  return true;
+}
+
+void CDriverTokenRing::Detach()
+{
+  m_pclToken->Add(DriverServices::Token_LibraryUnload);
+  m_pclToken->Stop();
+  m_pclToken->Raw_RemoveToken(DriverServices::RingKey());
+}
+
+bool CDriverTokenRing::Attached() const
+{
+  return m_pclToken->Raw_FindToken(DriverServices::RingKey()) >= 0;
+}
+
+void CDriverTokenRing::Add(quint32 ulToken)
+{
+  m_pclToken->Add(ulToken);
+}

@@ -1,0 +1,55 @@
+// Services the USB receiver plug-ins share with the rest of the system: their
+// own trace-token recorder writing into the recorder's shared-memory ring, and
+// the path of a driver family's alignment table in the recorder's settings
+// folder. Both USB plug-ins link this one copy.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class QSimpleToken;
+
+namespace DriverServices
+{
+// A trace token: source file, trace point, line or value.
+constexpr quint32 Token(quint8 ucFile, quint8 ucPoint, quint16 usLine)
+{
+  return (quint32(ucFile) << 24) | (quint32(ucPoint) << 16) | usLine;
+}
+
+// Library entry of a plug-in: ring attached at load, library unloaded.
+constexpr quint32 Token_LibraryAttach = Token(30, 1, 217);
+constexpr quint32 Token_LibraryUnload = Token(30, 2, 256);
+
+// Key of the recorder's ring, whatever program loaded the plug-in.
+QString RingKey();
+
+// Absolute path of the alignment table of a table type (3 RTL-SDR, 4 Airspy)
+// in the recorder's settings folder; the folder is never created. A type
+// without a file name gives the folder followed by a separator.
+QString AlignmentFilePath(quint8 ucTableType);
+} // namespace DriverServices
+
+// A plug-in's own trace-token recorder. It only ever attaches to the
+// recorder's ring, never creates one: without a ring it records nothing.
+class CDriverTokenRing
+{
+public:
+  CDriverTokenRing();
+  ~CDriverTokenRing(); // detaches without recording
+  CDriverTokenRing(const CDriverTokenRing &) = delete;
+  CDriverTokenRing &operator=(const CDriverTokenRing &) = delete;
+
+  // Library load: attaches to the ring (when present) and records the attach
+  // token. true when the ring is attached.
+  bool Attach();
+  // Library unload: records the unload token, stops the recorder and detaches.
+  void Detach();
+  bool Attached() const;
+  // Records one token into the ring; nothing without a ring. Any thread.
+  void Add(quint32 ulToken);
+
+private:
+  std::unique_ptr<QSimpleToken> m_pclToken;
+};
