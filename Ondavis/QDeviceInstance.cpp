@@ -446,8 +446,14 @@ void QDeviceInstance::Slot_Read_NewData()
       }
       if (ucResult == MONITOR_STREAM_NO_DATA)
         break;
-      if (ucResult != MONITOR_STREAM_NOT_OPEN)
-        d.clstrErrorText = Raw_Message(TagError, tr("Reading data, error %1").arg(ucResult));
+      if (ucResult == MONITOR_STREAM_NOT_OPEN)
+      {
+        // The link announces its closing by a read notification ahead of its
+        // status: a kept link is lost here, not given up.
+        Raw_Link_Lost(true);
+        break;
+      }
+      d.clstrErrorText = Raw_Message(TagError, tr("Reading data, error %1").arg(ucResult));
       Raw_Set_State(State_Idle, true);
       break;
     }
@@ -534,6 +540,20 @@ void QDeviceInstance::Slot_Error_Occured(const bool bWrite, const QString &clstr
     Raw_Set_State(State_Idle, true);
 }
 
+void QDeviceInstance::Raw_Link_Lost(bool bForceSignal)
+{
+  StructDeviceInstancePrivate &d = *m_pPrivate;
+  if (d.eState == State_connected || (d.usRequest & Request_KeepConnection))
+  {
+    const quint16 usRequest = d.usRequest;
+    Raw_Set_State(State_Idle, false);
+    d.usRequest = usRequest | Request_KeepConnection;
+    d.clTimer.start(d.stTimeOuts.tRetry);
+  }
+  else
+    Raw_Set_State(State_Idle, bForceSignal);
+}
+
 void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus)
 {
   Q_UNUSED(bWrite);
@@ -544,15 +564,7 @@ void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus
     Raw_Next_Request();
     break;
   case 1:
-    if (d.eState == State_connected || (d.usRequest & Request_KeepConnection))
-    {
-      const quint16 usRequest = d.usRequest;
-      Raw_Set_State(State_Idle, false);
-      d.usRequest = usRequest | Request_KeepConnection;
-      d.clTimer.start(d.stTimeOuts.tRetry);
-    }
-    else
-      Raw_Set_State(State_Idle, false);
+    Raw_Link_Lost(false);
     break;
   case 2:
     if (d.eState != State_sendRecordCfg && d.eState != State_sendLocalCfg && d.eState != State_sendAlignment)
