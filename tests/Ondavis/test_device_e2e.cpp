@@ -122,17 +122,25 @@ TEST_F(DeviceRecorder, TemporaryJobDeliversAndEnds)
 {
   ASSERT_TRUE(ConnectInstance()) << qPrintable(StdErr());
   Items clJob;
+  m_pInstance->Get_JobItems(JOB_A, clJob);
+  ASSERT_EQ(clJob.size(), 4);
+  // The temporary job runs on the receiver the recorder's driver reports.
+  uint ulSdrNr = 0;
   ASSERT_TRUE(WaitFor(
       [&]()
       {
-        m_pInstance->Get_JobItems(JOB_A, clJob);
-        return clJob.size() == 4 && (clJob[2].stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED);
-      }));
-
-  // The temporary job runs on job A's receiver.
+        Items clSdrs;
+        m_pInstance->Get_SdrItems(0, clSdrs);
+        for (const StructMonitorFileFormat &stItem : clSdrs)
+          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
+            ulSdrNr = stItem.stSdrInfo.SdrNr;
+        return ulSdrNr != 0;
+      },
+      WaitMs));
   StructMonitorAssignRecord stAssign = clJob[3].stAssignRecord;
   stAssign.AssignRecordNr = MONITOR_NR_TEMPORARY;
   stAssign.RecordCfgNr = MONITOR_NR_TEMPORARY;
+  stAssign.SdrNr = ulSdrNr;
   StructMonitorRecordCfg stCfg = clJob[1].stRecordCfg;
   stCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
   const int iStops = StubLogCount("StopRecord");
