@@ -480,9 +480,19 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       Raw_Drop_Block(tr("Too many data sets, the device information was dropped!"));
       return false;
     }
-    if (Raw_Store_CfgItem(stItem) && d.eState == State_connected && (d.ucLoaded & Loaded_Cfg))
-      emit Signal_NewState(d.clstrIpAddress, d.eState);
-    return true;
+    {
+      const bool bReceiver = Raw_Store_CfgItem(stItem);
+      if (d.ucLoaded & Loaded_Cfg)
+      {
+        // Outside a state block: a receiver the driver search found later, or a
+        // job the recorder changed, must reach the job store now, not at the
+        // next block, or its results are dropped until then.
+        Raw_Update_JobData();
+        if (bReceiver && d.eState == State_connected)
+          emit Signal_NewState(d.clstrIpAddress, d.eState);
+      }
+      return true;
+    }
   case MonitorFileFormat_Measurement:
     if (d.ucLoaded & Loaded_Cfg)
       Raw_Store_Measurement(stItem);

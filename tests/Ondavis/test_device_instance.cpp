@@ -474,3 +474,29 @@ TEST(DeviceInstancePeer, CommandsFilesAndTemporaryJob)
   clInstance.Get_CfgFileData(clData, 5);
   EXPECT_TRUE(clData.isEmpty());
 }
+
+// A receiver the recorder reports after its state block (its driver search
+// came later) makes the job at once, so the job's results are not dropped.
+TEST(DeviceInstancePeer, ReceiverReportedAfterTheStateMakesTheJob)
+{
+  CScriptedPeer clPeer;
+  ASSERT_NE(clPeer.Open(), 0);
+  CTestInstance clInstance(clPeer.Address());
+  const StructMonitorFileFormat stCfg = RangeCfg(17, RANGE_START, RANGE_STOP, 16);
+  const StructMonitorFileFormat stJob = Job(5, 17, 3);
+  ConnectPermanently(clInstance, clPeer, {Header(), stCfg, stJob});
+  Items clItems;
+  clInstance.Get_JobData(5, clItems);
+  EXPECT_TRUE(clItems.isEmpty()) << "no receiver, no job";
+
+  clInstance.m_clStates.clear();
+  clPeer.Send(Sdr(3));
+  clPeer.Send(Measure(stJob, stCfg, 1000));
+  ASSERT_TRUE(WaitFor(
+      [&]()
+      {
+        clInstance.Get_JobData(5, clItems);
+        return clItems.size() == 5;
+      }));
+  EXPECT_EQ(clInstance.States(), (std::vector<int>{CONNECTED})) << "a new receiver is shown";
+}
