@@ -24,7 +24,9 @@ constexpr quint32 SdrNr = 42;
 constexpr quint32 AssignNr = 101;
 const char *const Serial = "SIM0042";
 
-QByteArray DeviceConfig()
+// One looping job of 4096 points; on the receiver record given, or on a
+// configured one that the recorder finds by maker and serial.
+QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -37,13 +39,16 @@ QByteArray DeviceConfig()
   StructMonitorFileFormat stItem = DeviceTest::Sdr(SdrNr, false);
   DeviceTest::SetText(stItem.stSdrInfo.SdrHw, sizeof stItem.stSdrInfo.SdrHw, "thinkRF");
   DeviceTest::SetText(stItem.stSdrInfo.SdrSer, sizeof stItem.stSdrInfo.SdrSer, Serial);
+  if (pstReceiver)
+    stItem = *pstReceiver;
+  const uint ulSdrNr = stItem.stSdrInfo.SdrNr;
   EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
   stItem = DeviceTest::RangeCfg(1, FreqStart, FreqStop, Points);
   stItem.stRecordCfg.stRange.ulDuration = 10000;
   stItem.stRecordCfg.stRange.ulMeasureTime = 100;
   stItem.stRecordCfg.stRange.ucBinsPerPoint = 1;
   EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
-  stItem = DeviceTest::Job(AssignNr, 1, SdrNr);
+  stItem = DeviceTest::Job(AssignNr, 1, ulSdrNr);
   stItem.stAssignRecord.LocationNr = 7;
   stItem.stAssignRecord.SdrGain = -32768;
   stItem.stAssignRecord.sAttenuator = -32768;
@@ -85,27 +90,25 @@ TEST_F(DeviceThinkRf, FullSpectraReachTheirJob)
 {
   m_pInstance = std::make_unique<CTestInstance>(QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
   m_pInstance->ActAsDocument();
-  // The recorder's first state may come before its driver reported the job's
-  // receiver; a new connection brings the whole state again.
-  Items clJob;
+  m_pInstance->Set_PermanentConnection(true);
+  // The job goes on the receiver the recorder reports as found, sent as a
+  // new device configuration.
+  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
   ASSERT_TRUE(WaitFor(
       [&]()
       {
-        m_pInstance->Get_JobItems(AssignNr, clJob);
-        if (clJob.size() == 4)
-          return true;
-        const QVirtualDeviceInstance::EnumDeviceState eState = m_pInstance->Get_State();
-        if (eState == QVirtualDeviceInstance::State_connected)
-          QTest::qWait(1000);
-        if (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected)
-        {
-          m_pInstance->Set_PermanentConnection(false);
-          m_pInstance->Set_PermanentConnection(true);
-        }
-        return false;
+        Items clSdrs;
+        m_pInstance->Get_SdrItems(0, clSdrs);
+        for (const StructMonitorFileFormat &stItem : clSdrs)
+          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
+            stReceiver = stItem;
+        return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
+               m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected;
       },
       WaitMs))
       << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
+  ASSERT_TRUE(m_pInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
+  Items clJob;
   ASSERT_TRUE(WaitFor(
       [&]()
       {
