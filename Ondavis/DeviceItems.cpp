@@ -188,8 +188,12 @@ bool Raw_Is_JobMeasurement(const StructMonitorSdrInfo &stSdr, const StructMonito
     return false;
   const bool bAttenuator = stMeasure.sAttenuator == stAssign.sAttenuator ||
                            (stMeasure.sAttenuator == INT16_MIN && stAssign.sAttenuator == 0);
-  if (!bAttenuator || stMeasure.sLevelOffset != stAssign.sLevelOffset ||
-      stMeasure.ulRecordCfgType != stRecordCfg.RecordCfgType)
+  // The recorder measures a job without an insertion loss with 0 dB: "none"
+  // on one side and 0 on the other are the same setting.
+  const bool bLevelOffset = stMeasure.sLevelOffset == stAssign.sLevelOffset ||
+                            (stAssign.sLevelOffset == INT16_MIN && stMeasure.sLevelOffset == 0) ||
+                            (stMeasure.sLevelOffset == INT16_MIN && stAssign.sLevelOffset == 0);
+  if (!bAttenuator || !bLevelOffset || stMeasure.ulRecordCfgType != stRecordCfg.RecordCfgType)
     return false;
 
   const quint64 ullPoints = MeasurePoints(stMeasure);

@@ -446,8 +446,14 @@ void QDeviceInstance::Slot_Read_NewData()
       }
       if (ucResult == MONITOR_STREAM_NO_DATA)
         break;
-      if (ucResult != MONITOR_STREAM_NOT_OPEN)
-        d.clstrErrorText = Raw_Message(TagError, tr("Reading data, error %1").arg(ucResult));
+      if (ucResult == MONITOR_STREAM_NOT_OPEN)
+      {
+        // The link announces its closing by a read notification ahead of its
+        // status: a kept link is lost here, not given up.
+        Raw_Link_Lost(true);
+        break;
+      }
+      d.clstrErrorText = Raw_Message(TagError, tr("Reading data, error %1").arg(ucResult));
       Raw_Set_State(State_Idle, true);
       break;
     }
@@ -474,9 +480,19 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       Raw_Drop_Block(tr("Too many data sets, the device information was dropped!"));
       return false;
     }
-    if (Raw_Store_CfgItem(stItem) && d.eState == State_connected && (d.ucLoaded & Loaded_Cfg))
-      emit Signal_NewState(d.clstrIpAddress, d.eState);
-    return true;
+    {
+      const bool bReceiver = Raw_Store_CfgItem(stItem);
+      if (d.ucLoaded & Loaded_Cfg)
+      {
+        // Outside a state block: a receiver the driver search found later, or a
+        // job the recorder changed, must reach the job store now, not at the
+        // next block, or its results are dropped until then.
+        Raw_Update_JobData();
+        if (bReceiver && d.eState == State_connected)
+          emit Signal_NewState(d.clstrIpAddress, d.eState);
+      }
+      return true;
+    }
   case MonitorFileFormat_Measurement:
     if (d.ucLoaded & Loaded_Cfg)
       Raw_Store_Measurement(stItem);
@@ -534,6 +550,20 @@ void QDeviceInstance::Slot_Error_Occured(const bool bWrite, const QString &clstr
     Raw_Set_State(State_Idle, true);
 }
 
+void QDeviceInstance::Raw_Link_Lost(bool bForceSignal)
+{
+  StructDeviceInstancePrivate &d = *m_pPrivate;
+  if (d.eState == State_connected || (d.usRequest & Request_KeepConnection))
+  {
+    const quint16 usRequest = d.usRequest;
+    Raw_Set_State(State_Idle, false);
+    d.usRequest = usRequest | Request_KeepConnection;
+    d.clTimer.start(d.stTimeOuts.tRetry);
+  }
+  else
+    Raw_Set_State(State_Idle, bForceSignal);
+}
+
 void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus)
 {
   Q_UNUSED(bWrite);
@@ -544,15 +574,7 @@ void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus
     Raw_Next_Request();
     break;
   case 1:
-    if (d.eState == State_connected || (d.usRequest & Request_KeepConnection))
-    {
-      const quint16 usRequest = d.usRequest;
-      Raw_Set_State(State_Idle, false);
-      d.usRequest = usRequest | Request_KeepConnection;
-      d.clTimer.start(d.stTimeOuts.tRetry);
-    }
-    else
-      Raw_Set_State(State_Idle, false);
+    Raw_Link_Lost(false);
     break;
   case 2:
     if (d.eState != State_sendRecordCfg && d.eState != State_sendLocalCfg && d.eState != State_sendAlignment)

@@ -122,6 +122,8 @@ private:
   // A block that broke a rule: the configuration is dropped and the link closed.
   void Raw_Drop_Block(const QString &clstrMessage);
   void Raw_Backup(); // mutex held
+  // The link closed: a kept link goes idle with its bits and is retried.
+  void Raw_Link_Lost(bool bForceSignal);
 
   std::unique_ptr<StructDeviceInstancePrivate> m_pPrivate;
   QMutex m_clMutex; // item lists and job store

@@ -75,6 +75,20 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
        true},
       {"other insertion loss", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.sLevelOffset = 150; },
        false},
+      {"insertion loss none while the recorder measured 0 dB", false,
+       [](auto &m, auto &j, auto &, auto &)
+       {
+         j.stAssignRecord.sLevelOffset = INT16_MIN;
+         m.stMeasurement.sLevelOffset = 0;
+       },
+       true},
+      {"insertion loss none while the recorder measured 1.5 dB", false,
+       [](auto &m, auto &j, auto &, auto &)
+       {
+         j.stAssignRecord.sLevelOffset = INT16_MIN;
+         m.stMeasurement.sLevelOffset = 150;
+       },
+       false},
       {"other record type", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ulRecordCfgType = 3; }, false},
       {"other job", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ulAssignRecordNr = 6; }, false},
       {"centre exact", true, [](auto &, auto &, auto &, auto &) {}, true},
