@@ -7,6 +7,7 @@
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
 #include "QOndavisBasic.h"
+#include "RecordCodec.h"
 #include "TcpTestPort.h"
 
 #include <QCoreApplication>
@@ -73,8 +74,22 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
   return ReadAll(clstrPath);
 }
 
-// A device configuration of In-Loop jobs on the stub's receiver, one per name.
-inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
+// The number a recorder gives a receiver: the CRC-32 of the text that
+// identifies it (its address or its serial, as its plug-in says).
+inline quint32 DeviceKey(const char *pszText)
+{
+  return Record_Crc32(pszText, std::strlen(pszText));
+}
+
+// The stub's first receiver, identified by its serial.
+inline quint32 StubSdrNr()
+{
+  return DeviceKey("STUB0001");
+}
+
+// A device configuration of In-Loop jobs on the stub's receiver, one per name
+// (ucRunType may add the frozen bit).
+inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -92,7 +107,7 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
   };
   fnClear(MonitorFileFormat_SdrInfo);
   pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = 42;
+  pstRecord->stSdrInfo.SdrNr = StubSdrNr();
   std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
   std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
@@ -117,9 +132,9 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
     stAssign.AssignRecordNr = 100 + ulNr;
     stAssign.LocationNr = 7;
     stAssign.RecordCfgNr = ulNr;
-    stAssign.SdrNr = 42;
+    stAssign.SdrNr = StubSdrNr();
     stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.ucRunType = ucRunType;
     stAssign.sAttenuator = -32768;
     stAssign.sLevelOffset = -32768;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);

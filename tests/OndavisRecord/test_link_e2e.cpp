@@ -139,7 +139,7 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
   ASSERT_EQ(clAssigns.size(), 2u);
   for (const StructMonitorFileFormat *pstAssign : clAssigns)
-    EXPECT_EQ(pstAssign->stAssignRecord.SdrNr, 42u);
+    EXPECT_EQ(pstAssign->stAssignRecord.SdrNr, RecorderE2E::StubSdrNr());
   const auto clReceivers = InBlock(*m_pClient, stBlock, MonitorFileFormat_SdrInfo);
   ASSERT_FALSE(clReceivers.empty());
   EXPECT_EQ(clRecords[size_t(stBlock.iClose)]->stBlock.usSets, stBlock.iClose - stBlock.iOpen - 1);
@@ -159,7 +159,7 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurementAfter(stBlock.iClose) >= 0; }, WaitMs));
   const StructMonitorMeasurement &stResult = clRecords[size_t(fnMeasurementAfter(stBlock.iClose))]->stMeasurement;
   EXPECT_TRUE(stResult.ulRecordCfgNr == 1 || stResult.ulRecordCfgNr == 2) << stResult.ulRecordCfgNr;
-  EXPECT_EQ(stResult.ulSdrNr, 42u);
+  EXPECT_EQ(stResult.ulSdrNr, RecorderE2E::StubSdrNr());
 
   // A second viewer is closed at once, before any record; the first goes on.
   QTcpSocket clSecond;

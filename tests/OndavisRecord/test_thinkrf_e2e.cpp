@@ -30,7 +30,8 @@ using NetComTest::RecordPtr;
 constexpr qint64 FreqStart = 95000000;
 constexpr qint64 FreqStop = 105000000;
 constexpr quint16 Points = 2621;
-constexpr quint32 SdrNr = 42;
+// The plug-in names an identified receiver by its model and serial.
+const quint32 SdrNr = RecorderE2E::DeviceKey("R55x0-408: SIM0042");
 constexpr quint32 AssignNr = 101;
 constexpr quint32 RecordCfgNr = 1;
 const char *const Serial = "SIM0042";
