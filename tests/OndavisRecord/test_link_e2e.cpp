@@ -174,6 +174,56 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   EXPECT_EQ(Blocks(clRecords).size(), 1u);
 }
 
+// The viewer freezes a job by setting bit 7 of its run type and uploading the
+// configuration: the job stops; clearing the bit starts it again.
+TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const QStringList clstrlJobs = InitialJobs();
+  auto fnResultsFrom = [this](size_t nFrom)
+  {
+    size_t nCount = 0;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      nCount += clRecords[i]->eKind == MonitorFileFormat_Measurement;
+    return nCount;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0) >= 3; }, WaitMs)) << qPrintable(StdErr());
+
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig,
+           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop | AssignRunType_Frozen));
+  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
+  const Block stFrozen = Blocks(m_pClient->m_clRecords)[1];
+  // The frozen run type arrives back as it was sent: the job list kept it.
+  const auto clAssigns = InBlock(*m_pClient, stFrozen, MonitorFileFormat_AssignRecord);
+  ASSERT_EQ(clAssigns.size(), 2u);
+  for (const StructMonitorFileFormat *pstAssign : clAssigns)
+    EXPECT_EQ(pstAssign->stAssignRecord.ucRunType, AssignRunType_Loop | AssignRunType_Frozen);
+  // Runs that were under way end; after that no frozen job measures. The
+  // stub's runs last 150 ms: two seconds without a result is well past them.
+  size_t nQuietFrom = size_t(stFrozen.iClose) + 1;
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        const size_t nNow = m_pClient->m_clRecords.size();
+        if (fnResultsFrom(nQuietFrom) != 0)
+        {
+          nQuietFrom = nNow;
+          return false;
+        }
+        QTest::qWait(2000);
+        return fnResultsFrom(nQuietFrom) == 0;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, RecorderE2E::StubJobsConfig(clstrlJobs));
+  ASSERT_TRUE(WaitBlocks(3)) << qPrintable(StdErr());
+  const size_t nThawed = size_t(Blocks(m_pClient->m_clRecords)[2].iClose) + 1;
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed) >= 3; }, WaitMs)) << qPrintable(StdErr());
+}
+
 // The viewer replaces the device configuration and the location settings: the
 // recorder keeps the old files as ".bak", reloads and sends its state again.
 TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
