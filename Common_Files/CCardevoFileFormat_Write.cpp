@@ -177,7 +177,14 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
     return Fail(m_clstrErrOutOfMemory);
   // Unbuffered: the output buffer is the only buffer, so a failed write shows
   // at once and not at some later flush.
-  if (!stState.pclFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+  // A new file is created exclusively, never through a link, with its mode
+  // stated (a umask can only take bits away from it).
+  const bool bNew = (ulFlags & CARDEVO_FLAG_NEW_FILE) != 0;
+  const bool bOpened = bNew ? stState.pclFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                            : stState.pclFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+  if (!bOpened)
   {
     const QString clstrDevice = stState.pclFile->errorString().left(79);
     const QString clstrText = clstrDevice.isEmpty() ? m_clstrErrOpenFailed : m_clstrErrOpenText.arg(clstrDevice);

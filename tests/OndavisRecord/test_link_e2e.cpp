@@ -225,6 +225,25 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
   EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed) >= 3; }, WaitMs)) << qPrintable(StdErr());
 }
 
+// An uploaded file replaces a link planted at its name; the link's target
+// keeps its content.
+TEST_F(RecorderLink, UploadReplacesALinkInsteadOfWritingThroughIt)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const QString clstrTarget = m_clRecordDir.filePath(QStringLiteral("victim.txt"));
+  ASSERT_TRUE(RecorderE2E::WriteAll(clstrTarget, QByteArray("precious")));
+  ASSERT_TRUE(QFile::remove(m_clstrConfig));
+  ASSERT_TRUE(QFile::link(clstrTarget, m_clstrConfig));
+
+  const QByteArray clNewConfig = RecorderE2E::StubJobsConfig({QStringLiteral("Uploaded")});
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
+  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
+  EXPECT_EQ(RecorderE2E::ReadAll(clstrTarget), QByteArray("precious"));
+  EXPECT_FALSE(QFileInfo(m_clstrConfig).isSymLink());
+  EXPECT_EQ(RecorderE2E::ReadAll(m_clstrConfig), clNewConfig);
+}
+
 // The viewer replaces the device configuration and the location settings: the
 // recorder keeps the old files as ".bak", reloads and sends its state again.
 TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
