@@ -265,6 +265,8 @@ private:
   // Allocates a side's buffers, scratch record and zstd contexts.
   bool Raw_Allocate_State(StructCardevoStreamState &stState);
   static void Raw_Free_State(StructCardevoStreamState &stState);
+  // Resets a side for its next open, keeping its buffers and contexts.
+  static void Raw_Clear_State(StructCardevoStreamState &stState);
   // Encodes one record into the staging buffer with pfnEncode(buffer,
   // capacity) -> frame length; flushes and retries once when it does not fit.
   template <typename Encode>

@@ -137,7 +137,7 @@ uint8_t CCardevoFileFormat::Close_Write(QString *pclstrError)
 
 QString CCardevoFileFormat::Raw_Init_Write_State(int64_t tTime, uint32_t ulFlags, StructCardevoStreamState &stState)
 {
-  Raw_Free_State(stState);
+  Raw_Clear_State(stState);
   if (!Raw_Allocate_State(stState))
   {
     Raw_Free_State(stState);
