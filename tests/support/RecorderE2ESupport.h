@@ -169,7 +169,18 @@ inline bool ConnectViewer(std::unique_ptr<NetComTest::CLinkClient> &pClient, con
     pClient = std::make_unique<NetComTest::CLinkClient>();
     if (!pClient->Open(usPort).isEmpty())
       return false;
-    if (NetComTest::WaitFor([&pClient]() { return pClient->HasStatus(0); }, iAttemptMs))
+    // Connected is not yet served: the recorder serves one viewer and closes
+    // any other at once (an earlier attempt may still hold its slot). The
+    // viewer is served once the first record of its state has arrived; an
+    // attempt ends early only when it was closed or never got through.
+    const auto fnSettled = [&pClient]()
+    { return !pClient->m_clRecords.empty() || pClient->HasStatus(1) || !pClient->m_clErrors.empty(); };
+    const int iLeft = int(qMax<qint64>(0, iWaitMs - clTimer.elapsed()));
+    QElapsedTimer clAttempt;
+    clAttempt.start();
+    if (NetComTest::WaitFor(
+            [&]() { return fnSettled() || (!pClient->HasStatus(0) && clAttempt.elapsed() > iAttemptMs); }, iLeft) &&
+        !pClient->m_clRecords.empty() && !pClient->HasStatus(1))
       return true;
     pClient.reset();
     QTest::qWait(200);
