@@ -55,6 +55,27 @@ struct StructServerEvents
   }
 };
 
+// A plain socket with a small receive buffer that the test never reads
+// from; -1 when it cannot connect.
+int ConnectNonReader(quint16 usPort)
+{
+  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (iSocket < 0)
+    return -1;
+  const int iSmall = 4096;
+  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
+  sockaddr_in stAddress{};
+  stAddress.sin_family = AF_INET;
+  stAddress.sin_port = htons(usPort);
+  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
+  {
+    ::close(iSocket);
+    return -1;
+  }
+  return iSocket;
+}
+
 // The next client is served in full.
 void ExpectServed(quint16 usPort, size_t nRetained)
 {
@@ -358,15 +379,8 @@ TEST(NetComFaults, ClientThatTakesNoBytesIsDroppedAndAQuietReaderStays)
     }
     else
     {
-      iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+      iSocket = ConnectNonReader(usPort);
       ASSERT_GE(iSocket, 0);
-      const int iSmall = 4096;
-      ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
-      sockaddr_in stAddress{};
-      stAddress.sin_family = AF_INET;
-      stAddress.sin_port = htons(usPort);
-      stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      ASSERT_EQ(::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)), 0);
     }
     // Live results keep coming for a while, far below the send buffer's
     // bound: only the stall can end a client that never reads.
@@ -405,15 +419,8 @@ TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
   stEvents.Watch(clServer);
   const quint16 usPort = OpenServer(clServer, 0);
   ASSERT_NE(usPort, 0);
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int iSocket = ConnectNonReader(usPort);
   ASSERT_GE(iSocket, 0);
-  const int iSmall = 4096;
-  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)), 0);
   // Enough to fill every buffer on the way, then nothing more is written.
   const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME, 4000);
   for (int i = 0; i < 1000 && stEvents.clErrors.empty(); ++i)
@@ -439,15 +446,8 @@ TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
   ASSERT_NE(usPort, 0);
 
   // A plain socket that this test never reads from.
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int iSocket = ConnectNonReader(usPort);
   ASSERT_GE(iSocket, 0);
-  const int iSmall = 4096;
-  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)), 0);
 
   // Live measurements keep coming; the unread bytes must not pile up forever.
   const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME);

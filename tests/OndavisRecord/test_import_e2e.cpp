@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr quint32 LocationNr = 7;
 constexpr quint32 AssignNr = 101;
 
 struct StructFileCount
@@ -42,49 +41,6 @@ StructFileCount CountMeasurements(const QString &clstrFolder)
       stCount.iMeasurements += pstRecord->eKind == MonitorFileFormat_Measurement;
   }
   return stCount;
-}
-
-// One looping spectrum job on one receiver; the receiver entry carries the
-// maker, the serial and the device key the recorder reports for it.
-QByteArray JobConfig(const char *pszMaker, const char *pszSerial, quint32 ulSdrNr, const StructMonitorRecordCfg &stJob)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = LocationNr;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = ulSdrNr;
-  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", pszMaker);
-  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", pszSerial);
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  fnClear(MonitorFileFormat_RecordCfg);
-  pstRecord->stRecordCfg = stJob;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  fnClear(MonitorFileFormat_AssignRecord);
-  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = AssignNr;
-  stAssign.LocationNr = LocationNr;
-  stAssign.RecordCfgNr = stJob.RecordCfgNr;
-  stAssign.SdrNr = ulSdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return RecorderE2E::ReadAll(clstrPath);
 }
 
 StructMonitorRecordCfg SpectrumJob(qint64 llStart, qint64 llStop, quint16 usPoints, quint32 ulMeasureMs)
@@ -181,7 +137,8 @@ TEST_F(RecorderImport, JobNamingTheReceiverByAnotherNumberFailsInsteadOfRecordin
   stJob.stCentre.ucDetector = RECORD_DETECTOR_AVG;
   stJob.stCentre.usPoints = 256;
   ASSERT_NE(RecorderE2E::StubSdrNr(), 42u);
-  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), JobConfig("Stub", "STUB0001", 42, stJob),
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+         RecorderE2E::ReceiverJobConfig("Stub", "STUB0001", 42, stJob, AssignNr),
          RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
          RecorderE2E::StubEnvironment());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
@@ -211,7 +168,8 @@ TEST_F(RecorderImport, ThinkRfReceiverFilesImportWhole)
   // names an identified receiver by its model and serial.
   const quint32 ulKey = RecorderE2E::DeviceKey("R55x0-408: SIM0042");
   Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN),
-         JobConfig("thinkRF", "SIM0042", ulKey, SpectrumJob(95000000, 105000000, 2621, 100)),
+         RecorderE2E::ReceiverJobConfig("thinkRF", "SIM0042", ulKey, SpectrumJob(95000000, 105000000, 2621, 100),
+                                        AssignNr),
          RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
                                        QStringLiteral("OndavisDriver_thinkRF"),
                                        QStringLiteral("127.0.0.1:%1").arg(clSim.HislipPort())));

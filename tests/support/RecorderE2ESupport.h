@@ -143,6 +143,51 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
   return ReadAll(clstrPath);
 }
 
+// One looping job on one receiver of location 7, as a viewer writes it: the
+// receiver entry carries the maker, the serial and the number the recorder
+// gives the receiver.
+inline QByteArray ReceiverJobConfig(const char *pszMaker, const char *pszSerial, quint32 ulSdrNr,
+                                    const StructMonitorRecordCfg &stJob, quint32 ulAssignNr)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = ulSdrNr;
+  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", pszMaker);
+  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", pszSerial);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  fnClear(MonitorFileFormat_RecordCfg);
+  pstRecord->stRecordCfg = stJob;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  fnClear(MonitorFileFormat_AssignRecord);
+  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = ulAssignNr;
+  stAssign.LocationNr = 7;
+  stAssign.RecordCfgNr = stJob.RecordCfgNr;
+  stAssign.SdrNr = ulSdrNr;
+  stAssign.SdrGain = -32768;
+  stAssign.ucRunType = AssignRunType_Loop;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
 // Asks the recorder to quit as the control program does; kills it only when
 // it does not end within iWaitMs.
 inline void StopRecorder(QProcess &clProcess, int iWaitMs)
