@@ -72,18 +72,13 @@ protected:
     return iCount;
   }
 
-  // Lets the recorder measure until its files (or, with a viewer connected,
-  // the viewer) hold iMinMeasurements, stops it so it closes its file, then
-  // imports every file and compares.
+  // Lets the recorder measure until the connected viewer has got
+  // iMinMeasurements, stops it so it closes its file, then imports every
+  // file and compares with what the files hold.
   void MeasureStopAndImport(int iMinMeasurements)
   {
-    ASSERT_TRUE(NetComTest::WaitFor(
-        [&]()
-        {
-          return m_pClient ? ViewerMeasurements() >= iMinMeasurements
-                           : CountMeasurements(m_clRecordDir.path()).iMeasurements >= iMinMeasurements;
-        },
-        WaitMs))
+    ASSERT_TRUE(m_pClient);
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return ViewerMeasurements() >= iMinMeasurements; }, WaitMs))
         << qPrintable(StdErr());
     RecorderE2E::StopRecorder(m_clProcess, WaitMs);
     ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
@@ -164,8 +159,7 @@ TEST_F(RecorderImport, ThinkRfReceiverFilesImportWhole)
   CThinkRfSimulator clSim(stOptions);
   ASSERT_EQ(clSim.Start(), QString());
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  // No viewer: the files alone carry what the import needs. The plug-in
-  // names an identified receiver by its model and serial.
+  // The plug-in names an identified receiver by its model and serial.
   const quint32 ulKey = RecorderE2E::DeviceKey("R55x0-408: SIM0042");
   Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN),
          RecorderE2E::ReceiverJobConfig("thinkRF", "SIM0042", ulKey, SpectrumJob(95000000, 105000000, 2621, 100),
@@ -173,6 +167,9 @@ TEST_F(RecorderImport, ThinkRfReceiverFilesImportWhole)
          RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
                                        QStringLiteral("OndavisDriver_thinkRF"),
                                        QStringLiteral("127.0.0.1:%1").arg(clSim.HislipPort())));
+  // A viewer watches: how soon a block of the file fills depends on the
+  // machine's load. The demo test imports files written without a viewer.
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   MeasureStopAndImport(3);
   RecorderE2E::StopRecorder(m_clProcess, WaitMs);
 }

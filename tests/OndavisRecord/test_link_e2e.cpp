@@ -115,6 +115,28 @@ protected:
   {
     return NetComTest::WaitFor([this, nCount]() { return HasClosedBlocks(*m_pClient, nCount); }, WaitMs);
   }
+
+  // Waits for a closed block after the first nAfter blocks that fnWanted
+  // accepts (the recorder may send its state again for reasons of its own,
+  // a receiver refresh for one); its index, -1 when none came.
+  int WaitBlockWith(size_t nAfter, const std::function<bool(const Block &)> &fnWanted)
+  {
+    int iFound = -1;
+    NetComTest::WaitFor(
+        [&]()
+        {
+          const std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
+          for (size_t i = nAfter; i < clBlocks.size(); ++i)
+            if (clBlocks[i].iClose >= 0 && fnWanted(clBlocks[i]))
+            {
+              iFound = int(i);
+              return true;
+            }
+          return false;
+        },
+        WaitMs);
+    return iFound;
+  }
 };
 
 TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRefused)
@@ -172,7 +194,11 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   const size_t nBefore = clRecords.size();
   EXPECT_TRUE(m_pClient->WaitRecords(nBefore + 3));
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the first viewer stays connected";
-  EXPECT_EQ(Blocks(clRecords).size(), 1u);
+  // A later block may follow: a receiver search that ends after the viewer
+  // connected refreshes the receiver list and sends the store again.
+  const std::vector<Block> clAfter = Blocks(clRecords);
+  for (const Block &stLater : clAfter)
+    EXPECT_EQ(clRecords[size_t(stLater.iOpen + 1)]->eKind, MonitorFileFormat_Header);
 }
 
 // The viewer freezes a job by setting bit 7 of its run type and uploading the
@@ -194,13 +220,20 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
 
   SendFile(*m_pClient, MonitorFileType_DeviceConfig,
            RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop | AssignRunType_Frozen));
-  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
-  const Block stFrozen = Blocks(m_pClient->m_clRecords)[1];
   // The frozen run type arrives back as it was sent: the job list kept it.
-  const auto clAssigns = InBlock(*m_pClient, stFrozen, MonitorFileFormat_AssignRecord);
-  ASSERT_EQ(clAssigns.size(), 2u);
-  for (const StructMonitorFileFormat *pstAssign : clAssigns)
-    EXPECT_EQ(pstAssign->stAssignRecord.ucRunType, AssignRunType_Loop | AssignRunType_Frozen);
+  const int iFrozen =
+      WaitBlockWith(1,
+                    [this](const Block &stBlock)
+                    {
+                      const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
+                      return clAssigns.size() == 2u && std::all_of(clAssigns.begin(), clAssigns.end(),
+                                                                   [](const StructMonitorFileFormat *pstAssign) {
+                                                                     return pstAssign->stAssignRecord.ucRunType ==
+                                                                            (AssignRunType_Loop | AssignRunType_Frozen);
+                                                                   });
+                    });
+  ASSERT_GE(iFrozen, 1) << qPrintable(StdErr());
+  const Block stFrozen = Blocks(m_pClient->m_clRecords)[size_t(iFrozen)];
   // Runs that were under way end; after that no frozen job measures. The
   // stub's runs last 150 ms: two seconds without a result is well past them.
   size_t nQuietFrom = size_t(stFrozen.iClose) + 1;
@@ -220,8 +253,15 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
       << qPrintable(StdErr());
 
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, RecorderE2E::StubJobsConfig(clstrlJobs));
-  ASSERT_TRUE(WaitBlocks(3)) << qPrintable(StdErr());
-  const size_t nThawed = size_t(Blocks(m_pClient->m_clRecords)[2].iClose) + 1;
+  const int iThawed = WaitBlockWith(
+      size_t(iFrozen) + 1,
+      [this](const Block &stBlock)
+      {
+        const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
+        return clAssigns.size() == 2u && clAssigns.front()->stAssignRecord.ucRunType == AssignRunType_Loop;
+      });
+  ASSERT_GT(iThawed, iFrozen) << qPrintable(StdErr());
+  const size_t nThawed = size_t(Blocks(m_pClient->m_clRecords)[size_t(iThawed)].iClose) + 1;
   EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed) >= 3; }, WaitMs)) << qPrintable(StdErr());
 }
 
@@ -238,7 +278,10 @@ TEST_F(RecorderLink, UploadReplacesALinkInsteadOfWritingThroughIt)
 
   const QByteArray clNewConfig = RecorderE2E::StubJobsConfig({QStringLiteral("Uploaded")});
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
-  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
+  ASSERT_GE(WaitBlockWith(1, [this](const Block &stBlock)
+                          { return JobNames(*m_pClient, stBlock) == QStringList{QStringLiteral("Uploaded")}; }),
+            1)
+      << qPrintable(StdErr());
   EXPECT_EQ(RecorderE2E::ReadAll(clstrTarget), QByteArray("precious"));
   EXPECT_FALSE(QFileInfo(m_clstrConfig).isSymLink());
   EXPECT_EQ(RecorderE2E::ReadAll(m_clstrConfig), clNewConfig);
@@ -260,12 +303,13 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   const QByteArray clNewConfig = RecorderE2E::StubJobsConfig(clstrlJobs);
   ASSERT_GT(clNewConfig.size(), int(MONITOR_FILE_SEGMENT_SIZE));
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
-  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
+  const int iUploaded =
+      WaitBlockWith(1, [&](const Block &stBlock) { return JobNames(*m_pClient, stBlock) == clstrlJobs; });
+  ASSERT_GE(iUploaded, 1) << qPrintable(StdErr());
   EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
   std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
-  EXPECT_EQ(JobNames(*m_pClient, clBlocks[1]), clstrlJobs);
-  ASSERT_EQ(m_pClient->m_clRecords[size_t(clBlocks[1].iOpen + 1)]->eKind, MonitorFileFormat_Header);
+  ASSERT_EQ(m_pClient->m_clRecords[size_t(clBlocks[size_t(iUploaded)].iOpen + 1)]->eKind, MonitorFileFormat_Header);
 
   const QByteArray clNewLocation = LocationSettings(QStringLiteral("Tower"), m_usPort, m_clRecordDir.path());
   SendFile(*m_pClient, MonitorFileType_LocationSettings, clNewLocation);
