@@ -44,17 +44,25 @@ CCardevoFileFormat::~CCardevoFileFormat()
   // Own versions on purpose: a subclass has closed its sides already.
   CCardevoFileFormat::Raw_Close(m_stWriteState, nullptr);
   CCardevoFileFormat::Raw_Reset_State(m_stReadState);
+  Raw_Free_State(m_stWriteState);
+  Raw_Free_State(m_stReadState);
 }
 
 // ---- side states ------------------------------------------------------------
 
 bool CCardevoFileFormat::Raw_Allocate_State(StructCardevoStreamState &stState)
 {
+  // A side that was open before keeps its buffers and contexts: a reader
+  // opened file after file allocates them once.
   stState.ulBufferSize = CARDEVO_BUFFER_SIZE;
-  stState.pucMemory.reset(new (std::nothrow) uint8_t[3 * size_t(CARDEVO_BUFFER_SIZE)]);
-  stState.pstScratch.reset(new (std::nothrow) StructMonitorFileFormat);
-  stState.pZstdCCtx = ZSTD_createCCtx();
-  stState.pZstdDCtx = ZSTD_createDCtx();
+  if (!stState.pucMemory)
+    stState.pucMemory.reset(new (std::nothrow) uint8_t[3 * size_t(CARDEVO_BUFFER_SIZE)]);
+  if (!stState.pstScratch)
+    stState.pstScratch.reset(new (std::nothrow) StructMonitorFileFormat);
+  if (!stState.pZstdCCtx)
+    stState.pZstdCCtx = ZSTD_createCCtx();
+  if (!stState.pZstdDCtx)
+    stState.pZstdDCtx = ZSTD_createDCtx();
   if (!stState.pucMemory || !stState.pstScratch || !stState.pZstdCCtx || !stState.pZstdDCtx)
     return false;
   stState.pucOutput = stState.pucMemory.get();
@@ -71,6 +79,22 @@ void CCardevoFileFormat::Raw_Free_State(StructCardevoStreamState &stState)
   ZSTD_freeCCtx(stState.pZstdCCtx); // both accept null
   ZSTD_freeDCtx(stState.pZstdDCtx);
   stState = StructCardevoStreamState();
+}
+
+void CCardevoFileFormat::Raw_Clear_State(StructCardevoStreamState &stState)
+{
+  // Everything but the buffers and the contexts, which the next open of this
+  // side reuses (the one-shot zstd calls keep nothing between frames).
+  delete stState.pclFile;
+  std::unique_ptr<uint8_t[]> pucMemory = std::move(stState.pucMemory);
+  std::unique_ptr<StructMonitorFileFormat> pstScratch = std::move(stState.pstScratch);
+  ZSTD_CCtx *pCCtx = stState.pZstdCCtx;
+  ZSTD_DCtx *pDCtx = stState.pZstdDCtx;
+  stState = StructCardevoStreamState();
+  stState.pucMemory = std::move(pucMemory);
+  stState.pstScratch = std::move(pstScratch);
+  stState.pZstdCCtx = pCCtx;
+  stState.pZstdDCtx = pDCtx;
 }
 
 bool CCardevoFileFormat::Raw_Is_Open(int iSide) const
@@ -91,7 +115,7 @@ void CCardevoFileFormat::Raw_Clear_Counters(StructCardevoStreamState &stState)
 
 void CCardevoFileFormat::Raw_Reset_State(StructCardevoStreamState &stState)
 {
-  Raw_Free_State(stState);
+  Raw_Clear_State(stState);
 }
 
 // ---- options and operations a file does not have -----------------------------

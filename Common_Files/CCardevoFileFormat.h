@@ -40,6 +40,9 @@ constexpr uint32_t CARDEVO_FLAG_TIMED_FLUSH = 0x01; // write: flush every 5 s of
 constexpr uint32_t CARDEVO_FLAG_WAIT = 0x01;        // read: the end gives 1 (no data yet), not 2
 constexpr uint32_t CARDEVO_FLAG_FOLLOW = 0x02;      // read: follow a growing file (implies wait)
 constexpr uint32_t CARDEVO_FLAG_BLOCKS = 0x08;      // write: zstd block frames
+// write: a new file only (an existing name, a symbolic link included, is
+// refused), created readable by all and writable by its owner alone.
+constexpr uint32_t CARDEVO_FLAG_NEW_FILE = 0x10;
 
 // Status bits of the read side; they accumulate until the side is reopened.
 constexpr uint64_t CARDEVO_STATUS_END = 0x01;     // the device reported the end with the buffer empty
@@ -262,6 +265,8 @@ private:
   // Allocates a side's buffers, scratch record and zstd contexts.
   bool Raw_Allocate_State(StructCardevoStreamState &stState);
   static void Raw_Free_State(StructCardevoStreamState &stState);
+  // Resets a side for its next open, keeping its buffers and contexts.
+  static void Raw_Clear_State(StructCardevoStreamState &stState);
   // Encodes one record into the staging buffer with pfnEncode(buffer,
   // capacity) -> frame length; flushes and retries once when it does not fit.
   template <typename Encode>

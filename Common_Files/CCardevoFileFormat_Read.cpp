@@ -123,7 +123,7 @@ void CCardevoFileFormat::Close_Read()
 
 QString CCardevoFileFormat::Raw_Init_Read_State(uint32_t ulFlags, StructCardevoStreamState &stState)
 {
-  Raw_Free_State(stState);
+  Raw_Clear_State(stState);
   if (!Raw_Allocate_State(stState))
   {
     Raw_Free_State(stState);

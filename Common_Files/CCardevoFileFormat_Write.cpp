@@ -137,7 +137,7 @@ uint8_t CCardevoFileFormat::Close_Write(QString *pclstrError)
 
 QString CCardevoFileFormat::Raw_Init_Write_State(int64_t tTime, uint32_t ulFlags, StructCardevoStreamState &stState)
 {
-  Raw_Free_State(stState);
+  Raw_Clear_State(stState);
   if (!Raw_Allocate_State(stState))
   {
     Raw_Free_State(stState);
@@ -177,7 +177,14 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
     return Fail(m_clstrErrOutOfMemory);
   // Unbuffered: the output buffer is the only buffer, so a failed write shows
   // at once and not at some later flush.
-  if (!stState.pclFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+  // A new file is created exclusively, never through a link, with its mode
+  // stated (a umask can only take bits away from it).
+  const bool bNew = (ulFlags & CARDEVO_FLAG_NEW_FILE) != 0;
+  const bool bOpened = bNew ? stState.pclFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                            : stState.pclFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+  if (!bOpened)
   {
     const QString clstrDevice = stState.pclFile->errorString().left(79);
     const QString clstrText = clstrDevice.isEmpty() ? m_clstrErrOpenFailed : m_clstrErrOpenText.arg(clstrDevice);

@@ -276,6 +276,10 @@ enum EnumAssignRunType : uint8_t
   AssignRunType_OldTrigger = 2, // refused by the recorder
   AssignRunType_Periodic = 3,
 };
+// Bit 7 of the run type: the job is frozen (kept, but not run); the low
+// three bits keep its schedule.
+constexpr uint8_t AssignRunType_Frozen = 0x80;
+constexpr uint8_t AssignRunType_ScheduleMask = 0x07;
 
 // Kind 5, frame type 24: a record configuration assigned to a receiver.
 struct StructMonitorAssignRecord
@@ -289,7 +293,7 @@ struct StructMonitorAssignRecord
   uint8_t SdrReceiver;
   uint8_t SdrStream;
   int16_t SdrGain;    // receiver gain units; -32768 = none
-  uint8_t ucRunType;  // EnumAssignRunType
+  uint8_t ucRunType;  // EnumAssignRunType, with AssignRunType_Frozen
   uint8_t ucPriority; // 0 to 32, highest runs first
   uint8_t aucOpen[7];
   int64_t tPeriodOffset;     // ms, run type 3

@@ -44,6 +44,12 @@ QOndavisNetCom::~QOndavisNetCom()
   NETCOM_TOKEN(NetComToken_Leave);
 }
 
+void QOndavisNetCom::Set_Send_Stall_Limit(qint64 tMs)
+{
+  NETCOM_BUFFER_LOCK(m_pPrivate);
+  m_pPrivate->tSendStallLimit = tMs;
+}
+
 void QOndavisNetCom::Set_Address(const QString &clstrAddress)
 {
   if (!clstrAddress.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive) &&
@@ -114,8 +120,7 @@ void QOndavisNetCom::Close_Read()
   Raw_Reset_State(m_stReadState);
 }
 
-bool QOndavisNetCom::Raw_Start_Write_Link(StructCardevoStreamState &stState, uint32_t ulFlags,
-                                          int64_t tMSecsSinceEpoch)
+bool QOndavisNetCom::Raw_Start_Write_Link(StructCardevoStreamState &stState, uint32_t ulFlags, int64_t tMSecsSinceEpoch)
 {
   CCardevoFileFormat::Raw_Close(stState, nullptr);
   if (!Raw_Init_Write_State(tMSecsSinceEpoch, ulFlags, stState).isEmpty())
@@ -368,6 +373,8 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
     m_stWriteState.clstrError = tr("Error: Out of memory()!");
     return;
   }
+  if (bBusy && Raw_Drop_Stalled_Client())
+    bBusy = false;
   if (bBusy)
   {
     // One client at a time: a second one is turned away at once.
@@ -396,6 +403,31 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
   NETCOM_TOKEN(NetComToken_Leave);
 }
 
+bool QOndavisNetCom::Raw_Drop_Stalled_Client()
+{
+  StructNetComPrivate &stPrivate = *m_pPrivate;
+  QString clstrPeer;
+  qint64 tStalled = 0;
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    if (!stPrivate.pclSocket || stPrivate.tSendStalledSince == 0)
+      return false;
+    tStalled = QDateTime::currentMSecsSinceEpoch() - stPrivate.tSendStalledSince;
+    if (tStalled <= stPrivate.tSendStallLimit)
+      return false;
+    clstrPeer = PeerText(stPrivate.pclSocket);
+  }
+  const QString clstrReason = tr("Error: the peer took no data for %1 ms while records waited!").arg(tStalled);
+  qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(clstrReason));
+  {
+    NETCOM_STATE_LOCK(m_pPrivate);
+    Raw_CloseSocket();
+    m_stWriteState.clstrError = clstrReason;
+  }
+  emit Signal_Error_Occured(true, clstrReason);
+  return true;
+}
+
 QString QOndavisNetCom::Raw_AcceptConnection()
 {
   StructNetComPrivate &stPrivate = *m_pPrivate;
@@ -418,6 +450,7 @@ QString QOndavisNetCom::Raw_AcceptConnection()
     stPrivate.pclSocket = pclSocket;
     stPrivate.iSocketState = int(pclSocket->state());
     ++stPrivate.ullGeneration;
+    stPrivate.tSendStalledSince = 0;
   }
   const QString clstrError = Raw_Connect_Socket(pclSocket, false);
   if (!clstrError.isEmpty())
@@ -495,8 +528,7 @@ void QOndavisNetCom::Raw_Request_Drop(const QString &clstrReason)
   stPrivate.stSend.Clear();
   const quint64 ullGeneration = stPrivate.ullGeneration;
   QMetaObject::invokeMethod(
-      this, [this, ullGeneration, clstrReason]() { Raw_Drop_Peer(ullGeneration, clstrReason); },
-      Qt::QueuedConnection);
+      this, [this, ullGeneration, clstrReason]() { Raw_Drop_Peer(ullGeneration, clstrReason); }, Qt::QueuedConnection);
 }
 
 void QOndavisNetCom::Raw_Drop_Peer(quint64 ullGeneration, const QString &clstrReason)
@@ -584,6 +616,17 @@ uint8_t QOndavisNetCom::Raw_Write_Device(StructCardevoStreamState &stState, QStr
       SetText(pclstrError, m_clstrErrNoNewData);
       return MONITOR_STREAM_NO_DATA;
     }
+    const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+    if (stPrivate.iMode == NETCOM_MODE_SERVER && stPrivate.tSendStalledSince != 0 &&
+        tNow - stPrivate.tSendStalledSince > stPrivate.tSendStallLimit)
+    {
+      const QString clstrReason =
+          tr("Error: the peer took no data for %1 ms while records waited!").arg(tNow - stPrivate.tSendStalledSince);
+      Raw_Request_Drop(clstrReason);
+      stState.ulOutputFill = 0;
+      SetText(pclstrError, clstrReason);
+      return MONITOR_STREAM_WRITE_FAILED;
+    }
     if (stPrivate.stSend.Size() + qsizetype(stState.ulOutputFill) > SendBufferLimit)
     {
       const QString clstrReason = tr("Error: the peer does not read, %1 bytes are waiting!")
@@ -593,6 +636,9 @@ uint8_t QOndavisNetCom::Raw_Write_Device(StructCardevoStreamState &stState, QStr
       SetText(pclstrError, clstrReason);
       return MONITOR_STREAM_WRITE_FAILED;
     }
+    // Records wait from now on, unless they already did.
+    if (stPrivate.tSendStalledSince == 0)
+      stPrivate.tSendStalledSince = tNow;
     stPrivate.stSend.Append(reinterpret_cast<const char *>(stState.pucOutput), qsizetype(stState.ulOutputFill));
     stState.ullByteCount += stState.ulOutputFill;
     stState.ulOutputFill = 0;
@@ -615,6 +661,11 @@ void QOndavisNetCom::Raw_Tcp_Client_bytesWritten(qint64 ullByteWritten)
     pclSocket = stPrivate.pclSocket;
     if (!pclSocket || stPrivate.bDropRequested)
       return;
+    // The client takes bytes: it is not stalled, and nothing waits once
+    // everything has gone.
+    if (ullByteWritten > 0)
+      stPrivate.tSendStalledSince =
+          (stPrivate.stSend.Size() > 0 || pclSocket->bytesToWrite() > 0) ? QDateTime::currentMSecsSinceEpoch() : 0;
     if (stPrivate.stSend.Size() > 0)
     {
       // The socket's buffer would grow without bound: feed it in chunks as
@@ -693,6 +744,7 @@ uint8_t QOndavisNetCom::Raw_Decode_Next(StructMonitorFileFormat &stRecord, Struc
   {
     NETCOM_BUFFER_LOCK(m_pPrivate);
     m_pPrivate->ullFedWithoutRecord = 0;
+    m_pPrivate->ullResyncWork = 0;
   }
   return ucResult;
 }
@@ -703,6 +755,11 @@ uint8_t QOndavisNetCom::Raw_Resync(StructCardevoStreamState &stState)
   std::vector<uint32_t> &clWaiting = stPrivate.clResyncWaiting;
   stState.ulBlockLength = 0;
   stState.ulBlockPos = 0;
+  const bool bServer = stPrivate.iMode == NETCOM_MODE_SERVER;
+  // The bytes at the read position are the damaged frame's start until the
+  // search has examined them.
+  bool bAtDamage = clWaiting.empty() && stPrivate.ulResyncScanned == 0 && stPrivate.ullResyncWork == 0;
+  uint64_t ullCallWork = 0;
   // Until a frame is found or nothing more has arrived: what is still in
   // the receive buffer may not be announced again.
   for (;;)
@@ -714,10 +771,30 @@ uint8_t QOndavisNetCom::Raw_Resync(StructCardevoStreamState &stState)
     const uint8_t *pucBytes = stState.pucOutput + stState.ulOutputPos;
     const uint32_t ulAvailable = stState.ulOutputFill - stState.ulOutputPos;
 
+    // A viewer speaks only whole, well-formed frames: a header that no frame
+    // can have (unknown type, impossible length) at the damaged frame's
+    // start ends the connection at once.
+    if (bServer && bAtDamage && ulAvailable >= RECORD_FRAME_HEADER_SIZE + 1)
+    {
+      bAtDamage = false;
+      StructFrameHeader stHeader;
+      if (Record_Parse_FrameHeader(stHeader, pucBytes, ulAvailable) != RECORD_FRAME_HEADER_SIZE ||
+          stHeader.ulPayloadLength > (stHeader.ucFrameType == RECORD_FRAME_TYPE_BLOCK ? CARDEVO_MAX_BLOCK_PAYLOAD
+                                                                                      : CARDEVO_MAX_RECORD_PAYLOAD))
+      {
+        NETCOM_BUFFER_LOCK(m_pPrivate);
+        Raw_Request_Drop(tr("Error: the peer sent an impossible frame header!"));
+        return MONITOR_STREAM_NOT_OPEN;
+      }
+    }
+
     // A candidate: a header the decoder would act on. 1 complete and good,
-    // 0 not one (or a bad one), -1 its end has not arrived.
+    // 0 not one (or a bad one), -1 its end has not arrived. Every position is
+    // parsed once by the scan and each candidate's payload checked once, when
+    // it is complete; the bytes examined count as work.
     auto Check = [&](uint32_t ulAt) -> int
     {
+      ++ullCallWork;
       StructFrameHeader stHeader;
       if (ulAvailable - ulAt < RECORD_FRAME_HEADER_SIZE + 1 ||
           Record_Parse_FrameHeader(stHeader, pucBytes + ulAt, ulAvailable - ulAt) != RECORD_FRAME_HEADER_SIZE)
@@ -728,32 +805,44 @@ uint8_t QOndavisNetCom::Raw_Resync(StructCardevoStreamState &stState)
         return 0;
       if (ulAvailable - ulAt < RECORD_FRAME_HEADER_SIZE + stHeader.ulPayloadLength)
         return -1;
-      return Record_Crc32(pucBytes + ulAt + RECORD_FRAME_HEADER_SIZE, stHeader.ulPayloadLength) == stHeader.ulCrc
-                 ? 1
-                 : 0;
+      ullCallWork += stHeader.ulPayloadLength;
+      return Record_Crc32(pucBytes + ulAt + RECORD_FRAME_HEADER_SIZE, stHeader.ulPayloadLength) == stHeader.ulCrc ? 1
+                                                                                                                  : 0;
     };
     auto Found = [&](uint32_t ulAt)
     {
       stState.ulOutputPos += ulAt; // the decoder parses this frame again
       clWaiting.clear();
       stPrivate.ulResyncScanned = 0;
+      stPrivate.ullResyncWork = 0;
       return MONITOR_STREAM_OK;
     };
 
     // The earliest complete good frame wins, also over an earlier candidate
-    // that still waits: nothing more may come for a long time.
+    // that still waits: nothing more may come for a long time. Only the
+    // waiting candidates are checked again, and there are few of them.
     std::vector<uint32_t> clStill;
-    for (const uint32_t ulAt : clWaiting)
+    for (size_t i = 0; i < clWaiting.size(); ++i)
     {
-      const int iCheck = Check(ulAt);
+      // Out of work for this call: the rest are checked by the next one.
+      if (ullCallWork >= ResyncWorkPerCall)
+      {
+        clStill.insert(clStill.end(), clWaiting.begin() + qsizetype(i), clWaiting.end());
+        break;
+      }
+      const int iCheck = Check(clWaiting[i]);
       if (iCheck == 1)
-        return Found(ulAt);
+        return Found(clWaiting[i]);
       if (iCheck < 0)
-        clStill.push_back(ulAt);
+        clStill.push_back(clWaiting[i]);
     }
     clWaiting.swap(clStill);
     uint32_t ulAt = stPrivate.ulResyncScanned;
-    for (; ulAvailable >= RECORD_FRAME_HEADER_SIZE + 1 && ulAt <= ulAvailable - (RECORD_FRAME_HEADER_SIZE + 1); ++ulAt)
+    // The scan stops while ResyncWaitingMax candidates wait for their end:
+    // it goes on as they are settled, so no frame behind them is missed.
+    for (; ulAvailable >= RECORD_FRAME_HEADER_SIZE + 1 && ulAt <= ulAvailable - (RECORD_FRAME_HEADER_SIZE + 1) &&
+           clWaiting.size() < ResyncWaitingMax && ullCallWork < ResyncWorkPerCall;
+         ++ulAt)
     {
       const int iCheck = Check(ulAt);
       if (iCheck == 1)
@@ -767,8 +856,41 @@ uint8_t QOndavisNetCom::Raw_Resync(StructCardevoStreamState &stState)
     for (uint32_t &ulWaiting : clWaiting)
       ulWaiting -= ulDrop;
     stPrivate.ulResyncScanned = ulAt - ulDrop;
+
+    // A peer that sends nothing but garbage costs a bounded amount of work.
+    stPrivate.ullResyncWork += ullCallWork;
+    if (stPrivate.ullResyncWork > ResyncWorkLimit)
+    {
+      NETCOM_BUFFER_LOCK(m_pPrivate);
+      Raw_Request_Drop(tr("Error: no valid record in %1 examined bytes!").arg(stPrivate.ullResyncWork));
+      return MONITOR_STREAM_NOT_OPEN;
+    }
+    if (ullCallWork >= ResyncWorkPerCall)
+    {
+      // The rest waits for the next call, which the owner is told to make.
+      if (stPrivate.bNotify)
+      {
+        if (bServer)
+          emit Signal_Write_Received_Data();
+        else
+          emit Signal_Read_NewData();
+      }
+      return MONITOR_STREAM_NO_DATA;
+    }
     if (ulAvailable == ulBefore)
-      return stState.bWait ? MONITOR_STREAM_NO_DATA : MONITOR_STREAM_END;
+    {
+      // Bytes wait that the read buffer has no room for: the earliest
+      // candidate can never be complete, so it gives way to the scan.
+      bool bFull = false;
+      {
+        NETCOM_BUFFER_LOCK(m_pPrivate);
+        bFull = stPrivate.stReceive.Size() > 0;
+      }
+      if (!bFull || clWaiting.empty())
+        return stState.bWait ? MONITOR_STREAM_NO_DATA : MONITOR_STREAM_END;
+      clWaiting.erase(clWaiting.begin());
+      ++ullCallWork;
+    }
   }
 }
 

@@ -41,6 +41,18 @@ public:
   // Bytes handed to the decoder without one record coming out. Larger than
   // two of the largest frames, so a valid stream never reaches it.
   static constexpr uint64_t GarbageLimit = 4 * uint64_t(CARDEVO_BUFFER_SIZE);
+  // Bytes one read call may examine while it searches damaged data for the
+  // next frame; the rest waits for the next call, so the reader's thread
+  // keeps its pace whatever the peer sends.
+  static constexpr uint64_t ResyncWorkPerCall = 256 * 1024;
+  // Bytes a search for the next frame may examine in all (headers and the
+  // payloads of candidate frames) before the peer is dropped.
+  static constexpr uint64_t ResyncWorkLimit = 4 * GarbageLimit;
+  // Candidate frames whose end has not arrived that the search remembers.
+  static constexpr size_t ResyncWaitingMax = 64;
+  // A client that takes no byte for this long while records wait for it is
+  // dropped (server side).
+  static constexpr qint64 SendStallLimitMs = 30000;
 
   // Write controls.
   static constexpr int ControlClearRetained = 1;
@@ -51,6 +63,8 @@ public:
   static constexpr int ControlNotify = 4;
 
   explicit QOndavisNetCom(QObject *pclParent = nullptr);
+  // Another stall limit than SendStallLimitMs (tests).
+  void Set_Send_Stall_Limit(qint64 tMs);
   ~QOndavisNetCom() override;
 
   // Takes texts that begin with "TCP:" or "TCPSERVER:"; ignores others.
@@ -128,6 +142,9 @@ private:
   void Raw_Close_Link();
   QString Raw_ConnectClient(const QString &clstrAddress);
   QString Raw_AcceptConnection();
+  // Closes a client that has taken no data for the stall limit while
+  // records wait; true when it was closed.
+  bool Raw_Drop_Stalled_Client();
   QString Raw_Connect_Socket(QAbstractSocket *pclSocket, bool bClient);
   bool Raw_Send_RetainedObjects(StructCardevoStreamState &stState);
   bool Raw_Retain(const StructMonitorFileFormat &stRecord);

@@ -92,12 +92,16 @@ struct StructNetComPrivate
 
   StructNetComQueue stReceive;
   StructNetComQueue stSend;
-  QTcpServerEx *pclServer = nullptr;  // (B)
+  QTcpServerEx *pclServer = nullptr;    // (B)
   QAbstractSocket *pclSocket = nullptr; // (B)
-  quint64 ullGeneration = 0;          // (B) counts sockets, so a late drop request misses a new one
-  bool bSendQueued = false;           // (B) a Raw_Send_TcpData is on its way
-  bool bDropRequested = false;        // (B)
-  uint64_t ullFedWithoutRecord = 0;   // (B) bytes decoded since the last record
+  quint64 ullGeneration = 0;            // (B) counts sockets, so a late drop request misses a new one
+  bool bSendQueued = false;             // (B) a Raw_Send_TcpData is on its way
+  bool bDropRequested = false;          // (B)
+  uint64_t ullFedWithoutRecord = 0;     // (B) bytes decoded since the last record
+  // (B) Since when records wait for a client that takes none of them
+  // (ms since the epoch, 0 = nothing waits or the client keeps taking).
+  qint64 tSendStalledSince = 0;
+  qint64 tSendStallLimit = QOndavisNetCom::SendStallLimitMs;
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
 
   // Resynchronisation of the read state (state lock), offsets relative to
@@ -105,6 +109,7 @@ struct StructNetComPrivate
   // the scan got.
   std::vector<uint32_t> clResyncWaiting;
   uint32_t ulResyncScanned = 0;
+  uint64_t ullResyncWork = 0; // bytes examined since the last record or found frame
 
   QString clstrAddress;       // (S)
   QString clstrLastOpenError; // (S)

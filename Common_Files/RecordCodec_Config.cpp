@@ -47,12 +47,14 @@ void ReadRecordCfgHead(CRecordReader &clReader, StructMonitorRecordCfg &stRecord
 }
 
 // A periodic schedule needs a positive period: the recorder's next-start
-// formula takes the time modulo it.
+// formula takes the time modulo it. The frozen bit rides on any schedule;
+// no other bit may be set.
 bool IsValidSchedule(uint8_t ucRunType, int64_t tPeriod)
 {
-  if (ucRunType < AssignRunType_Loop || ucRunType > AssignRunType_Periodic)
+  const uint8_t ucSchedule = ucRunType & uint8_t(~AssignRunType_Frozen);
+  if (ucSchedule < AssignRunType_Loop || ucSchedule > AssignRunType_Periodic)
     return false;
-  return ucRunType != AssignRunType_Periodic || tPeriod > 0;
+  return ucSchedule != AssignRunType_Periodic || tPeriod > 0;
 }
 } // namespace
 

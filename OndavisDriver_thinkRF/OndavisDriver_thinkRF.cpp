@@ -4,6 +4,7 @@
 #include "DspExports.h"
 #include "QSdrHandling.h"
 #include "ZynDriver.h"
+#include "ondavis_version.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,7 +17,8 @@
 
 namespace
 {
-constexpr uint32_t kFileVersion = (1u << 24) | (0u << 16) | (0u << 8) | 0u;
+// The release the build sets: major - 2000, minor, build, revision.
+constexpr uint32_t kFileVersion = ONDAVIS_VERSION_PACKED;
 
 // The library's one handling object, built on first use (in the thread of
 // the first caller, normally the recorder's main thread) and stopped when the
@@ -57,9 +59,9 @@ CDriverLibrary g_clLibrary;
 // Referenced so that the linker keeps the spectrum and resampler exports of
 // the static DSP library in this plug-in.
 [[maybe_unused]] __attribute__((used)) const void *const g_apDspExports[] = {
-    reinterpret_cast<const void *>(&NewSpectrum),     reinterpret_cast<const void *>(&SetSpectrumCfg),
+    reinterpret_cast<const void *>(&NewSpectrum),       reinterpret_cast<const void *>(&SetSpectrumCfg),
     reinterpret_cast<const void *>(&ResetSpectrumData), reinterpret_cast<const void *>(&DeleteSpectrum),
-    reinterpret_cast<const void *>(&NewResampler),    reinterpret_cast<const void *>(&NewFloatResampler),
+    reinterpret_cast<const void *>(&NewResampler),      reinterpret_cast<const void *>(&NewFloatResampler),
     reinterpret_cast<const void *>(&DeleteResampler),
 };
 

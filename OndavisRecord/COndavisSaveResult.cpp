@@ -646,7 +646,13 @@ QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
   const QString clstrBase = d->stActive.clstrBaseName;
   QString clstrName = QStringLiteral("%1/%2%3").arg(clstrFolder, clstrStamp, Raw_File_Suffix(clstrBase, false));
   const quint32 ulHigh = d->clKept.front()->stHeader.LocationNr & 0x7FFFFFFFu;
-  for (int iNr = 2; QFileInfo::exists(clstrName) && iNr < 1000; ++iNr)
+  // A name counts as taken by anything there, a dangling link included.
+  const auto fnTaken = [](const QString &clstrPath)
+  {
+    const QFileInfo clInfo(clstrPath);
+    return clInfo.exists() || clInfo.isSymLink();
+  };
+  for (int iNr = 2; fnTaken(clstrName) && iNr < 1000; ++iNr)
   {
     CCardevoFileFormat clReader;
     StructMonitorHeader stHeader{};
@@ -694,7 +700,7 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
   stHeader.tCreateTime = clNow.toMSecsSinceEpoch();
   stHeader.FileMagic = (quint64(stHeader.LocationNr & 0x7FFFFFFFu) << 32) | d->ulFileCounter;
 
-  const QString clstrError = d->clWriter.Open_Write(clstrName, &stHeader, CARDEVO_FLAG_BLOCKS);
+  const QString clstrError = d->clWriter.Open_Write(clstrName, &stHeader, CARDEVO_FLAG_BLOCKS | CARDEVO_FLAG_NEW_FILE);
   if (!clstrError.isEmpty())
   {
     Append(tr("%1Can not open file for writing: '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrName, clstrError));

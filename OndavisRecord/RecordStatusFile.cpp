@@ -1,5 +1,7 @@
 #include "RecordStatusFile.h"
 
+#include "OndavisPlatform.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -55,17 +57,18 @@ bool CRecordStatusFile::Raw_WriteFile(const QString &clstrPath, const StructCard
 
   // QSaveFile writes through a symbolic link to its target; a link planted at
   // our path must not redirect the write, so it goes first.
-  const QByteArray clNativePath = QFile::encodeName(clstrPath);
-  struct stat sStat
-  {
-  };
-  if (::lstat(clNativePath.constData(), &sStat) == 0 && S_ISLNK(sStat.st_mode) &&
-      ::unlink(clNativePath.constData()) != 0)
+  if (!OndavisPlatform::RemoveSymLink(clstrPath))
     return false;
 
   QSaveFile clFile(clstrPath);
   if (!clFile.open(QIODevice::WriteOnly))
     return false;
+  // Owner-only, whatever umask the recorder inherited.
+  if (!clFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+  {
+    clFile.cancelWriting();
+    return false;
+  }
   if (clFile.write(clContent) != clContent.size())
   {
     clFile.cancelWriting();

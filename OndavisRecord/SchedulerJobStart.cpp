@@ -57,6 +57,22 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
   StructRecordJob &stJob = d->clJobs[size_t(iJob)];
   StructZynDeviceEntry &stDevice = stDriver.clDevices[iDevice];
 
+  // The job's measurements carry its assignment's receiver number, and its
+  // files describe the receiver under the number the receiver was identified
+  // by: measurements under any other number could never be imported.
+  if (stDevice.ulDeviceNr != stJob.stAssign.SdrNr)
+  {
+    Raw_Job_Set_State(iJob, JobState_Failed, 3);
+    stJob.clstrError =
+        tr("%1Error: '%2:%3': Job '%4' names SDR %5, but this receiver is SDR %6!")
+            .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
+                 Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name())
+            .arg(stJob.stAssign.SdrNr)
+            .arg(stDevice.ulDeviceNr);
+    d->ulSchedulerFlags |= 0x01;
+    return;
+  }
+
   if (tNow == stJob.tLastStart)
     ++stJob.ucStartCount;
   else

@@ -329,6 +329,10 @@ bool ReplaceWithBackup(const QString &clstrPath, const QByteArray &clData)
 {
   if (clstrPath.isEmpty())
     return false;
+  // A link at the file's name is replaced, never written through (QSaveFile
+  // would write its target); its target is not kept as the backup either.
+  if (!OndavisPlatform::RemoveSymLink(clstrPath) || !OndavisPlatform::RemoveSymLink(clstrPath + QStringLiteral(".bak")))
+    return false;
   if (QFileInfo::exists(clstrPath))
   {
     const QString clstrBackup = clstrPath + QStringLiteral(".bak");

@@ -352,6 +352,13 @@ void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
   const qint64 tFileStart = stImport.tFileStart;
   const qint64 tFileEnd = stImport.tDataEnd;
 
+  // A second copy of a damaged file stays only when it holds more.
+  if (!bRefused && stData.bTransaction && !m_pclSession->ReplaceStoredCopy(stImport))
+  {
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(stData.clstrFile, Raw_Take_Sql_Error()), false);
+    bRefused = true;
+  }
+
   // A refused file is undone through its transaction; a stream handed in
   // from outside has none and keeps what was stored like a file
   // whose transaction could not begin.

@@ -141,7 +141,9 @@ bool CSQLadd::Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImpor
   }
   // Records behind a refused header must not count to the file before it.
   stFile.ulFileNr = 0;
-  if (Raw_Is_FileStored(stHeader.FileMagic))
+  stFile.ulReplaceFileNr = 0;
+  stFile.ullReplaceRecords = 0;
+  if (Raw_Is_FileStored(stHeader.FileMagic) && !Raw_Find_Partial_Copy(stHeader.FileMagic, stFile))
   {
     m_clstrLastError = tr("%1 File already stored!").arg(m_clstrPrefix);
     return false;

@@ -56,6 +56,11 @@ struct StructSqlImportFile
   // by older measurements. Its location's span starts here, not at
   // tDataStart, which spans every file of the import.
   qint64 tFileStart = SqlTime_Max;
+  // A stored copy of the current file that is damaged or incomplete: the
+  // file is stored beside it and replaces it at its end when it holds more
+  // records. 0 when there is none.
+  quint32 ulReplaceFileNr = 0;
+  quint64 ullReplaceRecords = 0; // measurements and events of that copy
 
   void Reset() { *this = StructSqlImportFile(); }
 };
@@ -76,6 +81,10 @@ public:
   // End of a file: writes its end time and load flags, widens its
   // location's span and writes the span of every tracked assignment.
   bool ChangeValue_EndOfFile(const StructSqlImportFile &stFile);
+  // End of a file that was stored beside a damaged or incomplete copy of
+  // itself: removes that copy when the file holds more records, else refuses
+  // the file ("File already stored!"), which the caller rolls back.
+  bool Replace_StoredCopy(const StructSqlImportFile &stFile);
   // Overwrite the summaries with values recomputed from the measurements.
   bool ChangeValue_Location(quint32 ulLocationNr, qint64 tStart, qint64 tEnd);
   bool ChangeValue_File(quint32 ulFileNr, qint64 tCreate, qint64 tEnd);
@@ -120,6 +129,12 @@ private:
   bool Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime);
 
   bool Raw_Is_FileStored(quint64 ullFileMagic);
+  // The stored copy of a file magic that may be replaced (flagged corrupt or
+  // not read to its end): its FileNr and record count into stFile. False
+  // when the stored copy is whole.
+  bool Raw_Find_Partial_Copy(quint64 ullFileMagic, StructSqlImportFile &stFile);
+  // Measurements and events stored from one file; false when unreadable.
+  bool Raw_Count_File_Records(quint32 ulFileNr, quint32 ulLocationNr, quint64 &ullCount);
   // Known-key test on a plain key cache.
   bool Raw_Is_Known(QSet<quint64> &clCache, const QString &clstrTable, const QString &clstrColumn, quint64 ullKey);
   // Known-key test on a content cache (the frame is not read).

@@ -256,6 +256,21 @@ bool CSQLsession::EndOfFile(const StructSqlImportFile &stFile)
   return false;
 }
 
+bool CSQLsession::ReplaceStoredCopy(const StructSqlImportFile &stFile)
+{
+  QMutexLocker clLock(&m_clMutex);
+  if (!m_pclAdd)
+  {
+    SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
+    return false;
+  }
+  if (m_pclAdd->Replace_StoredCopy(stFile))
+    return true;
+  SetLastError(m_pclAdd->LastError());
+  m_pclAdd->ClearLastError();
+  return false;
+}
+
 bool CSQLsession::IsTransactionOpen() const
 {
   return m_bTransaction;

@@ -54,6 +54,9 @@ public:
   bool AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile);
   // The end-of-file update of an import, under Mutex(); errors as AddData.
   bool EndOfFile(const StructSqlImportFile &stFile);
+  // Before EndOfFile: a file stored beside a damaged or incomplete copy of
+  // itself replaces that copy, or is refused (roll it back).
+  bool ReplaceStoredCopy(const StructSqlImportFile &stFile);
 
   // Import transaction. Begin with one already open returns true; Commit
   // without one returns true. Both take Mutex() themselves and set the last

@@ -7,7 +7,6 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -49,7 +48,9 @@ QString UserTempFolder()
     return QString();
   // Refuse a folder that is not ours or that others may write into: files in
   // it (status, locks) would otherwise be open to tampering.
-  struct stat sStat{};
+  struct stat sStat
+  {
+  };
   if (::lstat(clPath.constData(), &sStat) != 0 || !S_ISDIR(sStat.st_mode) || sStat.st_uid != ::getuid())
     return QString();
   if ((sStat.st_mode & 0077) != 0 && ::chmod(clPath.constData(), 0700) != 0)
@@ -69,6 +70,16 @@ QString BiosSerial()
       return clstrSerial;
   }
   return QString();
+}
+bool RemoveSymLink(const QString &clstrPath)
+{
+  const QByteArray clNativePath = QFile::encodeName(clstrPath);
+  struct stat sStat
+  {
+  };
+  if (::lstat(clNativePath.constData(), &sStat) != 0 || !S_ISLNK(sStat.st_mode))
+    return true;
+  return ::unlink(clNativePath.constData()) == 0;
 }
 } // namespace OndavisPlatform
 
@@ -95,7 +106,11 @@ bool CNamedMutex::TryLock()
   if (m_pclLock->isLocked())
     return true;
   if (m_pclLock->tryLock(0))
+  {
+    // Owner-only, whatever umask the process inherited.
+    QFile::setPermissions(m_clstrPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+  }
   m_bAlreadyHeld = (m_pclLock->error() == QLockFile::LockFailedError);
   return false;
 }
@@ -138,7 +153,9 @@ CTerminationSignals::CTerminationSignals(QObject *pclParent) : QObject(pclParent
   m_pclNotifier = new QSocketNotifier(g_aiSignalPipe[0], QSocketNotifier::Read, this);
   connect(m_pclNotifier, &QSocketNotifier::activated, this, &CTerminationSignals::Raw_Read_Pipe);
 
-  struct sigaction sAction{};
+  struct sigaction sAction
+  {
+  };
   sAction.sa_handler = OndavisTerminationHandler;
   sigemptyset(&sAction.sa_mask);
   sAction.sa_flags = SA_RESTART;
@@ -149,7 +166,9 @@ CTerminationSignals::~CTerminationSignals()
 {
   if (!m_pclNotifier)
     return;
-  struct sigaction sDefault{};
+  struct sigaction sDefault
+  {
+  };
   sDefault.sa_handler = SIG_DFL;
   sigemptyset(&sDefault.sa_mask);
   ::sigaction(SIGINT, &sDefault, nullptr);

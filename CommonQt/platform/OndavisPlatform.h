@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 class QLockFile;
@@ -29,6 +28,11 @@ QString UserTempFolder();
 // BIOS / board serial number, or an empty text when it cannot be read
 // (usually readable by root only).
 QString BiosSerial();
+
+// Before a file is replaced at clstrPath: a symbolic link there is removed
+// (not followed), so the new file cannot land in the link's target. False
+// when a link is there and cannot be removed.
+bool RemoveSymLink(const QString &clstrPath);
 } // namespace OndavisPlatform
 
 // A named mutex: held by at most one process of this user at a time. Released

@@ -7,11 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +32,9 @@ TEST(UserTempFolder, IsPrivateToTheUserAndNotSharedTmp)
   ASSERT_FALSE(clstrFolder.isEmpty());
   EXPECT_EQ(QDir(clstrFolder).canonicalPath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath());
   EXPECT_NE(QDir(clstrFolder).canonicalPath(), QStringLiteral("/tmp"));
-  struct stat sStat{};
+  struct stat sStat
+  {
+  };
   ASSERT_EQ(::stat(QFile::encodeName(clstrFolder).constData(), &sStat), 0);
   EXPECT_EQ(sStat.st_mode & 0777, 0700u);
   EXPECT_EQ(sStat.st_uid, ::getuid());
@@ -45,7 +46,9 @@ TEST(UserTempFolder, WideOpenFolderIsTightened)
   ASSERT_FALSE(clstrFolder.isEmpty());
   ASSERT_EQ(::chmod(QFile::encodeName(clstrFolder).constData(), 0777), 0);
   ASSERT_EQ(OndavisPlatform::UserTempFolder(), clstrFolder);
-  struct stat sStat{};
+  struct stat sStat
+  {
+  };
   ASSERT_EQ(::stat(QFile::encodeName(clstrFolder).constData(), &sStat), 0);
   EXPECT_EQ(sStat.st_mode & 0777, 0700u);
 }
@@ -77,6 +80,38 @@ TEST(NamedMutex, SecondProcessIsRefusedUntilTheFirstEnds)
   ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
   ASSERT_TRUE(WIFEXITED(iStatus));
   EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "second owner was not refused";
+}
+
+TEST(NamedMutex, LockFileIsOwnerOnlyWhateverTheUmask)
+{
+  const mode_t uiOldMask = ::umask(0);
+  CNamedMutex clMutex(QStringLiteral("OndavisModeMutex"));
+  const bool bLocked = clMutex.TryLock();
+  ::umask(uiOldMask);
+  ASSERT_TRUE(bLocked);
+  struct stat sStat
+  {
+  };
+  ASSERT_EQ(::stat(QFile::encodeName(clMutex.LockFilePath()).constData(), &sStat), 0);
+  EXPECT_EQ(sStat.st_mode & 0777, 0600u);
+}
+
+TEST(RemoveSymLink, RemovesALinkButNeverAFile)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  const QString clstrFile = clDir.filePath(QStringLiteral("file"));
+  const QString clstrLink = clDir.filePath(QStringLiteral("link"));
+  QFile clWrite(clstrFile);
+  ASSERT_TRUE(clWrite.open(QIODevice::WriteOnly));
+  clWrite.close();
+  ASSERT_TRUE(QFile::link(clstrFile, clstrLink));
+  EXPECT_TRUE(OndavisPlatform::RemoveSymLink(clstrFile));
+  EXPECT_TRUE(QFileInfo::exists(clstrFile));
+  EXPECT_TRUE(OndavisPlatform::RemoveSymLink(clstrLink));
+  EXPECT_FALSE(QFileInfo(clstrLink).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(clstrFile));
+  EXPECT_TRUE(OndavisPlatform::RemoveSymLink(clDir.filePath(QStringLiteral("missing"))));
 }
 
 TEST(NamedMutex, LockOfADeadProcessIsReclaimed)

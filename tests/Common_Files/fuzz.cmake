@@ -38,7 +38,10 @@ if(ONDAVIS_FUZZ_OK)
   add_test(NAME Common_Files_fuzz_file_read
            COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_file_read 30
                    ${CMAKE_CURRENT_LIST_DIR}/golden/files/decode ${CMAKE_CURRENT_LIST_DIR}/golden/files/refuse)
-  set_tests_properties(Common_Files_fuzz_file_read PROPERTIES LABELS fuzz TIMEOUT 180)
+  # Inputs may grow to several compressed blocks, so that the blocks inside
+  # files are mutated too.
+  set_tests_properties(Common_Files_fuzz_file_read PROPERTIES LABELS fuzz TIMEOUT 180
+                       ENVIRONMENT FUZZ_MAX_LEN=262144)
   add_test(NAME Common_Files_fuzz_alignment_read
            COMMAND ${ONDAVIS_ISOLATE} ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${fuzz_binary_dir}/fuzz_alignment_read 30
                    ${CMAKE_CURRENT_LIST_DIR}/golden/align)

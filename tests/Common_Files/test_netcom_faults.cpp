@@ -3,6 +3,7 @@
 // processes (this program runs itself as the viewer).
 #include "NetComTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -54,6 +55,27 @@ struct StructServerEvents
   }
 };
 
+// A plain socket with a small receive buffer that the test never reads
+// from; -1 when it cannot connect.
+int ConnectNonReader(quint16 usPort)
+{
+  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (iSocket < 0)
+    return -1;
+  const int iSmall = 4096;
+  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
+  sockaddr_in stAddress{};
+  stAddress.sin_family = AF_INET;
+  stAddress.sin_port = htons(usPort);
+  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
+  {
+    ::close(iSocket);
+    return -1;
+  }
+  return iSocket;
+}
+
 // The next client is served in full.
 void ExpectServed(quint16 usPort, size_t nRetained)
 {
@@ -88,6 +110,7 @@ struct StructDamage
   const char *pszName;
   size_t nOffset; // within the frame
   uint8_t ucXor;
+  bool bImpossible; // the damaged header can belong to no frame
 };
 } // namespace
 
@@ -139,12 +162,12 @@ class NetComGarbled : public ::testing::TestWithParam<StructDamage>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Damage, NetComGarbled,
-                         ::testing::Values(StructDamage{"Payload", 40, 0x5A}, StructDamage{"Crc", 7, 0x01},
-                                           StructDamage{"LengthLonger", 1, 0x10},
-                                           StructDamage{"LengthShorter", 3, 0x80}, StructDamage{"FrameType", 4, 0xFF}),
-                         [](const ::testing::TestParamInfo<StructDamage> &stInfo)
-                         { return std::string(stInfo.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(
+    Damage, NetComGarbled,
+    ::testing::Values(StructDamage{"Payload", 40, 0x5A, false}, StructDamage{"Crc", 7, 0x01, false},
+                      StructDamage{"LengthLonger", 1, 0x10, true}, StructDamage{"LengthShorter", 3, 0x80, false},
+                      StructDamage{"FrameType", 4, 0xFF, true}),
+    [](const ::testing::TestParamInfo<StructDamage> &stInfo) { return std::string(stInfo.param.pszName); });
 
 // The viewer reads a damaged stream from the recorder.
 TEST_P(NetComGarbled, ClientLosesThatFrameOnly)
@@ -169,8 +192,10 @@ TEST_P(NetComGarbled, ClientLosesThatFrameOnly)
   EXPECT_FALSE(clClient.HasStatus(1)); // still connected
 }
 
-// The recorder reads a damaged stream from the viewer.
-TEST_P(NetComGarbled, ServerLosesThatFrameOnly)
+// The recorder reads a damaged stream from the viewer: a frame whose header
+// is possible but whose bytes are wrong is lost alone; a header that no frame
+// can have (unknown type, impossible length) ends the connection at once.
+TEST_P(NetComGarbled, ServerLosesThatFrameOnlyOrDropsAnImpossibleHeader)
 {
   QOndavisNetCom clServer;
   StructServerEvents stEvents;
@@ -185,6 +210,15 @@ TEST_P(NetComGarbled, ServerLosesThatFrameOnly)
   std::vector<Bytes> clFrames = FileTest::Frames(clRecords);
   clFrames[2][GetParam().nOffset] ^= GetParam().ucXor;
   clPeer.write(Concat(clFrames));
+  if (GetParam().bImpossible)
+  {
+    ASSERT_TRUE(WaitFor([&]() { return !stEvents.clErrors.empty(); }));
+    EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("impossible frame header")))
+        << stEvents.clErrors.front().toStdString();
+    ASSERT_EQ(stEvents.clReceived.size(), 2u);
+    ExpectServed(usPort, 1);
+    return;
+  }
   ASSERT_TRUE(WaitFor([&]() { return stEvents.clReceived.size() >= 4; }));
   QTest::qWait(100);
   ASSERT_EQ(stEvents.clReceived.size(), 4u);
@@ -193,16 +227,15 @@ TEST_P(NetComGarbled, ServerLosesThatFrameOnly)
   EXPECT_FALSE(stEvents.ClientGone());
 }
 
+// Noise between the recorder's frames costs the viewer no frame.
 TEST(NetComFaults, GarbageBetweenFramesCostsNoFrame)
 {
-  QOndavisNetCom clServer;
-  StructServerEvents stEvents;
-  stEvents.Watch(clServer);
-  const quint16 usPort = OpenServer(clServer);
-  ASSERT_NE(usPort, 0);
-  QTcpSocket clPeer;
-  clPeer.connectToHost(QStringLiteral("127.0.0.1"), usPort);
-  ASSERT_TRUE(WaitFor([&]() { return clPeer.bytesAvailable() > 0; }));
+  QTcpServer clRaw;
+  ASSERT_TRUE(clRaw.listen(QHostAddress::LocalHost, 0));
+  CLinkClient clClient;
+  ASSERT_EQ(clClient.Open(clRaw.serverPort()), QString());
+  ASSERT_TRUE(WaitFor([&]() { return clRaw.hasPendingConnections(); }));
+  std::unique_ptr<QTcpSocket> pPeer(clRaw.nextPendingConnection());
 
   // Random runs of noise ahead of every frame, sent in odd pieces.
   std::mt19937 clRandom(21);
@@ -220,38 +253,188 @@ TEST(NetComFaults, GarbageBetweenFramesCostsNoFrame)
   for (qsizetype lAt = 0; lAt < clData.size();)
   {
     const qsizetype lPiece = std::min<qsizetype>(1 + qsizetype(clRandom() % 5000), clData.size() - lAt);
-    clPeer.write(clData.constData() + lAt, lPiece);
+    pPeer->write(clData.constData() + lAt, lPiece);
     lAt += lPiece;
     QTest::qWait(1);
   }
-  ASSERT_TRUE(WaitFor([&]() { return stEvents.clReceived.size() >= clRecords.size(); }));
+  ASSERT_TRUE(clClient.WaitRecords(clRecords.size()));
   for (size_t i = 0; i < clRecords.size(); ++i)
-    EXPECT_TRUE(SameFrame(*stEvents.clReceived[i], *clRecords[i])) << i;
-  EXPECT_FALSE(stEvents.ClientGone());
+    EXPECT_TRUE(SameFrame(*clClient.m_clRecords[i], *clRecords[i])) << i;
+  EXPECT_FALSE(clClient.HasStatus(1));
 }
 
+// A viewer that sends garbage is dropped: at once when its first bytes are
+// no frame header at all, after a bounded search when they look like
+// headers whose frames never check out. The next viewer is served.
 TEST(NetComFaults, GarbagePeerIsDroppedAndTheServerKeepsServing)
+{
+  struct
+  {
+    const char *pszName;
+    QByteArray clPattern; // repeated
+    const char *pszError;
+  } const aCases[] = {
+      {"random", QByteArray(), "impossible frame header"},
+      // Block headers of 4096 bytes at every fourth byte, none with its CRC.
+      {"plausible headers", QByteArray("\x00\x00\x10\x00", 4), "no valid record"},
+  };
+  for (const auto &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QOndavisNetCom clServer;
+    StructServerEvents stEvents;
+    stEvents.Watch(clServer);
+    const quint16 usPort = OpenServer(clServer);
+    ASSERT_NE(usPort, 0);
+
+    QTcpSocket clPeer;
+    bool bDropped = false;
+    QObject::connect(&clPeer, &QAbstractSocket::disconnected, [&]() { bDropped = true; });
+    clPeer.connectToHost(QStringLiteral("127.0.0.1"), usPort);
+    ASSERT_TRUE(WaitFor([&]() { return clPeer.bytesAvailable() > 0; }));
+    QByteArray clGarbage;
+    if (stCase.clPattern.isEmpty())
+    {
+      clGarbage.resize(int(2 * QOndavisNetCom::GarbageLimit));
+      std::mt19937 clRandom(7);
+      for (char &c : clGarbage)
+        c = char(clRandom());
+    }
+    else
+      clGarbage = stCase.clPattern.repeated(int(2 * QOndavisNetCom::GarbageLimit) / stCase.clPattern.size());
+    clPeer.write(clGarbage);
+    ASSERT_TRUE(WaitFor([&]() { return bDropped && !stEvents.clErrors.empty(); }));
+    EXPECT_TRUE(stEvents.clErrors.front().contains(QString::fromLatin1(stCase.pszError)))
+        << stEvents.clErrors.front().toStdString();
+    EXPECT_EQ(clServer.Get_Write_Error(), stEvents.clErrors.front());
+    EXPECT_TRUE(stEvents.clReceived.empty());
+    ExpectServed(usPort, 1);
+  }
+}
+
+// The search for the next frame in plausible garbage is cut into bounded
+// steps: one read call comes back while garbage still waits, and the owner
+// is told to call again.
+TEST(NetComFaults, SearchingGarbageIsDoneInBoundedSteps)
+{
+  QOndavisNetCom clServer;
+  int iAnnounced = 0;
+  std::vector<QString> clErrors;
+  QObject::connect(&clServer, &CVirtualMonitorFileFormat::Signal_Write_Received_Data, &clServer,
+                   [&]() { ++iAnnounced; });
+  QObject::connect(&clServer, &CVirtualMonitorFileFormat::Signal_Error_Occured, &clServer,
+                   [&](bool, const QString &clstrError) { clErrors.push_back(clstrError); });
+  clServer.Set_Read_Control(QOndavisNetCom::ControlNotify, 1);
+  const quint16 usPort = OpenServer(clServer);
+  ASSERT_NE(usPort, 0);
+  QTcpSocket clPeer;
+  clPeer.connectToHost(QStringLiteral("127.0.0.1"), usPort);
+  ASSERT_TRUE(WaitFor([&]() { return clPeer.bytesAvailable() > 0; }));
+  const QByteArray clGarbage = QByteArray("\x00\x00\x10\x00", 4).repeated(int(QOndavisNetCom::GarbageLimit / 2));
+  clPeer.write(clGarbage);
+  ASSERT_TRUE(WaitFor([&]() { return iAnnounced > 0; }));
+
+  // Every call returns; it takes many to get through the garbage, each one
+  // asking for the next, until the peer is dropped.
+  int iCalls = 0;
+  uint8_t ucResult = MONITOR_STREAM_NO_DATA;
+  while (ucResult != MONITOR_STREAM_NOT_OPEN && iCalls < 100000)
+  {
+    RecordPtr pRecord = RecordTest::NewRecord();
+    const int iBefore = iAnnounced;
+    ucResult = clServer.Read_From_Peer(*pRecord);
+    ++iCalls;
+    if (ucResult == MONITOR_STREAM_NO_DATA && iAnnounced == iBefore)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // waits for more bytes or the next step
+    ASSERT_NE(ucResult, MONITOR_STREAM_OK);
+  }
+  EXPECT_GT(iCalls, 4) << "the work was not cut into steps";
+  EXPECT_EQ(ucResult, MONITOR_STREAM_NOT_OPEN);
+  ASSERT_TRUE(WaitFor([&]() { return !clErrors.empty(); }));
+  EXPECT_TRUE(clErrors.front().contains(QStringLiteral("no valid record"))) << clErrors.front().toStdString();
+}
+
+// A client that takes nothing while records wait for it is dropped once the
+// stall limit has passed, and the next viewer is served at once; a quiet
+// client that reads is never dropped.
+TEST(NetComFaults, ClientThatTakesNoBytesIsDroppedAndAQuietReaderStays)
+{
+  for (const bool bReads : {false, true})
+  {
+    SCOPED_TRACE(bReads ? "reads" : "never reads");
+    QOndavisNetCom clServer;
+    StructServerEvents stEvents;
+    stEvents.Watch(clServer);
+    clServer.Set_Send_Stall_Limit(500);
+    const quint16 usPort = OpenServer(clServer, 0);
+    ASSERT_NE(usPort, 0);
+
+    int iSocket = -1;
+    std::unique_ptr<CLinkClient> pReader;
+    if (bReads)
+    {
+      pReader = std::make_unique<CLinkClient>();
+      ASSERT_EQ(pReader->Open(usPort), QString());
+      ASSERT_TRUE(pReader->WaitConnected());
+    }
+    else
+    {
+      iSocket = ConnectNonReader(usPort);
+      ASSERT_GE(iSocket, 0);
+    }
+    // Live results keep coming for a while, far below the send buffer's
+    // bound: only the stall can end a client that never reads.
+    const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME, 2000);
+    const qint64 llFrame = qint64(FileTest::Frame(*pLive).size());
+    qint64 llWritten = 0;
+    QElapsedTimer clTimer;
+    clTimer.start();
+    while (stEvents.clErrors.empty() && clTimer.elapsed() < (bReads ? 3000 : WAIT_MS) &&
+           llWritten < QOndavisNetCom::SendBufferLimit / 2)
+    {
+      clServer.Write_Object(*pLive);
+      llWritten += llFrame;
+      QTest::qWait(2);
+    }
+    if (bReads)
+    {
+      EXPECT_TRUE(stEvents.clErrors.empty()) << stEvents.clErrors.front().toStdString();
+      EXPECT_FALSE(pReader->HasStatus(1));
+      continue;
+    }
+    ASSERT_FALSE(stEvents.clErrors.empty()) << llWritten << " bytes written without a drop";
+    EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("took no data")))
+        << stEvents.clErrors.front().toStdString();
+    ExpectServed(usPort, 2);
+    ::close(iSocket);
+  }
+}
+
+// A new viewer does not wait for records to be written: a stalled client is
+// replaced when the next one connects.
+TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
 {
   QOndavisNetCom clServer;
   StructServerEvents stEvents;
   stEvents.Watch(clServer);
-  const quint16 usPort = OpenServer(clServer);
+  const quint16 usPort = OpenServer(clServer, 0);
   ASSERT_NE(usPort, 0);
-
-  QTcpSocket clPeer;
-  bool bDropped = false;
-  QObject::connect(&clPeer, &QAbstractSocket::disconnected, [&]() { bDropped = true; });
-  clPeer.connectToHost(QStringLiteral("127.0.0.1"), usPort);
-  ASSERT_TRUE(WaitFor([&]() { return clPeer.bytesAvailable() > 0; }));
-  QByteArray clGarbage(int(2 * QOndavisNetCom::GarbageLimit), Qt::Uninitialized);
-  std::mt19937 clRandom(7);
-  for (char &c : clGarbage)
-    c = char(clRandom());
-  clPeer.write(clGarbage);
-  ASSERT_TRUE(WaitFor([&]() { return bDropped && !stEvents.clErrors.empty(); }));
-  EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("no valid record"))) << stEvents.clErrors.front().toStdString();
-  EXPECT_EQ(clServer.Get_Write_Error(), stEvents.clErrors.front());
-  ExpectServed(usPort, 1);
+  const int iSocket = ConnectNonReader(usPort);
+  ASSERT_GE(iSocket, 0);
+  // Enough to fill every buffer on the way, then nothing more is written.
+  const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME, 4000);
+  for (int i = 0; i < 1000 && stEvents.clErrors.empty(); ++i)
+  {
+    clServer.Write_Object(*pLive);
+    QTest::qWait(1);
+  }
+  ASSERT_TRUE(stEvents.clErrors.empty());
+  clServer.Set_Send_Stall_Limit(300);
+  QTest::qWait(600);
+  ExpectServed(usPort, 2);
+  ASSERT_FALSE(stEvents.clErrors.empty());
+  EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("took no data")));
+  ::close(iSocket);
 }
 
 TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
@@ -263,15 +446,8 @@ TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
   ASSERT_NE(usPort, 0);
 
   // A plain socket that this test never reads from.
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int iSocket = ConnectNonReader(usPort);
   ASSERT_GE(iSocket, 0);
-  const int iSmall = 4096;
-  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)), 0);
 
   // Live measurements keep coming; the unread bytes must not pile up forever.
   const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME);

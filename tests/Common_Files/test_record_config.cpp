@@ -150,6 +150,7 @@ TEST(RecordConfigSelectors, EventCfgDecodersKeepTheCarriedCharacter)
   EXPECT_EQ(pDecoded->stEventCfg.EventCfgType, '9');
 }
 
+// Bit 7 (frozen) rides on a valid schedule and arrives as it was sent.
 TEST(RecordConfigSchedule, RunTypesAndPeriodsThatCannotRunAreRefused)
 {
   struct
@@ -157,8 +158,10 @@ TEST(RecordConfigSchedule, RunTypesAndPeriodsThatCannotRunAreRefused)
     uint8_t ucRunType;
     int64_t tPeriod;
     bool bAccepted;
-  } const aCases[] = {{1, 0, true},       {2, 0, true},     {3, 1000, true},  {3, 0, false},
-                      {3, -60000, false}, {0, 1000, false}, {4, 1000, false}, {0x81, 1000, false}};
+  } const aCases[] = {{1, 0, true},        {2, 0, true},       {3, 1000, true},     {3, 0, false},
+                      {3, -60000, false},  {0, 1000, false},   {4, 1000, false},    {0x81, 1000, true},
+                      {0x83, 1000, true},  {0x83, 0, false},   {0x80, 1000, false}, {0x84, 1000, false},
+                      {0x41, 1000, false}, {0x09, 1000, false}};
   for (const auto &stCase : aCases)
   {
     SCOPED_TRACE(testing::Message() << "run type " << int(stCase.ucRunType) << " period " << stCase.tPeriod);
@@ -177,6 +180,7 @@ TEST(RecordConfigSchedule, RunTypesAndPeriodsThatCannotRunAreRefused)
     if (stCase.bAccepted)
     {
       EXPECT_EQ(pDecoded->stAssignRecord.tPeriod, stCase.tPeriod);
+      EXPECT_EQ(pDecoded->stAssignRecord.ucRunType, stCase.ucRunType);
     }
   }
 }

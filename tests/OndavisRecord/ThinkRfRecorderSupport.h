@@ -13,7 +13,8 @@ namespace RecorderE2E
 {
 // Span / points gives the resolution (rate / 4096 at a decimation of 8);
 // only the 15.625 MS/s row can hold the span.
-constexpr StructSpectrumJob ThinkRfJob{"thinkRF", "SIM0042", 42, 1, 101, 95000000, 105000000, 2621};
+// The plug-in names an identified receiver by its model and serial.
+inline const StructSpectrumJob ThinkRfJob{"thinkRF", "SIM0042", DeviceKey("R55x0-408: SIM0042"), 1, 101, 95000000, 105000000, 2621};
 constexpr double ThinkRfToneHz = 100000000.0;
 
 class ThinkRfRecorderTest : public RecorderTest

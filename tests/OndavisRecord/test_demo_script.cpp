@@ -4,6 +4,7 @@
 // spectra, without touching the user's own recorder settings.
 #include "CCardevoFileFormat.h"
 #include "COndavisSaveResult.h"
+#include "ImportTestSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -120,5 +121,16 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
     iMeasurements += stSummary.iMeasurements;
   }
   EXPECT_GT(iMeasurements, 0) << qPrintable(clstrOutput);
+
+  // A viewer imports every measurement of the demo's files.
+  QStringList clstrlPaths;
+  for (const QString &clstrName : clstrlFiles)
+    clstrlPaths << clRecords.filePath(clstrName);
+  const QString clstrDatabase = clDir.filePath(QStringLiteral("demo.mfdb"));
+  const ImportTest::StructImport stImport = ImportTest::ImportFiles(clstrDatabase, clstrlPaths, WaitMs);
+  ASSERT_EQ(stImport.clstrCreateError, QString());
+  ASSERT_TRUE(stImport.bEnded);
+  EXPECT_TRUE(stImport.clstrlMessages.isEmpty()) << qPrintable(stImport.clstrlMessages.join('\n'));
+  EXPECT_EQ(ImportTest::StoredMeasurements(clstrDatabase), iMeasurements) << qPrintable(stImport.clstrReport);
 }
 } // namespace

@@ -23,7 +23,7 @@ namespace
 using NetComTest::RecordPtr;
 
 constexpr quint32 LocationNr = 7;
-constexpr quint32 SdrNr = 42;
+const quint32 SdrNr = RecorderE2E::StubSdrNr();
 constexpr quint32 RecordCfgNr = 1;
 constexpr quint32 JobNr = 101;
 constexpr quint32 CrossedCfgNr = 5;

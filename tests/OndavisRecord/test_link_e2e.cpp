@@ -115,6 +115,28 @@ protected:
   {
     return NetComTest::WaitFor([this, nCount]() { return HasClosedBlocks(*m_pClient, nCount); }, WaitMs);
   }
+
+  // Waits for a closed block after the first nAfter blocks that fnWanted
+  // accepts (the recorder may send its state again for reasons of its own,
+  // a receiver refresh for one); its index, -1 when none came.
+  int WaitBlockWith(size_t nAfter, const std::function<bool(const Block &)> &fnWanted)
+  {
+    int iFound = -1;
+    NetComTest::WaitFor(
+        [&]()
+        {
+          const std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
+          for (size_t i = nAfter; i < clBlocks.size(); ++i)
+            if (clBlocks[i].iClose >= 0 && fnWanted(clBlocks[i]))
+            {
+              iFound = int(i);
+              return true;
+            }
+          return false;
+        },
+        WaitMs);
+    return iFound;
+  }
 };
 
 TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRefused)
@@ -140,7 +162,7 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
   ASSERT_EQ(clAssigns.size(), 2u);
   for (const StructMonitorFileFormat *pstAssign : clAssigns)
-    EXPECT_EQ(pstAssign->stAssignRecord.SdrNr, 42u);
+    EXPECT_EQ(pstAssign->stAssignRecord.SdrNr, RecorderE2E::StubSdrNr());
   const auto clReceivers = InBlock(*m_pClient, stBlock, MonitorFileFormat_SdrInfo);
   ASSERT_FALSE(clReceivers.empty());
   EXPECT_EQ(clRecords[size_t(stBlock.iClose)]->stBlock.usSets, stBlock.iClose - stBlock.iOpen - 1);
@@ -160,7 +182,7 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurementAfter(stBlock.iClose) >= 0; }, WaitMs));
   const StructMonitorMeasurement &stResult = clRecords[size_t(fnMeasurementAfter(stBlock.iClose))]->stMeasurement;
   EXPECT_TRUE(stResult.ulRecordCfgNr == 1 || stResult.ulRecordCfgNr == 2) << stResult.ulRecordCfgNr;
-  EXPECT_EQ(stResult.ulSdrNr, 42u);
+  EXPECT_EQ(stResult.ulSdrNr, RecorderE2E::StubSdrNr());
 
   // A second viewer is closed at once, before any record; the first goes on.
   QTcpSocket clSecond;
@@ -172,7 +194,97 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   const size_t nBefore = clRecords.size();
   EXPECT_TRUE(m_pClient->WaitRecords(nBefore + 3));
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the first viewer stays connected";
-  EXPECT_EQ(Blocks(clRecords).size(), 1u);
+  // A later block may follow: a receiver search that ends after the viewer
+  // connected refreshes the receiver list and sends the store again.
+  const std::vector<Block> clAfter = Blocks(clRecords);
+  for (const Block &stLater : clAfter)
+    EXPECT_EQ(clRecords[size_t(stLater.iOpen + 1)]->eKind, MonitorFileFormat_Header);
+}
+
+// The viewer freezes a job by setting bit 7 of its run type and uploading the
+// configuration: the job stops; clearing the bit starts it again.
+TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const QStringList clstrlJobs = InitialJobs();
+  auto fnResultsFrom = [this](size_t nFrom)
+  {
+    size_t nCount = 0;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      nCount += clRecords[i]->eKind == MonitorFileFormat_Measurement;
+    return nCount;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0) >= 3; }, WaitMs)) << qPrintable(StdErr());
+
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig,
+           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop | AssignRunType_Frozen));
+  // The frozen run type arrives back as it was sent: the job list kept it.
+  const int iFrozen =
+      WaitBlockWith(1,
+                    [this](const Block &stBlock)
+                    {
+                      const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
+                      return clAssigns.size() == 2u && std::all_of(clAssigns.begin(), clAssigns.end(),
+                                                                   [](const StructMonitorFileFormat *pstAssign) {
+                                                                     return pstAssign->stAssignRecord.ucRunType ==
+                                                                            (AssignRunType_Loop | AssignRunType_Frozen);
+                                                                   });
+                    });
+  ASSERT_GE(iFrozen, 1) << qPrintable(StdErr());
+  const Block stFrozen = Blocks(m_pClient->m_clRecords)[size_t(iFrozen)];
+  // Runs that were under way end; after that no frozen job measures. The
+  // stub's runs last 150 ms: two seconds without a result is well past them.
+  size_t nQuietFrom = size_t(stFrozen.iClose) + 1;
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        const size_t nNow = m_pClient->m_clRecords.size();
+        if (fnResultsFrom(nQuietFrom) != 0)
+        {
+          nQuietFrom = nNow;
+          return false;
+        }
+        QTest::qWait(2000);
+        return fnResultsFrom(nQuietFrom) == 0;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, RecorderE2E::StubJobsConfig(clstrlJobs));
+  const int iThawed = WaitBlockWith(
+      size_t(iFrozen) + 1,
+      [this](const Block &stBlock)
+      {
+        const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
+        return clAssigns.size() == 2u && clAssigns.front()->stAssignRecord.ucRunType == AssignRunType_Loop;
+      });
+  ASSERT_GT(iThawed, iFrozen) << qPrintable(StdErr());
+  const size_t nThawed = size_t(Blocks(m_pClient->m_clRecords)[size_t(iThawed)].iClose) + 1;
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed) >= 3; }, WaitMs)) << qPrintable(StdErr());
+}
+
+// An uploaded file replaces a link planted at its name; the link's target
+// keeps its content.
+TEST_F(RecorderLink, UploadReplacesALinkInsteadOfWritingThroughIt)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const QString clstrTarget = m_clRecordDir.filePath(QStringLiteral("victim.txt"));
+  ASSERT_TRUE(RecorderE2E::WriteAll(clstrTarget, QByteArray("precious")));
+  ASSERT_TRUE(QFile::remove(m_clstrConfig));
+  ASSERT_TRUE(QFile::link(clstrTarget, m_clstrConfig));
+
+  const QByteArray clNewConfig = RecorderE2E::StubJobsConfig({QStringLiteral("Uploaded")});
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
+  ASSERT_GE(WaitBlockWith(1, [this](const Block &stBlock)
+                          { return JobNames(*m_pClient, stBlock) == QStringList{QStringLiteral("Uploaded")}; }),
+            1)
+      << qPrintable(StdErr());
+  EXPECT_EQ(RecorderE2E::ReadAll(clstrTarget), QByteArray("precious"));
+  EXPECT_FALSE(QFileInfo(m_clstrConfig).isSymLink());
+  EXPECT_EQ(RecorderE2E::ReadAll(m_clstrConfig), clNewConfig);
 }
 
 // The viewer replaces the device configuration and the location settings: the
@@ -191,12 +303,13 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   const QByteArray clNewConfig = RecorderE2E::StubJobsConfig(clstrlJobs);
   ASSERT_GT(clNewConfig.size(), int(MONITOR_FILE_SEGMENT_SIZE));
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
-  ASSERT_TRUE(WaitBlocks(2)) << qPrintable(StdErr());
+  const int iUploaded =
+      WaitBlockWith(1, [&](const Block &stBlock) { return JobNames(*m_pClient, stBlock) == clstrlJobs; });
+  ASSERT_GE(iUploaded, 1) << qPrintable(StdErr());
   EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
   std::vector<Block> clBlocks = Blocks(m_pClient->m_clRecords);
-  EXPECT_EQ(JobNames(*m_pClient, clBlocks[1]), clstrlJobs);
-  ASSERT_EQ(m_pClient->m_clRecords[size_t(clBlocks[1].iOpen + 1)]->eKind, MonitorFileFormat_Header);
+  ASSERT_EQ(m_pClient->m_clRecords[size_t(clBlocks[size_t(iUploaded)].iOpen + 1)]->eKind, MonitorFileFormat_Header);
 
   const QByteArray clNewLocation = LocationSettings(QStringLiteral("Tower"), m_usPort, m_clRecordDir.path());
   SendFile(*m_pClient, MonitorFileType_LocationSettings, clNewLocation);

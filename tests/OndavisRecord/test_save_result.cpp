@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -283,6 +285,34 @@ TEST_F(SaveResult, HourlyFilesStartWithKeptConfigurationAndReadToTheEnd)
   EXPECT_EQ(stSecond.stHeader.FileMagic, stFirst.stHeader.FileMagic + 1);
   EXPECT_EQ(stFirst.stHeader.tCreateTime, Utc(2026, 3, 1, 14, 37, 20));
   EXPECT_STREQ(stFirst.stHeader.LocationName, "Alpha");
+}
+
+// A link planted at the next file's name is a taken name: the recording goes
+// to a new file of its own, never to the link's target; and the file's mode
+// does not depend on the umask the recorder inherited.
+TEST_F(SaveResult, LinkAtTheFileNameIsNotFollowedAndTheModeIsStated)
+{
+  const QString clstrTarget = m_clDir.filePath(QStringLiteral("elsewhere.mf"));
+  const QString clstrLinked = Path(QStringLiteral("2026-03-01_14.37_Ondavis.mf"));
+  ASSERT_TRUE(QFile::link(clstrTarget, clstrLinked));
+  const mode_t uiOldMask = ::umask(0);
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(RecordCfg(5), true);
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  ::umask(uiOldMask);
+
+  EXPECT_FALSE(QFileInfo::exists(clstrTarget)) << "written through the link";
+  EXPECT_TRUE(QFileInfo(clstrLinked).isSymLink());
+  const QString clstrOwn = Path(QStringLiteral("2026-03-01_14.37_Ondavis_2.mf"));
+  ASSERT_TRUE(QFileInfo(clstrOwn).isFile());
+  EXPECT_FALSE(QFileInfo(clstrOwn).isSymLink());
+  EXPECT_TRUE(ReadFile(clstrOwn).ReadCleanly());
+  struct stat sStat
+  {
+  };
+  ASSERT_EQ(::stat(QFile::encodeName(clstrOwn).constData(), &sStat), 0);
+  EXPECT_EQ(sStat.st_mode & 0777, 0644u);
 }
 
 TEST_F(SaveResult, LocalTimeZoneNamesFilesInLocalTime)

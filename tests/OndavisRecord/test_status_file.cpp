@@ -140,6 +140,19 @@ TEST_F(StatusFile, PlantedLinkIsReplacedNotFollowed)
   EXPECT_EQ(ReadKeys(m_clstrPath).value(QStringLiteral("Message")), QStringLiteral("status"));
 }
 
+TEST_F(StatusFile, IsOwnerOnlyWhateverTheUmask)
+{
+  const mode_t uiOldMask = ::umask(0);
+  const bool bWritten = CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(1, 2, 0, QStringLiteral("mode")));
+  ::umask(uiOldMask);
+  ASSERT_TRUE(bWritten);
+  struct stat sStat
+  {
+  };
+  ASSERT_EQ(::stat(QFile::encodeName(m_clstrPath).constData(), &sStat), 0);
+  EXPECT_EQ(sStat.st_mode & 0777, 0600u);
+}
+
 TEST_F(StatusFile, FailedWriteKeepsThePreviousFile)
 {
   ASSERT_TRUE(CRecordStatusFile::Raw_WriteFile(m_clstrPath, Status(1, 2, 0, QStringLiteral("first"))));

@@ -164,6 +164,59 @@ TEST_F(LoadThread, HeaderOnlyFileAndAlreadyStoredFile)
   EXPECT_EQ(Count("File_Table"), "1");
 }
 
+TEST_F(LoadThread, DamagedCopyIsReplacedByALargerCopyOnly)
+{
+  // Plain frames: a cut copy keeps every frame before the cut.
+  const QString clstrWhole = Write(QStringLiteral("2024-06-20_10.00_Roof.mf"), RecorderFile(0xE1, tJune, 100), 0);
+  QFile clWhole(clstrWhole);
+  ASSERT_TRUE(clWhole.open(QIODevice::ReadOnly));
+  const QByteArray clBytes = clWhole.readAll();
+  clWhole.close();
+  const auto fnCopy = [this, &clBytes](const QString &clstrName, qsizetype iSize)
+  {
+    const QString clstrPath = m_clDir.filePath(clstrName);
+    QFile clFile(clstrPath);
+    EXPECT_TRUE(clFile.open(QIODevice::WriteOnly));
+    EXPECT_EQ(clFile.write(clBytes.left(iSize)), iSize);
+    return clstrPath;
+  };
+  // Two copies of the same file cut short, one shorter than the other.
+  const QString clstrHalf = fnCopy(QStringLiteral("half.mf"), clBytes.size() / 2 + 7);
+  const QString clstrThird = fnCopy(QStringLiteral("third.mf"), clBytes.size() / 3 + 7);
+  const QString clstrRefused = QStringLiteral("%1: Can not add data to SQL-DB: File already stored!");
+
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  StructRun stRun = Import(clThread, {clstrHalf});
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << stRun.clMessages.join('\n').toStdString();
+  const int iHalf = Count("Measurement_7_Table").toInt();
+  ASSERT_GT(iHalf, 30);
+  ASSERT_LT(iHalf, 60);
+  ASSERT_EQ(Rows("SELECT FileLoadFlags & 1 FROM File_Table;"), QStringList{"0"}) << "not read to its end";
+
+  // The same copy again, and a smaller one, change nothing.
+  for (const QString &clstrCopy : {clstrHalf, clstrThird})
+  {
+    stRun = Import(clThread, {clstrCopy});
+    EXPECT_EQ(stRun.clMessages, QStringList{clstrRefused.arg(clstrCopy)});
+    EXPECT_EQ(Count("Measurement_7_Table").toInt(), iHalf);
+    EXPECT_EQ(Count("File_Table"), "1");
+  }
+
+  // The whole file takes the damaged copy's place in one step.
+  stRun = Import(clThread, {clstrWhole});
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << stRun.clMessages.join('\n').toStdString();
+  EXPECT_EQ(Count("Measurement_7_Table"), "100");
+  EXPECT_EQ(Rows("SELECT count(DISTINCT MeasureTime) FROM Measurement_7_Table;"), QStringList{"100"});
+  EXPECT_EQ(Rows("SELECT FileNr, FileLoadFlags FROM File_Table;"), QStringList{"2|1"});
+  EXPECT_EQ(Rows("SELECT DISTINCT FileNr FROM Measurement_7_Table;"), QStringList{"2"});
+
+  // A whole file is never replaced, not even by itself.
+  stRun = Import(clThread, {clstrWhole});
+  EXPECT_EQ(stRun.clMessages, QStringList{clstrRefused.arg(clstrWhole)});
+  EXPECT_EQ(Count("Measurement_7_Table"), "100");
+  EXPECT_FALSE(m_clSession.IsTransactionOpen());
+}
+
 TEST_F(LoadThread, RefusedRecordRollsTheWholeFileBack)
 {
   // A measurement of a record configuration the file never names.

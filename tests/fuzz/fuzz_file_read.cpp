@@ -89,16 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
   if (ftruncate(s_iFile, 0) != 0 || pwrite(s_iFile, pData, nSize, 0) != ssize_t(nSize))
     std::abort();
 
-  CCardevoFileFormat clFile;
-  ReadWhole(clFile, s_clstrPath, s_stRecord);
-  // Each open costs large allocations (slow under ASan): the configuration
-  // reader only reads what its own magic marks.
+  // One reader of each kind for the whole run: a reader keeps its buffers
+  // from open to open, so an input costs no large allocation.
+  static CCardevoFileFormat s_clFile;
+  static CCardevoConfig s_clConfig;
+  static CFedStream s_clFed;
+  ReadWhole(s_clFile, s_clstrPath, s_stRecord);
+  // The configuration reader only reads what its own magic marks.
   if (nSize >= 3 && std::memcmp(pData, "MONITORCFG", nSize < 10 ? nSize : 10) == 0)
-  {
-    CCardevoConfig clConfig;
-    ReadWhole(clConfig, s_clstrPath, s_stRecord);
-  }
-  CFedStream clFed;
-  clFed.Run(pData, uint32_t(nSize), s_stRecord);
+    ReadWhole(s_clConfig, s_clstrPath, s_stRecord);
+  s_clFed.Run(pData, uint32_t(nSize), s_stRecord);
   return 0;
 }

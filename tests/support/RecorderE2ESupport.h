@@ -8,6 +8,7 @@
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
 #include "QOndavisBasic.h"
+#include "RecordCodec.h"
 #include "TcpTestPort.h"
 
 #include <QCoreApplication>
@@ -103,9 +104,10 @@ inline void BeginConfig(CCardevoConfig &clWriter, const QString &clstrPath, quin
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
 }
 
-// An In-Loop assignment of a record configuration to the receiver.
+// An In-Loop assignment of a record configuration to the receiver (ucRunType
+// may add the frozen bit).
 inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, quint32 ulAssignNr,
-                                quint32 ulRecordCfgNr, quint32 ulSdrNr)
+                                quint32 ulRecordCfgNr, quint32 ulSdrNr, quint8 ucRunType = AssignRunType_Loop)
 {
   auto pstRecord = BlankRecord(MonitorFileFormat_AssignRecord);
   StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
@@ -115,19 +117,33 @@ inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, 
   stAssign.RecordCfgNr = ulRecordCfgNr;
   stAssign.SdrNr = ulSdrNr;
   stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
+  stAssign.ucRunType = ucRunType;
   stAssign.sAttenuator = -32768;
   stAssign.sLevelOffset = -32768;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
 }
 
-// A device configuration of In-Loop jobs on the stub's receiver, one per name.
-inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
+// The number a recorder gives a receiver: the CRC-32 of the text that
+// identifies it (its address or its serial, as its plug-in says).
+inline quint32 DeviceKey(const char *pszText)
+{
+  return Record_Crc32(pszText, std::strlen(pszText));
+}
+
+// The stub's first receiver, identified by its serial.
+inline quint32 StubSdrNr()
+{
+  return DeviceKey("STUB0001");
+}
+
+// A device configuration of In-Loop jobs on the stub's receiver, one per name
+// (ucRunType may add the frozen bit).
+inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
-  BeginConfig(clWriter, clstrPath, 7, 42, "Stub", "STUB0001");
+  BeginConfig(clWriter, clstrPath, 7, StubSdrNr(), "Stub", "STUB0001");
   quint32 ulNr = 0;
   for (const QString &clstrJob : clstrlJobs)
   {
@@ -143,7 +159,7 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = 256;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    WriteLoopAssignment(clWriter, 7, 100 + ulNr, ulNr, 42);
+    WriteLoopAssignment(clWriter, 7, 100 + ulNr, ulNr, StubSdrNr(), ucRunType);
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
@@ -239,6 +255,24 @@ inline std::vector<std::unique_ptr<StructMonitorFileFormat>> ReadRecordFiles(con
   return clRecords;
 }
 
+// One looping job on one receiver of location 7, as a viewer writes it: the
+// receiver entry carries the maker, the serial and the number the recorder
+// gives the receiver.
+inline QByteArray ReceiverJobConfig(const char *pszMaker, const char *pszSerial, quint32 ulSdrNr,
+                                    const StructMonitorRecordCfg &stJob, quint32 ulAssignNr)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  BeginConfig(clWriter, clstrPath, 7, ulSdrNr, pszMaker, pszSerial);
+  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
+  pstRecord->stRecordCfg = stJob;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  WriteLoopAssignment(clWriter, 7, ulAssignNr, stJob.RecordCfgNr, ulSdrNr);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
 // Asks the recorder to quit as the control program does; kills it only when
 // it does not end within iWaitMs.
 inline void StopRecorder(QProcess &clProcess, int iWaitMs)
@@ -265,7 +299,18 @@ inline bool ConnectViewer(std::unique_ptr<NetComTest::CLinkClient> &pClient, con
     pClient = std::make_unique<NetComTest::CLinkClient>();
     if (!pClient->Open(usPort).isEmpty())
       return false;
-    if (NetComTest::WaitFor([&pClient]() { return pClient->HasStatus(0); }, iAttemptMs))
+    // Connected is not yet served: the recorder serves one viewer and closes
+    // any other at once (an earlier attempt may still hold its slot). The
+    // viewer is served once the first record of its state has arrived; an
+    // attempt ends early only when it was closed or never got through.
+    const auto fnSettled = [&pClient]()
+    { return !pClient->m_clRecords.empty() || pClient->HasStatus(1) || !pClient->m_clErrors.empty(); };
+    const int iLeft = int(qMax<qint64>(0, iWaitMs - clTimer.elapsed()));
+    QElapsedTimer clAttempt;
+    clAttempt.start();
+    if (NetComTest::WaitFor(
+            [&]() { return fnSettled() || (!pClient->HasStatus(0) && clAttempt.elapsed() > iAttemptMs); }, iLeft) &&
+        !pClient->m_clRecords.empty() && !pClient->HasStatus(1))
       return true;
     pClient.reset();
     QTest::qWait(200);

@@ -16,7 +16,8 @@ namespace
 {
 using NetComTest::RecordPtr;
 
-constexpr quint32 SdrNr = 42;
+// The recorder numbers a receiver by the CRC key of its serial.
+const quint32 SdrNr = RecorderE2E::DeviceKey("00000001");
 constexpr quint32 AssignNr = 101;
 constexpr quint32 RecordCfgNr = 1;
 constexpr qint64 CentreHz = 100000000;

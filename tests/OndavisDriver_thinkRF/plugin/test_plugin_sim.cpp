@@ -5,6 +5,7 @@
 #include "ThinkRfSimulator.h"
 #include "VrtTestSource.h"
 #include "ZynDriver.h"
+#include "ondavis_version.h"
 
 #include <QDeadlineTimer>
 #include <QLibrary>
@@ -130,8 +131,8 @@ std::string SimTrace(const CThinkRfSimulator &clSim)
     strOut += " [" + std::to_string(lstHiSlip[i].usSession) + lstHiSlip[i].cChannel +
               std::to_string(lstHiSlip[i].ucType) + "]";
   const StructSimSnapshot sSnapshot = clSim.Snapshot();
-  strOut += " sessions " + std::to_string(sSnapshot.uiSessionsOpen) + " streaming " +
-            std::to_string(sSnapshot.bStreaming);
+  strOut +=
+      " sessions " + std::to_string(sSnapshot.uiSessionsOpen) + " streaming " + std::to_string(sSnapshot.bStreaming);
   return strOut;
 }
 
@@ -156,6 +157,8 @@ protected:
     sInfo.iVersion = 1;
     ASSERT_EQ(pInit(&sVersion, &sInfo), ZynDriver_Ok);
     EXPECT_STREQ(sInfo.szName, "thinkRF");
+    // The library reports the release the build made it for.
+    EXPECT_EQ(sInfo.uiFileVersion, ONDAVIS_VERSION_PACKED);
   }
 
   void TearDown() override
@@ -409,7 +412,6 @@ TEST_F(ThinkRfPlugin, ReceiverThatFailedIdentificationIsFoundAgainOnceItIsBack)
   EXPECT_NE(m_clLog.lstEvents[0].iCode, ZynDriver_UnknownDriverHandle);
 }
 
-
 // How a test takes the receiver away from a running job, and the event the
 // job must end with.
 enum EnumLoss
@@ -607,8 +609,8 @@ TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
   constexpr float kToneDbm = -25.0f;
   constexpr double kReferenceDbm = -10.0 + 10.0; // -10 dBm plus the attenuator
   const double dAmplitude = 32768.0 * std::pow(10.0, (kToneDbm - kReferenceDbm) / 20.0);
-  const double dExpectedDbm = vrttest::ToneDensityDb(dAmplitude, uint32_t(kFftPoints), kRateHz) + kReferenceDbm -
-                              44.4 + sCfg.fLevelOffset / 100.0;
+  const double dExpectedDbm = vrttest::ToneDensityDb(dAmplitude, uint32_t(kFftPoints), kRateHz) + kReferenceDbm - 44.4 +
+                              sCfg.fLevelOffset / 100.0;
 
   clSim.SetTone(dToneHz, kToneDbm);
 
