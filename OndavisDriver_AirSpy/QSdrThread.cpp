@@ -369,13 +369,35 @@ void QSdrThread::Raw_Event_Job_Start()
       pszMessage = Raw_Tune_Step();
   }
   if (pszMessage)
-  {
-    Raw_Send_Event(c.stJob, ZynDriver_RecordFailed, pszMessage);
-    Raw_End_Job();
-  }
+    Raw_Fail_Job(pszMessage);
   QMutexLocker clLock(&c.clJobLock);
   if (c.stJob.lHandle == 0 && !c.clJobs.empty())
     c.clEvents.SetEvent(DeviceEvent_JobStart);
+}
+
+bool QSdrThread::Raw_Enumerated() const
+{
+  const StructAirspyApi &stApi = AirspyApi();
+  uint64_t aullSerials[AirspyMaxSerials] = {};
+  const int lCount = stApi.pModule ? stApi.airspy_list_devices(aullSerials, AirspyMaxSerials) : -1;
+  if (lCount < 0)
+    return true; // the enumeration itself failed: no proof of a loss
+  return std::find(aullSerials, aullSerials + std::min(lCount, AirspyMaxSerials), m_pContext->ullSerial) !=
+         aullSerials + std::min(lCount, AirspyMaxSerials);
+}
+
+void QSdrThread::Raw_Fail_Job(const char *pszMessage)
+{
+  // A receiver that failed because it is gone is lost (-5): the recorder
+  // then waits for a search to find it again instead of retrying a job that
+  // cannot start.
+  if (!Raw_Enumerated())
+  {
+    Raw_Lost(false);
+    return;
+  }
+  Raw_Send_Event(m_pContext->stJob, ZynDriver_RecordFailed, pszMessage);
+  Raw_End_Job();
 }
 
 void QSdrThread::Raw_Event_Record_Stop()
@@ -806,10 +828,7 @@ void QSdrThread::Raw_Event_Samples()
         pszMessage = Raw_Tune_Step();
       }
       if (pszMessage)
-      {
-        Raw_Send_Event(c.stJob, ZynDriver_RecordFailed, pszMessage);
-        Raw_End_Job();
-      }
+        Raw_Fail_Job(pszMessage);
     }
   }
   QMutexLocker clJobLock(&c.clJobLock);

@@ -86,6 +86,10 @@ private:
   const char *Raw_Setup_Job();   // job mutex held
   const char *Raw_Tune_Step();   // job mutex held
   void Raw_Lost(bool bFromSamples);
+  // Ends the current job after a failed step: event -8 with the message, or
+  // the receiver's loss when it is no longer enumerated.
+  void Raw_Fail_Job(const char *pszMessage);
+  bool Raw_Enumerated() const;
   void Raw_End_Jobs(bool bEvents, qint32 lCode, const char *pszMessage);
   void Raw_End_Job();
   void Raw_Send_Event(const StructAirspyJob &stJob, qint32 lCode, const char *pszMessage);

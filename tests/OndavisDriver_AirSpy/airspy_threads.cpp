@@ -482,3 +482,30 @@ TEST_F(AirspyThreads, SavesInQuickSuccessionReloadTheTableOnce)
   EXPECT_EQ(clAligned[0].ullFlags & 1, 1u) << "the descriptor says an alignment applies";
 }
 } // namespace
+
+namespace
+{
+TEST_F(AirspyThreads, UnpluggedReceiverIsDroppedAndFoundAgain)
+{
+  const auto clList = Search();
+  ASSERT_EQ(clList.size(), 1u);
+  const qint32 lHandle = Start(Job(clList[0], 101, 0));
+  ASSERT_TRUE(WaitResults(101, 1));
+  ASSERT_TRUE(AirspyStandin::Script({{"serials", Serial1}, {"unplug", Serial1}}));
+  ASSERT_TRUE(WaitEvents(1));
+  EXPECT_EQ(m_clLog.Events().front().lHandle, lHandle);
+  EXPECT_EQ(m_clLog.Events().front().lCode, -5);
+  EXPECT_TRUE(Search().empty());
+  // A job for it now is refused as not present.
+  Start(Job(clList[0], 102, 1));
+  ASSERT_TRUE(WaitEvents(2));
+  EXPECT_EQ(m_clLog.Events().back().clstrMessage, "Reject job, not present SDR");
+
+  ASSERT_TRUE(AirspyStandin::Script({{"serials", Serial1}}));
+  const auto clBack = Search();
+  ASSERT_EQ(clBack.size(), 1u);
+  EXPECT_EQ(clBack[0].iDeviceId, clList[0].iDeviceId) << "the same serial keeps its id";
+  Start(Job(clBack[0], 103, 1));
+  ASSERT_TRUE(WaitResults(103, 1));
+}
+} // namespace
