@@ -62,24 +62,22 @@ void CAirspyBuffers::Raw_Fill(const qint16 *psSamples, quint32 ulCount, qint64 l
     stHeader.ulStored = ulStored;
     stHeader.ulConsumed = 0;
 
-    float *pfOut = Buffer(ucBuffer);
-    double dSumI = 0.0;
-    double dSumQ = 0.0;
+    // The means from exact integer sums, then one pass that converts and
+    // removes them.
+    qint64 llSumI = 0;
+    qint64 llSumQ = 0;
     for (quint32 i = 0; i < ulStored; ++i)
     {
-      const float fI = psSamples[2 * i];
-      const float fQ = psSamples[2 * i + 1];
-      pfOut[2 * i] = fI;
-      pfOut[2 * i + 1] = fQ;
-      dSumI += fI;
-      dSumQ += fQ;
+      llSumI += psSamples[2 * i];
+      llSumQ += psSamples[2 * i + 1];
     }
-    const float fMeanI = float(dSumI / ulStored);
-    const float fMeanQ = float(dSumQ / ulStored);
+    const float fMeanI = float(double(llSumI) / ulStored);
+    const float fMeanQ = float(double(llSumQ) / ulStored);
+    float *pfOut = Buffer(ucBuffer);
     for (quint32 i = 0; i < ulStored; ++i)
     {
-      pfOut[2 * i] -= fMeanI;
-      pfOut[2 * i + 1] -= fMeanQ;
+      pfOut[2 * i] = float(psSamples[2 * i]) - fMeanI;
+      pfOut[2 * i + 1] = float(psSamples[2 * i + 1]) - fMeanQ;
     }
 
     psSamples += 2 * size_t(ulStored);
