@@ -128,7 +128,12 @@ bool QSdrHandling::Start()
     return false;
   }
   for (StructAirspySlot &stSlot : d.aSlots)
+  {
     stSlot.pclThread = std::make_unique<QSdrThread>();
+    // Their watchdog slots run where the timers live, also when this start
+    // runs on a thread that ends soon after.
+    stSlot.pclThread->moveToThread(thread());
+  }
 
   Raw_Load_Alignment(false);
   const QString clstrFolder = QFileInfo(d.clstrAlignmentPath).absolutePath();

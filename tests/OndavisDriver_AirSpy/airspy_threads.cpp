@@ -16,6 +16,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -24,12 +25,15 @@ constexpr const char *Serial1 = "35ac63dc2d8c7a4f";
 constexpr const char *Serial2 = "00000000000000a5";
 
 std::atomic<int> g_iAlignmentOk{0};
+std::atomic<int> g_iThreadWarnings{0};
 QtMessageHandler g_pfnPrevious = nullptr;
 
 void CountingHandler(QtMsgType eType, const QMessageLogContext &stContext, const QString &clstrText)
 {
   if (clstrText == QLatin1String("Load alignment table (AirSpy): [OK]"))
     ++g_iAlignmentOk;
+  if (clstrText.contains(QLatin1String("another thread")) || clstrText.contains(QLatin1String("different thread")))
+    ++g_iThreadWarnings;
   if (g_pfnPrevious)
     g_pfnPrevious(eType, stContext, clstrText);
 }
@@ -507,5 +511,32 @@ TEST_F(AirspyThreads, UnpluggedReceiverIsDroppedAndFoundAgain)
   EXPECT_EQ(clBack[0].iDeviceId, clList[0].iDeviceId) << "the same serial keeps its id";
   Start(Job(clBack[0], 103, 1));
   ASSERT_TRUE(WaitResults(103, 1));
+}
+} // namespace
+
+namespace
+{
+TEST_F(AirspyThreads, RestartOnAnotherThreadKeepsTheTimersHere)
+{
+  // A search that restarts a stopped driver runs on the recorder's scheduler
+  // thread; the watchdogs must still run on this one.
+  m_clHandling.Stop();
+  const int iWarnings = g_iThreadWarnings;
+  bool bStarted = false;
+  std::thread clScheduler([&] { bStarted = m_clHandling.Start(); });
+  clScheduler.join();
+  ASSERT_TRUE(bStarted);
+  std::vector<StructZynSdrDevice> clList;
+  std::thread clSearch([&] { clList = Search(); });
+  while (clList.empty() && !QTest::qWaitFor([&] { return !m_clLog.Searches().empty(); }, 100))
+    ;
+  clSearch.join();
+  ASSERT_EQ(clList.size(), 1u);
+  Start(Job(clList[0], 111, 0));
+  ASSERT_TRUE(WaitResults(111, 1));
+  ASSERT_TRUE(AirspyStandin::Script({{"serials", Serial1}, {"stall", "1"}}));
+  ASSERT_TRUE(WaitEvents(1)) << "the watchdog did not run";
+  EXPECT_EQ(m_clLog.Events().front().lCode, -5);
+  EXPECT_EQ(g_iThreadWarnings, iWarnings) << "a timer was used from another thread";
 }
 } // namespace
