@@ -42,6 +42,18 @@ void SetGainEntry(StructZynSdrDevice &stDevice, qint16 sMin, qint16 sMax, bool b
 }
 } // namespace
 
+bool Airspy_RemoveQueuedJob(std::deque<StructAirspyJob> &clJobs, qint32 lHandle)
+{
+  if (lHandle == 0)
+    return false;
+  const auto itQueued = std::find_if(clJobs.begin(), clJobs.end(),
+                                     [&](const StructAirspyJob &stJob) { return stJob.lHandle == lHandle; });
+  if (itQueued == clJobs.end())
+    return false;
+  clJobs.erase(itQueued);
+  return true;
+}
+
 quint32 Airspy_EdgeWidth(quint32 ulRate)
 {
   switch (ulRate)

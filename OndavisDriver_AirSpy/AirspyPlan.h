@@ -7,6 +7,7 @@
 #include "ZynDriver.h"
 
 #include <QtGlobal>
+#include <deque>
 
 constexpr int AirspySlotCount = 48;
 constexpr int AirspyMaxSerials = 32;
@@ -32,6 +33,9 @@ struct StructAirspyJob
   qint32 lReserved;
 };
 static_assert(sizeof(StructAirspyJob) == 336, "a job entry is the configuration, the handle and 0");
+
+// Removes the queued job of lHandle (never one of handle 0): true when found.
+bool Airspy_RemoveQueuedJob(std::deque<StructAirspyJob> &clJobs, qint32 lHandle);
 
 // The usable part of a step's spectrum: the rate less this much on either side.
 quint32 Airspy_EdgeWidth(quint32 ulRate);

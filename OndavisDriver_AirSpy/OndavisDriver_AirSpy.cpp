@@ -174,10 +174,6 @@ extern "C"
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   {
-    if (!pullToken || !piTokenCount)
-      return ZynDriver_GeneralError;
-    *pullToken = 0;
-    *piTokenCount = 0;
-    return ZynDriver_NotSupported;
+    return DriverServices::GetToken(pullToken, piTokenCount);
   }
 }

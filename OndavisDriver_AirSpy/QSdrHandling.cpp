@@ -249,13 +249,8 @@ void QSdrHandling::Queue_StopRecord(qint32 lHandle)
   StructData &d = *m_pData;
   {
     QMutexLocker clLock(&d.clLock);
-    const auto itQueued = std::find_if(d.clJobs.begin(), d.clJobs.end(),
-                                       [&](const StructAirspyJob &stJob) { return stJob.lHandle == lHandle; });
-    if (lHandle != 0 && itQueued != d.clJobs.end())
-    {
-      d.clJobs.erase(itQueued);
+    if (Airspy_RemoveQueuedJob(d.clJobs, lHandle))
       return; // never dispatched: gone without an event
-    }
     if (std::find(d.clStops.begin(), d.clStops.end(), qint64(lHandle)) == d.clStops.end())
       d.clStops.push_back(lHandle);
   }
@@ -574,13 +569,8 @@ void QSdrHandling::Raw_Event_Record_Stop()
     lHandle = qint32(d.clStops.front());
     d.clStops.pop_front();
     bMore = !d.clStops.empty();
-    const auto itQueued = std::find_if(d.clJobs.begin(), d.clJobs.end(),
-                                       [&](const StructAirspyJob &stJob) { return stJob.lHandle == lHandle; });
-    if (itQueued != d.clJobs.end())
-    {
-      d.clJobs.erase(itQueued);
+    if (Airspy_RemoveQueuedJob(d.clJobs, lHandle))
       lHandle = -1;
-    }
   }
   // A stop reaches its job on whichever receiver runs it: every device thread
   // drops a handle it does not know.

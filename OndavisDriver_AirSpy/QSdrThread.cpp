@@ -293,13 +293,8 @@ bool QSdrThread::Queue_Stop(qint32 lHandle)
   bool bSignal = true;
   {
     QMutexLocker clLock(&c.clJobLock);
-    const auto itQueued = std::find_if(c.clJobs.begin(), c.clJobs.end(),
-                                       [&](const StructAirspyJob &stJob) { return stJob.lHandle == lHandle; });
-    if (lHandle != 0 && itQueued != c.clJobs.end())
-    {
-      c.clJobs.erase(itQueued);
+    if (Airspy_RemoveQueuedJob(c.clJobs, lHandle))
       bSignal = false;
-    }
     else if (std::find(c.clStops.begin(), c.clStops.end(), lHandle) == c.clStops.end())
       c.clStops.push_back(lHandle);
   }
@@ -418,11 +413,7 @@ void QSdrThread::Raw_Event_Record_Stop()
   else
   {
     QMutexLocker clLock(&c.clJobLock);
-    const auto itQueued = std::find_if(c.clJobs.begin(), c.clJobs.end(),
-                                       [&](const StructAirspyJob &stJob) { return stJob.lHandle == lHandle; });
-    if (itQueued != c.clJobs.end())
-      c.clJobs.erase(itQueued);
-    else if (lHandle == c.stJob.lHandle)
+    if (!Airspy_RemoveQueuedJob(c.clJobs, lHandle) && lHandle == c.stJob.lHandle)
     {
       Raw_End_Job();
       c.clEvents.SetEvent(DeviceEvent_JobStart);

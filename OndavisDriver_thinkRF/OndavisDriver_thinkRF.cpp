@@ -1,6 +1,7 @@
 // The ThinkRF driver library: the ten driver exports, the spectrum and
 // resampler exports, and the library's start-up and end. The exports only
 // check and copy their arguments and queue them for the handling thread.
+#include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
 #include "ZynDriver.h"
@@ -57,9 +58,9 @@ CDriverLibrary g_clLibrary;
 // Referenced so that the linker keeps the spectrum and resampler exports of
 // the static DSP library in this plug-in.
 [[maybe_unused]] __attribute__((used)) const void *const g_apDspExports[] = {
-    reinterpret_cast<const void *>(&NewSpectrum),     reinterpret_cast<const void *>(&SetSpectrumCfg),
+    reinterpret_cast<const void *>(&NewSpectrum),       reinterpret_cast<const void *>(&SetSpectrumCfg),
     reinterpret_cast<const void *>(&ResetSpectrumData), reinterpret_cast<const void *>(&DeleteSpectrum),
-    reinterpret_cast<const void *>(&NewResampler),    reinterpret_cast<const void *>(&NewFloatResampler),
+    reinterpret_cast<const void *>(&NewResampler),      reinterpret_cast<const void *>(&NewFloatResampler),
     reinterpret_cast<const void *>(&DeleteResampler),
 };
 
@@ -209,10 +210,6 @@ extern "C"
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   {
-    if (!pullToken || !piTokenCount)
-      return ZynDriver_GeneralError;
-    *pullToken = 0;
-    *piTokenCount = 0;
-    return ZynDriver_NotSupported;
+    return DriverServices::GetToken(pullToken, piTokenCount);
   }
 }
