@@ -128,6 +128,55 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
   return ReadAll(clstrPath);
 }
 
+// A device configuration of one looping job on one receiver, found by the
+// maker and serial texts its driver reports; stRecordCfg needs no version or
+// number (1 and ulRecordCfgNr are set here).
+inline QByteArray OneJobConfig(const char *pszHw, const char *pszSerial, quint32 ulSdrNr,
+                               const StructMonitorRecordCfg &stRecordCfg, quint32 ulRecordCfgNr, quint32 ulAssignNr)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  auto fnClear = [&](EnumMonitorFileFormat eKind)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+    pstRecord->eKind = eKind;
+  };
+  fnClear(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = ulSdrNr;
+  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", pszHw);
+  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", pszSerial);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+
+  fnClear(MonitorFileFormat_RecordCfg);
+  pstRecord->stRecordCfg = stRecordCfg;
+  pstRecord->stRecordCfg.ulVersion = 1;
+  pstRecord->stRecordCfg.RecordCfgNr = ulRecordCfgNr;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+
+  fnClear(MonitorFileFormat_AssignRecord);
+  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = ulAssignNr;
+  stAssign.LocationNr = 7;
+  stAssign.RecordCfgNr = ulRecordCfgNr;
+  stAssign.SdrNr = ulSdrNr;
+  stAssign.SdrGain = -32768;
+  stAssign.ucRunType = AssignRunType_Loop;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
 // Asks the recorder to quit as the control program does; kills it only when
 // it does not end within iWaitMs.
 inline void StopRecorder(QProcess &clProcess, int iWaitMs)

@@ -28,31 +28,7 @@ constexpr quint64 ToneHz = 100250000;
 // Centre 100 MHz, span 1 MHz, column 5 of the 10 MS/s row, looping.
 QByteArray DeviceConfig()
 {
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = SdrNr;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "AirSpy");
-  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "0x%s", Serial);
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_RecordCfg);
-  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-  stCfg.ulVersion = 1;
-  stCfg.RecordCfgNr = RecordCfgNr;
+  StructMonitorRecordCfg stCfg{};
   std::snprintf(stCfg.szName, sizeof stCfg.szName, "Airband");
   stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
   stCfg.stCentre.llFreqCentre = 100000000;
@@ -62,22 +38,7 @@ QByteArray DeviceConfig()
   stCfg.stCentre.usResolution = 0x05;
   stCfg.stCentre.usPoints = 410;
   stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_AssignRecord);
-  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = AssignNr;
-  stAssign.LocationNr = 7;
-  stAssign.RecordCfgNr = RecordCfgNr;
-  stAssign.SdrNr = SdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return RecorderE2E::ReadAll(clstrPath);
+  return RecorderE2E::OneJobConfig("AirSpy", (std::string("0x") + Serial).c_str(), SdrNr, stCfg, RecordCfgNr, AssignNr);
 }
 
 class RecorderAirspy : public RecorderE2E::RecorderTest

@@ -38,31 +38,7 @@ const char *const Serial = "SIM0042";
 // One looping spectrum job on the simulated receiver, found by maker and serial.
 QByteArray DeviceConfig()
 {
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = SdrNr;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "thinkRF");
-  std::strcpy(pstRecord->stSdrInfo.SdrSer, Serial);
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_RecordCfg);
-  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-  stCfg.ulVersion = 1;
-  stCfg.RecordCfgNr = RecordCfgNr;
+  StructMonitorRecordCfg stCfg{};
   std::snprintf(stCfg.szName, sizeof stCfg.szName, "FM band");
   stCfg.RecordCfgType = RecordCfgType_Spectrum;
   stCfg.stRange.llFreqStart = FreqStart;
@@ -72,22 +48,7 @@ QByteArray DeviceConfig()
   stCfg.stRange.usPoints = Points;
   stCfg.stRange.ucBinsPerPoint = 1;
   stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_AssignRecord);
-  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = AssignNr;
-  stAssign.LocationNr = 7;
-  stAssign.RecordCfgNr = RecordCfgNr;
-  stAssign.SdrNr = SdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return RecorderE2E::ReadAll(clstrPath);
+  return RecorderE2E::OneJobConfig("thinkRF", Serial, SdrNr, stCfg, RecordCfgNr, AssignNr);
 }
 
 class RecorderThinkRf : public RecorderE2E::RecorderTest
