@@ -590,6 +590,7 @@ const char *QSdrThread::Raw_Setup_Job()
   c.ulBlockSamples = 0;
   c.llJobStart = c.llSweepStart = c.llSweepEnd = c.llLastBlockEnd = 0;
   c.stResult = StructZynRecordResult{};
+  c.fCorrection = FLT_MIN; // detector 5 never looks one up
   if (const char *pszMessage = Airspy_PlanSweep(stCfg, c.stDevice, c.stPlan))
     return pszMessage;
   const StructAirspyPlan &stPlan = c.stPlan;
