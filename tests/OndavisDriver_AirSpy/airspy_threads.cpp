@@ -540,3 +540,25 @@ TEST_F(AirspyThreads, RestartOnAnotherThreadKeepsTheTimersHere)
   EXPECT_EQ(g_iThreadWarnings, iWarnings) << "a timer was used from another thread";
 }
 } // namespace
+
+namespace
+{
+TEST_F(AirspyThreads, EachQueuedSearchGetsItsOwnCallback)
+{
+  CAirspyCallbackLog aclLogs[3];
+  for (CAirspyCallbackLog &clLog : aclLogs)
+  {
+    StructZynSearchRequest stRequest{};
+    stRequest.iVersion = 1;
+    stRequest.pUserData = &clLog;
+    stRequest.pfnCallback = &CAirspyCallbackLog::SearchCallback;
+    m_clHandling.Queue_Search(stRequest);
+  }
+  for (CAirspyCallbackLog &clLog : aclLogs)
+  {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clLog.Searches().empty(); }, WaitMs));
+    EXPECT_EQ(clLog.Searches().size(), 1u);
+    EXPECT_EQ(clLog.Searches().front().size(), 1u);
+  }
+}
+} // namespace
