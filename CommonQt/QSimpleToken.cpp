@@ -1,6 +1,7 @@
 #include "QSimpleToken.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSharedMemory>
 #include <chrono>
 #include <cstring>
@@ -294,8 +295,10 @@ bool QSimpleToken::Raw_SaveToken(const QString &clstrKey, const QString &clstrFi
     return false;
   QSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
 
-  QFile clFile(clstrFileName);
-  if (!clFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written aside and renamed at the end: a dump that fails (empty ring,
+  // full disk) leaves an earlier file of the same name as it was.
+  QSaveFile clFile(clstrFileName);
+  if (!clFile.open(QIODevice::WriteOnly))
     return false;
   bool bWritten = false;
   // QSharedMemory's lock is not meant for two threads of one process: Add
@@ -310,9 +313,11 @@ bool QSimpleToken::Raw_SaveToken(const QString &clstrKey, const QString &clstrFi
     pclMemory->unlock();
   }
   clLock.unlock();
-  bWritten = clFile.flush() && bWritten;
-  clFile.close();
   if (!bWritten)
-    clFile.remove();
+  {
+    clFile.cancelWriting();
+    return false;
+  }
+  bWritten = clFile.commit();
   return bWritten;
 }

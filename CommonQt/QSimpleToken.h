@@ -70,7 +70,8 @@ public:
   void Raw_RemoveAllTokens();
   int Raw_FindToken(const QString &clstrKey) const; // -1 when not held
   // Writes the ring's whole image (header and entries in slot order) to a
-  // file; false, and no file left, when the ring is empty or writing failed.
+  // file; false when the ring is empty or writing failed, and an earlier
+  // file of that name is then left as it was.
   bool Raw_SaveToken(const QString &clstrKey, const QString &clstrFileName);
 
 public slots:

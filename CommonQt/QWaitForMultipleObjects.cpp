@@ -102,6 +102,19 @@ void QWaitForMultipleObjects::CloseAllEvents()
     m_clWake.notify_all();
 }
 
+void QWaitForMultipleObjects::CloseEvent(int lIndex)
+{
+  if (!IsIndex(lIndex))
+    return;
+  {
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    m_ullAllocated &= ~Bit(lIndex);
+    m_ullAutoReset &= ~Bit(lIndex);
+    m_ullSignalled &= ~Bit(lIndex);
+  }
+  m_clWake.notify_one();
+}
+
 int QWaitForMultipleObjects::Raw_TakeSignalled()
 {
   if (m_ullSignalled == 0)

@@ -36,6 +36,9 @@ public:
   bool ResetEvent(int lIndex);
   // Every event ceases to exist; indexes are handed out from 0 again.
   void CloseAllEvents();
+  // One event ceases to exist and its index is free again; an index outside
+  // 0..63 is ignored. A waiter looks at the remaining events again.
+  void CloseEvent(int lIndex);
   // lTimeOut in ms; negative waits without limit, 0 only looks. Returns the
   // lowest signalled index (an auto-reset event is cleared by being reported),
   // -1 on time-out, -2 when another thread waits already, -3 when aborted.

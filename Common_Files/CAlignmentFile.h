@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -179,6 +180,20 @@ public:
   int AppendDevice(StructAlignTableList &stList, StructAlignTable *&pstTable);
   static bool AllocateTables(StructAlignTable &stTable, quint8 ucSdrType);
   static void ClearList(StructAlignTableList &stList);
+
+  // ---- merging ----
+  // Appends to stDestination a copy of every stSource table whose name is one
+  // of clNames (byte for byte), in source order; several tables of one name
+  // are all appended. 11 when memory is short or a source table holds more
+  // datasets than a table of this object's SDR type can take.
+  int raw_mergeListByHwID(StructAlignTableList &stDestination, const StructAlignTableList &stSource,
+                          const QList<QByteArray> &clNames);
+  // Removes the first table named clName (byte for byte) from stList.
+  static void raw_clearListElementByHwID(StructAlignTableList *pstList, const QByteArray &clName);
+  // The name of a table: the bytes before the first NUL, at most 128.
+  static QByteArray TableName(const StructAlignTable &stTable);
+  // The translated text of a result code; "Error <code>" beyond the known ones.
+  static QString Raw_AlignErrorText(int iCode);
 
   // ---- writing ----
   // Writes the primary list; 22 for an empty list (no file is touched).

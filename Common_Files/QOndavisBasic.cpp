@@ -11,6 +11,11 @@ const QStringList QOndavisBasic::clAlignmentFileNames = {
     QString(), QStringLiteral("OndavisDriver_LimeMini.ad"), QStringLiteral("OndavisDriver_LimeUsb.ad"),
     QStringLiteral("OndavisDriver_RtlSdr.ad"), QStringLiteral("OndavisDriver_Airspy.ad")};
 
+QString QOndavisBasic::GetAlignmentFileName(int iIndex)
+{
+  return clAlignmentFileNames.value(iIndex);
+}
+
 namespace
 {
 // Shared folders (Windows' ProgramData) win over per-user ones where both exist.

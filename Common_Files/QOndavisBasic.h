@@ -16,6 +16,8 @@ public:
   // (0: none, 1 LimeMini, 2 LimeUsb, 3 RTL-SDR, 4 Airspy). The unused entries
   // stay so that the indexes keep their meaning.
   static const QStringList clAlignmentFileNames;
+  // The entry of clAlignmentFileNames at iIndex; empty for 0 and beyond the list.
+  static QString GetAlignmentFileName(int iIndex);
 
   // Settings folder of the running program: <config>/<organisation>/<program>.
   // With bCreate the folder is created, falling back to the writable

@@ -1,32 +1,12 @@
 #include "RecordEntry.h"
 
+#include "ProgramLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QTime>
-#include <cstdio>
-#include <mutex>
 
 namespace RecordEntry
 {
-quint32 Raw_Program_Version(quint32 ulPacked)
-{
-  return ulPacked < VersionFloor ? VersionFloor : ulPacked;
-}
-
-QString Raw_Version_Text(quint32 ulVersion)
-{
-  const quint32 ulMajor = (ulVersion >> 24) & 0xFF;
-  const quint32 ulMinor = (ulVersion >> 16) & 0xFF;
-  const quint32 ulBuild = (ulVersion >> 8) & 0xFF;
-  const quint32 ulRevision = ulVersion & 0xFF;
-  const quint32 ulYear = ulMajor != 0 ? ulMajor + 2000 : 0;
-  if (ulRevision != 0)
-    return QStringLiteral("%1.%2.%3.%4").arg(ulYear).arg(ulMinor).arg(ulBuild).arg(ulRevision);
-  if (ulBuild != 0)
-    return QStringLiteral("%1.%2.%3").arg(ulYear).arg(ulMinor).arg(ulBuild);
-  return QStringLiteral("%1.%2").arg(ulYear).arg(ulMinor);
-}
-
 bool Raw_Has_Token_Option(const QStringList &clstrlArguments)
 {
   return clstrlArguments.indexOf(QStringLiteral("--TOKEN"), 1) >= 1;
@@ -79,19 +59,6 @@ QString Raw_Exit_Text(int iResult, const QString &clstrApplicationName)
 
 void MessageHandler(QtMsgType eType, const QMessageLogContext &, const QString &clstrMessage)
 {
-  static std::mutex s_clOutputLock;
-  const QByteArray clText = clstrMessage.toLocal8Bit();
-  const std::lock_guard<std::mutex> clLock(s_clOutputLock);
-  if (eType == QtDebugMsg || eType == QtInfoMsg)
-  {
-    std::fprintf(stdout, "%s\n", clText.constData());
-    std::fflush(stdout);
-    return;
-  }
-  std::fprintf(stderr, "%s: %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-               clText.constData());
-  std::fprintf(stderr, "OndavisRecord %s: %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-               clText.constData());
-  std::fflush(stderr);
+  ProgramLog::Write(eType, clstrMessage, {QString(), QStringLiteral("OndavisRecord ")});
 }
 } // namespace RecordEntry

@@ -2,6 +2,8 @@
 // line, driver file search, log output and the texts of the exit results.
 #pragma once
 
+#include "ProgramVersion.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -19,15 +21,10 @@ enum EnumRecordExit
 
 namespace RecordEntry
 {
-// The lowest version the program reports: 25.12.1.14.
-constexpr quint32 VersionFloor = 0x190C010Eu;
-
-// Packed version (major-2000, minor, build, revision, a byte each), raised to
-// the floor.
-quint32 Raw_Program_Version(quint32 ulPacked);
-// "2025.12.1.14"; the build and revision are left out while they are 0
-// from the right ("2026.1", "2026.1.3").
-QString Raw_Version_Text(quint32 ulVersion);
+// The version helpers are shared with the control program.
+using ProgramVersion::Raw_Program_Version;
+using ProgramVersion::Raw_Version_Text;
+using ProgramVersion::VersionFloor;
 
 // true when an argument after the program name is exactly "--TOKEN".
 bool Raw_Has_Token_Option(const QStringList &clstrlArguments);

@@ -2,6 +2,7 @@
 // sending and the result saver's start and hand-over.
 #include "CCardevoFileFormat.h"
 #include "COndavisScheduler.h"
+#include "FileTransfer.h"
 #include "SchedulerData.h"
 #include "SchedulerState.h"
 

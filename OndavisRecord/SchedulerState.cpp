@@ -1,5 +1,6 @@
 #include "SchedulerState.h"
 
+#include "FileTransfer.h"
 #include "OndavisPlatform.h"
 #include "RecordCodec.h"
 
@@ -138,30 +139,4 @@ std::vector<StructStateRecord> Raw_Build_State_Records(const StructStateInput &s
   for (auto &pstSegment : Raw_Build_File_Segments(MonitorFileType_StatusText, stInput.clstrStatusText.toUtf8()))
     Raw_Append(clRecords, std::move(pstSegment), false, StateGroup_None);
   return clRecords;
-}
-
-std::vector<std::unique_ptr<StructMonitorFileFormat>> Raw_Build_File_Segments(quint8 ucType, const QByteArray &clData)
-{
-  std::vector<std::unique_ptr<StructMonitorFileFormat>> clSegments;
-  const qsizetype nSize = clData.size();
-  const qsizetype nCount = (nSize + MONITOR_FILE_SEGMENT_SIZE - 1) / MONITOR_FILE_SEGMENT_SIZE;
-  // The segment counter is 16 bits wide; a longer file cannot be described.
-  if (nCount == 0 || nCount > 0xFFFF)
-    return clSegments;
-  const quint32 ulCrc = Record_Crc32(clData.constData(), size_t(nSize));
-  for (qsizetype i = 0; i < nCount; ++i)
-  {
-    auto pstRecord = Raw_New_Record(MonitorFileFormat_File);
-    StructMonitorFile &stFile = pstRecord->stFile;
-    stFile.ulVersion = 1;
-    stFile.ucFileType = ucType;
-    stFile.ulCrc = ulCrc;
-    stFile.usSegmentIndex = quint16(i);
-    stFile.usSegmentCount = quint16(nCount);
-    const qsizetype nOffset = i * MONITOR_FILE_SEGMENT_SIZE;
-    stFile.usDataSize = quint16(std::min<qsizetype>(MONITOR_FILE_SEGMENT_SIZE, nSize - nOffset));
-    std::memcpy(stFile.aucData, clData.constData() + nOffset, stFile.usDataSize);
-    clSegments.push_back(std::move(pstRecord));
-  }
-  return clSegments;
 }

@@ -1,6 +1,6 @@
 // What the recorder tells a viewer about itself: the identity header that
 // opens every stream and file, the records of its whole state in the order
-// the viewer receives them, and files cut into segments. Plain functions, so
+// the viewer receives them. Plain functions, so
 // the content can be checked without a socket or a running scheduler.
 #pragma once
 
@@ -80,8 +80,3 @@ struct StructStateRecord
 // receivers, the location settings file and the status text. Temporary jobs
 // go to the viewer only.
 std::vector<StructStateRecord> Raw_Build_State_Records(const StructStateInput &stInput);
-
-// The segments of one file of type ucType: 4096 bytes each, the last one
-// shorter, all with the CRC-32/JAMCRC of the whole file. No segment for an
-// empty file.
-std::vector<std::unique_ptr<StructMonitorFileFormat>> Raw_Build_File_Segments(quint8 ucType, const QByteArray &clData);

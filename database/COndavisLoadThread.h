@@ -26,6 +26,7 @@ public:
   COndavisLoadThread(QObject *pclParent, CSQLsession *pclSession, int iId);
   ~COndavisLoadThread() override;
 
+  int Id() const { return m_iId; }
   // The import report; read it when the thread has signalled its end.
   QString ReportText() const;
   // Why the last start failed; empty when it did not.

@@ -396,7 +396,11 @@ TEST(SimpleTokenRing, SaveWritesTheWholeImageOnlyWhenTokensWereWritten)
     clOld.write("old dump");
   }
   EXPECT_FALSE(clToken.Raw_SaveToken(clstrKey, clstrDump)); // empty ring
-  EXPECT_FALSE(QFile::exists(clstrDump));
+  {
+    QFile clOld(clstrDump);
+    ASSERT_TRUE(clOld.open(QIODevice::ReadOnly));
+    EXPECT_EQ(clOld.readAll(), QByteArray("old dump")) << "a failed dump keeps the earlier file";
+  }
 
   clToken.Add(0xCAFE);
   ASSERT_TRUE(clToken.Raw_SaveToken(clstrKey, clstrDump));

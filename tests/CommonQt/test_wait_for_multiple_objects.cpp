@@ -177,6 +177,23 @@ TEST(WaitForMultipleObjects, CloseAllEventsFreesIndexesAndLeavesTheWaiterWaiting
   EXPECT_EQ(clSet.Wait(0), QWaitForMultipleObjects::Wait_TimeOut); // new events start unsignalled
 }
 
+TEST(WaitForMultipleObjects, CloseEventDropsOneSignalledEventAndFreesItsIndex)
+{
+  QWaitForMultipleObjects clSet;
+  ASSERT_EQ(clSet.CreateEvent(false), 0);
+  ASSERT_EQ(clSet.CreateEvent(true), 1);
+  ASSERT_TRUE(clSet.SetEvent(0));
+  ASSERT_TRUE(clSet.SetEvent(1));
+
+  clSet.CloseEvent(0);
+  for (const int lIndex : {-1, 64, 1000})
+    clSet.CloseEvent(lIndex); // ignored
+  EXPECT_FALSE(clSet.SetEvent(0));
+  EXPECT_EQ(clSet.Wait(0), 1) << "the other event keeps its mark";
+  EXPECT_EQ(clSet.CreateEvent(true), 0) << "the closed index is handed out again";
+  EXPECT_EQ(clSet.Wait(0), QWaitForMultipleObjects::Wait_TimeOut) << "and starts unsignalled";
+}
+
 TEST(WaitForMultipleObjects, DestroyingTheSetAbortsAWaitingThread)
 {
   auto pclSet = std::make_unique<QWaitForMultipleObjects>();

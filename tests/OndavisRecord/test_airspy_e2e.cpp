@@ -28,17 +28,21 @@ constexpr quint64 ToneHz = 100250000;
 // Centre 100 MHz, span 1 MHz, column 5 of the 10 MS/s row, looping.
 QByteArray DeviceConfig()
 {
-  StructMonitorRecordCfg stCfg{};
-  std::snprintf(stCfg.szName, sizeof stCfg.szName, "Airband");
-  stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-  stCfg.stCentre.llFreqCentre = 100000000;
-  stCfg.stCentre.ullSpan = 1000000;
-  stCfg.stCentre.ulDuration = 1000;
-  stCfg.stCentre.ulMeasureTime = 100;
-  stCfg.stCentre.usResolution = 0x05;
-  stCfg.stCentre.usPoints = 410;
-  stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-  return RecorderE2E::OneJobConfig("AirSpy", (std::string("0x") + Serial).c_str(), SdrNr, stCfg, RecordCfgNr, AssignNr);
+  const std::string clstrSerial = std::string("0x") + Serial;
+  return RecorderE2E::SingleJobConfig("AirSpy", clstrSerial.c_str(), SdrNr, AssignNr,
+                                      [](StructMonitorRecordCfg &stCfg)
+                                      {
+                                        stCfg.RecordCfgNr = RecordCfgNr;
+                                        std::snprintf(stCfg.szName, sizeof stCfg.szName, "Airband");
+                                        stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+                                        stCfg.stCentre.llFreqCentre = 100000000;
+                                        stCfg.stCentre.ullSpan = 1000000;
+                                        stCfg.stCentre.ulDuration = 1000;
+                                        stCfg.stCentre.ulMeasureTime = 100;
+                                        stCfg.stCentre.usResolution = 0x05;
+                                        stCfg.stCentre.usPoints = 410;
+                                        stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+                                      });
 }
 
 class RecorderAirspy : public RecorderE2E::RecorderTest
@@ -100,21 +104,11 @@ protected:
   std::vector<RecordPtr> FileMeasurements()
   {
     std::vector<RecordPtr> clRecords;
-    for (const QString &clstrName : QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files))
-    {
-      CCardevoFileFormat clReader;
-      StructMonitorHeader stHeader{};
-      if (!clReader.Open_Read(m_clRecordDir.filePath(clstrName), &stHeader, 0).isEmpty())
-        continue;
-      for (;;)
-      {
-        RecordPtr pstRecord = RecordTest::NewRecord();
-        if (clReader.Read_Next(*pstRecord) != MONITOR_STREAM_OK)
-          break;
-        if (pstRecord->eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == AssignNr)
-          clRecords.push_back(std::move(pstRecord));
-      }
-    }
+    if (QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files).isEmpty())
+      return clRecords;
+    for (RecordPtr &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+      if (pstRecord->eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == AssignNr)
+        clRecords.push_back(std::move(pstRecord));
     return clRecords;
   }
 

@@ -76,21 +76,10 @@ QByteArray DeviceConfig()
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = LocationNr;
-  stHeader.DeviceNr = 8;
   CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  RecorderE2E::BeginConfig(clWriter, clstrPath, LocationNr, SdrNr, "Stub", "STUB0001");
 
-  RecordPtr pstRecord = NewRecord(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = SdrNr;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
-  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  pstRecord = NewRecord(MonitorFileFormat_RecordCfg);
+  RecordPtr pstRecord = NewRecord(MonitorFileFormat_RecordCfg);
   StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
   stCfg.ulVersion = 1;
   stCfg.RecordCfgNr = RecordCfgNr;
@@ -102,18 +91,7 @@ QByteArray DeviceConfig()
   stCfg.stCentre.usPoints = 256;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
 
-  pstRecord = NewRecord(MonitorFileFormat_AssignRecord);
-  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = JobNr;
-  stAssign.LocationNr = LocationNr;
-  stAssign.RecordCfgNr = RecordCfgNr;
-  stAssign.SdrNr = SdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  RecorderE2E::WriteLoopAssignment(clWriter, LocationNr, JobNr, RecordCfgNr, SdrNr);
 
   WritePowerEvent(clWriter, CrossedCfgNr, CrossedEventNr, "Band busy", -99);
   WritePowerEvent(clWriter, QuietCfgNr, QuietEventNr, "Band loud", -20);
@@ -150,34 +128,7 @@ protected:
   }
 
   // Every record of every measurement file the recorder wrote.
-  std::vector<RecordPtr> FileRecords()
-  {
-    std::vector<RecordPtr> clRecords;
-    const QStringList clstrlFiles = QDir(m_clRecordDir.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_FALSE(clstrlFiles.isEmpty());
-    for (const QString &clstrName : clstrlFiles)
-    {
-      CCardevoFileFormat clReader;
-      StructMonitorHeader stHeader{};
-      const QString clstrError = clReader.Open_Read(m_clRecordDir.filePath(clstrName), &stHeader, 0);
-      EXPECT_EQ(clstrError, QString()) << qPrintable(clstrName);
-      if (!clstrError.isEmpty())
-        continue;
-      EXPECT_STREQ(stHeader.LocationName, "Roof");
-      for (;;)
-      {
-        RecordPtr pstRecord = RecordTest::NewRecord();
-        const uint8_t ucResult = clReader.Read_Next(*pstRecord);
-        if (ucResult != MONITOR_STREAM_OK)
-        {
-          EXPECT_EQ(ucResult, MONITOR_STREAM_END) << qPrintable(clstrName);
-          break;
-        }
-        clRecords.push_back(std::move(pstRecord));
-      }
-    }
-    return clRecords;
-  }
+  std::vector<RecordPtr> FileRecords() { return RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"); }
 };
 
 TEST_F(RecorderEvents, CrossedPowerLineReachesTheViewerAndTheHourlyFile)

@@ -5,6 +5,7 @@
 #include "CCardevoConfig.h"
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
+#include "FileTransfer.h"
 #include "NetComTestSupport.h"
 #include "QOndavisBasic.h"
 #include "RecorderE2ESupport.h"

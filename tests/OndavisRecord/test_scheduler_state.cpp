@@ -1,4 +1,5 @@
 // The identity header, the records of a whole-state replay and file segments.
+#include "FileTransfer.h"
 #include "RecordCodec.h"
 #include "SchedulerState.h"
 

@@ -1,12 +1,20 @@
-// Reassembly of a file the viewer sends in segments (file records, kind 14):
-// the limits per file type, the order of the segments and the CRC-32 over
-// the whole file. Knows nothing of where a file is stored.
+// Files sent over the link in segments (file records, kind 14), shared by
+// both ends: cutting a file into segments, and reassembling them with the
+// limits per file type, the order of the segments and the CRC-32 over the
+// whole file. Knows nothing of where a file is stored.
 #pragma once
 
 #include "MonitorRecords.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+#include <vector>
+
+// The segments of one file of type ucType: 4096 bytes each, the last one
+// shorter, all with the CRC-32/JAMCRC of the whole file. No segment for an
+// empty file.
+std::vector<std::unique_ptr<StructMonitorFileFormat>> Raw_Build_File_Segments(quint8 ucType, const QByteArray &clData);
 
 class CFileTransfer
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CCardevoConfig.h"
+#include "CCardevoFileFormat.h"
 #include "CLocalSettings.h"
 #include "CNamedSemaphore.h"
 #include "NetComTestSupport.h"
@@ -18,9 +19,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace RecorderE2E
 {
@@ -73,34 +77,62 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
   return ReadAll(clstrPath);
 }
 
+inline std::unique_ptr<StructMonitorFileFormat> BlankRecord(EnumMonitorFileFormat eKind)
+{
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+  pstRecord->eKind = eKind;
+  return pstRecord;
+}
+
+// Opens a device configuration file of location ulLocationNr (device 8) and
+// writes the receiver that its jobs run on, found by maker and serial.
+inline void BeginConfig(CCardevoConfig &clWriter, const QString &clstrPath, quint32 ulLocationNr, quint32 ulSdrNr,
+                        const char *pszHardware, const char *pszSerial)
+{
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = ulLocationNr;
+  stHeader.DeviceNr = 8;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = BlankRecord(MonitorFileFormat_SdrInfo);
+  pstRecord->stSdrInfo.ulVersion = 2;
+  pstRecord->stSdrInfo.SdrNr = ulSdrNr;
+  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", pszHardware);
+  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", pszSerial);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+}
+
+// An In-Loop assignment of a record configuration to the receiver.
+inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, quint32 ulAssignNr,
+                                quint32 ulRecordCfgNr, quint32 ulSdrNr)
+{
+  auto pstRecord = BlankRecord(MonitorFileFormat_AssignRecord);
+  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = ulAssignNr;
+  stAssign.LocationNr = ulLocationNr;
+  stAssign.RecordCfgNr = ulRecordCfgNr;
+  stAssign.SdrNr = ulSdrNr;
+  stAssign.SdrGain = -32768;
+  stAssign.ucRunType = AssignRunType_Loop;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+}
+
 // A device configuration of In-Loop jobs on the stub's receiver, one per name.
 inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
   CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = 42;
-  std::strcpy(pstRecord->stSdrInfo.SdrHw, "Stub");
-  std::strcpy(pstRecord->stSdrInfo.SdrSer, "STUB0001");
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  BeginConfig(clWriter, clstrPath, 7, 42, "Stub", "STUB0001");
   quint32 ulNr = 0;
   for (const QString &clstrJob : clstrlJobs)
   {
     ++ulNr;
-    fnClear(MonitorFileFormat_RecordCfg);
+    auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
     StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
     stCfg.ulVersion = 1;
     stCfg.RecordCfgNr = ulNr;
@@ -111,70 +143,100 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs)
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = 256;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    fnClear(MonitorFileFormat_AssignRecord);
-    StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-    stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = 100 + ulNr;
-    stAssign.LocationNr = 7;
-    stAssign.RecordCfgNr = ulNr;
-    stAssign.SdrNr = 42;
-    stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Loop;
-    stAssign.sAttenuator = -32768;
-    stAssign.sLevelOffset = -32768;
-    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    WriteLoopAssignment(clWriter, 7, 100 + ulNr, ulNr, 42);
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
 
-// A device configuration of one looping job on one receiver, found by the
-// maker and serial texts its driver reports; stRecordCfg needs no version or
-// number (1 and ulRecordCfgNr are set here).
-inline QByteArray OneJobConfig(const char *pszHw, const char *pszSerial, quint32 ulSdrNr,
-                               const StructMonitorRecordCfg &stRecordCfg, quint32 ulRecordCfgNr, quint32 ulAssignNr)
+// One looping spectrum job (start to stop in usPoints values, 100 ms per
+// result) on a receiver found by maker and serial.
+struct StructSpectrumJob
+{
+  const char *pszHardware;
+  const char *pszSerial;
+  quint32 ulSdrNr;
+  quint32 ulRecordCfgNr;
+  quint32 ulAssignNr;
+  qint64 llFreqStart;
+  qint64 llFreqStop;
+  quint16 usPoints;
+};
+
+inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
   CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  auto fnClear = [&](EnumMonitorFileFormat eKind)
-  {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = eKind;
-  };
-  fnClear(MonitorFileFormat_SdrInfo);
-  pstRecord->stSdrInfo.ulVersion = 2;
-  pstRecord->stSdrInfo.SdrNr = ulSdrNr;
-  std::snprintf(pstRecord->stSdrInfo.SdrHw, sizeof pstRecord->stSdrInfo.SdrHw, "%s", pszHw);
-  std::snprintf(pstRecord->stSdrInfo.SdrSer, sizeof pstRecord->stSdrInfo.SdrSer, "%s", pszSerial);
+  BeginConfig(clWriter, clstrPath, 7, stJob.ulSdrNr, stJob.pszHardware, stJob.pszSerial);
+  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
+  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+  stCfg.ulVersion = 1;
+  stCfg.RecordCfgNr = stJob.ulRecordCfgNr;
+  std::snprintf(stCfg.szName, sizeof stCfg.szName, "FM band");
+  stCfg.RecordCfgType = RecordCfgType_Spectrum;
+  stCfg.stRange.llFreqStart = stJob.llFreqStart;
+  stCfg.stRange.llFreqStop = stJob.llFreqStop;
+  stCfg.stRange.ulDuration = 10000;
+  stCfg.stRange.ulMeasureTime = 100;
+  stCfg.stRange.usPoints = stJob.usPoints;
+  stCfg.stRange.ucBinsPerPoint = 1;
+  stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_RecordCfg);
-  pstRecord->stRecordCfg = stRecordCfg;
-  pstRecord->stRecordCfg.ulVersion = 1;
-  pstRecord->stRecordCfg.RecordCfgNr = ulRecordCfgNr;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-
-  fnClear(MonitorFileFormat_AssignRecord);
-  StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = ulAssignNr;
-  stAssign.LocationNr = 7;
-  stAssign.RecordCfgNr = ulRecordCfgNr;
-  stAssign.SdrNr = ulSdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = AssignRunType_Loop;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  WriteLoopAssignment(clWriter, 7, stJob.ulAssignNr, stJob.ulRecordCfgNr, stJob.ulSdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
+}
+
+// A device configuration of one In-Loop job on the receiver pszHw/pszSerial:
+// fnFill sets the record configuration (number, name, type, parameters).
+inline QByteArray SingleJobConfig(const char *pszHw, const char *pszSerial, quint32 ulSdrNr, quint32 ulAssignNr,
+                                  const std::function<void(StructMonitorRecordCfg &)> &fnFill)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  BeginConfig(clWriter, clstrPath, 7, ulSdrNr, pszHw, pszSerial);
+  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
+  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+  stCfg.ulVersion = 1;
+  fnFill(stCfg);
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  WriteLoopAssignment(clWriter, 7, ulAssignNr, stCfg.RecordCfgNr, ulSdrNr);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// Every record of every measurement file in clstrDir, in file name order;
+// each file must belong to the location pszLocation.
+inline std::vector<std::unique_ptr<StructMonitorFileFormat>> ReadRecordFiles(const QString &clstrDir,
+                                                                             const char *pszLocation)
+{
+  std::vector<std::unique_ptr<StructMonitorFileFormat>> clRecords;
+  const QStringList clstrlFiles = QDir(clstrDir).entryList(QDir::Files, QDir::Name);
+  EXPECT_FALSE(clstrlFiles.isEmpty());
+  for (const QString &clstrName : clstrlFiles)
+  {
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    const QString clstrError = clReader.Open_Read(QDir(clstrDir).filePath(clstrName), &stHeader, 0);
+    EXPECT_EQ(clstrError, QString()) << qPrintable(clstrName);
+    if (!clstrError.isEmpty())
+      continue;
+    EXPECT_STREQ(stHeader.LocationName, pszLocation);
+    for (;;)
+    {
+      auto pstRecord = BlankRecord(MonitorFileFormat_None);
+      const uint8_t ucResult = clReader.Read_Next(*pstRecord);
+      if (ucResult != MONITOR_STREAM_OK)
+      {
+        EXPECT_EQ(ucResult, MONITOR_STREAM_END) << qPrintable(clstrName);
+        break;
+      }
+      clRecords.push_back(std::move(pstRecord));
+    }
+  }
+  return clRecords;
 }
 
 // Asks the recorder to quit as the control program does; kills it only when

@@ -1,0 +1,71 @@
+#include "CColorScheme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
+
+CColorScheme::EnumScheme CColorScheme::FromPalette(const QPalette &clPalette)
+{
+  return clPalette.color(QPalette::Window).lightness() < clPalette.color(QPalette::WindowText).lightness()
+             ? Scheme_Dark
+             : Scheme_Light;
+}
+
+QPalette CColorScheme::LightPalette()
+{
+  const std::unique_ptr<QStyle> pclFusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  return pclFusion ? pclFusion->standardPalette() : QPalette(QColor(239, 239, 239));
+}
+
+QPalette CColorScheme::DarkPalette()
+{
+  const QColor clWindow(53, 53, 53);
+  const QColor clBase(36, 36, 36);
+  const QColor clText(240, 240, 240);
+  const QColor clDisabled(127, 127, 127);
+  const QColor clHighlight(42, 130, 218);
+  QPalette clPalette;
+  clPalette.setColor(QPalette::Window, clWindow);
+  clPalette.setColor(QPalette::WindowText, clText);
+  clPalette.setColor(QPalette::Base, clBase);
+  clPalette.setColor(QPalette::AlternateBase, clWindow);
+  clPalette.setColor(QPalette::ToolTipBase, clWindow);
+  clPalette.setColor(QPalette::ToolTipText, clText);
+  clPalette.setColor(QPalette::PlaceholderText, clDisabled);
+  clPalette.setColor(QPalette::Text, clText);
+  clPalette.setColor(QPalette::Button, clWindow);
+  clPalette.setColor(QPalette::ButtonText, clText);
+  clPalette.setColor(QPalette::BrightText, Qt::red);
+  clPalette.setColor(QPalette::Link, clHighlight);
+  clPalette.setColor(QPalette::Highlight, clHighlight);
+  clPalette.setColor(QPalette::HighlightedText, Qt::black);
+  clPalette.setColor(QPalette::Light, clWindow.lighter(150));
+  clPalette.setColor(QPalette::Midlight, clWindow.lighter(125));
+  clPalette.setColor(QPalette::Mid, clWindow.darker(125));
+  clPalette.setColor(QPalette::Dark, clWindow.darker(150));
+  clPalette.setColor(QPalette::Shadow, Qt::black);
+  for (const QPalette::ColorRole eRole : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    clPalette.setColor(QPalette::Disabled, eRole, clDisabled);
+  clPalette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(80, 80, 80));
+  clPalette.setColor(QPalette::Disabled, QPalette::HighlightedText, clDisabled);
+  return clPalette;
+}
+
+CColorScheme::CColorScheme(QObject *pclParent) : QObject(pclParent)
+{
+  m_eScheme = FromPalette(QApplication::palette());
+  if (qApp)
+    qApp->installEventFilter(this);
+}
+
+bool CColorScheme::eventFilter(QObject *pclWatched, QEvent *pclEvent)
+{
+  if (pclWatched == qApp && pclEvent->type() == QEvent::ApplicationPaletteChange)
+  {
+    m_eScheme = FromPalette(QApplication::palette());
+    emit Signal_SchemeChanged(m_eScheme);
+  }
+  return QObject::eventFilter(pclWatched, pclEvent);
+}

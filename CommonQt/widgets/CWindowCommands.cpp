@@ -1,0 +1,89 @@
+#include "CWindowCommands.h"
+
+#include "CModalSeam.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QSettings>
+#include <QUrl>
+#include <QVersionNumber>
+
+namespace WindowCommands
+{
+void SaveWindow(const QMainWindow &clWindow, QSettings *pclSettings)
+{
+  if (!pclSettings)
+    return;
+  pclSettings->setValue(QStringLiteral("geometry"), clWindow.saveGeometry());
+  pclSettings->setValue(QStringLiteral("windowState"), clWindow.saveState());
+}
+
+void RestoreWindow(QMainWindow &clWindow, QSettings *pclSettings)
+{
+  if (!pclSettings)
+    return;
+  if (pclSettings->contains(QStringLiteral("geometry")))
+    clWindow.restoreGeometry(pclSettings->value(QStringLiteral("geometry")).toByteArray());
+  if (pclSettings->contains(QStringLiteral("windowState")))
+    clWindow.restoreState(pclSettings->value(QStringLiteral("windowState")).toByteArray());
+}
+
+QString AboutText()
+{
+  QString clstrText =
+      QStringLiteral("%1 V%2").arg(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion());
+  if (QVersionNumber::fromString(QCoreApplication::applicationVersion()) < QVersionNumber(1))
+    clstrText += QCoreApplication::translate("CMainWindow", " (technical preview ") + QStringLiteral(__DATE__ ")");
+  clstrText += QStringLiteral("\n");
+  clstrText += QCoreApplication::translate("CMainWindow", "<x64 version>\n");
+  clstrText += QStringLiteral("\n") + QCoreApplication::organizationName();
+  return clstrText;
+}
+
+void ShowAbout(QWidget *pclParent)
+{
+  CModalSeam::Current().Message(QMessageBox::Information, pclParent, QGuiApplication::applicationDisplayName(),
+                                AboutText(), QMessageBox::Ok);
+}
+
+QString GuideLanguage(const QString &clstrLocaleName)
+{
+  if (clstrLocaleName.isEmpty())
+    return QStringLiteral("EN");
+  const qsizetype iCut = clstrLocaleName.lastIndexOf(QLatin1Char('_'));
+  return (iCut > 0 ? clstrLocaleName.left(iCut) : clstrLocaleName).toUpper();
+}
+
+QStringList UserGuideCandidates(const QString &clstrProgramFolder, const QString &clstrProduct,
+                                const QString &clstrLanguage)
+{
+  const QString clstrFolder =
+      clstrProgramFolder.endsWith(QLatin1Char('/')) ? clstrProgramFolder : clstrProgramFolder + QLatin1Char('/');
+  const QString clstrSystem = QStringLiteral("/usr/share/doc/%1/").arg(clstrProduct);
+  return {
+      QStringLiteral("%1%2_%3.pdf").arg(clstrFolder, clstrProduct, clstrLanguage),
+      QStringLiteral("%1%2.pdf").arg(clstrFolder, clstrProduct),
+      QStringLiteral("%1%2_%3.pdf").arg(clstrSystem, clstrProduct, clstrLanguage),
+      QStringLiteral("%1%2.pdf").arg(clstrSystem, clstrProduct),
+      QStringLiteral("%1%2_EN.pdf").arg(clstrFolder, clstrProduct),
+      QStringLiteral("%1%2_DE.pdf").arg(clstrSystem, clstrProduct),
+  };
+}
+
+bool OpenUserGuide(QWidget *pclParent, const QString &clstrLocaleName)
+{
+  const QString clstrProduct = QCoreApplication::translate("CMainWindow", "Ondavis");
+  for (const QString &clstrPath :
+       UserGuideCandidates(QCoreApplication::applicationDirPath(), clstrProduct, GuideLanguage(clstrLocaleName)))
+  {
+    if (QFileInfo(clstrPath).isFile())
+      return CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath));
+  }
+  CModalSeam::Current().Message(
+      QMessageBox::Critical, pclParent, QCoreApplication::translate("CMainWindow", "File Error"),
+      QCoreApplication::translate("CMainWindow", "Can not open user guide!"), QMessageBox::Ok);
+  return false;
+}
+} // namespace WindowCommands

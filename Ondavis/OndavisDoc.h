@@ -1,0 +1,220 @@
+// The viewer's single document: per-user settings, the open measurement
+// database, the device list (live recorders and stored locations), the import
+// and search threads, the selection and the data the views draw from.
+// Headless: it creates no widget. Everything of it runs in the GUI thread
+// except the import threads' database writes, which take the document mutex.
+#pragma once
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class COndavisLoadThread;
+class QModelDevices;
+class QModelSqlData;
+class QSettings;
+class QVirtualDeviceInstance;
+struct StructDocData;
+struct StructSettingsData;
+struct StructSqlMeasureItemNoBlob;
+
+// Settings groups a save writes (Raw_Save_Settings).
+enum EnumSettingsGroup : quint32
+{
+  SettingsGroup_TextEditor = 0x001,
+  SettingsGroup_Diagram = 0x002,
+  SettingsGroup_Spectrum = 0x004,
+  SettingsGroup_WaterFall = 0x008,
+  SettingsGroup_RealTimeView = 0x010,
+  SettingsGroup_RecordPresets = 0x040,
+  SettingsGroup_DeviceList = 0x080,
+  SettingsGroup_Search = 0x100,
+  SettingsGroup_SqlList = 0x200,
+  SettingsGroup_All = 0xFFFFFFFF,
+};
+
+// How Raw_Save_Settings writes: collect and write one second later, write the
+// collected groups with the given ones now, or write the given ones to a
+// foreign settings object (export) leaving the collected ones alone.
+enum EnumSettingsSaveMode : quint8
+{
+  SettingsSave_Deferred = 0,
+  SettingsSave_Immediate = 1,
+  SettingsSave_Direct = 2,
+};
+
+class COndavisDoc : public QObject
+{
+  Q_OBJECT
+public:
+  COndavisDoc();
+  ~COndavisDoc() override;
+  COndavisDoc(const COndavisDoc &) = delete;
+  COndavisDoc &operator=(const COndavisDoc &) = delete;
+
+  // Guards the database, its caches, the view data sets and the device list
+  // against the import threads. Taken before any device instance's own lock.
+  QMutex m_clMutex;
+
+  // Selection (device tree and measurement tree).
+  quint32 m_ulSelectedSqlLocation = 0;
+  quint32 m_ulSelectedSqlRecord = 0;
+  qint64 m_tSelectedSqlTime = -1;
+  quint32 m_ulSelectedDevice = 0;
+  quint32 m_ulConnectedDevice = 0;
+  quint32 m_ulEditedDevice = 0;
+  quint32 m_ulSelectedSdr = 0;
+  quint32 m_ulSelectedJob = 0;
+  quint32 m_ulEditorCounter = 0;
+
+  // The private block; null only while the document is being torn down.
+  StructDocData *Data() const { return m_pData.get(); }
+
+  // Settings -----------------------------------------------------------
+  // Resets every setting to its default, then reads what the source holds,
+  // the device list included.
+  void Raw_Load_Settings(QSettings *pclSettings);
+  // Writes the groups of ulMask (EnumSettingsGroup bits) to pclSettings, or
+  // to the document's own settings when it is null; a deferred save always
+  // goes to the document's own. Empty on success, else why the settings
+  // could not be written.
+  QString Raw_Save_Settings(QSettings *pclSettings, quint32 ulMask, quint8 ucMode);
+  StructSettingsData &Settings();
+  QString TextEditor() const;
+  bool ShowInitialHelp() const;
+  QSettings *SettingsStore() const;
+  // The temporary database chosen at start; empty when none could be taken.
+  QString TempDatabaseName() const;
+
+  // Device list ---------------------------------------------------------
+  // Number 0 means the selected location.
+  QVirtualDeviceInstance *Raw_Get_Device(quint32 ulDeviceNr);
+  QVirtualDeviceInstance *Raw_Get_DeviceByAddress(const QString &clstrAddress);
+  COndavisLoadThread *Raw_Find_LoadThread(int iId);
+  // Number 0 adds a live location at the address; another number gives that
+  // location the address.
+  QString Raw_Add_Device(quint32 ulDeviceNr, const QString &clstrAddress);
+  QString Raw_Delete_Device(quint32 ulDeviceNr);
+  // Number 0: all locations.
+  QString Raw_Update_Device(quint32 ulDeviceNr);
+  QString Raw_ClearError_Device(quint32 ulDeviceNr);
+  void Raw_Poll_Devices(quint32 ulDeviceNr);
+  QString Raw_Load_DeviceList(QSettings *pclSettings);
+  QString Raw_Save_DeviceList(QSettings *pclSettings);
+  QList<QVirtualDeviceInstance *> DeviceList() const;
+  int MaxClientRequest() const;
+  int AutoUpdateStatus() const;
+
+  // An import thread with its own id, owned by the document and connected to
+  // it. The main window creates number 1 for the file import.
+  COndavisLoadThread *Raw_Create_LoadThread(int iId);
+
+  QModelDevices *ModelDevices() const;
+  QModelSqlData *ModelSqlData() const;
+
+  // Database ------------------------------------------------------------
+  QString Raw_Sql_Create(const QString &clstrFileName);
+  QString Raw_Sql_Open(const QString &clstrFileName);
+  void Raw_Sql_Close();
+  bool Raw_Sql_IsOpen() const;
+  void Raw_Update_SqlLocations();
+  QString Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect);
+
+  // Views and commands ---------------------------------------------------
+  void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
+  QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
+
+signals:
+  void Signal_SqlData_SetSelection(uint ulLocationNr, uint ulAssignedReocrdNr, QDateTime clTime, int eType);
+  void Signal_SqlData_resizeColumnToContents(int);
+  void Signal_SqlData_LatestRealTimeMeasurement(uint ulLocationNr, uint ulAssignedReocrdNr, QDateTime);
+  void Signal_Device_WidgetUpdate();
+  void Signal_ViewMeasurement_Update();
+  void Signal_ViewMeasurement_SetTyp(int);
+  void Signal_ViewMeasurementResult_Update(bool bClearOldSelection);
+  void Signal_ViewTool_Xy_ShowMarker(uint ulAssignRecordNr, qlonglong tMarkerTime);
+  void Signal_StatusBar_clearMessage();
+  void Signal_StatusBar_showMessage(QString message, int timeout);
+  void Signal_StatusBar_showMessage(QString message);
+  void Signal_StatusBar_progressBar(int value);
+  void Signal_Update_NewLocation_Time(uint ulLocationNumber, qlonglong tTimeStart, qlonglong tTimeEnd);
+  void Signal_SqlData_UpdateRecordCfg();
+  void Signal_ToolBox_Set(int lIndex);
+  void Signal_EditJob_SetBySdr(uint ulDeviceNr, uint ulSdrNr, uchar ucSdrReceiver, uchar ucSdrStream, bool bEditable);
+  void Signal_EditJob(uint ulDeviceNr, uint ulAssignNr, bool bEditable);
+  void Signal_ToolBar_Visible_View(bool);
+  void Signal_ToolBar_Visible_EditJob(bool);
+  void Signal_ToolBar_Visible_Search(bool);
+  void Signal_ToolBar_Visible_Sql_LocTime(bool);
+  void Signal_ToolBar_Visible_Sql_Result(bool);
+  void Signal_ToolBar_Visible_Device_General(bool);
+  void Signal_ToolBar_Visible_Device_Option(bool);
+  void Signal_ToolBar_Visible_Device_Cmd(bool);
+  void Signal_ToolBar_Visible_Device_Search(bool);
+  void Signal_SetEditJob(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  void Signal_SetSelection(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  void Signal_OptionChanged();
+  void Signal_Spectrum_Action(int lType);
+  void Signal_Location_Action(int lType);
+  void Signal_Stop_Edit();
+  void Signal_Stop_Search();
+  void Signal_SearchThread_Status(bool bSearching);
+  void Signal_Play_Status(uint ulDeviceNr, bool bPlaying);
+  void Signal_Connect_Status(uint ulDeviceNr, bool bConnected);
+  void Signal_Select_DeviceJob(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr);
+  void Signal_Export_Spectrum();
+  void Signal_HelpOptionChanged();
+  void Signal_Help_MeasurementWidget();
+
+public slots:
+  void Slot_RealTime_NewSelected(QModelIndex current, QModelIndex previous);
+  void Slot_RealTime_NewDatPresent(uint ulDeviceNr, uint ulJobNumber);
+  void Slot_SqlData_NewSelected(QModelIndex current, QModelIndex previous);
+  void Slot_Device_doubleClicked(QModelIndex index);
+  void Slot_NewState(QString clstrIpAddress, uchar eState);
+  void Slot_LocationTime_ViewMeasurement(const StructSqlMeasureItemNoBlob *pstMeasurement, uchar ucForceOpt = 0);
+  void Slot_SqlData_Location_NewSelected(uint ulLocationNr);
+  void Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssignedReocrdNr);
+  void Slot_LoadThread_Message(uint ulHandle, QString clstrMsg, bool bThreadEnd);
+  void Slot_SearchThread_Message(uint ulHandle, QString clstrMsg, bool bThreadEnd);
+  void Slot_StatusBar_progressBar(uint ulHandle, int value);
+  void Slot_ViewMeasurement_Clear(uint ulDeviceNr, uint ulJobNumber);
+  void Slot_Device_Selected_Timeout();
+  void Slot_Viewer_ShowWaterFallDynamic_Timeout();
+  void Slot_Viewer_ShowAutoPeakDynamic_Timeout();
+  void Slot_ToolBox_Changed(int lIndex);
+  void Slot_Device_Tool_Change(int eToolResulType);
+  void Slot_AddRemove_Peak(qulonglong ullFrequency);
+  void Slot_EditJob_Start_BySdr(uint ulDeviceNr, uint ulSdrNr, uchar ucSdrReceiver, uchar ucSdrStream);
+  void Slot_EditJob_Start_ByJob(uint ulDeviceNr, uint ulAssignNr);
+  void Slot_Search_Start();
+  void Slot_Search_End(bool bSave);
+  void Slot_Search_Next();
+  void Slot_Search_Previous();
+  void Slot_EditJob_End(bool bSave);
+  void Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong ullBandWdith);
+  void Slot_TempJob_Shift();
+  void Slot_Save_Settings();
+  void Slot_SearchThread_Result(qlonglong tMSecsSinceEpoch);
+  void Slot_SearchThread_Stop();
+  void Slot_Play_Status(uint ulDeviceNr, bool bPlaying);
+
+protected slots:
+  void Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr);
+
+private:
+  void Raw_Create_TempDatabase();
+  // The shared core of adding and changing an address; ulDeviceNr 0 creates
+  // a live location and returns its number through ulDeviceNr.
+  QString Raw_Set_DeviceAddress(const QString &clstrAddress, quint32 &ulDeviceNr);
+  void Raw_Connect_Instance(QVirtualDeviceInstance *pclInstance);
+  void Raw_Delete_DeviceList();
+  void Raw_Update_DeviceRows(QVirtualDeviceInstance *pclInstance);
+  void Raw_Write_Settings(QSettings &clSettings, quint32 ulMask, QString &clstrError);
+  void Raw_Apply_WaterFallScale();
+
+  std::unique_ptr<StructDocData> m_pData;
+};

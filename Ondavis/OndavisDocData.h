@@ -1,0 +1,100 @@
+// The document's private block: everything COndavisDoc owns, in the order it
+// is built. Only the document's own sources include it.
+#pragma once
+
+#include "OndavisDoc.h"
+#include "QCardevoRecordStatus.h"
+#include "QSqlSearchThread.h"
+#include "QtAbstractModel/QModelDevices.h"
+#include "QtAbstractModel/QModelSqlData.h"
+#include "RssiTimeData.h"
+#include "SQLget.h"
+#include "SQLsession.h"
+#include "SearchSettings.h"
+#include "SettingsData.h"
+#include "ViewData.h"
+#include "WaterFallData.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLockFile>
+#include <QSettings>
+#include <QTimer>
+#include <memory>
+
+class COndavisLoadThread;
+class QAsyncEditor;
+class QVirtualDeviceInstance;
+
+constexpr int DEVICE_LIST_MAX_CLIENT_DEFAULT = 10;
+constexpr int DEVICE_LIST_AUTO_UPDATE_DEFAULT = 300;
+constexpr uint SEARCH_THREAD_ID = 4096;
+
+struct StructDocData
+{
+  explicit StructDocData(COndavisDoc *pDoc);
+  ~StructDocData();
+  StructDocData(const StructDocData &) = delete;
+  StructDocData &operator=(const StructDocData &) = delete;
+
+  COndavisDoc *pDoc;
+  quint32 ulDeviceCounter = 0; // the last number handed out
+  std::unique_ptr<QSettings> pclSettings;
+  StructSettingsData stSettings;
+  QModelDevices clModelDevices;
+  QModelSqlData clModelSqlData;
+  // The open measurement database (driver, writer and reader in one).
+  CSQLsession clSql;
+  bool bSqlTransaction = false;
+
+  // Database caches.
+  QList<StructSqlFileItem> clSqlFileList;
+  QList<StructSqlLocationItem> clSqlLocationList;
+  QList<QDateTime> clSqlDateList;
+  QList<QDateTime> clSqlHourList;
+  QList<QDateTime> clSqlMinuteList;
+  QList<QDateTime> clSqlSecondList;
+  QList<StructSqlMeasureItemNoBlob> clSqlMeasureList;
+  QList<StructSqlCfgItem> clSqlEventCfgList;
+  QList<StructJobCfgBlock> clSqlAssignList;
+
+  // Job copies: 0 the database view, 1 the live view.
+  StructViewJobData astJobCopy[2];
+
+  QList<QVirtualDeviceInstance *> clDeviceList; // owned
+  QString clstrTextEditor;
+  bool bShowInitialHelp = true;
+
+  QTimer clTimerDeviceSelected;
+  QTimer clTimerWaterFallDynamic;
+  QTimer clTimerAutoPeakDynamic;
+  QTimer clTimerTempJobShift;
+  QTimer clTimerSaveSettings;
+
+  quint32 ulPendingSaveMask = 0;
+
+  StructWaterFallData stWaterFall;
+  StructRssiTimeData stRssiTime;
+
+  qint32 lActiveView = -1; // 0 database, 1 live; readers clamp into 0..1
+  StructViewData astView[2];
+
+  bool bSearchActive = false;
+  QSqlSearchThread clSearchThread;
+
+  // Tolerance lines of the shown spectrum (0 upper, 1 lower) and the last hit.
+  StructSearchLimitLine astToleranceLine[2];
+  StructSearchHit stSearchHit;
+
+  QList<StructRecordStatusTag> clStatusTags;
+  QList<COndavisLoadThread *> clLoadThreads; // owned
+  QList<QAsyncEditor *> clEditors;           // owned, running location editors
+  QList<StructRecordPreset> clRecordPresets;
+
+  qint32 lMaxClientRequest = DEVICE_LIST_MAX_CLIENT_DEFAULT;
+  qint32 lAutoUpdateStatus = DEVICE_LIST_AUTO_UPDATE_DEFAULT;
+
+  // The temporary database and the lock that keeps other viewers off it.
+  QString clstrTempDbName;
+  std::unique_ptr<QLockFile> pclTempDbLock;
+};

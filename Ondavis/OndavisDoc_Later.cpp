@@ -1,0 +1,191 @@
+// Operations and slots of the document whose work belongs to the database
+// browser, the view preparation, the selection and the job commands. Until
+// those join, each does the least that keeps the document consistent: the
+// database is created, opened and closed through the session alone, and
+// the view and selection handlers do nothing.
+#include "OndavisDocData.h"
+#include "QVirtualDeviceInstance.h"
+
+QString COndavisDoc::Raw_Sql_Create(const QString &clstrFileName)
+{
+  if (!m_pData)
+    return tr("Out of memory!");
+  Raw_Sql_Close();
+  m_pData->bSqlTransaction = false;
+  const QString clstrResult = m_pData->clSql.Create(clstrFileName);
+  if (!clstrResult.isEmpty())
+    Raw_Sql_Close();
+  Raw_Update_SqlLocations();
+  return clstrResult;
+}
+
+QString COndavisDoc::Raw_Sql_Open(const QString &clstrFileName)
+{
+  if (!m_pData)
+    return tr("Out of memory!");
+  Raw_Sql_Close();
+  m_pData->bSqlTransaction = false;
+  const QString clstrResult = m_pData->clSql.Open(clstrFileName);
+  if (!clstrResult.isEmpty())
+    Raw_Sql_Close();
+  Raw_Update_SqlLocations();
+  return clstrResult;
+}
+
+void COndavisDoc::Raw_Sql_Close()
+{
+  if (!m_pData)
+    return;
+  StructDocData &d = *m_pData;
+  {
+    QMutexLocker clLock(&m_clMutex);
+    d.clSql.Close();
+    d.clSqlFileList.clear();
+    d.clSqlLocationList.clear();
+    d.clSqlDateList.clear();
+    d.clSqlHourList.clear();
+    d.clSqlMinuteList.clear();
+    d.clSqlSecondList.clear();
+    d.clSqlMeasureList.clear();
+    d.clSqlEventCfgList.clear();
+    d.clSqlAssignList.clear();
+    m_ulSelectedSqlLocation = 0;
+    m_ulSelectedSqlRecord = 0;
+    m_tSelectedSqlTime = -1;
+  }
+  d.clModelSqlData.CleanList();
+  emit Signal_SqlData_UpdateRecordCfg();
+}
+
+bool COndavisDoc::Raw_Sql_IsOpen() const
+{
+  return m_pData && m_pData->clSql.IsOpen();
+}
+
+void COndavisDoc::Raw_Update_SqlLocations() {}
+
+QString COndavisDoc::Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect)
+{
+  Q_UNUSED(ulLocationNr);
+  Q_UNUSED(ulAssignNr);
+  Q_UNUSED(tTime);
+  Q_UNUSED(bSelect);
+  return QString();
+}
+
+void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
+{
+  Q_UNUSED(tTime);
+  Q_UNUSED(bForce);
+  Q_UNUSED(iShowOption);
+}
+
+QString COndavisDoc::Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep)
+{
+  Q_UNUSED(ulDeviceNr);
+  Q_UNUSED(bKeep);
+  return QString();
+}
+
+void COndavisDoc::Slot_NewState(QString clstrIpAddress, uchar eState)
+{
+  if (!m_pData)
+    return;
+  // A location back at idle frees a place for a waiting one.
+  if (eState == QVirtualDeviceInstance::State_Idle)
+    Raw_Poll_Devices(0);
+  QVirtualDeviceInstance *pclInstance = Raw_Get_DeviceByAddress(clstrIpAddress);
+  if (!pclInstance)
+    return;
+  if (eState == QVirtualDeviceInstance::State_Idle && m_ulEditedDevice != 0 &&
+      pclInstance->Is_DeviceNr(m_ulEditedDevice))
+  {
+    Slot_EditJob_End(false);
+    emit Signal_Stop_Edit();
+  }
+  Raw_Update_DeviceRows(pclInstance);
+  if (m_ulSelectedDevice != 0 && pclInstance->Is_DeviceNr(m_ulSelectedDevice))
+  {
+    emit Signal_Device_WidgetUpdate();
+    emit Signal_Connect_Status(m_ulSelectedDevice, pclInstance->Is_Connected());
+  }
+}
+
+void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex previous)
+{
+  Q_UNUSED(current);
+  Q_UNUSED(previous);
+}
+
+void COndavisDoc::Slot_RealTime_NewDatPresent(uint ulDeviceNr, uint ulJobNumber)
+{
+  Q_UNUSED(ulDeviceNr);
+  Q_UNUSED(ulJobNumber);
+}
+
+void COndavisDoc::Slot_SqlData_NewSelected(QModelIndex current, QModelIndex previous)
+{
+  Q_UNUSED(current);
+  Q_UNUSED(previous);
+}
+
+void COndavisDoc::Slot_Device_doubleClicked(QModelIndex index)
+{
+  Q_UNUSED(index);
+}
+
+void COndavisDoc::Slot_LocationTime_ViewMeasurement(const StructSqlMeasureItemNoBlob *pstMeasurement, uchar ucForceOpt)
+{
+  Q_UNUSED(pstMeasurement);
+  Q_UNUSED(ucForceOpt);
+}
+
+void COndavisDoc::Slot_SqlData_Location_NewSelected(uint ulLocationNr)
+{
+  Q_UNUSED(ulLocationNr);
+}
+
+void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssignedReocrdNr)
+{
+  Q_UNUSED(ulLocationNr);
+  Q_UNUSED(ulAssignedReocrdNr);
+}
+
+void COndavisDoc::Slot_ViewMeasurement_Clear(uint ulDeviceNr, uint ulJobNumber)
+{
+  Q_UNUSED(ulDeviceNr);
+  Q_UNUSED(ulJobNumber);
+}
+
+void COndavisDoc::Slot_ToolBox_Changed(int lIndex)
+{
+  Q_UNUSED(lIndex);
+}
+
+void COndavisDoc::Slot_AddRemove_Peak(qulonglong ullFrequency)
+{
+  Q_UNUSED(ullFrequency);
+}
+
+void COndavisDoc::Slot_Search_Start() {}
+void COndavisDoc::Slot_Search_Next() {}
+void COndavisDoc::Slot_Search_Previous() {}
+
+void COndavisDoc::Slot_EditJob_End(bool bSave)
+{
+  Q_UNUSED(bSave);
+}
+
+void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong ullBandWdith)
+{
+  Q_UNUSED(ullCenter);
+  Q_UNUSED(ullBandWdith);
+}
+
+void COndavisDoc::Slot_TempJob_Shift() {}
+
+void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr)
+{
+  Q_UNUSED(clstrErrorMsg);
+  Q_UNUSED(ulDeviceNr);
+}

@@ -1,0 +1,66 @@
+// The private block of a QDeviceInstance, shared by its source files.
+#pragma once
+
+#include "DeviceItems.h"
+#include "QDeviceInstance.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class QOndavisNetCom;
+
+// One file the recorder sends in segments (location settings or status text).
+struct StructReceivedFile
+{
+  StructMonitorFile stLast{}; // the last accepted segment; usSegmentCount 0 while none
+  bool bHasLast = false;
+  QByteArray clData;
+
+  void Clear()
+  {
+    stLast = StructMonitorFile{};
+    bHasLast = false;
+    clData.clear();
+  }
+};
+
+struct StructDeviceInstancePrivate
+{
+  uint ulDeviceNr = 0;
+  QString clstrIpAddress;
+  QString clstrName;
+  QString clstrStatusText;
+  QString clstrErrorText;
+  QVirtualDeviceInstance::EnumDeviceState eState = QVirtualDeviceInstance::State_Idle;
+  quint16 usRequest = QVirtualDeviceInstance::Request_GetCfg;
+  quint16 usRefresh = 0;
+  // The wait for the whole state follows an uploaded file: its time-out
+  // restores the backup.
+  bool bUploadWait = false;
+
+  std::unique_ptr<QOndavisNetCom> pclLink;
+  QTimer clTimer;
+  StructDeviceTimeOuts stTimeOuts;
+
+  // Guarded by the instance's mutex.
+  DeviceItems::ItemList clCfgItems;
+  DeviceItems::ItemList clPending;
+  DeviceItems::ItemList clBackup;
+  quint8 ucLoaded = 0;
+  quint8 ucLoadedBackup = 0;
+  QList<StructJobEntry> clJobs;
+  QList<uint> clUpdates; // AssignRecordNr values to announce, each once
+  StructMonitorFileFormat stReceive{};
+
+  // Upload buffers of the types 4, 5 and 6, the command and the temporary job.
+  QByteArray aclUpload[3];
+  StructMonitorFileFormat stCommand{};
+  StructMonitorFileFormat stTempRecordCfg{};
+  StructMonitorFileFormat stTempAssign{};
+
+  // Files from the recorder: type 1 location settings, type 2 status text.
+  StructReceivedFile stLocalFile;
+  StructReceivedFile stStatusFile;
+};

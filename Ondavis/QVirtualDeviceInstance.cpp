@@ -1,0 +1,5 @@
+#include "QVirtualDeviceInstance.h"
+
+QVirtualDeviceInstance::QVirtualDeviceInstance(COndavisDoc *pclDoc) : QObject(nullptr), m_pclDoc(pclDoc) {}
+
+QVirtualDeviceInstance::~QVirtualDeviceInstance() = default;

@@ -1,0 +1,533 @@
+#include "CDrawSpectrumXy.h"
+
+#include "RecordTexts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+const QColor SHADING_DEFAULT(0xFF9228);
+
+bool IsSet(qint32 iValue)
+{
+  return iValue != DRAWXY_NONE;
+}
+
+// Hundredths of a dB of a shading value; false for a bin without a value.
+bool ShadingLevel(float fValue, qint32 &iLevel)
+{
+  if (fValue == FLT_MAX || !std::isfinite(fValue))
+    return false;
+  const double dHundredths = qBound(-2.0e9, double(fValue) * 100.0, 2.0e9);
+  iLevel = qint32(std::lround(dHundredths));
+  return true;
+}
+
+// Left edge of a box of width iWidth centred on iX when it fits into the plot.
+bool Centred(int iX, int iWidth, const QRect &rectPlot, int &iLeft)
+{
+  iLeft = iX - iWidth / 2;
+  return iLeft >= rectPlot.left() && iX + iWidth / 2 < rectPlot.right();
+}
+
+int CarrierLeft(int iX, int iWidth, const QRect &rectPlot)
+{
+  int iLeft;
+  if (Centred(iX, iWidth, rectPlot, iLeft))
+    return iLeft;
+  if (rectPlot.right() - iX < iX - rectPlot.left())
+    return rectPlot.right() - iWidth;
+  return rectPlot.left();
+}
+
+int MarkerLeft(int iX, int iWidth, const QRect &rectPlot)
+{
+  int iLeft;
+  if (Centred(iX, iWidth, rectPlot, iLeft))
+    return iLeft;
+  if (iX + iWidth < rectPlot.right())
+    return iX;
+  return qMax(iX - iWidth, rectPlot.left());
+}
+
+// A box moved (not resized) back into the plot, left edge first.
+QRect InsidePlot(QRect rect, const QRect &rectPlot)
+{
+  if (rect.right() > rectPlot.right())
+    rect.moveRight(rectPlot.right());
+  if (rect.left() < rectPlot.left())
+    rect.moveLeft(rectPlot.left());
+  return rect;
+}
+} // namespace
+
+CDrawSpectrumXy::CDrawSpectrumXy()
+{
+  fLabel.setPointSize(9);
+  const Qt::GlobalColor aeBar[DRAWSPECTRUM_BAR_PAIRS] = {Qt::green, Qt::cyan, Qt::yellow, Qt::magenta, Qt::magenta};
+  for (int i = 0; i < DRAWSPECTRUM_BAR_PAIRS; ++i)
+  {
+    aclBarPair[i][0] = QColor(aeBar[i]).darker(120);
+    aclBarPair[i][1] = QColor(aeBar[i]).lighter(120);
+  }
+}
+
+CDrawSpectrumXy::~CDrawSpectrumXy() = default;
+
+QString CDrawSpectrumXy::FrequencyLabelText(quint64 ullFrequency)
+{
+  const quint64 ullGiga = ullFrequency / 1000000000ull;
+  const quint64 ullMega = (ullFrequency / 1000000ull) % 1000;
+  const quint64 ullRest = ullFrequency % 1000000ull;
+  const quint64 ullKiloRest = ullFrequency % 1000;
+  const auto Digits = [](quint64 ullValue, int iWidth)
+  { return QStringLiteral("%1").arg(ullValue, iWidth, 10, QLatin1Char('0')); };
+  QString clstrText;
+  if (ullGiga != 0)
+  {
+    clstrText = QString::number(ullGiga);
+    if (ullMega != 0 || ullRest != 0)
+      clstrText += QLatin1Char('.') + Digits(ullMega, 3);
+    if (ullRest != 0)
+      clstrText += Digits(ullRest, 6);
+    clstrText += QStringLiteral("\nGHz");
+  }
+  else if (ullMega != 0)
+  {
+    clstrText = QString::number(ullMega);
+    if (ullRest != 0)
+    {
+      if (ullRest % 100000 == 0)
+        clstrText += QLatin1Char('.') + Digits(ullRest / 100000, 1);
+      else if (ullRest % 10000 == 0)
+        clstrText += QLatin1Char('.') + Digits(ullRest / 10000, 2);
+      else if (ullRest % 1000 == 0)
+        clstrText += QLatin1Char('.') + Digits(ullRest / 1000, 3);
+      else if (ullRest % 100 == 0)
+        clstrText += QLatin1Char('.') + Digits(ullRest / 100, 4);
+      else if (ullRest % 10 != 0)
+        clstrText += QLatin1Char('.') + Digits(ullRest, 6);
+      else
+        clstrText += QLatin1Char('.') + Digits(ullRest / 10, 5);
+    }
+    clstrText += QStringLiteral("\nMHz");
+  }
+  else
+  {
+    clstrText = QString::number(ullFrequency / 1000);
+    if (ullKiloRest != 0)
+    {
+      if (ullKiloRest % 100 == 0)
+        clstrText += QLatin1Char('.') + QString::number(ullKiloRest / 100);
+      else if (ullKiloRest % 10 != 0)
+        clstrText += QLatin1Char('.') + Digits(ullKiloRest, 3);
+      else
+        clstrText += QLatin1Char('.') + Digits(ullKiloRest / 10, 2);
+    }
+    clstrText += QStringLiteral("\nkHz");
+  }
+  return clstrText;
+}
+
+bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pAxis, const StructDrawXyAxisMap *pMap)
+{
+  ClearLabel();
+  if (pAxis == nullptr)
+    return false;
+  if (pAxis->iMax == 0)
+  {
+    SetLabelStyle(*pAxis, false);
+    return true;
+  }
+  if (pAxis->iType != 0)
+    return false;
+
+  const bool bStepped = pMap != nullptr && pMap->iStep > 0 && pMap->iMajor > 0;
+  bool bMajor = iValue == pAxis->iMin || iValue == pAxis->iMax;
+  if (bStepped && !bMajor && iValue % pMap->iStep != 0)
+  {
+    SetLabelStyle(*pAxis, false);
+    return true;
+  }
+
+  // Only one tick is the centre: within 10 bins of it and nearer than half a step.
+  const qint64 llDistance = std::abs(qint64(iValue) - pAxis->iMax / 2);
+  const bool bCentre = llDistance <= 10 && (!bStepped || 2 * llDistance < pMap->iStep);
+
+  const quint64 ullStart = ullStartFrequency;
+  const quint64 ullSpan = ullStopFrequency > ullStart ? ullStopFrequency - ullStart : 0;
+  const quint64 ullCentre = ullStart + ullSpan / 2;
+  quint64 ullFrequency;
+  if (iValue == 0)
+    ullFrequency = ullStart;
+  else if (iValue == pAxis->iMax && pMap == nullptr)
+    ullFrequency = ullStopFrequency % 1000000ull >= ullCentre % 1000000ull ? ullStopFrequency : ullCentre;
+  else if (iValue == pAxis->iMax)
+    ullFrequency = ullStopFrequency;
+  else if (bCentre)
+    ullFrequency = ullCentre;
+  else
+  {
+    const double dOffset = double(ullSpan) / double(pAxis->iMax) * double(iValue);
+    ullFrequency = ullStart + quint64(qMax(0.0, dOffset));
+    m_ulLabelFlags |= DRAWXY_LABEL_DOUBLE;
+  }
+
+  if (bCentre)
+    bMajor = true;
+  else
+  {
+    const quint64 ullUnit = ullSpan <= 500000 ? 10000 : 100000;
+    const quint64 ullRemainder = ullFrequency % ullUnit;
+    ullFrequency -= ullRemainder;
+    if (ullRemainder >= ullUnit / 2)
+      ullFrequency += ullUnit;
+  }
+  m_clstrLabel = FrequencyLabelText(ullFrequency);
+  SetLabelStyle(*pAxis, bMajor);
+  return true;
+}
+
+bool CDrawSpectrumXy::FormatYTickLabel(qint32 iValue, const StructDrawXyAxis *pAxis, const StructDrawXyAxisMap *pMap)
+{
+  return FormatLevelTickLabel(iValue, pAxis, pMap);
+}
+
+bool CDrawSpectrumXy::InX(qint32 iValue) const
+{
+  return IsSet(iValue) && iValue >= m_pSettings->stAxisX.iMin && iValue <= m_pSettings->stAxisX.iMax;
+}
+
+bool CDrawSpectrumXy::InY(qint32 iValue) const
+{
+  return IsSet(iValue) && iValue >= m_pSettings->stAxisY.iMin && iValue <= m_pSettings->stAxisY.iMax;
+}
+
+void CDrawSpectrumXy::FillLevels(int iLeft, int iRight, qint32 iBottom, qint32 iTop, const QColor &clColour)
+{
+  if (!clColour.isValid())
+    return;
+  const QRect rectBand = QRect(QPoint(iLeft, YToPixel(iTop)), QPoint(iRight, YToPixel(iBottom))).normalized();
+  m_pPainter->fillRect(rectBand, clColour);
+}
+
+void CDrawSpectrumXy::DrawLevelBands(int iLeft, int iRight, const StructBandColours &stColours)
+{
+  const qint32 iYMin = m_pSettings->stAxisY.iMin;
+  const qint32 iYMax = m_pSettings->stAxisY.iMax;
+  if (iYMin < iLevel1)
+    FillLevels(iLeft, iRight, iYMin, iLevel1, stColours.clBelow);
+  if (IsSet(iLevel2))
+  {
+    const qint32 iTop = qMin(iLevel2, iYMax);
+    if (iYMin < iTop && iLevel1 < iYMax)
+      FillLevels(iLeft, iRight, iLevel1, iTop, stColours.clBand1);
+  }
+  {
+    const qint32 iBottom = qMax(iLevel1, iLevel2);
+    const qint32 iTop = qMin(iLevel3, iYMax);
+    if (iYMin < iTop && iBottom < iYMax)
+      FillLevels(iLeft, iRight, iBottom, iTop, stColours.clBand2);
+  }
+  if (IsSet(iLevel4))
+  {
+    const qint32 iBottom = qMax(qMax(iLevel1, iLevel2), iLevel3);
+    const qint32 iTop = qMin(iLevel4, iYMax);
+    if (iYMin < iTop && iBottom < iYMax)
+      FillLevels(iLeft, iRight, iBottom, iTop, stColours.clBand3);
+    if (iTop < iYMax)
+      FillLevels(iLeft, iRight, iTop, iYMax, stColours.clAbove);
+  }
+}
+
+bool CDrawSpectrumXy::DrawBackground(bool bPass)
+{
+  if (!bPass && IsSet(iLevel1) && IsSet(iLevel3) && (ucLevelBands & 0x02))
+  {
+    StructBandColours stColours;
+    stColours.clBand1 = clLevelBand1;
+    stColours.clBand2 = clLevelBand2;
+    stColours.clBand3 = clLevelBand3;
+    DrawLevelBands(m_rectPlot.left(), m_rectPlot.right(), stColours);
+  }
+  if (pShading != nullptr && pShading->iType == 1)
+  {
+    m_pPainter->setClipRect(m_rectPlot);
+    if (pShading->ulUpperCount != 0 && pShading->pfUpper != nullptr)
+      ShadeCurve(pShading->pfUpper, int(qMin(pShading->ulUpperCount, DRAWXY_SHADING_CAPACITY)),
+                 YToPixel(m_pSettings->stAxisY.iMax));
+    if (pShading->ulLowerCount != 0 && pShading->pfLower != nullptr)
+      ShadeCurve(pShading->pfLower, int(qMin(pShading->ulLowerCount, DRAWXY_SHADING_CAPACITY)), m_stScaleY.iOrigin + 1);
+    m_pPainter->setClipping(false);
+  }
+  return CDrawXyAxsis::DrawBackground(bPass);
+}
+
+void CDrawSpectrumXy::ShadeCurve(const float *pfValues, int iCount, int iBase)
+{
+  QColor clColour = clShading;
+  clColour.setAlpha(PercentAlpha(ucShadingAlpha));
+  clShading = SHADING_DEFAULT;
+
+  int iFirst = -1;
+  int iLast = -1;
+  int i = 0;
+  while (i < iCount)
+  {
+    qint32 iLevel;
+    if (ShadingLevel(pfValues[i], iLevel))
+    {
+      if (iFirst < 0)
+        iFirst = i;
+      iLast = i;
+      ++i;
+      continue;
+    }
+    if (iFirst < 0)
+    {
+      ++i;
+      continue;
+    }
+    // Fewer than five missing bins are bridged; five or more split the curve.
+    bool bGap = true;
+    for (int j = i; j <= qMin(i + 4, iCount - 1); ++j)
+      bGap = bGap && !ShadingLevel(pfValues[j], iLevel);
+    if (bGap)
+    {
+      ShadeRun(pfValues, iFirst, iLast, iBase, clColour);
+      iFirst = -1;
+      ++i;
+    }
+    else
+    {
+      iLast = qMin(i + 5, iCount - 1);
+      i += 7;
+    }
+  }
+  if (iFirst >= 0)
+    ShadeRun(pfValues, iFirst, iLast, iBase, clColour);
+}
+
+void CDrawSpectrumXy::ShadeRun(const float *pfValues, int iFirst, int iLast, int iBase, const QColor &clColour)
+{
+  qint32 iLevel = 0;
+  ShadingLevel(pfValues[iFirst], iLevel);
+  QPoint clLast(XToPixel(iFirst), YToPixel(iLevel));
+  QPainterPath clPath;
+  clPath.moveTo(clLast.x(), iBase);
+  clPath.lineTo(clLast);
+  for (int i = iFirst + 1; i <= iLast; ++i)
+  {
+    if (!ShadingLevel(pfValues[i], iLevel))
+      continue;
+    clLast = QPoint(XToPixel(i), YToPixel(iLevel));
+    clPath.lineTo(clLast);
+  }
+  int iEnd = clLast.x();
+  if (m_rectPlot.contains(clLast))
+  {
+    iEnd += 1;
+    clPath.lineTo(iEnd, clLast.y());
+  }
+  else
+    iEnd -= 1;
+  clPath.lineTo(iEnd, iBase);
+  clPath.closeSubpath();
+  m_pPainter->fillPath(clPath, clColour);
+}
+
+bool CDrawSpectrumXy::DrawYScale()
+{
+  if (!IsSet(iLevel1) || !IsSet(iLevel3) || !(ucLevelBands & 0x01))
+    return CDrawXyAxsis::DrawYScale();
+  const QColor *pclStrip = m_pSettings->stAxisY.pclStrip;
+  const int iValue = pclStrip ? pclStrip->value() : 0;
+  const int iLighter = iValue < 127 ? 800 : 100;
+  StructBandColours stColours;
+  stColours.clBelow = clLevelOuter.lighter(iLighter);
+  stColours.clBand1 = clLevelBand1.lighter(iLighter);
+  stColours.clBand2 = clLevelBand2.lighter(iLighter);
+  stColours.clBand3 = clLevelBand3.lighter(iValue < 127 ? 600 : 100);
+  stColours.clAbove = stColours.clBelow;
+  DrawLevelBands(m_rectTitleY.left(), m_rectTitleY.right(), stColours);
+  if (!DrawYLabels(false))
+    return false;
+  if (pclStrip)
+    m_pPainter->fillRect(m_rectStripY, *pclStrip);
+  return true;
+}
+
+void CDrawSpectrumXy::DrawTextBox(const QRect &rect, const QString &clstrText, const QColor &clText)
+{
+  m_pPainter->fillRect(rect, clLabelBack);
+  m_pPainter->setBrush(Qt::NoBrush);
+  m_pPainter->setFont(fLabel);
+  m_pPainter->setPen(clText);
+  m_pPainter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, clstrText);
+  m_pPainter->setPen(QPen(clLabelText, 1));
+  m_pPainter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void CDrawSpectrumXy::DrawRangeLabel()
+{
+  if (!InX(iSelBinStart) || !InX(iSelBinEnd))
+    return;
+  const int iX1 = qMin(XToPixel(iSelBinStart), XToPixel(iSelBinEnd));
+  const int iX2 = qMax(XToPixel(iSelBinStart), XToPixel(iSelBinEnd));
+  const QString clstrText =
+      tr("%1\nBandwidth: %2")
+          .arg(Record_Text_Frequency(ullSelCenter, true, false), Record_Text_Frequency(ullSelBandwidth, true, false));
+  const QSize sizeText = TextSize(fLabel, clstrText);
+  const int iTop = m_rectPlot.top() + 4;
+  const int iBottom = iTop + sizeText.height() + 4;
+  QRect rectBox;
+  if (sizeText.width() + 14 < iX2 - iX1 - 14)
+    rectBox = QRect(QPoint(iX1 + 7, iTop), QPoint(iX2 - 7, iBottom));
+  else
+  {
+    const int iWidth = sizeText.width() + 14;
+    const int iLeft = iX1 + (iX2 - iX1) / 2 - iWidth / 2;
+    rectBox = QRect(QPoint(iLeft, iTop), QPoint(iLeft + iWidth, iBottom));
+  }
+  DrawTextBox(InsidePlot(rectBox, m_rectPlot), clstrText, clRangeText);
+}
+
+void CDrawSpectrumXy::DrawLevelRangeLabel()
+{
+  if (!InY(iSelLevelLow) || !InY(iSelLevelHigh))
+    return;
+  const int iY = YToPixel(iSelLevelHigh);
+  const double dWidth = iSelLevelLow < iSelLevelHigh ? (double(iSelLevelHigh) - iSelLevelLow) / 100.0 : 0.0;
+  const QString clstrText =
+      tr("%1 to %2 %4 = %3 dB")
+          .arg(QString::number(iSelLevelLow / 100.0, 'f', 2), QString::number(iSelLevelHigh / 100.0, 'f', 2),
+               QString::number(dWidth, 'f', 2), bUnitDbm ? tr("dBm") : tr("dB"));
+  const QSize sizeText = TextSize(fLabel, clstrText);
+  QRect rectBox(0, 0, sizeText.width() + 8, sizeText.height() + 8);
+  rectBox.moveTop(m_rectPlot.top() + 4);
+  rectBox.moveLeft(m_rectPlot.center().x() - rectBox.width() / 2);
+  // Out of the way of the selected level's row.
+  if (iY >= rectBox.top() && iY <= rectBox.bottom())
+    rectBox.moveBottom(m_rectPlot.bottom() - 4);
+  DrawTextBox(rectBox, clstrText, clRangeText);
+}
+
+void CDrawSpectrumXy::DrawCarrierLabels()
+{
+  const QColor &clPen = ucCarrierPen == 0 ? clCarrierDark : clCarrierLight;
+  const int iCount = qMin<int>(ucCarrierCount, DRAWSPECTRUM_CARRIER_CAPACITY);
+  for (int i = 0; i < iCount; ++i)
+  {
+    StructDrawXyCarrierLabel &stLabel = stCarrier[i];
+    const int iX = XToPixel(stLabel.iBin);
+    const QSize sizeText = TextSize(fLabel, stLabel.clstrText);
+    const int iLeft = CarrierLeft(iX, sizeText.width(), m_rectPlot);
+    stLabel.rect =
+        QRect(QPoint(iLeft, m_rectPlot.top()), QPoint(iLeft + sizeText.width(), m_rectPlot.top() + sizeText.height()));
+    m_pPainter->setBrush(Qt::NoBrush);
+    m_pPainter->setFont(fLabel);
+    m_pPainter->setPen(clPen);
+    m_pPainter->drawText(stLabel.rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, stLabel.clstrText);
+  }
+}
+
+void CDrawSpectrumXy::DrawMarker()
+{
+  if (!InX(iMarker))
+    return;
+  const int iX = XToPixel(iMarker);
+  m_pPainter->fillRect(QRect(iX - iMarkerWidth / 2, m_rectPlot.top(), iMarkerWidth, m_rectPlot.height()), clMarkerLine);
+  const QSize sizeText = TextSize(fLabel, clstrMarker);
+  const int iWidth = sizeText.width() + 18;
+  const int iLeft = MarkerLeft(iX, iWidth, m_rectPlot);
+  const QRect rectBox(QPoint(iLeft, m_rectPlot.top()),
+                      QPoint(iLeft + iWidth, m_rectPlot.top() + sizeText.height() + 1));
+  DrawTextBox(rectBox, clstrMarker, clLabelText);
+}
+
+void CDrawSpectrumXy::DrawLevelLine()
+{
+  if (ucLevelLineMode == 0 || !InY(iLevelLine))
+    return;
+  const int iY = YToPixel(iLevelLine);
+  if (ucLevelLineMode == 1)
+  {
+    m_pPainter->setPen(Qt::NoPen);
+    m_pPainter->setBrush(clLevelLine);
+    const auto Arrow = [&](int iBase, int iTip)
+    {
+      const QPoint aclPoints[3] = {QPoint(iBase, iY - 5), QPoint(iBase, iY + 5), QPoint(iTip, iY)};
+      m_pPainter->drawPolygon(aclPoints, 3);
+    };
+    if (m_rectLabelY.width() >= 15)
+    {
+      m_pPainter->setClipping(false);
+      Arrow(m_rectLabelY.right() - 15, m_rectLabelY.right());
+    }
+    else
+    {
+      m_pPainter->setClipRect(m_rectPlot);
+      const int iX0 = XToPixel(0);
+      Arrow(iX0, iX0 + 15);
+    }
+    m_pPainter->setClipRect(m_rectPlot);
+    Arrow(m_rectStripX.right(), m_rectStripX.right() - 15);
+    m_pPainter->setBrush(Qt::NoBrush);
+  }
+  else if (ucLevelLineMode == 2)
+  {
+    const int iWidth = qMax(iLevelLineWidth, 1);
+    m_pPainter->fillRect(QRect(m_rectPlot.left(), iY - iWidth / 2, m_rectPlot.width(), iWidth), clLevelLine);
+  }
+}
+
+void CDrawSpectrumXy::DrawLines()
+{
+  const int iCount = qMin<int>(ucLineCount, DRAWSPECTRUM_LINE_CAPACITY);
+  if (iCount == 0)
+    return;
+  m_pPainter->setClipRect(m_rectPlot);
+  for (int i = 0; i < iCount; ++i)
+  {
+    const StructDrawXyLine &stDrawLine = stLine[i];
+    const bool bVertical = stDrawLine.ucAxis != 0;
+    if (bVertical ? !InX(stDrawLine.iPosition) : !InY(stDrawLine.iPosition))
+      continue;
+    const int iWidth = qMax(stDrawLine.iWidth, 1);
+    const int iPixel = bVertical ? XToPixel(stDrawLine.iPosition) : YToPixel(stDrawLine.iPosition);
+    const int iStart = iPixel - iWidth / 2;
+    const QRect rectLine = bVertical ? QRect(iStart, m_rectPlot.top(), iWidth, m_rectPlot.height())
+                                     : QRect(m_rectPlot.left(), iStart, m_rectPlot.width(), iWidth);
+    if (stDrawLine.ucFlags & DRAWXY_LINE_GLOW)
+    {
+      QColor clGlow = stDrawLine.clColour;
+      clGlow.setAlpha(40);
+      const int iGrow = 10 * iWidth;
+      m_pPainter->fillRect(bVertical ? rectLine.adjusted(-iGrow, 0, iGrow, 0) : rectLine.adjusted(0, -iGrow, 0, iGrow),
+                           clGlow);
+    }
+    QColor clColour = stDrawLine.clColour;
+    if (stDrawLine.ucAlpha < 100)
+      clColour.setAlpha(int(double(qMax<int>(stDrawLine.ucAlpha, 1)) / 100.0 * 255.0));
+    m_pPainter->fillRect(rectLine, clColour);
+  }
+}
+
+bool CDrawSpectrumXy::DrawMarkers()
+{
+  m_pPainter->setClipRect(m_rectPlot);
+  DrawRangeLabel();
+  DrawLevelRangeLabel();
+  DrawCarrierLabels();
+  DrawMarker();
+  DrawLevelLine();
+  DrawButtons(stButton, DRAWXY_BUTTON_COUNT);
+  DrawLines();
+  m_pPainter->setClipping(false);
+  return true;
+}

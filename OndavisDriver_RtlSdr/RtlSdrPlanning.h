@@ -1,0 +1,22 @@
+// Sweep planning of an RTL-SDR job: from the record configuration and a copy
+// of the receiver's descriptor, the sample rate, FFT size, bins, tuning steps
+// and block length. A pure function, so every refusal is testable alone.
+#pragma once
+
+#include "RtlSdrContext.h"
+#include "ZynDriver.h"
+
+struct StructRtlSdrPlanOutput
+{
+  StructRtlSdrPlan stPlan;
+  uint32_t ulSamplesPerBlock = 0;
+  uint32_t ulSegments = 1;
+  int32_t lCode = 0;           // 0, or the start code of a refusal (-8)
+  const char *pszMessage = ""; // refusal text
+};
+
+// Plans a job; lCode 0 on success, otherwise -8 with the refusal's message.
+StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice);
+
+// Rounding to the nearest integer, halves away from zero.
+int64_t RtlSdr_Round(double dValue);

@@ -1,0 +1,76 @@
+// Shared steps of the document tests: a clean settings store for the
+// document's own QSettings, INI files, stores that cannot be written and
+// peers that never answer.
+#pragma once
+
+#include "../Common_Files/NetComTestSupport.h"
+#include "OndavisDoc.h"
+#include "OndavisDocData.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace DocTest
+{
+// The document's own store ("Lorquist", this program), emptied.
+inline void ClearOwnSettings()
+{
+  QSettings clSettings(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+  clSettings.clear();
+  clSettings.sync();
+}
+
+inline QString OwnSettingsFile()
+{
+  return QSettings(QStringLiteral("Lorquist"), QCoreApplication::applicationName()).fileName();
+}
+
+// Writes key/value pairs ("Group/Key") into an INI file.
+inline void WriteIni(const QString &clstrPath, const QList<QPair<QString, QVariant>> &clValues)
+{
+  QFile::remove(clstrPath);
+  QSettings clIni(clstrPath, QSettings::IniFormat);
+  for (const auto &clEntry : clValues)
+    clIni.setValue(clEntry.first, clEntry.second);
+  clIni.sync();
+  ASSERT_EQ(clIni.status(), QSettings::NoError);
+}
+
+using NetComTest::WaitFor;
+
+// A settings file below a plain file: no folder can be made for it, so every
+// write fails, even as root.
+inline QString UnwritableSettingsPath(const QTemporaryDir &clDir)
+{
+  const QString clstrFile = clDir.filePath(QStringLiteral("plain"));
+  QFile clFile(clstrFile);
+  EXPECT_TRUE(clFile.open(QIODevice::WriteOnly));
+  return clstrFile + QStringLiteral("/settings.ini");
+}
+
+// Accepts connections and never says a word: a location polled here stays
+// busy until its time-out.
+class CSilentServer
+{
+public:
+  CSilentServer() { EXPECT_TRUE(m_clServer.listen(QHostAddress::LocalHost, 0)); }
+  QString Address() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_clServer.serverPort()); }
+
+private:
+  QTcpServer m_clServer;
+};
+
+// A document on a clean store; its temporary database lives in the test's
+// own runtime folder.
+inline std::unique_ptr<COndavisDoc> NewDoc()
+{
+  ClearOwnSettings();
+  return std::make_unique<COndavisDoc>();
+}
+} // namespace DocTest

@@ -1,0 +1,8 @@
+# The widget slots of the location dialogs and the SDR entry dialog: widgets,
+# so QApplication test programs (offscreen).
+ondavis_add_test(Ondavis_widget_slots GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/widget_slots.cpp
+  LIBS ondavis_viewer)
+ondavis_add_test(Ondavis_location_sdr_dialog GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/location_sdr_dialog.cpp
+  LIBS ondavis_viewer)

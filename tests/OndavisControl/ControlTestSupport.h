@@ -1,0 +1,77 @@
+// Shared steps of the control program's tests: the recorder stand-in, its
+// log, and the log lines the code under test writes.
+#pragma once
+
+#include "QtPrint.h"
+
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace ControlTest
+{
+constexpr int WaitMs = 30000;
+
+inline QString StandInPath()
+{
+  return QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisRecordStandIn");
+}
+
+// Lines of the stand-in's log (STANDIN_LOG).
+inline QStringList LogLines(const QString &clstrLog)
+{
+  QFile clFile(clstrLog);
+  if (!clFile.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromUtf8(clFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline QStringList Launches(const QString &clstrLog)
+{
+  return LogLines(clstrLog).filter(QRegularExpression(QStringLiteral("^launch ")));
+}
+
+// Every message logged while an object of this class lives.
+class CLogCapture
+{
+public:
+  CLogCapture()
+  {
+    s_pclActive = this;
+    m_pfnPrevious = qInstallMessageHandler(&CLogCapture::Handler);
+  }
+  ~CLogCapture()
+  {
+    qInstallMessageHandler(m_pfnPrevious);
+    s_pclActive = nullptr;
+  }
+  QStringList Messages(QtMsgType eType) const
+  {
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    QStringList clstrlResult;
+    for (const auto &clEntry : m_clMessages)
+      if (clEntry.first == eType)
+        clstrlResult.append(clEntry.second);
+    return clstrlResult;
+  }
+
+private:
+  static void Handler(QtMsgType eType, const QMessageLogContext &, const QString &clstrMessage)
+  {
+    CLogCapture *pclCapture = s_pclActive;
+    if (!pclCapture)
+      return;
+    const std::lock_guard<std::mutex> clLock(pclCapture->m_clLock);
+    pclCapture->m_clMessages.append({eType, clstrMessage});
+  }
+
+  static inline CLogCapture *s_pclActive = nullptr;
+  QtMessageHandler m_pfnPrevious = nullptr;
+  mutable std::mutex m_clLock;
+  QList<QPair<QtMsgType, QString>> m_clMessages;
+};
+} // namespace ControlTest

@@ -1,0 +1,11 @@
+# The dialog and the main window: widgets, so QApplication test programs run
+# offscreen with their boxes answered through the modal seam.
+foreach(_name alignment_dialog main_window)
+  ondavis_add_test(OndavisControl_${_name} GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/widgets/test_${_name}.cpp
+    LIBS ondavis_control)
+  target_include_directories(OndavisControl_${_name} PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/widgets ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
+    ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
+endforeach()
+add_dependencies(OndavisControl_main_window OndavisRecordStandIn)

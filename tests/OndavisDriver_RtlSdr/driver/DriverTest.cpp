@@ -1,0 +1,450 @@
+// The RTL-SDR driver in-process against the librtlsdr stand-in: searches,
+// record starts and stops, results and events, lost receivers and the
+// alignment reload. Built once per stand-in variant.
+#include "CAlignmentFile.h"
+#include "DriverServices.h"
+#include "QSampleThread.h"
+#include "QSdrThread.h"
+#include "RtlSdrAlignmentTable.h"
+#include "RtlSdrDriver.h"
+#include "RtlSdrLibrary.h"
+#include "StandInControl.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+constexpr int kWaitMs = 30000;
+
+struct StructLog
+{
+  QMutex mtx;
+  int lSearches = 0;
+  void *pSearchUser = nullptr;
+  std::vector<StructZynSdrDevice> aDevices;
+  struct StructResult
+  {
+    StructZynRecordResult stResult;
+    std::vector<float> aValues;
+  };
+  std::vector<StructResult> aResults;
+  std::vector<StructZynRecordEvent> aEvents;
+  std::vector<std::string> aMessages;
+
+  static void Search(void *pUser, const StructZynSdrDevice *pFirst)
+  {
+    auto *p = static_cast<StructLog *>(pUser);
+    QMutexLocker clLock(&p->mtx);
+    ++p->lSearches;
+    p->pSearchUser = pUser;
+    p->aDevices.clear();
+    for (; pFirst; pFirst = pFirst->pNext)
+      p->aDevices.push_back(*pFirst);
+  }
+  static void Result(void *pUser, uint64_t, const StructZynRecordResult *pResult)
+  {
+    auto *p = static_cast<StructLog *>(pUser);
+    QMutexLocker clLock(&p->mtx);
+    StructResult stCopy{*pResult, {}};
+    if (pResult->ucBlockCount > 0 && pResult->aBlock[0].pfValues)
+      stCopy.aValues.assign(pResult->aBlock[0].pfValues, pResult->aBlock[0].pfValues + pResult->aBlock[0].uiCount);
+    p->aResults.push_back(stCopy);
+  }
+  static void Event(void *pUser, uint64_t, const StructZynRecordEvent *pEvent)
+  {
+    auto *p = static_cast<StructLog *>(pUser);
+    QMutexLocker clLock(&p->mtx);
+    p->aEvents.push_back(*pEvent);
+    p->aMessages.push_back(pEvent->pszMessage ? pEvent->pszMessage : "");
+  }
+  int Searches()
+  {
+    QMutexLocker clLock(&mtx);
+    return lSearches;
+  }
+  size_t Results()
+  {
+    QMutexLocker clLock(&mtx);
+    return aResults.size();
+  }
+  size_t Events()
+  {
+    QMutexLocker clLock(&mtx);
+    return aEvents.size();
+  }
+  void Clear()
+  {
+    QMutexLocker clLock(&mtx);
+    aResults.clear();
+    aEvents.clear();
+    aMessages.clear();
+  }
+};
+
+const QString kOne = QStringLiteral("DEVICES=R820T,00000001");
+
+class RtlSdrDriverTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(RtlSdr_Bind().isEmpty()); }
+
+  void SetUp() override
+  {
+    m_clControl.Write({kOne, QStringLiteral("TONE_HZ=100200000")});
+    m_pDriver = std::make_unique<CRtlSdrDriver>();
+    StructZynDriverVersion stVersion{1, 3};
+    StructZynDriverInfo stInfo{};
+    stInfo.iVersion = 1;
+    ASSERT_EQ(m_pDriver->Init(&stVersion, &stInfo), 0);
+    EXPECT_STREQ(stInfo.szName, "RtlSdr");
+    EXPECT_STREQ(stInfo.szVersion, "V25.12.1.14");
+    EXPECT_EQ(stInfo.aiProperty[3], 1);
+  }
+  void TearDown() override
+  {
+    if (m_pDriver)
+      m_pDriver->Deinit();
+    m_pDriver.reset();
+  }
+
+  std::vector<StructZynSdrDevice> Search()
+  {
+    const int lBefore = m_clLog.Searches();
+    StructZynSearchRequest stRequest{};
+    stRequest.iVersion = 1;
+    stRequest.pUserData = &m_clLog;
+    stRequest.pfnCallback = &StructLog::Search;
+    EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_clLog.Searches() > lBefore; }, kWaitMs));
+    QMutexLocker clLock(&m_clLog.mtx);
+    return m_clLog.aDevices;
+  }
+
+  StructZynRecordCfg Cfg(int32_t lId, uint64_t ullLimitMs = 0, int16_t sGain = 0, float fOffset = 0.0f)
+  {
+    StructZynRecordCfg stCfg{};
+    stCfg.iVersion = 3;
+    stCfg.iDeviceId = lId;
+    stCfg.pUserData = &m_clLog;
+    stCfg.uiJobSeq = 42;
+    stCfg.pfnResult = &StructLog::Result;
+    stCfg.pfnEvent = &StructLog::Event;
+    stCfg.ucGainSet = 1;
+    stCfg.sGain = sGain;
+    stCfg.sAttenuator = ZYN_VALUE_NONE;
+    stCfg.fLevelOffset = fOffset;
+    stCfg.iRecordType = 2;
+    stCfg.llCentreHz = 100000000;
+    stCfg.ullSpanHz = 1000000;
+    stCfg.usResolution = (2 << 4) | 3; // 2048 kS/s at 2000 Hz
+    stCfg.ullDurationMs = ullLimitMs;
+    stCfg.iDetector = 2;
+    stCfg.uiMeasureTimeMs = 100;
+    return stCfg;
+  }
+
+  StructRtlSdrContext *Context(int32_t lId)
+  {
+    QMutexLocker clLock(&m_pDriver->Handling().ListLock());
+    return m_pDriver->Handling().FindById(lId);
+  }
+
+  QTemporaryDir m_clDir;
+  CRtlSdrControl m_clControl{m_clDir.path()};
+  StructLog m_clLog;
+  std::unique_ptr<CRtlSdrDriver> m_pDriver;
+};
+
+TEST_F(RtlSdrDriverTest, SearchListsNewestFirstKeepsIdsAndLosesUnpluggedReceivers)
+{
+  std::vector<StructZynSdrDevice> aList = Search();
+  ASSERT_EQ(aList.size(), 1u);
+  EXPECT_EQ(aList[0].iDeviceId, 1);
+  EXPECT_STREQ(aList[0].szAddress, "RTL2832U");
+  EXPECT_EQ(aList[0].iFftRowCount, 5);
+  EXPECT_EQ(uint16_t(aList[0].aFftRow[0].sFlags), 0x0130);
+
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;E4000,00000002")});
+  aList = Search();
+  ASSERT_EQ(aList.size(), 2u);
+  EXPECT_EQ(aList[0].iDeviceId, 2) << "newest first";
+  EXPECT_STREQ(aList[0].szAddress, "RTL2838UHIDIR");
+  EXPECT_EQ(aList[0].aRange[0].ullMinHz, 65000000u);
+  EXPECT_EQ(aList[0].aRange[0].ullExcludedLowHz, 1085000000u);
+  EXPECT_EQ(aList[0].aGain[0].sMax, 13);
+  EXPECT_EQ(aList[1].iDeviceId, 1) << "a receiver keeps its id";
+  EXPECT_EQ(aList[1].aGain[0].sMax, 28);
+
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001,,,unplugged;E4000,00000002")});
+  aList = Search();
+  ASSERT_EQ(aList.size(), 1u);
+  EXPECT_EQ(aList[0].iDeviceId, 2);
+
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;E4000,00000002")});
+  aList = Search();
+  ASSERT_EQ(aList.size(), 2u);
+  EXPECT_EQ(aList[0].iDeviceId, 3) << "plugged in again: a new id";
+  EXPECT_EQ(aList[1].iDeviceId, 2);
+
+  // A receiver that fails the probe gets no context, but uses up an id.
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;E4000,00000002;R820T,00000009,,,noopen")});
+  EXPECT_EQ(Search().size(), 2u);
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;E4000,00000002;R820T,00000009")});
+  aList = Search();
+  ASSERT_EQ(aList.size(), 3u);
+  EXPECT_EQ(aList[0].iDeviceId, 5);
+}
+
+TEST_F(RtlSdrDriverTest, SearchRequestsThatCannotBeAnsweredAndSearchesDuringASearchChangeNothing)
+{
+  StructZynSearchRequest stRequest{};
+  stRequest.iVersion = 2;
+  stRequest.pUserData = &m_clLog;
+  stRequest.pfnCallback = &StructLog::Search;
+  EXPECT_EQ(m_pDriver->Search(nullptr), 0);
+  EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
+  stRequest.iVersion = 1;
+  stRequest.pfnCallback = nullptr;
+  EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
+  QTest::qWait(300);
+  EXPECT_EQ(m_clLog.Searches(), 0);
+
+  // A slow bus scan: the second request is dropped, the first answered once.
+  m_clControl.Write({kOne, QStringLiteral("COUNT_DELAY_MS=500")});
+  StructLog clOther;
+  stRequest.pfnCallback = &StructLog::Search;
+  EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
+  StructZynSearchRequest stSecond = stRequest;
+  stSecond.pUserData = &clOther;
+  EXPECT_EQ(m_pDriver->Search(&stSecond), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Searches() == 1; }, kWaitMs));
+  QTest::qWait(700);
+  EXPECT_EQ(m_clLog.Searches(), 1);
+  EXPECT_EQ(clOther.Searches(), 0);
+
+  // Stopped while it runs: no callback.
+  EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
+  EXPECT_EQ(m_pDriver->SearchStop(), 0);
+  QTest::qWait(1200);
+  EXPECT_EQ(m_clLog.Searches(), 1);
+}
+
+TEST_F(RtlSdrDriverTest, UnknownIdsHandlesAndNullArguments)
+{
+  Search();
+  int32_t lHandle = 0;
+  StructZynRecordCfg stCfg = Cfg(99);
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), ZynDriver_UnknownDriverHandle);
+  EXPECT_EQ(m_pDriver->StartRecord(nullptr, &lHandle), ZynDriver_GeneralError);
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, nullptr), ZynDriver_GeneralError);
+  EXPECT_EQ(m_pDriver->StopRecord(12345, 1), ZynDriver_UnknownRecordHandle);
+  EXPECT_EQ(m_pDriver->StopRecord(12345, 0), ZynDriver_UnknownRecordHandle);
+
+  // A job its receiver cannot plan is refused at the start, without an event.
+  stCfg = Cfg(1);
+  stCfg.usResolution = uint16_t(9 << 4);
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), ZynDriver_RecordFailed);
+  EXPECT_EQ(m_clLog.Events(), 0u);
+  // The receiver is free again for a job it can measure.
+  stCfg = Cfg(1, 1);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+}
+
+TEST_F(RtlSdrDriverTest, ATimeLimitGivesOneLastResultThenSamplingStops)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  StructZynRecordCfg stCfg = Cfg(1, 1);
+  int32_t lHandle = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  EXPECT_EQ(lHandle, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+  StructRtlSdrContext *pContext = Context(1);
+  ASSERT_NE(pContext, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !pContext->pSampleThread->IsCapturing(); }, kWaitMs))
+      << "sampling stops once the idle receiver timed out";
+  EXPECT_EQ(m_clLog.Results(), 1u);
+  EXPECT_EQ(m_clLog.Events(), 0u);
+  QMutexLocker clLock(&m_clLog.mtx);
+  const StructZynRecordResult &stResult = m_clLog.aResults[0].stResult;
+  EXPECT_EQ(stResult.ucLast, 1);
+  EXPECT_EQ(stResult.iHandle, lHandle);
+  EXPECT_EQ(stResult.uiPoints, 500u);
+  EXPECT_EQ(stResult.ullStartHz, 99500000u);
+  EXPECT_EQ(stResult.ullStopHz, 100500000u);
+  EXPECT_EQ(stResult.aiExtra[0], ZYN_EXTRA_NONE);
+  // The tone at 100.2 MHz sits in bin 350 of 500 (2000 Hz each from 99.5 MHz).
+  const std::vector<float> &aValues = m_clLog.aResults[0].aValues;
+  ASSERT_EQ(aValues.size(), 500u);
+  const long lPeak = long(std::max_element(aValues.begin(), aValues.end()) - aValues.begin());
+  EXPECT_NEAR(lPeak, 350, 1);
+}
+
+TEST_F(RtlSdrDriverTest, GainIndexTwentyLowersEveryBinByTheR820tModel)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  m_clControl.Write({kOne, QStringLiteral("TONE_HZ=0")});
+  auto MeanOfJob = [this](int16_t sGain, float fOffset)
+  {
+    m_clLog.Clear();
+    StructZynRecordCfg stCfg = Cfg(1, 1, sGain, fOffset);
+    int32_t lHandle = 0;
+    EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+    QMutexLocker clLock(&m_clLog.mtx);
+    const std::vector<float> &aValues = m_clLog.aResults.at(0).aValues;
+    return std::accumulate(aValues.begin(), aValues.end(), 0.0) / double(aValues.size());
+  };
+  const double dGain0 = MeanOfJob(0, 0.0f);
+  const double dGain20 = MeanOfJob(20, 150.0f);
+  EXPECT_NEAR(dGain20 - dGain0, -9.0 + 1.5, 0.5);
+}
+
+TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
+{
+  m_clControl.Write({kOne, QStringLiteral("CANCEL_DELAY_MS=1500")});
+  ASSERT_EQ(Search().size(), 1u);
+  StructZynRecordCfg stCfg = Cfg(1);
+  int32_t lFirst = 0, lSecond = 0, lThird = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lFirst), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lSecond), 0);
+  EXPECT_EQ(lSecond, lFirst + 1);
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lThird), ZynDriver_RecordRunning);
+  // Dropping the pending job keeps the current one delivering.
+  EXPECT_EQ(m_pDriver->StopRecord(lSecond, 1), 0);
+  m_clControl.Write({kOne});
+  const size_t uiBefore = m_clLog.Results();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= uiBefore + 3; }, kWaitMs));
+  {
+    QMutexLocker clLock(&m_clLog.mtx);
+    for (const auto &stResult : m_clLog.aResults)
+      EXPECT_EQ(stResult.stResult.iHandle, lFirst);
+    // Each result stamps its own sweep.
+    const auto &stLast = m_clLog.aResults.back().stResult;
+    const auto &stFirst = m_clLog.aResults.front().stResult;
+    EXPECT_GT(stLast.tStart, stFirst.tStart);
+    EXPECT_LT(stLast.uiDurationMs, 2000u);
+  }
+  EXPECT_EQ(m_pDriver->StopRecord(lFirst, 1), 0);
+}
+
+TEST_F(RtlSdrDriverTest, StopRecordMinusOneStopsEveryReceiver)
+{
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;R820T,00000002")});
+  ASSERT_EQ(Search().size(), 2u);
+  int32_t lHandle = 0;
+  StructZynRecordCfg stCfg = Cfg(1);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  stCfg = Cfg(2);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 2; }, kWaitMs));
+  EXPECT_EQ(m_pDriver->StopRecord(-1, 0), 0);
+  EXPECT_EQ(Context(1)->pThread, nullptr);
+  EXPECT_EQ(Context(2)->pThread, nullptr);
+  const size_t uiAfter = m_clLog.Results();
+  QTest::qWait(500);
+  EXPECT_EQ(m_clLog.Results(), uiAfter);
+}
+
+TEST_F(RtlSdrDriverTest, ReadErrorAndUnplugEndTheJobWithTheirEvents)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  StructZynRecordCfg stCfg = Cfg(1);
+  int32_t lHandle = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+  m_clControl.Write({kOne, QStringLiteral("READ_ERROR=-6")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Events() >= 1; }, kWaitMs));
+  {
+    QMutexLocker clLock(&m_clLog.mtx);
+    EXPECT_EQ(m_clLog.aEvents[0].iCode, ZynDriver_RecordFailed);
+    EXPECT_EQ(m_clLog.aEvents[0].iHandle, lHandle);
+    EXPECT_EQ(m_clLog.aMessages[0], "Device bussy error");
+  }
+
+  m_clControl.Write({kOne});
+  m_clLog.Clear();
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+  m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001,,,unplugged")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Events() >= 1; }, kWaitMs));
+  {
+    QMutexLocker clLock(&m_clLog.mtx);
+    EXPECT_EQ(m_clLog.aEvents[0].iCode, ZynDriver_UnknownDriverHandle);
+    EXPECT_EQ(m_clLog.aMessages[0], "RTL-SDR: Lost device");
+  }
+  EXPECT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), ZynDriver_UnknownDriverHandle);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Context(1) == nullptr; }, kWaitMs)) << "the lost receiver is removed";
+  EXPECT_TRUE(Search().empty());
+
+  m_clControl.Write({kOne});
+  const std::vector<StructZynSdrDevice> aList = Search();
+  ASSERT_EQ(aList.size(), 1u);
+  EXPECT_EQ(aList[0].iDeviceId, 2);
+  m_clLog.Clear();
+  stCfg = Cfg(2);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs)) << "runs again after replugging";
+}
+
+TEST_F(RtlSdrDriverTest, AReadThatEndsByItselfEndsTheJobWithAnEvent)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  StructZynRecordCfg stCfg = Cfg(1);
+  int32_t lHandle = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+  m_clControl.Write({kOne, QStringLiteral("READ_STOP=1")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Events() >= 1; }, kWaitMs)) << "the job never stalls silently";
+  QMutexLocker clLock(&m_clLog.mtx);
+  EXPECT_EQ(m_clLog.aEvents[0].iCode, ZynDriver_RecordFailed);
+  EXPECT_EQ(m_clLog.aEvents[0].iHandle, lHandle);
+  EXPECT_EQ(m_clLog.aMessages[0], "RTL-SDR: Buffer error!");
+}
+
+TEST_F(RtlSdrDriverTest, TwoSavesOfTheAlignmentTableWithinThreeSecondsReloadItOnce)
+{
+  QSdrHandling &clHandling = m_pDriver->Handling();
+  const QString clstrPath = clHandling.AlignmentPath();
+  ASSERT_FALSE(clstrPath.isEmpty());
+  QDir().mkpath(QFileInfo(clstrPath).absolutePath());
+  m_pDriver.reset(); // again, now that the folder exists and can be watched
+  m_pDriver = std::make_unique<CRtlSdrDriver>();
+  StructZynDriverVersion stVersion{1, 3};
+  StructZynDriverInfo stInfo{};
+  stInfo.iVersion = 1;
+  ASSERT_EQ(m_pDriver->Init(&stVersion, &stInfo), 0);
+  ASSERT_EQ(Search().size(), 1u);
+  EXPECT_EQ(m_clLog.aDevices[0].ullFlags & 1, 0u);
+  const int lBefore = m_pDriver->Handling().ReloadCount();
+
+  auto Save = [&clstrPath](qint16 sMax)
+  {
+    CAlignmentFile clTable(SdrType_RtlSdr);
+    RtlSdr_AddAlignedReceiver(clTable, "00000001", 2, sMax);
+    const QByteArray clPath = QFile::encodeName(clstrPath);
+    return clTable.raw_saveListToFile(clPath.constData());
+  };
+  ASSERT_EQ(Save(40), 0);
+  QTest::qWait(1000);
+  ASSERT_EQ(Save(20), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDriver->Handling().ReloadCount() > lBefore; }, kWaitMs));
+  QTest::qWait(4000);
+  EXPECT_EQ(m_pDriver->Handling().ReloadCount(), lBefore + 1);
+  const std::vector<StructZynSdrDevice> aList = Search();
+  ASSERT_EQ(aList.size(), 1u);
+  EXPECT_EQ(aList[0].ullFlags & 1, 1u);
+  EXPECT_EQ(aList[0].aGain[0].sMin, 2);
+  EXPECT_EQ(aList[0].aGain[0].sMax, 20);
+}
+} // namespace

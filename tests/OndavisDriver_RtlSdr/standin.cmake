@@ -1,0 +1,16 @@
+# The librtlsdr stand-ins, loaded by soname through the driver's binding: the
+# Debian-like one and the one with the address functions.
+foreach(_variant debian address)
+  set(_name OndavisDriver_RtlSdr_standin_${_variant})
+  ondavis_add_test(${_name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/standin/StandInTest.cpp LIBS ondavis_rtlsdr)
+  target_include_directories(${_name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/standin)
+  if(_variant STREQUAL "address")
+    target_compile_definitions(${_name} PRIVATE ONDAVIS_EXPECT_ADDRESS_FUNCTIONS)
+    set(_dir ${ONDAVIS_RTLSDR_STANDIN_ADDRESS_DIR})
+    add_dependencies(${_name} rtlsdr_standin_address)
+  else()
+    set(_dir ${ONDAVIS_RTLSDR_STANDIN_DIR})
+    add_dependencies(${_name} rtlsdr_standin)
+  endif()
+  set_tests_properties(${_name} PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${_dir}")
+endforeach()
