@@ -1,6 +1,7 @@
 // The ThinkRF driver library: the ten driver exports, the spectrum and
 // resampler exports, and the library's start-up and end. The exports only
 // check and copy their arguments and queue them for the handling thread.
+#include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
 #include "ZynDriver.h"
@@ -211,10 +212,6 @@ extern "C"
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   {
-    if (!pullToken || !piTokenCount)
-      return ZynDriver_GeneralError;
-    *pullToken = 0;
-    *piTokenCount = 0;
-    return ZynDriver_NotSupported;
+    return DriverServices::GetToken(pullToken, piTokenCount);
   }
 }

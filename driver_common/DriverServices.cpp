@@ -2,6 +2,7 @@
 
 #include "QOndavisBasic.h"
 #include "QSimpleToken.h"
+#include "ZynDriver.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,6 +10,15 @@
 namespace
 {
 const QString g_clstrRecorder = QStringLiteral("OndavisRecord");
+}
+
+int32_t DriverServices::GetToken(uint64_t *pullToken, int32_t *piTokenCount)
+{
+  if (!pullToken || !piTokenCount)
+    return ZynDriver_GeneralError;
+  *pullToken = 0;
+  *piTokenCount = 0;
+  return ZynDriver_NotSupported;
 }
 
 QString DriverServices::RingKey()

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <memory>
 
 class QSimpleToken;
@@ -21,6 +22,10 @@ constexpr quint32 Token(quint8 ucFile, quint8 ucPoint, quint16 usLine)
 // Library entry of a plug-in: ring attached at load, library unloaded.
 constexpr quint32 Token_LibraryAttach = Token(30, 1, 217);
 constexpr quint32 Token_LibraryUnload = Token(30, 2, 256);
+
+// ZynDriver_GetToken as every driver answers it: -1 for a null pointer,
+// otherwise both outputs 0 and -3 (no driver has tokens to hand out).
+int32_t GetToken(uint64_t *pullToken, int32_t *piTokenCount);
 
 // Key of the recorder's ring, whatever program loaded the plug-in.
 QString RingKey();

@@ -1,0 +1,162 @@
+// The recorder with the real Airspy plug-in end to end: the program measures
+// from the libairspy stand-in (loaded by soname, as Debian's library would
+// be), writes the spectra into its hourly file, loses the receiver when it is
+// unplugged and measures again once it is back.
+#include "AirspyStandinControl.h"
+#include "CCardevoConfig.h"
+#include "CCardevoFileFormat.h"
+#include "NetComTestSupport.h"
+#include "RecorderE2ESupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using NetComTest::RecordPtr;
+
+constexpr quint32 SdrNr = 42;
+constexpr quint32 AssignNr = 101;
+constexpr quint32 RecordCfgNr = 1;
+constexpr const char *Serial = "35ac63dc2d8c7a4f";
+constexpr quint64 ToneHz = 100250000;
+
+// Centre 100 MHz, span 1 MHz, column 5 of the 10 MS/s row, looping.
+QByteArray DeviceConfig()
+{
+  const std::string clstrSerial = std::string("0x") + Serial;
+  return RecorderE2E::SingleJobConfig("AirSpy", clstrSerial.c_str(), SdrNr, AssignNr,
+                                      [](StructMonitorRecordCfg &stCfg)
+                                      {
+                                        stCfg.RecordCfgNr = RecordCfgNr;
+                                        std::snprintf(stCfg.szName, sizeof stCfg.szName, "Airband");
+                                        stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+                                        stCfg.stCentre.llFreqCentre = 100000000;
+                                        stCfg.stCentre.ullSpan = 1000000;
+                                        stCfg.stCentre.ulDuration = 1000;
+                                        stCfg.stCentre.ulMeasureTime = 100;
+                                        stCfg.stCentre.usResolution = 0x05;
+                                        stCfg.stCentre.usPoints = 410;
+                                        stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+                                      });
+}
+
+class RecorderAirspy : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clControlDir.isValid());
+    m_clstrControl = m_clControlDir.filePath(QStringLiteral("airspy_control.txt"));
+    ASSERT_TRUE(Plug(true));
+    QProcessEnvironment clEnv;
+    clEnv.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ONDAVIS_FIXTURE_DIR));
+    clEnv.insert(QStringLiteral("ONDAVIS_AIRSPY_CONTROL"), m_clstrControl);
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_AIRSPY_PLUGIN), DeviceConfig(),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+  }
+
+  bool Plug(bool bPlugged)
+  {
+    std::map<std::string, std::string> clScript{{"serials", Serial}, {"tone_hz", std::to_string(ToneHz)}};
+    if (!bPlugged)
+      clScript["unplug"] = Serial;
+    return AirspyStandin::Script(clScript, m_clstrControl);
+  }
+
+  std::vector<const StructMonitorMeasurement *> Results() const
+  {
+    std::vector<const StructMonitorMeasurement *> clFound;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_Measurement && pRecord->stMeasurement.ulAssignRecordNr == AssignNr)
+        clFound.push_back(&pRecord->stMeasurement);
+    return clFound;
+  }
+
+  // SdrInfo records of the receiver sent while the recorder could not find it.
+  size_t MissingReports() const
+  {
+    size_t uiCount = 0;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_SdrInfo &&
+          !(pRecord->stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED) &&
+          std::strstr(pRecord->stSdrInfo.SdrSer, Serial))
+        ++uiCount;
+    return uiCount;
+  }
+
+  // Every status text the viewer received, joined.
+  QByteArray StatusTexts() const
+  {
+    QByteArray clText;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_File && pRecord->stFile.ucFileType == MonitorFileType_StatusText)
+        clText += QByteArray(reinterpret_cast<const char *>(pRecord->stFile.aucData),
+                             std::min<int>(pRecord->stFile.usDataSize, MONITOR_FILE_SEGMENT_SIZE));
+    return clText;
+  }
+
+  std::vector<RecordPtr> FileMeasurements()
+  {
+    std::vector<RecordPtr> clRecords;
+    if (QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files).isEmpty())
+      return clRecords;
+    for (RecordPtr &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+      if (pstRecord->eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == AssignNr)
+        clRecords.push_back(std::move(pstRecord));
+    return clRecords;
+  }
+
+  QTemporaryDir m_clControlDir;
+  QString m_clstrControl;
+};
+
+TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 3; }, WaitMs)) << qPrintable(StdErr());
+
+  // The hourly file holds the spectra, highest at the tone.
+  std::vector<RecordPtr> clSaved;
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]
+      {
+        clSaved = FileMeasurements();
+        return !clSaved.empty();
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  for (const RecordPtr &pRecord : clSaved)
+  {
+    const StructMonitorMeasurement &stResult = pRecord->stMeasurement;
+    EXPECT_EQ(stResult.ulSdrNr, SdrNr);
+    const StructMeasurementSpectrum &stSpectrum = stResult.stSpectrum;
+    ASSERT_EQ(stSpectrum.ulValueCount, 410u);
+    const double dBinHz =
+        double(stSpectrum.ullSegmentStop - stSpectrum.ullSegmentStart) / double(stSpectrum.ulValueCount);
+    const int iToneBin = int(std::lround(double(ToneHz - stSpectrum.ullSegmentStart) / dBinHz));
+    const int iPeak =
+        int(std::max_element(stSpectrum.afValues, stSpectrum.afValues + stSpectrum.ulValueCount) - stSpectrum.afValues);
+    EXPECT_NEAR(iPeak, iToneBin, 1);
+  }
+
+  // Unplugged: the job ends with the driver's loss report, and the next
+  // search no longer lists the receiver.
+  const size_t uiMissing = MissingReports();
+  ASSERT_TRUE(Plug(false));
+  ASSERT_TRUE(NetComTest::WaitFor([this]() { return StatusTexts().contains("AirSpy: SDR lost"); }, WaitMs))
+      << qPrintable(StdErr());
+
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return MissingReports() > uiMissing; }, WaitMs)) << qPrintable(StdErr());
+
+  // Plugged back in: the next search finds it and measurements resume.
+  const size_t uiBefore = Results().size();
+  ASSERT_TRUE(Plug(true));
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return Results().size() >= uiBefore + 3; }, WaitMs)) << qPrintable(StdErr());
+}
+} // namespace
