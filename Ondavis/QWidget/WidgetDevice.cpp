@@ -6,6 +6,7 @@
 #include "QtAbstractModel/QModelDevices.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -61,6 +62,15 @@ void QWidgetDevice::Raw_CreateGui(QToolBar *pclToolBar, int lType)
   case 2:
     pclToolBar->addAction(tr(" Stop/Start"), this, &QWidgetDevice::Raw_Tool_Job_StopStart);
     break;
+  case 3:
+  {
+    auto *pclFind = new QLineEdit(pclToolBar);
+    pclFind->setPlaceholderText(tr("Search in list"));
+    pclFind->setClearButtonEnabled(true);
+    connect(pclFind, &QLineEdit::textEdited, m_pclTree, &QAbstractItemView::keyboardSearch);
+    pclToolBar->addWidget(pclFind);
+    break;
+  }
   default:
     break;
   }
