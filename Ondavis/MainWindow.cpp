@@ -76,11 +76,7 @@ CMainWindow::~CMainWindow()
   delete m_pclRecentFiles;
   m_pclRecentFiles = nullptr;
   // The panels still hold the document: take them down first.
-  for (QDockWidget *&pclDock : m_apclDock)
-  {
-    delete pclDock;
-    pclDock = nullptr;
-  }
+  Raw_DeleteDocks();
   Raw_ClearTables();
   menuBar()->clear();
   delete m_pclDoc;
@@ -143,7 +139,7 @@ void CMainWindow::Slot_ReInitMain_Step_1()
   QTimer::singleShot(REBUILD_STEP_MS, this, &CMainWindow::Slot_ReInitMain_Step_2);
 }
 
-void CMainWindow::Slot_ReInitMain_Step_2()
+void CMainWindow::Raw_DeleteDocks()
 {
   for (QDockWidget *&pclDock : m_apclDock)
   {
@@ -153,6 +149,11 @@ void CMainWindow::Slot_ReInitMain_Step_2()
     delete pclDock;
     pclDock = nullptr;
   }
+}
+
+void CMainWindow::Slot_ReInitMain_Step_2()
+{
+  Raw_DeleteDocks();
   m_ucDockCounter = 0;
   std::fill(std::begin(m_apclAction), std::end(m_apclAction), nullptr);
   m_ucActionCount = 0;

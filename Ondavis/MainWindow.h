@@ -227,6 +227,8 @@ private:
   void Raw_ShowUnknownFiles(const QStringList &clstrlUnknown);
 
   bool Raw_CreateDocks();
+  // Removes both docks with their panels and toolbars.
+  void Raw_DeleteDocks();
   void Raw_CreateMenus();
   void Raw_CreateStatusBar();
   QAction *Raw_AddAction(QMenu *pclMenu, const QString &clstrText, const QString &clstrTip,

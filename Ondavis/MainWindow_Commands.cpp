@@ -125,6 +125,12 @@ void CMainWindow::Raw_Menu_File_RecentTriggered(QString clstrPathFileName)
     Raw_Menu_File_Import(QStringList{clstrPathFileName});
     break;
   default:
+    if (clstrPathFileName.isEmpty())
+      break;
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"),
+                                  tr("The file (%1) cannot be loaded!").arg(clstrPathFileName), QMessageBox::Ok);
+    if (m_pclDoc)
+      m_pclDoc->Raw_Sql_Close();
     break;
   }
 }

@@ -31,14 +31,7 @@ QToolBar *Raw_AddToolBar(QMainWindow *pclWindow, const QString &clstrTitle, cons
 bool CMainWindow::Raw_CreateDocks()
 {
   setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::GroupedDragging);
-  for (QDockWidget *&pclDock : m_apclDock)
-  {
-    if (!pclDock)
-      continue;
-    removeDockWidget(pclDock);
-    delete pclDock;
-    pclDock = nullptr;
-  }
+  Raw_DeleteDocks();
 
   m_astDock[0] = {0, QStringLiteral("Tool Box"), tr("Tool Box"), QStringLiteral("Widget_ToolBox"), 0};
   m_astDock[1] = {1, QStringLiteral("Measure Information"), tr("Measure Information"),

@@ -693,6 +693,12 @@ TEST_F(MainWindowTest, DropWithAnUnknownFileImportsNothing)
   EXPECT_TRUE(Drop({clstrC}));
   EXPECT_EQ(clSeam.m_clMessages.size(), 1);
   EXPECT_NE(pclDoc->Raw_Find_LoadThread(1), nullptr);
+
+  // A recent entry of no known kind is refused and closes the database.
+  clWindow.Raw_Menu_File_RecentTriggered(clstrD);
+  ASSERT_EQ(clSeam.m_clMessages.size(), 2);
+  EXPECT_EQ(clSeam.m_clMessages.at(1).clstrText, QStringLiteral("The file (%1) cannot be loaded!").arg(clstrD));
+  EXPECT_FALSE(pclDoc->Raw_Sql_IsOpen());
 }
 
 TEST_F(MainWindowTest, NoDocumentEndsTheEventLoopWithMinusThousand)
