@@ -29,10 +29,25 @@ QStringList LanguageTags(const QLocale &clLocale)
 }
 } // namespace
 
-CAppTranslation::CAppTranslation(QObject *pclParent) : QObject(pclParent) {}
+namespace
+{
+CAppTranslation *g_pclInstance = nullptr;
+} // namespace
+
+CAppTranslation::CAppTranslation(QObject *pclParent) : QObject(pclParent)
+{
+  g_pclInstance = this;
+}
+
+CAppTranslation *CAppTranslation::Instance()
+{
+  return g_pclInstance;
+}
 
 CAppTranslation::~CAppTranslation()
 {
+  if (g_pclInstance == this)
+    g_pclInstance = nullptr;
   Raw_RemoveTranslators();
   // Without an application left to remove them from, the translators are
   // still ours to free.

@@ -26,6 +26,11 @@ public:
   explicit CAppTranslation(QObject *pclParent = nullptr);
   ~CAppTranslation() override;
 
+  // The program's instance (the one constructed last and still alive), for
+  // windows that build their language menu without being handed it; null
+  // when none exists.
+  static CAppTranslation *Instance();
+
   // Remembers the application, collects the search folders ("languages/" and
   // the folder itself, of the program's folder and then of the working folder)
   // and installs the catalogues of the default locale.

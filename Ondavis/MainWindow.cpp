@@ -1,0 +1,360 @@
+#include "MainWindow.h"
+
+#include "CModalSeam.h"
+#include "OndavisDoc.h"
+#include "OndavisDocData.h"
+#include "QOndavisBasic.h"
+#include "QRecentFileList.h"
+#include "QVirtualDeviceInstance.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSettings>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace
+{
+constexpr int REBUILD_STEP_MS = 50;
+constexpr int DEFAULT_GUI_STYLE = 2;
+const char PROGRESS_NAME[] = "StatusBar_Progress";
+
+COndavisDoc *Raw_MakeDocument()
+{
+  return new COndavisDoc();
+}
+
+CMainWindow::DocumentFactory g_pfnDocumentFactory = nullptr;
+} // namespace
+
+void CMainWindow::SetDocumentFactory(DocumentFactory pfnFactory)
+{
+  g_pfnDocumentFactory = pfnFactory;
+}
+
+CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
+{
+  m_pclRecentFiles = new QRecentFileList();
+  m_lLastProgress = -1;
+  m_bReInitMain = true;
+  m_bUpdateMenu = false;
+  m_pclDoc = (g_pfnDocumentFactory ? g_pfnDocumentFactory : Raw_MakeDocument)();
+  Raw_ClearTables();
+  m_apclDock[0] = m_apclDock[1] = nullptr;
+  m_ucDockCounter = 0;
+  if (!m_pclDoc)
+  {
+    // exit() before the event loop runs is lost: queue it for the loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(EXIT_NO_DOCUMENT); }, Qt::QueuedConnection);
+    return;
+  }
+
+  m_pclRecentFiles->SetMaxEntries(10, true);
+  connect(m_pclRecentFiles, &QRecentFileList::RecentTriggered, this, &CMainWindow::Raw_Menu_File_RecentTriggered);
+  connect(m_pclDoc, &COndavisDoc::Signal_OptionChanged, this, &CMainWindow::Raw_Slot_Update_Menu);
+  connect(m_pclDoc, &COndavisDoc::Signal_Export_Spectrum, this, &CMainWindow::Raw_Menu_Meaurement_Export);
+
+  Slot_ReInitMain_Step_3();
+  setAcceptDrops(true);
+}
+
+CMainWindow::~CMainWindow()
+{
+  disconnect(m_pclRecentFiles, &QRecentFileList::RecentTriggered, this, &CMainWindow::Raw_Menu_File_RecentTriggered);
+  delete m_pclRecentFiles;
+  m_pclRecentFiles = nullptr;
+  // The panels still hold the document: take them down first.
+  for (QDockWidget *&pclDock : m_apclDock)
+  {
+    delete pclDock;
+    pclDock = nullptr;
+  }
+  Raw_ClearTables();
+  menuBar()->clear();
+  delete m_pclDoc;
+  m_pclDoc = nullptr;
+}
+
+void CMainWindow::Raw_ClearTables()
+{
+  std::fill(std::begin(m_apclMenu), std::end(m_apclMenu), nullptr);
+  std::fill(std::begin(m_alActionIndex), std::end(m_alActionIndex), -1);
+  std::fill(std::begin(m_apclAction), std::end(m_apclAction), nullptr);
+  m_ucMenuCount = 0;
+  m_ucActionCount = 0;
+}
+
+void CMainWindow::Raw_SetStartupFiles(const QStringList &clstrlFiles)
+{
+  m_clstrlStartupFiles = clstrlFiles;
+  m_bStartupFilesPending = !clstrlFiles.isEmpty();
+}
+
+QAction *CMainWindow::Raw_MenuAction(int eAction) const
+{
+  if (eAction < 0 || eAction >= MenuAction_Count)
+    return nullptr;
+  const int iIndex = m_alActionIndex[eAction];
+  if (iIndex < 0 || iIndex >= m_ucActionCount)
+    return nullptr;
+  return m_apclAction[iIndex];
+}
+
+QList<QMenu *> CMainWindow::Menus() const
+{
+  return QList<QMenu *>(m_apclMenu, m_apclMenu + m_ucMenuCount);
+}
+
+QList<QAction *> CMainWindow::Actions() const
+{
+  return QList<QAction *>(m_apclAction, m_apclAction + m_ucActionCount);
+}
+
+QDockWidget *CMainWindow::Dock(int iIndex) const
+{
+  return (iIndex == 0 || iIndex == 1) ? m_apclDock[iIndex] : nullptr;
+}
+
+// Rebuild ------------------------------------------------------------------
+
+void CMainWindow::Slot_ReInitMain_Step_1()
+{
+  if (m_bReInitMain)
+    return;
+  m_bReInitMain = true;
+  Raw_Menu_View_SaveWindow();
+  for (QDockWidget *pclDock : m_apclDock)
+  {
+    if (pclDock)
+      pclDock->hide();
+  }
+  QTimer::singleShot(REBUILD_STEP_MS, this, &CMainWindow::Slot_ReInitMain_Step_2);
+}
+
+void CMainWindow::Slot_ReInitMain_Step_2()
+{
+  for (QDockWidget *&pclDock : m_apclDock)
+  {
+    if (!pclDock)
+      continue;
+    removeDockWidget(pclDock);
+    delete pclDock;
+    pclDock = nullptr;
+  }
+  m_ucDockCounter = 0;
+  std::fill(std::begin(m_apclAction), std::end(m_apclAction), nullptr);
+  m_ucActionCount = 0;
+
+  QStatusBar *pclStatus = statusBar();
+  pclStatus->clearMessage();
+  if (m_pclDoc)
+  {
+    disconnect(m_pclDoc, &COndavisDoc::Signal_StatusBar_clearMessage, pclStatus, &QStatusBar::clearMessage);
+    disconnect(m_pclDoc, qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage), pclStatus,
+               &QStatusBar::showMessage);
+  }
+  if (QProgressBar *pclProgress = pclStatus->findChild<QProgressBar *>(QLatin1String(PROGRESS_NAME)))
+  {
+    pclStatus->removeWidget(pclProgress);
+    delete pclProgress;
+  }
+  QTimer::singleShot(REBUILD_STEP_MS, this, &CMainWindow::Slot_ReInitMain_Step_3);
+}
+
+void CMainWindow::Slot_ReInitMain_Step_3()
+{
+  if (!m_pclDoc)
+    return;
+  if (StructDocData *pstData = m_pclDoc->Data())
+    pstData->lActiveView = -1;
+  Raw_CreateDocks();
+  Raw_CreateMenus();
+
+  bool bNumber = false;
+  int iStyle = m_pclDoc->SettingsStore() ? m_pclDoc->SettingsStore()->value(QStringLiteral("GuiStyle")).toInt(&bNumber)
+                                         : DEFAULT_GUI_STYLE;
+  if (!bNumber || iStyle < 0 || iStyle > 4)
+    iStyle = DEFAULT_GUI_STYLE;
+  if (QAction *pclStyle = Raw_MenuAction(MenuAction_WindowStyle + iStyle))
+    pclStyle->trigger();
+
+  Raw_CreateStatusBar();
+  Raw_Menu_View_RestoreWindow();
+  Raw_Slot_Update_Menu();
+
+  const QList<QVirtualDeviceInstance *> clDevices = m_pclDoc->DeviceList();
+  if (!clDevices.isEmpty() && clDevices.first())
+    emit m_pclDoc->Signal_Select_DeviceJob(clDevices.first()->Get_DeviceNr(), 0, 0);
+  m_bReInitMain = false;
+}
+
+// Status bar ---------------------------------------------------------------
+
+void CMainWindow::Raw_CreateStatusBar()
+{
+  QStatusBar *pclStatus = statusBar();
+  // The document speaks also for its worker threads: always queued.
+  connect(m_pclDoc, &COndavisDoc::Signal_StatusBar_clearMessage, pclStatus, &QStatusBar::clearMessage,
+          Qt::QueuedConnection);
+  connect(m_pclDoc, qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage), pclStatus,
+          &QStatusBar::showMessage, Qt::QueuedConnection);
+  connect(m_pclDoc, &COndavisDoc::Signal_StatusBar_progressBar, this, &CMainWindow::Raw_StatusBar_progressBar,
+          Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+
+  auto *pclProgress = new QProgressBar(pclStatus);
+  pclProgress->setRange(0, 1000);
+  pclProgress->setObjectName(QLatin1String(PROGRESS_NAME));
+  pclProgress->setValue(1000);
+  pclProgress->hide();
+  pclStatus->addPermanentWidget(pclProgress, 0);
+  // The new bar starts hidden whatever the last one showed.
+  m_lLastProgress = -1;
+}
+
+void CMainWindow::Raw_StatusBar_progressBar(int value)
+{
+  if (value == m_lLastProgress)
+    return;
+  QProgressBar *pclProgress = statusBar()->findChild<QProgressBar *>(QLatin1String(PROGRESS_NAME));
+  if (!pclProgress)
+    return;
+  if (uint(value) > 999u)
+  {
+    pclProgress->hide();
+    m_lLastProgress = -1;
+    return;
+  }
+  if (m_lLastProgress < 0)
+    pclProgress->show();
+  pclProgress->setValue(value);
+  m_lLastProgress = value;
+}
+
+// Files --------------------------------------------------------------------
+
+CMainWindow::EnumFileKind CMainWindow::Raw_FileKind(const QString &clstrFileName)
+{
+  if (clstrFileName.lastIndexOf(QLatin1String(".mfdb")) > 0)
+    return FileKind_Database;
+  if (clstrFileName.indexOf(QLatin1String(".mf")) > 0)
+    return FileKind_Measurement;
+  return FileKind_Unknown;
+}
+
+CMainWindow::StructFileSort CMainWindow::Raw_SortFiles(const QStringList &clstrlFiles)
+{
+  StructFileSort stSort;
+  for (const QString &clstrFile : clstrlFiles)
+  {
+    switch (Raw_FileKind(clstrFile))
+    {
+    case FileKind_Database:
+      if (stSort.clstrDatabase.isEmpty())
+        stSort.clstrDatabase = clstrFile;
+      break;
+    case FileKind_Measurement:
+      stSort.clstrlImport.append(clstrFile);
+      break;
+    default:
+      stSort.clstrlUnknown.append(clstrFile);
+      break;
+    }
+  }
+  return stSort;
+}
+
+void CMainWindow::Raw_ShowUnknownFiles(const QStringList &clstrlUnknown)
+{
+  QString clstrText = tr("Do not know how to load file:\n");
+  for (const QString &clstrFile : clstrlUnknown)
+    clstrText += QStringLiteral("%1\n").arg(clstrFile);
+  CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrText, QMessageBox::Ok);
+}
+
+QString CMainWindow::Raw_DefaultFolder() const
+{
+  if (m_pclRecentFiles && !m_pclRecentFiles->Entries().isEmpty())
+  {
+    const QString clstrFolder = QFileInfo(m_pclRecentFiles->Entries().first()).absolutePath();
+    if (QFileInfo(clstrFolder).isDir())
+      return clstrFolder;
+  }
+  for (const QString &clstrFolder : {QOndavisBasic::GetRecordPath(), QOndavisBasic::GetDefaultRecordPath()})
+  {
+    if (!clstrFolder.isEmpty() && QFileInfo(clstrFolder).isDir())
+      return clstrFolder;
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// Window events ------------------------------------------------------------
+
+void CMainWindow::showEvent(QShowEvent *pclEvent)
+{
+  QMainWindow::showEvent(pclEvent);
+  if (pclEvent->type() != QEvent::Show || !m_bStartupFilesPending)
+    return;
+  m_bStartupFilesPending = false;
+  if (!m_pclDoc)
+  {
+    m_clstrlStartupFiles.clear();
+    return;
+  }
+  const StructFileSort stSort = Raw_SortFiles(m_clstrlStartupFiles);
+  if (!stSort.clstrDatabase.isEmpty())
+    Raw_Menu_File_Connect(stSort.clstrDatabase);
+  if (!stSort.clstrlUnknown.isEmpty())
+    Raw_ShowUnknownFiles(stSort.clstrlUnknown);
+  if (!stSort.clstrlImport.isEmpty())
+    Raw_Menu_File_Import(stSort.clstrlImport);
+}
+
+void CMainWindow::dragEnterEvent(QDragEnterEvent *pclEvent)
+{
+  const QMimeData *pclMime = pclEvent->mimeData();
+  if (!pclMime || !pclMime->hasUrls())
+    return;
+  for (const QUrl &clUrl : pclMime->urls())
+  {
+    if (Raw_FileKind(clUrl.toLocalFile()) != FileKind_Unknown)
+    {
+      pclEvent->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void CMainWindow::dropEvent(QDropEvent *pclEvent)
+{
+  const QMimeData *pclMime = pclEvent->mimeData();
+  if (!pclMime || !pclMime->hasUrls())
+    return;
+  QStringList clstrlFiles;
+  for (const QUrl &clUrl : pclMime->urls())
+    clstrlFiles.append(clUrl.toLocalFile());
+  const StructFileSort stSort = Raw_SortFiles(clstrlFiles);
+  if (!stSort.clstrDatabase.isEmpty())
+    Raw_Menu_File_Connect(stSort.clstrDatabase);
+  if (!stSort.clstrlUnknown.isEmpty())
+    Raw_ShowUnknownFiles(stSort.clstrlUnknown);
+  else if (!stSort.clstrlImport.isEmpty())
+    Raw_Menu_File_Import(stSort.clstrlImport);
+}
+
+void CMainWindow::closeEvent(QCloseEvent *pclEvent)
+{
+  Raw_Menu_View_SaveWindow();
+  QMainWindow::closeEvent(pclEvent);
+}
