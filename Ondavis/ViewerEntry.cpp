@@ -180,18 +180,25 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
       qInfo("CtrlCException");
       iResult = -1;
     }
-    else if (stHooks.fnCreate && (pclWindow = stHooks.fnCreate()) != nullptr &&
-             !(stHooks.fnFailed && stHooks.fnFailed(pclWindow)))
+    else if (stHooks.fnCreate && (pclWindow = stHooks.fnCreate()) != nullptr)
     {
-      if (!stOptions.clstrlStartFiles.isEmpty() && stHooks.fnStartFiles)
-        stHooks.fnStartFiles(pclWindow, stOptions.clstrlStartFiles);
-      pclWindow->show();
-      iResult = QApplication::exec();
+      const int iFailure = stHooks.fnFailureCode ? stHooks.fnFailureCode(pclWindow) : 0;
+      if (iFailure != 0)
+      {
+        // An exit the window queued would be lost without the loop.
+        iResult = iFailure;
+      }
+      else
+      {
+        if (!stOptions.clstrlStartFiles.isEmpty() && stHooks.fnStartFiles)
+          stHooks.fnStartFiles(pclWindow, stOptions.clstrlStartFiles);
+        pclWindow->show();
+        iResult = QApplication::exec();
+      }
     }
     else
     {
-      qCritical("%s", qUtf8Printable(QCoreApplication::translate("main", "%1: The main window could not be created.")
-                                         .arg(clstrAppName)));
+      qCritical("%s", qUtf8Printable(QCoreApplication::translate("main", "%1: Out of memory...").arg(clstrAppName)));
       iResult = -1;
     }
 

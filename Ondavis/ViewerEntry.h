@@ -52,9 +52,10 @@ QIcon Raw_WindowIcon();
 // How the entry makes and feeds its main window.
 struct StructWindowHooks
 {
-  // Null or a window that reports a failed construction ends the run with -1.
+  // A null window ends the run with -1; a window that reports a failed
+  // construction (a code other than 0) ends it with that code.
   std::function<QWidget *()> fnCreate;
-  std::function<bool(QWidget *)> fnFailed;
+  std::function<int(QWidget *)> fnFailureCode;
   // Hands the start files over and marks them pending for the first show.
   std::function<void(QWidget *, const QStringList &)> fnStartFiles;
   // Called once the application exists, just before the window would be made
@@ -62,7 +63,8 @@ struct StructWindowHooks
   std::function<void()> fnBeforeWindow;
 };
 
-// The whole program; returns the exit code: the event loop's, or -1 when
-// the window could not be made or Ctrl-C came before it existed.
+// The whole program; returns the exit code: the event loop's, -1 when the
+// window could not be made or Ctrl-C came before it existed, or the window's
+// own failure code.
 int Run(int &argc, char **argv, const StructWindowHooks &stHooks);
 } // namespace ViewerEntry

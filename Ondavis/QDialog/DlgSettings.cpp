@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
 
@@ -409,5 +410,7 @@ void QDlgSettings::showEvent(QShowEvent *pclEvent)
     return;
   CreateWidgets();
   ApplySettingsToWidgets();
-  adjustSize();
+  // Controls added to a shown dialog become visible only with the next
+  // event pass; the size follows them then.
+  QTimer::singleShot(0, this, &QWidget::adjustSize);
 }

@@ -1,12 +1,18 @@
 // The viewer settings dialog offscreen: what it shows for a record, what "Ok"
 // stores, the three factory-default buttons and the refused bandwidth entry.
 #include "CDialogSeam.h"
+#include "MainWindow.h"
+#include "OndavisDoc.h"
 #include "QDialog/DlgSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -52,6 +58,8 @@ protected:
     auto pclDialog = std::make_unique<Dialog>();
     pclDialog->stSettings = st;
     pclDialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(pclDialog.get()));
+    QCoreApplication::processEvents();
     return pclDialog;
   }
   template <class T> static T *Control(Dialog &clDialog, int iSlot)
@@ -87,6 +95,9 @@ TEST_F(SettingsDialogTest, DefaultsShowAsTheOperatorExpects)
             "Collapse redudant list items and center measurement");
   EXPECT_TRUE(Control<QCheckBox>(cl, Dialog::Slot_UpDown)->isChecked());
   EXPECT_TRUE(cl.windowTitle().isEmpty());
+  // Sized to its contents on the first show.
+  EXPECT_GE(cl.width(), cl.sizeHint().width());
+  EXPECT_GE(cl.height(), cl.sizeHint().height());
   EXPECT_FALSE(Control<QPushButton>(cl, Dialog::Slot_Ok)->isDefault());
 
   // The label columns of a page line up.
@@ -241,5 +252,63 @@ TEST_F(SettingsDialogTest, FactoryDefaultButtonsResetTheirPageOnly)
     EXPECT_EQ(pcl->result(), QDialog::Rejected);
   }
   EXPECT_TRUE(m_clMessages.isEmpty());
+}
+
+TEST_F(SettingsDialogTest, Screenshot)
+{
+  const QByteArray clShot = qgetenv("ONDAVIS_SETTINGS_SHOT");
+  if (clShot.isEmpty())
+    GTEST_SKIP() << "set ONDAVIS_SETTINGS_SHOT to a PNG path prefix";
+  auto pclDialog = Open(Defaults());
+  auto *pclTabs = Control<QTabWidget>(*pclDialog, Dialog::Slot_Tabs);
+  for (int i = 0; i < pclTabs->count(); ++i)
+  {
+    pclTabs->setCurrentIndex(i);
+    EXPECT_TRUE(pclDialog->grab().save(QString::fromLocal8Bit(clShot) + QString::number(i) + QStringLiteral(".png")));
+  }
+}
+
+// The main window's settings command: only "Ok" reaches the document and the
+// viewer's settings file.
+TEST_F(SettingsDialogTest, MainWindowCommandStoresOnlyAnAcceptedDialog)
+{
+  QCoreApplication::setApplicationName(QStringLiteral("Ondavis"));
+  const QString clstrFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                            QStringLiteral("/Lorquist/Ondavis.conf");
+  CMainWindow clWindow;
+  ASSERT_TRUE(clWindow.Raw_IsBuilt());
+  COndavisDoc &clDoc = *clWindow.Document();
+  const float fBefore = clDoc.Settings().fFontSize;
+  QSignalSpy clViewUpdates(&clDoc, &COndavisDoc::Signal_ViewMeasurement_Update);
+
+  int iButton = Dialog::Slot_Cancel;
+  bool bOnTop = false;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [&](QDialog &clDialog)
+  {
+    auto &clSettings = static_cast<Dialog &>(clDialog);
+    bOnTop = clSettings.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    clSettings.show();
+    Control<QDoubleSpinBox>(clSettings, Dialog::Slot_FontSize)->setValue(12.5);
+    Click(clSettings, Dialog::Slot_SpectrumDefault);
+    Click(clSettings, iButton);
+    return clSettings.result();
+  };
+  const CDialogSeam::StructHandlers stOuter = CDialogSeam::Set_Handlers(stHandlers);
+
+  clWindow.Raw_Menu_Settings();
+  EXPECT_TRUE(bOnTop);
+  EXPECT_FLOAT_EQ(clDoc.Settings().fFontSize, fBefore);
+  EXPECT_EQ(clViewUpdates.count(), 0);
+  EXPECT_NE(QSettings(clstrFile, QSettings::IniFormat).value(QStringLiteral("Diagram/FontSize")).toFloat(), 12.5f);
+
+  iButton = Dialog::Slot_Ok;
+  clWindow.Raw_Menu_Settings();
+  CDialogSeam::Set_Handlers(stOuter);
+  EXPECT_FLOAT_EQ(clDoc.Settings().fFontSize, 12.5f);
+  EXPECT_EQ(clViewUpdates.count(), 1);
+  ASSERT_TRUE(QFile::exists(clstrFile)) << clstrFile.toStdString();
+  QSettings clStored(clstrFile, QSettings::IniFormat);
+  EXPECT_FLOAT_EQ(clStored.value(QStringLiteral("Diagram/FontSize")).toFloat(), 12.5f);
 }
 } // namespace

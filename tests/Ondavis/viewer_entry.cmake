@@ -9,3 +9,8 @@ set_target_properties(Ondavis_viewer_entry_run PROPERTIES RUNTIME_OUTPUT_DIRECTO
 target_link_libraries(Ondavis_viewer_entry_run PRIVATE GTest::gtest ondavis_testsupport ondavis_viewer)
 add_test(NAME Ondavis_viewer_entry_run COMMAND ${ONDAVIS_ISOLATE} $<TARGET_FILE:Ondavis_viewer_entry_run>)
 set_tests_properties(Ondavis_viewer_entry_run PROPERTIES TIMEOUT 300)
+# The Ondavis program under a virtual display.
+ondavis_add_test(Ondavis_viewer_process XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_process.cpp
+  LIBS ondavis_common)
+add_dependencies(Ondavis_viewer_process Ondavis)

@@ -84,12 +84,14 @@ TEST(ViewerEntryRun, CtrlCBeforeTheWindowEndsWithMinusOne)
   EXPECT_FALSE(bCreated);
 }
 
-TEST(ViewerEntryRun, FailedWindowEndsWithMinusOne)
+TEST(ViewerEntryRun, FailedWindowEndsWithItsCode)
 {
   CArguments clArguments{"Ondavis"};
   ViewerEntry::StructWindowHooks stHooks;
   stHooks.fnCreate = [] { return new QWidget; };
-  stHooks.fnFailed = [](QWidget *) { return true; };
+  stHooks.fnFailureCode = [](QWidget *) { return -1000; };
+  EXPECT_EQ(ViewerEntry::Run(clArguments.iCount, clArguments.Argv(), stHooks), -1000);
+  stHooks.fnCreate = []() -> QWidget * { return nullptr; };
   EXPECT_EQ(ViewerEntry::Run(clArguments.iCount, clArguments.Argv(), stHooks), -1);
 }
 } // namespace
