@@ -6,6 +6,11 @@
 
 namespace ProgramLog
 {
+QByteArray Raw_ErrorLine(const QString &clstrPrefix, const QTime &clTime, const QByteArray &clText)
+{
+  return clstrPrefix.toLocal8Bit() + clTime.toString(QStringLiteral("hh:mm:ss")).toLatin1() + ": " + clText;
+}
+
 void Write(QtMsgType eType, const QString &clstrMessage, const QStringList &clstrlErrorPrefixes)
 {
   static std::mutex s_clOutputLock;
@@ -17,9 +22,9 @@ void Write(QtMsgType eType, const QString &clstrMessage, const QStringList &clst
     std::fflush(stdout);
     return;
   }
-  const QByteArray clTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toLatin1();
+  const QTime clNow = QTime::currentTime();
   for (const QString &clstrPrefix : clstrlErrorPrefixes)
-    std::fprintf(stderr, "%s%s: %s\n", qPrintable(clstrPrefix), clTime.constData(), clText.constData());
+    std::fprintf(stderr, "%s\n", Raw_ErrorLine(clstrPrefix, clNow, clText).constData());
   std::fflush(stderr);
 }
 } // namespace ProgramLog

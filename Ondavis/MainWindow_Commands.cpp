@@ -136,8 +136,6 @@ void CMainWindow::Raw_Menu_File_RecentTriggered(QString clstrPathFileName)
 }
 
 void CMainWindow::Raw_Menu_Sql_RegenerateCache() {}
-void CMainWindow::Raw_Menu_Settings() {}
-
 void CMainWindow::Raw_Menu_Settings_Load(QString clstrSettingsFile)
 {
   Q_UNUSED(clstrSettingsFile);

@@ -1,0 +1,216 @@
+#include "ViewerEntry.h"
+
+#include "CAppTranslation.h"
+#include "OndavisPlatform.h"
+#include "ProgramLog.h"
+#include "ProgramVersion.h"
+#include "QSimpleToken.h"
+#include "ViewerRunningMarker.h"
+#include "ondavis_version.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QWidget>
+#include <csignal>
+#include <memory>
+
+quint64 ulProgramVersion = 0;
+
+namespace ViewerEntry
+{
+namespace
+{
+const QString IconResource = QStringLiteral(":/Ondavis/Ondavis.png");
+
+// After the first Ctrl-C (or SIGTERM) the next one takes the system's
+// default action, so a hung tear-down can still be cut short.
+void Raw_RestoreDefaultSignals()
+{
+  struct sigaction sDefault{};
+  sDefault.sa_handler = SIG_DFL;
+  sigemptyset(&sDefault.sa_mask);
+  ::sigaction(SIGINT, &sDefault, nullptr);
+  ::sigaction(SIGTERM, &sDefault, nullptr);
+}
+} // namespace
+
+StructOptions Raw_ParseArguments(const QStringList &clstrlArguments)
+{
+  StructOptions stOptions;
+  for (qsizetype i = 1; i < clstrlArguments.size(); ++i)
+  {
+    const QString &clstrArgument = clstrlArguments.at(i);
+    if (clstrArgument == QLatin1String("--DEBUG"))
+      stOptions.bDebug = true;
+    else if (clstrArgument == QLatin1String("--TOKEN"))
+      stOptions.bToken = true;
+    else if (clstrArgument == QLatin1String("--CONVTOKEN") || clstrArgument == QLatin1String("--TRANSTOKEN"))
+      continue;
+    else
+      stOptions.clstrlStartFiles.append(clstrArgument);
+  }
+  return stOptions;
+}
+
+void MessageHandler(QtMsgType eType, const QMessageLogContext &, const QString &clstrMessage)
+{
+  ProgramLog::Write(eType, clstrMessage, {QStringLiteral("Ondavis ")});
+}
+
+QString Raw_TokenFileName()
+{
+  return QStringLiteral("%1/%2.token")
+      .arg(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QCoreApplication::applicationName());
+}
+
+bool Raw_StartTokenFile(const QString &clstrFileName)
+{
+  QSimpleToken &clToken = QSimpleToken::Global();
+  clToken.Stop();
+  const bool bActive = !clstrFileName.isEmpty() && clToken.Start(clstrFileName);
+  qInfo("%s", qUtf8Printable(QStringLiteral("Token-Buffer: %1")
+                                 .arg(bActive ? QStringLiteral("Active") : QStringLiteral("Failed to activate"))));
+  return bActive;
+}
+
+QImage Raw_BuiltInIconImage()
+{
+  // A spectrum trace over a dark screen: readable at 16 pixels too.
+  QImage clImage(48, 48, QImage::Format_RGBA8888);
+  clImage.fill(Qt::transparent);
+  QPainter clPainter(&clImage);
+  clPainter.setRenderHint(QPainter::Antialiasing);
+  clPainter.setPen(QPen(QColor(0x20, 0x30, 0x40), 2));
+  clPainter.setBrush(QColor(0x10, 0x18, 0x28));
+  clPainter.drawRoundedRect(QRectF(2, 2, 44, 44), 7, 7);
+  QPainterPath clTrace;
+  const double adLevels[] = {36, 35, 36, 33, 34, 26, 10, 24, 33, 35, 30, 21, 29, 35, 36, 35};
+  for (int i = 0; i < 16; ++i)
+  {
+    const QPointF clPoint(7 + i * 34.0 / 15, adLevels[i]);
+    if (i == 0)
+      clTrace.moveTo(clPoint);
+    else
+      clTrace.lineTo(clPoint);
+  }
+  QPainterPath clFill = clTrace;
+  clFill.lineTo(41, 40);
+  clFill.lineTo(7, 40);
+  clFill.closeSubpath();
+  clPainter.setPen(Qt::NoPen);
+  clPainter.setBrush(QColor(0x2E, 0x8B, 0x57, 0x90));
+  clPainter.drawPath(clFill);
+  clPainter.setPen(QPen(QColor(0x7C, 0xFC, 0x00), 2));
+  clPainter.setBrush(Qt::NoBrush);
+  clPainter.drawPath(clTrace);
+  return clImage;
+}
+
+QIcon Raw_WindowIcon()
+{
+  if (QFile::exists(IconResource))
+  {
+    const QPixmap clPixmap(IconResource);
+    if (!clPixmap.isNull())
+      return QIcon(clPixmap);
+  }
+  return QIcon(QPixmap::fromImage(Raw_BuiltInIconImage()));
+}
+
+int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
+{
+  ViewerRunningMarker::Create();
+  const QtMessageHandler pfnPreviousHandler = qInstallMessageHandler(MessageHandler);
+
+  ulProgramVersion = ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED);
+  const QString clstrVersion = ProgramVersion::Raw_Version_Text(quint32(ulProgramVersion));
+
+  int iResult = -1;
+  bool bToken = false;
+  QString clstrAppName = QStringLiteral("Ondavis");
+  {
+    // Qt sees the whole command line and takes its own options out; what
+    // is left are our options and the start files, none of them cut.
+    auto pclApp = std::make_unique<QApplication>(argc, argv);
+    const int iSignalsBefore = CTerminationSignals::ReceivedCount();
+    auto pclTermination = std::make_unique<CTerminationSignals>();
+    bool bCtrlC = false;
+    QObject::connect(pclTermination.get(), &CTerminationSignals::Signal_Terminate, pclApp.get(),
+                     [&bCtrlC](int)
+                     {
+                       qInfo("CtrlCException");
+                       if (bCtrlC)
+                         return;
+                       bCtrlC = true;
+                       Raw_RestoreDefaultSignals();
+                       QCoreApplication::exit(0);
+                     });
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ondavis"));
+    QCoreApplication::setApplicationVersion(clstrVersion);
+    clstrAppName = QCoreApplication::applicationName();
+
+    auto pclTranslation = std::make_unique<CAppTranslation>();
+    pclTranslation->Init(pclApp.get());
+
+    const StructOptions stOptions = Raw_ParseArguments(QCoreApplication::arguments());
+    bToken = stOptions.bToken;
+    // Output already goes to the terminal that started the program.
+    if (stOptions.bDebug)
+      std::fprintf(stdout, "Debug console open:\n");
+    qInfo("%s", qUtf8Printable(QStringLiteral("%1 %2").arg(clstrAppName, clstrVersion)));
+
+    if (bToken)
+      Raw_StartTokenFile(Raw_TokenFileName());
+
+    QApplication::setWindowIcon(Raw_WindowIcon());
+
+    if (stHooks.fnBeforeWindow)
+      stHooks.fnBeforeWindow();
+
+    // The signal pipe is read only by the event loop: count what came so far.
+    QWidget *pclWindow = nullptr;
+    if (CTerminationSignals::ReceivedCount() > iSignalsBefore)
+    {
+      qInfo("CtrlCException");
+      iResult = -1;
+    }
+    else if (stHooks.fnCreate && (pclWindow = stHooks.fnCreate()) != nullptr)
+    {
+      const int iFailure = stHooks.fnFailureCode ? stHooks.fnFailureCode(pclWindow) : 0;
+      if (iFailure != 0)
+      {
+        // An exit the window queued would be lost without the loop.
+        iResult = iFailure;
+      }
+      else
+      {
+        if (!stOptions.clstrlStartFiles.isEmpty() && stHooks.fnStartFiles)
+          stHooks.fnStartFiles(pclWindow, stOptions.clstrlStartFiles);
+        pclWindow->show();
+        iResult = QApplication::exec();
+      }
+    }
+    else
+    {
+      qCritical("%s", qUtf8Printable(QCoreApplication::translate("main", "%1: Out of memory...").arg(clstrAppName)));
+      iResult = -1;
+    }
+
+    pclTermination.reset();
+    delete pclWindow;
+    pclTranslation->Raw_RemoveTranslators();
+    pclTranslation.reset();
+  }
+  qInfo("%s", qUtf8Printable(QCoreApplication::translate("main", "%1: bye, bye...").arg(clstrAppName)));
+  if (bToken)
+    QSimpleToken::Global().Stop();
+  qInstallMessageHandler(pfnPreviousHandler);
+  return iResult;
+}
+} // namespace ViewerEntry

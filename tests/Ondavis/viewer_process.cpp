@@ -1,0 +1,117 @@
+// The Ondavis program itself under a virtual display: its log lines, the
+// trace-token file on the desktop, and the end on Ctrl-C.
+#include "ProgramVersion.h"
+#include "ondavis_version.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace
+{
+constexpr int LimitMs = 60000;
+
+class ViewerProcessTest : public ::testing::Test
+{
+protected:
+  // A fresh home; with bDesktop it holds a desktop folder.
+  void Start(const QString &clstrName, bool bDesktop)
+  {
+    m_clstrHome = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName;
+    ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/.config")));
+    if (bDesktop)
+      ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/Desktop")));
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("HOME"), m_clstrHome);
+    clEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_clstrHome + QStringLiteral("/.config"));
+    m_clProcess.setProcessEnvironment(clEnv);
+    m_clProcess.start(QStringLiteral(ONDAVIS_BIN_DIR "/Ondavis"), {QStringLiteral("--TOKEN")});
+    ASSERT_TRUE(m_clProcess.waitForStarted(LimitMs));
+  }
+  bool WaitForOutput(const QString &clstrLine)
+  {
+    return QTest::qWaitFor(
+        [&]
+        {
+          m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
+          return m_clstrOut.split(QLatin1Char('\n')).contains(clstrLine) ||
+                 m_clProcess.state() == QProcess::NotRunning;
+        },
+        LimitMs) &&
+           m_clstrOut.split(QLatin1Char('\n')).contains(clstrLine);
+  }
+  // Ctrl-C ends the program in order, with 0.
+  void Interrupt()
+  {
+    ASSERT_EQ(m_clProcess.state(), QProcess::Running) << m_clstrOut.toStdString();
+    ::kill(pid_t(m_clProcess.processId()), SIGINT);
+    ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
+    m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
+    EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_clProcess.exitCode(), 0) << m_clProcess.readAllStandardError().toStdString();
+    EXPECT_TRUE(m_clstrOut.split(QLatin1Char('\n')).contains(QStringLiteral("Ondavis: bye, bye...")))
+        << m_clstrOut.toStdString();
+  }
+  void TearDown() override
+  {
+    if (m_clProcess.state() != QProcess::NotRunning)
+    {
+      m_clProcess.kill();
+      m_clProcess.waitForFinished(LimitMs);
+    }
+  }
+
+  QProcess m_clProcess;
+  QString m_clstrHome;
+  QString m_clstrOut;
+};
+
+// Some pixel of the screen differs from the background: a window is up.
+bool ScreenShowsAWindow(QImage &clShot)
+{
+  clShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  if (clShot.isNull())
+    return false;
+  const QRgb ulFirst = clShot.pixel(0, 0);
+  for (int y = 0; y < clShot.height(); y += 7)
+    for (int x = 0; x < clShot.width(); x += 7)
+      if (clShot.pixel(x, y) != ulFirst)
+        return true;
+  return false;
+}
+
+TEST_F(ViewerProcessTest, TokenOnTheDesktopAndByeOnCtrlC)
+{
+  Start(QStringLiteral("with-desktop"), true);
+  const QString clstrVersion =
+      ProgramVersion::Raw_Version_Text(ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED));
+  EXPECT_TRUE(WaitForOutput(QStringLiteral("Ondavis ") + clstrVersion)) << m_clstrOut.toStdString();
+  EXPECT_TRUE(WaitForOutput(QStringLiteral("Token-Buffer: Active"))) << m_clstrOut.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(m_clstrHome + QStringLiteral("/Desktop/Ondavis.token")));
+
+  QImage clShot;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+  const QByteArray clShotPath = qgetenv("ONDAVIS_VIEWER_SHOT");
+  if (!clShotPath.isEmpty())
+    EXPECT_TRUE(clShot.save(QString::fromLocal8Bit(clShotPath)));
+  Interrupt();
+}
+
+TEST_F(ViewerProcessTest, WithoutADesktopTheViewerRunsOn)
+{
+  Start(QStringLiteral("without-desktop"), false);
+  EXPECT_TRUE(WaitForOutput(QStringLiteral("Token-Buffer: Failed to activate"))) << m_clstrOut.toStdString();
+  // The window still comes up; its event loop ends only on Ctrl-C.
+  QImage clShot;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+  Interrupt();
+  EXPECT_FALSE(QFileInfo::exists(m_clstrHome + QStringLiteral("/Desktop/Ondavis.token")));
+}
+} // namespace
