@@ -73,24 +73,6 @@ TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
   QVirtualDeviceInstance *pclInstance = m_pDoc->DeviceList().first();
   const quint32 ulDeviceNr = pclInstance->Get_DeviceNr();
 
-  // The recorder's state arrives; the job goes on the receiver it found.
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && pclInstance->Get_RequestFlags() == 0 &&
-            !pclInstance->Is_CfgLoaded())
-          m_pDoc->Raw_Update_Device(ulDeviceNr);
-        QList<StructMonitorFileFormat> clSdrs;
-        pclInstance->Get_SdrItems(0, clSdrs);
-        for (const StructMonitorFileFormat &stItem : clSdrs)
-          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
-            stReceiver = stItem;
-        return stReceiver.eKind == MonitorFileFormat_SdrInfo;
-      },
-      WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-
   QSignalSpy clUpdates(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
   QSignalSpy clNews(pclInstance, &QVirtualDeviceInstance::Signal_ViewMeasurement_Update);
   m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, false, 10, 10000);
@@ -98,7 +80,7 @@ TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
   QStandardItemModel clTree;
   auto *pclJobItem = new QStandardItem(QStringLiteral("Job"));
   pclJobItem->setData(ulDeviceNr, 257);
-  pclJobItem->setData(stReceiver.stSdrInfo.SdrNr, 258);
+  pclJobItem->setData(SdrNr, 258);
   pclJobItem->setData(AssignNr, 259);
   clTree.appendRow(pclJobItem);
   m_pDoc->Slot_RealTime_NewSelected(pclJobItem->index(), QModelIndex());
@@ -109,6 +91,22 @@ TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
                                WaitMs))
       << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   EXPECT_EQ(m_pDoc->m_ulConnectedDevice, ulDeviceNr);
+
+  // The job goes on the receiver the recorder reports as found.
+  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        QList<StructMonitorFileFormat> clSdrs;
+        pclInstance->Get_SdrItems(0, clSdrs);
+        for (const StructMonitorFileFormat &stItem : clSdrs)
+          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
+            stReceiver = stItem;
+        return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
+               pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+      },
+      WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
 
   // Measurements arrive and each is shown.
