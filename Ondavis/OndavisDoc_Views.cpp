@@ -17,6 +17,7 @@ constexpr qint64 LIVE_CACHE_BEFORE_MS = 70000;
 constexpr qint64 LIVE_CACHE_AFTER_MS = 10000;
 constexpr float LEVEL_FLOOR = -167.0f;
 constexpr float LEVEL_CEILING = 87.0f;
+constexpr double DB_TO_LN = 0.23025850929940458; // ln(10) / 10
 
 bool Raw_IsMeasurement(const StructMonitorFileFormat &stRecord)
 {
@@ -391,7 +392,7 @@ void COndavisDoc::Raw_Accumulate_Spectrum(StructViewData &stSet, const StructMon
     }
     const quint32 ulCount = qMin(stAverage.stHeader.ulValueCount, quint32(MEASUREMENT_SPECTRUM_VALUES));
     for (quint32 i = 0; i < ulCount; ++i)
-      stAverage.afValues[i] += float(std::pow(10.0, double(pfValues[i]) / 10.0) * 0.001);
+      stAverage.afValues[i] += float(std::exp(double(pfValues[i]) * DB_TO_LN) * 0.001); // 10^(v/10) mW
     ++stStatistic.ulAverageCount;
     Raw_Touch_Hold(stSlot, tMeasure);
   }
