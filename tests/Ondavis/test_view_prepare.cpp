@@ -353,4 +353,87 @@ TEST_F(ViewPrepare, FindIndexAndPointLookUp)
       EXPECT_EQ(tTime, T0);
   }
 }
+
+TEST_F(ViewPrepare, ViewOptionsResetOnlyWhatChanged)
+{
+  StructDocData &d = *m_pDoc->Data();
+  d.lActiveView = 1;
+  StructSettingsData &o = d.stSettings;
+  FillCopy(d.astJobCopy[1], {Measurement(T0, -60)});
+  m_pDoc->Raw_Set_ViewOptions(o.lSpectrumStyle, o.lActiveTool, true, 0, false, 10, false, o.lPeakMinSnr, o.lPeakMinBw);
+  ASSERT_EQ(d.astView[1].stRecord.eKind, MonitorFileFormat_Measurement);
+  d.astView[1].stStatistic.stMaximum.afValues[0] = 5.0f;
+  QSignalSpy clSpectrum(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
+  // The same values: nothing reset, no update.
+  m_pDoc->Raw_Set_ViewOptions(o.lSpectrumStyle, 2, true, 0, false, 10, false, o.lPeakMinSnr, o.lPeakMinBw);
+  EXPECT_EQ(o.lActiveTool, 2);
+  EXPECT_EQ(clSpectrum.count(), 0);
+  EXPECT_FALSE(d.clTimerAutoPeakDynamic.isActive());
+  // The averaging time alone: an update without a reset.
+  m_pDoc->Raw_Set_ViewOptions(o.lSpectrumStyle, 2, true, 0, false, 20, false, o.lPeakMinSnr, o.lPeakMinBw);
+  EXPECT_EQ(clSpectrum.count(), 1);
+  EXPECT_FLOAT_EQ(d.astView[1].stStatistic.stMaximum.afValues[0], 5.0f);
+  // The hold time: the live statistics start over.
+  m_pDoc->Raw_Set_ViewOptions(o.lSpectrumStyle, 2, true, 30, false, 20, false, o.lPeakMinSnr, o.lPeakMinBw);
+  EXPECT_EQ(clSpectrum.count(), 2);
+  EXPECT_NE(d.astView[1].stStatistic.stMaximum.afValues[0], 5.0f);
+  // The peak finder: the auto-peak timer runs.
+  m_pDoc->Raw_Set_ViewOptions(o.lSpectrumStyle, 2, true, 30, false, 20, true, o.lPeakMinSnr, o.lPeakMinBw);
+  EXPECT_TRUE(d.clTimerAutoPeakDynamic.isActive());
+}
+
+TEST_F(ViewPrepare, JobTablesMoveToFront)
+{
+  StructPowerJobCfg *pstFront = m_pDoc->Raw_Get_PowerJobCfg(11);
+  pstFront->lLevelMin = -100;
+  pstFront->lLevelMax = -20;
+  m_pDoc->Raw_Get_PowerJobCfg(12)->lLevelMin = -90;
+  m_pDoc->Raw_Get_PowerJobCfg(13);
+  const StructPowerJobCfg *astTable = m_pDoc->Data()->stSettings.stPowerJob;
+  // A new job starts with the settings of the job used last.
+  EXPECT_EQ(astTable[0].ulJob, 13u);
+  EXPECT_EQ(astTable[0].lLevelMin, -90);
+  EXPECT_EQ(astTable[0].lLevelMax, -20);
+  // An older job comes to the front, the others keep their order.
+  EXPECT_EQ(m_pDoc->Raw_Get_PowerJobCfg(11)->lLevelMin, -100);
+  EXPECT_EQ(astTable[0].ulJob, 11u);
+  EXPECT_EQ(astTable[1].ulJob, 13u);
+  EXPECT_EQ(astTable[2].ulJob, 12u);
+  EXPECT_EQ(m_pDoc->Raw_Get_WaterFallJobCfg(0), &m_pDoc->Data()->stSettings.stWaterFallJob[0]);
+  EXPECT_EQ(Raw_AbsDiff(std::numeric_limits<int>::min() + 1, 0), std::numeric_limits<int>::max());
+  EXPECT_EQ(Raw_AbsDiffU64(3, 10), 7u);
+  EXPECT_EQ(Raw_AbsDiff64(-5, 5), 10);
+}
+
+TEST_F(ViewPrepare, WaterFallImageOnlyWhenItChanged)
+{
+  QImage clImage(4, 4, QImage::Format_RGB32);
+  QRgb aColours[256] = {};
+  quint8 ucUpdated = 9;
+  quint32 ulHistory = 1;
+  qint32 lRows = 1, lWidth = 1, lMin = 1, lMax = 1;
+  quint32 ulCounter = 5;
+  quint8 ucMode = 1;
+  EXPECT_FALSE(m_pDoc->Raw_Get_WaterFallImage(&clImage, aColours, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin,
+                                              &lMax, &ulCounter, &ucMode));
+  EXPECT_TRUE(clImage.isNull());
+  EXPECT_EQ(ulCounter, 0xFFFFFFFFu);
+  EXPECT_EQ(lMin, std::numeric_limits<qint32>::min());
+
+  StructDocData &d = *m_pDoc->Data();
+  FillCopy(*m_pCopy, {Measurement(T0, -60, 16), Measurement(T0 + 100, -50, 16)});
+  StructMeasResult stSlot;
+  ASSERT_TRUE(m_pDoc->Raw_Prepare_WaterFall(*m_pCopy, true, stSlot));
+  ASSERT_TRUE(m_pDoc->Raw_Get_WaterFallImage(&clImage, aColours, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin,
+                                             &lMax, &ulCounter, &ucMode));
+  EXPECT_EQ(ulCounter, d.stWaterFall.ulChangeCounter);
+  EXPECT_EQ(lWidth, 16);
+  EXPECT_EQ(lRows, 600);
+  EXPECT_EQ(clImage.format(), QImage::Format_RGB32);
+  // Unchanged: the caller's image stays as it is.
+  clImage = QImage(2, 2, QImage::Format_RGB32);
+  ASSERT_TRUE(m_pDoc->Raw_Get_WaterFallImage(&clImage, nullptr, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin,
+                                             &lMax, &ulCounter, &ucMode));
+  EXPECT_EQ(clImage.width(), 2);
+}
 } // namespace
