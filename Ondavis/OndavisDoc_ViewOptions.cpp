@@ -8,8 +8,7 @@
 #include <limits>
 
 void COndavisDoc::Raw_Set_ViewOptions(int iSpectrumStyle, int iActiveTool, bool bMinMaxHold, int iMinMaxHoldTime,
-                                      bool bAvgMinMax, int iAvgTime, bool bPeakFinder, int iPeakMinSnr,
-                                      int iPeakMinBw)
+                                      bool bAvgMinMax, int iAvgTime, bool bPeakFinder, int iPeakMinSnr, int iPeakMinBw)
 {
   if (!m_pData)
     return;

@@ -126,8 +126,7 @@ void COndavisDoc::Slot_RealTime_NewDatPresent(uint ulDeviceNr, uint ulJobNumber)
   Raw_Update_Views(std::numeric_limits<qint64>::max(), false, 0);
 }
 
-bool COndavisDoc::Raw_Copy_Device_Data(QVirtualDeviceInstance *pclInstance, quint32 ulJobNr,
-                                       StructViewJobData *pstCopy)
+bool COndavisDoc::Raw_Copy_Device_Data(QVirtualDeviceInstance *pclInstance, quint32 ulJobNr, StructViewJobData *pstCopy)
 {
   if (!pstCopy)
     return false;
@@ -220,7 +219,8 @@ bool COndavisDoc::Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 t
 {
   StructMeasResult &stSlot = stSet.astResult[VIEW_DATA_SPECTRUM];
   const QList<StructMonitorFileFormat> &clRecords = stCopy.clRecords;
-  const auto Raw_Clear_Set = [&stSet, &stSlot]() {
+  const auto Raw_Clear_Set = [&stSet, &stSlot]()
+  {
     std::memset(&stSet.stItem, 0, sizeof(stSet.stItem));
     std::memset(static_cast<void *>(&stSet.stRecord), 0, sizeof(stSet.stRecord));
     std::memset(static_cast<void *>(&stSet.stJobCfg), 0, sizeof(stSet.stJobCfg));
@@ -229,7 +229,8 @@ bool COndavisDoc::Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 t
     stSet.clList.clear();
     stSlot.Clear();
   };
-  const auto Raw_NoData = [&]() {
+  const auto Raw_NoData = [&]()
+  {
     const bool bChanged = bForce || Raw_IsMeasurement(stSet.stRecord);
     Raw_Clear_Set();
     stSet.clstrText = tr("No measurement data present...");
@@ -321,7 +322,8 @@ void COndavisDoc::Raw_Accumulate_Spectrum(StructViewData &stSet, const StructMon
   const qint64 tMeasure = stMeasurement.tMeasureTime;
   const float *pfValues = stMeasurement.stSpectrum.afValues;
   StructMonitorFileFormat stRecord; // built only when a hold starts
-  const auto Raw_AsRecord = [&]() -> const StructMonitorFileFormat & {
+  const auto Raw_AsRecord = [&]() -> const StructMonitorFileFormat &
+  {
     stRecord.eKind = MonitorFileFormat_Measurement;
     stRecord.stMeasurement = stMeasurement;
     return stRecord;
@@ -349,8 +351,8 @@ void COndavisDoc::Raw_Accumulate_Spectrum(StructViewData &stSet, const StructMon
       {
         StructMeasurementSpectrum &stMin = stSpectrum.stMinHold.stMeasurement.stSpectrum;
         StructMeasurementSpectrum &stMax = stSpectrum.stMaxHold.stMeasurement.stSpectrum;
-        const quint32 ulCount = qMin(qMin(stMin.ulValueCount, stMeasurement.stSpectrum.ulValueCount),
-                                     quint32(MEASUREMENT_SPECTRUM_VALUES));
+        const quint32 ulCount =
+            qMin(qMin(stMin.ulValueCount, stMeasurement.stSpectrum.ulValueCount), quint32(MEASUREMENT_SPECTRUM_VALUES));
         for (quint32 i = 0; i < ulCount; ++i)
         {
           stMin.afValues[i] = qMin(stMin.afValues[i], pfValues[i]);

@@ -4,6 +4,7 @@
 
 #include "CCardevoConfig.h"
 #include "DeviceTestSupport.h"
+#include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
 
 #include <QTemporaryDir>
@@ -53,4 +54,16 @@ inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = null
   return RecorderE2E::ReadAll(clstrPath);
 }
 
+// The receiver the kept link reports as found, once the link is connected;
+// stays blank until then.
+inline bool FoundReceiver(QVirtualDeviceInstance *pclInstance, StructMonitorFileFormat &stReceiver)
+{
+  QList<StructMonitorFileFormat> clSdrs;
+  pclInstance->Get_SdrItems(0, clSdrs);
+  for (const StructMonitorFileFormat &stItem : clSdrs)
+    if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
+      stReceiver = stItem;
+  return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
+         pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+}
 } // namespace ThinkRfJob

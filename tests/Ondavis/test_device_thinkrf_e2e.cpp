@@ -53,18 +53,7 @@ TEST_F(DeviceThinkRf, FullSpectraReachTheirJob)
   // The job goes on the receiver the recorder reports as found, sent as a
   // new device configuration.
   StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(WaitFor(
-      [&]()
-      {
-        Items clSdrs;
-        m_pInstance->Get_SdrItems(0, clSdrs);
-        for (const StructMonitorFileFormat &stItem : clSdrs)
-          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
-            stReceiver = stItem;
-        return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
-               m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected;
-      },
-      WaitMs))
+  ASSERT_TRUE(WaitFor([&]() { return FoundReceiver(m_pInstance.get(), stReceiver); }, WaitMs))
       << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
   ASSERT_TRUE(m_pInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
   Items clJob;

@@ -87,25 +87,14 @@ TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
   EXPECT_EQ(m_pDoc->m_ulSelectedJob, AssignNr);
 
   // One second later the location keeps its connection.
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; },
-                               WaitMs))
+  ASSERT_TRUE(
+      DocTest::WaitFor([&]() { return pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; }, WaitMs))
       << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   EXPECT_EQ(m_pDoc->m_ulConnectedDevice, ulDeviceNr);
 
   // The job goes on the receiver the recorder reports as found.
   StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        QList<StructMonitorFileFormat> clSdrs;
-        pclInstance->Get_SdrItems(0, clSdrs);
-        for (const StructMonitorFileFormat &stItem : clSdrs)
-          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
-            stReceiver = stItem;
-        return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
-               pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
-      },
-      WaitMs))
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
       << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
 

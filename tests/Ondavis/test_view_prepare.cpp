@@ -88,10 +88,7 @@ protected:
   {
     return m_pDoc->Raw_Prepare_Spectrum(*m_pCopy, tTime, bForce, m_stOptions, *m_pSet);
   }
-  const StructMeasResultSpectrum &Spectrum() const
-  {
-    return m_pSet->astResult[VIEW_DATA_SPECTRUM].uPayload.stSpectrum;
-  }
+  const StructMeasResultSpectrum &Spectrum() const { return m_pSet->astResult[VIEW_DATA_SPECTRUM].uPayload.stSpectrum; }
 
   std::unique_ptr<COndavisDoc> m_pDoc;
   StructSettingsData m_stOptions;
@@ -107,8 +104,8 @@ TEST(ViewWindows, SliderValuesGiveTheHoldAndAverageWindows)
     qint64 tHold;
     qint64 tAverage;
   } astCases[] = {
-      {0, 0, 61000},   {1, 60000, 60000}, {60, 1000, 1000}, {61, 900, 900},
-      {68, 200, 200},  {69, 200, 200},    {70, 0, 200},     {-5, 0, 61000},
+      {0, 0, 61000},  {1, 60000, 60000}, {60, 1000, 1000}, {61, 900, 900},
+      {68, 200, 200}, {69, 200, 200},    {70, 0, 200},     {-5, 0, 61000},
   };
   for (const auto &stCase : astCases)
   {
@@ -265,7 +262,7 @@ TEST_F(ViewPrepare, ToolsSkipWhatTheyCannotPlace)
   EXPECT_EQ(stSlot.lKind, MeasResult_WaterFall);
   EXPECT_EQ(d.stWaterFall.ulWidth, 16u);
   EXPECT_EQ(d.stWaterFall.ptRowTime[0], T0 + 200);
-  EXPECT_EQ(d.stWaterFall.ptRowTime[1], 0);  // the carrier measurement left no row
+  EXPECT_EQ(d.stWaterFall.ptRowTime[1], 0); // the carrier measurement left no row
   EXPECT_EQ(d.stWaterFall.ulGapLimit, 10u); // ceil(100 / 100) + 3, at least 10
   const quint32 ulCounter = d.stWaterFall.ulChangeCounter;
   // Unchanged input: the slot and the image stay.
@@ -414,8 +411,8 @@ TEST_F(ViewPrepare, WaterFallImageOnlyWhenItChanged)
   qint32 lRows = 1, lWidth = 1, lMin = 1, lMax = 1;
   quint32 ulCounter = 5;
   quint8 ucMode = 1;
-  EXPECT_FALSE(m_pDoc->Raw_Get_WaterFallImage(&clImage, aColours, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin,
-                                              &lMax, &ulCounter, &ucMode));
+  EXPECT_FALSE(m_pDoc->Raw_Get_WaterFallImage(&clImage, aColours, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin, &lMax,
+                                              &ulCounter, &ucMode));
   EXPECT_TRUE(clImage.isNull());
   EXPECT_EQ(ulCounter, 0xFFFFFFFFu);
   EXPECT_EQ(lMin, std::numeric_limits<qint32>::min());
@@ -424,16 +421,16 @@ TEST_F(ViewPrepare, WaterFallImageOnlyWhenItChanged)
   FillCopy(*m_pCopy, {Measurement(T0, -60, 16), Measurement(T0 + 100, -50, 16)});
   StructMeasResult stSlot;
   ASSERT_TRUE(m_pDoc->Raw_Prepare_WaterFall(*m_pCopy, true, stSlot));
-  ASSERT_TRUE(m_pDoc->Raw_Get_WaterFallImage(&clImage, aColours, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin,
-                                             &lMax, &ulCounter, &ucMode));
+  ASSERT_TRUE(m_pDoc->Raw_Get_WaterFallImage(&clImage, aColours, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin, &lMax,
+                                             &ulCounter, &ucMode));
   EXPECT_EQ(ulCounter, d.stWaterFall.ulChangeCounter);
   EXPECT_EQ(lWidth, 16);
   EXPECT_EQ(lRows, 600);
   EXPECT_EQ(clImage.format(), QImage::Format_RGB32);
   // Unchanged: the caller's image stays as it is.
   clImage = QImage(2, 2, QImage::Format_RGB32);
-  ASSERT_TRUE(m_pDoc->Raw_Get_WaterFallImage(&clImage, nullptr, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin,
-                                             &lMax, &ulCounter, &ucMode));
+  ASSERT_TRUE(m_pDoc->Raw_Get_WaterFallImage(&clImage, nullptr, &ucUpdated, &ulHistory, &lRows, &lWidth, &lMin, &lMax,
+                                             &ulCounter, &ucMode));
   EXPECT_EQ(clImage.width(), 2);
 }
 } // namespace
