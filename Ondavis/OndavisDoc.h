@@ -9,6 +9,7 @@
 #include <QModelIndex>
 #include <QMutex>
 #include <QObject>
+#include <QRgb>
 #include <QString>
 #include <memory>
 
@@ -20,6 +21,13 @@ class QVirtualDeviceInstance;
 struct StructDocData;
 struct StructSettingsData;
 struct StructSqlMeasureItemNoBlob;
+struct StructViewJobData;
+struct StructViewData;
+struct StructMeasResult;
+struct StructMonitorMeasurement;
+struct StructPowerJobCfg;
+struct StructWaterFallJobCfg;
+class QImage;
 
 // Settings groups a save writes (Raw_Save_Settings).
 enum EnumSettingsGroup : quint32
@@ -127,6 +135,45 @@ public:
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
   QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
 
+  // View preparation ------------------------------------------------------
+  // Fills pstCopy from the instance's job; false (and the copy cleared) when
+  // the job lacks its four configuration records or any measurement.
+  bool Raw_Copy_Device_Data(QVirtualDeviceInstance *pclInstance, quint32 ulJobNr, StructViewJobData *pstCopy);
+  bool Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 tTime, bool bForce,
+                            const StructSettingsData &stOptions, StructViewData &stSet);
+  void Raw_Accumulate_Spectrum(StructViewData &stSet, const StructMonitorMeasurement &stMeasurement,
+                               const StructSettingsData &stOptions, qint64 tTime);
+  bool Raw_Prepare_WaterFall(const StructViewJobData &stCopy, bool bForce, StructMeasResult &stSlot);
+  bool Raw_Prepare_RssiTime(const StructViewJobData &stCopy, bool bForce, StructMeasResult &stSlot);
+  // Record index of a measurement inside the copy's window: mode 1 the first
+  // at or after tTime, 0 the last at or before, else the nearest (the
+  // earlier on equal distance); -1 when none.
+  static int Raw_Find_Index(const StructViewJobData &stCopy, qint64 tTime, int iMode);
+
+  // View options and accessors -------------------------------------------
+  void Raw_Set_ViewOptions(int iSpectrumStyle, int iActiveTool, bool bMinMaxHold, int iMinMaxHoldTime, bool bAvgMinMax,
+                           int iAvgTime, bool bPeakFinder, int iPeakMinSnr, int iPeakMinBw);
+  void Raw_Set_Freeze(int iFreeze);
+  // The level under a waterfall point, or MONITOR_LEVEL_MISSING; on a level
+  // the three are set to the measurement's time, the bin's frequency and its
+  // levels-in-dBm bit.
+  float Raw_Get_RssiTimeWindow(qint64 &tTime, quint64 &ullFrequency, bool &bDbm);
+  // Per-job tables, most recently used first: the job's entry moved to the
+  // front (job 0: the front entry as it is).
+  StructPowerJobCfg *Raw_Get_PowerJobCfg(quint32 ulJobNr);
+  StructWaterFallJobCfg *Raw_Get_WaterFallJobCfg(quint32 ulJobNr);
+  bool Raw_Get_ShowInitialHelp() const;
+  // A displayable copy of the waterfall; the image and palette only when the
+  // change counter moved from *pulCounter. False without a filled image.
+  bool Raw_Get_WaterFallImage(QImage *pclImage, QRgb *pColours, quint8 *pucUpdated, quint32 *pulHistoryMs,
+                              qint32 *plRows, qint32 *plWidth, qint32 *plLevelMin, qint32 *plLevelMax,
+                              quint32 *pulCounter, quint8 *pucModeBit);
+  void Raw_Set_WaterFall(quint32 ulJobNr, bool bFollow, qint32 lContrast, qint32 lDynamic);
+  // The view set the views draw from (-1 counts as the database view).
+  int ActiveView() const;
+  // Live job shown: the edited temporary job, else the selected job.
+  void Raw_Get_LiveJob(quint32 &ulDeviceNr, quint32 &ulJobNr) const;
+
 signals:
   void Signal_SqlData_SetSelection(uint ulLocationNr, uint ulAssignedReocrdNr, QDateTime clTime, int eType);
   void Signal_SqlData_resizeColumnToContents(int);
@@ -218,3 +265,9 @@ private:
 
   std::unique_ptr<StructDocData> m_pData;
 };
+
+// The distance between two values, the larger minus the smaller, in the
+// type's width.
+int Raw_AbsDiff(int a, int b);
+qint64 Raw_AbsDiff64(qint64 a, qint64 b);
+quint64 Raw_AbsDiffU64(quint64 a, quint64 b);

@@ -73,65 +73,10 @@ QString COndavisDoc::Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAss
   return QString();
 }
 
-void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
-{
-  Q_UNUSED(tTime);
-  Q_UNUSED(bForce);
-  Q_UNUSED(iShowOption);
-}
-
-QString COndavisDoc::Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep)
-{
-  Q_UNUSED(ulDeviceNr);
-  Q_UNUSED(bKeep);
-  return QString();
-}
-
-void COndavisDoc::Slot_NewState(QString clstrIpAddress, uchar eState)
-{
-  if (!m_pData)
-    return;
-  // A location back at idle frees a place for a waiting one.
-  if (eState == QVirtualDeviceInstance::State_Idle)
-    Raw_Poll_Devices(0);
-  QVirtualDeviceInstance *pclInstance = Raw_Get_DeviceByAddress(clstrIpAddress);
-  if (!pclInstance)
-    return;
-  if (eState == QVirtualDeviceInstance::State_Idle && m_ulEditedDevice != 0 &&
-      pclInstance->Is_DeviceNr(m_ulEditedDevice))
-  {
-    Slot_EditJob_End(false);
-    emit Signal_Stop_Edit();
-  }
-  Raw_Update_DeviceRows(pclInstance);
-  if (m_ulSelectedDevice != 0 && pclInstance->Is_DeviceNr(m_ulSelectedDevice))
-  {
-    emit Signal_Device_WidgetUpdate();
-    emit Signal_Connect_Status(m_ulSelectedDevice, pclInstance->Is_Connected());
-  }
-}
-
-void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex previous)
-{
-  Q_UNUSED(current);
-  Q_UNUSED(previous);
-}
-
-void COndavisDoc::Slot_RealTime_NewDatPresent(uint ulDeviceNr, uint ulJobNumber)
-{
-  Q_UNUSED(ulDeviceNr);
-  Q_UNUSED(ulJobNumber);
-}
-
 void COndavisDoc::Slot_SqlData_NewSelected(QModelIndex current, QModelIndex previous)
 {
   Q_UNUSED(current);
   Q_UNUSED(previous);
-}
-
-void COndavisDoc::Slot_Device_doubleClicked(QModelIndex index)
-{
-  Q_UNUSED(index);
 }
 
 void COndavisDoc::Slot_LocationTime_ViewMeasurement(const StructSqlMeasureItemNoBlob *pstMeasurement, uchar ucForceOpt)
@@ -149,17 +94,6 @@ void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssi
 {
   Q_UNUSED(ulLocationNr);
   Q_UNUSED(ulAssignedReocrdNr);
-}
-
-void COndavisDoc::Slot_ViewMeasurement_Clear(uint ulDeviceNr, uint ulJobNumber)
-{
-  Q_UNUSED(ulDeviceNr);
-  Q_UNUSED(ulJobNumber);
-}
-
-void COndavisDoc::Slot_ToolBox_Changed(int lIndex)
-{
-  Q_UNUSED(lIndex);
 }
 
 void COndavisDoc::Slot_AddRemove_Peak(qulonglong ullFrequency)

@@ -1,9 +1,9 @@
 // The live data source against the real recorder with the ThinkRF plug-in
 // measuring from the simulated receiver: full 4096-level spectra reach their
 // job in the viewer's job store.
-#include "CCardevoConfig.h"
 #include "DevicePeerSupport.h"
 #include "RecorderE2ESupport.h"
+#include "ThinkRfJobSupport.h"
 #include "ThinkRfSimulator.h"
 
 #include <QTemporaryDir>
@@ -15,48 +15,7 @@ namespace
 using DeviceTest::CTestInstance;
 using DeviceTest::Items;
 using NetComTest::WaitFor;
-
-// 4096 points at the finest resolution of the 15.625 MS/s row (rate / 8 / 4096).
-constexpr qint64 FreqStart = 99000000;
-constexpr qint64 FreqStop = FreqStart + 1953125;
-constexpr quint16 Points = 4096;
-constexpr quint32 SdrNr = 42;
-constexpr quint32 AssignNr = 101;
-const char *const Serial = "SIM0042";
-
-// One looping job of 4096 points; on the receiver record given, or on a
-// configured one that the recorder finds by maker and serial.
-QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  StructMonitorFileFormat stItem = DeviceTest::Sdr(SdrNr, false);
-  DeviceTest::SetText(stItem.stSdrInfo.SdrHw, sizeof stItem.stSdrInfo.SdrHw, "thinkRF");
-  DeviceTest::SetText(stItem.stSdrInfo.SdrSer, sizeof stItem.stSdrInfo.SdrSer, Serial);
-  if (pstReceiver)
-    stItem = *pstReceiver;
-  const uint ulSdrNr = stItem.stSdrInfo.SdrNr;
-  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
-  stItem = DeviceTest::RangeCfg(1, FreqStart, FreqStop, Points);
-  stItem.stRecordCfg.stRange.ulDuration = 10000;
-  stItem.stRecordCfg.stRange.ulMeasureTime = 100;
-  stItem.stRecordCfg.stRange.ucBinsPerPoint = 1;
-  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
-  stItem = DeviceTest::Job(AssignNr, 1, ulSdrNr);
-  stItem.stAssignRecord.LocationNr = 7;
-  stItem.stAssignRecord.SdrGain = -32768;
-  stItem.stAssignRecord.sAttenuator = -32768;
-  stItem.stAssignRecord.sLevelOffset = -32768;
-  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return RecorderE2E::ReadAll(clstrPath);
-}
+using namespace ThinkRfJob;
 
 class DeviceThinkRf : public RecorderE2E::RecorderTest
 {
@@ -94,18 +53,7 @@ TEST_F(DeviceThinkRf, FullSpectraReachTheirJob)
   // The job goes on the receiver the recorder reports as found, sent as a
   // new device configuration.
   StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(WaitFor(
-      [&]()
-      {
-        Items clSdrs;
-        m_pInstance->Get_SdrItems(0, clSdrs);
-        for (const StructMonitorFileFormat &stItem : clSdrs)
-          if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
-            stReceiver = stItem;
-        return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
-               m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected;
-      },
-      WaitMs))
+  ASSERT_TRUE(WaitFor([&]() { return FoundReceiver(m_pInstance.get(), stReceiver); }, WaitMs))
       << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
   ASSERT_TRUE(m_pInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
   Items clJob;

@@ -1,0 +1,69 @@
+// One looping 4096-point job for the ThinkRF plug-in measuring from the
+// receiver simulator, as a device configuration for the real recorder.
+#pragma once
+
+#include "CCardevoConfig.h"
+#include "DeviceTestSupport.h"
+#include "QVirtualDeviceInstance.h"
+#include "RecorderE2ESupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ThinkRfJob
+{
+// 4096 points at the finest resolution of the 15.625 MS/s row (rate / 8 / 4096).
+constexpr qint64 FreqStart = 99000000;
+constexpr qint64 FreqStop = FreqStart + 1953125;
+constexpr quint16 Points = 4096;
+constexpr quint32 SdrNr = 42;
+constexpr quint32 AssignNr = 101;
+const char *const Serial = "SIM0042";
+
+// One looping job of 4096 points; on the receiver record given, or on a
+// configured one that the recorder finds by maker and serial.
+inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 7;
+  stHeader.DeviceNr = 8;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  StructMonitorFileFormat stItem = DeviceTest::Sdr(SdrNr, false);
+  DeviceTest::SetText(stItem.stSdrInfo.SdrHw, sizeof stItem.stSdrInfo.SdrHw, "thinkRF");
+  DeviceTest::SetText(stItem.stSdrInfo.SdrSer, sizeof stItem.stSdrInfo.SdrSer, Serial);
+  if (pstReceiver)
+    stItem = *pstReceiver;
+  const uint ulSdrNr = stItem.stSdrInfo.SdrNr;
+  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
+  stItem = DeviceTest::RangeCfg(1, FreqStart, FreqStop, Points);
+  stItem.stRecordCfg.stRange.ulDuration = 10000;
+  stItem.stRecordCfg.stRange.ulMeasureTime = 100;
+  stItem.stRecordCfg.stRange.ucBinsPerPoint = 1;
+  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
+  stItem = DeviceTest::Job(AssignNr, 1, ulSdrNr);
+  stItem.stAssignRecord.LocationNr = 7;
+  stItem.stAssignRecord.SdrGain = -32768;
+  stItem.stAssignRecord.sAttenuator = -32768;
+  stItem.stAssignRecord.sLevelOffset = -32768;
+  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return RecorderE2E::ReadAll(clstrPath);
+}
+
+// The receiver the kept link reports as found, once the link is connected;
+// stays blank until then.
+inline bool FoundReceiver(QVirtualDeviceInstance *pclInstance, StructMonitorFileFormat &stReceiver)
+{
+  QList<StructMonitorFileFormat> clSdrs;
+  pclInstance->Get_SdrItems(0, clSdrs);
+  for (const StructMonitorFileFormat &stItem : clSdrs)
+    if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo))
+      stReceiver = stItem;
+  return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
+         pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+}
+} // namespace ThinkRfJob
