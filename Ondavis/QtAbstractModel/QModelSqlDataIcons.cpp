@@ -93,7 +93,7 @@ void Raw_Receiver(QPainter &clPainter, const QString &clstrLabel)
     clPainter.drawLine(QPointF(8, 14.5), QPointF(8, 9.5));
   }
   else
-    Raw_Text(clPainter, QRect(0, 9, 16, 7), clstrLabel, 6);
+    Raw_Text(clPainter, QRect(-1, 9, 18, 7), clstrLabel, clstrLabel.size() > 3 ? 5 : 6);
 }
 } // namespace
 

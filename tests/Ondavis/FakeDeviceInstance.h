@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeviceItems.h"
+#include "DeviceTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 
 #include <QList>
@@ -153,11 +154,7 @@ public:
 
 namespace FakeDevice
 {
-inline void SetText(char *pszField, size_t nSize, const char *pszText)
-{
-  std::memset(pszField, 0, nSize);
-  std::strncpy(pszField, pszText, nSize - 1);
-}
+using DeviceTest::SetText;
 
 // A found receiver covering 9 kHz to 8 GHz.
 inline StructMonitorFileFormat Sdr(uint ulSdrNr, const char *pszHw = "R5550-408", const char *pszSer = "SN42")
