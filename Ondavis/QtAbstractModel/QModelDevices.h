@@ -1,12 +1,41 @@
 // The device tree (location, receiver, job) over the document's device list.
 // The document calls it after every change of its list or of one location.
+// Rows are updated in place: found again by their numbers, a cell is written
+// only when its text changes, rows whose source has gone are swept out, so
+// selection and expansion survive updates.
 #pragma once
 
+#include "CColorScheme.h"
+#include "MonitorRecords.h"
+
+#include <QBrush>
+#include <QIcon>
+#include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QStandardItemModel>
+#include <memory>
 
 class COndavisDoc;
 class QVirtualDeviceInstance;
+
+// Data roles of the column-0 item of every row.
+enum EnumDeviceTreeRole
+{
+  DeviceRole_Kind = Qt::UserRole,         // 1 location, 2 receiver, 3 job
+  DeviceRole_DeviceNr = Qt::UserRole + 1, // all rows
+  DeviceRole_SdrNr = Qt::UserRole + 2,    // receiver and job rows
+  DeviceRole_JobNr = Qt::UserRole + 3,    // job rows (AssignRecordNr)
+  DeviceRole_Present = Qt::UserRole + 4,  // mark of the running update
+  DeviceRole_RowId = Qt::UserRole + 5,    // unique while the model lives
+};
+
+enum EnumDeviceTreeKind
+{
+  DeviceKind_Location = 1,
+  DeviceKind_Sdr = 2,
+  DeviceKind_Job = 3,
+};
 
 class QModelDevices : public QStandardItemModel
 {
@@ -16,17 +45,47 @@ public:
   QModelDevices(QObject *pclParent, COndavisDoc *pDoc);
   ~QModelDevices() override;
 
-  // Serialises updates and lookups; the document holds it around
-  // Raw_UpdateDevice, without the document mutex.
+  // Serialises updates and lookups; not recursive. The document holds it
+  // around Raw_UpdateDevice, without the document mutex.
   QMutex &Mutex() { return m_clMutex; }
 
   // The rows of one instance; bAdjust also expands rows it added and fits the
   // columns. The caller holds Mutex().
   void Raw_UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, bool bAdjustColumnSize);
 
+  // Lookups; each takes Mutex() and returns a column-0 item or null.
+  QStandardItem *Get_Job(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  // The guided help's walk: the receiver (job) row after the one with row id
+  // ulRowId (0: the first), whose id then replaces ulRowId.
+  QStandardItem *Get_NextSdr(uint ulLocationRowId, uint &ulRowId);
+  QStandardItem *Get_NextJob(uint ulLocationRowId, uint ulSdrRowId, uint &ulRowId);
+
+  // The caller holds Mutex(). bByRowId searches role 261 instead of the number.
+  QStandardItem *Raw_FindLocation(uint ulNr, bool bByRowId);
+  QStandardItem *Raw_FindSdr(QStandardItem *pclLocation, uint ulNr, bool bByRowId);
+  QStandardItem *Raw_FindJob(QStandardItem *pclSdr, uint ulNr);
+  // The next column-0 item after pclItem: the next sibling, or depth first
+  // (first child, next sibling, an ancestor's next sibling) when bDepthFirst;
+  // never leaves pclRoot's subtree (null: the whole tree). Null at the end.
+  QStandardItem *Raw_NextItem(QStandardItem *pclItem, QStandardItem *pclRoot, bool bDepthFirst);
+
+  // Tag name (lower case not applied), message without tags and the tag's
+  // brushes; false when both texts are empty.
+  bool Raw_SplitStatus(const QString &clstrStatus, QString &clstrTag, QString &clstrMessage, QBrush &clBackground,
+                       QBrush &clForeground) const;
+
+  // Pending selection: the row of these numbers (0 for a number the row
+  // does not carry) is announced when it is created or changed.
+  uint ulInformDeviceNr = 0;
+  uint ulInformSdrNr = 0;
+  uint ulInformJobNr = 0;
+  bool bInformOnce = false;
+
 public slots:
   void UpdateFullList();
   void UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, bool bAdjustColumnSize = true);
+  void Slot_colorSchemeChanged(CColorScheme::EnumScheme eScheme);
+  void Slot_colorSchemeChanged_delay();
 
 signals:
   void setExpanded(QModelIndex index, bool expanded);
@@ -40,6 +99,29 @@ signals:
   void Signal_InformDeviceSdrJob(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
 
 private:
+  QStandardItem *Raw_UpdateLocation(QVirtualDeviceInstance *pclInstance, quint32 &ulFlags);
+  QStandardItem *Raw_UpdateSdr(QStandardItem *pclLocation, const StructMonitorSdrInfo &stSdr, quint32 &ulFlags);
+  QStandardItem *Raw_UpdateJob(QStandardItem *pclSdr, const StructMonitorAssignRecord &stAssign,
+                               const StructMonitorSdrInfo &stSdr, const StructMonitorRecordCfg &stCfg,
+                               quint32 &ulFlags);
+  QStandardItem *Raw_NewRow(QStandardItem *pclParent, int iKind, const QIcon &clIcon);
+  QStandardItem *Raw_FindChild(QStandardItem *pclParent, int iRole, uint ulNr);
+  void Raw_Inform(QStandardItem *pclRow);
+  bool Raw_IsPending(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr) const;
+  void Raw_Sweep(QStandardItem *pclParent, const QSet<QStandardItem *> &clSeen);
+  bool Raw_IsDark() const;
+  QBrush Raw_TextBrush() const;
+
   COndavisDoc *m_pDoc;
+  QIcon m_aclIcons[3]; // location, receiver, job: left empty, no icon shown
+  QList<StructMonitorFileFormat> m_clCfgItems;
+  QList<const StructMonitorSdrInfo *> m_clSdrList;
+  QList<const StructMonitorRecordCfg *> m_clRecordCfgList;
+  QList<const StructMonitorAssignRecord *> m_clAssignList;
+  QSet<QStandardItem *> m_clSeen;          // receiver and job rows of one pass
+  QSet<QStandardItem *> m_clSeenLocations; // location rows of UpdateFullList
+  bool m_bCollectLocations = false;
+  uint ulLastRowId = 0;
   QMutex m_clMutex;
+  std::unique_ptr<CColorScheme> m_pclScheme; // only with a GUI application
 };

@@ -1,26 +1,456 @@
 #include "QModelSqlData.h"
 
-// The tree's levels are built by the measurement tree; until then every
-// update leaves it empty.
+#include "OndavisDocData.h"
+#include "RecordTexts.h"
 
-QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc) {}
+#include <QGuiApplication>
+#include <cstring>
+
+namespace
+{
+QDateTime Raw_BucketStart(int iKind, const QDateTime &clTime)
+{
+  const QDateTime clUtc = clTime.toUTC();
+  const QTime clClock = clUtc.time();
+  switch (iKind)
+  {
+  case SqlKind_Date:
+    return QDateTime(clUtc.date(), QTime(0, 0), Qt::UTC);
+  case SqlKind_Hour:
+    return QDateTime(clUtc.date(), QTime(clClock.hour(), 0), Qt::UTC);
+  case SqlKind_Minute:
+    return QDateTime(clUtc.date(), QTime(clClock.hour(), clClock.minute()), Qt::UTC);
+  default:
+    return QDateTime(clUtc.date(), QTime(clClock.hour(), clClock.minute(), clClock.second()), Qt::UTC);
+  }
+}
+
+// -1 when the child comes first, 0 equal, 1 later; 2 for a child without a
+// valid time (skipped). Dates compare by calendar date.
+int Raw_CompareTime(QStandardItem *pclChild, int iKind, const QDateTime &clBucket)
+{
+  const QDateTime clChild = pclChild->data(SqlRole_Time).toDateTime();
+  if (!clChild.isValid())
+    return 2;
+  if (iKind == SqlKind_Date)
+  {
+    const QDate clA = clChild.toUTC().date(), clB = clBucket.date();
+    return clA < clB ? -1 : (clA == clB ? 0 : 1);
+  }
+  return clChild < clBucket ? -1 : (clChild == clBucket ? 0 : 1);
+}
+
+QStandardItem *Raw_NewItem(const QString &clstrText)
+{
+  auto *pclItem = new QStandardItem(clstrText);
+  pclItem->setEditable(false);
+  return pclItem;
+}
+
+int Raw_KindIcon(quint32 ulRecordCfgType)
+{
+  switch (ulRecordCfgType)
+  {
+  case 1:
+  case 2:
+  case 3:
+  case 4:
+    return SqlIcon_Spectrum;
+  case 5:
+    return SqlIcon_SpectrumFind;
+  case 6:
+    return SqlIcon_Carrier;
+  case 7:
+    return SqlIcon_Tetra;
+  case 8:
+    return SqlIcon_Dmr;
+  default:
+    return -1;
+  }
+}
+
+QByteArray Raw_RowBytes(const StructSqlMeasureItemNoBlob &stRow)
+{
+  return QByteArray(reinterpret_cast<const char *>(&stRow), sizeof stRow);
+}
+} // namespace
+
+QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc)
+{
+  // Pixmaps need a GUI application; without one the nodes stay without icon.
+  if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    for (int iIcon = 0; iIcon < SqlIcon_Count; ++iIcon)
+      m_aclIcons[iIcon] = SqlTreeIcon(EnumSqlTreeIcon(iIcon));
+  CleanList();
+}
 
 QModelSqlData::~QModelSqlData() = default;
 
-QStandardItem *QModelSqlData::Raw_FindItem(uint, uint, QDateTime, int)
+QString QModelSqlData::MeasurementText(const StructSqlMeasureItemNoBlob &stRow)
 {
-  return nullptr;
+  // Kinds beyond a byte must not wrap into a valid one.
+  const quint8 ucKind = stRow.RecordCfgType <= 0xFF ? quint8(stRow.RecordCfgType) : 0;
+  return Record_Text_RecordCfg_Spectrum(ucKind, stRow.MeasureFreq1, stRow.MeasureFreq2, RECORD_RESOLUTION_NONE);
 }
 
-void QModelSqlData::UpdateLocation(bool) {}
-void QModelSqlData::UpdateRecord(uint, bool) {}
-void QModelSqlData::UpdateDate(uint, uint, bool) {}
-void QModelSqlData::UpdateHour(uint, uint, bool) {}
-void QModelSqlData::UpdateMinute(uint, uint, bool) {}
-void QModelSqlData::UpdateSecond(uint, uint, bool) {}
-void QModelSqlData::UpdateMeasurement(uint, uint, QDateTime) {}
+bool QModelSqlData::Raw_HasLists() const
+{
+  return m_pDoc && m_pDoc->Data();
+}
+
+void QModelSqlData::Raw_SetIcon(QStandardItem *pclItem, int iIcon)
+{
+  if (iIcon >= 0 && iIcon < SqlIcon_Count && !m_aclIcons[iIcon].isNull())
+    pclItem->setIcon(m_aclIcons[iIcon]);
+}
+
+void QModelSqlData::Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText)
+{
+  QStandardItem *pclParent = pclItem->parent() ? pclItem->parent() : invisibleRootItem();
+  QStandardItem *pclInfo = pclParent->child(pclItem->row(), 1);
+  if (!pclInfo)
+  {
+    pclInfo = Raw_NewItem(QString());
+    pclParent->setChild(pclItem->row(), 1, pclInfo);
+  }
+  if (pclInfo->text() != clstrText)
+    pclInfo->setText(clstrText);
+}
+
+QStandardItem *QModelSqlData::Raw_Location(uint ulLocationNr, bool bCreate)
+{
+  if (!Raw_HasLists())
+    return nullptr;
+  QString clstrName;
+  bool bListed = false;
+  for (const StructSqlLocationItem &stEntry : std::as_const(m_pDoc->Data()->clSqlLocationList))
+    if (stEntry.LocationNr == ulLocationNr)
+    {
+      clstrName = stEntry.LocationName;
+      bListed = true;
+      break;
+    }
+  if (!bListed)
+  {
+    if (!bCreate)
+      return nullptr;
+    clstrName = tr("Nr:%1").arg(ulLocationNr);
+  }
+
+  QStandardItem *pclRoot = invisibleRootItem();
+  int iInsertAt = -1;
+  for (int iRow = 0; iRow < pclRoot->rowCount(); ++iRow)
+  {
+    QStandardItem *pclItem = pclRoot->child(iRow);
+    if (pclItem->data(SqlRole_LocationNr).toUInt() == ulLocationNr)
+    {
+      if (pclItem->text() != clstrName)
+        pclItem->setText(clstrName);
+      return pclItem;
+    }
+    if (iInsertAt < 0 && pclItem->text() > clstrName)
+      iInsertAt = iRow;
+  }
+  QStandardItem *pclItem = Raw_NewItem(clstrName);
+  pclItem->setData(int(SqlKind_Location), SqlRole_Kind);
+  pclItem->setData(ulLocationNr, SqlRole_LocationNr);
+  Raw_SetIcon(pclItem, SqlIcon_Location);
+  if (iInsertAt < 0)
+    pclRoot->appendRow(pclItem);
+  else
+    pclRoot->insertRow(iInsertAt, pclItem);
+  return pclItem;
+}
+
+QStandardItem *QModelSqlData::Raw_Record(uint ulLocationNr, uint ulRecordNr, const QString &clstrName, bool bCreate)
+{
+  QStandardItem *pclLocation = Raw_Location(ulLocationNr, bCreate);
+  if (!pclLocation)
+    return nullptr;
+  int iInsertAt = -1;
+  for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
+  {
+    QStandardItem *pclItem = pclLocation->child(iRow);
+    const QVariant clNr = pclItem->data(SqlRole_RecordNr);
+    if (clNr.isValid() && clNr.toUInt() == ulRecordNr)
+    {
+      if (bCreate && pclItem->text() != clstrName)
+        pclItem->setText(clstrName);
+      return pclItem;
+    }
+    if (iInsertAt < 0 && pclItem->text() < clstrName)
+      iInsertAt = iRow;
+  }
+  if (!bCreate)
+    return nullptr;
+  QStandardItem *pclItem = Raw_NewItem(clstrName);
+  pclItem->setData(int(SqlKind_Record), SqlRole_Kind);
+  pclItem->setData(ulLocationNr, SqlRole_LocationNr);
+  pclItem->setData(ulRecordNr, SqlRole_RecordNr);
+  Raw_SetIcon(pclItem, SqlIcon_Record);
+  if (iInsertAt < 0)
+    pclLocation->appendRow(pclItem);
+  else
+    pclLocation->insertRow(iInsertAt, pclItem);
+  return pclItem;
+}
+
+QStandardItem *QModelSqlData::Raw_Time(int iKind, uint ulLocationNr, uint ulRecordNr, QStandardItem *pclParent,
+                                       const QDateTime &clTime, bool bCreate)
+{
+  if (!clTime.isValid())
+    return nullptr;
+  if (!pclParent)
+  {
+    if (iKind == SqlKind_Date)
+    {
+      pclParent = Raw_Record(ulLocationNr, ulRecordNr, QString(), false);
+      if (!pclParent && bCreate)
+      {
+        UpdateRecord(ulLocationNr, false);
+        pclParent = Raw_Record(ulLocationNr, ulRecordNr, QString(), false);
+      }
+    }
+    else
+      pclParent = Raw_Time(iKind - 1, ulLocationNr, ulRecordNr, nullptr, clTime, bCreate);
+  }
+  if (!pclParent)
+    return nullptr;
+
+  const QDateTime clBucket = Raw_BucketStart(iKind, clTime);
+  int iInsertAt = -1;
+  for (int iRow = 0; iRow < pclParent->rowCount(); ++iRow)
+  {
+    QStandardItem *pclItem = pclParent->child(iRow);
+    const int iOrder = Raw_CompareTime(pclItem, iKind, clBucket);
+    if (iOrder == 0)
+      return pclItem;
+    if (iOrder == 1)
+    {
+      iInsertAt = iRow;
+      break;
+    }
+  }
+  if (!bCreate)
+    return nullptr;
+
+  static const char *const apszFormat[] = {QT_TR_NOOP("yyyy-MM-dd"), QT_TR_NOOP("yyyy-MM-dd hh"),
+                                           QT_TR_NOOP("yyyy-MM-dd hh:mm"), QT_TR_NOOP("yyyy-MM-dd hh:mm:ss")};
+  QStandardItem *pclItem = Raw_NewItem(clBucket.toString(tr(apszFormat[iKind - SqlKind_Date])));
+  pclItem->setData(iKind, SqlRole_Kind);
+  pclItem->setData(ulLocationNr, SqlRole_LocationNr);
+  pclItem->setData(ulRecordNr, SqlRole_RecordNr);
+  pclItem->setData(clBucket, SqlRole_Time);
+  Raw_SetIcon(pclItem, SqlIcon_Date + (iKind - SqlKind_Date));
+  if (iInsertAt < 0)
+    pclParent->appendRow(pclItem);
+  else
+    pclParent->insertRow(iInsertAt, pclItem);
+  return pclItem;
+}
+
+QStandardItem *QModelSqlData::Raw_Measurement(uint ulLocationNr, uint ulRecordNr, QStandardItem *pclSecond,
+                                              const QDateTime &clTime, bool bCreate,
+                                              const StructSqlMeasureItemNoBlob *pstRow)
+{
+  if (!clTime.isValid())
+    return nullptr;
+  // The path down to the second is always built.
+  if (!pclSecond)
+    pclSecond = Raw_Time(SqlKind_Second, ulLocationNr, ulRecordNr, nullptr, clTime, true);
+  if (!pclSecond)
+    return nullptr;
+  const QDateTime clExact = clTime.toUTC();
+  const QVariant clSingle = pclSecond->data(SqlRole_SingleTime);
+  if (pclSecond->data(SqlRole_Measurement).isValid() && clSingle.isValid() && clSingle.toDateTime() == clExact)
+    return pclSecond;
+
+  int iInsertAt = -1;
+  for (int iRow = 0; iRow < pclSecond->rowCount(); ++iRow)
+  {
+    QStandardItem *pclItem = pclSecond->child(iRow);
+    const int iOrder = Raw_CompareTime(pclItem, SqlKind_Measurement, clExact);
+    if (iOrder == 0)
+      return pclItem;
+    if (iOrder == 1)
+    {
+      iInsertAt = iRow;
+      break;
+    }
+  }
+  if (!bCreate || !pstRow)
+    return nullptr;
+
+  QStandardItem *pclItem = Raw_NewItem(MeasurementText(*pstRow));
+  pclItem->setData(int(SqlKind_Measurement), SqlRole_Kind);
+  pclItem->setData(ulLocationNr, SqlRole_LocationNr);
+  pclItem->setData(ulRecordNr, SqlRole_RecordNr);
+  pclItem->setData(clExact, SqlRole_Time);
+  pclItem->setData(Raw_RowBytes(*pstRow), SqlRole_Measurement);
+  Raw_SetIcon(pclItem, Raw_KindIcon(pstRow->RecordCfgType));
+  if (iInsertAt < 0)
+    pclSecond->appendRow(pclItem);
+  else
+    pclSecond->insertRow(iInsertAt, pclItem);
+  return pclItem;
+}
+
+QStandardItem *QModelSqlData::Raw_FindItem(uint ulLocationNr, uint ulAssignedRecordNr, QDateTime clDateTime,
+                                           int lNodeType)
+{
+  switch (lNodeType)
+  {
+  case SqlKind_Location:
+    return Raw_Location(ulLocationNr, false);
+  case SqlKind_Record:
+    return Raw_Record(ulLocationNr, ulAssignedRecordNr, QString(), false);
+  case SqlKind_Date:
+  case SqlKind_Hour:
+  case SqlKind_Minute:
+  case SqlKind_Second:
+    return Raw_Time(lNodeType, ulLocationNr, ulAssignedRecordNr, nullptr, clDateTime, false);
+  case SqlKind_Measurement:
+    return Raw_Measurement(ulLocationNr, ulAssignedRecordNr, nullptr, clDateTime, false, nullptr);
+  default:
+    return nullptr;
+  }
+}
+
+void QModelSqlData::UpdateLocation(bool bNew)
+{
+  if (!Raw_HasLists())
+    return;
+  if (bNew)
+    CleanList();
+  const QList<StructSqlLocationItem> clList = m_pDoc->Data()->clSqlLocationList;
+  for (const StructSqlLocationItem &stEntry : clList)
+    Raw_Location(stEntry.LocationNr, true);
+}
+
+void QModelSqlData::UpdateRecord(uint ulLocationNr, bool bExpandLocation)
+{
+  if (!Raw_HasLists())
+    return;
+  QStandardItem *pclLocation = Raw_Location(ulLocationNr, true);
+  for (const StructJobCfgBlock &stEntry : std::as_const(m_pDoc->Data()->clSqlAssignList))
+  {
+    const StructMonitorRecordCfg &stCfg = stEntry.stCfg.stRecordCfg;
+    const QString clstrName =
+        QString::fromUtf8(stCfg.szName, qsizetype(qstrnlen(stCfg.szName, uint(sizeof stCfg.szName))));
+    Raw_Record(stEntry.stCfg.stAssignRecord.LocationNr, stEntry.stCfg.stAssignRecord.AssignRecordNr, clstrName, true);
+  }
+  if (pclLocation && bExpandLocation)
+  {
+    emit expand(indexFromItem(pclLocation));
+    emit resizeColumnToContents(0);
+  }
+}
+
+void QModelSqlData::UpdateDate(uint ulLocationNr, uint ulAssignedRecordNr, bool bExpandLocation)
+{
+  if (!Raw_HasLists())
+    return;
+  QStandardItem *pclRecord = Raw_Record(ulLocationNr, ulAssignedRecordNr, QString(), false);
+  if (!pclRecord)
+  {
+    UpdateRecord(ulLocationNr, false);
+    pclRecord = Raw_Record(ulLocationNr, ulAssignedRecordNr, QString(), false);
+  }
+  if (!pclRecord)
+    return;
+  for (const QDateTime &clDate : std::as_const(m_pDoc->Data()->clSqlDateList))
+    Raw_Time(SqlKind_Date, ulLocationNr, ulAssignedRecordNr, pclRecord, clDate, true);
+  if (bExpandLocation)
+    emit expand(indexFromItem(pclRecord));
+}
+
+void QModelSqlData::Raw_UpdateLevel(int iKind, uint ulLocationNr, uint ulRecordNr, const QList<QDateTime> &clList,
+                                    bool bExpand)
+{
+  if (clList.isEmpty())
+    return;
+  QStandardItem *pclParent = Raw_Time(iKind - 1, ulLocationNr, ulRecordNr, nullptr, clList.first(), true);
+  if (!pclParent)
+    return;
+  // Rebuilt only when the count differs: the lists are complete per bucket.
+  if (clList.size() != pclParent->rowCount())
+    for (const QDateTime &clTime : clList)
+      Raw_Time(iKind, ulLocationNr, ulRecordNr, nullptr, clTime, true);
+  if (bExpand)
+    emit expand(indexFromItem(pclParent));
+}
+
+void QModelSqlData::UpdateHour(uint ulLocationNr, uint ulAssignedRecordNr, bool bExpandHours)
+{
+  if (Raw_HasLists())
+    Raw_UpdateLevel(SqlKind_Hour, ulLocationNr, ulAssignedRecordNr, m_pDoc->Data()->clSqlHourList, bExpandHours);
+}
+
+void QModelSqlData::UpdateMinute(uint ulLocationNr, uint ulAssignedRecordNr, bool bExpandMinutes)
+{
+  if (Raw_HasLists())
+    Raw_UpdateLevel(SqlKind_Minute, ulLocationNr, ulAssignedRecordNr, m_pDoc->Data()->clSqlMinuteList, bExpandMinutes);
+}
+
+void QModelSqlData::UpdateSecond(uint ulLocationNr, uint ulAssignedRecordNr, bool bExpandSeconds)
+{
+  if (Raw_HasLists())
+    Raw_UpdateLevel(SqlKind_Second, ulLocationNr, ulAssignedRecordNr, m_pDoc->Data()->clSqlSecondList, bExpandSeconds);
+}
+
+void QModelSqlData::UpdateMeasurement(uint ulLocationNr, uint ulAssignedRecordNr, QDateTime clDateTime)
+{
+  if (!Raw_HasLists())
+    return;
+  // Parts 2 and up continue a measurement and are not shown on their own.
+  QList<StructSqlMeasureItemNoBlob> clRows;
+  for (const StructSqlMeasureItemNoBlob &stRow : std::as_const(m_pDoc->Data()->clSqlMeasureList))
+    if (stRow.MeasurePart < 2)
+      clRows.append(stRow);
+  if (clRows.isEmpty())
+    return;
+  QStandardItem *pclSecond = Raw_Time(SqlKind_Second, ulLocationNr, ulAssignedRecordNr, nullptr, clDateTime, true);
+  if (!pclSecond)
+    return;
+
+  if (clRows.size() == 1)
+  {
+    if (pclSecond->data(SqlRole_SingleTime).isValid())
+      return;
+    const StructSqlMeasureItemNoBlob &stRow = clRows.first();
+    pclSecond->setData(Raw_RowBytes(stRow), SqlRole_Measurement);
+    pclSecond->setData(QDateTime::fromMSecsSinceEpoch(stRow.MeasureTime, Qt::UTC), SqlRole_SingleTime);
+    Raw_SetInfo(pclSecond, MeasurementText(stRow));
+    Raw_SetIcon(pclSecond, Raw_KindIcon(stRow.RecordCfgType));
+    return;
+  }
+
+  if (clRows.size() != pclSecond->rowCount())
+  {
+    if (pclSecond->data(SqlRole_SingleTime).isValid())
+    {
+      pclSecond->setData(QVariant(), SqlRole_Measurement);
+      pclSecond->setData(QVariant(), SqlRole_SingleTime);
+    }
+    Raw_SetInfo(pclSecond, tr("%1x measurements").arg(clRows.size()));
+    Raw_SetIcon(pclSecond, SqlIcon_Several);
+    for (const StructSqlMeasureItemNoBlob &stRow : std::as_const(clRows))
+      Raw_Measurement(ulLocationNr, ulAssignedRecordNr, pclSecond,
+                      QDateTime::fromMSecsSinceEpoch(stRow.MeasureTime, Qt::UTC), true, &stRow);
+  }
+  emit expand(indexFromItem(pclSecond));
+  if (m_bColumnFitPending)
+  {
+    emit resizeColumnToContents(0);
+    m_bColumnFitPending = false;
+  }
+}
 
 void QModelSqlData::CleanList()
 {
   clear();
+  m_bColumnFitPending = true;
+  setColumnCount(2);
+  setHorizontalHeaderItem(0, new QStandardItem(tr("Location+Record+Date+Time")));
+  setHorizontalHeaderItem(1, new QStandardItem(tr("Info")));
 }

@@ -4,10 +4,52 @@
 #pragma once
 
 #include <QDateTime>
+#include <QIcon>
 #include <QStandardItemModel>
 
 class COndavisDoc;
 struct StructSqlMeasureItemNoBlob;
+
+// Data roles of the tree's items (column 0).
+enum EnumSqlTreeRole
+{
+  SqlRole_Kind = Qt::UserRole,            // EnumSqlTreeKind
+  SqlRole_LocationNr = Qt::UserRole + 1,  // uint
+  SqlRole_RecordNr = Qt::UserRole + 2,    // uint, AssignRecordNr
+  SqlRole_Time = Qt::UserRole + 3,        // UTC bucket start; a measurement's exact time
+  SqlRole_Measurement = Qt::UserRole + 4, // 80-byte copy of StructSqlMeasureItemNoBlob
+  SqlRole_SingleTime = Qt::UserRole + 5,  // a second's only measurement: its exact time
+};
+
+enum EnumSqlTreeKind
+{
+  SqlKind_Location = 0,
+  SqlKind_Record = 1,
+  SqlKind_Date = 2,
+  SqlKind_Hour = 3,
+  SqlKind_Minute = 4,
+  SqlKind_Second = 5,
+  SqlKind_Measurement = 6,
+};
+
+// The twelve node images, drawn in code (16 x 16).
+enum EnumSqlTreeIcon
+{
+  SqlIcon_Location,
+  SqlIcon_Record,
+  SqlIcon_Date,
+  SqlIcon_Hour,
+  SqlIcon_Minute,
+  SqlIcon_Second,
+  SqlIcon_Several,
+  SqlIcon_Spectrum,
+  SqlIcon_SpectrumFind,
+  SqlIcon_Carrier,
+  SqlIcon_Tetra,
+  SqlIcon_Dmr,
+  SqlIcon_Count
+};
+QIcon SqlTreeIcon(EnumSqlTreeIcon eIcon);
 
 class QModelSqlData : public QStandardItemModel
 {
@@ -17,8 +59,13 @@ public:
   ~QModelSqlData() override;
 
   // The node of (location, record, time) of the given kind (0 location to
-  // 6 measurement), or null.
+  // 6 measurement), or null; the time is UTC. A location the document lists
+  // always gets its node, and a measurement lookup creates the date to
+  // second nodes of its path.
   QStandardItem *Raw_FindItem(uint ulLocationNr, uint ulAssignedRecordNr, QDateTime clDateTime, int lNodeType);
+
+  // The description a measurement row shows.
+  static QString MeasurementText(const StructSqlMeasureItemNoBlob &stRow);
 
 public slots:
   void UpdateLocation(bool bNew);
@@ -41,5 +88,18 @@ signals:
   void SelectItem(QModelIndex index, int lHint);
 
 private:
+  QStandardItem *Raw_Location(uint ulLocationNr, bool bCreate);
+  QStandardItem *Raw_Record(uint ulLocationNr, uint ulRecordNr, const QString &clstrName, bool bCreate);
+  QStandardItem *Raw_Time(int iKind, uint ulLocationNr, uint ulRecordNr, QStandardItem *pclParent,
+                          const QDateTime &clTime, bool bCreate);
+  QStandardItem *Raw_Measurement(uint ulLocationNr, uint ulRecordNr, QStandardItem *pclSecond, const QDateTime &clTime,
+                                 bool bCreate, const StructSqlMeasureItemNoBlob *pstRow);
+  void Raw_UpdateLevel(int iKind, uint ulLocationNr, uint ulRecordNr, const QList<QDateTime> &clList, bool bExpand);
+  void Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText);
+  void Raw_SetIcon(QStandardItem *pclItem, int iIcon);
+  bool Raw_HasLists() const;
+
   COndavisDoc *m_pDoc;
+  bool m_bColumnFitPending = true;
+  QIcon m_aclIcons[SqlIcon_Count];
 };
