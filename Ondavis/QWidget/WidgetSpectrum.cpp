@@ -207,18 +207,24 @@ void CWidgetSpectrum::Raw_Ensure_Slot(int iSlot)
   aulCapacity[iSlot] = SPECTRUM_VIEW_POINTS;
 }
 
-void CWidgetSpectrum::SetData_Measurement(const StructMonitorFileFormat *pMeasurement, const void *pAux)
+// Every data call replaces all points and the auxiliary block.
+void CWidgetSpectrum::Raw_Begin_Data(const void *pAux)
 {
-  Raw_Token(TOKEN_MEASUREMENT_LOCK);
-  clMutex.lock();
-  for (int i = 0; i < 8; ++i)
-    Raw_Ensure_Slot(i);
   for (int i = 0; i < SPECTRUM_VIEW_SLOTS; ++i)
     aulLoaded[i] = aulCount[i] = 0;
   if (pAux)
     std::memcpy(&stAux, pAux, sizeof(stAux));
   else
     std::memset(&stAux, 0, sizeof(stAux));
+}
+
+void CWidgetSpectrum::SetData_Measurement(const StructMonitorFileFormat *pMeasurement, const void *pAux)
+{
+  Raw_Token(TOKEN_MEASUREMENT_LOCK);
+  clMutex.lock();
+  for (int i = 0; i < 8; ++i)
+    Raw_Ensure_Slot(i);
+  Raw_Begin_Data(pAux);
 
   const bool bRecord = pMeasurement && pMeasurement->eKind == MonitorFileFormat_Measurement;
   if (!bRecord)
@@ -271,12 +277,7 @@ void CWidgetSpectrum::SetData_MinMaxHold(const StructMonitorFileFormat *pMinHold
   clMutex.lock();
   for (int i : {0, 1, 2, 6, 7})
     Raw_Ensure_Slot(i);
-  for (int i = 0; i < SPECTRUM_VIEW_SLOTS; ++i)
-    aulLoaded[i] = aulCount[i] = 0;
-  if (pAux)
-    std::memcpy(&stAux, pAux, sizeof(stAux));
-  else
-    std::memset(&stAux, 0, sizeof(stAux));
+  Raw_Begin_Data(pAux);
 
   bool bValid = pMinHold && pMaxHold && pCurrent;
   for (const StructMonitorFileFormat *pRecord : {pMinHold, pMaxHold, pCurrent})

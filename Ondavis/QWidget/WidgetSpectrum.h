@@ -217,6 +217,7 @@ protected:
   QString Raw_CurveValueText(int iIndex, qint32 lBin) const;
   void Raw_Apply_Colours(bool bPalette);
   void Raw_Ensure_Slot(int iSlot);
+  void Raw_Begin_Data(const void *pAux);
   void Raw_Take_LevelRange();
   bool Raw_UnitDbm() const;
   void Raw_Paint_Curves(bool bFilled, float fScale);
