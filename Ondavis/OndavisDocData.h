@@ -12,6 +12,7 @@
 #include "SQLsession.h"
 #include "SearchSettings.h"
 #include "SettingsData.h"
+#include "SpectrumPeak.h"
 #include "ViewData.h"
 #include "WaterFallData.h"
 
@@ -85,6 +86,9 @@ struct StructDocData
   // Tolerance lines of the shown spectrum (0 upper, 1 lower) and the last hit.
   StructSearchLimitLine astToleranceLine[2];
   StructSearchHit stSearchHit;
+
+  // Peaks of the shown spectrum, in the peak finder's order.
+  QList<StructSpectrumPeak> clPeakList;
 
   QList<StructRecordStatusTag> clStatusTags;
   QList<COndavisLoadThread *> clLoadThreads; // owned
