@@ -5,6 +5,7 @@
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
 #include "QDeviceInstanceSql.h"
+#include "RecordCodec.h"
 #include "RecorderE2ESupport.h"
 
 #include <QDir>
@@ -17,6 +18,36 @@ namespace
 constexpr quint32 JobA = 101; // the assignment numbers StubJobsConfig gives
 constexpr quint32 JobB = 102;
 
+// Two In-Loop jobs as the viewer would send them to this recorder: numbered
+// with the location and receiver numbers the recorder gives "Roof" and the
+// stub's receiver, so the stored jobs, receiver and location fit together.
+QByteArray TwoJobsConfig()
+{
+  const quint32 ulLocationNr = Record_Crc32("Roof", 4);
+  const quint32 ulSdrNr = Record_Crc32("STUB0001", 8);
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  RecorderE2E::BeginConfig(clWriter, clstrPath, ulLocationNr, ulSdrNr, "Stub", "STUB0001");
+  for (quint32 ulNr : {1u, 2u})
+  {
+    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job %u", ulNr);
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, ulSdrNr);
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return RecorderE2E::ReadAll(clstrPath);
+}
+
 class SqlRecorderTest : public RecorderE2E::RecorderTest
 {
 protected:
@@ -24,7 +55,7 @@ protected:
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Job A"), QStringLiteral("Job B")}),
+           TwoJobsConfig(),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
            RecorderE2E::StubEnvironment());
   }
@@ -52,7 +83,7 @@ TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
   ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
 
   QStringList clstrlFiles;
-  for (const QString &clstrName : QDir(m_clRecordDir.path()).entryList(QDir::Files, QDir::Name))
+  for (const QString &clstrName : QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
     clstrlFiles.append(QDir(m_clRecordDir.path()).filePath(clstrName));
   ASSERT_FALSE(clstrlFiles.isEmpty());
 
@@ -77,9 +108,19 @@ TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
   ASSERT_EQ(clLocations.size(), 1) << clstrReport.toStdString() << clMessages.size();
   const quint32 ulLocationNr = clLocations[0].LocationNr;
 
+  QList<StructSqlSdrItem> clSdrs;
+  const bool bSdrs = pclReader->GetList_SdrHw(clSdrs, QString());
+  std::string clstrSdrs;
+  for (const StructSqlSdrItem &stSdr : clSdrs)
+    clstrSdrs += std::to_string(stSdr.SdrNr) + ":" + std::to_string(stSdr.SdrData.size()) + " ";
+  QList<StructSqlAssignRecordItem> clAssigns;
+  pclReader->GetList_AssignRecord(clAssigns, SqlNoBound, 0, 0);
+  clstrSdrs += "L" + std::to_string(ulLocationNr) + " ";
+  for (const StructSqlAssignRecordItem &stAssign : clAssigns)
+    clstrSdrs += "A" + std::to_string(stAssign.AssignRecordNr) + "/" + std::to_string(stAssign.SdrNr) + "@" + std::to_string(stAssign.LocationNr) + " ";
   QDeviceInstanceSql clStored(9, clstrDb, QString(), pDoc.get());
   clStored.Set_Database(pclReader, ulLocationNr);
-  ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString() << clstrReport.toStdString();
+  ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString() << bSdrs << clstrSdrs;
   EXPECT_EQ(clStored.Get_Name(), QStringLiteral("Roof <records.mfdb>"));
   for (const quint32 ulJob : {JobA, JobB})
   {
