@@ -280,6 +280,10 @@ void COndavisScheduler::Raw_Reload_Config()
   bool bSaverRuns = false;
   if (Raw_Load_Record_Settings())
     bSaverRuns = Raw_Start_Saver();
+  // Before any job of the new list starts: its records go to the files now,
+  // not only with the next whole-state replay.
+  if (bSaverRuns)
+    Raw_Save_State();
   if (d->clstrConfigError.isEmpty())
     Slot_Save_Status(QString(), RecordAction_Configuration, RecordResult_Ok);
   else

@@ -151,6 +151,10 @@ private:
   bool Raw_Start_Saver();
   void Raw_Saver_Apply_Settings(quint8 ucChangeMask);
   void Raw_Send_State();
+  // Hands the identity header and the jobs' configuration records to the
+  // result saver, so that a file never holds a job's measurements without
+  // them, whether a viewer is connected or not.
+  void Raw_Save_State();
   void Raw_Send_Status_Text(const QString &clstrText);
   bool Raw_State_Delivered() const;
   bool Raw_Link_Write(const StructMonitorFileFormat &stRecord);

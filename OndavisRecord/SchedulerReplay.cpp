@@ -98,6 +98,21 @@ void COndavisScheduler::Raw_Deliver_Record(const StructMonitorFileFormat &stReco
   ++d->ullDeliveredRecords;
 }
 
+void COndavisScheduler::Raw_Save_State()
+{
+  if (!d || !d->pclSaver)
+    return;
+  std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);
+  Raw_Fill_Stream_Header(*pstHeader);
+  StructStateInput stInput;
+  stInput.pstHeader = pstHeader.get();
+  for (const StructRecordJob &stJob : d->clJobs)
+    stInput.clJobs.append({&stJob.stSdr, &stJob.stRecordCfg, &stJob.stAssign});
+  for (const StructStateRecord &stItem : Raw_Build_State_Records(stInput))
+    if (stItem.bToSaver)
+      Raw_Save_Record(*stItem.pstRecord, true);
+}
+
 void COndavisScheduler::Raw_Send_State()
 {
   if (!d || !d->pclLink)
