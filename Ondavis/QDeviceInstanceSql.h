@@ -132,6 +132,8 @@ private:
   bool Raw_Decode(const QByteArray &clFrame, EnumMonitorFileFormat eKind);
   bool Raw_Query_Window(uint ulAssignNr, qint64 tFrom, qint64 tTo, quint32 ulCount);
   void Raw_Stop_Replay();
+  // Starts the timer and the prefetch thread when something is queued.
+  bool Raw_Begin_Replay(qint64 tNewest);
 
   std::unique_ptr<StructSqlInstanceData> m_pData;
   QMutex m_clDbMutex;   // taken first

@@ -26,13 +26,13 @@ bool Is_StoredJobMeasurement(const StructMonitorAssignRecord &stAssign, const St
   const bool bAttenuator = stMeasure.sAttenuator == stAssign.sAttenuator ||
                            (stMeasure.sAttenuator == INT16_MIN && stAssign.sAttenuator == 0);
   // The recorder stores "no level offset" as 0 dB: both mean no correction.
-  const bool bLevelOffset =
-      stMeasure.sLevelOffset == stAssign.sLevelOffset ||
-      (stMeasure.sLevelOffset == 0 && stAssign.sLevelOffset == INT16_MIN) ||
-      (stMeasure.sLevelOffset == INT16_MIN && stAssign.sLevelOffset == 0);
+  const bool bLevelOffset = stMeasure.sLevelOffset == stAssign.sLevelOffset ||
+                            (stMeasure.sLevelOffset == 0 && stAssign.sLevelOffset == INT16_MIN) ||
+                            (stMeasure.sLevelOffset == INT16_MIN && stAssign.sLevelOffset == 0);
   return stMeasure.ulAssignRecordNr == stAssign.AssignRecordNr && stMeasure.ulRecordCfgNr == stAssign.RecordCfgNr &&
          stMeasure.ulSdrNr == stAssign.SdrNr && stMeasure.ucSdrReceiver == stAssign.SdrReceiver &&
-         stMeasure.ucSdrStream == stAssign.SdrStream && stMeasure.sSdrGain == stAssign.SdrGain && bAttenuator && bLevelOffset && stMeasure.ulRecordCfgType == stRecordCfg.RecordCfgType;
+         stMeasure.ucSdrStream == stAssign.SdrStream && stMeasure.sSdrGain == stAssign.SdrGain && bAttenuator &&
+         bLevelOffset && stMeasure.ulRecordCfgType == stRecordCfg.RecordCfgType;
 }
 } // namespace
 

@@ -37,6 +37,19 @@ bool QDeviceInstanceSql::Raw_Query_Window(uint ulAssignNr, qint64 tFrom, qint64 
                                                  ulAssignNr, false);
 }
 
+bool QDeviceInstanceSql::Raw_Begin_Replay(qint64 tNewest)
+{
+  StructSqlInstanceData &d = *m_pData;
+  if (d.clReplayQueue.isEmpty())
+    return false;
+  // Stored time runs at wall-clock pace from the newest shown measurement.
+  d.tDataOrigin = tNewest;
+  d.tWallOrigin = Now();
+  d.pclPrefetch->StartThread();
+  d.clReplayTimer.start(ReplayTickMs);
+  return true;
+}
+
 bool QDeviceInstanceSql::Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbsolute)
 {
   StructSqlInstanceData &d = *m_pData;
@@ -130,14 +143,8 @@ bool QDeviceInstanceSql::Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbs
           Raw_Insert_Measurement(*d.pstScratch, pstEntry->clJobData);
       }
       d.clMeasureRows.clear();
-      if (NewestTime(pstEntry->clJobData, tNewest) && !d.clReplayQueue.isEmpty())
-      {
-        d.tDataOrigin = tNewest;
-        d.tWallOrigin = Now();
-        d.pclPrefetch->StartThread();
-        d.clReplayTimer.start(ReplayTickMs);
-        bResult = true;
-      }
+      if (NewestTime(pstEntry->clJobData, tNewest))
+        bResult = Raw_Begin_Replay(tNewest);
     }();
   }
   emit Signal_Play_Status(d.ulDeviceNr, bResult);
@@ -176,14 +183,7 @@ bool QDeviceInstanceSql::Raw_Play_Toggle()
           if (Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
             d.clReplayQueue.append(*d.pstScratch);
         d.clMeasureRows.clear();
-        if (!d.clReplayQueue.isEmpty())
-        {
-          d.tDataOrigin = tNewest;
-          d.tWallOrigin = Now();
-          d.pclPrefetch->StartThread();
-          d.clReplayTimer.start(ReplayTickMs);
-          bResult = true;
-        }
+        bResult = Raw_Begin_Replay(tNewest);
       }
     }
   }

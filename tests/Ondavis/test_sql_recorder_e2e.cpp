@@ -54,8 +54,7 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           TwoJobsConfig(),
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), TwoJobsConfig(),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
            RecorderE2E::StubEnvironment());
   }
@@ -63,8 +62,7 @@ protected:
   size_t LinkMeasurements(quint32 ulAssignNr) const
   {
     return size_t(std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                                [ulAssignNr](const NetComTest::RecordPtr &pRecord)
-                                {
+                                [ulAssignNr](const NetComTest::RecordPtr &pRecord) {
                                   return pRecord->eKind == MonitorFileFormat_Measurement &&
                                          pRecord->stMeasurement.ulAssignRecordNr == ulAssignNr;
                                 }));
@@ -75,15 +73,16 @@ protected:
 TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
 {
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-  ASSERT_TRUE(NetComTest::WaitFor([this]() { return LinkMeasurements(JobA) >= 3 && LinkMeasurements(JobB) >= 3; },
-                                  WaitMs))
+  ASSERT_TRUE(
+      NetComTest::WaitFor([this]() { return LinkMeasurements(JobA) >= 3 && LinkMeasurements(JobB) >= 3; }, WaitMs))
       << qPrintable(StdErr());
   m_pClient.reset();
   RecorderE2E::StopRecorder(m_clProcess, WaitMs);
   ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
 
   QStringList clstrlFiles;
-  for (const QString &clstrName : QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+  for (const QString &clstrName :
+       QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
     clstrlFiles.append(QDir(m_clRecordDir.path()).filePath(clstrName));
   ASSERT_FALSE(clstrlFiles.isEmpty());
 
@@ -96,7 +95,11 @@ TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
   QSignalSpy clMessages(pclImport, &COndavisLoadThread::Signal_LoadThread_Message);
   pclImport->StartThread(clstrlFiles);
   ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return std::any_of(clMessages.begin(), clMessages.end(), [](const QList<QVariant> &clArgs) { return clArgs[2].toBool(); }); },
+      [&]()
+      {
+        return std::any_of(clMessages.begin(), clMessages.end(),
+                           [](const QList<QVariant> &clArgs) { return clArgs[2].toBool(); });
+      },
       WaitMs));
   ASSERT_TRUE(pclImport->wait(WaitMs));
   const QString clstrReport = pclImport->ReportText();
@@ -105,22 +108,12 @@ TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
   CSQLget *pclReader = pDoc->Data()->clSql.Reader();
   QList<StructSqlLocationItem> clLocations;
   ASSERT_TRUE(pclReader->GetList_Location(clLocations)) << pclReader->LastError().toStdString();
-  ASSERT_EQ(clLocations.size(), 1) << clstrReport.toStdString() << clMessages.size();
+  ASSERT_EQ(clLocations.size(), 1) << clstrReport.toStdString();
   const quint32 ulLocationNr = clLocations[0].LocationNr;
 
-  QList<StructSqlSdrItem> clSdrs;
-  const bool bSdrs = pclReader->GetList_SdrHw(clSdrs, QString());
-  std::string clstrSdrs;
-  for (const StructSqlSdrItem &stSdr : clSdrs)
-    clstrSdrs += std::to_string(stSdr.SdrNr) + ":" + std::to_string(stSdr.SdrData.size()) + " ";
-  QList<StructSqlAssignRecordItem> clAssigns;
-  pclReader->GetList_AssignRecord(clAssigns, SqlNoBound, 0, 0);
-  clstrSdrs += "L" + std::to_string(ulLocationNr) + " ";
-  for (const StructSqlAssignRecordItem &stAssign : clAssigns)
-    clstrSdrs += "A" + std::to_string(stAssign.AssignRecordNr) + "/" + std::to_string(stAssign.SdrNr) + "@" + std::to_string(stAssign.LocationNr) + " ";
   QDeviceInstanceSql clStored(9, clstrDb, QString(), pDoc.get());
   clStored.Set_Database(pclReader, ulLocationNr);
-  ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString() << bSdrs << clstrSdrs;
+  ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString();
   EXPECT_EQ(clStored.Get_Name(), QStringLiteral("Roof <records.mfdb>"));
   for (const quint32 ulJob : {JobA, JobB})
   {
