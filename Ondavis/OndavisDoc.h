@@ -19,6 +19,8 @@ class QModelSqlData;
 class QSettings;
 class QVirtualDeviceInstance;
 struct StructDocData;
+struct StructEventList;
+struct StructJobCfgBlock;
 struct StructSettingsData;
 struct StructSqlMeasureItemNoBlob;
 struct StructViewJobData;
@@ -129,6 +131,19 @@ public:
   void Raw_Sql_Close();
   bool Raw_Sql_IsOpen() const;
   void Raw_Update_SqlLocations();
+  // The report lines of every failure; *pbOk false when there was one.
+  QString Raw_Sql_RegenerateCache(bool *pbOk);
+  // Rebuild the event list from the database, or from a live location
+  // (device number 0 only empties it); the first error text, empty when
+  // every row was fine.
+  QString Raw_Load_EventList(quint32 ulLocationNr);
+  QString Raw_Load_DeviceEvents(quint32 ulDeviceNr);
+  // Rebuilds the assignment list of a location (0: all); the caller holds
+  // m_clMutex. The first error text, empty when every row was fine.
+  QString Raw_Load_AssignList(quint32 ulLocationNr);
+  // Copies, taken under m_clMutex.
+  QList<StructEventList> EventList();
+  QList<StructJobCfgBlock> SqlAssignList();
   QString Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect);
 
   // Views and commands ---------------------------------------------------
@@ -254,6 +269,8 @@ protected slots:
 
 private:
   void Raw_Create_TempDatabase();
+  // Stops and waits for the import and search threads on the database.
+  void Raw_Stop_DatabaseThreads();
   // The shared core of adding and changing an address; ulDeviceNr 0 creates
   // a live location and returns its number through ulDeviceNr.
   QString Raw_Set_DeviceAddress(const QString &clstrAddress, quint32 &ulDeviceNr);

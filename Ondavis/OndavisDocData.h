@@ -58,6 +58,7 @@ struct StructDocData
   QList<StructSqlMeasureItemNoBlob> clSqlMeasureList;
   QList<StructSqlCfgItem> clSqlEventCfgList;
   QList<StructJobCfgBlock> clSqlAssignList;
+  QList<StructEventList> clEventList;
 
   // Job copies: 0 the database view, 1 the live view.
   StructViewJobData astJobCopy[2];

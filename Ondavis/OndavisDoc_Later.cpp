@@ -6,62 +6,6 @@
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 
-QString COndavisDoc::Raw_Sql_Create(const QString &clstrFileName)
-{
-  if (!m_pData)
-    return tr("Out of memory!");
-  Raw_Sql_Close();
-  m_pData->bSqlTransaction = false;
-  const QString clstrResult = m_pData->clSql.Create(clstrFileName);
-  if (!clstrResult.isEmpty())
-    Raw_Sql_Close();
-  Raw_Update_SqlLocations();
-  return clstrResult;
-}
-
-QString COndavisDoc::Raw_Sql_Open(const QString &clstrFileName)
-{
-  if (!m_pData)
-    return tr("Out of memory!");
-  Raw_Sql_Close();
-  m_pData->bSqlTransaction = false;
-  const QString clstrResult = m_pData->clSql.Open(clstrFileName);
-  if (!clstrResult.isEmpty())
-    Raw_Sql_Close();
-  Raw_Update_SqlLocations();
-  return clstrResult;
-}
-
-void COndavisDoc::Raw_Sql_Close()
-{
-  if (!m_pData)
-    return;
-  StructDocData &d = *m_pData;
-  {
-    QMutexLocker clLock(&m_clMutex);
-    d.clSql.Close();
-    d.clSqlFileList.clear();
-    d.clSqlLocationList.clear();
-    d.clSqlDateList.clear();
-    d.clSqlHourList.clear();
-    d.clSqlMinuteList.clear();
-    d.clSqlSecondList.clear();
-    d.clSqlMeasureList.clear();
-    d.clSqlEventCfgList.clear();
-    d.clSqlAssignList.clear();
-    m_ulSelectedSqlLocation = 0;
-    m_ulSelectedSqlRecord = 0;
-    m_tSelectedSqlTime = -1;
-  }
-  d.clModelSqlData.CleanList();
-  emit Signal_SqlData_UpdateRecordCfg();
-}
-
-bool COndavisDoc::Raw_Sql_IsOpen() const
-{
-  return m_pData && m_pData->clSql.IsOpen();
-}
-
 void COndavisDoc::Raw_Update_SqlLocations() {}
 
 QString COndavisDoc::Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect)

@@ -1,6 +1,7 @@
 // The stop of the database's worker threads (import, search): ask through the
-// stop event, wait for the worker's acknowledgement, and cut off a worker that
-// does not end so that the viewer never hangs on it.
+// stop event, wait for the worker's acknowledgement and then for its end.
+// A worker is never cut off: it may be inside SQLite or hold the database's
+// mutex, and every step it takes is bounded, so waiting ends.
 #pragma once
 
 #include "QWaitForMultipleObjects.h"
@@ -13,14 +14,8 @@ inline void StopWorkerThread(QThread &clThread, QWaitForMultipleObjects &clReque
   if (clThread.isRunning())
   {
     clRequests.SetEvent(iStop);
-    clAcks.Wait(1000);
-    for (int i = 0; i < 10 && !clThread.isFinished(); ++i)
-      clThread.wait(10);
-    if (!clThread.isFinished())
-    {
-      clThread.terminate();
-      clThread.wait(100);
-    }
+    clAcks.Wait(5000);
+    clThread.wait();
   }
   clRequests.ResetEvents();
   clAcks.ResetEvents();

@@ -1,0 +1,73 @@
+// The private blocks of the stored location and of its prefetch thread. Only
+// their own sources include it.
+#pragma once
+
+#include "QDeviceInstanceSql.h"
+#include "QWaitForMultipleObjects.h"
+#include "SQLget.h"
+
+#include <QMutex>
+#include <QTimer>
+#include <memory>
+
+constexpr quint8 SqlInstance_CfgLoaded = 0x01;
+
+// Rows read per replay start, per prefetch window and per fallback after an
+// empty window: every query is bounded so that no lock is held for long.
+constexpr quint32 ReplayStartRows = 2000;
+constexpr quint32 PrefetchRows = 200;
+constexpr quint32 PrefetchFallbackRows = 20;
+constexpr quint32 FirstMeasurementRows = 20;
+constexpr qint64 ReplayHistoryMs = 60000;
+constexpr qint64 ReplayAheadMs = 10000;
+constexpr qint64 ReplayRefillBelowMs = 9000;
+constexpr int ReplayTickMs = 10;
+
+// The data-state word of an assignment (its viewer job state) after loading.
+constexpr quint64 SqlJobState_WithData = 5;
+constexpr quint64 SqlJobState_NoData = 4;
+
+struct StructSqlInstanceData
+{
+  quint32 ulDeviceNr = 0;
+  quint32 ulLocationNr = 0; // 0 while detached
+  QString clstrAddress;     // the database file
+  QString clstrName;
+  QString clstrStatus;
+  QString clstrError;           // always empty for a stored location
+  CSQLget *pclReader = nullptr; // not owned
+  quint32 ulPlayRecordNr = 0;
+  QList<StructMonitorFileFormat> clReplayQueue; // ascending MeasureTime
+  QTimer clReplayTimer;
+  qint64 tWallOrigin = -1;
+  qint64 tDataOrigin = -1;
+  std::unique_ptr<QAsyncSqlAccess> pclPrefetch;
+
+  QList<StructSqlLocationItem> clLocationRows;
+  QList<StructSqlSdrItem> clSdrRows;
+  QList<StructSqlAssignRecordItem> clAssignRecordRows;
+  QList<StructSqlAssignEventItem> clAssignEventRows;
+  StructSqlCfgItem stRecordCfgRow;
+  StructSqlCfgItem stEventCfgRow;
+
+  std::unique_ptr<StructMonitorFileFormat> pstScratch = std::make_unique<StructMonitorFileFormat>();
+  QList<StructMonitorFileFormat> clPendingFirst;
+  QList<StructSqlMeasureItem> clMeasureRows;
+  QList<StructMonitorFileFormat> clCfgItems;
+  quint8 ucFlags = 0;
+  QList<StructJobEntry> clJobStore;
+};
+
+struct StructAsyncSqlData
+{
+  QWaitForMultipleObjects clRequests;
+  QWaitForMultipleObjects clAcks;
+  int iEventStop = -1;    // manual reset, index 0
+  int iEventTrigger = -1; // auto reset, index 1
+  int iEventStopAck = -1; // manual reset, index 0 of the acknowledgements
+  QMutex clRequestMutex;  // the pending request
+  quint32 ulLocationNr = 0;
+  quint32 ulAssignNr = 0;
+  qint64 tStart = -1;
+  qint64 tEnd = -1;
+};

@@ -1,0 +1,149 @@
+// The real recorder with the stub plug-in runs two jobs and writes its hourly
+// file; the import thread stores it into a database the document created;
+// the stored location then shows one job per recorder job, each holding its
+// first stored measurement, and replays them in order.
+#include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
+#include "QDeviceInstanceSql.h"
+#include "RecordCodec.h"
+#include "RecorderE2ESupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+constexpr quint32 JobA = 101; // the assignment numbers StubJobsConfig gives
+constexpr quint32 JobB = 102;
+
+// Two In-Loop jobs as the viewer would send them to this recorder: numbered
+// with the location and receiver numbers the recorder gives "Roof" and the
+// stub's receiver, so the stored jobs, receiver and location fit together.
+QByteArray TwoJobsConfig()
+{
+  const quint32 ulLocationNr = Record_Crc32("Roof", 4);
+  const quint32 ulSdrNr = Record_Crc32("STUB0001", 8);
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  RecorderE2E::BeginConfig(clWriter, clstrPath, ulLocationNr, ulSdrNr, "Stub", "STUB0001");
+  for (quint32 ulNr : {1u, 2u})
+  {
+    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job %u", ulNr);
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, ulSdrNr);
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return RecorderE2E::ReadAll(clstrPath);
+}
+
+class SqlRecorderTest : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), TwoJobsConfig(),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+           RecorderE2E::StubEnvironment());
+  }
+
+  size_t LinkMeasurements(quint32 ulAssignNr) const
+  {
+    return size_t(std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                                [ulAssignNr](const NetComTest::RecordPtr &pRecord) {
+                                  return pRecord->eKind == MonitorFileFormat_Measurement &&
+                                         pRecord->stMeasurement.ulAssignRecordNr == ulAssignNr;
+                                }));
+  }
+};
+} // namespace
+
+TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(
+      NetComTest::WaitFor([this]() { return LinkMeasurements(JobA) >= 3 && LinkMeasurements(JobB) >= 3; }, WaitMs))
+      << qPrintable(StdErr());
+  m_pClient.reset();
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
+
+  QStringList clstrlFiles;
+  for (const QString &clstrName :
+       QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+    clstrlFiles.append(QDir(m_clRecordDir.path()).filePath(clstrName));
+  ASSERT_FALSE(clstrlFiles.isEmpty());
+
+  QTemporaryDir clDir;
+  auto pDoc = DocTest::NewDoc();
+  const QString clstrDb = clDir.filePath(QStringLiteral("records.mfdb"));
+  ASSERT_EQ(pDoc->Raw_Sql_Create(clstrDb).toStdString(), "");
+  COndavisLoadThread *pclImport = pDoc->Raw_Create_LoadThread(1);
+  ASSERT_NE(pclImport, nullptr);
+  QSignalSpy clMessages(pclImport, &COndavisLoadThread::Signal_LoadThread_Message);
+  pclImport->StartThread(clstrlFiles);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return std::any_of(clMessages.begin(), clMessages.end(),
+                           [](const QList<QVariant> &clArgs) { return clArgs[2].toBool(); });
+      },
+      WaitMs));
+  ASSERT_TRUE(pclImport->wait(WaitMs));
+  const QString clstrReport = pclImport->ReportText();
+  EXPECT_FALSE(clstrReport.contains(QStringLiteral("unknown"))) << clstrReport.toStdString();
+
+  CSQLget *pclReader = pDoc->Data()->clSql.Reader();
+  QList<StructSqlLocationItem> clLocations;
+  ASSERT_TRUE(pclReader->GetList_Location(clLocations)) << pclReader->LastError().toStdString();
+  ASSERT_EQ(clLocations.size(), 1) << clstrReport.toStdString();
+  const quint32 ulLocationNr = clLocations[0].LocationNr;
+
+  QDeviceInstanceSql clStored(9, clstrDb, QString(), pDoc.get());
+  clStored.Set_Database(pclReader, ulLocationNr);
+  ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString();
+  EXPECT_EQ(clStored.Get_Name(), QStringLiteral("Roof <records.mfdb>"));
+  for (const quint32 ulJob : {JobA, JobB})
+  {
+    SCOPED_TRACE(ulJob);
+    qint64 tFirst = -1;
+    qint64 tLast = -1;
+    ASSERT_TRUE(pclReader->GetData_Time_MinMax_LocationRecord(ulLocationNr, ulJob, tFirst, tLast));
+    ASSERT_GT(tLast, tFirst);
+    QList<StructMonitorFileFormat> clJob;
+    clStored.Get_JobData(ulJob, clJob);
+    ASSERT_EQ(clJob.size(), 5);
+    EXPECT_EQ(clJob[4].eKind, MonitorFileFormat_Measurement);
+    EXPECT_EQ(clJob[4].stMeasurement.tMeasureTime, tFirst);
+
+    // Replayed from its first measurement to its last, in order.
+    QList<StructSqlMeasureItem> clRows;
+    ASSERT_TRUE(pclReader->GetList_Measurement(clRows, tFirst, tLast, 0, ulLocationNr, ulJob, false));
+    QSignalSpy clPlay(&clStored, &QDeviceInstanceSql::Signal_Play_Status);
+    ASSERT_TRUE(clStored.Raw_Play_Start(ulJob, std::numeric_limits<qint64>::min(), true));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return !clStored.Is_Playing(); }, WaitMs + int(tLast - tFirst)));
+    clStored.Get_JobData(ulJob, clJob);
+    ASSERT_GE(clJob.size(), 4);
+    QList<qint64> clShown, clStoredTimes;
+    for (qsizetype i = 4; i < clJob.size(); ++i)
+      clShown.append(clJob[i].stMeasurement.tMeasureTime);
+    for (const StructSqlMeasureItem &stRow : std::as_const(clRows))
+      if (stRow.MeasureTime >= tLast - 60000 && (clStoredTimes.isEmpty() || clStoredTimes.last() != stRow.MeasureTime))
+        clStoredTimes.append(stRow.MeasureTime);
+    EXPECT_EQ(clShown, clStoredTimes);
+    ASSERT_FALSE(clPlay.isEmpty());
+    EXPECT_FALSE(clPlay.last()[1].toBool());
+  }
+}
