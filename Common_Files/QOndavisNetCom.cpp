@@ -50,6 +50,12 @@ void QOndavisNetCom::Set_Send_Stall_Limit(qint64 tMs)
   m_pPrivate->tSendStallLimit = tMs;
 }
 
+qsizetype QOndavisNetCom::Pending_Send_Bytes() const
+{
+  NETCOM_BUFFER_LOCK(m_pPrivate);
+  return m_pPrivate->stSend.Size();
+}
+
 void QOndavisNetCom::Set_Address(const QString &clstrAddress)
 {
   if (!clstrAddress.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive) &&

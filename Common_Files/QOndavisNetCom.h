@@ -65,6 +65,8 @@ public:
   explicit QOndavisNetCom(QObject *pclParent = nullptr);
   // Another stall limit than SendStallLimitMs (tests).
   void Set_Send_Stall_Limit(qint64 tMs);
+  // Bytes written that still wait to be handed to the socket (tests).
+  qsizetype Pending_Send_Bytes() const;
   ~QOndavisNetCom() override;
 
   // Takes texts that begin with "TCP:" or "TCPSERVER:"; ignores others.

@@ -421,16 +421,33 @@ TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
   ASSERT_NE(usPort, 0);
   const int iSocket = ConnectNonReader(usPort);
   ASSERT_GE(iSocket, 0);
-  // Enough to fill every buffer on the way, then nothing more is written.
+  // Records until the socket's buffers are full and bytes wait on our side
+  // (how much the kernel takes differs between machines), then no more.
   const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME, 4000);
-  for (int i = 0; i < 1000 && stEvents.clErrors.empty(); ++i)
-  {
-    clServer.Write_Object(*pLive);
-    QTest::qWait(1);
-  }
+  // The kernel may keep growing its buffers for a while: full means bytes
+  // still wait after several pauses in a row.
+  int iFullChecks = 0;
+  const bool bWaiting = NetComTest::WaitFor(
+      [&]()
+      {
+        if (clServer.Pending_Send_Bytes() == 0)
+        {
+          clServer.Write_Object(*pLive);
+          iFullChecks = 0;
+          return false;
+        }
+        QTest::qWait(100);
+        iFullChecks = clServer.Pending_Send_Bytes() > 0 ? iFullChecks + 1 : 0;
+        return iFullChecks >= 5;
+      },
+      60000);
+  ASSERT_TRUE(bWaiting);
   ASSERT_TRUE(stEvents.clErrors.empty());
   clServer.Set_Send_Stall_Limit(300);
-  QTest::qWait(600);
+  // Stalled once the limit has passed with records still waiting.
+  QElapsedTimer clStalled;
+  clStalled.start();
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return clStalled.elapsed() > 600; }, 60000));
   ExpectServed(usPort, 2);
   ASSERT_FALSE(stEvents.clErrors.empty());
   EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("took no data")));

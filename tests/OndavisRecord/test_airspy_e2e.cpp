@@ -19,7 +19,8 @@ namespace
 {
 using NetComTest::RecordPtr;
 
-constexpr quint32 SdrNr = 42;
+// The recorder numbers a receiver by the CRC key of its serial ("0x" + hex).
+const quint32 SdrNr = RecorderE2E::DeviceKey("0x35ac63dc2d8c7a4f");
 constexpr quint32 AssignNr = 101;
 constexpr quint32 RecordCfgNr = 1;
 constexpr const char *Serial = "35ac63dc2d8c7a4f";
