@@ -130,7 +130,9 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
         clSaved = FileMeasurements();
         return !clSaved.empty();
       },
-      WaitMs))
+      // The saver writes whole compressed blocks: on a busy machine the
+      // first one may take a few minutes of results.
+      4 * WaitMs))
       << qPrintable(StdErr());
   for (const RecordPtr &pRecord : clSaved)
   {
