@@ -10,16 +10,24 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <memory>
+#include <vector>
+
 namespace
 {
-// An address where a connection is refused at once.
-QString ClosedAddress()
+// Distinct addresses where a connection is refused at once. The servers
+// listen together, so the kernel cannot hand out one freed port twice.
+QStringList ClosedAddresses(int iCount)
 {
-  QTcpServer clServer;
-  EXPECT_TRUE(clServer.listen(QHostAddress::LocalHost, 0));
-  const quint16 usPort = clServer.serverPort();
-  clServer.close();
-  return QStringLiteral("TCP:127.0.0.1:%1").arg(usPort);
+  std::vector<std::unique_ptr<QTcpServer>> clServers;
+  QStringList clstrl;
+  for (int i = 0; i < iCount; ++i)
+  {
+    clServers.push_back(std::make_unique<QTcpServer>());
+    EXPECT_TRUE(clServers.back()->listen(QHostAddress::LocalHost, 0));
+    clstrl.append(QStringLiteral("TCP:127.0.0.1:%1").arg(clServers.back()->serverPort()));
+  }
+  return clstrl;
 }
 
 QStringList Addresses(COndavisDoc &clDoc)
@@ -37,8 +45,7 @@ protected:
   {
     ASSERT_TRUE(m_clDir.isValid());
     m_pDoc = DocTest::NewDoc();
-    for (int i = 0; i < 5; ++i)
-      m_clstrlAddress.append(ClosedAddress());
+    m_clstrlAddress = ClosedAddresses(5);
   }
   QString Ini(const char *pszName) const { return m_clDir.filePath(QLatin1String(pszName)); }
 
