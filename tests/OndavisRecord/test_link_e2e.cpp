@@ -144,21 +144,29 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
-  const Block stBlock = Blocks(clRecords).front();
+  const Block stFirst = Blocks(clRecords).front();
 
   // The opening marker comes first, the header right after it.
-  ASSERT_EQ(stBlock.iOpen, 0);
+  ASSERT_EQ(stFirst.iOpen, 0);
   EXPECT_EQ(clRecords[0]->stBlock.ucBlockType, 1);
   EXPECT_EQ(clRecords[0]->stBlock.usSets, 0);
-  ASSERT_GT(stBlock.iClose, 1);
+  ASSERT_GT(stFirst.iClose, 1);
   ASSERT_EQ(clRecords[1]->eKind, MonitorFileFormat_Header);
   const StructMonitorHeader &stHeader = clRecords[1]->stHeader;
   EXPECT_EQ(Text(stHeader.LocationName, sizeof stHeader.LocationName), QStringLiteral("Roof"));
   EXPECT_TRUE(Text(stHeader.szProgram, sizeof stHeader.szProgram).startsWith(QStringLiteral("OndavisRecord")));
 
+  // A viewer that connects while the recorder is still starting may get the
+  // bare header first; the whole state follows as a block of its own.
+  const QStringList clstrlJobs = {QStringLiteral("Job A"), QStringLiteral("Job B")};
+  const int iState =
+      WaitBlockWith(0, [&](const Block &stCandidate) { return JobNames(*m_pClient, stCandidate) == clstrlJobs; });
+  ASSERT_GE(iState, 0) << qPrintable(StdErr());
+  const Block stBlock = Blocks(clRecords)[size_t(iState)];
+
   // The configuration and the receiver records are inside the block, and the
   // closing marker counts what lies between the two markers.
-  EXPECT_EQ(JobNames(*m_pClient, stBlock), QStringList({QStringLiteral("Job A"), QStringLiteral("Job B")}));
+  EXPECT_EQ(clRecords[size_t(stBlock.iOpen + 1)]->eKind, MonitorFileFormat_Header);
   const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
   ASSERT_EQ(clAssigns.size(), 2u);
   for (const StructMonitorFileFormat *pstAssign : clAssigns)
