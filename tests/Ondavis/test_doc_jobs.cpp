@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace
 {
@@ -532,6 +534,46 @@ TEST_F(DocJobs, UploadIsPreparedPrivatelyAndLeavesNoFile)
   EXPECT_EQ(m_pDoc->Raw_Send_Device_Cfg(2), QStringLiteral("Load device data before generate new configuration!"));
   EXPECT_EQ(QDir(clstrFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), clstrlBefore);
   QFile::remove(clstrFolder + QStringLiteral("/1.zyncfg"));
+}
+
+TEST_F(DocJobs, AFileThatCannotBeCompletedIsNeitherWrittenAsDoneNorSent)
+{
+  // The records stay in the writer's buffer until the file is closed: a full
+  // disk shows only there.
+  Items clItems = Location();
+  for (uint ulNr = 10; ulNr < 40; ++ulNr)
+  {
+    clItems.append(FakeDevice::RecordCfg(ulNr, "Band"));
+    clItems.append(FakeDevice::Assign(ulNr, ulNr, SDR));
+  }
+  CJobFake *pclFake = AddFake(1, clItems);
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("1.zyncfg"));
+
+  // Room for the file's start only; the process is told, not killed.
+  struct rlimit stBefore
+  {
+  };
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &stBefore), 0);
+  struct rlimit stSmall = stBefore;
+  stSmall.rlim_cur = 2048;
+  const auto pfnBefore = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &stSmall), 0);
+  const QString clstrWrite = m_pDoc->Raw_Write_Device_Cfg(1, clstrPath);
+  m_pDoc->m_ulSelectedDevice = 1;
+  const QString clstrSend = m_pDoc->Raw_Send_Device_Cfg(1);
+  setrlimit(RLIMIT_FSIZE, &stBefore);
+  std::signal(SIGXFSZ, pfnBefore);
+
+  EXPECT_FALSE(clstrWrite.isEmpty());
+  EXPECT_FALSE(clstrSend.isEmpty());
+  EXPECT_TRUE(pclFake->m_clUploads.isEmpty());
+  // With room the same file is written whole.
+  ASSERT_EQ(m_pDoc->Raw_Write_Device_Cfg(1, clstrPath), QString());
+  StructMonitorHeader stRead;
+  Items clRead;
+  ASSERT_TRUE(JobTest::ReadConfigFile(clstrPath, stRead, clRead));
+  EXPECT_EQ(clRead.size(), clItems.size() - 1);
 }
 
 // ---- the temporary job ------------------------------------------------------------
