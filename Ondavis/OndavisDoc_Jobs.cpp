@@ -4,6 +4,7 @@
 #include "CCardevoConfig.h"
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
+#include "RecordCodec.h"
 #include "platform/OndavisPlatform.h"
 
 #include <QDateTime>
@@ -37,19 +38,6 @@ QVirtualDeviceInstance *Raw_Find_CommandDevice(const StructDocData &d, uint ulDe
   return nullptr;
 }
 
-uint Raw_Item_Number(const StructMonitorFileFormat &stItem)
-{
-  switch (stItem.eKind)
-  {
-  case MonitorFileFormat_RecordCfg:
-    return stItem.stRecordCfg.RecordCfgNr;
-  case MonitorFileFormat_AssignRecord:
-    return stItem.stAssignRecord.AssignRecordNr;
-  default:
-    return 0;
-  }
-}
-
 // A number no item of the kind uses, neither 0 nor the temporary -1: one above
 // the highest, so numbers of deleted jobs come back as late as possible; the
 // lowest free one once the top is reached.
@@ -61,7 +49,7 @@ uint Raw_New_Number(const ItemList &clItems, EnumMonitorFileFormat eKind)
   {
     if (stItem.eKind != eKind)
       continue;
-    const uint ulNr = Raw_Item_Number(stItem);
+    const uint ulNr = Record_Key(stItem);
     if (ulNr == MONITOR_NR_TEMPORARY)
       continue;
     clUsed.insert(ulNr);

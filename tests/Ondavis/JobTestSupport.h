@@ -5,6 +5,7 @@
 #include "CCardevoConfig.h"
 #include "DeviceItems.h"
 #include "MonitorRecords.h"
+#include "RecordCodec.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -57,24 +58,7 @@ inline const StructMonitorFileFormat *Find(const Items &clItems, EnumMonitorFile
 {
   for (const StructMonitorFileFormat &stItem : clItems)
   {
-    if (stItem.eKind != eKind)
-      continue;
-    uint ulItemNr = 0;
-    switch (eKind)
-    {
-    case MonitorFileFormat_RecordCfg:
-      ulItemNr = stItem.stRecordCfg.RecordCfgNr;
-      break;
-    case MonitorFileFormat_SdrInfo:
-      ulItemNr = stItem.stSdrInfo.SdrNr;
-      break;
-    case MonitorFileFormat_AssignRecord:
-      ulItemNr = stItem.stAssignRecord.AssignRecordNr;
-      break;
-    default:
-      break;
-    }
-    if (ulItemNr == ulNr)
+    if (stItem.eKind == eKind && Record_Key(stItem) == ulNr)
       return &stItem;
   }
   return nullptr;

@@ -419,37 +419,6 @@ namespace
 {
 constexpr double ToneHz = 100000000.0;
 
-// The strongest value's frequency.
-double PeakHz(const StructMonitorMeasurement &stM)
-{
-  const StructMeasurementSpectrum &stS = stM.stSpectrum;
-  if (stS.ulValueCount == 0)
-    return 0.0;
-  const float *pfEnd = stS.afValues + stS.ulValueCount;
-  const auto iPeak = std::max_element(stS.afValues, pfEnd) - stS.afValues;
-  const double dBin = double(stM.ullFreqStop - stM.ullFreqStart) / stS.ulValueCount;
-  return double(stM.ullFreqStart) + (double(iPeak) + 0.5) * dBin;
-}
-
-// Only the network receiver, no job.
-QByteArray ReceiverOnlyConfig()
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  StructMonitorHeader stHeader{};
-  stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
-  stHeader.DeviceNr = 8;
-  CCardevoConfig clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-  StructMonitorFileFormat stItem = DeviceTest::Sdr(ThinkRfJob::SdrNr, false);
-  DeviceTest::SetText(stItem.stSdrInfo.SdrHw, sizeof stItem.stSdrInfo.SdrHw, "thinkRF");
-  DeviceTest::SetText(stItem.stSdrInfo.SdrSer, sizeof stItem.stSdrInfo.SdrSer, ThinkRfJob::Serial);
-  EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return ReadAll(clstrPath);
-}
-
 class DocJobsThinkRf : public RecorderE2E::RecorderTest
 {
 protected:
@@ -462,7 +431,7 @@ protected:
     ASSERT_EQ(m_pSim->Start(), QString());
     const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), ReceiverOnlyConfig(),
+    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), ThinkRfJob::DeviceConfig(nullptr, false),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
                                          QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
   }
@@ -516,6 +485,6 @@ TEST_F(DocJobsThinkRf, NewJobOnTheNetworkReceiverMeasuresTheTone)
     SCOPED_TRACE(i);
     const StructMonitorMeasurement &stM = clJob[i].stMeasurement;
     EXPECT_EQ(stM.stSpectrum.ulValueCount, quint32(ThinkRfJob::Points));
-    EXPECT_NEAR(PeakHz(stM), ToneHz, 2 * dBin);
+    EXPECT_NEAR(ThinkRfJob::PeakHz(stM), ToneHz, 2 * dBin);
   }
 }
