@@ -27,6 +27,8 @@ struct StructViewJobData;
 struct StructViewData;
 struct StructMeasResult;
 struct StructMonitorMeasurement;
+struct StructMonitorAssignRecord;
+struct StructMonitorRecordCfg;
 struct StructPowerJobCfg;
 struct StructWaterFallJobCfg;
 class QImage;
@@ -149,6 +151,28 @@ public:
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
   QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
+
+  // Job commands ------------------------------------------------------------
+  // Each changes the location's live instance, sends its whole device
+  // configuration and puts the instance's backup back when that cannot be
+  // sent. Device number 0: the first listed location. Empty on success, else
+  // the reason. Numbers 0 in the records are replaced by new ones.
+  QString Raw_New_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                      const StructMonitorRecordCfg &stRecordCfg, uint ulReplaceAssignNr);
+  QString Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                         const StructMonitorRecordCfg &stRecordCfg);
+  QString Raw_Delete_Job(uint ulDeviceNr, uint ulAssignNr);
+  QString Raw_Delete_Sdr(uint ulDeviceNr, uint ulSdrNr);
+  // Writes the location's device configuration file and queues it for upload
+  // (number 0: the selected location); ends a temporary job there.
+  QString Raw_Send_Device_Cfg(const uint ulDeviceNr);
+  // Writes the location's device configuration file at clstrPath.
+  QString Raw_Write_Device_Cfg(uint ulDeviceNr, QString clstrPath);
+  // Starts or restarts the temporary job (numbers -1) of the job editor's
+  // settings on the location (0: the selected one); an equal running one is
+  // left alone.
+  QString Raw_Edit_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                       const StructMonitorRecordCfg &stRecordCfg, int iOptions);
 
   // View preparation ------------------------------------------------------
   // Fills pstCopy from the instance's job; false (and the copy cleared) when
@@ -279,6 +303,8 @@ private:
   void Raw_Update_DeviceRows(QVirtualDeviceInstance *pclInstance);
   void Raw_Write_Settings(QSettings &clSettings, quint32 ulMask, QString &clstrError);
   void Raw_Apply_WaterFallScale();
+  // The shared end of the job commands: send, poll, update the tree rows.
+  QString Raw_Send_Edited_Device(QVirtualDeviceInstance *pclInstance);
 
   std::unique_ptr<StructDocData> m_pData;
 };

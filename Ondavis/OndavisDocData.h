@@ -75,6 +75,11 @@ struct StructDocData
 
   quint32 ulPendingSaveMask = 0;
 
+  // The temporary job: the job editor's options word (bit 0 read by the
+  // spectrum view) and a pending frequency shift in Hz (Slot_TempJob_Shift).
+  quint32 ulTempJobOptions = 0;
+  qint64 llTempJobShift = 0;
+
   StructWaterFallData stWaterFall;
   StructRssiTimeData stRssiTime;
 

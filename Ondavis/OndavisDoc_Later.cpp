@@ -60,8 +60,6 @@ void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong 
   Q_UNUSED(ullBandWdith);
 }
 
-void COndavisDoc::Slot_TempJob_Shift() {}
-
 void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr)
 {
   Q_UNUSED(clstrErrorMsg);

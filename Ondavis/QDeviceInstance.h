@@ -84,6 +84,7 @@ public:
   bool Add_Event(const StructMonitorAssignEvent &stAssignEvent, const StructMonitorEventCfg &stEventCfg,
                  bool bBackup) override;
   bool Restore_Backup() override;
+  bool Set_KeepBackup(bool bKeep) override;
   bool Queue_Upload(uchar ucType, const QByteArray &clData) override;
   bool Queue_ClearError(bool bSend) override;
 

@@ -50,6 +50,7 @@ struct StructDeviceInstancePrivate
   DeviceItems::ItemList clBackup;
   quint8 ucLoaded = 0;
   quint8 ucLoadedBackup = 0;
+  bool bKeepBackup = false; // edits leave clBackup alone (Set_KeepBackup)
   QList<StructJobEntry> clJobs;
   QList<uint> clUpdates; // AssignRecordNr values to announce, each once
   StructMonitorFileFormat stReceive{};

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <utility>
 
 bool QDeviceInstance::Raw_Store_CfgItem(const StructMonitorFileFormat &stItem)
 {
@@ -113,6 +114,8 @@ bool QDeviceInstance::Is_CfgLoaded()
 
 void QDeviceInstance::Raw_Backup()
 {
+  if (m_pPrivate->bKeepBackup)
+    return;
   m_pPrivate->clBackup = m_pPrivate->clCfgItems;
   m_pPrivate->ucLoadedBackup = m_pPrivate->ucLoaded;
 }
@@ -191,6 +194,12 @@ bool QDeviceInstance::Restore_Backup()
   d.ucLoadedBackup = 0;
   Raw_Update_JobData();
   return true;
+}
+
+bool QDeviceInstance::Set_KeepBackup(bool bKeep)
+{
+  QMutexLocker clLock(&m_clMutex);
+  return std::exchange(m_pPrivate->bKeepBackup, bKeep);
 }
 
 bool QDeviceInstance::Start_TempJob(const StructMonitorAssignRecord &stAssign,

@@ -103,6 +103,10 @@ public:
   virtual bool Add_Event(const StructMonitorAssignEvent &stAssignEvent, const StructMonitorEventCfg &stEventCfg,
                          bool bBackup) = 0;
   virtual bool Restore_Backup() = 0;
+  // While on, the edits keep the backup they find instead of taking a new
+  // one, so that one Restore_Backup undoes a command made of several edits.
+  // Returns the setting before. A data source without edits ignores it.
+  virtual bool Set_KeepBackup(bool bKeep);
   virtual bool Queue_Upload(uchar ucType, const QByteArray &clData) = 0;
   virtual bool Queue_ClearError(bool bSend) = 0;
 

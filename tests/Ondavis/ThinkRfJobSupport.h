@@ -8,6 +8,7 @@
 #include "RecorderE2ESupport.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace ThinkRfJob
@@ -21,8 +22,9 @@ constexpr quint32 AssignNr = 101;
 const char *const Serial = "SIM0042";
 
 // One looping job of 4096 points; on the receiver record given, or on a
-// configured one that the recorder finds by maker and serial.
-inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr)
+// configured one that the recorder finds by maker and serial. Without bJob
+// only the receiver.
+inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr, bool bJob = true)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -39,6 +41,11 @@ inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = null
     stItem = *pstReceiver;
   const uint ulSdrNr = stItem.stSdrInfo.SdrNr;
   EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
+  if (!bJob)
+  {
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    return RecorderE2E::ReadAll(clstrPath);
+  }
   stItem = DeviceTest::RangeCfg(1, FreqStart, FreqStop, Points);
   stItem.stRecordCfg.stRange.ulDuration = 10000;
   stItem.stRecordCfg.stRange.ulMeasureTime = 100;
@@ -52,6 +59,18 @@ inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = null
   EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return RecorderE2E::ReadAll(clstrPath);
+}
+
+// Frequency of the strongest value of a spectrum.
+inline double PeakHz(const StructMonitorMeasurement &stM)
+{
+  const StructMeasurementSpectrum &stS = stM.stSpectrum;
+  if (stS.ulValueCount == 0)
+    return 0.0;
+  const float *pfEnd = stS.afValues + stS.ulValueCount;
+  const auto iPeak = std::max_element(stS.afValues, pfEnd) - stS.afValues;
+  const double dBin = double(stM.ullFreqStop - stM.ullFreqStart) / stS.ulValueCount;
+  return double(stM.ullFreqStart) + (double(iPeak) + 0.5) * dBin;
 }
 
 // The receiver the kept link reports as found, once the link is connected;

@@ -53,18 +53,6 @@ protected:
   std::unique_ptr<COndavisDoc> m_pDoc;
 };
 
-// Frequency of the strongest value of a spectrum.
-double PeakHz(const StructMonitorMeasurement &stM)
-{
-  const StructMeasurementSpectrum &stS = stM.stSpectrum;
-  if (stS.ulValueCount == 0)
-    return 0.0;
-  const float *pfEnd = stS.afValues + stS.ulValueCount;
-  const auto iPeak = std::max_element(stS.afValues, pfEnd) - stS.afValues;
-  const double dBin = double(stM.ullFreqStop - stM.ullFreqStart) / stS.ulValueCount;
-  return double(stM.ullFreqStart) + (double(iPeak) + 0.5) * dBin;
-}
-
 TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
 {
   m_pDoc = std::make_unique<COndavisDoc>();

@@ -1,0 +1,490 @@
+// The job commands of the document against the real recorder on loopback:
+// with the stub plug-in a new job is uploaded and runs, a change and a
+// delete reach the recorder's file, a failed send leaves everything as it
+// was, and the temporary job starts, is left alone, restarts and ends; with
+// the ThinkRF plug-in and the receiver simulator a new job measures the
+// simulator's tone.
+#include "DocTestSupport.h"
+#include "JobTestSupport.h"
+#include "QVirtualDeviceInstance.h"
+#include "ThinkRfJobSupport.h"
+#include "ThinkRfSimulator.h"
+
+#include <QSignalSpy>
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+using JobTest::Find;
+using JobTest::Items;
+using RecorderE2E::ReadAll;
+
+constexpr uint TEMP = MONITOR_NR_TEMPORARY;
+constexpr uint JOB_A = 101;
+constexpr uint JOB_B = 102;
+const char *const AbsentSerial = "STUB0099";
+
+// The location "Roof" as a viewer configured it: job JOB_A on the stub's
+// receiver (with bJob), and with bAbsent job JOB_B on a receiver the stub
+// does not have.
+QByteArray StubConfig(bool bAbsent, bool bJob)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  const quint32 ulLocationNr = RecorderE2E::DeviceKey("Roof");
+  CCardevoConfig clWriter;
+  RecorderE2E::BeginConfig(clWriter, clstrPath, ulLocationNr, RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
+  const auto fnJob = [&](quint32 ulCfgNr, quint32 ulAssignNr, quint32 ulSdrNr)
+  {
+    StructMonitorFileFormat stCfg = DeviceTest::CentreCfg(ulCfgNr, 100000000, 1000000, 0, 256);
+    stCfg.stRecordCfg.stCentre.ulDuration = 2000;
+    stCfg.stRecordCfg.stCentre.ulMeasureTime = 100;
+    stCfg.stRecordCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stRecordCfg.tCfgTime = 1000;
+    EXPECT_EQ(clWriter.Write_Object(stCfg), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, ulLocationNr, ulAssignNr, ulCfgNr, ulSdrNr);
+  };
+  if (bAbsent)
+  {
+    auto pstSdr = RecorderE2E::BlankRecord(MonitorFileFormat_SdrInfo);
+    pstSdr->stSdrInfo.ulVersion = 2;
+    pstSdr->stSdrInfo.SdrNr = RecorderE2E::DeviceKey(AbsentSerial);
+    DeviceTest::SetText(pstSdr->stSdrInfo.SdrHw, sizeof pstSdr->stSdrInfo.SdrHw, "Stub");
+    DeviceTest::SetText(pstSdr->stSdrInfo.SdrSer, sizeof pstSdr->stSdrInfo.SdrSer, AbsentSerial);
+    EXPECT_EQ(clWriter.Write_Object(*pstSdr), MONITOR_STREAM_OK);
+    fnJob(2, JOB_B, pstSdr->stSdrInfo.SdrNr);
+  }
+  if (bJob)
+    fnJob(1, JOB_A, RecorderE2E::StubSdrNr());
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+Items CfgItems(QVirtualDeviceInstance *pclInstance)
+{
+  Items clItems;
+  pclInstance->Get_CfgItems(clItems);
+  return clItems;
+}
+
+// The job editor's records for a centre spectrum on a receiver of the
+// location, numbers 0.
+void EditorJob(QVirtualDeviceInstance *pclInstance, uint ulSdrNr, StructMonitorAssignRecord &stAssign,
+               StructMonitorRecordCfg &stCfg)
+{
+  StructMonitorFileFormat stItem = DeviceTest::CentreCfg(0, 200000000, 1000000, 0, 256);
+  DeviceTest::SetText(stItem.stRecordCfg.szName, sizeof stItem.stRecordCfg.szName, "Added");
+  stItem.stRecordCfg.stCentre.ulDuration = 600000;
+  stItem.stRecordCfg.stCentre.ulMeasureTime = 100;
+  stItem.stRecordCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+  stCfg = stItem.stRecordCfg;
+  stItem = DeviceTest::Job(0, 0, ulSdrNr);
+  stAssign = stItem.stAssignRecord;
+  const Items clItems = CfgItems(pclInstance);
+  stAssign.LocationNr = clItems.isEmpty() ? 0 : clItems.first().stHeader.LocationNr;
+  stAssign.SdrGain = -32768;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+}
+
+// A document whose saved device list names the recorder at usPort.
+std::unique_ptr<COndavisDoc> DocFor(quint16 usPort)
+{
+  DocTest::ClearOwnSettings();
+  QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+  clStore.beginGroup(QStringLiteral("DeviceList"));
+  clStore.setValue(QStringLiteral("MaxClientRequest"), 10);
+  clStore.setValue(QStringLiteral("DeviceListCount"), 1);
+  clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(usPort));
+  clStore.endGroup();
+  clStore.sync();
+  return std::make_unique<COndavisDoc>();
+}
+
+// Selects the document's only location and keeps its link; true once it is
+// connected and the recorder reports a found receiver, whose number goes to
+// ulSdrNr.
+bool SelectAndConnect(COndavisDoc &clDoc, uint &ulSdrNr, int iWaitMs)
+{
+  QVirtualDeviceInstance *pclInstance = clDoc.DeviceList().first();
+  clDoc.m_ulSelectedDevice = pclInstance->Get_DeviceNr();
+  QElapsedTimer clTimer;
+  clTimer.start();
+  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+  // The recorder may not yet have noticed an earlier viewer left: a location
+  // that went idle is asked again.
+  while (clTimer.elapsed() < iWaitMs)
+  {
+    if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !pclInstance->Is_Connected())
+      clDoc.Raw_Select_DeviceJob(clDoc.m_ulSelectedDevice, true);
+    if (ThinkRfJob::FoundReceiver(pclInstance, stReceiver))
+    {
+      ulSdrNr = stReceiver.stSdrInfo.SdrNr;
+      return true;
+    }
+    QTest::qWait(50);
+  }
+  return false;
+}
+
+qsizetype Measurements(QVirtualDeviceInstance *pclInstance, uint ulJob)
+{
+  Items clJob;
+  pclInstance->Get_JobData(ulJob, clJob);
+  return std::max<qsizetype>(clJob.size() - 4, 0);
+}
+
+class DocJobsRecorder : public RecorderE2E::RecorderTest
+{
+protected:
+  void Start(const QByteArray &clConfig)
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
+    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("0"));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("100"));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clConfig,
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+    // The recorder serves viewers once this link got its state; it goes again
+    // so that the document takes the slot.
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    m_pClient.reset();
+    m_pDoc = DocFor(m_usPort);
+    ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+    m_pclInstance = m_pDoc->DeviceList().first();
+    m_ulDeviceNr = m_pclInstance->Get_DeviceNr();
+    ASSERT_TRUE(SelectAndConnect(*m_pDoc, m_ulSdrNr, WaitMs))
+        << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+    ASSERT_EQ(m_ulSdrNr, RecorderE2E::StubSdrNr());
+  }
+
+  void TearDown() override
+  {
+    m_pDoc.reset();
+    RecorderTest::TearDown();
+  }
+
+  int StubLogCount(const char *pszPrefix)
+  {
+    int iCount = 0;
+    for (const QByteArray &clLine : ReadAll(m_clstrStubLog).split('\n'))
+      iCount += clLine.startsWith(pszPrefix) ? 1 : 0;
+    return iCount;
+  }
+
+  // Waits until the recorder's own device configuration file satisfies fnTest.
+  bool WaitRecorderFile(const std::function<bool(const StructMonitorHeader &, const Items &)> &fnTest)
+  {
+    return DocTest::WaitFor(
+        [&]()
+        {
+          StructMonitorHeader stHeader;
+          Items clItems;
+          return JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems) && fnTest(stHeader, clItems);
+        },
+        WaitMs);
+  }
+
+  bool WaitConnected()
+  {
+    return DocTest::WaitFor(
+        [&]()
+        {
+          return m_pclInstance->Get_State() == QVirtualDeviceInstance::State_connected &&
+                 m_pclInstance->Get_RequestFlags() == QVirtualDeviceInstance::Request_KeepConnection;
+        },
+        WaitMs);
+  }
+
+  QString m_clstrStubLog;
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  QVirtualDeviceInstance *m_pclInstance = nullptr;
+  uint m_ulDeviceNr = 0;
+  uint m_ulSdrNr = 0;
+};
+} // namespace
+
+TEST_F(DocJobsRecorder, NewChangedAndDeletedJobsReachTheRecorder)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(true, true)));
+  const uint ulLocationNr = CfgItems(m_pclInstance).first().stHeader.LocationNr;
+  m_pDoc->m_ulSelectedSdr = m_ulSdrNr;
+
+  // A new job: two new numbers and one time stamp, and it becomes the
+  // selected job.
+  StructMonitorAssignRecord stAssign;
+  StructMonitorRecordCfg stCfg;
+  EditorJob(m_pclInstance, m_ulSdrNr, stAssign, stCfg);
+  EXPECT_EQ(stAssign.LocationNr, ulLocationNr);
+  ASSERT_EQ(m_pDoc->Raw_New_Job(m_ulDeviceNr, stAssign, stCfg, 0), QString());
+  const uint ulJob = m_pDoc->m_ulSelectedJob;
+  EXPECT_NE(ulJob, JOB_A);
+  EXPECT_NE(ulJob, JOB_B);
+  EXPECT_NE(ulJob, 0u);
+  EXPECT_NE(ulJob, TEMP);
+  StructMonitorAssignRecord stAdded{};
+  StructMonitorRecordCfg stAddedCfg{};
+  {
+    const Items clItems = CfgItems(m_pclInstance);
+    const StructMonitorFileFormat *pstAssign = Find(clItems, MonitorFileFormat_AssignRecord, ulJob);
+    ASSERT_NE(pstAssign, nullptr);
+    stAdded = pstAssign->stAssignRecord;
+    EXPECT_NE(stAdded.RecordCfgNr, 1u);
+    EXPECT_NE(stAdded.RecordCfgNr, 0u);
+    const StructMonitorFileFormat *pstCfg = Find(clItems, MonitorFileFormat_RecordCfg, stAdded.RecordCfgNr);
+    ASSERT_NE(pstCfg, nullptr);
+    stAddedCfg = pstCfg->stRecordCfg;
+    EXPECT_EQ(stAddedCfg.tCfgTime, stAdded.AddTime);
+    EXPECT_GT(stAdded.AddTime, 0);
+  }
+
+  // The recorder keeps the file: the job, receivers with a zero state byte,
+  // nothing temporary, the location's identity.
+  ASSERT_TRUE(WaitRecorderFile([&](const StructMonitorHeader &, const Items &clItems)
+                               { return Find(clItems, MonitorFileFormat_AssignRecord, ulJob) != nullptr; }))
+      << qPrintable(StdErr());
+  {
+    StructMonitorHeader stHeader;
+    Items clItems;
+    ASSERT_TRUE(JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems));
+    EXPECT_EQ(stHeader.LocationNr, ulLocationNr);
+    EXPECT_NE(Find(clItems, MonitorFileFormat_AssignRecord, JOB_A), nullptr);
+    EXPECT_NE(Find(clItems, MonitorFileFormat_RecordCfg, stAdded.RecordCfgNr), nullptr);
+    EXPECT_FALSE(JobTest::HasTemporary(clItems));
+    int iReceivers = 0;
+    for (const StructMonitorFileFormat &stItem : clItems)
+      if (stItem.eKind == MonitorFileFormat_SdrInfo)
+      {
+        ++iReceivers;
+        EXPECT_EQ(stItem.stSdrInfo.ucPresenceFlags, 0);
+      }
+    EXPECT_EQ(iReceivers, 2);
+  }
+  // Its next state shows the job, and the job's results arrive.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, ulJob) >= 2; }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+  ASSERT_TRUE(WaitConnected());
+
+  // A change keeps the time stamps.
+  StructMonitorRecordCfg stChanged = stAddedCfg;
+  DeviceTest::SetText(stChanged.szName, sizeof stChanged.szName, "Changed");
+  stChanged.stCentre.llFreqCentre += 1000000;
+  ASSERT_EQ(m_pDoc->Raw_Change_Job(m_ulDeviceNr, stAdded, stChanged), QString());
+  ASSERT_TRUE(WaitRecorderFile(
+      [&](const StructMonitorHeader &, const Items &clItems)
+      {
+        const StructMonitorFileFormat *pstCfg = Find(clItems, MonitorFileFormat_RecordCfg, stAdded.RecordCfgNr);
+        return pstCfg && std::strcmp(pstCfg->stRecordCfg.szName, "Changed") == 0;
+      }))
+      << qPrintable(StdErr());
+  {
+    StructMonitorHeader stHeader;
+    Items clItems;
+    ASSERT_TRUE(JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems));
+    EXPECT_EQ(Find(clItems, MonitorFileFormat_RecordCfg, stAdded.RecordCfgNr)->stRecordCfg.tCfgTime,
+              stAddedCfg.tCfgTime);
+    EXPECT_EQ(Find(clItems, MonitorFileFormat_RecordCfg, stAdded.RecordCfgNr)->stRecordCfg.stCentre.llFreqCentre,
+              stChanged.stCentre.llFreqCentre);
+    EXPECT_EQ(Find(clItems, MonitorFileFormat_AssignRecord, ulJob)->stAssignRecord.AddTime, stAdded.AddTime);
+  }
+  ASSERT_TRUE(WaitConnected());
+
+  // A delete takes the job and its configuration out of the file.
+  ASSERT_EQ(m_pDoc->Raw_Delete_Job(m_ulDeviceNr, ulJob), QString());
+  ASSERT_TRUE(WaitRecorderFile(
+      [&](const StructMonitorHeader &, const Items &clItems)
+      {
+        return Find(clItems, MonitorFileFormat_AssignRecord, ulJob) == nullptr &&
+               Find(clItems, MonitorFileFormat_RecordCfg, stAdded.RecordCfgNr) == nullptr &&
+               Find(clItems, MonitorFileFormat_AssignRecord, JOB_A) != nullptr;
+      }))
+      << qPrintable(StdErr());
+  ASSERT_TRUE(WaitConnected());
+
+  // A found receiver stays; a configured one the recorder does not find goes.
+  EXPECT_EQ(m_pDoc->Raw_Delete_Sdr(m_ulDeviceNr, m_ulSdrNr), QStringLiteral("Can not delete SDR!"));
+  uint ulAbsent = 0;
+  for (const StructMonitorFileFormat &stItem : CfgItems(m_pclInstance))
+    if (stItem.eKind == MonitorFileFormat_SdrInfo && !DeviceItems::Is_Detected(stItem.stSdrInfo))
+      ulAbsent = stItem.stSdrInfo.SdrNr;
+  ASSERT_NE(ulAbsent, 0u);
+  ASSERT_EQ(m_pDoc->Raw_Delete_Sdr(m_ulDeviceNr, ulAbsent), QString());
+  ASSERT_TRUE(WaitRecorderFile(
+      [&](const StructMonitorHeader &, const Items &clItems)
+      {
+        return Find(clItems, MonitorFileFormat_SdrInfo, ulAbsent) == nullptr &&
+               Find(clItems, MonitorFileFormat_AssignRecord, JOB_B) == nullptr &&
+               Find(clItems, MonitorFileFormat_AssignRecord, JOB_A) != nullptr;
+      }))
+      << qPrintable(StdErr());
+  ASSERT_TRUE(WaitConnected());
+}
+
+TEST_F(DocJobsRecorder, FailedSendLeavesTheLocationAndTheRecorderAsTheyWere)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(false, true)));
+  ASSERT_TRUE(WaitConnected());
+  const Items clBefore = CfgItems(m_pclInstance);
+  const QByteArray clRecorderFile = ReadAll(m_clstrConfig);
+  ASSERT_NE(Find(clBefore, MonitorFileFormat_AssignRecord, JOB_A), nullptr);
+
+  // No private folder to prepare the file in: the replaced job comes back.
+  QTemporaryDir clDir;
+  QFile clPlain(clDir.filePath(QStringLiteral("plain")));
+  ASSERT_TRUE(clPlain.open(QIODevice::WriteOnly));
+  clPlain.close();
+  const QByteArray clRuntime = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(clPlain.fileName() + QStringLiteral("/run")));
+  StructMonitorAssignRecord stAssign;
+  StructMonitorRecordCfg stCfg;
+  EditorJob(m_pclInstance, m_ulSdrNr, stAssign, stCfg);
+  const QString clstrResult = m_pDoc->Raw_New_Job(m_ulDeviceNr, stAssign, stCfg, JOB_A);
+  qputenv("XDG_RUNTIME_DIR", clRuntime);
+  EXPECT_FALSE(clstrResult.isEmpty());
+
+  const Items clAfter = CfgItems(m_pclInstance);
+  EXPECT_EQ(DeviceTest::Keys(clAfter), DeviceTest::Keys(clBefore));
+  EXPECT_NE(Find(clAfter, MonitorFileFormat_AssignRecord, JOB_A), nullptr);
+  EXPECT_FALSE(m_pclInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendRecordCfg);
+  EXPECT_EQ(m_pDoc->m_ulSelectedJob, 0u);
+
+  // The job goes on running, and the next command is sent as usual.
+  const qsizetype nMeasured = Measurements(m_pclInstance, JOB_A);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, JOB_A) > nMeasured + 1; }, WaitMs));
+  EXPECT_EQ(ReadAll(m_clstrConfig), clRecorderFile);
+  ASSERT_EQ(m_pDoc->Raw_Delete_Job(m_ulDeviceNr, JOB_A), QString());
+  ASSERT_TRUE(WaitRecorderFile([&](const StructMonitorHeader &, const Items &clItems)
+                               { return Find(clItems, MonitorFileFormat_AssignRecord, JOB_A) == nullptr; }))
+      << qPrintable(StdErr());
+}
+
+TEST_F(DocJobsRecorder, TemporaryJobRunsRestartsOnlyOnChangeAndEnds)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(true, false)));
+  ASSERT_TRUE(WaitConnected());
+  QSignalSpy clSetEdit(m_pDoc.get(), &COndavisDoc::Signal_SetEditJob);
+  QSignalSpy clStopEdit(m_pDoc.get(), &COndavisDoc::Signal_Stop_Edit);
+  StructMonitorAssignRecord stAssign;
+  StructMonitorRecordCfg stCfg;
+  EditorJob(m_pclInstance, m_ulSdrNr, stAssign, stCfg);
+
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 1), QString());
+  EXPECT_EQ(m_pDoc->m_ulEditedDevice, m_ulDeviceNr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, TEMP) >= 2; }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+  ASSERT_TRUE(WaitConnected());
+  EXPECT_EQ(StubLogCount("StartRecord"), 1);
+
+  // The same settings again: the running job is left alone.
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 1), QString());
+  qsizetype nMeasured = Measurements(m_pclInstance, TEMP);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, TEMP) >= nMeasured + 3; }, WaitMs));
+  EXPECT_EQ(StubLogCount("StartRecord"), 1);
+  EXPECT_EQ(clSetEdit.count(), 2);
+
+  // Another gain restarts it.
+  stAssign.SdrGain = 10;
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 1), QString());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StubLogCount("StartRecord") == 2; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_GE(StubLogCount("StopRecord"), 1);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, TEMP) >= 2; }, WaitMs));
+
+  // A receiver the recorder does not find gets nothing.
+  uint ulAbsent = 0;
+  for (const StructMonitorFileFormat &stItem : CfgItems(m_pclInstance))
+    if (stItem.eKind == MonitorFileFormat_SdrInfo && !DeviceItems::Is_Detected(stItem.stSdrInfo))
+      ulAbsent = stItem.stSdrInfo.SdrNr;
+  ASSERT_NE(ulAbsent, 0u);
+  StructMonitorAssignRecord stAbsent = stAssign;
+  stAbsent.SdrNr = ulAbsent;
+  EXPECT_EQ(m_pDoc->Raw_Edit_Job(0, stAbsent, stCfg, 1), QStringLiteral("SDR is not present"));
+  EXPECT_EQ(m_pDoc->m_ulEditedDevice, m_ulDeviceNr);
+  EXPECT_EQ(clSetEdit.count(), 3);
+
+  // Letting the location go ends the temporary job on the recorder.
+  const int iStops = StubLogCount("StopRecord");
+  EXPECT_EQ(m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, false), QString());
+  EXPECT_EQ(clStopEdit.count(), 1);
+  EXPECT_EQ(m_pDoc->m_ulEditedDevice, 0u);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StubLogCount("StopRecord") > iStops; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_EQ(StubLogCount("StartRecord"), 2);
+}
+
+// ---- the network receiver -----------------------------------------------------------
+
+namespace
+{
+constexpr double ToneHz = 100000000.0;
+
+class DocJobsThinkRf : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    StructThinkRfSimOptions stOptions;
+    stOptions.clstrSerial = QString::fromLatin1(ThinkRfJob::Serial);
+    stOptions.dToneHz = ToneHz;
+    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
+    ASSERT_EQ(m_pSim->Start(), QString());
+    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), ThinkRfJob::DeviceConfig(nullptr, false),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
+                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
+  }
+
+  void TearDown() override
+  {
+    m_pDoc.reset();
+    RecorderTest::TearDown();
+    m_pSim.reset();
+  }
+
+  std::unique_ptr<CThinkRfSimulator> m_pSim;
+  std::unique_ptr<COndavisDoc> m_pDoc;
+};
+} // namespace
+
+TEST_F(DocJobsThinkRf, NewJobOnTheNetworkReceiverMeasuresTheTone)
+{
+  m_pDoc = DocFor(m_usPort);
+  ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = m_pDoc->DeviceList().first();
+  uint ulSdrNr = 0;
+  ASSERT_TRUE(SelectAndConnect(*m_pDoc, ulSdrNr, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  EXPECT_EQ(ulSdrNr, RecorderE2E::DeviceKey("R55x0-408: SIM0042"));
+
+  StructMonitorRecordCfg stCfg =
+      DeviceTest::RangeCfg(0, ThinkRfJob::FreqStart, ThinkRfJob::FreqStop, ThinkRfJob::Points).stRecordCfg;
+  stCfg.stRange.ulDuration = 10000;
+  stCfg.stRange.ulMeasureTime = 100;
+  stCfg.stRange.ucBinsPerPoint = 1;
+  StructMonitorAssignRecord stAssign = DeviceTest::Job(0, 0, ulSdrNr).stAssignRecord;
+  stAssign.LocationNr = CfgItems(pclInstance).first().stHeader.LocationNr;
+  stAssign.SdrGain = -32768;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+  ASSERT_EQ(m_pDoc->Raw_New_Job(pclInstance->Get_DeviceNr(), stAssign, stCfg, 0), QString());
+  uint ulJob = 0;
+  for (const StructMonitorFileFormat &stItem : CfgItems(pclInstance))
+    if (stItem.eKind == MonitorFileFormat_AssignRecord && stItem.stAssignRecord.AssignRecordNr != TEMP)
+      ulJob = stItem.stAssignRecord.AssignRecordNr;
+  ASSERT_NE(ulJob, 0u);
+
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(pclInstance, ulJob) >= 3; }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  Items clJob;
+  pclInstance->Get_JobData(ulJob, clJob);
+  const double dBin = double(ThinkRfJob::FreqStop - ThinkRfJob::FreqStart) / ThinkRfJob::Points;
+  for (qsizetype i = 4; i < clJob.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const StructMonitorMeasurement &stM = clJob[i].stMeasurement;
+    EXPECT_EQ(stM.stSpectrum.ulValueCount, quint32(ThinkRfJob::Points));
+    EXPECT_NEAR(ThinkRfJob::PeakHz(stM), ToneHz, 2 * dBin);
+  }
+}
