@@ -379,43 +379,33 @@ void CWidgetViewMeasurement::Raw_ViewJob_Tool(int lIndex)
   emit Signal_Update_Menu();
 }
 
-void CWidgetViewMeasurement::Raw_ViewJob_MinMaxHold(int lValue)
+void CWidgetViewMeasurement::Raw_Store_Value(qint32 StructSettingsData::*pField, int lValue, int iLabel,
+                                             QString (*pfnText)(int))
 {
   if (m_bUpdating || !m_pclDoc)
     return;
   StructSettingsData s = m_pclDoc->Settings();
-  if (s.lMinMaxHoldTime == lValue)
+  if (s.*pField == lValue)
     return;
-  s.lMinMaxHoldTime = lValue;
+  s.*pField = lValue;
   Raw_Store_Options(s);
-  if (auto *pclLabel = Raw_Item<QLabel>(MeasureItem_HoldLabel))
-    pclLabel->setText(Raw_HoldLabelText(lValue));
+  if (auto *pclLabel = Raw_Item<QLabel>(iLabel))
+    pclLabel->setText(pfnText(lValue));
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_MinMaxHold(int lValue)
+{
+  Raw_Store_Value(&StructSettingsData::lMinMaxHoldTime, lValue, MeasureItem_HoldLabel, &Raw_HoldLabelText);
 }
 
 void CWidgetViewMeasurement::Raw_ViewJob_Avg(int lValue)
 {
-  if (m_bUpdating || !m_pclDoc)
-    return;
-  StructSettingsData s = m_pclDoc->Settings();
-  if (s.lAvgTime == lValue)
-    return;
-  s.lAvgTime = lValue;
-  Raw_Store_Options(s);
-  if (auto *pclLabel = Raw_Item<QLabel>(MeasureItem_AvgLabel))
-    pclLabel->setText(Raw_AvgLabelText(lValue));
+  Raw_Store_Value(&StructSettingsData::lAvgTime, lValue, MeasureItem_AvgLabel, &Raw_AvgLabelText);
 }
 
 void CWidgetViewMeasurement::Raw_ViewJob_Peak_Snr(int lValue)
 {
-  if (m_bUpdating || !m_pclDoc)
-    return;
-  StructSettingsData s = m_pclDoc->Settings();
-  if (s.lPeakMinSnr == lValue)
-    return;
-  s.lPeakMinSnr = lValue;
-  Raw_Store_Options(s);
-  if (auto *pclLabel = Raw_Item<QLabel>(MeasureItem_SnrLabel))
-    pclLabel->setText(Raw_SnrText(lValue));
+  Raw_Store_Value(&StructSettingsData::lPeakMinSnr, lValue, MeasureItem_SnrLabel, &Raw_SnrText);
 }
 
 void CWidgetViewMeasurement::Raw_ViewJob_Peak_BanwWidth(QString clstrText)

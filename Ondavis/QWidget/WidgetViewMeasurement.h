@@ -190,6 +190,8 @@ private:
   void Raw_Fill_PanelToolBar(int lType);
   // The nine view options with the given ones changed.
   void Raw_Store_Options(const StructSettingsData &stOptions);
+  // One slider's option: stored when it changed, its label rewritten.
+  void Raw_Store_Value(qint32 StructSettingsData::*pField, int lValue, int iLabel, QString (*pfnText)(int));
   // Text dialogs of the option codes: the accepted text, empty when cancelled.
   QString Raw_TextDialog(const QString &clstrTitle, const QString &clstrLabel, const QString &clstrMask,
                          const QString &clstrText);

@@ -9,6 +9,7 @@
 #include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
+#include "ScreenSpectrumSupport.h"
 #include "ThinkRfSimulator.h"
 
 #include <QDockWidget>
@@ -69,56 +70,6 @@ QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clPare
       return clBelow;
   }
   return QModelIndex();
-}
-
-// Fraction across the plot where the curve reaches highest: the plot is
-// the box of the background colour; each column's top is the first pixel of
-// another colour, and a median over 9 columns drops one-pixel lines and marks.
-double HighestColumn(const QImage &clImage, QRgb ulBackground)
-{
-  // Rows and columns mostly of the background (labels may share its colour).
-  std::vector<int> clColumn(clImage.width()), clRow(clImage.height());
-  for (int y = 0; y < clImage.height(); ++y)
-    for (int x = 0; x < clImage.width(); ++x)
-      if ((clImage.pixel(x, y) & 0xFFFFFF) == ulBackground)
-      {
-        ++clColumn[x];
-        ++clRow[y];
-      }
-  QRect rectPlot;
-  for (int x = 0; x < clImage.width(); ++x)
-    for (int y = 0; y < clImage.height(); ++y)
-      if (clColumn[x] > clImage.height() / 5 && clRow[y] > clImage.width() / 5)
-      {
-        rectPlot |= QRect(x, y, 1, 1);
-        break;
-      }
-  for (int y = 0; y < clImage.height(); ++y)
-    if (clRow[y] > clImage.width() / 5)
-      rectPlot |= QRect(rectPlot.left(), y, 1, 1);
-  if (rectPlot.width() < 100)
-    return -1.0;
-  std::vector<int> clTop;
-  for (int x = rectPlot.left(); x <= rectPlot.right(); ++x)
-  {
-    int y = rectPlot.top();
-    while (y < rectPlot.bottom() && (clImage.pixel(x, y) & 0xFFFFFF) == ulBackground)
-      ++y;
-    clTop.push_back(y);
-  }
-  int iBest = -1;
-  int iBestTop = rectPlot.bottom() + 1;
-  for (int i = 4; i + 4 < int(clTop.size()); ++i)
-  {
-    std::vector<int> clWindow(clTop.begin() + i - 4, clTop.begin() + i + 5);
-    std::nth_element(clWindow.begin(), clWindow.begin() + 4, clWindow.end());
-    if (clWindow[4] < iBestTop)
-    {
-      iBestTop = clWindow[4];
-      iBest = i;
-    }
-  }
-  return double(iBest) / rectPlot.width();
 }
 
 TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
