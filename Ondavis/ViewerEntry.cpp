@@ -6,12 +6,11 @@
 #include "ProgramVersion.h"
 #include "QSimpleToken.h"
 #include "ViewerRunningMarker.h"
+#include "icon/OndavisIconPicture.h"
 #include "ondavis_version.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QWidget>
@@ -30,7 +29,9 @@ const QString IconResource = QStringLiteral(":/Ondavis/Ondavis.png");
 // default action, so a hung tear-down can still be cut short.
 void Raw_RestoreDefaultSignals()
 {
-  struct sigaction sDefault{};
+  struct sigaction sDefault
+  {
+  };
   sDefault.sa_handler = SIG_DFL;
   sigemptyset(&sDefault.sa_mask);
   ::sigaction(SIGINT, &sDefault, nullptr);
@@ -79,35 +80,7 @@ bool Raw_StartTokenFile(const QString &clstrFileName)
 
 QImage Raw_BuiltInIconImage()
 {
-  // A spectrum trace over a dark screen: readable at 16 pixels too.
-  QImage clImage(48, 48, QImage::Format_RGBA8888);
-  clImage.fill(Qt::transparent);
-  QPainter clPainter(&clImage);
-  clPainter.setRenderHint(QPainter::Antialiasing);
-  clPainter.setPen(QPen(QColor(0x20, 0x30, 0x40), 2));
-  clPainter.setBrush(QColor(0x10, 0x18, 0x28));
-  clPainter.drawRoundedRect(QRectF(2, 2, 44, 44), 7, 7);
-  QPainterPath clTrace;
-  const double adLevels[] = {36, 35, 36, 33, 34, 26, 10, 24, 33, 35, 30, 21, 29, 35, 36, 35};
-  for (int i = 0; i < 16; ++i)
-  {
-    const QPointF clPoint(7 + i * 34.0 / 15, adLevels[i]);
-    if (i == 0)
-      clTrace.moveTo(clPoint);
-    else
-      clTrace.lineTo(clPoint);
-  }
-  QPainterPath clFill = clTrace;
-  clFill.lineTo(41, 40);
-  clFill.lineTo(7, 40);
-  clFill.closeSubpath();
-  clPainter.setPen(Qt::NoPen);
-  clPainter.setBrush(QColor(0x2E, 0x8B, 0x57, 0x90));
-  clPainter.drawPath(clFill);
-  clPainter.setPen(QPen(QColor(0x7C, 0xFC, 0x00), 2));
-  clPainter.setBrush(Qt::NoBrush);
-  clPainter.drawPath(clTrace);
-  return clImage;
+  return OndavisIcon_Picture(48);
 }
 
 QIcon Raw_WindowIcon()

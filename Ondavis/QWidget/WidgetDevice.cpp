@@ -42,6 +42,17 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
 
 QWidgetDevice::~QWidgetDevice() = default;
 
+QAction *QWidgetDevice::Raw_FindAction(QWidget *pclWidget, const QString &clstrName)
+{
+  if (!pclWidget)
+    return nullptr;
+  const QList<QAction *> clActions = pclWidget->actions();
+  for (QAction *pclAction : clActions)
+    if (pclAction->objectName() == clstrName)
+      return pclAction;
+  return nullptr;
+}
+
 void QWidgetDevice::Raw_CreateGui(QToolBar *pclToolBar, int lType)
 {
   if (!pclToolBar || lType < 0 || lType > 3)

@@ -25,6 +25,9 @@ public:
   // that toolbar first.
   void Raw_CreateGui(QToolBar *pclToolBar, int lType);
   QTreeView *TreeView() const { return m_pclTree; }
+  // The first action of the widget's list with that object name; null when
+  // there is none or no widget.
+  static QAction *Raw_FindAction(QWidget *pclWidget, const QString &clstrName);
 
 signals:
   void Signal_EditJob_Start_BySdr(uint ulDeviceNr, uint ulSdrNr, uchar ucSdrReceiver, uchar ucSdrStream);

@@ -1,60 +1,754 @@
+// The measurement view: construction, the update from the document's view
+// set, the command codes, the option slots, freeze and stepping.
 #include "WidgetViewMeasurement.h"
 
-#include "OndavisDoc.h"
+#include "CModalSeam.h"
+#include "OndavisDocData.h"
+#include "QVirtualDeviceInstance.h"
+#include "RecordTexts.h"
+#include "WidgetConstellation.h"
+#include "WidgetDevice.h"
+#include "WidgetSpectrum.h"
 
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QWhatsThis>
+#include <cstring>
+#include <limits>
 
 CWidgetViewMeasurement::CWidgetViewMeasurement(QWidget *pclParent, Qt::WindowFlags eFlags, COndavisDoc *pclDoc)
-    : QWidget(pclParent, eFlags), m_pclDoc(pclDoc)
+    : QWidget(pclParent, eFlags), m_pclDoc(pclDoc), m_pstShownRecord(std::make_unique<StructMonitorFileFormat>())
 {
-  auto *pclLayout = new QVBoxLayout(this);
-  m_pclLabel = new QLabel(tr("No measurement"), this);
-  m_pclLabel->setAlignment(Qt::AlignCenter);
-  m_pclLabel->setMinimumSize(320, 200);
-  pclLayout->addWidget(m_pclLabel);
-  if (!m_pclDoc)
-    return;
-  connect(m_pclDoc, &COndavisDoc::Signal_Spectrum_Action, this, &CWidgetViewMeasurement::Slot_Spectrum_Action);
-  connect(m_pclDoc, &COndavisDoc::Signal_ViewMeasurement_Update, this,
-          &CWidgetViewMeasurement::Slot_ViewMeasurement_Update);
+  std::memset(static_cast<void *>(m_pstShownRecord.get()), 0, sizeof(StructMonitorFileFormat));
+  m_eScheme = m_clScheme.Current();
+
+  m_pclMainLayout = new QVBoxLayout(this);
+  auto *pclRow1 = new QHBoxLayout();
+  m_pclLabel = new QLabel(this);
+  pclRow1->addStretch();
+  pclRow1->addWidget(m_pclLabel);
+  pclRow1->addStretch();
+  auto *pclRow2 = new QHBoxLayout();
+  m_pclSpectrum = new CWidgetSpectrum(Qt::WindowFlags(), m_pclDoc);
+  m_pclConstellation = new CWidgetConstellation(nullptr, Qt::WindowFlags(), m_pclDoc);
+  pclRow2->addWidget(m_pclSpectrum);
+  pclRow2->addWidget(m_pclConstellation);
+  m_pclMainLayout->addLayout(pclRow1);
+  m_pclMainLayout->addLayout(pclRow2, 1);
+  m_pclLabel->hide();
+  m_pclSpectrum->hide();
+  m_pclConstellation->hide();
+
+  if (m_pclDoc)
+  {
+    connect(m_pclDoc, &COndavisDoc::Signal_ViewMeasurement_Update, this,
+            &CWidgetViewMeasurement::Slot_UpdateMeasurement, Qt::QueuedConnection);
+    connect(m_pclDoc, &COndavisDoc::Signal_ViewMeasurement_SetTyp, this, &CWidgetViewMeasurement::Slot_SetType);
+    connect(this, &CWidgetViewMeasurement::Signal_ViewMeasurement_Tool_Change, m_pclDoc,
+            &COndavisDoc::Slot_Device_Tool_Change);
+    connect(m_pclDoc, &COndavisDoc::Signal_OptionChanged, this, &CWidgetViewMeasurement::Slot_OptionChanged);
+    connect(m_pclDoc, &COndavisDoc::Signal_Spectrum_Action, this, &CWidgetViewMeasurement::Slot_Spectrum_Action);
+    connect(m_pclDoc, &COndavisDoc::Signal_HelpOptionChanged, this, &CWidgetViewMeasurement::Slot_Raw_UpdateColor);
+    connect(m_pclDoc, &COndavisDoc::Signal_Help_MeasurementWidget, this, &CWidgetViewMeasurement::Slot_Show_Help);
+  }
+  connect(&m_clScheme, &CColorScheme::Signal_SchemeChanged, this, &CWidgetViewMeasurement::Slot_Raw_colorSchemeChanged);
+  connect(this, &CWidgetViewMeasurement::Signal_XYView_SetType, m_pclSpectrum, &CWidgetSpectrum::Slot_SetType);
 }
 
 CWidgetViewMeasurement::~CWidgetViewMeasurement() = default;
 
-void CWidgetViewMeasurement::FillMainToolBar(QToolBar *pclToolBar, int lType)
+// ---- toolbar items -------------------------------------------------------------
+
+QAction *CWidgetViewMeasurement::Raw_ItemAction(int iItem) const
 {
-  if (!pclToolBar)
+  return QWidgetDevice::Raw_FindAction(m_pclToolBar, QStringLiteral("Action_%1").arg(iItem));
+}
+
+QWidget *CWidgetViewMeasurement::Raw_ItemWidget(int iItem) const
+{
+  if (!m_pclToolBar)
+    return nullptr;
+  return m_pclToolBar->findChild<QWidget *>(QStringLiteral("Widget_%1").arg(iItem));
+}
+
+bool CWidgetViewMeasurement::Raw_ItemChecked(int iItem) const
+{
+  const QAction *pclAction = Raw_ItemAction(iItem);
+  return pclAction && pclAction->isChecked();
+}
+
+void CWidgetViewMeasurement::Raw_SetItemChecked(int iItem, bool bChecked)
+{
+  if (QAction *pclAction = Raw_ItemAction(iItem))
+    pclAction->setChecked(bChecked);
+}
+
+void CWidgetViewMeasurement::Raw_InvertItem(int iItem)
+{
+  Raw_SetItemChecked(iItem, !Raw_ItemChecked(iItem));
+}
+
+void CWidgetViewMeasurement::Raw_EnableItems(std::initializer_list<int> clItems, bool bEnable)
+{
+  for (const int iItem : clItems)
+  {
+    if (QAction *pclAction = Raw_ItemAction(iItem))
+      pclAction->setEnabled(bEnable);
+    else if (QWidget *pclWidget = Raw_ItemWidget(iItem))
+      pclWidget->setEnabled(bEnable);
+  }
+}
+
+// ---- update ----------------------------------------------------------------------
+
+quint32 CWidgetViewMeasurement::Raw_EnableMask(int lToolBarType, const StructMonitorFileFormat &stRecord,
+                                               const StructSettingsData &stOptions, bool bHelp)
+{
+  if (stRecord.eKind != MonitorFileFormat_Measurement)
+    return 0;
+  quint32 ulMask = 0;
+  const auto fnAdd = [&ulMask](std::initializer_list<int> clItems)
+  {
+    for (const int iItem : clItems)
+      ulMask |= 1u << iItem;
+  };
+  if (lToolBarType == 0)
+    fnAdd({2, 3, 4, 5});
+  else if (lToolBarType == 1)
+    fnAdd({0, 1});
+  const quint8 ucSubKind = stRecord.stMeasurement.ucSubKind;
+  if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumHdr)
+  {
+    fnAdd({6, 7, 8, 12, 16});
+    if (stOptions.bAvgMinMax)
+      fnAdd({13, 14, 15});
+    if (stOptions.lPeakFinder)
+      fnAdd({17, 18, 19, 20});
+    if (stOptions.bMinMaxHold)
+      fnAdd({9, 10, 11});
+  }
+  else if (ucSubKind == MeasurementSubKind_SpectrumFind || ucSubKind == MeasurementSubKind_Carrier)
+  {
+    fnAdd({6, 7, 8, 12, 16});
+    if (stOptions.bAvgMinMax)
+      fnAdd({14});
+    if (stOptions.lPeakFinder)
+      fnAdd({18, 19});
+    if (stOptions.bMinMaxHold)
+      fnAdd({10});
+  }
+  if (bHelp)
+    fnAdd({MeasureItem_Help});
+  return ulMask;
+}
+
+void CWidgetViewMeasurement::Slot_UpdateMeasurement()
+{
+  if (m_pclDoc && (m_lToolBarType == 0 || m_lToolBarType == 1))
+    Raw_Update_View();
+}
+
+void CWidgetViewMeasurement::Raw_Update_View()
+{
+  if (!m_pclDoc || !m_pclDoc->Data())
     return;
-  pclToolBar->clear();
+  StructDocData &d = *m_pclDoc->Data();
+  const StructViewData &stSet = d.astView[m_pclDoc->ActiveView()];
+  const StructSettingsData &stOptions = d.stSettings;
+  QDockWidget *pclDock = nullptr;
+  for (QWidget *pclUp = parentWidget(); pclUp && !pclDock; pclUp = pclUp->parentWidget())
+    pclDock = qobject_cast<QDockWidget *>(pclUp);
+
+  bool bLabel = false;
+  bool bSpectrum = false;
+  bool bConstellation = false;
+  QString clstrLabel;
+  quint32 ulMask = 0;
+  if (stSet.stRecord.eKind != MonitorFileFormat_Measurement)
+  {
+    clstrLabel = tr("No data selected...");
+    bLabel = true;
+    if (pclDock && pclDock->windowTitle() != tr("Measure Information"))
+      pclDock->setWindowTitle(tr("Measure Information"));
+  }
+  else
+  {
+    const StructMonitorMeasurement &stM = stSet.stRecord.stMeasurement;
+    const quint8 ucSubKind = stM.ucSubKind;
+    if (pclDock)
+    {
+      // A record without points has no resolution: the missing-value marker.
+      float fResolution = MONITOR_LEVEL_MISSING;
+      if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumFind &&
+          stM.stSpectrum.ulValueCount != 0)
+        fResolution = float(double(qint64(stM.ullFreqStop) - qint64(stM.ullFreqStart)) / stM.stSpectrum.ulValueCount);
+      const QString clstrTitle =
+          Record_Text_RecordCfg_Spectrum(ucSubKind, stM.ullFreqStart, stM.ullFreqStop, fResolution) +
+          tr("   (Date&&Time: %1")
+              .arg(QDateTime::fromMSecsSinceEpoch(stM.tMeasureTime, Qt::UTC)
+                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) +
+          tr(", Duration: %1 ms").arg(stM.ulDuration) + QStringLiteral(")");
+      if (pclDock->windowTitle() != clstrTitle)
+        pclDock->setWindowTitle(clstrTitle);
+    }
+    m_stShownItem = stSet.stItem;
+    *m_pstShownRecord = stSet.stRecord;
+    m_clstrShownText = stSet.clstrText;
+    if (!stSet.clstrText.isEmpty())
+    {
+      clstrLabel = stSet.clstrText;
+      bLabel = true;
+    }
+    if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumHdr)
+    {
+      bSpectrum = true;
+      const StructMeasResult &stStatistic = stSet.astResult[VIEW_DATA_SPECTRUM];
+      if (stStatistic.lKind == MeasResult_Spectrum)
+      {
+        const StructMeasResultSpectrum &stHold = stStatistic.uPayload.stSpectrum;
+        const StructMonitorFileFormat *pstShown = stOptions.bAvgMinMax ? &stHold.stShown : &stSet.stRecord;
+        if (stOptions.bMinMaxHold)
+          m_pclSpectrum->SetData_MinMaxHold(&stHold.stMinHold, &stHold.stMaxHold, pstShown, nullptr);
+        else
+          m_pclSpectrum->SetData_Measurement(pstShown, nullptr);
+      }
+      else
+        m_pclSpectrum->SetData_Measurement(&stSet.stRecord, nullptr);
+    }
+    else if (ucSubKind == MeasurementSubKind_SpectrumFind || ucSubKind == MeasurementSubKind_Carrier)
+    {
+      bSpectrum = true;
+      m_pclSpectrum->SetData_Measurement(&stSet.stRecord, nullptr);
+    }
+    else if (ucSubKind == MeasurementSubKind_Tetra)
+    {
+      bConstellation = true;
+      m_pclConstellation->Raw_Set_Data(&stSet.stRecord);
+    }
+    else
+    {
+      clstrLabel = tr("No valid data present...");
+      bLabel = true;
+    }
+    ulMask = Raw_EnableMask(m_lToolBarType, stSet.stRecord, stOptions, m_pclDoc->Raw_Get_ShowInitialHelp());
+  }
+  if (bLabel && m_pclLabel->text() != clstrLabel)
+    m_pclLabel->setText(clstrLabel);
+
+  const auto fnShow = [](QWidget *pclWidget, bool bVisible)
+  {
+    if (pclWidget->isVisibleTo(pclWidget->parentWidget()) != bVisible)
+      pclWidget->setVisible(bVisible);
+  };
+  fnShow(m_pclLabel, bLabel);
+  fnShow(m_pclSpectrum, bSpectrum);
+  fnShow(m_pclConstellation, bConstellation);
+
+  m_ulEnableMask = ulMask;
+  for (int i = 0; i < MeasureItem_Count; ++i)
+  {
+    const bool bEnable = (ulMask >> i) & 1u;
+    if (QAction *pclAction = Raw_ItemAction(i))
+      pclAction->setEnabled(bEnable);
+    else if (QWidget *pclWidget = Raw_ItemWidget(i))
+      pclWidget->setEnabled(bEnable);
+  }
+}
+
+// ---- types and command codes --------------------------------------------------------
+
+void CWidgetViewMeasurement::Slot_SetType(int lType)
+{
+  if (lType == m_lToolBarType)
+    return;
+  m_lToolBarType = lType;
+  Raw_Fill_ToolBar(lType);
+  Raw_Update_View();
+}
+
+void CWidgetViewMeasurement::Raw_SetSelector(int iItem, int iIndex)
+{
+  if (auto *pclCombo = Raw_Item<QComboBox>(iItem))
+    pclCombo->setCurrentIndex(iIndex);
+}
+
+void CWidgetViewMeasurement::Slot_Spectrum_Action(int lType)
+{
+  if (lType < 14 || lType > 29)
+  {
+    m_pclSpectrum->Slot_Spectrum_Action(lType);
+    return;
+  }
+  if (lType == 28 || lType == 29)
+    return;
+  if (lType == 15)
+  {
+    Raw_ViewJob_Clear();
+    return;
+  }
+  if (!m_pclToolBar)
+    return;
   switch (lType)
   {
-  case 0:
-    pclToolBar->addAction(tr("Freeze/Resume"), this, [this] { Slot_Spectrum_Action(14); });
-    pclToolBar->addAction(tr("Clear cache"), this, [this] { Slot_Spectrum_Action(15); });
+  case 14:
+    Raw_InvertItem(MeasureItem_Freeze);
+    if (m_lToolBarType == 1)
+      Raw_ViewJob_Freeze();
     break;
-  case 2:
-    pclToolBar->addAction(tr("Save Job"));
+  case 16:
+    Raw_InvertItem(MeasureItem_Peak);
+    Raw_ViewJob_Peak();
     break;
-  case 3:
-    pclToolBar->addAction(tr("Next"));
+  case 17:
+    Raw_Dialog_Snr();
+    break;
+  case 18:
+    Raw_Dialog_Bandwidth();
+    break;
+  case 19:
+    Raw_InvertItem(MeasureItem_Hold);
+    Raw_ViewJob_ShowMinMaxHold();
+    break;
+  case 20:
+    Raw_Dialog_Time(MeasureItem_HoldSlider, 610, tr("Min/Max hold: Time for gathering data"),
+                    tr("Specify the time from when the values are to be used:"));
+    break;
+  case 21:
+    Raw_InvertItem(MeasureItem_Avg);
+    Raw_ViewJob_ShowAvg();
+    break;
+  case 22:
+    Raw_Dialog_Time(MeasureItem_AvgSlider, 600, tr("Average spectrum: Time for averaging"),
+                    tr("Set the time for how long the values are to be averaged:"));
+    break;
+  case 23:
+    Raw_SetSelector(MeasureItem_Style, 1);
+    break;
+  case 24:
+    Raw_SetSelector(MeasureItem_Style, 0);
+    break;
+  case 25:
+  case 26:
+  case 27:
+    Raw_SetSelector(MeasureItem_Tool, lType - 25);
     break;
   default:
     break;
   }
 }
 
-void CWidgetViewMeasurement::Slot_Spectrum_Action(int lType)
+// ---- option slots -------------------------------------------------------------------
+
+void CWidgetViewMeasurement::Raw_Store_Options(const StructSettingsData &s)
 {
-  // 28 and 29 belong to the result tool view.
-  if (lType == 28 || lType == 29)
+  m_pclDoc->Raw_Set_ViewOptions(s.lSpectrumStyle, s.lActiveTool, s.bMinMaxHold != 0, s.lMinMaxHoldTime,
+                                s.bAvgMinMax != 0, s.lAvgTime, s.lPeakFinder != 0, s.lPeakMinSnr, s.lPeakMinBw);
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Style(int lIndex)
+{
+  if (m_bUpdating || !m_pclDoc)
     return;
+  StructSettingsData s = m_pclDoc->Settings();
+  s.lSpectrumStyle = lIndex;
+  Raw_Store_Options(s);
+  emit Signal_XYView_SetType(lIndex);
   emit Signal_Update_Menu();
 }
 
-void CWidgetViewMeasurement::Slot_ViewMeasurement_Update()
+void CWidgetViewMeasurement::Raw_ViewJob_Tool(int lIndex)
 {
-  ++m_ullUpdates;
-  m_pclLabel->setText(tr("Measurements shown: %1").arg(m_ullUpdates));
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  const quint8 ucSubKind =
+      m_pstShownRecord->eKind == MonitorFileFormat_Measurement ? m_pstShownRecord->stMeasurement.ucSubKind : quint8(0);
+  if (ucSubKind < MeasurementSubKind_SpectrumAvg || ucSubKind > MeasurementSubKind_SpectrumFind)
+    return;
+  emit Signal_ViewMeasurement_Tool_Change(lIndex == 1 || lIndex == 2 ? lIndex : 0);
+  emit Signal_Update_Menu();
+}
+
+void CWidgetViewMeasurement::Raw_Store_Value(qint32 StructSettingsData::*pField, int lValue, int iLabel,
+                                             QString (*pfnText)(int))
+{
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  StructSettingsData s = m_pclDoc->Settings();
+  if (s.*pField == lValue)
+    return;
+  s.*pField = lValue;
+  Raw_Store_Options(s);
+  if (auto *pclLabel = Raw_Item<QLabel>(iLabel))
+    pclLabel->setText(pfnText(lValue));
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_MinMaxHold(int lValue)
+{
+  Raw_Store_Value(&StructSettingsData::lMinMaxHoldTime, lValue, MeasureItem_HoldLabel, &Raw_HoldLabelText);
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Avg(int lValue)
+{
+  Raw_Store_Value(&StructSettingsData::lAvgTime, lValue, MeasureItem_AvgLabel, &Raw_AvgLabelText);
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Peak_Snr(int lValue)
+{
+  Raw_Store_Value(&StructSettingsData::lPeakMinSnr, lValue, MeasureItem_SnrLabel, &Raw_SnrText);
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Peak_BanwWidth(QString clstrText)
+{
+  if (!m_pclDoc)
+    return;
+  const qint32 lBandwidth = Raw_BandwidthFromText(clstrText);
+  if (lBandwidth < 1)
+    return;
+  StructSettingsData s = m_pclDoc->Settings();
+  if (s.lPeakMinBw == lBandwidth)
+    return;
+  s.lPeakMinBw = lBandwidth;
+  Raw_Store_Options(s);
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_ShowMinMaxHold()
+{
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  StructSettingsData s = m_pclDoc->Settings();
+  s.bMinMaxHold = Raw_ItemChecked(MeasureItem_Hold) ? 1 : 0;
+  Raw_Store_Options(s);
+  Raw_EnableItems({MeasureItem_HoldBox, MeasureItem_HoldSlider, MeasureItem_HoldLabel}, s.bMinMaxHold != 0);
+  if (auto *pclSlider = Raw_Item<QAbstractSlider>(MeasureItem_HoldSlider))
+    pclSlider->setValue(m_pclDoc->Settings().lMinMaxHoldTime);
+  emit Signal_Update_Menu();
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_ShowAvg()
+{
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  StructSettingsData s = m_pclDoc->Settings();
+  s.bAvgMinMax = Raw_ItemChecked(MeasureItem_Avg) ? 1 : 0;
+  Raw_Store_Options(s);
+  Raw_EnableItems({MeasureItem_AvgBox, MeasureItem_AvgSlider, MeasureItem_AvgLabel}, s.bAvgMinMax != 0);
+  if (auto *pclSlider = Raw_Item<QAbstractSlider>(MeasureItem_AvgSlider))
+    pclSlider->setValue(m_pclDoc->Settings().lAvgTime);
+  emit Signal_Update_Menu();
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Peak()
+{
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  StructSettingsData s = m_pclDoc->Settings();
+  s.lPeakFinder = Raw_ItemChecked(MeasureItem_Peak) ? 1 : 0;
+  Raw_Store_Options(s);
+  Raw_EnableItems({MeasureItem_PeakBox, MeasureItem_SnrSlider, MeasureItem_Bandwidth}, s.lPeakFinder != 0);
+  if (auto *pclSlider = Raw_Item<QAbstractSlider>(MeasureItem_SnrSlider))
+    pclSlider->setValue(m_pclDoc->Settings().lPeakMinSnr);
+  if (auto *pclEdit = Raw_Item<QLineEdit>(MeasureItem_Bandwidth))
+    pclEdit->setText(Raw_BandwidthText(m_pclDoc->Settings().lPeakMinBw));
+  emit Signal_Update_Menu();
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Freeze()
+{
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  m_pclDoc->Raw_Set_Freeze(Raw_ItemChecked(MeasureItem_Freeze) ? 1 : 0);
+  Slot_OptionChanged();
+  emit Signal_Update_Menu();
+}
+
+void CWidgetViewMeasurement::Raw_ViewJob_Clear()
+{
+  if (m_bUpdating || !m_pclDoc)
+    return;
+  m_pclDoc->Slot_ViewMeasurement_Clear(0, 0);
+}
+
+void CWidgetViewMeasurement::Slot_OptionChanged()
+{
+  QAction *pclAction = Raw_ItemAction(MeasureItem_Freeze);
+  if (!m_pclDoc || !pclAction)
+    return;
+  m_bUpdating = true;
+  quint32 ulDeviceNr = 0;
+  quint32 ulJobNr = 0;
+  m_pclDoc->Raw_Get_LiveJob(ulDeviceNr, ulJobNr);
+  QVirtualDeviceInstance *pclInstance = ulDeviceNr != 0 ? m_pclDoc->Raw_Get_Device(ulDeviceNr) : nullptr;
+  const bool bFrozen = pclInstance && ulJobNr != 0 && pclInstance->Is_JobFrozen(ulJobNr);
+  pclAction->setToolTip(bFrozen ? tr("Resume") : tr("Freeze"));
+  if (m_bIconsBuilt)
+  {
+    pclAction->setIcon(m_aclIcon[bFrozen ? 1 : 0]);
+    pclAction->setIconText(QString());
+  }
+  else
+  {
+    pclAction->setIcon(QIcon());
+    pclAction->setIconText(bFrozen ? tr("Resume") : tr("Freeze"));
+  }
+  pclAction->setChecked(bFrozen);
+  m_bUpdating = false;
+}
+
+// ---- stepping -------------------------------------------------------------------------
+
+void CWidgetViewMeasurement::Raw_Step_Measure(qint64 llOffset, bool bForward)
+{
+  if (!m_pclDoc)
+    return;
+  const QString clstrError = m_pclDoc->Raw_Get_NextMeasurement(m_stShownItem, llOffset, bForward ? 1 : 0, 0, nullptr);
+  if (!clstrError.isEmpty())
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
+}
+
+namespace
+{
+constexpr qint64 StepToEnd = std::numeric_limits<qint64>::min();
+}
+
+void CWidgetViewMeasurement::Raw_Step_Measure_Last()
+{
+  Raw_Step_Measure(0, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next()
+{
+  Raw_Step_Measure(0, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Last_10s()
+{
+  Raw_Step_Measure(-10000, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Last_30s()
+{
+  Raw_Step_Measure(-30000, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Last_60s()
+{
+  Raw_Step_Measure(-60000, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Last_5m()
+{
+  Raw_Step_Measure(-300000, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Last_10m()
+{
+  Raw_Step_Measure(-600000, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Last_30m()
+{
+  Raw_Step_Measure(-1800000, false);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Start()
+{
+  Raw_Step_Measure(StepToEnd, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next_10s()
+{
+  Raw_Step_Measure(10000, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next_30s()
+{
+  Raw_Step_Measure(30000, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next_60s()
+{
+  Raw_Step_Measure(60000, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next_5m()
+{
+  Raw_Step_Measure(300000, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next_10m()
+{
+  Raw_Step_Measure(600000, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_Next_30m()
+{
+  Raw_Step_Measure(1800000, true);
+}
+void CWidgetViewMeasurement::Raw_Step_Measure_End()
+{
+  Raw_Step_Measure(StepToEnd, false);
+}
+
+// ---- popup slots ------------------------------------------------------------------------
+
+void CWidgetViewMeasurement::Raw_Popup_Freeze()
+{
+  Raw_InvertItem(MeasureItem_Freeze);
+  Raw_ViewJob_Freeze();
+}
+
+void CWidgetViewMeasurement::Raw_Popup_Csv_Export()
+{
+  if (!m_bUpdating && m_pclDoc)
+    emit m_pclDoc->Signal_Export_Spectrum();
+}
+
+void CWidgetViewMeasurement::Raw_Popup_Search()
+{
+  if (!m_bUpdating && m_pclDoc)
+    m_pclDoc->Slot_Search_Start();
+}
+
+void CWidgetViewMeasurement::Raw_Popup_Tool_None()
+{
+  Slot_Spectrum_Action(25);
+}
+void CWidgetViewMeasurement::Raw_Popup_Tool_WaterFall()
+{
+  Slot_Spectrum_Action(26);
+}
+void CWidgetViewMeasurement::Raw_Popup_Tool_RssiTime()
+{
+  Slot_Spectrum_Action(27);
+}
+void CWidgetViewMeasurement::Raw_Popup_PeakFinder()
+{
+  Slot_Spectrum_Action(16);
+}
+void CWidgetViewMeasurement::Raw_Popup_PeakFinder_SNR()
+{
+  Slot_Spectrum_Action(17);
+}
+void CWidgetViewMeasurement::Raw_Popup_PeakFinder_BW()
+{
+  Slot_Spectrum_Action(18);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_MinMaxHold_Togle()
+{
+  Slot_Spectrum_Action(19);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_MinMaxHold_Time()
+{
+  Slot_Spectrum_Action(20);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Average_Togle()
+{
+  Slot_Spectrum_Action(21);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Average_Time()
+{
+  Slot_Spectrum_Action(22);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Add_V()
+{
+  Slot_Spectrum_Action(0);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Add_H()
+{
+  Slot_Spectrum_Action(1);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Edit_Next()
+{
+  Slot_Spectrum_Action(2);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Edit_Last()
+{
+  Slot_Spectrum_Action(3);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Edit_Cancel()
+{
+  Slot_Spectrum_Action(4);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Edit_Ok()
+{
+  Slot_Spectrum_Action(5);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Move_Up()
+{
+  Slot_Spectrum_Action(6);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Move_Down()
+{
+  Slot_Spectrum_Action(7);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Move_Left()
+{
+  Slot_Spectrum_Action(8);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Move_Right()
+{
+  Slot_Spectrum_Action(9);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Color_Next()
+{
+  Slot_Spectrum_Action(10);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Color_Last()
+{
+  Slot_Spectrum_Action(11);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line_Delete()
+{
+  Slot_Spectrum_Action(12);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Line()
+{
+  Slot_Spectrum_Action(23);
+}
+void CWidgetViewMeasurement::Raw_Popup_Spectrum_Filled()
+{
+  Slot_Spectrum_Action(24);
+}
+
+// ---- help and colours -----------------------------------------------------------------
+
+void CWidgetViewMeasurement::Slot_Show_Help()
+{
+  if (m_pclDoc && m_pclDoc->Raw_Get_ShowInitialHelp())
+    QTimer::singleShot(2000, this, &CWidgetViewMeasurement::Slot_Raw_Show_Help);
+}
+
+void CWidgetViewMeasurement::Slot_Raw_Show_Help()
+{
+  if (m_pclDoc && m_pclDoc->Raw_Get_ShowInitialHelp())
+    QWhatsThis::showText(mapToGlobal(rect().center()), Raw_HelpText(), this);
+}
+
+void CWidgetViewMeasurement::Slot_Raw_UpdateColor()
+{
+  if (!m_pclToolBar)
+    return;
+  if (QWidget *pclButton = Raw_ItemWidget(MeasureItem_Help))
+  {
+    QPalette clPalette = pclButton->palette();
+    clPalette.setColor(QPalette::Button,
+                       QColor(m_eScheme == CColorScheme::Scheme_Dark ? QRgb(0x0082B9) : QRgb(0x9BC8E9)));
+    pclButton->setPalette(clPalette);
+    pclButton->update();
+  }
+  if (QAction *pclAction = Raw_ItemAction(MeasureItem_Help))
+    pclAction->setVisible(m_pclDoc && m_pclDoc->Raw_Get_ShowInitialHelp());
+}
+
+void CWidgetViewMeasurement::Slot_Raw_colorSchemeChanged(CColorScheme::EnumScheme eScheme)
+{
+  m_eScheme = eScheme;
+  Slot_Raw_UpdateColor();
+  QTimer::singleShot(250, this, &CWidgetViewMeasurement::Slot_Raw_UpdateColor);
+}
+
+void CWidgetViewMeasurement::paintEvent(QPaintEvent *pclEvent)
+{
+  Q_UNUSED(pclEvent);
+  QStyleOption clOption;
+  clOption.initFrom(this);
+  QPainter clPainter(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &clOption, &clPainter, this);
 }

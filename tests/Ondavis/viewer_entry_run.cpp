@@ -2,6 +2,7 @@
 // go to Qt only, the start files reach the window, Ctrl-C in the event loop
 // ends with 0 and before the window with -1.
 #include "ViewerEntry.h"
+#include "icon/OndavisIconPicture.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -40,8 +41,8 @@ private:
 
 TEST(ViewerEntryRun, StartFilesReachTheWindowAndCtrlCEndsTheLoop)
 {
-  CArguments clArguments{"Ondavis", "-style", "fusion", "--debug", "a.mf", "--TOKEN=1",
-                         "b.mfdb", "c.mf", "d.mf", "e.mf"};
+  CArguments clArguments{"Ondavis",   "-style", "fusion", "--debug", "a.mf",
+                         "--TOKEN=1", "b.mfdb", "c.mf",   "d.mf",    "e.mf"};
   QStringList clstrlReceived;
   QString clstrStyle;
   bool bShown = false;
@@ -64,9 +65,32 @@ TEST(ViewerEntryRun, StartFilesReachTheWindowAndCtrlCEndsTheLoop)
   EXPECT_EQ(iResult, 0);
   EXPECT_TRUE(bShown);
   EXPECT_EQ(clstrStyle.toLower(), "fusion");
-  EXPECT_EQ(clstrlReceived,
-            (QStringList{"--debug", "a.mf", "--TOKEN=1", "b.mfdb", "c.mf", "d.mf", "e.mf"}));
+  EXPECT_EQ(clstrlReceived, (QStringList{"--debug", "a.mf", "--TOKEN=1", "b.mfdb", "c.mf", "d.mf", "e.mf"}));
   EXPECT_GE(ulProgramVersion, 0x190C010Eu);
+}
+
+TEST(ViewerEntryRun, WindowIconIsTheProgramPictureFromTheResource)
+{
+  CArguments clArguments{"Ondavis"};
+  QList<QSize> clSizes;
+  QImage clResource;
+  ViewerEntry::StructWindowHooks stHooks;
+  stHooks.fnCreate = [&]
+  {
+    clSizes = QApplication::windowIcon().availableSizes();
+    clResource = QImage(QStringLiteral(":/Ondavis/Ondavis.png")).convertToFormat(QImage::Format_RGBA8888);
+    auto *pclWindow = new QWidget;
+    QTimer::singleShot(0, pclWindow, [] { std::raise(SIGINT); });
+    return pclWindow;
+  };
+  EXPECT_EQ(ViewerEntry::Run(clArguments.iCount, clArguments.Argv(), stHooks), 0);
+  // The build rendered the picture into the resource; the window took it.
+  EXPECT_TRUE(clSizes.contains(QSize(256, 256)));
+  ASSERT_EQ(clResource.size(), QSize(256, 256));
+  const QImage clPicture = OndavisIcon_Picture(256);
+  EXPECT_EQ(clResource, clPicture);
+  EXPECT_EQ(clResource.pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(clResource.pixelColor(128, 128).alpha(), 255);
 }
 
 TEST(ViewerEntryRun, CtrlCBeforeTheWindowEndsWithMinusOne)

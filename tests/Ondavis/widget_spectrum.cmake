@@ -6,3 +6,7 @@ ondavis_add_test(Ondavis_widget_spectrum GUI
 ondavis_add_test(Ondavis_widget_spectrum_screen XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/test_widget_spectrum_screen.cpp
   LIBS ondavis_viewer)
+# The measurement view with its toolbar, dock and constellation (Xvfb).
+ondavis_add_test(Ondavis_widget_view_measurement XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/test_widget_view_measurement.cpp
+  LIBS ondavis_viewer)

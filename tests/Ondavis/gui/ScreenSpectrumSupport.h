@@ -1,0 +1,65 @@
+// Reading a spectrum off a screen picture: where the curve of the plot
+// reaches highest. For the views painted on a screen (Xvfb).
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <algorithm>
+#include <vector>
+
+// The spectrum plot: the columns and rows mostly of the plot's background.
+// Fraction across it where the curve reaches highest (a median over 9
+// columns drops one-pixel lines and marks); -1 without a plot.
+inline double HighestColumn(const QImage &clImage, QRgb ulBackground)
+{
+  std::vector<int> clColumn(clImage.width()), clRow(clImage.height());
+  for (int y = 0; y < clImage.height(); ++y)
+    for (int x = 0; x < clImage.width(); ++x)
+      if ((clImage.pixel(x, y) & 0xFFFFFF) == ulBackground)
+      {
+        ++clColumn[x];
+        ++clRow[y];
+      }
+  const int iColumnMax = *std::max_element(clColumn.begin(), clColumn.end());
+  const int iRowMax = *std::max_element(clRow.begin(), clRow.end());
+  if (iColumnMax < 20 || iRowMax < 200)
+    return -1.0;
+  QRect rectPlot;
+  for (int x = 0; x < clImage.width(); ++x)
+    if (clColumn[x] * 2 > iColumnMax)
+      rectPlot |= QRect(x, rectPlot.isNull() ? 0 : rectPlot.top(), 1, 1);
+  int iTop = -1, iBottom = -1;
+  for (int y = 0; y < clImage.height(); ++y)
+    if (clRow[y] * 2 > iRowMax)
+    {
+      if (iTop < 0)
+        iTop = y;
+      iBottom = y;
+    }
+  rectPlot = QRect(QPoint(rectPlot.left(), iTop), QPoint(rectPlot.right(), iBottom));
+  std::vector<int> clTop;
+  for (int x = rectPlot.left(); x <= rectPlot.right(); ++x)
+  {
+    int y = rectPlot.top();
+    while (y < rectPlot.bottom() && (clImage.pixel(x, y) & 0xFFFFFF) == ulBackground)
+      ++y;
+    clTop.push_back(y);
+  }
+  int iBest = -1;
+  int iBestTop = rectPlot.bottom() + 1;
+  for (int i = 4; i + 4 < int(clTop.size()); ++i)
+  {
+    std::vector<int> clWindow(clTop.begin() + i - 4, clTop.begin() + i + 5);
+    std::nth_element(clWindow.begin(), clWindow.begin() + 4, clWindow.end());
+    if (clWindow[4] < iBestTop)
+    {
+      iBestTop = clWindow[4];
+      iBest = i;
+    }
+  }
+  return double(iBest) / rectPlot.width();
+}
+
+// A point on the device list's selected row (the first location is
+// selected at start): the first screen row, left in the window, that holds a
+// run of the selection's blue. (-1, -1) when there is none yet.

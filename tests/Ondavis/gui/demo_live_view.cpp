@@ -1,0 +1,228 @@
+// The README's first road on a virtual display: scripts/run-demo starts the
+// receiver simulator, the recorder and the Ondavis program with the demo
+// recorder in its device list. The operator picks the job in the device
+// panel (keyboard and mouse come through the X test extension) and the
+// screen shows the live spectrum with the simulator's tone.
+#include "DrawXyTestSupport.h"
+#include "ScreenSpectrumSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+constexpr int LimitMs = 30000;
+
+// The few calls of Xlib and its test extension, loaded at run time.
+class CXInput
+{
+public:
+  CXInput()
+  {
+    m_pX11 = dlopen("libX11.so.6", RTLD_NOW);
+    m_pXtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!m_pX11 || !m_pXtst)
+      return;
+    m_pfnOpen = reinterpret_cast<void *(*)(const char *)>(dlsym(m_pX11, "XOpenDisplay"));
+    m_pfnClose = reinterpret_cast<int (*)(void *)>(dlsym(m_pX11, "XCloseDisplay"));
+    m_pfnFlush = reinterpret_cast<int (*)(void *)>(dlsym(m_pX11, "XFlush"));
+    m_pfnKeycode = reinterpret_cast<unsigned char (*)(void *, unsigned long)>(dlsym(m_pX11, "XKeysymToKeycode"));
+    m_pfnMotion =
+        reinterpret_cast<int (*)(void *, int, int, int, unsigned long)>(dlsym(m_pXtst, "XTestFakeMotionEvent"));
+    m_pfnButton =
+        reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(dlsym(m_pXtst, "XTestFakeButtonEvent"));
+    m_pfnKey = reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(dlsym(m_pXtst, "XTestFakeKeyEvent"));
+    if (m_pfnOpen && m_pfnClose && m_pfnFlush && m_pfnKeycode && m_pfnMotion && m_pfnButton && m_pfnKey)
+      m_pDisplay = m_pfnOpen(nullptr);
+  }
+  ~CXInput()
+  {
+    if (m_pDisplay)
+      m_pfnClose(m_pDisplay);
+    if (m_pXtst)
+      dlclose(m_pXtst);
+    if (m_pX11)
+      dlclose(m_pX11);
+  }
+  bool IsValid() const { return m_pDisplay != nullptr; }
+  // Presses at one point, moves in steps and lets go at the other.
+  void Drag(QPoint clFrom, QPoint clTo)
+  {
+    m_pfnMotion(m_pDisplay, -1, clFrom.x(), clFrom.y(), 0);
+    m_pfnButton(m_pDisplay, 1, 1, 0);
+    m_pfnFlush(m_pDisplay);
+    for (int i = 1; i <= 10; ++i)
+    {
+      const QPoint clAt = clFrom + (clTo - clFrom) * i / 10;
+      m_pfnMotion(m_pDisplay, -1, clAt.x(), clAt.y(), 20);
+      m_pfnFlush(m_pDisplay);
+      QTest::qWait(50);
+    }
+    m_pfnButton(m_pDisplay, 1, 0, 0);
+    m_pfnFlush(m_pDisplay);
+  }
+  void Click(QPoint clAt)
+  {
+    m_pfnMotion(m_pDisplay, -1, clAt.x(), clAt.y(), 0);
+    m_pfnButton(m_pDisplay, 1, 1, 0);
+    m_pfnButton(m_pDisplay, 1, 0, 0);
+    m_pfnFlush(m_pDisplay);
+  }
+  void Key(unsigned long ulKeysym)
+  {
+    const unsigned int uiCode = m_pfnKeycode(m_pDisplay, ulKeysym);
+    m_pfnKey(m_pDisplay, uiCode, 1, 0);
+    m_pfnKey(m_pDisplay, uiCode, 0, 0);
+    m_pfnFlush(m_pDisplay);
+  }
+
+private:
+  void *m_pX11 = nullptr;
+  void *m_pXtst = nullptr;
+  void *m_pDisplay = nullptr;
+  void *(*m_pfnOpen)(const char *) = nullptr;
+  int (*m_pfnClose)(void *) = nullptr;
+  int (*m_pfnFlush)(void *) = nullptr;
+  unsigned char (*m_pfnKeycode)(void *, unsigned long) = nullptr;
+  int (*m_pfnMotion)(void *, int, int, int, unsigned long) = nullptr;
+  int (*m_pfnButton)(void *, unsigned int, int, unsigned long) = nullptr;
+  int (*m_pfnKey)(void *, unsigned int, int, unsigned long) = nullptr;
+};
+
+constexpr unsigned long KeyEnd = 0xFF57;
+
+// The viewer's window: what is not the black root window.
+QRect WindowRect(const QImage &clShot)
+{
+  QRect rectWindow;
+  for (int y = 0; y < clShot.height(); y += 2)
+    for (int x = 0; x < clShot.width(); x += 2)
+      if ((clShot.pixel(x, y) & 0xFFFFFF) != 0)
+        rectWindow |= QRect(x, y, 1, 1);
+  return rectWindow;
+}
+
+QPoint SelectedRow(const QImage &clShot)
+{
+  const QRect rectWindow = WindowRect(clShot);
+  const int iRight = rectWindow.left() + rectWindow.width() / 5;
+  for (int y = rectWindow.top(); y <= rectWindow.bottom(); ++y)
+  {
+    int iRun = 0;
+    for (int x = rectWindow.left(); x < iRight; ++x)
+    {
+      const QColor clPixel(clShot.pixel(x, y));
+      iRun = clPixel.blue() > 150 && clPixel.blue() > clPixel.red() + 80 ? iRun + 1 : 0;
+      if (iRun >= 40)
+        return QPoint(x - 20, y + 4);
+    }
+  }
+  return QPoint(-1, -1);
+}
+
+class DemoLiveView : public ::testing::Test
+{
+protected:
+  void TearDown() override
+  {
+    if (m_clDemo.state() != QProcess::NotRunning)
+    {
+      // The demo's own stop: viewer, recorder, then the simulator.
+      ::kill(pid_t(m_clDemo.processId()), SIGINT);
+      if (!m_clDemo.waitForFinished(LimitMs))
+      {
+        m_clDemo.kill();
+        m_clDemo.waitForFinished(LimitMs);
+      }
+    }
+  }
+  QString Out()
+  {
+    m_clstrOut += QString::fromLocal8Bit(m_clDemo.readAllStandardOutput());
+    m_clstrOut += QString::fromLocal8Bit(m_clDemo.readAllStandardError());
+    return m_clstrOut;
+  }
+
+  QProcess m_clDemo;
+  QString m_clstrOut;
+};
+
+TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
+{
+  CXInput clInput;
+  if (!clInput.IsValid())
+    GTEST_SKIP() << "no X test extension on this display";
+  const QString clstrFolder = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/demo");
+  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+  clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+  m_clDemo.setProcessEnvironment(clEnv);
+  m_clDemo.start(QStringLiteral("bash"),
+                 {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
+  ASSERT_TRUE(m_clDemo.waitForStarted(LimitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().contains(QStringLiteral("run-demo: Ondavis started")); }, LimitMs))
+      << Out().toStdString();
+
+  // The viewer reaches the recorder.
+  const QString clstrViewerLog = clstrFolder + QStringLiteral("/viewer.log");
+  const auto fnViewerLog = [&]
+  {
+    QFile clFile(clstrViewerLog);
+    return clFile.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(clFile.readAll()) : QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fnViewerLog().contains(QStringLiteral("State_connected")); }, LimitMs))
+      << fnViewerLog().toStdString() << Out().toStdString();
+
+  // The operator makes the window fill the screen by its size grip, clicks
+  // the selected location in the device list and goes to its last row, the
+  // job; until the job is listed the plot stays away.
+  QScreen *pclScreen = QGuiApplication::primaryScreen();
+  ASSERT_NE(pclScreen, nullptr);
+  QImage clShot;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        clShot = pclScreen->grabWindow(0).toImage();
+        return WindowRect(clShot).width() > 200;
+      },
+      LimitMs));
+  const QRect rectWindow = WindowRect(clShot);
+  clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), QPoint(clShot.width() - 10, clShot.height() - 10));
+  QTest::qWait(1000);
+  double dPeak = -1.0;
+  const QRgb ulBackground = 0x202020;
+  const bool bShown = QTest::qWaitFor(
+      [&]
+      {
+        clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        dPeak = HighestColumn(clShot, ulBackground);
+        if (dPeak >= 0.0)
+          return true;
+        const QPoint clRow = SelectedRow(clShot);
+        if (clRow.x() >= 0)
+        {
+          clInput.Click(clRow);
+          clInput.Key(KeyEnd);
+        }
+        QTest::qWait(2000);
+        return false;
+      },
+      LimitMs);
+  DrawXyTest_Keep(clShot, QStringLiteral("demo_live_view"));
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+    clShot.save(clstrShot + QStringLiteral("/demo_live_view.png"));
+  ASSERT_TRUE(bShown) << fnViewerLog().toStdString();
+  // The demo's job spans 95 to 105 MHz; the simulator's tone is at 100 MHz.
+  EXPECT_NEAR(dPeak, 0.5, 0.03);
+}
+} // namespace

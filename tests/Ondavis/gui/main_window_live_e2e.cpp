@@ -1,0 +1,142 @@
+// The viewer's main road on a screen: the real main window, its device list
+// naming a real recorder on loopback that runs the ThinkRF plug-in against
+// the receiver simulator. The operator selects the job in the device panel
+// and the measurement dock shows each new live spectrum with its tone.
+#include "../DocTestSupport.h"
+#include "../ThinkRfJobSupport.h"
+#include "DrawXyTestSupport.h"
+#include "MainWindow.h"
+#include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetSpectrum.h"
+#include "QWidget/WidgetViewMeasurement.h"
+#include "ScreenSpectrumSupport.h"
+#include "ThinkRfSimulator.h"
+
+#include <QDockWidget>
+#include <QTreeView>
+#include <algorithm>
+
+namespace
+{
+using namespace ThinkRfJob;
+constexpr double ToneHz = 100000000.0;
+
+class MainWindowLive : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    StructThinkRfSimOptions stOptions;
+    stOptions.clstrSerial = QString::fromLatin1(Serial);
+    stOptions.dToneHz = ToneHz;
+    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
+    ASSERT_EQ(m_pSim->Start(), QString());
+    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), DeviceConfig(),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
+                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
+    DocTest::ClearOwnSettings();
+    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+    clStore.beginGroup(QStringLiteral("DeviceList"));
+    clStore.setValue(QStringLiteral("MaxClientRequest"), 10);
+    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
+    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
+    clStore.endGroup();
+    clStore.sync();
+  }
+
+  void TearDown() override
+  {
+    m_pWindow.reset();
+    RecorderTest::TearDown();
+    m_pSim.reset();
+  }
+
+  std::unique_ptr<CThinkRfSimulator> m_pSim;
+  std::unique_ptr<CMainWindow> m_pWindow;
+};
+
+// The job's row in the device panel's tree, once the location lists it.
+QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
+{
+  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
+  {
+    const QModelIndex clRow = pclModel->index(i, 0, clParent);
+    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
+      return clRow;
+    const QModelIndex clBelow = JobRow(pclModel, clRow);
+    if (clBelow.isValid())
+      return clBelow;
+  }
+  return QModelIndex();
+}
+
+TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
+{
+  m_pWindow = std::make_unique<CMainWindow>();
+  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  m_pWindow->resize(1600, 1000);
+  m_pWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+
+  // The recorder reports its receiver; the job goes on it.
+  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
+
+  // The operator selects the job in the device panel.
+  QModelIndex clJob;
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        clJob = JobRow(pclTree->model());
+        return clJob.isValid();
+      },
+      WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  pclTree->setCurrentIndex(clJob);
+  EXPECT_EQ(pclDoc->m_ulSelectedJob, AssignNr);
+  EXPECT_EQ(pclView->ToolBarType(), 1);
+
+  // New spectra reach the dock, one after the other.
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
+      WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  const qint64 tFirst = pclView->ShownItem().MeasureTime;
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirst; }, WaitMs));
+  const StructMonitorMeasurement &stShown = pclView->ShownRecord().stMeasurement;
+  EXPECT_EQ(stShown.stSpectrum.ulValueCount, 4096u);
+  EXPECT_EQ(stShown.ullFreqStart, quint64(FreqStart));
+  QDockWidget *pclDock = m_pWindow->Dock(1);
+  ASSERT_NE(pclDock, nullptr);
+  EXPECT_TRUE(pclDock->windowTitle().contains(QStringLiteral("(Date&&Time: "))) << qPrintable(pclDock->windowTitle());
+  EXPECT_TRUE(pclDock->windowTitle().endsWith(QStringLiteral(" ms)"))) << qPrintable(pclDock->windowTitle());
+  // The live controls are on and follow the shown spectrum.
+  EXPECT_TRUE(pclView->EnableMask() & (1u << MeasureItem_Freeze));
+  EXPECT_TRUE(pclView->EnableMask() & (1u << MeasureItem_Style));
+
+  // The pixels: the curve reaches highest at the simulator's tone.
+  CWidgetSpectrum *pclSpectrum = pclView->SpectrumView();
+  const QImage clCurve = pclSpectrum->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  DrawXyTest_Keep(clCurve, QStringLiteral("main_window_live_spectrum"));
+  const QRgb ulBackground = pclSpectrum->property("col_NormBg").value<QColor>().rgb() & 0xFFFFFF;
+  const double dTone = (ToneHz - double(FreqStart)) / double(FreqStop - FreqStart);
+  EXPECT_NEAR(HighestColumn(clCurve, ulBackground), dTone, 0.03);
+
+  const QImage clWindow = m_pWindow->grab().toImage();
+  DrawXyTest_Keep(clWindow, QStringLiteral("main_window_live"));
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+    clWindow.save(clstrShot + QStringLiteral("/main_window_live.png"));
+}
+} // namespace
