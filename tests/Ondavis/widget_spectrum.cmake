@@ -6,3 +6,6 @@ ondavis_add_test(Ondavis_widget_spectrum GUI
 ondavis_add_test(Ondavis_widget_spectrum_screen XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/test_widget_spectrum_screen.cpp
   LIBS ondavis_viewer)
+ondavis_add_test(Ondavis_widget_spectrum_input XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/test_widget_spectrum_input.cpp
+  LIBS ondavis_viewer)
