@@ -301,6 +301,8 @@ TEST_F(WidgetSpectrumInput, DoubleClicksAskForPeaksOrOpenTheLevelDialog)
     qobject_cast<QSpinBox *>(clRange.Widget(QDlgRssiRange::RssiSlot_Reference))->setValue(-40);
     qobject_cast<QSpinBox *>(clRange.Widget(QDlgRssiRange::RssiSlot_Range))->setValue(50);
     clRange.Raw_Button_Ok();
+    // Meanwhile another view takes over the front entry of the table.
+    pDoc->Raw_Get_PowerJobCfg(JOB + 1);
     return clRange.result();
   };
   CDialogSeam::Set_Handlers(stHandlers);
@@ -324,7 +326,9 @@ TEST_F(WidgetSpectrumInput, DoubleClicksAskForPeaksOrOpenTheLevelDialog)
   EXPECT_EQ(iOpened, 1);
   EXPECT_EQ(clstrTitle, QStringLiteral("Set the displayed RSSI range:"));
   EXPECT_EQ(Range(), (StructLevelRange{-90, -40}));
-  EXPECT_EQ(pDoc->Settings().stPowerJob[0].ulJob, JOB);
+  const StructPowerJobCfg *pstOther = pDoc->Raw_Get_PowerJobCfg(JOB + 1);
+  EXPECT_EQ(pstOther->lLevelMin, -130);
+  EXPECT_EQ(pstOther->lLevelMax, -50);
 
   // The command opens it as well; a rejected dialog changes nothing.
   stHandlers.fnExec = [&](QDialog &) { return int(QDialog::Rejected); };
