@@ -85,6 +85,7 @@ bool CDrawXyAxsis::Draw(QPainter *pPainter, const StructDrawXySettings *pSetting
   m_pPainter = pPainter;
   m_pSettings = pSettings;
   m_pLayout = pLayout;
+  m_clGridLines.resize(0);
   const StructDrawXySettings &stSet = *pSettings;
 
   m_rectInner = stSet.rectOuter;
@@ -686,7 +687,10 @@ bool CDrawXyAxsis::DrawTick(QPoint clPoint, int iSide)
     return false;
   }
   if (m_clTick.isValid() && !rectLine.isEmpty())
+  {
     m_pPainter->fillRect(rectLine, m_clTick);
+    m_clGridLines.append({rectLine, m_clTick});
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 // Y scale, overlay).
 #pragma once
 
+#include "DrawXyColumns.h"
 #include "DrawXyRecords.h"
 
 #include <QObject>
@@ -160,4 +161,19 @@ private:
   int BaseLine() const;
 
   QPolygon m_clPolygon; // reused between paints
+
+  // Grid lines of the current paint, drawn again over filled areas.
+  struct StructGridLine
+  {
+    QRect rect;
+    QColor clColour;
+  };
+  QVector<StructGridLine> m_clGridLines;
+  // Filled areas as column spans (reused between paints).
+  QVector<QPoint> m_clPixels;
+  CDrawXyColumns m_clCurve;
+  CDrawXyColumns m_clCurveLow;
+  CDrawXyColumns m_clFill;
+  CDrawXyColumns m_clStroke;
+  void ReduceCurve(const StructDrawXyPoint *pPoints, int iFirst, int iLast, CDrawXyColumns &clColumns);
 };

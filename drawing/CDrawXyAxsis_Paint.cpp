@@ -4,7 +4,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 
 void CDrawXyAxsis::FillWith(const QRect &rect, const QColor &clTop, const QColor *pclBottom, const QRect &rectGradient)
@@ -276,6 +275,18 @@ bool CDrawXyAxsis::DrawPolyline(int iIndex, const StructDrawXyArea &stArea)
   return true;
 }
 
+void CDrawXyAxsis::ReduceCurve(const StructDrawXyPoint *pPoints, int iFirst, int iLast, CDrawXyColumns &clColumns)
+{
+  m_clPixels.resize(0);
+  m_clPixels.reserve(iLast - iFirst + 1);
+  for (int i = iFirst; i <= iLast; ++i)
+    m_clPixels.append(QPoint(XToPixel(pPoints[i].iX), YToPixel(pPoints[i].iY)));
+  clColumns.Reset(m_rectPlot.left(), m_rectPlot.right());
+  clColumns.AddPolyline(m_clPixels.constData(), int(m_clPixels.size()));
+}
+
+// Fill, grid and outline as column spans of whole pixels: thousands of points
+// on a few hundred columns cost a few hundred rectangles, not a path.
 bool CDrawXyAxsis::DrawFilled(const StructDrawXyArea &stArea, bool bBand)
 {
   if (stArea.pPoints == nullptr || stArea.ulCount == 0 || (bBand && stArea.pPointsLow == nullptr))
@@ -284,38 +295,27 @@ bool CDrawXyAxsis::DrawFilled(const StructDrawXyArea &stArea, bool bBand)
   if (iFirst < 0)
     return true;
   const int iLast = int(stArea.ulCount) - 1;
-  const int iBase = BaseLine();
 
-  QPainterPath clFill;
-  QPainterPath clOutline;
-  const auto Point = [this](const StructDrawXyPoint &stPoint)
-  { return QPointF(XToPixel(stPoint.iX), YToPixel(stPoint.iY)); };
-  clOutline.moveTo(Point(stArea.pPoints[iFirst]));
-  for (int i = iFirst + 1; i <= iLast; ++i)
-    clOutline.lineTo(Point(stArea.pPoints[i]));
+  ReduceCurve(stArea.pPoints, iFirst, iLast, m_clCurve);
   if (bBand)
   {
-    // Upper curve forward, lower curve back: only the space between them.
-    clFill = clOutline;
-    for (int i = iLast; i >= iFirst; --i)
-      clFill.lineTo(Point(stArea.pPointsLow[i]));
+    // Only the space between the upper and the lower curve.
+    ReduceCurve(stArea.pPointsLow, iFirst, iLast, m_clCurveLow);
+    m_clFill.SetBand(m_clCurve, m_clCurveLow);
   }
   else
-  {
-    clFill.moveTo(XToPixel(stArea.pPoints[iFirst].iX), iBase);
-    for (int i = iFirst; i <= iLast; ++i)
-      clFill.lineTo(Point(stArea.pPoints[i]));
-    clFill.lineTo(XToPixel(stArea.pPoints[iLast].iX), iBase);
-  }
-  clFill.closeSubpath();
+    m_clFill.SetFillTo(m_clCurve, BaseLine());
+  m_clFill.Clip(m_rectPlot);
 
-  m_pPainter->setClipRect(m_rectPlot);
+  const bool bAntialiased = m_pPainter->testRenderHint(QPainter::Antialiasing);
+  m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+  m_pPainter->setClipping(false);
   if (stArea.pclFill)
   {
     const quint32 ulKind = stArea.ulFlags & DRAWXY_AREA_KIND_MASK;
     const QColor clBottom = stArea.pclFill2 ? *stArea.pclFill2 : *stArea.pclFill;
     if (ulKind == DRAWXY_AREA_FILL)
-      m_pPainter->fillPath(clFill, *stArea.pclFill);
+      m_clFill.Fill(m_pPainter, QBrush(*stArea.pclFill));
     else
     {
       int iTop = m_rectPlot.top();
@@ -332,24 +332,23 @@ bool CDrawXyAxsis::DrawFilled(const StructDrawXyArea &stArea, bool bBand)
       QLinearGradient clGradient(QPointF(m_rectPlot.left(), iTop), QPointF(m_rectPlot.bottomLeft()));
       clGradient.setColorAt(0.0, *stArea.pclFill);
       clGradient.setColorAt(1.0, clBottom);
-      m_pPainter->fillPath(clFill, QBrush(clGradient));
+      m_clFill.Fill(m_pPainter, QBrush(clGradient));
     }
   }
   if (stArea.ulFlags & DRAWXY_AREA_GRID_OVER)
   {
-    m_pPainter->setClipPath(clFill, Qt::IntersectClip);
     m_pPainter->setOpacity(0.5);
-    DrawXLabels(true);
-    DrawYLabels(true);
+    for (const StructGridLine &stLine : m_clGridLines)
+      m_clFill.FillWithin(m_pPainter, stLine.rect, stLine.clColour);
     m_pPainter->setOpacity(1.0);
-    m_pPainter->setClipRect(m_rectPlot);
   }
   if (stArea.pclLine)
   {
-    m_pPainter->setPen(QPen(*stArea.pclLine, qMax(stArea.iPenWidth, 0)));
-    m_pPainter->setBrush(Qt::NoBrush);
-    m_pPainter->drawPath(clOutline);
+    m_clStroke.SetStroke(m_clCurve, stArea.iPenWidth);
+    m_clStroke.Clip(m_rectPlot);
+    m_clStroke.Fill(m_pPainter, QBrush(*stArea.pclLine));
   }
+  m_pPainter->setRenderHint(QPainter::Antialiasing, bAntialiased);
   DrawPointMarkers(stArea, iFirst, 0);
   return true;
 }

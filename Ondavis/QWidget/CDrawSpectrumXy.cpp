@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygon>
 #include <cfloat>
 #include <cmath>
@@ -313,32 +312,28 @@ void CDrawSpectrumXy::ShadeCurve(const float *pfValues, int iCount, int iBase)
     ShadeRun(pfValues, iFirst, iLast, iBase, clColour);
 }
 
+// Between the run's curve and the base row, as column spans: a run of
+// thousands of bins would be a path the raster engine fills slowly.
 void CDrawSpectrumXy::ShadeRun(const float *pfValues, int iFirst, int iLast, int iBase, const QColor &clColour)
 {
   qint32 iLevel = 0;
-  ShadingLevel(pfValues[iFirst], iLevel);
-  QPoint clLast(XToPixel(iFirst), YToPixel(iLevel));
-  QPainterPath clPath;
-  clPath.moveTo(clLast.x(), iBase);
-  clPath.lineTo(clLast);
-  for (int i = iFirst + 1; i <= iLast; ++i)
-  {
-    if (!ShadingLevel(pfValues[i], iLevel))
-      continue;
-    clLast = QPoint(XToPixel(i), YToPixel(iLevel));
-    clPath.lineTo(clLast);
-  }
-  int iEnd = clLast.x();
+  m_clShadePoints.resize(0);
+  for (int i = iFirst; i <= iLast; ++i)
+    if (ShadingLevel(pfValues[i], iLevel))
+      m_clShadePoints.append(QPoint(XToPixel(i), YToPixel(iLevel)));
+  if (m_clShadePoints.isEmpty())
+    return;
+  const QPoint clLast = m_clShadePoints.last();
   if (m_rectPlot.contains(clLast))
-  {
-    iEnd += 1;
-    clPath.lineTo(iEnd, clLast.y());
-  }
-  else
-    iEnd -= 1;
-  clPath.lineTo(iEnd, iBase);
-  clPath.closeSubpath();
-  m_pPainter->fillPath(clPath, clColour);
+    m_clShadePoints.append(QPoint(clLast.x() + 1, clLast.y()));
+  m_clShadeCurve.Reset(m_rectPlot.left(), m_rectPlot.right());
+  m_clShadeCurve.AddPolyline(m_clShadePoints.constData(), int(m_clShadePoints.size()));
+  m_clShadeFill.SetFillTo(m_clShadeCurve, iBase);
+  m_clShadeFill.Clip(m_rectPlot);
+  const bool bAntialiased = m_pPainter->testRenderHint(QPainter::Antialiasing);
+  m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+  m_clShadeFill.Fill(m_pPainter, QBrush(clColour));
+  m_pPainter->setRenderHint(QPainter::Antialiasing, bAntialiased);
 }
 
 bool CDrawSpectrumXy::DrawYScale()

@@ -98,4 +98,8 @@ private:
   void DrawTextBox(const QRect &rect, const QString &clstrText, const QColor &clText);
   bool InX(qint32 iValue) const;
   bool InY(qint32 iValue) const;
+
+  QVector<QPoint> m_clShadePoints; // reused between paints
+  CDrawXyColumns m_clShadeCurve;
+  CDrawXyColumns m_clShadeFill;
 };

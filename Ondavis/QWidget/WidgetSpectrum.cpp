@@ -733,11 +733,6 @@ void CWidgetSpectrum::Slot_SetType(const int lNewType)
   update();
 }
 
-void CWidgetSpectrum::Slot_Spectrum_Action(int /*lType*/)
-{
-  // The interaction commands arrive with the view's input handling.
-}
-
 // ---- paint ----------------------------------------------------------------------
 
 void CWidgetSpectrum::paintGL()

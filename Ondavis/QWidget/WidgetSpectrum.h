@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CDrawSpectrumXy.h"
+#include "LevelRangeSteps.h"
 #include "MonitorRecords.h"
 #include "SearchEventData.h"
 #include "SearchSettings.h"
@@ -200,6 +201,42 @@ signals:
 
 protected:
   void paintGL() override;
+
+  // Input: marker, selections, level axis, peak requests, auxiliary lines.
+  bool event(QEvent *pEvent) override;
+  void mousePressEvent(QMouseEvent *pEvent) override;
+  void mouseMoveEvent(QMouseEvent *pEvent) override;
+  void mouseReleaseEvent(QMouseEvent *pEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent *pEvent) override;
+  void wheelEvent(QWheelEvent *pEvent) override;
+  void keyPressEvent(QKeyEvent *pEvent) override;
+  void keyReleaseEvent(QKeyEvent *pEvent) override;
+
+  bool Raw_Update_LevelButtons(const QRect &rectColumn, const QPoint &clPos);
+  bool Raw_LevelButton_Press(QMouseEvent *pEvent);
+  void Raw_Mouse_SelectRange(QMouseEvent *pEvent);
+  bool Raw_Mouse_PlaceLine(QMouseEvent *pEvent, bool bVertical);
+  bool Raw_Wheel_LineColour(QWheelEvent *pEvent);
+  bool Raw_Line_Add(bool bVertical);
+  bool Raw_Line_EditEnd(bool bWriteBack);
+  void Raw_Dialog_LevelRange();
+
+  // The level column: the Y title columns over the plot's rows.
+  QRect Raw_LevelColumn() const;
+  quint32 Raw_ShownJob() const;
+  StructLevelRange Raw_Get_LevelRange();
+  // The shown job's entry gets the range; "Diagram" is marked for the
+  // deferred save and the document tells its views. Unchanged: nothing.
+  void Raw_Store_LevelRange(const StructLevelRange &stRange);
+  bool Raw_Level_Drag(const QPoint &clPos);
+  void Raw_Marker_Step(QKeyEvent *pEvent);
+  void Raw_Clear_Selected();
+  void Raw_Store_Selection();
+  void Raw_Set_SelectedBins(qint32 lFirst, qint32 lSecond);
+  bool Raw_Line_Editing() const;
+  void Raw_Line_Sync();
+  void Raw_Line_WriteBack();
+  void Raw_Line_Remove(int iIndex);
 
   void Raw_Clear_Data();
   void Raw_Load_Curve(const StructMonitorMeasurement &stRecord, int iSlot);

@@ -118,7 +118,6 @@ public:
   using CWidgetSpectrum::aulCount;
   using CWidgetSpectrum::aulLoaded;
   using CWidgetSpectrum::bSearchValid;
-  using CWidgetSpectrum::lLevelBottom;
   using CWidgetSpectrum::lNoiseLevel;
   using CWidgetSpectrum::pDraw;
   using CWidgetSpectrum::pLayout;
@@ -135,6 +134,11 @@ public:
   using CWidgetSpectrum::ullStartFrequency;
   using CWidgetSpectrum::ullStopFrequency;
   using CWidgetSpectrum::ulMode;
+  // Interaction state.
+  using CWidgetSpectrum::lLevelBottom;
+  using CWidgetSpectrum::lLevelTop;
+  using CWidgetSpectrum::Raw_LevelColumn;
+  using CWidgetSpectrum::stLineSet;
   const StructDrawXyBar &EventBar(int i) const { return pstEventBar[i]; }
   const StructDrawXyTrace &EventTrace(int i) const { return pstEventTrace[i]; }
   QString EventName(int i) const { return DrawXy_Text(pstEventTrace[i].wszName); }

@@ -10,3 +10,6 @@ ondavis_add_test(Ondavis_widget_spectrum_screen XVFB
 ondavis_add_test(Ondavis_widget_view_measurement XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/test_widget_view_measurement.cpp
   LIBS ondavis_viewer)
+ondavis_add_test(Ondavis_widget_spectrum_input XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/test_widget_spectrum_input.cpp
+  LIBS ondavis_viewer)

@@ -442,6 +442,45 @@ TEST_F(DrawXyAxsis, FilledAreaLiesBelowTheCurveOnly)
                       DrawXyTest_Rgb(stStyle.clPlot));
 }
 
+TEST_F(DrawXyAxsis, OneBinSpikeAmongThousandsStillReachesItsLevel)
+{
+  // 4096 bins on a plot a few hundred pixels wide, as a spectrum view does.
+  DrawXyTest_FillSettings(stSettings, stStyle, QRect(0, 0, 360, 300), 0, 4095, 0, 100);
+  std::vector<StructDrawXyPoint> astPoints(4096);
+  for (int i = 0; i < 4096; ++i)
+    astPoints[size_t(i)] = {i, 20 + (i * 7919) % 5};
+  const int iSpike = 2049;
+  astPoints[size_t(iSpike)].iY = 90;
+  for (quint32 ulKind : {DRAWXY_AREA_FILL, DRAWXY_AREA_FILL | DRAWXY_AREA_GRID_OVER})
+  {
+    SCOPED_TRACE(ulKind);
+    stSettings.ucAreaCount = 1;
+    StructDrawXyArea &stArea = stSettings.stArea[0];
+    stArea.pPoints = astPoints.data();
+    stArea.ulCount = 4096;
+    stArea.ulFlags = ulKind;
+    stArea.pclLine = &stStyle.clLine;
+    stArea.pclFill = &stStyle.clFill;
+    stArea.iPenWidth = 2;
+    const StructDrawXyTestRender stRender = DrawXyTest_Render(clPainter, stSettings, QSize(360, 300));
+    ASSERT_TRUE(stRender.bResult);
+    const StructDrawXyLayout &stLayout = stRender.stLayout;
+    ASSERT_LT(stLayout.rectPlot.width(), 400);
+    const int iX = CDrawXyAxsis::MapToPixel(stLayout.stMapX, iSpike);
+    const int iTop = CDrawXyAxsis::MapToPixel(stLayout.stMapY, 90);
+    // The spike's column is drawn up to its level and no further.
+    EXPECT_DRAWXY_PIXEL(stRender.clImage, iX, iTop, DrawXyTest_Rgb(stStyle.clLine));
+    EXPECT_DRAWXY_PIXEL(stRender.clImage, iX, iTop - 3, DrawXyTest_Rgb(stStyle.clPlot));
+    EXPECT_DRAWXY_PIXEL(stRender.clImage, iX, CDrawXyAxsis::MapToPixel(stLayout.stMapY, 60),
+                        DrawXyTest_Rgb(stStyle.clLine));
+    // Away from the spike the fill ends at the noise.
+    EXPECT_DRAWXY_PIXEL(stRender.clImage, iX - 40, CDrawXyAxsis::MapToPixel(stLayout.stMapY, 60),
+                        DrawXyTest_Rgb(stStyle.clPlot));
+    EXPECT_DRAWXY_PIXEL(stRender.clImage, iX - 40, CDrawXyAxsis::MapToPixel(stLayout.stMapY, 10),
+                        DrawXyTest_Rgb(stStyle.clFill));
+  }
+}
+
 TEST_F(DrawXyAxsis, BandFillsBetweenTwoCurves)
 {
   const StructDrawXyPoint astHigh[] = {{0, 75}, {500, 80}, {1000, 75}};
