@@ -26,6 +26,8 @@ struct StructSqlMeasureItemNoBlob;
 struct StructViewJobData;
 struct StructViewData;
 struct StructMeasResult;
+struct StructMonitorAssignRecord;
+struct StructMonitorRecordCfg;
 struct StructMonitorMeasurement;
 struct StructPowerJobCfg;
 struct StructWaterFallJobCfg;
@@ -149,6 +151,13 @@ public:
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
   QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
+  // Job and receiver commands of a location (0: the first in the list) and
+  // the edit of its settings (0: the selected location); empty on success.
+  QString Raw_Change_Job(quint32 ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                         const StructMonitorRecordCfg &stRecordCfg);
+  QString Raw_Delete_Job(quint32 ulDeviceNr, quint32 ulAssignNr);
+  QString Raw_Delete_Sdr(quint32 ulDeviceNr, quint32 ulSdrNr);
+  QString Raw_Edit_LocationCfg(quint32 ulDeviceNr);
 
   // View preparation ------------------------------------------------------
   // Fills pstCopy from the instance's job; false (and the copy cleared) when

@@ -67,3 +67,34 @@ void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr
   Q_UNUSED(clstrErrorMsg);
   Q_UNUSED(ulDeviceNr);
 }
+
+// The job, receiver and location-settings commands the device panel calls;
+// they change nothing until their own files replace these.
+QString COndavisDoc::Raw_Change_Job(quint32 ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                                    const StructMonitorRecordCfg &stRecordCfg)
+{
+  Q_UNUSED(ulDeviceNr);
+  Q_UNUSED(stAssign);
+  Q_UNUSED(stRecordCfg);
+  return tr("Can not change Job, not available in this version!");
+}
+
+QString COndavisDoc::Raw_Delete_Job(quint32 ulDeviceNr, quint32 ulAssignNr)
+{
+  Q_UNUSED(ulDeviceNr);
+  Q_UNUSED(ulAssignNr);
+  return tr("Can not delete Job, not available in this version!");
+}
+
+QString COndavisDoc::Raw_Delete_Sdr(quint32 ulDeviceNr, quint32 ulSdrNr)
+{
+  Q_UNUSED(ulDeviceNr);
+  Q_UNUSED(ulSdrNr);
+  return tr("Can not delete SDR, not available in this version!");
+}
+
+QString COndavisDoc::Raw_Edit_LocationCfg(quint32 ulDeviceNr)
+{
+  Q_UNUSED(ulDeviceNr);
+  return tr("Can not edit the location, not available in this version!");
+}
