@@ -26,9 +26,9 @@ struct StructSqlMeasureItemNoBlob;
 struct StructViewJobData;
 struct StructViewData;
 struct StructMeasResult;
+struct StructMonitorMeasurement;
 struct StructMonitorAssignRecord;
 struct StructMonitorRecordCfg;
-struct StructMonitorMeasurement;
 struct StructPowerJobCfg;
 struct StructWaterFallJobCfg;
 class QImage;
@@ -153,11 +153,11 @@ public:
   QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
   // Job and receiver commands of a location (0: the first in the list) and
   // the edit of its settings (0: the selected location); empty on success.
-  QString Raw_Change_Job(quint32 ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+  QString Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
                          const StructMonitorRecordCfg &stRecordCfg);
-  QString Raw_Delete_Job(quint32 ulDeviceNr, quint32 ulAssignNr);
-  QString Raw_Delete_Sdr(quint32 ulDeviceNr, quint32 ulSdrNr);
-  QString Raw_Edit_LocationCfg(quint32 ulDeviceNr);
+  QString Raw_Delete_Job(uint ulDeviceNr, uint ulAssignNr);
+  QString Raw_Delete_Sdr(uint ulDeviceNr, uint ulSdrNr);
+  QString Raw_Edit_LocationCfg(uint ulDeviceNr);
 
   // View preparation ------------------------------------------------------
   // Fills pstCopy from the instance's job; false (and the copy cleared) when

@@ -70,7 +70,7 @@ void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr
 
 // The job, receiver and location-settings commands the device panel calls;
 // they change nothing until their own files replace these.
-QString COndavisDoc::Raw_Change_Job(quint32 ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+QString COndavisDoc::Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
                                     const StructMonitorRecordCfg &stRecordCfg)
 {
   Q_UNUSED(ulDeviceNr);
@@ -79,21 +79,21 @@ QString COndavisDoc::Raw_Change_Job(quint32 ulDeviceNr, const StructMonitorAssig
   return tr("Can not change Job, not available in this version!");
 }
 
-QString COndavisDoc::Raw_Delete_Job(quint32 ulDeviceNr, quint32 ulAssignNr)
+QString COndavisDoc::Raw_Delete_Job(uint ulDeviceNr, uint ulAssignNr)
 {
   Q_UNUSED(ulDeviceNr);
   Q_UNUSED(ulAssignNr);
   return tr("Can not delete Job, not available in this version!");
 }
 
-QString COndavisDoc::Raw_Delete_Sdr(quint32 ulDeviceNr, quint32 ulSdrNr)
+QString COndavisDoc::Raw_Delete_Sdr(uint ulDeviceNr, uint ulSdrNr)
 {
   Q_UNUSED(ulDeviceNr);
   Q_UNUSED(ulSdrNr);
   return tr("Can not delete SDR, not available in this version!");
 }
 
-QString COndavisDoc::Raw_Edit_LocationCfg(quint32 ulDeviceNr)
+QString COndavisDoc::Raw_Edit_LocationCfg(uint ulDeviceNr)
 {
   Q_UNUSED(ulDeviceNr);
   return tr("Can not edit the location, not available in this version!");
