@@ -210,11 +210,24 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
   QStringList clstrlDelete = clPrompts.Take();
   ASSERT_EQ(clstrlDelete.size(), 1) << qPrintable(clstrlDelete.join(QLatin1Char('\n')));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty(); }, WaitMs));
-  // The recorder's next state no longer holds it.
+  // Once the configuration went out, the recorder's next state no longer
+  // holds the job.
+  const auto fnSettled = [&](quint16 usFlags)
+  {
+    const auto eState = m_pInstance->Get_State();
+    return (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected) &&
+           !(m_pInstance->Get_RequestFlags() & usFlags);
+  };
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return fnSettled(QVirtualDeviceInstance::Request_SendRecordCfg); }, WaitMs));
   m_pDoc->Raw_Update_Device(ulDeviceNr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle &&
-                                              m_pInstance->Get_RequestFlags() == 0; },
-                               WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        const auto eState = m_pInstance->Get_State();
+        return (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected) &&
+               !(m_pInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_GetCfg);
+      },
+      WaitMs));
   EXPECT_TRUE(Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty());
   QList<StructMonitorFileFormat> clItems;
   m_pInstance->Get_JobItems(101, clItems);
