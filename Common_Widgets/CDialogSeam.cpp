@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QInputDialog>
+#include <QWhatsThis>
 
 namespace
 {
@@ -39,6 +40,21 @@ int CDialogSeam::Exec(QDialog &clDialog)
   if (Handlers().fnExec)
     return Handlers().fnExec(clDialog);
   return clDialog.exec();
+}
+
+void CDialogSeam::ShowWhatsThis(const QPoint &clPos, const QString &clstrText, QWidget *pclOwner)
+{
+  if (Handlers().fnWhatsThis)
+    Handlers().fnWhatsThis(clPos, clstrText, pclOwner);
+  else if (clstrText.isEmpty())
+    QWhatsThis::hideText();
+  else
+    QWhatsThis::showText(clPos, clstrText, pclOwner);
+}
+
+void CDialogSeam::HideWhatsThis()
+{
+  ShowWhatsThis(QPoint(), QString(), nullptr);
 }
 
 CDialogSeam::StructHandlers CDialogSeam::Set_Handlers(const StructHandlers &stHandlers)

@@ -156,6 +156,9 @@ public:
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
   QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
+  // The edit of a location's settings (0: the selected location); empty on
+  // success.
+  QString Raw_Edit_LocationCfg(uint ulDeviceNr);
 
   // Job commands ------------------------------------------------------------
   // Each changes the location's live instance, sends its whole device

@@ -127,3 +127,11 @@ QString COndavisDoc::Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &s
   }
   return QString();
 }
+
+// The location-settings edit the device panel calls; it changes nothing until
+// its own file replaces this.
+QString COndavisDoc::Raw_Edit_LocationCfg(uint ulDeviceNr)
+{
+  Q_UNUSED(ulDeviceNr);
+  return tr("Can not edit the location, not available in this version!");
+}

@@ -1,17 +1,32 @@
 // The device panel: the document's device tree (locations, receivers, jobs)
-// and the location commands the menus send through the document.
+// and the four toolbars around it that the main window owns: general,
+// connection, receiver/job/replay commands and search. It shows only the
+// commands that fit the current row, runs them through the document (asking
+// before anything is deleted and showing every error text), locks itself
+// while a job is edited and guides a new operator with help bubbles.
 //
-// For now a small panel: the tree over the document's device model, whose
-// selection is the document's, a few toolbar commands and the location codes
-// that reach the document directly.
+// Toolbar actions are named "Action_<name>", their widgets "Widget_<name>",
+// and are found again by name only (Raw_FindAction), never kept as pointers.
 #pragma once
 
+#include "CColorScheme.h"
+#include "MonitorRecords.h"
+
+#include <QIcon>
+#include <QList>
+#include <QModelIndex>
 #include <QWidget>
+#include <memory>
 
 class COndavisDoc;
 class QAction;
+class QDeviceInstanceSql;
+class QTimer;
 class QToolBar;
 class QTreeView;
+class QTreeViewDevice;
+class QVBoxLayout;
+class QVirtualDeviceInstance;
 
 class QWidgetDevice : public QWidget
 {
@@ -20,14 +35,35 @@ public:
   QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavisDoc *pclDoc);
   ~QWidgetDevice() override;
 
-  // Fills a toolbar of the main window: 0 general, 1 connection, 2 receiver
-  // and job commands, 3 search in the list. A second call for a type clears
-  // that toolbar first.
+  // Fills a toolbar of the main window: 0 general, 1 connection, 2 receiver,
+  // job and replay commands, 3 search in the list. A second call for a type
+  // clears that toolbar first.
   void Raw_CreateGui(QToolBar *pclToolBar, int lType);
-  QTreeView *TreeView() const { return m_pclTree; }
-  // The first action of the widget's list with that object name; null when
-  // there is none or no widget.
+  // The first action of pclWidget whose object name is clstrName; null for
+  // none or a null widget.
   static QAction *Raw_FindAction(QWidget *pclWidget, const QString &clstrName);
+  QTreeView *TreeView() const;
+  QTreeViewDevice *TreeViewDevice() const { return m_pclTree; }
+  // A help bubble at the button of an action; false when the action or its
+  // visible button is missing.
+  bool Raw_Show_ActionHelp(QToolBar *pclToolBar, const QString &clstrActionName, const QString &clstrText);
+  int HelpStep() const { return m_lHelpStep; }
+  bool IsHelpPending() const;
+
+  // Icons by use.
+  enum EnumIcon
+  {
+    Icon_New,
+    Icon_Edit,
+    Icon_Delete,
+    Icon_Update,
+    Icon_Connect,
+    Icon_Disconnect,
+    Icon_Freeze,
+    Icon_Count
+  };
+  // The 20 x 20 picture of an icon, one colour with alpha.
+  static QImage Raw_IconImage(int iIcon);
 
 signals:
   void Signal_EditJob_Start_BySdr(uint ulDeviceNr, uint ulSdrNr, uchar ucSdrReceiver, uchar ucSdrStream);
@@ -37,9 +73,12 @@ signals:
 
 public slots:
   void Slot_UpdateToolBar();
+  void Slot_EditJob_Lock(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr);
   void Slot_Select_DeviceJob(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr);
+  void Slot_Show_Help();
   void Slot_Device_Action(int lType);
-  void Slot_Connect_Status(uint ulDeviceNr, bool bConnected);
+  void Slot_Play_Status(uint ulDeviceNr, bool bPlaying);
+  void Slot_Connect_Status(uint ulDeviceNr, bool bConnected = true);
   void Raw_Dev_New(QString clstrStartIpAddress);
   void Raw_Dev_New();
   void Raw_Dev_Update_All();
@@ -53,13 +92,75 @@ public slots:
   void Raw_Tool_Sdr_New_Job();
   void Raw_Tool_Sdr_Delete();
   void Raw_Tool_Job_Edit();
-  void Raw_Tool_Job_StopStart();
   void Raw_Tool_Job_Delete();
+  void Raw_Tool_Job_StopStart();
+  void Raw_Tool_Play_StartStop(bool bForceStop);
+  void Raw_Tool_Play_StartStop();
+  void Raw_Tool_Play_Replay_10s();
+  void Raw_Tool_Play_Replay_30s();
+  void Raw_Tool_Play_Replay_60s();
+  void Raw_Tool_Play_Replay_5m();
+  void Raw_Tool_Play_Replay_10m();
+  void Raw_Tool_Play_Skip_10s();
+  void Raw_Tool_Play_Skip_30s();
+  void Raw_Tool_Play_Skip_60s();
+  void Raw_Tool_Play_Skip_5m();
+  void Raw_Tool_Play_Skip_10m();
+  void Raw_Tool_Play_Jump2List();
+  void Slot_Tool_Show_Help();
+  void Slot_NewSelected(const QModelIndex &current, const QModelIndex &previous);
+  void Slot_EmptyList();
+  void Slot_Raw_colorSchemeChanged(CColorScheme::EnumScheme eScheme);
+  void Slot_Raw_UpdateColor();
+  void Slot_Raw_Show_Help(bool bForceHelp);
+  void Slot_Raw_Show_Help();
+
+protected:
+  void showEvent(QShowEvent *pclEvent) override;
 
 private:
+  // The last records of each kind in an item list: receiver description,
+  // record configuration, assignment. A missing kind stays zeroed.
+  struct StructJobRecords
+  {
+    StructMonitorSdrInfo stSdr;
+    StructMonitorRecordCfg stRecordCfg;
+    StructMonitorAssignRecord stAssign;
+  };
+
+  // The instance of the first selected row, its kind (0 none) and its number
+  // (device, receiver or job number by kind).
+  QVirtualDeviceInstance *Raw_Get_Selected(uchar &ucType, uint &ulNumber);
+  QModelIndex Raw_SelectedRow() const;
+  void Raw_UpdateToolBar(const QModelIndex &clRow);
+  void Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance);
+  void Raw_Set_PlayText(bool bPlaying);
+  QAction *Raw_AddAction(QToolBar *pclToolBar, const char *pszName, const QString &clstrText,
+                         const QString &clstrTip, int iIcon, void (QWidgetDevice::*pfnSlot)());
+  QAction *Raw_AddWidget(QToolBar *pclToolBar, const char *pszName, QWidget *pclWidget);
+  void Raw_Read_Items(StructJobRecords &stRecords, bool bPresentOnly);
   void Raw_ShowError(const QString &clstrError);
+  // The address dialog; empty when cancelled or left empty.
+  QString Raw_Ask_Address(const QString &clstrTitle, const QString &clstrStart, const QString &clstrHint);
+  // The selected job row's database instance and job number, or null.
+  QDeviceInstanceSql *Raw_Get_SelectedSqlJob(uint &ulJobNr);
+  void Raw_Tool_Play_Step(qint64 tOffsetMs);
+  void Raw_Unfreeze(QDeviceInstanceSql *pclInstance, uint ulJobNr);
+  QString Raw_ActionText(QToolBar *pclToolBar, const QString &clstrName, const QString &clstrFallback) const;
+  void Raw_Show_RowHelp(const QModelIndex &clRow, const QString &clstrText);
+  void Raw_Help_Step(bool bForceHelp);
 
   COndavisDoc *m_pclDoc = nullptr;
-  QTreeView *m_pclTree = nullptr;
-  QToolBar *m_apclToolBar[4] = {};
+  QTreeViewDevice *m_pclTree = nullptr;
+  QVBoxLayout *m_pclLayout = nullptr;
+  QTimer *m_pclHelpTimer = nullptr;
+  qint32 m_lHelpStep = 2147483647;
+  QToolBar *m_pclToolBarGeneral = nullptr;
+  QToolBar *m_pclToolBarConnect = nullptr;
+  QToolBar *m_pclToolBarCmd = nullptr;
+  QToolBar *m_pclToolBarSearch = nullptr;
+  QIcon m_aclIcon[Icon_Count];
+  CColorScheme::EnumScheme m_eScheme = CColorScheme::Scheme_Light;
+  std::unique_ptr<CColorScheme> m_pclScheme;
+  QList<StructMonitorFileFormat> m_clItems;
 };

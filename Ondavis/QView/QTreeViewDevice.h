@@ -1,0 +1,53 @@
+// The device tree (locations, receivers, jobs) as the device panel shows it:
+// keeps the rows' expansion across model rebuilds, highlights the rows that
+// match the panel's search text and selects a row given by its numbers.
+// Every slot works on a QModelDevices only and does nothing on another model.
+#pragma once
+
+#include <QBrush>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QTreeView>
+
+class COndavisDoc;
+class QModelDevices;
+
+struct StructDeviceExpansion
+{
+  quint32 ulDeviceNr = 0;
+  quint32 ulSdrNr = 0;
+  quint32 ulJobNr = 0;
+  bool bExpanded = false;
+};
+
+class QTreeViewDevice : public QTreeView
+{
+  Q_OBJECT
+public:
+  // pclParent is not used: the panel places the view into its layout.
+  QTreeViewDevice(QWidget *pclParent, COndavisDoc *pclDoc);
+  ~QTreeViewDevice() override;
+
+  const QList<StructDeviceExpansion> &StoredExpansion() const { return m_clExpansion; }
+
+public slots:
+  void StoreExpansion();
+  void ReStoreExpansion();
+  void Search_TextChanged(const QString &clstrText);
+  void Slot_SetSelection(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  // The model's expand(QModelIndex) arrives here directly: the row is kept as
+  // a persistent index and expanded later in the event loop, when it still
+  // exists. A plain queued index would dangle once its row was swept out.
+  void Slot_Relay_Expand(const QModelIndex &clIndex);
+
+private:
+  QModelDevices *Raw_Model() const;
+  // Column-0 index of the row with these numbers, invalid when none.
+  QModelIndex Raw_Find(quint32 ulDeviceNr, quint32 ulSdrNr, quint32 ulJobNr) const;
+  void Raw_Expand_Persistent(const QPersistentModelIndex &clIndex);
+
+  COndavisDoc *m_pclDoc;
+  QList<StructDeviceExpansion> m_clExpansion;
+  QBrush m_clHitBackground;
+  QBrush m_clHitForeground;
+};

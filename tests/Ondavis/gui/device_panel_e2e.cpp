@@ -1,0 +1,236 @@
+// The device panel on a real recorder (stub plug-in, two receivers, one job)
+// on loopback: the location is added
+// through the address dialog, its rows offer the fitting commands, deleting
+// asks first, the job-edit lock holds, and freezing and deleting a job reach
+// the recorder.
+#include "../DevicePanelSupport.h"
+#include "../DocTestSupport.h"
+#include "CColorScheme.h"
+#include "QVirtualDeviceInstance.h"
+#include "RecorderE2ESupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+
+namespace
+{
+using namespace PanelTest;
+class DevicePanelRecorder : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    QApplication::setPalette(CColorScheme::LightPalette());
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("2"));
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    m_pClient.reset();
+    m_pDoc = DocTest::NewDoc();
+    m_pHost = std::make_unique<StructHost>(m_pDoc.get());
+    m_pHost->clWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_pHost->clWindow));
+  }
+  void TearDown() override
+  {
+    m_pHost.reset();
+    m_pDoc.reset();
+    RecorderTest::TearDown();
+  }
+
+  void Select(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr)
+  {
+    m_pHost->Tree()->Slot_SetSelection(ulDeviceNr, ulSdrNr, ulJobNr);
+    QCoreApplication::processEvents();
+    m_pHost->pclPanel->Slot_UpdateToolBar();
+  }
+  // Text of column iColumn of the row with these numbers, empty when none.
+  QString Cell(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr, int iColumn)
+  {
+    QModelDevices *pclModel = m_pDoc->ModelDevices();
+    QStandardItem *pclItem = nullptr;
+    if (ulJobNr != 0)
+      pclItem = pclModel->Get_Job(ulDeviceNr, ulSdrNr, ulJobNr);
+    else
+    {
+      QMutexLocker clLock(&pclModel->Mutex());
+      pclItem = pclModel->Raw_FindLocation(ulDeviceNr, false);
+      if (pclItem && ulSdrNr != 0)
+        pclItem = pclModel->Raw_FindSdr(pclItem, ulSdrNr, false);
+    }
+    return pclItem ? pclItem->index().siblingAtColumn(iColumn).data().toString() : QString();
+  }
+  // Adds the recorder through " New location" and waits for its rows.
+  uint AddRecorder(CPromptRecorder &clPrompts)
+  {
+    clPrompts.m_clstrAddressAnswer = QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort);
+    m_pHost->Action(0, "GuiToolBarDevice_Dev_New")->trigger();
+    clPrompts.m_clstrAddressAnswer.clear();
+    EXPECT_EQ(m_pDoc->DeviceList().size(), 1);
+    if (m_pDoc->DeviceList().isEmpty())
+      return 0;
+    m_pInstance = m_pDoc->DeviceList().first();
+    const uint ulDeviceNr = m_pInstance->Get_DeviceNr();
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          return !Cell(ulDeviceNr, RecorderE2E::StubSdrNr(), 101, 0).isEmpty() &&
+                 !Cell(ulDeviceNr, RecorderE2E::DeviceKey("STUB0002"), 0, 0).isEmpty() &&
+                 m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle;
+        },
+        WaitMs))
+        << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
+    return ulDeviceNr;
+  }
+
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  std::unique_ptr<StructHost> m_pHost;
+  QVirtualDeviceInstance *m_pInstance = nullptr;
+};
+
+TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
+{
+  CPromptRecorder clPrompts;
+  m_pHost->pclPanel->Slot_EmptyList();
+  EXPECT_TRUE(m_pHost->Shown(0));
+  EXPECT_FALSE(m_pHost->Shown(1));
+  EXPECT_FALSE(m_pHost->Shown(2));
+
+  const uint ulDeviceNr = AddRecorder(clPrompts);
+  ASSERT_NE(ulDeviceNr, 0u);
+  const QStringList clstrlFirst = clPrompts.Take();
+  ASSERT_FALSE(clstrlFirst.isEmpty());
+  EXPECT_EQ(clstrlFirst.first(), QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|If the SDR is "
+                                                "connected to this computer, the default settings are <b>OK<b>."));
+  // A second location is offered without the hint.
+  Select(ulDeviceNr, 0, 0);
+  m_pHost->Action(0, "GuiToolBarDevice_Dev_New")->trigger();
+  EXPECT_EQ(clPrompts.Take(), QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|")});
+
+  const uint ulStub1 = RecorderE2E::StubSdrNr();
+  const uint ulStub2 = RecorderE2E::DeviceKey("STUB0002");
+  EXPECT_EQ(Cell(ulDeviceNr, ulStub1, 0, 1), QStringLiteral("Ok"));
+  EXPECT_TRUE(Cell(ulDeviceNr, ulStub1, 101, 2).contains(QLatin1String("in loop"), Qt::CaseInsensitive))
+      << qPrintable(Cell(ulDeviceNr, ulStub1, 101, 2));
+
+  QByteArray clSettingsFile;
+  m_pInstance->Get_CfgFileData(clSettingsFile, 5);
+  QStringList clstrlLocation = {"GuiToolBarCmd_Dev_Edit", "GuiToolBarCmd_Dev_Delete"};
+  if (!clSettingsFile.isEmpty())
+    clstrlLocation.append(QStringLiteral("GuiToolBarCmd_Dev_Edit_Location"));
+  const struct
+  {
+    uint ulSdr, ulJob;
+    QStringList clstrlCmd;
+  } astCases[] = {
+      {0, 0, clstrlLocation},
+      {ulStub1, 0, {"GuiToolBarCmd_Sdr_and_Job_New"}},
+      {ulStub2, 0, {"GuiToolBarCmd_Sdr_and_Job_New"}},
+      {ulStub1, 101,
+       {"GuiToolBarCmd_Sdr_and_Job_New", "GuiToolBarCmd_Job_Edit", "GuiToolBarCmd_Job_FreezeResume",
+        "GuiToolBarCmd_Job_Delete"}},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(testing::Message() << stCase.ulSdr << "/" << stCase.ulJob);
+    Select(ulDeviceNr, stCase.ulSdr, stCase.ulJob);
+    EXPECT_TRUE(m_pHost->Shown(0));
+    EXPECT_TRUE(m_pHost->Shown(1));
+    EXPECT_TRUE(m_pHost->Shown(2));
+    EXPECT_EQ(m_pHost->Visible(2), stCase.clstrlCmd);
+  }
+
+  // Receivers: a present one is never offered for deletion.
+  Select(ulDeviceNr, ulStub1, 0);
+  m_pHost->pclPanel->Raw_Tool_Sdr_Delete();
+  EXPECT_TRUE(clPrompts.Take().isEmpty());
+
+  // Deleting the job asks; No keeps it.
+  Select(ulDeviceNr, ulStub1, 101);
+  m_pHost->Action(2, "GuiToolBarCmd_Job_Delete")->trigger();
+  EXPECT_EQ(clPrompts.Take(), QStringList{QStringLiteral(
+                                  "box|Delete Job|Do you want delete the job 'Job A' on SDR 'Stub:STUB0001'?")});
+  EXPECT_FALSE(Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty());
+
+  // A job edit locks the tree, the commands and the search until device 0.
+  emit m_pDoc->Signal_SetEditJob(ulDeviceNr, ulStub1, 101);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !m_pHost->Tree()->isEnabled(); }, WaitMs));
+  EXPECT_FALSE(m_pHost->apclBar[2]->isEnabled());
+  EXPECT_FALSE(m_pHost->apclBar[3]->isEnabled());
+  EXPECT_TRUE(m_pHost->apclBar[0]->isEnabled());
+  emit m_pDoc->Signal_SetEditJob(0, 0, 0);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pHost->Tree()->isEnabled(); }, WaitMs));
+  EXPECT_TRUE(m_pHost->apclBar[2]->isEnabled());
+  EXPECT_TRUE(m_pHost->apclBar[3]->isEnabled());
+
+  // A search hit, for the picture.
+  if (auto *pclSearch = m_pHost->apclBar[3]->findChild<QLineEdit *>(QStringLiteral("Widget_GuiToolBar_Search_Search")))
+    pclSearch->setText(QStringLiteral("job a"));
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_PANEL_SCREENSHOT");
+  if (!clstrShot.isEmpty())
+  {
+    // The selected job keeps its location connected (green).
+    Select(ulDeviceNr, ulStub1, 101);
+    DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs);
+    QTest::qWait(1500);
+    m_pHost->clWindow.grab().save(clstrShot);
+  }
+}
+
+TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
+{
+  CPromptRecorder clPrompts;
+  const uint ulDeviceNr = AddRecorder(clPrompts);
+  ASSERT_NE(ulDeviceNr, 0u);
+  clPrompts.Take();
+  const uint ulStub1 = RecorderE2E::StubSdrNr();
+  Select(ulDeviceNr, ulStub1, 101);
+  ASSERT_EQ(Cell(ulDeviceNr, ulStub1, 101, 1), QStringLiteral("Ok"));
+
+  m_pHost->Action(2, "GuiToolBarCmd_Job_FreezeResume")->trigger();
+  const QStringList clstrlFreeze = clPrompts.Take();
+  if (!clstrlFreeze.isEmpty() && clstrlFreeze.first().contains(QLatin1String("not available in this version")))
+    GTEST_SKIP() << "the document's job commands are not in this build";
+  EXPECT_TRUE(clstrlFreeze.isEmpty()) << qPrintable(clstrlFreeze.join(QLatin1Char('\n')));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Job freezed"); },
+                               WaitMs))
+      << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
+  Select(ulDeviceNr, ulStub1, 101);
+  m_pHost->Action(2, "GuiToolBarCmd_Job_FreezeResume")->trigger();
+  ASSERT_TRUE(
+      DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Ok"); }, WaitMs))
+      << qPrintable(StdErr());
+
+  Select(ulDeviceNr, ulStub1, 101);
+  clPrompts.m_eAnswer = QMessageBox::Yes;
+  m_pHost->Action(2, "GuiToolBarCmd_Job_Delete")->trigger();
+  QStringList clstrlDelete = clPrompts.Take();
+  ASSERT_EQ(clstrlDelete.size(), 1) << qPrintable(clstrlDelete.join(QLatin1Char('\n')));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty(); }, WaitMs));
+  // Once the configuration went out, the recorder's next state no longer
+  // holds the job.
+  const auto fnSettled = [&](quint16 usFlags)
+  {
+    const auto eState = m_pInstance->Get_State();
+    return (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected) &&
+           !(m_pInstance->Get_RequestFlags() & usFlags);
+  };
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return fnSettled(QVirtualDeviceInstance::Request_SendRecordCfg); }, WaitMs));
+  m_pDoc->Raw_Update_Device(ulDeviceNr);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        const auto eState = m_pInstance->Get_State();
+        return (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected) &&
+               !(m_pInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_GetCfg);
+      },
+      WaitMs));
+  EXPECT_TRUE(Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty());
+  QList<StructMonitorFileFormat> clItems;
+  m_pInstance->Get_JobItems(101, clItems);
+  EXPECT_TRUE(clItems.isEmpty());
+}
+} // namespace

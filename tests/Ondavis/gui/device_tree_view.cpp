@@ -1,0 +1,197 @@
+// The device tree view over the document's model: expansion kept across
+// rebuilds, search highlighting, selection by numbers, and expansion
+// requests that arrive after their row has gone.
+#include "../DevicePanelSupport.h"
+#include "../DocTestSupport.h"
+#include "CColorScheme.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+
+namespace
+{
+class DeviceTreeView : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    QApplication::setPalette(CColorScheme::LightPalette());
+    m_pDoc = DocTest::NewDoc();
+    m_pView = std::make_unique<QTreeViewDevice>(nullptr, m_pDoc.get());
+    m_pView->setModel(m_pDoc->ModelDevices());
+    m_pView->resize(600, 400);
+  }
+  void TearDown() override
+  {
+    m_pView.reset();
+    m_pDoc.reset();
+  }
+  PanelTest::CPanelFake *Add(uint ulDeviceNr, const QString &clstrName, const QList<StructMonitorFileFormat> &clItems)
+  {
+    auto *pclFake = new PanelTest::CPanelFake(m_pDoc.get(), ulDeviceNr);
+    pclFake->m_clstrName = clstrName;
+    pclFake->m_clCfgItems = clItems;
+    pclFake->m_clstrAddress = QStringLiteral("TCP:127.0.0.1:%1").arg(5000 + ulDeviceNr);
+    QMutexLocker clLock(&m_pDoc->m_clMutex);
+    m_pDoc->Data()->clDeviceList.append(pclFake);
+    return pclFake;
+  }
+  QModelIndex Row(uint ulDevice, uint ulSdr, uint ulJob)
+  {
+    QModelDevices *pclModel = m_pDoc->ModelDevices();
+    if (ulJob != 0)
+    {
+      QStandardItem *pclJob = pclModel->Get_Job(ulDevice, ulSdr, ulJob);
+      return pclJob ? pclJob->index() : QModelIndex();
+    }
+    QMutexLocker clLock(&pclModel->Mutex());
+    QStandardItem *pclItem = pclModel->Raw_FindLocation(ulDevice, false);
+    if (pclItem && ulSdr != 0)
+      pclItem = pclModel->Raw_FindSdr(pclItem, ulSdr, false);
+    return pclItem ? pclItem->index() : QModelIndex();
+  }
+  QString Current() const
+  {
+    const QModelIndex clIndex = m_pView->currentIndex();
+    if (!clIndex.isValid() || m_pView->selectionModel()->selectedRows().isEmpty())
+      return QStringLiteral("none");
+    return QStringLiteral("%1/%2/%3")
+        .arg(clIndex.data(DeviceRole_DeviceNr).toUInt())
+        .arg(clIndex.data(DeviceRole_SdrNr).toUInt())
+        .arg(clIndex.data(DeviceRole_JobNr).toUInt());
+  }
+
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  std::unique_ptr<QTreeViewDevice> m_pView;
+};
+
+TEST_F(DeviceTreeView, ExpansionSurvivesRebuilds)
+{
+  PanelTest::CPanelFake *pclA = Add(1, QStringLiteral("Bravo"), FakeDevice::Config(2, 1));
+  m_pDoc->ModelDevices()->UpdateFullList();
+  m_pView->collapseAll();
+  m_pView->expand(Row(1, 0, 0));
+  m_pView->expand(Row(1, 1, 0));
+  m_pView->StoreExpansion();
+  ASSERT_EQ(m_pView->StoredExpansion().size(), 5); // location, 2 receivers, 2 jobs
+
+  // A new location, a new receiver at the old one, and the first receiver
+  // collapsed in the store.
+  Add(2, QStringLiteral("Alpha"), FakeDevice::Config(1, 1));
+  pclA->m_clCfgItems.append(FakeDevice::Sdr(3));
+  m_pDoc->ModelDevices()->UpdateFullList();
+  m_pView->expandAll();
+  m_pView->ReStoreExpansion();
+  EXPECT_TRUE(m_pView->isExpanded(Row(1, 0, 0)));
+  EXPECT_TRUE(m_pView->isExpanded(Row(1, 1, 0)));
+  EXPECT_FALSE(m_pView->isExpanded(Row(1, 2, 0)));
+  EXPECT_FALSE(m_pView->isExpanded(Row(1, 3, 0)));
+  EXPECT_TRUE(m_pView->isExpanded(Row(2, 0, 0))); // new location
+  EXPECT_FALSE(m_pView->isExpanded(Row(2, 1, 0))); // new receiver
+  // Sorted by name afterwards.
+  EXPECT_EQ(m_pDoc->ModelDevices()->index(0, 0).data().toString(), QStringLiteral("Alpha"));
+  // The same state can be put back again.
+  m_pView->expandAll();
+  m_pView->ReStoreExpansion();
+  EXPECT_FALSE(m_pView->isExpanded(Row(1, 2, 0)));
+}
+
+TEST_F(DeviceTreeView, SearchHighlightsMatchingRows)
+{
+  Add(1, QStringLiteral("Roof"), FakeDevice::Config(1, 2));
+  m_pDoc->ModelDevices()->UpdateFullList();
+  m_pView->expandAll();
+  const QModelIndex clLocation = Row(1, 0, 0);
+  const QModelIndex clJob = Row(1, 1, 1001);
+  ASSERT_TRUE(clJob.isValid());
+  // The job's message column says it loops.
+  const QString clstrMessage = clJob.siblingAtColumn(2).data().toString();
+  ASSERT_TRUE(clstrMessage.contains(QLatin1String("in loop"), Qt::CaseInsensitive)) << qPrintable(clstrMessage);
+
+  const QBrush clHit(Qt::darkBlue);
+  const auto fnHit = [&](const QModelIndex &clIndex)
+  { return clIndex.data(Qt::BackgroundRole).value<QBrush>().color() == clHit.color(); };
+  const struct
+  {
+    const char *pszText;
+    bool bLocation, bJob1, bJob2;
+  } astCases[] = {
+      {"IN LOOP", false, true, true}, {"job 1002", false, false, true}, {"ROOF", true, false, false},
+      {"no such text", false, false, false}, {"", false, false, false},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszText);
+    m_pView->Search_TextChanged(QString::fromUtf8(stCase.pszText));
+    EXPECT_EQ(fnHit(clLocation), stCase.bLocation);
+    EXPECT_EQ(fnHit(Row(1, 1, 1001)), stCase.bJob1);
+    EXPECT_EQ(fnHit(Row(1, 1, 1002)), stCase.bJob2);
+    if (!stCase.bJob1)
+      EXPECT_EQ(Row(1, 1, 1001).data(Qt::ForegroundRole).value<QBrush>().color(),
+                QApplication::palette().color(QPalette::Text));
+  }
+}
+
+TEST_F(DeviceTreeView, SelectionByNumbers)
+{
+  Add(1, QStringLiteral("Roof"), FakeDevice::Config(2, 1));
+  m_pDoc->ModelDevices()->UpdateFullList();
+  const struct
+  {
+    uint ulDevice, ulSdr, ulJob;
+    const char *pszExpected;
+  } astCases[] = {
+      {1, 0, 0, "1/0/0"}, {1, 2, 0, "1/2/0"}, {1, 2, 2001, "1/2/2001"}, {1, 2, 9999, "none"},
+      {1, 1, 0, "1/1/0"}, {7, 0, 0, "none"},  {1, 9, 0, "none"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    m_pView->Slot_SetSelection(stCase.ulDevice, stCase.ulSdr, stCase.ulJob);
+    EXPECT_EQ(Current(), QString::fromLatin1(stCase.pszExpected))
+        << stCase.ulDevice << "/" << stCase.ulSdr << "/" << stCase.ulJob;
+  }
+}
+
+TEST_F(DeviceTreeView, OtherModelsAreLeftAlone)
+{
+  QStandardItemModel clOther;
+  clOther.appendRow(new QStandardItem(QStringLiteral("Roof")));
+  m_pView->setModel(&clOther);
+  m_pView->Search_TextChanged(QStringLiteral("Roof"));
+  m_pView->Slot_SetSelection(1, 0, 0);
+  m_pView->StoreExpansion();
+  m_pView->ReStoreExpansion();
+  EXPECT_FALSE(clOther.index(0, 0).data(Qt::BackgroundRole).isValid());
+  EXPECT_TRUE(m_pView->StoredExpansion().isEmpty());
+  m_pView->setModel(nullptr);
+}
+
+// The model asks for a new job row to be expanded; the location goes before
+// the request is served. The panel relays the request as a persistent index.
+TEST_F(DeviceTreeView, ExpandRequestAfterItsRowWentIsDropped)
+{
+  auto pPanel = std::make_unique<QWidgetDevice>(nullptr, Qt::WindowFlags(), m_pDoc.get());
+  QTreeViewDevice *pclTree = pPanel->TreeViewDevice();
+  PanelTest::CPanelFake *pclA = Add(1, QStringLiteral("Roof"), {FakeDevice::Sdr(1)});
+  Add(2, QStringLiteral("Cellar"), FakeDevice::Config(1, 1));
+  m_pDoc->ModelDevices()->UpdateFullList();
+  QCoreApplication::processEvents();
+
+  pclTree->collapseAll();
+  pclA->m_clCfgItems = FakeDevice::Config(1, 1);
+  {
+    QMutexLocker clLock(&m_pDoc->ModelDevices()->Mutex());
+    m_pDoc->ModelDevices()->Raw_UpdateDevice(pclA, true); // asks to expand the new rows
+  }
+  ASSERT_TRUE(Row(1, 1, 1001).isValid());
+  // The location's rows go before the requests are served.
+  const QModelIndex clGone = Row(1, 0, 0);
+  ASSERT_TRUE(m_pDoc->ModelDevices()->removeRow(clGone.row()));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(m_pDoc->ModelDevices()->rowCount(), 1);
+  // The surviving rows are untouched by the stale requests.
+  EXPECT_FALSE(pclTree->isExpanded(Row(2, 0, 0)));
+  EXPECT_FALSE(pclTree->isExpanded(Row(2, 1, 0)));
+}
+} // namespace
