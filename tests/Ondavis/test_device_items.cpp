@@ -202,7 +202,7 @@ TEST(DeviceItemsWindow, InsertKeepsTimeOrderAndWindow)
   for (const StructCase &stCase : astCases)
   {
     const ItemList clConfig = SmallConfig();
-    ItemList clJob = {clConfig[0], clConfig[3], clConfig[1], clConfig[2]};
+    CJobRecords clJob = {clConfig[0], clConfig[3], clConfig[1], clConfig[2]};
     for (const qint64 tTime : stCase.clInserted)
       DeviceItems::Raw_Insert_Measurement(Measure(clConfig[3], clConfig[1], tTime), clJob);
     EXPECT_EQ(Times(clJob), stCase.clExpected) << stCase.pszName;
