@@ -194,7 +194,7 @@ BENCHMARK(BM_LiveTickMutexHold)->Unit(benchmark::kMillisecond);
 void BM_GetJobData(benchmark::State &state)
 {
   StructLiveLoad stLoad;
-  QList<StructMonitorFileFormat> clHeld;
+  CJobRecords clHeld; // as the document takes it
   double dGet = 0.0;
   double dInsert = 0.0;
   for (auto _ : state)
@@ -204,7 +204,7 @@ void BM_GetJobData(benchmark::State &state)
     const auto tGot = std::chrono::steady_clock::now();
     stLoad.pclInstance->Tick();
     const auto tInserted = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(clHeld.constData());
+    benchmark::DoNotOptimize(&clHeld);
     dGet += Ms(tGot - tStart);
     dInsert += Ms(tInserted - tGot);
   }
