@@ -87,6 +87,18 @@ bool Raw_ItemFromBytes(const QByteArray &clBytes, StructSqlMeasureItemNoBlob &st
   return true;
 }
 
+// Empties the measurement tree's time caches and the database job copy;
+// the document mutex is held.
+void Raw_Clear_SqlTreeCaches(StructDocData &d)
+{
+  d.clSqlDateList.clear();
+  d.clSqlHourList.clear();
+  d.clSqlMinuteList.clear();
+  d.clSqlSecondList.clear();
+  d.clSqlMeasureList.clear();
+  d.astJobCopy[0].Clear();
+}
+
 QDeviceInstanceSql *Raw_AsSqlInstance(QVirtualDeviceInstance *pclInstance)
 {
   if (!pclInstance || pclInstance->Get_InstanceType() != QVirtualDeviceInstance::InstanceType_Sql)
@@ -181,12 +193,7 @@ void COndavisDoc::Slot_SqlData_Location_NewSelected(uint ulLocationNr)
   QList<StructJobCfgBlock> clAssign;
   {
     QMutexLocker clLock(&m_clMutex);
-    d.clSqlDateList.clear();
-    d.clSqlHourList.clear();
-    d.clSqlMinuteList.clear();
-    d.clSqlSecondList.clear();
-    d.clSqlMeasureList.clear();
-    d.astJobCopy[0].Clear();
+    Raw_Clear_SqlTreeCaches(d);
     clstrError = Raw_Load_AssignList(ulLocationNr);
     clAssign = d.clSqlAssignList;
   }
@@ -236,12 +243,7 @@ void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssi
   QString clstrError;
   {
     QMutexLocker clLock(&m_clMutex);
-    d.clSqlDateList.clear();
-    d.clSqlHourList.clear();
-    d.clSqlMinuteList.clear();
-    d.clSqlSecondList.clear();
-    d.clSqlMeasureList.clear();
-    d.astJobCopy[0].Clear();
+    Raw_Clear_SqlTreeCaches(d);
     CSQLget *pclGet = d.clSql.Reader();
     if (d.clSql.IsOpen() && pclGet)
     {
