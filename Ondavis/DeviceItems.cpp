@@ -89,11 +89,24 @@ StructMonitorFileFormat Raw_Make_Item(EnumMonitorFileFormat eKind)
   return stItem;
 }
 
-bool Is_JobDataValid(const ItemList &clJobData)
+namespace
+{
+template <typename List> bool Raw_Is_JobDataValid(const List &clJobData)
 {
   return clJobData.size() >= 4 && IsKind(clJobData[0], MonitorFileFormat_Header) &&
          IsKind(clJobData[1], MonitorFileFormat_AssignRecord) && IsKind(clJobData[2], MonitorFileFormat_RecordCfg) &&
          IsKind(clJobData[3], MonitorFileFormat_SdrInfo);
+}
+} // namespace
+
+bool Is_JobDataValid(const ItemList &clJobData)
+{
+  return Raw_Is_JobDataValid(clJobData);
+}
+
+bool Is_JobDataValid(const CJobRecords &clJobData)
+{
+  return Raw_Is_JobDataValid(clJobData);
 }
 
 bool Is_Detected(const StructMonitorSdrInfo &stSdr)
@@ -235,7 +248,7 @@ bool Raw_Is_JobMeasurement(const StructMonitorSdrInfo &stSdr, const StructMonito
   }
 }
 
-bool Raw_Insert_Measurement(const StructMonitorFileFormat &stItem, ItemList &clJobData)
+bool Raw_Insert_Measurement(const StructMonitorFileFormat &stItem, CJobRecords &clJobData)
 {
   const qint64 tTime = stItem.stMeasurement.tMeasureTime;
   // A clock stepped back: keep the job's items 0 to 3 and start over.
@@ -320,24 +333,21 @@ void Raw_Update_JobData(const ItemList &clCfg, QList<StructJobEntry> &clStore, I
       }
     if (!pstEntry)
     {
-      clStore.append(StructJobEntry{ItemList(4, Blank()), ItemList()});
+      clStore.append(StructJobEntry());
       pstEntry = &clStore.last();
+      pstEntry->clJobData.resize(4, Blank());
     }
-    ItemList &clJob = pstEntry->clJobData;
-    clJob[0] = clCfg.first();
-    clJob[1] = stAssignItem;
-    clJob[2] = Blank();
-    clJob[3] = Blank();
+    CJobRecords &clJob = pstEntry->clJobData;
+    clJob.replace(0, clCfg.first());
+    clJob.replace(1, stAssignItem);
     const auto itCfg = std::find_if(clCfg.cbegin() + 1, clCfg.cend(),
                                     [&](const StructMonitorFileFormat &stItem)
                                     { return IsItem(stItem, MonitorFileFormat_RecordCfg, stAssign.RecordCfgNr); });
     const auto itSdr = std::find_if(clCfg.cbegin() + 1, clCfg.cend(),
                                     [&](const StructMonitorFileFormat &stItem)
                                     { return IsItem(stItem, MonitorFileFormat_SdrInfo, stAssign.SdrNr); });
-    if (itCfg != clCfg.cend())
-      clJob[2] = *itCfg;
-    if (itSdr != clCfg.cend())
-      clJob[3] = *itSdr;
+    clJob.replace(2, itCfg != clCfg.cend() ? *itCfg : Blank());
+    clJob.replace(3, itSdr != clCfg.cend() ? *itSdr : Blank());
     if (!Is_JobDataValid(clJob))
       continue;
 
@@ -367,7 +377,7 @@ bool Raw_Store_Measurement(QList<StructJobEntry> &clStore, const StructMonitorFi
 {
   for (qsizetype i = 0; i < clStore.size();)
   {
-    ItemList &clJob = clStore[i].clJobData;
+    CJobRecords &clJob = clStore[i].clJobData;
     if (clJob.isEmpty())
     {
       ++i;
@@ -399,7 +409,7 @@ StructJobEntry *Raw_Find_Job(QList<StructJobEntry> &clStore, uint ulAssignNr)
 
 void Raw_Clear_JobData(StructJobEntry &stEntry, bool bAll)
 {
-  ItemList &clJob = stEntry.clJobData;
+  CJobRecords &clJob = stEntry.clJobData;
   if (!bAll && clJob.size() > 5)
     clJob.remove(4, clJob.size() - 5);
   else if (bAll && clJob.size() > 4)

@@ -25,6 +25,7 @@ const StructMonitorFileFormat &Blank();
 
 // Header, assignment, record configuration and receiver description at 0 to 3.
 bool Is_JobDataValid(const ItemList &clJobData);
+bool Is_JobDataValid(const CJobRecords &clJobData);
 // The receiver's driver search reports it now; edits never remove such a one.
 bool Is_Detected(const StructMonitorSdrInfo &stSdr);
 
@@ -48,7 +49,7 @@ bool Raw_Store_Measurement(QList<StructJobEntry> &clStore, const StructMonitorFi
 // older than it. A measurement older than the newest stored one by more than
 // the window (the recorder's clock stepped back) restarts the job's
 // measurements. False when it was dropped.
-bool Raw_Insert_Measurement(const StructMonitorFileFormat &stItem, ItemList &clJobData);
+bool Raw_Insert_Measurement(const StructMonitorFileFormat &stItem, CJobRecords &clJobData);
 
 // Whether the measurement belongs to the job of this receiver, assignment and
 // record configuration.

@@ -147,11 +147,25 @@ public:
   QList<StructEventList> EventList();
   QList<StructJobCfgBlock> SqlAssignList();
   QString Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect);
-  // Steps from the shown measurement: step 0 the neighbour, INT64_MIN the
-  // first (forward) or last; empty on success, else why not ("No more
-  // measurements.").
-  QString Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &stCurrent, qint64 llStep, quint8 ucForward,
-                                  quint8 ucMode, qint64 *ptNewTime);
+  // Stored-measurement navigation. Raw_Load_SqlTree fills the measurement
+  // tree below a node (2 day to 5 second) and shows an 80-byte item given.
+  bool Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray &clItem, bool bForce);
+  // Loads the database job copy around tTime; the caller holds m_clMutex.
+  bool Raw_Load_SqlWindow(qint64 tTime, quint32 ulLocationNr, quint32 ulAssignNr);
+  static void Raw_Set_ViewWindow(StructViewJobData &stCopy, qint64 tTime);
+  // As Raw_Find_Index among the cached measurements whose 60 s history is
+  // cached; moves the copy's window to the one found.
+  static int Raw_Find_SqlIndex(StructViewJobData &stCopy, qint64 tTime, int iMode);
+  // First and last stored time of the selected record; invalid when none.
+  void Raw_Get_RecordTimeRange(QDateTime &clFirst, QDateTime &clLast);
+  // Steps from a shown measurement (database or frozen live copy); empty on
+  // success, else why not.
+  QString Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &stCurrent, qint64 tStep, uchar ucForward,
+                                  uchar ucMode, qint64 *ptNewTime);
+  // Replays a stored location's record into the live view from the item's
+  // time plus the offset.
+  void Raw_Play_SqlLocation(const StructSqlMeasureItemNoBlob &stItem, qint64 tOffsetMs);
+  void Raw_Stop_Replay();
 
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);

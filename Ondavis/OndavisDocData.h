@@ -60,6 +60,10 @@ struct StructDocData
   QList<StructJobCfgBlock> clSqlAssignList;
   QList<StructEventList> clEventList;
 
+  // The live selection to restore after a saved job edit, while pending.
+  quint32 aulRestoreSelection[3] = {0, 0, 0}; // device, SDR, job
+  bool bRestoreSelection = false;
+
   // Job copies: 0 the database view, 1 the live view.
   StructViewJobData astJobCopy[2];
 

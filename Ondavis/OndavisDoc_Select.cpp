@@ -53,6 +53,7 @@ void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex pre
   }
   if (!bChanged)
     return;
+  Raw_Stop_Replay();
   {
     QMutexLocker clLock(&m_clMutex);
     m_pData->astView[1].Clear();
@@ -162,6 +163,7 @@ void COndavisDoc::Slot_ToolBox_Changed(int lIndex)
     return;
   emit Signal_Stop_Edit();
   emit Signal_Stop_Search();
+  Raw_Stop_Replay();
   {
     QMutexLocker clLock(&m_clMutex);
     d.lActiveView = iView;
@@ -178,6 +180,16 @@ void COndavisDoc::Slot_ToolBox_Changed(int lIndex)
   }
   else
     Raw_Update_Views(0, true, 0);
+  if (iView == 1)
+    Raw_Load_DeviceEvents(m_ulSelectedDevice);
+  else
+  {
+    {
+      QMutexLocker clLock(&m_clMutex);
+      Raw_Load_AssignList(m_ulSelectedSqlLocation);
+    }
+    Raw_Load_EventList(m_ulSelectedSqlLocation);
+  }
   emit Signal_OptionChanged();
   emit Signal_ToolBox_Set(lIndex);
 }

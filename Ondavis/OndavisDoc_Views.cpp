@@ -134,7 +134,7 @@ bool COndavisDoc::Raw_Copy_Device_Data(QVirtualDeviceInstance *pclInstance, quin
     pclInstance->Get_JobData(ulJobNr, pstCopy->clRecords);
   else
     pstCopy->clRecords.clear();
-  const QList<StructMonitorFileFormat> &clRecords = pstCopy->clRecords;
+  const CJobRecords &clRecords = pstCopy->clRecords;
   if (!pstCopy->IsUsable())
   {
     pstCopy->Clear();
@@ -218,7 +218,7 @@ bool COndavisDoc::Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 t
                                        const StructSettingsData &stOptions, StructViewData &stSet)
 {
   StructMeasResult &stSlot = stSet.astResult[VIEW_DATA_SPECTRUM];
-  const QList<StructMonitorFileFormat> &clRecords = stCopy.clRecords;
+  const CJobRecords &clRecords = stCopy.clRecords;
   const auto Raw_Clear_Set = [&stSet, &stSlot]()
   {
     std::memset(&stSet.stItem, 0, sizeof(stSet.stItem));
@@ -410,7 +410,7 @@ bool COndavisDoc::Raw_Prepare_WaterFall(const StructViewJobData &stCopy, bool bF
     stSlot.Clear();
     return true;
   }
-  const QList<StructMonitorFileFormat> &clRecords = stCopy.clRecords;
+  const CJobRecords &clRecords = stCopy.clRecords;
   const qint64 tEnd = View_RoundTo100(stCopy.tWindowEnd);
   const StructMonitorMeasurement &stNewest = clRecords.constLast().stMeasurement;
   const bool bSameJob = stSlot.lKind == MeasResult_WaterFall && Raw_SameJob(stSlot.stItem, stCopy);
@@ -487,7 +487,7 @@ bool COndavisDoc::Raw_Prepare_RssiTime(const StructViewJobData &stCopy, bool bFo
     stSlot.Clear();
     return true;
   }
-  const QList<StructMonitorFileFormat> &clRecords = stCopy.clRecords;
+  const CJobRecords &clRecords = stCopy.clRecords;
   const qint64 tEnd = stCopy.tWindowEnd;
   const StructMonitorMeasurement &stNewest = clRecords.constLast().stMeasurement;
   const bool bSameJob = stSlot.lKind == MeasResult_RssiTime && Raw_SameJob(stSlot.stItem, stCopy);
@@ -591,7 +591,7 @@ void COndavisDoc::Slot_ViewMeasurement_Clear(uint ulDeviceNr, uint ulJobNumber)
 
 int COndavisDoc::Raw_Find_Index(const StructViewJobData &stCopy, qint64 tTime, int iMode)
 {
-  const QList<StructMonitorFileFormat> &clRecords = stCopy.clRecords;
+  const CJobRecords &clRecords = stCopy.clRecords;
   int iBefore = -1; // the last at or before tTime
   int iAfter = -1;  // the first at or after tTime
   for (int i = JOB_FIRST_MEASUREMENT; i < clRecords.size(); ++i)

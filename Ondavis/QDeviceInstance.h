@@ -66,7 +66,8 @@ public:
   QString Get_Name() override;
   QString Get_IpAddress() override;
   void Get_CfgItems(QList<StructMonitorFileFormat> &clItems) override;
-  void Get_JobData(uint ulAssignNr, QList<StructMonitorFileFormat> &clItems) override;
+  using QVirtualDeviceInstance::Get_JobData;
+  void Get_JobData(uint ulAssignNr, CJobRecords &clItems) override;
   void Set_JobFreeze(uint ulAssignNr, bool bOn) override;
   bool Is_JobFrozen(uint ulAssignNr) override;
   void Get_SdrItems(uint ulSdrNr, QList<StructMonitorFileFormat> &clItems) override;

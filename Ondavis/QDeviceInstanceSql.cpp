@@ -154,6 +154,12 @@ uint QDeviceInstanceSql::Get_DeviceNr()
   return m_pData->ulDeviceNr;
 }
 
+uint QDeviceInstanceSql::Get_SqlLocationNr()
+{
+  // Written by the GUI thread alone (Set_Database), read by it here.
+  return m_pData->ulLocationNr;
+}
+
 quint16 QDeviceInstanceSql::Get_RequestFlags()
 {
   return 0;
@@ -182,7 +188,7 @@ void QDeviceInstanceSql::Get_CfgItems(QList<StructMonitorFileFormat> &clItems)
     clItems = m_pData->clCfgItems;
 }
 
-void QDeviceInstanceSql::Get_JobData(uint ulAssignNr, QList<StructMonitorFileFormat> &clItems)
+void QDeviceInstanceSql::Get_JobData(uint ulAssignNr, CJobRecords &clItems)
 {
   QMutexLocker clLock(&m_clDataMutex);
   clItems.clear();

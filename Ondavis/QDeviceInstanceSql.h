@@ -73,7 +73,8 @@ public:
   QString Get_Name() override;
   QString Get_IpAddress() override;
   void Get_CfgItems(QList<StructMonitorFileFormat> &clItems) override;
-  void Get_JobData(uint ulAssignNr, QList<StructMonitorFileFormat> &clItems) override;
+  using QVirtualDeviceInstance::Get_JobData;
+  void Get_JobData(uint ulAssignNr, CJobRecords &clItems) override;
   void Set_JobFreeze(uint ulAssignNr, bool bOn) override;
   bool Is_JobFrozen(uint ulAssignNr) override;
   void Get_SdrItems(uint ulSdrNr, QList<StructMonitorFileFormat> &clItems) override;
@@ -96,6 +97,8 @@ public:
 
   // Attaches a reader (null detaches) and loads the stored location.
   void Set_Database(CSQLget *pclReader, uint ulLocationNr);
+  // The stored location it serves; 0 while detached.
+  uint Get_SqlLocationNr();
   // Builds the configuration items; true when an assignment (the wanted one,
   // when not 0) loaded completely. Both locks held by the caller.
   bool Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignNr);

@@ -236,7 +236,7 @@ void QDeviceInstanceSql::Raw_Build_Jobs()
   };
   for (qsizetype i = d.clJobStore.size() - 1; i >= 0; --i)
   {
-    const ItemList &clJob = d.clJobStore[i].clJobData;
+    const CJobRecords &clJob = d.clJobStore[i].clJobData;
     const bool bKeep = Is_JobDataValid(clJob) && clJob[0].stHeader.LocationNr == stHeader.LocationNr &&
                        clJob[0].stHeader.DeviceNr == stHeader.DeviceNr &&
                        Has(MonitorFileFormat_AssignRecord, clJob[1].stAssignRecord.AssignRecordNr) &&
@@ -260,13 +260,13 @@ void QDeviceInstanceSql::Raw_Build_Jobs()
     {
       d.clJobStore.append(StructJobEntry());
       pstEntry = &d.clJobStore.last();
-      pstEntry->clJobData.fill(Blank(), 4);
+      pstEntry->clJobData.resize(4, Blank());
     }
-    ItemList &clJob = pstEntry->clJobData;
-    clJob[0] = clCfg[0];
-    clJob[1] = clCfg[a];
-    clJob[2] = Blank();
-    clJob[3] = Blank();
+    CJobRecords &clJob = pstEntry->clJobData;
+    clJob.replace(0, clCfg[0]);
+    clJob.replace(1, clCfg[a]);
+    clJob.replace(2, Blank());
+    clJob.replace(3, Blank());
     bool bCfg = false;
     bool bSdr = false;
     for (qsizetype i = 1; i < clCfg.size() && !(bCfg && bSdr); ++i)
@@ -275,12 +275,12 @@ void QDeviceInstanceSql::Raw_Build_Jobs()
       if (!bCfg && IsKind(stItem, MonitorFileFormat_RecordCfg) &&
           stItem.stRecordCfg.RecordCfgNr == stAssign.RecordCfgNr)
       {
-        clJob[2] = stItem;
+        clJob.replace(2, stItem);
         bCfg = true;
       }
       else if (!bSdr && IsKind(stItem, MonitorFileFormat_SdrInfo) && stItem.stSdrInfo.SdrNr == stAssign.SdrNr)
       {
-        clJob[3] = stItem;
+        clJob.replace(3, stItem);
         bSdr = true;
       }
     }
@@ -367,7 +367,7 @@ bool QDeviceInstanceSql::Raw_Drop_EmptyJob(uint ulAssignNr)
   }
   for (qsizetype i = 0; i < d.clJobStore.size(); ++i)
   {
-    const ItemList &clJob = d.clJobStore[i].clJobData;
+    const CJobRecords &clJob = d.clJobStore[i].clJobData;
     if (!Is_JobDataValid(clJob))
     {
       d.clJobStore.removeAt(i--);

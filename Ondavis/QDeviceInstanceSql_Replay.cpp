@@ -18,7 +18,7 @@ qint64 Now()
 }
 
 // The newest measurement time of a job data set; false without measurements.
-bool NewestTime(const ItemList &clJob, qint64 &tNewest)
+bool NewestTime(const CJobRecords &clJob, qint64 &tNewest)
 {
   for (qsizetype i = clJob.size() - 1; i >= 4; --i)
     if (clJob[i].eKind == MonitorFileFormat_Measurement)

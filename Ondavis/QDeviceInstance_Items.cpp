@@ -51,7 +51,7 @@ void QDeviceInstance::Get_CfgItems(QList<StructMonitorFileFormat> &clItems)
   clItems = m_pPrivate->clCfgItems;
 }
 
-void QDeviceInstance::Get_JobData(uint ulAssignNr, QList<StructMonitorFileFormat> &clItems)
+void QDeviceInstance::Get_JobData(uint ulAssignNr, CJobRecords &clItems)
 {
   clItems.clear();
   QMutexLocker clLock(&m_clMutex);

@@ -10,6 +10,7 @@
 // caller may hold the document mutex around a call, never the other way round.
 #pragma once
 
+#include "JobRecords.h"
 #include "MonitorRecords.h"
 
 #include <QByteArray>
@@ -25,9 +26,9 @@ struct StructJobEntry
   // Item 0 the location header, 1 the job's assignment, 2 its record
   // configuration, 3 its receiver description; from 4 on its measurements in
   // ascending MeasureTime. Valid only with these kinds at 0 to 3.
-  QList<StructMonitorFileFormat> clJobData;
+  CJobRecords clJobData;
   // A frozen copy of clJobData; empty while the job is not frozen.
-  QList<StructMonitorFileFormat> clSnapshot;
+  CJobRecords clSnapshot;
 };
 
 class QVirtualDeviceInstance : public QObject
@@ -85,7 +86,16 @@ public:
   virtual QString Get_Name() = 0;
   virtual QString Get_IpAddress() = 0;
   virtual void Get_CfgItems(QList<StructMonitorFileFormat> &clItems) = 0;
-  virtual void Get_JobData(uint ulAssignNr, QList<StructMonitorFileFormat> &clItems) = 0;
+  // The job's records, shared with the store: holding them costs the store
+  // nothing when it goes on.
+  virtual void Get_JobData(uint ulAssignNr, CJobRecords &clItems) = 0;
+  // The same as plain records.
+  void Get_JobData(uint ulAssignNr, QList<StructMonitorFileFormat> &clItems)
+  {
+    CJobRecords clShared;
+    Get_JobData(ulAssignNr, clShared);
+    clItems = clShared.ToList();
+  }
   virtual void Set_JobFreeze(uint ulAssignNr, bool bOn) = 0;
   virtual bool Is_JobFrozen(uint ulAssignNr) = 0;
   virtual void Get_SdrItems(uint ulSdrNr, QList<StructMonitorFileFormat> &clItems) = 0;

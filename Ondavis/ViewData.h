@@ -4,6 +4,7 @@
 // Plain records; their behaviour is construction and clearing.
 #pragma once
 
+#include "JobRecords.h"
 #include "MonitorRecords.h"
 #include "RssiTimeData.h"
 #include "SQLget.h"
@@ -181,7 +182,7 @@ struct StructViewJobData
   StructJobCfgBlock stJobCfg;
   // Header, assignment, record configuration, SDR information, then the
   // measurements in ascending time.
-  QList<StructMonitorFileFormat> clRecords;
+  CJobRecords clRecords;
 
   StructViewJobData() { Clear(); }
   // Numbers 0, every time -1, no configuration, no records.

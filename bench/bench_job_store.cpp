@@ -88,7 +88,7 @@ void BM_JobStoreInsert(benchmark::State &state)
 {
   StructLoad stLoad;
   const bool bReader = state.range(0) != 0;
-  std::vector<ItemList> clHeld(Jobs);
+  std::vector<CJobRecords> clHeld(Jobs);
   for (auto _ : state)
   {
     if (bReader)

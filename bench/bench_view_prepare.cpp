@@ -79,7 +79,7 @@ void BM_LiveUpdate(benchmark::State &state)
   d.stSettings.lAvgTime = 50;
   d.lActiveView = 1;
   qint64 tStart = 1700000000000;
-  QList<StructMonitorFileFormat> clStore = JobWindow(tStart);
+  CJobRecords clStore = JobWindow(tStart);
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -99,15 +99,17 @@ void BM_LiveUpdate(benchmark::State &state)
 BENCHMARK(BM_LiveUpdate)->Unit(benchmark::kMillisecond);
 
 // What one insert into the job store costs while the document holds the
-// window: the whole window detached.
+// window: the oldest out, the newest in, the held window untouched.
 void BM_WindowDetach(benchmark::State &state)
 {
-  const QList<StructMonitorFileFormat> clStore = JobWindow(1700000000000);
+  const CJobRecords clHeld = JobWindow(1700000000000);
+  const StructMonitorFileFormat stNew = Measurement(1700000000000 + Window * PeriodMs);
   for (auto _ : state)
   {
-    QList<StructMonitorFileFormat> clCopy = clStore;
-    clCopy.detach();
-    benchmark::DoNotOptimize(clCopy.data());
+    CJobRecords clStore = clHeld;
+    clStore.removeAt(4);
+    clStore.append(stNew);
+    benchmark::DoNotOptimize(&clStore);
   }
 }
 BENCHMARK(BM_WindowDetach)->Unit(benchmark::kMillisecond);

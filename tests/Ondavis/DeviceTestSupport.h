@@ -155,7 +155,7 @@ inline StructMonitorFileFormat Measure(const StructMonitorFileFormat &stJob, con
 }
 
 // The measurement times of a job data set, from index 4 on.
-inline std::vector<qint64> Times(const Items &clJob)
+template <typename List> std::vector<qint64> Times(const List &clJob)
 {
   std::vector<qint64> clTimes;
   for (qsizetype i = 4; i < clJob.size(); ++i)

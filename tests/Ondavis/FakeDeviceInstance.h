@@ -70,7 +70,8 @@ public:
     ++m_iCfgReads;
     clItems = m_clCfgItems;
   }
-  void Get_JobData(uint, QList<StructMonitorFileFormat> &clItems) override { clItems.clear(); }
+  using QVirtualDeviceInstance::Get_JobData;
+  void Get_JobData(uint, CJobRecords &clItems) override { clItems.clear(); }
   void Set_JobFreeze(uint ulAssignNr, bool bOn) override
   {
     m_clFrozen.removeAll(ulAssignNr);

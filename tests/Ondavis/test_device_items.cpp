@@ -202,7 +202,7 @@ TEST(DeviceItemsWindow, InsertKeepsTimeOrderAndWindow)
   for (const StructCase &stCase : astCases)
   {
     const ItemList clConfig = SmallConfig();
-    ItemList clJob = {clConfig[0], clConfig[3], clConfig[1], clConfig[2]};
+    CJobRecords clJob = {clConfig[0], clConfig[3], clConfig[1], clConfig[2]};
     for (const qint64 tTime : stCase.clInserted)
       DeviceItems::Raw_Insert_Measurement(Measure(clConfig[3], clConfig[1], tTime), clJob);
     EXPECT_EQ(Times(clJob), stCase.clExpected) << stCase.pszName;
@@ -300,6 +300,28 @@ TEST(DeviceItemsJobStore, ClearJobData)
     EXPECT_EQ(Times(stEntry.clJobData), stCase.clExpected) << stCase.iMeasurements << " " << stCase.bAll;
     EXPECT_TRUE(stEntry.clSnapshot.isEmpty());
   }
+}
+
+// A reader's copy of a job (what Get_JobData hands out, or a frozen
+// snapshot) keeps what it was given while the store goes on, and holds the
+// very records the store holds instead of copies of them.
+TEST(DeviceItemsJobStore, AHeldCopyKeepsItsRecordsAndSharesThem)
+{
+  const ItemList clConfig = SmallConfig();
+  CJobRecords clJob = {clConfig[0], clConfig[3], clConfig[1], clConfig[2]};
+  for (int i = 0; i < 70; ++i)
+    DeviceItems::Raw_Insert_Measurement(Measure(clConfig[3], clConfig[1], qint64(i) * 1000), clJob);
+  const CJobRecords clHeld = clJob;
+  const std::vector<qint64> clHeldTimes = Times(clHeld);
+  ASSERT_EQ(clHeldTimes.size(), 61u); // 9 s to 69 s
+  for (int i = 70; i < 80; ++i)
+    DeviceItems::Raw_Insert_Measurement(Measure(clConfig[3], clConfig[1], qint64(i) * 1000), clJob);
+  EXPECT_EQ(Times(clHeld), clHeldTimes);
+  EXPECT_EQ(Times(clJob).front(), 19000);
+  EXPECT_EQ(Times(clJob).back(), 79000);
+  // The record of 19 s is one object in both lists.
+  EXPECT_EQ(&clHeld[4 + 10], &clJob[4]);
+  EXPECT_EQ(clHeld[4 + 10].stMeasurement.tMeasureTime, 19000);
 }
 
 TEST(DeviceItemsRead, SdrAndJobItems)

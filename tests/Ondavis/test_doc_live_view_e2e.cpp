@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <algorithm>
 #include <limits>
 
@@ -124,5 +126,61 @@ TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
   m_pDoc->Raw_Set_Freeze(0);
   EXPECT_FALSE(pclInstance->Is_JobFrozen(AssignNr));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return d.astView[1].stItem.MeasureTime > tFrozen; }, WaitMs));
+}
+
+// One request at a time: a location whose recorder is gone fails, goes back
+// to idle and stays there, and its idle state lets the waiting location with
+// the live recorder start.
+TEST_F(DocLiveView, ADeadRecorderGivesWayToTheWaitingLocation)
+{
+  QString clstrDead;
+  {
+    QTcpServer clGone; // a port nobody listens on once it closes
+    ASSERT_TRUE(clGone.listen(QHostAddress::LocalHost, 0));
+    clstrDead = QStringLiteral("TCP:127.0.0.1:%1").arg(clGone.serverPort());
+  }
+  {
+    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+    clStore.beginGroup(QStringLiteral("DeviceList"));
+    clStore.setValue(QStringLiteral("MaxClientRequest"), 1);
+    clStore.setValue(QStringLiteral("DeviceListCount"), 2);
+    clStore.setValue(QStringLiteral("DeviceList_0"), clstrDead);
+    clStore.setValue(QStringLiteral("DeviceList_1"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
+    clStore.endGroup();
+    clStore.sync();
+  }
+  // The recorder listens before the document polls it.
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        QTcpSocket clProbe;
+        clProbe.connectToHost(QHostAddress::LocalHost, m_usPort);
+        return clProbe.waitForConnected(1000);
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  m_pDoc = std::make_unique<COndavisDoc>();
+  ASSERT_EQ(m_pDoc->MaxClientRequest(), 1);
+  ASSERT_EQ(m_pDoc->DeviceList().size(), 2);
+  QVirtualDeviceInstance *pclDead = m_pDoc->DeviceList().at(0);
+  QVirtualDeviceInstance *pclLive = m_pDoc->DeviceList().at(1);
+  ASSERT_TRUE(pclDead->Is_IpAddress(clstrDead));
+  QSignalSpy clDeadState(pclDead, &QVirtualDeviceInstance::Signal_NewState);
+
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclLive->Is_CfgLoaded(); }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclLive->Get_StatusText());
+  EXPECT_GE(clDeadState.count(), 1);
+  EXPECT_EQ(pclDead->Get_State(), QVirtualDeviceInstance::State_Idle);
+  EXPECT_EQ(pclDead->Get_RequestFlags(), 0);
+  EXPECT_FALSE(pclDead->Is_CfgLoaded());
+  EXPECT_FALSE(pclDead->Get_StatusText().isEmpty());
+
+  // Back at idle, each state change polls the list again: the dead location
+  // is not retried in a loop, the live one stays served.
+  const int iDeadStates = clDeadState.count();
+  m_pDoc->Slot_NewState(pclLive->Get_IpAddress(), QVirtualDeviceInstance::State_Idle);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clDeadState.count(), iDeadStates);
+  EXPECT_EQ(pclDead->Get_State(), QVirtualDeviceInstance::State_Idle);
 }
 } // namespace

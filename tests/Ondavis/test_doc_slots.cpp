@@ -222,14 +222,18 @@ TEST_F(DocSlotsTest, ImportMessages)
        false,
        {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=file 1 of 3,0")}},
       {1, QString(), false, {}},
-      // The end switches to the database page even when the view shows
-      // another location and there is no report to show.
+      // The end refreshes the stored locations and switches to the database
+      // page even when the view shows another location and there is no
+      // report to show.
       {1,
        QStringLiteral("done"),
        true,
        {QStringLiteral("Signal_StatusBar_showMessage(QString,int)=done,0"),
-        QStringLiteral("Signal_ToolBox_Set(int)=1")}},
-      {9, QString(), true, {QStringLiteral("Signal_ToolBox_Set(int)=1")}},
+        QStringLiteral("Signal_HelpOptionChanged()="), QStringLiteral("Signal_ToolBox_Set(int)=1")}},
+      {9,
+       QString(),
+       true,
+       {QStringLiteral("Signal_HelpOptionChanged()="), QStringLiteral("Signal_ToolBox_Set(int)=1")}},
   };
   for (const auto &stRow : astRows)
   {

@@ -235,7 +235,8 @@ TEST(ViewData, AJobCopyIsUsableWithItsFourConfigurationRecordsAndAMeasurement)
   EXPECT_FALSE(pJob->IsUsable()) << "no measurement";
   pJob->clRecords.append(*Measurement(-60.0f, 10));
   EXPECT_TRUE(pJob->IsUsable());
-  pJob->clRecords[2].eKind = MonitorFileFormat_EventCfg;
+  pRecord->eKind = MonitorFileFormat_EventCfg;
+  pJob->clRecords.replace(2, *pRecord);
   EXPECT_FALSE(pJob->IsUsable()) << "out of order";
 }
 

@@ -1,0 +1,377 @@
+// The document on stored measurements: hourly files written by the real
+// writer and imported by the real import thread into the document's own
+// database. Stored locations become data sources beside the live ones; the
+// measurement tree shows, steps through and replays stored measurements.
+#include "CCardevoFileFormat.h"
+#include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
+#include "QDeviceInstanceSql.h"
+#include "SqlStoreTestSupport.h"
+
+#include <QSignalSpy>
+#include <limits>
+
+using namespace SqlStoreTest;
+
+namespace
+{
+constexpr qint64 tFirst = tJune;
+constexpr quint32 Assign = 12;
+
+class DocSqlViewTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clDir.isValid());
+    m_pDoc = DocTest::NewDoc();
+    ASSERT_TRUE(m_pDoc->Raw_Sql_IsOpen());
+    m_pDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+  }
+
+  // An hourly file of one location: iCount measurements of assignment 12,
+  // tStep ms apart from tFirst.
+  QString WriteFile(const QString &clstrName, quint32 ulLocationNr, quint64 ullMagic, int iCount, qint64 tStep)
+  {
+    File clFile = {Header(ullMagic, ulLocationNr, tFirst, "Roof"), RecordCfg(5), SdrInfo(0x77),
+                   AssignRecord(Assign, ulLocationNr, 5, 0x77)};
+    for (int i = 0; i < iCount; ++i)
+    {
+      Record pMeasurement = Measurement(tFirst + i * tStep, Assign);
+      // Measured on the assignment's receiver and stream, as a recorder does.
+      pMeasurement->stMeasurement.ucSdrReceiver = clFile[3]->stAssignRecord.SdrReceiver;
+      pMeasurement->stMeasurement.ucSdrStream = clFile[3]->stAssignRecord.SdrStream;
+      clFile.push_back(pMeasurement);
+    }
+    const QString clstrPath = m_clDir.filePath(clstrName);
+    CCardevoFileFormat clWriter;
+    EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
+    for (size_t i = 1; i < clFile.size(); ++i)
+      EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    return clstrPath;
+  }
+
+  // Imports through the document's import thread and waits for its end.
+  void Import(const QString &clstrFile)
+  {
+    QSignalSpy clEnd(m_pDoc.get(), &COndavisDoc::Signal_ToolBox_Set);
+    COndavisLoadThread *pclThread = m_pDoc->Raw_Find_LoadThread(1);
+    if (!pclThread)
+      pclThread = m_pDoc->Raw_Create_LoadThread(1);
+    pclThread->StartThread({clstrFile});
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.count() > 0; }, 120000));
+  }
+
+  QList<QDeviceInstanceSql *> SqlInstances()
+  {
+    QList<QDeviceInstanceSql *> clList;
+    for (QVirtualDeviceInstance *pclInstance : m_pDoc->DeviceList())
+      if (pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Sql)
+        clList.append(static_cast<QDeviceInstanceSql *>(pclInstance));
+    return clList;
+  }
+
+  QList<uint> SqlLocations()
+  {
+    QList<uint> clList;
+    for (QDeviceInstanceSql *pclInstance : SqlInstances())
+      clList.append(pclInstance->Get_SqlLocationNr());
+    std::sort(clList.begin(), clList.end());
+    return clList;
+  }
+
+  const StructViewData &Shown(int iView = 0) { return m_pDoc->Data()->astView[iView]; }
+
+  QTemporaryDir m_clDir;
+  std::unique_ptr<COndavisDoc> m_pDoc;
+};
+
+StructSqlMeasureItemNoBlob Item(quint32 ulLocationNr, qint64 tTime)
+{
+  StructSqlMeasureItemNoBlob stItem;
+  std::memset(&stItem, 0, sizeof stItem);
+  stItem.LocationNr = ulLocationNr;
+  stItem.AssignRecordNr = Assign;
+  stItem.SdrNr = 0x77;
+  stItem.MeasureTime = tTime;
+  return stItem;
+}
+} // namespace
+
+// Stored locations join the device list after the live ones, one instance
+// each, also for a location numbered like another instance's device number;
+// closing the database removes them and leaves the live one.
+TEST_F(DocSqlViewTest, StoredLocationsBecomeDataSourcesOnceEach)
+{
+  DocTest::CSilentServer clPeer;
+  ASSERT_EQ(m_pDoc->Raw_Add_Device(0, clPeer.Address()), QString());
+  ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xA1, 5, 1000));
+  ASSERT_EQ(SqlLocations(), QList<uint>{7});
+  const uint ulFirstSql = SqlInstances().first()->Get_DeviceNr();
+  EXPECT_GT(ulFirstSql, 1u);
+
+  // Location number = the device number of location 7's instance.
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Yard.mf"), ulFirstSql, 0xA2, 5, 1000));
+  EXPECT_EQ(SqlLocations(), (QList<uint>{ulFirstSql, 7}));
+  EXPECT_EQ(m_pDoc->DeviceList().size(), 3);
+
+  m_pDoc->Raw_Update_SqlLocations();
+  EXPECT_EQ(m_pDoc->DeviceList().size(), 3);
+  EXPECT_NE(m_pDoc->m_ulSelectedSqlLocation, 0u);
+  EXPECT_EQ(m_pDoc->m_ulSelectedSqlRecord, Assign); // the first record with measurements
+
+  m_pDoc->Raw_Sql_Close();
+  ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+  EXPECT_EQ(m_pDoc->DeviceList().first()->Get_InstanceType(), int(QVirtualDeviceInstance::InstanceType_Live));
+  EXPECT_EQ(m_pDoc->m_ulSelectedSqlLocation, 0u);
+}
+
+// A location whose only record has no measurement ends with no record
+// selected and an empty database view.
+TEST_F(DocSqlViewTest, ARecordWithoutMeasurementsIsNotSelected)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xB1, 0, 1000));
+  EXPECT_EQ(m_pDoc->m_ulSelectedSqlLocation, 7u);
+  EXPECT_EQ(m_pDoc->m_ulSelectedSqlRecord, 0u);
+  EXPECT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, 0, std::numeric_limits<qint64>::min(), true),
+            QStringLiteral("No record selected..."));
+  EXPECT_NE(Shown().stRecord.eKind, MonitorFileFormat_Measurement);
+  QDateTime clFirst, clLast;
+  m_pDoc->Raw_Get_RecordTimeRange(clFirst, clLast);
+  EXPECT_FALSE(clFirst.isValid());
+  EXPECT_FALSE(clLast.isValid());
+}
+
+// First and last measurement with their select modes, the same time twice,
+// stepping both ways and the end of the record.
+TEST_F(DocSqlViewTest, ShowAndStepThroughStoredMeasurements)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xC1, 20, 1000));
+  m_pDoc->Slot_ToolBox_Changed(1);
+  QSignalSpy clSelect(m_pDoc->ModelSqlData(), &QModelSqlData::SelectItem);
+  QSignalSpy clMarker(m_pDoc.get(), &COndavisDoc::Signal_ViewTool_Xy_ShowMarker);
+
+  QDateTime clFirst, clLast;
+  m_pDoc->Raw_Get_RecordTimeRange(clFirst, clLast);
+  EXPECT_EQ(clFirst.toMSecsSinceEpoch(), tFirst);
+  EXPECT_EQ(clLast.toMSecsSinceEpoch(), tFirst + 19000);
+
+  struct Case
+  {
+    qint64 tAsk;
+    qint64 tShown;
+    int iMode;
+  };
+  const Case aCases[] = {{std::numeric_limits<qint64>::min(), tFirst, 1},
+                         {std::numeric_limits<qint64>::max(), tFirst + 19000, 2},
+                         {tFirst + 7000, tFirst + 7000, 3}};
+  for (const Case &stCase : aCases)
+  {
+    clSelect.clear();
+    EXPECT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, Assign, stCase.tAsk, true), QString());
+    EXPECT_EQ(Shown().stRecord.eKind, MonitorFileFormat_Measurement);
+    EXPECT_EQ(Shown().stItem.MeasureTime, stCase.tShown);
+    EXPECT_EQ(Shown().stItem.LocationNr, 7u);
+    EXPECT_EQ(m_pDoc->m_tSelectedSqlTime, stCase.tShown);
+    ASSERT_EQ(clSelect.count(), 1) << stCase.tShown;
+    EXPECT_EQ(clSelect.first().at(1).toInt(), stCase.iMode);
+    const QModelIndex clNode = clSelect.first().first().toModelIndex();
+    EXPECT_EQ(clNode.data(SqlRole_Time).toDateTime().toMSecsSinceEpoch(), stCase.tShown);
+  }
+  // The same time again does nothing.
+  clSelect.clear();
+  EXPECT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, Assign, tFirst + 7000, true), QString());
+  EXPECT_EQ(clSelect.count(), 0);
+
+  qint64 tNew = -1;
+  EXPECT_EQ(m_pDoc->Raw_Get_NextMeasurement(Shown().stItem, 0, 1, 0, &tNew), QString());
+  EXPECT_EQ(tNew, tFirst + 8000);
+  EXPECT_EQ(Shown().stItem.MeasureTime, tFirst + 8000);
+  EXPECT_EQ(m_pDoc->Raw_Get_NextMeasurement(Shown().stItem, 0, 0, 0, &tNew), QString());
+  EXPECT_EQ(tNew, tFirst + 7000);
+  ASSERT_GE(clMarker.count(), 2);
+  EXPECT_EQ(clMarker.last().at(1).toLongLong(), tFirst + 7000);
+
+  ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, Assign, std::numeric_limits<qint64>::min(), true), QString());
+  ASSERT_EQ(Shown().stItem.MeasureTime, tFirst);
+  EXPECT_EQ(m_pDoc->Raw_Get_NextMeasurement(Shown().stItem, 0, 0, 0, &tNew), QStringLiteral("No more measurements."));
+  EXPECT_EQ(Shown().stItem.MeasureTime, tFirst);
+}
+
+// A record longer than the cache: showing a time far from the cached window
+// reloads it around that time; inside the window only the window moves.
+TEST_F(DocSqlViewTest, TheWindowFollowsTheShownMeasurement)
+{
+  // 10 minutes at 10 measurements a second.
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xD1, 6000, 100));
+  m_pDoc->Slot_ToolBox_Changed(1);
+  const StructViewJobData &stCopy = m_pDoc->Data()->astJobCopy[0];
+  struct Case
+  {
+    qint64 tShow;
+    qint64 tCacheStart;
+  };
+  const Case aCases[] = {{tFirst + 300000, tFirst + 230000},
+                         {tFirst + 290000, tFirst + 230000}, // inside: kept
+                         {tFirst + 330000, tFirst + 260000}};
+  for (const Case &stCase : aCases)
+  {
+    ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, Assign, stCase.tShow, false), QString());
+    ASSERT_EQ(Shown().stItem.MeasureTime, stCase.tShow);
+    EXPECT_EQ(stCopy.tCacheStart, stCase.tCacheStart) << stCase.tShow;
+    EXPECT_EQ(stCopy.tWindowEnd, stCase.tShow);
+    EXPECT_EQ(stCopy.tWindowStart, stCase.tShow - 60000);
+    // No hole: every 100 ms of the cache is there, in order.
+    ASSERT_GT(stCopy.clRecords.size(), 4);
+    for (qsizetype i = 5; i < stCopy.clRecords.size(); ++i)
+      ASSERT_EQ(stCopy.clRecords[i].stMeasurement.tMeasureTime - stCopy.clRecords[i - 1].stMeasurement.tMeasureTime,
+                100)
+          << i;
+    EXPECT_LE(stCopy.clRecords[4].stMeasurement.tMeasureTime, stCase.tShow - 60000);
+  }
+}
+
+// An assignment that is not stored for the location clears the database view.
+TEST_F(DocSqlViewTest, AnUnknownAssignmentClearsTheView)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xE1, 5, 1000));
+  m_pDoc->Slot_ToolBox_Changed(1);
+  ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, Assign, tFirst + 2000, false), QString());
+  ASSERT_EQ(Shown().stRecord.eKind, MonitorFileFormat_Measurement);
+  StructSqlMeasureItemNoBlob stItem = Item(7, tFirst + 2000);
+  stItem.AssignRecordNr = 999;
+  m_pDoc->Slot_LocationTime_ViewMeasurement(&stItem, 0);
+  EXPECT_NE(Shown().stRecord.eKind, MonitorFileFormat_Measurement);
+  EXPECT_EQ(Shown().clstrText, QStringLiteral("No measurement data present..."));
+}
+
+// Selecting a node of the measurement tree shows its measurement; the same
+// node twice does not reload.
+TEST_F(DocSqlViewTest, TheMeasurementTreeDrivesTheView)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xF1, 5, 1000));
+  m_pDoc->Slot_ToolBox_Changed(1);
+  QModelSqlData *pclModel = m_pDoc->ModelSqlData();
+  ASSERT_TRUE(m_pDoc->Raw_Load_SqlTree(tFirst + 3000, SqlKind_Date, QByteArray(), false));
+  ASSERT_TRUE(m_pDoc->Raw_Load_SqlTree(tFirst + 3000, SqlKind_Hour, QByteArray(), false));
+  ASSERT_TRUE(m_pDoc->Raw_Load_SqlTree(tFirst + 3000, SqlKind_Minute, QByteArray(), false));
+  QStandardItem *pclSecond =
+      pclModel->Raw_FindItem(7, Assign, QDateTime::fromMSecsSinceEpoch(tFirst + 3000, Qt::UTC), SqlKind_Second);
+  ASSERT_NE(pclSecond, nullptr);
+  QSignalSpy clUpdate(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
+  m_pDoc->Slot_SqlData_NewSelected(pclSecond->index(), QModelIndex());
+  EXPECT_EQ(Shown().stItem.MeasureTime, tFirst + 3000);
+  EXPECT_EQ(clUpdate.count(), 1);
+  // Its second column carries no roles of its own.
+  QStandardItem *pclMeasurement =
+      pclModel->Raw_FindItem(7, Assign, QDateTime::fromMSecsSinceEpoch(tFirst + 3000, Qt::UTC), SqlKind_Measurement);
+  ASSERT_NE(pclMeasurement, nullptr);
+  m_pDoc->m_tSelectedSqlTime = tFirst + 3000;
+  m_pDoc->Slot_SqlData_NewSelected(pclMeasurement->index().siblingAtColumn(1), QModelIndex());
+  EXPECT_EQ(clUpdate.count(), 1);
+}
+
+// Replay feeds the live view from the stored location's instance; a location
+// without an instance replays nothing.
+TEST_F(DocSqlViewTest, ReplayShowsStoredDataInTheLiveView)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0x111, 5, 200));
+  QSignalSpy clSelectJob(m_pDoc.get(), &COndavisDoc::Signal_Select_DeviceJob);
+  // The device panel answers by selecting the job.
+  QObject::connect(m_pDoc.get(), &COndavisDoc::Signal_Select_DeviceJob, m_pDoc.get(),
+                   [this](uint ulDevice, uint ulSdr, uint ulJob)
+                   {
+                     m_pDoc->m_ulSelectedDevice = ulDevice;
+                     m_pDoc->m_ulSelectedSdr = ulSdr;
+                     m_pDoc->m_ulSelectedJob = ulJob;
+                   });
+  m_pDoc->Raw_Play_SqlLocation(Item(99, tFirst), 0);
+  EXPECT_EQ(clSelectJob.count(), 0);
+
+  m_pDoc->Raw_Play_SqlLocation(Item(7, tFirst), 0);
+  ASSERT_EQ(clSelectJob.count(), 1);
+  ASSERT_EQ(SqlInstances().size(), 1);
+  EXPECT_EQ(clSelectJob.first().at(0).toUInt(), SqlInstances().first()->Get_DeviceNr());
+  EXPECT_EQ(m_pDoc->ActiveView(), 1);
+  // Replayed data names its location by the instance's device number.
+  const uint ulDeviceNr = SqlInstances().first()->Get_DeviceNr();
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return Shown(1).stRecord.eKind == MonitorFileFormat_Measurement && Shown(1).stItem.LocationNr == ulDeviceNr &&
+               Shown(1).stItem.AssignRecordNr == Assign;
+      },
+      60000));
+  // The replay goes on at the stored pace.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Shown(1).stItem.MeasureTime > tFirst; }, 60000));
+  m_pDoc->Raw_Stop_Replay();
+  EXPECT_FALSE(SqlInstances().first()->Is_Playing());
+}
+
+// The search for a stored measurement to step to: only those with their
+// whole 60 s history cached, unless the cache starts at the record's first.
+TEST(DocSqlIndex, StepsOnlyToMeasurementsWithTheirHistory)
+{
+  StructViewJobData stCopy;
+  for (EnumMonitorFileFormat eKind : {MonitorFileFormat_Header, MonitorFileFormat_AssignRecord,
+                                      MonitorFileFormat_RecordCfg, MonitorFileFormat_SdrInfo})
+  {
+    Record pRecord = NewRecord(eKind);
+    stCopy.clRecords.append(*pRecord);
+  }
+  // Cached: 100 s to 200 s, one a second.
+  for (int i = 100; i <= 200; ++i)
+    stCopy.clRecords.append(*Measurement(qint64(i) * 1000, Assign));
+  struct Case
+  {
+    qint64 tDataStart; // the record's first stored
+    qint64 tAsk;
+    int iMode;
+    qint64 tFound; // -1: none
+  };
+  const Case aCases[] = {
+      {0, 170000, 1, 170000},      {0, 170000, 0, 170000},      {0, 170400, 2, 170000}, {0, 170600, 2, 171000},
+      {0, 170500, 2, 170000},      {0, 150000, 0, -1},          {0, 150000, 1, 160000}, {0, 150000, 2, 160000},
+      {0, 200500, 1, -1},          {0, 99000, 1, -1},           {100000, 150000, 0, 150000},
+      {100000, 100000, 2, 100000}, {100000, 200000, 1, 200000},
+  };
+  for (const Case &stCase : aCases)
+  {
+    stCopy.stJobCfg.tDataStart = stCase.tDataStart;
+    const int iIndex = COndavisDoc::Raw_Find_SqlIndex(stCopy, stCase.tAsk, stCase.iMode);
+    const qint64 tFound = iIndex < 0 ? -1 : stCopy.clRecords[iIndex].stMeasurement.tMeasureTime;
+    EXPECT_EQ(tFound, stCase.tFound) << stCase.tAsk << " mode " << stCase.iMode;
+    if (iIndex >= 0)
+    {
+      EXPECT_EQ(stCopy.tWindowEnd, tFound);
+      EXPECT_EQ(stCopy.tWindowStart, qMax<qint64>(100000, tFound - 60000));
+    }
+  }
+}
+
+// The end of a job edit: the editor's signals in order, and a saved edit
+// keeps the selection to restore.
+TEST_F(DocSqlViewTest, TheEndOfAnEditResetsTheEditor)
+{
+  QSignalSpy clEditJob(m_pDoc.get(), &COndavisDoc::Signal_SetEditJob);
+  QSignalSpy clToolBar(m_pDoc.get(), &COndavisDoc::Signal_ToolBar_Visible_EditJob);
+  QSignalSpy clSelection(m_pDoc.get(), &COndavisDoc::Signal_SetSelection);
+  m_pDoc->m_ulSelectedDevice = 3;
+  m_pDoc->m_ulSelectedSdr = 4;
+  m_pDoc->m_ulSelectedJob = 5;
+  for (bool bSave : {false, true})
+  {
+    m_pDoc->Slot_EditJob_End(bSave);
+    EXPECT_EQ(m_pDoc->Data()->bRestoreSelection, bSave);
+  }
+  EXPECT_EQ(clEditJob.count(), 2);
+  EXPECT_EQ(clEditJob.first().at(0).toUInt(), 0u);
+  EXPECT_EQ(clToolBar.count(), 2);
+  EXPECT_FALSE(clToolBar.first().first().toBool());
+  ASSERT_EQ(clSelection.count(), 2);
+  EXPECT_EQ(clSelection.last(), (QList<QVariant>{3u, 4u, 5u}));
+  EXPECT_EQ(m_pDoc->Data()->aulRestoreSelection[2], 5u);
+}
