@@ -100,21 +100,30 @@ void BM_Devices_UpdateFullList_Unchanged(benchmark::State &state)
 }
 BENCHMARK(BM_Devices_UpdateFullList_Unchanged)->Unit(benchmark::kMillisecond);
 
-void BM_Devices_UpdateDevice_Unchanged(benchmark::State &state)
+// One recorder after the other updated under the model's lock, as the
+// document does; fnChange alters a recorder's data (untimed) before its turn.
+template <typename Change> void UpdateRecorders(benchmark::State &state, DeviceTree &clTree, Change fnChange)
 {
-  DeviceTree clTree;
   clTree.clDoc.ModelDevices()->UpdateFullList();
   clTree.Count();
   double dSeconds = 0;
   size_t nNext = 0;
   for (auto _ : state)
   {
+    CFakeDeviceInstance *pclFake = clTree.clFakes[nNext];
+    fnChange(pclFake);
     const auto tStart = std::chrono::steady_clock::now();
-    clTree.UpdateOne(clTree.clFakes[nNext]);
+    clTree.UpdateOne(pclFake);
     dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     nNext = (nNext + 1) % clTree.clFakes.size();
   }
   Report(state, clTree, dSeconds, UpdatesPerSecond);
+}
+
+void BM_Devices_UpdateDevice_Unchanged(benchmark::State &state)
+{
+  DeviceTree clTree;
+  UpdateRecorders(state, clTree, [](CFakeDeviceInstance *) {});
 }
 BENCHMARK(BM_Devices_UpdateDevice_Unchanged)->Unit(benchmark::kMicrosecond);
 
@@ -122,25 +131,16 @@ BENCHMARK(BM_Devices_UpdateDevice_Unchanged)->Unit(benchmark::kMicrosecond);
 void BM_Devices_UpdateDevice_OneJobChanged(benchmark::State &state)
 {
   DeviceTree clTree;
-  clTree.clDoc.ModelDevices()->UpdateFullList();
-  clTree.Count();
-  double dSeconds = 0;
-  size_t nNext = 0;
   // Each recorder's own copy of the configuration, made before timing.
   for (CFakeDeviceInstance *pclFake : clTree.clFakes)
     pclFake->m_clCfgItems.detach();
-  for (auto _ : state)
-  {
-    CFakeDeviceInstance *pclFake = clTree.clFakes[nNext];
-    StructMonitorAssignRecord *pstAssign = pclFake->Assign(7 * 1000 + 11);
-    pstAssign->ucRunType = AssignRunType_Periodic;
-    pstAssign->tPeriod = pstAssign->tPeriod == 60000 ? 120000 : 60000;
-    const auto tStart = std::chrono::steady_clock::now();
-    clTree.UpdateOne(pclFake);
-    dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    nNext = (nNext + 1) % clTree.clFakes.size();
-  }
-  Report(state, clTree, dSeconds, UpdatesPerSecond);
+  UpdateRecorders(state, clTree,
+                  [](CFakeDeviceInstance *pclFake)
+                  {
+                    StructMonitorAssignRecord *pstAssign = pclFake->Assign(7 * 1000 + 11);
+                    pstAssign->ucRunType = AssignRunType_Periodic;
+                    pstAssign->tPeriod = pstAssign->tPeriod == 60000 ? 120000 : 60000;
+                  });
 }
 BENCHMARK(BM_Devices_UpdateDevice_OneJobChanged)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
+#include "../OndavisRecord/ImportTestSupport.h"
 #include "SqlStoreTestSupport.h"
 
 #include <QSignalSpy>
@@ -78,18 +79,6 @@ TEST_F(DocImportTest, DestroyingTheDocumentStopsARunningImportFirst)
 
 namespace
 {
-// Measurements stored for every location, read as an outside program would.
-int StoredMeasurements(const QString &clstrDatabase)
-{
-  int iCount = 0;
-  const QStringList clTables =
-      Sqlite3_Lines(clstrDatabase, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB "
-                                                  "'Measurement_*_Table';"));
-  for (const QString &clstrTable : clTables)
-    iCount += Sqlite3_Lines(clstrDatabase, QStringLiteral("SELECT count(*) FROM %1;").arg(clstrTable)).value(0).toInt();
-  return iCount;
-}
-
 enum EnumDatabaseChange
 {
   Change_Close,
@@ -145,14 +134,14 @@ TEST_F(DocImportTest, DatabaseChangesStopARunningImportFirst)
     EXPECT_EQ(Sqlite3_Lines(clstrFirst, QStringLiteral("PRAGMA integrity_check;")), QStringList{QStringLiteral("ok")});
     EXPECT_EQ(Sqlite3_Lines(clstrFirst, QStringLiteral("SELECT count(*) FROM File_Table;")),
               QStringList{QStringLiteral("0")});
-    EXPECT_EQ(StoredMeasurements(clstrFirst), 0);
+    EXPECT_EQ(ImportTest::StoredMeasurements(clstrFirst), 0);
     if (stCase.eChange != Change_Close)
     {
       // The import's session now serves the next database: it got nothing.
       QCoreApplication::processEvents();
       EXPECT_EQ(Sqlite3_Lines(clstrNext, QStringLiteral("SELECT count(*) FROM File_Table;")),
                 QStringList{QStringLiteral("0")});
-      EXPECT_EQ(StoredMeasurements(clstrNext), 0);
+      EXPECT_EQ(ImportTest::StoredMeasurements(clstrNext), 0);
     }
   }
 }
