@@ -80,6 +80,9 @@ public:
     if (uint8_t *p = Take(ulCount))
       std::memset(p, 0, ulCount);
   }
+  // The next ulCount bytes for the caller to fill (arrays written in one go);
+  // null, and the writer failed, when they do not fit.
+  uint8_t *Reserve(uint32_t ulCount) { return Take(ulCount); }
   // A fixed text field: up to size - 1 bytes before the first zero, zero-filled.
   void Text(const char *pszText, uint32_t ulFieldSize)
   {
@@ -135,6 +138,9 @@ public:
       m_ulPos = ulPos;
   }
   void Skip(uint32_t ulCount) { Take(ulCount); }
+  // The next ulCount bytes to read in one go; null, and the reader failed,
+  // when fewer are left.
+  const uint8_t *Span(uint32_t ulCount) { return Take(ulCount); }
 
   uint8_t U8()
   {

@@ -2,6 +2,7 @@
 // forms 26, 27, 28, in the new payload layout (version 3 and above, the only
 // one written) and the old one (versions 1 and 2, read only).
 #include "RecordCodecInternal.h"
+#include "RecordLevels.h"
 
 #include <cstring>
 
@@ -34,14 +35,6 @@ uint32_t ValueSize(const StructLevelForm &stForm)
   return stForm.bByte8 ? 1 : 2;
 }
 
-void WriteLevel(CRecordWriter &clWriter, float fLevel, const StructLevelForm &stForm)
-{
-  if (stForm.bByte8)
-    clWriter.I8(RecordLevel::ToByte8(fLevel, stForm.bRound));
-  else
-    clWriter.I16(RecordLevel::ToI16(fLevel, false, false));
-}
-
 // Old 8-bit forms held whole dB in version 1 and level + 40 from version 2.
 float ReadLevel(CRecordReader &clReader, const StructLevelForm &stForm, bool bOldWholeDb)
 {
@@ -49,6 +42,37 @@ float ReadLevel(CRecordReader &clReader, const StructLevelForm &stForm, bool bOl
     return RecordLevel::FromI16(clReader.I16(), false);
   const int8_t cValue = clReader.I8();
   return bOldWholeDb ? float(cValue) : RecordLevel::FromByte8(cValue);
+}
+
+// A whole array of levels: the bytes of ToByte8 or ToI16 per value.
+void WriteLevels(CRecordWriter &clWriter, const float *pfLevels, uint32_t ulCount, const StructLevelForm &stForm)
+{
+  uint8_t *p = clWriter.Reserve(ulCount * ValueSize(stForm));
+  if (!p)
+    return;
+  if (stForm.bByte8)
+    RecordLevel::EncodeByte8(pfLevels, ulCount, stForm.bRound, p);
+  else
+    RecordLevel::EncodeI16Be(pfLevels, ulCount, p);
+}
+
+// A whole array of levels: the same values as ReadLevel per value.
+void ReadLevels(CRecordReader &clReader, float *pfLevels, uint32_t ulCount, const StructLevelForm &stForm,
+                bool bOldWholeDb)
+{
+  const uint32_t ulBytes = ulCount * ValueSize(stForm);
+  if (!clReader.Ok() || clReader.Size() - clReader.Pos() < ulBytes)
+  {
+    // Short input: value by value, which reads what is there as before.
+    for (uint32_t i = 0; i < ulCount; ++i)
+      pfLevels[i] = ReadLevel(clReader, stForm, bOldWholeDb);
+    return;
+  }
+  const uint8_t *p = clReader.Span(ulBytes);
+  if (stForm.bByte8)
+    RecordLevel::DecodeByte8(p, ulCount, bOldWholeDb, pfLevels);
+  else
+    RecordLevel::DecodeI16Be(p, ulCount, pfLevels);
 }
 
 void WriteNoise(CRecordWriter &clWriter, float fNoise, const StructLevelForm &stForm)
@@ -160,8 +184,7 @@ uint32_t EncodeSpectrum(const StructMonitorMeasurement &st, const StructLevelFor
                        for (uint64_t ullSpare : stPart.aullSpare2)
                          clWriter.U64(ullSpare);
                        clWriter.U32(stPart.ulValueCount);
-                       for (uint32_t i = 0; i < stPart.ulValueCount; ++i)
-                         WriteLevel(clWriter, stPart.afValues[i], stForm);
+                       WriteLevels(clWriter, stPart.afValues, stPart.ulValueCount, stForm);
                        if (bCarriers)
                        {
                          clWriter.U32(ulCarriers);
@@ -188,8 +211,7 @@ uint32_t DecodeSpectrumTail(CRecordReader &clReader, StructMeasurementSpectrum &
   const uint32_t ulValuesEnd = clReader.Pos() + stPart.ulValueCount * ValueSize(stForm);
   if (clReader.Size() < ulValuesEnd + (bCarriers ? 4 : 0))
     return RECORD_RESULT_NEED_MORE;
-  for (uint32_t i = 0; i < stPart.ulValueCount; ++i)
-    stPart.afValues[i] = ReadLevel(clReader, stForm, bOldWholeDb);
+  ReadLevels(clReader, stPart.afValues, stPart.ulValueCount, stForm, bOldWholeDb);
   if (bCarriers)
   {
     stPart.ulCarrierCount = clReader.U32();
@@ -274,8 +296,7 @@ uint32_t EncodeCarrier(const StructMonitorMeasurement &st, const StructLevelForm
                        for (uint64_t ullSpare : stPart.aullSpare3)
                          clWriter.U64(ullSpare);
                        clWriter.U32(stPart.ulValueCount);
-                       for (uint32_t i = 0; i < stPart.ulValueCount; ++i)
-                         WriteLevel(clWriter, stPart.afValues[i], stForm);
+                       WriteLevels(clWriter, stPart.afValues, stPart.ulValueCount, stForm);
                        clWriter.Zeros((MEASUREMENT_CARRIER_VALUES - stPart.ulValueCount) * ValueSize(stForm));
                        WriteNoise(clWriter, stPart.fNoiseLevel, stForm);
                        clWriter.I32(stPart.lCarrierLevel);
@@ -293,8 +314,7 @@ uint32_t DecodeCarrierTail(CRecordReader &clReader, StructMeasurementCarrierPart
   if (stPart.ulValueCount > MEASUREMENT_CARRIER_VALUES)
     return RECORD_RESULT_BAD_TYPE;
   const uint32_t ulSlots = clReader.Pos();
-  for (uint32_t i = 0; i < stPart.ulValueCount; ++i)
-    stPart.afValues[i] = ReadLevel(clReader, stForm, bOldWholeDb);
+  ReadLevels(clReader, stPart.afValues, stPart.ulValueCount, stForm, bOldWholeDb);
   for (uint32_t i = stPart.ulValueCount; i < MEASUREMENT_CARRIER_VALUES; ++i)
     stPart.afValues[i] = MONITOR_LEVEL_MISSING;
   clReader.Seek(ulSlots + MEASUREMENT_CARRIER_VALUES * ValueSize(stForm));

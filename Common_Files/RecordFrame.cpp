@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <zlib.h>
 
 namespace
 {
@@ -19,20 +20,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable()
   return aulTable;
 }
 constexpr std::array<uint32_t, 256> g_aulCrcTable = MakeCrcTable();
-
-// Slicing-by-8: table k advances a byte through k further zero bytes, so
-// eight bytes cost eight independent lookups instead of a chain of eight.
-// The frame CRC is the hottest loop of files, the link and the import.
-constexpr std::array<std::array<uint32_t, 256>, 8> MakeSlicedTables()
-{
-  std::array<std::array<uint32_t, 256>, 8> aTables{};
-  aTables[0] = MakeCrcTable();
-  for (uint32_t i = 0; i < 256; ++i)
-    for (int k = 1; k < 8; ++k)
-      aTables[k][i] = (aTables[k - 1][i] >> 8) ^ aTables[0][aTables[k - 1][i] & 0xFFu];
-  return aTables;
-}
-constexpr std::array<std::array<uint32_t, 256>, 8> g_aaulCrcSliced = MakeSlicedTables();
 
 using PayloadDecoder = uint32_t (*)(StructMonitorFileFormat &, const uint8_t *, uint32_t);
 
@@ -141,26 +128,11 @@ uint32_t Record_Crc32_Update_Bytewise(uint32_t ulCrc, const void *pData, size_t 
   return ulCrc;
 }
 
+// zlib's crc32 is the common CRC-32, which complements the running value on
+// entry and exit; ours keeps it as it stands (JAMCRC), hence the complements.
 uint32_t Record_Crc32_Update(uint32_t ulCrc, const void *pData, size_t nCount)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  const uint8_t *p = static_cast<const uint8_t *>(pData);
-  const auto &T = g_aaulCrcSliced;
-  while (nCount >= 8)
-  {
-    uint32_t ulLow, ulHigh;
-    std::memcpy(&ulLow, p, 4);
-    std::memcpy(&ulHigh, p + 4, 4);
-    ulLow ^= ulCrc;
-    ulCrc = T[7][ulLow & 0xFFu] ^ T[6][(ulLow >> 8) & 0xFFu] ^ T[5][(ulLow >> 16) & 0xFFu] ^ T[4][ulLow >> 24] ^
-            T[3][ulHigh & 0xFFu] ^ T[2][(ulHigh >> 8) & 0xFFu] ^ T[1][(ulHigh >> 16) & 0xFFu] ^ T[0][ulHigh >> 24];
-    p += 8;
-    nCount -= 8;
-  }
-  return Record_Crc32_Update_Bytewise(ulCrc, p, nCount);
-#else
-  return Record_Crc32_Update_Bytewise(ulCrc, pData, nCount);
-#endif
+  return ~uint32_t(crc32_z(~ulCrc, static_cast<const Bytef *>(pData), z_size_t(nCount)));
 }
 
 void Record_Write_FrameHeader(uint8_t ucFrameType, uint8_t ucFlags, uint8_t *pFrame, uint32_t ulPayloadLength)

@@ -26,14 +26,6 @@ bool Decode(StructMonitorFileFormat &stRecord, const QByteArray &clFrame, EnumMo
   return Record_Result_IsOk(ulResult) && stRecord.eKind == eKind;
 }
 
-// The fixed tables every measurement database holds.
-QStringList FixedTables()
-{
-  return {SqlTable_Location(),     SqlTable_RecordCfg(),        SqlTable_EventCfg(),    SqlTable_Device(),
-          SqlTable_Sdr(),          SqlTable_AssignRecord(),     SqlTable_AssignEvent(), SqlTable_File(),
-          SqlTable_GeneralEvent(), SqlTable_GeneralEventDebug()};
-}
-
 void KeepFirst(QString &clstrFirst, const QString &clstrText)
 {
   if (clstrFirst.isEmpty())
@@ -71,28 +63,9 @@ QString COndavisDoc::Raw_Sql_Open(const QString &clstrFileName)
   StructDocData &d = *m_pData;
   Raw_Sql_Close();
   d.bSqlTransaction = false;
-  QString clstrResult = d.clSql.Open(clstrFileName);
-  if (clstrResult.isEmpty())
-  {
-    // Any SQLite file opens; only one with the measurement tables is used.
-    QMutexLocker clLock(&d.clSql.Mutex());
-    QSet<QString> clTables;
-    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(d.clSql.Driver()));
-    if (!clQuery.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-      clstrResult = tr("Can not open SQL-DB: %1").arg(clQuery.lastError().text());
-    else
-    {
-      while (clQuery.next())
-        clTables.insert(clQuery.value(0).toString());
-      QStringList clMissing;
-      for (const QString &clstrTable : FixedTables())
-        if (!clTables.contains(clstrTable))
-          clMissing.append(clstrTable);
-      if (!clMissing.isEmpty())
-        clstrResult = tr("Can not open SQL-DB: %1 is not a measurement database (missing: %2)!")
-                          .arg(clstrFileName, clMissing.join(QStringLiteral(", ")));
-    }
-  }
+  // The session refuses a file without the ten measurement tables before it
+  // writes anything to it.
+  const QString clstrResult = d.clSql.Open(clstrFileName);
   if (!clstrResult.isEmpty())
     Raw_Sql_Close();
   Raw_Update_SqlLocations();

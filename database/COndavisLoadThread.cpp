@@ -278,11 +278,18 @@ void COndavisLoadThread::run()
       emit Signal_StatusBar_progressBar(uint(m_iId), qBound(0, int(dProgress * 10), 999));
       continue;
     }
-    // Stop: nothing more is read; the file in progress is not kept.
+    // Stop: nothing more is read; the file in progress is not kept. The
+    // report names what was not stored, so the files can be imported again.
+    QStringList clNotStored;
     {
       QMutexLocker clLock(&m_clMutex);
+      clNotStored = stData.clPending;
       stData.clPending.clear();
     }
+    if (stData.bTransaction && !stData.clstrFile.isEmpty())
+      clNotStored.prepend(stData.clstrFile);
+    for (const QString &clstrFile : std::as_const(clNotStored))
+      Raw_Append_Report(tr("Import stopped, not stored: %1\n").arg(clstrFile));
     Raw_Rollback_File();
     if (stData.pclReader)
       stData.pclReader->Close_Read();

@@ -5,6 +5,8 @@
 
 #include "SQLdriver.h"
 
+#include <QStringList>
+
 // The ten fixed tables, in the order they are created.
 inline QString SqlTable_Location()
 {
@@ -45,6 +47,14 @@ inline QString SqlTable_GeneralEvent()
 inline QString SqlTable_GeneralEventDebug()
 {
   return QStringLiteral("GeneralEventDebug_Table");
+}
+
+// The ten tables every measurement database holds, whatever its locations.
+inline QStringList SqlTables_Fixed()
+{
+  return {SqlTable_Location(),     SqlTable_RecordCfg(),        SqlTable_EventCfg(),    SqlTable_Device(),
+          SqlTable_Sdr(),          SqlTable_AssignRecord(),     SqlTable_AssignEvent(), SqlTable_File(),
+          SqlTable_GeneralEvent(), SqlTable_GeneralEventDebug()};
 }
 
 // The two tables of one location. Their names are made from the number only,

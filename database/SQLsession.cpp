@@ -8,6 +8,7 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,6 +73,28 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
     QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
     if (!clQuery.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !clQuery.next())
       clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, clQuery.lastError().text());
+  }
+
+  if (clstrError.isEmpty() && !bCreate)
+  {
+    // Any SQLite file opens; only one with the measurement tables is used,
+    // and a refused file is left exactly as it was (no index added).
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+    if (!clQuery.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+      clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, clQuery.lastError().text());
+    else
+    {
+      QSet<QString> clTables;
+      while (clQuery.next())
+        clTables.insert(clQuery.value(0).toString());
+      QStringList clMissing;
+      for (const QString &clstrTable : SqlTables_Fixed())
+        if (!clTables.contains(clstrTable))
+          clMissing.append(clstrTable);
+      if (!clMissing.isEmpty())
+        clstrError = tr("%1 %2 is not a measurement database (missing: %3)!")
+                         .arg(clstrPrefix, clstrFileName, clMissing.join(QStringLiteral(", ")));
+    }
   }
 
   if (clstrError.isEmpty() && bCreate)

@@ -239,11 +239,58 @@ void QModelDevices::Raw_Sweep(QStandardItem *pclParent, const QSet<QStandardItem
 {
   for (int iRow = 0; iRow < pclParent->rowCount();)
   {
-    if (clSeen.contains(pclParent->child(iRow)))
+    QStandardItem *pclChild = pclParent->child(iRow);
+    if (clSeen.contains(pclChild))
       ++iRow;
     else
+    {
+      Raw_ForgetInputs(pclChild);
       pclParent->removeRow(iRow);
+    }
   }
+}
+
+bool QModelDevices::Raw_SameInput(QStandardItem *pclRow,
+                                  std::initializer_list<std::pair<const void *, size_t>> clParts)
+{
+  const uint ulRowId = pclRow->data(DeviceRole_RowId).toUInt();
+  size_t nTotal = 0;
+  for (const auto &clPart : clParts)
+    nTotal += clPart.second;
+  QByteArray &clStored = m_clInputs[ulRowId];
+  if (size_t(clStored.size()) == nTotal)
+  {
+    const char *pcStored = clStored.constData();
+    bool bSame = true;
+    for (const auto &clPart : clParts)
+    {
+      if (std::memcmp(pcStored, clPart.first, clPart.second) != 0)
+      {
+        bSame = false;
+        break;
+      }
+      pcStored += clPart.second;
+    }
+    if (bSame)
+      return true;
+  }
+  clStored.resize(qsizetype(nTotal));
+  char *pcOut = clStored.data();
+  for (const auto &clPart : clParts)
+  {
+    std::memcpy(pcOut, clPart.first, clPart.second);
+    pcOut += clPart.second;
+  }
+  return false;
+}
+
+void QModelDevices::Raw_ForgetInputs(QStandardItem *pclRow)
+{
+  if (!pclRow)
+    return;
+  m_clInputs.remove(pclRow->data(DeviceRole_RowId).toUInt());
+  for (int iRow = 0; iRow < pclRow->rowCount(); ++iRow)
+    Raw_ForgetInputs(pclRow->child(iRow));
 }
 
 void QModelDevices::Raw_UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, bool bAdjustColumnSize)
@@ -411,6 +458,10 @@ QStandardItem *QModelDevices::Raw_UpdateSdr(QStandardItem *pclLocation, const St
     ulFlags |= CREATED_SDR;
     bChanged = true;
   }
+  // The texts follow from the receiver record alone.
+  const bool bSameInput = Raw_SameInput(pclName, {{&stSdr, sizeof stSdr}});
+  if (!bChanged && bSameInput)
+    return pclName;
   const int iRow = pclName->row();
   QStandardItem *pclStatus = pclLocation->child(iRow, 1);
   QStandardItem *pclMessage = pclLocation->child(iRow, 2);
@@ -444,6 +495,12 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
     ulFlags |= CREATED_JOB;
     bChanged = true;
   }
+  // The texts follow from these three records alone; the brushes go with a
+  // changed text.
+  const bool bSameInput =
+      Raw_SameInput(pclName, {{&stAssign, sizeof stAssign}, {&stCfg, sizeof stCfg}, {&stSdr, sizeof stSdr}});
+  if (!bChanged && bSameInput)
+    return pclName;
   const int iRow = pclName->row();
   QStandardItem *pclStatus = pclSdr->child(iRow, 1);
   QStandardItem *pclMessage = pclSdr->child(iRow, 2);

@@ -9,12 +9,16 @@
 #include "MonitorRecords.h"
 
 #include <QBrush>
+#include <QByteArray>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QStandardItemModel>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class COndavisDoc;
 class QVirtualDeviceInstance;
@@ -111,6 +115,10 @@ private:
   void Raw_Sweep(QStandardItem *pclParent, const QSet<QStandardItem *> &clSeen);
   bool Raw_IsDark() const;
   QBrush Raw_TextBrush() const;
+  // True when the row was last filled from exactly these bytes; otherwise
+  // remembers them. Spares rebuilding the texts of unchanged rows.
+  bool Raw_SameInput(QStandardItem *pclRow, std::initializer_list<std::pair<const void *, size_t>> clParts);
+  void Raw_ForgetInputs(QStandardItem *pclRow);
 
   COndavisDoc *m_pDoc;
   QIcon m_aclIcons[3]; // location, receiver, job: left empty, no icon shown
@@ -122,6 +130,7 @@ private:
   QSet<QStandardItem *> m_clSeenLocations; // location rows of UpdateFullList
   bool m_bCollectLocations = false;
   uint ulLastRowId = 0;
+  QHash<uint, QByteArray> m_clInputs; // by row id: what a row's texts were made from
   QMutex m_clMutex;
   std::unique_ptr<CColorScheme> m_pclScheme; // only with a GUI application
 };

@@ -4,6 +4,7 @@
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
+#include "../OndavisRecord/ImportTestSupport.h"
 #include "SqlStoreTestSupport.h"
 
 #include <QSignalSpy>
@@ -74,4 +75,126 @@ TEST_F(DocImportTest, DestroyingTheDocumentStopsARunningImportFirst)
   EXPECT_EQ(Sqlite3_Lines(clstrDatabase, QStringLiteral("PRAGMA integrity_check;")), QStringList{QStringLiteral("ok")});
   EXPECT_EQ(Sqlite3_Lines(clstrDatabase, QStringLiteral("SELECT count(*) FROM File_Table;")),
             QStringList{QStringLiteral("0")});
+}
+
+namespace
+{
+enum EnumDatabaseChange
+{
+  Change_Close,
+  Change_Create,
+  Change_Open,
+};
+} // namespace
+
+// Closing, creating or opening a database while an import runs stops the
+// import and waits for it: no worker is left, the first database holds
+// nothing of the interrupted file and is whole, the next one receives
+// nothing, and the report names the file that was not stored.
+TEST_F(DocImportTest, DatabaseChangesStopARunningImportFirst)
+{
+  const QString clstrFile = WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 0xC1, 60000);
+  const QString clstrOther = m_clDir.filePath(QStringLiteral("other.mfdb"));
+  ASSERT_EQ(m_pDoc->Raw_Sql_Create(clstrOther), QString());
+
+  const struct
+  {
+    const char *pszName;
+    EnumDatabaseChange eChange;
+  } aCases[] = {{"close", Change_Close}, {"create", Change_Create}, {"open", Change_Open}};
+  for (const auto &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const QString clstrFirst = m_clDir.filePath(QStringLiteral("first-%1.mfdb").arg(stCase.pszName));
+    const QString clstrNext = stCase.eChange == Change_Create
+                                  ? m_clDir.filePath(QStringLiteral("next-%1.mfdb").arg(stCase.pszName))
+                                  : clstrOther;
+    ASSERT_EQ(m_pDoc->Raw_Sql_Create(clstrFirst), QString());
+    COndavisLoadThread *pclThread = m_pDoc->Raw_Create_LoadThread(1);
+    QSignalSpy clProgress(pclThread, &COndavisLoadThread::Signal_StatusBar_progressBar);
+    pclThread->StartThread({clstrFile});
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return clProgress.count() > 0; }, 120000));
+
+    switch (stCase.eChange)
+    {
+    case Change_Close:
+      m_pDoc->Raw_Sql_Close();
+      EXPECT_FALSE(m_pDoc->Raw_Sql_IsOpen());
+      break;
+    case Change_Create:
+      EXPECT_EQ(m_pDoc->Raw_Sql_Create(clstrNext), QString());
+      break;
+    case Change_Open:
+      EXPECT_EQ(m_pDoc->Raw_Sql_Open(clstrNext), QString());
+      break;
+    }
+    EXPECT_FALSE(pclThread->isRunning());
+    EXPECT_TRUE(pclThread->ReportText().contains(QStringLiteral("Import stopped, not stored: ") + clstrFile))
+        << pclThread->ReportText().toStdString();
+    EXPECT_EQ(Sqlite3_Lines(clstrFirst, QStringLiteral("PRAGMA integrity_check;")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(Sqlite3_Lines(clstrFirst, QStringLiteral("SELECT count(*) FROM File_Table;")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(ImportTest::StoredMeasurements(clstrFirst), 0);
+    if (stCase.eChange != Change_Close)
+    {
+      // The import's session now serves the next database: it got nothing.
+      QCoreApplication::processEvents();
+      EXPECT_EQ(Sqlite3_Lines(clstrNext, QStringLiteral("SELECT count(*) FROM File_Table;")),
+                QStringList{QStringLiteral("0")});
+      EXPECT_EQ(ImportTest::StoredMeasurements(clstrNext), 0);
+    }
+  }
+}
+
+// Opening refuses a database that lacks any one of its ten fixed tables,
+// names the file and the table, opens nothing and leaves the file as it was
+// (no index added, nothing written).
+TEST_F(DocImportTest, AnOpenRefusesADatabaseLackingAFixedTable)
+{
+  const QString clstrImport = WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 0xD1, 5);
+  const QString clstrModel = m_clDir.filePath(QStringLiteral("model.mfdb"));
+  ASSERT_EQ(m_pDoc->Raw_Sql_Create(clstrModel), QString());
+  COndavisLoadThread *pclThread = m_pDoc->Raw_Create_LoadThread(1);
+  QSignalSpy clToolBox(m_pDoc.get(), &COndavisDoc::Signal_ToolBox_Set);
+  pclThread->StartThread({clstrImport});
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clToolBox.count() > 0; }, 120000));
+  m_pDoc->Raw_Sql_Close();
+  // Indexes an open would add to a location that lacks them.
+  const QStringList clIndexes = Sqlite3_Lines(
+      clstrModel,
+      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT GLOB 'sqlite_autoindex_*';"));
+  ASSERT_FALSE(clIndexes.isEmpty());
+  QString clstrDropIndexes;
+  for (const QString &clstrIndex : clIndexes)
+    clstrDropIndexes += QStringLiteral("DROP INDEX %1;").arg(clstrIndex);
+
+  const char *const apszTables[] = {"Location_Table",     "RecordCfg_Table",    "EventCfg_Table",
+                                    "Device_Table",       "Sdr_Table",          "AssignRecord_Table",
+                                    "AssignEvent_Table",  "File_Table",         "GeneralEvent_Table",
+                                    "GeneralEventDebug_Table"};
+  for (const char *pszTable : apszTables)
+  {
+    const QString clstrTable = QString::fromLatin1(pszTable);
+    SCOPED_TRACE(pszTable);
+    const QString clstrFile = m_clDir.filePath(QStringLiteral("lacks-%1.mfdb").arg(clstrTable));
+    ASSERT_TRUE(QFile::copy(clstrModel, clstrFile));
+    Sqlite3_Lines(clstrFile, clstrDropIndexes + QStringLiteral("DROP TABLE %1;").arg(clstrTable));
+    QFile clBefore(clstrFile);
+    ASSERT_TRUE(clBefore.open(QIODevice::ReadOnly));
+    const QByteArray clBytes = clBefore.readAll();
+    clBefore.close();
+
+    const QString clstrResult = m_pDoc->Raw_Sql_Open(clstrFile);
+    EXPECT_TRUE(clstrResult.startsWith(QStringLiteral("Can not open SQL-DB: "))) << clstrResult.toStdString();
+    EXPECT_TRUE(clstrResult.contains(clstrFile)) << clstrResult.toStdString();
+    EXPECT_TRUE(clstrResult.contains(QStringLiteral("missing: ") + clstrTable)) << clstrResult.toStdString();
+    EXPECT_FALSE(m_pDoc->Raw_Sql_IsOpen());
+    EXPECT_TRUE(m_pDoc->Data()->clSqlLocationList.isEmpty());
+    QFile clAfter(clstrFile);
+    ASSERT_TRUE(clAfter.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(clAfter.readAll() == clBytes);
+  }
+  // The whole database still opens.
+  EXPECT_EQ(m_pDoc->Raw_Sql_Open(clstrModel), QString());
+  EXPECT_TRUE(m_pDoc->Raw_Sql_IsOpen());
 }
