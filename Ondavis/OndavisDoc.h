@@ -112,6 +112,11 @@ public:
   QString Raw_Update_Device(quint32 ulDeviceNr);
   QString Raw_ClearError_Device(quint32 ulDeviceNr);
   void Raw_Poll_Devices(quint32 ulDeviceNr);
+  // Edits a location's settings file (number 0: the selected location) in
+  // the location dialog, or in the text editor when the dialog asks for it
+  // or the file cannot be read as settings; uploads only changed bytes.
+  // Empty when nothing needs reporting.
+  QString Raw_Edit_LocationCfg(quint32 ulDeviceNr);
   QString Raw_Load_DeviceList(QSettings *pclSettings);
   QString Raw_Save_DeviceList(QSettings *pclSettings);
   QList<QVirtualDeviceInstance *> DeviceList() const;

@@ -61,9 +61,3 @@ void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong 
 }
 
 void COndavisDoc::Slot_TempJob_Shift() {}
-
-void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr)
-{
-  Q_UNUSED(clstrErrorMsg);
-  Q_UNUSED(ulDeviceNr);
-}

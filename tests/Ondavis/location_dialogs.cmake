@@ -6,3 +6,6 @@ ondavis_add_test(Ondavis_widget_slots GUI
 ondavis_add_test(Ondavis_location_sdr_dialog GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/location_sdr_dialog.cpp
   LIBS ondavis_viewer)
+ondavis_add_test(Ondavis_location_settings_dialog GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/location_settings_dialog.cpp
+  LIBS ondavis_viewer)
