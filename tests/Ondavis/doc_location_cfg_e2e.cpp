@@ -3,7 +3,9 @@
 // text editor, with the dialog and the upload question answered through the
 // dialog seam.
 #include "CDialogSeam.h"
+#include "DevicePeerSupport.h"
 #include "DocTestSupport.h"
+#include "FileTransfer.h"
 #include "OndavisDocData.h"
 #include "QAsyncEditor.h"
 #include "QDialog/DlgLocationSettings.h"
@@ -221,5 +223,83 @@ TEST_F(DocLocationCfgTest, TextEditorUploadsAfterTheQuestion)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderFileName() == QLatin1String("Attic"); }, WaitMs))
       << qPrintable(StdErr());
   EXPECT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Attic"); }));
+}
+
+TEST_F(DocLocationCfgTest, TwoEditorsUploadEachToItsOwnLocation)
+{
+  QVirtualDeviceInstance *pclRecorder = OpenDoc();
+  ASSERT_NE(pclRecorder, nullptr);
+  ASSERT_TRUE(WaitState(pclRecorder, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
+      << qPrintable(pclRecorder->Get_StatusText());
+
+  // A scripted second location: it answers every state request with its
+  // header and its own settings file.
+  DeviceTest::CScriptedPeer clPeer;
+  ASSERT_NE(clPeer.Open(), 0);
+  ASSERT_EQ(m_pDoc->Raw_Add_Device(0, clPeer.Address()), QString());
+  QVirtualDeviceInstance *pclPeer = m_pDoc->DeviceList().last();
+  ASSERT_NE(pclPeer, pclRecorder);
+  const QByteArray clPeerFile = RecorderE2E::LocationSettings(QStringLiteral("Shed"), 50400, m_clRecordDir.path());
+  bool bAnswered = false;
+  const auto fnServePeer = [&]()
+  {
+    if (pclPeer->Get_State() != QVirtualDeviceInstance::State_getCfg)
+    {
+      bAnswered = false;
+      return;
+    }
+    if (bAnswered)
+      return;
+    bAnswered = true;
+    clPeer.SendBlock(true);
+    clPeer.Send(DeviceTest::Header(4242, "Shed"));
+    for (const auto &pstSegment : Raw_Build_File_Segments(MonitorFileType_LocationSettings, clPeerFile))
+      clPeer.Send(*pstSegment);
+    clPeer.SendBlock(false);
+  };
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        fnServePeer();
+        if (pclPeer->Get_State() == QVirtualDeviceInstance::State_Idle && pclPeer->Get_RequestFlags() == 0 &&
+            !pclPeer->Is_CfgLoaded())
+          m_pDoc->Raw_Update_Device(pclPeer->Get_DeviceNr());
+        return pclPeer->Is_CfgLoaded();
+      },
+      WaitMs))
+      << qPrintable(pclPeer->Get_StatusText());
+
+  // Both editors wait for the test's release, then rename their location.
+  const QString clstrRelease = m_clScripts.filePath(QStringLiteral("release"));
+  m_pDoc->Data()->clstrTextEditor =
+      Script("held.sh", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done\n"
+                                       "sed -i 's/^LocationName=.*/LocationName=Edited/' \"$1\"\n")
+                            .arg(clstrRelease)
+                            .toUtf8());
+  m_fnDialog = [](QDlgLocationSettings &clDialog)
+  {
+    clDialog.Raw_Button_Edit();
+    return clDialog.result();
+  };
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclRecorder->Get_DeviceNr()), QString());
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclPeer->Get_DeviceNr()), QString());
+  EXPECT_EQ(m_pDoc->Data()->clEditors.size(), 2);
+  // The selection moves on meanwhile; each editor still knows its location.
+  m_pDoc->m_ulSelectedDevice = pclPeer->Get_DeviceNr();
+  ASSERT_TRUE(RecorderE2E::WriteAll(clstrRelease, QByteArray("go")));
+
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        fnServePeer();
+        return m_pDoc->Data()->clEditors.isEmpty() && RecorderFileName() == QLatin1String("Edited") &&
+               clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains("LocationName=Edited");
+      },
+      WaitMs))
+      << qPrintable(m_clMessages.join(QLatin1Char('|')));
+  EXPECT_EQ(m_clMessages.size(), 2);
+  // The peer got its own file back, not the recorder's.
+  EXPECT_TRUE(clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains("RecordPath="));
+  EXPECT_FALSE(clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains(QByteArray::number(m_usPort)));
 }
 } // namespace
