@@ -379,15 +379,20 @@ void QDlgLocationSettings::Raw_Button_Server_Adress()
   clDialog.iHelpAt = iAddressHelpAtField;
   clDialog.clstrHelp = tr("Set TCP server port, optional use bind option to a specific interface via the IP address "
                           "to restrict access.");
-  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+  if (Raw_RunNested(clDialog))
   {
     m_pData->clLocalSettings.clstrServerAddress = clDialog.clstrAddress;
     Raw_DataToGui();
   }
-  else
-  {
-    Raw_GuiToData(true);
-  }
+}
+
+bool QDlgLocationSettings::Raw_RunNested(QDialog &clDialog)
+{
+  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+    return true;
+  // Nothing changed: read the widgets back, which marks them again.
+  Raw_GuiToData(true);
+  return false;
 }
 
 int QDlgLocationSettings::Raw_CurrentSdrIndex() const
@@ -409,7 +414,7 @@ void QDlgLocationSettings::Raw_Sdr_Add_Button()
   Raw_GuiToData(false);
   QDlgLocationSettingsSdr clDialog(this);
   clDialog.clDriverNames = m_pData->clDriverNames;
-  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+  if (Raw_RunNested(clDialog))
   {
     StructSdrEntry stEntry;
     stEntry.clstrDriver = clDialog.clstrDriver;
@@ -418,10 +423,6 @@ void QDlgLocationSettings::Raw_Sdr_Add_Button()
     stEntry.iReserved = 0;
     m_pData->clLocalSettings.clSdrList.append(stEntry);
     Raw_DataToGui();
-  }
-  else
-  {
-    Raw_GuiToData(true);
   }
 }
 
@@ -441,16 +442,12 @@ void QDlgLocationSettings::Raw_Sdr_Edit_Button()
   clDialog.clDriverNames = m_pData->clDriverNames;
   if (!clDialog.clDriverNames.contains(stEntry.clstrDriver, Qt::CaseInsensitive))
     clDialog.clDriverNames.append(stEntry.clstrDriver);
-  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+  if (Raw_RunNested(clDialog))
   {
     stEntry.clstrConnect = clDialog.clstrConnection;
     stEntry.clstrDriver = clDialog.clstrDriver;
     stEntry.ulIndex = clDialog.ulSdrIndex;
     Raw_DataToGui();
-  }
-  else
-  {
-    Raw_GuiToData(true);
   }
 }
 
@@ -478,59 +475,58 @@ void QDlgLocationSettings::Raw_Text_Dummy(const QString &)
     Raw_GuiToData(true);
 }
 
-void QDlgLocationSettings::Raw_InitFactoryDefault(CLocalSettings &clDefault)
+void QDlgLocationSettings::Raw_InitFactoryDefault(
+    const std::function<void(const CLocalSettings &, CLocalSettings &)> &fnCopy)
 {
-  clDefault = CLocalSettings();
+  if (!m_pData)
+    return;
+  // The construction defaults are the factory defaults; the other tabs'
+  // edits are read first so they are kept.
+  const CLocalSettings clDefault;
   Raw_GuiToData(false);
+  fnCopy(clDefault, m_pData->clLocalSettings);
+  Raw_DataToGui();
 }
 
 void QDlgLocationSettings::Raw_Basic_Default_Button()
 {
-  if (!m_pData)
-    return;
-  CLocalSettings clDefault;
-  Raw_InitFactoryDefault(clDefault);
-  m_pData->clLocalSettings.clstrLocationName = clDefault.clstrLocationName;
-  Raw_DataToGui();
+  Raw_InitFactoryDefault([](const CLocalSettings &clDefault, CLocalSettings &cl)
+                         { cl.clstrLocationName = clDefault.clstrLocationName; });
 }
 
 void QDlgLocationSettings::Raw_Server_Default_Button()
 {
-  if (!m_pData)
-    return;
-  CLocalSettings clDefault;
-  Raw_InitFactoryDefault(clDefault);
-  CLocalSettings &cl = m_pData->clLocalSettings;
-  cl.clstrServerAddress = clstrServerDefault;
-  cl.iServerZStdCompress = clDefault.iServerZStdCompress;
-  cl.bServerShortenedMeasurement = clDefault.bServerShortenedMeasurement;
-  Raw_DataToGui();
+  Raw_InitFactoryDefault(
+      [](const CLocalSettings &clDefault, CLocalSettings &cl)
+      {
+        cl.clstrServerAddress = clstrServerDefault;
+        cl.iServerZStdCompress = clDefault.iServerZStdCompress;
+        cl.bServerShortenedMeasurement = clDefault.bServerShortenedMeasurement;
+      });
 }
 
 void QDlgLocationSettings::Raw_Record_Default_Button()
 {
-  if (!m_pData)
-    return;
-  CLocalSettings clDefault;
-  Raw_InitFactoryDefault(clDefault);
-  CLocalSettings &cl = m_pData->clLocalSettings;
-  cl.clstrRecordPath = m_pData->clLocalSettingsOpened.clstrRecordPath;
-  cl.clstrBaseFileName = clDefault.clstrBaseFileName;
-  cl.iTimeZone = clDefault.iTimeZone;
-  cl.iMaxAge = clDefault.iMaxAge;
-  cl.llMinDiskSpace = clDefault.llMinDiskSpace;
-  cl.iRecordZStdCompress = clDefault.iRecordZStdCompress;
-  cl.bRecordShortenedMeasurement = clDefault.bRecordShortenedMeasurement;
-  Raw_DataToGui();
+  const QString clstrOpenedPath = m_pData ? m_pData->clLocalSettingsOpened.clstrRecordPath : QString();
+  Raw_InitFactoryDefault(
+      [&clstrOpenedPath](const CLocalSettings &clDefault, CLocalSettings &cl)
+      {
+        cl.clstrRecordPath = clstrOpenedPath;
+        cl.clstrBaseFileName = clDefault.clstrBaseFileName;
+        cl.iTimeZone = clDefault.iTimeZone;
+        cl.iMaxAge = clDefault.iMaxAge;
+        cl.llMinDiskSpace = clDefault.llMinDiskSpace;
+        cl.iRecordZStdCompress = clDefault.iRecordZStdCompress;
+        cl.bRecordShortenedMeasurement = clDefault.bRecordShortenedMeasurement;
+      });
 }
 
 void QDlgLocationSettings::Raw_Sdr_Default_Button()
 {
-  if (!m_pData)
-    return;
-  CLocalSettings clDefault;
-  Raw_InitFactoryDefault(clDefault);
-  m_pData->clLocalSettings.iSearchInterval = clDefault.iSearchInterval;
-  m_pData->clLocalSettings.iSearchTimeOut = clDefault.iSearchTimeOut;
-  Raw_DataToGui();
+  Raw_InitFactoryDefault(
+      [](const CLocalSettings &clDefault, CLocalSettings &cl)
+      {
+        cl.iSearchInterval = clDefault.iSearchInterval;
+        cl.iSearchTimeOut = clDefault.iSearchTimeOut;
+      });
 }

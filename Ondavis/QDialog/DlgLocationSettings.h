@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QVBoxLayout;
@@ -117,8 +118,10 @@ private:
   bool Raw_CheckData();
   // The index of the list's current row in the SDR list, or -1.
   int Raw_CurrentSdrIndex() const;
-  // Factory defaults of the other tabs' edits are kept: read the widgets first.
-  void Raw_InitFactoryDefault(CLocalSettings &clDefault);
+  // Runs the address or SDR entry dialog; false (the widgets read back) unless accepted.
+  bool Raw_RunNested(QDialog &clDialog);
+  // One tab's factory default: fnCopy takes the tab's values from the defaults.
+  void Raw_InitFactoryDefault(const std::function<void(const CLocalSettings &, CLocalSettings &)> &fnCopy);
 
   std::unique_ptr<StructDlgLocationSettingsData> m_pData;
   CDlgWidgetSlots m_clSlots{LocSlot_Count};
