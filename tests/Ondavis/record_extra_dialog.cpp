@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -330,5 +332,28 @@ TEST_F(RecordExtraTest, AFailedCheckShowsTheErrorAndStaysOpen)
   EXPECT_EQ(pclDialog->result(), QDialog::Accepted);
   EXPECT_EQ(pclReceiver->backgroundRole(), QPalette::Base);
   EXPECT_EQ(pclDialog->stAssign.SdrReceiver, 1);
+}
+
+// With ONDAVIS_SCREENSHOT_DIR set, both tabs are saved there as PNGs (for a
+// look under Xvfb).
+TEST_F(RecordExtraTest, Screenshots)
+{
+  const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (clstrDir.isEmpty())
+    GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
+  StructMonitorAssignRecord stAssign = Assign();
+  stAssign.ucRunType = AssignRunType_Periodic;
+  stAssign.ucPriority = 12;
+  stAssign.tPeriod = 3600000;
+  stAssign.tPeriodOffset = 1800000;
+  stAssign.sLevelOffset = 235;
+  auto pclDialog = Open(stAssign, 4, 2);
+  auto *pclTabs = W<QTabWidget>(*pclDialog, Dialog::ExtraSlot_Tabs);
+  for (int i = 0; i < pclTabs->count(); ++i)
+  {
+    pclTabs->setCurrentIndex(i);
+    QTest::qWait(50);
+    EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/record_extra_tab%2.png").arg(clstrDir).arg(i)));
+  }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -434,5 +435,25 @@ TEST_F(SaveDialogTest, ANewEventCarriesItsNameAndNoNumbers)
   EXPECT_EQ(Names(clList), (QStringList{"E0@10", "E2@12"}));
   EXPECT_EQ(QDlgSaveEvent::Raw_EventList_IndexOf(clList, Event("any name", 12)), 1);
   EXPECT_EQ(QDlgSaveEvent::Raw_EventList_IndexOf(clList, Event("E0", 13)), -1);
+}
+
+// With ONDAVIS_SCREENSHOT_DIR set, both dialogs are saved there as PNGs (for
+// a look under Xvfb).
+TEST_F(SaveDialogTest, Screenshots)
+{
+  const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (clstrDir.isEmpty())
+    GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
+  QDlgSavePreSet clPreset(nullptr);
+  clPreset.stPreset = Preset("FM band", 98000000, 1 | 4);
+  clPreset.ulAvailable = 1 | 2 | 4 | 16;
+  clPreset.show();
+  QTest::qWait(50);
+  EXPECT_TRUE(clPreset.grab().save(clstrDir + QStringLiteral("/save_preset.png")));
+  QDlgSaveEvent clEvent(nullptr);
+  clEvent.stEvent = Event("Carrier 1", 3);
+  clEvent.show();
+  QTest::qWait(50);
+  EXPECT_TRUE(clEvent.grab().save(clstrDir + QStringLiteral("/save_event.png")));
 }
 } // namespace
