@@ -112,3 +112,14 @@ struct StructMonitorSdrInfo
   uint64_t aullOpen[16];
 };
 static_assert(offsetof(StructMonitorSdrInfo, aExtra) == 240, "receiver record head");
+
+// The receiver's number of receivers and of sub-streams, carried in the first
+// two pass-through bytes. A driver may leave them 0; that means one.
+inline unsigned SdrInfo_ReceiverCount(const StructMonitorSdrInfo &stSdr)
+{
+  return stSdr.aucParam[0] == 0 ? 1u : unsigned(stSdr.aucParam[0]);
+}
+inline unsigned SdrInfo_StreamCount(const StructMonitorSdrInfo &stSdr)
+{
+  return stSdr.aucParam[1] == 0 ? 1u : unsigned(stSdr.aucParam[1]);
+}

@@ -19,6 +19,8 @@ QMessageBox::StandardButton CDialogSeam::Message(QWidget *pclParent, QMessageBox
   if (Handlers().fnMessage)
     return Handlers().fnMessage(pclParent, eIcon, clstrTitle, clstrText, eButtons);
   QMessageBox clBox(eIcon, clstrTitle, clstrText, eButtons, pclParent);
+  // Texts may carry names the user typed; never read them as markup.
+  clBox.setTextFormat(Qt::PlainText);
   return QMessageBox::StandardButton(clBox.exec());
 }
 

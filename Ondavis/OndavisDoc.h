@@ -114,6 +114,11 @@ public:
   QString Raw_Update_Device(quint32 ulDeviceNr);
   QString Raw_ClearError_Device(quint32 ulDeviceNr);
   void Raw_Poll_Devices(quint32 ulDeviceNr);
+  // Edits a location's settings file (number 0: the selected location) in
+  // the location dialog, or in the text editor when the dialog asks for it
+  // or the file cannot be read as settings; uploads only changed bytes.
+  // Empty when nothing needs reporting.
+  QString Raw_Edit_LocationCfg(quint32 ulDeviceNr);
   QString Raw_Load_DeviceList(QSettings *pclSettings);
   QString Raw_Save_DeviceList(QSettings *pclSettings);
   QList<QVirtualDeviceInstance *> DeviceList() const;
@@ -170,9 +175,6 @@ public:
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
   QString Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep);
-  // The edit of a location's settings (0: the selected location); empty on
-  // success.
-  QString Raw_Edit_LocationCfg(uint ulDeviceNr);
 
   // Job commands ------------------------------------------------------------
   // Each changes the location's live instance, sends its whole device

@@ -20,17 +20,3 @@ void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong 
   Q_UNUSED(ullCenter);
   Q_UNUSED(ullBandWdith);
 }
-
-void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr)
-{
-  Q_UNUSED(clstrErrorMsg);
-  Q_UNUSED(ulDeviceNr);
-}
-
-// The location-settings edit the device panel calls; it changes nothing until
-// its own file replaces this.
-QString COndavisDoc::Raw_Edit_LocationCfg(uint ulDeviceNr)
-{
-  Q_UNUSED(ulDeviceNr);
-  return tr("Can not edit the location, not available in this version!");
-}

@@ -9,3 +9,6 @@ ondavis_add_test(Ondavis_location_sdr_dialog GUI
 ondavis_add_test(Ondavis_rssi_range_dialog GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/rssi_range_dialog.cpp
   LIBS ondavis_viewer)
+ondavis_add_test(Ondavis_location_settings_dialog GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/location_settings_dialog.cpp
+  LIBS ondavis_viewer)

@@ -1,0 +1,207 @@
+#include "DlgSavePreSet.h"
+
+#include "CDialogSeam.h"
+#include "SaveEntryFlow.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+constexpr int iNameBytesMax = RECORD_PRESET_NAME_SIZE - 1;
+constexpr int aiRestoreSlots[] = {QDlgSavePreSet::PresetSlot_RestoreFrequency,
+                                  QDlgSavePreSet::PresetSlot_RestoreReceiver, QDlgSavePreSet::PresetSlot_RestoreGain,
+                                  QDlgSavePreSet::PresetSlot_RestoreAttenuator, QDlgSavePreSet::PresetSlot_RestoreLoss};
+
+quint32 RestoreBit(int iIndex)
+{
+  return quint32(1) << iIndex;
+}
+
+bool IsSimilar(const StructRecordPreset &stA, const StructRecordPreset &stB)
+{
+  if (stA.ulOptions != stB.ulOptions)
+    return false;
+  const quint32 ulOptions = stA.ulOptions;
+  if ((ulOptions & QDlgSavePreSet::PresetRestore_Frequency) &&
+      (stA.ullCenterFrequency != stB.ullCenterFrequency || stA.ullBandwidth != stB.ullBandwidth ||
+       stA.fFftResolution != stB.fFftResolution || stA.fFftBandwidth != stB.fFftBandwidth ||
+       stA.ucFftBitMap != stB.ucFftBitMap))
+    return false;
+  if ((ulOptions & QDlgSavePreSet::PresetRestore_Receiver) &&
+      (stA.ulSdrNr != stB.ulSdrNr || stA.ucSdrReceiver != stB.ucSdrReceiver || stA.ucSdrStream != stB.ucSdrStream))
+    return false;
+  if ((ulOptions & QDlgSavePreSet::PresetRestore_Gain) && stA.sSdrGain != stB.sSdrGain)
+    return false;
+  if ((ulOptions & QDlgSavePreSet::PresetRestore_Attenuator) && stA.sAttenuator != stB.sAttenuator)
+    return false;
+  if ((ulOptions & QDlgSavePreSet::PresetRestore_Loss) && stA.sInsertionLoss != stB.sInsertionLoss)
+    return false;
+  return true;
+}
+} // namespace
+
+QDlgSavePreSet::QDlgSavePreSet(QWidget *parent) : QDialog(parent)
+{
+  setWindowTitle(tr("Save pre-set"));
+}
+
+int QDlgSavePreSet::Raw_PresetList_IndexOf(const QList<StructRecordPreset> &clList, const StructRecordPreset &stPreset)
+{
+  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
+    if (IsSimilar(clList.at(lIndex), stPreset))
+      return int(lIndex);
+  return -1;
+}
+
+int QDlgSavePreSet::Raw_PresetList_IndexOfName(const QList<StructRecordPreset> &clList, const QString &clstrName)
+{
+  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
+    if (Raw_NameOf(clList.at(lIndex).szName).compare(clstrName, Qt::CaseInsensitive) == 0)
+      return int(lIndex);
+  return -1;
+}
+
+void QDlgSavePreSet::showEvent(QShowEvent *pclEvent)
+{
+  QDialog::showEvent(pclEvent);
+  if (m_pclLayout != nullptr)
+    return;
+  Raw_CreateGui();
+  resize(sizeHint());
+}
+
+void QDlgSavePreSet::Raw_CreateGui()
+{
+  m_clSlots.Set_Building(true);
+  m_clSlots.Raw_Reset();
+  m_pclLayout = new QVBoxLayout(this);
+
+  auto *pclNameLabel = new QLabel(tr("Name:"), this);
+  auto *pclName = new QLineEdit(Raw_NameOf(stPreset.szName), this);
+  pclName->setToolTip(tr("Name of the preset"));
+  pclName->setReadOnly(false);
+  pclName->setMaxLength(iNameBytesMax);
+  m_clSlots.Set_Widget(PresetSlot_NameLabel, pclNameLabel);
+  m_clSlots.Set_Widget(PresetSlot_Name, pclName);
+  auto *pclRow = new QHBoxLayout();
+  pclRow->addWidget(pclNameLabel);
+  pclRow->addWidget(pclName);
+  m_pclLayout->addLayout(pclRow);
+
+  const QString aclstrTexts[] = {tr("Restore 'Frequency', 'Bandwidth' and 'FFT resolution'"),
+                                 tr("Restore 'Receiver' and 'Stream'"), tr("Restore 'Gain'"),
+                                 tr("Restore 'Attenuator'"), tr("Restore 'Insertion Loss'")};
+  const QString aclstrTips[] = {tr("Restore the center frequency, bandwidth, FFT resolution and if support HDR mode."),
+                                tr("Only valid if the SDR supports more than one receiver and Sub-Stream."),
+                                tr("Only valid if the SDR supports gain."),
+                                tr("Only valid if the SDR supports attenuator."), tr("Restore the insertion loss")};
+  for (int iIndex = 0; iIndex < 5; ++iIndex)
+  {
+    auto *pclBox = new QCheckBox(aclstrTexts[iIndex], this);
+    pclBox->setToolTip(aclstrTips[iIndex]);
+    pclBox->setChecked((stPreset.ulOptions & RestoreBit(iIndex)) != 0);
+    m_clSlots.Set_Widget(aiRestoreSlots[iIndex], pclBox);
+    pclRow = new QHBoxLayout();
+    pclRow->addWidget(pclBox);
+    m_pclLayout->addLayout(pclRow);
+  }
+
+  auto *pclOk = new QPushButton(tr("Ok"), this);
+  pclOk->setToolTip(tr("Accept and use the new setting."));
+  pclOk->setDefault(false);
+  pclOk->setAutoDefault(false);
+  auto *pclCancel = new QPushButton(tr("Cancel"), this);
+  pclCancel->setToolTip(tr("Cancel current settings"));
+  m_clSlots.Set_Widget(PresetSlot_Ok, pclOk);
+  m_clSlots.Set_Widget(PresetSlot_Cancel, pclCancel);
+  pclRow = new QHBoxLayout();
+  pclRow->addWidget(pclOk);
+  pclRow->addWidget(pclCancel);
+  m_pclLayout->addLayout(pclRow);
+  connect(pclOk, &QPushButton::clicked, this, &QDlgSavePreSet::Raw_Button_Save);
+  connect(pclCancel, &QPushButton::clicked, this, &QDlgSavePreSet::reject);
+
+  // Made while the dialog is being shown: show them now, so that they are
+  // visible with the dialog and the hidden ones below stay hidden.
+  for (QWidget *pclChild : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    pclChild->show();
+  // Hidden boxes keep their tick, which still counts when saving.
+  for (int iIndex = 0; iIndex < 5; ++iIndex)
+    if ((ulAvailable & RestoreBit(iIndex)) == 0)
+      if (auto *pclBox = qobject_cast<QWidget *>(m_clSlots.Widget(aiRestoreSlots[iIndex])))
+        pclBox->hide();
+  m_clSlots.Set_Building(false);
+}
+
+bool QDlgSavePreSet::Raw_Gui_To_Data()
+{
+  QString clstrName;
+  QObject *pclNameWidget = m_clSlots.Widget(PresetSlot_Name);
+  if (auto *pclEdit = qobject_cast<QLineEdit *>(pclNameWidget))
+    clstrName = pclEdit->text();
+  else if (auto *pclCheck = qobject_cast<QCheckBox *>(pclNameWidget))
+    clstrName = pclCheck->text();
+  else if (auto *pclLabel = qobject_cast<QLabel *>(pclNameWidget))
+    clstrName = pclLabel->text();
+  else if (auto *pclButton = qobject_cast<QPushButton *>(pclNameWidget))
+    clstrName = pclButton->text();
+
+  if (clstrName.isEmpty())
+  {
+    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("Please set name!"), QMessageBox::Ok);
+    return false;
+  }
+  const QByteArray clName = clstrName.toUtf8();
+  if (clName.size() > iNameBytesMax)
+  {
+    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("The Name is to long!"), QMessageBox::Ok);
+    return false;
+  }
+
+  quint32 ulOptions = 0;
+  for (int iIndex = 0; iIndex < 5; ++iIndex)
+  {
+    QObject *pclWidget = m_clSlots.Widget(aiRestoreSlots[iIndex]);
+    int iState = 0;
+    if (auto *pclBox = qobject_cast<QCheckBox *>(pclWidget))
+      iState = int(pclBox->checkState());
+    else if (auto *pclEdit = qobject_cast<QLineEdit *>(pclWidget))
+      iState = pclEdit->text().toInt();
+    else if (auto *pclLabel = qobject_cast<QLabel *>(pclWidget))
+      iState = pclLabel->text().toInt();
+    else if (auto *pclButton = qobject_cast<QPushButton *>(pclWidget))
+      iState = pclButton->text().toInt();
+    if (iState == Qt::Checked)
+      ulOptions |= RestoreBit(iIndex);
+  }
+  if (ulOptions == 0)
+  {
+    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("No data is to restore in this pre-set!"),
+                         QMessageBox::Ok);
+    return false;
+  }
+  Raw_SetName(stPreset.szName, clName);
+  stPreset.ulOptions = ulOptions;
+  return true;
+}
+
+void QDlgSavePreSet::Raw_Button_Save()
+{
+  if (!Raw_Gui_To_Data())
+    return;
+  const StructSaveEntryTexts stTexts{
+      tr("Error"),         tr("The maximum number of 32 entries cannot be exceeded!"),
+      tr("Double entry"),  tr("Similar entry with name '%1' already exists, save anyway?"),
+      tr("Replace entry"), tr("Should the entry with the same name be replaced?")};
+  if (Raw_SaveEntry<StructRecordPreset>(
+          this, stTexts, clPresets, stPreset, &QDlgSavePreSet::Raw_PresetList_IndexOf,
+          [](const StructRecordPreset &stEntry) { return Raw_NameOf(stEntry.szName); },
+          &QDlgSavePreSet::Raw_PresetList_IndexOfName, nullptr))
+    accept();
+}
+
+void QDlgSavePreSet::Raw_Check_Dummy(Qt::CheckState) {}

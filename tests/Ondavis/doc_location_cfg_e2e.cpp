@@ -1,0 +1,305 @@
+// The document's location settings edit against the real recorder (stub
+// plug-in) on loopback: through the location dialog and through a scripted
+// text editor, with the dialog and the upload question answered through the
+// dialog seam.
+#include "CDialogSeam.h"
+#include "DevicePeerSupport.h"
+#include "DocTestSupport.h"
+#include "FileTransfer.h"
+#include "OndavisDocData.h"
+#include "QAsyncEditor.h"
+#include "QDialog/DlgLocationSettings.h"
+#include "QVirtualDeviceInstance.h"
+#include "RecorderE2ESupport.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace
+{
+using RecorderE2E::ReadAll;
+
+class DocLocationCfgTest : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clScripts.isValid());
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+           RecorderE2E::StubEnvironment());
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    m_pClient.reset();
+
+    CDialogSeam::StructHandlers stHandlers;
+    stHandlers.fnExec = [this](QDialog &clDialog)
+    {
+      auto *pclLocation = qobject_cast<QDlgLocationSettings *>(&clDialog);
+      EXPECT_NE(pclLocation, nullptr);
+      ++m_iDialogs;
+      return pclLocation != nullptr && m_fnDialog ? m_fnDialog(*pclLocation) : int(QDialog::Rejected);
+    };
+    stHandlers.fnMessage = [this](QWidget *, QMessageBox::Icon, const QString &clstrTitle, const QString &clstrText,
+                                  QMessageBox::StandardButtons)
+    {
+      m_clMessages.append(clstrTitle + QStringLiteral(": ") + clstrText);
+      return m_eAnswer;
+    };
+    m_stPrevious = CDialogSeam::Set_Handlers(stHandlers);
+  }
+
+  void TearDown() override
+  {
+    m_pDoc.reset();
+    CDialogSeam::Set_Handlers(m_stPrevious);
+    RecorderE2E::RecorderTest::TearDown();
+  }
+
+  QString RecorderAddress() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort); }
+
+  // A document with the recorder as its only location, its state read.
+  QVirtualDeviceInstance *OpenDoc()
+  {
+    m_pDoc = DocTest::NewDoc();
+    EXPECT_EQ(m_pDoc->Raw_Add_Device(0, RecorderAddress()), QString());
+    const QList<QVirtualDeviceInstance *> clList = m_pDoc->DeviceList();
+    EXPECT_EQ(clList.size(), 1);
+    return clList.isEmpty() ? nullptr : clList.first();
+  }
+
+  // Until the location holds a state whose header passes fnHeader; a
+  // location left idle is asked again.
+  bool WaitState(QVirtualDeviceInstance *pclInstance, const std::function<bool(const QString &)> &fnName)
+  {
+    return DocTest::WaitFor(
+        [&]()
+        {
+          if (pclInstance->Is_CfgLoaded() && pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle &&
+              fnName(LocationName(pclInstance)))
+            return true;
+          if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && pclInstance->Get_RequestFlags() == 0)
+            m_pDoc->Raw_Update_Device(pclInstance->Get_DeviceNr());
+          return false;
+        },
+        WaitMs);
+  }
+
+  static QString LocationName(QVirtualDeviceInstance *pclInstance)
+  {
+    QList<StructMonitorFileFormat> clItems;
+    pclInstance->Get_CfgItems(clItems);
+    if (clItems.isEmpty() || clItems.first().eKind != MonitorFileFormat_Header)
+      return QString();
+    const StructMonitorHeader &stHeader = clItems.first().stHeader;
+    return QString::fromUtf8(stHeader.LocationName, qstrnlen(stHeader.LocationName, sizeof stHeader.LocationName));
+  }
+
+  // The name in the recorder's own settings file, read as the recorder reads it.
+  QString RecorderFileName() const
+  {
+    QSettings clIni(m_clstrLocation, QSettings::IniFormat);
+    CLocalSettings clSettings;
+    QString clstrError;
+    return clSettings.Load(&clIni, clstrError) ? clSettings.clstrLocationName : QString();
+  }
+
+  // An editor program: a script run with the working file as its argument.
+  QString Script(const char *pszName, const QByteArray &clBody)
+  {
+    const QString clstrPath = m_clScripts.filePath(QString::fromLatin1(pszName));
+    EXPECT_TRUE(RecorderE2E::WriteAll(clstrPath, QByteArray("#!/bin/sh\n") + clBody));
+    EXPECT_TRUE(QFile::setPermissions(clstrPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    return clstrPath;
+  }
+
+  bool WaitEditorsDone()
+  {
+    return DocTest::WaitFor([&]() { return m_pDoc->Data()->clEditors.isEmpty(); }, WaitMs);
+  }
+
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  QTemporaryDir m_clScripts;
+  std::function<int(QDlgLocationSettings &)> m_fnDialog;
+  int m_iDialogs = 0;
+  QStringList m_clMessages;
+  QMessageBox::StandardButton m_eAnswer = QMessageBox::Yes;
+  CDialogSeam::StructHandlers m_stPrevious;
+};
+
+TEST_F(DocLocationCfgTest, DialogUploadsOnlyAChange)
+{
+  QVirtualDeviceInstance *pclInstance = OpenDoc();
+  ASSERT_NE(pclInstance, nullptr);
+  // Before the first state there is nothing to edit; without a location, nothing at all.
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()),
+            QStringLiteral("No location data loaded from devcie"));
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr() + 100),
+            QStringLiteral("Can not edit location, no device!"));
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(0), QStringLiteral("Can not edit location, no device!")) << "nothing selected";
+  EXPECT_EQ(m_iDialogs, 0);
+
+  ASSERT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
+      << qPrintable(pclInstance->Get_StatusText());
+  const QByteArray clBefore = ReadAll(m_clstrLocation);
+
+  // Accepted without a change: nothing is sent.
+  CLocalSettings clShown;
+  m_fnDialog = [&](QDlgLocationSettings &clDialog)
+  {
+    clShown = clDialog.Data()->clLocalSettingsOpened;
+    EXPECT_EQ(clDialog.Data()->clDriverNames, QStringList{QStringLiteral("thinkRF")});
+    return int(QDialog::Accepted);
+  };
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  EXPECT_EQ(m_iDialogs, 1);
+  EXPECT_EQ(clShown.clstrLocationName, QStringLiteral("Roof"));
+  EXPECT_EQ(clShown.clstrRecordPath, m_clRecordDir.path());
+  EXPECT_EQ(pclInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendLocalCfg, 0);
+
+  // Cancelled: nothing either.
+  m_fnDialog = [](QDlgLocationSettings &clDialog)
+  {
+    clDialog.Data()->clLocalSettings.clstrLocationName = QStringLiteral("Never");
+    return int(QDialog::Rejected);
+  };
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  EXPECT_EQ(pclInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendLocalCfg, 0);
+  EXPECT_EQ(ReadAll(m_clstrLocation), clBefore);
+
+  // A new name goes to the recorder, into its file and its next state.
+  m_fnDialog = [](QDlgLocationSettings &clDialog)
+  {
+    clDialog.Data()->clLocalSettings.clstrLocationName = QStringLiteral("Cellar");
+    return int(QDialog::Accepted);
+  };
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderFileName() == QLatin1String("Cellar"); }, WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Cellar"); }))
+      << qPrintable(LocationName(pclInstance));
+  EXPECT_TRUE(m_clMessages.isEmpty()) << qPrintable(m_clMessages.join(QLatin1Char('|')));
+}
+
+TEST_F(DocLocationCfgTest, TextEditorUploadsAfterTheQuestion)
+{
+  QVirtualDeviceInstance *pclInstance = OpenDoc();
+  ASSERT_NE(pclInstance, nullptr);
+  ASSERT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
+      << qPrintable(pclInstance->Get_StatusText());
+  m_fnDialog = [](QDlgLocationSettings &clDialog)
+  {
+    clDialog.Raw_Button_Edit();
+    return clDialog.result();
+  };
+
+  // An editor that changes nothing: no question, nothing sent.
+  m_pDoc->Data()->clstrTextEditor = Script("unchanged.sh", "exit 0\n");
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  ASSERT_TRUE(WaitEditorsDone());
+  EXPECT_TRUE(m_clMessages.isEmpty()) << qPrintable(m_clMessages.join(QLatin1Char('|')));
+  EXPECT_EQ(pclInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendLocalCfg, 0);
+
+  // A file the recorder's clean-up could misuse is reported, not sent.
+  m_pDoc->Data()->clstrTextEditor =
+      Script("escape.sh", "sed -i 's|^BaseFileName=.*|BaseFileName=../../victim|' \"$1\"\n");
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  ASSERT_TRUE(WaitEditorsDone());
+  ASSERT_EQ(m_clMessages.size(), 1);
+  EXPECT_TRUE(m_clMessages.first().startsWith(QStringLiteral("Error: "))) << qPrintable(m_clMessages.first());
+  EXPECT_TRUE(m_clMessages.first().contains(QStringLiteral("BaseFileName"))) << qPrintable(m_clMessages.first());
+  EXPECT_EQ(pclInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendLocalCfg, 0);
+  m_clMessages.clear();
+
+  // A changed name, confirmed: uploaded to the location it was opened for.
+  m_pDoc->Data()->clstrTextEditor = Script("attic.sh", "sed -i 's/^LocationName=.*/LocationName=Attic/' \"$1\"\n");
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  ASSERT_TRUE(WaitEditorsDone());
+  EXPECT_EQ(m_clMessages,
+            QStringList{QStringLiteral("Change basic config...: Do you want upload the changed configuration?")});
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderFileName() == QLatin1String("Attic"); }, WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Attic"); }));
+}
+
+TEST_F(DocLocationCfgTest, TwoEditorsUploadEachToItsOwnLocation)
+{
+  QVirtualDeviceInstance *pclRecorder = OpenDoc();
+  ASSERT_NE(pclRecorder, nullptr);
+  ASSERT_TRUE(WaitState(pclRecorder, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
+      << qPrintable(pclRecorder->Get_StatusText());
+
+  // A scripted second location: it answers every state request with its
+  // header and its own settings file.
+  DeviceTest::CScriptedPeer clPeer;
+  ASSERT_NE(clPeer.Open(), 0);
+  ASSERT_EQ(m_pDoc->Raw_Add_Device(0, clPeer.Address()), QString());
+  QVirtualDeviceInstance *pclPeer = m_pDoc->DeviceList().last();
+  ASSERT_NE(pclPeer, pclRecorder);
+  const QByteArray clPeerFile = RecorderE2E::LocationSettings(QStringLiteral("Shed"), 50400, m_clRecordDir.path());
+  bool bAnswered = false;
+  const auto fnServePeer = [&]()
+  {
+    if (pclPeer->Get_State() != QVirtualDeviceInstance::State_getCfg)
+    {
+      bAnswered = false;
+      return;
+    }
+    if (bAnswered)
+      return;
+    bAnswered = true;
+    clPeer.SendBlock(true);
+    clPeer.Send(DeviceTest::Header(4242, "Shed"));
+    for (const auto &pstSegment : Raw_Build_File_Segments(MonitorFileType_LocationSettings, clPeerFile))
+      clPeer.Send(*pstSegment);
+    clPeer.SendBlock(false);
+  };
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        fnServePeer();
+        if (pclPeer->Get_State() == QVirtualDeviceInstance::State_Idle && pclPeer->Get_RequestFlags() == 0 &&
+            !pclPeer->Is_CfgLoaded())
+          m_pDoc->Raw_Update_Device(pclPeer->Get_DeviceNr());
+        return pclPeer->Is_CfgLoaded();
+      },
+      WaitMs))
+      << qPrintable(pclPeer->Get_StatusText());
+
+  // Both editors wait for the test's release, then rename their location.
+  const QString clstrRelease = m_clScripts.filePath(QStringLiteral("release"));
+  m_pDoc->Data()->clstrTextEditor =
+      Script("held.sh", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done\n"
+                                       "sed -i 's/^LocationName=.*/LocationName=Edited/' \"$1\"\n")
+                            .arg(clstrRelease)
+                            .toUtf8());
+  m_fnDialog = [](QDlgLocationSettings &clDialog)
+  {
+    clDialog.Raw_Button_Edit();
+    return clDialog.result();
+  };
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclRecorder->Get_DeviceNr()), QString());
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclPeer->Get_DeviceNr()), QString());
+  EXPECT_EQ(m_pDoc->Data()->clEditors.size(), 2);
+  // The selection moves on meanwhile; each editor still knows its location.
+  m_pDoc->m_ulSelectedDevice = pclPeer->Get_DeviceNr();
+  ASSERT_TRUE(RecorderE2E::WriteAll(clstrRelease, QByteArray("go")));
+
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        fnServePeer();
+        return m_pDoc->Data()->clEditors.isEmpty() && RecorderFileName() == QLatin1String("Edited") &&
+               clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains("LocationName=Edited");
+      },
+      WaitMs))
+      << qPrintable(m_clMessages.join(QLatin1Char('|')));
+  EXPECT_EQ(m_clMessages.size(), 2);
+  // The peer got its own file back, not the recorder's.
+  EXPECT_TRUE(clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains("RecordPath="));
+  EXPECT_FALSE(clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains(QByteArray::number(m_usPort)));
+}
+} // namespace

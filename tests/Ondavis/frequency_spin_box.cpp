@@ -1,0 +1,206 @@
+// The job editor's frequency field, set up as the job editor sets it, in the C
+// locale (no group separators) and in one whose group separator is the comma.
+#include "QWidget/FrequencySpinBox.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+struct StructLocaleCase
+{
+  const char *pszName;
+  QLocale clLocale;
+};
+
+std::unique_ptr<QFrequencySpinBox> MakeSpinBox(const QLocale &clLocale, double dValue)
+{
+  auto pclSpin = std::make_unique<QFrequencySpinBox>();
+  pclSpin->setLocale(clLocale);
+  pclSpin->setDecimals(6);
+  pclSpin->setRange(0.0, 100000.0);
+  pclSpin->setSuffix(QStringLiteral("MHz"));
+  pclSpin->setGroupSeparatorShown(true);
+  pclSpin->setWrapping(false);
+  pclSpin->setValue(dValue);
+  pclSpin->show();
+  return pclSpin;
+}
+
+QLineEdit *Edit(QFrequencySpinBox &clSpin)
+{
+  return clSpin.findChild<QLineEdit *>();
+}
+
+// The text as this locale shows a value with group separators.
+QString Grouped(const QLocale &clLocale, const char *pszCText)
+{
+  return clLocale.toString(QString::fromLatin1(pszCText).toDouble(), 'f', 6) + QStringLiteral("MHz");
+}
+
+class FrequencySpinBoxTest : public ::testing::TestWithParam<StructLocaleCase>
+{
+};
+
+TEST_P(FrequencySpinBoxTest, SnapsOnceToTheNearestRasterPointHalfGoingUp)
+{
+  struct StructCase
+  {
+    qlonglong llRaster;
+    double dValue;
+    double dExpected;
+  };
+  const StructCase astCases[] = {
+      {12500, 100.006000, 100.000000}, {12500, 100.006250, 100.012500},
+      {12500, 100.012499, 100.012500}, {3, 0.000001, 0.000003},
+      {3, 0.000002, 0.000003},         {3, 0.000004, 0.000006}, // a remainder of the truncated half goes up
+      {1000000, 99999.6, 100000.0},    {12500, 100.0125, 100.0125},
+      {0, 100.006, 100.006},           {-5, 100.006, 100.006},
+  };
+  for (const StructCase &stCase : astCases)
+  {
+    SCOPED_TRACE(testing::Message() << "raster " << stCase.llRaster << " value " << stCase.dValue);
+    auto pclSpin = MakeSpinBox(GetParam().clLocale, stCase.dValue);
+    QSignalSpy clChanged(pclSpin.get(), &QDoubleSpinBox::valueChanged);
+    pclSpin->setSnapToRaster(stCase.llRaster);
+    EXPECT_DOUBLE_EQ(pclSpin->value(), stCase.dExpected);
+    EXPECT_EQ(pclSpin->SnapRaster(), stCase.llRaster);
+    // A value already on the raster (or no raster) emits nothing.
+    EXPECT_EQ(clChanged.count(), stCase.dValue == stCase.dExpected ? 0 : 1);
+  }
+}
+
+TEST_P(FrequencySpinBoxTest, StepsTheDigitRightOfTheCursorAndKeepsTheCursor)
+{
+  const QLocale &clLocale = GetParam().clLocale;
+  const bool bGrouped = clLocale.toString(1392.5, 'f', 1).size() > 6;
+  struct StructCase
+  {
+    double dValue;
+    int iCursor;
+    qlonglong llRaster;
+    int iSteps;
+    double dExpected;
+  };
+  const StructCase astCases[] = {
+      {392.5, 0, 0, 1, 492.5},        // before the 3: 100 MHz
+      {392.5, 4, 0, 1, 392.6},        // between the point and the 5: 0.1 MHz
+      {392.5, 5, 0, 1, 392.51},       // between the 5 and the next 0: 0.01 MHz
+      {392.5, 9, 0, 1, 392.500001},   // before the last 0: 1 Hz
+      {392.5, 10, 0, 1, 392.6},       // before the suffix: the default 0.1 MHz
+      {392.5, 13, 0, -1, 392.4},      // after the suffix: the default too
+      {392.5, 9, 12500, 1, 392.5125}, // 1 Hz digit with a raster: the raster
+      {392.5, 9, 12500, -2, 392.475}, // and downwards
+      {392.5, 0, 0, 3, 692.5},        // several steps at once
+      {99950.0, 0, 0, 1, 100000.0},   // stops at the maximum
+      {50.0, 0, 0, -6, 0.0},          // and at the minimum (10 MHz steps)
+  };
+  for (const StructCase &stCase : astCases)
+  {
+    SCOPED_TRACE(testing::Message() << "value " << stCase.dValue << " cursor " << stCase.iCursor);
+    auto pclSpin = MakeSpinBox(clLocale, stCase.dValue);
+    pclSpin->setSnapToRaster(stCase.llRaster);
+    QLineEdit *pclEdit = Edit(*pclSpin);
+    ASSERT_NE(pclEdit, nullptr);
+    pclEdit->setCursorPosition(stCase.iCursor);
+    pclSpin->stepBy(stCase.iSteps);
+    EXPECT_NEAR(pclSpin->value(), stCase.dExpected, 1e-7);
+    EXPECT_EQ(pclEdit->cursorPosition(), stCase.iCursor);
+    // The text grew or shrank at the range ends: the place is kept, not the digit.
+    if (stCase.dExpected == 100000.0)
+      EXPECT_EQ(pclEdit->text(), bGrouped ? QStringLiteral("100,000.000000MHz") : QStringLiteral("100000.000000MHz"));
+    // Repeated steps change the same place.
+    if (stCase.iCursor == 5)
+    {
+      pclSpin->stepBy(1);
+      EXPECT_NEAR(pclSpin->value(), 392.52, 1e-7);
+    }
+  }
+}
+
+TEST_P(FrequencySpinBoxTest, GroupSeparatorsAreNotCountedAsDigits)
+{
+  const QLocale &clLocale = GetParam().clLocale;
+  auto pclSpin = MakeSpinBox(clLocale, 1392.5);
+  QLineEdit *pclEdit = Edit(*pclSpin);
+  ASSERT_NE(pclEdit, nullptr);
+  EXPECT_EQ(pclEdit->text(), Grouped(clLocale, "1392.5"));
+  pclEdit->setCursorPosition(0);
+  pclSpin->stepBy(1);
+  EXPECT_DOUBLE_EQ(pclSpin->value(), 2392.5);
+  EXPECT_EQ(pclEdit->cursorPosition(), 0);
+}
+
+TEST_P(FrequencySpinBoxTest, TypedDigitsOverwriteAndTheTextIsReformatted)
+{
+  const QLocale &clLocale = GetParam().clLocale;
+  struct StructCase
+  {
+    const char *pszWhat;
+    int iCursor;
+    Qt::Key eKey;
+    char cChar;
+    const char *pszText; // C form of the expected value
+  };
+  const StructCase astCases[] = {
+      {"7 after 392.5 replaces the 0", 5, Qt::Key_7, '7', "392.57"},
+      {"Delete on the 5 moves the zeros left", 4, Qt::Key_Delete, 0, "392.0"},
+      {"Backspace after the 5 the same", 5, Qt::Key_Backspace, 0, "392.0"},
+      {"1 in front is inserted and grouped", 0, Qt::Key_1, '1', "1392.5"},
+      {"9 on the 1 Hz place replaces it", 9, Qt::Key_9, '9', "392.500009"},
+  };
+  for (const StructCase &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWhat);
+    auto pclSpin = MakeSpinBox(clLocale, 392.5);
+    QLineEdit *pclEdit = Edit(*pclSpin);
+    ASSERT_NE(pclEdit, nullptr);
+    pclEdit->setFocus();
+    pclEdit->setCursorPosition(stCase.iCursor);
+    if (stCase.cChar != 0)
+      QTest::keyClick(pclEdit, stCase.eKey, Qt::NoModifier);
+    else
+      QTest::keyClick(pclEdit, stCase.eKey);
+    EXPECT_EQ(pclEdit->text(), Grouped(clLocale, stCase.pszText));
+    EXPECT_NEAR(pclSpin->value(), QString::fromLatin1(stCase.pszText).toDouble(), 1e-7);
+  }
+}
+
+TEST_P(FrequencySpinBoxTest, AnEmptyTextStaysEmptyAndIntermediate)
+{
+  auto pclSpin = MakeSpinBox(GetParam().clLocale, 392.5);
+  QString clstrInput;
+  int iPos = 0;
+  EXPECT_EQ(pclSpin->validate(clstrInput, iPos), QValidator::Intermediate);
+  // No number is made up (the standard validation may put the suffix back).
+  EXPECT_TRUE(clstrInput.remove(QStringLiteral("MHz")).trimmed().isEmpty()) << clstrInput.toStdString();
+}
+
+TEST_P(FrequencySpinBoxTest, AHandlerCannotSnapOrStepInsideTheBoxsOwnSnap)
+{
+  auto pclSpin = MakeSpinBox(GetParam().clLocale, 100.006);
+  int iCalls = 0;
+  QObject::connect(pclSpin.get(), &QDoubleSpinBox::valueChanged, pclSpin.get(),
+                   [&]()
+                   {
+                     ++iCalls;
+                     pclSpin->stepBy(1);
+                     pclSpin->setSnapToRaster(1000000);
+                   });
+  pclSpin->setSnapToRaster(12500);
+  EXPECT_EQ(iCalls, 1);
+  EXPECT_DOUBLE_EQ(pclSpin->value(), 100.0);
+  // The raster stored meanwhile counts for later steps.
+  EXPECT_EQ(pclSpin->SnapRaster(), 1000000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FrequencySpinBoxTest,
+                         ::testing::Values(StructLocaleCase{"C", QLocale::c()},
+                                           StructLocaleCase{"EnglishUS",
+                                                            QLocale(QLocale::English, QLocale::UnitedStates)}),
+                         [](const ::testing::TestParamInfo<StructLocaleCase> &stInfo)
+                         { return std::string(stInfo.param.pszName); });
+} // namespace
