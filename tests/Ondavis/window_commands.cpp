@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "QDeviceInstanceSql.h"
 #include "QRecentFileList.h"
+#include "RecordCodec.h"
 #include "RecorderE2ESupport.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -118,7 +120,9 @@ protected:
     ClearOwn();
     ASSERT_NO_FATAL_FAILURE(Prepare());
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+           // Numbered as a viewer numbers this recorder's location, so
+           // the stored job, receiver and location fit together.
+           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}, AssignRunType_Loop, Record_Crc32("Roof", 4)),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
            RecorderE2E::StubEnvironment());
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
@@ -224,6 +228,45 @@ TEST_F(WindowRecorderTest, ImportWithoutDatabaseCreatesItBesideTheRecorderFile)
   }
   ASSERT_EQ(clLocations.size(), 1) << pclThread->ReportText().toStdString();
   EXPECT_EQ(clLocations[0].LocationName, QStringLiteral("Roof"));
+
+  // The stored spectrum, shown as the database view, exported.
+  {
+    QDeviceInstanceSql clStored(9000, clstrDatabase, QString(), pclDoc);
+    clStored.Set_Database(pclDoc->Data()->clSql.Reader(), clLocations[0].LocationNr);
+    ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString();
+    auto pCopy = std::make_unique<StructViewJobData>();
+    ASSERT_TRUE(pclDoc->Raw_Copy_Device_Data(&clStored, 101, pCopy.get()));
+    pclDoc->Data()->lActiveView = 0;
+    StructViewData &stSet = pclDoc->Data()->astView[0];
+    ASSERT_TRUE(
+        pclDoc->Raw_Prepare_Spectrum(*pCopy, std::numeric_limits<qint64>::min(), true, pclDoc->Settings(), stSet));
+  }
+  const StructMonitorMeasurement &stShown = pclDoc->Data()->astView[0].stRecord.stMeasurement;
+  const quint32 ulPoints = stShown.stSpectrum.ulValueCount;
+  ASSERT_GT(ulPoints, 1u);
+  const QString clstrCsv = clstrFolder + QStringLiteral("/stored.csv");
+  clSeam.m_clstrlSave = {clstrCsv};
+  clWindow.Raw_Menu_Meaurement_Export();
+  EXPECT_EQ(clSeam.m_clMessages.size(), 1) << clSeam.Texts().join('\n').toStdString();
+  const QList<QByteArray> clLines = RecorderE2E::ReadAll(clstrCsv).split('\n');
+  ASSERT_GT(clLines.size(), 10);
+  EXPECT_EQ(clLines.value(0), "Legend");
+  EXPECT_EQ(clLines.value(1), "\"Record name:\";\"Job A\"");
+  EXPECT_EQ(clLines.value(2), "\"Record time:\";\"" +
+                                  QDateTime::fromMSecsSinceEpoch(stShown.tMeasureTime, Qt::UTC)
+                                      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+                                      .toUtf8() +
+                                  " UTC\"");
+  EXPECT_TRUE(clLines.contains("\"SDR type:\";Stub"));
+  EXPECT_TRUE(clLines.contains("\"SDR serial number:\";STUB0001"));
+  const qsizetype iHeader = clLines.indexOf(QByteArray("\"Frequency [Hz]\";\"Current [dB]\"")) >= 0
+                                ? clLines.indexOf(QByteArray("\"Frequency [Hz]\";\"Current [dB]\""))
+                                : clLines.indexOf(QByteArray("\"Frequency [Hz]\";\"Current [dBm]\""));
+  ASSERT_GT(iHeader, 0);
+  EXPECT_EQ(clLines.value(iHeader - 1), "");
+  EXPECT_EQ(clLines.size(), iHeader + 1 + qsizetype(ulPoints) + 1);
+  EXPECT_EQ(clLines.value(iHeader + 1), QByteArray::number(stShown.stSpectrum.ullSegmentStart) + ';' +
+                                            QByteArray::number(double(stShown.stSpectrum.afValues[0]), 'f', 6));
 
   // A second import goes to the same thread.
   const QString clstrSecond = clstrFolder + QStringLiteral("/20240101_1300.mf");
