@@ -48,18 +48,18 @@ QMap<QString, QVariant> AllValues(QSettings &clSettings)
   return clValues;
 }
 
-// The keys of one group ("" for the top-level "TextEditor") as a file holds them.
-QMap<QString, QVariant> Part(const QMap<QString, QVariant> &clValues, bool bDeviceList)
+// The text editor key, or the device list keys, of a set of values.
+QMap<QString, QVariant> SensitiveKeys(const QMap<QString, QVariant> &clValues, bool bDeviceList)
 {
-  QMap<QString, QVariant> clPart;
+  QMap<QString, QVariant> clKeys;
   for (auto it = clValues.cbegin(); it != clValues.cend(); ++it)
   {
     const bool bTake =
         bDeviceList ? it.key().startsWith(QStringLiteral("DeviceList/")) : it.key() == QStringLiteral("TextEditor");
     if (bTake)
-      clPart.insert(it.key(), it.value());
+      clKeys.insert(it.key(), it.value());
   }
-  return clPart;
+  return clKeys;
 }
 } // namespace
 
@@ -134,7 +134,8 @@ void CMainWindow::Raw_Menu_File_CreateLocal(QString clstrFileName)
                                       tr("SQLite DB exists already!\nShould it be overwritten?"),
                                       QMessageBox::Yes | QMessageBox::Abort, QMessageBox::Abort) != QMessageBox::Yes)
       return;
-    // The open database may be the one to replace: let it go first.
+    // SQLite must not lose a file it has open (its journal could then be
+    // played into the new one): the open database is closed before it goes.
     if (m_pclDoc->Raw_Sql_IsOpen() && QFileInfo(m_clstrCurrentDatabase) == QFileInfo(clstrFileName))
       Raw_Menu_File_Close();
     if (!QFile::remove(clstrFileName))
@@ -324,10 +325,10 @@ void CMainWindow::Raw_Menu_Settings_Load(QString clstrSettingsFile)
   const QMap<QString, QVariant> clFromFile = AllValues(clFile);
   QStringList clstrlChanged;
   const bool bEditorInFile = clFromFile.contains(QStringLiteral("TextEditor"));
-  const bool bDevicesInFile = !Part(clFromFile, true).isEmpty();
-  if (bEditorInFile && Part(clFromFile, false) != Part(clCurrent, false))
+  const bool bDevicesInFile = !SensitiveKeys(clFromFile, true).isEmpty();
+  if (bEditorInFile && SensitiveKeys(clFromFile, false) != SensitiveKeys(clCurrent, false))
     clstrlChanged.append(tr("Text editor: %1").arg(clFromFile.value(QStringLiteral("TextEditor")).toString()));
-  if (bDevicesInFile && Part(clFromFile, true) != Part(clCurrent, true))
+  if (bDevicesInFile && SensitiveKeys(clFromFile, true) != SensitiveKeys(clCurrent, true))
     clstrlChanged.append(tr("Device list (the recorders to connect to)"));
   bool bTake = true;
   if (!clstrlChanged.isEmpty())
@@ -350,8 +351,8 @@ void CMainWindow::Raw_Menu_Settings_Load(QString clstrSettingsFile)
         if (it.key() != QStringLiteral("TextEditor") && !it.key().startsWith(QStringLiteral("DeviceList/")))
           clMerged.setValue(it.key(), it.value());
       }
-      QMap<QString, QVariant> clKept = Part(clCurrent, false);
-      clKept.insert(Part(clCurrent, true));
+      QMap<QString, QVariant> clKept = SensitiveKeys(clCurrent, false);
+      clKept.insert(SensitiveKeys(clCurrent, true));
       for (auto it = clKept.cbegin(); it != clKept.cend(); ++it)
         clMerged.setValue(it.key(), it.value());
       clMerged.sync();
@@ -415,7 +416,7 @@ void CMainWindow::Raw_Menu_View_RestoreWindow()
 
 void CMainWindow::Raw_Menu_View_AboutQt()
 {
-  QApplication::aboutQt();
+  QMessageBox::aboutQt(this, QGuiApplication::applicationDisplayName());
 }
 
 void CMainWindow::Raw_Menu_View_AboutPrg()

@@ -304,6 +304,15 @@ TEST_F(WindowCommandsTest, CreateConnectAndTheRecentList)
   EXPECT_EQ(clWindow.CurrentDatabase(), clstrB);
   EXPECT_EQ(QFileInfo(clstrA).size(), iSize);
 
+  // Replacing the open database: closed first, then made anew.
+  clSeam.m_clMessages.clear();
+  clSeam.m_clAnswers = {QMessageBox::Yes};
+  clWindow.Raw_Menu_File_CreateLocal(clstrB);
+  EXPECT_EQ(clSeam.m_clMessages.size(), 1);
+  EXPECT_TRUE(pclDoc->Raw_Sql_IsOpen());
+  EXPECT_EQ(clWindow.CurrentDatabase(), clstrB);
+  EXPECT_FALSE(QFileInfo::exists(clstrB + QStringLiteral("-journal")));
+
   // Connect through the dialog.
   clSeam.m_clMessages.clear();
   clSeam.m_clOpen = {{clstrA}};
