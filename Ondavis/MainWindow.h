@@ -112,6 +112,9 @@ public:
   // The folder file dialogs start in: the newest recent file's folder, the
   // record folder, the default record folder, else the documents folder.
   QString Raw_DefaultFolder() const;
+  // The database an import creates for a measurement file: its name with
+  // the extension replaced, in the file's own folder.
+  static QString Raw_DatabaseNameFor(const QString &clstrMeasurementFile);
 
 public slots:
   void Slot_ReInitMain_Step_1();
@@ -238,6 +241,9 @@ private:
   void Raw_ClearTables();
   void Raw_EmitLocationAction(int lType);
   void Raw_EmitSpectrumAction(int lType);
+  // Where the settings-file dialogs start: the last settings file, else the
+  // desktop with the program's name.
+  QString Raw_SettingsFileProposal() const;
 
   StructDockInfo m_astDock[2];
   QMenu *m_apclMenu[MENU_TABLE_SIZE] = {};

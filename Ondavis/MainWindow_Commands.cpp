@@ -1,21 +1,30 @@
-// The commands behind the main window's menus. The database, settings-file,
-// alignment and export commands do the least the frame needs so far:
-// opening a database, starting an import into the open one, closing, the
-// window layout and the styles; the rest wait for their own work.
+// The commands behind the main window's menus: databases, imports, recent
+// files, settings files, window layout, help and styles, and the location
+// and measurement commands, most of which only hand a code to the panels
+// and views through the document.
+#include "CAppTranslation.h"
 #include "CColorScheme.h"
 #include "CModalSeam.h"
 #include "COndavisLoadThread.h"
 #include "CWindowCommands.h"
 #include "MainWindow.h"
 #include "OndavisDoc.h"
+#include "OndavisDocData.h"
+#include "QOndavisBasic.h"
 #include "QRecentFileList.h"
+#include "QVirtualDeviceInstance.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace
 {
@@ -23,13 +32,59 @@ bool StyleAvailable(const QString &clstrStyle)
 {
   return QStyleFactory::keys().contains(clstrStyle, Qt::CaseSensitive);
 }
+
+const QString g_clstrDatabaseExtension = QStringLiteral("mfdb");
+const QString g_clstrMeasurementExtension = QStringLiteral("mf");
+constexpr qint64 ALIGNMENT_FILE_MAX = 1048576;
+constexpr uchar UPLOAD_ALIGNMENT = 6;
+constexpr int SPECTRUM_ACTION_FREEZE = 14;
+
+// Every key of a settings object, with its value.
+QMap<QString, QVariant> AllValues(QSettings &clSettings)
+{
+  QMap<QString, QVariant> clValues;
+  for (const QString &clstrKey : clSettings.allKeys())
+    clValues.insert(clstrKey, clSettings.value(clstrKey));
+  return clValues;
+}
+
+// The text editor key, or the device list keys, of a set of values.
+QMap<QString, QVariant> SensitiveKeys(const QMap<QString, QVariant> &clValues, bool bDeviceList)
+{
+  QMap<QString, QVariant> clKeys;
+  for (auto it = clValues.cbegin(); it != clValues.cend(); ++it)
+  {
+    const bool bTake =
+        bDeviceList ? it.key().startsWith(QStringLiteral("DeviceList/")) : it.key() == QStringLiteral("TextEditor");
+    if (bTake)
+      clKeys.insert(it.key(), it.value());
+  }
+  return clKeys;
+}
 } // namespace
+
+QString CMainWindow::Raw_DatabaseNameFor(const QString &clstrMeasurementFile)
+{
+  // Only a dot inside the file's own name counts: a dot in a folder name
+  // must not move the database into another folder.
+  const qsizetype iSlash = clstrMeasurementFile.lastIndexOf(QLatin1Char('/'));
+  const qsizetype iDot = clstrMeasurementFile.lastIndexOf(QLatin1Char('.'));
+  const QString clstrBase = (iDot > 0 && iDot > iSlash + 1) ? clstrMeasurementFile.left(iDot) : clstrMeasurementFile;
+  return clstrBase + QLatin1Char('.') + g_clstrDatabaseExtension;
+}
 
 // File and database --------------------------------------------------------
 
 void CMainWindow::Raw_Menu_File_Connect(QString clstrFileName)
 {
-  if (!m_pclDoc || clstrFileName.isEmpty())
+  if (!m_pclDoc)
+    return;
+  if (clstrFileName.isEmpty())
+    clstrFileName = CModalSeam::Current()
+                        .OpenFileNames(this, tr("Choose SQLite database filename"), Raw_DefaultFolder(),
+                                       tr("SQLite (*.%1);;All (*.*)").arg(g_clstrDatabaseExtension))
+                        .value(0);
+  if (clstrFileName.isEmpty())
     return;
   if (!QFileInfo::exists(clstrFileName))
   {
@@ -66,7 +121,43 @@ void CMainWindow::Raw_Menu_File_Connect()
 
 void CMainWindow::Raw_Menu_File_CreateLocal(QString clstrFileName)
 {
-  Q_UNUSED(clstrFileName);
+  if (!m_pclDoc)
+    return;
+  if (clstrFileName.isEmpty())
+    clstrFileName = CModalSeam::Current().SaveFileName(this, tr("Choose SQLite database filename"), Raw_DefaultFolder(),
+                                                       tr("SQLite (*.%1);;All (*.*)").arg(g_clstrDatabaseExtension));
+  if (clstrFileName.isEmpty())
+    return;
+  if (QFileInfo::exists(clstrFileName))
+  {
+    if (CModalSeam::Current().Message(QMessageBox::Question, this, tr("Error"),
+                                      tr("SQLite DB exists already!\nShould it be overwritten?"),
+                                      QMessageBox::Yes | QMessageBox::Abort, QMessageBox::Abort) != QMessageBox::Yes)
+      return;
+    // SQLite must not lose a file it has open (its journal could then be
+    // played into the new one): the open database is closed before it goes.
+    if (m_pclDoc->Raw_Sql_IsOpen() && QFileInfo(m_clstrCurrentDatabase) == QFileInfo(clstrFileName))
+      Raw_Menu_File_Close();
+    if (!QFile::remove(clstrFileName))
+    {
+      CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"),
+                                    tr("Can not delete SQLite file!\n<%1>").arg(clstrFileName), QMessageBox::Ok);
+      return;
+    }
+  }
+  const QString clstrError = m_pclDoc->Raw_Sql_Create(clstrFileName);
+  if (clstrError.isEmpty())
+    m_clstrCurrentDatabase = clstrFileName;
+  else
+  {
+    m_clstrCurrentDatabase.clear();
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
+  }
+  setWindowFilePath(m_clstrCurrentDatabase);
+  setWindowModified(true);
+  if (!m_clstrCurrentDatabase.isEmpty())
+    m_pclRecentFiles->AddFile(m_clstrCurrentDatabase, m_pclDoc->SettingsStore(), QRecentFileList::clstrSettingsKey);
+  emit m_pclDoc->Signal_ToolBox_Set(1);
 }
 
 void CMainWindow::Raw_Menu_File_CreateLocal()
@@ -76,8 +167,29 @@ void CMainWindow::Raw_Menu_File_CreateLocal()
 
 void CMainWindow::Raw_Menu_File_Import(QStringList clstrFileNameList)
 {
-  if (!m_pclDoc || clstrFileNameList.isEmpty() || !m_pclDoc->Raw_Sql_IsOpen())
+  if (!m_pclDoc)
     return;
+  if (clstrFileNameList.isEmpty())
+    clstrFileNameList =
+        CModalSeam::Current().OpenFileNames(this, tr("Select the file name(s) of the measurement"), Raw_DefaultFolder(),
+                                            tr("MF (*.%1);;All (*.*)").arg(g_clstrMeasurementExtension));
+  if (clstrFileNameList.isEmpty())
+    return;
+  if (!m_pclDoc->Raw_Sql_IsOpen())
+  {
+    if (CModalSeam::Current().Message(QMessageBox::Question, this, tr("Error"),
+                                      tr("No SQL-DB open!\nDo you want create local one?"),
+                                      QMessageBox::Yes | QMessageBox::Abort, QMessageBox::Abort) != QMessageBox::Yes)
+      return;
+    const QString clstrDatabase = Raw_DatabaseNameFor(clstrFileNameList.first());
+    Raw_Menu_File_CreateLocal(clstrDatabase);
+    m_clstrCurrentDatabase = m_pclDoc->Raw_Sql_IsOpen() ? clstrDatabase : QString();
+    if (!m_clstrCurrentDatabase.isEmpty())
+      m_pclRecentFiles->AddFile(m_clstrCurrentDatabase, m_pclDoc->SettingsStore(), QRecentFileList::clstrSettingsKey);
+    setWindowFilePath(m_clstrCurrentDatabase);
+    if (!m_pclDoc->Raw_Sql_IsOpen())
+      return;
+  }
   if (COndavisLoadThread *pclThread = m_pclDoc->Raw_Find_LoadThread(1))
   {
     QMutexLocker clLock(&m_pclDoc->m_clMutex);
@@ -135,10 +247,121 @@ void CMainWindow::Raw_Menu_File_RecentTriggered(QString clstrPathFileName)
   }
 }
 
-void CMainWindow::Raw_Menu_Sql_RegenerateCache() {}
+void CMainWindow::Raw_Menu_Sql_RegenerateCache()
+{
+  if (!m_pclDoc)
+    return;
+  if (!m_pclDoc->Raw_Sql_IsOpen())
+  {
+    CModalSeam::Current().Message(QMessageBox::Question, this, tr("Error"), tr("No SQL-DB open!"), QMessageBox::Abort);
+    return;
+  }
+  bool bOk = true;
+  const QString clstrReport = m_pclDoc->Raw_Sql_RegenerateCache(&bOk);
+  if (!bOk)
+    CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport, QMessageBox::Ok);
+}
+
+// Settings files -----------------------------------------------------------
+
+QString CMainWindow::Raw_SettingsFileProposal() const
+{
+  QString clstrPath = m_pclDoc->SettingsStore()
+                          ? m_pclDoc->SettingsStore()->value(QStringLiteral("Settings_Path")).toString()
+                          : QString();
+  if (clstrPath.isEmpty())
+    clstrPath = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0) + QStringLiteral("/") +
+                QStringLiteral("%1.ini").arg(QGuiApplication::applicationDisplayName());
+  return clstrPath;
+}
+
 void CMainWindow::Raw_Menu_Settings_Load(QString clstrSettingsFile)
 {
-  Q_UNUSED(clstrSettingsFile);
+  if (!m_pclDoc)
+    return;
+  if (clstrSettingsFile.isEmpty())
+    clstrSettingsFile = CModalSeam::Current()
+                            .OpenFileNames(this, tr("Open settings file"), Raw_SettingsFileProposal(),
+                                           tr("Settings files (*.ini);;All (*.*)"))
+                            .value(0);
+  if (clstrSettingsFile.isEmpty())
+    return;
+  // A load first resets everything: a file that cannot be read must not get
+  // that far.
+  QFile clProbe(clstrSettingsFile);
+  if (!clProbe.open(QIODevice::ReadOnly))
+  {
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"),
+                                  tr("Can not open file!\n<%1>").arg(clProbe.errorString()), QMessageBox::Ok);
+    return;
+  }
+  clProbe.close();
+  QSettings clFile(clstrSettingsFile, QSettings::IniFormat);
+  if (clFile.status() != QSettings::NoError)
+  {
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"),
+                                  tr("Error while loading!\n<%1>").arg(clstrSettingsFile), QMessageBox::Ok);
+    return;
+  }
+
+  // The text editor is a program the viewer runs and the device list names
+  // the recorders it connects to: neither is taken from a file unasked.
+  QTemporaryDir clScratch;
+  if (!clScratch.isValid())
+  {
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"),
+                                  tr("Error while loading!\n<%1>").arg(clScratch.errorString()), QMessageBox::Ok);
+    return;
+  }
+  const QString clstrCurrentFile = clScratch.filePath(QStringLiteral("current.ini"));
+  QMap<QString, QVariant> clCurrent;
+  {
+    QSettings clCurrentIni(clstrCurrentFile, QSettings::IniFormat);
+    m_pclDoc->Raw_Save_Settings(&clCurrentIni, SettingsGroup_TextEditor | SettingsGroup_DeviceList,
+                                SettingsSave_Direct);
+    clCurrentIni.sync();
+    clCurrent = AllValues(clCurrentIni);
+  }
+  const QMap<QString, QVariant> clFromFile = AllValues(clFile);
+  QStringList clstrlChanged;
+  const bool bEditorInFile = clFromFile.contains(QStringLiteral("TextEditor"));
+  const bool bDevicesInFile = !SensitiveKeys(clFromFile, true).isEmpty();
+  if (bEditorInFile && SensitiveKeys(clFromFile, false) != SensitiveKeys(clCurrent, false))
+    clstrlChanged.append(tr("Text editor: %1").arg(clFromFile.value(QStringLiteral("TextEditor")).toString()));
+  if (bDevicesInFile && SensitiveKeys(clFromFile, true) != SensitiveKeys(clCurrent, true))
+    clstrlChanged.append(tr("Device list (the recorders to connect to)"));
+  bool bTake = true;
+  if (!clstrlChanged.isEmpty())
+    bTake =
+        CModalSeam::Current().Message(
+            QMessageBox::Question, this, tr("Load Settings"),
+            tr("The settings file changes:\n%1\nTake these from the file?").arg(clstrlChanged.join(QLatin1Char('\n'))),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+
+  if (bTake)
+    m_pclDoc->Raw_Load_Settings(&clFile);
+  else
+  {
+    // The file's values with the current editor and device list in place.
+    const QString clstrMerged = clScratch.filePath(QStringLiteral("merged.ini"));
+    {
+      QSettings clMerged(clstrMerged, QSettings::IniFormat);
+      for (auto it = clFromFile.cbegin(); it != clFromFile.cend(); ++it)
+      {
+        if (it.key() != QStringLiteral("TextEditor") && !it.key().startsWith(QStringLiteral("DeviceList/")))
+          clMerged.setValue(it.key(), it.value());
+      }
+      QMap<QString, QVariant> clKept = SensitiveKeys(clCurrent, false);
+      clKept.insert(SensitiveKeys(clCurrent, true));
+      for (auto it = clKept.cbegin(); it != clKept.cend(); ++it)
+        clMerged.setValue(it.key(), it.value());
+      clMerged.sync();
+    }
+    QSettings clMerged(clstrMerged, QSettings::IniFormat);
+    m_pclDoc->Raw_Load_Settings(&clMerged);
+  }
+  if (QSettings *pclOwn = m_pclDoc->SettingsStore())
+    pclOwn->setValue(QStringLiteral("Settings_Path"), clstrSettingsFile);
 }
 
 void CMainWindow::Raw_Menu_Settings_Load()
@@ -148,7 +371,28 @@ void CMainWindow::Raw_Menu_Settings_Load()
 
 void CMainWindow::Raw_Menu_Settings_Save(QString clstrSettingsFile)
 {
-  Q_UNUSED(clstrSettingsFile);
+  if (!m_pclDoc)
+    return;
+  if (clstrSettingsFile.isEmpty())
+    clstrSettingsFile = CModalSeam::Current().SaveFileName(this, tr("Save settings file"), Raw_SettingsFileProposal(),
+                                                           tr("Settings files (*.ini);;All (*.*)"));
+  if (clstrSettingsFile.isEmpty())
+    return;
+  QString clstrError;
+  {
+    QSettings clFile(clstrSettingsFile, QSettings::IniFormat);
+    clstrError = m_pclDoc->Raw_Save_Settings(&clFile, SettingsGroup_All, SettingsSave_Direct);
+    clFile.sync();
+    if (clstrError.isEmpty() && clFile.status() != QSettings::NoError)
+      clstrError = tr("Can not save file:\n<%1>").arg(clstrSettingsFile);
+  }
+  if (!clstrError.isEmpty())
+  {
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
+    return;
+  }
+  if (QSettings *pclOwn = m_pclDoc->SettingsStore())
+    pclOwn->setValue(QStringLiteral("Settings_Path"), clstrSettingsFile);
 }
 
 void CMainWindow::Raw_Menu_Settings_Save()
@@ -172,7 +416,7 @@ void CMainWindow::Raw_Menu_View_RestoreWindow()
 
 void CMainWindow::Raw_Menu_View_AboutQt()
 {
-  QApplication::aboutQt();
+  QMessageBox::aboutQt(this, QGuiApplication::applicationDisplayName());
 }
 
 void CMainWindow::Raw_Menu_View_AboutPrg()
@@ -182,10 +426,43 @@ void CMainWindow::Raw_Menu_View_AboutPrg()
 
 void CMainWindow::Raw_Menu_View_OpenReadMe()
 {
-  WindowCommands::OpenUserGuide(this, QLocale().name());
+  const CAppTranslation *pclTranslation = CAppTranslation::Instance();
+  const int iLanguage = pclTranslation ? pclTranslation->CurrentLanguage() : -1;
+  const QString clstrLanguage =
+      WindowCommands::GuideLanguage(iLanguage < 0 ? QString() : QLocale(QLocale::Language(iLanguage)).name());
+  const QString clstrProduct = tr("Ondavis");
+  QString clstrFolder = QCoreApplication::applicationDirPath();
+  if (!clstrFolder.endsWith(QLatin1Char('/')))
+    clstrFolder += QLatin1Char('/');
+  QStringList clstrlCandidates = WindowCommands::UserGuideCandidates(clstrFolder, clstrProduct, clstrLanguage);
+  // The guide as the installer of the English edition names it.
+  clstrlCandidates.insert(qMin<qsizetype>(5, clstrlCandidates.size()),
+                          QStringLiteral("%1%2Ondavis_EN.pdf").arg(clstrFolder, clstrProduct));
+  for (const QString &clstrPath : clstrlCandidates)
+  {
+    if (QFileInfo(clstrPath).isFile())
+    {
+      CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath));
+      return;
+    }
+  }
+  CModalSeam::Current().Message(QMessageBox::Critical, this, tr("File Error"), tr("Can not open user guide!"),
+                                QMessageBox::Ok);
 }
 
-void CMainWindow::Raw_Menu_View_ShowHelp() {}
+void CMainWindow::Raw_Menu_View_ShowHelp()
+{
+  if (!m_pclDoc || !m_pclDoc->Data())
+    return;
+  QAction *pclAction = Raw_MenuAction(MenuAction_ShowHelp);
+  const bool bShow = pclAction ? pclAction->isChecked() : !m_pclDoc->Raw_Get_ShowInitialHelp();
+  if (bShow == m_pclDoc->Raw_Get_ShowInitialHelp())
+    return;
+  m_pclDoc->Data()->bShowInitialHelp = bShow;
+  if (QSettings *pclSettings = m_pclDoc->SettingsStore())
+    pclSettings->setValue(QStringLiteral("ShowInitialHelp"), bShow);
+  emit m_pclDoc->Signal_HelpOptionChanged();
+}
 
 void CMainWindow::Raw_Menu_View_WindowStyle()
 {
@@ -364,7 +641,58 @@ void CMainWindow::Raw_Menu_Location_Job_Delete()
 {
   Raw_EmitLocationAction(13);
 }
-void CMainWindow::Raw_Menu_Location_Alignment() {}
+void CMainWindow::Raw_Menu_Location_Alignment()
+{
+  if (!m_pclDoc)
+    return;
+  const auto Error = [this](const QString &clstrText)
+  { CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrText, QMessageBox::Ok); };
+  QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(0);
+  if (!pclInstance || pclInstance->Get_InstanceType() != QVirtualDeviceInstance::InstanceType_Live)
+  {
+    Error(tr("The device is connected to an SQL database!"));
+    return;
+  }
+  const QString clstrFile =
+      CModalSeam::Current()
+          .OpenFileNames(this, tr("Select alignment file for sending"), QOndavisBasic::GetSettingsFile(QString()),
+                         tr("AlignFile (*.ad);;All (*.*)"))
+          .value(0);
+  if (clstrFile.isEmpty())
+    return;
+  QFile clFile(clstrFile);
+  if (!clFile.open(QIODevice::ReadOnly))
+  {
+    Error(tr("Can not open file!\n<%1>").arg(clFile.errorString()));
+    return;
+  }
+  if (clFile.size() > ALIGNMENT_FILE_MAX)
+  {
+    Error(tr("The maximum file size has been exceeded (1 MB)!"));
+    return;
+  }
+  // Read at most one byte more than allowed: a file that grew since is
+  // refused rather than cut.
+  const QByteArray clData = clFile.read(ALIGNMENT_FILE_MAX + 1);
+  if (clData.size() > ALIGNMENT_FILE_MAX)
+  {
+    Error(tr("The maximum file size has been exceeded (1 MB)!"));
+    return;
+  }
+  if (clData.isEmpty())
+  {
+    Error(tr("Error while loading!\n<%1>").arg(clFile.errorString()));
+    return;
+  }
+  clFile.close();
+  // The instance may have gone while the dialog was open.
+  if (!m_pclDoc->DeviceList().contains(pclInstance))
+    return;
+  if (pclInstance->Queue_Upload(UPLOAD_ALIGNMENT, clData))
+    pclInstance->Raw_Poll();
+  else
+    Error(tr("Error sending rejected!"));
+}
 
 void CMainWindow::Raw_Menu_Meaurement_Spectrum_Line_Add_V()
 {
@@ -494,4 +822,23 @@ void CMainWindow::Raw_Menu_Meaurement_Search()
   m_pclDoc->Slot_Search_Start();
 }
 
-void CMainWindow::Raw_Menu_Meaurement_Export() {}
+void CMainWindow::Raw_Menu_Meaurement_Export()
+{
+  if (!m_pclDoc)
+    return;
+  // The same device and job the menu shows its state for.
+  const bool bEditing = m_pclDoc->m_ulEditedDevice != 0;
+  const quint32 ulDevice = bEditing ? m_pclDoc->m_ulEditedDevice : m_pclDoc->m_ulSelectedDevice;
+  const quint32 ulJob = bEditing ? 0xFFFFFFFFu : m_pclDoc->m_ulSelectedJob;
+  QVirtualDeviceInstance *pclInstance = ulDevice != 0 ? m_pclDoc->Raw_Get_Device(ulDevice) : nullptr;
+  // A running view is frozen first, so the file holds what the operator saw.
+  if (!pclInstance || ulJob == 0 || !pclInstance->Is_JobFrozen(ulJob))
+    emit m_pclDoc->Signal_Spectrum_Action(SPECTRUM_ACTION_FREEZE);
+  const QString clstrFile = CModalSeam::Current().SaveFileName(this, tr("Choose CSV file for export"),
+                                                               Raw_DefaultFolder(), tr("CSV (*.csv);;All (*.*)"));
+  if (clstrFile.isEmpty())
+    return;
+  const QString clstrError = m_pclDoc->Raw_Export_Csv(clstrFile);
+  if (!clstrError.isEmpty())
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
+}

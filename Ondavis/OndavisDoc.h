@@ -237,6 +237,11 @@ public:
   // Live job shown: the edited temporary job, else the selected job.
   void Raw_Get_LiveJob(quint32 &ulDeviceNr, quint32 &ulJobNr) const;
 
+  // Spectrum export ------------------------------------------------------
+  // The active view's measurement as a ";"-separated file; an existing file
+  // is replaced only once the new one is complete. Empty on success.
+  QString Raw_Export_Csv(QString clstrFileName);
+
 signals:
   void Signal_SqlData_SetSelection(uint ulLocationNr, uint ulAssignedReocrdNr, QDateTime clTime, int eType);
   void Signal_SqlData_resizeColumnToContents(int);

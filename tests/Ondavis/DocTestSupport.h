@@ -6,8 +6,10 @@
 #include "../Common_Files/NetComTestSupport.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
+#include "QVirtualDeviceInstance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTcpServer>
@@ -65,6 +67,24 @@ public:
 private:
   QTcpServer m_clServer;
 };
+
+// Waits until a live location has read its recorder's whole state; an
+// attempt the recorder refused (its previous viewer not yet gone) is asked
+// again.
+inline bool WaitStateRead(COndavisDoc &clDoc, QVirtualDeviceInstance *pclInstance, int iWaitMs)
+{
+  QElapsedTimer clTimer;
+  clTimer.start();
+  while (clTimer.elapsed() < iWaitMs)
+  {
+    if (pclInstance->Is_CfgLoaded() && pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle)
+      return true;
+    if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && pclInstance->Get_RequestFlags() == 0)
+      clDoc.Raw_Update_Device(pclInstance->Get_DeviceNr());
+    QTest::qWait(100);
+  }
+  return false;
+}
 
 // A document on a clean store; its temporary database lives in the test's
 // own runtime folder.

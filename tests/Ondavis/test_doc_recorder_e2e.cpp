@@ -40,22 +40,9 @@ protected:
     clStore.sync();
   }
 
-  // Waits until the location has read the recorder's whole state. The
-  // recorder may not yet have noticed that the previous viewer left; a
-  // refused attempt is asked again.
   bool WaitStateRead(COndavisDoc &clDoc, QVirtualDeviceInstance *pclInstance)
   {
-    QElapsedTimer clTimer;
-    clTimer.start();
-    while (clTimer.elapsed() < WaitMs)
-    {
-      if (pclInstance->Is_CfgLoaded() && pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle)
-        return true;
-      if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && pclInstance->Get_RequestFlags() == 0)
-        clDoc.Raw_Update_Device(pclInstance->Get_DeviceNr());
-      QTest::qWait(100);
-    }
-    return false;
+    return DocTest::WaitStateRead(clDoc, pclInstance, WaitMs);
   }
 };
 

@@ -137,13 +137,14 @@ inline quint32 StubSdrNr()
 }
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
-// (ucRunType may add the frozen bit).
-inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop)
+// (ucRunType may add the frozen bit), for location ulLocationNr.
+inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop,
+                                 quint32 ulLocationNr = 7)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
-  BeginConfig(clWriter, clstrPath, 7, StubSdrNr(), "Stub", "STUB0001");
+  BeginConfig(clWriter, clstrPath, ulLocationNr, StubSdrNr(), "Stub", "STUB0001");
   quint32 ulNr = 0;
   for (const QString &clstrJob : clstrlJobs)
   {
@@ -159,7 +160,7 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = 256;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    WriteLoopAssignment(clWriter, 7, 100 + ulNr, ulNr, StubSdrNr(), ucRunType);
+    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(), ucRunType);
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
