@@ -101,9 +101,10 @@ void Raw_Clear_SqlTreeCaches(StructDocData &d)
 
 QDeviceInstanceSql *Raw_AsSqlInstance(QVirtualDeviceInstance *pclInstance)
 {
+  // By class, not by the type number alone: any data source may report it.
   if (!pclInstance || pclInstance->Get_InstanceType() != QVirtualDeviceInstance::InstanceType_Sql)
     return nullptr;
-  return static_cast<QDeviceInstanceSql *>(pclInstance);
+  return qobject_cast<QDeviceInstanceSql *>(pclInstance);
 }
 
 // Decodes stored rows (in the order asked for) into measurement records,
