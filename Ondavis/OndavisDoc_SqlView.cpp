@@ -103,7 +103,8 @@ QDeviceInstanceSql *Raw_AsSqlInstance(QVirtualDeviceInstance *pclInstance)
 {
   if (!pclInstance || pclInstance->Get_InstanceType() != QVirtualDeviceInstance::InstanceType_Sql)
     return nullptr;
-  return static_cast<QDeviceInstanceSql *>(pclInstance);
+  // The type word is the instance's own claim; the cast checks it.
+  return dynamic_cast<QDeviceInstanceSql *>(pclInstance);
 }
 
 // Decodes stored rows (in the order asked for) into measurement records,
