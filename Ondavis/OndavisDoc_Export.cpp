@@ -6,6 +6,7 @@
 // over it only when every byte reached the disk, so a failed export never
 // costs the file that was there before.
 #include "CLoadSaveCsv.h"
+#include "MonitorRecords_SdrInfo.h"
 #include "OndavisDocData.h"
 #include "RecordTexts.h"
 
@@ -193,11 +194,9 @@ QString COndavisDoc::Raw_Export_Csv(QString clstrFileName)
   {
     Row(tr("SDR type:"), FixedText(stSdr.SdrHw, sizeof stSdr.SdrHw));
     Row(tr("SDR serial number:"), FixedText(stSdr.SdrSer, sizeof stSdr.SdrSer));
-    // The receiver description carries its receiver and stream counts in
-    // its first two parameter bytes.
-    if (stSdr.aucParam[0] > 1)
+    if (SdrInfo_ReceiverCount(stSdr) > 1)
       Row(tr("Receiver number:"), QString::number(stMeasurement.ucSdrReceiver));
-    if (stSdr.aucParam[1] > 1)
+    if (SdrInfo_StreamCount(stSdr) > 1)
       Row(tr("Stream number:"), QString::number(stMeasurement.ucSdrStream));
   }
   if (ValueSet(stMeasurement.sSdrGain))
@@ -205,7 +204,7 @@ QString COndavisDoc::Raw_Export_Csv(QString clstrFileName)
   if (ValueSet(stMeasurement.sAttenuator))
     Row(tr("Attenuator:"), QString::number(stMeasurement.sAttenuator));
   if (ValueSet(stMeasurement.sLevelOffset))
-    Row(tr("Insertion Loss:"), tr("%1 [dB]").arg(stMeasurement.sLevelOffset));
+    Row(tr("Insertion Loss:"), tr("%1 [dB]").arg(double(stMeasurement.sLevelOffset) / 100.0, 0, 'f', 2));
   // A bare empty line: the writer would quote an empty cell.
   bOk = std::fputc('\n', pFile) != EOF && bOk;
 

@@ -874,6 +874,9 @@ void COndavisDoc::Slot_EditJob_End(bool bSave)
     Slot_ViewMeasurement_Clear(ulEdited, 0);
     m_ulEditedDevice = 0;
     d.clTimerTempJobShift.stop();
+    // A shift left pending would move the next edit's temporary job.
+    d.llTempJobShift = 0;
+    d.ulTempJobOptions = 0;
   }
   emit Signal_ToolBar_Visible_EditJob(false);
   emit Signal_EditJob_SetBySdr(0, 0, 0, 0, false);

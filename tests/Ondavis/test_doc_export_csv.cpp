@@ -151,13 +151,58 @@ TEST_F(ExportCsv, LiveSpectrumWithHoldAverageAndReceiverRows)
             "\"Receiver number:\";1\n"
             "\"Stream number:\";3\n"
             "Attenuator:;20\n"
-            "\"Insertion Loss:\";\"-150 [dB]\"\n"
+            "\"Insertion Loss:\";\"-1.50 [dB]\"\n"
             "\n"
             "\"Frequency [Hz]\";\"Current [dBm]\";\"Minimum [dBm]\";\"Maximum [dBm]\";\"Average [dBm]\"\n"
             "100000000;-80.500000;-90.000000;-70.000000;-75.000000\n"
             "100250000;-79.500000;-89.000000;-69.000000;-74.000000\n"
             "100500000;-78.500000;-88.000000;-68.000000;-73.000000\n"
             "100750000;-77.500000;-87.000000;-67.000000;-72.000000\n");
+}
+
+// The insertion loss is kept in hundredths of a dB and written in dB; the
+// receiver and stream rows appear only for a receiver with more than one (a
+// count byte of 0 means one).
+TEST_F(ExportCsv, InsertionLossInDbAndReceiverRowsByCount)
+{
+  const struct
+  {
+    const char *pszCase;
+    qint16 sLevelOffset;
+    quint8 ucReceivers, ucStreams;
+    QList<QByteArray> clRows; // legend rows after the serial number
+  } astCase[] = {
+      {"2.5 dB", 250, 1, 1, {"\"Insertion Loss:\";\"2.50 [dB]\""}},
+      {"-1.5 dB", -150, 0, 0, {"\"Insertion Loss:\";\"-1.50 [dB]\""}},
+      {"hundredths", 5, 1, 0, {"\"Insertion Loss:\";\"0.05 [dB]\""}},
+      {"largest", 32766, 1, 1, {"\"Insertion Loss:\";\"327.66 [dB]\""}},
+      {"zero", 0, 1, 1, {"\"Insertion Loss:\";\"0.00 [dB]\""}},
+      {"not set (low)", -32768, 1, 1, {}},
+      {"not set (high)", 32767, 1, 1, {}},
+      {"two receivers", -32768, 2, 0, {"\"Receiver number:\";1"}},
+      {"two streams", -32768, 0, 2, {"\"Stream number:\";3"}},
+      {"both", 100, 3, 2,
+       {"\"Receiver number:\";1", "\"Stream number:\";3", "\"Insertion Loss:\";\"1.00 [dB]\""}},
+  };
+  for (const auto &stCase : astCase)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    StructViewData &stSet = ShowSmall(1);
+    StructMonitorMeasurement &stM = stSet.stRecord.stMeasurement;
+    stM.ucSdrReceiver = 1;
+    stM.ucSdrStream = 3;
+    stM.sLevelOffset = stCase.sLevelOffset;
+    stSet.stJobCfg.stSdrInfo.aucParam[0] = stCase.ucReceivers;
+    stSet.stJobCfg.stSdrInfo.aucParam[1] = stCase.ucStreams;
+    const QString clstrFile = File("loss.csv");
+    ASSERT_EQ(m_pDoc->Raw_Export_Csv(clstrFile), QString());
+    const QList<QByteArray> clLines = ReadAll(clstrFile).split('\n');
+    const qsizetype iSerial = clLines.indexOf(QByteArray("\"SDR serial number:\";STUB0001"));
+    const qsizetype iBlank = clLines.indexOf(QByteArray());
+    ASSERT_GT(iSerial, 0);
+    ASSERT_GT(iBlank, iSerial);
+    EXPECT_EQ(clLines.mid(iSerial + 1, iBlank - iSerial - 1), stCase.clRows);
+  }
 }
 
 TEST_F(ExportCsv, OnlyMatchingHoldAndAverageColumnsAreWritten)

@@ -488,3 +488,44 @@ TEST_F(DocJobsThinkRf, NewJobOnTheNetworkReceiverMeasuresTheTone)
     EXPECT_NEAR(ThinkRfJob::PeakHz(stM), ToneHz, 2 * dBin);
   }
 }
+
+// Ending the edit ends the temporary job on the recorder and drops a shift
+// still waiting for it: the next edit's temporary job runs where the editor
+// put it.
+TEST_F(DocJobsRecorder, EditEndStopsTheTemporaryJobAndDropsItsPendingShift)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(false, false)));
+  ASSERT_TRUE(WaitConnected());
+  StructMonitorAssignRecord stAssign;
+  StructMonitorRecordCfg stCfg;
+  EditorJob(m_pclInstance, m_ulSdrNr, stAssign, stCfg);
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 1), QString());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, TEMP) >= 2; }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+  ASSERT_TRUE(WaitConnected());
+
+  m_pDoc->Data()->llTempJobShift = 5000000;
+  const int iStops = StubLogCount("StopRecord");
+  m_pDoc->Slot_EditJob_End(false);
+  EXPECT_EQ(m_pDoc->m_ulEditedDevice, 0u);
+  EXPECT_EQ(m_pDoc->Data()->ulTempJobOptions, 0u);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StubLogCount("StopRecord") > iStops; }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitConnected());
+  EXPECT_FALSE(JobTest::HasTemporary(CfgItems(m_pclInstance)));
+
+  // A new edit, then the shift timer's slot: nothing moves.
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 0), QString());
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return Find(CfgItems(m_pclInstance), MonitorFileFormat_RecordCfg, TEMP) != nullptr; }, WaitMs))
+      << qPrintable(StdErr());
+  QSignalSpy clSetEdit(m_pDoc.get(), &COndavisDoc::Signal_SetEditJob);
+  const int iStarts = StubLogCount("StartRecord");
+  m_pDoc->Slot_TempJob_Shift();
+  EXPECT_EQ(clSetEdit.count(), 0);
+  EXPECT_EQ(StubLogCount("StartRecord"), iStarts);
+  const Items clItems = CfgItems(m_pclInstance);
+  const StructMonitorFileFormat *pstTemp = Find(clItems, MonitorFileFormat_RecordCfg, TEMP);
+  ASSERT_NE(pstTemp, nullptr);
+  EXPECT_EQ(pstTemp->stRecordCfg.stCentre.llFreqCentre, stCfg.stCentre.llFreqCentre);
+  m_pDoc->Slot_EditJob_End(false);
+}

@@ -192,8 +192,6 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
 
   m_pHost->Action(2, "GuiToolBarCmd_Job_FreezeResume")->trigger();
   const QStringList clstrlFreeze = clPrompts.Take();
-  if (!clstrlFreeze.isEmpty() && clstrlFreeze.first().contains(QLatin1String("not available in this version")))
-    GTEST_SKIP() << "the document's job commands are not in this build";
   EXPECT_TRUE(clstrlFreeze.isEmpty()) << qPrintable(clstrlFreeze.join(QLatin1Char('\n')));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Job freezed"); },
                                WaitMs))
