@@ -35,10 +35,9 @@ int Nearest(double dValue)
   return int(std::lround(dValue));
 }
 
-const char *const CURVE_NAMES[XY_VIEW_CURVES] = {QT_TRANSLATE_NOOP("CWidgetXy", "Max"),
-                                                 QT_TRANSLATE_NOOP("CWidgetXy", "Avg"),
-                                                 QT_TRANSLATE_NOOP("CWidgetXy", "Min"),
-                                                 QT_TRANSLATE_NOOP("CWidgetXy", "Noise")};
+const char *const CURVE_NAMES[XY_VIEW_CURVES] = {
+    QT_TRANSLATE_NOOP("CWidgetXy", "Max"), QT_TRANSLATE_NOOP("CWidgetXy", "Avg"), QT_TRANSLATE_NOOP("CWidgetXy", "Min"),
+    QT_TRANSLATE_NOOP("CWidgetXy", "Noise")};
 } // namespace
 
 CWidgetXy::CWidgetXy(QWidget *pParent, Qt::WindowFlags flags, COndavisDoc *pDoc)
@@ -178,8 +177,7 @@ void CWidgetXy::Raw_Build_Curves(const QRect &rect)
   if (pPoints[0] == nullptr)
     return;
   const StructRssiTimeSeries &stSeries = pstResult->uPayload.stRssiTime;
-  const float *apfLevels[XY_VIEW_CURVES] = {stSeries.afMaximum, stSeries.afMean, stSeries.afMinimum,
-                                            stSeries.afExtra};
+  const float *apfLevels[XY_VIEW_CURVES] = {stSeries.afMaximum, stSeries.afMean, stSeries.afMinimum, stSeries.afExtra};
   // Entries held; the arrays have one spare slot beyond the timed ones.
   const quint32 ulSamples = quint32(qBound(0, stSeries.lEntries, RSSI_TIME_ENTRIES));
   if (Raw_IsLive())

@@ -109,7 +109,10 @@ protected:
   QString Raw_Marker_Text(qint32 iX) const;
 
   // Helpers of the steps above.
-  bool Raw_HasResult() const { return pstResult->lKind == MeasResult_RssiTime; }
+  bool Raw_HasResult() const
+  {
+    return pstResult->lKind == MeasResult_RssiTime;
+  }
   bool Raw_IsLive() const;
   bool Raw_IsDbm() const;
   qint64 Raw_TimeStart() const;

@@ -1,10 +1,9 @@
 // The level-over-time view under the operator's hands: marker, time and level
 // selections, the level axis by buttons, wheel and drag, and stepping through
 // stored measurements by click, selection and keys.
-#include "WidgetXy.h"
-
 #include "OndavisDoc.h"
 #include "SettingsData.h"
+#include "WidgetXy.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,8 +25,8 @@ struct StructButtonLook
   Qt::GlobalColor eFill;
 };
 const StructButtonLook BUTTON_LOOK[DRAWXY_BUTTON_COUNT] = {
-    {QT_TRANSLATE_NOOP("CWidgetXy", "+"), Qt::green},  {QT_TRANSLATE_NOOP("CWidgetXy", "-"), Qt::red},
-    {QT_TRANSLATE_NOOP("CWidgetXy", "-"), Qt::red},    {QT_TRANSLATE_NOOP("CWidgetXy", "+"), Qt::green},
+    {QT_TRANSLATE_NOOP("CWidgetXy", "+"), Qt::green},    {QT_TRANSLATE_NOOP("CWidgetXy", "-"), Qt::red},
+    {QT_TRANSLATE_NOOP("CWidgetXy", "-"), Qt::red},      {QT_TRANSLATE_NOOP("CWidgetXy", "+"), Qt::green},
     {QT_TRANSLATE_NOOP("CWidgetXy", "/\\"), Qt::yellow}, {QT_TRANSLATE_NOOP("CWidgetXy", "\\/"), Qt::yellow}};
 
 bool SameButton(const StructDrawXyButton &a, const StructDrawXyButton &b)

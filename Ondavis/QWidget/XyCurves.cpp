@@ -109,9 +109,9 @@ qint32 XyCurves_StoredExtent(qint64 tStart, qint64 tEnd)
   return qint32(qMin<quint64>(quint64(tEnd) - quint64(tStart), INT_MAX));
 }
 
-quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 ulExtension, qint64 tStart,
-                             qint64 tEnd, quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin,
-                             StructDrawXyPoint *pPoints, quint32 ulCapacity)
+quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 ulExtension, qint64 tStart, qint64 tEnd,
+                             quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin, StructDrawXyPoint *pPoints,
+                             quint32 ulCapacity)
 {
   // Without samples there is no time per entry to place anything by.
   if (ulSamples == 0 || ulColumns == 0 || pfLevels == nullptr || pPoints == nullptr)
@@ -120,8 +120,8 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
   const qint64 llSpan = tEnd > tStart ? tEnd - tStart : 0;
   const qint32 iExtent = XyCurves_StoredExtent(tStart, tEnd);
   const double dColumnsPerEntry = double(ulColumns) / double(qMax<quint64>(ullEntries, ulColumns));
-  const double dMsPerEntry = (double(llSpan) + double(ulExtension) * double(llSpan / qint64(ulSamples))) /
-                             double(ullEntries);
+  const double dMsPerEntry =
+      (double(llSpan) + double(ulExtension) * double(llSpan / qint64(ulSamples))) / double(ullEntries);
 
   StructPointSink stSink{pPoints, ulCapacity};
   bool bPending = false;

@@ -50,6 +50,6 @@ qint32 XyCurves_StoredExtent(qint64 tStart, qint64 tEnd);
 // level; a first column other than 0 starts with a rise from iLevelMin, and
 // a jump of more than XY_GAP_COLUMNS columns drops to the bottom and runs
 // along it. No samples: no points. Returns the count (at most ulCapacity).
-quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 ulExtension, qint64 tStart,
-                             qint64 tEnd, quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin,
-                             StructDrawXyPoint *pPoints, quint32 ulCapacity);
+quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 ulExtension, qint64 tStart, qint64 tEnd,
+                             quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin, StructDrawXyPoint *pPoints,
+                             quint32 ulCapacity);

@@ -4,8 +4,8 @@
 // result's own sample times. Needs a QApplication.
 #pragma once
 
-#include "SpectrumViewTestSupport.h"
 #include "QWidget/WidgetXy.h"
+#include "SpectrumViewTestSupport.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -130,8 +130,8 @@ public:
 protected:
   // Answers from the shown result's sample times, as the document does from
   // its stored measurements.
-  QString Raw_NextMeasurement(const StructSqlMeasureItemNoBlob &stKey, qint64 llStep, quint8 ucDirection,
-                              quint8 ucMode, qint64 *ptTime) override
+  QString Raw_NextMeasurement(const StructSqlMeasureItemNoBlob &stKey, qint64 llStep, quint8 ucDirection, quint8 ucMode,
+                              qint64 *ptTime) override
   {
     clCalls.push_back({stKey.MeasureTime, llStep, ucDirection, ucMode});
     const StructRssiTimeSeries &st = pstResult->uPayload.stRssiTime;

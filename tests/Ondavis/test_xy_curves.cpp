@@ -37,8 +37,8 @@ StructPoints Stored(const std::vector<float> &clLevels, quint32 ulSamples, quint
                     quint32 ulColumns, EnumXyReduce eReduce)
 {
   StructPoints st;
-  st.ulCount = XyCurves_BuildStored(clLevels.data(), ulSamples, ulExtension, T_END - llSpan, T_END, ulColumns,
-                                    eReduce, BOTTOM, st.clPoints.data(), XY_CURVE_CAPACITY);
+  st.ulCount = XyCurves_BuildStored(clLevels.data(), ulSamples, ulExtension, T_END - llSpan, T_END, ulColumns, eReduce,
+                                    BOTTOM, st.clPoints.data(), XY_CURVE_CAPACITY);
   return st;
 }
 
@@ -46,8 +46,7 @@ StructPoints Stored(const std::vector<float> &clLevels, quint32 ulSamples, quint
 {
   if (st.iX == iX && st.iY == iY)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << st.iX << ", " << st.iY << ") instead of (" << iX << ", " << iY
-                                       << ")";
+  return ::testing::AssertionFailure() << "(" << st.iX << ", " << st.iY << ") instead of (" << iX << ", " << iY << ")";
 }
 } // namespace
 
@@ -102,16 +101,16 @@ TEST(XyCurves, LiveLeadingPointAndGap)
   // First sample 101 ms into the window: the curve rises from the bottom.
   // 301 → 1501 is over the 1000 ms gap limit of a 200 ms interval; 1501 →
   // 2501 is exactly the limit and joins.
-  const StructPoints st = Live({t0 + 101, t0 + 301, t0 + 1501, t0 + 2501}, {-70.0f, -71.0f, -72.0f, -73.0f},
-                               XyCurves_GapLimit(200));
+  const StructPoints st =
+      Live({t0 + 101, t0 + 301, t0 + 1501, t0 + 2501}, {-70.0f, -71.0f, -72.0f, -73.0f}, XyCurves_GapLimit(200));
   ASSERT_EQ(st.ulCount, 8u);
   EXPECT_TRUE(PointIs(st.At(0), 101, DRAWXY_NONE));
   EXPECT_TRUE(PointIs(st.At(1), 101, -7000));
   EXPECT_TRUE(PointIs(st.At(2), 301, -7100));
-  EXPECT_TRUE(PointIs(st.At(3), 350, -7100)); // the 49 ms tail
+  EXPECT_TRUE(PointIs(st.At(3), 350, -7100));       // the 49 ms tail
   EXPECT_TRUE(PointIs(st.At(4), 350, DRAWXY_NONE)); // the drop
-  EXPECT_TRUE(PointIs(st.At(5), 1501, BOTTOM)); // along the bottom
-  EXPECT_TRUE(PointIs(st.At(6), 1501, -7200)); // the rise
+  EXPECT_TRUE(PointIs(st.At(5), 1501, BOTTOM));     // along the bottom
+  EXPECT_TRUE(PointIs(st.At(6), 1501, -7200));      // the rise
   EXPECT_TRUE(PointIs(st.At(7), 2501, -7300));
 
   // 100 ms in is not "more than 100 ms": no leading point.
@@ -251,8 +250,8 @@ TEST(XyCurves, StoredFullBuffersStayInBounds)
     if (j % 124 >= 62)
       clLevels[j] = MONITOR_LEVEL_MISSING;
   std::vector<StructDrawXyPoint> clPoints(100);
-  const quint32 ulCount = XyCurves_BuildStored(clLevels.data(), 4096, 0, T_END - 409600, T_END, 4096,
-                                               XyReduce_Maximum, BOTTOM, clPoints.data(), quint32(clPoints.size()));
+  const quint32 ulCount = XyCurves_BuildStored(clLevels.data(), 4096, 0, T_END - 409600, T_END, 4096, XyReduce_Maximum,
+                                               BOTTOM, clPoints.data(), quint32(clPoints.size()));
   EXPECT_EQ(ulCount, 100u);
 }
 
@@ -274,11 +273,11 @@ TEST(DrawXyTime, TickLabelsOfASixtySecondWindow)
     const char *pszText;
     qint64 llOriginShift;
   } astCase[] = {
-      {0, true, "14:07:31", 0},      // an end
-      {60000, true, "14:08:31", 0},  // the other end
-      {12000, true, "14:07:43", 0},  // major
-      {6000, false, "", 0},          // minor, not on a full minute
-      {1234, false, "", 0},          // off the grid: a bare tick
+      {0, true, "14:07:31", 0},              // an end
+      {60000, true, "14:08:31", 0},          // the other end
+      {12000, true, "14:07:43", 0},          // major
+      {6000, false, "", 0},                  // minor, not on a full minute
+      {1234, false, "", 0},                  // off the grid: a bare tick
       {12000, true, "14:08", 48000 - 31400}, // major on a full minute
       {6000, false, "8", 54000 - 31400},     // minor on a full minute: the minute
   };

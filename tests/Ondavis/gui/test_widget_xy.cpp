@@ -67,8 +67,9 @@ TEST_F(WidgetXyPaint, LiveCurvesLegendAndTitle)
         iLeftmost = qMin(iLeftmost, x);
   EXPECT_GT(iLeftmost, clImage.width() * 2 / 3);
   EXPECT_LT(iLeftmost, clImage.width());
-  EXPECT_EQ(Title(), QStringLiteral("2026-12-14 UTC: %1, Bandwidth: %2")
-                         .arg(Record_Text_Frequency(395000000, true, true), Record_Text_Frequency(10000000, true, true)));
+  EXPECT_EQ(Title(),
+            QStringLiteral("2026-12-14 UTC: %1, Bandwidth: %2")
+                .arg(Record_Text_Frequency(395000000, true, true), Record_Text_Frequency(10000000, true, true)));
   EXPECT_TRUE(Title().contains(QStringLiteral("395 MHz")));
   EXPECT_EQ(DrawXy_Text(pView->pstSettings->stAxisY.wszTitle), QStringLiteral("[dBm]"));
   EXPECT_EQ(pView->pstSettings->stAxisX.iMax, 60000);
@@ -207,9 +208,9 @@ TEST_F(WidgetXyPaint, ResultsThatDrawNoCurves)
 TEST_F(WidgetXyPaint, ColourPropertiesReachThePaint)
 {
   pView->Raw_Set_Data(LiveResult().get());
-  const char *apszNames[] = {"col_Axis", "col_AxisFont", "col_AxisFontBold", "col_Grid",
-                             "col_GridBold", "col_White", "col_Max", "col_Avg",
-                             "col_Min", "col_Noise", "col_Background", "col_MarkerLine"};
+  const char *apszNames[] = {"col_Axis",     "col_AxisFont", "col_AxisFontBold", "col_Grid",
+                             "col_GridBold", "col_White",    "col_Max",          "col_Avg",
+                             "col_Min",      "col_Noise",    "col_Background",   "col_MarkerLine"};
   for (const char *pszName : apszNames)
     EXPECT_TRUE(pView->property(pszName).isValid()) << pszName;
   EXPECT_EQ(pView->property("col_Max").value<QColor>(), QColor(0xA71313));
@@ -218,4 +219,30 @@ TEST_F(WidgetXyPaint, ColourPropertiesReachThePaint)
   const QImage clImage = Render();
   EXPECT_EQ(CountColour(clImage, 0xA71313), 0);
   EXPECT_GT(CountColour(clImage, 0x123456), 100);
+}
+
+TEST_F(WidgetXyPaint, DenseCurvesKeepOneSampleSpikes)
+{
+  // 4090 live samples on a plot of a few hundred columns are drawn as column
+  // spans: a single strong sample must still reach its level, and the flat
+  // curve its own row.
+  auto pResult = Result(true, true, T_END - 59990, T_END);
+  for (int i = 0; i < int(XY_LIVE_POINTS); ++i)
+    SetEntry(*pResult, i, T_END - 59990 + qint64(i) * 59990 / (XY_LIVE_POINTS - 1), i == 2000 ? -60.0f : -100.0f,
+             -105.0f, -110.0f, -120.0f);
+  pView->Raw_Set_Data(pResult.get());
+  const QImage clImage = Render(600, 400);
+  ASSERT_EQ(pView->ulPoints[0], XY_LIVE_POINTS);
+  const StructDrawXyLayout &stLayout = *pView->pstLayout;
+  const int iSpikeX =
+      CDrawXyAxsis::MapToPixel(stLayout.stMapX, qint32(qint64(2000) * 59990 / (XY_LIVE_POINTS - 1) + 10));
+  const int iSpikeRow = CDrawXyAxsis::MapToPixel(stLayout.stMapY, -6000);
+  bool bSpike = false;
+  for (int x = iSpikeX - 2; x <= iSpikeX + 2; ++x)
+    for (int y = iSpikeRow - 1; y <= iSpikeRow + 2; ++y)
+      bSpike = bSpike || (clImage.pixel(x, y) & 0xFFFFFF) == 0xA71313u;
+  EXPECT_TRUE(bSpike);
+  const int iFlatRow = CDrawXyAxsis::MapToPixel(stLayout.stMapY, -10000);
+  EXPECT_EQ(clImage.pixel(stLayout.rectPlot.left() + 100, iFlatRow) & 0xFFFFFF, 0xA71313u);
+  EXPECT_EQ(clImage.pixel(stLayout.rectPlot.left() + 100, iFlatRow - 4) & 0xFFFFFF, BACKGROUND);
 }
