@@ -263,6 +263,40 @@ TEST_F(WidgetXyInput, ButtonsAndWheelChangeTheJobsRangeWithinLimits)
   EXPECT_FALSE(pView->pclDraw->stButton[0].bVisible);
 }
 
+TEST_F(WidgetXyInput, RightDragMovesTheRangeWithinLimits)
+{
+  const struct
+  {
+    const char *pszName;
+    StructLevelRange stBefore;
+    qint32 iFrom; // level under the pointer at the start and the end, hundredths of a dB
+    qint32 iTo;
+    StructLevelRange stAfter;
+  } astCase[] = {
+      {"up by 10 dB moves the range down", {-130, -50}, -9000, -8000, {-140, -60}},
+      {"down by 10 dB moves the range up", {-130, -50}, -9000, -10000, {-120, -40}},
+      {"stops at the top", {-60, 85}, -1000, -3000, {-58, 87}},
+      {"stops at the floor", {-165, -100}, -12000, -11000, {-167, -102}},
+  };
+  for (const auto &st : astCase)
+  {
+    SetRange(st.stBefore.lMin, st.stBefore.lMax);
+    Paint();
+    const QPoint clFrom = PlotPoint(1000000, st.iFrom);
+    const QPoint clTo = PlotPoint(1000000, st.iTo);
+    QTest::mousePress(pView, Qt::RightButton, Qt::NoModifier, clFrom);
+    Move(clFrom, Qt::RightButton);
+    Move(clTo, Qt::RightButton);
+    QTest::mouseRelease(pView, Qt::RightButton, Qt::NoModifier, clTo);
+    const StructLevelRange stRange = Range();
+    EXPECT_NEAR(stRange.lMin, st.stAfter.lMin, 1) << st.pszName;
+    EXPECT_NEAR(stRange.lMax, st.stAfter.lMax, 1) << st.pszName;
+    EXPECT_GE(stRange.lMax - stRange.lMin, 20) << st.pszName;
+    EXPECT_LE(stRange.lMax, 87) << st.pszName;
+    EXPECT_GE(stRange.lMin, -167) << st.pszName;
+  }
+}
+
 TEST_F(WidgetXyInput, MarkerFollowsThePointerAndTheDocument)
 {
   const QPoint clPos = PlotPoint(1000000, -8000);
