@@ -282,7 +282,9 @@ void CWidgetXy::paintGL()
     return;
   if (bColorsChanged)
   {
-    pclDraw->clMarkerLine = clColor[11];
+    // col_MarkerLine has no default: until it is set the painter keeps its own.
+    if (clColor[11].isValid())
+      pclDraw->clMarkerLine = clColor[11];
     bColorsChanged = false;
   }
   {
