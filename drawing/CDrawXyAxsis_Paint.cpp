@@ -243,7 +243,17 @@ bool CDrawXyAxsis::DrawPolyline(int iIndex, const StructDrawXyArea &stArea)
 
   const int iCount = int(stArea.ulCount);
   m_clPolygon.resize(0);
-  if (!(stArea.ulFlags & DRAWXY_AREA_BREAK_BELOW))
+  // A curve of more points than half the plot's columns: as column spans of
+  // whole pixels. An antialiased stroke of thousands of zigzag segments costs
+  // Qt's raster engine hundreds of milliseconds and shows nothing more.
+  if (!(stArea.ulFlags & DRAWXY_AREA_BREAK_BELOW) && iOffset == 0 && 2 * (iCount - iFirst) > m_rectPlot.width())
+  {
+    ReduceCurve(stArea.pPoints, iFirst, iCount - 1, m_clCurve);
+    m_clStroke.SetStroke(m_clCurve, stArea.iPenWidth);
+    m_clStroke.Clip(m_rectPlot);
+    m_clStroke.Fill(m_pPainter, QBrush(*stArea.pclLine));
+  }
+  else if (!(stArea.ulFlags & DRAWXY_AREA_BREAK_BELOW))
   {
     for (int i = iFirst; i < iCount; ++i)
       m_clPolygon.append(QPoint(XToPixel(stArea.pPoints[i].iX), YToPixel(stArea.pPoints[i].iY) + iOffset));
