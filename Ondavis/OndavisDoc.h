@@ -147,6 +147,11 @@ public:
   QList<StructEventList> EventList();
   QList<StructJobCfgBlock> SqlAssignList();
   QString Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect);
+  // Steps from the shown measurement: step 0 the neighbour, INT64_MIN the
+  // first (forward) or last; empty on success, else why not ("No more
+  // measurements.").
+  QString Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &stCurrent, qint64 llStep, quint8 ucForward,
+                                  quint8 ucMode, qint64 *ptNewTime);
 
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);

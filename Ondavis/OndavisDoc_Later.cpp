@@ -6,6 +6,8 @@
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 
+#include <limits>
+
 void COndavisDoc::Raw_Update_SqlLocations() {}
 
 QString COndavisDoc::Raw_Show_SqlMeasurement(quint32 ulLocationNr, quint32 ulAssignNr, qint64 tTime, bool bSelect)
@@ -64,4 +66,64 @@ void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr
 {
   Q_UNUSED(clstrErrorMsg);
   Q_UNUSED(ulDeviceNr);
+}
+
+// Stepping through the frozen live job; the database side answers that there
+// is nothing further until the database browser joins.
+QString COndavisDoc::Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &stCurrent, qint64 llStep,
+                                             quint8 ucForward, quint8 ucMode, qint64 *ptNewTime)
+{
+  if (!m_pData)
+    return tr("No Instance");
+  StructDocData &d = *m_pData;
+  const int iView = ActiveView();
+  if (iView != 1)
+    return tr("No more measurements.");
+  quint32 ulDeviceNr = 0;
+  quint32 ulJobNr = 0;
+  Raw_Get_LiveJob(ulDeviceNr, ulJobNr);
+  QVirtualDeviceInstance *pclInstance = ulDeviceNr != 0 ? Raw_Get_Device(ulDeviceNr) : nullptr;
+  if (!pclInstance || ulJobNr == 0 || !pclInstance->Is_JobFrozen(ulJobNr))
+    Raw_Set_Freeze(1);
+  qint64 tNew = -1;
+  {
+    QMutexLocker clLock(&m_clMutex);
+    StructViewJobData &stCopy = d.astJobCopy[iView];
+    if (!pclInstance || !pclInstance->Is_LocationNr(stCurrent.LocationNr))
+      return tr("No more measurements.");
+    if (stCopy.ulAssignRecordNr != stCurrent.AssignRecordNr &&
+        !Raw_Copy_Device_Data(pclInstance, stCurrent.AssignRecordNr, &stCopy))
+      return tr("No more measurements.");
+    if (!stCopy.IsUsable())
+      return tr("No more measurements.");
+    const qint64 tFirst = stCopy.clRecords.at(4).stMeasurement.tMeasureTime;
+    const qint64 tLast = stCopy.clRecords.constLast().stMeasurement.tMeasureTime;
+    qint64 tTarget = 0;
+    if (llStep == std::numeric_limits<qint64>::min() || llStep == std::numeric_limits<qint64>::max() ||
+        stCurrent.MeasureTime == std::numeric_limits<qint64>::min() ||
+        stCurrent.MeasureTime == std::numeric_limits<qint64>::max())
+      tTarget = ucForward ? tFirst : tLast;
+    else if (llStep != 0)
+      tTarget = stCurrent.MeasureTime + llStep;
+    else
+      tTarget = stCurrent.MeasureTime + (ucForward == 1 ? 1 : ucForward == 0 ? -1 : 0);
+    if (ucMode == 1)
+      tTarget = qBound(stCopy.tWindowStart, tTarget, stCopy.tWindowEnd);
+    else if (tTarget < tFirst && tFirst < stCopy.tWindowEnd)
+      tTarget = tFirst;
+    else if (tTarget > tLast && tLast > stCopy.tWindowEnd)
+      tTarget = tLast;
+    const int iIndex = Raw_Find_Index(stCopy, tTarget, ucForward);
+    if (iIndex < 4)
+      return tr("No more measurements.");
+    tNew = stCopy.clRecords.at(iIndex).stMeasurement.tMeasureTime;
+  }
+  Raw_Update_Views(tNew, false, 1);
+  if (tNew != stCurrent.MeasureTime)
+  {
+    emit Signal_ViewTool_Xy_ShowMarker(stCurrent.AssignRecordNr, tNew);
+    if (ptNewTime)
+      *ptNewTime = tNew;
+  }
+  return QString();
 }
