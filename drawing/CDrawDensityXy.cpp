@@ -135,7 +135,7 @@ bool CDrawDensityXy::Count(int w, int h)
   m_stImageMapY.bReverse = true;
 
   std::fill(m_clHits.begin(), m_clHits.begin() + std::ptrdiff_t(w) * h, 0u);
-  m_clLines.resize(s.ulPoints);
+  m_clLine.resize(int(s.ulPoints));
   // Index 1 of the scratch colour table.
   QPen clPen(QColor(Qt::white));
   clPen.setWidth(qMax(1, int(s.ucPenWidth)));
@@ -148,15 +148,13 @@ bool CDrawDensityXy::Count(int w, int h)
   {
     m_imgScratch.fill(0);
     const qint8 *pcTrace = s.pcLevels + std::size_t(k) * s.ulPoints;
-    QPoint clLast(ValueToPixel(0, m_stImageMapX), ValueToPixel(pcTrace[0], m_stImageMapY));
-    m_clLines[0] = QLine(clLast, clLast);
-    for (quint32 i = 1; i < s.ulPoints; ++i)
-    {
-      const QPoint clNext(ValueToPixel(qint32(i), m_stImageMapX), ValueToPixel(pcTrace[i], m_stImageMapY));
-      m_clLines[i] = QLine(clLast, clNext);
-      clLast = clNext;
-    }
-    m_pScratchPainter->drawLines(m_clLines.data(), int(m_clLines.size()));
+    // One polyline: the same pixels as its segments, drawn in one pass.
+    for (quint32 i = 0; i < s.ulPoints; ++i)
+      m_clLine[int(i)] = QPoint(ValueToPixel(qint32(i), m_stImageMapX), ValueToPixel(pcTrace[i], m_stImageMapY));
+    if (s.ulPoints == 1)
+      m_pScratchPainter->drawPoint(m_clLine[0]);
+    else
+      m_pScratchPainter->drawPolyline(m_clLine);
     for (int y = 0; y < h; ++y)
     {
       const uchar *pucRow = m_imgScratch.constScanLine(y);

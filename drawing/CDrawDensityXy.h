@@ -7,7 +7,7 @@
 
 #include "CDrawImageScales.h"
 
-#include <QLine>
+#include <QPolygon>
 #include <QList>
 #include <QPainter>
 #include <QRgb>
@@ -42,7 +42,7 @@ private:
   QImage m_imgScratch;
   std::unique_ptr<QPainter> m_pScratchPainter;
   QList<QRgb> m_clColours;
-  std::vector<QLine> m_clLines;
+  QPolygon m_clLine;
   std::vector<quint32> m_clHits;
   StructDrawXyAxisMap m_stImageMapX;
   StructDrawXyAxisMap m_stImageMapY;
