@@ -101,6 +101,32 @@ bool CDrawImageScales::TickOnGrid(qint32 iValue, const StructDrawImageAxis &stAx
   return true;
 }
 
+int CDrawImageScales::FrequencyTickStart(qint32 v, const StructDrawImageAxis *pAxis, const StructDrawXyAxisMap *pMap,
+                                         bool &bEnd)
+{
+  ClearLabel();
+  bEnd = false;
+  if (!pAxis)
+    return -1;
+  if (pAxis->iMax == 0)
+  {
+    SetLabelStyle(*pAxis, false);
+    return 0;
+  }
+  if (pAxis->iType != 0)
+    return -1;
+  if (pMap && pMap->iStep > 0 && pMap->iMajor > 0)
+  {
+    bEnd = v == pAxis->iMin || v == pAxis->iMax;
+    if (!bEnd && v % pMap->iStep != 0)
+    {
+      SetLabelStyle(*pAxis, false);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 bool CDrawImageScales::FormatXTickLabel(qint32 iValue, const StructDrawImageAxis *pAxis,
                                         const StructDrawXyAxisMap *pMap)
 {

@@ -49,6 +49,11 @@ protected:
   // text at this value.
   static bool TickOnGrid(qint32 iValue, const StructDrawImageAxis &stAxis, const StructDrawXyAxisMap *pMap,
                          bool bHideOffGridAlways, bool &bMajor);
+  // Shared start of the frequency labels of the derived painters: -1 the
+  // axis can't be labelled, 0 no text here (the style is set), 1 go on; bEnd
+  // is set for an end value on a usable map.
+  int FrequencyTickStart(qint32 iValue, const StructDrawImageAxis *pAxis, const StructDrawXyAxisMap *pMap,
+                         bool &bEnd);
 
   QPainter *m_pPainter = nullptr;
   const StructDrawImageCommon *m_pCommon = nullptr;

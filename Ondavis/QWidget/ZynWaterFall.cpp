@@ -67,6 +67,23 @@ qint64 RoundFrequencyLabel(qint64 llHz, qint64 llStep)
   return llRest < llStep / 2 ? llHz - llRest : llHz - llRest + llStep;
 }
 
+qint64 FrequencyOfTick(qint32 v, qint32 iMax, bool bNoMap, bool bNear, qint64 llStart, qint64 llStop,
+                       bool &bInterpolated)
+{
+  bInterpolated = false;
+  const qint64 llMid = llStart + (llStop - llStart) / 2;
+  if (bNoMap && v == iMax)
+    return (llMid % 1000000) > (llStop % 1000000) ? llMid : llStop;
+  if (v == 0)
+    return llStart;
+  if (v == iMax)
+    return llStop;
+  if (bNear)
+    return llMid;
+  bInterpolated = true;
+  return qint64(double(llStart) + double(v) * double(llStop - llStart) / double(iMax));
+}
+
 CZynWaterFall::CZynWaterFall()
 {
   fInfo.setPointSize(9);
@@ -74,51 +91,19 @@ CZynWaterFall::CZynWaterFall()
 
 bool CZynWaterFall::FormatXTickLabel(qint32 v, const StructDrawImageAxis *pAxis, const StructDrawXyAxisMap *pMap)
 {
-  ClearLabel();
-  if (!pAxis)
-    return false;
-  if (pAxis->iMax == 0)
-  {
-    SetLabelStyle(*pAxis, false);
-    return true;
-  }
-  if (pAxis->iType != 0)
-    return false;
-  const bool bMap = pMap && pMap->iStep > 0 && pMap->iMajor > 0;
-  bool bMajor = false;
-  if (bMap)
-  {
-    bMajor = v == pAxis->iMin || v == pAxis->iMax;
-    if (!bMajor && v % pMap->iStep != 0)
-    {
-      SetLabelStyle(*pAxis, false);
-      return true;
-    }
-  }
+  bool bEnd = false;
+  const int iStart = FrequencyTickStart(v, pAxis, pMap, bEnd);
+  if (iStart <= 0)
+    return iStart == 0;
   const qint32 iCentre = pAxis->iMax >> 1;
   const bool bNear = v - 10 <= iCentre && iCentre <= v + 10;
-  const qint64 llMid = llStartHz + (llStopHz - llStartHz) / 2;
-  qint64 f = 0;
-  if (!pMap && v == pAxis->iMax)
-    f = (llMid % 1000000) > (llStopHz % 1000000) ? llMid : llStopHz;
-  else if (v == 0)
-    f = llStartHz;
-  else if (v == pAxis->iMax)
-    f = llStopHz;
-  else if (bNear)
-    f = llMid;
-  else
-  {
-    f = qint64(double(llStartHz) + double(v) * double(llStopHz - llStartHz) / double(pAxis->iMax));
-    m_bDoubleBox = true;
-  }
-  bMajor = bMajor || bNear;
+  bool bInterpolated = false;
+  qint64 f = FrequencyOfTick(v, pAxis->iMax, !pMap, bNear, llStartHz, llStopHz, bInterpolated);
   if (!bNear)
     f = RoundFrequencyLabel(f, llStopHz - llStartHz > 500000 ? 100000 : 10000);
   m_clstrLabel = FormatFrequencyLabel(f).left(127);
-  const bool bDouble = m_bDoubleBox;
-  SetLabelStyle(*pAxis, bMajor);
-  m_bDoubleBox = bDouble;
+  SetLabelStyle(*pAxis, bEnd || bNear);
+  m_bDoubleBox = bInterpolated;
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimeZone>
 #include <cstring>
 
 namespace
@@ -154,6 +155,19 @@ TEST_F(WaterFallScreen, EmptyViewShowsSixtySecondsWithoutBarTexts)
   const qreal dRatio = img.devicePixelRatio();
   const QPoint clCentre = (QPointF(stLayout.rectPlot.center()) * dRatio).toPoint();
   EXPECT_EQ(img.pixel(clCentre) & 0xFFFFFF, 0x202020u);
+
+  // A result without an image: a cross-hair reads the start frequency
+  // instead of dividing by the missing bin range.
+  StructMeasResult stEmpty;
+  stEmpty.lKind = MeasResult_WaterFall;
+  stEmpty.ullFreqFirst = 433920000;
+  stEmpty.ullFreqLast = 434920000;
+  stEmpty.tWindowEnd = T0;
+  clView.Raw_Set_Result(&stEmpty);
+  Grab(clView, QStringLiteral("waterfall_empty"));
+  clView.Raw_Set_Marker(7, -1000);
+  EXPECT_TRUE(clView.Painter().strInfo.endsWith(QStringLiteral(": 433.92 MHz"))) << clView.Painter().strInfo.toStdString();
+  EXPECT_TRUE(clView.Painter().strInfo.startsWith(QStringLiteral(" ") + QDateTime::fromMSecsSinceEpoch(T0 - 1000, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz"))));
 }
 
 TEST_F(WaterFallScreen, FedWaterFallWithCrossHairAndKeys)
