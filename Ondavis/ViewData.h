@@ -101,6 +101,7 @@ enum EnumMeasResultKind : qint32
   MeasResult_Spectrum = 1, // holds and average
   MeasResult_RssiTime = 2, // level over time
   MeasResult_WaterFall = 3,
+  MeasResult_Density = 4,
 };
 
 // Kind 1: the minimum-hold, the maximum-hold and the shown spectrum (its
@@ -119,12 +120,23 @@ struct StructMeasResultWaterFall
   StructMeasPayloadHead stHead;
 };
 
+// Kind 4: traces of whole-dB levels, trace after trace; the levels lie
+// outside the record and belong to whoever made the result.
+struct StructMeasResultDensity
+{
+  StructMeasPayloadHead stHead;
+  quint32 ulPoints;
+  quint32 ulTraces;
+  const qint8 *pcLevels;
+};
+
 union UnionMeasResultPayload
 {
   StructMeasPayloadHead stHead;          // every kind
   StructMeasResultSpectrum stSpectrum;   // 1
   StructRssiTimeSeries stRssiTime;       // 2
   StructMeasResultWaterFall stWaterFall; // 3
+  StructMeasResultDensity stDensity;     // 4
 };
 
 struct StructMeasResult
