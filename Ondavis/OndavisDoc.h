@@ -31,6 +31,8 @@ struct StructMonitorAssignRecord;
 struct StructMonitorRecordCfg;
 struct StructPowerJobCfg;
 struct StructWaterFallJobCfg;
+struct StructCarrier;
+struct StructSearchEventData;
 class QImage;
 
 // Settings groups a save writes (Raw_Save_Settings).
@@ -193,6 +195,37 @@ public:
   // at or after tTime, 0 the last at or before, else the nearest (the
   // earlier on equal distance); -1 when none.
   static int Raw_Find_Index(const StructViewJobData &stCopy, qint64 tTime, int iMode);
+
+  // Peaks of the shown spectrum ------------------------------------------
+  // Carriers in the peak work buffer (ulCount values from ullFirstHz to
+  // ullLastHz) into the carrier table; their number. 0 when the values give
+  // no bin width.
+  int Raw_Find_Peaks(quint64 ullFirstHz, quint64 ullLastHz, quint32 ulCount, float fMinSnr, quint32 ulMinBw);
+  // Refreshes the automatic and pinned peaks for one shown measurement; the
+  // caller holds m_clMutex.
+  void Raw_Update_Peaks(const StructSettingsData &stOptions, const StructMonitorMeasurement &stMeasurement);
+  // Enters or refreshes one automatic peak (EnumSpectrumPeakKind).
+  void Raw_Add_Peak(const StructCarrier &stCarrier, quint8 ucKind);
+
+  // Tolerance lines and the measurement search --------------------------
+  // Makes the upper (bit 0) and lower (bit 1) line from the shown spectrum
+  // and reduces each into the search record's point list; the caller holds
+  // m_clMutex. False when a selected line could not be made (it is reset).
+  bool Raw_Build_ToleranceLines(quint8 ucFlags);
+  // The compare range of both lines and the search record from a frequency
+  // range (0, 0: the whole spectrum); only while a search runs.
+  void Raw_Set_CompareRange(quint64 ullStartHz, quint64 ullStopHz);
+  // Rebuilds both per-bin lines from the search record's point lists.
+  void Raw_Build_Lines();
+  // Compares one measurement with the lines; on a violation fills the hit
+  // record and appends the time to pclHits (may be null).
+  bool Raw_Compare_Lines(const StructMonitorMeasurement &stMeasurement, QList<qint64> *pclHits);
+  // The first violating measurement of the live cache after (before) tTime;
+  // -1 when none.
+  qint64 Raw_Search_Cached(qint64 tTime, bool bForward);
+  void Raw_Search_Step(bool bForward);
+  // Puts the hit at tTime into the status bar.
+  void Raw_Show_SearchHit(qint64 tTime);
 
   // View options and accessors -------------------------------------------
   void Raw_Set_ViewOptions(int iSpectrumStyle, int iActiveTool, bool bMinMaxHold, int iMinMaxHoldTime, bool bAvgMinMax,

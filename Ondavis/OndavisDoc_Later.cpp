@@ -42,24 +42,9 @@ void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssi
   Q_UNUSED(ulAssignedReocrdNr);
 }
 
-void COndavisDoc::Slot_AddRemove_Peak(qulonglong ullFrequency)
-{
-  Q_UNUSED(ullFrequency);
-}
-
-void COndavisDoc::Slot_Search_Start() {}
-void COndavisDoc::Slot_Search_Next() {}
-void COndavisDoc::Slot_Search_Previous() {}
-
 void COndavisDoc::Slot_EditJob_End(bool bSave)
 {
   Q_UNUSED(bSave);
-}
-
-void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong ullBandWdith)
-{
-  Q_UNUSED(ullCenter);
-  Q_UNUSED(ullBandWdith);
 }
 
 void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr)

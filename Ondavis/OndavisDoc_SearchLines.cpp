@@ -1,0 +1,161 @@
+// Tolerance lines made from the shown spectrum: the envelope raised by the
+// level tolerance and widened by the frequency tolerance, reduced to the
+// search record's point lists, and the compare range that follows the
+// frequency range selected in the spectrum view.
+#include "OndavisDocData.h"
+#include "ToleranceEnvelope.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+bool Raw_IsSpectrum(const StructMonitorMeasurement &stMeasurement)
+{
+  return stMeasurement.ucSubKind >= MeasurementSubKind_SpectrumAvg &&
+         stMeasurement.ucSubKind <= MeasurementSubKind_SpectrumFind;
+}
+
+// A spectrum a line can be made of: values and a frequency span.
+bool Raw_IsLineSource(const StructMonitorMeasurement *pstMeasurement)
+{
+  return pstMeasurement && Raw_IsSpectrum(*pstMeasurement) && pstMeasurement->stSpectrum.ulValueCount != 0 &&
+         pstMeasurement->stSpectrum.ulValueCount <= quint32(SEARCH_LINE_BINS) &&
+         pstMeasurement->ullFreqStop != pstMeasurement->ullFreqStart;
+}
+
+void Raw_Reset_Line(StructSearchLimitLine &stLine)
+{
+  std::memset(static_cast<void *>(&stLine), 0, sizeof(stLine));
+  for (float &fValue : stLine.afValues)
+    fValue = FLT_MAX;
+  stLine.lFirstBin = -1;
+  stLine.lLastBin = -1;
+}
+} // namespace
+
+bool COndavisDoc::Raw_Build_ToleranceLines(quint8 ucFlags)
+{
+  if (!m_pData)
+    return false;
+  StructDocData &d = *m_pData;
+  StructSearchEventData &stRecord = d.stSettings.stSearch;
+  StructSearchSettingsData &stSettings = stRecord.stSettings;
+  const int iView = ActiveView();
+  const StructViewData &stSet = d.astView[iView];
+  const StructMeasResult &stSlot = stSet.astResult[VIEW_DATA_SPECTRUM];
+  const StructMonitorMeasurement *pstShown =
+      stSet.stRecord.eKind == MonitorFileFormat_Measurement ? &stSet.stRecord.stMeasurement : nullptr;
+  const StructMonitorMeasurement *apstSource[2] = {pstShown, pstShown};
+  if (iView == 1 && stSlot.lKind == MeasResult_Spectrum)
+  {
+    const StructMeasResultSpectrum &stSpectrum = stSlot.uPayload.stSpectrum;
+    if (d.stSettings.bMinMaxHold)
+    {
+      apstSource[0] = &stSpectrum.stMaxHold.stMeasurement;
+      apstSource[1] = &stSpectrum.stMinHold.stMeasurement;
+    }
+    else if (d.stSettings.bAvgMinMax)
+    {
+      apstSource[0] = &stSpectrum.stShown.stMeasurement;
+      apstSource[1] = &stSpectrum.stShown.stMeasurement;
+    }
+  }
+  quint32 ulCount = 0;
+  for (const StructMonitorMeasurement *pstSource : apstSource)
+  {
+    if (ulCount == 0 && Raw_IsLineSource(pstSource))
+      ulCount = pstSource->stSpectrum.ulValueCount;
+  }
+  const quint32 ulJobNr = stSet.stJobCfg.stAssignRecord.AssignRecordNr;
+
+  bool bResult = true;
+  for (int iLine = 0; iLine < 2; ++iLine)
+  {
+    if ((ucFlags & (1u << iLine)) == 0)
+      continue;
+    const bool bUpper = iLine == 0;
+    StructSearchLimitLine &stLine = d.astToleranceLine[iLine];
+    const bool bActive = bUpper ? stSettings.UpperLine_Active != 0 : stSettings.LowerLine_Active != 0;
+    quint16 &usPoints = bUpper ? stSettings.usUpperCount : stSettings.usLowerCount;
+    Raw_Reset_Line(stLine);
+    if (!bActive)
+      continue;
+    usPoints = 0;
+    const StructMonitorMeasurement *pstSource = apstSource[iLine];
+    // No bin width, or a source without values, makes no line.
+    if (!(stSettings.FftResolution > 0.0f) || ulCount == 0 || !Raw_IsLineSource(pstSource) ||
+        pstSource->stSpectrum.ulValueCount != ulCount)
+    {
+      bResult = false;
+      continue;
+    }
+    const float fToleranceY = bUpper ? stSettings.UpperLine_ToleranceY : stSettings.LowerLine_ToleranceY;
+    const float fToleranceX = bUpper ? stSettings.UpperLine_ToleranceX : stSettings.LowerLine_ToleranceX;
+    const float fMisalign = bUpper ? stSettings.UpperLine_Misalign : stSettings.LowerLine_Misalign;
+    StructEnvelopeJob stJob;
+    stJob.ulCount = ulCount;
+    stJob.pfInput = pstSource->stSpectrum.afValues;
+    stJob.bUpper = bUpper;
+    stJob.lWindow = qint32(std::lround(double(fToleranceX) / double(stSettings.FftResolution)));
+    stJob.lMisalign = qint32(std::lround(double(fMisalign) / double(stSettings.FftResolution)));
+    stJob.fOffset = fToleranceY;
+    stJob.fPlateauTolerance = qMax(0.5f * fToleranceY, 1.0f);
+    stJob.pfOutput = stLine.afValues;
+    bool bMade = Raw_Envelope(stJob);
+    if (bMade)
+    {
+      stLine.ucActive = 1;
+      stLine.ulAssignRecordNr = ulJobNr;
+      stLine.ulBinCount = ulCount;
+      stLine.lFirstBin = -1;
+      stLine.lLastBin = -1;
+      stLine.ulViolations = 0;
+      bMade = Raw_Reduce_Line(stLine.afValues, ulCount, bUpper ? stSettings.afUpperLevel : stSettings.afLowerLevel,
+                              bUpper ? stSettings.asUpperBin : stSettings.asLowerBin, usPoints);
+    }
+    if (!bMade)
+    {
+      Raw_Reset_Line(stLine);
+      usPoints = 0;
+      bResult = false;
+    }
+  }
+  // At least one line must be there to search with.
+  if (!stSettings.UpperLine_Active && !stSettings.LowerLine_Active)
+    bResult = false;
+  stSettings.ulLineJobNr = bResult ? ulJobNr : 0;
+  if (bResult)
+    Raw_Set_CompareRange(d.stRssiTime.ullSelectStart, d.stRssiTime.ullSelectStop);
+  return bResult;
+}
+
+void COndavisDoc::Raw_Set_CompareRange(quint64 ullStartHz, quint64 ullStopHz)
+{
+  if (!m_pData || !m_pData->bSearchActive)
+    return;
+  StructDocData &d = *m_pData;
+  StructSearchSettingsData &stSettings = d.stSettings.stSearch.stSettings;
+  const StructViewData &stSet = d.astView[ActiveView()];
+  const StructMonitorMeasurement &stShown = stSet.stRecord.stMeasurement;
+  const quint64 ullFirst = stShown.ullFreqStart;
+  const quint64 ullLast = stShown.ullFreqStop;
+  stSettings.ulCompareFirstBin = 0;
+  stSettings.ulCompareEndBin = 0;
+  for (StructSearchLimitLine &stLine : d.astToleranceLine)
+  {
+    stLine.lFirstBin = -1;
+    stLine.lLastBin = -1;
+    if (stLine.ulBinCount == 0 || (ullStartHz == 0 && ullStopHz == 0) || ullStartHz < ullFirst || ullStopHz > ullLast ||
+        ullLast == ullFirst)
+      continue;
+    const double dBin = double(Raw_AbsDiffU64(ullLast, ullFirst)) / double(stLine.ulBinCount);
+    const qint64 llFirst = std::llround(double(ullStartHz - ullFirst) / dBin);
+    const qint64 llEnd = std::llround(double(Raw_AbsDiffU64(ullStopHz, ullFirst)) / dBin);
+    stLine.lFirstBin = qint32(qBound(qint64(0), llFirst, qint64(SEARCH_LINE_BINS)));
+    stLine.lLastBin = qint32(qBound(qint64(0), llEnd, qint64(SEARCH_LINE_BINS)));
+    stSettings.ulCompareFirstBin = quint32(stLine.lFirstBin);
+    stSettings.ulCompareEndBin = quint32(stLine.lLastBin);
+  }
+}
