@@ -55,14 +55,15 @@ inline void SetLevels(StructMonitorFileFormat &stRecord, quint32 ulFrom, quint32
 }
 
 // A job copy: the four configuration records, then the measurements.
-inline void FillCopy(StructViewJobData &stCopy, const QList<StructMonitorFileFormat> &clMeasurements)
+inline void FillCopy(StructViewJobData &stCopy, const QList<StructMonitorFileFormat> &clMeasurements,
+                     quint32 ulAssignNr = AssignNr)
 {
   stCopy.Clear();
   StructMonitorFileFormat stHeader = Blank(MonitorFileFormat_Header);
   stHeader.stHeader.LocationNr = LocationNr;
   stHeader.stHeader.DeviceNr = DeviceNr;
   StructMonitorFileFormat stAssign = Blank(MonitorFileFormat_AssignRecord);
-  stAssign.stAssignRecord.AssignRecordNr = AssignNr;
+  stAssign.stAssignRecord.AssignRecordNr = ulAssignNr;
   stAssign.stAssignRecord.LocationNr = LocationNr;
   stCopy.clRecords = {stHeader, stAssign, Blank(MonitorFileFormat_RecordCfg), Blank(MonitorFileFormat_SdrInfo)};
   stCopy.clRecords.append(clMeasurements);
@@ -70,7 +71,7 @@ inline void FillCopy(StructViewJobData &stCopy, const QList<StructMonitorFileFor
   if (clMeasurements.isEmpty())
     return;
   stCopy.ulLocationNr = LocationNr;
-  stCopy.ulAssignRecordNr = AssignNr;
+  stCopy.ulAssignRecordNr = ulAssignNr;
   stCopy.tWindowStart = clMeasurements.first().stMeasurement.tMeasureTime;
   stCopy.tWindowEnd = clMeasurements.last().stMeasurement.tMeasureTime;
   stCopy.tRequested = stCopy.tWindowEnd;
@@ -78,11 +79,12 @@ inline void FillCopy(StructViewJobData &stCopy, const QList<StructMonitorFileFor
 
 // Shows the measurements in view iView (0 database, 1 live) and prepares
 // the newest one.
-inline void Show(COndavisDoc &clDoc, int iView, const QList<StructMonitorFileFormat> &clMeasurements)
+inline void Show(COndavisDoc &clDoc, int iView, const QList<StructMonitorFileFormat> &clMeasurements,
+                 quint32 ulAssignNr = AssignNr)
 {
   StructDocData &d = *clDoc.Data();
   d.lActiveView = iView;
-  FillCopy(d.astJobCopy[iView], clMeasurements);
+  FillCopy(d.astJobCopy[iView], clMeasurements, ulAssignNr);
   clDoc.Raw_Update_Views(MaxTime, true, 0);
 }
 } // namespace AnalysisTest
