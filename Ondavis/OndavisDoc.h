@@ -226,6 +226,14 @@ public:
   void Raw_Search_Step(bool bForward);
   // Puts the hit at tTime into the status bar.
   void Raw_Show_SearchHit(qint64 tTime);
+  // The saved search events (event character '9') of the shown job.
+  void Raw_Get_SearchLimits(QList<StructSearchEventData> *pclEvents);
+  // Makes clEvents the shown job's search events on its location's
+  // recorder; the collected error texts, empty on success.
+  QString Raw_Add_Events(QList<StructSearchEventData> clEvents);
+  // Takes a stored search event into a search record; false (and no point
+  // lists taken) when its point lists do not fit a spectrum.
+  static bool Raw_Take_SearchEvent(const StructEventList &stEntry, StructSearchEventData &stRecord);
 
   // View options and accessors -------------------------------------------
   void Raw_Set_ViewOptions(int iSpectrumStyle, int iActiveTool, bool bMinMaxHold, int iMinMaxHoldTime, bool bAvgMinMax,

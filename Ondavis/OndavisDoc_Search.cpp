@@ -222,8 +222,26 @@ void COndavisDoc::Slot_Search_Start()
   const int iView = ActiveView();
   {
     QMutexLocker clLock(&m_clMutex);
-    if (d.astView[iView].stJobCfg.stAssignRecord.AssignRecordNr != d.stSettings.stSearch.stSettings.ulLineJobNr)
-      Raw_Build_ToleranceLines(3);
+    const quint32 ulShownJob = d.astView[iView].stJobCfg.stAssignRecord.AssignRecordNr;
+    StructSearchEventData &stSearch = d.stSettings.stSearch;
+    if (ulShownJob != stSearch.stSettings.ulLineJobNr)
+    {
+      // A search saved for the shown job comes back with its lines.
+      bool bLoaded = false;
+      for (const StructEventList &stEntry : std::as_const(d.clEventList))
+      {
+        if (stEntry.stEventCfg.EventCfgType != EventCfgType_SpectrumTolerance ||
+            stEntry.stAssignEvent.AssignRecordNr != ulShownJob)
+          continue;
+        StructSearchEventData stLoaded;
+        bLoaded = Raw_Take_SearchEvent(stEntry, stLoaded);
+        if (bLoaded)
+          stSearch = stLoaded;
+        break;
+      }
+      if (!bLoaded || stSearch.stSettings.ulLineJobNr == 0)
+        Raw_Build_ToleranceLines(3);
+    }
   }
   d.bSearchActive = true;
   if (iView == 1)
