@@ -215,8 +215,20 @@ public:
   // The compare range of both lines and the search record from a frequency
   // range (0, 0: the whole spectrum); only while a search runs.
   void Raw_Set_CompareRange(quint64 ullStartHz, quint64 ullStopHz);
+  // Merges the shown spectrum's envelope into the point lists of the lines
+  // of ucFlags: the higher level with bRaise, else the lower.
+  bool Raw_Merge_ToleranceLines(quint8 ucFlags, bool bRaise);
+  // The search panel's criteria: taken over (lines that no longer fit are
+  // made again), or applied to the shown spectrum (ucMode 1 raise, 2
+  // lower). ucFlags bit 0 upper, bit 1 lower, bit 7 recompares a running
+  // search. While a search runs the caller's record gets the result.
+  bool Raw_Set_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, bool bSave);
+  bool Raw_Apply_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, quint8 ucMode);
   // Rebuilds both per-bin lines from the search record's point lists.
   void Raw_Build_Lines();
+  // A running search after new criteria: lines rebuilt, the shown
+  // measurement compared and a hit reported; the record gets the result.
+  void Raw_Recompare_Shown(StructSearchEventData *pstRecord);
   // Compares one measurement with the lines; on a violation fills the hit
   // record and appends the time to pclHits (may be null).
   bool Raw_Compare_Lines(const StructMonitorMeasurement &stMeasurement, QList<qint64> *pclHits);

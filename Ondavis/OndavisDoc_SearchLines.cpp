@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -158,4 +159,166 @@ void COndavisDoc::Raw_Set_CompareRange(quint64 ullStartHz, quint64 ullStopHz)
     stSettings.ulCompareFirstBin = quint32(stLine.lFirstBin);
     stSettings.ulCompareEndBin = quint32(stLine.lLastBin);
   }
+}
+
+namespace
+{
+// The shown spectrum's value count, or 0xFFFF when no spectrum is shown.
+quint32 Raw_ShownCount(const StructViewData &stSet)
+{
+  if (stSet.stRecord.eKind != MonitorFileFormat_Measurement || !Raw_IsSpectrum(stSet.stRecord.stMeasurement))
+    return 0xFFFF;
+  return stSet.stRecord.stMeasurement.stSpectrum.ulValueCount;
+}
+
+// Line bits of the record whose active line does not fit n values.
+quint8 Raw_MisfitLines(const StructSearchSettingsData &st, quint32 ulCount)
+{
+  quint8 ucBits = 0;
+  if (st.UpperLine_Active && (st.usUpperCount == 0 || quint32(st.asUpperBin[st.usUpperCount - 1]) + 1 != ulCount))
+    ucBits |= 1;
+  if (st.LowerLine_Active && (st.usLowerCount == 0 || quint32(st.asLowerBin[st.usLowerCount - 1]) + 1 != ulCount))
+    ucBits |= 2;
+  return ucBits;
+}
+} // namespace
+
+bool COndavisDoc::Raw_Merge_ToleranceLines(quint8 ucFlags, bool bRaise)
+{
+  if (!m_pData)
+    return false;
+  StructDocData &d = *m_pData;
+  StructSearchSettingsData &stSettings = d.stSettings.stSearch.stSettings;
+  auto pstScratch = std::make_unique<StructSearchLimitLine>();
+  for (int iLine = 0; iLine < 2; ++iLine)
+  {
+    const quint8 ucBit = quint8(1u << iLine);
+    if ((ucFlags & ucBit) == 0)
+      continue;
+    const bool bUpper = iLine == 0;
+    StructSearchLimitLine &stLine = d.astToleranceLine[iLine];
+    const quint16 usPoints = bUpper ? stSettings.usUpperCount : stSettings.usLowerCount;
+    if (usPoints == 0)
+    {
+      if (!Raw_Build_ToleranceLines(ucBit))
+        return false;
+      continue;
+    }
+    if (usPoints == 1 || !Raw_Build_ToleranceLine(pstScratch.get(), &stSettings, bUpper))
+      return false;
+    if (!Raw_Build_ToleranceLines(ucBit) || stLine.ulBinCount != pstScratch->ulBinCount)
+      return false;
+    const quint32 ulFirst = stLine.lFirstBin < 0 ? 0xFFFFFFFFu : quint32(stLine.lFirstBin);
+    const quint32 ulEnd = stLine.lLastBin < 0 ? 0xFFFFFFFFu : quint32(stLine.lLastBin);
+    if (bRaise)
+      Raw_Max_Range(stLine.ulBinCount, stLine.afValues, pstScratch->afValues, ulFirst, ulEnd);
+    else
+      Raw_Min_Range(stLine.ulBinCount, stLine.afValues, pstScratch->afValues, ulFirst, ulEnd);
+    quint16 &usCount = bUpper ? stSettings.usUpperCount : stSettings.usLowerCount;
+    if (!Raw_Reduce_Line(pstScratch->afValues, pstScratch->ulBinCount,
+                         bUpper ? stSettings.afUpperLevel : stSettings.afLowerLevel,
+                         bUpper ? stSettings.asUpperBin : stSettings.asLowerBin, usCount))
+    {
+      Raw_Build_ToleranceLines(ucBit);
+      return false;
+    }
+    const qint32 lFirst = stLine.lFirstBin;
+    const qint32 lLast = stLine.lLastBin;
+    const quint32 ulJob = stLine.ulAssignRecordNr;
+    Raw_Build_ToleranceLine(&stLine, &stSettings, bUpper);
+    stLine.lFirstBin = lFirst;
+    stLine.lLastBin = lLast;
+    stLine.ulAssignRecordNr = ulJob;
+  }
+  return true;
+}
+
+bool COndavisDoc::Raw_Set_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, bool bSave)
+{
+  if (!m_pData || !pstRecord)
+    return false;
+  StructDocData &d = *m_pData;
+  bool bResult = true;
+  bool bChanged = false;
+  bool bMade = false;
+  {
+    QMutexLocker clLock(&m_clMutex);
+    const StructViewData &stSet = d.astView[ActiveView()];
+    ucFlags |= Raw_MisfitLines(pstRecord->stSettings, Raw_ShownCount(stSet));
+    StructSearchEventData &stSearch = d.stSettings.stSearch;
+    bChanged = stSearch.CopyFrom(*pstRecord);
+    d.stSearchHit.lFound = 0;
+    if (stSet.stJobCfg.stAssignRecord.AssignRecordNr == pstRecord->stSettings.ulLineJobNr)
+    {
+      if ((ucFlags & 3) != 0)
+      {
+        bResult = Raw_Build_ToleranceLines(ucFlags & 3);
+        bMade = true;
+      }
+    }
+    else
+    {
+      bResult = Raw_Build_ToleranceLines(3);
+      bMade = true;
+    }
+    Raw_Set_CompareRange(d.stRssiTime.ullSelectStart, d.stRssiTime.ullSelectStop);
+  }
+  if (bSave)
+    Raw_Save_Settings(nullptr, SettingsGroup_Search, SettingsSave_Deferred);
+  if (d.bSearchActive && ((ucFlags & 0x80) != 0 || bChanged || bMade))
+    Raw_Recompare_Shown(pstRecord);
+  return bResult;
+}
+
+bool COndavisDoc::Raw_Apply_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, quint8 ucMode)
+{
+  if (!m_pData || !pstRecord)
+    return false;
+  StructDocData &d = *m_pData;
+  bool bResult = true;
+  bool bChanged = false;
+  {
+    QMutexLocker clLock(&m_clMutex);
+    const StructViewData &stSet = d.astView[ActiveView()];
+    const bool bMisfit = Raw_MisfitLines(pstRecord->stSettings, Raw_ShownCount(stSet)) != 0;
+    StructSearchEventData &stSearch = d.stSettings.stSearch;
+    bChanged = stSearch.CopyFrom(*pstRecord);
+    d.stSearchHit.lFound = 0;
+    const quint32 ulShownJob = stSet.stJobCfg.stAssignRecord.AssignRecordNr;
+    if (ulShownJob == pstRecord->stSettings.ulLineJobNr)
+    {
+      if (bMisfit)
+        bResult = Raw_Build_ToleranceLines(ucFlags & 3);
+      if (ucMode == 1 || ucMode == 2)
+        bResult = Raw_Merge_ToleranceLines(ucFlags & 3, ucMode == 1) && bResult;
+    }
+    else
+    {
+      const StructSearchSettingsData &st = stSearch.stSettings;
+      stSearch.stSettings.ulLineJobNr = (st.UpperLine_Active || st.LowerLine_Active) ? ulShownJob : 0;
+    }
+  }
+  if (d.bSearchActive && ((ucFlags & 0x80) != 0 || bChanged || ucMode == 1 || ucMode == 2))
+    Raw_Recompare_Shown(pstRecord);
+  return bResult;
+}
+
+void COndavisDoc::Raw_Recompare_Shown(StructSearchEventData *pstRecord)
+{
+  StructDocData &d = *m_pData;
+  bool bHit = false;
+  qint64 tShown = 0;
+  {
+    QMutexLocker clLock(&m_clMutex);
+    Raw_Build_Lines();
+    const StructViewData &stSet = d.astView[ActiveView()];
+    tShown = stSet.stItem.MeasureTime;
+    bHit = stSet.stRecord.eKind == MonitorFileFormat_Measurement &&
+           Raw_Compare_Lines(stSet.stRecord.stMeasurement, nullptr);
+    if (pstRecord)
+      *pstRecord = d.stSettings.stSearch;
+  }
+  if (bHit)
+    Raw_Show_SearchHit(tShown);
+  emit Signal_ViewMeasurement_Update();
 }

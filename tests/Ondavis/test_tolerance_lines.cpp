@@ -3,6 +3,7 @@
 #include "AnalysisTestSupport.h"
 #include "ToleranceEnvelope.h"
 
+#include <QSignalSpy>
 #include <cfloat>
 #include <vector>
 
@@ -297,5 +298,68 @@ TEST_F(DocToleranceLines, RangeSelectionNeedsAShownMeasurement)
   m_pDoc->Slot_Spectrum_SelectRangeNew(F100 + 100000, 100000);
   EXPECT_EQ(D().stRssiTime.ullSelectStart, 0u);
   EXPECT_EQ(D().stRssiTime.ullSelectStop, 0u);
+}
+TEST_F(DocToleranceLines, MergeRaisesOrLowersTheExistingLine)
+{
+  Search().UpperLine_ToleranceX = 500.0f; // one bin each side
+  Search().UpperLine_Misalign = 0.0f;
+  Show(*m_pDoc, 0, {Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f)});
+  ASSERT_TRUE(Build(1));
+  StructMonitorFileFormat stPeak = Spectrum(T0 + 1000, F100, F100 + 1000000, 2000, -95.0f);
+  SetLevels(stPeak, 500, 511, -60.0f);
+  const struct
+  {
+    const char *pszName;
+    StructMonitorFileFormat stShown;
+    bool bRaise;
+    float fAt0;
+    float fAt505;
+  } astSteps[] = {
+      {"raise by a peak", stPeak, true, -87.0f, -57.0f},
+      {"raise by a lower spectrum changes nothing", Spectrum(T0 + 2000, F100, F100 + 1000000, 2000, -99.0f), true,
+       -87.0f, -57.0f},
+      {"lower by a lower spectrum", Spectrum(T0 + 3000, F100, F100 + 1000000, 2000, -99.0f), false, -96.0f, -96.0f},
+  };
+  for (const auto &stStep : astSteps)
+  {
+    SCOPED_TRACE(stStep.pszName);
+    Show(*m_pDoc, 0, {stStep.stShown});
+    {
+      QMutexLocker clLock(&m_pDoc->m_clMutex);
+      ASSERT_TRUE(m_pDoc->Raw_Merge_ToleranceLines(1, stStep.bRaise));
+    }
+    const StructSearchLimitLine &stUpper = D().astToleranceLine[0];
+    EXPECT_EQ(stUpper.afValues[0], stStep.fAt0);
+    EXPECT_EQ(stUpper.afValues[505], stStep.fAt505);
+    EXPECT_EQ(stUpper.ulBinCount, 2000u);
+    // The point list gives the same line back.
+    StructSearchLimitLine stRebuilt;
+    ASSERT_EQ(Raw_Build_ToleranceLine(&stRebuilt, &Search(), true), 1);
+    EXPECT_EQ(stRebuilt.afValues[505], stStep.fAt505);
+  }
+  // A list of another bin count is not merged.
+  Show(*m_pDoc, 0, {Spectrum(T0 + 4000, F100, F100 + 1000000, 1000, -99.0f)});
+  QMutexLocker clLock(&m_pDoc->m_clMutex);
+  EXPECT_FALSE(m_pDoc->Raw_Merge_ToleranceLines(1, true));
+}
+
+TEST_F(DocToleranceLines, NewTolerancesReachTheCallerOnlyWhileASearchRuns)
+{
+  Show(*m_pDoc, 0, {Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f)});
+  for (const bool bActive : {false, true})
+  {
+    SCOPED_TRACE(bActive);
+    D().bSearchActive = bActive;
+    StructSearchEventData stRecord;
+    stRecord.stSettings.UpperLine_ToleranceY = bActive ? 6.0f : 5.0f;
+    QSignalSpy clUpdate(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
+    EXPECT_TRUE(m_pDoc->Raw_Set_SearchLimits(&stRecord, 0, false));
+    const float fLine = bActive ? -84.0f : -85.0f;
+    EXPECT_EQ(D().astToleranceLine[0].afValues[7], fLine);
+    EXPECT_EQ(Search().usUpperCount, 2);
+    EXPECT_EQ(clUpdate.count(), bActive ? 1 : 0);
+    EXPECT_EQ(stRecord.stSettings.usUpperCount, bActive ? 2 : 0);
+    EXPECT_EQ(stRecord.stSettings.ulLineJobNr, bActive ? AssignNr : 0u);
+  }
 }
 } // namespace
