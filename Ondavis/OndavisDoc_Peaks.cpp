@@ -2,6 +2,7 @@
 // noise, peaks the operator pinned by clicking, and the frequency range the
 // operator selected in the spectrum view.
 #include "OndavisDocData.h"
+#include "SpectrumAnalysis.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace
 constexpr qint64 PEAK_AGE_MS = 500;   // an automatic peak not seen again this long goes (live view)
 constexpr quint64 PIN_STEP_MIN = 100; // Hz, the least click tolerance
 
-bool Raw_IsSpectrum(const StructMonitorMeasurement &stMeasurement)
-{
-  return stMeasurement.ucSubKind >= MeasurementSubKind_SpectrumAvg &&
-         stMeasurement.ucSubKind <= MeasurementSubKind_SpectrumFind;
-}
 } // namespace
 
 int COndavisDoc::Raw_Find_Peaks(quint64 ullFirstHz, quint64 ullLastHz, quint32 ulCount, float fMinSnr, quint32 ulMinBw)
@@ -82,7 +78,7 @@ void COndavisDoc::Raw_Update_Peaks(const StructSettingsData &stOptions, const St
     return;
   StructDocData &d = *m_pData;
   const bool bLive = ActiveView() == 1;
-  if (Raw_IsSpectrum(stMeasurement))
+  if (Analysis_IsSpectrum(stMeasurement))
   {
     if (!bLive)
       d.clPeakList.clear();
@@ -159,7 +155,7 @@ void COndavisDoc::Slot_AddRemove_Peak(qulonglong ullFrequency)
       return;
     const StructMonitorMeasurement &stShown = stSet.stRecord.stMeasurement;
     const quint32 ulCount = stShown.stSpectrum.ulValueCount;
-    if (!Raw_IsSpectrum(stShown) || ulCount == 0 || stShown.ullFreqStop <= stShown.ullFreqStart)
+    if (!Analysis_IsSpectrum(stShown) || ulCount == 0 || stShown.ullFreqStop <= stShown.ullFreqStart)
       return;
     const double dStep = std::round(double(stShown.ullFreqStop - stShown.ullFreqStart) / double(ulCount));
     const qint64 llStep = qMax(qint64(PIN_STEP_MIN), qint64(dStep));

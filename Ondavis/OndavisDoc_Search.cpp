@@ -2,6 +2,7 @@
 // the live cache are compared here, stored measurements by the search thread.
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
+#include "SpectrumAnalysis.h"
 
 #include <QDateTime>
 #include <cfloat>
@@ -11,23 +12,6 @@
 namespace
 {
 constexpr int JOB_FIRST_MEASUREMENT = 4; // header, assignment, record configuration, SDR information
-
-bool Raw_IsSpectrum(const StructMonitorMeasurement &stMeasurement)
-{
-  return stMeasurement.ucSubKind >= MeasurementSubKind_SpectrumAvg &&
-         stMeasurement.ucSubKind <= MeasurementSubKind_SpectrumFind;
-}
-
-void Raw_Empty_Line(StructSearchLimitLine &stLine)
-{
-  const qint32 lFirst = stLine.lFirstBin;
-  const qint32 lLast = stLine.lLastBin;
-  std::memset(static_cast<void *>(&stLine), 0, sizeof(stLine));
-  for (float &fValue : stLine.afValues)
-    fValue = FLT_MAX;
-  stLine.lFirstBin = lFirst;
-  stLine.lLastBin = lLast;
-}
 
 // Marks the bins of the measurement that break the line within its compare
 // range; the number of them.
@@ -73,14 +57,14 @@ void COndavisDoc::Raw_Build_Lines()
     if (bUpper ? stSettings.UpperLine_Active : stSettings.LowerLine_Active)
       Raw_Build_ToleranceLine(&stLine, &stSettings, bUpper);
     else
-      Raw_Empty_Line(stLine);
+      Analysis_ResetLine(stLine);
   }
   Raw_Set_CompareRange(d.stRssiTime.ullSelectStart, d.stRssiTime.ullSelectStop);
 }
 
 bool COndavisDoc::Raw_Compare_Lines(const StructMonitorMeasurement &stMeasurement, QList<qint64> *pclHits)
 {
-  if (!m_pData || !Raw_IsSpectrum(stMeasurement))
+  if (!m_pData || !Analysis_IsSpectrum(stMeasurement))
     return false;
   StructDocData &d = *m_pData;
   const quint32 ulAbove = Raw_Compare_Line(d.astToleranceLine[0], stMeasurement, true);

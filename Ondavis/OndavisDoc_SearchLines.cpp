@@ -3,6 +3,7 @@
 // search record's point lists, and the compare range that follows the
 // frequency range selected in the spectrum view.
 #include "OndavisDocData.h"
+#include "SpectrumAnalysis.h"
 #include "ToleranceEnvelope.h"
 
 #include <cfloat>
@@ -12,28 +13,15 @@
 
 namespace
 {
-bool Raw_IsSpectrum(const StructMonitorMeasurement &stMeasurement)
-{
-  return stMeasurement.ucSubKind >= MeasurementSubKind_SpectrumAvg &&
-         stMeasurement.ucSubKind <= MeasurementSubKind_SpectrumFind;
-}
 
 // A spectrum a line can be made of: values and a frequency span.
 bool Raw_IsLineSource(const StructMonitorMeasurement *pstMeasurement)
 {
-  return pstMeasurement && Raw_IsSpectrum(*pstMeasurement) && pstMeasurement->stSpectrum.ulValueCount != 0 &&
+  return pstMeasurement && Analysis_IsSpectrum(*pstMeasurement) && pstMeasurement->stSpectrum.ulValueCount != 0 &&
          pstMeasurement->stSpectrum.ulValueCount <= quint32(SEARCH_LINE_BINS) &&
          pstMeasurement->ullFreqStop != pstMeasurement->ullFreqStart;
 }
 
-void Raw_Reset_Line(StructSearchLimitLine &stLine)
-{
-  std::memset(static_cast<void *>(&stLine), 0, sizeof(stLine));
-  for (float &fValue : stLine.afValues)
-    fValue = FLT_MAX;
-  stLine.lFirstBin = -1;
-  stLine.lLastBin = -1;
-}
 } // namespace
 
 bool COndavisDoc::Raw_Build_ToleranceLines(quint8 ucFlags)
@@ -80,7 +68,7 @@ bool COndavisDoc::Raw_Build_ToleranceLines(quint8 ucFlags)
     StructSearchLimitLine &stLine = d.astToleranceLine[iLine];
     const bool bActive = bUpper ? stSettings.UpperLine_Active != 0 : stSettings.LowerLine_Active != 0;
     quint16 &usPoints = bUpper ? stSettings.usUpperCount : stSettings.usLowerCount;
-    Raw_Reset_Line(stLine);
+    Analysis_ResetLine(stLine);
     if (!bActive)
       continue;
     usPoints = 0;
@@ -118,7 +106,7 @@ bool COndavisDoc::Raw_Build_ToleranceLines(quint8 ucFlags)
     }
     if (!bMade)
     {
-      Raw_Reset_Line(stLine);
+      Analysis_ResetLine(stLine);
       usPoints = 0;
       bResult = false;
     }
@@ -166,7 +154,7 @@ namespace
 // The shown spectrum's value count, or 0xFFFF when no spectrum is shown.
 quint32 Raw_ShownCount(const StructViewData &stSet)
 {
-  if (stSet.stRecord.eKind != MonitorFileFormat_Measurement || !Raw_IsSpectrum(stSet.stRecord.stMeasurement))
+  if (stSet.stRecord.eKind != MonitorFileFormat_Measurement || !Analysis_IsSpectrum(stSet.stRecord.stMeasurement))
     return 0xFFFF;
   return stSet.stRecord.stMeasurement.stSpectrum.ulValueCount;
 }
