@@ -199,6 +199,45 @@ TEST_F(DocSearch, LiveCacheStepsToTheNextViolation)
   EXPECT_EQ(clStatus.at(0).at(0).toString(), clstrNone);
 }
 
+TEST_F(DocSearch, StartTakesTheSavedSearchOfTheShownJob)
+{
+  const struct
+  {
+    const char *pszName;
+    quint16 usLastPos;
+    float fLineAt5;
+  } astCases[] = {
+      {"saved lines", 1999, -50.0f},
+      {"saved lines beyond any spectrum are refused", 5000, -87.0f},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pDoc->Settings().stSearch = StructSearchEventData();
+    StructEventList stEntry;
+    stEntry.stEventCfg.EventCfgType = EventCfgType_SpectrumTolerance;
+    stEntry.stEventCfg.EventCfgNr = 4;
+    StructEventCfgTolerance &stTol = stEntry.stEventCfg.stTolerance;
+    stTol.bUpperActive = 1;
+    stTol.fUpperTolLevel = 3.0f;
+    stTol.fUpperTolFreq = 5000.0f;
+    stTol.fFftResolution = 500.0f;
+    stTol.usUpperCount = 2;
+    stTol.ausUpperPos[1] = stCase.usLastPos;
+    stTol.afUpperLevel[0] = stTol.afUpperLevel[1] = -50.0f;
+    stEntry.stAssignEvent.EventCfgNr = 4;
+    stEntry.stAssignEvent.AssignRecordNr = AssignNr;
+    D().clEventList = {stEntry};
+    m_pDoc->m_ulSelectedJob = AssignNr;
+    D().bSearchActive = false;
+    Show(*m_pDoc, 1, {Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f)});
+    m_pDoc->Slot_Search_Start();
+    ASSERT_TRUE(D().bSearchActive);
+    EXPECT_EQ(Search().ulLineJobNr, AssignNr);
+    EXPECT_EQ(D().astToleranceLine[0].afValues[5], stCase.fLineAt5);
+  }
+}
+
 TEST_F(DocSearch, LiveSearchNeedsASelectedJob)
 {
   Show(*m_pDoc, 1, {Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f)});
