@@ -2,6 +2,7 @@
 
 #include "RecordCodec.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -671,4 +672,26 @@ void Raw_Remove_TempItems(ItemList &clCfg)
                        IsItem(stItem, MonitorFileFormat_AssignRecord, MONITOR_NR_TEMPORARY);
               });
 }
+uint Raw_New_Number(const ItemList &clItems, EnumMonitorFileFormat eKind)
+{
+  QSet<uint> clUsed;
+  uint ulHighest = 0;
+  for (const StructMonitorFileFormat &stItem : clItems)
+  {
+    if (stItem.eKind != eKind)
+      continue;
+    const uint ulNr = Record_Key(stItem);
+    if (ulNr == MONITOR_NR_TEMPORARY)
+      continue;
+    clUsed.insert(ulNr);
+    ulHighest = qMax(ulHighest, ulNr);
+  }
+  if (ulHighest < MONITOR_NR_TEMPORARY - 1)
+    return ulHighest + 1;
+  uint ulNr = 1;
+  while (clUsed.contains(ulNr))
+    ++ulNr;
+  return ulNr;
+}
+
 } // namespace DeviceItems

@@ -90,4 +90,8 @@ bool Raw_Is_SameAssignment(const StructMonitorAssignRecord &stA, const StructMon
 
 // A record of the given kind, all other bytes zero.
 StructMonitorFileFormat Raw_Make_Item(EnumMonitorFileFormat eKind);
+// A number no item of the kind uses, neither 0 nor the temporary -1: one
+// above the highest, so numbers of deleted items come back as late as
+// possible; the lowest free one once the top is reached.
+uint Raw_New_Number(const ItemList &clItems, EnumMonitorFileFormat eKind);
 } // namespace DeviceItems

@@ -31,6 +31,8 @@ struct StructMonitorAssignRecord;
 struct StructMonitorRecordCfg;
 struct StructPowerJobCfg;
 struct StructWaterFallJobCfg;
+struct StructCarrier;
+struct StructSearchEventData;
 class QImage;
 
 // Settings groups a save writes (Raw_Save_Settings).
@@ -212,6 +214,57 @@ public:
   // at or after tTime, 0 the last at or before, else the nearest (the
   // earlier on equal distance); -1 when none.
   static int Raw_Find_Index(const StructViewJobData &stCopy, qint64 tTime, int iMode);
+
+  // Peaks of the shown spectrum ------------------------------------------
+  // Carriers in the peak work buffer (ulCount values from ullFirstHz to
+  // ullLastHz) into the carrier table; their number. 0 when the values give
+  // no bin width.
+  int Raw_Find_Peaks(quint64 ullFirstHz, quint64 ullLastHz, quint32 ulCount, float fMinSnr, quint32 ulMinBw);
+  // Refreshes the automatic and pinned peaks for one shown measurement; the
+  // caller holds m_clMutex.
+  void Raw_Update_Peaks(const StructSettingsData &stOptions, const StructMonitorMeasurement &stMeasurement);
+  // Enters or refreshes one automatic peak (EnumSpectrumPeakKind).
+  void Raw_Add_Peak(const StructCarrier &stCarrier, quint8 ucKind);
+
+  // Tolerance lines and the measurement search --------------------------
+  // Makes the upper (bit 0) and lower (bit 1) line from the shown spectrum
+  // and reduces each into the search record's point list; the caller holds
+  // m_clMutex. False when a selected line could not be made (it is reset).
+  bool Raw_Build_ToleranceLines(quint8 ucFlags);
+  // The compare range of both lines and the search record from a frequency
+  // range (0, 0: the whole spectrum); only while a search runs.
+  void Raw_Set_CompareRange(quint64 ullStartHz, quint64 ullStopHz);
+  // Merges the shown spectrum's envelope into the point lists of the lines
+  // of ucFlags: the higher level with bRaise, else the lower.
+  bool Raw_Merge_ToleranceLines(quint8 ucFlags, bool bRaise);
+  // The search panel's criteria: taken over (lines that no longer fit are
+  // made again), or applied to the shown spectrum (ucMode 1 raise, 2
+  // lower). ucFlags bit 0 upper, bit 1 lower, bit 7 recompares a running
+  // search. While a search runs the caller's record gets the result.
+  bool Raw_Set_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, bool bSave);
+  bool Raw_Apply_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, quint8 ucMode);
+  // Rebuilds both per-bin lines from the search record's point lists.
+  void Raw_Build_Lines();
+  // A running search after new criteria: lines rebuilt, the shown
+  // measurement compared and a hit reported; the record gets the result.
+  void Raw_Recompare_Shown(StructSearchEventData *pstRecord);
+  // Compares one measurement with the lines; on a violation fills the hit
+  // record and appends the time to pclHits (may be null).
+  bool Raw_Compare_Lines(const StructMonitorMeasurement &stMeasurement, QList<qint64> *pclHits);
+  // The first violating measurement of the live cache after (before) tTime;
+  // -1 when none.
+  qint64 Raw_Search_Cached(qint64 tTime, bool bForward);
+  void Raw_Search_Step(bool bForward);
+  // Puts the hit at tTime into the status bar.
+  void Raw_Show_SearchHit(qint64 tTime);
+  // The saved search events (event character '9') of the shown job.
+  void Raw_Get_SearchLimits(QList<StructSearchEventData> *pclEvents);
+  // Makes clEvents the shown job's search events on its location's
+  // recorder; the collected error texts, empty on success.
+  QString Raw_Add_Events(QList<StructSearchEventData> clEvents);
+  // Takes a stored search event into a search record; false (and no point
+  // lists taken) when its point lists do not fit a spectrum.
+  static bool Raw_Take_SearchEvent(const StructEventList &stEntry, StructSearchEventData &stRecord);
 
   // View options and accessors -------------------------------------------
   void Raw_Set_ViewOptions(int iSpectrumStyle, int iActiveTool, bool bMinMaxHold, int iMinMaxHoldTime, bool bAvgMinMax,

@@ -13,6 +13,7 @@
 #include "SearchSettings.h"
 #include "SettingsData.h"
 #include "SpectrumPeak.h"
+#include "SpectrumStatistics.h"
 #include "ViewData.h"
 #include "WaterFallData.h"
 
@@ -99,6 +100,11 @@ struct StructDocData
 
   // Peaks of the shown spectrum, in the peak finder's order.
   QList<StructSpectrumPeak> clPeakList;
+  // Pinned peaks, oldest first; the work buffer and carrier table of the
+  // peak finder.
+  QList<StructManualPeak> clManualPeakList;
+  float afPeakWork[SEARCH_LINE_BINS] = {};
+  StructCarrier astCarrier[SPECTRUM_PEAK_CARRIERS] = {};
 
   QList<StructRecordStatusTag> clStatusTags;
   QList<COndavisLoadThread *> clLoadThreads; // owned

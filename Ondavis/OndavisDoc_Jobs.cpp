@@ -2,6 +2,7 @@
 // receivers of a live location, the device configuration file they send to
 // the recorder, and the temporary job that runs the job editor's settings.
 #include "CCardevoConfig.h"
+#include "DeviceItems.h"
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordCodec.h"
@@ -36,31 +37,6 @@ QVirtualDeviceInstance *Raw_Find_CommandDevice(const StructDocData &d, uint ulDe
     if (pclInstance->Is_DeviceNr(ulDeviceNr))
       return pclInstance;
   return nullptr;
-}
-
-// A number no item of the kind uses, neither 0 nor the temporary -1: one above
-// the highest, so numbers of deleted jobs come back as late as possible; the
-// lowest free one once the top is reached.
-uint Raw_New_Number(const ItemList &clItems, EnumMonitorFileFormat eKind)
-{
-  QSet<uint> clUsed;
-  uint ulHighest = 0;
-  for (const StructMonitorFileFormat &stItem : clItems)
-  {
-    if (stItem.eKind != eKind)
-      continue;
-    const uint ulNr = Record_Key(stItem);
-    if (ulNr == MONITOR_NR_TEMPORARY)
-      continue;
-    clUsed.insert(ulNr);
-    ulHighest = qMax(ulHighest, ulNr);
-  }
-  if (ulHighest < MONITOR_NR_TEMPORARY - 1)
-    return ulHighest + 1;
-  uint ulNr = 1;
-  while (clUsed.contains(ulNr))
-    ++ulNr;
-  return ulNr;
 }
 
 // Copies UTF-8 text into a zero-terminated field, cut at a character boundary.
@@ -147,13 +123,13 @@ QString COndavisDoc::Raw_New_Job(uint ulDeviceNr, const StructMonitorAssignRecor
   StructMonitorAssignRecord stNewAssign = stAssign;
   if (stNewCfg.RecordCfgNr == 0)
   {
-    stNewCfg.RecordCfgNr = Raw_New_Number(clItems, MonitorFileFormat_RecordCfg);
+    stNewCfg.RecordCfgNr = DeviceItems::Raw_New_Number(clItems, MonitorFileFormat_RecordCfg);
     stNewCfg.tCfgTime = tNow;
   }
   stNewAssign.RecordCfgNr = stNewCfg.RecordCfgNr;
   if (stNewAssign.AssignRecordNr == 0)
   {
-    stNewAssign.AssignRecordNr = Raw_New_Number(clItems, MonitorFileFormat_AssignRecord);
+    stNewAssign.AssignRecordNr = DeviceItems::Raw_New_Number(clItems, MonitorFileFormat_AssignRecord);
     stNewAssign.AddTime = tNow;
   }
 
@@ -201,9 +177,9 @@ QString COndavisDoc::Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRe
     ItemList clItems;
     pclInstance->Get_CfgItems(clItems);
     if (stNewCfg.RecordCfgNr == 0)
-      stNewCfg.RecordCfgNr = Raw_New_Number(clItems, MonitorFileFormat_RecordCfg);
+      stNewCfg.RecordCfgNr = DeviceItems::Raw_New_Number(clItems, MonitorFileFormat_RecordCfg);
     if (stNewAssign.AssignRecordNr == 0)
-      stNewAssign.AssignRecordNr = Raw_New_Number(clItems, MonitorFileFormat_AssignRecord);
+      stNewAssign.AssignRecordNr = DeviceItems::Raw_New_Number(clItems, MonitorFileFormat_AssignRecord);
   }
   stNewAssign.RecordCfgNr = stNewCfg.RecordCfgNr;
   if (!pclInstance->Change_Job(stNewAssign, stNewCfg))

@@ -28,7 +28,13 @@ void COndavisDoc::Raw_Set_ViewOptions(int iSpectrumStyle, int iActiveTool, bool 
   s.lPeakMinBw = iPeakMinBw;
   Raw_Save_Settings(nullptr, SettingsGroup_RealTimeView, SettingsSave_Deferred);
   if (bPeakChanged)
+  {
+    {
+      QMutexLocker clLock(&m_clMutex);
+      m_pData->clPeakList.clear();
+    }
     m_pData->clTimerAutoPeakDynamic.start(3000);
+  }
   if (!bAverageChanged && !bHoldChanged && !bPeakChanged)
     return;
   if (bHoldChanged)

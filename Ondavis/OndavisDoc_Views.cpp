@@ -284,6 +284,7 @@ bool COndavisDoc::Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 t
   Raw_Fill_Item(stSet.stItem, Raw_TimeOf(stShown), stCopy, stShown.stMeasurement);
   stSet.stRecord = stShown;
   stSet.stJobCfg = stCopy.stJobCfg.stCfg;
+  Raw_Update_Peaks(stOptions, stShown.stMeasurement);
 
   if (Raw_HoldsHold(stSlot))
   {

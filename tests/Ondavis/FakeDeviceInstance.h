@@ -110,9 +110,26 @@ public:
   bool Change_Job(const StructMonitorAssignRecord &, const StructMonitorRecordCfg &) override { return true; }
   bool Start_TempJob(const StructMonitorAssignRecord &, const StructMonitorRecordCfg &) override { return true; }
   bool End_TempJob(bool) override { return true; }
-  bool Delete_Event(uint, bool) override { return true; }
-  bool Add_Event(const StructMonitorAssignEvent &, const StructMonitorEventCfg &, bool) override { return true; }
-  bool Restore_Backup() override { return true; }
+  bool Delete_Event(uint ulAssignEventNr, bool) override
+  {
+    m_clDeletedEvents.append(ulAssignEventNr);
+    return true;
+  }
+  bool Add_Event(const StructMonitorAssignEvent &stAssign, const StructMonitorEventCfg &stCfg, bool) override
+  {
+    m_clAddedEvents.append({stAssign, stCfg});
+    return m_bAddEventOk;
+  }
+  bool Restore_Backup() override
+  {
+    ++m_iRestores;
+    return true;
+  }
+  // Event commands given, and whether adding one succeeds.
+  QList<uint> m_clDeletedEvents;
+  QList<QPair<StructMonitorAssignEvent, StructMonitorEventCfg>> m_clAddedEvents;
+  bool m_bAddEventOk = true;
+  int m_iRestores = 0;
   bool Queue_Upload(uchar, const QByteArray &) override { return true; }
   bool Queue_ClearError(bool) override { return true; }
 

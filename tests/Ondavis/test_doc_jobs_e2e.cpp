@@ -529,3 +529,131 @@ TEST_F(DocJobsRecorder, EditEndStopsTheTemporaryJobAndDropsItsPendingShift)
   EXPECT_EQ(pstTemp->stRecordCfg.stCentre.llFreqCentre, stCfg.stCentre.llFreqCentre);
   m_pDoc->Slot_EditJob_End(false);
 }
+
+// Search events of the shown live job: uploaded to the recorder as a
+// tolerance event bound to the job, listed back with their numbers, and
+// removed by an empty list.
+TEST_F(DocJobsRecorder, SearchEventsOfTheShownJobReachTheRecorder)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(false, true)));
+  ASSERT_TRUE(WaitConnected());
+  StructDocData &d = *m_pDoc->Data();
+  m_pDoc->m_ulSelectedSdr = m_ulSdrNr;
+  m_pDoc->m_ulSelectedJob = JOB_A;
+  d.lActiveView = 1;
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, JOB_A) >= 1; }, WaitMs))
+      << qPrintable(StdErr());
+  m_pDoc->Slot_RealTime_NewDatPresent(m_ulDeviceNr, JOB_A);
+  ASSERT_EQ(d.astView[1].stJobCfg.stAssignRecord.AssignRecordNr, JOB_A);
+  const uint ulLocationNr = CfgItems(m_pclInstance).first().stHeader.LocationNr;
+
+  StructSearchEventData stEvent;
+  stEvent.stEventCfg.EventCfgType = EventCfgType_SpectrumTolerance;
+  std::strcpy(stEvent.stSettings.szName, "Mast");
+  StructSearchSettingsData &st = stEvent.stSettings;
+  st.UpperLine_Active = 1;
+  st.UpperLine_ToleranceY = 4.0f;
+  st.LowerLine_Active = 1;
+  st.LowerLine_ToleranceY = 6.0f;
+  st.FftResolution = 3906.25f;
+  st.ulLineJobNr = JOB_A;
+  st.usUpperCount = 2;
+  st.asUpperBin[0] = 0;
+  st.asUpperBin[1] = 255;
+  st.afUpperLevel[0] = st.afUpperLevel[1] = -60.0f;
+  st.usLowerCount = 4;
+  const qint16 asLower[] = {0, 99, 100, 255};
+  const float afLower[] = {-120.0f, -120.0f, -110.0f, -110.0f};
+  for (int i = 0; i < 4; ++i)
+  {
+    st.asLowerBin[i] = asLower[i];
+    st.afLowerLevel[i] = afLower[i];
+  }
+  // A record of another kind is ignored.
+  StructSearchEventData stOther = stEvent;
+  stOther.stEventCfg.EventCfgType = EventCfgType_Power;
+  ASSERT_EQ(m_pDoc->Raw_Add_Events({stEvent, stOther}), QString());
+
+  // The recorder's file holds one tolerance configuration with both lists,
+  // bound to the job by an event assignment.
+  StructMonitorEventCfg stStored{};
+  StructMonitorAssignEvent stStoredAssign{};
+  const auto fnFindEvent = [&](const Items &clItems)
+  {
+    int iFound = 0;
+    for (const StructMonitorFileFormat &stItem : clItems)
+      if (stItem.eKind == MonitorFileFormat_AssignEvent)
+      {
+        const StructMonitorFileFormat *pstCfg =
+            Find(clItems, MonitorFileFormat_EventCfg, stItem.stAssignEvent.EventCfgNr);
+        if (pstCfg && pstCfg->stEventCfg.EventCfgType == EventCfgType_SpectrumTolerance)
+        {
+          stStored = pstCfg->stEventCfg;
+          stStoredAssign = stItem.stAssignEvent;
+          ++iFound;
+        }
+      }
+    return iFound;
+  };
+  ASSERT_TRUE(
+      WaitRecorderFile([&](const StructMonitorHeader &, const Items &clItems) { return fnFindEvent(clItems) > 0; }))
+      << qPrintable(StdErr());
+  {
+    StructMonitorHeader stHeader;
+    Items clItems;
+    ASSERT_TRUE(JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems));
+    EXPECT_EQ(fnFindEvent(clItems), 1);
+  }
+  EXPECT_STREQ(stStored.szName, "Mast");
+  EXPECT_NE(stStored.EventCfgNr, 0u);
+  EXPECT_EQ(stStoredAssign.EventCfgNr, stStored.EventCfgNr);
+  EXPECT_EQ(stStoredAssign.AssignRecordNr, JOB_A);
+  EXPECT_EQ(stStoredAssign.LocationNr, ulLocationNr);
+  EXPECT_NE(stStoredAssign.AssignEventNr, 0u);
+  EXPECT_EQ(stStored.stTolerance.usUpperCount, 2);
+  EXPECT_EQ(stStored.stTolerance.ausUpperPos[1], 255);
+  EXPECT_EQ(stStored.stTolerance.afUpperLevel[1], -60.0f);
+  ASSERT_EQ(stStored.stTolerance.usLowerCount, 4);
+  EXPECT_EQ(stStored.stTolerance.ausLowerPos[2], 100);
+  EXPECT_EQ(stStored.stTolerance.afLowerLevel[2], -110.0f);
+  EXPECT_EQ(stStored.stTolerance.fLowerTolLevel, 6.0f);
+  ASSERT_TRUE(WaitConnected());
+
+  // Listed back with its numbers.
+  QList<StructSearchEventData> clListed;
+  m_pDoc->Raw_Get_SearchLimits(&clListed);
+  ASSERT_EQ(clListed.size(), 1);
+  const StructSearchEventData &stListed = clListed.first();
+  EXPECT_STREQ(stListed.stSettings.szName, "Mast");
+  EXPECT_EQ(stListed.stEventCfg.EventCfgNr, stStored.EventCfgNr);
+  EXPECT_EQ(stListed.stAssignEvent.AssignEventNr, stStoredAssign.AssignEventNr);
+  EXPECT_EQ(stListed.stSettings.ulLineJobNr, JOB_A);
+  EXPECT_EQ(stListed.stSettings.UpperLine_ToleranceY, 4.0f);
+  EXPECT_EQ(stListed.stSettings.FftResolution, 3906.25f);
+  ASSERT_EQ(stListed.stSettings.usLowerCount, 4);
+  EXPECT_EQ(stListed.stSettings.asLowerBin[3], 255);
+  EXPECT_EQ(stListed.stSettings.afLowerLevel[0], -120.0f);
+
+  // Handed back with a new name, it keeps its numbers.
+  const uint ulCfgNr = stListed.stEventCfg.EventCfgNr;
+  const uint ulAssignEventNr = stListed.stAssignEvent.AssignEventNr;
+  std::strcpy(clListed.first().stSettings.szName, "Mast 2");
+  ASSERT_EQ(m_pDoc->Raw_Add_Events(clListed), QString());
+  ASSERT_TRUE(WaitRecorderFile([&](const StructMonitorHeader &, const Items &clItems)
+                               { return fnFindEvent(clItems) == 1 && std::strcmp(stStored.szName, "Mast 2") == 0; }))
+      << qPrintable(StdErr());
+  EXPECT_EQ(stStored.EventCfgNr, ulCfgNr);
+  EXPECT_EQ(stStoredAssign.AssignEventNr, ulAssignEventNr);
+  EXPECT_EQ(stStoredAssign.EventCfgNr, ulCfgNr);
+  ASSERT_TRUE(WaitConnected());
+
+  // An empty list removes it from the recorder's file.
+  ASSERT_EQ(m_pDoc->Raw_Add_Events({}), QString());
+  ASSERT_TRUE(
+      WaitRecorderFile([&](const StructMonitorHeader &, const Items &clItems)
+                       { return fnFindEvent(clItems) == 0 && Find(clItems, MonitorFileFormat_AssignRecord, JOB_A); }))
+      << qPrintable(StdErr());
+  m_pDoc->Raw_Get_SearchLimits(&clListed);
+  EXPECT_TRUE(clListed.isEmpty());
+  ASSERT_TRUE(WaitConnected());
+}
