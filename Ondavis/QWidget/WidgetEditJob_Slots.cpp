@@ -104,7 +104,8 @@ void QWidgetEditJob::Slot_Set_Orientation(Qt::Orientation eOrientation)
   if (eOrientation == m_eOrientation)
     return;
   m_eOrientation = eOrientation;
-  Raw_CreateGui();
+  if (m_pclMainLayout) // before the first show the build waits for it
+    Raw_CreateGui();
 }
 
 // ---- the temporary job ---------------------------------------------------------------
