@@ -109,6 +109,13 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return StubLogCount("StartRecord") >= 2; }, WaitMs))
       << qPrintable(ReadAll(m_clstrStubLog));
   const int iStarts = StubLogCount("StartRecord");
+  // A look at the toolbar for whoever asks (a folder in ONDAVIS_SHOT_DIR).
+  if (const QByteArray clShots = qgetenv("ONDAVIS_SHOT_DIR"); !clShots.isEmpty())
+  {
+    m_pBar->resize(m_pBar->sizeHint());
+    QTest::qWait(200);
+    m_pBar->grab().save(QString::fromLocal8Bit(clShots) + QStringLiteral("/edit_job_toolbar.png"));
+  }
 
   // Another FFT resolution restarts the temporary job with it.
   auto *pclFft = Item<QComboBox>(QWidgetEditJob::EditSlot_Fft);
