@@ -6,9 +6,11 @@
 #include "../JobTestSupport.h"
 #include "CDialogSeam.h"
 #include "QVirtualDeviceInstance.h"
+#include "QDialog/DlgSavePreSet.h"
 #include "QWidget/WidgetEditJob.h"
 #include "RecorderE2ESupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,4 +186,69 @@ TEST_F(EditJobRecorder, CancelEndsTheTemporaryJobAndOrientationKeepsTheEdit)
   EXPECT_FALSE(Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->isEnabled());
   EXPECT_TRUE(Item<QPushButton>(QWidgetEditJob::EditSlot_Cancel)->isEnabled());
   EXPECT_FALSE(m_pclEditor->Data().bValid);
+}
+
+TEST_F(EditJobRecorder, PresetsAreSavedMarkedAppliedAndLimited)
+{
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  // The save dialog answered: the preset of the edit under a name.
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [](QDialog &clDialog)
+  {
+    auto *pclDialog = qobject_cast<QDlgSavePreSet *>(&clDialog);
+    if (!pclDialog)
+      return int(QDialog::Rejected);
+    std::strcpy(pclDialog->stPreset.szName, "Wide");
+    pclDialog->clPresets.append(pclDialog->stPreset);
+    return int(QDialog::Accepted);
+  };
+  CDialogSeam::Set_Handlers(stHandlers);
+  Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->click();
+  auto *pclPreset = Item<QComboBox>(QWidgetEditJob::EditSlot_Preset);
+  ASSERT_EQ(m_pDoc->Data()->clRecordPresets.size(), 1);
+  EXPECT_STREQ(m_pDoc->Data()->clRecordPresets[0].szName, "Wide");
+  EXPECT_EQ(pclPreset->currentText(), QStringLiteral("Wide"));
+  // Persisted in the settings' preset group.
+  {
+    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+    EXPECT_TRUE(clStore.childGroups().contains(QStringLiteral("RecordPresets")))
+        << qPrintable(clStore.childGroups().join(QLatin1Char(',')));
+  }
+
+  // Another centre: the selected preset is marked changed.
+  auto *pclForward = qobject_cast<QAbstractButton *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_StepForward));
+  pclForward->click();
+  EXPECT_EQ(pclPreset->currentText(), QStringLiteral("Wide*"));
+  // Applying it again restores the centre and drops the mark.
+  const qint64 llPreset = qint64(m_pDoc->Data()->clRecordPresets[0].ullCenterFrequency);
+  m_pclEditor->Slot_Raw_Combo_Preset(pclPreset->currentIndex());
+  EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, llPreset);
+  EXPECT_EQ(pclPreset->currentText(), QStringLiteral("Wide"));
+
+  // 32 presets: "Save Preset" is disabled; deleting one enables it again.
+  QList<StructRecordPreset> clMany = m_pDoc->Data()->clRecordPresets;
+  while (clMany.size() < 32)
+  {
+    StructRecordPreset stOther = clMany[0];
+    std::snprintf(stOther.szName, sizeof stOther.szName, "P%02d", int(clMany.size()));
+    stOther.ullCenterFrequency += 1000000 * quint64(clMany.size());
+    clMany.append(stOther);
+  }
+  stHandlers.fnExec = [clMany](QDialog &clDialog)
+  {
+    auto *pclDialog = qobject_cast<QDlgSavePreSet *>(&clDialog);
+    if (!pclDialog)
+      return int(QDialog::Rejected);
+    pclDialog->clPresets = clMany;
+    std::strcpy(pclDialog->stPreset.szName, "Wide");
+    return int(QDialog::Accepted);
+  };
+  CDialogSeam::Set_Handlers(stHandlers);
+  Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->click();
+  EXPECT_EQ(m_pDoc->Data()->clRecordPresets.size(), 32);
+  EXPECT_FALSE(Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->isEnabled());
+  Item<QPushButton>(QWidgetEditJob::EditSlot_PresetDelete)->click();
+  EXPECT_EQ(m_pDoc->Data()->clRecordPresets.size(), 31);
+  EXPECT_TRUE(Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->isEnabled());
 }
