@@ -99,15 +99,7 @@ void SelectSdr(StructEditJobData &stData, quint32 ulDeviceNr)
     {
       stData.stAssignLoaded = stItem.stAssignRecord;
       stData.stAssign = stData.stAssignLoaded;
-      const StructMonitorAssignRecord &stA = stData.stAssign;
-      stData.stExtra.ucReceiver = stA.SdrReceiver;
-      stData.stExtra.ucStream = stA.SdrStream;
-      stData.stExtra.sInsertionLoss = stA.sLevelOffset;
-      stData.stExtra.ucRunType = stA.ucRunType;
-      std::memset(stData.stExtra.aucPriority, 0, sizeof(stData.stExtra.aucPriority));
-      stData.stExtra.aucPriority[0] = stA.ucPriority;
-      stData.stExtra.llOffset = stA.tPeriodOffset;
-      stData.stExtra.llInterval = stA.tPeriod;
+      ExtraFromAssign(stData.stExtra, stData.stAssign);
       break;
     }
     default:
@@ -116,6 +108,18 @@ void SelectSdr(StructEditJobData &stData, quint32 ulDeviceNr)
   }
   if (stData.stSdr.SdrNr != 0)
     stData.ulDeviceNr = ulDeviceNr;
+}
+
+void ExtraFromAssign(StructEditJobExtra &stExtra, const StructMonitorAssignRecord &stAssign)
+{
+  stExtra.ucReceiver = stAssign.SdrReceiver;
+  stExtra.ucStream = stAssign.SdrStream;
+  stExtra.sInsertionLoss = stAssign.sLevelOffset;
+  stExtra.ucRunType = stAssign.ucRunType;
+  std::memset(stExtra.aucPriority, 0, sizeof(stExtra.aucPriority));
+  stExtra.aucPriority[0] = stAssign.ucPriority;
+  stExtra.llOffset = stAssign.tPeriodOffset;
+  stExtra.llInterval = stAssign.tPeriod;
 }
 
 void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator)

@@ -153,6 +153,8 @@ struct StructEditJobCheck
 // Checks the input; a complete job writes the working record and assignment.
 StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &stInput, const QLocale &clLocale = QLocale());
 
+// The extra block as an assignment holds it.
+void ExtraFromAssign(StructEditJobExtra &stExtra, const StructMonitorAssignRecord &stAssign);
 // Assignment of the working edit (run type 1, priority 0).
 void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator);
 

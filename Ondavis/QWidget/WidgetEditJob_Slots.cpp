@@ -254,14 +254,7 @@ void QWidgetEditJob::Slot_Raw_Button_Extra()
   if ((SdrInfo_ReceiverCount(d.stSdr) >= 2 && a.SdrReceiver != d.stExtra.ucReceiver) ||
       (SdrInfo_StreamCount(d.stSdr) >= 2 && a.SdrStream != d.stExtra.ucStream))
     ulBits |= 1;
-  d.stExtra.ucReceiver = a.SdrReceiver;
-  d.stExtra.ucStream = a.SdrStream;
-  d.stExtra.sInsertionLoss = a.sLevelOffset;
-  d.stExtra.ucRunType = a.ucRunType;
-  std::memset(d.stExtra.aucPriority, 0, sizeof(d.stExtra.aucPriority));
-  d.stExtra.aucPriority[0] = a.ucPriority;
-  d.stExtra.llOffset = a.tPeriodOffset;
-  d.stExtra.llInterval = a.tPeriod;
+  ExtraFromAssign(d.stExtra, a);
   // Run settings alone are written on saving; they need no restart.
   if (ulBits != 0)
     Raw_Check_And_Start();
