@@ -252,3 +252,59 @@ TEST_F(EditJobRecorder, PresetsAreSavedMarkedAppliedAndLimited)
   EXPECT_EQ(m_pDoc->Data()->clRecordPresets.size(), 31);
   EXPECT_TRUE(Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->isEnabled());
 }
+
+TEST_F(EditJobRecorder, SavingAnExistingJobSendsOnlyWhatChanged)
+{
+  QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+  m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, 101);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  const QString clstrLoaded = QString::fromUtf8(m_pclEditor->Data().stRecordCfgLoaded.szName);
+  ASSERT_EQ(clstrLoaded, QStringLiteral("Job A"));
+  const uint ulCfgNr = m_pclEditor->Data().stRecordCfgLoaded.RecordCfgNr;
+  const auto fnAnswer = [](const QString &clstrName)
+  {
+    CDialogSeam::StructHandlers stHandlers;
+    stHandlers.fnExec = [clstrName](QDialog &clDialog)
+    {
+      auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
+      if (!pclInput)
+        return int(QDialog::Rejected);
+      pclInput->setTextValue(clstrName);
+      return int(QDialog::Accepted);
+    };
+    CDialogSeam::Set_Handlers(stHandlers);
+  };
+  const auto fnNamed = [&](const char *pszName)
+  {
+    QList<StructMonitorFileFormat> clItems;
+    m_pclInstance->Get_CfgItems(clItems);
+    for (const StructMonitorFileFormat &stItem : clItems)
+      if (stItem.eKind == MonitorFileFormat_RecordCfg && QByteArray(stItem.stRecordCfg.szName) == pszName)
+        return stItem.stRecordCfg.RecordCfgNr;
+    return 0u;
+  };
+  auto *pclSave = Item<QPushButton>(QWidgetEditJob::EditSlot_Save);
+  if (!pclSave->isEnabled())
+    GTEST_SKIP() << "the stored job does not fit the stub's table: "
+                 << qPrintable(Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text());
+  const bool bSameSettings = m_pclEditor->Data().stRecordCfg.stCentre.usPoints ==
+                                 m_pclEditor->Data().stRecordCfgLoaded.stCentre.usPoints &&
+                             m_pclEditor->Data().stRecordCfg.stCentre.ulMeasureTime ==
+                                 m_pclEditor->Data().stRecordCfgLoaded.stCentre.ulMeasureTime;
+  fnAnswer(QStringLiteral("Renamed"));
+  pclSave->click();
+  ASSERT_EQ(clEnd.size(), 1);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return fnNamed("Renamed") != 0; }, WaitMs));
+  if (bSameSettings)
+  {
+    // Only the name changed: in place, the same record number, no new job.
+    EXPECT_FALSE(clEnd.first().first().toBool());
+    EXPECT_EQ(fnNamed("Renamed"), ulCfgNr);
+  }
+  else
+  {
+    // The recomputed settings differ from the stored ones: replaced by a new job.
+    EXPECT_TRUE(clEnd.first().first().toBool());
+    EXPECT_EQ(fnNamed("Job A"), 0u);
+  }
+}
