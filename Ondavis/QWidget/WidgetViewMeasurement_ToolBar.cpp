@@ -4,6 +4,7 @@
 #include "OndavisDocData.h"
 #include "QDialog/DlgSettings.h"
 #include "WidgetDevice.h"
+#include "WidgetEditJob.h"
 #include "WidgetSpectrum.h"
 #include "WidgetViewMeasurement.h"
 
@@ -238,11 +239,21 @@ void CWidgetViewMeasurement::Raw_Fill_ToolBar(int lType)
 
 void CWidgetViewMeasurement::Raw_Fill_PanelToolBar(int lType)
 {
-  // The job editor and the search panel go here once they exist; until then
-  // the toolbars stay empty (the main window keeps them hidden).
+  // The search panel goes here once it exists; until then its toolbar stays
+  // empty (the main window keeps it hidden).
   QToolBar *pclBar = lType == 2 ? m_pclJobToolBar : m_pclSearchToolBar;
-  if (pclBar)
-    pclBar->clear();
+  if (!pclBar)
+    return;
+  pclBar->clear();
+  if (lType == 2)
+  {
+    // The editor takes the toolbar's orientation before it is first shown.
+    auto *pclEditor = new QWidgetEditJob(m_pclDoc);
+    pclEditor->setObjectName(QStringLiteral("EditJob"));
+    pclEditor->Slot_Set_Orientation(pclBar->orientation());
+    connect(pclBar, &QToolBar::orientationChanged, pclEditor, &QWidgetEditJob::Slot_Set_Orientation);
+    pclBar->addWidget(pclEditor);
+  }
 }
 
 void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)

@@ -1,0 +1,129 @@
+// The job editor: one spectrum job of one receiver, its lists and limits
+// built from the receiver's capability record. Lives in the measurement
+// view's job toolbar, follows its orientation, restarts the temporary job on
+// every change and adds or changes the job through the document on Save.
+#pragma once
+
+#include "CColorScheme.h"
+#include "WidgetEditJobRules.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class COndavisDoc;
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
+
+class QWidgetEditJob : public QWidget
+{
+  Q_OBJECT
+public:
+  enum EnumEditSlot
+  {
+    EditSlot_Preset = 0,
+    EditSlot_PresetSave = 1,
+    EditSlot_PresetDelete = 2,
+    EditSlot_Bandwidth = 3,
+    EditSlot_Fft = 4,
+    EditSlot_Message = 5,
+    EditSlot_StepBack = 6,
+    EditSlot_Centre = 7,
+    EditSlot_StepForward = 8,
+    EditSlot_GainLabel = 9,
+    EditSlot_Gain = 10,
+    EditSlot_AttenuatorLabel = 11,
+    EditSlot_Attenuator = 12,
+    EditSlot_Reliability = 13,
+    EditSlot_Hdr = 14,
+    EditSlot_Extra = 15,
+    EditSlot_Help = 16,
+    EditSlot_Cancel = 17,
+    EditSlot_Save = 18,
+    EditSlot_Count = 20, // slot 19 holds no widget
+  };
+
+  explicit QWidgetEditJob(COndavisDoc *pclDoc);
+  ~QWidgetEditJob() override;
+
+  // The widget of a slot once built (null before the first show).
+  QObject *Widget(int iSlot) const;
+  const StructEditJobData &Data() const { return *m_pstData; }
+  Qt::Orientation Orientation() const { return m_eOrientation; }
+
+  void Raw_SelectSdr(uint ulDeviceNr);
+  void Raw_Data_To_Gui();
+  bool Raw_Gui_To_Data();
+  void Raw_Build_BandwidthList(uint ulBandwidth, int iModes);
+  int Raw_Fill_BandwidthCombo(uint ulBandwidth, uint ulResolution);
+  int Raw_Fill_FftCombo(uint ulBandwidth, uint ulResolution, bool bShowAll);
+  double Raw_Parse_Frequency(const QString &clstrText);
+  double Raw_Parse_Decibel(const QString &clstrText, bool *pbUnitSeen);
+
+signals:
+  void Signal_EditJob_End(bool bSave);
+
+public slots:
+  void Slot_Set_Job_Default(const unsigned int ulDeviceNr, const unsigned int ulSdrNr, const unsigned char ucSdrReceiver,
+                            const unsigned char ucSdrStream, const bool bEditable);
+  void Slot_Set_Job(const unsigned int ulDeviceNr, const unsigned int ulAssignNr, const bool bEditable);
+  void Slot_Set_Orientation(Qt::Orientation eOrientation);
+  void Slot_Show_Help();
+  void Slot_Stop_Edit();
+  void Slot_Raw_Button_Step_Minus();
+  void Slot_Raw_Button_Step_Plus();
+  void Slot_Raw_SpinBox_Frequency_valueChanged(double dValue);
+  void Slot_Raw_Combo_Raster(int iIndex);
+  void Slot_Raw_Combo_Raster(const QString &clstrText);
+  void Slot_Raw_Slider_Gain(int iValue);
+  void Slot_Raw_Combo_Gain(int iIndex);
+  void Slot_Raw_Combo_Gain(const QString &clstrText);
+  void Slot_Raw_Combo_Attenuator(int iIndex);
+  void Slot_Raw_Combo_Attenuator(const QString &clstrText);
+  void Slot_Raw_Combo_Bandwidth(int iIndex);
+  void Slot_Raw_Combo_Bandwidth(const QString &clstrText);
+  void Slot_Raw_Combo_Fft(int iIndex);
+  void Slot_Raw_Combo_ViewDynamic(int iState);
+  void Slot_Raw_Combo_HdrMode(int iState);
+  void Slot_Raw_Button_Extra();
+  void Slot_Raw_Button_Cancel();
+  void Slot_Raw_Button_Save();
+  void Slot_Raw_Combo_Preset(int iIndex);
+  void Slot_Raw_Button_Preset_Save();
+  void Slot_Raw_Button_Preset_Delete();
+  void Slot_Raw_colorSchemeChanged(CColorScheme::EnumScheme eScheme);
+  void Slot_Raw_UpdateColor();
+
+protected:
+  void showEvent(QShowEvent *pclEvent) override;
+
+private:
+  void Raw_CreateGui();
+  void Raw_Fill_PresetCombo(const QString &clstrName);
+  void Raw_Mark_PresetCombo();
+  StructRecordPreset Raw_Get_Preset() const;
+  quint32 Raw_PresetOptions() const;
+  int Raw_FirstEqualPreset() const;
+  void Raw_Apply_Preset(int iPreset);
+  void Raw_Start_TempJob();
+  void Raw_Check_And_Start();
+  void Raw_Step(bool bForward);
+  void Raw_Save_Presets();
+  template <class T> T *Raw_Item(int iSlot) const { return qobject_cast<T *>(Widget(iSlot)); }
+
+  Qt::Orientation m_eOrientation = Qt::Horizontal;
+  COndavisDoc *m_pclDoc = nullptr;
+  QVBoxLayout *m_pclMainLayout = nullptr;
+  StructEditJobData *m_pstData = nullptr;
+  quint64 m_ullCentreMin = 0;
+  quint64 m_ullCentreMax = 100000;
+  CColorScheme m_clScheme;
+  CColorScheme::EnumScheme m_eScheme = CColorScheme::Scheme_Light;
+  QList<QPointer<QObject>> m_clSlots;
+  QList<QBoxLayout *> m_clRows;
+  QList<QBoxLayout *> m_clGroups;
+  QList<QWidget *> m_clContainers;
+  bool m_bUpdating = false;
+};

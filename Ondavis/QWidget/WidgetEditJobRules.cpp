@@ -1,0 +1,741 @@
+#include "WidgetEditJobRules.h"
+
+#include "RecordTexts.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+QString Tr(const char *pszText)
+{
+  return QCoreApplication::translate("QWidgetEditJob", pszText);
+}
+
+const quint32 s_aulStandard[] = {75000, 100000, 250000, 500000, 1000000, 2000000, 5000000, 10000000};
+
+// A number without unit or separators as the whole text; 0 when unreadable.
+double WholeNumber(const QString &clstrText)
+{
+  bool bOk = false;
+  const double dValue = clstrText.trimmed().toDouble(&bOk);
+  return bOk && std::isfinite(dValue) ? dValue : 0.0;
+}
+} // namespace
+
+namespace EditJobRules
+{
+bool Usable(quint16 usFlags, bool bHdr)
+{
+  if ((usFlags & SDRINFO_ENTRY_PRESENT) == 0)
+    return false;
+  return (usFlags & (bHdr ? SDRINFO_ENTRY_HDR : SDRINFO_ENTRY_NO_HDR)) != 0;
+}
+
+bool ReceiverHasHdr(const StructMonitorSdrInfo &stSdr)
+{
+  for (const StructSdrInfoFftRow &stRow : stSdr.aFftRow)
+    if ((stRow.usFlags & SDRINFO_ENTRY_PRESENT) != 0 && (stRow.usFlags & SDRINFO_ENTRY_HDR) != 0)
+      return true;
+  return false;
+}
+
+bool GainUsable(const StructMonitorSdrInfo &stSdr, bool bHdr)
+{
+  for (const StructSdrInfoGain &stGain : stSdr.aGain)
+    if (Usable(stGain.usFlags, bHdr))
+      return true;
+  return false;
+}
+
+bool AttenuatorUsable(const StructMonitorSdrInfo &stSdr, bool bHdr)
+{
+  for (const StructSdrInfoAttenuator &stAtt : stSdr.aAttenuator)
+    if (Usable(stAtt.usFlags, bHdr))
+      return true;
+  return false;
+}
+
+bool CodeValid(const StructMonitorSdrInfo &stSdr, quint16 usCode)
+{
+  const unsigned uRow = usCode >> 4, uColumn = usCode & 0x0F;
+  if (uRow >= SDRINFO_FFTROW_COUNT || uColumn >= SDRINFO_FFT_COLUMNS)
+    return false;
+  const StructSdrInfoFftRow &stRow = stSdr.aFftRow[uRow];
+  return (stRow.usFlags & SDRINFO_ENTRY_PRESENT) != 0 && stRow.afResolution[uColumn] > 0.0f;
+}
+
+float CodeResolution(const StructMonitorSdrInfo &stSdr, quint16 usCode)
+{
+  return CodeValid(stSdr, usCode) ? stSdr.aFftRow[usCode >> 4].afResolution[usCode & 0x0F] : 0.0f;
+}
+
+void SelectSdr(StructEditJobData &stData, quint32 ulDeviceNr)
+{
+  stData.ulDeviceNr = 0;
+  stData.stAssign = {};
+  stData.stSdr = {};
+  stData.stRecordCfg = {};
+  for (const StructMonitorFileFormat &stItem : std::as_const(stData.clItems))
+  {
+    switch (stItem.eKind)
+    {
+    case MonitorFileFormat_Header:
+      stData.stHeader = stItem.stHeader;
+      break;
+    case MonitorFileFormat_RecordCfg:
+      stData.stRecordCfgLoaded = stItem.stRecordCfg;
+      stData.stRecordCfg = stData.stRecordCfgLoaded;
+      break;
+    case MonitorFileFormat_SdrInfo:
+      stData.stSdr = stItem.stSdrInfo;
+      break;
+    case MonitorFileFormat_AssignRecord:
+    {
+      stData.stAssignLoaded = stItem.stAssignRecord;
+      stData.stAssign = stData.stAssignLoaded;
+      ExtraFromAssign(stData.stExtra, stData.stAssign);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  if (stData.stSdr.SdrNr != 0)
+    stData.ulDeviceNr = ulDeviceNr;
+}
+
+void ExtraFromAssign(StructEditJobExtra &stExtra, const StructMonitorAssignRecord &stAssign)
+{
+  stExtra.ucReceiver = stAssign.SdrReceiver;
+  stExtra.ucStream = stAssign.SdrStream;
+  stExtra.sInsertionLoss = stAssign.sLevelOffset;
+  stExtra.ucRunType = stAssign.ucRunType;
+  std::memset(stExtra.aucPriority, 0, sizeof(stExtra.aucPriority));
+  stExtra.aucPriority[0] = stAssign.ucPriority;
+  stExtra.llOffset = stAssign.tPeriodOffset;
+  stExtra.llInterval = stAssign.tPeriod;
+}
+
+void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator)
+{
+  StructMonitorAssignRecord stA{};
+  stA.ulVersion = 1;
+  stA.AssignRecordNr = stData.stAssignLoaded.AssignRecordNr;
+  stA.AddTime = stData.stAssignLoaded.AddTime;
+  stA.LocationNr = stData.stHeader.LocationNr;
+  stA.RecordCfgNr = stData.stRecordCfg.RecordCfgNr;
+  stA.SdrNr = stData.stSdr.SdrNr;
+  stA.SdrReceiver = stData.stExtra.ucReceiver;
+  stA.SdrStream = stData.stExtra.ucStream;
+  stA.sLevelOffset = stData.stExtra.sInsertionLoss;
+  stA.SdrGain = sGain;
+  stA.sAttenuator = sAttenuator;
+  stA.ucRunType = AssignRunType_Loop;
+  stA.ucPriority = 0;
+  stData.stAssign = stA;
+}
+
+void NewJob(StructEditJobData &stData, qint64 tNowMs)
+{
+  stData.stRecordCfgLoaded.RecordCfgType = RecordCfgType_SpectrumCentre;
+  StructMonitorRecordCfg &stCfg = stData.stRecordCfg;
+  stCfg = {};
+  stCfg.ulVersion = 1;
+  stCfg.tCfgTime = tNowMs;
+  CopyUtf8(stCfg.szName, sizeof(stCfg.szName), QStringLiteral("No name"));
+  stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+
+  const qint64 llTarget = 10000000;
+  quint64 ullSpan = 0;
+  quint16 usCode = 0;
+  for (unsigned i = 0; i < SDRINFO_FFTROW_COUNT; ++i)
+  {
+    const StructSdrInfoFftRow &stRow = stData.stSdr.aFftRow[i];
+    const float fSpan = stRow.fMaxSpan;
+    if (!(fSpan > 0.0f))
+      break;
+    const bool bConsidered = fSpan < float(llTarget) || ullSpan == 0 ||
+                             std::llabs(std::llround(fSpan) - llTarget) <= std::llabs(qint64(ullSpan) - llTarget);
+    if (!bConsidered || !(double(fSpan) > double(ullSpan)))
+      continue;
+    ullSpan = quint64(fSpan);
+    unsigned uBest = 0;
+    float fBest = 0.0f;
+    for (unsigned c = 0; c < SDRINFO_FFT_COLUMNS; ++c)
+    {
+      const float fRes = stRow.afResolution[c];
+      if (!(fRes > 0.0f))
+        break;
+      if (fBest == 0.0f || fRes < fBest)
+      {
+        fBest = fRes;
+        uBest = c;
+      }
+    }
+    usCode = quint16(i << 4 | uBest);
+  }
+  stCfg.stCentre.ullSpan = ullSpan;
+  stCfg.stCentre.usResolution = usCode;
+  stCfg.stCentre.ulDuration = 1;
+  stCfg.stCentre.ulMeasureTime = 100;
+  stCfg.stCentre.ucDetector = RECORD_DETECTOR_MAX;
+  stCfg.stCentre.usPoints = 0;
+
+  const StructSdrInfoRange *pstRange = nullptr;
+  quint64 ullCentre = 0;
+  if (!Record_Find_FrequencyRange(stCfg, stData.stSdr, &pstRange, &ullCentre) && pstRange != nullptr)
+    stCfg.stCentre.llFreqCentre = qint64(ullCentre);
+
+  FillAssign(stData, VALUE_NONE, VALUE_NONE);
+  stData.stAssign.AssignRecordNr = 0;
+  stData.stAssign.AddTime = tNowMs;
+  stData.stAssign.RecordCfgNr = 0;
+  stData.stAssign.sLevelOffset = 0;
+}
+
+void BuildBandwidthList(StructEditJobData &stData, quint32 ulBandwidth, int iModes)
+{
+  stData.clResolutions.clear();
+  stData.clBandwidths.clear();
+  for (const StructSdrInfoFftRow &stRow : stData.stSdr.aFftRow)
+  {
+    if (!(stRow.fMaxSpan > 0.0f))
+      break;
+    const bool bTaken = ((iModes & 2) != 0 && (stRow.usFlags & SDRINFO_ENTRY_HDR) != 0) ||
+                        ((iModes & 1) != 0 && (stRow.usFlags & SDRINFO_ENTRY_NO_HDR) != 0);
+    if (!bTaken)
+      continue;
+    StructBandwidthEntry stEntry;
+    for (const float fRes : stRow.afResolution)
+    {
+      const long lTenths = std::lroundf(fRes * 10.0f);
+      if (lTenths > 0)
+        stEntry.clResolutions.append(quint32(lTenths));
+    }
+    std::sort(stEntry.clResolutions.begin(), stEntry.clResolutions.end());
+    stEntry.ulBandwidth = quint32(std::lroundf(stRow.fMaxSpan));
+    stEntry.fromReceiver = true;
+    for (const quint32 ulRes : std::as_const(stEntry.clResolutions))
+      if (!stData.clResolutions.contains(ulRes))
+        stData.clResolutions.append(ulRes);
+    stData.clBandwidths.append(stEntry);
+  }
+  if (stData.clResolutions.isEmpty() && iModes != 3)
+  {
+    BuildBandwidthList(stData, ulBandwidth, 3);
+    return;
+  }
+  std::sort(stData.clResolutions.begin(), stData.clResolutions.end());
+
+  QList<quint32> clStandard(std::begin(s_aulStandard), std::end(s_aulStandard));
+  if (ulBandwidth != 0 && !clStandard.contains(ulBandwidth))
+    clStandard.append(ulBandwidth);
+  for (const quint32 b : std::as_const(clStandard))
+  {
+    bool bSkip = false;
+    for (const StructBandwidthEntry &stE : std::as_const(stData.clBandwidths))
+    {
+      const quint32 e = stE.ulBandwidth;
+      if (b == ulBandwidth ? e == b : (e - e / 5 <= b && b <= e + e / 5))
+      {
+        bSkip = true;
+        break;
+      }
+    }
+    if (!bSkip)
+      stData.clBandwidths.append({{}, b, false});
+  }
+  std::stable_sort(stData.clBandwidths.begin(), stData.clBandwidths.end(),
+                   [](const StructBandwidthEntry &a, const StructBandwidthEntry &b) {
+                     return a.ulBandwidth < b.ulBandwidth;
+                   });
+}
+
+static bool ReceiverFits(const StructEditJobData &stData, quint32 ulBandwidth, quint32 ulResolution)
+{
+  for (const StructBandwidthEntry &stE : stData.clBandwidths)
+    if (stE.fromReceiver && stE.clResolutions.contains(ulResolution) && stE.ulBandwidth >= ulBandwidth)
+      return true;
+  return false;
+}
+
+EnumEditJobIcon BandwidthIcon(const StructEditJobData &stData, quint32 ulBandwidth, quint32 ulResolution)
+{
+  return ReceiverFits(stData, ulBandwidth, ulResolution) ? EditJobIcon_Fits : EditJobIcon_Segmented;
+}
+
+QList<QPair<quint32, EnumEditJobIcon>> FftItems(const StructEditJobData &stData, quint32 ulBandwidth, bool bShowAll)
+{
+  QList<QPair<quint32, EnumEditJobIcon>> clOut;
+  for (const quint32 d : stData.clResolutions)
+  {
+    const float fHz = float(d) / 10.0f;
+    if (!(fHz > 1.0f))
+      continue;
+    const float fPoints = float(ulBandwidth) / fHz;
+    EnumEditJobIcon eIcon;
+    if (fPoints < float(stData.ulMinPoints) || fPoints > float(stData.ulMaxPoints))
+      eIcon = EditJobIcon_Unusable;
+    else if (ReceiverFits(stData, ulBandwidth, d))
+      eIcon = EditJobIcon_Fits;
+    else
+      eIcon = bShowAll ? EditJobIcon_Segmented : EditJobIcon_Unusable;
+    if (bShowAll || eIcon == EditJobIcon_Fits)
+      clOut.append({d, eIcon});
+  }
+  return clOut;
+}
+
+QString FftText(quint32 ulResolution)
+{
+  if (ulResolution % 10 == 0)
+    return Tr("%1 Hz").arg(ulResolution / 10);
+  return Tr("%1.%2 Hz").arg(ulResolution / 10).arg(ulResolution % 10);
+}
+
+int NearestIndex(const QList<quint32> &clValues, quint32 ulValue)
+{
+  int iBest = -1;
+  quint64 ullBest = 0;
+  for (int i = 0; i < clValues.size(); ++i)
+  {
+    const quint64 ullDistance = clValues[i] > ulValue ? clValues[i] - ulValue : ulValue - clValues[i];
+    if (iBest < 0 || ullDistance < ullBest)
+    {
+      iBest = i;
+      ullBest = ullDistance;
+    }
+  }
+  return iBest;
+}
+
+quint16 MatchResolution(const StructMonitorSdrInfo &stSdr, quint32 ulBandwidth, quint32 ulResolution, bool bHdr)
+{
+  const bool bJoin = (stSdr.aFftRow[0].usFlags & SDRINFO_FFT_JOIN_STEPS) != 0;
+  quint16 usCode = CODE_NONE;
+  float fChosen = 0.0f;
+  for (unsigned j = 0; j < SDRINFO_FFTROW_COUNT; ++j)
+  {
+    const StructSdrInfoFftRow &stRow = stSdr.aFftRow[j];
+    if ((stRow.usFlags & SDRINFO_ENTRY_PRESENT) == 0)
+      break;
+    if (!Usable(stRow.usFlags, bHdr))
+      continue;
+    if (!bJoin && std::llround(stRow.fMaxSpan) < qint64(ulBandwidth))
+      continue;
+    int iMatch = -1;
+    for (unsigned k = 0; k < SDRINFO_FFT_COLUMNS; ++k)
+    {
+      const long lN = std::lroundf(stRow.afResolution[k] * 10.0f);
+      if (lN <= 0)
+        break;
+      const quint32 n = quint32(lN);
+      if (n - n / 100 <= ulResolution && ulResolution <= n + n / 100)
+      {
+        iMatch = int(k);
+        break;
+      }
+    }
+    if (iMatch < 0)
+      continue;
+    const float O = stRow.fMaxSpan;
+    const float B = float(ulBandwidth);
+    if (usCode == CODE_NONE || (fChosen < O && fChosen < B) || (O < fChosen && B <= O))
+    {
+      usCode = quint16(j << 4 | unsigned(iMatch));
+      fChosen = O;
+    }
+  }
+  return usCode;
+}
+
+quint32 Points(quint32 ulBandwidth, float fResolution, float fMaxSpan, quint32 *pulPointSegments)
+{
+  float fQ = float(ulBandwidth) / fResolution;
+  quint32 ulSegments = 1;
+  if (fQ >= 4096.5f)
+  {
+    ulSegments = quint32(fQ / 4096.0f) + 1;
+    fQ /= float(ulSegments);
+  }
+  quint32 ulPoints = quint32(fQ);
+  if (std::lroundf(fQ * 10.0f) != long(ulPoints) * 10 && ulPoints < 4096 &&
+      !(float(ulPoints + 1) * fResolution > fMaxSpan))
+    ++ulPoints;
+  if (pulPointSegments != nullptr)
+    *pulPointSegments = ulSegments;
+  return ulPoints;
+}
+
+bool Segments(quint32 ulBandwidth, float fResolution, quint32 ulPoints, quint32 ulPointSegments,
+              const StructSdrInfoFftRow &stRow, quint32 *pulSegments, quint32 *pulTimeMs)
+{
+  const float fCovered = std::min(float(ulPoints) * fResolution * float(ulPointSegments), stRow.fMaxSpan);
+  const long lZ = std::lroundf(float(int(fCovered / fResolution)) * fResolution);
+  if (lZ <= 0)
+    return false;
+  const qint64 llN = (qint64(ulBandwidth) + lZ - std::lroundf(fResolution)) / lZ;
+  const quint32 ulSegments = quint32(std::max<qint64>(llN, 1));
+  const quint32 ulBlock = stRow.ucBlockMs == 0 ? 100u : stRow.ucBlockMs;
+  *pulSegments = ulSegments;
+  *pulTimeMs = ulSegments * ulBlock + (ulSegments - 1) * stRow.usRetuneMs;
+  return true;
+}
+
+long RoundToStep(long lGain, int iStep)
+{
+  if (iStep <= 1)
+    return lGain;
+  const long lRest = lGain % iStep;
+  return lGain - lRest + (lRest >= iStep / 2 ? iStep : 0);
+}
+
+QList<int> GainValues(const StructMonitorSdrInfo &stSdr, bool bHdr)
+{
+  QList<int> clOut;
+  for (const StructSdrInfoGain &stGain : stSdr.aGain)
+  {
+    if (!Usable(stGain.usFlags, bHdr))
+      continue;
+    const int iLo = std::min(stGain.sMin, stGain.sMax), iHi = std::max(stGain.sMin, stGain.sMax);
+    const int iStep = stGain.sStep > 1 ? stGain.sStep : 1;
+    for (int v = iLo; v <= iHi && clOut.size() < GAIN_ITEMS_MAX; v += iStep)
+      clOut.append(v);
+  }
+  return clOut;
+}
+
+double ParseFrequency(const QString &clstrText, const QLocale &clLocale)
+{
+  static const struct
+  {
+    const char *pszUnit;
+    double dFactor;
+  } s_aUnits[] = {{"GHz", 1e9}, {"MHz", 1e6}, {"kHz", 1e3}, {"Hz", 1.0}};
+  QString clstrNumber = clstrText.trimmed();
+  double dFactor = 1.0;
+  for (const auto &stUnit : s_aUnits)
+  {
+    const int iAt = clstrNumber.indexOf(QLatin1String(stUnit.pszUnit), 0, Qt::CaseInsensitive);
+    if (iAt >= 0)
+    {
+      dFactor = stUnit.dFactor;
+      if (iAt > 0)
+        clstrNumber = clstrNumber.left(iAt);
+      break;
+    }
+  }
+  clstrNumber = clstrNumber.trimmed();
+  double dSign = 1.0;
+  if (clstrNumber.startsWith(QLatin1Char('-')))
+  {
+    dSign = -1.0;
+    clstrNumber = clstrNumber.mid(1);
+  }
+  const int iComma = clstrNumber.indexOf(QLatin1Char(','));
+  const int iDot = clstrNumber.lastIndexOf(QLatin1Char('.'));
+  int iSep = -1;
+  if (iDot >= 0 && (iComma < 0 || iComma < iDot))
+    iSep = iDot;
+  else
+    iSep = iComma;
+  const QString clstrGroup = clLocale.groupSeparator();
+  if (iSep >= 0 && !clstrGroup.isEmpty())
+  {
+    const int iGroup = clstrNumber.lastIndexOf(clstrGroup);
+    if (iGroup >= iSep)
+      iSep = iGroup;
+  }
+  if (iSep < 0)
+    return dSign * WholeNumber(clstrNumber) * dFactor;
+
+  QString clstrInt = clstrNumber.left(iSep);
+  clstrInt.remove(QLatin1Char('.'));
+  clstrInt.remove(QLatin1Char(','));
+  if (!clstrGroup.isEmpty())
+    clstrInt.remove(clstrGroup);
+  double dValue = clstrInt.isEmpty() ? 0.0 : WholeNumber(clstrInt) * dFactor;
+  double dPlace = dFactor / 10.0;
+  const QString clstrFraction = clstrNumber.mid(iSep + 1);
+  for (const QChar c : clstrFraction)
+  {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+      break;
+    if (!c.isDigit() || c.unicode() > 127)
+      return 0.0;
+    if (dPlace < 0.0001)
+      break;
+    dValue += double(c.unicode() - '0') * dPlace;
+    dPlace /= 10.0;
+  }
+  return dSign * dValue;
+}
+
+double ParseDecibel(const QString &clstrText, bool *pbUnitSeen, const QLocale &clLocale)
+{
+  QString clstrNumber = clstrText.trimmed();
+  const int iUnit = clstrNumber.indexOf(QLatin1String("dB"), 0, Qt::CaseInsensitive);
+  if (iUnit >= 0)
+  {
+    if (pbUnitSeen != nullptr)
+      *pbUnitSeen = true;
+    if (iUnit > 0)
+      clstrNumber = clstrNumber.left(iUnit);
+  }
+  clstrNumber = clstrNumber.trimmed();
+  double dSign = 1.0;
+  if (clstrNumber.startsWith(QLatin1Char('-')))
+  {
+    dSign = -1.0;
+    clstrNumber = clstrNumber.mid(1);
+  }
+  const int iComma = clstrNumber.indexOf(QLatin1Char(','));
+  const int iDot = clstrNumber.indexOf(QLatin1Char('.'));
+  int iSep;
+  if (iDot >= 0 && (iComma < 0 || iComma < iDot))
+    iSep = iDot;
+  else if (iComma >= 0)
+    iSep = iComma;
+  else
+    iSep = clLocale.groupSeparator().isEmpty() ? -1 : clstrNumber.indexOf(clLocale.groupSeparator());
+  bool bOk = false;
+  if (iSep < 0)
+  {
+    const double dValue = clstrNumber.toDouble(&bOk);
+    return bOk && std::isfinite(dValue) ? dSign * dValue : DECIBEL_NONE;
+  }
+  const QString clstrInt = clstrNumber.left(iSep);
+  double dValue = 0.0;
+  if (!clstrInt.isEmpty())
+  {
+    dValue = clstrInt.toDouble(&bOk);
+    if (!bOk || !std::isfinite(dValue))
+      return DECIBEL_NONE;
+  }
+  // Exactly one fractional digit counts.
+  const QString clstrFraction = clstrNumber.mid(iSep + 1);
+  bool bDigit = false;
+  for (const QChar c : clstrFraction)
+  {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+      break;
+    if (!c.isDigit() || c.unicode() > 127)
+      return DECIBEL_NONE;
+    if (!bDigit)
+      dValue += double(c.unicode() - '0') / 10.0;
+    bDigit = true;
+  }
+  return dSign * dValue;
+}
+
+StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &stIn, const QLocale &clLocale)
+{
+  StructEditJobCheck stOut;
+  if (!stData.bValid)
+    return stOut;
+  QStringList clMessages;
+  const StructMonitorSdrInfo &stSdr = stData.stSdr;
+  const bool bHdr = stIn.bHdr;
+
+  if (!stIn.bResolutionOk)
+    clMessages << Tr("Error in Spectral resolution");
+  const quint32 ulRes = stIn.ulResolution;
+
+  // Typed values are checked before any conversion: a huge, negative or not
+  // finite number must not wrap into a plausible one.
+  const double dBandwidth = std::round(ParseFrequency(stIn.clstrBandwidth, clLocale));
+  quint32 ulBandwidth = 0;
+  if (!std::isfinite(dBandwidth) || dBandwidth <= 0.0 || dBandwidth > 4294967295.0)
+  {
+    clMessages << Tr("Invalid Bandwidth");
+    stOut.ulError |= EditJobBox_Bandwidth;
+  }
+  else
+    ulBandwidth = quint32(dBandwidth);
+  stOut.ulBandwidth = ulBandwidth;
+
+  const double dCentre = ParseFrequency(stIn.clstrCentre, clLocale);
+  quint64 ullCentre = 0;
+  const bool bCentreNumber = std::isfinite(dCentre) && dCentre >= 0.0 && dCentre < 18446744073709551615.0;
+  if (bCentreNumber)
+    ullCentre = quint64(dCentre);
+  if (!bCentreNumber || ullCentre < stIn.ullCentreMin || ullCentre > stIn.ullCentreMax)
+  {
+    clMessages << Tr("Invalid center frequency!\n%1 to %2")
+                      .arg(Record_Text_Frequency(stIn.ullCentreMin, true, false),
+                           Record_Text_Frequency(stIn.ullCentreMax, true, false));
+    stOut.ulError |= EditJobBox_Centre;
+  }
+
+  qint16 sGain = VALUE_NONE;
+  if (GainUsable(stSdr, bHdr))
+  {
+    const double dGain = ParseDecibel(stIn.clstrGain, nullptr, clLocale);
+    if (dGain == DECIBEL_NONE || !(std::fabs(dGain) < 1e6))
+    {
+      clMessages << Tr("Invalid gain!");
+      stOut.ulError |= EditJobBox_Gain;
+    }
+    else
+    {
+      const long lTyped = std::lround(dGain);
+      bool bTaken = false;
+      for (const StructSdrInfoGain &stGain : stSdr.aGain)
+      {
+        if (!Usable(stGain.usFlags, bHdr))
+          continue;
+        const long lE = RoundToStep(lTyped, stGain.sStep);
+        if (stGain.sMin <= lE && lE <= stGain.sMax)
+        {
+          sGain = qint16(lE);
+          bTaken = true;
+          break;
+        }
+      }
+      if (!bTaken)
+      {
+        clMessages << Tr("Gain not in range");
+        stOut.ulError |= EditJobBox_Gain;
+      }
+    }
+  }
+
+  qint16 sAttenuator = VALUE_NONE;
+  if (AttenuatorUsable(stSdr, bHdr))
+  {
+    const double dAtt = ParseDecibel(stIn.clstrAttenuator, nullptr, clLocale);
+    if (dAtt == DECIBEL_NONE || !(std::fabs(dAtt) < 1e6))
+    {
+      clMessages << Tr("Invalid attenuation value!");
+      stOut.ulError |= EditJobBox_Attenuator;
+    }
+    else
+    {
+      const quint8 ucWanted = quint8(std::lround(dAtt));
+      bool bTaken = false;
+      for (const StructSdrInfoAttenuator &stAtt : stSdr.aAttenuator)
+      {
+        if (Usable(stAtt.usFlags, bHdr) && stAtt.ucAttenuation == ucWanted)
+        {
+          sAttenuator = stAtt.ucAttenuation;
+          bTaken = true;
+          break;
+        }
+      }
+      if (!bTaken)
+      {
+        clMessages << Tr("Value of the attenuator not in the range!");
+        stOut.ulError |= EditJobBox_Attenuator;
+      }
+    }
+  }
+
+  if (clMessages.isEmpty())
+  {
+    BuildBandwidthList(stData, ulBandwidth, bHdr ? 2 : 1);
+    const quint16 usCode = MatchResolution(stSdr, ulBandwidth, ulRes, bHdr);
+    stOut.usCode = usCode;
+    bool bComplete = false;
+    QString clstrFailure;
+    if (usCode != CODE_NONE)
+    {
+      const StructSdrInfoFftRow &stRow = stSdr.aFftRow[usCode >> 4];
+      const float fRes = stRow.afResolution[usCode & 0x0F];
+      quint32 ulPointSegments = 1;
+      const quint32 ulPoints = Points(ulBandwidth, fRes, stRow.fMaxSpan, &ulPointSegments);
+      stOut.ulPoints = ulPoints;
+      quint32 ulSegments = 0, ulTime = 0;
+      if (ulPoints < stData.ulMinPoints || ulPoints > stData.ulMaxPoints)
+        clstrFailure = Tr("Ratio of bandwidth to FFT\nMeasurement points: %1 (%2-%3)")
+                           .arg(ulPoints)
+                           .arg(stData.ulMinPoints)
+                           .arg(stData.ulMaxPoints);
+      else if (Segments(ulBandwidth, fRes, ulPoints, ulPointSegments, stRow, &ulSegments, &ulTime))
+      {
+        bComplete = true;
+        StructMonitorRecordCfg stCfg{};
+        stCfg.ulVersion = 1;
+        stCfg.RecordCfgNr = stData.stRecordCfgLoaded.RecordCfgNr;
+        stCfg.tCfgTime = stData.stRecordCfgLoaded.tCfgTime;
+        std::memcpy(stCfg.szName, stData.stRecordCfgLoaded.szName, sizeof(stCfg.szName));
+        stCfg.szName[sizeof(stCfg.szName) - 1] = 0;
+        stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+        stCfg.stCentre.llFreqCentre = qint64(ullCentre);
+        stCfg.stCentre.ullSpan = ulBandwidth;
+        stCfg.stCentre.ulDuration = 1;
+        stCfg.stCentre.ulMeasureTime = stRow.ucBlockMs == 0 ? 100u : stRow.ucBlockMs;
+        stCfg.stCentre.usResolution = usCode;
+        stCfg.stCentre.ucDetector = bHdr ? RECORD_DETECTOR_HDR : RECORD_DETECTOR_MAX;
+        stCfg.stCentre.usPoints = quint16(ulPoints);
+        stData.stRecordCfg = stCfg;
+        FillAssign(stData, sGain, sAttenuator);
+        stOut.clstrMessage = Tr("Measurement points: %1").arg(ulPoints) + QStringLiteral(",\n") +
+                             Tr("SDR bandwidth: %1")
+                                 .arg(Record_Text_Frequency(quint64(std::llround(stRow.fMaxSpan)), true, true)) +
+                             QStringLiteral(",\n") + Tr("Segmentation %1, Time: %2 ms").arg(ulSegments).arg(ulTime);
+      }
+    }
+    if (clstrFailure.isEmpty() && !bComplete)
+      clstrFailure = Tr("Unknown FFT\nFFT Resolution: %1").arg(double(ulRes) / 10.0);
+    if (!bComplete)
+    {
+      clMessages << clstrFailure;
+      stOut.ulWarning |= EditJobBox_Bandwidth | EditJobBox_Fft;
+    }
+    stOut.bComplete = bComplete;
+  }
+  if (!clMessages.isEmpty())
+    stOut.clstrMessage = Tr("%1: %2").arg(Tr("Error"), clMessages.join(QStringLiteral(",\n")));
+  return stOut;
+}
+
+quint32 ChangeBits(const StructEditJobData &stData)
+{
+  quint32 ulBits = 0;
+  const StructMonitorRecordCfg &a = stData.stRecordCfg, &b = stData.stRecordCfgLoaded;
+  if (a.RecordCfgType != b.RecordCfgType)
+    ulBits |= 1;
+  else if (a.RecordCfgType == RecordCfgType_Spectrum || a.RecordCfgType == RecordCfgType_Scan)
+  {
+    if (a.stRange.llFreqStart != b.stRange.llFreqStart || a.stRange.llFreqStop != b.stRange.llFreqStop ||
+        a.stRange.ulDuration != b.stRange.ulDuration || a.stRange.ulMeasureTime != b.stRange.ulMeasureTime ||
+        a.stRange.usPoints != b.stRange.usPoints || a.stRange.ucDetector != b.stRange.ucDetector ||
+        a.stRange.ucBinsPerPoint != b.stRange.ucBinsPerPoint)
+      ulBits |= 1;
+  }
+  else if (a.RecordCfgType == RecordCfgType_SpectrumCentre || a.RecordCfgType == RecordCfgType_ScanCentre)
+  {
+    if (a.stCentre.llFreqCentre != b.stCentre.llFreqCentre || a.stCentre.ullSpan != b.stCentre.ullSpan ||
+        a.stCentre.ulDuration != b.stCentre.ulDuration || a.stCentre.ulMeasureTime != b.stCentre.ulMeasureTime ||
+        a.stCentre.usResolution != b.stCentre.usResolution || a.stCentre.ucDetector != b.stCentre.ucDetector ||
+        a.stCentre.usPoints != b.stCentre.usPoints)
+      ulBits |= 1;
+  }
+  else
+    ulBits |= 1;
+  const StructMonitorAssignRecord &x = stData.stAssign, &y = stData.stAssignLoaded;
+  if (x.SdrGain != y.SdrGain || x.sAttenuator != y.sAttenuator || x.sLevelOffset != y.sLevelOffset)
+    ulBits |= 2;
+  return ulBits;
+}
+
+void CopyUtf8(char *pszOut, int iSize, const QString &clstrText)
+{
+  if (iSize <= 0)
+    return;
+  const QByteArray clUtf8 = clstrText.toUtf8();
+  int iLength = std::min<int>(clUtf8.size(), iSize - 1);
+  // Back off continuation bytes so no character is cut in half.
+  if (iLength < clUtf8.size())
+    while (iLength > 0 && (quint8(clUtf8[iLength]) & 0xC0) == 0x80)
+      --iLength;
+  std::memcpy(pszOut, clUtf8.constData(), size_t(iLength));
+  std::memset(pszOut + iLength, 0, size_t(iSize - iLength));
+}
+} // namespace EditJobRules

@@ -1,0 +1,395 @@
+// The job editor's reactions: opening, stepping, the temporary job, extra
+// settings, cancelling, saving, presets and help.
+#include "CDialogSeam.h"
+#include "FrequencySpinBox.h"
+#include "OndavisDoc.h"
+#include "OndavisDocData.h"
+#include "QDialog/DlgRecordExtra.h"
+#include "QDialog/DlgSavePreSet.h"
+#include "QVirtualDeviceInstance.h"
+#include "WidgetEditJob.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+
+using namespace EditJobRules;
+
+// ---- opening -------------------------------------------------------------------------
+
+void QWidgetEditJob::Slot_Set_Job_Default(const unsigned int ulDeviceNr, const unsigned int ulSdrNr,
+                                          const unsigned char ucSdrReceiver, const unsigned char ucSdrStream,
+                                          const bool bEditable)
+{
+  StructEditJobData &d = *m_pstData;
+  if (!m_pclDoc)
+  {
+    Raw_Data_To_Gui();
+    return;
+  }
+  d.bEditable = bEditable;
+  QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(ulDeviceNr);
+  if (!pclInstance)
+  {
+    d.ulDeviceNr = 0;
+    d.bValid = false;
+    Raw_Data_To_Gui();
+    return;
+  }
+  d.ulDeviceNr = ulDeviceNr;
+  d.clItems.clear();
+  pclInstance->Get_SdrItems(ulSdrNr, d.clItems);
+  d.stRecordCfgLoaded = {};
+  d.stAssignLoaded.AssignRecordNr = 0;
+  d.stAssignLoaded.AddTime = 0;
+  d.stExtra.ucReceiver = d.stAssignLoaded.SdrReceiver = ucSdrReceiver;
+  d.stExtra.ucStream = d.stAssignLoaded.SdrStream = ucSdrStream;
+  if (m_pclMainLayout)
+    Raw_Fill_PresetCombo(QString());
+  Raw_SelectSdr(ulDeviceNr);
+  // The items hold no job: the assignment and record of a new one.
+  d.stRecordCfgLoaded = {};
+  d.stRecordCfg = {};
+  d.stAssignLoaded = {};
+  d.stAssignLoaded.SdrReceiver = d.stExtra.ucReceiver = ucSdrReceiver;
+  d.stAssignLoaded.SdrStream = d.stExtra.ucStream = ucSdrStream;
+  d.stExtra.sInsertionLoss = 0;
+  d.stExtra.ucRunType = 0;
+  d.bValid = d.stSdr.SdrNr != 0 && d.ulDeviceNr != 0;
+  Raw_Data_To_Gui();
+  Raw_Check_And_Start();
+  if (bEditable && m_pclDoc->Raw_Get_ShowInitialHelp())
+    QTimer::singleShot(1000, this, &QWidgetEditJob::Slot_Show_Help);
+}
+
+void QWidgetEditJob::Slot_Set_Job(const unsigned int ulDeviceNr, const unsigned int ulAssignNr, const bool bEditable)
+{
+  StructEditJobData &d = *m_pstData;
+  if (!m_pclDoc)
+  {
+    Raw_Data_To_Gui();
+    return;
+  }
+  d.bEditable = bEditable;
+  QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(ulDeviceNr);
+  if (!pclInstance)
+  {
+    d.ulDeviceNr = 0;
+    d.bValid = false;
+    Raw_Data_To_Gui();
+    return;
+  }
+  d.ulDeviceNr = ulDeviceNr;
+  d.clItems.clear();
+  pclInstance->Get_JobItems(ulAssignNr, d.clItems);
+  Raw_SelectSdr(ulDeviceNr);
+  d.bValid = d.stSdr.SdrNr != 0 && d.ulDeviceNr != 0;
+  Raw_Data_To_Gui();
+  Raw_Check_And_Start();
+  const int iPreset = Raw_FirstEqualPreset();
+  if (m_pclMainLayout)
+    Raw_Fill_PresetCombo(iPreset >= 0 ? QString::fromUtf8(d.clPresets[iPreset].szName) : QString());
+  if (bEditable && m_pclDoc->Raw_Get_ShowInitialHelp())
+    QTimer::singleShot(1000, this, &QWidgetEditJob::Slot_Show_Help);
+}
+
+void QWidgetEditJob::Slot_Set_Orientation(Qt::Orientation eOrientation)
+{
+  if (eOrientation == m_eOrientation)
+    return;
+  m_eOrientation = eOrientation;
+  if (m_pclMainLayout) // before the first show the build waits for it
+    Raw_CreateGui();
+}
+
+// ---- the temporary job ---------------------------------------------------------------
+
+void QWidgetEditJob::Raw_Check_And_Start()
+{
+  if (Raw_Gui_To_Data())
+    Raw_Start_TempJob();
+}
+
+void QWidgetEditJob::Raw_Start_TempJob()
+{
+  if (!m_pclDoc)
+    return;
+  StructEditJobData &d = *m_pstData;
+  const QString clstrError = m_pclDoc->Raw_Edit_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, int(d.ulViewOptions));
+  if (clstrError.isEmpty())
+  {
+    Raw_Mark_PresetCombo();
+    return;
+  }
+  QTimer::singleShot(250, this, &QWidgetEditJob::Slot_Raw_Button_Cancel);
+  emit m_pclDoc->Signal_StatusBar_showMessage(clstrError, 0);
+}
+
+void QWidgetEditJob::Raw_Step(bool bForward)
+{
+  if (m_bUpdating || !Raw_Gui_To_Data())
+    return;
+  const quint64 ullCentre = quint64(m_pstData->stRecordCfg.stCentre.llFreqCentre);
+  const quint64 ullSpan = m_pstData->stRecordCfg.stCentre.ullSpan;
+  // Below 0 would wrap around to a huge frequency: stay.
+  if (!bForward && ullSpan >= ullCentre)
+    return;
+  const quint64 ullNew = bForward ? ullCentre + ullSpan : ullCentre - ullSpan;
+  if (ullNew == 0)
+    return;
+  if (auto *pclCentre = Raw_Item<QFrequencySpinBox>(EditSlot_Centre))
+    pclCentre->setValue(double(ullNew) / 1000000.0);
+}
+
+void QWidgetEditJob::Slot_Raw_Button_Step_Minus()
+{
+  Raw_Step(false);
+}
+
+void QWidgetEditJob::Slot_Raw_Button_Step_Plus()
+{
+  Raw_Step(true);
+}
+
+void QWidgetEditJob::Slot_Raw_SpinBox_Frequency_valueChanged(double)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_Raster(int) {}
+
+void QWidgetEditJob::Slot_Raw_Combo_Raster(const QString &clstrText)
+{
+  if (m_bUpdating)
+    return;
+  int i = 0;
+  while (i < clstrText.size() && !(clstrText[i] >= QLatin1Char('0') && clstrText[i] <= QLatin1Char('9')))
+    ++i;
+  const double dRaster = Raw_Parse_Frequency(clstrText.mid(i));
+  if (!std::isfinite(dRaster) || dRaster < 0.0 || dRaster > 1e15)
+    return;
+  if (auto *pclCentre = Raw_Item<QFrequencySpinBox>(EditSlot_Centre))
+    pclCentre->setSnapToRaster(qlonglong(std::llround(dRaster)));
+}
+
+void QWidgetEditJob::Slot_Raw_Slider_Gain(int)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_Gain(int) {}
+
+void QWidgetEditJob::Slot_Raw_Combo_Gain(const QString &)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_Attenuator(int) {}
+
+void QWidgetEditJob::Slot_Raw_Combo_Attenuator(const QString &)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_Bandwidth(int) {}
+
+void QWidgetEditJob::Slot_Raw_Combo_Bandwidth(const QString &)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_Fft(int)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_ViewDynamic(int iState)
+{
+  if (m_bUpdating)
+    return;
+  const quint32 ulOld = m_pstData->ulViewOptions;
+  m_pstData->ulViewOptions = (ulOld & ~1u) | (iState == Qt::Checked ? 1u : 0u);
+  if (m_pstData->ulViewOptions != ulOld)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Combo_HdrMode(int)
+{
+  if (!m_bUpdating)
+    Raw_Check_And_Start();
+}
+
+// ---- extra settings, cancel, save -------------------------------------------------------
+
+void QWidgetEditJob::Slot_Raw_Button_Extra()
+{
+  StructEditJobData &d = *m_pstData;
+  if (!Raw_Gui_To_Data())
+    return;
+  QDlgRecordExtra clDialog(nullptr);
+  clDialog.stAssign = d.stAssign;
+  clDialog.stAssign.ucRunType = d.stExtra.ucRunType == 0 ? quint8(AssignRunType_Loop) : d.stExtra.ucRunType;
+  clDialog.stAssign.ucPriority = d.stExtra.ucRunType == 0 ? 0 : d.stExtra.aucPriority[0];
+  clDialog.stAssign.tPeriodOffset = d.stExtra.llOffset;
+  clDialog.stAssign.tPeriod = d.stExtra.llInterval;
+  clDialog.stSdrInfo = d.stSdr;
+  if (CDialogSeam::Exec(clDialog) != QDialog::Accepted)
+    return;
+  const StructMonitorAssignRecord &a = clDialog.stAssign;
+  quint32 ulBits = 0;
+  if (a.sLevelOffset != d.stAssign.sLevelOffset)
+    ulBits |= 2;
+  if ((SdrInfo_ReceiverCount(d.stSdr) >= 2 && a.SdrReceiver != d.stExtra.ucReceiver) ||
+      (SdrInfo_StreamCount(d.stSdr) >= 2 && a.SdrStream != d.stExtra.ucStream))
+    ulBits |= 1;
+  ExtraFromAssign(d.stExtra, a);
+  // Run settings alone are written on saving; they need no restart.
+  if (ulBits != 0)
+    Raw_Check_And_Start();
+}
+
+void QWidgetEditJob::Slot_Raw_Button_Cancel()
+{
+  m_pstData->stAssign = m_pstData->stAssignLoaded;
+  m_pstData->stRecordCfg = m_pstData->stRecordCfgLoaded;
+  emit Signal_EditJob_End(false);
+}
+
+void QWidgetEditJob::Slot_Stop_Edit()
+{
+  if (isVisible())
+    Slot_Raw_Button_Cancel();
+}
+
+void QWidgetEditJob::Slot_Raw_Button_Save()
+{
+  if (m_bUpdating || !m_pclDoc || !Raw_Gui_To_Data())
+    return;
+  StructEditJobData &d = *m_pstData;
+  StructMonitorAssignRecord &a = d.stAssign;
+  const StructMonitorAssignRecord &l = d.stAssignLoaded;
+  quint32 ulBits = ChangeBits(d);
+  if (d.stExtra.ucRunType != 0)
+  {
+    a.ucRunType = d.stExtra.ucRunType;
+    a.ucPriority = d.stExtra.aucPriority[0];
+    a.tPeriodOffset = d.stExtra.llOffset;
+    a.tPeriod = d.stExtra.llInterval;
+  }
+  // Run types compare by their kind; the frozen bit goes back as loaded.
+  const quint8 ucType = a.ucRunType & 0x07, ucLoadedType = l.ucRunType & 0x07;
+  a.ucRunType = quint8(ucType | (l.ucRunType & AssignRunType_Frozen));
+  if (l.ulVersion != 0)
+  {
+    if (ucType != ucLoadedType)
+      ulBits |= 1;
+    else if (ucType == AssignRunType_Periodic)
+    {
+      if (a.tPeriod != l.tPeriod || a.tPeriodOffset != l.tPeriodOffset || a.ucPriority != l.ucPriority)
+        ulBits |= 2;
+    }
+    else if (ucType == AssignRunType_Loop)
+    {
+      if (a.ucPriority != l.ucPriority)
+        ulBits |= 2;
+    }
+    else
+    {
+      a.ucRunType = quint8(AssignRunType_Loop | (l.ucRunType & AssignRunType_Frozen));
+      a.ucPriority = 0;
+      if (a.ucPriority != l.ucPriority)
+        ulBits |= 2;
+    }
+  }
+
+  QInputDialog clDialog(this);
+  clDialog.setInputMode(QInputDialog::TextInput);
+  clDialog.setWindowTitle(tr("Record name"));
+  clDialog.setLabelText(tr("Enter record name"));
+  clDialog.setTextEchoMode(QLineEdit::Normal);
+  clDialog.setTextValue(QString::fromUtf8(d.stRecordCfgLoaded.szName));
+  if (CDialogSeam::Exec(clDialog) != QDialog::Accepted)
+    return;
+  const QString clstrName = clDialog.textValue();
+  if (clstrName.isEmpty())
+    return;
+
+  uint ulReplace = 0;
+  if (a.AssignRecordNr != 0 && d.stRecordCfg.RecordCfgNr != 0)
+  {
+    char szName[MONITOR_TEXT_NAME];
+    CopyUtf8(szName, sizeof(szName), clstrName);
+    if (ulBits == 0 && std::strncmp(szName, d.stRecordCfgLoaded.szName, sizeof(szName)) == 0)
+    {
+      emit Signal_EditJob_End(false);
+      return;
+    }
+    if ((ulBits & 1) != 0)
+    {
+      ulReplace = a.AssignRecordNr;
+      d.stRecordCfg.RecordCfgNr = 0;
+      a.RecordCfgNr = 0;
+      a.AssignRecordNr = 0;
+    }
+  }
+  CopyUtf8(d.stRecordCfg.szName, sizeof(d.stRecordCfg.szName), clstrName);
+  const bool bNew = a.AssignRecordNr == 0 || d.stRecordCfg.RecordCfgNr == 0;
+  const QString clstrError = bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, a, d.stRecordCfg, ulReplace)
+                                  : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, a, d.stRecordCfg);
+  if (!clstrError.isEmpty())
+  {
+    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrError, QMessageBox::Ok);
+    emit Signal_EditJob_End(false);
+    return;
+  }
+  d.stAssignLoaded = a;
+  d.stRecordCfgLoaded = d.stRecordCfg;
+  emit Signal_EditJob_End(bNew);
+}
+
+// ---- help and colours ---------------------------------------------------------------------
+
+void QWidgetEditJob::Slot_Show_Help()
+{
+  auto *pclSave = Raw_Item<QPushButton>(EditSlot_Save);
+  auto *pclCentre = qobject_cast<QWidget *>(Widget(EditSlot_Centre));
+  if (!pclSave || !pclCentre)
+    return;
+  CDialogSeam::ShowWhatsThis(pclCentre->mapToGlobal(pclCentre->rect().center()),
+                             tr("Set the new Job data.<br>1) Center frequency<br>2) Bandwidth<br>3) FFT "
+                                "resultion<br>4) Gain level or attenuation<br>Final use '<b>%1</b>' button for saving.")
+                                 .arg(pclSave->text()),
+                             pclCentre);
+}
+
+void QWidgetEditJob::Slot_Raw_colorSchemeChanged(CColorScheme::EnumScheme eScheme)
+{
+  m_eScheme = eScheme;
+  Slot_Raw_UpdateColor();
+  QTimer::singleShot(250, this, &QWidgetEditJob::Slot_Raw_UpdateColor);
+}
+
+void QWidgetEditJob::Slot_Raw_UpdateColor()
+{
+  auto *pclHelp = qobject_cast<QWidget *>(Widget(EditSlot_Help));
+  if (!pclHelp)
+    return;
+  QPalette clPalette = pclHelp->palette();
+  clPalette.setColor(QPalette::Button,
+                     QColor(m_eScheme == CColorScheme::Scheme_Dark ? QRgb(0x0082B9) : QRgb(0x9BC8E9)));
+  pclHelp->setPalette(clPalette);
+  pclHelp->update();
+  pclHelp->setVisible(m_pclDoc && m_pclDoc->Raw_Get_ShowInitialHelp());
+}

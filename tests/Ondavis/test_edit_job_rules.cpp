@@ -1,0 +1,378 @@
+// The job editor's rules without widgets: row matching, bandwidth lists,
+// point counts, the check's messages and records, the number parsers, the
+// new-job defaults and the name cut.
+#include "QWidget/WidgetEditJobRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace EditJobRules;
+
+namespace
+{
+constexpr quint16 ROW = SDRINFO_ENTRY_PRESENT | SDRINFO_ENTRY_NO_HDR;
+
+void SetRow(StructMonitorSdrInfo &stSdr, int iRow, quint16 usFlags, float fSpan, std::initializer_list<float> clRes,
+            quint8 ucBlockMs = 10, quint16 usRetune = 2)
+{
+  StructSdrInfoFftRow &stRow = stSdr.aFftRow[iRow];
+  stRow = {};
+  stRow.usFlags = usFlags;
+  stRow.fMaxSpan = fSpan;
+  stRow.ucBlockMs = ucBlockMs;
+  stRow.usRetuneMs = usRetune;
+  int c = 0;
+  for (const float f : clRes)
+    stRow.afResolution[c++] = f;
+}
+
+StructMonitorSdrInfo Receiver()
+{
+  StructMonitorSdrInfo stSdr{};
+  stSdr.ulVersion = 2;
+  stSdr.SdrNr = 77;
+  stSdr.aRange[0] = {ROW, 1000, 6000000, 0, 0, 0, {}};
+  return stSdr;
+}
+
+StructEditJobData Edit(const StructMonitorSdrInfo &stSdr)
+{
+  StructEditJobData stData;
+  stData.stSdr = stSdr;
+  stData.bValid = true;
+  stData.bEditable = true;
+  return stData;
+}
+
+StructEditJobInput Input(const QString &clstrBandwidth, quint32 ulResolution)
+{
+  StructEditJobInput stIn;
+  stIn.bResolutionOk = true;
+  stIn.ulResolution = ulResolution;
+  stIn.clstrBandwidth = clstrBandwidth;
+  stIn.clstrCentre = QStringLiteral("100 MHz");
+  stIn.ullCentreMin = 1000000;
+  stIn.ullCentreMax = 6000000000ull;
+  return stIn;
+}
+} // namespace
+
+TEST(EditJobRules, ResolutionMatchesWithinOnePercent)
+{
+  struct
+  {
+    float fColumn;
+    bool bMatch;
+  } const aCases[] = {{1009.9f, true}, {1010.2f, false}, {990.1f, true}, {1000.0f, true}, {985.0f, false}};
+  for (const auto &stCase : aCases)
+  {
+    StructMonitorSdrInfo stSdr = Receiver();
+    SetRow(stSdr, 0, ROW, 5e6f, {500.0f, stCase.fColumn});
+    const quint16 usCode = MatchResolution(stSdr, 1000000, 10000, false);
+    EXPECT_EQ(usCode, stCase.bMatch ? 0x01 : CODE_NONE) << stCase.fColumn;
+  }
+}
+
+TEST(EditJobRules, RowChoiceByBandwidth)
+{
+  struct
+  {
+    quint32 ulBandwidth;
+    quint16 usJoin; // bit 4 on row 0
+    quint16 usCode;
+  } const aCases[] = {
+      {20000000, 0, 0x10}, // only the 40 MHz row covers it
+      {500000, 0, 0x00},   // both do: the narrower 1 MHz row
+      {60000000, 0, CODE_NONE},
+      {60000000, SDRINFO_FFT_JOIN_STEPS, 0x10}, // segmented: the wider row
+  };
+  for (const auto &stCase : aCases)
+  {
+    StructMonitorSdrInfo stSdr = Receiver();
+    SetRow(stSdr, 0, ROW | stCase.usJoin, 1e6f, {1000.0f});
+    SetRow(stSdr, 1, ROW, 40e6f, {1000.0f});
+    EXPECT_EQ(MatchResolution(stSdr, stCase.ulBandwidth, 10000, false), stCase.usCode) << stCase.ulBandwidth;
+  }
+  // Equal spans: the earlier row.
+  StructMonitorSdrInfo stSdr = Receiver();
+  SetRow(stSdr, 0, ROW, 1e6f, {1000.0f});
+  SetRow(stSdr, 1, ROW, 1e6f, {1000.0f});
+  EXPECT_EQ(MatchResolution(stSdr, 500000, 10000, false), 0x00);
+  // A 60 MHz job without segmentation is refused with its message.
+  StructEditJobData stData = Edit(Receiver());
+  SetRow(stData.stSdr, 0, ROW, 1e6f, {1000.0f});
+  SetRow(stData.stSdr, 1, ROW, 40e6f, {1000.0f});
+  const StructEditJobCheck stCheck = Check(stData, Input(QStringLiteral("60 MHz"), 10000));
+  EXPECT_FALSE(stCheck.bComplete);
+  EXPECT_EQ(stCheck.clstrMessage, QStringLiteral("Error: Unknown FFT\nFFT Resolution: 1000"));
+  EXPECT_EQ(stCheck.ulWarning, quint32(EditJobBox_Bandwidth | EditJobBox_Fft));
+}
+
+TEST(EditJobRules, PointsPerSegment)
+{
+  struct
+  {
+    quint32 ulBandwidth;
+    float fMaxSpan;
+    quint32 ulPoints;
+    quint32 ulSegments;
+  } const aCases[] = {
+      {4096400, 1e9f, 4096, 1},
+      {4096500, 1e9f, 2049, 2},
+      {4096500, 2048500.0f, 2048, 2}, // 2049 points would not fit into the row
+      {8192500, 1e9f, 2731, 3},
+      {8192500, 2730500.0f, 2730, 3},
+      {31000, 1e9f, 31, 1},
+  };
+  for (const auto &stCase : aCases)
+  {
+    quint32 ulSegments = 0;
+    EXPECT_EQ(Points(stCase.ulBandwidth, 1000.0f, stCase.fMaxSpan, &ulSegments), stCase.ulPoints)
+        << stCase.ulBandwidth << " " << stCase.fMaxSpan;
+    EXPECT_EQ(ulSegments, stCase.ulSegments);
+  }
+}
+
+TEST(EditJobRules, CheckMessagesAndRecords)
+{
+  StructEditJobData stData = Edit(Receiver());
+  SetRow(stData.stSdr, 0, ROW | SDRINFO_FFT_JOIN_STEPS, 2e6f, {1000.0f, 500.0f}, 0, 3);
+  std::strcpy(stData.stRecordCfgLoaded.szName, "Kept");
+  stData.stRecordCfgLoaded.RecordCfgNr = 9;
+
+  // Too few points.
+  StructEditJobCheck stCheck = Check(stData, Input(QStringLiteral("31 kHz"), 10000));
+  EXPECT_FALSE(stCheck.bComplete);
+  EXPECT_EQ(stCheck.clstrMessage, QStringLiteral("Error: Ratio of bandwidth to FFT\nMeasurement points: 31 (32-4096)"));
+  EXPECT_EQ(stData.stRecordCfg.ulVersion, 0u) << "a failed check leaves the working record";
+
+  // 5 MHz over 2 MHz rows at 1 kHz: 3 segments, 3 x 100 ms + 2 x 3 ms; the
+  // segment time 0 is written as 100.
+  stCheck = Check(stData, Input(QStringLiteral("5 MHz"), 10000));
+  ASSERT_TRUE(stCheck.bComplete) << stCheck.clstrMessage.toStdString();
+  EXPECT_EQ(stCheck.clstrMessage,
+            QStringLiteral("Measurement points: 2500,\nSDR bandwidth: 2 MHz,\nSegmentation 3, Time: 306 ms"))
+      << stCheck.clstrMessage.toStdString();
+  EXPECT_EQ(stData.stRecordCfg.RecordCfgType, RecordCfgType_SpectrumCentre);
+  EXPECT_EQ(stData.stRecordCfg.stCentre.llFreqCentre, 100000000);
+  EXPECT_EQ(stData.stRecordCfg.stCentre.ullSpan, 5000000u);
+  EXPECT_EQ(stData.stRecordCfg.stCentre.ulMeasureTime, 100u);
+  EXPECT_EQ(stData.stRecordCfg.stCentre.usResolution, 0x00);
+  EXPECT_EQ(stData.stRecordCfg.stCentre.ucDetector, RECORD_DETECTOR_MAX);
+  EXPECT_EQ(stData.stRecordCfg.RecordCfgNr, 9u);
+  EXPECT_STREQ(stData.stRecordCfg.szName, "Kept");
+  EXPECT_EQ(stData.stAssign.SdrNr, 77u);
+  EXPECT_EQ(stData.stAssign.SdrGain, VALUE_NONE);
+  EXPECT_EQ(stData.stAssign.RecordCfgNr, 9u);
+
+  // Bad typed values: each gets its message before any conversion.
+  struct
+  {
+    const char *pszBandwidth;
+    const char *pszCentre;
+    const char *pszStart;
+    quint32 ulError;
+  } const aBad[] = {
+      {"-5 MHz", "100 MHz", "Error: Invalid Bandwidth", EditJobBox_Bandwidth},
+      {"5000 GHz", "100 MHz", "Error: Invalid Bandwidth", EditJobBox_Bandwidth},
+      {"0", "100 MHz", "Error: Invalid Bandwidth", EditJobBox_Bandwidth},
+      {"5 MHz", "-100 MHz", "Error: Invalid center frequency!\n1MHz to 6GHz", EditJobBox_Centre},
+      {"5 MHz", "99999999999999999999999 GHz", "Error: Invalid center frequency!", EditJobBox_Centre},
+      {"5 MHz", "0.5 MHz", "Error: Invalid center frequency!", EditJobBox_Centre},
+  };
+  for (const auto &stBad : aBad)
+  {
+    StructEditJobInput stIn = Input(QString::fromLatin1(stBad.pszBandwidth), 10000);
+    stIn.clstrCentre = QString::fromLatin1(stBad.pszCentre);
+    stCheck = Check(stData, stIn);
+    EXPECT_FALSE(stCheck.bComplete) << stBad.pszBandwidth << " " << stBad.pszCentre;
+    EXPECT_TRUE(stCheck.clstrMessage.startsWith(QString::fromLatin1(stBad.pszStart)))
+        << stCheck.clstrMessage.toStdString();
+    EXPECT_EQ(stCheck.ulError, stBad.ulError);
+  }
+
+  // A row whose span is below its resolution: no segment span, no division.
+  StructEditJobData stZero = Edit(Receiver());
+  SetRow(stZero.stSdr, 0, ROW | SDRINFO_FFT_JOIN_STEPS, 500.0f, {1000.0f});
+  stCheck = Check(stZero, Input(QStringLiteral("100 kHz"), 10000));
+  EXPECT_FALSE(stCheck.bComplete);
+  EXPECT_TRUE(stCheck.clstrMessage.contains(QStringLiteral("Unknown FFT"))) << stCheck.clstrMessage.toStdString();
+}
+
+TEST(EditJobRules, GainAndAttenuator)
+{
+  struct
+  {
+    const char *pszGain;
+    qint16 sGain; // VALUE_NONE: refused
+    const char *pszMessage;
+  } const aCases[] = {{"7", 10, nullptr},
+                      {"6", 5, nullptr},
+                      {"12.4 dB", 15, nullptr},
+                      {"45", VALUE_NONE, "Gain not in range"},
+                      {"abc", VALUE_NONE, "Invalid gain!"}};
+  for (const auto &stCase : aCases)
+  {
+    StructEditJobData stData = Edit(Receiver());
+    SetRow(stData.stSdr, 0, ROW, 2e6f, {1000.0f});
+    stData.stSdr.aGain[0] = {ROW, 0, 0, 0, 0, 40, 5, {}};
+    stData.stSdr.aAttenuator[0] = {ROW, 0, {}};
+    stData.stSdr.aAttenuator[1] = {ROW, 20, {}};
+    StructEditJobInput stIn = Input(QStringLiteral("1 MHz"), 10000);
+    stIn.clstrGain = QString::fromLatin1(stCase.pszGain);
+    stIn.clstrAttenuator = QStringLiteral("20 dB");
+    const StructEditJobCheck stCheck = Check(stData, stIn);
+    if (stCase.pszMessage == nullptr)
+    {
+      ASSERT_TRUE(stCheck.bComplete) << stCheck.clstrMessage.toStdString();
+      EXPECT_EQ(stData.stAssign.SdrGain, stCase.sGain) << stCase.pszGain;
+      EXPECT_EQ(stData.stAssign.sAttenuator, 20);
+    }
+    else
+    {
+      EXPECT_EQ(stCheck.clstrMessage, QStringLiteral("Error: ") + QString::fromLatin1(stCase.pszMessage));
+      EXPECT_EQ(stCheck.ulError, quint32(EditJobBox_Gain));
+    }
+  }
+  // An attenuator the receiver does not offer.
+  StructEditJobData stData = Edit(Receiver());
+  SetRow(stData.stSdr, 0, ROW, 2e6f, {1000.0f});
+  stData.stSdr.aAttenuator[0] = {ROW, 10, {}};
+  StructEditJobInput stIn = Input(QStringLiteral("1 MHz"), 10000);
+  stIn.clstrAttenuator = QStringLiteral("15 dB");
+  EXPECT_EQ(Check(stData, stIn).clstrMessage, QStringLiteral("Error: Value of the attenuator not in the range!"));
+
+  // A remote record claiming a huge gain range stays bounded, at its step.
+  StructMonitorSdrInfo stSdr = Receiver();
+  stSdr.aGain[0] = {ROW, 0, 0, 0, -32000, 32000, 0, {}};
+  EXPECT_EQ(GainValues(stSdr, false).size(), GAIN_ITEMS_MAX);
+  stSdr.aGain[0] = {ROW, 0, 0, 0, 0, 30, 10, {}};
+  EXPECT_EQ(GainValues(stSdr, false), (QList<int>{0, 10, 20, 30}));
+}
+
+TEST(EditJobRules, BandwidthListAroundReceiverRows)
+{
+  StructEditJobData stData = Edit(Receiver());
+  SetRow(stData.stSdr, 0, ROW, 900000.0f, {1000.0f, 250.0f});
+  BuildBandwidthList(stData, 0, 1);
+  QList<quint32> clBandwidths;
+  for (const StructBandwidthEntry &stE : std::as_const(stData.clBandwidths))
+    clBandwidths << stE.ulBandwidth;
+  EXPECT_EQ(clBandwidths, (QList<quint32>{75000, 100000, 250000, 500000, 900000, 2000000, 5000000, 10000000}));
+  EXPECT_EQ(stData.clResolutions, (QList<quint32>{2500, 10000}));
+
+  // The requested bandwidth stays even within 20 % of a row, but not twice.
+  BuildBandwidthList(stData, 1000000, 1);
+  EXPECT_EQ(std::count_if(stData.clBandwidths.begin(), stData.clBandwidths.end(),
+                          [](const StructBandwidthEntry &e) { return e.ulBandwidth == 1000000; }),
+            1);
+  BuildBandwidthList(stData, 900000, 1);
+  EXPECT_EQ(std::count_if(stData.clBandwidths.begin(), stData.clBandwidths.end(),
+                          [](const StructBandwidthEntry &e) { return e.ulBandwidth == 900000; }),
+            1);
+
+  // No HDR row: the lists come from every row.
+  BuildBandwidthList(stData, 0, 2);
+  EXPECT_EQ(stData.clResolutions, (QList<quint32>{2500, 10000}));
+
+  // Icons: 1 kHz fits into 900 kHz; 2 MHz needs segments; 100 Hz points
+  // out of range.
+  EXPECT_EQ(BandwidthIcon(stData, 500000, 10000), EditJobIcon_Fits);
+  EXPECT_EQ(BandwidthIcon(stData, 2000000, 10000), EditJobIcon_Segmented);
+  const auto clItems = FftItems(stData, 2000000, true);
+  ASSERT_EQ(clItems.size(), 2);
+  EXPECT_EQ(clItems[0].second, EditJobIcon_Unusable);  // 8000 points at 250 Hz
+  EXPECT_EQ(clItems[1].second, EditJobIcon_Segmented); // 2000 points, wider than the row
+  // 20 kHz: 1 kHz gives 20 points, too few; 250 Hz fits.
+  ASSERT_EQ(FftItems(stData, 20000, false).size(), 1);
+  EXPECT_EQ(FftItems(stData, 20000, false)[0].first, 2500u);
+  EXPECT_TRUE(FftItems(stData, 2000000, false).isEmpty());
+  EXPECT_EQ(FftText(2500), QStringLiteral("250 Hz"));
+  EXPECT_EQ(FftText(12505), QStringLiteral("1250.5 Hz"));
+  EXPECT_EQ(NearestIndex({2500, 10000}, 6000), 0);
+  EXPECT_EQ(NearestIndex({}, 6000), -1);
+}
+
+TEST(EditJobRules, ParsersInTwoLocales)
+{
+  struct
+  {
+    const char *pszText;
+    double dHz;
+  } const aFrequencies[] = {{"1,234.5 MHz", 1234.5e6}, {"392,5 MHz", 392.5e6}, {"2.4 ghz", 2.4e9},
+                            {"1500", 1500.0},          {"-3 kHz", -3000.0},    {"12.x MHz", 0.0}};
+  const QLocale aLocales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)};
+  for (const QLocale &clLocale : aLocales)
+  {
+    for (const auto &stCase : aFrequencies)
+      EXPECT_NEAR(ParseFrequency(QString::fromUtf8(stCase.pszText), clLocale), stCase.dHz, 1e-3)
+          << stCase.pszText << " " << clLocale.name().toStdString();
+    struct
+    {
+      const char *pszText;
+      double dValue;
+      bool bUnit;
+    } const aDecibels[] = {{"12.34 dB", 12.3, true}, {"-10.5 dB", -10.5, true}, {"10 dBm", 10.0, true},
+                           {"7", 7.0, false},        {"x dB", DECIBEL_NONE, true}};
+    for (const auto &stCase : aDecibels)
+    {
+      bool bUnit = false;
+      EXPECT_NEAR(ParseDecibel(QString::fromUtf8(stCase.pszText), &bUnit, clLocale), stCase.dValue, 1e-9)
+          << stCase.pszText;
+      EXPECT_EQ(bUnit, stCase.bUnit) << stCase.pszText;
+    }
+  }
+}
+
+TEST(EditJobRules, NewJobDefaults)
+{
+  struct
+  {
+    float fSpan0, fSpan1;
+    quint64 ullSpan;
+    quint16 usCode;
+  } const aSpans[] = {{2.4e6f, 40e6f, 2400000, 0x01}, {20e6f, 5e6f, 20000000, 0x01}, {40e6f, 20e6f, 40000000, 0x01}};
+  for (const auto &stCase : aSpans)
+  {
+    StructEditJobData stData = Edit(Receiver());
+    SetRow(stData.stSdr, 0, ROW, stCase.fSpan0, {2000.0f, 1000.0f, 4000.0f});
+    SetRow(stData.stSdr, 1, ROW, stCase.fSpan1, {3000.0f, 1500.0f});
+    stData.stHeader.LocationNr = 5;
+    NewJob(stData, 1234);
+    EXPECT_EQ(stData.stRecordCfg.stCentre.ullSpan, stCase.ullSpan) << stCase.fSpan0;
+    EXPECT_EQ(stData.stRecordCfg.stCentre.usResolution, stCase.usCode);
+    EXPECT_EQ(stData.stRecordCfg.stCentre.llFreqCentre, 90000000);
+    EXPECT_STREQ(stData.stRecordCfg.szName, "No name");
+    EXPECT_EQ(stData.stAssign.LocationNr, 5u);
+    EXPECT_EQ(stData.stAssign.SdrGain, VALUE_NONE);
+    EXPECT_EQ(stData.stAssign.AddTime, 1234);
+  }
+  // Only 1 to 60 MHz: the middle of the range.
+  StructEditJobData stData = Edit(Receiver());
+  stData.stSdr.aRange[0] = {ROW, 1000, 60000, 0, 0, 0, {}};
+  SetRow(stData.stSdr, 0, ROW, 2e6f, {1000.0f});
+  NewJob(stData, 0);
+  EXPECT_EQ(stData.stRecordCfg.stCentre.llFreqCentre, 30500000);
+}
+
+TEST(EditJobRules, ChangeBitsAndNames)
+{
+  StructEditJobData stData = Edit(Receiver());
+  SetRow(stData.stSdr, 0, ROW, 2e6f, {1000.0f});
+  ASSERT_TRUE(Check(stData, Input(QStringLiteral("1 MHz"), 10000)).bComplete);
+  stData.stRecordCfgLoaded = stData.stRecordCfg;
+  stData.stAssignLoaded = stData.stAssign;
+  EXPECT_EQ(ChangeBits(stData), 0u);
+  stData.stAssign.sLevelOffset = 150;
+  EXPECT_EQ(ChangeBits(stData), 2u);
+  stData.stRecordCfg.stCentre.ullSpan = 2000000;
+  EXPECT_EQ(ChangeBits(stData), 3u);
+
+  // Names are cut at a character boundary.
+  char aszName[8];
+  CopyUtf8(aszName, sizeof(aszName), QString::fromUtf8("abcde\xC3\xA4\xC3\xB6"));
+  EXPECT_STREQ(aszName, "abcde\xC3\xA4");
+  CopyUtf8(aszName, sizeof(aszName), QString::fromUtf8("abcdef\xE2\x82\xAC"));
+  EXPECT_STREQ(aszName, "abcdef");
+}
