@@ -71,7 +71,12 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   EXPECT_EQ(pclBar->findChildren<QPushButton *>().size(), 2);
   EXPECT_EQ(pclBar->actions().size(), 7);
 
+  // Wide enough for the second's description column and the whole toolbar.
+  ASSERT_NE(clWindow.Dock(0), nullptr);
+  clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
+  pclTree->setColumnWidth(0, 260);
   QTest::qWait(500);
+  EXPECT_TRUE(pclTree->visualRect(clInfo).isValid());
   const QImage clShot = clWindow.grab().toImage();
   EXPECT_FALSE(clShot.isNull());
   const QByteArray clPath = qgetenv("ONDAVIS_LOCATION_TIME_SHOT");
