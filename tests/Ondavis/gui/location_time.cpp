@@ -233,6 +233,9 @@ TEST_F(LocationTimeTest, UpAndDownStepBetweenStoredMeasurements)
   } aCases[] = {
       {"down over the date", tLast59, false, Qt::Key_Down, Qt::NoModifier, true, SqlKind_Second, Utc(21, 0, 0, 1),
        Utc(21, 0, 0, 1)},
+      // The next stored one lies minutes later, beyond what the document caches.
+      {"down over a gap of minutes", Utc(21, 11, 55, 0), false, Qt::Key_Down, Qt::NoModifier, true, SqlKind_Second,
+       Utc(21, 11, 59, 59), Utc(21, 11, 59, 59)},
       {"down onto a measurement", tSecond59, false, Qt::Key_Down, Qt::NoModifier, true, SqlKind_Measurement, tLast59,
        tLast59},
       {"shift down", tLast59, false, Qt::Key_Down, Qt::ShiftModifier, true, SqlKind_Date, Utc(21, 0, 0, 0), tLast59},
