@@ -172,6 +172,9 @@ public:
   // Replays a stored location's record into the live view from the item's
   // time plus the offset.
   void Raw_Play_SqlLocation(const StructSqlMeasureItemNoBlob &stItem, qint64 tOffsetMs);
+  // The stored measurement shown in the database view data set (set 0, the
+  // active one while the measurement page is up); all zero when none is.
+  StructSqlMeasureItemNoBlob Raw_Get_ShownSqlMeasurement();
   void Raw_Stop_Replay();
 
   // Views and commands ---------------------------------------------------

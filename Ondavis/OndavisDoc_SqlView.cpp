@@ -782,9 +782,13 @@ QString COndavisDoc::Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &s
       {
         qint64 tFound = SqlNoBound;
         bool bAsked = false;
-        if (ucForward && bHas && tGoal < tNewest)
+        // Against the record's stored span, not the cache: the next stored
+        // measurement may lie beyond the cached window (a sparse record).
+        const qint64 tLastStored = qMax(tNewest, stCopy.stJobCfg.tDataEnd);
+        const qint64 tFirstStored = stCopy.stJobCfg.tDataStart > 0 ? qMin(tOldest, stCopy.stJobCfg.tDataStart) : tOldest;
+        if (ucForward && bHas && tGoal <= tLastStored)
           bAsked = pclGet->Next_Time(tFound, tGoal, stFrom.LocationNr, stFrom.AssignRecordNr);
-        else if (!ucForward && bHas && tGoal > tOldest)
+        else if (!ucForward && bHas && tGoal >= tFirstStored)
           bAsked = pclGet->Previous_Time(tFound, tGoal, stFrom.LocationNr, stFrom.AssignRecordNr);
         if (bAsked && tFound >= 0 && Raw_Load_SqlWindow(tFound, stFrom.LocationNr, stFrom.AssignRecordNr))
           tNew = tFound;

@@ -2,11 +2,8 @@
 // writer and imported by the real import thread into the document's own
 // database. Stored locations become data sources beside the live ones; the
 // measurement tree shows, steps through and replays stored measurements.
-#include "CCardevoFileFormat.h"
-#include "COndavisLoadThread.h"
-#include "DocTestSupport.h"
 #include "QDeviceInstanceSql.h"
-#include "SqlStoreTestSupport.h"
+#include "SqlViewTestSupport.h"
 
 #include <QSignalSpy>
 #include <limits>
@@ -33,35 +30,14 @@ protected:
   // tStep ms apart from tFirst.
   QString WriteFile(const QString &clstrName, quint32 ulLocationNr, quint64 ullMagic, int iCount, qint64 tStep)
   {
-    File clFile = {Header(ullMagic, ulLocationNr, tFirst, "Roof"), RecordCfg(5), SdrInfo(0x77),
-                   AssignRecord(Assign, ulLocationNr, 5, 0x77)};
+    QList<qint64> clTimes;
     for (int i = 0; i < iCount; ++i)
-    {
-      Record pMeasurement = Measurement(tFirst + i * tStep, Assign);
-      // Measured on the assignment's receiver and stream, as a recorder does.
-      pMeasurement->stMeasurement.ucSdrReceiver = clFile[3]->stAssignRecord.SdrReceiver;
-      pMeasurement->stMeasurement.ucSdrStream = clFile[3]->stAssignRecord.SdrStream;
-      clFile.push_back(pMeasurement);
-    }
-    const QString clstrPath = m_clDir.filePath(clstrName);
-    CCardevoFileFormat clWriter;
-    EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
-    for (size_t i = 1; i < clFile.size(); ++i)
-      EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-    return clstrPath;
+      clTimes.append(tFirst + i * tStep);
+    return SqlViewTest::WriteHourlyFile(m_clDir.filePath(clstrName), ulLocationNr, ullMagic, tFirst, Assign, clTimes);
   }
 
   // Imports through the document's import thread and waits for its end.
-  void Import(const QString &clstrFile)
-  {
-    QSignalSpy clEnd(m_pDoc.get(), &COndavisDoc::Signal_ToolBox_Set);
-    COndavisLoadThread *pclThread = m_pDoc->Raw_Find_LoadThread(1);
-    if (!pclThread)
-      pclThread = m_pDoc->Raw_Create_LoadThread(1);
-    pclThread->StartThread({clstrFile});
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.count() > 0; }, 120000));
-  }
+  void Import(const QString &clstrFile) { SqlViewTest::ImportFiles(*m_pDoc, {clstrFile}); }
 
   QList<QDeviceInstanceSql *> SqlInstances()
   {

@@ -1,0 +1,171 @@
+#include "CTreeViewLocationTime.h"
+
+#include "OndavisDoc.h"
+#include "OndavisDocData.h"
+#include "QtAbstractModel/QModelSqlData.h"
+#include "SQLget.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <cstring>
+#include <functional>
+
+CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nullptr), m_pclDoc(pclDoc) {}
+
+CTreeViewLocationTime::~CTreeViewLocationTime() = default;
+
+QModelSqlData *CTreeViewLocationTime::Raw_Model() const
+{
+  return qobject_cast<QModelSqlData *>(model());
+}
+
+void CTreeViewLocationTime::StoreExpansion()
+{
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel)
+    return;
+  m_clExpansion.clear();
+  const std::function<void(const QModelIndex &)> Raw_Walk = [&](const QModelIndex &clParent)
+  {
+    for (int iRow = 0; iRow < pclModel->rowCount(clParent); ++iRow)
+    {
+      const QModelIndex clIndex = pclModel->index(iRow, 0, clParent);
+      StructSqlTreeExpansion stEntry;
+      stEntry.iKind = clIndex.data(SqlRole_Kind).toInt();
+      const QDateTime clTime = clIndex.data(SqlRole_Time).toDateTime();
+      stEntry.tTime = clTime.isValid() ? clTime.toMSecsSinceEpoch() : 0;
+      stEntry.ulLocationNr = clIndex.data(SqlRole_LocationNr).toUInt();
+      stEntry.ulRecordNr = clIndex.data(SqlRole_RecordNr).toUInt();
+      stEntry.bExpanded = isExpanded(clIndex);
+      m_clExpansion.append(stEntry);
+      Raw_Walk(clIndex);
+    }
+  };
+  Raw_Walk(QModelIndex());
+}
+
+void CTreeViewLocationTime::ReStoreExpansion()
+{
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel)
+    return;
+  collapseAll();
+  expandToDepth(0);
+  for (const StructSqlTreeExpansion &stEntry : std::as_const(m_clExpansion))
+  {
+    QStandardItem *pclItem = pclModel->Raw_FindItem(stEntry.ulLocationNr, stEntry.ulRecordNr,
+                                                    QDateTime::fromMSecsSinceEpoch(stEntry.tTime, Qt::UTC),
+                                                    stEntry.iKind);
+    if (pclItem)
+      setExpanded(pclItem->index(), stEntry.bExpanded);
+  }
+  sortByColumn(0, Qt::AscendingOrder);
+  resizeColumnToContents(0);
+  resizeColumnToContents(1);
+}
+
+void CTreeViewLocationTime::SelectItem(const QModelIndex &clIndex, const int lHint, bool bForce)
+{
+  scrollTo(clIndex, QAbstractItemView::ScrollHint(qBound(0, int(lHint), 3)));
+  QItemSelectionModel *pclSelection = selectionModel();
+  if (!pclSelection || !clIndex.isValid())
+    return;
+  if (!bForce && pclSelection->isSelected(clIndex))
+    return;
+  pclSelection->select(clIndex, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+  // Scrolling may have expanded parents: lay the rows out now, or the press
+  // lands where another row stood before.
+  executeDelayedItemsLayout();
+  const QRect clRect = visualRect(clIndex);
+  if (!clRect.isValid())
+    return;
+  // A left press at the node's centre: it becomes current as on a click,
+  // which the document hears of through currentChanged.
+  const QPointF clLocal = clRect.center();
+  const QPointF clGlobal = viewport()->mapToGlobal(clLocal);
+  QMouseEvent clPress(QEvent::MouseButtonPress, clLocal, clGlobal, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                      QPointingDevice::primaryPointingDevice());
+  mousePressEvent(&clPress);
+}
+
+void CTreeViewLocationTime::SelectItem(const QModelIndex &clIndex, const int lHint)
+{
+  SelectItem(clIndex, lHint, false);
+}
+
+void CTreeViewLocationTime::LatestRealTimeMeasurement(const unsigned int ulLocationNr,
+                                                      const unsigned int ulAssignedReocrdNr,
+                                                      const QDateTime &clDateTime)
+{
+  // Walks down the time's path as far as the tree has it loaded; nothing
+  // changes in the view.
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel)
+    return;
+  const QDateTime clUtc = clDateTime.toUTC();
+  for (int iKind = SqlKind_Date; iKind <= SqlKind_Second; ++iKind)
+  {
+    QStandardItem *pclItem = pclModel->Raw_FindItem(ulLocationNr, ulAssignedReocrdNr, clUtc, iKind);
+    if (!pclItem || (!pclItem->hasChildren() && !isExpanded(pclItem->index())))
+      break;
+  }
+}
+
+void CTreeViewLocationTime::SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                                         const QDateTime &clDateTime, const int eType, bool bForce)
+{
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel)
+    return;
+  QStandardItem *pclItem = pclModel->Raw_FindItem(ulLocationNr, ulAssignedReocrdNr, clDateTime.toUTC(), eType);
+  if (pclItem)
+    SelectItem(pclItem->index(), 0, bForce);
+}
+
+void CTreeViewLocationTime::SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                                         const QDateTime &clDateTime, const int eType)
+{
+  SetSelection(ulLocationNr, ulAssignedReocrdNr, clDateTime, eType, false);
+}
+
+bool CTreeViewLocationTime::Raw_StepMeasurement(QKeyEvent *pclEvent)
+{
+  const bool bDown = pclEvent->key() == Qt::Key_Down;
+  if ((!bDown && pclEvent->key() != Qt::Key_Up) || pclEvent->modifiers() != Qt::NoModifier || !m_pclDoc ||
+      !m_pclDoc->Data() || !m_pclDoc->Data()->stSettings.bExtendedKeyUpDown)
+    return false;
+  const QModelIndex clTarget = moveCursor(bDown ? MoveDown : MoveUp, Qt::NoModifier);
+  const QModelIndex clCurrent = currentIndex();
+  if (!clTarget.isValid() || !clCurrent.isValid())
+    return false;
+  // Kind and item live in column 0 of the row.
+  const QModelIndex clNode = clCurrent.sibling(clCurrent.row(), 0);
+  const QModelIndex clGoal = clTarget.sibling(clTarget.row(), 0);
+  const int iKind = clNode.data(SqlRole_Kind).toInt();
+  const QVariant clItem = clNode.data(SqlRole_Measurement);
+  if (iKind != SqlKind_Measurement && !(iKind == SqlKind_Second && clItem.isValid()))
+    return false;
+  const int iGoal = clGoal.data(SqlRole_Kind).toInt();
+  if (iGoal < SqlKind_Date || iGoal > SqlKind_Second)
+    return false;
+  const QByteArray clBytes = clItem.toByteArray();
+  if (clBytes.size() != int(sizeof(StructSqlMeasureItemNoBlob)))
+    return false;
+  StructSqlMeasureItemNoBlob stCurrent;
+  std::memcpy(&stCurrent, clBytes.constData(), sizeof stCurrent);
+  qint64 tNew = 0;
+  const QString clstrError = m_pclDoc->Raw_Get_NextMeasurement(stCurrent, 0, bDown ? 1 : 0, 0, &tNew);
+  return clstrError.isEmpty() && tNew > 0;
+}
+
+void CTreeViewLocationTime::keyPressEvent(QKeyEvent *pclEvent)
+{
+  if (Raw_StepMeasurement(pclEvent))
+  {
+    pclEvent->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(pclEvent);
+}

@@ -1,0 +1,58 @@
+// The measurement tree of the stored-measurement panel: keeps the nodes'
+// expansion across model rebuilds, selects nodes as a click would (so the
+// document hears of it through currentChanged) and, with the list option
+// "ExtendedKeyUpDown", lets Up and Down step between stored measurements
+// across seconds, minutes, hours and dates.
+// The expansion and lookup slots work on a QModelSqlData only.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QTreeView>
+
+class COndavisDoc;
+class QModelSqlData;
+
+struct StructSqlTreeExpansion
+{
+  int iKind = 0;
+  qint64 tTime = 0; // ms since the epoch, UTC; location and record nodes: 0
+  quint32 ulLocationNr = 0;
+  quint32 ulRecordNr = 0;
+  bool bExpanded = false;
+};
+
+class CTreeViewLocationTime : public QTreeView
+{
+  Q_OBJECT
+public:
+  explicit CTreeViewLocationTime(COndavisDoc *pclDoc);
+  ~CTreeViewLocationTime() override;
+
+  const QList<StructSqlTreeExpansion> &StoredExpansion() const { return m_clExpansion; }
+
+public slots:
+  void StoreExpansion();
+  void ReStoreExpansion();
+  // lHint: 0 ensure visible, 1 top, 2 bottom, 3 centre.
+  void SelectItem(const QModelIndex &clIndex, const int lHint, bool bForce);
+  void SelectItem(const QModelIndex &clIndex, const int lHint);
+  void LatestRealTimeMeasurement(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                                 const QDateTime &clDateTime);
+  void SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                    const QDateTime &clDateTime, const int eType, bool bForce);
+  void SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                    const QDateTime &clDateTime, const int eType);
+
+protected:
+  void keyPressEvent(QKeyEvent *pclEvent) override;
+
+private:
+  QModelSqlData *Raw_Model() const;
+  // Steps to the next (Down) or previous (Up) stored measurement; true when
+  // the document found and showed one.
+  bool Raw_StepMeasurement(QKeyEvent *pclEvent);
+
+  COndavisDoc *m_pclDoc;
+  QList<StructSqlTreeExpansion> m_clExpansion;
+};

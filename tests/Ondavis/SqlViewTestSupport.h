@@ -1,0 +1,48 @@
+// Stored measurements for the document's database: hourly files written by
+// the real file writer, imported by the document's own import thread.
+#pragma once
+
+#include "CCardevoFileFormat.h"
+#include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
+#include "SqlStoreTestSupport.h"
+
+#include <QSignalSpy>
+
+namespace SqlViewTest
+{
+// An hourly file of one location starting at tStart: one measurement of
+// assignment ulAssign at each of the times.
+inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, quint64 ullMagic, qint64 tStart,
+                               quint32 ulAssign, const QList<qint64> &clTimes)
+{
+  using namespace SqlStoreTest;
+  File clFile = {Header(ullMagic, ulLocationNr, tStart, "Roof"), RecordCfg(5), SdrInfo(0x77),
+                 AssignRecord(ulAssign, ulLocationNr, 5, 0x77)};
+  for (qint64 tTime : clTimes)
+  {
+    Record pMeasurement = Measurement(tTime, ulAssign);
+    // Measured on the assignment's receiver and stream, as a recorder does.
+    pMeasurement->stMeasurement.ucSdrReceiver = clFile[3]->stAssignRecord.SdrReceiver;
+    pMeasurement->stMeasurement.ucSdrStream = clFile[3]->stAssignRecord.SdrStream;
+    clFile.push_back(pMeasurement);
+  }
+  CCardevoFileFormat clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
+  for (size_t i = 1; i < clFile.size(); ++i)
+    EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return clstrPath;
+}
+
+// Imports through the document's import thread and waits for its end.
+inline void ImportFiles(COndavisDoc &clDoc, const QStringList &clFiles)
+{
+  QSignalSpy clEnd(&clDoc, &COndavisDoc::Signal_ToolBox_Set);
+  COndavisLoadThread *pclThread = clDoc.Raw_Find_LoadThread(1);
+  if (!pclThread)
+    pclThread = clDoc.Raw_Create_LoadThread(1);
+  pclThread->StartThread(clFiles);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.count() > 0; }, 120000));
+}
+} // namespace SqlViewTest

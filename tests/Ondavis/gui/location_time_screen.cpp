@@ -1,0 +1,87 @@
+// The viewer's main window on a screen (Xvfb) with a database imported by the
+// real import thread: the " Measurement" page shows the tree down to a second
+// of several measurements and the "Fast access to times" toolbar.
+// ONDAVIS_LOCATION_TIME_SHOT names a PNG to save the window to.
+#include "MainWindow.h"
+#include "QView/CTreeViewLocationTime.h"
+#include "QWidget/WidgetLocationTime.h"
+#include "QWidget/WidgetToolBox.h"
+#include "QtAbstractModel/QModelSqlData.h"
+#include "SqlViewTestSupport.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace
+{
+qint64 Utc(int iDay, int iHour, int iMinute, int iSecond, int iMs = 0)
+{
+  return QDateTime(QDate(2024, 6, iDay), QTime(iHour, iMinute, iSecond, iMs), Qt::UTC).toMSecsSinceEpoch();
+}
+} // namespace
+
+TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
+{
+  QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  CMainWindow clWindow;
+  clWindow.resize(1200, 800);
+  clWindow.show();
+  COndavisDoc *pclDoc = clWindow.Document();
+  ASSERT_NE(pclDoc, nullptr);
+  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
+  pclDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+
+  const QStringList clFiles = {
+      SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-20_23.00_Roof.mf")), 7, 0x5411,
+                                   Utc(20, 23, 0, 0),
+                                   12, {Utc(20, 23, 59, 58), Utc(20, 23, 59, 59), Utc(20, 23, 59, 59, 500)}),
+      SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-21_00.00_Roof.mf")), 7, 0x5412,
+                                   Utc(21, 0, 0, 0), 12, {Utc(21, 0, 0, 1), Utc(21, 0, 0, 2)})};
+  SqlViewTest::ImportFiles(*pclDoc, clFiles);
+
+  auto *pclToolBox = clWindow.findChild<QWidgetToolBox *>();
+  ASSERT_NE(pclToolBox, nullptr);
+  ASSERT_EQ(pclToolBox->count(), 2);
+  EXPECT_EQ(pclToolBox->tabText(1), QStringLiteral(" Measurement"));
+  pclToolBox->setCurrentIndex(1);
+  auto *pclPanel = clWindow.findChild<CWidgetLocationTime *>();
+  ASSERT_NE(pclPanel, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
+
+  pclDoc->m_tSelectedSqlTime = -1;
+  ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(7, 12, Utc(20, 23, 59, 59), true), QString());
+  QStandardItem *pclSecond = pclDoc->ModelSqlData()->Raw_FindItem(
+      7, 12, QDateTime::fromMSecsSinceEpoch(Utc(20, 23, 59, 59), Qt::UTC), SqlKind_Second);
+  ASSERT_NE(pclSecond, nullptr);
+  const QModelIndex clInfo = pclSecond->index().siblingAtColumn(1);
+  EXPECT_EQ(clInfo.data().toString(), QStringLiteral("2x measurements"));
+  CTreeViewLocationTime *pclTree = pclPanel->TreeView();
+  EXPECT_TRUE(pclTree->isExpanded(pclSecond->index()));
+  EXPECT_TRUE(pclTree->visualRect(pclSecond->index()).isValid());
+
+  QToolBar *pclBar = nullptr;
+  for (QToolBar *pclCandidate : pclPanel->parentWidget()->findChildren<QToolBar *>())
+    if (pclCandidate->windowTitle() == QStringLiteral("Fast access to times"))
+      pclBar = pclCandidate;
+  ASSERT_NE(pclBar, nullptr);
+  EXPECT_EQ(pclBar->objectName(), QStringLiteral("ToolBar_MeasureList_Action"));
+  EXPECT_EQ(pclBar->findChildren<QPushButton *>().size(), 2);
+  EXPECT_EQ(pclBar->actions().size(), 7);
+
+  // Wide enough for the second's description column and the whole toolbar.
+  ASSERT_NE(clWindow.Dock(0), nullptr);
+  clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
+  pclTree->setColumnWidth(0, 260);
+  QTest::qWait(500);
+  EXPECT_TRUE(pclTree->visualRect(clInfo).isValid());
+  const QImage clShot = clWindow.grab().toImage();
+  EXPECT_FALSE(clShot.isNull());
+  const QByteArray clPath = qgetenv("ONDAVIS_LOCATION_TIME_SHOT");
+  if (!clPath.isEmpty())
+  {
+    EXPECT_TRUE(clShot.save(QString::fromLocal8Bit(clPath)));
+  }
+}
