@@ -111,6 +111,8 @@ void CCardevoFileFormat::Raw_Clear_Counters(StructCardevoStreamState &stState)
   stState.ulOutputPos = 0;
   stState.ullByteCount = 0;
   stState.ucRetryCount = 0;
+  stState.pucReadFrame = nullptr;
+  stState.ulReadFrameLength = 0;
 }
 
 void CCardevoFileFormat::Raw_Reset_State(StructCardevoStreamState &stState)

@@ -97,6 +97,10 @@ struct StructCardevoStreamState
   int64_t llFileSize = 0;    // read: size at opening, for the progress
   uint8_t ucPhase = CARDEVO_PHASE_HEADER;
   StructFrameHeader stFrame{}; // header of the frame being decoded
+  // Read: the whole frame of the record last delivered, where it stands in
+  // the block or raw buffer; null once those bytes may have moved.
+  const uint8_t *pucReadFrame = nullptr;
+  uint32_t ulReadFrameLength = 0;
   std::unique_ptr<StructMonitorFileFormat> pstScratch;
   QString clstrError;                   // last error of a link side; file streams leave it empty
   std::unique_ptr<uint8_t[]> pucMemory; // the three buffers in one allocation
@@ -153,6 +157,13 @@ public:
 
   // 1 or 2 for the file being read (2 until one is opened).
   int Get_Read_Version() const { return m_iFileVersion; }
+
+  // The frame the last Read_Next delivered its record from, byte for byte as
+  // the stream holds it, so that a caller can keep it without encoding the
+  // record again. Valid until the next read, feed or close of the read side;
+  // false (and null) when there is none, or when the record is not exactly
+  // what the frame holds (the times of a first-version file are converted).
+  bool Get_Read_Frame(const uint8_t *&pucFrame, uint32_t &ulLength) const;
 
 protected:
   // ---- shared ----

@@ -114,6 +114,13 @@ QString CCardevoFileFormat::Get_Read_Device_Name() const
   return m_stReadState.bOpen && m_stReadState.pclFile ? m_stReadState.pclFile->fileName() : QString();
 }
 
+bool CCardevoFileFormat::Get_Read_Frame(const uint8_t *&pucFrame, uint32_t &ulLength) const
+{
+  pucFrame = m_stReadState.bOpen ? m_stReadState.pucReadFrame : nullptr;
+  ulLength = pucFrame ? m_stReadState.ulReadFrameLength : 0;
+  return pucFrame != nullptr;
+}
+
 void CCardevoFileFormat::Close_Read()
 {
   Raw_Reset_State(m_stReadState);
@@ -220,6 +227,8 @@ uint8_t CCardevoFileFormat::Raw_Decode_Next(StructMonitorFileFormat &stRecord, S
     Raw_Drop_Block(stState);
     stState.ucPhase = CARDEVO_PHASE_RESYNC;
   };
+  stState.pucReadFrame = nullptr;
+  stState.ulReadFrameLength = 0;
 
   for (;;)
   {
@@ -318,6 +327,13 @@ uint8_t CCardevoFileFormat::Raw_Decode_Next(StructMonitorFileFormat &stRecord, S
     }
     if (m_iFileVersion == 1)
       Raw_Convert_V1_Times(stRecord, stFrame.ucFrameType);
+    else
+    {
+      // Consumed, but the bytes stay where they are until the next read
+      // refills or compacts the buffer.
+      stState.pucReadFrame = pucFrame;
+      stState.ulReadFrameLength = ulTotal;
+    }
     return MONITOR_STREAM_OK;
   }
 }
@@ -478,6 +494,8 @@ void CCardevoFileFormat::Raw_Convert_V1_Times(StructMonitorFileFormat &stRecord,
 
 void CCardevoFileFormat::Raw_Compact(StructCardevoStreamState &stState)
 {
+  stState.pucReadFrame = nullptr;
+  stState.ulReadFrameLength = 0;
   const uint32_t ulUnread = stState.ulOutputFill - stState.ulOutputPos;
   if (ulUnread > 0 && stState.ulOutputPos > 0)
     std::memmove(stState.pucOutput, stState.pucOutput + stState.ulOutputPos, ulUnread);

@@ -102,6 +102,15 @@ uint32_t Record_Parse_FrameHeader(StructFrameHeader &stHeader, const uint8_t *pB
 // returns the frame length. Measurements always go as the 16-bit forms.
 uint32_t Record_Encode_ByKind(const StructMonitorFileFormat &stRecord, uint8_t *pBuffer, uint32_t ulCapacity);
 
+// Whether pFrame (ulLength bytes), the whole frame stRecord was decoded from,
+// is the form Record_Encode_ByKind writes for that record: same frame type,
+// flags and payload layout. Such a frame can be kept in place of encoding the
+// record again, which would cost time and, for levels and noise, the last
+// hundredth of a dB the float round trip does not always give back. Answers
+// measurements only; false for every other kind and for the forms an encode
+// converts (8-bit levels, payload versions before the current one).
+bool Record_Frame_IsEncodedForm(const StructMonitorFileFormat &stRecord, const uint8_t *pFrame, uint32_t ulLength);
+
 // Decodes one frame from the start of pBytes; returns the frame length.
 uint32_t Record_Decode_Frame(StructMonitorFileFormat &stRecord, const uint8_t *pBytes, uint32_t ulAvailable);
 

@@ -118,6 +118,29 @@ uint32_t ReadBe32(const uint8_t *p)
 {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
+
+// The frame type a measurement of this sub-kind is encoded in; 0 for none.
+uint8_t MeasurementFrameType(uint8_t ucSubKind)
+{
+  switch (ucSubKind)
+  {
+  case MeasurementSubKind_SpectrumAvg:
+  case MeasurementSubKind_SpectrumMin:
+  case MeasurementSubKind_SpectrumMax:
+  case MeasurementSubKind_SpectrumHdr:
+    return 41;
+  case MeasurementSubKind_SpectrumFind:
+    return 42;
+  case MeasurementSubKind_Carrier:
+    return 43;
+  case MeasurementSubKind_Tetra:
+    return 29;
+  case MeasurementSubKind_Dmr:
+    return 30;
+  default:
+    return 0;
+  }
+}
 } // namespace
 
 uint32_t Record_Crc32_Update_Bytewise(uint32_t ulCrc, const void *pData, size_t nCount)
@@ -209,6 +232,22 @@ uint32_t Record_Decode_Frame(StructMonitorFileFormat &stRecord, const uint8_t *p
   return ulResult + RECORD_FRAME_HEADER_SIZE;
 }
 
+bool Record_Frame_IsEncodedForm(const StructMonitorFileFormat &stRecord, const uint8_t *pFrame, uint32_t ulLength)
+{
+  if (stRecord.eKind != MonitorFileFormat_Measurement || !pFrame)
+    return false;
+  StructFrameHeader stHeader;
+  if (Record_Parse_FrameHeader(stHeader, pFrame, ulLength) != RECORD_FRAME_HEADER_SIZE ||
+      stHeader.ulPayloadLength + RECORD_FRAME_HEADER_SIZE != ulLength || stHeader.ulPayloadLength < 4 ||
+      ulLength > RECORD_FRAME_MAX_ENCODED)
+    return false;
+  // The encoder writes flags 0, and a version below the current one as the
+  // current one in the current layout.
+  const uint32_t ulVersion = ReadBe32(pFrame + RECORD_FRAME_HEADER_SIZE);
+  return stHeader.ucFlags == 0 && stHeader.ucFrameType == MeasurementFrameType(stRecord.stMeasurement.ucSubKind) &&
+         ulVersion >= MEASUREMENT_VERSION && ulVersion == stRecord.stMeasurement.ulVersion;
+}
+
 uint32_t Record_Encode_ByKind(const StructMonitorFileFormat &stRecord, uint8_t *pBuffer, uint32_t ulCapacity)
 {
   switch (stRecord.eKind)
@@ -241,20 +280,17 @@ uint32_t Record_Encode_ByKind(const StructMonitorFileFormat &stRecord, uint8_t *
   case MonitorFileFormat_AssignEvent:
     return Record_Encode_AssignEvent25(stRecord.stAssignEvent, pBuffer, ulCapacity);
   case MonitorFileFormat_Measurement:
-    switch (stRecord.stMeasurement.ucSubKind)
+    switch (MeasurementFrameType(stRecord.stMeasurement.ucSubKind))
     {
-    case MeasurementSubKind_SpectrumAvg:
-    case MeasurementSubKind_SpectrumMin:
-    case MeasurementSubKind_SpectrumMax:
-    case MeasurementSubKind_SpectrumHdr:
+    case 41:
       return Record_Encode_Measurement41(stRecord.stMeasurement, pBuffer, ulCapacity);
-    case MeasurementSubKind_SpectrumFind:
+    case 42:
       return Record_Encode_Measurement42(stRecord.stMeasurement, pBuffer, ulCapacity);
-    case MeasurementSubKind_Carrier:
+    case 43:
       return Record_Encode_Measurement43(stRecord.stMeasurement, pBuffer, ulCapacity);
-    case MeasurementSubKind_Tetra:
+    case 29:
       return Record_Encode_Measurement29(stRecord.stMeasurement, pBuffer, ulCapacity);
-    case MeasurementSubKind_Dmr:
+    case 30:
       return Record_Encode_Measurement30(stRecord.stMeasurement, pBuffer, ulCapacity);
     default:
       return RECORD_RESULT_BAD_TYPE;

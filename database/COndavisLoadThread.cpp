@@ -320,7 +320,13 @@ bool COndavisLoadThread::Raw_Load_Step()
         stData.stImport.ullLoadFlags |= SqlLoad_Unknown;
         continue;
       }
-      if (!m_pclSession->AddData(*stData.pstRecord, stData.stImport))
+      // The import's own file reader hands over the frame each record was
+      // read from, to be stored as read; a stream from outside is encoded.
+      const uint8_t *pucFrame = nullptr;
+      uint32_t ulFrameLength = 0;
+      if (!stData.bExternal)
+        stData.clReader.Get_Read_Frame(pucFrame, ulFrameLength);
+      if (!m_pclSession->AddData(*stData.pstRecord, stData.stImport, pucFrame, ulFrameLength))
       {
         emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()),
                                        false);

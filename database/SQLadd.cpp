@@ -90,7 +90,8 @@ void CSQLadd::ForgetKeys()
   m_clAssignEvents.clear();
 }
 
-bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
+bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile, const uint8_t *pucFrame,
+                      uint32_t ulFrameLength)
 {
   bool bOk = false;
   switch (stObject.eKind)
@@ -114,7 +115,7 @@ bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFi
     bOk = Raw_Add_SdrInfo(stObject);
     break;
   case MonitorFileFormat_Measurement:
-    bOk = Raw_Add_Measurement(stObject, stFile);
+    bOk = Raw_Add_Measurement(stObject, stFile, pucFrame, ulFrameLength);
     break;
   case MonitorFileFormat_Event:
   case MonitorFileFormat_Event_Debug:

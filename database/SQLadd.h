@@ -75,8 +75,11 @@ public:
   CSQLadd &operator=(const CSQLadd &) = delete;
 
   // Stores one record. True: stored, already stored, or never stored (a
-  // temporary job); false: rejected, LastError() says why.
-  bool AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  // temporary job); false: rejected, LastError() says why. pucFrame, when
+  // given, is the frame the record was read from: a measurement keeps it as
+  // its BLOB when it is the form the encoder writes, else it is encoded.
+  bool AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile, const uint8_t *pucFrame = nullptr,
+               uint32_t ulFrameLength = 0);
 
   // End of a file: writes its end time and load flags, widens its
   // location's span and writes the span of every tracked assignment.
@@ -124,7 +127,8 @@ private:
   bool Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject);
   bool Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject);
-  bool Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  bool Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile,
+                           const uint8_t *pucFrame, uint32_t ulFrameLength);
   bool Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime);
 

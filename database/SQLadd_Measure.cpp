@@ -1,5 +1,6 @@
 // Measurements and events of an imported file, and the hour index of the
 // measurements.
+#include "RecordCodec.h"
 #include "SQLadd.h"
 #include "SQLschema.h"
 
@@ -16,7 +17,8 @@ quint32 Raw_MeasurePart(const StructMonitorMeasurement &stRecord)
 }
 } // namespace
 
-bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
+bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile,
+                                  const uint8_t *pucFrame, uint32_t ulFrameLength)
 {
   const StructMonitorMeasurement &stRecord = stObject.stMeasurement;
   if (stRecord.ulVersion < 1 || stRecord.ulVersion > 3)
@@ -52,8 +54,12 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     m_clstrLastError = tr("%1 Device is unknown!").arg(m_clstrPrefix);
     return false;
   }
+  // The frame as it was read, when it is what the encoder would write: the
+  // levels stay exactly as recorded and nothing is encoded again.
   QByteArray clFrame;
-  if (!Raw_Encode(stObject, clFrame))
+  if (Record_Frame_IsEncodedForm(stObject, pucFrame, ulFrameLength))
+    clFrame = QByteArray(reinterpret_cast<const char *>(pucFrame), qsizetype(ulFrameLength));
+  else if (!Raw_Encode(stObject, clFrame))
   {
     m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
     return false;

@@ -249,7 +249,8 @@ bool CSQLsession::Rollback(StructSqlImportFile &stFile)
   return false;
 }
 
-bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile)
+bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile, const uint8_t *pucFrame,
+                          uint32_t ulFrameLength)
 {
   QMutexLocker clLock(&m_clMutex);
   if (!m_pclAdd)
@@ -257,7 +258,7 @@ bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImpo
     SetLastError(tr("Can not add data to SQL-DB: No SQL-DB open!"));
     return false;
   }
-  if (m_pclAdd->AddData(stRecord, stFile))
+  if (m_pclAdd->AddData(stRecord, stFile, pucFrame, ulFrameLength))
     return true;
   SetLastError(m_pclAdd->LastError());
   m_pclAdd->ClearLastError();

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 
 class CSQLadd;
 class CSQLget;
@@ -49,9 +50,11 @@ public:
   // a caller that also holds Mutex() takes Mutex() first.
   CSQLget *Reader() const { return m_pclGet; }
 
-  // One record of an import, under Mutex(). On failure the store's error
+  // One record of an import, under Mutex(), with the frame it was read from
+  // when there is one (see CSQLadd::AddData). On failure the store's error
   // text moves into LastError().
-  bool AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile);
+  bool AddData(const StructMonitorFileFormat &stRecord, StructSqlImportFile &stFile, const uint8_t *pucFrame = nullptr,
+               uint32_t ulFrameLength = 0);
   // The end-of-file update of an import, under Mutex(); errors as AddData.
   bool EndOfFile(const StructSqlImportFile &stFile);
   // Before EndOfFile: a file stored beside a damaged or incomplete copy of

@@ -341,6 +341,9 @@ struct StructReadAll
   QString clstrOpenError;
   StructMonitorHeader stHeader{};
   std::vector<Bytes> clFrames; // every delivered record, re-encoded
+  // The frame each record was read from, as the stream held it; empty for
+  // a record without one.
+  std::vector<Bytes> clReadFrames;
   std::vector<EnumMonitorFileFormat> clKinds;
   uint8_t ucLastResult = 0xFF;
   QString clstrLastText;
@@ -364,6 +367,18 @@ inline StructReadAll ReadAll(CPeek<Base> &clStream, const QString &clstrPath, ui
       break;
     stAll.clKinds.push_back(pRecord->eKind);
     stAll.clFrames.push_back(Frame(*pRecord));
+    const uint8_t *pucFrame = nullptr;
+    uint32_t ulLength = 0;
+    const bool bFrame = clStream.Get_Read_Frame(pucFrame, ulLength);
+    EXPECT_EQ(bFrame, pucFrame != nullptr);
+    stAll.clReadFrames.push_back(bFrame ? Bytes(pucFrame, pucFrame + ulLength) : Bytes());
+  }
+  {
+    // Nothing delivered, no frame.
+    const uint8_t *pucFrame = nullptr;
+    uint32_t ulLength = 1;
+    EXPECT_FALSE(clStream.Get_Read_Frame(pucFrame, ulLength));
+    EXPECT_EQ(ulLength, 0u);
   }
   EXPECT_EQ(clStream.Get_Read_Status(), 3u | uint32_t(clStream.ReadBits()));
   stAll.ullBits = clStream.ReadBits();

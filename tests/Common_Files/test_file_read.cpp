@@ -2,6 +2,7 @@
 // end of the data, version-1 files, progress, and the decoder fed from bytes.
 #include "FileTestSupport.h"
 
+#include <algorithm>
 #include <zstd.h>
 
 using namespace FileTest;
@@ -144,6 +145,8 @@ TEST_F(FileRead, RecordsComeBackIdenticalWithAndWithoutBlocks)
     const StructReadAll stAll = ReadAll(clStream, clstrPath);
     ASSERT_EQ(stAll.clstrOpenError, QString());
     EXPECT_TRUE(stAll.clFrames == clExpected) << stAll.clFrames.size() << " of " << clExpected.size();
+    // Each record's frame as it stood in the file or its block.
+    EXPECT_TRUE(stAll.clReadFrames == clExpected);
     EXPECT_EQ(stAll.ucLastResult, MONITOR_STREAM_END);
     EXPECT_EQ(stAll.clstrLastText, QStringLiteral("Can not read data: End of File (EOF)!"));
     EXPECT_EQ(stAll.ullBits, CARDEVO_STATUS_END);
@@ -254,9 +257,14 @@ TEST_F(FileRead, ChangedByteInAFrameLosesExactlyThatRecord)
       if (ulPos == 5)
       {
         EXPECT_TRUE(stAll.clFrames == clExpected);
+        // The frame handed on is the one in the file, changed flags and all.
+        ASSERT_EQ(stAll.clReadFrames.size(), clExpected.size());
+        const auto *pucFile = reinterpret_cast<const uint8_t *>(clData.constData() + stFrame.nOffset);
+        EXPECT_TRUE(stAll.clReadFrames[nRecord] == Bytes(pucFile, pucFile + stFrame.ulLength));
         continue;
       }
       EXPECT_TRUE(stAll.clFrames == Without(clExpected, {nRecord})) << stAll.clFrames.size();
+      EXPECT_TRUE(stAll.clReadFrames == stAll.clFrames);
       EXPECT_TRUE(stAll.ullBits & CARDEVO_STATUS_DAMAGED);
     }
   }
@@ -466,6 +474,9 @@ TEST_F(FileRead, VersionOneTimesAreConvertedToMilliseconds)
   ASSERT_EQ(stAll.clFrames.size(), clRecords.size() + 3);
   EXPECT_TRUE(std::vector<Bytes>(stAll.clFrames.begin(), stAll.clFrames.begin() + qsizetype(clRecords.size())) ==
               Frames(clRecords));
+  // Times were converted: no record is what its frame holds.
+  EXPECT_EQ(std::count(stAll.clReadFrames.begin(), stAll.clReadFrames.end(), Bytes()),
+            qsizetype(stAll.clReadFrames.size()));
   for (size_t i = 0; i < clOldTimes.size(); ++i)
   {
     RecordPtr pOld = RecordTest::NewRecord();
@@ -609,7 +620,14 @@ TEST_F(FileRead, DecoderFedInPiecesMatchesTheFile)
       {
         const uint8_t ucResult = clStream.Next(*pRecord);
         if (ucResult == MONITOR_STREAM_OK)
+        {
           clGot.push_back(Frame(*pRecord));
+          // The frame it came from, before the next bytes arrive.
+          const uint8_t *pucFrame = nullptr;
+          uint32_t ulLength = 0;
+          ASSERT_TRUE(clStream.Get_Read_Frame(pucFrame, ulLength));
+          EXPECT_TRUE(Bytes(pucFrame, pucFrame + ulLength) == clGot.back());
+        }
         else if (ucResult != MONITOR_STREAM_NO_DATA || !clStream.Arrive())
           break;
       }

@@ -336,3 +336,65 @@ TEST(RecordMeasurement, OldCarrierValuesByVersion)
   EXPECT_EQ(pV2->stMeasurement.stCarrier.afValues[0], -115.0f);
   EXPECT_EQ(pV2->stMeasurement.stCarrier.afValues[1], 0.0f);
 }
+
+// A frame read from a stream may stand for its record only when it is what
+// the encoder writes for that record; anything the encoder would convert
+// (8-bit levels, the old layout, a type that does not fit the sub-kind) or
+// that differs outside the CRC (the flags) has to be encoded again.
+TEST(RecordMeasurement, FrameStandsForItsRecordOnlyInTheEncodedForm)
+{
+  auto Measurement = [](uint8_t ucSubKind, uint32_t ulVersion = 3)
+  {
+    auto pRecord = Spectrum(ucSubKind, {-90.25f, -17.5f, 3.0f});
+    pRecord->stMeasurement.ulVersion = ulVersion;
+    if (ucSubKind == MeasurementSubKind_Carrier)
+    {
+      pRecord->stMeasurement.stCarrier.ulValueCount = 2;
+      pRecord->stMeasurement.stCarrier.afValues[0] = -71.5f;
+    }
+    return pRecord;
+  };
+  Bytes clFlags = Encode(*Measurement(MeasurementSubKind_SpectrumAvg));
+  clFlags[5] = 0x01;
+  // Version 2 of type 41: one 16-bit level.
+  Bytes clOldPart = OldSpectrumPart(0x00, {0xDC, 0xBA});
+  clOldPart[28 + 3] = 1;
+  struct
+  {
+    const char *pszName;
+    Bytes clFrame;
+    bool bEncodedForm;
+  } const astCases[] = {
+      {"average spectrum, 41", Encode(*Measurement(MeasurementSubKind_SpectrumAvg)), true},
+      {"maximum spectrum, 41", Encode(*Measurement(MeasurementSubKind_SpectrumMax)), true},
+      {"spectrum with carriers, 42", Encode(*Measurement(MeasurementSubKind_SpectrumFind)), true},
+      {"carrier, 43", Encode(*Measurement(MeasurementSubKind_Carrier)), true},
+      {"word table, 29", Encode(*Measurement(MeasurementSubKind_Tetra)), true},
+      {"word table, 30", Encode(*Measurement(MeasurementSubKind_Dmr)), true},
+      {"a later version as written", Encode(*Measurement(MeasurementSubKind_SpectrumAvg, 4)), true},
+      {"8-bit spectrum, 26", EncodeWith(&Record_Encode_Measurement26, *Measurement(MeasurementSubKind_SpectrumAvg)),
+       false},
+      {"8-bit carrier, 28", EncodeWith(&Record_Encode_Measurement28, *Measurement(MeasurementSubKind_Carrier)), false},
+      {"spectrum with carriers in 41", EncodeWith(&Record_Encode_Measurement41, *Measurement(5)), false},
+      {"old layout, version 2", OldFrame(41, 2, 2, 0, clOldPart), false},
+      {"flags set", clFlags, false},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    ASSERT_FALSE(stCase.clFrame.empty());
+    const auto pDecoded = Decode(stCase.clFrame);
+    const uint8_t *pFrame = stCase.clFrame.data();
+    const uint32_t ulLength = uint32_t(stCase.clFrame.size());
+    EXPECT_EQ(Record_Frame_IsEncodedForm(*pDecoded, pFrame, ulLength), stCase.bEncodedForm);
+    // What makes it safe: the encoder gives exactly these bytes back.
+    EXPECT_EQ(Encode(*pDecoded) == stCase.clFrame, stCase.bEncodedForm);
+    // Only the whole frame, and only for a measurement.
+    EXPECT_FALSE(Record_Frame_IsEncodedForm(*pDecoded, pFrame, ulLength - 1));
+    EXPECT_FALSE(Record_Frame_IsEncodedForm(*pDecoded, nullptr, ulLength));
+    auto pOther = NewRecord();
+    *pOther = *pDecoded;
+    pOther->eKind = MonitorFileFormat_Event;
+    EXPECT_FALSE(Record_Frame_IsEncodedForm(*pOther, pFrame, ulLength));
+  }
+}

@@ -2,6 +2,8 @@
 // per-file report, refused records, stopping part-way and appending.
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
+#include "RecordBytes.h"
+#include "SQLget.h"
 #include "SqlStoreTestSupport.h"
 
 #include <QElapsedTimer>
@@ -83,6 +85,94 @@ protected:
   StructRun Import(COndavisLoadThread &clThread, const QStringList &clFiles)
   {
     return Run(clThread, [&] { clThread.StartThread(clFiles); });
+  }
+
+  // A recorder's file whose spectra hold every 16-bit level value once (16
+  // spectra of 4096 levels, every fourth with found carriers) and a carrier
+  // measurement: levels as the spectrum engine hands them over, floats that
+  // the writer turns into exactly that value.
+  File AllLevelsFile(quint64 ullMagic, qint64 tStart)
+  {
+    File clFile = {Header(ullMagic, 7, tStart), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
+    for (int iPart = 0; iPart < 16; ++iPart)
+    {
+      Record pRecord = Measurement(tStart + iPart * 1000, 12, 5, 0x77,
+                                   iPart % 4 == 3 ? MeasurementSubKind_SpectrumFind : MeasurementSubKind_SpectrumAvg);
+      StructMeasurementSpectrum &stPart = pRecord->stMeasurement.stSpectrum;
+      stPart.ulValueCount = MEASUREMENT_SPECTRUM_VALUES;
+      stPart.fNoiseLevel = -101.37f;
+      for (int i = 0; i < int(MEASUREMENT_SPECTRUM_VALUES); ++i)
+      {
+        const int iValue = iPart * int(MEASUREMENT_SPECTRUM_VALUES) + i - 32768;
+        stPart.afValues[i] = float((iValue + (iValue < 0 ? -0.5 : 0.5)) / 100.0);
+        EXPECT_EQ(RecordLevel::ToI16(stPart.afValues[i], false, false), iValue);
+      }
+      clFile.push_back(pRecord);
+    }
+    Record pCarrier = Measurement(tStart + 16000, 12, 5, 0x77, MeasurementSubKind_Carrier);
+    pCarrier->stMeasurement.stCarrier.afValues[1] = -88.835f;
+    clFile.push_back(pCarrier);
+    return clFile;
+  }
+
+  struct StructReadFrame
+  {
+    Record pRecord;
+    QByteArray clFrame; // as the file holds it
+  };
+  // The measurements of a file as the file reader delivers them, each with
+  // the frame it came from.
+  std::vector<StructReadFrame> ReadMeasurements(const QString &clstrPath)
+  {
+    std::vector<StructReadFrame> clOut;
+    CCardevoFileFormat clReader;
+    auto pHeader = NewRecord(MonitorFileFormat_Header);
+    EXPECT_EQ(clReader.Open_Read(clstrPath, &pHeader->stHeader, 0).toStdString(), "");
+    for (;;)
+    {
+      Record pRecord = NewRecord(MonitorFileFormat_None);
+      if (clReader.Read_Next(*pRecord) != MONITOR_STREAM_OK)
+        break;
+      const uint8_t *pucFrame = nullptr;
+      uint32_t ulLength = 0;
+      EXPECT_TRUE(clReader.Get_Read_Frame(pucFrame, ulLength));
+      if (pRecord->eKind == MonitorFileFormat_Measurement)
+        clOut.push_back({pRecord, QByteArray(reinterpret_cast<const char *>(pucFrame), qsizetype(ulLength))});
+    }
+    return clOut;
+  }
+
+  // The measurements of assignment 12 as the database reader gives them,
+  // oldest first.
+  QList<StructSqlMeasureItem> StoredMeasurements()
+  {
+    QList<StructSqlMeasureItem> clRows;
+    EXPECT_TRUE(m_clSession.Reader()->GetList_Measurement(clRows, SqlNoBound, SqlNoBound, 0, 7, 12, false))
+        << m_clSession.Reader()->LastError().toStdString();
+    return clRows;
+  }
+
+  // Decodes a stored frame; null when it is no measurement.
+  static Record DecodeStored(const QByteArray &clFrame)
+  {
+    Record pRecord = NewRecord(MonitorFileFormat_None);
+    const uint32_t ulUsed =
+        Record_Decode_Frame(*pRecord, reinterpret_cast<const uint8_t *>(clFrame.constData()), uint32_t(clFrame.size()));
+    return Record_Result_IsOk(ulUsed) && pRecord->eKind == MonitorFileFormat_Measurement ? pRecord : nullptr;
+  }
+
+  // Levels, noise and extra level bit for bit.
+  static bool SameLevels(const StructMonitorFileFormat &stA, const StructMonitorFileFormat &stB)
+  {
+    const StructMonitorMeasurement &a = stA.stMeasurement;
+    const StructMonitorMeasurement &b = stB.stMeasurement;
+    if (a.ucSubKind != b.ucSubKind || std::memcmp(&a.fExtraLevel, &b.fExtraLevel, sizeof(float)) != 0)
+      return false;
+    if (a.ucSubKind == MeasurementSubKind_Carrier)
+      return std::memcmp(&a.stCarrier, &b.stCarrier, sizeof(a.stCarrier)) == 0;
+    return a.stSpectrum.ulValueCount == b.stSpectrum.ulValueCount &&
+           std::memcmp(&a.stSpectrum.fNoiseLevel, &b.stSpectrum.fNoiseLevel, sizeof(float)) == 0 &&
+           std::memcmp(a.stSpectrum.afValues, b.stSpectrum.afValues, sizeof(float) * a.stSpectrum.ulValueCount) == 0;
   }
 
   static QString Block(const QString &clstrPath, const QString &clstrLines)
@@ -346,5 +436,121 @@ TEST_F(LoadThread, ExternalStreamIsImportedAndCannotBeAppendedTo)
                                "Duration\t\t: 0 days, 00:00:29 (hh:mm:ss)\n"
                                "Start\t\t: 2024-06-20 10:00:00\nEnd\t\t: 2024-06-20 10:00:29\n");
   EXPECT_EQ(clStream.Get_Read_Status(), 0u) << "the stream's read side is closed at its end";
+}
+// A measurement is stored as the frame the file holds, so every level comes
+// back exactly as recorded; encoding the read record again moved some of them
+// by a hundredth of a dB. Frames the database keeps in another form (the
+// 8-bit levels of the older frame types) are converted as before.
+TEST_F(LoadThread, MeasurementsAreStoredAsTheFileHoldsThem)
+{
+  const QString clstrFile = Write(QStringLiteral("2024-06-20_10.00_Roof.mf"), AllLevelsFile(0xB1, tJune));
+  const QString clstrOldFrames = m_clDir.filePath(QStringLiteral("2024-06-20_11.00_Roof.mf"));
+  {
+    const File clFile = AllLevelsFile(0xB2, tJune + tHour);
+    CCardevoFileFormat clWriter;
+    ASSERT_EQ(clWriter.Open_Write(clstrOldFrames, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS).toStdString(), "");
+    ASSERT_EQ(clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, 1).toStdString(), "");
+    for (size_t i = 1; i < clFile.size(); ++i)
+      ASSERT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  }
+  const std::vector<StructReadFrame> clRead = ReadMeasurements(clstrFile);
+  const std::vector<StructReadFrame> clReadOld = ReadMeasurements(clstrOldFrames);
+  ASSERT_EQ(clRead.size(), 17u);
+  ASSERT_EQ(clReadOld.size(), 17u);
+
+  // The fixture holds what the old way lost: the read records encoded again
+  // give other levels.
+  int iMoved = 0;
+  for (const StructReadFrame &stRead : clRead)
+  {
+    const Record pAgain = DecodeStored(Frame(*stRead.pRecord));
+    ASSERT_TRUE(pAgain);
+    const StructMeasurementSpectrum &stA = stRead.pRecord->stMeasurement.stSpectrum;
+    for (uint32_t i = 0; stRead.pRecord->stMeasurement.ucSubKind != MeasurementSubKind_Carrier && i < stA.ulValueCount;
+         ++i)
+      iMoved += stA.afValues[i] != pAgain->stMeasurement.stSpectrum.afValues[i] ? 1 : 0;
+  }
+  EXPECT_GT(iMoved, 0);
+
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  const StructRun stRun = Import(clThread, {clstrFile, clstrOldFrames});
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << stRun.clMessages.join('\n').toStdString();
+
+  const QList<StructSqlMeasureItem> clRows = StoredMeasurements();
+  ASSERT_EQ(clRows.size(), 34);
+  for (int i = 0; i < 17; ++i)
+  {
+    SCOPED_TRACE(i);
+    // As the file holds it, byte for byte, and read back level for level.
+    EXPECT_TRUE(clRows[i].MeasureData == clRead[size_t(i)].clFrame);
+    const Record pStored = DecodeStored(clRows[i].MeasureData);
+    ASSERT_TRUE(pStored);
+    EXPECT_TRUE(SameLevels(*pStored, *clRead[size_t(i)].pRecord));
+
+    // The 8-bit form becomes the 16-bit form with the same levels.
+    const QByteArray &clConverted = clRows[17 + i].MeasureData;
+    const uint8_t ucOldType = uint8_t(clReadOld[size_t(i)].clFrame.at(4));
+    EXPECT_TRUE(ucOldType == 26 || ucOldType == 27 || ucOldType == 28) << int(ucOldType);
+    EXPECT_TRUE(clConverted == Frame(*clReadOld[size_t(i)].pRecord));
+    const Record pConverted = DecodeStored(clConverted);
+    ASSERT_TRUE(pConverted);
+    EXPECT_TRUE(SameLevels(*pConverted, *clReadOld[size_t(i)].pRecord));
+  }
+}
+
+// A database whose measurement frames were encoded again from the read
+// records (as every import stored them before) reads as it did, beside the
+// measurements of a newer import in the same tables.
+TEST_F(LoadThread, DatabaseOfEncodedFramesStillReads)
+{
+  const QString clstrOld = Write(QStringLiteral("2024-06-20_10.00_Roof.mf"), AllLevelsFile(0xC1, tJune));
+  const QString clstrNew = Write(QStringLiteral("2024-06-20_11.00_Roof.mf"), AllLevelsFile(0xC2, tJune + tHour));
+  // The older way: every record read from the file and handed to the store
+  // without its frame, which encodes it.
+  {
+    CCardevoFileFormat clReader;
+    auto pHeader = NewRecord(MonitorFileFormat_Header);
+    ASSERT_EQ(clReader.Open_Read(clstrOld, &pHeader->stHeader, 0).toStdString(), "");
+    File clRecords{pHeader};
+    for (;;)
+    {
+      Record pRecord = NewRecord(MonitorFileFormat_None);
+      if (clReader.Read_Next(*pRecord) != MONITOR_STREAM_OK)
+        break;
+      clRecords.push_back(pRecord);
+    }
+    ASSERT_EQ(SqlStore::Import(clRecords), "");
+  }
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  const StructRun stRun = Import(clThread, {clstrNew});
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << stRun.clMessages.join('\n').toStdString();
+
+  const std::vector<StructReadFrame> clOld = ReadMeasurements(clstrOld);
+  const std::vector<StructReadFrame> clNew = ReadMeasurements(clstrNew);
+  ASSERT_EQ(clOld.size(), 17u);
+  ASSERT_EQ(clNew.size(), 17u);
+  const QList<StructSqlMeasureItem> clRows = StoredMeasurements();
+  ASSERT_EQ(clRows.size(), 34);
+  int iDiffer = 0;
+  for (int i = 0; i < 17; ++i)
+  {
+    SCOPED_TRACE(i);
+    // The older rows hold the encoded frames and decode to what they held.
+    const Record pExpected = DecodeStored(Frame(*clOld[size_t(i)].pRecord));
+    ASSERT_TRUE(pExpected);
+    EXPECT_TRUE(clRows[i].MeasureData == Frame(*clOld[size_t(i)].pRecord));
+    const Record pOldRow = DecodeStored(clRows[i].MeasureData);
+    ASSERT_TRUE(pOldRow);
+    EXPECT_TRUE(SameLevels(*pOldRow, *pExpected));
+    iDiffer += clRows[i].MeasureData != clOld[size_t(i)].clFrame ? 1 : 0;
+    // The newer rows are the file's frames.
+    EXPECT_TRUE(clRows[17 + i].MeasureData == clNew[size_t(i)].clFrame);
+    const Record pNewRow = DecodeStored(clRows[17 + i].MeasureData);
+    ASSERT_TRUE(pNewRow);
+    EXPECT_TRUE(SameLevels(*pNewRow, *clNew[size_t(i)].pRecord));
+    EXPECT_EQ(clRows[i].MeasureTime + tHour, clRows[17 + i].MeasureTime);
+  }
+  EXPECT_GT(iDiffer, 0) << "the older rows were meant to differ from the file";
 }
 } // namespace
