@@ -106,7 +106,7 @@ qint64 COndavisDoc::Raw_Search_Cached(qint64 tTime, bool bForward)
   if (!m_pData)
     return -1;
   const StructViewJobData &stCopy = m_pData->astJobCopy[1];
-  const QList<StructMonitorFileFormat> &clRecords = stCopy.clRecords;
+  const auto &clRecords = stCopy.clRecords;
   if (clRecords.size() < JOB_FIRST_MEASUREMENT || clRecords.at(0).eKind != MonitorFileFormat_Header ||
       clRecords.at(1).eKind != MonitorFileFormat_AssignRecord || clRecords.at(2).eKind != MonitorFileFormat_RecordCfg ||
       clRecords.at(3).eKind != MonitorFileFormat_SdrInfo)
