@@ -84,6 +84,13 @@ inline void Show(COndavisDoc &clDoc, int iView, const QList<StructMonitorFileFor
 {
   StructDocData &d = *clDoc.Data();
   d.lActiveView = iView;
+  // The stored view shows the selected location's record: select it first,
+  // so showing the copy does not select (and empty) it again.
+  if (iView == 0)
+  {
+    clDoc.Slot_SqlData_Location_NewSelected(LocationNr);
+    clDoc.Slot_SqlData_Record_NewSelected(LocationNr, ulAssignNr);
+  }
   FillCopy(d.astJobCopy[iView], clMeasurements, ulAssignNr);
   clDoc.Raw_Update_Views(MaxTime, true, 0);
 }
