@@ -110,6 +110,12 @@ public:
     ++m_iConnects;
     return CFakeDeviceInstance::Set_PermanentConnection(bOn);
   }
+  int m_iJobChanges = 0;
+  bool Change_Job(const StructMonitorAssignRecord &stAssign, const StructMonitorRecordCfg &stRecordCfg) override
+  {
+    ++m_iJobChanges;
+    return CFakeDeviceInstance::Change_Job(stAssign, stRecordCfg);
+  }
   void Get_SdrItems(uint ulSdrNr, QList<StructMonitorFileFormat> &clItems) override
   {
     DeviceItems::Raw_Get_SdrItems(m_clCfgItems, ulSdrNr, clItems);

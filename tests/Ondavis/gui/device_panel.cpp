@@ -202,6 +202,10 @@ TEST_F(DevicePanel, LocationActionCodesRunTheToolbarCommands)
     QStringList clstrl = clPrompts.Take();
     clstrl << QStringLiteral("A %1 %2 %3").arg(pclA->m_iUpdates).arg(pclA->m_iClears).arg(pclA->m_iConnects)
            << QStringLiteral("B %1 %2 %3").arg(pclB->m_iUpdates).arg(pclB->m_iClears).arg(pclB->m_iConnects);
+    // A job change (freeze or resume) is work a command did, too.
+    for (CPanelFake *pclFake : {pclA, pclB})
+      if (pclFake->m_iJobChanges != 0)
+        clstrl << QStringLiteral("%1 changed %2 job(s)").arg(pclFake == pclA ? 'A' : 'B').arg(pclFake->m_iJobChanges);
     for (const QList<QVariant> &clArgs : std::as_const(clBySdr))
       clstrl << QStringLiteral("sdr %1 %2").arg(clArgs.at(0).toUInt()).arg(clArgs.at(1).toUInt());
     for (const QList<QVariant> &clArgs : std::as_const(clByJob))
@@ -210,6 +214,7 @@ TEST_F(DevicePanel, LocationActionCodesRunTheToolbarCommands)
     clByJob.clear();
     pclA->m_iUpdates = pclA->m_iClears = pclA->m_iConnects = 0;
     pclB->m_iUpdates = pclB->m_iClears = pclB->m_iConnects = 0;
+    pclA->m_iJobChanges = pclB->m_iJobChanges = 0;
     // Both ways start from the same connection state.
     pclA->m_bConnected = pclB->m_bConnected = false;
     m_pDoc->m_ulConnectedDevice = m_pDoc->m_ulEditedDevice = 0;
