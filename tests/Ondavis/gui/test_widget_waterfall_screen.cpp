@@ -65,6 +65,13 @@ protected:
     QList<StructMonitorFileFormat> clMeasurements;
     for (int i = 0; i < 300; ++i)
       clMeasurements.append(Measurement(T0 + i * 100, -110.0f + float(i % 30)));
+    // The stored view shows the selected location's record: select it first,
+    // so the document does not select (and empty) it again later.
+    if (pDoc->ActiveView() <= 0)
+    {
+      pDoc->Slot_SqlData_Location_NewSelected(LocationNr);
+      pDoc->Slot_SqlData_Record_NewSelected(LocationNr, AssignNr);
+    }
     QMutexLocker clLock(&pDoc->m_clMutex);
     StructViewJobData &stCopy = d.astJobCopy[pDoc->ActiveView() < 0 ? 0 : pDoc->ActiveView()];
     StructMonitorFileFormat stHeader = Blank(MonitorFileFormat_Header);
@@ -203,14 +210,15 @@ TEST_F(WaterFallScreen, FedWaterFallWithCrossHairAndKeys)
   EXPECT_EQ(clView.ImageFetches(), 1u);
   EXPECT_LE(clView.ImageScalings(), 1u);
 
-  // Down: the selection starts at the first time; no stored measurement to
-  // step to, so the cross-hair goes to the oldest row, at the centre bin.
+  // Down: the selection starts at the first time; the document steps to the
+  // oldest shown measurement, and the cross-hair goes to its row, at the
+  // centre bin.
   QTest::keyClick(&clView, Qt::Key_Escape);
   EXPECT_EQ(clView.Painter().iCrossX, DRAWXY_NONE);
   QTest::keyClick(&clView, Qt::Key_Down);
   EXPECT_EQ(clView.Painter().iCrossX, qint32(Points - 1) / 2);
-  EXPECT_EQ(clView.Painter().iCrossY, qint32(-60000));
-  EXPECT_EQ(clView.Result().tCursor, stResult.tWindowStart);
+  EXPECT_EQ(clView.Painter().iCrossY, qint32(T0 - stResult.tWindowEnd));
+  EXPECT_EQ(clView.Result().tCursor, T0);
   QTest::keyClick(&clView, Qt::Key_Right, Qt::ControlModifier);
   EXPECT_EQ(clView.Painter().iCrossX, qint32(Points - 1) / 2 + 4);
 
