@@ -5,6 +5,7 @@
 // the user guide is found, alignment tables reach the real recorder, the
 // spectrum is exported, and every menu code reaches the panels once.
 #include "CAlignmentFile.h"
+#include "CDialogSeam.h"
 #include "CColorScheme.h"
 #include "CModalSeam.h"
 #include "COndavisLoadThread.h"
@@ -573,6 +574,21 @@ TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)
 
 TEST_F(WindowCommandsTest, EveryMenuCodeReachesItsReceiverOnce)
 {
+  // The panels answer some codes with their own questions and dialogs:
+  // every one of them is declined here.
+  CDialogSeam::StructHandlers stDecline;
+  stDecline.fnMessage = [](QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                           QMessageBox::StandardButtons) { return QMessageBox::Cancel; };
+  stDecline.fnGetItem = [](QWidget *, const QString &, const QString &, const QStringList &, int, QString &)
+  { return false; };
+  stDecline.fnExec = [](QDialog &) { return int(QDialog::Rejected); };
+  stDecline.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
+  const CDialogSeam::StructHandlers stPrevious = CDialogSeam::Set_Handlers(stDecline);
+  struct StructRestore
+  {
+    CDialogSeam::StructHandlers stHandlers;
+    ~StructRestore() { CDialogSeam::Set_Handlers(stHandlers); }
+  } stRestore{stPrevious};
   CMainWindow clWindow;
   COndavisDoc *pclDoc = clWindow.Document();
   QList<int> clLocation;
