@@ -706,3 +706,88 @@ TEST_F(ToolResult, ScreenshotOfAWaterfallWithItsToolBar)
       clColours.insert(imgWaterFall.pixel(x, y));
   EXPECT_GT(clColours.size(), 20);
 }
+
+TEST_F(ToolResult, RangeToolProposesTheViewsSelections)
+{
+  SeamAnswers clSeam;
+  SetView(0);
+  MakeResult(MeasResult_RssiTime);
+  Update();
+  auto *pclXy = qobject_cast<CWidgetXy *>(pView->Child(ToolResultChild_Xy));
+  ASSERT_FALSE(pclXy->isHidden());
+  QTRY_VERIFY_WITH_TIMEOUT(pclXy->isVisible() && pclXy->width() > 300, 20000);
+  pclXy->grabFramebuffer();
+
+  // Without a selection: the result's frequency range and its whole span.
+  clSeam.fnAnswer = [](QDialog &clDialog)
+  {
+    auto &clRange = dynamic_cast<CDlgMeasurementTool_Range &>(clDialog);
+    EXPECT_EQ(clRange.ullFrequencyStart, FreqFirst);
+    EXPECT_EQ(clRange.ullFrequencyStop, FreqLast);
+    EXPECT_EQ(clRange.ullSelectedStart, 0u);
+    return int(QDialog::Rejected);
+  };
+  pView->Raw_Tool_Range();
+  ASSERT_EQ(clSeam.iRuns, 1);
+
+  // A time range dragged in the level-over-time view.
+  const QPoint clFrom(pclXy->width() * 2 / 5, pclXy->height() / 2);
+  const QPoint clTo(pclXy->width() * 3 / 5, pclXy->height() / 2);
+  QTest::mousePress(pclXy, Qt::LeftButton, Qt::NoModifier, clFrom);
+  for (const QPoint &clPos : {clFrom + QPoint(10, 0), clTo})
+  {
+    QMouseEvent clMove(QEvent::MouseMove, clPos, pclXy->mapToGlobal(clPos), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(pclXy, &clMove);
+  }
+  QTest::mouseRelease(pclXy, Qt::LeftButton, Qt::NoModifier, clTo);
+  qint64 tSelStart = 0;
+  qint64 tSelLength = 0;
+  ASSERT_TRUE(pclXy->Raw_Get_SelectedTime(tSelStart, tSelLength));
+  ASSERT_GT(tSelLength, 0);
+  clSeam.fnAnswer = [&](QDialog &clDialog)
+  {
+    auto &clRange = dynamic_cast<CDlgMeasurementTool_Range &>(clDialog);
+    EXPECT_EQ(clRange.clStartTime.toMSecsSinceEpoch(), tSelStart);
+    EXPECT_EQ(clRange.clTimeRange.msecsSinceStartOfDay(), tSelLength);
+    return int(QDialog::Rejected);
+  };
+  pView->Raw_Tool_Range();
+  ASSERT_EQ(clSeam.iRuns, 2);
+
+  // The waterfall's proposal stays the record's full range.
+  MakeResult(MeasResult_WaterFall);
+  Update();
+  const StructMeasPayloadHead stHead = Slot(0).uPayload.stHead;
+  clSeam.fnAnswer = [&stHead](QDialog &clDialog)
+  {
+    auto &clRange = dynamic_cast<CDlgMeasurementTool_Range &>(clDialog);
+    EXPECT_EQ(clRange.ullFrequencyStart, FreqFirst);
+    EXPECT_EQ(clRange.ullFrequencyStop, FreqLast);
+    EXPECT_EQ(clRange.clTimeRange.msecsSinceStartOfDay(), stHead.tLast - stHead.tFirst) << "the waterfall's window";
+    EXPECT_EQ(clRange.clStartTime.toMSecsSinceEpoch(), stHead.tFirst);
+    return int(QDialog::Rejected);
+  };
+  pView->Raw_Tool_Range();
+  EXPECT_EQ(clSeam.iRuns, 3);
+}
+
+TEST_F(ToolResult, TimeRangeMarksTheSettingsChanged)
+{
+  SetView(0);
+  MakeResult(MeasResult_WaterFall);
+  Update();
+  QSignalSpy clResults(pDoc.get(), &COndavisDoc::Signal_ViewMeasurementResult_Update);
+  pView->WaterFall_TimeRange(120);
+  EXPECT_EQ(WaterFall()->lTimeRange, 120);
+  const StructToolRangeRequest &stRequest = pView->Request();
+  EXPECT_EQ(stRequest.ullFreqFirst, FreqFirst);
+  EXPECT_EQ(stRequest.ullFreqLast, FreqLast);
+  EXPECT_EQ(stRequest.tStart, Slot(0).uPayload.stHead.tFirst);
+  EXPECT_EQ(stRequest.tEnd, Slot(0).uPayload.stHead.tLast);
+  // The next update takes the record's settings again and recomputes.
+  const int iBefore = clResults.count();
+  pView->UpdateMeasurement(false);
+  EXPECT_EQ(WaterFall()->lTimeRange, 0);
+  EXPECT_EQ(clResults.count(), iBefore + 1);
+}
