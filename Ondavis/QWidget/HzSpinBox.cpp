@@ -1,6 +1,8 @@
 #include "HzSpinBox.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 QHzSpinBox::QHzSpinBox(QWidget *pclParent) : QAbstractSpinBox(pclParent)
 {
@@ -103,4 +105,16 @@ void QHzSpinBox::Raw_TextEdited(const QString &clstrText)
     return;
   m_ullValue = ullValue;
   emit valueChanged(m_ullValue);
+}
+
+QSize QHzSpinBox::sizeHint() const
+{
+  ensurePolished();
+  const int iText = fontMetrics().horizontalAdvance(QString::number(m_ullMaximum) + QLatin1Char(' '));
+  const QSize clBase = QAbstractSpinBox::sizeHint();
+  QStyleOptionSpinBox stOption;
+  initStyleOption(&stOption);
+  const QSize clContents(iText + 4, lineEdit()->sizeHint().height());
+  const QSize clHint = style()->sizeFromContents(QStyle::CT_SpinBox, &stOption, clContents, this);
+  return QSize(qMax(clBase.width(), clHint.width()), clBase.height());
 }

@@ -22,6 +22,8 @@ public:
   void stepBy(int iSteps) override;
   QValidator::State validate(QString &clstrInput, int &iPos) const override;
   void fixup(QString &clstrInput) const override;
+  // Wide enough for the maximum's digits.
+  QSize sizeHint() const override;
 
   // The text's number; false when it is no decimal number of 64 bits.
   static bool Raw_Parse(const QString &clstrText, quint64 &ullValue);

@@ -3,6 +3,7 @@
 // start editor with the delayed pull-back, frequencies over the whole 64-bit
 // range, the step list and where the focus goes.
 #include "CDialogSeam.h"
+#include "DrawXyTestSupport.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
 #include "QWidget/HzSpinBox.h"
 
@@ -432,6 +433,7 @@ TEST(RangeToolDialog, GigahertzRecordIsShownAndReturnedExactly)
   EXPECT_EQ(pclStopHz->minimum(), 5000000000ULL);
   EXPECT_EQ(pclStartHz->text(), "5123456789");
   EXPECT_EQ(pclStopHz->text(), "6000000000");
+  DrawXyTest_Keep(clDialog.grab().toImage(), QStringLiteral("range_tool_dialog"));
 
   // "25000" steps both editors.
   auto *pclStep = Slot<QComboBox>(clDialog, Dlg::RangeSlot_Step);
