@@ -4,6 +4,7 @@
 // file and counts the requests it is given.
 #pragma once
 
+#include "../OndavisRecord/QtPrint.h"
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 #include "FakeDeviceInstance.h"
@@ -61,6 +62,15 @@ public:
   ~CPromptRecorder() { CDialogSeam::Set_Handlers(m_stPrevious); }
 
   QStringList Take() { return std::exchange(m_clstrlEvents, {}); }
+  // The boxes and dialogs taken, without the help bubbles.
+  QStringList TakeQuestions()
+  {
+    QStringList clstrl;
+    for (const QString &clstr : Take())
+      if (!clstr.startsWith(QLatin1String("help|")))
+        clstrl.append(clstr);
+    return clstrl;
+  }
   QStringList Help() const
   {
     QStringList clstrl;
@@ -171,10 +181,6 @@ struct StructHost
 } // namespace PanelTest
 
 // Readable failures.
-inline void PrintTo(const QString &clstrText, std::ostream *pOut)
-{
-  *pOut << '"' << clstrText.toStdString() << '"';
-}
 inline void PrintTo(const QStringList &clstrlTexts, std::ostream *pOut)
 {
   *pOut << '[' << clstrlTexts.join(QStringLiteral("] [")).toStdString() << ']';
