@@ -324,7 +324,7 @@ void QWidgetDevice::Raw_UpdateToolBar(const QModelIndex &clRow)
     const uint ulSdrNr = clRow.data(DeviceRole_SdrNr).toUInt();
     ulJobNr = clRow.data(DeviceRole_JobNr).toUInt();
     pclInstance = ulDeviceNr != 0 ? m_pclDoc->Raw_Get_Device(ulDeviceNr) : nullptr;
-    if (pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live)
+    if (IsLive(pclInstance))
     {
       ulConMask = iKind >= DeviceKind_Location && iKind <= DeviceKind_Job ? 0b11 : 0;
       const auto fnFirstSdr = [this](bool &bPresent)
@@ -402,7 +402,7 @@ void QWidgetDevice::Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance
   QAction *pclAction = Raw_FindAction(m_pclToolBarConnect, ActionName(ConnectActionNames[0]));
   if (!pclAction || !pclInstance)
     return;
-  const bool bLive = pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live;
+  const bool bLive = IsLive(pclInstance);
   const bool bConnected = bLive && pclInstance->Is_Connected();
   pclAction->setIconText(bConnected ? tr(" Disconnect") : tr(" Connect"));
   pclAction->setIcon(m_aclIcon[bConnected ? Icon_Disconnect : Icon_Connect]);

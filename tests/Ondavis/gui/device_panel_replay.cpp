@@ -135,12 +135,20 @@ protected:
     pclEntry->trigger();
   }
 
-  // Newest measurement time of the replayed job's data set (-1: none).
-  qint64 Newest() const
+  QList<qint64> ShownTimes() const
   {
     QList<StructMonitorFileFormat> clJob;
     Stored()->Get_JobData(JobNr, clJob);
-    return clJob.size() > 4 ? clJob.constLast().stMeasurement.tMeasureTime : -1;
+    QList<qint64> clTimes;
+    for (qsizetype i = 4; i < clJob.size(); ++i)
+      clTimes.append(clJob[i].stMeasurement.tMeasureTime);
+    return clTimes;
+  }
+  // Newest measurement time of the replayed job's data set (-1: none).
+  qint64 Newest() const
+  {
+    const QList<qint64> clTimes = ShownTimes();
+    return clTimes.isEmpty() ? -1 : clTimes.last();
   }
   bool StoredViewEmpty() const
   {
@@ -221,7 +229,8 @@ TEST_F(DevicePanelReplay, PlayStopResumeAndTheSteps)
   EXPECT_EQ(PlayText(), QStringLiteral(" Stop"));
   EXPECT_TRUE(pclStored->Is_Playing());
   EXPECT_EQ(Newest(), tStopped);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return Newest() == tStopped + StepMs; }, WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Newest() > tStopped; }, WaitMs));
+  EXPECT_TRUE(ShownTimes().contains(tStopped + StepMs)); // none skipped
 
   // The steps move the replay from the newest shown measurement, and the
   // data set then ends there. Each case starts from the same point.
@@ -269,10 +278,11 @@ TEST_F(DevicePanelReplay, JumpToListShowsTheReplayedMeasurementInTheStoredList)
   CPromptRecorder clPrompts;
   Select(m_ulDeviceNr, SdrNr, JobNr);
   ASSERT_EQ(m_pToolBox->currentIndex(), 0);
-  const qint64 tShown = tFirst + 20 * 60000; // 11:00:00, the second file's first
-  ASSERT_TRUE(Stored()->Raw_Play_Start(JobNr, tShown, true));
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return LiveViewTime() == tShown; }, WaitMs));
+  const qint64 tStart = tFirst + 20 * 60000; // 11:00:00, the second file's first
+  ASSERT_TRUE(Stored()->Raw_Play_Start(JobNr, tStart, true));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return LiveViewTime() >= tStart; }, WaitMs));
   ASSERT_TRUE(Stored()->Is_Playing());
+  const qint64 tShown = LiveViewTime(); // what the live view shows when the command runs
 
   QSignalSpy clToolBox(m_pDoc.get(), &COndavisDoc::Signal_ToolBox_Set);
   Action("GuiToolBarCmd_Play_Jump2Sql")->trigger();
