@@ -4,6 +4,7 @@
 // file and counts the requests it is given.
 #pragma once
 
+#include "../OndavisRecord/QtPrint.h"
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 #include "FakeDeviceInstance.h"
@@ -181,10 +182,6 @@ struct StructHost
 } // namespace PanelTest
 
 // Readable failures.
-inline void PrintTo(const QString &clstrText, std::ostream *pOut)
-{
-  *pOut << '"' << clstrText.toStdString() << '"';
-}
 inline void PrintTo(const QStringList &clstrlTexts, std::ostream *pOut)
 {
   *pOut << '[' << clstrlTexts.join(QStringLiteral("] [")).toStdString() << ']';
