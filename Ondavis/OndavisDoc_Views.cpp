@@ -179,6 +179,7 @@ void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
     const StructViewJobData &stCopy = d.astJobCopy[iView];
     if (tTime == 0)
       tTime = Raw_IsMeasurement(stSet.stRecord) ? stSet.stItem.MeasureTime : std::numeric_limits<qint64>::max();
+    d.tSearchHitPending = -1;
     bSpectrum = Raw_Prepare_Spectrum(stCopy, tTime, bForce, d.stSettings, stSet);
     switch (d.stSettings.lActiveTool)
     {
