@@ -228,6 +228,9 @@ public:
   void Raw_Update_Peaks(const StructSettingsData &stOptions, const StructMonitorMeasurement &stMeasurement);
   // Enters or refreshes one automatic peak (EnumSpectrumPeakKind).
   void Raw_Add_Peak(const StructCarrier &stCarrier, quint8 ucKind);
+  // Empties both peak lists when the live job changed since they were made;
+  // the caller holds m_clMutex.
+  void Raw_Follow_LiveJob();
 
   // Tolerance lines and the measurement search --------------------------
   // Makes the upper (bit 0) and lower (bit 1) line from the shown spectrum
@@ -246,6 +249,11 @@ public:
   // search. While a search runs the caller's record gets the result.
   bool Raw_Set_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, bool bSave);
   bool Raw_Apply_SearchLimits(StructSearchEventData *pstRecord, quint8 ucFlags, quint8 ucMode);
+  // Copies the current search record and gives the shown job's bin width
+  // (Hz), point count and job number; bin width and point count stay as they
+  // are when the job's record configuration does not give them. Any output
+  // may be null. Takes m_clMutex.
+  void Raw_Get_ViewInfo(StructSearchEventData *pstOut, float *pfResolution, qint16 *psPoints, qint32 *plJobNr);
   // Rebuilds both per-bin lines from the search record's point lists.
   void Raw_Build_Lines();
   // A running search after new criteria: lines rebuilt, the shown

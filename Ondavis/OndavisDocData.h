@@ -93,6 +93,10 @@ struct StructDocData
 
   bool bSearchActive = false;
   QSqlSearchThread clSearchThread;
+  // A hit the spectrum preparation found, reported once the mutex is free
+  // (-1: none); and how many hits went to the status bar so far.
+  qint64 tSearchHitPending = -1;
+  quint32 ulSearchHitReports = 0;
 
   // Tolerance lines of the shown spectrum (0 upper, 1 lower) and the last hit.
   StructSearchLimitLine astToleranceLine[2];
@@ -105,6 +109,11 @@ struct StructDocData
   QList<StructManualPeak> clManualPeakList;
   float afPeakWork[SEARCH_LINE_BINS] = {};
   StructCarrier astCarrier[SPECTRUM_PEAK_CARRIERS] = {};
+  // The live job (device, job) the peak lists belong to: another live job
+  // starts with both lists empty. Under the document mutex.
+  quint32 aulPeakLiveJob[2] = {0, 0};
+  void Raw_Follow_PeakLiveJob(quint32 ulDeviceNr, quint32 ulJobNr);
+  void Raw_Clear_Peaks();
 
   QList<StructRecordStatusTag> clStatusTags;
   QList<COndavisLoadThread *> clLoadThreads; // owned

@@ -15,6 +15,31 @@ constexpr quint64 PIN_STEP_MIN = 100; // Hz, the least click tolerance
 
 } // namespace
 
+void StructDocData::Raw_Clear_Peaks()
+{
+  clPeakList.clear();
+  clManualPeakList.clear();
+}
+
+void StructDocData::Raw_Follow_PeakLiveJob(quint32 ulDeviceNr, quint32 ulJobNr)
+{
+  if (aulPeakLiveJob[0] == ulDeviceNr && aulPeakLiveJob[1] == ulJobNr)
+    return;
+  aulPeakLiveJob[0] = ulDeviceNr;
+  aulPeakLiveJob[1] = ulJobNr;
+  Raw_Clear_Peaks();
+}
+
+void COndavisDoc::Raw_Follow_LiveJob()
+{
+  if (!m_pData)
+    return;
+  quint32 ulDeviceNr = 0;
+  quint32 ulJobNr = 0;
+  Raw_Get_LiveJob(ulDeviceNr, ulJobNr);
+  m_pData->Raw_Follow_PeakLiveJob(ulDeviceNr, ulJobNr);
+}
+
 int COndavisDoc::Raw_Find_Peaks(quint64 ullFirstHz, quint64 ullLastHz, quint32 ulCount, float fMinSnr, quint32 ulMinBw)
 {
   if (!m_pData || ulCount == 0 || ulCount > quint32(SEARCH_LINE_BINS) || ullLastHz <= ullFirstHz)
@@ -150,6 +175,7 @@ void COndavisDoc::Slot_AddRemove_Peak(qulonglong ullFrequency)
   StructDocData &d = *m_pData;
   {
     QMutexLocker clLock(&m_clMutex);
+    Raw_Follow_LiveJob();
     const StructViewData &stSet = d.astView[ActiveView()];
     if (stSet.stRecord.eKind != MonitorFileFormat_Measurement)
       return;
@@ -187,7 +213,6 @@ void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong 
     return;
   StructDocData &d = *m_pData;
   qint64 tShown = 0;
-  bool bHit = false;
   {
     QMutexLocker clLock(&m_clMutex);
     const StructViewData &stSet = d.astView[ActiveView()];
@@ -205,14 +230,9 @@ void COndavisDoc::Slot_Spectrum_SelectRangeNew(qulonglong ullCenter, qulonglong 
       stCache.SelectRange();
       stCache.Reset();
     }
-    if (d.bSearchActive)
-    {
-      Raw_Build_Lines();
-      bHit = Raw_Compare_Lines(stSet.stRecord.stMeasurement, nullptr);
-    }
   }
-  if (bHit)
-    Raw_Show_SearchHit(tShown);
+  // A running search is compared again with the new range by the forced
+  // preparation, which rebuilds the lines and reports a hit.
   if (d.bSearchActive || d.stSettings.lActiveTool == 2)
     Raw_Update_Views(tShown, true, 0);
 }

@@ -152,6 +152,7 @@ void COndavisDoc::Raw_Show_SearchHit(qint64 tTime)
       clstrText += tr(", %1 tabs are below the lower tolerance limit").arg(stHit.ulLowerViolations);
     clstrText += tr(".");
   }
+  ++m_pData->ulSearchHitReports;
   emit Signal_StatusBar_showMessage(clstrText, 0);
 }
 
@@ -179,8 +180,12 @@ void COndavisDoc::Raw_Search_Step(bool bForward)
       emit Signal_StatusBar_showMessage(tr("No further measurements were found."), 0);
       return;
     }
+    // The preparation compares the measurement it shows and reports the hit;
+    // the hit is named here only when it did not.
+    const quint32 ulReports = d.ulSearchHitReports;
     Raw_Update_Views(tFound, true, 0);
-    Raw_Show_SearchHit(tFound);
+    if (d.ulSearchHitReports == ulReports)
+      Raw_Show_SearchHit(tFound);
     return;
   }
   StructSearchSettingsData stSettings;

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
@@ -309,4 +310,70 @@ void COndavisDoc::Raw_Recompare_Shown(StructSearchEventData *pstRecord)
   if (bHit)
     Raw_Show_SearchHit(tShown);
   emit Signal_ViewMeasurement_Update();
+}
+
+namespace
+{
+// The bin width and point count a job's record configuration gives its
+// spectra; false (outputs untouched) when it gives none.
+bool Raw_Job_Resolution(const StructJobCfg &stJob, float *pfResolution, qint16 *psPoints)
+{
+  const StructMonitorRecordCfg &stCfg = stJob.stRecordCfg;
+  double dResolution = 0.0;
+  double dPoints = 0.0;
+  switch (stCfg.RecordCfgType)
+  {
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_Scan:
+  {
+    const StructRecordCfgRange &stRange = stCfg.stRange;
+    // No points, no bins per point or no span give no bin width.
+    if (stRange.usPoints == 0 || stRange.ucBinsPerPoint == 0 || stRange.llFreqStop <= stRange.llFreqStart)
+      return false;
+    dPoints = stRange.usPoints;
+    dResolution = double(stRange.llFreqStop - stRange.llFreqStart) / dPoints / double(stRange.ucBinsPerPoint);
+    break;
+  }
+  case RecordCfgType_SpectrumCentre:
+  case RecordCfgType_ScanCentre:
+  {
+    const quint32 ulRow = stCfg.stCentre.usResolution >> 4;
+    const quint32 ulColumn = stCfg.stCentre.usResolution & 0xF;
+    if (ulRow >= SDRINFO_FFTROW_COUNT || ulColumn >= SDRINFO_FFT_COLUMNS)
+      return false;
+    const StructSdrInfoFftRow &stRow = stJob.stSdrInfo.aFftRow[ulRow];
+    dResolution = stRow.afResolution[ulColumn];
+    // A column the receiver does not have reads 0: no bin width to divide by.
+    if ((stRow.usFlags & SDRINFO_ENTRY_PRESENT) == 0 || !(dResolution > 0.0) || stCfg.stCentre.ullSpan == 0)
+      return false;
+    dPoints = double(stCfg.stCentre.ullSpan) / dResolution;
+    // A span wider than one spectrum is measured in equal parts.
+    if (dPoints >= 4096.5)
+      dPoints /= std::floor(dPoints / 4096.0) + 1.0;
+    break;
+  }
+  default:
+    return false;
+  }
+  if (pfResolution)
+    *pfResolution = float(dResolution);
+  if (psPoints)
+    *psPoints = qint16(qMin(std::lround(dPoints), long(std::numeric_limits<qint16>::max())));
+  return true;
+}
+} // namespace
+
+void COndavisDoc::Raw_Get_ViewInfo(StructSearchEventData *pstOut, float *pfResolution, qint16 *psPoints,
+                                   qint32 *plJobNr)
+{
+  if (!m_pData)
+    return;
+  StructDocData &d = *m_pData;
+  QMutexLocker clLock(&m_clMutex);
+  if (pstOut)
+    *pstOut = d.stSettings.stSearch;
+  const StructJobCfg &stJob = d.astView[ActiveView()].stJobCfg;
+  if (plJobNr)
+    *plJobNr = qint32(stJob.stAssignRecord.AssignRecordNr);
+  Raw_Job_Resolution(stJob, pfResolution, psPoints);
 }

@@ -58,6 +58,7 @@ void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex pre
     QMutexLocker clLock(&m_clMutex);
     m_pData->astView[1].Clear();
     m_pData->astJobCopy[1].Clear();
+    Raw_Follow_LiveJob();
   }
   emit Signal_OptionChanged();
   if (m_ulSelectedJob != 0)

@@ -172,11 +172,14 @@ void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
   quint32 ulShownLocation = 0;
   quint32 ulShownAssign = 0;
   bool bShowsMeasurement = false;
+  qint64 tHit = -1;
   {
     QMutexLocker clLock(&m_clMutex);
+    Raw_Follow_LiveJob();
     const StructViewJobData &stCopy = d.astJobCopy[iView];
     if (tTime == 0)
       tTime = Raw_IsMeasurement(stSet.stRecord) ? stSet.stItem.MeasureTime : std::numeric_limits<qint64>::max();
+    d.tSearchHitPending = -1;
     bSpectrum = Raw_Prepare_Spectrum(stCopy, tTime, bForce, d.stSettings, stSet);
     switch (d.stSettings.lActiveTool)
     {
@@ -195,6 +198,8 @@ void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
       break;
     }
     bShowsMeasurement = Raw_IsMeasurement(stSet.stRecord);
+    tHit = d.tSearchHitPending;
+    d.tSearchHitPending = -1;
     tShown = stSet.stItem.MeasureTime;
     ulShownLocation = stSet.stItem.LocationNr;
     ulShownAssign = stSet.stItem.AssignRecordNr;
@@ -206,6 +211,8 @@ void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
     if (iView == 0 && bShowsMeasurement)
       Raw_Show_SqlMeasurement(ulShownLocation, ulShownAssign, tShown, iShowOption != 0);
   }
+  if (tHit >= 0)
+    Raw_Show_SearchHit(tHit);
   if (bTool)
   {
     emit Signal_ViewMeasurementResult_Update(false);
@@ -284,8 +291,8 @@ bool COndavisDoc::Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 t
   Raw_Fill_Item(stSet.stItem, Raw_TimeOf(stShown), stCopy, stShown.stMeasurement);
   stSet.stRecord = stShown;
   stSet.stJobCfg = stCopy.stJobCfg.stCfg;
-  Raw_Update_Peaks(stOptions, stShown.stMeasurement);
 
+  bool bAveraged = false;
   if (Raw_HoldsHold(stSlot))
   {
     StructMeasResultSpectrum &stSpectrum = stSlot.uPayload.stSpectrum;
@@ -306,8 +313,25 @@ bool COndavisDoc::Raw_Prepare_Spectrum(const StructViewJobData &stCopy, qint64 t
         stMean.afValues[i] = qBound(LEVEL_FLOOR, fLevel, LEVEL_CEILING);
       }
       stMean.WriteTo(stSpectrum.stShown.stMeasurement);
+      bAveraged = true;
     }
     stSpectrum.stHead.stJobCfg = stCopy.stJobCfg;
+  }
+  // The peaks of what the view draws: the average when there is one.
+  Raw_Update_Peaks(stOptions, bAveraged ? stSlot.uPayload.stSpectrum.stShown.stMeasurement : stShown.stMeasurement);
+
+  // A running search checks every measurement the active view comes to.
+  StructDocData *pData = m_pData.get();
+  if (pData && &stSet == &pData->astView[ActiveView()])
+  {
+    if (pData->bSearchActive)
+    {
+      Raw_Build_Lines();
+      if (Raw_Compare_Lines(stShown.stMeasurement, nullptr))
+        pData->tSearchHitPending = Raw_TimeOf(stShown);
+    }
+    else
+      pData->stSearchHit.lFound = 0;
   }
   return true;
 }
@@ -574,6 +598,7 @@ void COndavisDoc::Slot_ViewMeasurement_Clear(uint ulDeviceNr, uint ulJobNumber)
     if (pclInstance)
     {
       d.astView[1].Clear();
+      d.Raw_Clear_Peaks();
       d.stWaterFall.ClearImage();
       d.stRssiTime.Reset();
       if (ulJobNumber == 0)

@@ -11,6 +11,7 @@
 #include "MonitorRecords.h"
 #include "SearchEventData.h"
 #include "SearchSettings.h"
+#include "ViewColourProperty.h"
 #include "ViewData.h"
 
 #include <QCache>
@@ -152,42 +153,31 @@ public:
   // "389.5 MHz", "2.412 GHz", "+750 kHz" (at most 31 units).
   static QString Raw_FrequencyText(qint64 llFrequency);
 
-#define SPECTRUM_COLOUR_PROPERTY(name, index)                                                                          \
-  QColor name() const                                                                                                  \
-  {                                                                                                                    \
-    return aclColour[index];                                                                                           \
-  }                                                                                                                    \
-  void set##name(const QColor &clColour)                                                                               \
-  {                                                                                                                    \
-    aclColour[index] = clColour;                                                                                       \
-    bColoursChanged = true;                                                                                            \
-  }
-  SPECTRUM_COLOUR_PROPERTY(col_Grid, 5)
-  SPECTRUM_COLOUR_PROPERTY(col_Axis, 0)
-  SPECTRUM_COLOUR_PROPERTY(col_AxisFont, 1)
-  SPECTRUM_COLOUR_PROPERTY(col_AxisFontBold, 2)
-  SPECTRUM_COLOUR_PROPERTY(col_NoiseLine, 8)
-  SPECTRUM_COLOUR_PROPERTY(col_NoiseFill, 9)
-  SPECTRUM_COLOUR_PROPERTY(col_AvgLine, 22)
-  SPECTRUM_COLOUR_PROPERTY(col_AvgFill, 23)
-  SPECTRUM_COLOUR_PROPERTY(col_MinLine, 20)
-  SPECTRUM_COLOUR_PROPERTY(col_MinFill, 21)
-  SPECTRUM_COLOUR_PROPERTY(col_MaxLine, 24)
-  SPECTRUM_COLOUR_PROPERTY(col_MaxFill, 25)
-  SPECTRUM_COLOUR_PROPERTY(col_NoiseLevel, 38)
-  SPECTRUM_COLOUR_PROPERTY(col_MarkerLine, 39)
-  SPECTRUM_COLOUR_PROPERTY(col_MarkerBg, 40)
-  SPECTRUM_COLOUR_PROPERTY(col_MarkerText, 41)
-  SPECTRUM_COLOUR_PROPERTY(col_RangeBg, 42)
-  SPECTRUM_COLOUR_PROPERTY(col_RangeText, 43)
-  SPECTRUM_COLOUR_PROPERTY(col_PeakAuto, 44)
-  SPECTRUM_COLOUR_PROPERTY(col_PeakManOk, 45)
-  SPECTRUM_COLOUR_PROPERTY(col_PeakManFail, 46)
-  SPECTRUM_COLOUR_PROPERTY(col_NormBg, 47)
-  SPECTRUM_COLOUR_PROPERTY(col_MouseOverBtnGreen, 48)
-  SPECTRUM_COLOUR_PROPERTY(col_MouseOverBtnRed, 49)
-  SPECTRUM_COLOUR_PROPERTY(col_MouseOverBtnYellow, 50)
-#undef SPECTRUM_COLOUR_PROPERTY
+  VIEW_COLOUR_PROPERTY(col_Grid, aclColour, bColoursChanged, 5)
+  VIEW_COLOUR_PROPERTY(col_Axis, aclColour, bColoursChanged, 0)
+  VIEW_COLOUR_PROPERTY(col_AxisFont, aclColour, bColoursChanged, 1)
+  VIEW_COLOUR_PROPERTY(col_AxisFontBold, aclColour, bColoursChanged, 2)
+  VIEW_COLOUR_PROPERTY(col_NoiseLine, aclColour, bColoursChanged, 8)
+  VIEW_COLOUR_PROPERTY(col_NoiseFill, aclColour, bColoursChanged, 9)
+  VIEW_COLOUR_PROPERTY(col_AvgLine, aclColour, bColoursChanged, 22)
+  VIEW_COLOUR_PROPERTY(col_AvgFill, aclColour, bColoursChanged, 23)
+  VIEW_COLOUR_PROPERTY(col_MinLine, aclColour, bColoursChanged, 20)
+  VIEW_COLOUR_PROPERTY(col_MinFill, aclColour, bColoursChanged, 21)
+  VIEW_COLOUR_PROPERTY(col_MaxLine, aclColour, bColoursChanged, 24)
+  VIEW_COLOUR_PROPERTY(col_MaxFill, aclColour, bColoursChanged, 25)
+  VIEW_COLOUR_PROPERTY(col_NoiseLevel, aclColour, bColoursChanged, 38)
+  VIEW_COLOUR_PROPERTY(col_MarkerLine, aclColour, bColoursChanged, 39)
+  VIEW_COLOUR_PROPERTY(col_MarkerBg, aclColour, bColoursChanged, 40)
+  VIEW_COLOUR_PROPERTY(col_MarkerText, aclColour, bColoursChanged, 41)
+  VIEW_COLOUR_PROPERTY(col_RangeBg, aclColour, bColoursChanged, 42)
+  VIEW_COLOUR_PROPERTY(col_RangeText, aclColour, bColoursChanged, 43)
+  VIEW_COLOUR_PROPERTY(col_PeakAuto, aclColour, bColoursChanged, 44)
+  VIEW_COLOUR_PROPERTY(col_PeakManOk, aclColour, bColoursChanged, 45)
+  VIEW_COLOUR_PROPERTY(col_PeakManFail, aclColour, bColoursChanged, 46)
+  VIEW_COLOUR_PROPERTY(col_NormBg, aclColour, bColoursChanged, 47)
+  VIEW_COLOUR_PROPERTY(col_MouseOverBtnGreen, aclColour, bColoursChanged, 48)
+  VIEW_COLOUR_PROPERTY(col_MouseOverBtnRed, aclColour, bColoursChanged, 49)
+  VIEW_COLOUR_PROPERTY(col_MouseOverBtnYellow, aclColour, bColoursChanged, 50)
 
 public slots:
   void ReDraw();

@@ -3,6 +3,7 @@
 // peak requests and the level-range dialog. GUI thread only; no handler takes
 // the view's mutex.
 #include "CDialogSeam.h"
+#include "LevelAxisInput.h"
 #include "OndavisDocData.h"
 #include "QDialog/DlgRssiRange.h"
 #include "SpectrumAction.h"
@@ -15,22 +16,8 @@
 
 namespace
 {
-struct StructButtonLook
-{
-  const char *pszText;
-  int iColour;
-};
-const StructButtonLook BUTTON_LOOK[DRAWXY_BUTTON_COUNT] = {
-    {QT_TRANSLATE_NOOP("CWidgetSpectrum", "+"), 48},   {QT_TRANSLATE_NOOP("CWidgetSpectrum", "-"), 49},
-    {QT_TRANSLATE_NOOP("CWidgetSpectrum", "-"), 49},   {QT_TRANSLATE_NOOP("CWidgetSpectrum", "+"), 48},
-    {QT_TRANSLATE_NOOP("CWidgetSpectrum", "/\\"), 50}, {QT_TRANSLATE_NOOP("CWidgetSpectrum", "\\/"), 50},
-};
-
-bool SameButton(const StructDrawXyButton &a, const StructDrawXyButton &b)
-{
-  return a.bVisible == b.bVisible && a.clFill == b.clFill && a.ucAlpha == b.ucAlpha && a.fText == b.fText &&
-         a.clText == b.clText && a.clstrText == b.clstrText && a.iFrameWidth == b.iFrameWidth;
-}
+// The colours (green, red, yellow) the buttons take from the colour table.
+const int BUTTON_COLOUR[DRAWXY_BUTTON_COUNT] = {48, 49, 49, 48, 50, 50};
 
 bool IsSet(qint32 lValue)
 {
@@ -42,11 +29,7 @@ bool IsSet(qint32 lValue)
 
 QRect CWidgetSpectrum::Raw_LevelColumn() const
 {
-  const QRect &rectTitle = pLayout->rectTitleY;
-  const QRect &rectPlot = pLayout->rectPlot;
-  if (rectTitle.isEmpty() || rectPlot.isEmpty())
-    return QRect();
-  return QRect(QPoint(rectTitle.left(), rectPlot.top()), QPoint(rectTitle.right(), rectPlot.bottom()));
+  return LevelAxis_Column(*pLayout);
 }
 
 quint32 CWidgetSpectrum::Raw_ShownJob() const
@@ -56,93 +39,42 @@ quint32 CWidgetSpectrum::Raw_ShownJob() const
 
 StructLevelRange CWidgetSpectrum::Raw_Get_LevelRange()
 {
-  StructLevelRange stRange{lLevelBottom / 100, lLevelTop / 100};
-  if (const StructPowerJobCfg *pstJob = pDoc ? pDoc->Raw_Get_PowerJobCfg(Raw_ShownJob()) : nullptr)
-    stRange = {pstJob->lLevelMin, pstJob->lLevelMax};
-  return stRange;
+  return LevelAxis_Get_Range(pDoc, Raw_ShownJob(), {lLevelBottom / 100, lLevelTop / 100});
 }
 
 void CWidgetSpectrum::Raw_Store_LevelRange(const StructLevelRange &stRange)
 {
-  StructPowerJobCfg *pstJob = pDoc ? pDoc->Raw_Get_PowerJobCfg(Raw_ShownJob()) : nullptr;
-  if (pstJob == nullptr || (pstJob->lLevelMin == stRange.lMin && pstJob->lLevelMax == stRange.lMax))
+  if (!LevelAxis_Store_Range(pDoc, Raw_ShownJob(), stRange))
     return;
-  // Both limits before anyone hears of the change.
-  pstJob->lLevelMax = stRange.lMax;
-  pstJob->lLevelMin = stRange.lMin;
   lLevelTop = 100 * stRange.lMax;
   lLevelBottom = 100 * stRange.lMin;
-  pDoc->Raw_Save_Settings(pDoc->SettingsStore(), SettingsGroup_Diagram, SettingsSave_Deferred);
-  emit pDoc->Signal_ViewMeasurement_Update();
-  emit pDoc->Signal_ViewMeasurementResult_Update(false);
   update();
 }
 
 bool CWidgetSpectrum::Raw_Update_LevelButtons(const QRect &rectColumn, const QPoint &clPos)
 {
-  const bool bShow = rectColumn.contains(clPos);
-  bool bChanged = false;
+  QColor aclFill[DRAWXY_BUTTON_COUNT];
   for (int i = 0; i < DRAWXY_BUTTON_COUNT; ++i)
-  {
-    StructDrawXyButton stNew;
-    if (bShow)
-    {
-      stNew.bVisible = true;
-      stNew.clFill = aclColour[BUTTON_LOOK[i].iColour];
-      stNew.ucAlpha = 50;
-      stNew.fText = QFont();
-      stNew.fText.setPointSize(12);
-      stNew.fText.setBold(true);
-      stNew.clText = QColor(Qt::black);
-      stNew.clstrText = tr(BUTTON_LOOK[i].pszText);
-      stNew.iFrameWidth = 0;
-    }
-    if (!SameButton(pDraw->stButton[i], stNew))
-    {
-      pDraw->stButton[i] = stNew;
-      bChanged = true;
-    }
-  }
-  return bChanged;
+    aclFill[i] = aclColour[BUTTON_COLOUR[i]];
+  return LevelAxis_Update_Buttons(pDraw->stButton, aclFill, rectColumn.contains(clPos));
 }
 
 bool CWidgetSpectrum::Raw_LevelButton_Press(QMouseEvent *pEvent)
 {
   const QPoint clPos = pEvent->position().toPoint();
-  if (!Raw_LevelColumn().contains(clPos))
+  const int iButton = Raw_LevelColumn().contains(clPos) ? LevelAxis_ButtonAt(pDraw->stButton, clPos) : -1;
+  if (iButton < 0)
     return false;
-  for (int i = 0; i < DRAWXY_BUTTON_COUNT; ++i)
-  {
-    const StructDrawXyButton &stButton = pDraw->stButton[i];
-    if (stButton.bVisible && stButton.rect.contains(clPos))
-    {
-      Raw_Store_LevelRange(LevelRange_Button(i, Raw_Get_LevelRange()));
-      return true;
-    }
-  }
-  return false;
+  Raw_Store_LevelRange(LevelRange_Button(iButton, Raw_Get_LevelRange()));
+  return true;
 }
 
 bool CWidgetSpectrum::Raw_Level_Drag(const QPoint &clPos)
 {
-  if (!IsSet(lDragStartY))
-  {
-    lDragStartY = clPos.y();
-    return false;
-  }
-  qint32 alNow[2];
-  qint32 alStart[2];
-  if (!pDraw->PointToValue(clPos, pLayout, alNow) ||
-      !pDraw->PointToValue(QPoint(clPos.x(), lDragStartY), pLayout, alStart))
-  {
-    lDragStartY = DRAWXY_NONE;
-    return false;
-  }
-  const qint32 lDb = (alNow[1] - alStart[1]) / 100;
+  const qint32 lDb = LevelAxis_Drag_Db(*pDraw, pLayout, &lDragStartY, clPos);
   if (lDb == 0)
-    return false; // small moves add up against the same reference row
+    return false;
   Raw_Store_LevelRange(LevelRange_Drag(lDb, Raw_Get_LevelRange()));
-  lDragStartY = clPos.y();
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CDrawXy.h"
 #include "LevelRangeSteps.h"
+#include "ViewColourProperty.h"
 #include "ViewData.h"
 #include "XyCurves.h"
 
@@ -61,29 +62,18 @@ public:
   // false when none is selected.
   bool Raw_Get_SelectedTime(qint64 &tStart, qint64 &tLength) const;
 
-#define XY_COLOUR_PROPERTY(name, index)                                                                                \
-  QColor name() const                                                                                                  \
-  {                                                                                                                    \
-    return clColor[index];                                                                                             \
-  }                                                                                                                    \
-  void set##name(const QColor &clValue)                                                                                \
-  {                                                                                                                    \
-    clColor[index] = clValue;                                                                                          \
-    bColorsChanged = true;                                                                                             \
-  }
-  XY_COLOUR_PROPERTY(col_Axis, 0)
-  XY_COLOUR_PROPERTY(col_AxisFont, 1)
-  XY_COLOUR_PROPERTY(col_AxisFontBold, 2)
-  XY_COLOUR_PROPERTY(col_Grid, 3)
-  XY_COLOUR_PROPERTY(col_GridBold, 4)
-  XY_COLOUR_PROPERTY(col_White, 5)
-  XY_COLOUR_PROPERTY(col_Max, 6)
-  XY_COLOUR_PROPERTY(col_Avg, 7)
-  XY_COLOUR_PROPERTY(col_Min, 8)
-  XY_COLOUR_PROPERTY(col_Noise, 9)
-  XY_COLOUR_PROPERTY(col_Background, 10)
-  XY_COLOUR_PROPERTY(col_MarkerLine, 11)
-#undef XY_COLOUR_PROPERTY
+  VIEW_COLOUR_PROPERTY(col_Axis, clColor, bColorsChanged, 0)
+  VIEW_COLOUR_PROPERTY(col_AxisFont, clColor, bColorsChanged, 1)
+  VIEW_COLOUR_PROPERTY(col_AxisFontBold, clColor, bColorsChanged, 2)
+  VIEW_COLOUR_PROPERTY(col_Grid, clColor, bColorsChanged, 3)
+  VIEW_COLOUR_PROPERTY(col_GridBold, clColor, bColorsChanged, 4)
+  VIEW_COLOUR_PROPERTY(col_White, clColor, bColorsChanged, 5)
+  VIEW_COLOUR_PROPERTY(col_Max, clColor, bColorsChanged, 6)
+  VIEW_COLOUR_PROPERTY(col_Avg, clColor, bColorsChanged, 7)
+  VIEW_COLOUR_PROPERTY(col_Min, clColor, bColorsChanged, 8)
+  VIEW_COLOUR_PROPERTY(col_Noise, clColor, bColorsChanged, 9)
+  VIEW_COLOUR_PROPERTY(col_Background, clColor, bColorsChanged, 10)
+  VIEW_COLOUR_PROPERTY(col_MarkerLine, clColor, bColorsChanged, 11)
 
 public slots:
   void ReDraw();

@@ -1,8 +1,8 @@
 // The level-over-time view under the operator's hands: marker, time and level
 // selections, the level axis by buttons, wheel and drag, and stepping through
 // stored measurements by click, selection and keys.
+#include "LevelAxisInput.h"
 #include "OndavisDoc.h"
-#include "SettingsData.h"
 #include "WidgetXy.h"
 
 #include <QKeyEvent>
@@ -19,21 +19,8 @@ constexpr quint8 STEP_IN_VIEW = 1; // mode: limited to the shown data
 constexpr qint64 STEP_CTRL_MS = 990;
 constexpr qint64 STEP_ALT_MS = 4990;
 
-struct StructButtonLook
-{
-  const char *pszText;
-  Qt::GlobalColor eFill;
-};
-const StructButtonLook BUTTON_LOOK[DRAWXY_BUTTON_COUNT] = {
-    {QT_TRANSLATE_NOOP("CWidgetXy", "+"), Qt::green},    {QT_TRANSLATE_NOOP("CWidgetXy", "-"), Qt::red},
-    {QT_TRANSLATE_NOOP("CWidgetXy", "-"), Qt::red},      {QT_TRANSLATE_NOOP("CWidgetXy", "+"), Qt::green},
-    {QT_TRANSLATE_NOOP("CWidgetXy", "/\\"), Qt::yellow}, {QT_TRANSLATE_NOOP("CWidgetXy", "\\/"), Qt::yellow}};
-
-bool SameButton(const StructDrawXyButton &a, const StructDrawXyButton &b)
-{
-  return a.bVisible == b.bVisible && a.clFill == b.clFill && a.ucAlpha == b.ucAlpha && a.fText == b.fText &&
-         a.clText == b.clText && a.clstrText == b.clstrText && a.iFrameWidth == b.iFrameWidth;
-}
+const QColor BUTTON_FILL[DRAWXY_BUTTON_COUNT] = {QColor(Qt::green), QColor(Qt::red),    QColor(Qt::red),
+                                                 QColor(Qt::green), QColor(Qt::yellow), QColor(Qt::yellow)};
 } // namespace
 
 QString CWidgetXy::Raw_NextMeasurement(const StructSqlMeasureItemNoBlob &stKey, qint64 llStep, quint8 ucDirection,
@@ -46,62 +33,26 @@ QString CWidgetXy::Raw_NextMeasurement(const StructSqlMeasureItemNoBlob &stKey, 
 
 QRect CWidgetXy::Raw_LevelColumn() const
 {
-  const QRect &rectTitle = pstLayout->rectTitleY;
-  const QRect &rectPlot = pstLayout->rectPlot;
-  if (rectTitle.isEmpty() || rectPlot.isEmpty())
-    return QRect();
-  return QRect(QPoint(rectTitle.left(), rectPlot.top()), QPoint(rectTitle.right(), rectPlot.bottom()));
+  return LevelAxis_Column(*pstLayout);
 }
 
 StructLevelRange CWidgetXy::Raw_Get_LevelRange()
 {
-  StructLevelRange stRange{iLevelMin / 100, iLevelMax / 100};
-  if (const StructPowerJobCfg *pst = pclDoc ? pclDoc->Raw_Get_PowerJobCfg(pstResult->stItem.AssignRecordNr) : nullptr)
-    stRange = {pst->lLevelMin, pst->lLevelMax};
-  return stRange;
+  return LevelAxis_Get_Range(pclDoc, pstResult->stItem.AssignRecordNr, {iLevelMin / 100, iLevelMax / 100});
 }
 
 void CWidgetXy::Raw_Store_LevelRange(const StructLevelRange &stRange)
 {
-  StructPowerJobCfg *pst = pclDoc ? pclDoc->Raw_Get_PowerJobCfg(pstResult->stItem.AssignRecordNr) : nullptr;
-  if (pst == nullptr || (pst->lLevelMin == stRange.lMin && pst->lLevelMax == stRange.lMax))
+  if (!LevelAxis_Store_Range(pclDoc, pstResult->stItem.AssignRecordNr, stRange))
     return;
-  // Both limits before anyone hears of the change; every change is saved.
-  pst->lLevelMax = stRange.lMax;
-  pst->lLevelMin = stRange.lMin;
   iLevelMax = 100 * stRange.lMax;
   iLevelMin = 100 * stRange.lMin;
-  pclDoc->Raw_Save_Settings(pclDoc->SettingsStore(), SettingsGroup_Diagram, SettingsSave_Deferred);
-  emit pclDoc->Signal_ViewMeasurement_Update();
-  emit pclDoc->Signal_ViewMeasurementResult_Update(false);
   update();
 }
 
 bool CWidgetXy::Raw_Update_Buttons(const QRect &rectColumn, const QPoint &clPos)
 {
-  const bool bShow = rectColumn.contains(clPos);
-  bool bChanged = false;
-  for (int i = 0; i < DRAWXY_BUTTON_COUNT; ++i)
-  {
-    StructDrawXyButton stNew;
-    if (bShow)
-    {
-      stNew.bVisible = true;
-      stNew.clFill = QColor(BUTTON_LOOK[i].eFill);
-      stNew.ucAlpha = 50;
-      stNew.fText.setPointSize(12);
-      stNew.fText.setBold(true);
-      stNew.clText = QColor(Qt::black);
-      stNew.clstrText = tr(BUTTON_LOOK[i].pszText);
-      stNew.iFrameWidth = 0;
-    }
-    if (!SameButton(pclDraw->stButton[i], stNew))
-    {
-      pclDraw->stButton[i] = stNew;
-      bChanged = true;
-    }
-  }
-  return bChanged;
+  return LevelAxis_Update_Buttons(pclDraw->stButton, BUTTON_FILL, rectColumn.contains(clPos));
 }
 
 void CWidgetXy::Raw_Clear_Selections()
@@ -125,17 +76,10 @@ void CWidgetXy::mousePressEvent(QMouseEvent *pEvent)
   if (!(pEvent->buttons() & Qt::LeftButton))
     return;
   const QPoint clPos = pEvent->position().toPoint();
-  bool bButton = false;
-  if (Raw_LevelColumn().contains(clPos))
-    for (int i = 0; i < DRAWXY_BUTTON_COUNT && !bButton; ++i)
-    {
-      const StructDrawXyButton &stButton = pclDraw->stButton[i];
-      if (stButton.bVisible && stButton.rect.contains(clPos))
-      {
-        Raw_Store_LevelRange(LevelRange_Button(i, Raw_Get_LevelRange()));
-        bButton = true;
-      }
-    }
+  const int iButton = Raw_LevelColumn().contains(clPos) ? LevelAxis_ButtonAt(pclDraw->stButton, clPos) : -1;
+  const bool bButton = iButton >= 0;
+  if (bButton)
+    Raw_Store_LevelRange(LevelRange_Button(iButton, Raw_Get_LevelRange()));
   const bool bHadSelection = pclDraw->iSelTimeStart != DRAWXY_NONE || pclDraw->iSelLevelLow != DRAWXY_NONE;
   Raw_Clear_Selections();
   qint32 aiValue[2];
@@ -194,24 +138,10 @@ void CWidgetXy::Raw_Drag_Select(QMouseEvent *pEvent)
 
 bool CWidgetXy::Raw_Level_Drag(const QPoint &clPos)
 {
-  if (iDragLastY == DRAWXY_NONE)
-  {
-    iDragLastY = clPos.y();
-    return false;
-  }
-  qint32 aiNow[2];
-  qint32 aiLast[2];
-  if (!pclDraw->PointToValue(clPos, pstLayout, aiNow) ||
-      !pclDraw->PointToValue(QPoint(clPos.x(), iDragLastY), pstLayout, aiLast))
-  {
-    iDragLastY = DRAWXY_NONE;
-    return false;
-  }
-  const qint32 iDb = (aiNow[1] - aiLast[1]) / 100;
+  const qint32 iDb = LevelAxis_Drag_Db(*pclDraw, pstLayout, &iDragLastY, clPos);
   if (iDb == 0)
     return false;
   Raw_Store_LevelRange(LevelRange_Drag(iDb, Raw_Get_LevelRange()));
-  iDragLastY = clPos.y();
   return true;
 }
 

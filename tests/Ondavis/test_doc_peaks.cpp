@@ -1,8 +1,10 @@
 // The document's peaks of the shown spectrum: carriers found above the noise,
 // pins set and cleared by clicks, their ageing in the live view.
 #include "AnalysisTestSupport.h"
+#include "FakeDeviceInstance.h"
 
 #include <QDateTime>
+#include <functional>
 
 using namespace AnalysisTest;
 
@@ -171,5 +173,62 @@ TEST_F(DocPeaks, NoBinWidthFindsNothing)
     SCOPED_TRACE(testing::Message() << stCase.ullFirst << ".." << stCase.ullLast << " n " << stCase.ulCount);
     EXPECT_EQ(m_pDoc->Raw_Find_Peaks(stCase.ullFirst, stCase.ullLast, stCase.ulCount, 10.0f, 0), stCase.iFound);
   }
+}
+
+// Peaks belong to the live job they were made for: another live job, or the
+// cleared cache, starts with both lists empty, in either view.
+TEST_F(DocPeaks, AnotherLiveJobOrAClearedCacheEmptiesBothLists)
+{
+  constexpr quint32 ulDevice = 3;
+  auto *pclFake = new CFakeDeviceInstance(m_pDoc.get(), ulDevice);
+  {
+    QMutexLocker clLock(&m_pDoc->m_clMutex);
+    D().clDeviceList.append(pclFake);
+  }
+  const struct
+  {
+    const char *pszName;
+    int iView;
+    std::function<void(COndavisDoc &)> fnChange;
+    bool bEmptied;
+  } astCases[] = {
+      {"nothing changed", 1, [](COndavisDoc &) {}, false},
+      {"another job", 1, [](COndavisDoc &clDoc) { clDoc.m_ulSelectedJob = AssignNr + 1; }, true},
+      {"another location", 1, [](COndavisDoc &clDoc) { clDoc.m_ulSelectedDevice = ulDevice + 1; }, true},
+      {"a temporary job edited", 1, [](COndavisDoc &clDoc) { clDoc.m_ulEditedDevice = ulDevice; }, true},
+      {"another job while the stored view is up", 0, [](COndavisDoc &clDoc) { clDoc.m_ulSelectedJob = AssignNr + 1; },
+       true},
+      {"nothing changed while the stored view is up", 0, [](COndavisDoc &) {}, false},
+      {"cache cleared", 1, [](COndavisDoc &clDoc) { clDoc.Slot_ViewMeasurement_Clear(0, 0); }, true},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pDoc->m_ulSelectedDevice = ulDevice;
+    m_pDoc->m_ulSelectedJob = AssignNr;
+    m_pDoc->m_ulEditedDevice = 0;
+    Show(*m_pDoc, stCase.iView, {Spectrum(T0, F100, F100_2, 2000, -100.0f)});
+    D().clManualPeakList.clear(); // what the case before left
+    m_pDoc->Slot_AddRemove_Peak(100050000);
+    ASSERT_EQ(Pins(), QList<quint64>{100050000});
+    StructSpectrumPeak stAuto;
+    stAuto.ullFrequency = 100020000;
+    stAuto.tLastSeen = QDateTime::currentMSecsSinceEpoch() + 60000;
+    D().clPeakList.append(stAuto);
+
+    stCase.fnChange(*m_pDoc);
+    m_pDoc->Raw_Update_Views(0, true, 0);
+    EXPECT_EQ(D().clManualPeakList.isEmpty(), stCase.bEmptied);
+    // The stored view's automatic peaks come from this spectrum alone, so
+    // there only the pinned one stays.
+    const bool bAutoKept = !stCase.bEmptied && stCase.iView == 1;
+    EXPECT_EQ(D().clPeakList.size(), stCase.bEmptied ? 0 : (bAutoKept ? 2 : 1));
+  }
+  // A pin set after the change belongs to the new job and stays.
+  m_pDoc->m_ulSelectedJob = AssignNr + 7;
+  Show(*m_pDoc, 1, {Spectrum(T0, F100, F100_2, 2000, -100.0f)});
+  m_pDoc->Slot_AddRemove_Peak(100050000);
+  m_pDoc->Raw_Update_Views(0, true, 0);
+  EXPECT_EQ(Pins(), QList<quint64>{100050000});
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
 
+#include <QStandardItemModel>
+
 namespace
 {
 class DocRecorderTest : public RecorderE2E::RecorderTest
@@ -109,4 +111,73 @@ TEST_F(DocRecorderTest, LocationsBeyondTheLimitWaitTheirTurn)
 
   pDoc.reset();
   EXPECT_TRUE(Connect()) << qPrintable(StdErr());
+}
+
+// The live view of the recorder's job: the search panel reads the bin width
+// and points from the job's configuration and the receiver's FFT table as
+// the recorder reports them; pinned and found peaks go when the cache is
+// cleared or another live job is chosen.
+TEST_F(DocRecorderTest, LiveJobGivesItsBinWidthAndItsPeaksGoWithTheCache)
+{
+  constexpr quint32 ulJob = 101; // "Job A": centre 100 MHz, span 1 MHz, FFT row 0 column 0
+  SaveDeviceList(10, {RecorderAddress()});
+  auto pDoc = std::make_unique<COndavisDoc>();
+  StructDocData &d = *pDoc->Data();
+  ASSERT_EQ(pDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = pDoc->DeviceList().first();
+  pDoc->Settings().lPeakFinder = 0;
+  pDoc->Slot_ToolBox_Changed(0);
+  QStandardItemModel clTree;
+  const auto Select = [&](quint32 ulJobNr)
+  {
+    auto *pclItem = new QStandardItem(QStringLiteral("Job %1").arg(ulJobNr));
+    pclItem->setData(pclInstance->Get_DeviceNr(), 257);
+    pclItem->setData(RecorderE2E::StubSdrNr(), 258);
+    pclItem->setData(ulJobNr, 259);
+    clTree.appendRow(pclItem);
+    pDoc->Slot_RealTime_NewSelected(pclItem->index(), QModelIndex());
+  };
+  Select(ulJob);
+  const auto ShownCount = [&]()
+  {
+    QMutexLocker clLock(&pDoc->m_clMutex);
+    const StructViewData &stSet = d.astView[1];
+    return stSet.stRecord.eKind == MonitorFileFormat_Measurement ? stSet.stRecord.stMeasurement.stSpectrum.ulValueCount
+                                                                 : 0u;
+  };
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownCount() > 0; }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+
+  // The stub's receiver: row 0, column 0 is 2.4 MHz / 1024; 1 MHz of span.
+  float fResolution = -1.0f;
+  qint16 sPoints = -1;
+  qint32 lJob = 0;
+  pDoc->Raw_Get_ViewInfo(nullptr, &fResolution, &sPoints, &lJob);
+  EXPECT_EQ(lJob, qint32(ulJob));
+  EXPECT_FLOAT_EQ(fResolution, 2400000.0f / 1024.0f);
+  EXPECT_EQ(sPoints, qint16(427)); // 1,000,000 / 2343.75 = 426.7
+
+  const auto PeakCounts = [&]()
+  {
+    QMutexLocker clLock(&pDoc->m_clMutex);
+    return std::make_pair(d.clManualPeakList.size(), d.clPeakList.size());
+  };
+  const auto Pin = [&]()
+  {
+    pDoc->Slot_AddRemove_Peak(100000000);
+    // The pin is entered with the next preparation, found or not.
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return PeakCounts() == std::make_pair(qsizetype(1), qsizetype(1)); }, WaitMs));
+  };
+  ASSERT_NO_FATAL_FAILURE(Pin());
+  pDoc->Slot_ViewMeasurement_Clear(0, 0);
+  EXPECT_EQ(PeakCounts(), std::make_pair(qsizetype(0), qsizetype(0)));
+  // The recorder's newest measurement stays in the live view.
+  EXPECT_GT(ShownCount(), 0u);
+
+  ASSERT_NO_FATAL_FAILURE(Pin());
+  Select(ulJob + 1);
+  EXPECT_EQ(PeakCounts(), std::make_pair(qsizetype(0), qsizetype(0)));
+  Select(ulJob);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownCount() > 0; }, WaitMs));
+  EXPECT_EQ(PeakCounts(), std::make_pair(qsizetype(0), qsizetype(0)));
 }

@@ -199,6 +199,87 @@ TEST_F(DocSearch, LiveCacheStepsToTheNextViolation)
   EXPECT_EQ(clStatus.at(0).at(0).toString(), clstrNone);
 }
 
+// While a search runs, every measurement the view comes to is compared with
+// the lines; a violation is named once, after the document mutex is free.
+// Without a search the hit mark goes.
+TEST_F(DocSearch, EveryPreparationComparesWhileASearchRuns)
+{
+  QList<StructMonitorFileFormat> clMeasurements;
+  for (int i = 0; i < 5; ++i)
+    clMeasurements.append(Spectrum(T0 + i * 1000, F100, F100 + 1000000, 2000, -90.0f));
+  SetLevels(clMeasurements[1], 500, 502, -50.0f);   // 2 bins above
+  SetLevels(clMeasurements[3], 1500, 1505, -50.0f); // 5 bins above
+  m_pDoc->m_ulSelectedJob = AssignNr;
+  Show(*m_pDoc, 1, clMeasurements);
+  m_pDoc->Slot_Search_Start();
+  ASSERT_TRUE(D().bSearchActive);
+
+  QStringList clstrlMessages;
+  QList<bool> clMutexFree;
+  QObject::connect(m_pDoc.get(), StatusMessage,
+                   [&](const QString &clstrText, int)
+                   {
+                     clstrlMessages.append(clstrText);
+                     const bool bFree = m_pDoc->m_clMutex.tryLock();
+                     if (bFree)
+                       m_pDoc->m_clMutex.unlock();
+                     clMutexFree.append(bFree);
+                   });
+  const auto HitText = [](qint64 tTime, int iAbove)
+  {
+    return QStringLiteral("Found measurement at %1, %2 tabs are above the upper tolerance limit.")
+        .arg(QDateTime::fromMSecsSinceEpoch(tTime, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz")))
+        .arg(iAbove);
+  };
+  const struct
+  {
+    const char *pszName;
+    bool bSearching;
+    qint64 tShow;
+    QStringList clstrlExpected;
+    int iFound;
+  } astSteps[] = {
+      {"a violating measurement", true, T0 + 1000, {HitText(T0 + 1000, 2)}, 1},
+      {"one within the lines", true, T0 + 2000, {}, 0},
+      {"another violating one", true, T0 + 3000, {HitText(T0 + 3000, 5)}, 1},
+      {"no search: nothing compared, the mark goes", false, T0 + 3000, {}, 0},
+  };
+  for (const auto &stStep : astSteps)
+  {
+    SCOPED_TRACE(stStep.pszName);
+    D().bSearchActive = stStep.bSearching;
+    clstrlMessages.clear();
+    clMutexFree.clear();
+    m_pDoc->Raw_Update_Views(stStep.tShow, true, 0);
+    EXPECT_EQ(D().astView[1].stItem.MeasureTime, stStep.tShow);
+    EXPECT_EQ(clstrlMessages, stStep.clstrlExpected);
+    EXPECT_EQ(clMutexFree, QList<bool>(stStep.clstrlExpected.size(), true));
+    EXPECT_EQ(D().stSearchHit.lFound, stStep.iFound);
+    if (stStep.iFound)
+      EXPECT_EQ(D().stSearchHit.tTime, stStep.tShow);
+  }
+
+  // A range selected on the violating measurement: compared once with the
+  // lines over that range, named once. Outside the violating bins: no hit.
+  D().bSearchActive = true;
+  m_pDoc->Raw_Update_Views(T0 + 3000, true, 0);
+  const struct
+  {
+    quint64 ullCenter;
+    QStringList clstrlExpected;
+  } astRanges[] = {
+      {F100 + 751000, {HitText(T0 + 3000, 5)}}, // bins 1500..1504 at 500 Hz: 100.750 MHz up
+      {F100 + 200000, {}},
+  };
+  for (const auto &stRange : astRanges)
+  {
+    SCOPED_TRACE(stRange.ullCenter);
+    clstrlMessages.clear();
+    m_pDoc->Slot_Spectrum_SelectRangeNew(stRange.ullCenter, 20000);
+    EXPECT_EQ(clstrlMessages, stRange.clstrlExpected);
+  }
+}
+
 TEST_F(DocSearch, StartTakesTheSavedSearchOfTheShownJob)
 {
   const struct

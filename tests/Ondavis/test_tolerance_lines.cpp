@@ -362,4 +362,84 @@ TEST_F(DocToleranceLines, NewTolerancesReachTheCallerOnlyWhileASearchRuns)
     EXPECT_EQ(stRecord.stSettings.ulLineJobNr, bActive ? AssignNr : 0u);
   }
 }
+
+// The search panel learns the shown job's bin width and point count from the
+// job's record configuration and, for centre-and-span jobs, the receiver's
+// FFT table; what gives no bin width leaves the caller's values alone.
+TEST_F(DocToleranceLines, ViewInfoTakesBinWidthAndPointsFromTheShownJob)
+{
+  constexpr float fUntouched = -1.0f;
+  constexpr qint16 sUntouched = -1;
+  const auto Range = [](quint8 ucType, quint16 usPoints, quint8 ucBinsPerPoint, qint64 llSpan)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.RecordCfgType = ucType;
+    stCfg.stRange.llFreqStart = qint64(F100);
+    stCfg.stRange.llFreqStop = qint64(F100) + llSpan;
+    stCfg.stRange.usPoints = usPoints;
+    stCfg.stRange.ucBinsPerPoint = ucBinsPerPoint;
+    return stCfg;
+  };
+  const auto Centre = [](quint8 ucType, quint64 ullSpan, quint16 usCode)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.RecordCfgType = ucType;
+    stCfg.stCentre.llFreqCentre = qint64(F100);
+    stCfg.stCentre.ullSpan = ullSpan;
+    stCfg.stCentre.usResolution = usCode;
+    stCfg.stCentre.usPoints = 999; // not what the receiver makes of the span
+    return stCfg;
+  };
+  const struct
+  {
+    const char *pszName;
+    StructMonitorRecordCfg stCfg;
+    float fResolution;
+    qint16 sPoints;
+  } astCases[] = {
+      {"range", Range(RecordCfgType_Spectrum, 2000, 1, 1000000), 500.0f, 2000},
+      {"scan, two bins a point", Range(RecordCfgType_Scan, 2000, 2, 1000000), 250.0f, 2000},
+      {"range without bins per point", Range(RecordCfgType_Spectrum, 2000, 0, 1000000), fUntouched, sUntouched},
+      {"range without points", Range(RecordCfgType_Spectrum, 0, 1, 1000000), fUntouched, sUntouched},
+      {"range without span", Range(RecordCfgType_Spectrum, 2000, 1, 0), fUntouched, sUntouched},
+      {"centre: row 1, column 2", Centre(RecordCfgType_SpectrumCentre, 1000000, 0x12), 250.0f, 4000},
+      {"centre: exactly 4096 stays whole", Centre(RecordCfgType_ScanCentre, 4096000, 0x00), 1000.0f, 4096},
+      {"centre: 4097 in two parts", Centre(RecordCfgType_ScanCentre, 4097000, 0x00), 1000.0f, 2049},
+      {"centre: 10000 in three parts", Centre(RecordCfgType_SpectrumCentre, 10000000, 0x00), 1000.0f, 3333},
+      {"centre: a column the receiver lacks", Centre(RecordCfgType_SpectrumCentre, 1000000, 0x13), fUntouched,
+       sUntouched},
+      {"centre: column beyond the table", Centre(RecordCfgType_SpectrumCentre, 1000000, 0x08), fUntouched, sUntouched},
+      {"centre: row beyond the table", Centre(RecordCfgType_SpectrumCentre, 1000000, 0xC0), fUntouched, sUntouched},
+      {"centre: row not marked present", Centre(RecordCfgType_SpectrumCentre, 1000000, 0x20), fUntouched, sUntouched},
+      {"carrier job", Range(RecordCfgType_Carrier, 2000, 1, 1000000), fUntouched, sUntouched},
+  };
+  StructMonitorSdrInfo stSdr{};
+  stSdr.aFftRow[0].usFlags = SDRINFO_ENTRY_PRESENT;
+  stSdr.aFftRow[0].afResolution[0] = 1000.0f;
+  stSdr.aFftRow[1].usFlags = SDRINFO_ENTRY_PRESENT;
+  stSdr.aFftRow[1].afResolution[2] = 250.0f;
+  stSdr.aFftRow[2].afResolution[0] = 100.0f; // no present flag
+  Search().UpperLine_ToleranceY = 4.5f;
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    StructViewJobData &stCopy = D().astJobCopy[1];
+    D().lActiveView = 1;
+    FillCopy(stCopy, {Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f)}, AssignNr + 3);
+    stCopy.stJobCfg.stCfg.stRecordCfg = stCase.stCfg;
+    stCopy.stJobCfg.stCfg.stSdrInfo = stSdr;
+    m_pDoc->Raw_Update_Views(MaxTime, true, 0);
+    StructSearchEventData stOut;
+    float fResolution = fUntouched;
+    qint16 sPoints = sUntouched;
+    qint32 lJob = 0;
+    m_pDoc->Raw_Get_ViewInfo(&stOut, &fResolution, &sPoints, &lJob);
+    EXPECT_FLOAT_EQ(fResolution, stCase.fResolution);
+    EXPECT_EQ(sPoints, stCase.sPoints);
+    EXPECT_EQ(lJob, qint32(AssignNr + 3));
+    EXPECT_EQ(stOut.stSettings.UpperLine_ToleranceY, 4.5f);
+    // The panel may ask for the record alone.
+    m_pDoc->Raw_Get_ViewInfo(&stOut, nullptr, nullptr, nullptr);
+  }
+}
 } // namespace

@@ -1,8 +1,7 @@
 // The document's view preparation on hand-made job copies: which measurement
 // is shown, the hold and average windows and arithmetic, what the tools take
 // and when the views are told.
-#include "DocTestSupport.h"
-#include "QDialog/DlgSettings.h"
+#include "AnalysisTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 #include "ViewWindows.h"
 
@@ -10,65 +9,16 @@
 #include <cmath>
 #include <limits>
 
+using namespace AnalysisTest;
+
 namespace
 {
-constexpr quint32 LocationNr = 7;
-constexpr quint32 DeviceNr = 8;
-constexpr quint32 AssignNr = 101;
 constexpr quint64 FreqFirst = 100000000;
 constexpr quint64 FreqLast = 101000000;
-constexpr qint64 T0 = 1700000000000;
-constexpr qint64 MaxTime = std::numeric_limits<qint64>::max();
-
-StructMonitorFileFormat Blank(EnumMonitorFileFormat eKind)
-{
-  StructMonitorFileFormat stRecord;
-  std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
-  stRecord.eKind = eKind;
-  return stRecord;
-}
 
 StructMonitorFileFormat Measurement(qint64 tTime, float fLevel, quint32 ulCount = 8, quint8 ucSubKind = 1)
 {
-  StructMonitorFileFormat stRecord = Blank(MonitorFileFormat_Measurement);
-  StructMonitorMeasurement &stM = stRecord.stMeasurement;
-  stM.ulVersion = 3;
-  stM.tMeasureTime = tTime;
-  stM.ulDuration = 100;
-  stM.ulAssignRecordNr = AssignNr;
-  stM.ulSdrNr = 3;
-  stM.ullFreqStart = FreqFirst;
-  stM.ullFreqStop = FreqLast;
-  stM.ucSubKind = ucSubKind;
-  stM.stSpectrum.usSegmentCount = 1;
-  stM.stSpectrum.usSegmentIndex = 1;
-  stM.stSpectrum.ullSegmentStart = FreqFirst;
-  stM.stSpectrum.ullSegmentStop = FreqLast;
-  stM.stSpectrum.ulValueCount = ulCount;
-  for (quint32 i = 0; i < ulCount; ++i)
-    stM.stSpectrum.afValues[i] = fLevel;
-  return stRecord;
-}
-
-// A live job copy: the four configuration records, then the measurements.
-void FillCopy(StructViewJobData &stCopy, const QList<StructMonitorFileFormat> &clMeasurements)
-{
-  stCopy.Clear();
-  StructMonitorFileFormat stHeader = Blank(MonitorFileFormat_Header);
-  stHeader.stHeader.LocationNr = LocationNr;
-  stHeader.stHeader.DeviceNr = DeviceNr;
-  StructMonitorFileFormat stAssign = Blank(MonitorFileFormat_AssignRecord);
-  stAssign.stAssignRecord.AssignRecordNr = AssignNr;
-  stAssign.stAssignRecord.LocationNr = LocationNr;
-  stCopy.clRecords = {stHeader, stAssign, Blank(MonitorFileFormat_RecordCfg), Blank(MonitorFileFormat_SdrInfo)};
-  stCopy.clRecords.append(clMeasurements);
-  if (clMeasurements.isEmpty())
-    return;
-  stCopy.ulLocationNr = LocationNr;
-  stCopy.ulAssignRecordNr = AssignNr;
-  stCopy.tWindowStart = clMeasurements.first().stMeasurement.tMeasureTime;
-  stCopy.tWindowEnd = clMeasurements.last().stMeasurement.tMeasureTime;
-  stCopy.tRequested = stCopy.tWindowEnd;
+  return Spectrum(tTime, FreqFirst, FreqLast, ulCount, fLevel, ucSubKind);
 }
 
 class ViewPrepare : public ::testing::Test
