@@ -28,6 +28,27 @@ inline void ClearOwnSettings()
   clSettings.sync();
 }
 
+// The document's own store emptied, then its saved device list: these
+// addresses, at most iMaxClientRequest of them at work at once.
+inline void SaveDeviceList(const QStringList &clstrlAddresses, int iMaxClientRequest = 10)
+{
+  ClearOwnSettings();
+  QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+  clStore.beginGroup(QStringLiteral("DeviceList"));
+  clStore.setValue(QStringLiteral("MaxClientRequest"), iMaxClientRequest);
+  clStore.setValue(QStringLiteral("DeviceListCount"), clstrlAddresses.size());
+  for (qsizetype i = 0; i < clstrlAddresses.size(); ++i)
+    clStore.setValue(QStringLiteral("DeviceList_%1").arg(i), clstrlAddresses.at(i));
+  clStore.endGroup();
+  clStore.sync();
+}
+
+// The address of a recorder listening on usPort on loopback.
+inline QString RecorderAddress(quint16 usPort)
+{
+  return QStringLiteral("TCP:127.0.0.1:%1").arg(usPort);
+}
+
 inline QString OwnSettingsFile()
 {
   return QSettings(QStringLiteral("Lorquist"), QCoreApplication::applicationName()).fileName();
