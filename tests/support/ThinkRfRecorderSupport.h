@@ -1,6 +1,8 @@
-// The real recorder running the ThinkRF plug-in against a receiver simulator
-// that runs inside the test. A test target using it links thinkrf_sim and
-// defines ONDAVIS_THINKRF_PLUGIN (the plug-in's path).
+// The real recorder with the real ThinkRF plug-in measuring a receiver
+// simulator that runs inside the test. By default one spectrum job over 95 to
+// 105 MHz with the simulator's tone at 100 MHz; a fixture may start another
+// configuration instead. Tests that use it link thinkrf_sim and define
+// ONDAVIS_THINKRF_PLUGIN (the plug-in's path).
 #pragma once
 
 #include "RecorderE2ESupport.h"
@@ -10,9 +12,21 @@
 
 namespace RecorderE2E
 {
+// Span / points gives the resolution (rate / 4096 at a decimation of 8);
+// only the 15.625 MS/s row can hold the span.
+// The plug-in names an identified receiver by its model and serial.
+inline const StructSpectrumJob ThinkRfJob{"thinkRF", "SIM0042", DeviceKey("R55x0-408: SIM0042"), 1, 101, 95000000,
+                                          105000000, 2621};
+constexpr double ThinkRfToneHz = 100000000.0;
+
 class ThinkRfRecorderTest : public RecorderTest
 {
 protected:
+  void SetUp() override
+  {
+    StartThinkRf(SpectrumJobConfig(ThinkRfJob), QString::fromLatin1(ThinkRfJob.pszSerial), ThinkRfToneHz);
+  }
+
   // Starts the simulator (receiver serial clstrSerial, one tone at dToneHz),
   // then the recorder of location "Roof" with clDeviceConfig and the
   // simulator as its one receiver.

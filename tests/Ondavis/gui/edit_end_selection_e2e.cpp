@@ -18,15 +18,7 @@ class EditEndSelection : public RecorderE2E::RecorderTest
 protected:
   void SetUp() override
   {
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
-           RecorderE2E::StubEnvironment());
-    // The recorder serves viewers once this link got its state; it goes
-    // again so that the document takes the slot.
-    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-    m_pClient.reset();
+    ASSERT_NO_FATAL_FAILURE(StartStubRecorder(RecorderE2E::StubJobsConfig({QStringLiteral("Job A")})));
     DocTest::SaveDeviceList({DocTest::RecorderAddress(m_usPort)});
     m_pDoc = std::make_unique<COndavisDoc>();
     m_pHost = std::make_unique<StructHost>(m_pDoc.get());
