@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,18 @@ inline void SaveDeviceList(const QStringList &clstrlAddresses, int iMaxClientReq
 inline QString RecorderAddress(quint16 usPort)
 {
   return QStringLiteral("TCP:127.0.0.1:%1").arg(usPort);
+}
+
+// Selects in clDoc a device-tree row of clTree carrying these numbers
+// (roles 257 to 259), as the device panel's tree does.
+inline void SelectDeviceRow(COndavisDoc &clDoc, QStandardItemModel &clTree, uint ulDevice, uint ulSdr, uint ulJob)
+{
+  auto *pclItem = new QStandardItem(QStringLiteral("row"));
+  pclItem->setData(ulDevice, 257);
+  pclItem->setData(ulSdr, 258);
+  pclItem->setData(ulJob, 259);
+  clTree.appendRow(pclItem);
+  clDoc.Slot_RealTime_NewSelected(pclItem->index(), QModelIndex());
 }
 
 inline QString OwnSettingsFile()

@@ -37,12 +37,7 @@ protected:
     const quint32 ulDeviceNr = m_pclInstance->Get_DeviceNr();
     m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, false, 10, 10000);
     m_pDoc->Slot_ToolBox_Changed(0);
-    auto *pclJobItem = new QStandardItem(QStringLiteral("Job"));
-    pclJobItem->setData(ulDeviceNr, 257);
-    pclJobItem->setData(SdrNr, 258);
-    pclJobItem->setData(AssignNr, 259);
-    m_clTree.appendRow(pclJobItem);
-    m_pDoc->Slot_RealTime_NewSelected(pclJobItem->index(), QModelIndex());
+    DocTest::SelectDeviceRow(*m_pDoc, m_clTree, ulDeviceNr, SdrNr, AssignNr);
     EXPECT_EQ(m_pDoc->m_ulSelectedJob, AssignNr);
 
     ASSERT_TRUE(DocTest::WaitFor(

@@ -56,12 +56,7 @@ protected:
   // Selects a device-tree row carrying these numbers.
   void Select(uint ulDevice, uint ulSdr, uint ulJob)
   {
-    auto *pclItem = new QStandardItem(QStringLiteral("row"));
-    pclItem->setData(ulDevice, 257);
-    pclItem->setData(ulSdr, 258);
-    pclItem->setData(ulJob, 259);
-    m_clTree.appendRow(pclItem);
-    m_pDoc->Slot_RealTime_NewSelected(pclItem->index(), QModelIndex());
+    DocTest::SelectDeviceRow(*m_pDoc, m_clTree, ulDevice, ulSdr, ulJob);
   }
 
   QList<uint> EventNumbers() const
