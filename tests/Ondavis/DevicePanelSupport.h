@@ -61,6 +61,16 @@ public:
   ~CPromptRecorder() { CDialogSeam::Set_Handlers(m_stPrevious); }
 
   QStringList Take() { return std::exchange(m_clstrlEvents, {}); }
+  // Boxes and dialogs only: the help bubble follows a timer of its own and
+  // may come or go between any two steps of a test against a real recorder.
+  QStringList TakeQuestions()
+  {
+    QStringList clstrl;
+    for (const QString &clstr : Take())
+      if (!clstr.startsWith(QLatin1String("help|")))
+        clstrl.append(clstr);
+    return clstrl;
+  }
   QStringList Help() const
   {
     QStringList clstrl;
