@@ -394,6 +394,9 @@ private:
   void Raw_Connect_Instance(QVirtualDeviceInstance *pclInstance);
   void Raw_Delete_DeviceList();
   void Raw_Update_DeviceRows(QVirtualDeviceInstance *pclInstance);
+  // Selects the job a saved edit added once its location's rows show the
+  // recorder's next state; see Slot_EditJob_End.
+  void Raw_Apply_RestoreSelection(QVirtualDeviceInstance *pclInstance);
   void Raw_Write_Settings(QSettings &clSettings, quint32 ulMask, QString &clstrError);
   void Raw_Apply_WaterFallScale();
   // The shared end of the job commands: send, poll, update the tree rows.

@@ -39,6 +39,10 @@ void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex pre
   {
     m_ulSelectedDevice = ulDevice;
     m_pData->clTimerDeviceSelected.start(1000);
+    // The database page keeps its stored location's events; switching back
+    // to the live page loads the device's.
+    if (m_pData->lActiveView != 0)
+      Raw_Load_DeviceEvents(ulDevice);
     bChanged = true;
   }
   if (ulSdr != m_ulSelectedSdr)
@@ -140,11 +144,35 @@ void COndavisDoc::Slot_NewState(QString clstrIpAddress, uchar eState)
     emit Signal_Stop_Edit();
   }
   Raw_Update_DeviceRows(pclInstance);
+  Raw_Apply_RestoreSelection(pclInstance);
   if (m_ulSelectedDevice != 0 && pclInstance->Is_DeviceNr(m_ulSelectedDevice))
   {
     emit Signal_Device_WidgetUpdate();
     emit Signal_Connect_Status(m_ulSelectedDevice, pclInstance->Is_Connected());
   }
+}
+
+void COndavisDoc::Raw_Apply_RestoreSelection(QVirtualDeviceInstance *pclInstance)
+{
+  StructDocData &d = *m_pData;
+  if (!d.bRestoreSelection || !pclInstance->Is_DeviceNr(d.aulRestoreSelection[0]))
+    return;
+  // Not before the recorder's state that follows the upload has been read:
+  // until then the rows are the local edit's, and reading that state may
+  // sweep them (the tree then loses its selection).
+  const int eState = pclInstance->Get_State();
+  const quint16 usWaiting = QVirtualDeviceInstance::Request_SendRecordCfg | QVirtualDeviceInstance::Request_GetCfg;
+  if ((eState != QVirtualDeviceInstance::State_Idle && eState != QVirtualDeviceInstance::State_connected) ||
+      (pclInstance->Get_RequestFlags() & usWaiting) != 0 || !pclInstance->Is_CfgLoaded())
+    return;
+  d.bRestoreSelection = false;
+  const quint32 ulDevice = d.aulRestoreSelection[0];
+  const quint32 ulSdr = d.aulRestoreSelection[1];
+  const quint32 ulJob = d.aulRestoreSelection[2];
+  // A job the recorder did not take has no row: nothing to select.
+  if (ulJob != 0 && !d.clModelDevices.Get_Job(ulDevice, ulSdr, ulJob))
+    return;
+  emit Signal_SetSelection(ulDevice, ulSdr, ulJob);
 }
 
 void COndavisDoc::Slot_ToolBox_Changed(int lIndex)

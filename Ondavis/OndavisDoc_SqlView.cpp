@@ -884,6 +884,9 @@ void COndavisDoc::Slot_EditJob_End(bool bSave)
   }
   emit Signal_ToolBar_Visible_EditJob(false);
   emit Signal_EditJob_SetBySdr(0, 0, 0, 0, false);
+  // A saved new job has no confirmed row yet, and the panel's unlock clears
+  // the tree's pending selection: Slot_NewState selects it once the
+  // recorder's next state has been read (Raw_Apply_RestoreSelection).
   if (bSave)
   {
     d.aulRestoreSelection[0] = m_ulSelectedDevice;

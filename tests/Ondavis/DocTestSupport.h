@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,39 @@ inline void ClearOwnSettings()
   QSettings clSettings(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
   clSettings.clear();
   clSettings.sync();
+}
+
+// The document's own store emptied, then its saved device list: these
+// addresses, at most iMaxClientRequest of them at work at once.
+inline void SaveDeviceList(const QStringList &clstrlAddresses, int iMaxClientRequest = 10)
+{
+  ClearOwnSettings();
+  QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+  clStore.beginGroup(QStringLiteral("DeviceList"));
+  clStore.setValue(QStringLiteral("MaxClientRequest"), iMaxClientRequest);
+  clStore.setValue(QStringLiteral("DeviceListCount"), clstrlAddresses.size());
+  for (qsizetype i = 0; i < clstrlAddresses.size(); ++i)
+    clStore.setValue(QStringLiteral("DeviceList_%1").arg(i), clstrlAddresses.at(i));
+  clStore.endGroup();
+  clStore.sync();
+}
+
+// The address of a recorder listening on usPort on loopback.
+inline QString RecorderAddress(quint16 usPort)
+{
+  return QStringLiteral("TCP:127.0.0.1:%1").arg(usPort);
+}
+
+// Selects in clDoc a device-tree row of clTree carrying these numbers
+// (roles 257 to 259), as the device panel's tree does.
+inline void SelectDeviceRow(COndavisDoc &clDoc, QStandardItemModel &clTree, uint ulDevice, uint ulSdr, uint ulJob)
+{
+  auto *pclItem = new QStandardItem(QStringLiteral("row"));
+  pclItem->setData(ulDevice, 257);
+  pclItem->setData(ulSdr, 258);
+  pclItem->setData(ulJob, 259);
+  clTree.appendRow(pclItem);
+  clDoc.Slot_RealTime_NewSelected(pclItem->index(), QModelIndex());
 }
 
 inline QString OwnSettingsFile()

@@ -1,11 +1,14 @@
 // One looping 4096-point job for the ThinkRF plug-in measuring from the
-// receiver simulator, as a device configuration for the real recorder.
+// receiver simulator, as a device configuration for the real recorder, and
+// the recorder running it as the document's saved location.
 #pragma once
 
 #include "CCardevoConfig.h"
 #include "DeviceTestSupport.h"
+#include "DocTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
+#include "ThinkRfRecorderSupport.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -85,4 +88,20 @@ inline bool FoundReceiver(QVirtualDeviceInstance *pclInstance, StructMonitorFile
   return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
          pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
 }
+
+// The recorder measuring the simulator's tone at ToneHz with the one job of
+// DeviceConfig(), saved as the document's only location.
+class LiveRecorderTest : public RecorderE2E::ThinkRfRecorderTest
+{
+protected:
+  static constexpr double ToneHz = 100000000.0;
+
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(StartThinkRf(DeviceConfig(), QString::fromLatin1(Serial), ToneHz));
+    DocTest::SaveDeviceList({RecorderAddress()});
+  }
+
+  QString RecorderAddress() const { return DocTest::RecorderAddress(m_usPort); }
+};
 } // namespace ThinkRfJob

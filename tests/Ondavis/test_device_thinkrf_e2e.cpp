@@ -4,7 +4,6 @@
 #include "DevicePeerSupport.h"
 #include "RecorderE2ESupport.h"
 #include "ThinkRfJobSupport.h"
-#include "ThinkRfSimulator.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,31 +16,17 @@ using DeviceTest::Items;
 using NetComTest::WaitFor;
 using namespace ThinkRfJob;
 
-class DeviceThinkRf : public RecorderE2E::RecorderTest
+class DeviceThinkRf : public RecorderE2E::ThinkRfRecorderTest
 {
 protected:
-  void SetUp() override
-  {
-    StructThinkRfSimOptions stOptions;
-    stOptions.clstrSerial = QString::fromLatin1(Serial);
-    stOptions.dToneHz = 100000000.0;
-    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
-    ASSERT_EQ(m_pSim->Start(), QString());
-    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), DeviceConfig(),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
-                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
-  }
+  void SetUp() override { StartThinkRf(DeviceConfig(), QString::fromLatin1(Serial), 100000000.0); }
 
   void TearDown() override
   {
     m_pInstance.reset();
-    RecorderTest::TearDown();
-    m_pSim.reset();
+    ThinkRfRecorderTest::TearDown();
   }
 
-  std::unique_ptr<CThinkRfSimulator> m_pSim;
   std::unique_ptr<CTestInstance> m_pInstance;
 };
 

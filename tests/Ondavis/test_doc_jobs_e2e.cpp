@@ -8,7 +8,6 @@
 #include "JobTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 #include "ThinkRfJobSupport.h"
-#include "ThinkRfSimulator.h"
 
 #include <QSignalSpy>
 #include <algorithm>
@@ -91,14 +90,7 @@ void EditorJob(QVirtualDeviceInstance *pclInstance, uint ulSdrNr, StructMonitorA
 // A document whose saved device list names the recorder at usPort.
 std::unique_ptr<COndavisDoc> DocFor(quint16 usPort)
 {
-  DocTest::ClearOwnSettings();
-  QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-  clStore.beginGroup(QStringLiteral("DeviceList"));
-  clStore.setValue(QStringLiteral("MaxClientRequest"), 10);
-  clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-  clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(usPort));
-  clStore.endGroup();
-  clStore.sync();
+  DocTest::SaveDeviceList({DocTest::RecorderAddress(usPort)});
   return std::make_unique<COndavisDoc>();
 }
 
@@ -419,31 +411,20 @@ namespace
 {
 constexpr double ToneHz = 100000000.0;
 
-class DocJobsThinkRf : public RecorderE2E::RecorderTest
+class DocJobsThinkRf : public RecorderE2E::ThinkRfRecorderTest
 {
 protected:
   void SetUp() override
   {
-    StructThinkRfSimOptions stOptions;
-    stOptions.clstrSerial = QString::fromLatin1(ThinkRfJob::Serial);
-    stOptions.dToneHz = ToneHz;
-    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
-    ASSERT_EQ(m_pSim->Start(), QString());
-    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), ThinkRfJob::DeviceConfig(nullptr, false),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
-                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
+    StartThinkRf(ThinkRfJob::DeviceConfig(nullptr, false), QString::fromLatin1(ThinkRfJob::Serial), ToneHz);
   }
 
   void TearDown() override
   {
     m_pDoc.reset();
-    RecorderTest::TearDown();
-    m_pSim.reset();
+    ThinkRfRecorderTest::TearDown();
   }
 
-  std::unique_ptr<CThinkRfSimulator> m_pSim;
   std::unique_ptr<COndavisDoc> m_pDoc;
 };
 } // namespace

@@ -5,7 +5,6 @@
 #include "DocTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 #include "ThinkRfJobSupport.h"
-#include "ThinkRfSimulator.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -17,76 +16,53 @@
 namespace
 {
 using namespace ThinkRfJob;
-constexpr double ToneHz = 100000000.0;
 
-class DocLiveView : public RecorderE2E::RecorderTest
+class DocLiveView : public LiveRecorderTest
 {
 protected:
-  void SetUp() override
-  {
-    StructThinkRfSimOptions stOptions;
-    stOptions.clstrSerial = QString::fromLatin1(Serial);
-    stOptions.dToneHz = ToneHz;
-    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
-    ASSERT_EQ(m_pSim->Start(), QString());
-    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), DeviceConfig(),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
-                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("MaxClientRequest"), 10);
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
-  }
-
   void TearDown() override
   {
     m_pDoc.reset();
-    RecorderTest::TearDown();
-    m_pSim.reset();
+    LiveRecorderTest::TearDown();
   }
 
-  std::unique_ptr<CThinkRfSimulator> m_pSim;
+  // The document on the live page with the job selected in the device tree:
+  // one second later its location keeps the connection, and the job goes on
+  // the receiver the recorder reports as found.
+  void StartLiveJob()
+  {
+    m_pDoc = std::make_unique<COndavisDoc>();
+    ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+    m_pclInstance = m_pDoc->DeviceList().first();
+    const quint32 ulDeviceNr = m_pclInstance->Get_DeviceNr();
+    m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, false, 10, 10000);
+    m_pDoc->Slot_ToolBox_Changed(0);
+    DocTest::SelectDeviceRow(*m_pDoc, m_clTree, ulDeviceNr, SdrNr, AssignNr);
+    EXPECT_EQ(m_pDoc->m_ulSelectedJob, AssignNr);
+
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]() { return m_pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; }, WaitMs))
+        << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+    EXPECT_EQ(m_pDoc->m_ulConnectedDevice, ulDeviceNr);
+
+    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(m_pclInstance, stReceiver); }, WaitMs))
+        << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+    ASSERT_TRUE(m_pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
+  }
+
   std::unique_ptr<COndavisDoc> m_pDoc;
+  QVirtualDeviceInstance *m_pclInstance = nullptr;
+  QStandardItemModel m_clTree;
 };
 
 TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
 {
-  m_pDoc = std::make_unique<COndavisDoc>();
+  ASSERT_NO_FATAL_FAILURE(StartLiveJob());
   StructDocData &d = *m_pDoc->Data();
-  ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = m_pDoc->DeviceList().first();
-  const quint32 ulDeviceNr = pclInstance->Get_DeviceNr();
-
+  QVirtualDeviceInstance *pclInstance = m_pclInstance;
   QSignalSpy clUpdates(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
   QSignalSpy clNews(pclInstance, &QVirtualDeviceInstance::Signal_ViewMeasurement_Update);
-  m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, false, 10, 10000);
-  m_pDoc->Slot_ToolBox_Changed(0);
-  QStandardItemModel clTree;
-  auto *pclJobItem = new QStandardItem(QStringLiteral("Job"));
-  pclJobItem->setData(ulDeviceNr, 257);
-  pclJobItem->setData(SdrNr, 258);
-  pclJobItem->setData(AssignNr, 259);
-  clTree.appendRow(pclJobItem);
-  m_pDoc->Slot_RealTime_NewSelected(pclJobItem->index(), QModelIndex());
-  EXPECT_EQ(m_pDoc->m_ulSelectedJob, AssignNr);
-
-  // One second later the location keeps its connection.
-  ASSERT_TRUE(
-      DocTest::WaitFor([&]() { return pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  EXPECT_EQ(m_pDoc->m_ulConnectedDevice, ulDeviceNr);
-
-  // The job goes on the receiver the recorder reports as found.
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
 
   // Measurements arrive and each is shown.
   ASSERT_TRUE(DocTest::WaitFor([&]() { return d.astJobCopy[1].clRecords.size() >= 8; }, WaitMs))
@@ -128,6 +104,99 @@ TEST_F(DocLiveView, SelectedJobFollowsTheRecorderUntilFrozen)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return d.astView[1].stItem.MeasureTime > tFrozen; }, WaitMs));
 }
 
+// Stepping through the live job works on a frozen copy: the first step
+// freezes the job, steps walk the copy's measurements one by one in time
+// order up to both ends (where a step stays put), and the measurements
+// arriving meanwhile change neither the copy nor the view until the job is
+// released.
+TEST_F(DocLiveView, SteppingWalksTheFrozenJobWhileNewMeasurementsWait)
+{
+  ASSERT_NO_FATAL_FAILURE(StartLiveJob());
+  StructDocData &d = *m_pDoc->Data();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return d.astJobCopy[1].clRecords.size() >= 4 + 6; }, WaitMs))
+      << qPrintable(StdErr()) << qPrintable(m_pclInstance->Get_StatusText());
+  const auto fnShown = [&]()
+  {
+    QMutexLocker clLock(&m_pDoc->m_clMutex);
+    return d.astView[1].stItem;
+  };
+  const StructSqlMeasureItemNoBlob stBefore = fnShown();
+  ASSERT_EQ(stBefore.AssignRecordNr, AssignNr);
+
+  // The first step back freezes the job and lands before the shown one.
+  qint64 tNew = -1;
+  ASSERT_EQ(m_pDoc->Raw_Get_NextMeasurement(stBefore, 0, 0, 0, &tNew), QString());
+  EXPECT_TRUE(m_pclInstance->Is_JobFrozen(AssignNr));
+  std::vector<qint64> atFrozen;
+  {
+    QMutexLocker clLock(&m_pDoc->m_clMutex);
+    const CJobRecords &clRecords = d.astJobCopy[1].clRecords;
+    for (qsizetype i = 4; i < clRecords.size(); ++i)
+      atFrozen.push_back(clRecords.at(i).stMeasurement.tMeasureTime);
+  }
+  ASSERT_GE(atFrozen.size(), 6u);
+  ASSERT_TRUE(std::is_sorted(atFrozen.begin(), atFrozen.end()));
+  auto itShown = std::lower_bound(atFrozen.begin(), atFrozen.end(), stBefore.MeasureTime);
+  ASSERT_TRUE(itShown != atFrozen.end() && *itShown == stBefore.MeasureTime);
+  ASSERT_NE(itShown, atFrozen.begin());
+  EXPECT_EQ(tNew, *std::prev(itShown));
+  EXPECT_EQ(fnShown().MeasureTime, tNew);
+
+  // Measurements go on arriving at the location; the frozen view stays.
+  QSignalSpy clNews(m_pclInstance, &QVirtualDeviceInstance::Signal_ViewMeasurement_Update);
+  QSignalSpy clUpdates(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clNews.count() >= 3; }, WaitMs)) << qPrintable(StdErr());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clUpdates.count(), 0);
+  EXPECT_EQ(fnShown().MeasureTime, tNew);
+  EXPECT_EQ(qsizetype(atFrozen.size()) + 4, d.astJobCopy[1].clRecords.size());
+
+  // Back to the oldest, one measurement at a time: there a step stays put
+  // (the oldest lies before the window's end); forward to the newest, which
+  // is the window's end: nothing after it. Returns the last step's result.
+  const auto fnWalk = [&](uchar ucForward, std::vector<qint64> &atSeen)
+  {
+    for (size_t n = 0; n <= atFrozen.size(); ++n)
+    {
+      const qint64 tFrom = fnShown().MeasureTime;
+      qint64 tStep = -1;
+      const QString clstrResult = m_pDoc->Raw_Get_NextMeasurement(fnShown(), 0, ucForward, 0, &tStep);
+      if (!clstrResult.isEmpty() || tStep == -1)
+      {
+        EXPECT_EQ(fnShown().MeasureTime, tFrom);
+        return clstrResult;
+      }
+      EXPECT_EQ(fnShown().MeasureTime, tStep);
+      atSeen.push_back(tStep);
+    }
+    ADD_FAILURE() << "no end";
+    return QString();
+  };
+  std::vector<qint64> atBack{tNew};
+  EXPECT_EQ(fnWalk(0, atBack), QString());
+  std::vector<qint64> atExpected(atFrozen.begin(), std::prev(itShown) + 1);
+  std::reverse(atExpected.begin(), atExpected.end());
+  EXPECT_EQ(atBack, atExpected);
+  EXPECT_EQ(fnShown().MeasureTime, atFrozen.front());
+  // Without the clamp to the copy's ends there is nothing before the oldest.
+  EXPECT_EQ(m_pDoc->Raw_Get_NextMeasurement(fnShown(), 0, 0, 2, nullptr), QStringLiteral("No more measurements."));
+  EXPECT_EQ(fnShown().MeasureTime, atFrozen.front());
+
+  // Forward through every frozen measurement to the newest, then no further.
+  std::vector<qint64> atForward{atFrozen.front()};
+  EXPECT_EQ(fnWalk(1, atForward), QStringLiteral("No more measurements."));
+  EXPECT_EQ(atForward, atFrozen);
+  EXPECT_EQ(fnShown().MeasureTime, atFrozen.back());
+  EXPECT_EQ(m_pDoc->Raw_Get_NextMeasurement(fnShown(), 0, 1, 2, nullptr), QStringLiteral("No more measurements."));
+  EXPECT_TRUE(m_pclInstance->Is_JobFrozen(AssignNr));
+  EXPECT_EQ(qsizetype(atFrozen.size()) + 4, d.astJobCopy[1].clRecords.size());
+
+  // Released, the view follows the recorder again.
+  m_pDoc->Raw_Set_Freeze(0);
+  EXPECT_FALSE(m_pclInstance->Is_JobFrozen(AssignNr));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return fnShown().MeasureTime > atFrozen.back(); }, WaitMs));
+}
+
 // One request at a time: a location whose recorder is gone fails, goes back
 // to idle and stays there, and its idle state lets the waiting location with
 // the live recorder start.
@@ -137,18 +206,9 @@ TEST_F(DocLiveView, ADeadRecorderGivesWayToTheWaitingLocation)
   {
     QTcpServer clGone; // a port nobody listens on once it closes
     ASSERT_TRUE(clGone.listen(QHostAddress::LocalHost, 0));
-    clstrDead = QStringLiteral("TCP:127.0.0.1:%1").arg(clGone.serverPort());
+    clstrDead = DocTest::RecorderAddress(clGone.serverPort());
   }
-  {
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("MaxClientRequest"), 1);
-    clStore.setValue(QStringLiteral("DeviceListCount"), 2);
-    clStore.setValue(QStringLiteral("DeviceList_0"), clstrDead);
-    clStore.setValue(QStringLiteral("DeviceList_1"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
-  }
+  DocTest::SaveDeviceList({clstrDead, RecorderAddress()}, 1);
   // The recorder listens before the document polls it.
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()

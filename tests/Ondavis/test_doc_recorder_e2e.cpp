@@ -15,32 +15,10 @@ class DocRecorderTest : public RecorderE2E::RecorderTest
 protected:
   void SetUp() override
   {
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
-           RecorderE2E::StubEnvironment());
-    // The recorder serves viewers once this link got its status; the link
-    // goes again so the document can take the slot.
-    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-    m_pClient.reset();
+    ASSERT_NO_FATAL_FAILURE(StartStubRecorder(RecorderE2E::StubJobsConfig({QStringLiteral("Job A")})));
   }
 
-  QString RecorderAddress() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort); }
-
-  // The saved device list the document reads at construction.
-  static void SaveDeviceList(int iMaxClientRequest, const QStringList &clstrlAddresses)
-  {
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("MaxClientRequest"), iMaxClientRequest);
-    clStore.setValue(QStringLiteral("DeviceListCount"), int(clstrlAddresses.size()));
-    for (int i = 0; i < clstrlAddresses.size(); ++i)
-      clStore.setValue(QStringLiteral("DeviceList_%1").arg(i), clstrlAddresses[i]);
-    clStore.endGroup();
-    clStore.sync();
-  }
+  QString RecorderAddress() const { return DocTest::RecorderAddress(m_usPort); }
 
   bool WaitStateRead(COndavisDoc &clDoc, QVirtualDeviceInstance *pclInstance)
   {
@@ -61,7 +39,7 @@ QString LocationName(QVirtualDeviceInstance *pclInstance)
 
 TEST_F(DocRecorderTest, SavedLocationReadsTheRecorderAndFreesItsSlot)
 {
-  SaveDeviceList(10, {RecorderAddress()});
+  DocTest::SaveDeviceList({RecorderAddress()});
   auto pDoc = std::make_unique<COndavisDoc>();
   const QList<QVirtualDeviceInstance *> clList = pDoc->DeviceList();
   ASSERT_EQ(clList.size(), 1);
@@ -82,7 +60,8 @@ TEST_F(DocRecorderTest, SavedLocationReadsTheRecorderAndFreesItsSlot)
 TEST_F(DocRecorderTest, LocationsBeyondTheLimitWaitTheirTurn)
 {
   DocTest::CSilentServer aclSilent[3];
-  SaveDeviceList(2, {RecorderAddress(), aclSilent[0].Address(), aclSilent[1].Address(), aclSilent[2].Address()});
+  DocTest::SaveDeviceList({RecorderAddress(), aclSilent[0].Address(), aclSilent[1].Address(), aclSilent[2].Address()},
+                          2);
   auto pDoc = std::make_unique<COndavisDoc>();
   const QList<QVirtualDeviceInstance *> clList = pDoc->DeviceList();
   ASSERT_EQ(clList.size(), 4);

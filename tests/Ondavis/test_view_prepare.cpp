@@ -301,6 +301,38 @@ TEST_F(ViewPrepare, FindIndexAndPointLookUp)
   }
 }
 
+// A measurement without values, or whose first and last frequency are the
+// same, has no level at any frequency: never a division by its width.
+TEST_F(ViewPrepare, LevelLookUpOfAMeasurementWithoutValuesOrSpanIsMissing)
+{
+  StructDocData &d = *m_pDoc->Data();
+  d.lActiveView = 1;
+  StructMonitorFileFormat stNoSpan = Measurement(T0 + 1000, -50);
+  stNoSpan.stMeasurement.ullFreqStop = stNoSpan.stMeasurement.ullFreqStart;
+  const struct
+  {
+    const char *pszWhat;
+    StructMonitorFileFormat stNewest;
+  } astCases[] = {{"no values", Measurement(T0 + 1000, -50, 0)}, {"no span", stNoSpan}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWhat);
+    FillCopy(d.astJobCopy[1], {Measurement(T0, -60), stCase.stNewest});
+    for (const quint64 ullAsked : {quint64(0), FreqFirst, FreqFirst + 200000})
+    {
+      qint64 tTime = T0 + 1000;
+      quint64 ullFrequency = ullAsked;
+      bool bDbm = true;
+      EXPECT_EQ(m_pDoc->Raw_Get_RssiTimeWindow(tTime, ullFrequency, bDbm), MONITOR_LEVEL_MISSING);
+    }
+    // The measurement before it keeps its level.
+    qint64 tTime = T0;
+    quint64 ullFrequency = FreqFirst;
+    bool bDbm = true;
+    EXPECT_FLOAT_EQ(m_pDoc->Raw_Get_RssiTimeWindow(tTime, ullFrequency, bDbm), -60.0f);
+  }
+}
+
 TEST_F(ViewPrepare, ViewOptionsResetOnlyWhatChanged)
 {
   StructDocData &d = *m_pDoc->Data();

@@ -388,6 +388,18 @@ protected:
 
   bool Connect() { return ConnectViewer(m_pClient, m_clProcess, m_usPort, WaitMs, ConnectAttemptMs); }
 
+  // The recorder of location "Roof" with the stub plug-in, serving viewers:
+  // it does once a link got its state; that link goes again so that the
+  // viewer under test takes the recorder's single slot.
+  void StartStubRecorder(const QByteArray &clDeviceConfig, const QProcessEnvironment &clEnv = StubEnvironment())
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clDeviceConfig,
+           LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    m_pClient.reset();
+  }
+
   QString StdErr()
   {
     m_clStdErr += m_clProcess.readAllStandardError();

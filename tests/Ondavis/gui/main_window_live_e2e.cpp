@@ -10,7 +10,6 @@
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
 #include "ScreenSpectrumSupport.h"
-#include "ThinkRfSimulator.h"
 
 #include <QDockWidget>
 #include <QTreeView>
@@ -19,41 +18,16 @@
 namespace
 {
 using namespace ThinkRfJob;
-constexpr double ToneHz = 100000000.0;
 
-class MainWindowLive : public RecorderE2E::RecorderTest
+class MainWindowLive : public LiveRecorderTest
 {
 protected:
-  void SetUp() override
-  {
-    StructThinkRfSimOptions stOptions;
-    stOptions.clstrSerial = QString::fromLatin1(Serial);
-    stOptions.dToneHz = ToneHz;
-    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
-    ASSERT_EQ(m_pSim->Start(), QString());
-    const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
-    ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), DeviceConfig(),
-           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
-                                         QStringLiteral("OndavisDriver_thinkRF"), clstrConnect));
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("MaxClientRequest"), 10);
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
-  }
-
   void TearDown() override
   {
     m_pWindow.reset();
-    RecorderTest::TearDown();
-    m_pSim.reset();
+    LiveRecorderTest::TearDown();
   }
 
-  std::unique_ptr<CThinkRfSimulator> m_pSim;
   std::unique_ptr<CMainWindow> m_pWindow;
 };
 
