@@ -240,8 +240,10 @@ void QWidgetEditJob::Slot_Raw_Button_Extra()
     return;
   QDlgRecordExtra clDialog(nullptr);
   clDialog.stAssign = d.stAssign;
-  clDialog.stAssign.ucRunType = d.stExtra.ucRunType == 0 ? quint8(AssignRunType_Loop) : d.stExtra.ucRunType;
-  clDialog.stAssign.ucPriority = d.stExtra.ucRunType == 0 ? 0 : d.stExtra.aucPriority[0];
+  // The dialog knows run kinds only: a frozen job's bit would show it as a loop.
+  const quint8 ucRunType = d.stExtra.ucRunType & AssignRunType_ScheduleMask;
+  clDialog.stAssign.ucRunType = ucRunType == 0 ? quint8(AssignRunType_Loop) : ucRunType;
+  clDialog.stAssign.ucPriority = ucRunType == 0 ? 0 : d.stExtra.aucPriority[0];
   clDialog.stAssign.tPeriodOffset = d.stExtra.llOffset;
   clDialog.stAssign.tPeriod = d.stExtra.llInterval;
   clDialog.stSdrInfo = d.stSdr;
@@ -278,41 +280,7 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   if (m_bUpdating || !m_pclDoc || !Raw_Gui_To_Data())
     return;
   StructEditJobData &d = *m_pstData;
-  StructMonitorAssignRecord &a = d.stAssign;
-  const StructMonitorAssignRecord &l = d.stAssignLoaded;
-  quint32 ulBits = ChangeBits(d);
-  if (d.stExtra.ucRunType != 0)
-  {
-    a.ucRunType = d.stExtra.ucRunType;
-    a.ucPriority = d.stExtra.aucPriority[0];
-    a.tPeriodOffset = d.stExtra.llOffset;
-    a.tPeriod = d.stExtra.llInterval;
-  }
-  // Run types compare by their kind; the frozen bit goes back as loaded.
-  const quint8 ucType = a.ucRunType & 0x07, ucLoadedType = l.ucRunType & 0x07;
-  a.ucRunType = quint8(ucType | (l.ucRunType & AssignRunType_Frozen));
-  if (l.ulVersion != 0)
-  {
-    if (ucType != ucLoadedType)
-      ulBits |= 1;
-    else if (ucType == AssignRunType_Periodic)
-    {
-      if (a.tPeriod != l.tPeriod || a.tPeriodOffset != l.tPeriodOffset || a.ucPriority != l.ucPriority)
-        ulBits |= 2;
-    }
-    else if (ucType == AssignRunType_Loop)
-    {
-      if (a.ucPriority != l.ucPriority)
-        ulBits |= 2;
-    }
-    else
-    {
-      a.ucRunType = quint8(AssignRunType_Loop | (l.ucRunType & AssignRunType_Frozen));
-      a.ucPriority = 0;
-      if (a.ucPriority != l.ucPriority)
-        ulBits |= 2;
-    }
-  }
+  const quint32 ulBits = SaveBits(d);
 
   QInputDialog clDialog(this);
   clDialog.setInputMode(QInputDialog::TextInput);
@@ -326,35 +294,23 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   if (clstrName.isEmpty())
     return;
 
-  uint ulReplace = 0;
-  if (a.AssignRecordNr != 0 && d.stRecordCfg.RecordCfgNr != 0)
+  const StructEditJobSave stPlan = PlanSave(d, ulBits, clstrName);
+  if (stPlan.eAction == EditJobSave_Nothing)
   {
-    char szName[MONITOR_TEXT_NAME];
-    CopyUtf8(szName, sizeof(szName), clstrName);
-    if (ulBits == 0 && std::strncmp(szName, d.stRecordCfgLoaded.szName, sizeof(szName)) == 0)
-    {
-      emit Signal_EditJob_End(false);
-      return;
-    }
-    if ((ulBits & 1) != 0)
-    {
-      ulReplace = a.AssignRecordNr;
-      d.stRecordCfg.RecordCfgNr = 0;
-      a.RecordCfgNr = 0;
-      a.AssignRecordNr = 0;
-    }
+    emit Signal_EditJob_End(false);
+    return;
   }
-  CopyUtf8(d.stRecordCfg.szName, sizeof(d.stRecordCfg.szName), clstrName);
-  const bool bNew = a.AssignRecordNr == 0 || d.stRecordCfg.RecordCfgNr == 0;
-  const QString clstrError = bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, a, d.stRecordCfg, ulReplace)
-                                  : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, a, d.stRecordCfg);
+  const bool bNew = stPlan.eAction == EditJobSave_New;
+  const QString clstrError = bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg,
+                                                          stPlan.ulReplaceAssignNr)
+                                  : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg);
   if (!clstrError.isEmpty())
   {
     CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrError, QMessageBox::Ok);
     emit Signal_EditJob_End(false);
     return;
   }
-  d.stAssignLoaded = a;
+  d.stAssignLoaded = d.stAssign;
   d.stRecordCfgLoaded = d.stRecordCfg;
   emit Signal_EditJob_End(bNew);
 }

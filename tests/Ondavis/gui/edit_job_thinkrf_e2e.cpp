@@ -1,0 +1,153 @@
+// The job editor on a receiver with an HDR input: the real recorder with the
+// ThinkRF plug-in measuring from the simulated receiver. The HDR box shows,
+// ticking it runs the temporary job on the HDR input, and the saved job keeps
+// HDR mode.
+#include "../DocTestSupport.h"
+#include "../JobTestSupport.h"
+#include "../ThinkRfJobSupport.h"
+#include "CDialogSeam.h"
+#include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetEditJob.h"
+#include "RecorderE2ESupport.h"
+#include "ThinkRfSimulator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+namespace
+{
+class EditJobThinkRf : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    StructThinkRfSimOptions stOptions;
+    stOptions.clstrSerial = QString::fromLatin1(ThinkRfJob::Serial);
+    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
+    ASSERT_EQ(m_pSim->Start(), QString());
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), ThinkRfJob::DeviceConfig(nullptr, false),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
+                                         QStringLiteral("OndavisDriver_thinkRF"),
+                                         QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort())));
+    DocTest::ClearOwnSettings();
+    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+    clStore.beginGroup(QStringLiteral("DeviceList"));
+    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
+    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
+    clStore.endGroup();
+    clStore.sync();
+    m_pDoc = std::make_unique<COndavisDoc>();
+    ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+    m_pclInstance = m_pDoc->DeviceList().first();
+    m_ulDeviceNr = m_pclInstance->Get_DeviceNr();
+    m_pDoc->m_ulSelectedDevice = m_ulDeviceNr;
+    // Connected, with the receiver found and described.
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          if (m_pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !m_pclInstance->Is_Connected())
+            m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, true);
+          QList<StructMonitorFileFormat> clItems;
+          m_pclInstance->Get_SdrItems(0, clItems);
+          for (const StructMonitorFileFormat &stItem : clItems)
+            if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo) &&
+                stItem.stSdrInfo.aFftRow[0].fMaxSpan > 0.0f)
+              m_ulSdrNr = stItem.stSdrInfo.SdrNr;
+          return m_ulSdrNr != 0;
+        },
+        WaitMs))
+        << qPrintable(StdErr());
+    m_pBar = std::make_unique<QToolBar>();
+    m_pclEditor = new QWidgetEditJob(m_pDoc.get());
+    m_pBar->addWidget(m_pclEditor);
+    m_pBar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBar.get()));
+  }
+  void TearDown() override
+  {
+    CDialogSeam::Set_Handlers({});
+    m_pBar.reset();
+    m_pDoc.reset();
+    RecorderTest::TearDown();
+    m_pSim.reset();
+  }
+  template <class T> T *Item(int iSlot) { return qobject_cast<T *>(m_pclEditor->Widget(iSlot)); }
+
+  std::unique_ptr<CThinkRfSimulator> m_pSim;
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  QVirtualDeviceInstance *m_pclInstance = nullptr;
+  uint m_ulDeviceNr = 0;
+  uint m_ulSdrNr = 0;
+  std::unique_ptr<QToolBar> m_pBar;
+  QWidgetEditJob *m_pclEditor = nullptr;
+};
+} // namespace
+
+TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
+{
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, m_ulSdrNr, 0, 0);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  ASSERT_TRUE(EditJobRules::ReceiverHasHdr(m_pclEditor->Data().stSdr));
+  auto *pclHdr = Item<QCheckBox>(QWidgetEditJob::EditSlot_Hdr);
+  auto *pclSave = Item<QPushButton>(QWidgetEditJob::EditSlot_Save);
+  auto *pclMessage = Item<QLabel>(QWidgetEditJob::EditSlot_Message);
+  ASSERT_TRUE(pclHdr->isVisible());
+  EXPECT_FALSE(pclHdr->isChecked());
+  EXPECT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  // The normal input first.
+  ASSERT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &st) { return st.bStreaming && st.iInputMode != 3; },
+                                      WaitMs))
+      << qPrintable(StdErr());
+
+  pclHdr->setChecked(true);
+  // The HDR rows offer their own resolutions: the FFT box now lists them;
+  // choosing one completes the job when the kept one has no HDR row.
+  auto *pclFft = Item<QComboBox>(QWidgetEditJob::EditSlot_Fft);
+  for (int i = 0; !pclSave->isEnabled() && i < pclFft->count(); ++i)
+    pclFft->setCurrentIndex(i == pclFft->currentIndex() ? (i + 1) % pclFft->count() : i);
+  ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.ucDetector, RECORD_DETECTOR_HDR);
+  EXPECT_TRUE(pclHdr->isChecked());
+  ASSERT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &st) { return st.bStreaming && st.iInputMode == 3; },
+                                      WaitMs))
+      << qPrintable(StdErr());
+
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [](QDialog &clDialog)
+  {
+    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
+    if (!pclInput)
+      return int(QDialog::Rejected);
+    pclInput->setTextValue(QStringLiteral("HDR job"));
+    return int(QDialog::Accepted);
+  };
+  CDialogSeam::Set_Handlers(stHandlers);
+  QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+  pclSave->click();
+  ASSERT_EQ(clEnd.size(), 1);
+  EXPECT_TRUE(clEnd.first().first().toBool());
+  // The recorder stores it in HDR mode and runs it on the HDR input.
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        StructMonitorHeader stHeader{};
+        JobTest::Items clItems;
+        if (!JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems))
+          return false;
+        for (const StructMonitorFileFormat &stItem : clItems)
+          if (stItem.eKind == MonitorFileFormat_RecordCfg && QByteArray(stItem.stRecordCfg.szName) == "HDR job")
+            return stItem.stRecordCfg.stCentre.ucDetector == RECORD_DETECTOR_HDR;
+        return false;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &st) { return st.bStreaming && st.iInputMode == 3; },
+                                      WaitMs));
+}
