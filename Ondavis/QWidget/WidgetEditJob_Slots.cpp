@@ -7,6 +7,7 @@
 #include "QDialog/DlgRecordExtra.h"
 #include "QDialog/DlgSavePreSet.h"
 #include "QVirtualDeviceInstance.h"
+#include "RecordTexts.h"
 #include "WidgetEditJob.h"
 
 #include <QComboBox>
@@ -225,10 +226,31 @@ void QWidgetEditJob::Slot_Raw_Combo_ViewDynamic(int iState)
     Raw_Check_And_Start();
 }
 
-void QWidgetEditJob::Slot_Raw_Combo_HdrMode(int)
+void QWidgetEditJob::Slot_Raw_Combo_HdrMode(int iState)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  // The mode decides which FFT rows, gains and attenuators are offered: the
+  // lists follow it first, or the check would read a gain (or a resolution)
+  // of the other mode and refuse a job the receiver can run.
+  StructEditJobData &d = *m_pstData;
+  StructRecordCfgCentre &stC = d.stRecordCfg.stCentre;
+  const quint8 ucKind = d.stRecordCfg.RecordCfgType;
+  if (d.bValid && stC.llFreqCentre != 0 &&
+      (ucKind == RecordCfgType_SpectrumCentre || ucKind == RecordCfgType_ScanCentre))
+  {
+    bool bHdr = iState == Qt::Checked;
+    quint64 ullSpan = stC.ullSpan;
+    const quint16 usCode = Record_Find_Preset(ullSpan, CodeResolution(d.stSdr, stC.usResolution), bHdr, d.stSdr);
+    if (usCode != RECORD_PRESET_NONE)
+    {
+      stC.ullSpan = ullSpan;
+      stC.usResolution = usCode;
+    }
+    stC.ucDetector = bHdr ? RECORD_DETECTOR_HDR : RECORD_DETECTOR_MAX;
+    Raw_Data_To_Gui();
+  }
+  Raw_Check_And_Start();
 }
 
 // ---- extra settings, cancel, save -------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <cmath>
+
 namespace
 {
 class EditJobThinkRf : public RecorderE2E::RecorderTest
@@ -79,6 +81,11 @@ protected:
     m_pSim.reset();
   }
   template <class T> T *Item(int iSlot) { return qobject_cast<T *>(m_pclEditor->Widget(iSlot)); }
+  // Waits with the viewer's events running (its link sends the jobs).
+  bool SimReaches(const std::function<bool(const StructSimSnapshot &)> &fnDone)
+  {
+    return DocTest::WaitFor([&]() { return fnDone(m_pSim->Snapshot()); }, WaitMs);
+  }
 
   std::unique_ptr<CThinkRfSimulator> m_pSim;
   std::unique_ptr<COndavisDoc> m_pDoc;
@@ -101,23 +108,34 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
   ASSERT_TRUE(pclHdr->isVisible());
   EXPECT_FALSE(pclHdr->isChecked());
   EXPECT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
-  // The normal input first.
-  ASSERT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &st) { return st.bStreaming && st.iInputMode != 3; },
-                                      WaitMs))
-      << qPrintable(StdErr());
+  EXPECT_NE(m_pSim->Snapshot().iInputMode, 3);
 
+  // Ticked: the lists follow the HDR rows and the HDR gain, and the job is
+  // complete at once.
+  auto *pclGain = Item<QComboBox>(QWidgetEditJob::EditSlot_Gain);
+  EXPECT_FALSE(pclGain->isVisible()); // the normal input of this model has no gain
   pclHdr->setChecked(true);
-  // The HDR rows offer their own resolutions: the FFT box now lists them;
-  // choosing one completes the job when the kept one has no HDR row.
-  auto *pclFft = Item<QComboBox>(QWidgetEditJob::EditSlot_Fft);
-  for (int i = 0; !pclSave->isEnabled() && i < pclFft->count(); ++i)
-    pclFft->setCurrentIndex(i == pclFft->currentIndex() ? (i + 1) % pclFft->count() : i);
   ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  EXPECT_TRUE(pclGain->isVisible());
+  const int iHdrRow = m_pclEditor->Data().stRecordCfg.stCentre.usResolution >> 4;
+  const StructSdrInfoFftRow &stHdrRow = m_pclEditor->Data().stSdr.aFftRow[iHdrRow];
+  EXPECT_NE(stHdrRow.usFlags & SDRINFO_ENTRY_HDR, 0);
+  // This receiver joins no HDR segments: the operator takes the span of the
+  // HDR row, which the bandwidth box offers.
+  auto *pclBandwidth = Item<QComboBox>(QWidgetEditJob::EditSlot_Bandwidth);
+  const int iHdrSpan = pclBandwidth->findData(quint32(std::lround(stHdrRow.fMaxSpan)));
+  ASSERT_GE(iHdrSpan, 0);
+  pclBandwidth->setCurrentIndex(iHdrSpan);
+  ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  EXPECT_TRUE(pclMessage->text().contains(QStringLiteral("Segmentation 1,"))) << qPrintable(pclMessage->text());
   EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.ucDetector, RECORD_DETECTOR_HDR);
   EXPECT_TRUE(pclHdr->isChecked());
-  ASSERT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &st) { return st.bStreaming && st.iInputMode == 3; },
-                                      WaitMs))
+  // The HDR input measures: data flows after the input was switched.
+  ASSERT_TRUE(SimReaches([](const StructSimSnapshot &st) { return st.iInputMode == 3; }))
       << qPrintable(StdErr());
+  const quint64 ullPackets = m_pSim->Snapshot().ullIfPacketsSent;
+  ASSERT_TRUE(SimReaches(
+      [ullPackets](const StructSimSnapshot &st) { return st.iInputMode == 3 && st.ullIfPacketsSent > ullPackets; }));
 
   CDialogSeam::StructHandlers stHandlers;
   stHandlers.fnExec = [](QDialog &clDialog)
@@ -148,6 +166,5 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
       },
       WaitMs))
       << qPrintable(StdErr());
-  EXPECT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &st) { return st.bStreaming && st.iInputMode == 3; },
-                                      WaitMs));
+  EXPECT_TRUE(SimReaches([](const StructSimSnapshot &st) { return st.iInputMode == 3; }));
 }
