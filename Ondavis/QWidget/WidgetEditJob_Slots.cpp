@@ -262,10 +262,8 @@ void QWidgetEditJob::Slot_Raw_Button_Extra()
     return;
   QDlgRecordExtra clDialog(nullptr);
   clDialog.stAssign = d.stAssign;
-  // The dialog knows run kinds only: a frozen job's bit would show it as a loop.
-  const quint8 ucRunType = d.stExtra.ucRunType & AssignRunType_ScheduleMask;
-  clDialog.stAssign.ucRunType = ucRunType == 0 ? quint8(AssignRunType_Loop) : ucRunType;
-  clDialog.stAssign.ucPriority = ucRunType == 0 ? 0 : d.stExtra.aucPriority[0];
+  clDialog.stAssign.ucRunType = d.stExtra.ucRunType == 0 ? quint8(AssignRunType_Loop) : d.stExtra.ucRunType;
+  clDialog.stAssign.ucPriority = d.stExtra.ucRunType == 0 ? 0 : d.stExtra.aucPriority[0];
   clDialog.stAssign.tPeriodOffset = d.stExtra.llOffset;
   clDialog.stAssign.tPeriod = d.stExtra.llInterval;
   clDialog.stSdrInfo = d.stSdr;
