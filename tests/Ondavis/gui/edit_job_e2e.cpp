@@ -5,6 +5,7 @@
 // a temporary job that cannot start ends the edit, presets apply across
 // receivers, the extra settings, help and colours.
 #include "../DocTestSupport.h"
+#include "../EditJobTestSupport.h"
 #include "../JobTestSupport.h"
 #include "CDialogSeam.h"
 #include "QVirtualDeviceInstance.h"
@@ -60,38 +61,20 @@ protected:
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
     m_pClient.reset();
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
+    EditJobTest::ListRecorder(m_usPort);
     m_pDoc = std::make_unique<COndavisDoc>();
     ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
     m_pclInstance = m_pDoc->DeviceList().first();
     m_ulDeviceNr = m_pclInstance->Get_DeviceNr();
     m_pDoc->m_ulSelectedDevice = m_ulDeviceNr;
     // Connected with the receiver's description at hand.
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          if (m_pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !m_pclInstance->Is_Connected())
-            m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, true);
-          QList<StructMonitorFileFormat> clItems;
-          m_pclInstance->Get_SdrItems(RecorderE2E::StubSdrNr(), clItems);
-          for (const StructMonitorFileFormat &stItem : clItems)
-            if (stItem.eKind == MonitorFileFormat_SdrInfo && stItem.stSdrInfo.SdrNr != 0)
-              return true;
-          return false;
-        },
-        WaitMs))
+    ASSERT_EQ(EditJobTest::WaitReceiver(
+                  *m_pDoc, m_pclInstance,
+                  [](const StructMonitorSdrInfo &stSdr) { return stSdr.SdrNr == RecorderE2E::StubSdrNr(); }, WaitMs),
+              RecorderE2E::StubSdrNr())
         << qPrintable(StdErr());
-    m_pBar = std::make_unique<QToolBar>();
-    m_pclEditor = new QWidgetEditJob(m_pDoc.get());
-    m_pBar->addWidget(m_pclEditor);
-    m_pBar->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBar.get()));
+    m_pclEditor = EditJobTest::ShowEditor(m_pDoc.get(), m_pBar);
+    ASSERT_NE(m_pclEditor, nullptr);
   }
   void TearDown() override
   {

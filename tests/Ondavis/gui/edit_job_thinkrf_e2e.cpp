@@ -3,6 +3,7 @@
 // ticking it runs the temporary job on the HDR input, and the saved job keeps
 // HDR mode.
 #include "../DocTestSupport.h"
+#include "../EditJobTestSupport.h"
 #include "../JobTestSupport.h"
 #include "../ThinkRfJobSupport.h"
 #include "CDialogSeam.h"
@@ -38,39 +39,21 @@ protected:
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
                                          QStringLiteral("OndavisDriver_thinkRF"),
                                          QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort())));
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
+    EditJobTest::ListRecorder(m_usPort);
     m_pDoc = std::make_unique<COndavisDoc>();
     ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
     m_pclInstance = m_pDoc->DeviceList().first();
     m_ulDeviceNr = m_pclInstance->Get_DeviceNr();
     m_pDoc->m_ulSelectedDevice = m_ulDeviceNr;
     // Connected, with the receiver found and described.
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          if (m_pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !m_pclInstance->Is_Connected())
-            m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, true);
-          QList<StructMonitorFileFormat> clItems;
-          m_pclInstance->Get_SdrItems(0, clItems);
-          for (const StructMonitorFileFormat &stItem : clItems)
-            if (stItem.eKind == MonitorFileFormat_SdrInfo && DeviceItems::Is_Detected(stItem.stSdrInfo) &&
-                stItem.stSdrInfo.aFftRow[0].fMaxSpan > 0.0f)
-              m_ulSdrNr = stItem.stSdrInfo.SdrNr;
-          return m_ulSdrNr != 0;
-        },
-        WaitMs))
-        << qPrintable(StdErr());
-    m_pBar = std::make_unique<QToolBar>();
-    m_pclEditor = new QWidgetEditJob(m_pDoc.get());
-    m_pBar->addWidget(m_pclEditor);
-    m_pBar->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBar.get()));
+    m_ulSdrNr = EditJobTest::WaitReceiver(
+        *m_pDoc, m_pclInstance,
+        [](const StructMonitorSdrInfo &stSdr)
+        { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
+        WaitMs);
+    ASSERT_NE(m_ulSdrNr, 0u) << qPrintable(StdErr());
+    m_pclEditor = EditJobTest::ShowEditor(m_pDoc.get(), m_pBar);
+    ASSERT_NE(m_pclEditor, nullptr);
   }
   void TearDown() override
   {

@@ -4,6 +4,7 @@
 // view with lists from the receiver, their state icons and the message; Cancel
 // hides it again.
 #include "../DocTestSupport.h"
+#include "../EditJobTestSupport.h"
 #include "../ThinkRfJobSupport.h"
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
@@ -35,13 +36,7 @@ protected:
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
                                          QStringLiteral("OndavisDriver_thinkRF"),
                                          QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort())));
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
+    EditJobTest::ListRecorder(m_usPort);
   }
   void TearDown() override
   {
@@ -70,18 +65,13 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
   ASSERT_NE(pclBar, nullptr);
   EXPECT_FALSE(pclBar->isVisible());
 
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        if (pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !pclInstance->Is_Connected())
-          pclDoc->Raw_Select_DeviceJob(pclInstance->Get_DeviceNr(), true);
-        return FoundReceiver(pclInstance, stReceiver) && stReceiver.stSdrInfo.aFftRow[0].fMaxSpan > 0.0f;
-      },
-      WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  const quint32 ulSdrNr = EditJobTest::WaitReceiver(
+      *pclDoc, pclInstance,
+      [](const StructMonitorSdrInfo &stSdr) { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
+      WaitMs);
+  ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   pclDoc->m_ulSelectedDevice = pclInstance->Get_DeviceNr();
-  pclDoc->Slot_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), stReceiver.stSdrInfo.SdrNr, 0, 0);
+  pclDoc->Slot_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), ulSdrNr, 0, 0);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclBar->isVisible() && pclEditor->isVisible(); }, WaitMs));
   ASSERT_TRUE(pclEditor->Data().bValid);
   auto *pclSave = qobject_cast<QPushButton *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Save));
