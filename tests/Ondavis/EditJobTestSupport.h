@@ -3,11 +3,14 @@
 // receiver, and the editor in a shown toolbar.
 #pragma once
 
+#include "CDialogSeam.h"
 #include "DocTestSupport.h"
+#include "JobTestSupport.h"
 #include "OndavisDoc.h"
 #include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetEditJob.h"
 
+#include <QInputDialog>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
@@ -59,5 +62,31 @@ inline QWidgetEditJob *ShowEditor(COndavisDoc *pclDoc, std::unique_ptr<QToolBar>
   pBar->addWidget(pclEditor);
   pBar->show();
   return QTest::qWaitForWindowExposed(pBar.get()) ? pclEditor : nullptr;
+}
+// The name dialog of Save answered with clstrName; other dialogs by fnOther
+// (rejected without it).
+inline void AnswerName(const QString &clstrName, std::function<int(QDialog &)> fnOther = {})
+{
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [clstrName, fnOther](QDialog &clDialog)
+  {
+    if (auto *pclInput = qobject_cast<QInputDialog *>(&clDialog))
+    {
+      pclInput->setTextValue(clstrName);
+      return int(QDialog::Accepted);
+    }
+    return fnOther ? fnOther(clDialog) : int(QDialog::Rejected);
+  };
+  CDialogSeam::Set_Handlers(stHandlers);
+}
+
+// The device configuration a recorder stored last (empty until it has one).
+inline JobTest::Items Stored(const QString &clstrConfig)
+{
+  StructMonitorHeader stHeader{};
+  JobTest::Items clItems;
+  if (!JobTest::ReadConfigFile(clstrConfig, stHeader, clItems))
+    clItems.clear();
+  return clItems;
 }
 } // namespace EditJobTest

@@ -46,6 +46,10 @@ protected:
     clConfig = RecorderE2E::StubJobsConfig({QStringLiteral("Job A")});
   }
 
+  // The receiver as the tests need it before an edit opens: found by the
+  // recorder (until then it is only listed, and a temporary job cannot start).
+  virtual bool ReceiverReady(const StructMonitorSdrInfo &stSdr) { return DeviceItems::Is_Detected(stSdr); }
+
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
@@ -70,7 +74,9 @@ protected:
     // Connected with the receiver's description at hand.
     ASSERT_EQ(EditJobTest::WaitReceiver(
                   *m_pDoc, m_pclInstance,
-                  [](const StructMonitorSdrInfo &stSdr) { return stSdr.SdrNr == RecorderE2E::StubSdrNr(); }, WaitMs),
+                  [this](const StructMonitorSdrInfo &stSdr)
+                  { return stSdr.SdrNr == RecorderE2E::StubSdrNr() && ReceiverReady(stSdr); },
+                  WaitMs),
               RecorderE2E::StubSdrNr())
         << qPrintable(StdErr());
     m_pclEditor = EditJobTest::ShowEditor(m_pDoc.get(), m_pBar);
@@ -93,15 +99,7 @@ protected:
   template <class T> T *Item(int iSlot) { return qobject_cast<T *>(m_pclEditor->Widget(iSlot)); }
   QString Message() { return Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text(); }
 
-  // The configuration the recorder stored last (empty until it has one).
-  JobTest::Items Stored()
-  {
-    StructMonitorHeader stHeader{};
-    JobTest::Items clItems;
-    if (!JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems))
-      clItems.clear();
-    return clItems;
-  }
+  JobTest::Items Stored() { return EditJobTest::Stored(m_clstrConfig); }
   // The stored assignment and record of a named job, once the recorder holds it.
   bool StoredJob(const char *pszName, StructMonitorAssignRecord &stAssign, StructMonitorRecordCfg &stCfg)
   {
@@ -173,20 +171,9 @@ protected:
     }
     return iCount;
   }
-  // The name dialog answered with a name; other dialogs by fnOther.
   static void AnswerName(const QString &clstrName, std::function<int(QDialog &)> fnOther = {})
   {
-    CDialogSeam::StructHandlers stHandlers;
-    stHandlers.fnExec = [clstrName, fnOther](QDialog &clDialog)
-    {
-      if (auto *pclInput = qobject_cast<QInputDialog *>(&clDialog))
-      {
-        pclInput->setTextValue(clstrName);
-        return int(QDialog::Accepted);
-      }
-      return fnOther ? fnOther(clDialog) : int(QDialog::Rejected);
-    };
-    CDialogSeam::Set_Handlers(stHandlers);
+    EditJobTest::AnswerName(clstrName, std::move(fnOther));
   }
 
   QString m_clstrStubLog;
@@ -747,6 +734,7 @@ TEST_F(EditJobOlderRecord, ShownInTheMiddleOfTheRange)
 class EditJobAbsentReceiver : public EditJobRecorder
 {
 protected:
+  bool ReceiverReady(const StructMonitorSdrInfo &) override { return true; }
   void Configure(QByteArray &clConfig, QProcessEnvironment &clEnv) override
   {
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("0"));

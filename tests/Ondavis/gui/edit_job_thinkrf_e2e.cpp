@@ -120,16 +120,7 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
   ASSERT_TRUE(SimReaches(
       [ullPackets](const StructSimSnapshot &st) { return st.iInputMode == 3 && st.ullIfPacketsSent > ullPackets; }));
 
-  CDialogSeam::StructHandlers stHandlers;
-  stHandlers.fnExec = [](QDialog &clDialog)
-  {
-    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
-    if (!pclInput)
-      return int(QDialog::Rejected);
-    pclInput->setTextValue(QStringLiteral("HDR job"));
-    return int(QDialog::Accepted);
-  };
-  CDialogSeam::Set_Handlers(stHandlers);
+  EditJobTest::AnswerName(QStringLiteral("HDR job"));
   QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
   pclSave->click();
   ASSERT_EQ(clEnd.size(), 1);
@@ -138,11 +129,7 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()
       {
-        StructMonitorHeader stHeader{};
-        JobTest::Items clItems;
-        if (!JobTest::ReadConfigFile(m_clstrConfig, stHeader, clItems))
-          return false;
-        for (const StructMonitorFileFormat &stItem : clItems)
+        for (const StructMonitorFileFormat &stItem : EditJobTest::Stored(m_clstrConfig))
           if (stItem.eKind == MonitorFileFormat_RecordCfg && QByteArray(stItem.stRecordCfg.szName) == "HDR job")
             return stItem.stRecordCfg.stCentre.ucDetector == RECORD_DETECTOR_HDR;
         return false;
