@@ -52,10 +52,8 @@ QDlgSaveEvent::QDlgSaveEvent(QWidget *parent) : QDialog(parent)
 int QDlgSaveEvent::Raw_EventList_IndexOf(const QList<StructSearchEventData> &clList,
                                          const StructSearchEventData &stEvent)
 {
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-    if (clList.at(lIndex).IsEqual(stEvent))
-      return int(lIndex);
-  return -1;
+  return Raw_SaveEntry_IndexWhere(clList, [&stEvent](const StructSearchEventData &stEntry)
+                                  { return stEntry.IsEqual(stEvent); });
 }
 
 void QDlgSaveEvent::Raw_EventList_Remove(QList<StructSearchEventData> &clList, int lIndex)
@@ -68,13 +66,13 @@ void QDlgSaveEvent::Raw_EventList_Remove(QList<StructSearchEventData> &clList, i
 int QDlgSaveEvent::Raw_EventList_IndexOfName(const QList<StructSearchEventData> &clList, const QString &clstrName)
 {
   const QByteArray clName = clstrName.toUtf8();
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-  {
-    const char *pszName = clList.at(lIndex).stSettings.szName;
-    if (IsSameName(QByteArray(pszName, qsizetype(qstrnlen(pszName, sizeof(StructSearchSettingsData::szName)))), clName))
-      return int(lIndex);
-  }
-  return -1;
+  return Raw_SaveEntry_IndexWhere(
+      clList,
+      [&clName](const StructSearchEventData &stEntry)
+      {
+        const char *pszName = stEntry.stSettings.szName;
+        return IsSameName(QByteArray(pszName, qsizetype(qstrnlen(pszName, sizeof(stEntry.stSettings.szName)))), clName);
+      });
 }
 
 void QDlgSaveEvent::showEvent(QShowEvent *pclEvent)

@@ -69,18 +69,14 @@ QDlgSavePreSet::QDlgSavePreSet(QWidget *parent) : QDialog(parent)
 
 int QDlgSavePreSet::Raw_PresetList_IndexOf(const QList<StructRecordPreset> &clList, const StructRecordPreset &stPreset)
 {
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-    if (IsSimilar(clList.at(lIndex), stPreset))
-      return int(lIndex);
-  return -1;
+  return Raw_SaveEntry_IndexWhere(clList, [&stPreset](const StructRecordPreset &stEntry)
+                                  { return IsSimilar(stEntry, stPreset); });
 }
 
 int QDlgSavePreSet::Raw_PresetList_IndexOfName(const QList<StructRecordPreset> &clList, const QString &clstrName)
 {
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-    if (Raw_NameOf(clList.at(lIndex).szName).compare(clstrName, Qt::CaseInsensitive) == 0)
-      return int(lIndex);
-  return -1;
+  return Raw_SaveEntry_IndexWhere(clList, [&clstrName](const StructRecordPreset &stEntry)
+                                  { return Raw_NameOf(stEntry.szName).compare(clstrName, Qt::CaseInsensitive) == 0; });
 }
 
 void QDlgSavePreSet::showEvent(QShowEvent *pclEvent)

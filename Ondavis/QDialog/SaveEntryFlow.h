@@ -91,6 +91,13 @@ bool Raw_SaveEntry(QWidget *pclParent, const StructSaveEntryTexts &stTexts, QLis
   return true;
 }
 
+// Index of the first entry fnMatch accepts; -1 when none does.
+template <typename TEntry, typename TMatch> int Raw_SaveEntry_IndexWhere(const QList<TEntry> &clList, TMatch fnMatch)
+{
+  const auto it = std::find_if(clList.cbegin(), clList.cend(), fnMatch);
+  return it == clList.cend() ? -1 : int(it - clList.cbegin());
+}
+
 // A NUL-terminated UTF-8 name field as text.
 template <size_t N> QString Raw_NameOf(const char (&szName)[N])
 {

@@ -8,9 +8,9 @@
 #include "../EditJobTestSupport.h"
 #include "../JobTestSupport.h"
 #include "CDialogSeam.h"
-#include "QVirtualDeviceInstance.h"
 #include "QDialog/DlgRecordExtra.h"
 #include "QDialog/DlgSavePreSet.h"
+#include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetEditJob.h"
 #include "RecordTexts.h"
 #include "RecorderE2ESupport.h"
@@ -25,10 +25,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolBar>
-
 #include <cstring>
 
 namespace
@@ -125,8 +124,8 @@ protected:
     for (const StructMonitorFileFormat &stItem : clItems)
     {
       bSdr = bSdr || (stItem.eKind == MonitorFileFormat_SdrInfo && stItem.stSdrInfo.SdrNr != 0);
-      bAssign = bAssign || (stItem.eKind == MonitorFileFormat_AssignRecord &&
-                            stItem.stAssignRecord.AssignRecordNr == ulAssignNr);
+      bAssign = bAssign ||
+                (stItem.eKind == MonitorFileFormat_AssignRecord && stItem.stAssignRecord.AssignRecordNr == ulAssignNr);
     }
     return bSdr && bAssign;
   }
@@ -370,6 +369,7 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
   StructMonitorAssignRecord stAssign{};
   StructMonitorRecordCfg stCfg{};
 
+  m_pDoc->m_ulSelectedSdr = RecorderE2E::StubSdrNr(); // the receiver's row, as the panel selects it
   m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
   ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
   // An empty name sends nothing and keeps the edit.
@@ -381,9 +381,10 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
   pclSave->click();
   ASSERT_EQ(clEnd.size(), 1);
   EXPECT_TRUE(clEnd.takeFirst().first().toBool());
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Base", stAssign, stCfg); }, WaitMs))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Base", stAssign, stCfg); }, WaitMs)) << qPrintable(StdErr());
   quint32 ulAssignNr = stAssign.AssignRecordNr;
+  // The device tree moves to the new job.
+  EXPECT_EQ(m_pDoc->m_ulSelectedJob, ulAssignNr);
   const qint64 llBaseCentre = stCfg.stCentre.llFreqCentre;
   const quint64 ullSpan = stCfg.stCentre.ullSpan;
   EXPECT_EQ(stAssign.ucRunType, AssignRunType_Loop);
@@ -413,28 +414,45 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
   const auto fnExtraButton = [this]() { Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click(); };
   const StructRow astRows[] = {
       {"unchanged under its own name", {}, {}, "Base", Sent_Nothing, {}},
-      {"renamed", {}, {}, "Renamed", Sent_InPlace,
+      {"renamed",
+       {},
+       {},
+       "Renamed",
+       Sent_InPlace,
        [&](const StructMonitorAssignRecord &, const StructMonitorRecordCfg &stR)
        { return stR.stCentre.llFreqCentre == llBaseCentre; }},
-      {"gain", [&]() { fnPick(QWidgetEditJob::EditSlot_Gain, 25); }, {}, "Renamed", Sent_InPlace,
+      {"gain",
+       [&]() { fnPick(QWidgetEditJob::EditSlot_Gain, 25); },
+       {},
+       "Renamed",
+       Sent_InPlace,
        [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &) { return stA.SdrGain == 25; }},
-      {"attenuator", [&]() { fnPick(QWidgetEditJob::EditSlot_Attenuator, 10); }, {}, "Renamed", Sent_InPlace,
+      {"attenuator",
+       [&]() { fnPick(QWidgetEditJob::EditSlot_Attenuator, 10); },
+       {},
+       "Renamed",
+       Sent_InPlace,
        [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &)
        { return stA.sAttenuator == 10 && stA.SdrGain == 25; }},
       {"insertion loss", fnExtraButton,
-       ExtraDialog([](QDlgRecordExtra &clDialog)
-                   { qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(1.5); }),
+       ExtraDialog(
+           [](QDlgRecordExtra &clDialog)
+           { qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(1.5); }),
        "Renamed", Sent_InPlace,
        [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &) { return stA.sLevelOffset == 150; }},
       {"periodic", fnExtraButton,
-       ExtraDialog([](QDlgRecordExtra &clDialog)
-                   { qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->setCurrentIndex(1); }),
+       ExtraDialog(
+           [](QDlgRecordExtra &clDialog)
+           { qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->setCurrentIndex(1); }),
        "Renamed", Sent_Replacement,
        [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &)
        { return stA.ucRunType == AssignRunType_Periodic && stA.tPeriod == 60000 && stA.sLevelOffset == 150; }},
       {"centre",
-       [this]() { qobject_cast<QAbstractButton *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_StepForward))->click(); },
-       {}, "Renamed", Sent_Replacement,
+       [this]()
+       { qobject_cast<QAbstractButton *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_StepForward))->click(); },
+       {},
+       "Renamed",
+       Sent_Replacement,
        [&](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &stR)
        {
          return stR.stCentre.llFreqCentre == llBaseCentre + qint64(ullSpan) &&
@@ -575,7 +593,10 @@ TEST_F(EditJobRecorder, PresetsApplyAcrossReceivers)
   EXPECT_EQ(d.stAssign.sLevelOffset, 250);
   EXPECT_EQ(d.stExtra.ucReceiver, 0);
   EXPECT_TRUE(DocTest::WaitFor(
-      [&]() { return CfgLogCount({QStringLiteral("centre=433000000"), QStringLiteral("gain=25 ")}) > 0; }, WaitMs))
+      [&]() {
+        return CfgLogCount({QStringLiteral("centre=433000000"), QStringLiteral("gain=25 ")}) > 0;
+      },
+      WaitMs))
       << qPrintable(ReadAll(m_clstrCfgLog));
 
   // A gain outside every offered range and an unset attenuator leave them.
@@ -627,14 +648,15 @@ TEST_F(EditJobRecorder, ExtraSettingsRestartAndKeepTheRunType)
   // The panel's tree shows the job frozen once the document holds it so.
   ASSERT_TRUE(DocTest::WaitFor([&]() { return DocHolds(stAssign, stCfg); }, WaitMs));
   int iShownType = -1;
-  AnswerName(QStringLiteral("Periodic"),
-             ExtraDialog(
-                 [&](QDlgRecordExtra &clDialog)
-                 {
-                   iShownType =
-                       qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->currentData().toInt();
-                   qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(1.0);
-                 }));
+  AnswerName(
+      QStringLiteral("Periodic"),
+      ExtraDialog(
+          [&](QDlgRecordExtra &clDialog)
+          {
+            iShownType =
+                qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->currentData().toInt();
+            qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(1.0);
+          }));
   m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, stAssign.AssignRecordNr);
   ASSERT_TRUE(m_pclEditor->Data().bValid);
   Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click();
@@ -643,8 +665,8 @@ TEST_F(EditJobRecorder, ExtraSettingsRestartAndKeepTheRunType)
   Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->click();
   ASSERT_EQ(clEnd.size(), 2);
   EXPECT_FALSE(clEnd.last().first().toBool()); // only the insertion loss: in place
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return StoredJob("Periodic", stAssign, stCfg) && stAssign.sLevelOffset == 100; }, WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Periodic", stAssign, stCfg) && stAssign.sLevelOffset == 100; },
+                               WaitMs));
   EXPECT_EQ(stAssign.AssignRecordNr, ulAssignNr);
   EXPECT_EQ(stAssign.ucRunType, AssignRunType_Periodic | AssignRunType_Frozen);
   EXPECT_EQ(stAssign.tPeriod, 120000);

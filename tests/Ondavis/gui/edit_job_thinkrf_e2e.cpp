@@ -20,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
-
 #include <cmath>
 
 namespace
@@ -114,11 +113,10 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
   EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.ucDetector, RECORD_DETECTOR_HDR);
   EXPECT_TRUE(pclHdr->isChecked());
   // The HDR input measures: data flows after the input was switched.
-  ASSERT_TRUE(SimReaches([](const StructSimSnapshot &st) { return st.iInputMode == 3; }))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(SimReaches([](const StructSimSnapshot &st) { return st.iInputMode == 3; })) << qPrintable(StdErr());
   const quint64 ullPackets = m_pSim->Snapshot().ullIfPacketsSent;
-  ASSERT_TRUE(SimReaches(
-      [ullPackets](const StructSimSnapshot &st) { return st.iInputMode == 3 && st.ullIfPacketsSent > ullPackets; }));
+  ASSERT_TRUE(SimReaches([ullPackets](const StructSimSnapshot &st)
+                         { return st.iInputMode == 3 && st.ullIfPacketsSent > ullPackets; }));
 
   EditJobTest::AnswerName(QStringLiteral("HDR job"));
   QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);

@@ -67,7 +67,8 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
 
   const quint32 ulSdrNr = EditJobTest::WaitReceiver(
       *pclDoc, pclInstance,
-      [](const StructMonitorSdrInfo &stSdr) { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
+      [](const StructMonitorSdrInfo &stSdr)
+      { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
       WaitMs);
   ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   pclDoc->m_ulSelectedDevice = pclInstance->Get_DeviceNr();
