@@ -188,6 +188,9 @@ bool COndavisScheduler::Raw_Jobs_Merge()
         continue;
       if (ucDiff & 0x80)
         stListed.stAssign = itNew->stAssign;
+      // The same measurement, but the name (and the rest) as configured now:
+      // a renamed job keeps running and reports its new name.
+      stListed.stRecordCfg = itNew->stRecordCfg;
       stListed.ucState = JobState_Loaded;
       stListed.ucReloadMark = 0;
       stListed.stAssign.ullVisibleStatus = JobVisible_Loaded;

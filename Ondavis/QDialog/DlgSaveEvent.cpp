@@ -4,11 +4,8 @@
 #include "SaveEntryFlow.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -17,6 +14,23 @@ constexpr int iNameBytesMax = int(sizeof(StructSearchSettingsData::szName)) - 1;
 char AsciiLower(char cByte)
 {
   return (cByte >= 'A' && cByte <= 'Z') ? char(cByte - 'A' + 'a') : cByte;
+}
+
+StructSaveEntryTexts Texts()
+{
+  return {QDlgSaveEvent::tr("Error"),
+          QDlgSaveEvent::tr("The maximum number of 32 entries cannot be exceeded!"),
+          QDlgSaveEvent::tr("Double entry"),
+          QDlgSaveEvent::tr("Similar entry with name '%1' already exists, save anyway?"),
+          QDlgSaveEvent::tr("Replace entry"),
+          QDlgSaveEvent::tr("Should the entry with the same name be replaced?"),
+          QDlgSaveEvent::tr("Please set name!"),
+          QDlgSaveEvent::tr("The Name is to long!"),
+          QDlgSaveEvent::tr("Name:"),
+          QDlgSaveEvent::tr("Ok"),
+          QDlgSaveEvent::tr("Accept and use the new setting."),
+          QDlgSaveEvent::tr("Cancel"),
+          QDlgSaveEvent::tr("Cancel current settings")};
 }
 
 bool IsSameName(const QByteArray &clA, const QByteArray &clB)
@@ -38,10 +52,8 @@ QDlgSaveEvent::QDlgSaveEvent(QWidget *parent) : QDialog(parent)
 int QDlgSaveEvent::Raw_EventList_IndexOf(const QList<StructSearchEventData> &clList,
                                          const StructSearchEventData &stEvent)
 {
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-    if (clList.at(lIndex).IsEqual(stEvent))
-      return int(lIndex);
-  return -1;
+  return Raw_SaveEntry_IndexWhere(clList, [&stEvent](const StructSearchEventData &stEntry)
+                                  { return stEntry.IsEqual(stEvent); });
 }
 
 void QDlgSaveEvent::Raw_EventList_Remove(QList<StructSearchEventData> &clList, int lIndex)
@@ -54,13 +66,13 @@ void QDlgSaveEvent::Raw_EventList_Remove(QList<StructSearchEventData> &clList, i
 int QDlgSaveEvent::Raw_EventList_IndexOfName(const QList<StructSearchEventData> &clList, const QString &clstrName)
 {
   const QByteArray clName = clstrName.toUtf8();
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-  {
-    const char *pszName = clList.at(lIndex).stSettings.szName;
-    if (IsSameName(QByteArray(pszName, qsizetype(qstrnlen(pszName, sizeof(StructSearchSettingsData::szName)))), clName))
-      return int(lIndex);
-  }
-  return -1;
+  return Raw_SaveEntry_IndexWhere(
+      clList,
+      [&clName](const StructSearchEventData &stEntry)
+      {
+        const char *pszName = stEntry.stSettings.szName;
+        return IsSameName(QByteArray(pszName, qsizetype(qstrnlen(pszName, sizeof(stEntry.stSettings.szName)))), clName);
+      });
 }
 
 void QDlgSaveEvent::showEvent(QShowEvent *pclEvent)
@@ -76,9 +88,7 @@ void QDlgSaveEvent::Raw_CreateGui()
 {
   m_clSlots.Set_Building(true);
   m_clSlots.Raw_Reset();
-  m_pclLayout = new QVBoxLayout(this);
-
-  auto *pclNameLabel = new QLabel(tr("Name:"), this);
+  const StructSaveEntryTexts stTexts = Texts();
   auto *pclName = new QComboBox(this);
   pclName->setToolTip(tr("Event"));
   pclName->setMaxVisibleItems(SAVE_ENTRY_LIST_MAX);
@@ -88,56 +98,17 @@ void QDlgSaveEvent::Raw_CreateGui()
   pclName->setEditable(true);
   if (QLineEdit *pclEdit = pclName->lineEdit())
     pclEdit->setMaxLength(iNameBytesMax);
-  m_clSlots.Set_Widget(EventSlot_NameLabel, pclNameLabel);
-  m_clSlots.Set_Widget(EventSlot_Name, pclName);
-  auto *pclRow = new QHBoxLayout();
-  pclRow->addWidget(pclNameLabel);
-  pclRow->addWidget(pclName, 1);
-  m_pclLayout->addLayout(pclRow);
-
-  auto *pclOk = new QPushButton(tr("Ok"), this);
-  pclOk->setToolTip(tr("Accept and use the new setting."));
-  pclOk->setDefault(false);
-  pclOk->setAutoDefault(false);
-  auto *pclCancel = new QPushButton(tr("Cancel"), this);
-  pclCancel->setToolTip(tr("Cancel current settings"));
-  m_clSlots.Set_Widget(EventSlot_Ok, pclOk);
-  m_clSlots.Set_Widget(EventSlot_Cancel, pclCancel);
-  pclRow = new QHBoxLayout();
-  pclRow->addWidget(pclOk);
-  pclRow->addWidget(pclCancel);
-  m_pclLayout->addLayout(pclRow);
-  connect(pclOk, &QPushButton::clicked, this, &QDlgSaveEvent::Raw_Button_Save);
-  connect(pclCancel, &QPushButton::clicked, this, &QDlgSaveEvent::reject);
+  m_pclLayout = Raw_SaveEntry_BeginGui(this, m_clSlots, stTexts, pclName);
+  Raw_SaveEntry_EndGui(this, m_pclLayout, m_clSlots, EventSlot_Ok, EventSlot_Cancel, stTexts,
+                       [this]() { Raw_Button_Save(); });
   m_clSlots.Set_Building(false);
 }
 
 bool QDlgSaveEvent::Raw_Gui_To_Data()
 {
-  QString clstrName;
-  QObject *pclNameWidget = m_clSlots.Widget(EventSlot_Name);
-  if (auto *pclEdit = qobject_cast<QLineEdit *>(pclNameWidget))
-    clstrName = pclEdit->text();
-  else if (auto *pclCombo = qobject_cast<QComboBox *>(pclNameWidget))
-    clstrName = pclCombo->currentText();
-  else if (auto *pclLabel = qobject_cast<QLabel *>(pclNameWidget))
-    clstrName = pclLabel->text();
-  else if (auto *pclButton = qobject_cast<QPushButton *>(pclNameWidget))
-    clstrName = pclButton->text();
-  else if (auto *pclSlider = qobject_cast<QSlider *>(pclNameWidget))
-    clstrName = QString::number(pclSlider->value());
-
-  if (clstrName.isEmpty())
-  {
-    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("Please set name!"), QMessageBox::Ok);
+  QByteArray clName;
+  if (!Raw_SaveEntry_ReadName(this, m_clSlots, Texts(), iNameBytesMax, clName))
     return false;
-  }
-  const QByteArray clName = clstrName.toUtf8();
-  if (clName.size() > iNameBytesMax)
-  {
-    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("The Name is to long!"), QMessageBox::Ok);
-    return false;
-  }
   Raw_SetName(stEvent.stSettings.szName, clName);
   return true;
 }
@@ -146,10 +117,6 @@ void QDlgSaveEvent::Raw_Button_Save()
 {
   if (!Raw_Gui_To_Data())
     return;
-  const StructSaveEntryTexts stTexts{
-      tr("Error"),         tr("The maximum number of 32 entries cannot be exceeded!"),
-      tr("Double entry"),  tr("Similar entry with name '%1' already exists, save anyway?"),
-      tr("Replace entry"), tr("Should the entry with the same name be replaced?")};
   const auto fnPrepareNew = [](StructSearchEventData &stEntry)
   {
     // A new event: its configuration and assignment get their numbers when
@@ -165,7 +132,7 @@ void QDlgSaveEvent::Raw_Button_Save()
     stEntry.stAssignEvent.AssignRecordNr = 0;
   };
   if (Raw_SaveEntry<StructSearchEventData>(
-          this, stTexts, clEvents, stEvent, &QDlgSaveEvent::Raw_EventList_IndexOf,
+          this, Texts(), clEvents, stEvent, &QDlgSaveEvent::Raw_EventList_IndexOf,
           [](const StructSearchEventData &stEntry) { return Raw_NameOf(stEntry.stSettings.szName); },
           &QDlgSaveEvent::Raw_EventList_IndexOfName, fnPrepareNew))
     accept();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -19,6 +20,23 @@ constexpr int aiRestoreSlots[] = {QDlgSavePreSet::PresetSlot_RestoreFrequency,
 quint32 RestoreBit(int iIndex)
 {
   return quint32(1) << iIndex;
+}
+
+StructSaveEntryTexts Texts()
+{
+  return {QDlgSavePreSet::tr("Error"),
+          QDlgSavePreSet::tr("The maximum number of 32 entries cannot be exceeded!"),
+          QDlgSavePreSet::tr("Double entry"),
+          QDlgSavePreSet::tr("Similar entry with name '%1' already exists, save anyway?"),
+          QDlgSavePreSet::tr("Replace entry"),
+          QDlgSavePreSet::tr("Should the entry with the same name be replaced?"),
+          QDlgSavePreSet::tr("Please set name!"),
+          QDlgSavePreSet::tr("The Name is to long!"),
+          QDlgSavePreSet::tr("Name:"),
+          QDlgSavePreSet::tr("Ok"),
+          QDlgSavePreSet::tr("Accept and use the new setting."),
+          QDlgSavePreSet::tr("Cancel"),
+          QDlgSavePreSet::tr("Cancel current settings")};
 }
 
 bool IsSimilar(const StructRecordPreset &stA, const StructRecordPreset &stB)
@@ -51,18 +69,14 @@ QDlgSavePreSet::QDlgSavePreSet(QWidget *parent) : QDialog(parent)
 
 int QDlgSavePreSet::Raw_PresetList_IndexOf(const QList<StructRecordPreset> &clList, const StructRecordPreset &stPreset)
 {
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-    if (IsSimilar(clList.at(lIndex), stPreset))
-      return int(lIndex);
-  return -1;
+  return Raw_SaveEntry_IndexWhere(clList, [&stPreset](const StructRecordPreset &stEntry)
+                                  { return IsSimilar(stEntry, stPreset); });
 }
 
 int QDlgSavePreSet::Raw_PresetList_IndexOfName(const QList<StructRecordPreset> &clList, const QString &clstrName)
 {
-  for (qsizetype lIndex = 0; lIndex < clList.size(); ++lIndex)
-    if (Raw_NameOf(clList.at(lIndex).szName).compare(clstrName, Qt::CaseInsensitive) == 0)
-      return int(lIndex);
-  return -1;
+  return Raw_SaveEntry_IndexWhere(clList, [&clstrName](const StructRecordPreset &stEntry)
+                                  { return Raw_NameOf(stEntry.szName).compare(clstrName, Qt::CaseInsensitive) == 0; });
 }
 
 void QDlgSavePreSet::showEvent(QShowEvent *pclEvent)
@@ -78,19 +92,12 @@ void QDlgSavePreSet::Raw_CreateGui()
 {
   m_clSlots.Set_Building(true);
   m_clSlots.Raw_Reset();
-  m_pclLayout = new QVBoxLayout(this);
-
-  auto *pclNameLabel = new QLabel(tr("Name:"), this);
+  const StructSaveEntryTexts stTexts = Texts();
   auto *pclName = new QLineEdit(Raw_NameOf(stPreset.szName), this);
   pclName->setToolTip(tr("Name of the preset"));
   pclName->setReadOnly(false);
   pclName->setMaxLength(iNameBytesMax);
-  m_clSlots.Set_Widget(PresetSlot_NameLabel, pclNameLabel);
-  m_clSlots.Set_Widget(PresetSlot_Name, pclName);
-  auto *pclRow = new QHBoxLayout();
-  pclRow->addWidget(pclNameLabel);
-  pclRow->addWidget(pclName);
-  m_pclLayout->addLayout(pclRow);
+  m_pclLayout = Raw_SaveEntry_BeginGui(this, m_clSlots, stTexts, pclName);
 
   const QString aclstrTexts[] = {tr("Restore 'Frequency', 'Bandwidth' and 'FFT resolution'"),
                                  tr("Restore 'Receiver' and 'Stream'"), tr("Restore 'Gain'"),
@@ -105,25 +112,13 @@ void QDlgSavePreSet::Raw_CreateGui()
     pclBox->setToolTip(aclstrTips[iIndex]);
     pclBox->setChecked((stPreset.ulOptions & RestoreBit(iIndex)) != 0);
     m_clSlots.Set_Widget(aiRestoreSlots[iIndex], pclBox);
-    pclRow = new QHBoxLayout();
+    auto *pclRow = new QHBoxLayout();
     pclRow->addWidget(pclBox);
     m_pclLayout->addLayout(pclRow);
   }
 
-  auto *pclOk = new QPushButton(tr("Ok"), this);
-  pclOk->setToolTip(tr("Accept and use the new setting."));
-  pclOk->setDefault(false);
-  pclOk->setAutoDefault(false);
-  auto *pclCancel = new QPushButton(tr("Cancel"), this);
-  pclCancel->setToolTip(tr("Cancel current settings"));
-  m_clSlots.Set_Widget(PresetSlot_Ok, pclOk);
-  m_clSlots.Set_Widget(PresetSlot_Cancel, pclCancel);
-  pclRow = new QHBoxLayout();
-  pclRow->addWidget(pclOk);
-  pclRow->addWidget(pclCancel);
-  m_pclLayout->addLayout(pclRow);
-  connect(pclOk, &QPushButton::clicked, this, &QDlgSavePreSet::Raw_Button_Save);
-  connect(pclCancel, &QPushButton::clicked, this, &QDlgSavePreSet::reject);
+  Raw_SaveEntry_EndGui(this, m_pclLayout, m_clSlots, PresetSlot_Ok, PresetSlot_Cancel, stTexts,
+                       [this]() { Raw_Button_Save(); });
 
   // Made while the dialog is being shown: show them now, so that they are
   // visible with the dialog and the hidden ones below stay hidden.
@@ -139,28 +134,9 @@ void QDlgSavePreSet::Raw_CreateGui()
 
 bool QDlgSavePreSet::Raw_Gui_To_Data()
 {
-  QString clstrName;
-  QObject *pclNameWidget = m_clSlots.Widget(PresetSlot_Name);
-  if (auto *pclEdit = qobject_cast<QLineEdit *>(pclNameWidget))
-    clstrName = pclEdit->text();
-  else if (auto *pclCheck = qobject_cast<QCheckBox *>(pclNameWidget))
-    clstrName = pclCheck->text();
-  else if (auto *pclLabel = qobject_cast<QLabel *>(pclNameWidget))
-    clstrName = pclLabel->text();
-  else if (auto *pclButton = qobject_cast<QPushButton *>(pclNameWidget))
-    clstrName = pclButton->text();
-
-  if (clstrName.isEmpty())
-  {
-    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("Please set name!"), QMessageBox::Ok);
+  QByteArray clName;
+  if (!Raw_SaveEntry_ReadName(this, m_clSlots, Texts(), iNameBytesMax, clName))
     return false;
-  }
-  const QByteArray clName = clstrName.toUtf8();
-  if (clName.size() > iNameBytesMax)
-  {
-    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), tr("The Name is to long!"), QMessageBox::Ok);
-    return false;
-  }
 
   quint32 ulOptions = 0;
   for (int iIndex = 0; iIndex < 5; ++iIndex)
@@ -193,12 +169,8 @@ void QDlgSavePreSet::Raw_Button_Save()
 {
   if (!Raw_Gui_To_Data())
     return;
-  const StructSaveEntryTexts stTexts{
-      tr("Error"),         tr("The maximum number of 32 entries cannot be exceeded!"),
-      tr("Double entry"),  tr("Similar entry with name '%1' already exists, save anyway?"),
-      tr("Replace entry"), tr("Should the entry with the same name be replaced?")};
   if (Raw_SaveEntry<StructRecordPreset>(
-          this, stTexts, clPresets, stPreset, &QDlgSavePreSet::Raw_PresetList_IndexOf,
+          this, Texts(), clPresets, stPreset, &QDlgSavePreSet::Raw_PresetList_IndexOf,
           [](const StructRecordPreset &stEntry) { return Raw_NameOf(stEntry.szName); },
           &QDlgSavePreSet::Raw_PresetList_IndexOfName, nullptr))
     accept();

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <functional>
 
+class CDlgWidgetSlots;
+class QDialog;
+class QVBoxLayout;
+
 constexpr int SAVE_ENTRY_LIST_MAX = 32;
 
 // The texts, translated in each dialog's own context.
@@ -22,7 +26,26 @@ struct StructSaveEntryTexts
   QString clstrSimilar;     // "Similar entry with name '%1' already exists, save anyway?"
   QString clstrReplace;     // "Replace entry"
   QString clstrReplaceText; // "Should the entry with the same name be replaced?"
+  QString clstrNoName;      // "Please set name!"
+  QString clstrTooLong;     // "The Name is to long!"
+  QString clstrNameLabel;   // "Name:"
+  QString clstrOk;          // "Ok"
+  QString clstrOkTip;       // "Accept and use the new setting."
+  QString clstrCancel;      // "Cancel"
+  QString clstrCancelTip;   // "Cancel current settings"
 };
+
+// The frame both dialogs share. The top layout of pclDialog with the name row
+// first: the label into slot 0, pclName into slot 1.
+QVBoxLayout *Raw_SaveEntry_BeginGui(QDialog *pclDialog, CDlgWidgetSlots &clSlots, const StructSaveEntryTexts &stTexts,
+                                    QWidget *pclName);
+// The last row: Ok (never the default button) runs fnSave, Cancel rejects.
+void Raw_SaveEntry_EndGui(QDialog *pclDialog, QVBoxLayout *pclLayout, CDlgWidgetSlots &clSlots, int iOkSlot,
+                          int iCancelSlot, const StructSaveEntryTexts &stTexts, const std::function<void()> &fnSave);
+// The name in slot 1 as UTF-8; an empty one, or one longer than iBytesMax
+// bytes, is refused with an error box.
+bool Raw_SaveEntry_ReadName(QWidget *pclParent, const CDlgWidgetSlots &clSlots, const StructSaveEntryTexts &stTexts,
+                            int iBytesMax, QByteArray &clName);
 
 // Returns true when the list changed and the dialog may close; false leaves
 // the list as it was (a refused or cancelled save).
@@ -66,6 +89,13 @@ bool Raw_SaveEntry(QWidget *pclParent, const StructSaveEntryTexts &stTexts, QLis
     return false;
   clList[iNamed] = stEntry;
   return true;
+}
+
+// Index of the first entry fnMatch accepts; -1 when none does.
+template <typename TEntry, typename TMatch> int Raw_SaveEntry_IndexWhere(const QList<TEntry> &clList, TMatch fnMatch)
+{
+  const auto it = std::find_if(clList.cbegin(), clList.cend(), fnMatch);
+  return it == clList.cend() ? -1 : int(it - clList.cbegin());
 }
 
 // A NUL-terminated UTF-8 name field as text.

@@ -725,6 +725,103 @@ quint32 ChangeBits(const StructEditJobData &stData)
   return ulBits;
 }
 
+quint32 SaveBits(StructEditJobData &stData)
+{
+  quint32 ulBits = ChangeBits(stData);
+  StructMonitorAssignRecord &a = stData.stAssign;
+  const StructMonitorAssignRecord &l = stData.stAssignLoaded;
+  const StructEditJobExtra &x = stData.stExtra;
+  if (x.ucRunType != 0)
+  {
+    a.ucRunType = x.ucRunType;
+    a.ucPriority = x.aucPriority[0];
+    a.tPeriodOffset = x.llOffset;
+    a.tPeriod = x.llInterval;
+  }
+  const quint8 ucType = a.ucRunType & AssignRunType_ScheduleMask;
+  const quint8 ucLoadedType = l.ucRunType & AssignRunType_ScheduleMask;
+  const quint8 ucFrozen = l.ucRunType & AssignRunType_Frozen;
+  a.ucRunType = quint8(ucType | ucFrozen);
+  if (l.ulVersion == 0) // a new job: there is nothing to compare with
+    return ulBits;
+  if (ucType != ucLoadedType)
+    ulBits |= 1;
+  else if (ucType == AssignRunType_Periodic)
+  {
+    if (a.tPeriod != l.tPeriod || a.tPeriodOffset != l.tPeriodOffset || a.ucPriority != l.ucPriority)
+      ulBits |= 2;
+  }
+  else if (ucType == AssignRunType_Loop)
+  {
+    if (a.ucPriority != l.ucPriority)
+      ulBits |= 2;
+  }
+  else
+  {
+    // Any other kind runs in a loop.
+    a.ucRunType = quint8(AssignRunType_Loop | ucFrozen);
+    a.ucPriority = 0;
+    if (a.ucPriority != l.ucPriority)
+      ulBits |= 2;
+  }
+  return ulBits;
+}
+
+StructEditJobSave PlanSave(StructEditJobData &stData, quint32 ulBits, const QString &clstrName)
+{
+  StructEditJobSave stPlan;
+  StructMonitorAssignRecord &a = stData.stAssign;
+  StructMonitorRecordCfg &r = stData.stRecordCfg;
+  char szName[sizeof(r.szName)];
+  CopyUtf8(szName, int(sizeof(szName)), clstrName);
+  if (a.AssignRecordNr != 0 && r.RecordCfgNr != 0)
+  {
+    if (ulBits == 0 && std::strncmp(szName, stData.stRecordCfgLoaded.szName, sizeof(szName)) == 0)
+      return stPlan;
+    if ((ulBits & 1) != 0)
+    {
+      stPlan.ulReplaceAssignNr = a.AssignRecordNr;
+      r.RecordCfgNr = 0;
+      a.RecordCfgNr = 0;
+      a.AssignRecordNr = 0;
+    }
+  }
+  std::memcpy(r.szName, szName, sizeof(szName));
+  stPlan.eAction = (a.AssignRecordNr == 0 || r.RecordCfgNr == 0) ? EditJobSave_New : EditJobSave_Change;
+  return stPlan;
+}
+
+const StructSdrInfoRange &FallbackRange(const StructMonitorSdrInfo &stSdr, quint64 *pullCentre)
+{
+  const StructSdrInfoRange *pstRange = nullptr;
+  for (const StructSdrInfoRange &stRange : stSdr.aRange)
+    if (Usable(stRange.usFlags, false))
+    {
+      pstRange = &stRange;
+      break;
+    }
+  if (!pstRange)
+    for (const StructSdrInfoRange &stRange : stSdr.aRange)
+      if ((stRange.usFlags & SDRINFO_ENTRY_PRESENT) != 0)
+        pstRange = &stRange;
+  if (!pstRange)
+    pstRange = &stSdr.aRange[0];
+  const quint64 ullLow = quint64(pstRange->ulStartKHz), ullHigh = quint64(pstRange->ulStopKHz);
+  quint64 ullCentreKHz = ullHigh > ullLow ? ullLow + (ullHigh - ullLow) / 2 : ullLow;
+  const quint64 ullGapLow = pstRange->ulGapStartKHz, ullGapHigh = pstRange->ulGapStopKHz;
+  if (ullGapLow != 0 && ullGapHigh != 0 && ullCentreKHz >= ullGapLow && ullCentreKHz <= ullGapHigh)
+  {
+    // The wider part beside the gap, centred.
+    if (ullGapLow > ullLow && (ullGapLow - ullLow >= ullHigh - std::min(ullHigh, ullGapHigh)))
+      ullCentreKHz = ullLow + (ullGapLow - ullLow) / 2;
+    else if (ullHigh > ullGapHigh)
+      ullCentreKHz = ullGapHigh + (ullHigh - ullGapHigh) / 2;
+  }
+  if (pullCentre)
+    *pullCentre = ullCentreKHz * 1000;
+  return *pstRange;
+}
+
 void CopyUtf8(char *pszOut, int iSize, const QString &clstrText)
 {
   if (iSize <= 0)

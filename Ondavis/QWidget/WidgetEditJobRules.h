@@ -161,6 +161,31 @@ void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator);
 // Record-change bit 0 / assignment-change bit 1 between working and loaded.
 quint32 ChangeBits(const StructEditJobData &stData);
 
+// Change bits of a save: those of ChangeBits plus the run settings, which the
+// extra block's run type (when set) writes into the working assignment first.
+// Run types are compared by kind; the frozen bit goes back as loaded.
+quint32 SaveBits(StructEditJobData &stData);
+
+enum EnumEditJobSave
+{
+  EditJobSave_Nothing = 0, // an existing job without change, its name kept
+  EditJobSave_Change = 1,  // changed in place
+  EditJobSave_New = 2,     // added, replacing ulReplaceAssignNr when not 0
+};
+struct StructEditJobSave
+{
+  EnumEditJobSave eAction = EditJobSave_Nothing;
+  quint32 ulReplaceAssignNr = 0;
+};
+// What a save with the entered name sends. Unless nothing is sent, the name
+// goes into the working record and a replaced job's numbers are cleared.
+StructEditJobSave PlanSave(StructEditJobData &stData, quint32 ulBits, const QString &clstrName);
+
+// Range and centre of an older record (start/stop form) whose own range is
+// unknown: the first range usable without HDR (else the last present one,
+// else the first), centred, outside its gap.
+const StructSdrInfoRange &FallbackRange(const StructMonitorSdrInfo &stSdr, quint64 *pullCentre);
+
 // Copies text into a zero-terminated buffer of iSize bytes, cut at a
 // character boundary.
 void CopyUtf8(char *pszOut, int iSize, const QString &clstrText);

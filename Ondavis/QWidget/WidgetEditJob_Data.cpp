@@ -214,16 +214,7 @@ void QWidgetEditJob::Raw_Data_To_Gui()
       if (ulBandwidth == 0)
         ulBandwidth = 100000;
       fResolution = 1000.0f;
-      for (const StructSdrInfoRange &stRange : stSdr.aRange)
-        if (Usable(stRange.usFlags, false))
-        {
-          pstRange = &stRange;
-          break;
-        }
-      if (!pstRange)
-        pstRange = &stSdr.aRange[0];
-      const quint64 ullStart = quint64((pstRange->ulStopKHz - pstRange->ulStartKHz) / 2) * 1000;
-      ullCentre = ullStart + ulBandwidth / 2;
+      pstRange = &FallbackRange(stSdr, &ullCentre);
     }
   }
   const quint32 ulRes = quint32(std::max(0L, std::lroundf(fResolution * 10.0f)));

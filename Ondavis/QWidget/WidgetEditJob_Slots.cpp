@@ -7,6 +7,7 @@
 #include "QDialog/DlgRecordExtra.h"
 #include "QDialog/DlgSavePreSet.h"
 #include "QVirtualDeviceInstance.h"
+#include "RecordTexts.h"
 #include "WidgetEditJob.h"
 
 #include <QComboBox>
@@ -225,10 +226,31 @@ void QWidgetEditJob::Slot_Raw_Combo_ViewDynamic(int iState)
     Raw_Check_And_Start();
 }
 
-void QWidgetEditJob::Slot_Raw_Combo_HdrMode(int)
+void QWidgetEditJob::Slot_Raw_Combo_HdrMode(int iState)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  // The mode decides which FFT rows, gains and attenuators are offered: the
+  // lists follow it first, or the check would read a gain (or a resolution)
+  // of the other mode and refuse a job the receiver can run.
+  StructEditJobData &d = *m_pstData;
+  StructRecordCfgCentre &stC = d.stRecordCfg.stCentre;
+  const quint8 ucKind = d.stRecordCfg.RecordCfgType;
+  if (d.bValid && stC.llFreqCentre != 0 &&
+      (ucKind == RecordCfgType_SpectrumCentre || ucKind == RecordCfgType_ScanCentre))
+  {
+    bool bHdr = iState == Qt::Checked;
+    quint64 ullSpan = stC.ullSpan;
+    const quint16 usCode = Record_Find_Preset(ullSpan, CodeResolution(d.stSdr, stC.usResolution), bHdr, d.stSdr);
+    if (usCode != RECORD_PRESET_NONE)
+    {
+      stC.ullSpan = ullSpan;
+      stC.usResolution = usCode;
+    }
+    stC.ucDetector = bHdr ? RECORD_DETECTOR_HDR : RECORD_DETECTOR_MAX;
+    Raw_Data_To_Gui();
+  }
+  Raw_Check_And_Start();
 }
 
 // ---- extra settings, cancel, save -------------------------------------------------------
@@ -278,41 +300,7 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   if (m_bUpdating || !m_pclDoc || !Raw_Gui_To_Data())
     return;
   StructEditJobData &d = *m_pstData;
-  StructMonitorAssignRecord &a = d.stAssign;
-  const StructMonitorAssignRecord &l = d.stAssignLoaded;
-  quint32 ulBits = ChangeBits(d);
-  if (d.stExtra.ucRunType != 0)
-  {
-    a.ucRunType = d.stExtra.ucRunType;
-    a.ucPriority = d.stExtra.aucPriority[0];
-    a.tPeriodOffset = d.stExtra.llOffset;
-    a.tPeriod = d.stExtra.llInterval;
-  }
-  // Run types compare by their kind; the frozen bit goes back as loaded.
-  const quint8 ucType = a.ucRunType & 0x07, ucLoadedType = l.ucRunType & 0x07;
-  a.ucRunType = quint8(ucType | (l.ucRunType & AssignRunType_Frozen));
-  if (l.ulVersion != 0)
-  {
-    if (ucType != ucLoadedType)
-      ulBits |= 1;
-    else if (ucType == AssignRunType_Periodic)
-    {
-      if (a.tPeriod != l.tPeriod || a.tPeriodOffset != l.tPeriodOffset || a.ucPriority != l.ucPriority)
-        ulBits |= 2;
-    }
-    else if (ucType == AssignRunType_Loop)
-    {
-      if (a.ucPriority != l.ucPriority)
-        ulBits |= 2;
-    }
-    else
-    {
-      a.ucRunType = quint8(AssignRunType_Loop | (l.ucRunType & AssignRunType_Frozen));
-      a.ucPriority = 0;
-      if (a.ucPriority != l.ucPriority)
-        ulBits |= 2;
-    }
-  }
+  const quint32 ulBits = SaveBits(d);
 
   QInputDialog clDialog(this);
   clDialog.setInputMode(QInputDialog::TextInput);
@@ -326,35 +314,23 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   if (clstrName.isEmpty())
     return;
 
-  uint ulReplace = 0;
-  if (a.AssignRecordNr != 0 && d.stRecordCfg.RecordCfgNr != 0)
+  const StructEditJobSave stPlan = PlanSave(d, ulBits, clstrName);
+  if (stPlan.eAction == EditJobSave_Nothing)
   {
-    char szName[MONITOR_TEXT_NAME];
-    CopyUtf8(szName, sizeof(szName), clstrName);
-    if (ulBits == 0 && std::strncmp(szName, d.stRecordCfgLoaded.szName, sizeof(szName)) == 0)
-    {
-      emit Signal_EditJob_End(false);
-      return;
-    }
-    if ((ulBits & 1) != 0)
-    {
-      ulReplace = a.AssignRecordNr;
-      d.stRecordCfg.RecordCfgNr = 0;
-      a.RecordCfgNr = 0;
-      a.AssignRecordNr = 0;
-    }
+    emit Signal_EditJob_End(false);
+    return;
   }
-  CopyUtf8(d.stRecordCfg.szName, sizeof(d.stRecordCfg.szName), clstrName);
-  const bool bNew = a.AssignRecordNr == 0 || d.stRecordCfg.RecordCfgNr == 0;
-  const QString clstrError = bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, a, d.stRecordCfg, ulReplace)
-                                  : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, a, d.stRecordCfg);
+  const bool bNew = stPlan.eAction == EditJobSave_New;
+  const QString clstrError = bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg,
+                                                          stPlan.ulReplaceAssignNr)
+                                  : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg);
   if (!clstrError.isEmpty())
   {
     CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrError, QMessageBox::Ok);
     emit Signal_EditJob_End(false);
     return;
   }
-  d.stAssignLoaded = a;
+  d.stAssignLoaded = d.stAssign;
   d.stRecordCfgLoaded = d.stRecordCfg;
   emit Signal_EditJob_End(bNew);
 }

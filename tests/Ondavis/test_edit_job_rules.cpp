@@ -376,3 +376,178 @@ TEST(EditJobRules, ChangeBitsAndNames)
   CopyUtf8(aszName, sizeof(aszName), QString::fromUtf8("abcdef\xE2\x82\xAC"));
   EXPECT_STREQ(aszName, "abcdef");
 }
+
+// What Save sends, by what changed and whether the job exists: nothing, a
+// change in place or a new job replacing the old one; run types compared by
+// kind with the frozen bit sent as loaded.
+TEST(EditJobRules, SaveTable)
+{
+  enum EnumChange
+  {
+    Change_None,
+    Change_Centre,     // record
+    Change_Mode,       // record: mode byte
+    Change_Gain,       // assignment
+    Change_Attenuator, // assignment
+    Change_Loss,       // assignment
+    Change_Periodic,   // run type 1 -> 3
+    Change_Priority,   // run type 1, another priority
+    Change_Interval,   // run type 3, another interval
+    Change_OtherKind,  // run type 2 loaded and set: runs in a loop
+  };
+  struct StructRow
+  {
+    const char *pszCase;
+    bool bExists;
+    quint8 ucLoadedRunType;
+    EnumChange eChange;
+    const char *pszName;
+    EnumEditJobSave eAction;
+    bool bReplace;
+    quint8 ucSentRunType;
+  };
+  const StructRow astRows[] = {
+      {"unchanged, same name", true, AssignRunType_Loop, Change_None, "Job", EditJobSave_Nothing, false, 1},
+      {"unchanged, other name", true, AssignRunType_Loop, Change_None, "New name", EditJobSave_Change, false, 1},
+      {"name differs in case only", true, AssignRunType_Loop, Change_None, "JOB", EditJobSave_Change, false, 1},
+      {"centre", true, AssignRunType_Loop, Change_Centre, "Job", EditJobSave_New, true, 1},
+      {"mode byte", true, AssignRunType_Loop, Change_Mode, "Job", EditJobSave_New, true, 1},
+      {"gain", true, AssignRunType_Loop, Change_Gain, "Job", EditJobSave_Change, false, 1},
+      {"attenuator", true, AssignRunType_Loop, Change_Attenuator, "Job", EditJobSave_Change, false, 1},
+      {"insertion loss", true, AssignRunType_Loop, Change_Loss, "Job", EditJobSave_Change, false, 1},
+      {"loop to periodic", true, AssignRunType_Loop, Change_Periodic, "Job", EditJobSave_New, true, 3},
+      {"loop priority", true, AssignRunType_Loop, Change_Priority, "Job", EditJobSave_Change, false, 1},
+      {"periodic interval", true, AssignRunType_Periodic, Change_Interval, "Job", EditJobSave_Change, false, 3},
+      {"frozen loop, gain", true, AssignRunType_Loop | AssignRunType_Frozen, Change_Gain, "Job", EditJobSave_Change,
+       false, 0x81},
+      {"frozen loop, unchanged", true, AssignRunType_Loop | AssignRunType_Frozen, Change_None, "Job",
+       EditJobSave_Nothing, false, 0x81},
+      {"frozen periodic, interval", true, AssignRunType_Periodic | AssignRunType_Frozen, Change_Interval, "Job",
+       EditJobSave_Change, false, 0x83},
+      {"other kind runs in a loop", true, AssignRunType_OldTrigger, Change_OtherKind, "Job", EditJobSave_Change,
+       false, 1},
+      {"new job", false, 0, Change_None, "Job", EditJobSave_New, false, 1},
+      {"new job, centre", false, 0, Change_Centre, "Job", EditJobSave_New, false, 1},
+  };
+  for (const StructRow &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszCase);
+    StructEditJobData stData = Edit(Receiver());
+    SetRow(stData.stSdr, 0, ROW, 2e6f, {1000.0f});
+    stData.stSdr.aGain[0] = {ROW, 0, 0, 0, 0, 40, 1, {}};
+    stData.stSdr.aAttenuator[0] = {ROW, 0, {}};
+    stData.stSdr.aAttenuator[1] = {ROW, 10, {}};
+    if (stRow.bExists)
+    {
+      stData.stAssignLoaded.ulVersion = 1;
+      stData.stAssignLoaded.AssignRecordNr = 101;
+      stData.stAssignLoaded.ucRunType = stRow.ucLoadedRunType;
+      stData.stAssignLoaded.ucPriority = 4;
+      stData.stAssignLoaded.tPeriod = 60000;
+      stData.stRecordCfgLoaded.RecordCfgNr = 1;
+      std::strcpy(stData.stRecordCfgLoaded.szName, "Job");
+    }
+    StructEditJobInput stIn = Input(QStringLiteral("1 MHz"), 10000);
+    stIn.clstrGain = QStringLiteral("20");
+    stIn.clstrAttenuator = QStringLiteral("10 dB");
+    ASSERT_TRUE(Check(stData, stIn).bComplete);
+    stData.stRecordCfgLoaded.stCentre = stData.stRecordCfg.stCentre;
+    stData.stRecordCfgLoaded.RecordCfgType = stData.stRecordCfg.RecordCfgType;
+    stData.stAssignLoaded.SdrGain = 20;
+    stData.stAssignLoaded.sAttenuator = 10;
+    // The loaded job's run settings, as opening it fills the extra block.
+    ExtraFromAssign(stData.stExtra, stData.stAssignLoaded);
+    switch (stRow.eChange)
+    {
+    case Change_Centre:
+      stIn.clstrCentre = QStringLiteral("101 MHz");
+      break;
+    case Change_Gain:
+      stIn.clstrGain = QStringLiteral("25");
+      break;
+    case Change_Attenuator:
+      stIn.clstrAttenuator = QStringLiteral("0 dB");
+      break;
+    case Change_Loss:
+      stData.stExtra.sInsertionLoss = 150;
+      break;
+    case Change_Periodic:
+      stData.stExtra.ucRunType = AssignRunType_Periodic;
+      stData.stExtra.llInterval = 60000;
+      break;
+    case Change_Priority:
+      stData.stExtra.aucPriority[0] = 9;
+      break;
+    case Change_Interval:
+      stData.stExtra.llInterval = 120000;
+      break;
+    default:
+      break;
+    }
+    ASSERT_TRUE(Check(stData, stIn).bComplete);
+    if (stRow.eChange == Change_Mode)
+      stData.stRecordCfg.stCentre.ucDetector = RECORD_DETECTOR_HDR;
+    const quint32 ulBits = SaveBits(stData);
+    const StructEditJobSave stPlan = PlanSave(stData, ulBits, QString::fromUtf8(stRow.pszName));
+    EXPECT_EQ(stPlan.eAction, stRow.eAction);
+    EXPECT_EQ(stPlan.ulReplaceAssignNr, stRow.bReplace ? 101u : 0u);
+    EXPECT_EQ(stData.stAssign.ucRunType, stRow.ucSentRunType);
+    if (stRow.eAction != EditJobSave_Nothing)
+    {
+      EXPECT_STREQ(stData.stRecordCfg.szName, stRow.pszName);
+    }
+    if (stRow.bReplace)
+    {
+      // The replacement gets numbers of its own.
+      EXPECT_EQ(stData.stAssign.AssignRecordNr, 0u);
+      EXPECT_EQ(stData.stRecordCfg.RecordCfgNr, 0u);
+    }
+    else if (stRow.bExists && stRow.eAction == EditJobSave_Change)
+    {
+      EXPECT_EQ(stData.stAssign.AssignRecordNr, 101u);
+      EXPECT_EQ(stData.stRecordCfg.RecordCfgNr, 1u);
+    }
+  }
+
+  // A name longer than the record holds is cut at a character boundary.
+  StructEditJobData stData = Edit(Receiver());
+  const QString clstrLong = QString(200, QChar(0x00E4));
+  PlanSave(stData, 0, clstrLong);
+  EXPECT_EQ(QString::fromUtf8(stData.stRecordCfg.szName), clstrLong.left(63));
+}
+
+// An older record whose range is unknown gets the middle of a range the
+// receiver offers, outside its gap, never a frequency outside it.
+TEST(EditJobRules, FallbackRangeOfOlderRecords)
+{
+  constexpr quint16 HDR_ONLY = SDRINFO_ENTRY_PRESENT | SDRINFO_ENTRY_HDR;
+  struct StructRow
+  {
+    const char *pszCase;
+    StructSdrInfoRange astRanges[3];
+    int iRange;
+    quint64 ullCentre;
+  };
+  const StructRow astRows[] = {
+      {"first usable", {{ROW, 2400000, 2500000, 0, 0, 0, {}}, {ROW, 100, 200, 0, 0, 0, {}}}, 0, 2450000000ull},
+      {"skips an HDR-only range", {{HDR_ONLY, 100, 200, 0, 0, 0, {}}, {ROW, 1000, 3000, 0, 0, 0, {}}}, 1, 2000000ull},
+      {"none usable: the last present",
+       {{HDR_ONLY, 100, 200, 0, 0, 0, {}}, {HDR_ONLY, 1000, 3000, 0, 0, 0, {}}},
+       1,
+       2000000ull},
+      {"none present: the first", {}, 0, 0},
+      {"middle in the gap: the wider side", {{ROW, 1000, 9000, 0, 4000, 6000, {}}}, 0, 2500000ull},
+      {"upper side wider", {{ROW, 1000, 9000, 0, 2000, 6000, {}}}, 0, 7500000ull},
+  };
+  for (const StructRow &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszCase);
+    StructMonitorSdrInfo stSdr{};
+    for (int i = 0; i < 3; ++i)
+      stSdr.aRange[i] = stRow.astRanges[i];
+    quint64 ullCentre = 1;
+    const StructSdrInfoRange &stRange = FallbackRange(stSdr, &ullCentre);
+    EXPECT_EQ(&stRange, &stSdr.aRange[stRow.iRange]);
+    EXPECT_EQ(ullCentre, stRow.ullCentre);
+  }
+}

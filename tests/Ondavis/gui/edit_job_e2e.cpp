@@ -1,26 +1,34 @@
 // The job editor offscreen in a toolbar, with the real document on loopback
 // to the recorder (stub plug-in): opening a new job starts the temporary job,
-// a change restarts it, Save with a name adds the job the recorder then
-// holds, Cancel ends the temporary job.
+// a change restarts it, Save adds, changes, replaces or leaves the job as the
+// recorder's stored configuration then shows, Cancel ends the temporary job,
+// a temporary job that cannot start ends the edit, presets apply across
+// receivers, the extra settings, help and colours.
 #include "../DocTestSupport.h"
+#include "../EditJobTestSupport.h"
 #include "../JobTestSupport.h"
 #include "CDialogSeam.h"
-#include "QVirtualDeviceInstance.h"
+#include "QDialog/DlgRecordExtra.h"
 #include "QDialog/DlgSavePreSet.h"
+#include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetEditJob.h"
+#include "RecordTexts.h"
 #include "RecorderE2ESupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <cstring>
 
 namespace
 {
@@ -29,50 +37,49 @@ using RecorderE2E::ReadAll;
 class EditJobRecorder : public RecorderE2E::RecorderTest
 {
 protected:
+  // The recorder's device configuration and stub settings; a test fixture may
+  // change them before the recorder starts.
+  virtual void Configure(QByteArray &clConfig, QProcessEnvironment &clEnv)
+  {
+    Q_UNUSED(clEnv);
+    clConfig = RecorderE2E::StubJobsConfig({QStringLiteral("Job A")});
+  }
+
+  // The receiver as the tests need it before an edit opens: found by the
+  // recorder (until then it is only listed, and a temporary job cannot start).
+  virtual bool ReceiverReady(const StructMonitorSdrInfo &stSdr) { return DeviceItems::Is_Detected(stSdr); }
+
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
     m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
+    m_clstrCfgLog = m_clRecordDir.filePath(QStringLiteral("stub_cfg.log"));
     QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QStringLiteral("100"));
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_CFG_LOG"), m_clstrCfgLog);
+    QByteArray clConfig;
+    Configure(clConfig, clEnv);
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clConfig,
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
     m_pClient.reset();
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
+    EditJobTest::ListRecorder(m_usPort);
     m_pDoc = std::make_unique<COndavisDoc>();
     ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
     m_pclInstance = m_pDoc->DeviceList().first();
     m_ulDeviceNr = m_pclInstance->Get_DeviceNr();
     m_pDoc->m_ulSelectedDevice = m_ulDeviceNr;
     // Connected with the receiver's description at hand.
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          if (m_pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !m_pclInstance->Is_Connected())
-            m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, true);
-          QList<StructMonitorFileFormat> clItems;
-          m_pclInstance->Get_SdrItems(RecorderE2E::StubSdrNr(), clItems);
-          for (const StructMonitorFileFormat &stItem : clItems)
-            if (stItem.eKind == MonitorFileFormat_SdrInfo && stItem.stSdrInfo.SdrNr != 0)
-              return true;
-          return false;
-        },
-        WaitMs))
+    ASSERT_EQ(EditJobTest::WaitReceiver(
+                  *m_pDoc, m_pclInstance,
+                  [this](const StructMonitorSdrInfo &stSdr)
+                  { return stSdr.SdrNr == RecorderE2E::StubSdrNr() && ReceiverReady(stSdr); },
+                  WaitMs),
+              RecorderE2E::StubSdrNr())
         << qPrintable(StdErr());
-    m_pBar = std::make_unique<QToolBar>();
-    m_pclEditor = new QWidgetEditJob(m_pDoc.get());
-    m_pBar->addWidget(m_pclEditor);
-    m_pBar->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pBar.get()));
+    m_pclEditor = EditJobTest::ShowEditor(m_pDoc.get(), m_pBar);
+    ASSERT_NE(m_pclEditor, nullptr);
   }
   void TearDown() override
   {
@@ -89,8 +96,87 @@ protected:
     return iCount;
   }
   template <class T> T *Item(int iSlot) { return qobject_cast<T *>(m_pclEditor->Widget(iSlot)); }
+  QString Message() { return Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text(); }
+
+  JobTest::Items Stored() { return EditJobTest::Stored(m_clstrConfig); }
+  // The stored assignment and record of a named job, once the recorder holds it.
+  bool StoredJob(const char *pszName, StructMonitorAssignRecord &stAssign, StructMonitorRecordCfg &stCfg)
+  {
+    const JobTest::Items clItems = Stored();
+    for (const StructMonitorFileFormat &stItem : clItems)
+      if (stItem.eKind == MonitorFileFormat_RecordCfg && QByteArray(stItem.stRecordCfg.szName) == pszName)
+        for (const StructMonitorFileFormat &stOther : clItems)
+          if (stOther.eKind == MonitorFileFormat_AssignRecord &&
+              stOther.stAssignRecord.RecordCfgNr == stItem.stRecordCfg.RecordCfgNr)
+          {
+            stCfg = stItem.stRecordCfg;
+            stAssign = stOther.stAssignRecord;
+            return true;
+          }
+    return false;
+  }
+  // The document's items of a job, with its receiver, as an edit needs them.
+  bool JobItemsReady(quint32 ulAssignNr)
+  {
+    QList<StructMonitorFileFormat> clItems;
+    m_pclInstance->Get_JobItems(ulAssignNr, clItems);
+    bool bSdr = false, bAssign = false;
+    for (const StructMonitorFileFormat &stItem : clItems)
+    {
+      bSdr = bSdr || (stItem.eKind == MonitorFileFormat_SdrInfo && stItem.stSdrInfo.SdrNr != 0);
+      bAssign = bAssign ||
+                (stItem.eKind == MonitorFileFormat_AssignRecord && stItem.stAssignRecord.AssignRecordNr == ulAssignNr);
+    }
+    return bSdr && bAssign;
+  }
+  // The document holds the job as the recorder stored it: an edit opened
+  // now starts from it.
+  bool DocHolds(const StructMonitorAssignRecord &stStored, const StructMonitorRecordCfg &stStoredCfg)
+  {
+    if (!JobItemsReady(stStored.AssignRecordNr))
+      return false;
+    QList<StructMonitorFileFormat> clItems;
+    m_pclInstance->Get_JobItems(stStored.AssignRecordNr, clItems);
+    for (const StructMonitorFileFormat &stItem : clItems)
+    {
+      const StructMonitorAssignRecord &a = stItem.stAssignRecord;
+      if (stItem.eKind == MonitorFileFormat_AssignRecord &&
+          (a.SdrGain != stStored.SdrGain || a.sAttenuator != stStored.sAttenuator ||
+           a.sLevelOffset != stStored.sLevelOffset || a.ucRunType != stStored.ucRunType))
+        return false;
+      if (stItem.eKind == MonitorFileFormat_RecordCfg &&
+          std::strncmp(stItem.stRecordCfg.szName, stStoredCfg.szName, sizeof stStoredCfg.szName) != 0)
+        return false;
+    }
+    return true;
+  }
+  bool StoredHasAssign(quint32 ulAssignNr)
+  {
+    for (const StructMonitorFileFormat &stItem : Stored())
+      if (stItem.eKind == MonitorFileFormat_AssignRecord && stItem.stAssignRecord.AssignRecordNr == ulAssignNr)
+        return true;
+    return false;
+  }
+  // Lines of the stub's configuration log that hold every one of the texts.
+  int CfgLogCount(const QStringList &clstrlParts)
+  {
+    int iCount = 0;
+    for (const QByteArray &clLine : ReadAll(m_clstrCfgLog).split('\n'))
+    {
+      bool bAll = !clLine.isEmpty();
+      for (const QString &clstrPart : clstrlParts)
+        bAll = bAll && clLine.contains(clstrPart.toUtf8());
+      iCount += bAll ? 1 : 0;
+    }
+    return iCount;
+  }
+  static void AnswerName(const QString &clstrName, std::function<int(QDialog &)> fnOther = {})
+  {
+    EditJobTest::AnswerName(clstrName, std::move(fnOther));
+  }
 
   QString m_clstrStubLog;
+  QString m_clstrCfgLog;
   std::unique_ptr<COndavisDoc> m_pDoc;
   QVirtualDeviceInstance *m_pclInstance = nullptr;
   uint m_ulDeviceNr = 0;
@@ -253,58 +339,483 @@ TEST_F(EditJobRecorder, PresetsAreSavedMarkedAppliedAndLimited)
   EXPECT_TRUE(Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->isEnabled());
 }
 
-TEST_F(EditJobRecorder, SavingAnExistingJobSendsOnlyWhatChanged)
+namespace
+{
+// Runs the real extra-settings dialog: shown, its fields set by fnFill, Ok.
+std::function<int(QDialog &)> ExtraDialog(std::function<void(QDlgRecordExtra &)> fnFill)
+{
+  return [fnFill](QDialog &clDialog)
+  {
+    auto *pclExtra = qobject_cast<QDlgRecordExtra *>(&clDialog);
+    if (!pclExtra)
+      return int(QDialog::Rejected);
+    pclExtra->show();
+    fnFill(*pclExtra);
+    pclExtra->Raw_Button_Ok();
+    pclExtra->hide();
+    return pclExtra->result();
+  };
+}
+} // namespace
+
+// Save by what changed, read back from the configuration the recorder stores:
+// a new edit adds a job; an unchanged job under its own name sends nothing; a
+// new name, gain, attenuator or insertion loss change the job in place;
+// another run type or centre replace it by a new job.
+TEST_F(EditJobRecorder, SaveSendsWhatChanged)
 {
   QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
-  m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, 101);
-  ASSERT_TRUE(m_pclEditor->Data().bValid);
-  const QString clstrLoaded = QString::fromUtf8(m_pclEditor->Data().stRecordCfgLoaded.szName);
-  ASSERT_EQ(clstrLoaded, QStringLiteral("Job A"));
-  const uint ulCfgNr = m_pclEditor->Data().stRecordCfgLoaded.RecordCfgNr;
-  const auto fnAnswer = [](const QString &clstrName)
-  {
-    CDialogSeam::StructHandlers stHandlers;
-    stHandlers.fnExec = [clstrName](QDialog &clDialog)
-    {
-      auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
-      if (!pclInput)
-        return int(QDialog::Rejected);
-      pclInput->setTextValue(clstrName);
-      return int(QDialog::Accepted);
-    };
-    CDialogSeam::Set_Handlers(stHandlers);
-  };
-  const auto fnNamed = [&](const char *pszName)
-  {
-    QList<StructMonitorFileFormat> clItems;
-    m_pclInstance->Get_CfgItems(clItems);
-    for (const StructMonitorFileFormat &stItem : clItems)
-      if (stItem.eKind == MonitorFileFormat_RecordCfg && QByteArray(stItem.stRecordCfg.szName) == pszName)
-        return stItem.stRecordCfg.RecordCfgNr;
-    return 0u;
-  };
   auto *pclSave = Item<QPushButton>(QWidgetEditJob::EditSlot_Save);
-  if (!pclSave->isEnabled())
-    GTEST_SKIP() << "the stored job does not fit the stub's table: "
-                 << qPrintable(Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text());
-  const bool bSameSettings = m_pclEditor->Data().stRecordCfg.stCentre.usPoints ==
-                                 m_pclEditor->Data().stRecordCfgLoaded.stCentre.usPoints &&
-                             m_pclEditor->Data().stRecordCfg.stCentre.ulMeasureTime ==
-                                 m_pclEditor->Data().stRecordCfgLoaded.stCentre.ulMeasureTime;
-  fnAnswer(QStringLiteral("Renamed"));
+  StructMonitorAssignRecord stAssign{};
+  StructMonitorRecordCfg stCfg{};
+
+  m_pDoc->m_ulSelectedSdr = RecorderE2E::StubSdrNr(); // the receiver's row, as the panel selects it
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+  ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
+  // An empty name sends nothing and keeps the edit.
+  AnswerName(QString());
+  pclSave->click();
+  EXPECT_EQ(clEnd.size(), 0);
+  EXPECT_TRUE(m_pclEditor->Data().bValid);
+  AnswerName(QStringLiteral("Base"));
   pclSave->click();
   ASSERT_EQ(clEnd.size(), 1);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return fnNamed("Renamed") != 0; }, WaitMs));
-  if (bSameSettings)
+  EXPECT_TRUE(clEnd.takeFirst().first().toBool());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Base", stAssign, stCfg); }, WaitMs)) << qPrintable(StdErr());
+  quint32 ulAssignNr = stAssign.AssignRecordNr;
+  // The device tree moves to the new job.
+  EXPECT_EQ(m_pDoc->m_ulSelectedJob, ulAssignNr);
+  const qint64 llBaseCentre = stCfg.stCentre.llFreqCentre;
+  const quint64 ullSpan = stCfg.stCentre.ullSpan;
+  EXPECT_EQ(stAssign.ucRunType, AssignRunType_Loop);
+
+  enum EnumSent
   {
-    // Only the name changed: in place, the same record number, no new job.
-    EXPECT_FALSE(clEnd.first().first().toBool());
-    EXPECT_EQ(fnNamed("Renamed"), ulCfgNr);
-  }
-  else
+    Sent_Nothing,
+    Sent_InPlace,
+    Sent_Replacement,
+  };
+  struct StructRow
   {
-    // The recomputed settings differ from the stored ones: replaced by a new job.
-    EXPECT_TRUE(clEnd.first().first().toBool());
-    EXPECT_EQ(fnNamed("Job A"), 0u);
+    const char *pszCase;
+    std::function<void()> fnChange;
+    std::function<int(QDialog &)> fnExtra; // answers the extra-settings dialog
+    const char *pszName;
+    EnumSent eSent;
+    std::function<bool(const StructMonitorAssignRecord &, const StructMonitorRecordCfg &)> fnStored;
+  };
+  const auto fnPick = [this](int iSlot, int iValue)
+  {
+    auto *pclBox = Item<QComboBox>(iSlot);
+    const int iIndex = pclBox->findData(iValue);
+    ASSERT_GE(iIndex, 0) << iValue;
+    pclBox->setCurrentIndex(iIndex);
+  };
+  const auto fnExtraButton = [this]() { Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click(); };
+  const StructRow astRows[] = {
+      {"unchanged under its own name", {}, {}, "Base", Sent_Nothing, {}},
+      {"renamed",
+       {},
+       {},
+       "Renamed",
+       Sent_InPlace,
+       [&](const StructMonitorAssignRecord &, const StructMonitorRecordCfg &stR)
+       { return stR.stCentre.llFreqCentre == llBaseCentre; }},
+      {"gain",
+       [&]() { fnPick(QWidgetEditJob::EditSlot_Gain, 25); },
+       {},
+       "Renamed",
+       Sent_InPlace,
+       [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &) { return stA.SdrGain == 25; }},
+      {"attenuator",
+       [&]() { fnPick(QWidgetEditJob::EditSlot_Attenuator, 10); },
+       {},
+       "Renamed",
+       Sent_InPlace,
+       [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &)
+       { return stA.sAttenuator == 10 && stA.SdrGain == 25; }},
+      {"insertion loss", fnExtraButton,
+       ExtraDialog(
+           [](QDlgRecordExtra &clDialog)
+           { qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(1.5); }),
+       "Renamed", Sent_InPlace,
+       [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &) { return stA.sLevelOffset == 150; }},
+      {"periodic", fnExtraButton,
+       ExtraDialog(
+           [](QDlgRecordExtra &clDialog)
+           { qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->setCurrentIndex(1); }),
+       "Renamed", Sent_Replacement,
+       [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &)
+       { return stA.ucRunType == AssignRunType_Periodic && stA.tPeriod == 60000 && stA.sLevelOffset == 150; }},
+      {"centre",
+       [this]()
+       { qobject_cast<QAbstractButton *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_StepForward))->click(); },
+       {},
+       "Renamed",
+       Sent_Replacement,
+       [&](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &stR)
+       {
+         return stR.stCentre.llFreqCentre == llBaseCentre + qint64(ullSpan) &&
+                stA.ucRunType == AssignRunType_Periodic && stA.SdrGain == 25;
+       }},
+  };
+  for (const StructRow &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszCase);
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return DocHolds(stAssign, stCfg); }, WaitMs));
+    m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, ulAssignNr);
+    ASSERT_TRUE(m_pclEditor->Data().bValid);
+    ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
+    AnswerName(QString::fromUtf8(stRow.pszName), stRow.fnExtra);
+    if (stRow.fnChange)
+      stRow.fnChange();
+    ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
+    const QByteArray clBefore = ReadAll(m_clstrConfig);
+    pclSave->click();
+    ASSERT_EQ(clEnd.size(), 1);
+    EXPECT_EQ(clEnd.takeFirst().first().toBool(), stRow.eSent == Sent_Replacement);
+    EXPECT_FALSE(m_pclEditor->Data().bValid);
+    switch (stRow.eSent)
+    {
+    case Sent_Nothing:
+      EXPECT_EQ(ReadAll(m_clstrConfig), clBefore);
+      EXPECT_TRUE(StoredHasAssign(ulAssignNr));
+      break;
+    case Sent_InPlace:
+      ASSERT_TRUE(DocTest::WaitFor(
+          [&]()
+          {
+            return StoredJob(stRow.pszName, stAssign, stCfg) && stAssign.AssignRecordNr == ulAssignNr &&
+                   stRow.fnStored(stAssign, stCfg);
+          },
+          WaitMs))
+          << "stored: assignment " << stAssign.AssignRecordNr << " of " << ulAssignNr << ", gain " << stAssign.SdrGain
+          << ", attenuator " << stAssign.sAttenuator << ", loss " << stAssign.sLevelOffset;
+      break;
+    case Sent_Replacement:
+      ASSERT_TRUE(DocTest::WaitFor(
+          [&]()
+          {
+            return StoredJob(stRow.pszName, stAssign, stCfg) && stAssign.AssignRecordNr != ulAssignNr &&
+                   !StoredHasAssign(ulAssignNr) && stRow.fnStored(stAssign, stCfg);
+          },
+          WaitMs))
+          << qPrintable(StdErr());
+      ulAssignNr = stAssign.AssignRecordNr;
+      break;
+    }
   }
+}
+
+namespace
+{
+StructRecordPreset OtherReceiverPreset(const char *pszName, quint8 ucBitMap, qint16 sGain, qint16 sAttenuator)
+{
+  StructRecordPreset stPreset;
+  std::snprintf(stPreset.szName, sizeof stPreset.szName, "%s", pszName);
+  stPreset.ulOptions = 0x1F;
+  stPreset.ulSdrNr = 4242; // not the stub's receiver
+  stPreset.ullCenterFrequency = 433000000;
+  stPreset.ullBandwidth = 5000000; // wider than the stub's 2 MHz row
+  stPreset.fFftResolution = 1171.875f;
+  stPreset.fFftBandwidth = 40000000.0f;
+  stPreset.ucFftBitMap = ucBitMap;
+  stPreset.usFftHandle = 0x53; // a code of the other receiver's table
+  stPreset.ucSdrReceiver = 2;  // the stub has one receiver and one stream
+  stPreset.ucSdrStream = 1;
+  stPreset.sSdrGain = sGain;
+  stPreset.sAttenuator = sAttenuator;
+  stPreset.sInsertionLoss = 250;
+  return stPreset;
+}
+} // namespace
+
+// Presets of another receiver applied to the stub: the centre is kept, span and
+// resolution are looked up in the stub's table (an HDR preset falls back to
+// normal mode, mode byte 2), gain only within an offered range, the nearest
+// offered attenuator, receiver and stream only when the stub has that many.
+// The temporary job restarts with the result.
+TEST_F(EditJobRecorder, PresetsApplyAcrossReceivers)
+{
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  const QList<StructRecordPreset> clPresets = {
+      OtherReceiverPreset("Other HDR", RECORD_DETECTOR_HDR, 25, 7),
+      OtherReceiverPreset("Other normal", RECORD_DETECTOR_MAX, 25, 7),
+      OtherReceiverPreset("Other out of range", RECORD_DETECTOR_MAX, 55, -32768),
+  };
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [clPresets](QDialog &clDialog)
+  {
+    auto *pclDialog = qobject_cast<QDlgSavePreSet *>(&clDialog);
+    if (!pclDialog)
+      return int(QDialog::Rejected);
+    pclDialog->clPresets = clPresets;
+    std::strcpy(pclDialog->stPreset.szName, "Other HDR");
+    return int(QDialog::Accepted);
+  };
+  CDialogSeam::Set_Handlers(stHandlers);
+  Item<QPushButton>(QWidgetEditJob::EditSlot_PresetSave)->click();
+  ASSERT_EQ(m_pDoc->Data()->clRecordPresets.size(), 3);
+  auto *pclPreset = Item<QComboBox>(QWidgetEditJob::EditSlot_Preset);
+  const auto fnApply = [&](const char *pszName)
+  {
+    const int iIndex = pclPreset->findText(QString::fromUtf8(pszName));
+    ASSERT_GE(iIndex, 0);
+    pclPreset->setCurrentIndex(iIndex);
+    m_pclEditor->Slot_Raw_Combo_Preset(iIndex);
+  };
+  const StructEditJobData &d = m_pclEditor->Data();
+
+  ASSERT_NO_FATAL_FAILURE(fnApply("Other HDR"));
+  EXPECT_EQ(d.stRecordCfg.stCentre.llFreqCentre, 433000000);
+  EXPECT_EQ(d.stRecordCfg.stCentre.ucDetector, RECORD_DETECTOR_MAX);
+  {
+    quint64 ullSpan = 5000000;
+    bool bHdr = true;
+    const quint16 usCode = Record_Find_Preset(ullSpan, 1171.875f, bHdr, d.stSdr);
+    ASSERT_NE(usCode, RECORD_PRESET_NONE);
+    EXPECT_FALSE(bHdr); // the stub has no HDR row
+    EXPECT_EQ(d.stRecordCfg.stCentre.ullSpan, ullSpan);
+    EXPECT_EQ(d.stRecordCfg.stCentre.usResolution, usCode);
+  }
+  EXPECT_FLOAT_EQ(EditJobRules::CodeResolution(d.stSdr, d.stRecordCfg.stCentre.usResolution), 1171.875f);
+  EXPECT_FALSE(Item<QCheckBox>(QWidgetEditJob::EditSlot_Hdr)->isVisible());
+  EXPECT_EQ(d.stExtra.ucReceiver, 0);
+  EXPECT_EQ(d.stExtra.ucStream, 0);
+  EXPECT_TRUE(Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->isEnabled()) << qPrintable(Message());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return CfgLogCount({QStringLiteral("centre=433000000")}) > 0; }, WaitMs))
+      << qPrintable(ReadAll(m_clstrCfgLog));
+
+  ASSERT_NO_FATAL_FAILURE(fnApply("Other normal"));
+  EXPECT_EQ(d.stAssign.SdrGain, 25);
+  EXPECT_EQ(d.stAssign.sAttenuator, 10); // nearest of 0 and 10
+  EXPECT_EQ(d.stAssign.sLevelOffset, 250);
+  EXPECT_EQ(d.stExtra.ucReceiver, 0);
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() {
+        return CfgLogCount({QStringLiteral("centre=433000000"), QStringLiteral("gain=25 ")}) > 0;
+      },
+      WaitMs))
+      << qPrintable(ReadAll(m_clstrCfgLog));
+
+  // A gain outside every offered range and an unset attenuator leave them.
+  ASSERT_NO_FATAL_FAILURE(fnApply("Other out of range"));
+  EXPECT_EQ(d.stAssign.SdrGain, 25);
+  EXPECT_EQ(d.stAssign.sAttenuator, 10);
+  // The edit now differs from that preset (its gain was not taken): marked.
+  EXPECT_EQ(pclPreset->currentText(), QStringLiteral("Other out of range*"));
+}
+
+// Extra settings: the insertion loss restarts the temporary job with it; a
+// frozen periodic job keeps its run type through the dialog and a save.
+TEST_F(EditJobRecorder, ExtraSettingsRestartAndKeepTheRunType)
+{
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  AnswerName(QStringLiteral("Periodic"),
+             ExtraDialog(
+                 [](QDlgRecordExtra &clDialog)
+                 {
+                   qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(-3.25);
+                   qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->setCurrentIndex(1);
+                   qobject_cast<QSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Interval))->setValue(120);
+                 }));
+  Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click();
+  EXPECT_EQ(m_pclEditor->Data().stAssign.sLevelOffset, -325);
+  EXPECT_EQ(m_pclEditor->Data().stExtra.ucRunType, AssignRunType_Periodic);
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return CfgLogCount({QStringLiteral("offset=-325 ")}) > 0; }, WaitMs))
+      << qPrintable(ReadAll(m_clstrCfgLog));
+  QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+  Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->click();
+  ASSERT_EQ(clEnd.size(), 1);
+  StructMonitorAssignRecord stAssign{};
+  StructMonitorRecordCfg stCfg{};
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Periodic", stAssign, stCfg); }, WaitMs));
+  EXPECT_EQ(stAssign.ucRunType, AssignRunType_Periodic);
+  EXPECT_EQ(stAssign.tPeriod, 120000);
+
+  // Frozen by the operator: the dialog sees a periodic job and Ok keeps it
+  // periodic; the frozen bit goes back as it was.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return JobItemsReady(stAssign.AssignRecordNr); }, WaitMs));
+  // As the device panel's stop command does.
+  StructMonitorAssignRecord stFrozen = stAssign;
+  stFrozen.ucRunType |= AssignRunType_Frozen;
+  ASSERT_EQ(m_pDoc->Raw_Change_Job(m_ulDeviceNr, stFrozen, stCfg), QString());
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return StoredJob("Periodic", stAssign, stCfg) && (stAssign.ucRunType & AssignRunType_Frozen) != 0; },
+      WaitMs));
+  // The panel's tree shows the job frozen once the document holds it so.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return DocHolds(stAssign, stCfg); }, WaitMs));
+  int iShownType = -1;
+  AnswerName(
+      QStringLiteral("Periodic"),
+      ExtraDialog(
+          [&](QDlgRecordExtra &clDialog)
+          {
+            iShownType =
+                qobject_cast<QComboBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_RunType))->currentData().toInt();
+            qobject_cast<QDoubleSpinBox *>(clDialog.Widget(QDlgRecordExtra::ExtraSlot_Loss))->setValue(1.0);
+          }));
+  m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, stAssign.AssignRecordNr);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click();
+  EXPECT_EQ(iShownType, AssignRunType_Periodic);
+  const quint32 ulAssignNr = stAssign.AssignRecordNr;
+  Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->click();
+  ASSERT_EQ(clEnd.size(), 2);
+  EXPECT_FALSE(clEnd.last().first().toBool()); // only the insertion loss: in place
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Periodic", stAssign, stCfg) && stAssign.sLevelOffset == 100; },
+                               WaitMs));
+  EXPECT_EQ(stAssign.AssignRecordNr, ulAssignNr);
+  EXPECT_EQ(stAssign.ucRunType, AssignRunType_Periodic | AssignRunType_Frozen);
+  EXPECT_EQ(stAssign.tPeriod, 120000);
+}
+
+// The help bubble names the Save button; the help button takes the scheme's
+// colour and shows only while the document's help option is on.
+TEST_F(EditJobRecorder, HelpAndColours)
+{
+  QString clstrHelp;
+  QWidget *pclOwner = nullptr;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnWhatsThis = [&](const QPoint &, const QString &clstrText, QWidget *pclWidget)
+  {
+    clstrHelp = clstrText;
+    pclOwner = pclWidget;
+  };
+  CDialogSeam::Set_Handlers(stHandlers);
+  ASSERT_TRUE(m_pDoc->ShowInitialHelp());
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+  // Opening an editable job shows the help a moment later.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clstrHelp.isEmpty(); }, WaitMs));
+  EXPECT_TRUE(clstrHelp.contains(QStringLiteral("'<b>Save Job</b>'"))) << qPrintable(clstrHelp);
+  EXPECT_EQ(pclOwner, m_pclEditor->Widget(QWidgetEditJob::EditSlot_Centre));
+
+  auto *pclHelp = Item<QPushButton>(QWidgetEditJob::EditSlot_Help);
+  EXPECT_TRUE(pclHelp->isVisible());
+  m_pclEditor->Slot_Raw_colorSchemeChanged(CColorScheme::Scheme_Dark);
+  EXPECT_EQ(pclHelp->palette().color(QPalette::Button).rgb(), QColor(0x00, 0x82, 0xB9).rgb());
+  m_pclEditor->Slot_Raw_colorSchemeChanged(CColorScheme::Scheme_Light);
+  EXPECT_EQ(pclHelp->palette().color(QPalette::Button).rgb(), QColor(0x9B, 0xC8, 0xE9).rgb());
+  // Still light after the second, delayed update.
+  QTest::qWait(400);
+  EXPECT_EQ(pclHelp->palette().color(QPalette::Button).rgb(), QColor(0x9B, 0xC8, 0xE9).rgb());
+  m_pDoc->Data()->bShowInitialHelp = false;
+  emit m_pDoc->Signal_HelpOptionChanged();
+  EXPECT_FALSE(pclHelp->isVisible());
+  clstrHelp.clear();
+  m_pclEditor->Slot_Show_Help();
+  EXPECT_FALSE(clstrHelp.isEmpty()); // asked for, it still shows
+}
+
+// An older record in start/stop form without a bandwidth is shown in the
+// middle of the receiver's range, where the operator can correct it.
+class EditJobOlderRecord : public EditJobRecorder
+{
+protected:
+  void Configure(QByteArray &clConfig, QProcessEnvironment &) override
+  {
+    QTemporaryDir clDir;
+    const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+    CCardevoConfig clWriter;
+    RecorderE2E::BeginConfig(clWriter, clstrPath, 7, RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
+    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Old");
+    stCfg.RecordCfgType = RecordCfgType_Spectrum;
+    stCfg.stRange.llFreqStart = 3000000000; // outside the stub's 1 MHz .. 2 GHz
+    stCfg.stRange.llFreqStop = 3000000000;
+    stCfg.stRange.usPoints = 256;
+    stCfg.stRange.ucBinsPerPoint = 1;
+    stCfg.stRange.ucDetector = RECORD_DETECTOR_MAX;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, 7, 101, 1, RecorderE2E::StubSdrNr());
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    clConfig = ReadAll(clstrPath);
+  }
+};
+
+TEST_F(EditJobOlderRecord, ShownInTheMiddleOfTheRange)
+{
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return JobItemsReady(101); }, WaitMs));
+  m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, 101);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  auto *pclCentre = qobject_cast<QDoubleSpinBox *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_Centre));
+  EXPECT_DOUBLE_EQ(pclCentre->value(), 1000.5);
+  EXPECT_TRUE(Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->isEnabled()) << qPrintable(Message());
+  EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, 1000500000);
+  EXPECT_EQ(m_pclEditor->Data().stRecordCfg.RecordCfgType, RecordCfgType_SpectrumCentre);
+}
+
+// A receiver the recorder lists but cannot find: the temporary job cannot
+// start, the document's text goes to the status bar and the edit ends a
+// moment later.
+class EditJobAbsentReceiver : public EditJobRecorder
+{
+protected:
+  bool ReceiverReady(const StructMonitorSdrInfo &) override { return true; }
+  void Configure(QByteArray &clConfig, QProcessEnvironment &clEnv) override
+  {
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("0"));
+    // The receiver as an earlier search described it.
+    StructMonitorFileFormat stSdr = DeviceItems::Raw_Make_Item(MonitorFileFormat_SdrInfo);
+    StructMonitorSdrInfo &s = stSdr.stSdrInfo;
+    s.ulVersion = 2;
+    s.SdrNr = RecorderE2E::StubSdrNr();
+    std::snprintf(s.SdrHw, sizeof s.SdrHw, "Stub");
+    std::snprintf(s.SdrSer, sizeof s.SdrSer, "STUB0001");
+    constexpr quint16 NORMAL = SDRINFO_ENTRY_PRESENT | SDRINFO_ENTRY_NO_HDR;
+    s.aRange[0] = {NORMAL, 1000, 2000000, 1, 0, 0, {}};
+    s.aGain[0] = {NORMAL, 0, 0, 0, 0, 40, 1, {}};
+    s.aFftRow[0].usFlags = NORMAL | SDRINFO_FFT_JOIN_STEPS;
+    s.aFftRow[0].fMaxSpan = 2000000.0f;
+    s.aFftRow[0].fSampleRate = 2400000.0f;
+    for (int i = 0; i < 4; ++i)
+      s.aFftRow[0].afResolution[i] = 2400000.0f / float(1024 << i);
+    QTemporaryDir clDir;
+    const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+    StructMonitorHeader stHeader{};
+    stHeader.ulVersion = 1;
+    stHeader.LocationNr = 7;
+    stHeader.DeviceNr = 8;
+    CCardevoConfig clWriter;
+    EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+    EXPECT_EQ(clWriter.Write_Object(stSdr), MONITOR_STREAM_OK);
+    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job A");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_MAX;
+    stCfg.stCentre.usPoints = 256;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, 7, 101, 1, RecorderE2E::StubSdrNr());
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    clConfig = ReadAll(clstrPath);
+  }
+};
+
+TEST_F(EditJobAbsentReceiver, TemporaryJobThatCannotStartEndsTheEdit)
+{
+  QSignalSpy clStatus(m_pDoc.get(), qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage));
+  QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+  m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+  ASSERT_TRUE(m_pclEditor->Data().bValid);
+  EXPECT_TRUE(Message().startsWith(QStringLiteral("Measurement points:"))) << qPrintable(Message());
+  ASSERT_EQ(clStatus.size(), 1);
+  EXPECT_EQ(clStatus.first().at(0).toString(), QStringLiteral("SDR is not present"));
+  EXPECT_EQ(clStatus.first().at(1).toInt(), 0);
+  // Not at once: the edit ends a moment later, without saving.
+  EXPECT_EQ(clEnd.size(), 0);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.size() > 0; }, WaitMs));
+  EXPECT_EQ(clEnd.size(), 1);
+  EXPECT_FALSE(clEnd.first().first().toBool());
+  EXPECT_FALSE(m_pclEditor->Data().bValid);
+  EXPECT_EQ(m_pDoc->m_ulEditedDevice, 0u);
 }
