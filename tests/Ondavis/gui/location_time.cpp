@@ -342,24 +342,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StructReplayCase> &stInfo) { return std::string(stInfo.param.pszName); });
 
 // A second replay of the same record shows its own start first, never the
-// newest measurement the replay before it had reached.
+// newest measurement the replay before it had reached: the operator replays,
+// goes back to the " Measurement" page and replays again from there.
 TEST_F(LocationTimePlayTest, ASecondReplayStartsWithItsOwnMeasurement)
 {
-  ShowStored(Utc(21, 12, 0, 0));
-  Action("GuiToolBarCmd_Play_StepForward", 0)->trigger();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownTime(1) == Utc(21, 12, 0, 10); }, 60000));
-
-  // Every state of the live view from the second start on.
+  const struct
+  {
+    const char *pszPosition; // null: the play action
+    int iItem;
+    qint64 tStart;
+  } aSecond[] = {{"GuiToolBarCmd_Play_StepBack", 3, Utc(21, 11, 55, 0)}, {nullptr, 0, Utc(21, 12, 0, 0)}};
+  // Every state of the live view from each second start on.
   QList<qint64> clShown;
+  bool bWatch = false;
   QObject::connect(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update, m_pDoc.get(),
-                   [&]() { clShown.append(ShownTime(1)); });
-  // The database view still shows noon: five minutes before it.
-  Action("GuiToolBarCmd_Play_StepBack", 3)->trigger();
-  clShown.append(ShownTime(1));
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownTime(1) == Utc(21, 11, 55, 0); }, 60000));
-  for (qint64 tShown : std::as_const(clShown))
-    EXPECT_TRUE(tShown == -1 || tShown == Utc(21, 11, 55, 0))
-        << UtcTime(tShown).toString(Qt::ISODateWithMs).toStdString();
+                   [&]()
+                   {
+                     if (bWatch)
+                       clShown.append(ShownTime(1));
+                   });
+  for (const auto &stSecond : aSecond)
+  {
+    SCOPED_TRACE(UtcTime(stSecond.tStart).toString(Qt::ISODateWithMs).toStdString());
+    m_pDoc->Slot_ToolBox_Changed(1);
+    ShowStored(Utc(21, 12, 0, 0));
+    Action("GuiToolBarCmd_Play_StepForward", 0)->trigger();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownTime(1) == Utc(21, 12, 0, 10); }, 60000));
+
+    m_pDoc->Slot_ToolBox_Changed(1);
+    ASSERT_EQ(ShownTime(), Utc(21, 12, 0, 0));
+    clShown.clear();
+    bWatch = true;
+    Action(stSecond.pszPosition, stSecond.iItem)->trigger();
+    clShown.append(ShownTime(1));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownTime(1) == stSecond.tStart; }, 60000));
+    bWatch = false;
+    for (qint64 tShown : std::as_const(clShown))
+      EXPECT_TRUE(tShown == -1 || tShown == stSecond.tStart)
+          << UtcTime(tShown).toString(Qt::ISODateWithMs).toStdString();
+  }
 }
 
 // SelectItem on a selected node only scrolls; SetSelection finds a node from
