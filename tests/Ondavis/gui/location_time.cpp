@@ -394,6 +394,16 @@ TEST_F(LocationTimeTest, SelectionLookupAndExpansionRestore)
   EXPECT_EQ(clCurrent.count(), 0);
   EXPECT_EQ(m_pTree->currentIndex(), clShown);
 
+  // A column fitted to shallow nodes leaves a deep one no width: it is
+  // widened, and the node is pressed and shown all the same.
+  m_pTree->setColumnWidth(0, 40);
+  QStandardItem *pclNoon = Node(Utc(21, 12, 0, 0), SqlKind_Second);
+  ASSERT_NE(pclNoon, nullptr);
+  m_pTree->SelectItem(pclNoon->index(), 0);
+  EXPECT_EQ(m_pTree->currentIndex(), pclNoon->index());
+  EXPECT_EQ(ShownTime(), Utc(21, 12, 0, 0));
+  EXPECT_GT(m_pTree->visualRect(pclNoon->index()).width(), 0);
+
   // 14:00 at UTC+2 is noon UTC.
   const QDateTime clZoned(QDate(2024, 6, 21), QTime(14, 0, 0), QTimeZone(2 * 3600));
   m_pTree->SetSelection(Location, Assign, clZoned, SqlKind_Second);
