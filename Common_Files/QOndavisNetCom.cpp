@@ -113,6 +113,7 @@ uint8_t QOndavisNetCom::Close_Write(QString *pclstrError)
 {
   NETCOM_TOKEN(NetComToken_Enter);
   NETCOM_STATE_LOCK(m_pPrivate);
+  Raw_Send_Rest();
   const uint8_t ucResult = Raw_Close(m_stWriteState, pclstrError);
   Raw_Reset_State(m_stReadState);
   return ucResult;
@@ -122,6 +123,7 @@ void QOndavisNetCom::Close_Read()
 {
   NETCOM_TOKEN(NetComToken_Enter);
   NETCOM_STATE_LOCK(m_pPrivate);
+  Raw_Send_Rest();
   Raw_Close(m_stWriteState, nullptr);
   Raw_Reset_State(m_stReadState);
 }
@@ -278,7 +280,37 @@ QString QOndavisNetCom::Raw_ConnectClient(const QString &clstrAddress)
   return clstrError;
 }
 
-void QOndavisNetCom::Raw_CloseSocket()
+void QOndavisNetCom::Raw_Send_Rest()
+{
+  StructNetComPrivate &stPrivate = *m_pPrivate;
+  QAbstractSocket *pclSocket = nullptr;
+  QByteArray clRest;
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    if (!stPrivate.pclSocket || stPrivate.bDropRequested ||
+        stPrivate.iSocketState != int(QAbstractSocket::ConnectedState))
+      return;
+    pclSocket = stPrivate.pclSocket;
+    clRest = QByteArray(stPrivate.stSend.Front(), stPrivate.stSend.Size());
+    stPrivate.stSend.Clear();
+  }
+  // An owner that writes and closes at once (an upload whose answer came
+  // early) must not lose what it wrote. Unread bytes are taken first: closing
+  // a socket with unread data resets it and drops what is still queued.
+  const auto fnSend = [pclSocket, clRest]()
+  {
+    if (!clRest.isEmpty())
+      pclSocket->write(clRest);
+    pclSocket->flush();
+    pclSocket->readAll();
+  };
+  if (pclSocket->thread() == QThread::currentThread())
+    fnSend();
+  else
+    QMetaObject::invokeMethod(pclSocket, fnSend, Qt::QueuedConnection);
+}
+
+void QOndavisNetCom::Raw_CloseSocket(bool bKeepReceived)
 {
   StructNetComPrivate &stPrivate = *m_pPrivate;
   QAbstractSocket *pclSocket = nullptr;
@@ -287,7 +319,16 @@ void QOndavisNetCom::Raw_CloseSocket()
     pclSocket = stPrivate.pclSocket;
     stPrivate.pclSocket = nullptr;
     stPrivate.iSocketState = int(QAbstractSocket::UnconnectedState);
-    stPrivate.stReceive.Clear();
+    // A client that wrote and left at once: what it sent is still its
+    // owner's to read, up to the next client.
+    const qint64 llLeft = bKeepReceived && pclSocket && !stPrivate.bDropRequested ? pclSocket->bytesAvailable() : 0;
+    if (llLeft > 0 && stPrivate.stReceive.Size() + llLeft <= ReceiveBufferLimit)
+    {
+      const QByteArray clData = pclSocket->read(llLeft);
+      stPrivate.stReceive.Append(clData.constData(), clData.size());
+    }
+    if (!bKeepReceived || stPrivate.bDropRequested)
+      stPrivate.stReceive.Clear();
     stPrivate.stSend.Clear();
     stPrivate.bDropRequested = false;
     stPrivate.ullFedWithoutRecord = 0;
@@ -486,7 +527,7 @@ void QOndavisNetCom::Raw_Tcp_Client_disconnected()
   {
     NETCOM_STATE_LOCK(m_pPrivate);
     if (bWrite)
-      Raw_CloseSocket(); // the server keeps listening and keeps its state
+      Raw_CloseSocket(true); // the server keeps listening and keeps its state
     else
       Raw_Close_Link();
   }
@@ -727,7 +768,8 @@ uint8_t QOndavisNetCom::Raw_Read_Device(StructCardevoStreamState &stState)
 {
   StructNetComPrivate &stPrivate = *m_pPrivate;
   NETCOM_BUFFER_LOCK(m_pPrivate);
-  if (!Raw_Connected_Locked())
+  // The server reads what a departed client sent before it left.
+  if (!Raw_Connected_Locked() && (stPrivate.iMode != NETCOM_MODE_SERVER || stPrivate.stReceive.Size() == 0))
     return MONITOR_STREAM_NOT_OPEN;
   const qsizetype lAvailable = std::min<qsizetype>(stPrivate.stReceive.Size(), qsizetype(UINT32_MAX));
   const uint32_t ulTaken =

@@ -139,7 +139,7 @@ protected:
 
 private:
   // Everything below expects the state lock to be held.
-  void Raw_CloseSocket();
+  void Raw_CloseSocket(bool bKeepReceived = false);
   void Raw_CloseServer();
   void Raw_Close_Link();
   QString Raw_ConnectClient(const QString &clstrAddress);
@@ -157,6 +157,7 @@ private:
   // close the socket as after a socket error.
   void Raw_Request_Drop(const QString &clstrReason); // buffer lock held
   void Raw_Drop_Peer(quint64 ullGeneration, const QString &clstrReason);
+  void Raw_Send_Rest();
 
   std::unique_ptr<StructNetComPrivate> m_pPrivate;
 };

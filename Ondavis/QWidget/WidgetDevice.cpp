@@ -52,6 +52,19 @@ QString FixedText(const char *pszText, size_t nSize)
 {
   return QString::fromUtf8(pszText, qsizetype(strnlen(pszText, nSize)));
 }
+
+// "hardware:serial" of a receiver description.
+QString SdrText(const StructMonitorSdrInfo &stSdr)
+{
+  return QStringLiteral("%1:%2").arg(FixedText(stSdr.SdrHw, sizeof stSdr.SdrHw),
+                                     FixedText(stSdr.SdrSer, sizeof stSdr.SdrSer));
+}
+
+// A location the recorder serves; a stored location changes nothing there.
+bool IsLive(QVirtualDeviceInstance *pclInstance)
+{
+  return pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live;
+}
 } // namespace
 
 QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavisDoc *pclDoc)
@@ -311,7 +324,7 @@ void QWidgetDevice::Raw_UpdateToolBar(const QModelIndex &clRow)
     const uint ulSdrNr = clRow.data(DeviceRole_SdrNr).toUInt();
     ulJobNr = clRow.data(DeviceRole_JobNr).toUInt();
     pclInstance = ulDeviceNr != 0 ? m_pclDoc->Raw_Get_Device(ulDeviceNr) : nullptr;
-    if (pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live)
+    if (IsLive(pclInstance))
     {
       ulConMask = iKind >= DeviceKind_Location && iKind <= DeviceKind_Job ? 0b11 : 0;
       const auto fnFirstSdr = [this](bool &bPresent)
@@ -389,7 +402,7 @@ void QWidgetDevice::Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance
   QAction *pclAction = Raw_FindAction(m_pclToolBarConnect, ActionName(ConnectActionNames[0]));
   if (!pclAction || !pclInstance)
     return;
-  const bool bLive = pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live;
+  const bool bLive = IsLive(pclInstance);
   const bool bConnected = bLive && pclInstance->Is_Connected();
   pclAction->setIconText(bConnected ? tr(" Disconnect") : tr(" Connect"));
   pclAction->setIcon(m_aclIcon[bConnected ? Icon_Disconnect : Icon_Connect]);
@@ -399,9 +412,8 @@ void QWidgetDevice::Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance
 void QWidgetDevice::Slot_Connect_Status(uint ulDeviceNr, bool bConnected)
 {
   Q_UNUSED(bConnected); // the instance says
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(0, ulNumber);
   if (pclInstance && pclInstance->Get_DeviceNr() == ulDeviceNr)
     Raw_Update_ConnectAction(pclInstance);
 }
@@ -437,6 +449,15 @@ QVirtualDeviceInstance *QWidgetDevice::Raw_Get_Selected(uchar &ucType, uint &ulN
   ulNumber = iKind == DeviceKind_Location ? ulDeviceNr
              : iKind == DeviceKind_Sdr    ? clRow.data(DeviceRole_SdrNr).toUInt()
                                           : clRow.data(DeviceRole_JobNr).toUInt();
+  return pclInstance;
+}
+
+QVirtualDeviceInstance *QWidgetDevice::Raw_Get_SelectedOf(int iKind, uint &ulNumber, bool bLiveOnly)
+{
+  uchar ucType = 0;
+  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
+  if (!pclInstance || (iKind != 0 && ucType != iKind) || (bLiveOnly && !IsLive(pclInstance)))
+    return nullptr;
   return pclInstance;
 }
 
@@ -543,10 +564,9 @@ void QWidgetDevice::Raw_Dev_New()
 
 void QWidgetDevice::Raw_Tool_Dev_Change_Ip()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || ucType != DeviceKind_Location)
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(DeviceKind_Location, ulNumber, true);
+  if (!pclInstance)
     return;
   const QString clstrCurrent = pclInstance->Get_IpAddress();
   const QString clstrAddress = Raw_Ask_Address(tr("IP address of the location"),
@@ -569,53 +589,49 @@ void QWidgetDevice::Raw_Dev_Clear_All()
 
 void QWidgetDevice::Raw_Dev_Update()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  if (QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber))
+  if (QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(0, ulNumber))
     Raw_ShowError(m_pclDoc->Raw_Update_Device(pclInstance->Get_DeviceNr()));
 }
 
 void QWidgetDevice::Raw_Con_Clear()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  if (QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber))
+  if (QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(0, ulNumber))
     m_pclDoc->Raw_ClearError_Device(pclInstance->Get_DeviceNr());
 }
 
 void QWidgetDevice::Raw_Con_DisOrConnect()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || pclInstance->Get_InstanceType() != QVirtualDeviceInstance::InstanceType_Live)
-    return;
-  Raw_ShowError(m_pclDoc->Raw_Select_DeviceJob(pclInstance->Get_DeviceNr(), !pclInstance->Is_Connected()));
+  if (QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(0, ulNumber, true))
+    Raw_ShowError(m_pclDoc->Raw_Select_DeviceJob(pclInstance->Get_DeviceNr(), !pclInstance->Is_Connected()));
 }
 
 void QWidgetDevice::Raw_Tool_Dev_Edit_Cfg()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  if (QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber))
+  if (QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(0, ulNumber, true))
     Raw_ShowError(m_pclDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()));
 }
 
 void QWidgetDevice::Raw_Tool_Dev_Delete()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || ucType != DeviceKind_Location)
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(DeviceKind_Location, ulNumber);
+  if (!pclInstance)
     return;
   QString clstrName = pclInstance->Get_Name();
   if (clstrName.isEmpty())
     clstrName = pclInstance->Get_IpAddress();
-  const QString clstrText = tr("Do you want delete the location '%1'?").arg(clstrName);
-  if (CDialogSeam::Message(this, QMessageBox::Question, tr("Delete location"), PlainBoxText(clstrText),
-                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-    return;
-  Raw_ShowError(m_pclDoc->Raw_Delete_Device(ulNumber));
+  if (Raw_Ask_Delete(tr("Delete location"), tr("Do you want delete the location '%1'?").arg(clstrName)))
+    Raw_ShowError(m_pclDoc->Raw_Delete_Device(ulNumber));
+}
+
+bool QWidgetDevice::Raw_Ask_Delete(const QString &clstrTitle, const QString &clstrText)
+{
+  return CDialogSeam::Message(this, QMessageBox::Question, clstrTitle, PlainBoxText(clstrText),
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QWidgetDevice::Raw_Read_Items(StructJobRecords &stRecords, bool bPresentOnly)
@@ -633,16 +649,26 @@ void QWidgetDevice::Raw_Read_Items(StructJobRecords &stRecords, bool bPresentOnl
   }
 }
 
+std::unique_ptr<QWidgetDevice::StructJobRecords> QWidgetDevice::Raw_Read_Job(QVirtualDeviceInstance *pclInstance,
+                                                                             uint ulJobNr, bool bPresentOnly)
+{
+  auto pstRecords = std::make_unique<StructJobRecords>();
+  pclInstance->Get_JobItems(ulJobNr, m_clItems);
+  Raw_Read_Items(*pstRecords, bPresentOnly);
+  m_clItems.clear();
+  return pstRecords;
+}
+
 void QWidgetDevice::Raw_Tool_Sdr_New_Job()
 {
   uchar ucType = 0;
   uint ulNumber = 0;
   QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || (ucType != DeviceKind_Sdr && ucType != DeviceKind_Job))
+  if (!IsLive(pclInstance) || (ucType != DeviceKind_Sdr && ucType != DeviceKind_Job))
     return;
-  auto pstRecords = std::make_unique<StructJobRecords>();
   if (ucType == DeviceKind_Sdr)
   {
+    auto pstRecords = std::make_unique<StructJobRecords>();
     pclInstance->Get_SdrItems(ulNumber, m_clItems);
     Raw_Read_Items(*pstRecords, true);
     m_clItems.clear();
@@ -650,21 +676,17 @@ void QWidgetDevice::Raw_Tool_Sdr_New_Job()
       emit Signal_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), pstRecords->stSdr.SdrNr, 0, 0);
     return;
   }
-  pclInstance->Get_JobItems(ulNumber, m_clItems);
-  Raw_Read_Items(*pstRecords, true);
-  m_clItems.clear();
-  if (pstRecords->stSdr.ulVersion == 2 && pstRecords->stRecordCfg.ulVersion == 1 &&
-      pstRecords->stAssign.ulVersion == 1)
+  const auto pstRecords = Raw_Read_Job(pclInstance, ulNumber, true);
+  if (pstRecords->IsComplete())
     emit Signal_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), pstRecords->stSdr.SdrNr,
                                     pstRecords->stAssign.SdrReceiver, pstRecords->stAssign.SdrStream);
 }
 
 void QWidgetDevice::Raw_Tool_Sdr_Delete()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || ucType != DeviceKind_Sdr)
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(DeviceKind_Sdr, ulNumber, true);
+  if (!pclInstance)
     return;
   pclInstance->Get_SdrItems(ulNumber, m_clItems);
   const QList<StructMonitorFileFormat> clItems = std::exchange(m_clItems, {});
@@ -672,11 +694,7 @@ void QWidgetDevice::Raw_Tool_Sdr_Delete()
   {
     if (stItem.eKind != MonitorFileFormat_SdrInfo || DeviceItems::Is_Detected(stItem.stSdrInfo))
       continue;
-    const QString clstrSdr = QStringLiteral("%1:%2").arg(FixedText(stItem.stSdrInfo.SdrHw, sizeof stItem.stSdrInfo.SdrHw),
-                                                         FixedText(stItem.stSdrInfo.SdrSer, sizeof stItem.stSdrInfo.SdrSer));
-    if (CDialogSeam::Message(this, QMessageBox::Question, tr("Delete SDR"),
-                             PlainBoxText(tr("Do you want delete the SDR '%1'?").arg(clstrSdr)),
-                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (!Raw_Ask_Delete(tr("Delete SDR"), tr("Do you want delete the SDR '%1'?").arg(SdrText(stItem.stSdrInfo))))
       return;
     Raw_ShowError(m_pclDoc->Raw_Delete_Sdr(pclInstance->Get_DeviceNr(), ulNumber));
   }
@@ -684,33 +702,23 @@ void QWidgetDevice::Raw_Tool_Sdr_Delete()
 
 void QWidgetDevice::Raw_Tool_Job_Edit()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || ucType != DeviceKind_Job)
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(DeviceKind_Job, ulNumber, true);
+  if (!pclInstance)
     return;
-  auto pstRecords = std::make_unique<StructJobRecords>();
-  pclInstance->Get_JobItems(ulNumber, m_clItems);
-  Raw_Read_Items(*pstRecords, true);
-  m_clItems.clear();
-  if (pstRecords->stSdr.ulVersion == 2 && pstRecords->stRecordCfg.ulVersion == 1 &&
-      pstRecords->stAssign.ulVersion == 1)
+  const auto pstRecords = Raw_Read_Job(pclInstance, ulNumber, true);
+  if (pstRecords->IsComplete())
     emit Signal_EditJob_Start_ByJob(pclInstance->Get_DeviceNr(), pstRecords->stAssign.AssignRecordNr);
 }
 
 void QWidgetDevice::Raw_Tool_Job_StopStart()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || ucType != DeviceKind_Job)
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(DeviceKind_Job, ulNumber, true);
+  if (!pclInstance)
     return;
-  auto pstRecords = std::make_unique<StructJobRecords>();
-  pclInstance->Get_JobItems(ulNumber, m_clItems);
-  Raw_Read_Items(*pstRecords, false);
-  m_clItems.clear();
-  if (pstRecords->stSdr.ulVersion != 2 || pstRecords->stRecordCfg.ulVersion != 1 ||
-      pstRecords->stAssign.ulVersion != 1)
+  const auto pstRecords = Raw_Read_Job(pclInstance, ulNumber, false);
+  if (!pstRecords->IsComplete())
     return;
   pstRecords->stAssign.ucRunType ^= AssignRunType_Frozen;
   Raw_ShowError(m_pclDoc->Raw_Change_Job(pclInstance->Get_DeviceNr(), pstRecords->stAssign, pstRecords->stRecordCfg));
@@ -718,26 +726,15 @@ void QWidgetDevice::Raw_Tool_Job_StopStart()
 
 void QWidgetDevice::Raw_Tool_Job_Delete()
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  if (!pclInstance || ucType != DeviceKind_Job)
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(DeviceKind_Job, ulNumber, true);
+  if (!pclInstance)
     return;
-  auto pstRecords = std::make_unique<StructJobRecords>();
-  pclInstance->Get_JobItems(ulNumber, m_clItems);
-  Raw_Read_Items(*pstRecords, false);
-  m_clItems.clear();
+  const auto pstRecords = Raw_Read_Job(pclInstance, ulNumber, false);
   if (pstRecords->stAssign.ulVersion != 1)
     return;
-  const StructMonitorSdrInfo &stSdr = pstRecords->stSdr;
-  const QString clstrSdr = stSdr.ulVersion == 0 ? QString()
-                                                : QStringLiteral("%1:%2").arg(FixedText(stSdr.SdrHw, sizeof stSdr.SdrHw),
-                                                                              FixedText(stSdr.SdrSer, sizeof stSdr.SdrSer));
+  const QString clstrSdr = pstRecords->stSdr.ulVersion == 0 ? QString() : SdrText(pstRecords->stSdr);
   const QString clstrJob = FixedText(pstRecords->stRecordCfg.szName, sizeof pstRecords->stRecordCfg.szName);
-  const QString clstrText =
-      tr("Do you want delete the job '%1' on SDR '%2'?").arg(clstrJob, clstrSdr);
-  if (CDialogSeam::Message(this, QMessageBox::Question, tr("Delete Job"), PlainBoxText(clstrText),
-                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-    return;
-  Raw_ShowError(m_pclDoc->Raw_Delete_Job(pclInstance->Get_DeviceNr(), pstRecords->stAssign.AssignRecordNr));
+  if (Raw_Ask_Delete(tr("Delete Job"), tr("Do you want delete the job '%1' on SDR '%2'?").arg(clstrJob, clstrSdr)))
+    Raw_ShowError(m_pclDoc->Raw_Delete_Job(pclInstance->Get_DeviceNr(), pstRecords->stAssign.AssignRecordNr));
 }

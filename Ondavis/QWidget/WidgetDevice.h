@@ -126,11 +126,16 @@ private:
     StructMonitorSdrInfo stSdr;
     StructMonitorRecordCfg stRecordCfg;
     StructMonitorAssignRecord stAssign;
+    // What the job editor and a changed job need.
+    bool IsComplete() const { return stSdr.ulVersion == 2 && stRecordCfg.ulVersion == 1 && stAssign.ulVersion == 1; }
   };
 
   // The instance of the first selected row, its kind (0 none) and its number
   // (device, receiver or job number by kind).
   QVirtualDeviceInstance *Raw_Get_Selected(uchar &ucType, uint &ulNumber);
+  // The same, null unless the row is of kind iKind (0: any) and, with
+  // bLiveOnly, of a live location: a stored location has no recorder to change.
+  QVirtualDeviceInstance *Raw_Get_SelectedOf(int iKind, uint &ulNumber, bool bLiveOnly = false);
   QModelIndex Raw_SelectedRow() const;
   void Raw_UpdateToolBar(const QModelIndex &clRow);
   void Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance);
@@ -139,6 +144,9 @@ private:
                          const QString &clstrTip, int iIcon, void (QWidgetDevice::*pfnSlot)());
   QAction *Raw_AddWidget(QToolBar *pclToolBar, const char *pszName, QWidget *pclWidget);
   void Raw_Read_Items(StructJobRecords &stRecords, bool bPresentOnly);
+  std::unique_ptr<StructJobRecords> Raw_Read_Job(QVirtualDeviceInstance *pclInstance, uint ulJobNr, bool bPresentOnly);
+  // A delete question; true for Yes.
+  bool Raw_Ask_Delete(const QString &clstrTitle, const QString &clstrText);
   void Raw_ShowError(const QString &clstrError);
   // The address dialog; empty when cancelled or left empty.
   QString Raw_Ask_Address(const QString &clstrTitle, const QString &clstrStart, const QString &clstrHint);

@@ -10,14 +10,7 @@
 
 QDeviceInstanceSql *QWidgetDevice::Raw_Get_SelectedSqlJob(uint &ulJobNr)
 {
-  uchar ucType = 0;
-  uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
-  auto *pclSql = qobject_cast<QDeviceInstanceSql *>(pclInstance);
-  if (!pclSql || ucType != DeviceKind_Job)
-    return nullptr;
-  ulJobNr = ulNumber;
-  return pclSql;
+  return qobject_cast<QDeviceInstanceSql *>(Raw_Get_SelectedOf(DeviceKind_Job, ulJobNr));
 }
 
 void QWidgetDevice::Raw_Unfreeze(QDeviceInstanceSql *pclInstance, uint ulJobNr)
@@ -98,17 +91,10 @@ void QWidgetDevice::Raw_Tool_Play_Jump2List()
     return;
   if (pclInstance->Is_Playing())
     pclInstance->Raw_Play_Stop();
-  emit m_pclDoc->Signal_ToolBox_Set(1);
 
-  quint32 ulLocationNr = 0;
-  QList<StructMonitorFileFormat> clItems;
-  pclInstance->Get_CfgItems(clItems);
-  for (const StructMonitorFileFormat &stItem : std::as_const(clItems))
-    if (stItem.eKind == MonitorFileFormat_Header)
-    {
-      ulLocationNr = stItem.stHeader.LocationNr;
-      break;
-    }
+  // The measurement shown now: turning the tool box makes the database view
+  // the active one, and that view was emptied when the replay started.
+  quint32 ulLocationNr = pclInstance->Get_SqlLocationNr();
   quint32 ulAssignNr = 0;
   qint64 tTime = 0;
   {
@@ -120,14 +106,14 @@ void QWidgetDevice::Raw_Tool_Play_Jump2List()
     if (ulLocationNr == 0)
       ulLocationNr = stSet.stItem.LocationNr;
   }
+  emit m_pclDoc->Signal_ToolBox_Set(1);
   m_pclDoc->Raw_Show_SqlMeasurement(ulLocationNr, ulAssignNr, tTime, true);
 }
 
 void QWidgetDevice::Slot_Play_Status(uint ulDeviceNr, bool bPlaying)
 {
-  uchar ucType = 0;
   uint ulNumber = 0;
-  QVirtualDeviceInstance *pclInstance = Raw_Get_Selected(ucType, ulNumber);
+  QVirtualDeviceInstance *pclInstance = Raw_Get_SelectedOf(0, ulNumber);
   if (pclInstance && pclInstance->Get_DeviceNr() == ulDeviceNr)
     Raw_Set_PlayText(bPlaying);
 }

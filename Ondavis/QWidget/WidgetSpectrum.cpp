@@ -552,6 +552,15 @@ void CWidgetSpectrum::Raw_Restore_Selection()
 
 // ---- bins and frequencies ---------------------------------------------------------
 
+bool CWidgetSpectrum::Raw_Get_SelectedRange(quint64 &ullLow, quint64 &ullHigh) const
+{
+  if (pDraw->iSelBinStart == DRAWXY_NONE || pDraw->iSelBinEnd == DRAWXY_NONE)
+    return false;
+  ullLow = Raw_BinToFrequency(qMin(pDraw->iSelBinStart, pDraw->iSelBinEnd));
+  ullHigh = Raw_BinToFrequency(qMax(pDraw->iSelBinStart, pDraw->iSelBinEnd));
+  return true;
+}
+
 double CWidgetSpectrum::Raw_BinWidth() const
 {
   // In double: an integer width is 0 for narrow spans and drifts over 4096 bins.

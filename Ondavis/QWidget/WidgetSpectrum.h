@@ -145,6 +145,9 @@ public:
   bool Raw_Paint(QPainter *pPainter, QRect rect, bool bFilled);
 
   bool IsRightDragged() const { return bRightDragged; }
+  // The selected frequency range in Hz, low end first; false when none is
+  // selected.
+  bool Raw_Get_SelectedRange(quint64 &ullLow, quint64 &ullHigh) const;
 
   // "389.5 MHz", "2.412 GHz", "+750 kHz" (at most 31 units).
   static QString Raw_FrequencyText(qint64 llFrequency);

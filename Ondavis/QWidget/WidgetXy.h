@@ -54,6 +54,12 @@ public:
   // The paint pass on any device; rect is the diagram's rectangle. Takes the
   // view's mutex.
   void Raw_Paint(QPainter *pPainter, const QRect &rect);
+  // Whether the right button was dragging the level range at the last
+  // release (the result tool view opens no menu then).
+  bool IsRightDragged() const { return bRightDragged; }
+  // The selected time range: its start (ms since the epoch) and length (ms);
+  // false when none is selected.
+  bool Raw_Get_SelectedTime(qint64 &tStart, qint64 &tLength) const;
 
 #define XY_COLOUR_PROPERTY(name, index)                                                                                \
   QColor name() const                                                                                                  \
@@ -154,4 +160,5 @@ protected:
   qint32 iCursor = DRAWXY_NONE;
   QTimer *pclTimerSelect = nullptr;
   qint32 iDragLastY = DRAWXY_NONE;
+  bool bRightDragged = false;
 };

@@ -277,7 +277,17 @@ void CWidgetXy::mouseReleaseEvent(QMouseEvent *pEvent)
   Q_UNUSED(pEvent);
   if (bSelecting)
     Raw_Finish_Select();
+  bRightDragged = iDragLastY != DRAWXY_NONE;
   iDragLastY = DRAWXY_NONE;
+}
+
+bool CWidgetXy::Raw_Get_SelectedTime(qint64 &tStart, qint64 &tLength) const
+{
+  if (pclDraw->iSelTimeStart == DRAWXY_NONE || pclDraw->iSelTimeEnd == DRAWXY_NONE || !Raw_HasResult())
+    return false;
+  tStart = Raw_Origin() + qMin(pclDraw->iSelTimeStart, pclDraw->iSelTimeEnd);
+  tLength = qAbs(qint64(pclDraw->iSelTimeEnd) - qint64(pclDraw->iSelTimeStart));
+  return true;
 }
 
 void CWidgetXy::wheelEvent(QWheelEvent *pEvent)

@@ -149,6 +149,53 @@ TEST(NetCom, ServerGoesOnServingAfterItsClientLeft)
   ExpectBlock(clBlock, {pHeader.get(), pCfg.get()});
 }
 
+// A viewer that uploads and closes at once (the recorder's answer came
+// early): nothing it wrote is lost, and the server still reads it all after
+// the client has gone.
+TEST(NetCom, WhatAClientWritesJustBeforeClosingReachesTheServer)
+{
+  QOndavisNetCom clServer;
+  const quint16 usPort = OpenServer(clServer);
+  ASSERT_NE(usPort, 0);
+  bool bGone = false;
+  QObject::connect(&clServer, &CVirtualMonitorFileFormat::Signal_Status,
+                   [&](bool bWrite, uint ulStatus) { bGone = bGone || (bWrite && ulStatus == 1); });
+  CLinkClient clClient;
+  ConnectAndReadBlock(usPort, clClient);
+
+  constexpr int COUNT = 60;
+  for (int i = 0; i < COUNT; ++i)
+  {
+    const RecordPtr p = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME + i, 1 + uint32_t(i) * 40);
+    ASSERT_EQ(clClient.m_clLink.Write_To_Peer(*p), MONITOR_STREAM_OK);
+  }
+  clClient.m_clLink.Close_Read(); // no event loop ran since the writes
+
+  // Read only once the server saw the client go.
+  ASSERT_TRUE(WaitFor([&]() { return bGone; }));
+  std::vector<RecordPtr> clGot;
+  ASSERT_TRUE(WaitFor(
+      [&]()
+      {
+        RecordPtr pGot = RecordTest::NewRecord();
+        while (clServer.Read_From_Peer(*pGot) == MONITOR_STREAM_OK)
+        {
+          clGot.push_back(std::move(pGot));
+          pGot = RecordTest::NewRecord();
+        }
+        return clGot.size() >= size_t(COUNT);
+      }))
+      << clGot.size() << " of " << COUNT;
+  for (int i = 0; i < COUNT; ++i)
+    EXPECT_EQ(clGot[size_t(i)]->stMeasurement.tMeasureTime, FileTest::HEADER_TIME + i);
+
+  // The next client starts clean and is served as usual.
+  CLinkClient clNext;
+  EXPECT_FALSE(ConnectAndReadBlock(usPort, clNext).empty());
+  RecordPtr pAfter = RecordTest::NewRecord();
+  EXPECT_NE(clServer.Read_From_Peer(*pAfter), MONITOR_STREAM_OK);
+}
+
 TEST(NetCom, WritesFromAnotherThreadArriveInOrder)
 {
   QOndavisNetCom clServer;

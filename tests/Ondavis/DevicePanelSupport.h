@@ -4,6 +4,7 @@
 // file and counts the requests it is given.
 #pragma once
 
+#include "../OndavisRecord/QtPrint.h"
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 #include "FakeDeviceInstance.h"
@@ -61,6 +62,16 @@ public:
   ~CPromptRecorder() { CDialogSeam::Set_Handlers(m_stPrevious); }
 
   QStringList Take() { return std::exchange(m_clstrlEvents, {}); }
+  // Boxes and dialogs only: the help bubble follows a timer of its own and
+  // may come or go between any two steps of a test against a real recorder.
+  QStringList TakeQuestions()
+  {
+    QStringList clstrl;
+    for (const QString &clstr : Take())
+      if (!clstr.startsWith(QLatin1String("help|")))
+        clstrl.append(clstr);
+    return clstrl;
+  }
   QStringList Help() const
   {
     QStringList clstrl;
@@ -171,10 +182,6 @@ struct StructHost
 } // namespace PanelTest
 
 // Readable failures.
-inline void PrintTo(const QString &clstrText, std::ostream *pOut)
-{
-  *pOut << '"' << clstrText.toStdString() << '"';
-}
 inline void PrintTo(const QStringList &clstrlTexts, std::ostream *pOut)
 {
   *pOut << '[' << clstrlTexts.join(QStringLiteral("] [")).toStdString() << ']';

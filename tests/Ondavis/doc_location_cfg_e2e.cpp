@@ -178,7 +178,9 @@ TEST_F(DocLocationCfgTest, DialogUploadsOnlyAChange)
   };
   EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
   ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderFileName() == QLatin1String("Cellar"); }, WaitMs))
-      << qPrintable(StdErr());
+      << qPrintable(StdErr()) << " state " << int(pclInstance->Get_State()) << " requests "
+      << pclInstance->Get_RequestFlags() << " status " << qPrintable(pclInstance->Get_StatusText()) << " dialogs "
+      << m_iDialogs << " editors " << m_pDoc->Data()->clEditors.size();
   EXPECT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Cellar"); }))
       << qPrintable(LocationName(pclInstance));
   EXPECT_TRUE(m_clMessages.isEmpty()) << qPrintable(m_clMessages.join(QLatin1Char('|')));

@@ -3,6 +3,7 @@
 // menu update rule, the stored style, start-up files and drops, and a
 // document that cannot be made.
 #include "CAppTranslation.h"
+#include "CDialogSeam.h"
 #include "CModalSeam.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
@@ -241,7 +242,8 @@ TEST_F(MainWindowTest, DocksNestedWindowsAndToolbars)
       {pclMeasureWindow, "ToolBar_EditJob_Action", "Edit Job", true},
       {pclMeasureWindow, "ToolBar_Search_Action", "Search", true},
       {qobject_cast<QMainWindow *>(pclTabs->widget(1)), "ToolBar_MeasureList_Action", "Fast access to times", false},
-      {pclResultWindow, "ToolBar_MeasureList_Action", "Result detail tools", false},
+      // Hidden with its view until the document has a result.
+      {pclResultWindow, "ToolBar_MeasureList_Action", "Result detail tools", true},
   };
   QList<QToolBar *> clSeen;
   for (const auto &stBar : astBars)
@@ -534,7 +536,14 @@ TEST_F(MainWindowTest, ForwardingSlotsAreSilentWhileTheRuleRuns)
   FindAction(clWindow.menuBar(), QStringLiteral("Delete Job..."))->setEnabled(true);
   FindAction(clWindow.menuBar(), QStringLiteral("Delete Job..."))->trigger();
   FindAction(clWindow.menuBar(), QStringLiteral("Range of the dynamic range..."))->setEnabled(true);
+  // The result view asks for the range: cancelled here.
+  int iAsked = 0;
+  CDialogSeam::StructHandlers stAnswers;
+  stAnswers.fnExec = [&iAsked](QDialog &) { return ++iAsked, int(QDialog::Rejected); };
+  const CDialogSeam::StructHandlers stPrevious = CDialogSeam::Set_Handlers(stAnswers);
   FindAction(clWindow.menuBar(), QStringLiteral("Range of the dynamic range..."))->trigger();
+  CDialogSeam::Set_Handlers(stPrevious);
+  EXPECT_EQ(iAsked, 1);
   EXPECT_EQ(clLocation, QList<int>{13});
   EXPECT_EQ(clSpectrum, QList<int>{29});
 

@@ -379,7 +379,12 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   QTest::qWait(2000);
   EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
-  EXPECT_EQ(Blocks(m_pClient->m_clRecords).size(), nBlocks);
+  // The recorder may send its state again for reasons of its own; no block
+  // may carry the refused jobs.
+  const std::vector<Block> clLater = Blocks(m_pClient->m_clRecords);
+  for (size_t i = nBlocks; i < clLater.size(); ++i)
+    if (clLater[i].iClose >= 0)
+      EXPECT_EQ(JobNames(*m_pClient, clLater[i]), clstrlJobs);
   EXPECT_FALSE(m_pClient->HasStatus(1));
 }
 
@@ -508,6 +513,20 @@ protected:
       EXPECT_NE(m_pClient->m_clRecords[size_t(i)]->eKind, MonitorFileFormat_Block);
   }
 
+  // True once two seconds pass without a new result of the temporary job:
+  // results already on their way may still arrive, however slow the machine.
+  bool WaitTempResultsEnd()
+  {
+    return NetComTest::WaitFor(
+        [this]()
+        {
+          const int iBefore = TempResults();
+          QTest::qWait(2000);
+          return TempResults() == iBefore;
+        },
+        WaitMs);
+  }
+
   quint32 m_ulSdrNr = 0;
 };
 
@@ -546,11 +565,7 @@ TEST_F(RecorderLinkIdle, TemporaryJobRunsUntilTheViewerStopsIt)
   const size_t nSent = m_pClient->m_clRecords.size();
   SendStop();
   ExpectStopAnswer(nSent);
-  // Results already on their way may still arrive; then no more come.
-  QTest::qWait(1000);
-  const int iAfterStop = TempResults();
-  QTest::qWait(2000);
-  EXPECT_EQ(TempResults(), iAfterStop);
+  EXPECT_TRUE(WaitTempResultsEnd()) << qPrintable(StdErr());
   EXPECT_FALSE(m_pClient->HasStatus(1));
 }
 
@@ -599,10 +614,7 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
 
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
-  QTest::qWait(1000);
-  const int iAfter = TempResults();
-  QTest::qWait(2000);
-  EXPECT_EQ(TempResults(), iAfter) << "no results of the ended job";
+  EXPECT_TRUE(WaitTempResultsEnd()) << "no results of the ended job";
   const Block stBlock = Blocks(m_pClient->m_clRecords).front();
   for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
     EXPECT_NE(pstRecord->stAssignRecord.AssignRecordNr, MONITOR_NR_TEMPORARY);

@@ -2,6 +2,7 @@
 // the record store.
 #pragma once
 
+#include "../OndavisRecord/QtPrint.h"
 #include "RecordCodec.h"
 #include "SQLadd.h"
 #include "SQLdriver.h"
@@ -19,11 +20,6 @@
 #include <ostream>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &clstrText, std::ostream *pOut)
-{
-  *pOut << '"' << clstrText.toStdString() << '"';
-}
 
 namespace SqlStoreTest
 {

@@ -101,14 +101,14 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
 
   const uint ulDeviceNr = AddRecorder(clPrompts);
   ASSERT_NE(ulDeviceNr, 0u);
-  const QStringList clstrlFirst = clPrompts.Take();
+  const QStringList clstrlFirst = clPrompts.TakeQuestions();
   ASSERT_FALSE(clstrlFirst.isEmpty());
   EXPECT_EQ(clstrlFirst.first(), QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|If the SDR is "
                                                 "connected to this computer, the default settings are <b>OK<b>."));
   // A second location is offered without the hint.
   Select(ulDeviceNr, 0, 0);
   m_pHost->Action(0, "GuiToolBarDevice_Dev_New")->trigger();
-  EXPECT_EQ(clPrompts.Take(), QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|")});
+  EXPECT_EQ(clPrompts.TakeQuestions(), QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|")});
 
   const uint ulStub1 = RecorderE2E::StubSdrNr();
   const uint ulStub2 = RecorderE2E::DeviceKey("STUB0002");
@@ -146,12 +146,12 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
   // Receivers: a present one is never offered for deletion.
   Select(ulDeviceNr, ulStub1, 0);
   m_pHost->pclPanel->Raw_Tool_Sdr_Delete();
-  EXPECT_TRUE(clPrompts.Take().isEmpty());
+  EXPECT_TRUE(clPrompts.TakeQuestions().isEmpty());
 
   // Deleting the job asks; No keeps it.
   Select(ulDeviceNr, ulStub1, 101);
   m_pHost->Action(2, "GuiToolBarCmd_Job_Delete")->trigger();
-  EXPECT_EQ(clPrompts.Take(), QStringList{QStringLiteral(
+  EXPECT_EQ(clPrompts.TakeQuestions(), QStringList{QStringLiteral(
                                   "box|Delete Job|Do you want delete the job 'Job A' on SDR 'Stub:STUB0001'?")});
   EXPECT_FALSE(Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty());
 
@@ -191,7 +191,7 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
   ASSERT_EQ(Cell(ulDeviceNr, ulStub1, 101, 1), QStringLiteral("Ok"));
 
   m_pHost->Action(2, "GuiToolBarCmd_Job_FreezeResume")->trigger();
-  const QStringList clstrlFreeze = clPrompts.Take();
+  const QStringList clstrlFreeze = clPrompts.TakeQuestions();
   EXPECT_TRUE(clstrlFreeze.isEmpty()) << qPrintable(clstrlFreeze.join(QLatin1Char('\n')));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Job freezed"); },
                                WaitMs))
@@ -205,7 +205,7 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
   Select(ulDeviceNr, ulStub1, 101);
   clPrompts.m_eAnswer = QMessageBox::Yes;
   m_pHost->Action(2, "GuiToolBarCmd_Job_Delete")->trigger();
-  QStringList clstrlDelete = clPrompts.Take();
+  QStringList clstrlDelete = clPrompts.TakeQuestions();
   ASSERT_EQ(clstrlDelete.size(), 1) << qPrintable(clstrlDelete.join(QLatin1Char('\n')));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty(); }, WaitMs));
   // Once the configuration went out, the recorder's next state no longer
@@ -226,9 +226,16 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
                !(m_pInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_GetCfg);
       },
       WaitMs));
-  EXPECT_TRUE(Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty());
-  QList<StructMonitorFileFormat> clItems;
-  m_pInstance->Get_JobItems(101, clItems);
-  EXPECT_TRUE(clItems.isEmpty());
+  // A state fetched while the recorder was still reloading the upload may
+  // show the job once more; the recorder's state after its reload has it gone.
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        QList<StructMonitorFileFormat> clItems;
+        m_pInstance->Get_JobItems(101, clItems);
+        return Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty() && clItems.isEmpty();
+      },
+      WaitMs))
+      << qPrintable(StdErr());
 }
 } // namespace

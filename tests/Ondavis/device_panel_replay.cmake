@@ -1,0 +1,6 @@
+# The device panel's replay commands on a stored location imported from two
+# hourly measurement files, offscreen, with the database tests' record builders.
+ondavis_add_test(Ondavis_device_panel_replay GUI TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/device_panel_replay.cpp
+  LIBS ondavis_viewer Qt6::Test)
+target_include_directories(Ondavis_device_panel_replay PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../database)
