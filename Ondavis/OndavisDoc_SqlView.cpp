@@ -841,6 +841,10 @@ void COndavisDoc::Raw_Play_SqlLocation(const StructSqlMeasureItemNoBlob &stItem,
     if (!pclInstance)
       return;
     d.astView[1].Clear();
+    // The live view is prepared from this copy when it becomes the active
+    // one, before the replay refills the job: what a previous replay left
+    // in it would be shown first.
+    d.astJobCopy[1].Clear();
   }
   pclInstance->Set_JobFreeze(stFrom.AssignRecordNr, false);
   emit Signal_Select_DeviceJob(pclInstance->Get_DeviceNr(), stFrom.SdrNr, stFrom.AssignRecordNr);

@@ -31,17 +31,6 @@ int Days()
   return iDays > 1 ? iDays : 365;
 }
 
-QApplication &App()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_location_time";
-  static char *apszArgv[] = {szName, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication clApp(iArgc, apszArgv);
-  return clApp;
-}
-
 std::unique_ptr<StructMonitorFileFormat> NewRecord(EnumMonitorFileFormat eKind)
 {
   auto pRecord = std::make_unique<StructMonitorFileFormat>();
@@ -131,14 +120,13 @@ struct Year
 {
   Year()
   {
-    App();
     QStringList clFiles;
     for (qint64 h = 0; h < qint64(Days()) * 24; ++h)
     {
       const qint64 tHour = kYearStart + h * kHour;
-      const QString clstrPath = clDir.filePath(
-          QDateTime::fromMSecsSinceEpoch(tHour, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd_HH.mm")) +
-          QStringLiteral("_Roof.mf"));
+      const QString clstrPath =
+          clDir.filePath(QDateTime::fromMSecsSinceEpoch(tHour, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd_HH.mm")) +
+                         QStringLiteral("_Roof.mf"));
       if (!WriteHour(clstrPath, tHour))
         qFatal("bench_location_time: file not written");
       clFiles.append(clstrPath);
@@ -167,10 +155,14 @@ struct Year
   std::unique_ptr<CWidgetLocationTime> pclPanel;
 };
 
+// Built on first use, torn down by main while the application still lives.
+std::unique_ptr<Year> s_pYear;
+
 Year &Shared()
 {
-  static Year s_clYear;
-  return s_clYear;
+  if (!s_pYear)
+    s_pYear = std::make_unique<Year>();
+  return *s_pYear;
 }
 
 // Selecting a date node (alternating between two, so that the hour cache is
@@ -237,3 +229,19 @@ void BM_DownAcrossBoundary(benchmark::State &state)
 }
 BENCHMARK(BM_DownAcrossBoundary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// The application outlives every widget and the document: Qt's own globals
+// are gone by the time function statics would be destroyed.
+int main(int argc, char **argv)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication clApp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  s_pYear.reset();
+  benchmark::Shutdown();
+  return 0;
+}

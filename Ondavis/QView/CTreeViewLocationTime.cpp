@@ -55,9 +55,9 @@ void CTreeViewLocationTime::ReStoreExpansion()
   expandToDepth(0);
   for (const StructSqlTreeExpansion &stEntry : std::as_const(m_clExpansion))
   {
-    QStandardItem *pclItem = pclModel->Raw_FindItem(stEntry.ulLocationNr, stEntry.ulRecordNr,
-                                                    QDateTime::fromMSecsSinceEpoch(stEntry.tTime, Qt::UTC),
-                                                    stEntry.iKind);
+    QStandardItem *pclItem =
+        pclModel->Raw_FindItem(stEntry.ulLocationNr, stEntry.ulRecordNr,
+                               QDateTime::fromMSecsSinceEpoch(stEntry.tTime, Qt::UTC), stEntry.iKind);
     if (pclItem)
       setExpanded(pclItem->index(), stEntry.bExpanded);
   }
@@ -78,7 +78,16 @@ void CTreeViewLocationTime::SelectItem(const QModelIndex &clIndex, const int lHi
   // Scrolling may have expanded parents: lay the rows out now, or the press
   // lands where another row stood before.
   executeDelayedItemsLayout();
-  const QRect clRect = visualRect(clIndex);
+  QRect clRect = visualRect(clIndex);
+  if (!clRect.isValid() && clRect.height() > 0)
+  {
+    // The column was fitted to shallower nodes: this one's indentation
+    // leaves it no width, so nobody could see it and the press would miss.
+    resizeColumnToContents(clIndex.column());
+    scrollTo(clIndex, QAbstractItemView::ScrollHint(qBound(0, int(lHint), 3)));
+    executeDelayedItemsLayout();
+    clRect = visualRect(clIndex);
+  }
   if (!clRect.isValid())
     return;
   // A left press at the node's centre: it becomes current as on a click,

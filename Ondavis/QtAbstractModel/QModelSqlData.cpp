@@ -40,6 +40,25 @@ int Raw_CompareTime(QStandardItem *pclChild, int iKind, const QDateTime &clBucke
   return clChild < clBucket ? -1 : (clChild == clBucket ? 0 : 1);
 }
 
+// The child of the time clTime, or null; iInsertAt is then the row of the
+// first later child (-1: append). Every child is looked at: a restore sorts
+// the children by their text, which for the measurements of a second (by
+// description) need not be their time order.
+QStandardItem *Raw_FindChild(QStandardItem *pclParent, int iKind, const QDateTime &clTime, int &iInsertAt)
+{
+  iInsertAt = -1;
+  for (int iRow = 0; iRow < pclParent->rowCount(); ++iRow)
+  {
+    QStandardItem *pclItem = pclParent->child(iRow);
+    const int iOrder = Raw_CompareTime(pclItem, iKind, clTime);
+    if (iOrder == 0)
+      return pclItem;
+    if (iOrder == 1 && iInsertAt < 0)
+      iInsertAt = iRow;
+  }
+  return nullptr;
+}
+
 QStandardItem *Raw_NewItem(const QString &clstrText)
 {
   auto *pclItem = new QStandardItem(clstrText);
@@ -219,18 +238,8 @@ QStandardItem *QModelSqlData::Raw_Time(int iKind, uint ulLocationNr, uint ulReco
 
   const QDateTime clBucket = Raw_BucketStart(iKind, clTime);
   int iInsertAt = -1;
-  for (int iRow = 0; iRow < pclParent->rowCount(); ++iRow)
-  {
-    QStandardItem *pclItem = pclParent->child(iRow);
-    const int iOrder = Raw_CompareTime(pclItem, iKind, clBucket);
-    if (iOrder == 0)
-      return pclItem;
-    if (iOrder == 1)
-    {
-      iInsertAt = iRow;
-      break;
-    }
-  }
+  if (QStandardItem *pclItem = Raw_FindChild(pclParent, iKind, clBucket, iInsertAt))
+    return pclItem;
   if (!bCreate)
     return nullptr;
 
@@ -266,18 +275,8 @@ QStandardItem *QModelSqlData::Raw_Measurement(uint ulLocationNr, uint ulRecordNr
     return pclSecond;
 
   int iInsertAt = -1;
-  for (int iRow = 0; iRow < pclSecond->rowCount(); ++iRow)
-  {
-    QStandardItem *pclItem = pclSecond->child(iRow);
-    const int iOrder = Raw_CompareTime(pclItem, SqlKind_Measurement, clExact);
-    if (iOrder == 0)
-      return pclItem;
-    if (iOrder == 1)
-    {
-      iInsertAt = iRow;
-      break;
-    }
-  }
+  if (QStandardItem *pclItem = Raw_FindChild(pclSecond, SqlKind_Measurement, clExact, iInsertAt))
+    return pclItem;
   if (!bCreate || !pstRow)
     return nullptr;
 

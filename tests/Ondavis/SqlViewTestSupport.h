@@ -12,16 +12,20 @@
 namespace SqlViewTest
 {
 // An hourly file of one location starting at tStart: one measurement of
-// assignment ulAssign at each of the times.
+// assignment ulAssign (record configuration ulRecordCfgNr named pszRecord)
+// at each of the times, of the sub-kind clSubKinds holds at its index
+// (average where it holds none).
 inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, quint64 ullMagic, qint64 tStart,
-                               quint32 ulAssign, const QList<qint64> &clTimes)
+                               quint32 ulAssign, const QList<qint64> &clTimes, quint32 ulRecordCfgNr = 5,
+                               const char *pszRecord = "Band scan", const QList<quint8> &clSubKinds = {})
 {
   using namespace SqlStoreTest;
-  File clFile = {Header(ullMagic, ulLocationNr, tStart, "Roof"), RecordCfg(5), SdrInfo(0x77),
-                 AssignRecord(ulAssign, ulLocationNr, 5, 0x77)};
-  for (qint64 tTime : clTimes)
+  File clFile = {Header(ullMagic, ulLocationNr, tStart, "Roof"), RecordCfg(ulRecordCfgNr, pszRecord), SdrInfo(0x77),
+                 AssignRecord(ulAssign, ulLocationNr, ulRecordCfgNr, 0x77)};
+  for (qsizetype i = 0; i < clTimes.size(); ++i)
   {
-    Record pMeasurement = Measurement(tTime, ulAssign);
+    Record pMeasurement =
+        Measurement(clTimes[i], ulAssign, ulRecordCfgNr, 0x77, clSubKinds.value(i, MeasurementSubKind_SpectrumAvg));
     // Measured on the assignment's receiver and stream, as a recorder does.
     pMeasurement->stMeasurement.ucSdrReceiver = clFile[3]->stAssignRecord.SdrReceiver;
     pMeasurement->stMeasurement.ucSdrStream = clFile[3]->stAssignRecord.SdrStream;

@@ -12,3 +12,11 @@ ondavis_add_test(Ondavis_location_time_screen XVFB TIMEOUT 600
   LIBS ondavis_viewer Qt6::Test)
 target_include_directories(Ondavis_location_time_screen PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../database)
+# The same panel over what the real OndavisRecord program (stub driver plug-in)
+# recorded on loopback, imported by the real import thread (offscreen).
+ondavis_add_test(Ondavis_location_time_recorder_e2e GUI TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/location_time_recorder_e2e.cpp
+  LIBS ondavis_viewer Qt6::Test)
+add_dependencies(Ondavis_location_time_recorder_e2e OndavisRecord OndavisDriver_Stub)
+target_include_directories(Ondavis_location_time_recorder_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../database ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)

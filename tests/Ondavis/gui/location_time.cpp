@@ -82,7 +82,10 @@ protected:
   }
 
   QModelSqlData *Model() { return m_pDoc->ModelSqlData(); }
-  QStandardItem *Node(qint64 tTime, int iKind) { return Model()->Raw_FindItem(Location, Assign, UtcTime(tTime), iKind); }
+  QStandardItem *Node(qint64 tTime, int iKind)
+  {
+    return Model()->Raw_FindItem(Location, Assign, UtcTime(tTime), iKind);
+  }
   const StructViewData &Shown(int iView = 0) { return m_pDoc->Data()->astView[iView]; }
   qint64 ShownTime(int iView = 0)
   {
@@ -123,10 +126,10 @@ TEST_F(LocationTimeTest, SelectingNodesFillsTheTreeLevelByLevel)
     qint64 tTime;
     int iChildren; // rows loaded below the node once selected
   } aSteps[] = {
-      {SqlKind_Date, Utc(20, 0, 0, 0), 1},       // hour 23
-      {SqlKind_Hour, Utc(20, 23, 0, 0), 1},      // minute 59
-      {SqlKind_Minute, Utc(20, 23, 59, 0), 2},   // seconds 58 and 59
-      {SqlKind_Second, Utc(20, 23, 59, 59), 2},  // its two measurements
+      {SqlKind_Date, Utc(20, 0, 0, 0), 1},      // hour 23
+      {SqlKind_Hour, Utc(20, 23, 0, 0), 1},     // minute 59
+      {SqlKind_Minute, Utc(20, 23, 59, 0), 2},  // seconds 58 and 59
+      {SqlKind_Second, Utc(20, 23, 59, 59), 2}, // its two measurements
   };
   for (const auto &stStep : aSteps)
   {
@@ -175,12 +178,9 @@ TEST_F(LocationTimeTest, ToolbarFindsFirstAndLastAndCollapses)
     int iAction;
     const char *pszText;
     const char *pszPosition;
-  } aItems[] = {{0, "|<", "GuiToolBarPosition_Last"},
-                {1, ">|", "GuiToolBarPosition_Next"},
-                {2, "^", "GuiToolBarPosition_CollapseAll"},
-                {4, " Play", "GuiToolBarCmd_Play_StartStop"},
-                {5, "Repeat", "GuiToolBarCmd_Play_StepBack"},
-                {6, "Skip", "GuiToolBarCmd_Play_StepForward"}};
+  } aItems[] = {{0, "|<", "GuiToolBarPosition_Last"},         {1, ">|", "GuiToolBarPosition_Next"},
+                {2, "^", "GuiToolBarPosition_CollapseAll"},   {4, " Play", "GuiToolBarCmd_Play_StartStop"},
+                {5, "Repeat", "GuiToolBarCmd_Play_StepBack"}, {6, "Skip", "GuiToolBarCmd_Play_StepForward"}};
   for (const auto &stItem : aItems)
   {
     const QString clstrPosition = QString::fromLatin1(stItem.pszPosition);
@@ -222,12 +222,12 @@ TEST_F(LocationTimeTest, UpAndDownStepBetweenStoredMeasurements)
   const struct
   {
     const char *pszName;
-    qint64 tShow;                  // measurement shown first
-    bool bFromSecond;              // start on its second node instead
+    qint64 tShow;     // measurement shown first
+    bool bFromSecond; // start on its second node instead
     int iKey;
     Qt::KeyboardModifiers eModifiers;
     bool bOption;
-    int iKindAfter;                // current node afterwards
+    int iKindAfter; // current node afterwards
     qint64 tAfter;
     qint64 tShownAfter;
   } aCases[] = {
@@ -275,7 +275,9 @@ struct StructReplayCase
   qint64 tStart;
 };
 
-class LocationTimeReplayTest : public LocationTimeTest, public ::testing::WithParamInterface<StructReplayCase>
+// The toolbar over the panel; the device panel's answer to a replay's job
+// selection played by hand.
+class LocationTimePlayTest : public LocationTimeTest
 {
 protected:
   void SetUp() override
@@ -301,6 +303,10 @@ protected:
   }
 
   QToolBar m_clBar;
+};
+
+class LocationTimeReplayTest : public LocationTimePlayTest, public ::testing::WithParamInterface<StructReplayCase>
+{
 };
 
 // Play, repeat and skip start the replay at the shown measurement's time plus
@@ -335,6 +341,48 @@ INSTANTIATE_TEST_SUITE_P(
                       StructReplayCase{"Skip10Seconds", "GuiToolBarCmd_Play_StepForward", 0, Utc(21, 12, 0, 10)}),
     [](const ::testing::TestParamInfo<StructReplayCase> &stInfo) { return std::string(stInfo.param.pszName); });
 
+// A second replay of the same record shows its own start first, never the
+// newest measurement the replay before it had reached: the operator replays,
+// goes back to the " Measurement" page and replays again from there.
+TEST_F(LocationTimePlayTest, ASecondReplayStartsWithItsOwnMeasurement)
+{
+  const struct
+  {
+    const char *pszPosition; // null: the play action
+    int iItem;
+    qint64 tStart;
+  } aSecond[] = {{"GuiToolBarCmd_Play_StepBack", 3, Utc(21, 11, 55, 0)}, {nullptr, 0, Utc(21, 12, 0, 0)}};
+  // Every state of the live view from each second start on.
+  QList<qint64> clShown;
+  bool bWatch = false;
+  QObject::connect(m_pDoc.get(), &COndavisDoc::Signal_ViewMeasurement_Update, m_pDoc.get(),
+                   [&]()
+                   {
+                     if (bWatch)
+                       clShown.append(ShownTime(1));
+                   });
+  for (const auto &stSecond : aSecond)
+  {
+    SCOPED_TRACE(UtcTime(stSecond.tStart).toString(Qt::ISODateWithMs).toStdString());
+    m_pDoc->Slot_ToolBox_Changed(1);
+    ShowStored(Utc(21, 12, 0, 0));
+    Action("GuiToolBarCmd_Play_StepForward", 0)->trigger();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownTime(1) == Utc(21, 12, 0, 10); }, 60000));
+
+    m_pDoc->Slot_ToolBox_Changed(1);
+    ASSERT_EQ(ShownTime(), Utc(21, 12, 0, 0));
+    clShown.clear();
+    bWatch = true;
+    Action(stSecond.pszPosition, stSecond.iItem)->trigger();
+    clShown.append(ShownTime(1));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownTime(1) == stSecond.tStart; }, 60000));
+    bWatch = false;
+    for (qint64 tShown : std::as_const(clShown))
+      EXPECT_TRUE(tShown == -1 || tShown == stSecond.tStart)
+          << UtcTime(tShown).toString(Qt::ISODateWithMs).toStdString();
+  }
+}
+
 // SelectItem on a selected node only scrolls; SetSelection finds a node from
 // a date-time in another zone; a restore re-expands and sorts.
 TEST_F(LocationTimeTest, SelectionLookupAndExpansionRestore)
@@ -345,6 +393,16 @@ TEST_F(LocationTimeTest, SelectionLookupAndExpansionRestore)
   m_pTree->SelectItem(clShown, 3);
   EXPECT_EQ(clCurrent.count(), 0);
   EXPECT_EQ(m_pTree->currentIndex(), clShown);
+
+  // A column fitted to shallow nodes leaves a deep one no width: it is
+  // widened, and the node is pressed and shown all the same.
+  m_pTree->setColumnWidth(0, 40);
+  QStandardItem *pclNoon = Node(Utc(21, 12, 0, 0), SqlKind_Second);
+  ASSERT_NE(pclNoon, nullptr);
+  m_pTree->SelectItem(pclNoon->index(), 0);
+  EXPECT_EQ(m_pTree->currentIndex(), pclNoon->index());
+  EXPECT_EQ(ShownTime(), Utc(21, 12, 0, 0));
+  EXPECT_GT(m_pTree->visualRect(pclNoon->index()).width(), 0);
 
   // 14:00 at UTC+2 is noon UTC.
   const QDateTime clZoned(QDate(2024, 6, 21), QTime(14, 0, 0), QTimeZone(2 * 3600));
@@ -359,7 +417,8 @@ TEST_F(LocationTimeTest, SelectionLookupAndExpansionRestore)
   QStandardItem *pclOtherDate = Node(tFirstStored, SqlKind_Date);
   ASSERT_NE(pclOtherDate, nullptr);
   m_pTree->collapse(pclOtherDate->index());
-  const QList<QStandardItem *> clExpanded = {Node(Utc(21, 12, 0, 0), SqlKind_Date), Node(Utc(21, 12, 0, 0), SqlKind_Hour),
+  const QList<QStandardItem *> clExpanded = {Node(Utc(21, 12, 0, 0), SqlKind_Date),
+                                             Node(Utc(21, 12, 0, 0), SqlKind_Hour),
                                              Node(Utc(21, 12, 0, 0), SqlKind_Minute)};
   for (QStandardItem *pclItem : clExpanded)
   {
@@ -389,4 +448,114 @@ TEST_F(LocationTimeTest, SelectionLookupAndExpansionRestore)
     }
   };
   Raw_Check(QModelIndex());
+}
+
+// Two records of one location: created in descending name order, ascending
+// after a restore; both still found and shown through their nodes.
+TEST_F(LocationTimeTest, RestoreSortsTwoRecordsAscending)
+{
+  constexpr quint32 Second = 13;
+  SqlViewTest::ImportFiles(
+      *m_pDoc, {SqlViewTest::WriteHourlyFile(m_clDir.filePath(QStringLiteral("2024-06-21_12.00_b.mf")), Location,
+                                             0x5480, Utc(21, 12, 0, 0), Second, {Utc(21, 12, 0, 5)}, 6, "Aircraft")});
+  QStandardItem *pclLocation = Model()->Raw_FindItem(Location, 0, QDateTime(), SqlKind_Location);
+  ASSERT_NE(pclLocation, nullptr);
+  m_pTree->SelectItem(pclLocation->index(), 0);
+  const auto Records = [&]()
+  {
+    QStringList clNames;
+    for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
+      clNames.append(pclLocation->child(iRow)->text());
+    return clNames;
+  };
+  ASSERT_EQ(Records(), QStringList({QStringLiteral("Band scan"), QStringLiteral("Aircraft")}));
+
+  // The second record's path down to its measurement, expanded.
+  m_pTree->SetSelection(Location, Second, UtcTime(Utc(21, 12, 0, 5)), SqlKind_Measurement);
+  QStandardItem *pclOther = Model()->Raw_FindItem(Location, Second, UtcTime(Utc(21, 12, 0, 5)), SqlKind_Second);
+  ASSERT_NE(pclOther, nullptr);
+  for (QStandardItem *pclItem = pclOther->parent(); pclItem; pclItem = pclItem->parent())
+    m_pTree->expand(pclItem->index());
+  m_pTree->StoreExpansion();
+  m_pTree->collapseAll();
+  m_pTree->ReStoreExpansion();
+
+  EXPECT_EQ(Records(), QStringList({QStringLiteral("Aircraft"), QStringLiteral("Band scan")}));
+  for (const quint32 ulRecord : {Assign, Second})
+  {
+    QStandardItem *pclRecord = Model()->Raw_FindItem(Location, ulRecord, QDateTime(), SqlKind_Record);
+    ASSERT_NE(pclRecord, nullptr) << ulRecord;
+    EXPECT_EQ(pclRecord->data(SqlRole_RecordNr).toUInt(), ulRecord);
+  }
+  for (QStandardItem *pclItem = pclOther->parent(); pclItem; pclItem = pclItem->parent())
+    EXPECT_TRUE(m_pTree->isExpanded(pclItem->index())) << pclItem->text().toStdString();
+
+  // Each record node, once chosen, is the record the document shows, down to
+  // its stored second.
+  const struct
+  {
+    quint32 ulRecord;
+    qint64 tTime;
+  } aChoices[] = {{Second, Utc(21, 12, 0, 5)}, {Assign, Utc(21, 12, 0, 10)}, {Second, Utc(21, 12, 0, 5)}};
+  for (const auto &stChoice : aChoices)
+  {
+    SCOPED_TRACE(stChoice.ulRecord);
+    QStandardItem *pclRecord = Model()->Raw_FindItem(Location, stChoice.ulRecord, QDateTime(), SqlKind_Record);
+    ASSERT_NE(pclRecord, nullptr);
+    m_pTree->SelectItem(pclRecord->index(), 0);
+    EXPECT_EQ(m_pDoc->m_ulSelectedSqlRecord, stChoice.ulRecord);
+    for (int iKind = SqlKind_Date; iKind <= SqlKind_Second; ++iKind)
+    {
+      QStandardItem *pclNode = Model()->Raw_FindItem(Location, stChoice.ulRecord, UtcTime(stChoice.tTime), iKind);
+      ASSERT_NE(pclNode, nullptr) << iKind;
+      m_pTree->SelectItem(pclNode->index(), 0);
+    }
+    EXPECT_EQ(ShownTime(), stChoice.tTime);
+    EXPECT_EQ(Shown().stItem.AssignRecordNr, stChoice.ulRecord);
+  }
+}
+
+// A restore sorts the measurements of a second by their descriptions, which
+// need not be their time order (a maximum and an average detector): both
+// stay found by their time, shown and stepped to, and none is added twice.
+TEST_F(LocationTimeTest, RestoreKeepsMeasurementsOfASecondFindable)
+{
+  const qint64 tMax = Utc(21, 12, 0, 20, 0);
+  const qint64 tAvg = Utc(21, 12, 0, 20, 500);
+  SqlViewTest::ImportFiles(
+      *m_pDoc,
+      {SqlViewTest::WriteHourlyFile(m_clDir.filePath(QStringLiteral("2024-06-21_12.00_c.mf")), Location, 0x5481,
+                                    Utc(21, 12, 0, 0), Assign, {tMax, tAvg}, 5, "Band scan",
+                                    {quint8(MeasurementSubKind_SpectrumMax), quint8(MeasurementSubKind_SpectrumAvg)})});
+  m_pDoc->Slot_SqlData_Location_NewSelected(Location);
+  ASSERT_EQ(m_pDoc->m_ulSelectedSqlRecord, Assign);
+  ShowStored(tMax);
+  QStandardItem *pclSecond = Node(tMax, SqlKind_Second);
+  ASSERT_NE(pclSecond, nullptr);
+  ASSERT_EQ(pclSecond->rowCount(), 2);
+  ASSERT_EQ(TimeOf(pclSecond->child(0)->index()), tMax);
+
+  m_pTree->StoreExpansion();
+  m_pTree->ReStoreExpansion();
+  // Sorted by description: the average comes first now.
+  ASSERT_EQ(pclSecond->rowCount(), 2);
+  EXPECT_EQ(TimeOf(pclSecond->child(0)->index()), tAvg);
+  EXPECT_TRUE(m_pTree->isExpanded(pclSecond->index()));
+
+  for (const qint64 tTime : {tMax, tAvg, tMax})
+  {
+    SCOPED_TRACE(UtcTime(tTime).toString(Qt::ISODateWithMs).toStdString());
+    QStandardItem *pclNode = Node(tTime, SqlKind_Measurement);
+    ASSERT_NE(pclNode, nullptr);
+    EXPECT_EQ(TimeOf(pclNode->index()), tTime);
+    ShowStored(tTime);
+    EXPECT_EQ(pclSecond->rowCount(), 2);
+  }
+  // Down from the one before the second reaches the measurement it stands on.
+  ShowStored(Utc(21, 12, 0, 10));
+  QKeyEvent clDown(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(m_pTree, &clDown);
+  EXPECT_EQ(ShownTime(), tMax);
+  EXPECT_EQ(TimeOf(m_pTree->currentIndex()), tMax);
+  EXPECT_EQ(pclSecond->rowCount(), 2);
 }
