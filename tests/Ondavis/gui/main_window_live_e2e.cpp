@@ -24,6 +24,21 @@ namespace
 using namespace ThinkRfJob;
 constexpr double ToneHz = 100000000.0;
 
+// The job's row in the device panel's tree, once the location lists it.
+QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
+{
+  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
+  {
+    const QModelIndex clRow = pclModel->index(i, 0, clParent);
+    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
+      return clRow;
+    const QModelIndex clBelow = JobRow(pclModel, clRow);
+    if (clBelow.isValid())
+      return clBelow;
+  }
+  return QModelIndex();
+}
+
 class MainWindowLive : public RecorderE2E::RecorderTest
 {
 protected:
@@ -56,57 +71,48 @@ protected:
     m_pSim.reset();
   }
 
+  // The main window on the screen, the recorder's receiver given the job and
+  // the job selected in the device panel; its row goes to clJob.
+  void ShowWindowAndSelectJob(QModelIndex &clJob)
+  {
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    m_pWindow->resize(1600, 1000);
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          clJob = JobRow(pclTree->model());
+          return clJob.isValid();
+        },
+        WaitMs))
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    pclTree->setCurrentIndex(clJob);
+  }
+
   std::unique_ptr<CThinkRfSimulator> m_pSim;
   std::unique_ptr<CMainWindow> m_pWindow;
 };
 
-// The job's row in the device panel's tree, once the location lists it.
-QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
-{
-  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
-  {
-    const QModelIndex clRow = pclModel->index(i, 0, clParent);
-    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
-      return clRow;
-    const QModelIndex clBelow = JobRow(pclModel, clRow);
-    if (clBelow.isValid())
-      return clBelow;
-  }
-  return QModelIndex();
-}
-
 TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
 {
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-  m_pWindow->resize(1600, 1000);
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  // The operator selects the job in the device panel.
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
   COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
   QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
   auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
   ASSERT_NE(pclView, nullptr);
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-
-  // The recorder reports its receiver; the job goes on it.
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
-
-  // The operator selects the job in the device panel.
-  QModelIndex clJob;
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        clJob = JobRow(pclTree->model());
-        return clJob.isValid();
-      },
-      WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  pclTree->setCurrentIndex(clJob);
   EXPECT_EQ(pclDoc->m_ulSelectedJob, AssignNr);
   EXPECT_EQ(pclView->ToolBarType(), 1);
 
@@ -147,31 +153,11 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
 // spectrum shows the upper and the lower tolerance line around it.
 TEST_F(MainWindowLive, SearchToolbarShowsBothToleranceLinesAroundTheSpectrum)
 {
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-  m_pWindow->resize(1600, 1000);
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-  COndavisDoc *pclDoc = m_pWindow->Document();
-  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclView, nullptr);
-  ASSERT_NE(pclTree, nullptr);
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
   QModelIndex clJob;
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        clJob = JobRow(pclTree->model());
-        return clJob.isValid();
-      },
-      WaitMs))
-      << qPrintable(StdErr());
-  pclTree->setCurrentIndex(clJob);
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs))
       << qPrintable(StdErr());
 

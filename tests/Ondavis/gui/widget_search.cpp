@@ -121,6 +121,53 @@ protected:
   QPointer<QWidgetSearch> m_pclPanel;
 };
 
+// The view information: bin width and point count from the shown job's
+// record configuration; configurations that give none leave both as they were.
+TEST_F(WidgetSearchTest, ViewInformationComesFromTheRecordConfiguration)
+{
+  const struct
+  {
+    const char *pszName;
+    quint8 ucType;
+    quint16 usResolution; // row << 4 | column for the centre kinds
+    bool bRowValid;
+    float fWidth;
+    qint16 sPoints;
+  } astCases[] = {
+      {"range: span over points", 2, 0, false, 250.0f, 2000},
+      {"centre: the receiver's FFT column", 7, 0x12, true, 500.0f, 1000},
+      {"centre, wider than one part", 8, 0x10, true, 100.0f, 2500},
+      {"centre on a row the receiver lacks", 7, 0x12, false, -1.0f, -1},
+      {"centre on a row beyond the table", 7, 0xC0, true, -1.0f, -1},
+      {"carrier kind", 4, 0, false, -1.0f, -1},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    ShowLive({Spectrum(T0, F100, F100 + 500000, 2000, -90.0f)}, 2000, 500000);
+    StructJobCfg &stJob = D().astView[1].stJobCfg;
+    stJob.stRecordCfg.RecordCfgType = stCase.ucType;
+    if (stCase.ucType == 7 || stCase.ucType == 8)
+    {
+      stJob.stRecordCfg.stCentre.ullSpan = 500000;
+      stJob.stRecordCfg.stCentre.usResolution = stCase.usResolution;
+      StructSdrInfoFftRow &stRow = stJob.stSdrInfo.aFftRow[1];
+      stRow.usFlags = stCase.bRowValid ? 1 : 0;
+      stRow.afResolution[0] = 100.0f;
+      stRow.afResolution[2] = 500.0f;
+      stJob.stSdrInfo.aFftRow[0].usFlags = 0;
+    }
+    StructSearchEventData stOut;
+    float fWidth = -1.0f;
+    qint16 sPoints = -1;
+    qint32 lJob = 0;
+    m_pDoc->Raw_Get_ViewInfo(&stOut, &fWidth, &sPoints, &lJob);
+    EXPECT_EQ(fWidth, stCase.fWidth);
+    EXPECT_EQ(sPoints, stCase.sPoints);
+    EXPECT_EQ(lJob, qint32(AssignNr));
+  }
+}
+
 // Show: Hz values keep their number of bins on another bin width; a record
 // without one gets three bins and no misalign; lines of another job go.
 TEST_F(WidgetSearchTest, ShowRescalesToTheShownBinWidthAndDropsLinesOfAnotherJob)

@@ -48,13 +48,7 @@ protected:
   // the job's spectra shown live with the search on.
   void OpenViewer()
   {
-    DocTest::ClearOwnSettings();
-    QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
-    clStore.beginGroup(QStringLiteral("DeviceList"));
-    clStore.setValue(QStringLiteral("DeviceListCount"), 1);
-    clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort));
-    clStore.endGroup();
-    clStore.sync();
+    DocTest::WriteOneLocation(m_usPort);
     m_pDoc = std::make_unique<COndavisDoc>();
     ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
     m_pclInstance = m_pDoc->DeviceList().first();
