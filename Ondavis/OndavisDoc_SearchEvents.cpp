@@ -39,43 +39,6 @@ bool Raw_PointsFit(quint16 usCount, const quint16 *pusPos)
   return true;
 }
 
-// The criteria and point lists of a search record into its tolerance event
-// configuration, so that the event carries the lines the operator sees.
-void Raw_Write_Tolerance(const StructSearchSettingsData &stSettings, StructMonitorEventCfg &stCfg)
-{
-  StructEventCfgTolerance &stTol = stCfg.stTolerance;
-  static_assert(sizeof(stCfg.szName) == sizeof(stSettings.szName), "search and event names");
-  std::memcpy(stCfg.szName, stSettings.szName, sizeof(stCfg.szName));
-  stCfg.szName[sizeof(stCfg.szName) - 1] = '\0';
-  stTol.bUpperActive = stSettings.UpperLine_Active;
-  stTol.fUpperTolLevel = stSettings.UpperLine_ToleranceY;
-  stTol.fUpperTolFreq = stSettings.UpperLine_ToleranceX;
-  stTol.fUpperMisalign = stSettings.UpperLine_Misalign;
-  stTol.bLowerActive = stSettings.LowerLine_Active;
-  stTol.fLowerTolLevel = stSettings.LowerLine_ToleranceY;
-  stTol.fLowerTolFreq = stSettings.LowerLine_ToleranceX;
-  stTol.fLowerMisalign = stSettings.LowerLine_Misalign;
-  stTol.fFftResolution = stSettings.FftResolution;
-  const auto Raw_Points = [](quint16 usCount, const float *pfLevel, const qint16 *psBin, float *pfOutLevel,
-                             quint16 *pusOutPos, quint16 &usOutCount)
-  {
-    usOutCount = 0;
-    if (usCount > SEARCH_LINE_POINTS)
-      return;
-    for (quint16 i = 0; i < usCount; ++i)
-    {
-      if (psBin[i] < 0)
-        return; // a list with a bin before the spectrum is no line
-      pfOutLevel[i] = pfLevel[i];
-      pusOutPos[i] = quint16(psBin[i]);
-    }
-    usOutCount = usCount;
-  };
-  Raw_Points(stSettings.usUpperCount, stSettings.afUpperLevel, stSettings.asUpperBin, stTol.afUpperLevel,
-             stTol.ausUpperPos, stTol.usUpperCount);
-  Raw_Points(stSettings.usLowerCount, stSettings.afLowerLevel, stSettings.asLowerBin, stTol.afLowerLevel,
-             stTol.ausLowerPos, stTol.usLowerCount);
-}
 } // namespace
 
 bool COndavisDoc::Raw_Take_SearchEvent(const StructEventList &stEntry, StructSearchEventData &stRecord)
@@ -96,6 +59,8 @@ bool COndavisDoc::Raw_Take_SearchEvent(const StructEventList &stEntry, StructSea
   st.LowerLine_ToleranceX = stTol.fLowerTolFreq;
   st.LowerLine_Misalign = stTol.fLowerMisalign;
   st.FftResolution = stTol.fFftResolution;
+  st.ulCompareFirstBin = stTol.usOpen1;
+  st.ulCompareEndBin = stTol.usOpen2;
   if (!Raw_PointsFit(stTol.usUpperCount, stTol.ausUpperPos) || !Raw_PointsFit(stTol.usLowerCount, stTol.ausLowerPos))
     return false;
   for (quint16 i = 0; i < stTol.usUpperCount; ++i)
@@ -198,7 +163,7 @@ QString COndavisDoc::Raw_Add_Events(QList<StructSearchEventData> clEvents)
       stEntry.stSdrInfo = stJob.stSdrInfo;
       stEntry.stRecordCfg = stJob.stRecordCfg;
       stEntry.stAssignRecord = stJob.stAssign;
-      Raw_Write_Tolerance(stRecord.stSettings, stEntry.stEventCfg);
+      SearchEvent_Write_Tolerance(stRecord.stSettings, stEntry.stEventCfg);
       if (stEntry.stEventCfg.ulVersion == 0)
         stEntry.stEventCfg.ulVersion = 2;
       const bool bOwnNr = stEntry.stEventCfg.EventCfgNr != 0;

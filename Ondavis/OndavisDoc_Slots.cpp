@@ -135,8 +135,15 @@ void COndavisDoc::Slot_SearchThread_Result(qlonglong tMSecsSinceEpoch)
     QMutexLocker clLock(&m_clMutex);
     d.stSearchHit = d.clSearchThread.Hit();
   }
-  if (d.stSearchHit.lFound != 0 && d.stSearchHit.tTime == tMSecsSinceEpoch)
-    Raw_Show_SqlMeasurement(m_ulSelectedSqlLocation, d.stSearchHit.ulAssignRecordNr, tMSecsSinceEpoch, true);
+  if (d.stSearchHit.lFound == 0 || d.stSearchHit.tTime != tMSecsSinceEpoch)
+    return;
+  // The database view and its tree move to the hit, then the status bar names it.
+  const QString clstrError =
+      Raw_Show_SqlMeasurement(m_ulSelectedSqlLocation, d.stSearchHit.ulAssignRecordNr, tMSecsSinceEpoch, true);
+  if (clstrError.isEmpty())
+    Raw_Show_SearchHit(tMSecsSinceEpoch);
+  else
+    emit Signal_StatusBar_showMessage(clstrError, 0);
 }
 
 void COndavisDoc::Slot_SearchThread_Stop()

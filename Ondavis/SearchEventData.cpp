@@ -120,3 +120,41 @@ bool StructSearchEventData::CopyFrom(const StructSearchEventData &stSource)
   stAssignEvent = stSource.stAssignEvent;
   return bChanged;
 }
+
+void SearchEvent_Write_Tolerance(const StructSearchSettingsData &stSettings, StructMonitorEventCfg &stCfg)
+{
+  StructEventCfgTolerance &stTol = stCfg.stTolerance;
+  static_assert(sizeof(stCfg.szName) == sizeof(stSettings.szName), "search and event names");
+  std::memcpy(stCfg.szName, stSettings.szName, sizeof(stCfg.szName));
+  stCfg.szName[sizeof(stCfg.szName) - 1] = '\0';
+  stTol.bUpperActive = stSettings.UpperLine_Active;
+  stTol.fUpperTolLevel = stSettings.UpperLine_ToleranceY;
+  stTol.fUpperTolFreq = stSettings.UpperLine_ToleranceX;
+  stTol.fUpperMisalign = stSettings.UpperLine_Misalign;
+  stTol.bLowerActive = stSettings.LowerLine_Active;
+  stTol.fLowerTolLevel = stSettings.LowerLine_ToleranceY;
+  stTol.fLowerTolFreq = stSettings.LowerLine_ToleranceX;
+  stTol.fLowerMisalign = stSettings.LowerLine_Misalign;
+  stTol.fFftResolution = stSettings.FftResolution;
+  stTol.usOpen1 = quint16(stSettings.ulCompareFirstBin & 0xFFFF);
+  stTol.usOpen2 = quint16(stSettings.ulCompareEndBin & 0xFFFF);
+  const auto Raw_Points = [](quint16 usCount, const float *pfLevel, const qint16 *psBin, float *pfOutLevel,
+                             quint16 *pusOutPos, quint16 &usOutCount)
+  {
+    usOutCount = 0;
+    if (usCount > SEARCH_LINE_POINTS)
+      return;
+    for (quint16 i = 0; i < usCount; ++i)
+    {
+      if (psBin[i] < 0)
+        return; // a list with a bin before the spectrum is no line
+      pfOutLevel[i] = pfLevel[i];
+      pusOutPos[i] = quint16(psBin[i]);
+    }
+    usOutCount = usCount;
+  };
+  Raw_Points(stSettings.usUpperCount, stSettings.afUpperLevel, stSettings.asUpperBin, stTol.afUpperLevel,
+             stTol.ausUpperPos, stTol.usUpperCount);
+  Raw_Points(stSettings.usLowerCount, stSettings.afLowerLevel, stSettings.asLowerBin, stTol.afLowerLevel,
+             stTol.ausLowerPos, stTol.usLowerCount);
+}

@@ -36,6 +36,11 @@ struct StructSearchEventData
   bool CopyFrom(const StructSearchEventData &stSource);
 };
 
+// A search as a tolerance event configuration: name, criteria, FFT
+// resolution, the compared range (low 16 bits) and both point lists (a list
+// that does not fit the event is left empty). Version, number and type stay.
+void SearchEvent_Write_Tolerance(const StructSearchSettingsData &stSettings, StructMonitorEventCfg &stCfg);
+
 static_assert(sizeof(StructSearchSettingsData) == 4796, "search settings layout");
 static_assert(offsetof(StructSearchEventData, stEventCfg) == 4800, "search/event record layout");
 static_assert(sizeof(StructSearchEventData) == 4800 + sizeof(StructMonitorEventCfg) + sizeof(StructMonitorAssignEvent),

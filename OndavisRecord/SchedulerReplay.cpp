@@ -124,12 +124,15 @@ void COndavisScheduler::Raw_Send_State()
 
   std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);
   Raw_Fill_Stream_Header(*pstHeader);
-  // The event list joins stInput.clEvents once the scheduler keeps one; the
-  // receivers and the location file go out below, in that order.
+  // The receivers and the location file go out below, in that order.
   StructStateInput stInput;
   stInput.pstHeader = pstHeader.get();
   for (const StructRecordJob &stJob : d->clJobs)
     stInput.clJobs.append({&stJob.stSdr, &stJob.stRecordCfg, &stJob.stAssign});
+  // The viewer keeps the events it is told of and sends them back with its
+  // next configuration upload; an event missing here would be dropped then.
+  for (const StructEventList &stEntry : d->clActiveEvents)
+    stInput.clEvents.append({&stEntry.stEventCfg, &stEntry.stAssignEvent});
 
   // A group counts as delivered when every one of its writes reached the link.
   quint32 ulFailed = 0;

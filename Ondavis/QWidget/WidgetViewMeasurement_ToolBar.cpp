@@ -5,6 +5,7 @@
 #include "QDialog/DlgSettings.h"
 #include "WidgetDevice.h"
 #include "WidgetEditJob.h"
+#include "WidgetSearch.h"
 #include "WidgetSpectrum.h"
 #include "WidgetViewMeasurement.h"
 
@@ -239,8 +240,6 @@ void CWidgetViewMeasurement::Raw_Fill_ToolBar(int lType)
 
 void CWidgetViewMeasurement::Raw_Fill_PanelToolBar(int lType)
 {
-  // The search panel goes here once it exists; until then its toolbar stays
-  // empty (the main window keeps it hidden).
   QToolBar *pclBar = lType == 2 ? m_pclJobToolBar : m_pclSearchToolBar;
   if (!pclBar)
     return;
@@ -253,6 +252,15 @@ void CWidgetViewMeasurement::Raw_Fill_PanelToolBar(int lType)
     pclEditor->Slot_Set_Orientation(pclBar->orientation());
     connect(pclBar, &QToolBar::orientationChanged, pclEditor, &QWidgetEditJob::Slot_Set_Orientation);
     pclBar->addWidget(pclEditor);
+  }
+  else
+  {
+    // The search panel likewise; its toolbar shows while the search runs.
+    auto *pclSearch = new QWidgetSearch(m_pclDoc);
+    pclSearch->setObjectName(QStringLiteral("Search"));
+    pclSearch->Slot_Set_Orientation(pclBar->orientation());
+    connect(pclBar, &QToolBar::orientationChanged, pclSearch, &QWidgetSearch::Slot_Set_Orientation);
+    pclBar->addWidget(pclSearch);
   }
 }
 

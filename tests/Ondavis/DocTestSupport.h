@@ -120,6 +120,19 @@ inline bool WaitStateRead(COndavisDoc &clDoc, QVirtualDeviceInstance *pclInstanc
   return false;
 }
 
+// A clean store of the document's own naming one location, the recorder at
+// usPort on loopback.
+inline void WriteOneLocation(quint16 usPort)
+{
+  ClearOwnSettings();
+  QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
+  clStore.beginGroup(QStringLiteral("DeviceList"));
+  clStore.setValue(QStringLiteral("DeviceListCount"), 1);
+  clStore.setValue(QStringLiteral("DeviceList_0"), QStringLiteral("TCP:127.0.0.1:%1").arg(usPort));
+  clStore.endGroup();
+  clStore.sync();
+}
+
 // A document on a clean store; its temporary database lives in the test's
 // own runtime folder.
 inline std::unique_ptr<COndavisDoc> NewDoc()

@@ -7,29 +7,20 @@
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetSearch.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
 #include "ScreenSpectrumSupport.h"
 
+#include <QCheckBox>
 #include <QDockWidget>
+#include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
 
 namespace
 {
 using namespace ThinkRfJob;
-
-class MainWindowLive : public LiveRecorderTest
-{
-protected:
-  void TearDown() override
-  {
-    m_pWindow.reset();
-    LiveRecorderTest::TearDown();
-  }
-
-  std::unique_ptr<CMainWindow> m_pWindow;
-};
 
 // The job's row in the device panel's tree, once the location lists it.
 QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
@@ -46,38 +37,56 @@ QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clPare
   return QModelIndex();
 }
 
+class MainWindowLive : public LiveRecorderTest
+{
+protected:
+  void TearDown() override
+  {
+    m_pWindow.reset();
+    LiveRecorderTest::TearDown();
+  }
+
+  // The main window on the screen, the recorder's receiver given the job and
+  // the job selected in the device panel; its row goes to clJob.
+  void ShowWindowAndSelectJob(QModelIndex &clJob)
+  {
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    m_pWindow->resize(1600, 1000);
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          clJob = JobRow(pclTree->model());
+          return clJob.isValid();
+        },
+        WaitMs))
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    pclTree->setCurrentIndex(clJob);
+  }
+
+  std::unique_ptr<CMainWindow> m_pWindow;
+};
+
 TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
 {
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-  m_pWindow->resize(1600, 1000);
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  // The operator selects the job in the device panel.
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
   COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
   QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
   auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
   ASSERT_NE(pclView, nullptr);
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-
-  // The recorder reports its receiver; the job goes on it.
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
-
-  // The operator selects the job in the device panel.
-  QModelIndex clJob;
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        clJob = JobRow(pclTree->model());
-        return clJob.isValid();
-      },
-      WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  pclTree->setCurrentIndex(clJob);
   EXPECT_EQ(pclDoc->m_ulSelectedJob, AssignNr);
   EXPECT_EQ(pclView->ToolBarType(), 1);
 
@@ -112,5 +121,42 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
     clWindow.save(clstrShot + QStringLiteral("/main_window_live.png"));
+}
+
+// Searching a live spectrum: the search toolbar holds the panel, and the
+// spectrum shows the upper and the lower tolerance line around it.
+TEST_F(MainWindowLive, SearchToolbarShowsBothToleranceLinesAroundTheSpectrum)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs))
+      << qPrintable(StdErr());
+
+  // Search (the view's "Search..." command): the toolbar and its panel show.
+  pclDoc->Slot_Search_Start();
+  auto *pclPanel = m_pWindow->findChild<QWidgetSearch *>();
+  ASSERT_NE(pclPanel, nullptr);
+  auto *pclBar = qobject_cast<QToolBar *>(pclPanel->parentWidget());
+  ASSERT_NE(pclBar, nullptr);
+  EXPECT_EQ(pclBar->objectName(), QStringLiteral("ToolBar_Search_Action"));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, WaitMs));
+  auto *pclLower = qobject_cast<QCheckBox *>(pclPanel->Widget(QWidgetSearch::SearchSlot_LowerCheck));
+  ASSERT_NE(pclLower, nullptr);
+  pclLower->setChecked(true);
+  const StructSearchSettingsData &stLines = pclDoc->Settings().stSearch.stSettings;
+  EXPECT_EQ(stLines.ulLineJobNr, AssignNr);
+  EXPECT_GT(stLines.usUpperCount, 0);
+  EXPECT_GT(stLines.usLowerCount, 0);
+  EXPECT_TRUE(pclPanel->ReadSettingsFromWidgets());
+
+  QTest::qWait(500);
+  const QImage clWindow = m_pWindow->grab().toImage();
+  DrawXyTest_Keep(clWindow, QStringLiteral("main_window_search"));
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+    clWindow.save(clstrShot + QStringLiteral("/main_window_search.png"));
 }
 } // namespace
