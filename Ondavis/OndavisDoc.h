@@ -268,10 +268,6 @@ public:
   void Raw_Search_Step(bool bForward);
   // Puts the hit at tTime into the status bar.
   void Raw_Show_SearchHit(qint64 tTime);
-  // The search panel's view of the shown job: a copy of the search record,
-  // the FFT bin width and point count its record configuration gives (left
-  // as they are when it gives none) and the shown job's number.
-  void Raw_Get_ViewInfo(StructSearchEventData *pstOut, float *pfResolution, qint16 *psPoints, qint32 *plJobNr);
   // The saved search events (event character '9') of the shown job.
   void Raw_Get_SearchLimits(QList<StructSearchEventData> *pclEvents);
   // Makes clEvents the shown job's search events on its location's
