@@ -176,9 +176,12 @@ QString CCardevoFileFormat::Set_Write_Control(int, uint64_t)
   return m_clstrErrOption;
 }
 
-QString CCardevoFileFormat::Set_Read_Option(int, int64_t)
+QString CCardevoFileFormat::Set_Read_Option(int iOption, int64_t llValue)
 {
-  return m_clstrErrOption;
+  if (iOption != CARDEVO_OPTION_FRAMES_KEPT)
+    return m_clstrErrOption;
+  m_bReadFramesKept = llValue != 0;
+  return QString();
 }
 
 QString CCardevoFileFormat::Set_Read_Control(int, uint64_t)

@@ -54,6 +54,11 @@ constexpr int CARDEVO_OPTION_TIMED_FLUSH = 1;
 constexpr int CARDEVO_OPTION_FOLLOW = 2;
 constexpr int CARDEVO_OPTION_COMPRESSION = 8;
 constexpr int CARDEVO_OPTION_OLD_MEASUREMENTS = 32;
+// Read option: the caller keeps measurement frames as they are
+// (Get_Read_Frame), so a measurement in the form the encoder writes comes
+// without its levels (the record's value arrays keep what they held); any
+// other record comes whole. Non-zero switches it on, for every later open.
+constexpr int CARDEVO_OPTION_FRAMES_KEPT = 64;
 
 // Decoder phases.
 constexpr uint8_t CARDEVO_PHASE_HEADER = 0;  // a frame header is expected
@@ -252,6 +257,7 @@ protected:
   QByteArray m_clMagicV1; // CCardevoConfig puts its own here
   QByteArray m_clMagicV2;
   int m_iFileVersion = 2;
+  bool m_bReadFramesKept = false; // CARDEVO_OPTION_FRAMES_KEPT
 
   // Message texts, translated once.
   QString m_clstrErrDataValue;       // "Can not write data: Error in data value!"

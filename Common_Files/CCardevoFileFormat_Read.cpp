@@ -316,7 +316,12 @@ uint8_t CCardevoFileFormat::Raw_Decode_Next(StructMonitorFileFormat &stRecord, S
       continue;
     }
 
-    const uint32_t ulUsed = Record_Decode_Payload(stRecord, stFrame.ucFrameType, pucPayload, stFrame.ulPayloadLength);
+    // A first-version file hands out no frames (its times are converted), so
+    // its records always come whole.
+    const uint32_t ulUsed =
+        m_bReadFramesKept && m_iFileVersion != 1
+            ? Record_Decode_Payload_FrameKept(stRecord, stFrame.ucFrameType, pucFrame, ulTotal)
+            : Record_Decode_Payload(stRecord, stFrame.ucFrameType, pucPayload, stFrame.ulPayloadLength);
     Raw_Consume(stState, ulTotal);
     if (!Record_Result_IsOk(ulUsed) || ulUsed < stFrame.ulPayloadLength)
     {

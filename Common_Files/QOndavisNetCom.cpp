@@ -749,10 +749,7 @@ void QOndavisNetCom::Raw_Tcp_Client_readyRead()
       return;
     }
     if (llAvailable > 0)
-    {
-      const QByteArray clData = pclSocket->read(llAvailable);
-      stPrivate.stReceive.Append(clData.constData(), clData.size());
-    }
+      stPrivate.stReceive.AppendFrom(*pclSocket, llAvailable);
     bData = stPrivate.stReceive.Size() > 0;
   }
   if (bData && stPrivate.bNotify)

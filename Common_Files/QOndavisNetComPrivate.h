@@ -6,6 +6,7 @@
 #include "QTcpEx.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <atomic>
@@ -61,6 +62,15 @@ struct StructNetComQueue
   qsizetype Size() const { return clData.size() - lPos; }
   const char *Front() const { return clData.constData() + lPos; }
   void Append(const char *pData, qsizetype lCount) { clData.append(pData, lCount); }
+  // Reads up to lCount bytes of a device straight onto the end; what it took.
+  qint64 AppendFrom(QIODevice &clDevice, qint64 lCount)
+  {
+    const qsizetype lOld = clData.size();
+    clData.resize(lOld + qsizetype(lCount));
+    const qint64 llRead = clDevice.read(clData.data() + lOld, lCount);
+    clData.resize(lOld + qsizetype(llRead > 0 ? llRead : 0));
+    return llRead;
+  }
   void Consume(qsizetype lCount)
   {
     lPos += lCount;

@@ -125,6 +125,14 @@ EnumMonitorFileFormat Record_FrameType_Kind(uint8_t ucFrameType);
 uint32_t Record_Decode_Payload(StructMonitorFileFormat &stRecord, uint8_t ucFrameType, const uint8_t *pPayload,
                                uint32_t ulPayloadLength);
 
+// Record_Decode_Payload for a reader that keeps the frame itself (pFrame, the
+// whole checked frame of ulFrameLength bytes): a measurement whose frame
+// Record_Frame_IsEncodedForm accepts is decoded without its levels, which
+// stay as they were in stRecord; every other frame is decoded whole. Same
+// checks and results as Record_Decode_Payload.
+uint32_t Record_Decode_Payload_FrameKept(StructMonitorFileFormat &stRecord, uint8_t ucFrameType, const uint8_t *pFrame,
+                                         uint32_t ulFrameLength);
+
 // ---- per-kind encoders: (record, buffer, capacity) -> frame length ----------
 // 0 when the buffer cannot hold the frame or the record is refused.
 
@@ -198,6 +206,11 @@ uint32_t Record_Decode_Measurement27_V2(StructMonitorMeasurement &stRecord, cons
 uint32_t Record_Decode_Measurement43_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Measurement43_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Measurement28_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
+// A 41, 42 or 43 payload of version 3 or later as its _V3 decoder reads it,
+// with the same checks and result, but its levels not converted (the value
+// arrays are left as they are).
+uint32_t Record_Decode_Measurement_NoLevels(StructMonitorMeasurement &stRecord, uint8_t ucFrameType,
+                                            const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Measurement28_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Measurement29_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);
 uint32_t Record_Decode_Measurement29_V2(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength);

@@ -203,7 +203,7 @@ uint32_t EncodeSpectrum(const StructMonitorMeasurement &st, const StructLevelFor
 
 // Values and the carrier list behind the fixed part, in both layouts.
 uint32_t DecodeSpectrumTail(CRecordReader &clReader, StructMeasurementSpectrum &stPart, const StructLevelForm &stForm,
-                            bool bCarriers, bool bOldWholeDb)
+                            bool bCarriers, bool bOldWholeDb, bool bLevels = true)
 {
   stPart.ulValueCount = clReader.U32();
   if (stPart.ulValueCount > MEASUREMENT_SPECTRUM_VALUES)
@@ -211,7 +211,10 @@ uint32_t DecodeSpectrumTail(CRecordReader &clReader, StructMeasurementSpectrum &
   const uint32_t ulValuesEnd = clReader.Pos() + stPart.ulValueCount * ValueSize(stForm);
   if (clReader.Size() < ulValuesEnd + (bCarriers ? 4 : 0))
     return RECORD_RESULT_NEED_MORE;
-  ReadLevels(clReader, stPart.afValues, stPart.ulValueCount, stForm, bOldWholeDb);
+  if (bLevels)
+    ReadLevels(clReader, stPart.afValues, stPart.ulValueCount, stForm, bOldWholeDb);
+  else
+    clReader.Skip(stPart.ulValueCount * ValueSize(stForm));
   if (bCarriers)
   {
     stPart.ulCarrierCount = clReader.U32();
@@ -232,7 +235,7 @@ uint32_t DecodeSpectrumTail(CRecordReader &clReader, StructMeasurementSpectrum &
 }
 
 uint32_t DecodeSpectrumV3(StructMonitorMeasurement &st, const uint8_t *pPayload, uint32_t ulLength,
-                          const StructLevelForm &stForm, bool bCarriers)
+                          const StructLevelForm &stForm, bool bCarriers, bool bLevels = true)
 {
   if (ulLength < NEW_SPECTRUM_FIXED)
     return RECORD_RESULT_NEED_MORE;
@@ -247,7 +250,7 @@ uint32_t DecodeSpectrumV3(StructMonitorMeasurement &st, const uint8_t *pPayload,
   stPart.fNoiseLevel = ReadNoise(clReader, stForm);
   for (uint64_t &ullSpare : stPart.aullSpare2)
     ullSpare = clReader.U64();
-  return DecodeSpectrumTail(clReader, stPart, stForm, bCarriers, false);
+  return DecodeSpectrumTail(clReader, stPart, stForm, bCarriers, false, bLevels);
 }
 
 uint32_t DecodeSpectrumV2(StructMonitorMeasurement &st, const uint8_t *pPayload, uint32_t ulLength,
@@ -308,15 +311,18 @@ uint32_t EncodeCarrier(const StructMonitorMeasurement &st, const StructLevelForm
 
 // Value slots, noise and band levels, in both layouts.
 uint32_t DecodeCarrierTail(CRecordReader &clReader, StructMeasurementCarrierPart &stPart, const StructLevelForm &stForm,
-                           bool bOldWholeDb)
+                           bool bOldWholeDb, bool bLevels = true)
 {
   stPart.ulValueCount = clReader.U32();
   if (stPart.ulValueCount > MEASUREMENT_CARRIER_VALUES)
     return RECORD_RESULT_BAD_TYPE;
   const uint32_t ulSlots = clReader.Pos();
-  ReadLevels(clReader, stPart.afValues, stPart.ulValueCount, stForm, bOldWholeDb);
-  for (uint32_t i = stPart.ulValueCount; i < MEASUREMENT_CARRIER_VALUES; ++i)
-    stPart.afValues[i] = MONITOR_LEVEL_MISSING;
+  if (bLevels)
+  {
+    ReadLevels(clReader, stPart.afValues, stPart.ulValueCount, stForm, bOldWholeDb);
+    for (uint32_t i = stPart.ulValueCount; i < MEASUREMENT_CARRIER_VALUES; ++i)
+      stPart.afValues[i] = MONITOR_LEVEL_MISSING;
+  }
   clReader.Seek(ulSlots + MEASUREMENT_CARRIER_VALUES * ValueSize(stForm));
   stPart.fNoiseLevel = ReadNoise(clReader, stForm);
   stPart.lCarrierLevel = clReader.I32();
@@ -326,7 +332,7 @@ uint32_t DecodeCarrierTail(CRecordReader &clReader, StructMeasurementCarrierPart
 }
 
 uint32_t DecodeCarrierV3(StructMonitorMeasurement &st, const uint8_t *pPayload, uint32_t ulLength,
-                         const StructLevelForm &stForm)
+                         const StructLevelForm &stForm, bool bLevels = true)
 {
   const uint32_t ulPayload = CarrierPayload(stForm, false);
   if (ulLength < ulPayload)
@@ -339,7 +345,7 @@ uint32_t DecodeCarrierV3(StructMonitorMeasurement &st, const uint8_t *pPayload, 
   stPart.ulBandwidth = clReader.U32();
   for (uint64_t &ullSpare : stPart.aullSpare3)
     ullSpare = clReader.U64();
-  return DecodeCarrierTail(clReader, stPart, stForm, false);
+  return DecodeCarrierTail(clReader, stPart, stForm, false, bLevels);
 }
 
 uint32_t DecodeCarrierV2(StructMonitorMeasurement &st, const uint8_t *pPayload, uint32_t ulLength,
@@ -425,6 +431,22 @@ uint32_t Record_Encode_Measurement30(const StructMonitorMeasurement &stRecord, u
                          clWriter.U64(ullValue);
                        return true;
                      });
+}
+
+uint32_t Record_Decode_Measurement_NoLevels(StructMonitorMeasurement &stRecord, uint8_t ucFrameType,
+                                            const uint8_t *pPayload, uint32_t ulLength)
+{
+  switch (ucFrameType)
+  {
+  case 41:
+    return DecodeSpectrumV3(stRecord, pPayload, ulLength, FORM_41, false, false);
+  case 42:
+    return DecodeSpectrumV3(stRecord, pPayload, ulLength, FORM_42, true, false);
+  case 43:
+    return DecodeCarrierV3(stRecord, pPayload, ulLength, FORM_43, false);
+  default:
+    return RECORD_RESULT_BAD_TYPE;
+  }
 }
 
 uint32_t Record_Decode_Measurement41_V3(StructMonitorMeasurement &stRecord, const uint8_t *pPayload, uint32_t ulLength)

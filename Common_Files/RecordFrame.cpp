@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstring>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace
 {
@@ -151,11 +151,16 @@ uint32_t Record_Crc32_Update_Bytewise(uint32_t ulCrc, const void *pData, size_t 
   return ulCrc;
 }
 
-// zlib's crc32 is the common CRC-32, which complements the running value on
-// entry and exit; ours keeps it as it stands (JAMCRC), hence the complements.
+// libdeflate's crc32 is the common CRC-32 (zlib's), which complements the
+// running value on entry and exit; ours keeps it as it stands (JAMCRC), hence
+// the complements. It picks a carry-less multiply form at run time, about
+// three times zlib's speed on frames; every link, file and import byte passes
+// here twice. It answers 0 for a null buffer, so an empty one changes nothing.
 uint32_t Record_Crc32_Update(uint32_t ulCrc, const void *pData, size_t nCount)
 {
-  return ~uint32_t(crc32_z(~ulCrc, static_cast<const Bytef *>(pData), z_size_t(nCount)));
+  if (nCount == 0)
+    return ulCrc;
+  return ~uint32_t(libdeflate_crc32(~ulCrc, pData, nCount));
 }
 
 void Record_Write_FrameHeader(uint8_t ucFrameType, uint8_t ucFlags, uint8_t *pFrame, uint32_t ulPayloadLength)
@@ -211,6 +216,25 @@ uint32_t Record_Decode_Payload(StructMonitorFileFormat &stRecord, uint8_t ucFram
     return RECORD_RESULT_BAD_TYPE;
   stRecord.eKind = pEntry->eKind;
   return pEntry->pfnDecode(stRecord, pPayload, ulPayloadLength);
+}
+
+uint32_t Record_Decode_Payload_FrameKept(StructMonitorFileFormat &stRecord, uint8_t ucFrameType, const uint8_t *pFrame,
+                                         uint32_t ulFrameLength)
+{
+  const uint8_t *pPayload = pFrame + RECORD_FRAME_HEADER_SIZE;
+  const uint32_t ulPayloadLength = ulFrameLength - RECORD_FRAME_HEADER_SIZE;
+  if ((ucFrameType == 41 || ucFrameType == 42 || ucFrameType == 43) && ulPayloadLength >= 4 &&
+      ReadBe32(pPayload) >= MEASUREMENT_VERSION)
+  {
+    stRecord.eKind = MonitorFileFormat_Measurement;
+    const uint32_t ulUsed =
+        Record_Decode_Measurement_NoLevels(stRecord.stMeasurement, ucFrameType, pPayload, ulPayloadLength);
+    if (ulUsed == ulPayloadLength && Record_Frame_IsEncodedForm(stRecord, pFrame, ulFrameLength))
+      return ulUsed;
+  }
+  // Anything else, also a frame the reader will refuse, as the plain decoder
+  // has it.
+  return Record_Decode_Payload(stRecord, ucFrameType, pPayload, ulPayloadLength);
 }
 
 uint32_t Record_Decode_Frame(StructMonitorFileFormat &stRecord, const uint8_t *pBytes, uint32_t ulAvailable)

@@ -1,10 +1,13 @@
 #include "RecordLevels.h"
 
 #include "RecordBytes.h"
-#define ONDAVIS_BASELINE_TMP
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RECORD_LEVELS_AVX2 1
 #endif
 
 namespace RecordLevel
@@ -39,9 +42,67 @@ inline __m128 HundredthsToFloat(__m128i v)
 } // namespace
 #endif
 
+#if defined(RECORD_LEVELS_AVX2)
+namespace
+{
+// The same steps as the SSE2 forms, sixteen values a round, where the
+// processor has AVX2 (chosen at run time, as the spectrum engine does).
+bool HasAvx2()
+{
+  static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+  return s_bAvx2;
+}
+
+__attribute__((target("avx2"))) inline __m256i ScaledI32Avx2(__m256 v)
+{
+  v = _mm256_mul_ps(v, _mm256_set1_ps(100.0f));
+  v = _mm256_andnot_ps(_mm256_cmp_ps(v, v, _CMP_UNORD_Q), v);
+  v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
+  return _mm256_cvttps_epi32(v);
+}
+
+__attribute__((target("avx2"))) uint32_t EncodeI16BeAvx2(const float *pfIn, uint32_t nCount, uint8_t *pOut)
+{
+  const __m256i vSwap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                         9, 8, 11, 10, 13, 12, 15, 14);
+  uint32_t i = 0;
+  for (; i + 16 <= nCount; i += 16)
+  {
+    const __m256i vPacked = _mm256_packs_epi32(ScaledI32Avx2(_mm256_loadu_ps(pfIn + i)), ScaledI32Avx2(_mm256_loadu_ps(pfIn + i + 8)));
+    // packs works per 128-bit lane: put the four quarters back in order.
+    const __m256i vOrdered = _mm256_permute4x64_epi64(vPacked, 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(pOut + 2 * i), _mm256_shuffle_epi8(vOrdered, vSwap));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) uint32_t DecodeI16BeAvx2(const uint8_t *pIn, uint32_t nCount, float *pfOut)
+{
+  const __m256i vSwap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                         9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256 vHundred = _mm256_set1_ps(100.0f);
+  uint32_t i = 0;
+  for (; i + 16 <= nCount; i += 16)
+  {
+    const __m256i v =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(pIn + 2 * i)), vSwap);
+    const __m256i vLow = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
+    const __m256i vHigh = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
+    _mm256_storeu_ps(pfOut + i, _mm256_div_ps(_mm256_cvtepi32_ps(vLow), vHundred));
+    _mm256_storeu_ps(pfOut + i + 8, _mm256_div_ps(_mm256_cvtepi32_ps(vHigh), vHundred));
+  }
+  return i;
+}
+} // namespace
+#endif
+
 void EncodeI16Be(const float *pfIn, uint32_t nCount, uint8_t *pOut)
 {
   uint32_t i = 0;
+#if defined(RECORD_LEVELS_AVX2)
+  if (HasAvx2())
+    i = EncodeI16BeAvx2(pfIn, nCount, pOut);
+#endif
 #if defined(__SSE2__)
   for (; i + 8 <= nCount; i += 8)
   {
@@ -61,6 +122,10 @@ void EncodeI16Be(const float *pfIn, uint32_t nCount, uint8_t *pOut)
 void DecodeI16Be(const uint8_t *pIn, uint32_t nCount, float *pfOut)
 {
   uint32_t i = 0;
+#if defined(RECORD_LEVELS_AVX2)
+  if (HasAvx2())
+    i = DecodeI16BeAvx2(pIn, nCount, pfOut);
+#endif
 #if defined(__SSE2__)
   for (; i + 8 <= nCount; i += 8)
   {

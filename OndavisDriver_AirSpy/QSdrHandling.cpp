@@ -167,17 +167,8 @@ void QSdrHandling::Stop()
     d.clAck.ResetEvent(HandlingAck_SearchStop);
     d.clEvents.SetEvent(HandlingEvent_Exit);
     d.clAck.Wait(AckWaitMs);
-    for (int i = 0; i < 10 && isRunning(); ++i)
-      QThread::msleep(10);
-    if (!wait(100))
-    {
-      terminate();
-      wait(100);
-    }
   }
-  if (isRunning())
-    terminate();
-  wait();
+  DriverServices::FinishThread(*this);
   for (StructAirspySlot &stSlot : d.aSlots)
     if (stSlot.pclThread && stSlot.bConnected)
       disconnect(stSlot.pclThread.get(), &QSdrThread::Signal_SdrLost, this, &QSdrHandling::Slot_SdrLost);

@@ -2,6 +2,7 @@
 #include "QSdrThread.h"
 
 #include "AlignmentLookup.h"
+#include "DriverServices.h"
 #include "DspExports.h"
 #include "MeasSpectrum.h"
 
@@ -190,17 +191,8 @@ void QSdrThread::Stop(bool bEvents)
       emit Signal_WatchDog_Stop();
     c.clEvents.SetEvent(DeviceEvent_Exit);
     c.clAck.Wait(AckWaitMs);
-    for (int i = 0; i < 10 && isRunning(); ++i)
-      QThread::msleep(10);
-    if (!wait(100))
-    {
-      terminate();
-      wait(100);
-    }
   }
-  if (isRunning())
-    terminate();
-  wait();
+  DriverServices::FinishThread(*this);
   disconnect(m_clTimeoutConnection);
   disconnect(m_clStartConnection);
   m_pclWatchDog = nullptr;

@@ -1,6 +1,7 @@
 // The ThinkRF driver's handling thread (see QSdrHandling.h).
 #include "QSdrHandling.h"
 
+#include "DriverServices.h"
 #include "SdrCapabilities.h"
 
 #include <QDateTime>
@@ -126,17 +127,8 @@ void QSdrHandling::Stop()
     {
       d.evtAck.Wait(kAckWaitMs);
     }
-    for (int i = 0; i < 10 && isRunning(); ++i)
-      QThread::msleep(10);
-    if (!wait(100))
-    {
-      terminate();
-      wait(100);
-    }
   }
-  if (isRunning())
-    terminate();
-  wait();
+  DriverServices::FinishThread(*this);
   for (StructSdrSlot &sSlot : d.aSlots)
   {
     if (sSlot.pThread)

@@ -16,10 +16,12 @@ namespace
 {
 // The file reader with its read-state flags (read to the end, damage
 // skipped, unknown content skipped) by themselves: the read status marks an
-// open file with bits that overlap them.
+// open file with bits that overlap them. Measurements are stored as the
+// frames they were read from, so their levels are not decoded.
 class CLoadFileReader : public CCardevoFileFormat
 {
 public:
+  CLoadFileReader() { Set_Read_Option(CARDEVO_OPTION_FRAMES_KEPT, 1); }
   quint64 ReadStateFlags() const
   {
     return m_stReadState.bOpen

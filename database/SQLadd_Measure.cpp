@@ -55,10 +55,12 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     return false;
   }
   // The frame as it was read, when it is what the encoder would write: the
-  // levels stay exactly as recorded and nothing is encoded again.
+  // levels stay exactly as recorded and nothing is encoded again. Bound
+  // without a copy: the reader keeps the frame until its next read, and the
+  // row is stored before this returns.
   QByteArray clFrame;
   if (Record_Frame_IsEncodedForm(stObject, pucFrame, ulFrameLength))
-    clFrame = QByteArray(reinterpret_cast<const char *>(pucFrame), qsizetype(ulFrameLength));
+    clFrame = QByteArray::fromRawData(reinterpret_cast<const char *>(pucFrame), qsizetype(ulFrameLength));
   else if (!Raw_Encode(stObject, clFrame))
   {
     m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);

@@ -1,5 +1,6 @@
 #include "SQLdriver_Sqlite.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace
@@ -310,7 +311,9 @@ QString Raw_KeyClause(const QString &clstrKeyColumn, qint64 llKey)
 }
 
 // INSERT (or INSERT OR REPLACE) with a named placeholder per column, every
-// value bound by position.
+// value bound by position. A query that holds this very statement from its
+// last row, and did not fail, runs it again with new values: compiling it
+// for every measurement of an import cost as much as storing the row.
 bool Raw_Prepared_Row(QSqlQuery &clQuery, const char *pszVerb, const QString &clstrTable,
                       const CSqlColumnList &clColumns, const QVariantList &clValues)
 {
@@ -325,7 +328,8 @@ bool Raw_Prepared_Row(QSqlQuery &clQuery, const char *pszVerb, const QString &cl
   }
   const QString clstrText = QStringLiteral("%1 %2 VALUES (").arg(QLatin1String(pszVerb), clstrTable) +
                             clPlaceholders.join(QLatin1String(", ")) + ')';
-  if (!clQuery.prepare(clstrText))
+  const bool bPrepared = clQuery.lastQuery() == clstrText && !clQuery.lastError().isValid();
+  if (!bPrepared && !clQuery.prepare(clstrText))
     return false;
   for (int i = 0; i < clColumns.size(); ++i)
   {

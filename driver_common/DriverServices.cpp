@@ -41,6 +41,20 @@ QString DriverServices::AlignmentFilePath(quint8 ucTableType)
   return QFileInfo(clstrFolder + clstrName).absoluteFilePath();
 }
 
+void DriverServices::FinishThread(QThread &clThread)
+{
+  for (int i = 0; i < 10 && clThread.isRunning(); ++i)
+    QThread::msleep(10);
+  if (!clThread.wait(100))
+  {
+    clThread.terminate();
+    clThread.wait(100);
+  }
+  if (clThread.isRunning())
+    clThread.terminate();
+  clThread.wait();
+}
+
 CDriverTokenRing::CDriverTokenRing() : m_pclToken(std::make_unique<QSimpleToken>()) {}
 
 CDriverTokenRing::~CDriverTokenRing()

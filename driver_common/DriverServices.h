@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,11 @@ QString RingKey();
 // in the recorder's settings folder; the folder is never created. A type
 // without a file name gives the folder followed by a separator.
 QString AlignmentFilePath(quint8 ucTableType);
+
+// The end of a plug-in thread's stop, once the thread was told to exit and its
+// acknowledgement waited for: a short grace to leave run(), then it is cut
+// off. Returns when the thread is gone.
+void FinishThread(QThread &clThread);
 } // namespace DriverServices
 
 // A plug-in's own trace-token recorder. It only ever attaches to the

@@ -396,5 +396,46 @@ TEST(RecordMeasurement, FrameStandsForItsRecordOnlyInTheEncodedForm)
     *pOther = *pDecoded;
     pOther->eKind = MonitorFileFormat_Event;
     EXPECT_FALSE(Record_Frame_IsEncodedForm(*pOther, pFrame, ulLength));
+
+    // A reader that keeps the frame gets the record without its levels just
+    // when the frame can stand for it; anything else exactly as decoded whole.
+    auto pWhole = NewRecord(0x5A);
+    auto pKept = NewRecord(0x5A);
+    const uint32_t ulWhole = Record_Decode_Frame(*pWhole, pFrame, ulLength);
+    ASSERT_EQ(Record_Decode_Payload_FrameKept(*pKept, pFrame[4], pFrame, ulLength) + 10, ulWhole);
+    const bool bLevelsLeft = stCase.bEncodedForm && pFrame[4] >= 41 && pFrame[4] <= 43;
+    float *pfLevels = pFrame[4] == 43 ? pWhole->stMeasurement.stCarrier.afValues
+                                      : pWhole->stMeasurement.stSpectrum.afValues;
+    const size_t nLevels = pFrame[4] == 43 ? sizeof(pWhole->stMeasurement.stCarrier.afValues)
+                                           : sizeof(pWhole->stMeasurement.stSpectrum.afValues);
+    if (bLevelsLeft)
+    {
+      EXPECT_NE(pfLevels[0], pfLevels[nLevels / sizeof(float) - 1]); // the whole decode wrote them
+      std::memset(pfLevels, 0x5A, nLevels);
+    }
+    EXPECT_EQ(std::memcmp(pWhole.get(), pKept.get(), sizeof(StructMonitorFileFormat)), 0);
+  }
+  // Refused frames are refused alike.
+  for (uint8_t ucType : {41, 42, 43})
+  {
+    SCOPED_TRACE(int(ucType));
+    Bytes clFrame = EncodeWith(ucType == 43   ? &Record_Encode_Measurement43
+                               : ucType == 42 ? &Record_Encode_Measurement42
+                                              : &Record_Encode_Measurement41,
+                               *Measurement(ucType == 43 ? MeasurementSubKind_Carrier : MeasurementSubKind_SpectrumAvg));
+    ASSERT_FALSE(clFrame.empty());
+    Bytes clCount = clFrame;
+    clCount[10 + (ucType == 43 ? 216 : 192)] = 0x7F; // a value count beyond the limit
+    Bytes clShort = clFrame;
+    clShort.pop_back();
+    clShort[3] = uint8_t(clShort.size());
+    clShort[2] = uint8_t(clShort.size() >> 8);
+    for (const Bytes *pFrame : {&clCount, &clShort})
+    {
+      auto pWhole = NewRecord();
+      auto pKept = NewRecord();
+      EXPECT_EQ(Record_Decode_Payload_FrameKept(*pKept, ucType, pFrame->data(), uint32_t(pFrame->size())),
+                Record_Decode_Payload(*pWhole, ucType, pFrame->data() + 10, uint32_t(pFrame->size() - 10)));
+    }
   }
 }
