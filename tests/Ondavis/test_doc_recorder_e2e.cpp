@@ -99,7 +99,7 @@ TEST_F(DocRecorderTest, LocationsBeyondTheLimitWaitTheirTurn)
 TEST_F(DocRecorderTest, LiveJobGivesItsBinWidthAndItsPeaksGoWithTheCache)
 {
   constexpr quint32 ulJob = 101; // "Job A": centre 100 MHz, span 1 MHz, FFT row 0 column 0
-  SaveDeviceList(10, {RecorderAddress()});
+  DocTest::SaveDeviceList({RecorderAddress()});
   auto pDoc = std::make_unique<COndavisDoc>();
   StructDocData &d = *pDoc->Data();
   ASSERT_EQ(pDoc->DeviceList().size(), 1);
