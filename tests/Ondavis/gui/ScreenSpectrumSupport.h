@@ -9,7 +9,8 @@
 
 // The spectrum plot: the columns and rows mostly of the plot's background.
 // Fraction across it where the curve reaches highest (a median over 9
-// columns drops one-pixel lines and marks); -1 without a plot.
+// columns drops one-pixel lines and marks; grid lines are seen through);
+// -1 without a plot.
 inline double HighestColumn(const QImage &clImage, QRgb ulBackground)
 {
   std::vector<int> clColumn(clImage.width()), clRow(clImage.height());
@@ -37,11 +38,38 @@ inline double HighestColumn(const QImage &clImage, QRgb ulBackground)
       iBottom = y;
     }
   rectPlot = QRect(QPoint(rectPlot.left(), iTop), QPoint(rectPlot.right(), iBottom));
+  // Grid lines cross the whole plot: a colour that fills most of one row
+  // is a line's, seen through like the background.
+  std::vector<QRgb> clLines;
+  for (int y = rectPlot.top(); y <= rectPlot.bottom(); ++y)
+  {
+    std::vector<std::pair<QRgb, int>> clCounts;
+    for (int x = rectPlot.left(); x <= rectPlot.right(); ++x)
+    {
+      const QRgb ulPixel = clImage.pixel(x, y) & 0xFFFFFF;
+      if (ulPixel == ulBackground)
+        continue;
+      auto it = std::find_if(clCounts.begin(), clCounts.end(), [&](const auto &st) { return st.first == ulPixel; });
+      if (it == clCounts.end())
+        clCounts.emplace_back(ulPixel, 1);
+      else
+        ++it->second;
+    }
+    for (const auto &st : clCounts)
+      if (st.second * 5 > rectPlot.width() * 3 &&
+          std::find(clLines.begin(), clLines.end(), st.first) == clLines.end())
+        clLines.push_back(st.first);
+  }
+  const auto fnSeenThrough = [&](int x, int y)
+  {
+    const QRgb ulPixel = clImage.pixel(x, y) & 0xFFFFFF;
+    return ulPixel == ulBackground || std::find(clLines.begin(), clLines.end(), ulPixel) != clLines.end();
+  };
   std::vector<int> clTop;
   for (int x = rectPlot.left(); x <= rectPlot.right(); ++x)
   {
     int y = rectPlot.top();
-    while (y < rectPlot.bottom() && (clImage.pixel(x, y) & 0xFFFFFF) == ulBackground)
+    while (y < rectPlot.bottom() && fnSeenThrough(x, y))
       ++y;
     clTop.push_back(y);
   }

@@ -98,6 +98,7 @@ protected:
     stCfg.stRange.llFreqStart = qint64(F100);
     stCfg.stRange.llFreqStop = qint64(F100 + ullSpan);
     stCfg.stRange.usPoints = usPoints;
+    stCfg.stRange.ucBinsPerPoint = 1;
     stCopy.stJobCfg.stCfg.stRecordCfg = stCfg;
     stCopy.clRecords = clRecords;
     m_pDoc->Raw_Update_Views(MaxTime, true, 0);
