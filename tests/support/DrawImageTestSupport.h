@@ -4,55 +4,21 @@
 #pragma once
 
 #include "DrawImageRecords.h"
+#include "DrawXyTestSupport.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 
-struct StructDrawImageTestStyle
-{
-  QFont fNormal;
-  QFont fBold;
-  QColor clStrip{0x000080};
-  QColor clTitle{0x800000};
-  QColor clLabel{0x008000};
-  QColor clMajorLabel{0x008080};
-  QColor clTick{0xA0A0A0};
-  QColor clMajorTick{0x606060};
-  QColor clPlot{0x202020};
-
-  StructDrawImageTestStyle()
-  {
-    fNormal.setFamily(QStringLiteral("DejaVu Sans"));
-    fNormal.setPixelSize(11);
-    fBold = fNormal;
-    fBold.setBold(true);
-  }
-};
+// The X/Y harness's style: its colours are distinct, so a pixel names what
+// was drawn there.
+using StructDrawImageTestStyle = StructDrawXyTestStyle;
 
 inline void DrawImageTest_FillAxis(StructDrawImageAxis &stAxis, const StructDrawImageTestStyle &stStyle, qint32 iMin,
                                    qint32 iMax, const QString &clstrTitle)
 {
-  stAxis.iType = 0;
-  stAxis.iMin = iMin;
-  stAxis.iMax = iMax;
-  DrawXy_SetText(stAxis.wszTitle, clstrTitle);
-  stAxis.pfTitle = &stStyle.fNormal;
-  stAxis.pclTitle = &stStyle.clTitle;
-  stAxis.pfLabel = &stStyle.fNormal;
-  stAxis.pclLabel = &stStyle.clLabel;
-  stAxis.pfMajorLabel = &stStyle.fBold;
-  stAxis.pclMajorLabel = &stStyle.clMajorLabel;
-  stAxis.iLabelGap = 1;
-  stAxis.pclStrip = &stStyle.clStrip;
-  stAxis.iStripWidth = 2;
+  DrawTest_FillAxisLook(stAxis, stStyle, iMin, iMax, clstrTitle);
   stAxis.iMinExtent = 30;
-  stAxis.iTickLength = 3;
-  stAxis.iTickWidth = 1;
-  stAxis.pclTick = &stStyle.clTick;
-  stAxis.iMajorTickLength = 3;
-  stAxis.iMajorTickWidth = 1;
-  stAxis.pclMajorTick = &stStyle.clMajorTick;
 }
 
 // Both scales, framed, the plot filled with the style's plot colour, the

@@ -44,10 +44,11 @@ struct StructDrawXyTestStyle
   }
 };
 
-// An axis from iMin to iMax with all fonts and colours of the style, 1-pixel
-// ticks and grid lines, a 2-pixel strip and no step candidates.
-inline void DrawXyTest_FillAxis(StructDrawXyAxis &stAxis, const StructDrawXyTestStyle &stStyle, qint32 iMin,
-                                qint32 iMax, const QString &clstrTitle)
+// The fonts, colours, ticks and strip every diagram axis takes from the
+// style (the X/Y and the image axes are different records with these fields).
+template <typename TAxis>
+inline void DrawTest_FillAxisLook(TAxis &stAxis, const StructDrawXyTestStyle &stStyle, qint32 iMin, qint32 iMax,
+                                  const QString &clstrTitle)
 {
   stAxis.iType = 0;
   stAxis.iMin = iMin;
@@ -68,6 +69,14 @@ inline void DrawXyTest_FillAxis(StructDrawXyAxis &stAxis, const StructDrawXyTest
   stAxis.iMajorTickLength = 3;
   stAxis.iMajorTickWidth = 1;
   stAxis.pclMajorTick = &stStyle.clMajorTick;
+}
+
+// An axis from iMin to iMax with all fonts and colours of the style, 1-pixel
+// ticks and grid lines, a 2-pixel strip and no step candidates.
+inline void DrawXyTest_FillAxis(StructDrawXyAxis &stAxis, const StructDrawXyTestStyle &stStyle, qint32 iMin,
+                                qint32 iMax, const QString &clstrTitle)
+{
+  DrawTest_FillAxisLook(stAxis, stStyle, iMin, iMax, clstrTitle);
   stAxis.ulPlacement = DRAWXY_PLACE_GRID;
 }
 

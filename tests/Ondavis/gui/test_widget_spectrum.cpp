@@ -250,7 +250,9 @@ TEST_F(WidgetSpectrum, HoldSets)
   // The noise level is the current record's, in whole dB.
   const float fNoise = stHold.pCurrent->stMeasurement.stSpectrum.fNoiseLevel;
   if (fNoise != MONITOR_LEVEL_MISSING)
+  {
     EXPECT_EQ(pView->lNoiseLevel, 100 * qint32(fNoise));
+  }
 
   // A shorter minimum: the band uses the smaller count.
   stHold.pMin->stMeasurement.stSpectrum.ulValueCount = 1000;

@@ -271,8 +271,10 @@ TEST_F(WidgetSpectrumInput, WheelAndButtonsChangeTheShownJobsRange)
     pDoc->Data()->ulPendingSaveMask = 0;
     st.fnDo();
     EXPECT_EQ(Range(), st.stAfter);
-    if (st.stAfter != st.stBefore) // every change is saved, buttons 2 and 3 as well
+    if (st.stAfter != st.stBefore)
+    { // every change is saved, buttons 2 and 3 as well
       EXPECT_NE(pDoc->Data()->ulPendingSaveMask & SettingsGroup_Diagram, 0u);
+    }
     // The entry of the shown job, not another one.
     EXPECT_EQ(pDoc->Settings().stPowerJob[0].ulJob, JOB);
   }
@@ -429,7 +431,9 @@ TEST_F(WidgetSpectrumInput, LineCommandsFromEveryState)
     pView->Slot_Spectrum_Action(st.iCommand);
     ASSERT_EQ(stSet.ucLineCount, st.iCount);
     if (st.ullFront != 0)
+    {
       EXPECT_EQ(stSet.astLine[0].ullPosition, st.ullFront);
+    }
     EXPECT_EQ(stSet.astLine[0].ucFlags, st.ucFrontFlags);
     // No line is lost or doubled: the old lines that remain are still there once.
     int iOld = 0;

@@ -380,10 +380,14 @@ TEST_F(ToolResult, ResultKindsInBothViews)
     EXPECT_EQ(!pView->isHidden(), st.bViewShown);
     EXPECT_EQ(!pBar->isHidden(), st.bViewShown);
     if (st.pszStatus)
+    {
       EXPECT_EQ(Status(), st.pszStatus);
+    }
     EXPECT_TRUE(pView->Child(ToolResultChild_Text)->isHidden());
     if (st.iKind == MeasResult_None && st.iView == 1)
+    {
       EXPECT_EQ(pView->Result().lKind, MeasResult_None);
+    }
   }
 }
 
