@@ -2,7 +2,7 @@
 // database and the live view, its toolbar items and their controls, the
 // waterfall's colour range stored per record, the density settings through
 // the input dialogs, the context menu, the range tools and a screenshot.
-#include "../DocTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "CDialogSeam.h"
 #include "DrawXyTestSupport.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
@@ -39,34 +39,13 @@ constexpr quint64 FreqLast = 2500000000;
 constexpr quint32 Points = 401;
 constexpr qint64 T0 = 1700000000000;
 
-StructMonitorFileFormat Blank(EnumMonitorFileFormat eKind)
-{
-  StructMonitorFileFormat stRecord;
-  std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
-  stRecord.eKind = eKind;
-  return stRecord;
-}
-
+// A spectrum whose level rises along the bins.
 StructMonitorFileFormat Measurement(qint64 tTime, float fBase, bool bDbm)
 {
-  StructMonitorFileFormat stRecord = Blank(MonitorFileFormat_Measurement);
-  StructMonitorMeasurement &stM = stRecord.stMeasurement;
-  stM.ulVersion = 3;
-  stM.tMeasureTime = tTime;
-  stM.ulDuration = 100;
-  stM.ulAssignRecordNr = AssignNr;
-  stM.ulSdrNr = 3;
-  stM.ullFreqStart = FreqFirst;
-  stM.ullFreqStop = FreqLast;
-  stM.ucSubKind = 1;
-  stM.stSpectrum.usSegmentCount = 1;
-  stM.stSpectrum.usSegmentIndex = 1;
-  stM.stSpectrum.ullSegmentStart = FreqFirst;
-  stM.stSpectrum.ullSegmentStop = FreqLast;
-  stM.stSpectrum.ulValueCount = Points;
-  stM.stSpectrum.ulFlags = bDbm ? MEASUREMENT_FLAG_DBM : 0;
+  StructMonitorFileFormat stRecord = AnalysisTest::Spectrum(tTime, FreqFirst, FreqLast, Points, fBase);
+  stRecord.stMeasurement.stSpectrum.ulFlags = bDbm ? MEASUREMENT_FLAG_DBM : 0;
   for (quint32 i = 0; i < Points; ++i)
-    stM.stSpectrum.afValues[i] = fBase + float(i % 50);
+    stRecord.stMeasurement.stSpectrum.afValues[i] = fBase + float(i % 50);
   return stRecord;
 }
 
@@ -142,20 +121,10 @@ protected:
     const int iView = pDoc->ActiveView();
     QMutexLocker clLock(&pDoc->m_clMutex);
     StructViewJobData &stCopy = Data().astJobCopy[iView];
-    StructMonitorFileFormat stHeader = Blank(MonitorFileFormat_Header);
-    stHeader.stHeader.LocationNr = LocationNr;
-    StructMonitorFileFormat stAssign = Blank(MonitorFileFormat_AssignRecord);
-    stAssign.stAssignRecord.AssignRecordNr = AssignNr;
-    stAssign.stAssignRecord.LocationNr = LocationNr;
-    stCopy.Clear();
-    stCopy.clRecords = {stHeader, stAssign, Blank(MonitorFileFormat_RecordCfg), Blank(MonitorFileFormat_SdrInfo)};
+    QList<StructMonitorFileFormat> clMeasurements;
     for (int i = 0; i < 300; ++i)
-      stCopy.clRecords.append(Measurement(T0 + i * 100, -110.0f + float(i % 30), bDbm));
-    stCopy.ulLocationNr = LocationNr;
-    stCopy.ulAssignRecordNr = AssignNr;
-    stCopy.tWindowStart = T0;
-    stCopy.tWindowEnd = T0 + 299 * 100;
-    stCopy.tRequested = stCopy.tWindowEnd;
+      clMeasurements.append(Measurement(T0 + i * 100, -110.0f + float(i % 30), bDbm));
+    AnalysisTest::FillCopy(stCopy, clMeasurements, AssignNr);
   }
 
   // A result of the kind in the active view's tool slot, made by the

@@ -1,7 +1,7 @@
 // The waterfall view on a screen: the empty view, the palette of its colour
 // properties and its way into the document, a waterfall fed through the
 // document with the cross-hair, its information text and the keys.
-#include "../DocTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "DrawXyTestSupport.h"
 #include "QWidget/WidgetWaterFall.h"
 
@@ -20,35 +20,13 @@ constexpr quint32 Points = 401;
 constexpr qint64 T0 = 1700000000000;
 const QRgb CrossColour = 0xECBB4B;
 
-StructMonitorFileFormat Blank(EnumMonitorFileFormat eKind)
-{
-  StructMonitorFileFormat stRecord;
-  std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
-  stRecord.eKind = eKind;
-  return stRecord;
-}
-
 // A spectrum whose level rises along the bins, dBm.
 StructMonitorFileFormat Measurement(qint64 tTime, float fBase)
 {
-  StructMonitorFileFormat stRecord = Blank(MonitorFileFormat_Measurement);
-  StructMonitorMeasurement &stM = stRecord.stMeasurement;
-  stM.ulVersion = 3;
-  stM.tMeasureTime = tTime;
-  stM.ulDuration = 100;
-  stM.ulAssignRecordNr = AssignNr;
-  stM.ulSdrNr = 3;
-  stM.ullFreqStart = FreqFirst;
-  stM.ullFreqStop = FreqLast;
-  stM.ucSubKind = 1;
-  stM.stSpectrum.usSegmentCount = 1;
-  stM.stSpectrum.usSegmentIndex = 1;
-  stM.stSpectrum.ullSegmentStart = FreqFirst;
-  stM.stSpectrum.ullSegmentStop = FreqLast;
-  stM.stSpectrum.ulValueCount = Points;
-  stM.stSpectrum.ulFlags = MEASUREMENT_FLAG_DBM;
+  StructMonitorFileFormat stRecord = AnalysisTest::Spectrum(tTime, FreqFirst, FreqLast, Points, fBase);
+  stRecord.stMeasurement.stSpectrum.ulFlags = MEASUREMENT_FLAG_DBM;
   for (quint32 i = 0; i < Points; ++i)
-    stM.stSpectrum.afValues[i] = fBase + float(i % 50);
+    stRecord.stMeasurement.stSpectrum.afValues[i] = fBase + float(i % 50);
   return stRecord;
 }
 
@@ -74,19 +52,7 @@ protected:
     }
     QMutexLocker clLock(&pDoc->m_clMutex);
     StructViewJobData &stCopy = d.astJobCopy[pDoc->ActiveView() < 0 ? 0 : pDoc->ActiveView()];
-    StructMonitorFileFormat stHeader = Blank(MonitorFileFormat_Header);
-    stHeader.stHeader.LocationNr = LocationNr;
-    StructMonitorFileFormat stAssign = Blank(MonitorFileFormat_AssignRecord);
-    stAssign.stAssignRecord.AssignRecordNr = AssignNr;
-    stAssign.stAssignRecord.LocationNr = LocationNr;
-    stCopy.Clear();
-    stCopy.clRecords = {stHeader, stAssign, Blank(MonitorFileFormat_RecordCfg), Blank(MonitorFileFormat_SdrInfo)};
-    stCopy.clRecords.append(clMeasurements);
-    stCopy.ulLocationNr = LocationNr;
-    stCopy.ulAssignRecordNr = AssignNr;
-    stCopy.tWindowStart = T0;
-    stCopy.tWindowEnd = T0 + 299 * 100;
-    stCopy.tRequested = stCopy.tWindowEnd;
+    AnalysisTest::FillCopy(stCopy, clMeasurements, AssignNr);
     d.stWaterFall.SetLevelRange(-120.0f, -40.0f);
     ASSERT_TRUE(pDoc->Raw_Prepare_WaterFall(stCopy, true, stResult));
     ASSERT_EQ(stResult.lKind, MeasResult_WaterFall);
@@ -138,10 +104,12 @@ TEST_F(WaterFallScreen, PaletteFromTheColourPropertiesReachesTheDocument)
   Grab(clView, QStringLiteral("waterfall_palette"));
   EXPECT_EQ(clView.PaletteBuilds(), ullBuilds + 1);
   EXPECT_EQ(clView.Palette()[1], 0x112233u);
-  ASSERT_TRUE(DocTest::WaitFor([&]() {
-    QMutexLocker clLock(&pDoc->m_clMutex);
-    return pDoc->Data()->stWaterFall.clColorTable.value(1) == (0xFF000000u | 0x112233u);
-  }));
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        QMutexLocker clLock(&pDoc->m_clMutex);
+        return pDoc->Data()->stWaterFall.clColorTable.value(1) == (0xFF000000u | 0x112233u);
+      }));
 }
 
 TEST_F(WaterFallScreen, EmptyViewShowsSixtySecondsWithoutBarTexts)
@@ -173,8 +141,11 @@ TEST_F(WaterFallScreen, EmptyViewShowsSixtySecondsWithoutBarTexts)
   clView.Raw_Set_Result(&stEmpty);
   Grab(clView, QStringLiteral("waterfall_empty"));
   clView.Raw_Set_Marker(7, -1000);
-  EXPECT_TRUE(clView.Painter().strInfo.endsWith(QStringLiteral(": 433.92 MHz"))) << clView.Painter().strInfo.toStdString();
-  EXPECT_TRUE(clView.Painter().strInfo.startsWith(QStringLiteral(" ") + QDateTime::fromMSecsSinceEpoch(T0 - 1000, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz"))));
+  EXPECT_TRUE(clView.Painter().strInfo.endsWith(QStringLiteral(": 433.92 MHz")))
+      << clView.Painter().strInfo.toStdString();
+  EXPECT_TRUE(clView.Painter().strInfo.startsWith(
+      QStringLiteral(" ") +
+      QDateTime::fromMSecsSinceEpoch(T0 - 1000, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz"))));
 }
 
 TEST_F(WaterFallScreen, FedWaterFallWithCrossHairAndKeys)
