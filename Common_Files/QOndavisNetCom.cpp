@@ -6,10 +6,12 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <poll.h>
 
 namespace
 {
@@ -420,11 +422,15 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
     m_stWriteState.clstrError = tr("Error: Out of memory()!");
     return;
   }
+  if (!pclServer->hasPendingConnections())
+    return; // a deferred newcomer that gave up meanwhile
   if (bBusy && Raw_Drop_Stalled_Client())
     bBusy = false;
+  if (bBusy && Raw_Defer_Accept())
+    return;
   if (bBusy)
   {
-    // One client at a time: a second one is turned away at once.
+    // One client at a time: a second one is turned away.
     while (QTcpSocket *pclExtra = pclServer->nextPendingConnection())
     {
       qInfo("TCP link: client %s refused, another one is served", qPrintable(PeerText(pclExtra)));
@@ -434,6 +440,10 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
     return;
   }
 
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    stPrivate.iAcceptDeferrals = 0;
+  }
   NETCOM_STATE_LOCK(m_pPrivate);
   const QString clstrError = Raw_AcceptConnection();
   m_stWriteState.clstrError = clstrError;
@@ -448,6 +458,36 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
     Raw_CloseSocket();
   }
   NETCOM_TOKEN(NetComToken_Leave);
+}
+
+// A viewer that closes its link and opens a new one at once knocks before
+// its first socket's end has been read here: while the served socket has
+// unread input (its end among it, perhaps), the newcomer waits a little for
+// that to be read, instead of being turned away as a second client.
+bool QOndavisNetCom::Raw_Defer_Accept()
+{
+  constexpr int MaxDeferrals = 25;
+  constexpr int DeferralMs = 20;
+  StructNetComPrivate &stPrivate = *m_pPrivate;
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    if (!stPrivate.pclSocket || stPrivate.iAcceptDeferrals >= MaxDeferrals)
+    {
+      stPrivate.iAcceptDeferrals = 0;
+      return false;
+    }
+    pollfd stPoll{};
+    stPoll.fd = int(stPrivate.pclSocket->socketDescriptor());
+    stPoll.events = POLLIN | POLLRDHUP;
+    if (stPoll.fd < 0 || ::poll(&stPoll, 1, 0) <= 0)
+    {
+      stPrivate.iAcceptDeferrals = 0;
+      return false;
+    }
+    ++stPrivate.iAcceptDeferrals;
+  }
+  QTimer::singleShot(DeferralMs, this, &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable);
+  return true;
 }
 
 bool QOndavisNetCom::Raw_Drop_Stalled_Client()

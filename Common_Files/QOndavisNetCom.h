@@ -147,6 +147,7 @@ private:
   // Closes a client that has taken no data for the stall limit while
   // records wait; true when it was closed.
   bool Raw_Drop_Stalled_Client();
+  bool Raw_Defer_Accept();
   QString Raw_Connect_Socket(QAbstractSocket *pclSocket, bool bClient);
   bool Raw_Send_RetainedObjects(StructCardevoStreamState &stState);
   bool Raw_Retain(const StructMonitorFileFormat &stRecord);

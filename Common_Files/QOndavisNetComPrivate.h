@@ -112,6 +112,9 @@ struct StructNetComPrivate
   // (ms since the epoch, 0 = nothing waits or the client keeps taking).
   qint64 tSendStalledSince = 0;
   qint64 tSendStallLimit = QOndavisNetCom::SendStallLimitMs;
+  // How often a knocking client was kept waiting for the served one's
+  // pending input (its leaving, perhaps) to be read first.
+  int iAcceptDeferrals = 0;
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
 
   // Resynchronisation of the read state (state lock), offsets relative to

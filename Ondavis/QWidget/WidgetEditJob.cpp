@@ -7,6 +7,7 @@
 #include "QDialog/DlgRecordExtra.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
+#include "SlotPanelParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 #include <cstring>
 
@@ -103,20 +103,7 @@ void QWidgetEditJob::Raw_CreateGui()
 {
   const bool bWasUpdating = m_bUpdating;
   m_bUpdating = true;
-  for (int i = m_clSlots.size() - 1; i >= 0; --i)
-    delete m_clSlots[i].data();
-  for (int i = m_clRows.size() - 1; i >= 0; --i)
-    delete m_clRows[i];
-  for (int i = m_clGroups.size() - 1; i >= 0; --i)
-    delete m_clGroups[i];
-  for (int i = m_clContainers.size() - 1; i >= 0; --i)
-    delete m_clContainers[i];
-  m_clRows.clear();
-  m_clGroups.clear();
-  m_clContainers.clear();
-  m_clSlots.clear();
-  for (int i = 0; i < EditSlot_Count; ++i)
-    m_clSlots.append(nullptr);
+  SlotPanel_Clear(m_clSlots, EditSlot_Count, m_clRows, m_clGroups, m_clContainers);
   delete m_pclMainLayout;
   m_pclMainLayout = new QVBoxLayout(this);
 
@@ -143,8 +130,8 @@ void QWidgetEditJob::Raw_CreateGui()
 
   QComboBox *pclPreset = fnCombo(EditSlot_Preset, {}, tr("Preset"), false);
   connect(pclPreset, &QComboBox::currentIndexChanged, this, &QWidgetEditJob::Slot_Raw_Combo_Preset);
-  connect(fnButton(EditSlot_PresetSave, tr("Save Preset"), tr("Save current setting as preset")),
-          &QPushButton::clicked, this, &QWidgetEditJob::Slot_Raw_Button_Preset_Save);
+  connect(fnButton(EditSlot_PresetSave, tr("Save Preset"), tr("Save current setting as preset")), &QPushButton::clicked,
+          this, &QWidgetEditJob::Slot_Raw_Button_Preset_Save);
   connect(fnButton(EditSlot_PresetDelete, tr("Delete Preset"), tr("Delete selected preset")), &QPushButton::clicked,
           this, &QWidgetEditJob::Slot_Raw_Button_Preset_Delete);
   QComboBox *pclBandwidth =

@@ -1,9 +1,10 @@
 #include "WidgetSearch.h"
 
 #include "CDialogSeam.h"
-#include "QDialog/DlgSaveEvent.h"
 #include "OndavisDoc.h"
+#include "QDialog/DlgSaveEvent.h"
 #include "RecordCodec.h"
+#include "SlotPanelParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,20 +80,7 @@ void QWidgetSearch::Set_Widget(int iSlot, QWidget *pclWidget)
 void QWidgetSearch::Raw_CreateGui()
 {
   m_bUpdating = true;
-  for (int i = m_clSlots.size() - 1; i >= 0; --i)
-    delete m_clSlots[i].data();
-  for (int i = m_clRows.size() - 1; i >= 0; --i)
-    delete m_clRows[i];
-  for (int i = m_clGroups.size() - 1; i >= 0; --i)
-    delete m_clGroups[i];
-  for (int i = m_clContainers.size() - 1; i >= 0; --i)
-    delete m_clContainers[i];
-  m_clRows.clear();
-  m_clGroups.clear();
-  m_clContainers.clear();
-  m_clSlots.clear();
-  for (int i = 0; i < SearchSlot_Count; ++i)
-    m_clSlots.append(nullptr);
+  SlotPanel_Clear(m_clSlots, SearchSlot_Count, m_clRows, m_clGroups, m_clContainers);
   delete m_pclMainLayout;
   m_pclMainLayout = new QVBoxLayout(this);
   m_pclMainLayout->setContentsMargins(0, 0, 0, 0);

@@ -81,7 +81,8 @@ TEST_P(NetComFlags, ClientReceivesRetainedStateAsOneBlockThenLiveRecords)
   ASSERT_TRUE(WaitFor([&]() { return clServer.Read_From_Peer(*pGot) == MONITOR_STREAM_OK; }));
   EXPECT_TRUE(SameFrame(*pGot, *pCmd));
   // The wait switch decides between "nothing yet" and "end".
-  EXPECT_EQ(clServer.Read_From_Peer(*pGot), (GetParam() & CARDEVO_FLAG_WAIT) ? MONITOR_STREAM_NO_DATA : MONITOR_STREAM_END);
+  EXPECT_EQ(clServer.Read_From_Peer(*pGot),
+            (GetParam() & CARDEVO_FLAG_WAIT) ? MONITOR_STREAM_NO_DATA : MONITOR_STREAM_END);
 
   // Closing the server: the client sees the disconnection and a closed link.
   EXPECT_EQ(clServer.Close_Write(), MONITOR_STREAM_OK);
@@ -147,6 +148,28 @@ TEST(NetCom, ServerGoesOnServingAfterItsClientLeft)
   const auto clBlock = ConnectAndReadBlock(usPort, clNext);
   const RecordPtr pHeader = FileTest::MakeHeaderRecord();
   ExpectBlock(clBlock, {pHeader.get(), pCfg.get()});
+}
+
+// A viewer that closes its link and opens the next one at once (the end of
+// a state poll followed by a kept connection): the server has not yet seen
+// the first one go when the second knocks, and must serve it, not turn it
+// away as a second client.
+TEST(NetCom, ClientThatReconnectsAtOnceIsServed)
+{
+  QOndavisNetCom clServer;
+  const quint16 usPort = OpenServer(clServer);
+  ASSERT_NE(usPort, 0);
+  auto pClient = std::make_unique<CLinkClient>();
+  ConnectAndReadBlock(usPort, *pClient);
+  for (int i = 0; i < 10; ++i)
+  {
+    pClient->m_clLink.Close_Read(); // no event loop runs before the next open
+    auto pNext = std::make_unique<CLinkClient>();
+    ASSERT_EQ(pNext->Open(usPort), QString());
+    ASSERT_TRUE(pNext->WaitBlock()) << "round " << i;
+    EXPECT_FALSE(pNext->HasStatus(1)) << "round " << i;
+    pClient = std::move(pNext);
+  }
 }
 
 // A viewer that uploads and closes at once (the recorder's answer came
@@ -337,85 +360,92 @@ static RecordPtr Keep(QOndavisNetCom &clServer, RecordPtr pRecord)
   return pRecord;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, NetComRetain,
-    ::testing::Values(
-        StructRetainCase{"ReceiverWrittenTwiceKeepsTheLatest",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           Keep(s, MakeSdrInfo(3, 0x80));
-                           e.push_back(Keep(s, MakeSdrInfo(3, 0xC0)));
-                         }},
-        StructRetainCase{"LatestMeasurementPerJobAndAssignmentDropsIt",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           e.push_back(Keep(s, MakeJob(7, 1)));
-                           e.push_back(Keep(s, MakeJob(8, 1)));
-                           Keep(s, MakeJobMeasurement(7, 1, FileTest::HEADER_TIME));
-                           Keep(s, MakeJobMeasurement(7, 1, FileTest::HEADER_TIME + 1));
-                           e.push_back(Keep(s, MakeJobMeasurement(8, 1, FileTest::HEADER_TIME + 2)));
-                           Keep(s, MakeJob(7, 1)); // drops job 7's measurement
-                         }},
-        StructRetainCase{"KindsStayGroupedInTheOrderFirstWritten",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           RecordPtr pCfg1 = Keep(s, MakeRecordCfg(1));
-                           RecordPtr pSdr = Keep(s, MakeSdrInfo(3, 0x80));
-                           RecordPtr pFile = Keep(s, MakeFile(MonitorFileType_StatusText, 0, 100));
-                           RecordPtr pCfg2 = Keep(s, MakeRecordCfg(2));
-                           RecordPtr pJob = Keep(s, MakeJob(5, 1)); // before the files
-                           RecordPtr pHeader = Keep(s, FileTest::MakeHeaderRecord(FileTest::HEADER_TIME + 9));
-                           e.clear();
-                           for (RecordPtr *p : {&pHeader, &pCfg1, &pCfg2, &pSdr, &pJob, &pFile})
-                             e.push_back(std::move(*p));
-                         }},
-        StructRetainCase{"StopConfigurationRemovesItsJobsAndIsNotKept",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           Keep(s, MakeRecordCfg(3));
-                           e.push_back(Keep(s, MakeRecordCfg(4)));
-                           Keep(s, MakeJob(30, 3));
-                           Keep(s, MakeJob(31, 3));
-                           e.push_back(Keep(s, MakeJob(40, 4)));
-                           Keep(s, MakeJobEvent(300, 30));
-                           Keep(s, MakeJobEvent(310, 31));
-                           e.push_back(Keep(s, MakeJobEvent(400, 40)));
-                           Keep(s, MakeJobMeasurement(31, 3, FileTest::HEADER_TIME));
-                           e.push_back(Keep(s, MakeJobMeasurement(40, 4, FileTest::HEADER_TIME)));
-                           Keep(s, MakeStopCfg(99, 3));
-                         }},
-        StructRetainCase{"FileSegmentsOfTheLatestFileOnly",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           for (uint16_t i = 0; i < 3; ++i)
-                             Keep(s, MakeFile(MonitorFileType_LocationSettings, i, 500));
-                           Keep(s, MakeFile(MonitorFileType_StatusText, 0, 10));
-                           // An empty first segment drops the status file and is not sent.
-                           EXPECT_EQ(s.Write_Object(*MakeFile(MonitorFileType_StatusText, 0, 0)), MONITOR_STREAM_OK);
-                           for (uint16_t i = 0; i < 3; ++i)
-                             e.push_back(Keep(s, MakeFile(MonitorFileType_LocationSettings, i, uint16_t(100 + i))));
-                           Keep(s, MakeFile(MonitorFileType_DeviceConfig, 0, 10)); // not retained
-                         }},
-        StructRetainCase{"DeleteRemovesByKindAndKey",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           RecordPtr pGone = Keep(s, MakeRecordCfg(1));
-                           e.push_back(Keep(s, MakeRecordCfg(2)));
-                           e.push_back(Keep(s, MakeJob(1, 2))); // same number, other kind
-                           EXPECT_EQ(s.Delete_Object(*pGone, nullptr, 1), MONITOR_STREAM_OK);
-                           EXPECT_EQ(s.Delete_Object(*e[1], nullptr, 2), MONITOR_STREAM_BAD_DELETE);
-                           EXPECT_EQ(s.Delete_Object(*FileTest::MakeHeaderRecord(), nullptr, 1), MONITOR_STREAM_OK);
-                         }},
-        StructRetainCase{"ClearConfigKeepsHeaderAndFiles",
-                         [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
-                         {
-                           Keep(s, MakeRecordCfg(1));
-                           Keep(s, MakeSdrInfo(3, 0x80));
-                           e.push_back(Keep(s, MakeFile(MonitorFileType_LocationSettings, 0, 50)));
-                           // Done is success: the empty text.
-                           EXPECT_EQ(s.Set_Write_Control(QOndavisNetCom::ControlClearConfig, 0), QString());
-                         }}),
-    [](const ::testing::TestParamInfo<StructRetainCase> &stInfo) { return std::string(stInfo.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Rules, NetComRetain,
+                         ::testing::Values(
+                             StructRetainCase{"ReceiverWrittenTwiceKeepsTheLatest",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                Keep(s, MakeSdrInfo(3, 0x80));
+                                                e.push_back(Keep(s, MakeSdrInfo(3, 0xC0)));
+                                              }},
+                             StructRetainCase{"LatestMeasurementPerJobAndAssignmentDropsIt",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                e.push_back(Keep(s, MakeJob(7, 1)));
+                                                e.push_back(Keep(s, MakeJob(8, 1)));
+                                                Keep(s, MakeJobMeasurement(7, 1, FileTest::HEADER_TIME));
+                                                Keep(s, MakeJobMeasurement(7, 1, FileTest::HEADER_TIME + 1));
+                                                e.push_back(
+                                                    Keep(s, MakeJobMeasurement(8, 1, FileTest::HEADER_TIME + 2)));
+                                                Keep(s, MakeJob(7, 1)); // drops job 7's measurement
+                                              }},
+                             StructRetainCase{"KindsStayGroupedInTheOrderFirstWritten",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                RecordPtr pCfg1 = Keep(s, MakeRecordCfg(1));
+                                                RecordPtr pSdr = Keep(s, MakeSdrInfo(3, 0x80));
+                                                RecordPtr pFile = Keep(s, MakeFile(MonitorFileType_StatusText, 0, 100));
+                                                RecordPtr pCfg2 = Keep(s, MakeRecordCfg(2));
+                                                RecordPtr pJob = Keep(s, MakeJob(5, 1)); // before the files
+                                                RecordPtr pHeader =
+                                                    Keep(s, FileTest::MakeHeaderRecord(FileTest::HEADER_TIME + 9));
+                                                e.clear();
+                                                for (RecordPtr *p : {&pHeader, &pCfg1, &pCfg2, &pSdr, &pJob, &pFile})
+                                                  e.push_back(std::move(*p));
+                                              }},
+                             StructRetainCase{"StopConfigurationRemovesItsJobsAndIsNotKept",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                Keep(s, MakeRecordCfg(3));
+                                                e.push_back(Keep(s, MakeRecordCfg(4)));
+                                                Keep(s, MakeJob(30, 3));
+                                                Keep(s, MakeJob(31, 3));
+                                                e.push_back(Keep(s, MakeJob(40, 4)));
+                                                Keep(s, MakeJobEvent(300, 30));
+                                                Keep(s, MakeJobEvent(310, 31));
+                                                e.push_back(Keep(s, MakeJobEvent(400, 40)));
+                                                Keep(s, MakeJobMeasurement(31, 3, FileTest::HEADER_TIME));
+                                                e.push_back(Keep(s, MakeJobMeasurement(40, 4, FileTest::HEADER_TIME)));
+                                                Keep(s, MakeStopCfg(99, 3));
+                                              }},
+                             StructRetainCase{"FileSegmentsOfTheLatestFileOnly",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                for (uint16_t i = 0; i < 3; ++i)
+                                                  Keep(s, MakeFile(MonitorFileType_LocationSettings, i, 500));
+                                                Keep(s, MakeFile(MonitorFileType_StatusText, 0, 10));
+                                                // An empty first segment drops the status file and is not sent.
+                                                EXPECT_EQ(s.Write_Object(*MakeFile(MonitorFileType_StatusText, 0, 0)),
+                                                          MONITOR_STREAM_OK);
+                                                for (uint16_t i = 0; i < 3; ++i)
+                                                  e.push_back(Keep(s, MakeFile(MonitorFileType_LocationSettings, i,
+                                                                               uint16_t(100 + i))));
+                                                Keep(s, MakeFile(MonitorFileType_DeviceConfig, 0, 10)); // not retained
+                                              }},
+                             StructRetainCase{"DeleteRemovesByKindAndKey",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                RecordPtr pGone = Keep(s, MakeRecordCfg(1));
+                                                e.push_back(Keep(s, MakeRecordCfg(2)));
+                                                e.push_back(Keep(s, MakeJob(1, 2))); // same number, other kind
+                                                EXPECT_EQ(s.Delete_Object(*pGone, nullptr, 1), MONITOR_STREAM_OK);
+                                                EXPECT_EQ(s.Delete_Object(*e[1], nullptr, 2),
+                                                          MONITOR_STREAM_BAD_DELETE);
+                                                EXPECT_EQ(s.Delete_Object(*FileTest::MakeHeaderRecord(), nullptr, 1),
+                                                          MONITOR_STREAM_OK);
+                                              }},
+                             StructRetainCase{"ClearConfigKeepsHeaderAndFiles",
+                                              [](QOndavisNetCom &s, std::vector<RecordPtr> &e)
+                                              {
+                                                Keep(s, MakeRecordCfg(1));
+                                                Keep(s, MakeSdrInfo(3, 0x80));
+                                                e.push_back(Keep(s, MakeFile(MonitorFileType_LocationSettings, 0, 50)));
+                                                // Done is success: the empty text.
+                                                EXPECT_EQ(s.Set_Write_Control(QOndavisNetCom::ControlClearConfig, 0),
+                                                          QString());
+                                              }}),
+                         [](const ::testing::TestParamInfo<StructRetainCase> &stInfo)
+                         { return std::string(stInfo.param.pszName); });
 
 // ---- controls, addresses and states without a peer ----------------------------
 
@@ -430,7 +460,8 @@ TEST(NetCom, ControlsAndAddresses)
 
   // Without an address there is nothing to open.
   const StructMonitorHeader stHeader = FileTest::MakeHeader();
-  EXPECT_EQ(clLink.Open_Write(QString(), &stHeader, SERVER_FLAGS), QStringLiteral("Can not open File: File open failed!"));
+  EXPECT_EQ(clLink.Open_Write(QString(), &stHeader, SERVER_FLAGS),
+            QStringLiteral("Can not open File: File open failed!"));
   EXPECT_EQ(clLink.Open_Read(QString(), nullptr, CLIENT_FLAGS), QStringLiteral("Can not open File: File open failed!"));
 
   clLink.Set_Address(QStringLiteral("tcpserver::0"));

@@ -224,10 +224,17 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
     pclInput->setTextValue(QStringLiteral("Edited job"));
     return int(QDialog::Accepted);
   };
+  QStringList clMessages;
+  stHandlers.fnMessage =
+      [&](QWidget *, QMessageBox::Icon, const QString &, const QString &clstrText, QMessageBox::StandardButtons)
+  {
+    clMessages.append(clstrText);
+    return QMessageBox::Ok;
+  };
   CDialogSeam::Set_Handlers(stHandlers);
   pclSave->click();
   ASSERT_EQ(clEnd.size(), 1);
-  EXPECT_TRUE(clEnd.first().first().toBool());
+  EXPECT_TRUE(clEnd.first().first().toBool()) << qPrintable(clMessages.join(QLatin1Char('\n')));
   EXPECT_TRUE(DocTest::WaitFor(
       [&]()
       {
