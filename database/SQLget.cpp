@@ -485,8 +485,44 @@ bool CSQLget::GetData_Time_MinMax_LocationRecord(quint32 ulLocationNr, quint32 u
                                                  qint64 &tMax)
 {
   QMutexLocker clLock(&m_clMutex);
-  return Raw_MinMax(SqlTable_Measurement(ulLocationNr), QStringLiteral("AssignRecordNr"), ulAssignRecordNr,
-                    QT_TR_NOOP("%1 (GetData_Time_MinMax_LocationRecord) %2"), true, tMin, tMax);
+  tMin = -1;
+  tMax = -1;
+  // Two selects: SQLite takes a lone MIN or MAX straight from the index over
+  // (AssignRecordNr, MeasureTime); both in one select walk every row of the
+  // record, which made each window load cost as much as the record held.
+  const char *pszMessage = QT_TR_NOOP("%1 (GetData_Time_MinMax_LocationRecord) %2");
+  const QString clstrTable = SqlTable_Measurement(ulLocationNr);
+  const QString clstrTime = QStringLiteral("MeasureTime");
+  const quint32 ulCondition = m_pclDriver->ColumnMask(m_clMeasurement, {QStringLiteral("AssignRecordNr")});
+  qint64 atRead[2] = {0, 0};
+  bool abNull[2] = {true, true};
+  for (int i = 0; i < 2; ++i)
+  {
+    const StructSqlStatement stStatement =
+        i == 0 ? m_pclDriver->GetMin_Where(clstrTable, clstrTime, QString(), SqlNoBound, SqlNoBound, &m_clMeasurement,
+                                           ulCondition, {ulAssignRecordNr})
+               : m_pclDriver->GetMax_Where(clstrTable, clstrTime, QString(), SqlNoBound, SqlNoBound, &m_clMeasurement,
+                                           ulCondition, {ulAssignRecordNr});
+    if (!Raw_Exec(stStatement, pszMessage))
+      return false;
+    if (!m_pclQuery->next())
+    {
+      m_pclQuery->finish();
+      return false;
+    }
+    const QVariant clValue = m_pclQuery->value(0);
+    abNull[i] = clValue.isNull();
+    const bool bRead = abNull[i] || Raw_I64(clValue, atRead[i]);
+    m_pclQuery->finish();
+    if (!bRead)
+      return false;
+  }
+  // A record without measurements reads as empty.
+  if (abNull[0] || abNull[1])
+    return true;
+  tMin = atRead[0];
+  tMax = atRead[1];
+  return true;
 }
 
 bool CSQLget::Time_MinMax_File(quint32 ulLocationNr, quint32 ulFileNr, qint64 &tMin, qint64 &tMax)

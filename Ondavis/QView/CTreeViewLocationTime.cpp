@@ -12,7 +12,13 @@
 #include <cstring>
 #include <functional>
 
-CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nullptr), m_pclDoc(pclDoc) {}
+CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nullptr), m_pclDoc(pclDoc)
+{
+  // Every row is one line with a 16 px icon. Told so, the view takes one row's
+  // height for all; otherwise each scroll and selection adds up the heights
+  // of all rows above, every date of the year among them.
+  setUniformRowHeights(true);
+}
 
 CTreeViewLocationTime::~CTreeViewLocationTime() = default;
 

@@ -207,9 +207,25 @@ TEST_F(SqlGet, FirstAndLastTimes)
   EXPECT_EQ(std::make_pair(tMin, tMax), std::make_pair(tNoon + 5, tNoon + 9000));
   EXPECT_FALSE(Get().Time_MinMax_File(7, 1, tMin, tMax)) << "the first file holds no measurement";
 
+  // Another record's measurements, before and after, leave the span of 12 as it is.
+  ASSERT_EQ(Import({Header(0xA3, 7, tJune), AssignRecord(13, 7, 5, 0x77), Measurement(tNoon - 60000, 13),
+                    Measurement(tNoon + 70000, 13)}),
+            "");
+  EXPECT_TRUE(Get().GetData_Time_MinMax_LocationRecord(7, 12, tMin, tMax));
+  EXPECT_EQ(std::make_pair(tMin, tMax), std::make_pair(tNoon + 5, tNoon + 9000));
+  EXPECT_TRUE(Get().GetData_Time_MinMax_LocationRecord(7, 13, tMin, tMax));
+  EXPECT_EQ(std::make_pair(tMin, tMax), std::make_pair(tNoon - 60000, tNoon + 70000));
+  EXPECT_TRUE(Get().GetData_Time_MinMax_LocationRecord(7, 14, tMin, tMax)) << "a record without measurements";
+  EXPECT_EQ(std::make_pair(tMin, tMax), std::make_pair(qint64(-1), qint64(-1)));
+
   EXPECT_FALSE(Get().GetData_Time_MinMax_Location(99, tMin, tMax));
   EXPECT_EQ(std::make_pair(tMin, tMax), std::make_pair(qint64(-1), qint64(-1)));
   EXPECT_TRUE(Get().LastError().startsWith("Can not get data from SQL-DB: (GetData_Time_MinMax_Location) "))
+      << Get().LastError().toStdString();
+  tMin = 0;
+  EXPECT_FALSE(Get().GetData_Time_MinMax_LocationRecord(99, 12, tMin, tMax));
+  EXPECT_EQ(std::make_pair(tMin, tMax), std::make_pair(qint64(-1), qint64(-1)));
+  EXPECT_TRUE(Get().LastError().startsWith("Can not get data from SQL-DB: (GetData_Time_MinMax_LocationRecord) "))
       << Get().LastError().toStdString();
 }
 
