@@ -61,7 +61,14 @@ public:
 
   bool WaitConnections(int iCount)
   {
-    return WaitFor([&]() { return m_iConnections >= iCount; });
+    // Counted at the knock; served once the link has taken it (it may let a
+    // newcomer wait while the last client's end is still being read).
+    return WaitFor(
+        [&]()
+        {
+          const QList<QTcpServer *> clServers = m_clServer.findChildren<QTcpServer *>();
+          return m_iConnections >= iCount && !clServers.isEmpty() && !clServers.last()->hasPendingConnections();
+        });
   }
 
   void Send(const StructMonitorFileFormat &stItem)

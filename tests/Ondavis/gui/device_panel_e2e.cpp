@@ -4,6 +4,7 @@
 // asks first, the job-edit lock holds, and freezing and deleting a job reach
 // the recorder.
 #include "../DevicePanelSupport.h"
+#include "../DevicePeerSupport.h"
 #include "../DocTestSupport.h"
 #include "CColorScheme.h"
 #include "QVirtualDeviceInstance.h"
@@ -25,7 +26,8 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Prepare());
     QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("2"));
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+           RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
     m_pClient.reset();
@@ -108,7 +110,8 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
   // A second location is offered without the hint.
   Select(ulDeviceNr, 0, 0);
   m_pHost->Action(0, "GuiToolBarDevice_Dev_New")->trigger();
-  EXPECT_EQ(clPrompts.TakeQuestions(), QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|")});
+  EXPECT_EQ(clPrompts.TakeQuestions(),
+            QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|")});
 
   const uint ulStub1 = RecorderE2E::StubSdrNr();
   const uint ulStub2 = RecorderE2E::DeviceKey("STUB0002");
@@ -129,7 +132,8 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
       {0, 0, clstrlLocation},
       {ulStub1, 0, {"GuiToolBarCmd_Sdr_and_Job_New"}},
       {ulStub2, 0, {"GuiToolBarCmd_Sdr_and_Job_New"}},
-      {ulStub1, 101,
+      {ulStub1,
+       101,
        {"GuiToolBarCmd_Sdr_and_Job_New", "GuiToolBarCmd_Job_Edit", "GuiToolBarCmd_Job_FreezeResume",
         "GuiToolBarCmd_Job_Delete"}},
   };
@@ -151,8 +155,8 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
   // Deleting the job asks; No keeps it.
   Select(ulDeviceNr, ulStub1, 101);
   m_pHost->Action(2, "GuiToolBarCmd_Job_Delete")->trigger();
-  EXPECT_EQ(clPrompts.TakeQuestions(), QStringList{QStringLiteral(
-                                  "box|Delete Job|Do you want delete the job 'Job A' on SDR 'Stub:STUB0001'?")});
+  EXPECT_EQ(clPrompts.TakeQuestions(),
+            QStringList{QStringLiteral("box|Delete Job|Do you want delete the job 'Job A' on SDR 'Stub:STUB0001'?")});
   EXPECT_FALSE(Cell(ulDeviceNr, ulStub1, 101, 0).isEmpty());
 
   // A job edit locks the tree, the commands and the search until device 0.
@@ -168,10 +172,25 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
 
   // A search hit, for the picture.
   if (auto *pclSearch = m_pHost->apclBar[3]->findChild<QLineEdit *>(QStringLiteral("Widget_GuiToolBar_Search_Search")))
-    pclSearch->setText(QStringLiteral("job a"));
+    pclSearch->setText(QStringLiteral("stub0002"));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_PANEL_SCREENSHOT");
   if (!clstrShot.isEmpty())
   {
+    // A recorder not set up yet names itself "Edit location" (yellow).
+    DeviceTest::CScriptedPeer clFresh;
+    ASSERT_NE(clFresh.Open(), 0);
+    clPrompts.m_clstrAddressAnswer = clFresh.Address();
+    m_pHost->Action(0, "GuiToolBarDevice_Dev_New")->trigger();
+    clPrompts.m_clstrAddressAnswer.clear();
+    ASSERT_TRUE(clFresh.WaitConnections(1));
+    clFresh.SendState({DeviceTest::Header(9, "Edit location")});
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          return m_pDoc->DeviceList().size() == 2 &&
+                 m_pDoc->DeviceList().last()->Get_Name() == QStringLiteral("Edit location");
+        },
+        WaitMs));
     // The selected job keeps its location connected (green).
     Select(ulDeviceNr, ulStub1, 101);
     DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs);
@@ -193,13 +212,12 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
   m_pHost->Action(2, "GuiToolBarCmd_Job_FreezeResume")->trigger();
   const QStringList clstrlFreeze = clPrompts.TakeQuestions();
   EXPECT_TRUE(clstrlFreeze.isEmpty()) << qPrintable(clstrlFreeze.join(QLatin1Char('\n')));
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Job freezed"); },
-                               WaitMs))
+  ASSERT_TRUE(
+      DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Job freezed"); }, WaitMs))
       << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
   Select(ulDeviceNr, ulStub1, 101);
   m_pHost->Action(2, "GuiToolBarCmd_Job_FreezeResume")->trigger();
-  ASSERT_TRUE(
-      DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Ok"); }, WaitMs))
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("Ok"); }, WaitMs))
       << qPrintable(StdErr());
 
   Select(ulDeviceNr, ulStub1, 101);
