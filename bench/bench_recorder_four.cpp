@@ -24,7 +24,9 @@
 //                       1000 = one core busy. _per_rx: divided by four
 //   engine_ms_per_s_rx  the spectrum engine alone, in this process right
 //                       after the run, on the same blocks (N 4096, the same
-//                       block length and averages), per receiver
+//                       block length and averages), per receiver; `perf
+//                       record -p <recorder>` during the run shows the same
+//                       share from the inside
 //   engine_share        engine_ms_per_s_rx / rec_cpu_ms_per_s_rx
 //   sim_cpu_ms_per_s    the four simulators together
 // A table of the recorder's threads (by the names Qt gives them) goes to
@@ -355,18 +357,20 @@ double ThreadCpuNow()
 
 // CPU seconds of the spectrum engine per second of one receiver's data, with
 // the plan the driver makes for a rate / 4096 job: N 4096, blocks of 100 ms
-// raised to whole FFTs, all of them averaged.
+// raised to whole FFTs, all of them averaged. The samples come as the device
+// thread takes them: runs of 50 ms (its wake-up) walking through a buffer the
+// size of its ring, so that they come from memory as they do there.
 double EngineCpuPerDataSecond()
 {
   constexpr uint32_t kN = 4096;
   const uint32_t uiBlock = (uint32_t(kRateHz / 10.0) + kN - 1) / kN * kN;
-  constexpr uint32_t kChunk = 65536; // the device thread takes what arrived since its last turn
+  constexpr uint32_t kChunk = uint32_t(kRateHz / 20.0);
+  constexpr uint32_t kRing = 7815168;
   constexpr int kBlocks = 30;
-  std::vector<float> clIq(2 * size_t(kChunk));
+  std::vector<float> clIq(2 * size_t(kRing));
   std::mt19937 clRandom(7);
-  std::normal_distribution<float> clNoise(0.0f, 300.0f);
   for (float &f : clIq)
-    f = std::round(clNoise(clRandom));
+    f = float(int(clRandom() % 2001) - 1000);
   std::vector<float> clDb(kN);
   ISpectrum *pEngine = NewSpectrum(uiBlock, kN, uiBlock / kN, false);
   if (!pEngine)
@@ -377,9 +381,15 @@ double EngineCpuPerDataSecond()
   {
     const double dStart = ThreadCpuNow();
     int iSpectra = 0;
+    uint32_t uiAt = 0;
     while (iSpectra < kBlocks)
-      if (pEngine->Compute(clIq.data(), kChunk, uint64_t(kRateHz), clDb.data(), kN, nullptr, 0) == Spectrum_Complete)
+    {
+      const uint32_t uiCount = std::min(kChunk, kRing - uiAt);
+      if (pEngine->Compute(clIq.data() + 2 * size_t(uiAt), uiCount, uint64_t(kRateHz), clDb.data(), kN, nullptr, 0) ==
+          Spectrum_Complete)
         ++iSpectra;
+      uiAt = (uiAt + uiCount) % kRing;
+    }
     clRounds.push_back(ThreadCpuNow() - dStart);
   }
   DeleteSpectrum(pEngine);
