@@ -603,7 +603,7 @@ void BM_RecorderFourReceivers(benchmark::State &state)
       std::printf("  %-16s %3d %10.1f\n", qPrintable(clstrName), rGroup.first, rGroup.second * 1000.0 / dSeconds);
     std::printf("recorder %.1f ms/s (%.1f per receiver), engine alone %.1f ms/s per receiver, simulators %.1f ms/s\n",
                 dRecCpu * 1000.0 / dSeconds, dRecPerRx, dEngine * 1000.0, dSimCpu * 1000.0 / dSeconds);
-    if (iWarnings > 0 || iBadFiles > 0)
+    if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0)
       std::printf("recorder log:\n%s\n", clLog.constData());
     std::fflush(stdout);
 
