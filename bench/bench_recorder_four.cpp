@@ -480,6 +480,8 @@ void BM_RecorderFourReceivers(benchmark::State &state)
       {
         clRecorder.waitForReadyRead(100);
         clLog += clRecorder.readAll();
+        // The simulators' pipes are read by the event loop only.
+        QCoreApplication::processEvents();
         fnLost();
       }
     };
