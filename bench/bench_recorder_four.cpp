@@ -359,7 +359,7 @@ double ThreadCpuNow()
 // the plan the driver makes for a rate / 4096 job: N 4096, blocks of 100 ms
 // raised to whole FFTs, all of them averaged. The samples come as the device
 // thread takes them: runs of 50 ms (its wake-up) walking through a buffer the
-// size of its ring, so that they come from memory as they do there.
+// size of its ring, each read once before (as its correction pass does).
 double EngineCpuPerDataSecond()
 {
   constexpr uint32_t kN = 4096;
@@ -379,18 +379,26 @@ double EngineCpuPerDataSecond()
   std::vector<double> clRounds;
   for (int iRound = 0; iRound < 3; ++iRound)
   {
-    const double dStart = ThreadCpuNow();
+    double dCpu = 0.0;
     int iSpectra = 0;
     uint32_t uiAt = 0;
     while (iSpectra < kBlocks)
     {
       const uint32_t uiCount = std::min(kChunk, kRing - uiAt);
-      if (pEngine->Compute(clIq.data() + 2 * size_t(uiAt), uiCount, uint64_t(kRateHz), clDb.data(), kN, nullptr, 0) ==
-          Spectrum_Complete)
+      const float *pfChunk = clIq.data() + 2 * size_t(uiAt);
+      // The driver's correction pass reads the run just before the engine
+      // gets it: not counted, but it leaves the run where it leaves it.
+      float fSum = 0.0f;
+      for (uint32_t i = 0; i < 2 * uiCount; i += 16)
+        fSum += pfChunk[i];
+      benchmark::DoNotOptimize(fSum);
+      const double dStart = ThreadCpuNow();
+      if (pEngine->Compute(pfChunk, uiCount, uint64_t(kRateHz), clDb.data(), kN, nullptr, 0) == Spectrum_Complete)
         ++iSpectra;
+      dCpu += ThreadCpuNow() - dStart;
       uiAt = (uiAt + uiCount) % kRing;
     }
-    clRounds.push_back(ThreadCpuNow() - dStart);
+    clRounds.push_back(dCpu);
   }
   DeleteSpectrum(pEngine);
   std::sort(clRounds.begin(), clRounds.end());
