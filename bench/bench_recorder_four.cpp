@@ -107,6 +107,10 @@ const QString &IsolatedRoot()
       ::setenv(pszVar, QFile::encodeName(clstrPath).constData(), 1);
     }
     ::chmod(QFile::encodeName(clstrRoot + QStringLiteral("/runtime")).constData(), 0700);
+    // A plain copy for the exit handler: the QString may be gone by then.
+    static char s_szRoot[sizeof szTemplate];
+    std::memcpy(s_szRoot, pszRoot, sizeof szTemplate);
+    std::atexit([] { QDir(QString::fromLocal8Bit(s_szRoot)).removeRecursively(); });
     return clstrRoot;
   }();
   return s_clstrRoot;
