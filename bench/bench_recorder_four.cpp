@@ -1,0 +1,640 @@
+// The recorder at its full receiver load: four simulated ThinkRF receivers
+// (four ThinkRfSimulator processes, real-time pacing, 15.625 MS/s each) and
+// one OndavisRecord with the ThinkRF plug-in, one looping average-spectrum job
+// per receiver with a 100 ms measurement time. After a warm-up the run is
+// measured for ONDAVIS_BENCH_SECONDS (default 30) of wall time; two seconds
+// later the recorder quits and its measurement files are read back.
+//
+// Arg: levels per spectrum. 3264 is the most one capture of the 15.625 MS/s
+// row holds at rate / 4096 (ten results a second); 4096 needs two sweep steps
+// with a retune each, so the driver plans 400 ms per result there.
+//
+// Counters, over the measured window:
+//   results_per_rx      results recorded per receiver (mean; min and max in
+//                       the table), read from the files by their time
+//   expected_per_rx     window / 100 ms for one capture; for sweeps, window /
+//                       the median period seen
+//   gaps                results further apart than 1.5 times the median
+//                       period (a drop shows as one)
+//   sim_lost_samples    samples the simulators dropped because nobody took
+//                       them in time (each prints its count five times a
+//                       second)
+//   warnings            recorder log lines about dropped results or records
+//   rec_cpu_ms_per_s    recorder process CPU (utime + stime) per wall second;
+//                       1000 = one core busy. _per_rx: divided by four
+//   engine_ms_per_s_rx  the spectrum engine alone, in this process right
+//                       after the run, on the same blocks (N 4096, the same
+//                       block length and averages), per receiver; `perf
+//                       record -p <recorder>` during the run shows the same
+//                       share from the inside
+//   engine_share        engine_ms_per_s_rx / rec_cpu_ms_per_s_rx
+//   sim_cpu_ms_per_s    the four simulators together
+// A table of the recorder's threads (by the names Qt gives them) goes to
+// stdout. Not a test: about a minute per level count, run by hand
+// (bench-bin/bench_recorder_four). It isolates HOME, the XDG folders and
+// TMPDIR in a folder of its own, so the recorder settings it writes and the
+// quit signal it sends touch no other recorder.
+
+#include "CCardevoConfig.h"
+#include "CCardevoFileFormat.h"
+#include "CLocalSettings.h"
+#include "CNamedSemaphore.h"
+#include "MeasSpectrum.h"
+#include "QOndavisBasic.h"
+#include "RecordCodec.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kReceivers = 4;
+constexpr double kRateHz = 15625000.0;
+constexpr double kResolutionHz = kRateHz / 4096.0;
+constexpr quint32 kLocation = 7;
+constexpr int kWarmUpMs = 15000;
+
+int MeasureSeconds()
+{
+  const int iSeconds = qEnvironmentVariableIntValue("ONDAVIS_BENCH_SECONDS");
+  return iSeconds > 0 ? iSeconds : 30;
+}
+
+// A private HOME, XDG folders and TMPDIR for this process and the programs it
+// starts; made before anything asks Qt for a path.
+const QString &IsolatedRoot()
+{
+  static const QString s_clstrRoot = []
+  {
+    char szTemplate[] = "/tmp/bench-recorder-four.XXXXXX";
+    const char *pszRoot = ::mkdtemp(szTemplate);
+    if (!pszRoot)
+      return QString();
+    const QString clstrRoot = QString::fromLocal8Bit(pszRoot);
+    const std::pair<const char *, const char *> aVars[] = {{"HOME", "home"},
+                                                           {"XDG_CONFIG_HOME", "config"},
+                                                           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"},
+                                                           {"TMPDIR", "tmp"}};
+    for (const auto &[pszVar, pszFolder] : aVars)
+    {
+      const QString clstrPath = clstrRoot + QLatin1Char('/') + QLatin1String(pszFolder);
+      QDir().mkpath(clstrPath);
+      ::setenv(pszVar, QFile::encodeName(clstrPath).constData(), 1);
+    }
+    ::chmod(QFile::encodeName(clstrRoot + QStringLiteral("/runtime")).constData(), 0700);
+    // A plain copy for the exit handler: the QString may be gone by then.
+    static char s_szRoot[sizeof szTemplate];
+    std::memcpy(s_szRoot, pszRoot, sizeof szTemplate);
+    std::atexit([] { QDir(QString::fromLocal8Bit(s_szRoot)).removeRecursively(); });
+    return clstrRoot;
+  }();
+  return s_clstrRoot;
+}
+
+QCoreApplication &App()
+{
+  static int s_iArgc = 1;
+  static char s_szName[] = "bench_recorder_four";
+  static char *s_apArgv[] = {s_szName, nullptr};
+  static QCoreApplication *s_pApp = nullptr;
+  if (!s_pApp)
+  {
+    IsolatedRoot();
+    s_pApp = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(s_iArgc, s_apArgv);
+  }
+  return *s_pApp;
+}
+
+// Where the recorder reads a settings file: it runs as its own organisation.
+QString RecorderSettingsFile(const QString &clstrName)
+{
+  const QString clstrOrganisation = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  const QString clstrPath = QOndavisBasic::GetSettingsFile(clstrName);
+  QCoreApplication::setOrganizationName(clstrOrganisation);
+  return clstrPath;
+}
+
+bool WriteAll(const QString &clstrPath, const QByteArray &clData)
+{
+  QDir().mkpath(QFileInfo(clstrPath).absolutePath());
+  QFile clFile(clstrPath);
+  return clFile.open(QIODevice::WriteOnly) && clFile.write(clData) == clData.size();
+}
+
+QByteArray ReadAll(const QString &clstrPath)
+{
+  QFile clFile(clstrPath);
+  return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
+}
+
+QString Serial(int iReceiver)
+{
+  return QStringLiteral("BENCH%1").arg(iReceiver + 1, 3, 10, QLatin1Char('0'));
+}
+
+// The number the recorder gives a receiver: the CRC-32 of the text the
+// plug-in names it by.
+quint32 SdrNr(int iReceiver)
+{
+  const QByteArray clKey = QStringLiteral("R55x0-408: %1").arg(Serial(iReceiver)).toLatin1();
+  return Record_Crc32(clKey.constData(), size_t(clKey.size()));
+}
+
+QByteArray LocationSettings(quint16 usPort, const QString &clstrRecordPath, const std::vector<quint16> &clPorts)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
+  CLocalSettings clSettings;
+  clSettings.clstrLocationName = QStringLiteral("Roof");
+  clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
+  clSettings.clstrRecordPath = clstrRecordPath;
+  for (const quint16 usHislip : clPorts)
+  {
+    StructSdrEntry stSdr;
+    stSdr.clstrDriver = QStringLiteral("OndavisDriver_thinkRF");
+    stSdr.clstrConnect = QStringLiteral("127.0.0.1:%1").arg(usHislip);
+    clSettings.clSdrList.append(stSdr);
+  }
+  {
+    QSettings clFile(clstrPath, QSettings::IniFormat);
+    QString clstrError;
+    if (!clSettings.Save(&clFile, clstrError))
+      return QByteArray();
+  }
+  return ReadAll(clstrPath);
+}
+
+std::unique_ptr<StructMonitorFileFormat> BlankRecord(EnumMonitorFileFormat eKind)
+{
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+  pstRecord->eKind = eKind;
+  return pstRecord;
+}
+
+// One looping average-spectrum job per receiver: usPoints levels at
+// rate / 4096, 100 ms measurement time, each on its own part of the band.
+QByteArray JobsConfig(quint16 usPoints)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = kLocation;
+  stHeader.DeviceNr = 8;
+  bool bOk = clWriter.Open_Write(clstrPath, &stHeader, 0).isEmpty();
+  const qint64 llSpan = std::llround(double(usPoints) * kResolutionHz);
+  for (int r = 0; r < kReceivers && bOk; ++r)
+  {
+    auto pstSdr = BlankRecord(MonitorFileFormat_SdrInfo);
+    pstSdr->stSdrInfo.ulVersion = 2;
+    pstSdr->stSdrInfo.SdrNr = SdrNr(r);
+    std::snprintf(pstSdr->stSdrInfo.SdrHw, sizeof pstSdr->stSdrInfo.SdrHw, "thinkRF");
+    std::snprintf(pstSdr->stSdrInfo.SdrSer, sizeof pstSdr->stSdrInfo.SdrSer, "%s", qPrintable(Serial(r)));
+    bOk = clWriter.Write_Object(*pstSdr) == MONITOR_STREAM_OK;
+
+    auto pstCfg = BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = quint32(r + 1);
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Band %d", r + 1);
+    stCfg.RecordCfgType = RecordCfgType_Spectrum;
+    stCfg.stRange.llFreqStart = qint64(400000000) + qint64(r) * 100000000;
+    stCfg.stRange.llFreqStop = stCfg.stRange.llFreqStart + llSpan;
+    stCfg.stRange.ulDuration = 3600000;
+    stCfg.stRange.ulMeasureTime = 100;
+    stCfg.stRange.usPoints = usPoints;
+    stCfg.stRange.ucBinsPerPoint = 1;
+    stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
+    bOk = bOk && clWriter.Write_Object(*pstCfg) == MONITOR_STREAM_OK;
+
+    auto pstAssign = BlankRecord(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = quint32(101 + r);
+    stAssign.LocationNr = kLocation;
+    stAssign.RecordCfgNr = stCfg.RecordCfgNr;
+    stAssign.SdrNr = SdrNr(r);
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    bOk = bOk && clWriter.Write_Object(*pstAssign) == MONITOR_STREAM_OK;
+  }
+  bOk = clWriter.Close_Write() == MONITOR_STREAM_OK && bOk;
+  return bOk ? ReadAll(clstrPath) : QByteArray();
+}
+
+// A port free right now; the recorder binds it a moment later.
+quint16 FreeTcpPort()
+{
+  QTcpServer clProbe;
+  return clProbe.listen(QHostAddress::Any, 0) ? clProbe.serverPort() : 0;
+}
+
+// A simulator program on a free port pair; its HiSLIP port, 0 on failure.
+quint16 StartSimulator(QProcess &clSim, int iReceiver)
+{
+  clSim.setProgram(QStringLiteral(ONDAVIS_THINKRF_SIMULATOR));
+  clSim.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("408"),
+                      QStringLiteral("--serial"), Serial(iReceiver), QStringLiteral("--tone-hz"),
+                      QString::number(400000000 + iReceiver * 100000000 + 5000000), QStringLiteral("--report-ms"),
+                      QStringLiteral("200")});
+  clSim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  clSim.start();
+  if (!clSim.waitForStarted(5000))
+    return 0;
+  QByteArray clOutput;
+  QElapsedTimer clTimer;
+  clTimer.start();
+  while (clTimer.elapsed() < 10000 && clSim.waitForReadyRead(1000))
+  {
+    clOutput += clSim.readAll();
+    const qsizetype iAt = clOutput.indexOf("hislip-port ");
+    const qsizetype iEnd = iAt < 0 ? -1 : clOutput.indexOf('\n', iAt);
+    if (iEnd > 0)
+      return quint16(clOutput.mid(iAt + 12, iEnd - iAt - 12).trimmed().toUInt());
+  }
+  return 0;
+}
+
+// The samples a simulator lost so far, from the newest of the lines
+// "... samples-lost N" it prints five times a second; dLost stays as it was
+// when no whole line came.
+void ReadLost(QProcess &clSim, QByteArray &clPending, double &dLost)
+{
+  clPending += clSim.readAllStandardOutput();
+  const qsizetype iEnd = clPending.lastIndexOf('\n');
+  if (iEnd < 0)
+    return;
+  const qsizetype iAt = clPending.lastIndexOf("samples-lost ", iEnd);
+  if (iAt >= 0)
+    dLost = clPending.mid(iAt + 13, iEnd - iAt - 13).trimmed().toDouble();
+  clPending.remove(0, iEnd + 1);
+}
+
+void StopSimulator(QProcess &clSim)
+{
+  clSim.terminate();
+  if (!clSim.waitForFinished(10000))
+  {
+    clSim.kill();
+    clSim.waitForFinished(5000);
+  }
+}
+
+// utime + stime of /proc/<pid>[/task/<tid>]/stat in seconds, and the name.
+bool ReadStat(const QString &clstrPath, double &dCpu, QString &clstrName)
+{
+  const QByteArray clStat = ReadAll(clstrPath);
+  const qsizetype iOpen = clStat.indexOf('('), iClose = clStat.lastIndexOf(')');
+  if (iOpen < 0 || iClose < iOpen)
+    return false;
+  clstrName = QString::fromLocal8Bit(clStat.mid(iOpen + 1, iClose - iOpen - 1));
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  const QList<QByteArray> clFields = clStat.mid(iClose + 2).split(' ');
+  if (clFields.size() < 13)
+    return false;
+  dCpu = double(clFields[11].toULongLong() + clFields[12].toULongLong()) / double(::sysconf(_SC_CLK_TCK));
+  return true;
+}
+
+double ProcessCpu(qint64 llPid)
+{
+  double dCpu = 0.0;
+  QString clstrName;
+  return ReadStat(QStringLiteral("/proc/%1/stat").arg(llPid), dCpu, clstrName) ? dCpu : 0.0;
+}
+
+struct StructThreadCpu
+{
+  QString clstrName;
+  double dCpu = 0.0;
+};
+
+std::map<qint64, StructThreadCpu> ThreadCpu(qint64 llPid)
+{
+  std::map<qint64, StructThreadCpu> clThreads;
+  const QString clstrTasks = QStringLiteral("/proc/%1/task").arg(llPid);
+  for (const QString &clstrTid : QDir(clstrTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+  {
+    StructThreadCpu sThread;
+    if (ReadStat(clstrTasks + QLatin1Char('/') + clstrTid + QStringLiteral("/stat"), sThread.dCpu, sThread.clstrName))
+      clThreads[clstrTid.toLongLong()] = sThread;
+  }
+  return clThreads;
+}
+
+double ThreadCpuNow()
+{
+  timespec sTime{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &sTime);
+  return double(sTime.tv_sec) + double(sTime.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of the spectrum engine per second of one receiver's data, with
+// the plan the driver makes for a rate / 4096 job: N 4096, blocks of 100 ms
+// raised to whole FFTs, all of them averaged. The samples come as the device
+// thread takes them: runs of 50 ms (its wake-up) walking through a buffer the
+// size of its ring, each read once before (as its correction pass does).
+double EngineCpuPerDataSecond()
+{
+  constexpr uint32_t kN = 4096;
+  const uint32_t uiBlock = (uint32_t(kRateHz / 10.0) + kN - 1) / kN * kN;
+  constexpr uint32_t kChunk = uint32_t(kRateHz / 20.0);
+  constexpr uint32_t kRing = 7815168;
+  constexpr int kBlocks = 30;
+  std::vector<float> clIq(2 * size_t(kRing));
+  std::mt19937 clRandom(7);
+  for (float &f : clIq)
+    f = float(int(clRandom() % 2001) - 1000);
+  std::vector<float> clDb(kN);
+  ISpectrum *pEngine = NewSpectrum(uiBlock, kN, uiBlock / kN, false);
+  if (!pEngine)
+    return 0.0;
+  // The median of three rounds: the machine may be shared.
+  std::vector<double> clRounds;
+  for (int iRound = 0; iRound < 3; ++iRound)
+  {
+    double dCpu = 0.0;
+    int iSpectra = 0;
+    uint32_t uiAt = 0;
+    while (iSpectra < kBlocks)
+    {
+      const uint32_t uiCount = std::min(kChunk, kRing - uiAt);
+      const float *pfChunk = clIq.data() + 2 * size_t(uiAt);
+      // The driver's correction pass reads the run just before the engine
+      // gets it: not counted, but it leaves the run where it leaves it.
+      float fSum = 0.0f;
+      for (uint32_t i = 0; i < 2 * uiCount; i += 16)
+        fSum += pfChunk[i];
+      benchmark::DoNotOptimize(fSum);
+      const double dStart = ThreadCpuNow();
+      if (pEngine->Compute(pfChunk, uiCount, uint64_t(kRateHz), clDb.data(), kN, nullptr, 0) == Spectrum_Complete)
+        ++iSpectra;
+      dCpu += ThreadCpuNow() - dStart;
+      uiAt = (uiAt + uiCount) % kRing;
+    }
+    clRounds.push_back(dCpu);
+  }
+  DeleteSpectrum(pEngine);
+  std::sort(clRounds.begin(), clRounds.end());
+  return clRounds[1] / (double(kBlocks) * double(uiBlock) / kRateHz);
+}
+
+void BM_RecorderFourReceivers(benchmark::State &state)
+{
+  App();
+  const quint16 usPoints = quint16(state.range(0));
+  // One capture: a result every 100 ms. Two sweep steps: the plan allows
+  // 400 ms (a block and a retune per step); the simulator retunes at once.
+  const bool bOneCapture = usPoints <= 3264;
+  if (IsolatedRoot().isEmpty())
+  {
+    state.SkipWithError("no private folder");
+    return;
+  }
+
+  for (auto _ : state)
+  {
+    QProcess aclSim[kReceivers];
+    std::vector<quint16> clPorts;
+    for (int r = 0; r < kReceivers; ++r)
+      clPorts.push_back(StartSimulator(aclSim[r], r));
+    const auto fnStopSims = [&]
+    {
+      for (QProcess &clSim : aclSim)
+        if (clSim.state() != QProcess::NotRunning)
+          StopSimulator(clSim);
+    };
+    QByteArray aclSimOut[kReceivers];
+    double adLost[kReceivers] = {};
+    const auto fnLost = [&]
+    {
+      double dLost = 0.0;
+      for (int r = 0; r < kReceivers; ++r)
+      {
+        ReadLost(aclSim[r], aclSimOut[r], adLost[r]);
+        dLost += adLost[r];
+      }
+      return dLost;
+    };
+    if (std::count(clPorts.begin(), clPorts.end(), quint16(0)) > 0)
+    {
+      fnStopSims();
+      state.SkipWithError("a simulator program did not start");
+      return;
+    }
+
+    QTemporaryDir clProgramDir, clRecordDir;
+    const QString clstrProgram = clProgramDir.filePath(QStringLiteral("OndavisRecord"));
+    const QString clstrPlugin = QStringLiteral(ONDAVIS_THINKRF_PLUGIN);
+    const QString clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
+    const QString clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
+    const quint16 usPort = FreeTcpPort();
+    const QByteArray clJobs = JobsConfig(usPoints);
+    const QByteArray clSettings = LocationSettings(usPort, clRecordDir.path(), clPorts);
+    if (!QFile::copy(QStringLiteral(ONDAVIS_RECORDER), clstrProgram) ||
+        !QFile::setPermissions(clstrProgram,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+        !QFile::copy(clstrPlugin, clProgramDir.filePath(QFileInfo(clstrPlugin).fileName())) || clJobs.isEmpty() ||
+        clSettings.isEmpty() || !WriteAll(clstrConfig, clJobs) || !WriteAll(clstrLocation, clSettings))
+    {
+      fnStopSims();
+      state.SkipWithError("the recorder could not be set up");
+      return;
+    }
+
+    QProcess clRecorder;
+    QByteArray clLog;
+    clRecorder.setWorkingDirectory(clProgramDir.path());
+    clRecorder.setProcessChannelMode(QProcess::MergedChannels);
+    clRecorder.start(clstrProgram, QStringList());
+    if (!clRecorder.waitForStarted(10000))
+    {
+      fnStopSims();
+      state.SkipWithError("the recorder did not start");
+      return;
+    }
+    const qint64 llPid = clRecorder.processId();
+    const auto fnWait = [&](int iMs)
+    {
+      QElapsedTimer clTimer;
+      clTimer.start();
+      while (clTimer.elapsed() < iMs && clRecorder.state() == QProcess::Running)
+      {
+        clRecorder.waitForReadyRead(100);
+        clLog += clRecorder.readAll();
+        // The simulators' pipes are read by the event loop only.
+        QCoreApplication::processEvents();
+        fnLost();
+      }
+    };
+    fnWait(kWarmUpMs);
+
+    const std::map<qint64, StructThreadCpu> clThreadsBefore = ThreadCpu(llPid);
+    const double dRecBefore = ProcessCpu(llPid);
+    double dSimBefore = 0.0;
+    for (QProcess &clSim : aclSim)
+      dSimBefore += ProcessCpu(clSim.processId());
+    const double dLostBefore = fnLost();
+    const qint64 tFrom = QDateTime::currentMSecsSinceEpoch();
+    QElapsedTimer clWall;
+    clWall.start();
+    fnWait(MeasureSeconds() * 1000);
+    const double dSeconds = double(clWall.nsecsElapsed()) * 1e-9;
+    const qint64 tTo = QDateTime::currentMSecsSinceEpoch();
+    const double dRecCpu = ProcessCpu(llPid) - dRecBefore;
+    double dSimCpu = -dSimBefore;
+    for (QProcess &clSim : aclSim)
+      dSimCpu += ProcessCpu(clSim.processId());
+    const std::map<qint64, StructThreadCpu> clThreadsAfter = ThreadCpu(llPid);
+    // The newest report may lag by one interval: let the next one come.
+    fnWait(300);
+    const double dSimLost = fnLost() - dLostBefore;
+    const bool bRan = clRecorder.state() == QProcess::Running;
+    // Results measured at the end of the window are still on their way.
+    fnWait(2000);
+
+    // The recorder first, so that its driver sees its receivers to the end.
+    CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
+    if (!clRecorder.waitForFinished(60000))
+    {
+      clRecorder.kill();
+      clRecorder.waitForFinished(10000);
+    }
+    clLog += clRecorder.readAll();
+    fnStopSims();
+    QFile::remove(clstrConfig);
+    QFile::remove(clstrLocation);
+    if (!bRan)
+    {
+      std::fprintf(stderr, "%s\n", clLog.constData());
+      state.SkipWithError("the recorder ended during the run");
+      return;
+    }
+
+    // Results per receiver, by the times they were measured at.
+    std::map<quint32, std::vector<qint64>> clTimes;
+    int iBadFiles = 0;
+    for (const QString &clstrName : QDir(clRecordDir.path()).entryList(QDir::Files, QDir::Name))
+    {
+      CCardevoFileFormat clReader;
+      StructMonitorHeader stHeader{};
+      if (!clReader.Open_Read(QDir(clRecordDir.path()).filePath(clstrName), &stHeader, 0).isEmpty())
+      {
+        ++iBadFiles;
+        continue;
+      }
+      auto pstRecord = BlankRecord(MonitorFileFormat_None);
+      uint8_t ucResult = MONITOR_STREAM_OK;
+      while ((ucResult = clReader.Read_Next(*pstRecord)) == MONITOR_STREAM_OK)
+      {
+        if (pstRecord->eKind != MonitorFileFormat_Measurement)
+          continue;
+        const StructMonitorMeasurement &stMeas = pstRecord->stMeasurement;
+        if (stMeas.stSpectrum.ulValueCount != usPoints)
+          continue;
+        if (stMeas.tMeasureTime >= tFrom && stMeas.tMeasureTime < tTo)
+          clTimes[stMeas.ulSdrNr].push_back(stMeas.tMeasureTime);
+      }
+      if (ucResult != MONITOR_STREAM_END)
+        ++iBadFiles;
+    }
+    // Gaps: results further apart than 1.5 times the usual (median) period.
+    double dMin = 1e18, dMax = 0.0, dSum = 0.0, dMedianMs = 0.0, dLongestMs = 0.0;
+    int iGaps = 0;
+    for (int r = 0; r < kReceivers; ++r)
+    {
+      std::vector<qint64> &clRx = clTimes[SdrNr(r)];
+      std::sort(clRx.begin(), clRx.end());
+      std::vector<double> clPeriods;
+      for (size_t i = 1; i < clRx.size(); ++i)
+        clPeriods.push_back(double(clRx[i] - clRx[i - 1]));
+      std::sort(clPeriods.begin(), clPeriods.end());
+      const double dMedian = clPeriods.empty() ? 0.0 : clPeriods[clPeriods.size() / 2];
+      iGaps += int(std::count_if(clPeriods.begin(), clPeriods.end(), [&](double d) { return d > 1.5 * dMedian; }));
+      dMedianMs = std::max(dMedianMs, dMedian);
+      dLongestMs = std::max(dLongestMs, clPeriods.empty() ? 0.0 : clPeriods.back());
+      dMin = std::min(dMin, double(clRx.size()));
+      dMax = std::max(dMax, double(clRx.size()));
+      dSum += double(clRx.size());
+    }
+    const double dExpected = double(tTo - tFrom) / (bOneCapture ? 100.0 : std::max(dMedianMs, 1.0));
+    int iWarnings = 0;
+    for (const QByteArray &clLine : clLog.split('\n'))
+      if (clLine.contains("dropped") || clLine.contains("can not keep up") || clLine.contains("lost"))
+        ++iWarnings;
+
+    const double dEngine = EngineCpuPerDataSecond();
+    const double dRecPerRx = dRecCpu * 1000.0 / dSeconds / kReceivers;
+
+    std::printf("\n%d receivers, %u levels, %.1f s measured; per receiver results %.0f..%.0f of %.1f expected "
+                "(%s), median period %.0f ms, longest %.0f ms\n",
+                kReceivers, unsigned(usPoints), dSeconds, dMin, dMax, dExpected,
+                bOneCapture ? "100 ms each" : "at the median period", dMedianMs, dLongestMs);
+    std::printf("%-8s %-16s %12s\n", "tid", "thread", "cpu_ms_per_s");
+    std::map<QString, std::pair<int, double>> clByName;
+    for (const auto &[llTid, sAfter] : clThreadsAfter)
+    {
+      const auto it = clThreadsBefore.find(llTid);
+      const double dCpu = sAfter.dCpu - (it == clThreadsBefore.end() ? 0.0 : it->second.dCpu);
+      auto &rGroup = clByName[sAfter.clstrName];
+      ++rGroup.first;
+      rGroup.second += dCpu;
+      if (dCpu * 1000.0 / dSeconds >= 1.0)
+        std::printf("%-8lld %-16s %12.1f\n", llTid, qPrintable(sAfter.clstrName), dCpu * 1000.0 / dSeconds);
+    }
+    std::printf("by name (threads, cpu_ms_per_s):\n");
+    for (const auto &[clstrName, rGroup] : clByName)
+      std::printf("  %-16s %3d %10.1f\n", qPrintable(clstrName), rGroup.first, rGroup.second * 1000.0 / dSeconds);
+    std::printf("recorder %.1f ms/s (%.1f per receiver), engine alone %.1f ms/s per receiver, simulators %.1f ms/s\n",
+                dRecCpu * 1000.0 / dSeconds, dRecPerRx, dEngine * 1000.0, dSimCpu * 1000.0 / dSeconds);
+    if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0)
+      std::printf("recorder log:\n%s\n", clLog.constData());
+    std::fflush(stdout);
+
+    state.counters["results_per_rx"] = dSum / kReceivers;
+    state.counters["expected_per_rx"] = dExpected;
+    state.counters["gaps"] = iGaps;
+    state.counters["median_period_ms"] = dMedianMs;
+    state.counters["longest_period_ms"] = dLongestMs;
+    state.counters["sim_lost_samples"] = dSimLost;
+    state.counters["warnings"] = iWarnings;
+    state.counters["bad_files"] = iBadFiles;
+    state.counters["rec_cpu_ms_per_s"] = dRecCpu * 1000.0 / dSeconds;
+    state.counters["rec_cpu_ms_per_s_rx"] = dRecPerRx;
+    state.counters["engine_ms_per_s_rx"] = dEngine * 1000.0;
+    state.counters["engine_share"] = dRecPerRx > 0.0 ? dEngine * 1000.0 / dRecPerRx : 0.0;
+    state.counters["sim_cpu_ms_per_s"] = dSimCpu * 1000.0 / dSeconds;
+  }
+}
+BENCHMARK(BM_RecorderFourReceivers)->Arg(3264)->Arg(4096)->Unit(benchmark::kSecond)->Iterations(1);
+} // namespace
