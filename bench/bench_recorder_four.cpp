@@ -35,6 +35,7 @@
 // TMPDIR in a folder of its own, so the recorder settings it writes and the
 // quit signal it sends touch no other recorder.
 
+#include "BenchSimulator.h"
 #include "CCardevoConfig.h"
 #include "CCardevoFileFormat.h"
 #include "CLocalSettings.h"
@@ -262,27 +263,9 @@ quint16 FreeTcpPort()
 // A simulator program on a free port pair; its HiSLIP port, 0 on failure.
 quint16 StartSimulator(QProcess &clSim, int iReceiver)
 {
-  clSim.setProgram(QStringLiteral(ONDAVIS_THINKRF_SIMULATOR));
-  clSim.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("408"),
-                      QStringLiteral("--serial"), Serial(iReceiver), QStringLiteral("--tone-hz"),
-                      QString::number(400000000 + iReceiver * 100000000 + 5000000), QStringLiteral("--report-ms"),
-                      QStringLiteral("200")});
-  clSim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  clSim.start();
-  if (!clSim.waitForStarted(5000))
-    return 0;
-  QByteArray clOutput;
-  QElapsedTimer clTimer;
-  clTimer.start();
-  while (clTimer.elapsed() < 10000 && clSim.waitForReadyRead(1000))
-  {
-    clOutput += clSim.readAll();
-    const qsizetype iAt = clOutput.indexOf("hislip-port ");
-    const qsizetype iEnd = iAt < 0 ? -1 : clOutput.indexOf('\n', iAt);
-    if (iEnd > 0)
-      return quint16(clOutput.mid(iAt + 12, iEnd - iAt - 12).trimmed().toUInt());
-  }
-  return 0;
+  return StartThinkRfSimulator(clSim, {QStringLiteral("--serial"), Serial(iReceiver), QStringLiteral("--tone-hz"),
+                                       QString::number(400000000 + iReceiver * 100000000 + 5000000),
+                                       QStringLiteral("--report-ms"), QStringLiteral("200")});
 }
 
 // The samples a simulator lost so far, from the newest of the lines

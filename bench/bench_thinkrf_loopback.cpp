@@ -18,6 +18,7 @@
 //   events             failure events of the job (0 when all went well)
 // Not a test: about 15 s, run by hand (bench-bin/bench_thinkrf_loopback).
 
+#include "BenchSimulator.h"
 #include "QSdrMeasThread.h"
 #include "SdrCapabilities.h"
 
@@ -81,25 +82,7 @@ struct ResultCount
 // The simulator program with a free port pair; its HiSLIP port, 0 on failure.
 uint16_t StartSimulator(QProcess &clSim)
 {
-  clSim.setProgram(QStringLiteral(ONDAVIS_THINKRF_SIMULATOR));
-  clSim.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("408"),
-                      QStringLiteral("--spp"), QString::number(kSamplesPerPacket)});
-  clSim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  clSim.start();
-  if (!clSim.waitForStarted(5000))
-    return 0;
-  QByteArray clOutput;
-  QElapsedTimer clTimer;
-  clTimer.start();
-  while (clTimer.elapsed() < 10000 && clSim.waitForReadyRead(1000))
-  {
-    clOutput += clSim.readAll();
-    const qsizetype iAt = clOutput.indexOf("hislip-port ");
-    const qsizetype iEnd = iAt < 0 ? -1 : clOutput.indexOf('\n', iAt);
-    if (iEnd > 0)
-      return uint16_t(clOutput.mid(iAt + 12, iEnd - iAt - 12).trimmed().toUInt());
-  }
-  return 0;
+  return StartThinkRfSimulator(clSim, {QStringLiteral("--spp"), QString::number(kSamplesPerPacket)});
 }
 
 void BM_ThinkRfLoopback(benchmark::State &state)
