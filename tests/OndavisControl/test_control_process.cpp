@@ -62,6 +62,9 @@ TEST_F(ControlProcess, CtrlCEndsWithoutAskingStopsTheRecorderAndDumpsTheRing)
 {
   Start(m_clFirst, {QStringLiteral("--TOKEN")});
   ASSERT_TRUE(WaitForLaunches(1)) << m_clFirst.readAllStandardError().constData();
+  // The ring holds the stand-in's tokens before Ctrl-C, or there is nothing to dump.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ControlTest::LogLines(m_clstrLog).contains(QStringLiteral("tokens 4")); }, WaitMs));
   EXPECT_TRUE(Launches(m_clstrLog)[0].endsWith(QStringLiteral(" --TOKEN")));
 
   ASSERT_EQ(::kill(pid_t(m_clFirst.processId()), SIGINT), 0);
