@@ -325,10 +325,7 @@ void QOndavisNetCom::Raw_CloseSocket(bool bKeepReceived)
     // owner's to read, up to the next client.
     const qint64 llLeft = bKeepReceived && pclSocket && !stPrivate.bDropRequested ? pclSocket->bytesAvailable() : 0;
     if (llLeft > 0 && stPrivate.stReceive.Size() + llLeft <= ReceiveBufferLimit)
-    {
-      const QByteArray clData = pclSocket->read(llLeft);
-      stPrivate.stReceive.Append(clData.constData(), clData.size());
-    }
+      stPrivate.stReceive.AppendFrom(*pclSocket, llLeft);
     if (!bKeepReceived || stPrivate.bDropRequested)
       stPrivate.stReceive.Clear();
     stPrivate.stSend.Clear();

@@ -86,16 +86,22 @@ inline std::unique_ptr<StructMonitorFileFormat> BlankRecord(EnumMonitorFileForma
   return pstRecord;
 }
 
-// Opens a device configuration file of location ulLocationNr (device 8) and
-// writes the receiver that its jobs run on, found by maker and serial.
-inline void BeginConfig(CCardevoConfig &clWriter, const QString &clstrPath, quint32 ulLocationNr, quint32 ulSdrNr,
-                        const char *pszHardware, const char *pszSerial)
+// Opens a device configuration file of location ulLocationNr (device 8).
+inline void OpenConfig(CCardevoConfig &clWriter, const QString &clstrPath, quint32 ulLocationNr)
 {
   StructMonitorHeader stHeader{};
   stHeader.ulVersion = 1;
   stHeader.LocationNr = ulLocationNr;
   stHeader.DeviceNr = 8;
   EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+}
+
+// Opens a device configuration file of location ulLocationNr (device 8) and
+// writes the receiver that its jobs run on, found by maker and serial.
+inline void BeginConfig(CCardevoConfig &clWriter, const QString &clstrPath, quint32 ulLocationNr, quint32 ulSdrNr,
+                        const char *pszHardware, const char *pszSerial)
+{
+  OpenConfig(clWriter, clstrPath, ulLocationNr);
   auto pstRecord = BlankRecord(MonitorFileFormat_SdrInfo);
   pstRecord->stSdrInfo.ulVersion = 2;
   pstRecord->stSdrInfo.SdrNr = ulSdrNr;
@@ -270,6 +276,24 @@ inline QByteArray ReceiverJobConfig(const char *pszMaker, const char *pszSerial,
   pstRecord->stRecordCfg = stJob;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   WriteLoopAssignment(clWriter, 7, ulAssignNr, stJob.RecordCfgNr, ulSdrNr);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// One looping job on the receiver record given as it is (its ranges and
+// FFT rows as an earlier search described them).
+inline QByteArray ReceiverJobConfig(const StructMonitorFileFormat &stSdr, const StructMonitorRecordCfg &stJob,
+                                    quint32 ulAssignNr)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  OpenConfig(clWriter, clstrPath, 7);
+  EXPECT_EQ(clWriter.Write_Object(stSdr), MONITOR_STREAM_OK);
+  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
+  pstRecord->stRecordCfg = stJob;
+  EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  WriteLoopAssignment(clWriter, 7, ulAssignNr, stJob.RecordCfgNr, stSdr.stSdrInfo.SdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }

@@ -782,17 +782,7 @@ protected:
     s.aFftRow[0].fSampleRate = 2400000.0f;
     for (int i = 0; i < 4; ++i)
       s.aFftRow[0].afResolution[i] = 2400000.0f / float(1024 << i);
-    QTemporaryDir clDir;
-    const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-    StructMonitorHeader stHeader{};
-    stHeader.ulVersion = 1;
-    stHeader.LocationNr = 7;
-    stHeader.DeviceNr = 8;
-    CCardevoConfig clWriter;
-    EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-    EXPECT_EQ(clWriter.Write_Object(stSdr), MONITOR_STREAM_OK);
-    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
-    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    StructMonitorRecordCfg stCfg{};
     stCfg.ulVersion = 1;
     stCfg.RecordCfgNr = 1;
     std::snprintf(stCfg.szName, sizeof stCfg.szName, "Job A");
@@ -801,10 +791,7 @@ protected:
     stCfg.stCentre.ullSpan = 1000000;
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_MAX;
     stCfg.stCentre.usPoints = 256;
-    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    RecorderE2E::WriteLoopAssignment(clWriter, 7, 101, 1, RecorderE2E::StubSdrNr());
-    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-    clConfig = ReadAll(clstrPath);
+    clConfig = RecorderE2E::ReceiverJobConfig(stSdr, stCfg, 101);
   }
 };
 
