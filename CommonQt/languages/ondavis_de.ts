@@ -1719,7 +1719,7 @@ Diese aus der Datei übernehmen?</translation>
     <message>
         <source>        : %1
 </source>
-        <translation>        : %1
+        <translation>      : %1
 </translation>
     </message>
     <message>
@@ -2131,6 +2131,16 @@ Fehler: &apos;%2&apos;</translation>
         <source>No more measurements.</source>
         <translation>Keine weiteren Messungen.</translation>
     </message>
+    <message>
+        <source>The text editor could not be started: %1
+(%2)
+The location settings stay unchanged.
+Name an installed editor under &quot;TextEditor&quot; in a settings file and take it with &quot;Load Settings...&quot;, or set VISUAL or EDITOR before starting the viewer.</source>
+        <translation>Der Texteditor konnte nicht gestartet werden: %1
+(%2)
+Die Standorteinstellungen bleiben unverändert.
+Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen installierten Editor ein und übernehmen Sie ihn mit &quot;Einstellungen laden...&quot;, oder setzen Sie VISUAL oder EDITOR vor dem Start des Viewers.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisLoadThread</name>
@@ -2452,7 +2462,7 @@ Fehler: &apos;%2&apos;</translation>
 Please start Ondavis.exe, connect and select a SDR, use above button &apos;New Job&apos; and store with &apos;Save&apos; button at right top.</source>
         <translation>%1Info: Gerätekonfigurationsdatei fehlt:
 &apos;%2&apos;.
-Bitte Ondavis.exe starten, verbinden, einen SDR wählen, oben die Schaltfläche &apos;New Job&apos; verwenden und rechts oben mit &apos;Save&apos; speichern.</translation>
+Bitte Ondavis.exe starten, verbinden, einen SDR wählen, oben die Schaltfläche &apos;Neuer Job&apos; verwenden und rechts oben mit &apos;Job speichern&apos; speichern.</translation>
     </message>
     <message>
         <source>%1Warning: Can not open device configuration file:
@@ -5129,7 +5139,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Update all</source>
-        <translation> Alle aktualisieren</translation>
+        <translation> Alle abfragen</translation>
     </message>
     <message>
         <source>Update all location in the list</source>
@@ -5137,7 +5147,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Clear all errors</source>
-        <translation> Alle Fehler löschen</translation>
+        <translation> Alle quittieren</translation>
     </message>
     <message>
         <source>Clears error messages from all locations</source>
@@ -5153,7 +5163,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Clear error</source>
-        <translation> Fehler löschen</translation>
+        <translation> Fehler quittieren</translation>
     </message>
     <message>
         <source>Clear last error message</source>
@@ -5177,7 +5187,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Edit location</source>
-        <translation> Standort bearbeiten</translation>
+        <translation> Bearbeiten</translation>
     </message>
     <message>
         <source>Edit location configuration</source>
@@ -5333,7 +5343,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Edit Location</source>
-        <translation> Standort bearbeiten</translation>
+        <translation> Bearbeiten</translation>
     </message>
     <message>
         <source>The location is not configured yet.&lt;br&gt;For that use the &apos;&lt;b&gt;%1&lt;/b&gt;&apos; button.&lt;br&gt;At least change the name &apos;%2&apos;.</source>
