@@ -5139,7 +5139,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Update all</source>
-        <translation> Alle abfragen</translation>
+        <translation> Abfragen</translation>
     </message>
     <message>
         <source>Update all location in the list</source>

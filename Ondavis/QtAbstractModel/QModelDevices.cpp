@@ -193,8 +193,17 @@ bool QModelDevices::eventFilter(QObject *pclWatched, QEvent *pclEvent)
   if (pclWatched == QCoreApplication::instance() && pclEvent->type() == QEvent::LanguageChange)
   {
     Raw_SetHeaders();
-    // The rows' texts too, once the new translators are all in place.
-    QTimer::singleShot(0, this, &QModelDevices::UpdateFullList);
+    // The rows' texts too, once the new translators are all in place: rows
+    // skip an update whose input they have seen, so forget the inputs first.
+    QTimer::singleShot(0, this,
+                       [this]()
+                       {
+                         {
+                           QMutexLocker clLock(&m_clMutex);
+                           m_clInputs.clear();
+                         }
+                         UpdateFullList();
+                       });
   }
   return QStandardItemModel::eventFilter(pclWatched, pclEvent);
 }

@@ -1,8 +1,8 @@
 // The user guides the build writes next to the programs: readable PDFs whose
 // text layer holds every section title of their source and whose pages carry
 // its pictures, found by "Open User Guide" for the current language.
-#include "CModalSeam.h"
 #include "CWindowCommands.h"
+#include "RecordingSeam.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,28 +13,8 @@
 
 namespace
 {
-class CRecordingSeam : public CModalSeam
-{
-public:
-  CRecordingSeam() { CModalSeam::Install(this); }
-  ~CRecordingSeam() override { CModalSeam::Install(nullptr); }
-  QMessageBox::StandardButton Message(QMessageBox::Icon, QWidget *, const QString &clstrTitle, const QString &clstrText,
-                                      QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-  {
-    m_clstrlBoxes.append(clstrTitle + QLatin1Char('|') + clstrText);
-    return QMessageBox::Ok;
-  }
-  bool OpenUrl(const QUrl &clUrl) override
-  {
-    m_clOpened.append(clUrl);
-    return true;
-  }
-  QStringList m_clstrlBoxes;
-  QList<QUrl> m_clOpened;
-};
-
 // Standard output of a poppler tool; fails the test when it cannot run.
-QString Run(const QString &clstrProgram, const QStringList &clstrlArgs)
+QString RunTool(const QString &clstrProgram, const QStringList &clstrlArgs)
 {
   QProcess clProcess;
   clProcess.start(clstrProgram, clstrlArgs);
@@ -54,11 +34,12 @@ QString Guide(const char *pcLanguage)
   return QCoreApplication::applicationDirPath() + QStringLiteral("/Ondavis_%1.pdf").arg(QLatin1String(pcLanguage));
 }
 
-// Line breaks and hyphenation of the layout aside, text compares word by word.
-QString Words(QString clstrText)
+// Line breaks and ligatures ("fi" set as one glyph) of the layout aside, text
+// compares word by word.
+QString Words(const QString &clstrText)
 {
   static const QRegularExpression clSpace(QStringLiteral("\\s+"));
-  return clstrText.replace(clSpace, QStringLiteral(" ")).trimmed();
+  return clstrText.normalized(QString::NormalizationForm_KC).replace(clSpace, QStringLiteral(" ")).trimmed();
 }
 
 class UserGuideTest : public ::testing::TestWithParam<const char *>
@@ -83,7 +64,7 @@ TEST_P(UserGuideTest, PdfHoldsEverySectionAndPictureOfItsSource)
 
   const QString clstrPdf = Guide(GetParam());
   ASSERT_TRUE(QFile::exists(clstrPdf)) << qPrintable(clstrPdf);
-  const QString clstrInfo = Run(QStringLiteral("pdfinfo"), {clstrPdf});
+  const QString clstrInfo = RunTool(QStringLiteral("pdfinfo"), {clstrPdf});
   const QRegularExpressionMatch clPages =
       QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption).match(clstrInfo);
   ASSERT_TRUE(clPages.hasMatch()) << qPrintable(clstrInfo);
@@ -92,12 +73,12 @@ TEST_P(UserGuideTest, PdfHoldsEverySectionAndPictureOfItsSource)
       QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption).match(clstrInfo);
   EXPECT_EQ(clTitle.captured(1).trimmed(), clstrlTitles.first()) << qPrintable(clstrInfo);
 
-  const QString clstrText = Words(Run(QStringLiteral("pdftotext"), {clstrPdf, QStringLiteral("-")}));
+  const QString clstrText = Words(RunTool(QStringLiteral("pdftotext"), {clstrPdf, QStringLiteral("-")}));
   for (const QString &clstrTitle : std::as_const(clstrlTitles))
     EXPECT_TRUE(clstrText.contains(Words(clstrTitle))) << "missing section \"" << qPrintable(clstrTitle) << '"';
 
   const QStringList clstrlImages =
-      Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), clstrPdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), clstrPdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   // Two header lines, then one line per picture drawn.
   EXPECT_GE(clstrlImages.size() - 2, lPictures) << qPrintable(clstrlImages.join(QLatin1Char('\n')));
 }
