@@ -79,6 +79,16 @@ bool IsFinished(const StructMessage &stMessage)
   return stMessage.clstrType.isEmpty() && !stMessage.clstrTranslation.isEmpty();
 }
 
+// The current messages of a catalogue that have a finished translation.
+QList<StructMessage> FinishedMessages(const QString &clstrCatalogue, QString &clstrError)
+{
+  QList<StructMessage> clMessages;
+  if (!ReadCatalogue(clstrCatalogue, clMessages, clstrError))
+    return {};
+  clMessages.removeIf([](const StructMessage &stMessage) { return !IsCurrent(stMessage) || !IsFinished(stMessage); });
+  return clMessages;
+}
+
 QStringList Catalogues()
 {
   return QString::fromUtf8(ONDAVIS_CATALOGUE_SOURCES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
@@ -179,14 +189,13 @@ TEST(CatalogueComplete, TranslationsKeepPlaceholdersAcceleratorsAndLineEnds)
 {
   for (const QString &clstrCatalogue : Catalogues())
   {
-    QList<StructMessage> clMessages;
     QString clstrError;
-    ASSERT_TRUE(ReadCatalogue(clstrCatalogue, clMessages, clstrError)) << qPrintable(clstrError);
+    const QList<StructMessage> clMessages = FinishedMessages(clstrCatalogue, clstrError);
+    ASSERT_TRUE(clstrError.isEmpty()) << qPrintable(clstrError);
+    ASSERT_FALSE(clMessages.isEmpty());
     QStringList clstrlWrong;
-    for (const StructMessage &stMessage : std::as_const(clMessages))
+    for (const StructMessage &stMessage : clMessages)
     {
-      if (!IsCurrent(stMessage) || !IsFinished(stMessage))
-        continue;
       const QString &s = stMessage.clstrSource;
       const QString &t = stMessage.clstrTranslation;
       QStringList clstrlWhy;
@@ -213,9 +222,10 @@ TEST(CatalogueComplete, ShippedCataloguesCarryEveryTranslation)
 {
   for (const QString &clstrCatalogue : Catalogues())
   {
-    QList<StructMessage> clMessages;
     QString clstrError;
-    ASSERT_TRUE(ReadCatalogue(clstrCatalogue, clMessages, clstrError)) << qPrintable(clstrError);
+    const QList<StructMessage> clMessages = FinishedMessages(clstrCatalogue, clstrError);
+    ASSERT_TRUE(clstrError.isEmpty()) << qPrintable(clstrError);
+    ASSERT_FALSE(clMessages.isEmpty());
     for (const char *pcProgram : {"Ondavis", "OndavisRecord", "OndavisControl"})
     {
       const QString clstrShipped = QStringLiteral("%1/languages/%2_%3.qm")
@@ -224,10 +234,8 @@ TEST(CatalogueComplete, ShippedCataloguesCarryEveryTranslation)
       QTranslator clTranslator;
       ASSERT_TRUE(clTranslator.load(clstrShipped)) << qPrintable(clstrShipped);
       QStringList clstrlLost;
-      for (const StructMessage &stMessage : std::as_const(clMessages))
+      for (const StructMessage &stMessage : clMessages)
       {
-        if (!IsCurrent(stMessage) || !IsFinished(stMessage))
-          continue;
         const QByteArray clContext = stMessage.clstrContext.toUtf8();
         const QByteArray clSource = stMessage.clstrSource.toUtf8();
         const QByteArray clComment = stMessage.clstrComment.toUtf8();
