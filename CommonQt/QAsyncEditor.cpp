@@ -56,6 +56,12 @@ void QAsyncEditor::SetProgram(const QString &clstrProgram)
   m_clstrlProgramArgs.clear();
 }
 
+bool QAsyncEditor::FailedToStart()
+{
+  QMutexLocker clLock(&m_clMutex);
+  return m_bFailedToStart;
+}
+
 bool QAsyncEditor::Raw_StopRequested()
 {
   QMutexLocker clLock(&m_clMutex);
@@ -103,6 +109,7 @@ void QAsyncEditor::run()
     if (m_bSignalled)
       return;
     m_bSignalled = true;
+    m_bFailedToStart = clProcess.error() == QProcess::FailedToStart;
   }
   // A 100 ms poll that ran out leaves "timed out" as the error; that is ours,
   // not the editor's, so report the text of a process without error then.

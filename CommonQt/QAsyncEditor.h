@@ -37,6 +37,11 @@ public:
   quint32 DeviceKey() const { return m_ulDeviceKey; }
   quint32 FileChecksum() const { return m_ulFileChecksum; }
   quint32 DeviceNr() const { return m_ulDeviceNr; }
+  // The command as it is started: program and arguments, without the file.
+  QStringList Command() const { return QStringList{m_clstrProgram} + m_clstrlProgramArgs; }
+  // True once the thread has found that the program could not be started;
+  // read it after the signal.
+  bool FailedToStart();
 
 signals:
   // The editor has ended by itself or could not start (the process's error
@@ -63,4 +68,5 @@ private:
   QMutex m_clMutex;
   bool m_bStop = false;
   bool m_bSignalled = false;
+  bool m_bFailedToStart = false;
 };

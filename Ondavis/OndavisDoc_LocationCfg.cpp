@@ -168,7 +168,6 @@ QString COndavisDoc::Raw_Edit_LocationCfg(quint32 ulDeviceNr)
 
 void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr)
 {
-  Q_UNUSED(clstrErrorMsg);
   if (!m_pData)
     return;
   // The signal carries the editor's id.
@@ -183,7 +182,17 @@ void COndavisDoc::Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr
 
   const QString clstrFile = pclEditor->File();
   const QByteArray clData = ReadWhole(clstrFile);
-  if (!clData.isEmpty() && Checksum(clData) != pclEditor->FileChecksum())
+  if (pclEditor->FailedToStart())
+  {
+    // Nobody edited the file: say which program was tried and where to name another.
+    CDialogSeam::Message(nullptr, QMessageBox::Critical, tr("Error"),
+                         tr("The text editor could not be started: %1\n(%2)\nThe location settings stay unchanged.\n"
+                            "Name an installed editor under \"TextEditor\" in a settings file and take it with "
+                            "\"Load Settings...\", or set VISUAL or EDITOR before starting the viewer.")
+                             .arg(pclEditor->Command().join(QLatin1Char(' ')), clstrErrorMsg),
+                         QMessageBox::Ok);
+  }
+  else if (!clData.isEmpty() && Checksum(clData) != pclEditor->FileChecksum())
   {
     QVirtualDeviceInstance *pclInstance = Raw_Get_Device(pclEditor->DeviceKey());
     if (pclInstance != nullptr)

@@ -347,7 +347,7 @@ void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)
             &CWidgetViewMeasurement::Raw_Step_Measure_Last);
     connect(fnAction(MeasureItem_Next, tr(">"), tr("Find next"), false), &QAction::triggered, this,
             &CWidgetViewMeasurement::Raw_Step_Measure_Next);
-    auto *pclLast = new QPushButton(tr("Last"));
+    auto *pclLast = new QPushButton(tr("Last", "skip back button"));
     auto *pclLastMenu = new QMenu(pclLast);
     fnMenuEntry(pclLastMenu, tr("10 seconds"), tr("Skip back 10 seconds."),
                 &CWidgetViewMeasurement::Raw_Step_Measure_Last_10s);

@@ -5,6 +5,8 @@
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTimer>
@@ -172,10 +174,38 @@ QModelDevices::QModelDevices(QObject *pclParent, COndavisDoc *pDoc) : QStandardI
   }
   clear();
   setColumnCount(3);
+  Raw_SetHeaders();
+  ulLastRowId = 0;
+  // A translator installed or removed announces itself to the application only.
+  if (QCoreApplication *pclApp = QCoreApplication::instance())
+    pclApp->installEventFilter(this);
+}
+
+void QModelDevices::Raw_SetHeaders()
+{
   setHorizontalHeaderItem(0, new QStandardItem(tr("Name")));
   setHorizontalHeaderItem(1, new QStandardItem(tr("Status")));
   setHorizontalHeaderItem(2, new QStandardItem(tr("Message")));
-  ulLastRowId = 0;
+}
+
+bool QModelDevices::eventFilter(QObject *pclWatched, QEvent *pclEvent)
+{
+  if (pclWatched == QCoreApplication::instance() && pclEvent->type() == QEvent::LanguageChange)
+  {
+    Raw_SetHeaders();
+    // The rows' texts too, once the new translators are all in place: rows
+    // skip an update whose input they have seen, so forget the inputs first.
+    QTimer::singleShot(0, this,
+                       [this]()
+                       {
+                         {
+                           QMutexLocker clLock(&m_clMutex);
+                           m_clInputs.clear();
+                         }
+                         UpdateFullList();
+                       });
+  }
+  return QStandardItemModel::eventFilter(pclWatched, pclEvent);
 }
 
 QModelDevices::~QModelDevices() = default;

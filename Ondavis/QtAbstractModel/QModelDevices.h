@@ -91,6 +91,11 @@ public slots:
   void Slot_colorSchemeChanged(CColorScheme::EnumScheme eScheme);
   void Slot_colorSchemeChanged_delay();
 
+protected:
+  // The column titles follow a language change: the model outlives the
+  // window that a language change rebuilds.
+  bool eventFilter(QObject *pclWatched, QEvent *pclEvent) override;
+
 signals:
   void setExpanded(QModelIndex index, bool expanded);
   void expandAll();
@@ -103,6 +108,7 @@ signals:
   void Signal_InformDeviceSdrJob(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
 
 private:
+  void Raw_SetHeaders();
   QStandardItem *Raw_UpdateLocation(QVirtualDeviceInstance *pclInstance, quint32 &ulFlags);
   QStandardItem *Raw_UpdateSdr(QStandardItem *pclLocation, const StructMonitorSdrInfo &stSdr, quint32 &ulFlags);
   QStandardItem *Raw_UpdateJob(QStandardItem *pclSdr, const StructMonitorAssignRecord &stAssign,

@@ -81,6 +81,8 @@ TEST_P(EditorEndTest, SignalsOnceWhenTheProgramEnds)
   pclEditor->start();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !m_clSignals.empty(); }, iWaitMs));
   ASSERT_TRUE(pclEditor->wait(iWaitMs));
+  // An editor that exits with an error still started; only a missing one did not.
+  EXPECT_EQ(pclEditor->FailedToStart(), !GetParam().bStarts);
   pclEditor.reset();
   Settle();
   ASSERT_EQ(m_clSignals.size(), 1u);

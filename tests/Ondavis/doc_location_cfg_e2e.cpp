@@ -198,6 +198,21 @@ TEST_F(DocLocationCfgTest, TextEditorUploadsAfterTheQuestion)
     return clDialog.result();
   };
 
+  // An editor that cannot be started is named in an error box with where to set
+  // another; the recorder's file stays as it was.
+  const QByteArray clBefore = ReadAll(m_clstrLocation);
+  const QString clstrMissing = m_clScripts.filePath(QStringLiteral("no-such-editor"));
+  m_pDoc->Data()->clstrTextEditor = clstrMissing;
+  EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  ASSERT_TRUE(WaitEditorsDone());
+  ASSERT_EQ(m_clMessages.size(), 1);
+  EXPECT_TRUE(m_clMessages.first().startsWith(QStringLiteral("Error: "))) << qPrintable(m_clMessages.first());
+  EXPECT_TRUE(m_clMessages.first().contains(clstrMissing)) << qPrintable(m_clMessages.first());
+  EXPECT_TRUE(m_clMessages.first().contains(QStringLiteral("\"TextEditor\""))) << qPrintable(m_clMessages.first());
+  EXPECT_EQ(pclInstance->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendLocalCfg, 0);
+  EXPECT_EQ(ReadAll(m_clstrLocation), clBefore);
+  m_clMessages.clear();
+
   // An editor that changes nothing: no question, nothing sent.
   m_pDoc->Data()->clstrTextEditor = Script("unchanged.sh", "exit 0\n");
   EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());

@@ -4,6 +4,7 @@
 #include "CColorScheme.h"
 #include "CModalSeam.h"
 #include "CWindowCommands.h"
+#include "RecordingSeam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,26 +17,6 @@
 
 namespace
 {
-class CRecordingSeam : public CModalSeam
-{
-public:
-  CRecordingSeam() { CModalSeam::Install(this); }
-  ~CRecordingSeam() override { CModalSeam::Install(nullptr); }
-  QMessageBox::StandardButton Message(QMessageBox::Icon, QWidget *, const QString &clstrTitle, const QString &clstrText,
-                                      QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-  {
-    m_clstrlBoxes.append(clstrTitle + QLatin1Char('|') + clstrText);
-    return QMessageBox::Ok;
-  }
-  bool OpenUrl(const QUrl &clUrl) override
-  {
-    m_clOpened.append(clUrl);
-    return true;
-  }
-  QStringList m_clstrlBoxes;
-  QList<QUrl> m_clOpened;
-};
-
 TEST(WindowCommands, SaveAndRestoreUseGeometryAndWindowState)
 {
   QTemporaryDir clDir;

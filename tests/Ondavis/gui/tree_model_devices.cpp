@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace
 {
@@ -300,6 +301,43 @@ TEST_F(DeviceTreeTest, SchemeChangeRecoloursAfterTheDelay)
   ASSERT_EQ(Find(1)->background().color(), QColor(Qt::green).darker(120));
   QApplication::setPalette(CColorScheme::DarkPalette());
   EXPECT_TRUE(DocTest::WaitFor([&]() { return Find(1)->background().color() == QColor(Qt::darkGreen); }, 20000));
+}
+
+// Marks the device list's texts, as a catalogue for another language would change them.
+class CMarkingTranslator : public QTranslator
+{
+public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char *pcContext, const char *pcSource, const char *, int) const override
+  {
+    return qstrcmp(pcContext, "QModelDevices") == 0 ? QStringLiteral("<%1>").arg(QString::fromUtf8(pcSource))
+                                                     : QString();
+  }
+};
+
+TEST_F(DeviceTreeTest, TitlesAndRowsFollowALanguageChange)
+{
+  CFakeDeviceInstance *pclFake = Add(1, FakeDevice::Config(1, 1));
+  Update(pclFake);
+  ASSERT_EQ(Cell(Sdr(1, 1), 2).left(10), QStringLiteral("Frequency:"));
+  const auto fnTitles = [this]()
+  {
+    QStringList clstrlTitles;
+    for (int i = 0; i < m_pModel->columnCount(); ++i)
+      clstrlTitles.append(m_pModel->headerData(i, Qt::Horizontal).toString());
+    return clstrlTitles;
+  };
+  EXPECT_EQ(fnTitles(), (QStringList{QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Message")}));
+  CMarkingTranslator clTranslator;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&clTranslator));
+  EXPECT_EQ(fnTitles(),
+            (QStringList{QStringLiteral("<Name>"), QStringLiteral("<Status>"), QStringLiteral("<Message>")}));
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return Cell(Sdr(1, 1), 2).startsWith(QStringLiteral("<Frequency:")); }, 20000))
+      << qPrintable(Cell(Sdr(1, 1), 2));
+  QCoreApplication::removeTranslator(&clTranslator);
+  EXPECT_EQ(fnTitles(), (QStringList{QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Message")}));
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return Cell(Sdr(1, 1), 2).startsWith(QStringLiteral("Frequency:")); }, 20000))
+      << qPrintable(Cell(Sdr(1, 1), 2));
 }
 
 TEST_F(DeviceTreeTest, StatusTextSplitIntoTagAndMessage)

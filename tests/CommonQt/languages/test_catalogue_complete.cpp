@@ -1,0 +1,252 @@
+// The translation catalogues against the sources: every text the programs show
+// has a finished translation, the translations keep what the code fills in or
+// the menus use (placeholders, accelerators, surrounding blanks and line ends),
+// and the catalogues the build ships next to the programs carry them all.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+namespace
+{
+struct StructMessage
+{
+  QString clstrContext;
+  QString clstrSource;
+  QString clstrComment;
+  QString clstrTranslation;
+  QString clstrType; // "", "unfinished", "vanished", "obsolete"
+};
+
+QString Describe(const StructMessage &stMessage)
+{
+  return stMessage.clstrContext + QStringLiteral(": \"") + stMessage.clstrSource + QLatin1Char('"');
+}
+
+bool ReadCatalogue(const QString &clstrPath, QList<StructMessage> &clMessages, QString &clstrError)
+{
+  QFile clFile(clstrPath);
+  if (!clFile.open(QIODevice::ReadOnly))
+  {
+    clstrError = clFile.errorString();
+    return false;
+  }
+  QXmlStreamReader clXml(&clFile);
+  QString clstrContext;
+  StructMessage stMessage;
+  while (!clXml.atEnd())
+  {
+    if (clXml.readNext() != QXmlStreamReader::StartElement)
+      continue;
+    const auto clName = clXml.name();
+    if (clName == QLatin1String("context"))
+      clstrContext.clear();
+    else if (clName == QLatin1String("name"))
+      clstrContext = clXml.readElementText();
+    else if (clName == QLatin1String("message"))
+      stMessage = StructMessage{clstrContext, {}, {}, {}, {}};
+    else if (clName == QLatin1String("source"))
+      stMessage.clstrSource = clXml.readElementText();
+    else if (clName == QLatin1String("comment"))
+      stMessage.clstrComment = clXml.readElementText();
+    else if (clName == QLatin1String("translation"))
+    {
+      stMessage.clstrType = clXml.attributes().value(QLatin1String("type")).toString();
+      stMessage.clstrTranslation = clXml.readElementText(QXmlStreamReader::IncludeChildElements);
+      clMessages.append(stMessage);
+    }
+  }
+  clstrError = clXml.hasError() ? clXml.errorString() : QString();
+  return !clXml.hasError();
+}
+
+bool IsCurrent(const StructMessage &stMessage)
+{
+  return stMessage.clstrType != QLatin1String("vanished") && stMessage.clstrType != QLatin1String("obsolete");
+}
+
+bool IsFinished(const StructMessage &stMessage)
+{
+  return stMessage.clstrType.isEmpty() && !stMessage.clstrTranslation.isEmpty();
+}
+
+// The current messages of a catalogue that have a finished translation.
+QList<StructMessage> FinishedMessages(const QString &clstrCatalogue, QString &clstrError)
+{
+  QList<StructMessage> clMessages;
+  if (!ReadCatalogue(clstrCatalogue, clMessages, clstrError))
+    return {};
+  clMessages.removeIf([](const StructMessage &stMessage) { return !IsCurrent(stMessage) || !IsFinished(stMessage); });
+  return clMessages;
+}
+
+QStringList Catalogues()
+{
+  return QString::fromUtf8(ONDAVIS_CATALOGUE_SOURCES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+// "ondavis_de.ts" -> "de"
+QString LanguageOf(const QString &clstrCatalogue)
+{
+  const QString clstrBase = QFileInfo(clstrCatalogue).completeBaseName();
+  return clstrBase.mid(clstrBase.indexOf(QLatin1Char('_')) + 1);
+}
+
+QStringList Placeholders(const QString &clstrText)
+{
+  static const QRegularExpression clPattern(QStringLiteral("%[0-9]|%s"));
+  QStringList clstrlFound;
+  for (auto it = clPattern.globalMatch(clstrText); it.hasNext();)
+    clstrlFound.append(it.next().captured());
+  clstrlFound.sort();
+  return clstrlFound;
+}
+
+qsizetype LeadingBlanks(const QString &clstrText)
+{
+  qsizetype i = 0;
+  while (i < clstrText.size() && clstrText.at(i) == QLatin1Char(' '))
+    ++i;
+  return i;
+}
+
+qsizetype TrailingBlanks(const QString &clstrText)
+{
+  qsizetype i = 0;
+  while (i < clstrText.size() && clstrText.at(clstrText.size() - 1 - i) == QLatin1Char(' '))
+    ++i;
+  return i;
+}
+
+TEST(CatalogueComplete, EveryTextOfTheProgramsIsTranslated)
+{
+  ASSERT_FALSE(Catalogues().isEmpty());
+  QFile clProjectFile(QStringLiteral(ONDAVIS_CATALOGUE_PROJECT));
+  ASSERT_TRUE(clProjectFile.open(QIODevice::ReadOnly)) << qPrintable(clProjectFile.fileName());
+  QJsonObject clProject = QJsonDocument::fromJson(clProjectFile.readAll()).object();
+  ASSERT_FALSE(clProject.value(QLatin1String("sources")).toArray().isEmpty());
+
+  // The extraction updates copies; the catalogues in the tree stay as they are.
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  QJsonArray clCopies;
+  for (const QString &clstrCatalogue : Catalogues())
+  {
+    const QString clstrCopy = clDir.filePath(QFileInfo(clstrCatalogue).fileName());
+    ASSERT_TRUE(QFile::copy(clstrCatalogue, clstrCopy)) << qPrintable(clstrCatalogue);
+    QFile::setPermissions(clstrCopy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    clCopies.append(clstrCopy);
+  }
+  clProject.insert(QStringLiteral("translations"), clCopies);
+  const QString clstrProject = clDir.filePath(QStringLiteral("project.json"));
+  QFile clOut(clstrProject);
+  ASSERT_TRUE(clOut.open(QIODevice::WriteOnly));
+  clOut.write(QJsonDocument(clProject).toJson());
+  clOut.close();
+
+  QProcess clLupdate;
+  clLupdate.setProcessChannelMode(QProcess::MergedChannels);
+  clLupdate.start(QStringLiteral(ONDAVIS_LUPDATE),
+                  {QStringLiteral("-project"), clstrProject, QStringLiteral("-locations"), QStringLiteral("none"),
+                   QStringLiteral("-silent")});
+  ASSERT_TRUE(clLupdate.waitForFinished(540000)) << "lupdate did not end";
+  ASSERT_EQ(clLupdate.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(clLupdate.exitCode(), 0) << clLupdate.readAll().constData();
+
+  for (const QJsonValue &clCopy : std::as_const(clCopies))
+  {
+    QList<StructMessage> clMessages;
+    QString clstrError;
+    ASSERT_TRUE(ReadCatalogue(clCopy.toString(), clMessages, clstrError)) << qPrintable(clstrError);
+    QStringList clstrlMissing;
+    qsizetype lCurrent = 0;
+    for (const StructMessage &stMessage : std::as_const(clMessages))
+    {
+      if (!IsCurrent(stMessage))
+        continue;
+      ++lCurrent;
+      if (!IsFinished(stMessage))
+        clstrlMissing.append(Describe(stMessage));
+    }
+    EXPECT_GT(lCurrent, 0) << "no texts extracted";
+    EXPECT_TRUE(clstrlMissing.isEmpty())
+        << qPrintable(QFileInfo(clCopy.toString()).fileName()) << ": " << clstrlMissing.size()
+        << " texts without a finished translation (run the update_translations target and translate them):\n"
+        << qPrintable(clstrlMissing.join(QLatin1Char('\n')));
+  }
+}
+
+TEST(CatalogueComplete, TranslationsKeepPlaceholdersAcceleratorsAndLineEnds)
+{
+  for (const QString &clstrCatalogue : Catalogues())
+  {
+    QString clstrError;
+    const QList<StructMessage> clMessages = FinishedMessages(clstrCatalogue, clstrError);
+    ASSERT_TRUE(clstrError.isEmpty()) << qPrintable(clstrError);
+    ASSERT_FALSE(clMessages.isEmpty());
+    QStringList clstrlWrong;
+    for (const StructMessage &stMessage : clMessages)
+    {
+      const QString &s = stMessage.clstrSource;
+      const QString &t = stMessage.clstrTranslation;
+      QStringList clstrlWhy;
+      if (Placeholders(s) != Placeholders(t))
+        clstrlWhy.append(QStringLiteral("placeholders"));
+      if (s.count(QLatin1Char('&')) != t.count(QLatin1Char('&')))
+        clstrlWhy.append(QStringLiteral("accelerator"));
+      // Leading blanks may differ in number: they align labels of another length.
+      if ((LeadingBlanks(s) > 0) != (LeadingBlanks(t) > 0) || TrailingBlanks(s) != TrailingBlanks(t))
+        clstrlWhy.append(QStringLiteral("blanks"));
+      if (s.count(QLatin1Char('\n')) != t.count(QLatin1Char('\n')) ||
+          s.endsWith(QLatin1Char('\n')) != t.endsWith(QLatin1Char('\n')))
+        clstrlWhy.append(QStringLiteral("line ends"));
+      if (!clstrlWhy.isEmpty())
+        clstrlWrong.append(Describe(stMessage) + QStringLiteral(" -> \"") + t + QStringLiteral("\" (") +
+                           clstrlWhy.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    EXPECT_TRUE(clstrlWrong.isEmpty()) << qPrintable(QFileInfo(clstrCatalogue).fileName()) << ":\n"
+                                       << qPrintable(clstrlWrong.join(QLatin1Char('\n')));
+  }
+}
+
+TEST(CatalogueComplete, ShippedCataloguesCarryEveryTranslation)
+{
+  for (const QString &clstrCatalogue : Catalogues())
+  {
+    QString clstrError;
+    const QList<StructMessage> clMessages = FinishedMessages(clstrCatalogue, clstrError);
+    ASSERT_TRUE(clstrError.isEmpty()) << qPrintable(clstrError);
+    ASSERT_FALSE(clMessages.isEmpty());
+    for (const char *pcProgram : {"Ondavis", "OndavisRecord", "OndavisControl"})
+    {
+      const QString clstrShipped = QStringLiteral("%1/languages/%2_%3.qm")
+                                       .arg(QStringLiteral(ONDAVIS_BIN_DIR), QLatin1String(pcProgram),
+                                            LanguageOf(clstrCatalogue));
+      QTranslator clTranslator;
+      ASSERT_TRUE(clTranslator.load(clstrShipped)) << qPrintable(clstrShipped);
+      QStringList clstrlLost;
+      for (const StructMessage &stMessage : clMessages)
+      {
+        const QByteArray clContext = stMessage.clstrContext.toUtf8();
+        const QByteArray clSource = stMessage.clstrSource.toUtf8();
+        const QByteArray clComment = stMessage.clstrComment.toUtf8();
+        const QString clstrGot = clTranslator.translate(clContext.constData(), clSource.constData(),
+                                                        clComment.isEmpty() ? nullptr : clComment.constData());
+        if (clstrGot != stMessage.clstrTranslation)
+          clstrlLost.append(Describe(stMessage));
+      }
+      EXPECT_TRUE(clstrlLost.isEmpty()) << qPrintable(clstrShipped) << " lacks " << clstrlLost.size() << ":\n"
+                                        << qPrintable(clstrlLost.join(QLatin1Char('\n')));
+    }
+  }
+}
+} // namespace
