@@ -21,20 +21,27 @@ qint64 Utc(int iDay, int iHour, int iMinute, int iSecond, int iMs = 0)
 {
   return QDateTime(QDate(2024, 6, iDay), QTime(iHour, iMinute, iSecond, iMs), Qt::UTC).toMSecsSinceEpoch();
 }
+// The main window on the screen with its document's database open; a tree
+// selection shows the measurement chosen.
+void ShowWindow(CMainWindow &clWindow, COndavisDoc *&pclDoc)
+{
+  QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
+  clWindow.resize(1200, 800);
+  clWindow.show();
+  pclDoc = clWindow.Document();
+  ASSERT_NE(pclDoc, nullptr);
+  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
+  pclDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+}
 } // namespace
 
 TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
 {
-  QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
   CMainWindow clWindow;
-  clWindow.resize(1200, 800);
-  clWindow.show();
-  COndavisDoc *pclDoc = clWindow.Document();
-  ASSERT_NE(pclDoc, nullptr);
-  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
-  pclDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+  COndavisDoc *pclDoc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowWindow(clWindow, pclDoc));
 
   const QStringList clFiles = {
       SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-20_23.00_Roof.mf")), 7, 0x5411,
@@ -90,16 +97,11 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
 
 TEST(LocationTimeScreen, TwoSitesSharingAJobNumberEachShowTheirJob)
 {
-  QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
   CMainWindow clWindow;
-  clWindow.resize(1200, 800);
-  clWindow.show();
-  COndavisDoc *pclDoc = clWindow.Document();
-  ASSERT_NE(pclDoc, nullptr);
-  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
-  pclDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+  COndavisDoc *pclDoc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowWindow(clWindow, pclDoc));
 
   const struct
   {
