@@ -190,13 +190,15 @@ void COndavisDoc::Raw_Search_Step(bool bForward)
   }
   StructSearchSettingsData stSettings;
   qint64 tShown = 0;
+  quint32 ulLocationNr = 0;
   {
     QMutexLocker clLock(&m_clMutex);
     Raw_Set_CompareRange(d.stRssiTime.ullSelectStart, d.stRssiTime.ullSelectStop);
     stSettings = d.stSettings.stSearch.stSettings;
     tShown = d.astView[0].stItem.MeasureTime;
+    ulLocationNr = d.astView[0].stItem.LocationNr;
   }
-  d.clSearchThread.StartThread(stSettings, bForward ? tShown + 1 : tShown - 1, bForward);
+  d.clSearchThread.StartThread(stSettings, ulLocationNr, bForward ? tShown + 1 : tShown - 1, bForward);
   const bool bSearching = d.clSearchThread.isRunning();
   if (!bSearching)
     emit Signal_StatusBar_showMessage(d.clSearchThread.MessageText(), 0);

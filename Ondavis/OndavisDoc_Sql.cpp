@@ -341,7 +341,7 @@ QString COndavisDoc::Raw_Load_EventList(quint32 ulLocationNr)
     if (stRow.AssignRecordNr != 0)
     {
       StructSqlAssignRecordItem stAssign;
-      if (!pclGet->GetList_AssignRecord_Nr(stRow.AssignRecordNr, stAssign))
+      if (!pclGet->GetList_AssignRecord_Nr(stRow.LocationNr, stRow.AssignRecordNr, stAssign))
       {
         KeepFirst(clstrError, pclGet->LastError());
         continue;

@@ -67,6 +67,8 @@ public:
 
   // The identity header of this recorder, filled now (main thread and worker).
   bool Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord);
+  // The location number of this recorder's own header (its location name's).
+  quint32 Raw_Own_LocationNr();
   // Hands one record to the result saver; results wake it, whole-state
   // records (bNoWake) wait for the next result. Worker thread.
   void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake = false);

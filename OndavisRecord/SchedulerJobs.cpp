@@ -64,6 +64,16 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
   else if (stHeader.LocationNr == 0 || stHeader.DeviceNr == 0)
     Raw_AppendLine(d->clstrConfigError,
                    tr("%1Error: Device configuration file is a basic generation file!").arg(TagError));
+  else if (const quint32 ulOwnNr = Raw_Own_LocationNr(); stHeader.LocationNr != ulOwnNr)
+    // Its jobs' results would be filed under a location that no assignment
+    // of theirs names: nothing of them could be found again.
+    Raw_AppendLine(d->clstrConfigError,
+                   tr("%1Error: Device configuration file belongs to another location (%2); this recorder is "
+                      "location '%3' (%4)! Connect a viewer to this recorder and save its jobs again.")
+                       .arg(TagError)
+                       .arg(stHeader.LocationNr)
+                       .arg(d->clLocal.clstrLocationName)
+                       .arg(ulOwnNr));
   else
   {
     d->stConfigHeader = stHeader;

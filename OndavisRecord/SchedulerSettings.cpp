@@ -6,6 +6,7 @@
 #include "QOndavisBasic.h"
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
+#include "SchedulerState.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -114,9 +115,14 @@ void COndavisScheduler::Raw_Send_SdrInfos(bool bRefresh)
       stRecord.eKind = MonitorFileFormat_SdrInfo;
       Raw_Fill_SdrInfo(stDevice.stDevice, stRecord.stSdrInfo);
       bAllWritten = Raw_Link_Write(stRecord) && bAllWritten;
+      // A receiver record still waiting for the file (the configuration's
+      // copy) becomes the driver's description of the receiver.
+      if (d->pclSaver)
+        d->pclSaver->Raw_Refresh_SdrInfo(&stRecord);
       ++iWritten;
     }
-  Q_UNUSED(bAllWritten); // the delivered-state bookkeeping belongs to the link
+  if (bAllWritten && d->pclLink)
+    d->ulDeliveredState |= StateGroup_Receivers;
 
   // Fit the jobs to the receivers present; this runs with or without a viewer.
   int iHandled = 0;

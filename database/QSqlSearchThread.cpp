@@ -31,6 +31,7 @@ struct StructSearchThreadData
   QTimer clTimer;
 
   StructSearchSettingsData stSettings;
+  quint32 ulLocationNr = 0; // of the job searched
   // The position searched next: rows after (tCurrent, llCounter) forward,
   // before it backward, so rows that share a millisecond are all tested.
   qint64 tCurrent = 0;
@@ -161,8 +162,8 @@ void QSqlSearchThread::Raw_Reset()
 
 // ---- slots (owner's thread) -----------------------------------------------------
 
-void QSqlSearchThread::StartThread(StructSearchSettingsData stSearchSettings, qlonglong tMSecsSinceEpoch,
-                                   bool bForwardDirection)
+void QSqlSearchThread::StartThread(StructSearchSettingsData stSearchSettings, uint ulLocationNr,
+                                   qlonglong tMSecsSinceEpoch, bool bForwardDirection)
 {
   if (!m_pclSession)
   {
@@ -174,6 +175,7 @@ void QSqlSearchThread::StartThread(StructSearchSettingsData stSearchSettings, ql
   {
     QMutexLocker clLock(&m_clMutex);
     stData.stSettings = stSearchSettings;
+    stData.ulLocationNr = ulLocationNr;
     stData.tCurrent = tMSecsSinceEpoch;
     stData.bForward = bForwardDirection;
     stData.llCounter = bForwardDirection ? SqlNoBound : llCounterLast;
@@ -229,7 +231,7 @@ void QSqlSearchThread::run()
     else
     {
       pclReader->ClearLastError();
-      bReady = pclReader->GetList_AssignRecord_Nr(ulAssignRecordNr, stData.stAssign);
+      bReady = pclReader->GetList_AssignRecord_Nr(stData.ulLocationNr, ulAssignRecordNr, stData.stAssign);
       if (!bReady)
         Raw_Set_Message(tr("Error while searching: %1").arg(pclReader->LastError()));
       pclReader->ClearLastError();

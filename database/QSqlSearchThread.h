@@ -32,8 +32,10 @@ public:
   StructSearchHit Hit() const;
 
 public slots:
-  // tMSecsSinceEpoch is the first time searched (inclusive).
-  void StartThread(StructSearchSettingsData stSearchSettings, qlonglong tMSecsSinceEpoch, bool bForwardDirection);
+  // tMSecsSinceEpoch is the first time searched (inclusive); the job searched
+  // is the settings' job of location ulLocationNr.
+  void StartThread(StructSearchSettingsData stSearchSettings, uint ulLocationNr, qlonglong tMSecsSinceEpoch,
+                   bool bForwardDirection);
   void StopThread();
   void Slot_timeout_progress();
 

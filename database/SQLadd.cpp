@@ -64,7 +64,8 @@ CSQLadd::CSQLadd(CSQLdriver *pclDriver)
                       QStringLiteral("AssignRecordData"),
                       &m_clAssignRecord,
                       &m_clAssignRecords,
-                      QT_TR_NOOP("%1 Can not add assign record data for SQL-DB!")};
+                      QT_TR_NOOP("%1 Can not add assign record data for SQL-DB!"),
+                      QStringLiteral("LocationNr")};
   m_stAssignEvent = {SqlTable_AssignEvent(),
                      QStringLiteral("AssignEventNr"),
                      QStringLiteral("AssignEventData"),
@@ -280,7 +281,7 @@ bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject)
   if (stRecord.RecordCfgNr == MONITOR_NR_TEMPORARY)
     return true;
   return Raw_Store_Cfg(
-      m_stRecordCfg, stRecord.RecordCfgNr, stObject,
+      m_stRecordCfg, stRecord.RecordCfgNr, 0, stObject,
       [&](const QByteArray &clFrame, bool) {
         return QVariantList{stRecord.RecordCfgNr, uint(stRecord.RecordCfgType), Raw_Text(stRecord.szName), clFrame};
       });
@@ -295,7 +296,7 @@ bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject)
     return false;
   }
   return Raw_Store_Cfg(
-      m_stEventCfg, stRecord.EventCfgNr, stObject,
+      m_stEventCfg, stRecord.EventCfgNr, 0, stObject,
       [&](const QByteArray &clFrame, bool) {
         return QVariantList{stRecord.EventCfgNr, uint(stRecord.EventCfgType), Raw_Text(stRecord.szName), clFrame};
       });
@@ -309,7 +310,7 @@ bool CSQLadd::Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject)
     m_clstrLastError = tr("%1 Unsupported version of sdr-info!").arg(m_clstrPrefix);
     return false;
   }
-  return Raw_Store_Cfg(m_stSdr, stRecord.SdrNr, stObject,
+  return Raw_Store_Cfg(m_stSdr, stRecord.SdrNr, 0, stObject,
                        [&](const QByteArray &clFrame, bool)
                        {
                          return QVariantList{stRecord.SdrNr, Raw_Text(stRecord.SdrHw), Raw_Text(stRecord.SdrSer),
@@ -327,30 +328,31 @@ bool CSQLadd::Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, Stru
   }
   if (stRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
     return true;
-  const bool bStored = Raw_Store_Cfg(m_stAssignRecord, stRecord.AssignRecordNr, stObject,
-                                     [&](const QByteArray &clFrame, bool bReplace)
-                                     {
-                                       // A new row has no data yet; a replaced one keeps the span of the
-                                       // measurements already stored for it.
-                                       qint64 tStart = SqlTime_Max;
-                                       qint64 tEnd = SqlTime_Min;
-                                       if (bReplace && !Raw_Read_AssignRange(stRecord.AssignRecordNr, tStart, tEnd))
-                                       {
-                                         tStart = SqlTime_Max;
-                                         tEnd = SqlTime_Min;
-                                       }
-                                       return QVariantList{stRecord.AssignRecordNr,
-                                                           qint64(stRecord.AddTime),
-                                                           stRecord.LocationNr,
-                                                           stRecord.RecordCfgNr,
-                                                           stRecord.SdrNr,
-                                                           uint(stRecord.SdrReceiver),
-                                                           uint(stRecord.SdrStream),
-                                                           int(stRecord.SdrGain),
-                                                           clFrame,
-                                                           tStart,
-                                                           tEnd};
-                                     });
+  const bool bStored =
+      Raw_Store_Cfg(m_stAssignRecord, stRecord.AssignRecordNr, stRecord.LocationNr, stObject,
+                    [&](const QByteArray &clFrame, bool bReplace)
+                    {
+                      // A new row has no data yet; a replaced one keeps the span of the
+                      // measurements already stored for it.
+                      qint64 tStart = SqlTime_Max;
+                      qint64 tEnd = SqlTime_Min;
+                      if (bReplace && !Raw_Read_AssignRange(stRecord.LocationNr, stRecord.AssignRecordNr, tStart, tEnd))
+                      {
+                        tStart = SqlTime_Max;
+                        tEnd = SqlTime_Min;
+                      }
+                      return QVariantList{stRecord.AssignRecordNr,
+                                          qint64(stRecord.AddTime),
+                                          stRecord.LocationNr,
+                                          stRecord.RecordCfgNr,
+                                          stRecord.SdrNr,
+                                          uint(stRecord.SdrReceiver),
+                                          uint(stRecord.SdrStream),
+                                          int(stRecord.SdrGain),
+                                          clFrame,
+                                          tStart,
+                                          tEnd};
+                    });
   if (!bStored)
     return false;
   Raw_Track_Assignment(stRecord, stFile);
@@ -365,7 +367,7 @@ bool CSQLadd::Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject)
     m_clstrLastError = tr("%1 Unsupported version of assign event!").arg(m_clstrPrefix);
     return false;
   }
-  return Raw_Store_Cfg(m_stAssignEvent, stRecord.AssignEventNr, stObject,
+  return Raw_Store_Cfg(m_stAssignEvent, stRecord.AssignEventNr, 0, stObject,
                        [&](const QByteArray &clFrame, bool)
                        {
                          return QVariantList{stRecord.AssignEventNr,
@@ -378,27 +380,36 @@ bool CSQLadd::Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject)
                        });
 }
 
+namespace
+{
+// The cache key of a number, with the location of a kind numbered per location.
+quint64 Raw_CacheKey(quint32 ulKey, quint32 ulSite)
+{
+  return (quint64(ulSite) << 32) | ulKey;
+}
+} // namespace
+
 template <typename ValuesFn>
-bool CSQLadd::Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, const StructMonitorFileFormat &stObject,
-                            ValuesFn pfValues)
+bool CSQLadd::Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite,
+                            const StructMonitorFileFormat &stObject, ValuesFn pfValues)
 {
   QByteArray clFrame;
   if (!Raw_Encode(stObject, clFrame))
   {
     // A record the database already holds is not stored again anyway.
-    if (Raw_Is_Known(stKind, ulKey))
+    if (Raw_Is_Known(stKind, ulKey, ulSite))
       return true;
     m_clstrLastError = tr(stKind.pszEncodeMessage).arg(m_clstrPrefix);
     return false;
   }
-  const EnumStored eStored = Raw_Stored_Frame(stKind, ulKey, clFrame);
+  const EnumStored eStored = Raw_Stored_Frame(stKind, ulKey, ulSite, clFrame);
   if (eStored == Stored_Same)
     return true;
   // A number stored again with other content: the new content is kept.
   const bool bReplace = eStored == Stored_Changed;
   if (!Raw_Insert_Prepared(stKind.clstrTable, *stKind.pclColumns, pfValues(clFrame, bReplace), bReplace))
     return false;
-  stKind.pclCache->insert(ulKey, clFrame);
+  stKind.pclCache->insert(Raw_CacheKey(ulKey, ulSite), clFrame);
   return true;
 }
 
@@ -411,24 +422,34 @@ bool CSQLadd::Raw_Encode(const StructMonitorFileFormat &stObject, QByteArray &cl
   return true;
 }
 
-CSQLadd::EnumStored CSQLadd::Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, const QByteArray &clFrame)
+CSQLadd::EnumStored CSQLadd::Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite,
+                                              const QByteArray &clFrame)
 {
-  const auto it = stKind.pclCache->constFind(ulKey);
+  const quint64 ullCacheKey = Raw_CacheKey(ulKey, ulSite);
+  const auto it = stKind.pclCache->constFind(ullCacheKey);
   if (it != stKind.pclCache->constEnd() && !it->isEmpty())
     return *it == clFrame ? Stored_Same : Stored_Changed;
 
-  const QString clstrRead =
-      m_pclDriver->GetValue(stKind.clstrTable, stKind.clstrBlobColumn, stKind.clstrKeyColumn, ulKey);
   // A failed read counts as not stored, like a failed existence test.
-  if (clstrRead.isEmpty() || !m_pclQuery->exec(clstrRead) || !m_pclQuery->next())
+  if (!CSQLdriver::Exec(*m_pclQuery, Raw_Read_Frame(stKind, ulKey, ulSite)) || !m_pclQuery->next())
   {
     m_pclQuery->finish();
     return Stored_No;
   }
   const QByteArray clStored = m_pclQuery->value(0).toByteArray();
   m_pclQuery->finish();
-  stKind.pclCache->insert(ulKey, clStored);
+  stKind.pclCache->insert(ullCacheKey, clStored);
   return clStored == clFrame ? Stored_Same : Stored_Changed;
+}
+
+StructSqlStatement CSQLadd::Raw_Read_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite) const
+{
+  if (stKind.clstrSiteColumn.isEmpty())
+    return {m_pclDriver->GetValue(stKind.clstrTable, stKind.clstrBlobColumn, stKind.clstrKeyColumn, ulKey), {}};
+  const CSqlColumnList &clColumns = *stKind.pclColumns;
+  return m_pclDriver->GetList(
+      stKind.clstrTable, &clColumns, m_pclDriver->ColumnMask(clColumns, {stKind.clstrBlobColumn}), QString(), false,
+      &clColumns, m_pclDriver->ColumnMask(clColumns, {stKind.clstrKeyColumn, stKind.clstrSiteColumn}), {ulKey, ulSite});
 }
 
 // ---- record assignments tracked by the import ------------------------------------
@@ -437,7 +458,7 @@ void CSQLadd::Raw_Track_Assignment(const StructMonitorAssignRecord &stRecord, St
 {
   for (const StructSqlRecordTrack &stTrack : std::as_const(stFile.clTrackList))
   {
-    if (stTrack.ulAssignRecordNr == stRecord.AssignRecordNr)
+    if (stTrack.ulAssignRecordNr == stRecord.AssignRecordNr && stTrack.ulLocationNr == stRecord.LocationNr)
       return;
   }
   StructSqlRecordTrack stTrack;
@@ -465,7 +486,7 @@ void CSQLadd::Raw_Track_Assignment(const StructMonitorAssignRecord &stRecord, St
 
   qint64 tStart = 0;
   qint64 tEnd = 0;
-  if (Raw_Read_AssignRange(stRecord.AssignRecordNr, tStart, tEnd))
+  if (Raw_Read_AssignRange(stRecord.LocationNr, stRecord.AssignRecordNr, tStart, tEnd))
   {
     // The initial span of an assignment without data is no span.
     if (tStart >= 0 && tStart < SqlTime_Max)
@@ -476,14 +497,15 @@ void CSQLadd::Raw_Track_Assignment(const StructMonitorAssignRecord &stRecord, St
   stFile.clTrackList.append(stTrack);
 }
 
-bool CSQLadd::Raw_Read_AssignRange(quint32 ulAssignRecordNr, qint64 &tStart, qint64 &tEnd)
+bool CSQLadd::Raw_Read_AssignRange(quint32 ulLocationNr, quint32 ulAssignRecordNr, qint64 &tStart, qint64 &tEnd)
 {
   const quint32 ulRange =
       m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("DataStart"), QStringLiteral("DataEnd")});
-  const quint32 ulKey = m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("AssignRecordNr")});
+  const quint32 ulKey =
+      m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("AssignRecordNr"), QStringLiteral("LocationNr")});
   const StructSqlStatement stList =
       m_pclDriver->GetList(SqlTable_AssignRecord(), &m_clAssignRecord, ulRange, QStringLiteral("DataStart"), false,
-                           &m_clAssignRecord, ulKey, {ulAssignRecordNr});
+                           &m_clAssignRecord, ulKey, {ulAssignRecordNr, ulLocationNr});
   bool bRead = false;
   if (CSQLdriver::Exec(*m_pclQuery, stList) && m_pclQuery->next() && !m_pclQuery->value(0).isNull() &&
       !m_pclQuery->value(1).isNull())
@@ -518,20 +540,26 @@ bool CSQLadd::Raw_Is_Known(QSet<quint64> &clCache, const QString &clstrTable, co
   return bKnown;
 }
 
-bool CSQLadd::Raw_Is_Known(const StructCfgKind &stKind, quint32 ulKey)
+bool CSQLadd::Raw_Is_Known(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite)
 {
-  if (stKind.pclCache->contains(ulKey))
+  const quint64 ullCacheKey = Raw_CacheKey(ulKey, ulSite);
+  if (stKind.pclCache->contains(ullCacheKey))
     return true;
-  const QString clstrTest = m_pclDriver->IsUnique(stKind.clstrTable, stKind.clstrKeyColumn, ulKey);
   bool bKnown = false;
-  if (!clstrTest.isEmpty() && m_pclQuery->exec(clstrTest) && m_pclQuery->next())
+  if (stKind.clstrSiteColumn.isEmpty())
   {
-    bool bRead = false;
-    bKnown = m_pclQuery->value(0).toULongLong(&bRead) != 0 && bRead;
+    const QString clstrTest = m_pclDriver->IsUnique(stKind.clstrTable, stKind.clstrKeyColumn, ulKey);
+    if (!clstrTest.isEmpty() && m_pclQuery->exec(clstrTest) && m_pclQuery->next())
+    {
+      bool bRead = false;
+      bKnown = m_pclQuery->value(0).toULongLong(&bRead) != 0 && bRead;
+    }
   }
+  else
+    bKnown = CSQLdriver::Exec(*m_pclQuery, Raw_Read_Frame(stKind, ulKey, ulSite)) && m_pclQuery->next();
   m_pclQuery->finish();
   if (bKnown)
-    stKind.pclCache->insert(ulKey, QByteArray()); // present, content not read
+    stKind.pclCache->insert(ullCacheKey, QByteArray()); // present, content not read
   return bKnown;
 }
 

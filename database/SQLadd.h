@@ -111,8 +111,11 @@ private:
     QString clstrKeyColumn;
     QString clstrBlobColumn;
     const CSqlColumnList *pclColumns = nullptr;
-    QHash<quint32, QByteArray> *pclCache = nullptr;
+    QHash<quint64, QByteArray> *pclCache = nullptr;
     const char *pszEncodeMessage = nullptr; // translated in the context CSQLadd
+    // A kind numbered per location names the location column too; its rows
+    // are found by number and location.
+    QString clstrSiteColumn;
   };
   enum EnumStored
   {
@@ -141,22 +144,25 @@ private:
   bool Raw_Count_File_Records(quint32 ulFileNr, quint32 ulLocationNr, quint64 &ullCount);
   // Known-key test on a plain key cache.
   bool Raw_Is_Known(QSet<quint64> &clCache, const QString &clstrTable, const QString &clstrColumn, quint64 ullKey);
-  // Known-key test on a content cache (the frame is not read).
-  bool Raw_Is_Known(const StructCfgKind &stKind, quint32 ulKey);
+  // Known-key test on a content cache (the frame is not read). ulSite is the
+  // location of a kind numbered per location, else 0.
+  bool Raw_Is_Known(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite = 0);
   // Whether the row of a number holds this frame, another one, or none.
-  EnumStored Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, const QByteArray &clFrame);
+  EnumStored Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite, const QByteArray &clFrame);
+  // The statement that reads the frame of the row of a number (and site).
+  StructSqlStatement Raw_Read_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite) const;
   // The common step of kinds 2 to 6: encodes the record, and inserts it, or
   // replaces a row of the same number whose content differs. pfValues
   // (frame, replacing) gives the column values. True when the database holds
   // the number afterwards.
   template <typename ValuesFn>
-  bool Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, const StructMonitorFileFormat &stObject,
-                     ValuesFn pfValues);
+  bool Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite,
+                     const StructMonitorFileFormat &stObject, ValuesFn pfValues);
   bool Raw_Encode(const StructMonitorFileFormat &stObject, QByteArray &clFrame);
 
   quint32 Raw_Next_FileNr();
   void Raw_Track_Assignment(const StructMonitorAssignRecord &stRecord, StructSqlImportFile &stFile);
-  bool Raw_Read_AssignRange(quint32 ulAssignRecordNr, qint64 &tStart, qint64 &tEnd);
+  bool Raw_Read_AssignRange(quint32 ulLocationNr, quint32 ulAssignRecordNr, qint64 &tStart, qint64 &tEnd);
   qint64 Raw_Get_LocationTime(quint32 ulLocationNr, bool bEnd);
 
   // Insert rule: a plain row (no BLOB) or a prepared row (with its frame).
@@ -182,6 +188,6 @@ private:
   // record repeated at the head of every file costs no query and a changed
   // one is seen.
   QSet<quint64> m_clLocationKeys, m_clDeviceKeys, m_clFileMagics;
-  QHash<quint32, QByteArray> m_clRecordCfgs, m_clEventCfgs, m_clSdrs, m_clAssignRecords, m_clAssignEvents;
+  QHash<quint64, QByteArray> m_clRecordCfgs, m_clEventCfgs, m_clSdrs, m_clAssignRecords, m_clAssignEvents;
   StructCfgKind m_stRecordCfg, m_stEventCfg, m_stSdr, m_stAssignRecord, m_stAssignEvent;
 };

@@ -72,14 +72,26 @@ bool CSQLadd::ChangeValue_File(quint32 ulFileNr, qint64 tCreate, qint64 tEnd)
 bool CSQLadd::ChangeValue_AssignRecord(const QList<StructSqlRecordTrack> &clList)
 {
   bool bOk = true;
-  const QString clstrKey = QStringLiteral("AssignRecordNr");
+  const quint32 ulKey =
+      m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("AssignRecordNr"), QStringLiteral("LocationNr")});
   for (const StructSqlRecordTrack &stTrack : clList)
-  {
-    bOk &= Raw_Change(SqlTable_AssignRecord(), QStringLiteral("DataStart"), stTrack.tDataStart, clstrKey,
-                      stTrack.ulAssignRecordNr);
-    bOk &= Raw_Change(SqlTable_AssignRecord(), QStringLiteral("DataEnd"), stTrack.tDataEnd, clstrKey,
-                      stTrack.ulAssignRecordNr);
-  }
+    for (const auto &[pszColumn, tValue] : {std::pair{"DataStart", stTrack.tDataStart}, {"DataEnd", stTrack.tDataEnd}})
+    {
+      const StructSqlStatement stUpdate =
+          m_pclDriver->ChangeValue_Where(SqlTable_AssignRecord(), QLatin1String(pszColumn), tValue, &m_clAssignRecord,
+                                         ulKey, {stTrack.ulAssignRecordNr, stTrack.ulLocationNr});
+      if (stUpdate.clstrText.isEmpty())
+      {
+        m_clstrLastError = tr("%1 (ChangeValue) Error in statement!").arg(m_clstrPrefix);
+        bOk = false;
+      }
+      else if (!CSQLdriver::Exec(*m_pclQuery, stUpdate))
+      {
+        m_clstrLastError = tr("%1 (ChangeValue) %2").arg(m_clstrPrefix, m_pclQuery->lastError().text());
+        bOk = false;
+      }
+      m_pclQuery->finish();
+    }
   return bOk;
 }
 

@@ -80,7 +80,7 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   stFile.tFileStart = qMin(stFile.tFileStart, tTime);
   for (StructSqlRecordTrack &stTrack : stFile.clTrackList)
   {
-    if (stTrack.ulAssignRecordNr != stRecord.ulAssignRecordNr)
+    if (stTrack.ulAssignRecordNr != stRecord.ulAssignRecordNr || stTrack.ulLocationNr != stFile.stHeader.LocationNr)
       continue;
     stTrack.tDataStart = qMin(stTrack.tDataStart, tTime);
     stTrack.tDataEnd = qMax(stTrack.tDataEnd, tTime);

@@ -140,6 +140,45 @@ QString CSQLcreate::CreateIndex_MeasureHour(quint32 ulLocationNr)
                                            {QStringLiteral("MeasureRecord"), QStringLiteral("MeasureHour")}));
 }
 
+QString CSQLcreate::Upgrade_AssignRecord_Key()
+{
+  QString clstrError = Raw_CheckOpen();
+  if (!clstrError.isEmpty())
+    return clstrError;
+  bool bLocationKey = false;
+  if (!m_pclQuery->exec(QStringLiteral("PRAGMA table_info(%1);").arg(SqlTable_AssignRecord())))
+    return tr("%1 %2").arg(m_clstrCreatePrefix, m_pclQuery->lastError().text());
+  while (m_pclQuery->next())
+    bLocationKey |= m_pclQuery->value(1).toString() == QLatin1String("LocationNr") && m_pclQuery->value(5).toInt() > 0;
+  m_pclQuery->finish();
+  if (bLocationKey)
+    return QString();
+
+  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
+  if (!pclSqlDriver->beginTransaction())
+    return tr("%1 %2").arg(m_clstrCreatePrefix, pclSqlDriver->lastError().text());
+  const QString clstrNew = SqlTable_AssignRecord() + QStringLiteral("_Upgrade");
+  CSqlColumnList clColumns;
+  SqlColumns_AssignRecord(clColumns);
+  QStringList clNames;
+  for (const StructSqlColumn &stColumn : std::as_const(clColumns))
+    clNames.append(stColumn.clstrName);
+  const QString clstrNames = clNames.join(QLatin1String(", "));
+  clstrError = Raw_Create(clstrNew, SqlColumns_AssignRecord);
+  if (clstrError.isEmpty())
+    clstrError = Raw_Exec(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;").arg(clstrNew, clstrNames, SqlTable_AssignRecord()));
+  if (clstrError.isEmpty())
+    clstrError = Raw_Exec(m_pclDriver->DropTable(SqlTable_AssignRecord()));
+  if (clstrError.isEmpty())
+    clstrError = Raw_Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(clstrNew, SqlTable_AssignRecord()));
+  if (clstrError.isEmpty() && !pclSqlDriver->commitTransaction())
+    clstrError = tr("%1 %2").arg(m_clstrCreatePrefix, pclSqlDriver->lastError().text());
+  if (!clstrError.isEmpty())
+    pclSqlDriver->rollbackTransaction();
+  return clstrError;
+}
+
 QString CSQLcreate::DropTable(const QString &clstrTable)
 {
   if (!m_pclDriver || !m_pclQuery)

@@ -32,6 +32,10 @@ public:
   // Succeeds when the table does not exist.
   QString DropTable(const QString &clstrTable);
 
+  // A database made when a job was known by its number alone gets the key of
+  // number and location, its rows kept. Empty when done or not needed.
+  QString Upgrade_AssignRecord_Key();
+
 private:
   QString Raw_CheckOpen() const;
   QString Raw_Create(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));

@@ -129,6 +129,11 @@ public:
 
   virtual QString ChangeValue(const QString &clstrTable, const QString &clstrColumn, qint64 llValue,
                               const QString &clstrKeyColumn, qint64 llKey) const = 0;
+  // UPDATE of one column in the rows that match every masked condition; a
+  // mask that selects no column gives no statement.
+  virtual StructSqlStatement ChangeValue_Where(const QString &clstrTable, const QString &clstrColumn, qint64 llValue,
+                                               const CSqlColumnList *pclConditions, quint32 ulConditionMask,
+                                               const QVariantList &clValues) const = 0;
   virtual QString GetValue(const QString &clstrTable, const QString &clstrColumn, const QString &clstrKeyColumn,
                            qint64 llKey) const = 0;
 

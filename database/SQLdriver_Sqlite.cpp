@@ -380,6 +380,12 @@ QString CSQLdriver_Sqlite::CreateTable(const QString &clstrTable, const CSqlColu
   if (clColumns.isEmpty() || !Raw_IsName(clstrTable))
     return QString();
   QStringList clParts;
+  QStringList clKeys;
+  for (const StructSqlColumn &stColumn : clColumns)
+    if ((stColumn.ulFlags & SqlFlag_PrimaryKey) && !stColumn.clstrName.isEmpty())
+      clKeys.append(stColumn.clstrName);
+  // Several key columns make one key of them all.
+  const bool bCompositeKey = clKeys.size() > 1;
   for (const StructSqlColumn &stColumn : clColumns)
   {
     const quint32 ulType = stColumn.Type();
@@ -398,12 +404,14 @@ QString CSQLdriver_Sqlite::CreateTable(const QString &clstrTable, const CSqlColu
       clstrPart += QLatin1String(" INTEGER");
     if (stColumn.ulFlags & SqlFlag_NotNull)
       clstrPart += QLatin1String(" NOT NULL");
-    if (stColumn.ulFlags & SqlFlag_PrimaryKey)
+    if ((stColumn.ulFlags & SqlFlag_PrimaryKey) && !bCompositeKey)
       clstrPart += QLatin1String(" PRIMARY KEY");
     else if (stColumn.ulFlags & SqlFlag_Unique)
       clstrPart += QLatin1String(" UNIQUE");
     clParts.append(clstrPart);
   }
+  if (bCompositeKey)
+    clParts.append(QStringLiteral("PRIMARY KEY (%1)").arg(clKeys.join(QLatin1String(", "))));
   return QStringLiteral("CREATE TABLE %1(").arg(clstrTable) + clParts.join(QLatin1String(", ")) +
          (bRowidTable ? QLatin1String(");") : QLatin1String(") WITHOUT ROWID;"));
 }
@@ -548,6 +556,21 @@ QString CSQLdriver_Sqlite::ChangeValue(const QString &clstrTable, const QString 
     return QString();
   return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = %5;")
       .arg(clstrTable, clstrColumn, QString::number(llValue), clstrKeyColumn, QString::number(llKey));
+}
+
+StructSqlStatement CSQLdriver_Sqlite::ChangeValue_Where(const QString &clstrTable, const QString &clstrColumn,
+                                                        qint64 llValue, const CSqlColumnList *pclConditions,
+                                                        quint32 ulConditionMask, const QVariantList &clValues) const
+{
+  if (!Raw_IsName(clstrTable) || !Raw_IsName(clstrColumn) || !pclConditions ||
+      Raw_MaskedCount(pclConditions, ulConditionMask) == 0)
+    return {};
+  StructSqlStatement stStatement;
+  QString clstrText = QStringLiteral("UPDATE %1 SET %2 = %3").arg(clstrTable, clstrColumn, QString::number(llValue));
+  if (!Raw_Conditions(pclConditions, ulConditionMask, clValues, false, clstrText, stStatement.clBind))
+    return {};
+  stStatement.clstrText = clstrText;
+  return stStatement;
 }
 
 QString CSQLdriver_Sqlite::GetValue(const QString &clstrTable, const QString &clstrColumn,

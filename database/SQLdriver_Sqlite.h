@@ -42,6 +42,9 @@ public:
                                   const QVariantList &clValues) const override;
   QString GetTime_MinMax(const QString &clstrTable, const QString &clstrColumn, const QString &clstrKeyColumn,
                          qint64 llKey) const override;
+  StructSqlStatement ChangeValue_Where(const QString &clstrTable, const QString &clstrColumn, qint64 llValue,
+                                       const CSqlColumnList *pclConditions, quint32 ulConditionMask,
+                                       const QVariantList &clValues) const override;
   QString ChangeValue(const QString &clstrTable, const QString &clstrColumn, qint64 llValue,
                       const QString &clstrKeyColumn, qint64 llKey) const override;
   QString GetValue(const QString &clstrTable, const QString &clstrColumn, const QString &clstrKeyColumn,

@@ -121,6 +121,11 @@ void CSQLget::Raw_Set_Error(const char *pszMessage, bool bBuilt)
   m_clstrLastError = tr(pszMessage).arg(m_clstrPrefix, clstrDb);
 }
 
+quint32 CSQLget::Raw_AssignKey() const
+{
+  return m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("AssignRecordNr"), QStringLiteral("LocationNr")});
+}
+
 bool CSQLget::Raw_Exec(const StructSqlStatement &stStatement, const char *pszMessage)
 {
   if (!m_pclQuery)
@@ -302,13 +307,12 @@ bool CSQLget::GetList_AssignEvent(QList<StructSqlAssignEventItem> &clList, qint6
 
 // ---- single rows by number ---------------------------------------------------------
 
-bool CSQLget::GetList_AssignRecord_Nr(quint32 ulAssignRecordNr, StructSqlAssignRecordItem &stItem)
+bool CSQLget::GetList_AssignRecord_Nr(quint32 ulLocationNr, quint32 ulAssignRecordNr, StructSqlAssignRecordItem &stItem)
 {
   QMutexLocker clLock(&m_clMutex);
-  const quint32 ulCondition = m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("AssignRecordNr")});
   if (!Raw_Exec(m_pclDriver->GetList_Range(SqlTable_AssignRecord(), &m_clAssignRecord, Raw_AllColumns(m_clAssignRecord),
                                            1, 0, QString(), false, QString(), SqlNoBound, SqlNoBound, &m_clAssignRecord,
-                                           ulCondition, {ulAssignRecordNr}),
+                                           Raw_AssignKey(), {ulAssignRecordNr, ulLocationNr}),
                 s_pszGetList))
     return false;
   const bool bOk = m_pclQuery->next() && Raw_Read_AssignRecord(stItem);
@@ -609,9 +613,8 @@ bool CSQLget::GetTimeTree(QList<QDateTime> &clList, qint64 tFrom, qint64 tTo, qu
   {
     const quint32 ulSelect =
         m_pclDriver->ColumnMask(m_clAssignRecord, {QStringLiteral("DataStart"), QStringLiteral("DataEnd")});
-    const QString clstrKey = QStringLiteral("AssignRecordNr");
-    if (!Raw_Exec(m_pclDriver->GetList_Limit(SqlTable_AssignRecord(), &m_clAssignRecord, ulSelect, QString(), false,
-                                             clstrKey, ulAssignRecordNr, ulAssignRecordNr, 0, 0),
+    if (!Raw_Exec(m_pclDriver->GetList(SqlTable_AssignRecord(), &m_clAssignRecord, ulSelect, QString(), false,
+                                       &m_clAssignRecord, Raw_AssignKey(), {ulAssignRecordNr, ulLocationNr}),
                   s_pszGetList))
       return false;
     const bool bRow =

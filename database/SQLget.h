@@ -144,8 +144,9 @@ public:
   bool GetList_AssignEvent(QList<StructSqlAssignEventItem> &clList, qint64 tMaxAddTime, quint32 ulCount,
                            quint32 ulLocationNr);
 
-  // One row by its number; false when none came or it is not valid.
-  bool GetList_AssignRecord_Nr(quint32 ulAssignRecordNr, StructSqlAssignRecordItem &stItem);
+  // One row by its number (a job's number with its location's); false when
+  // none came or it is not valid.
+  bool GetList_AssignRecord_Nr(quint32 ulLocationNr, quint32 ulAssignRecordNr, StructSqlAssignRecordItem &stItem);
   bool GetList_Sdr(quint32 ulSdrNr, StructSqlSdrItem &stItem);
   bool GetList_RecordCfg(quint32 ulRecordCfgNr, StructSqlCfgItem &stItem);
   bool GetList_EventCfg(quint32 ulEventCfgNr, StructSqlCfgItem &stItem);
@@ -191,6 +192,8 @@ private:
   // pszMessage: the untranslated failure text, %1 the prefix, %2 the
   // database's error text.
   bool Raw_Exec(const StructSqlStatement &stStatement, const char *pszMessage);
+  // The condition columns that find one job's row: its number and location.
+  quint32 Raw_AssignKey() const;
   bool Raw_Exec(const QString &clstrStatement, const char *pszMessage);
   void Raw_Set_Error(const char *pszMessage, bool bBuilt);
   bool Raw_Read_AssignRecord(StructSqlAssignRecordItem &stItem);

@@ -70,9 +70,11 @@ void SqlColumns_Sdr(CSqlColumnList &clList)
 void SqlColumns_AssignRecord(CSqlColumnList &clList)
 {
   clList.clear();
+  // Every recorder numbers its own jobs from 1: a job is known by its
+  // location and its number.
   Raw_Add(clList, "AssignRecordNr", SqlType_UInt32 | NN | PK);
   Raw_Add(clList, "AddTime", SqlType_Time | NN);
-  Raw_Add(clList, "LocationNr", SqlType_UInt32 | NN);
+  Raw_Add(clList, "LocationNr", SqlType_UInt32 | NN | PK);
   Raw_Add(clList, "RecordCfgNr", SqlType_UInt32 | NN);
   Raw_Add(clList, "SdrNr", SqlType_UInt32 | NN);
   Raw_Add(clList, "SdrReceiver", SqlType_UInt32 | NN);

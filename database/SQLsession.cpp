@@ -104,7 +104,14 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
   }
 
   if (clstrError.isEmpty() && !bCreate)
+  {
+    // A file that cannot be written stays readable as it is; it only keeps
+    // one job per number.
+    const QString clstrUpgrade = CSQLcreate(m_pclDriver).Upgrade_AssignRecord_Key();
+    if (!clstrUpgrade.isEmpty())
+      qWarning("%s", qUtf8Printable(clstrUpgrade));
     Raw_Add_Indexes_Locked();
+  }
 
   if (clstrError.isEmpty())
   {

@@ -17,11 +17,12 @@ namespace SqlViewTest
 // (average where it holds none).
 inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, quint64 ullMagic, qint64 tStart,
                                quint32 ulAssign, const QList<qint64> &clTimes, quint32 ulRecordCfgNr = 5,
-                               const char *pszRecord = "Band scan", const QList<quint8> &clSubKinds = {})
+                               const char *pszRecord = "Band scan", const QList<quint8> &clSubKinds = {},
+                               const char *pszLocation = "Roof")
 {
   using namespace SqlStoreTest;
-  File clFile = {Header(ullMagic, ulLocationNr, tStart, "Roof"), RecordCfg(ulRecordCfgNr, pszRecord), SdrInfo(0x77),
-                 AssignRecord(ulAssign, ulLocationNr, ulRecordCfgNr, 0x77)};
+  File clFile = {Header(ullMagic, ulLocationNr, tStart, pszLocation), RecordCfg(ulRecordCfgNr, pszRecord),
+                 SdrInfo(0x77), AssignRecord(ulAssign, ulLocationNr, ulRecordCfgNr, 0x77)};
   for (qsizetype i = 0; i < clTimes.size(); ++i)
   {
     Record pMeasurement =

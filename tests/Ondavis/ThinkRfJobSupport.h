@@ -33,7 +33,7 @@ inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = null
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   StructMonitorHeader stHeader{};
   stHeader.ulVersion = 1;
-  stHeader.LocationNr = 7;
+  stHeader.LocationNr = RecorderE2E::RoofNr(); // the recorder's own location
   stHeader.DeviceNr = 8;
   CCardevoConfig clWriter;
   EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
@@ -55,7 +55,7 @@ inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = null
   stItem.stRecordCfg.stRange.ucBinsPerPoint = 1;
   EXPECT_EQ(clWriter.Write_Object(stItem), MONITOR_STREAM_OK);
   stItem = DeviceTest::Job(AssignNr, 1, ulSdrNr);
-  stItem.stAssignRecord.LocationNr = 7;
+  stItem.stAssignRecord.LocationNr = stHeader.LocationNr;
   stItem.stAssignRecord.SdrGain = -32768;
   stItem.stAssignRecord.sAttenuator = -32768;
   stItem.stAssignRecord.sLevelOffset = -32768;

@@ -1,7 +1,8 @@
 // The real recorder with the stub plug-in runs two jobs and writes its hourly
 // file; the import thread stores it into a database the document created;
 // the stored location then shows one job per recorder job, each holding its
-// first stored measurement, and replays them in order.
+// first stored measurement, and replays them in order. So do the jobs of
+// several sites in one database.
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
 #include "QDeviceInstanceSql.h"
@@ -68,6 +69,64 @@ protected:
                                 }));
   }
 };
+
+// Imports clstrlFiles into a new database of clDoc with its import thread.
+void ImportIntoDoc(COndavisDoc &clDoc, const QString &clstrDb, const QStringList &clstrlFiles, int iWaitMs)
+{
+  ASSERT_EQ(clDoc.Raw_Sql_Create(clstrDb).toStdString(), "");
+  COndavisLoadThread *pclImport = clDoc.Raw_Create_LoadThread(1);
+  ASSERT_NE(pclImport, nullptr);
+  QSignalSpy clMessages(pclImport, &COndavisLoadThread::Signal_LoadThread_Message);
+  pclImport->StartThread(clstrlFiles);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return std::any_of(clMessages.begin(), clMessages.end(),
+                           [](const QList<QVariant> &clArgs) { return clArgs[2].toBool(); });
+      },
+      iWaitMs));
+  ASSERT_TRUE(pclImport->wait(iWaitMs));
+  const QString clstrReport = pclImport->ReportText();
+  EXPECT_FALSE(clstrReport.contains(QStringLiteral("unknown"))) << clstrReport.toStdString();
+}
+
+// A stored job of a location holds its first stored measurement and replays
+// from its first measurement to its last, in order.
+void ExpectReplays(CSQLget *pclReader, QDeviceInstanceSql &clStored, quint32 ulLocationNr, quint32 ulJob, int iWaitMs)
+{
+  SCOPED_TRACE(ulJob);
+  qint64 tFirst = -1;
+  qint64 tLast = -1;
+  ASSERT_TRUE(pclReader->GetData_Time_MinMax_LocationRecord(ulLocationNr, ulJob, tFirst, tLast));
+  ASSERT_GT(tLast, tFirst);
+  QList<StructMonitorFileFormat> clJob;
+  clStored.Get_JobData(ulJob, clJob);
+  ASSERT_EQ(clJob.size(), 5);
+  EXPECT_EQ(clJob[4].eKind, MonitorFileFormat_Measurement);
+  EXPECT_EQ(clJob[4].stMeasurement.tMeasureTime, tFirst);
+
+  QList<StructSqlMeasureItem> clRows;
+  ASSERT_TRUE(pclReader->GetList_Measurement(clRows, tFirst, tLast, 0, ulLocationNr, ulJob, false));
+  QSignalSpy clPlay(&clStored, &QDeviceInstanceSql::Signal_Play_Status);
+  ASSERT_TRUE(clStored.Raw_Play_Start(ulJob, std::numeric_limits<qint64>::min(), true));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clStored.Is_Playing(); }, iWaitMs + int(tLast - tFirst)));
+  clStored.Get_JobData(ulJob, clJob);
+  ASSERT_GE(clJob.size(), 4);
+  QList<qint64> clShown, clStoredTimes;
+  for (qsizetype i = 4; i < clJob.size(); ++i)
+    clShown.append(clJob[i].stMeasurement.tMeasureTime);
+  for (const StructSqlMeasureItem &stRow : std::as_const(clRows))
+    if (stRow.MeasureTime >= tLast - 60000 && (clStoredTimes.isEmpty() || clStoredTimes.last() != stRow.MeasureTime))
+      clStoredTimes.append(stRow.MeasureTime);
+  EXPECT_EQ(clShown, clStoredTimes);
+  ASSERT_FALSE(clPlay.isEmpty());
+  EXPECT_FALSE(clPlay.last()[1].toBool());
+}
+
+// Recorders of several sites, started in turn, without the fixture's own.
+class SitesRecorderTest : public RecorderE2E::RecorderTest
+{
+};
 } // namespace
 
 TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
@@ -89,26 +148,12 @@ TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
   QTemporaryDir clDir;
   auto pDoc = DocTest::NewDoc();
   const QString clstrDb = clDir.filePath(QStringLiteral("records.mfdb"));
-  ASSERT_EQ(pDoc->Raw_Sql_Create(clstrDb).toStdString(), "");
-  COndavisLoadThread *pclImport = pDoc->Raw_Create_LoadThread(1);
-  ASSERT_NE(pclImport, nullptr);
-  QSignalSpy clMessages(pclImport, &COndavisLoadThread::Signal_LoadThread_Message);
-  pclImport->StartThread(clstrlFiles);
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        return std::any_of(clMessages.begin(), clMessages.end(),
-                           [](const QList<QVariant> &clArgs) { return clArgs[2].toBool(); });
-      },
-      WaitMs));
-  ASSERT_TRUE(pclImport->wait(WaitMs));
-  const QString clstrReport = pclImport->ReportText();
-  EXPECT_FALSE(clstrReport.contains(QStringLiteral("unknown"))) << clstrReport.toStdString();
+  ASSERT_NO_FATAL_FAILURE(ImportIntoDoc(*pDoc, clstrDb, clstrlFiles, WaitMs));
 
   CSQLget *pclReader = pDoc->Data()->clSql.Reader();
   QList<StructSqlLocationItem> clLocations;
   ASSERT_TRUE(pclReader->GetList_Location(clLocations)) << pclReader->LastError().toStdString();
-  ASSERT_EQ(clLocations.size(), 1) << clstrReport.toStdString();
+  ASSERT_EQ(clLocations.size(), 1);
   const quint32 ulLocationNr = clLocations[0].LocationNr;
 
   QDeviceInstanceSql clStored(9, clstrDb, QString(), pDoc.get());
@@ -116,34 +161,35 @@ TEST_F(SqlRecorderTest, TheImportedHourlyFileShowsOneJobPerRecorderJob)
   ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString();
   EXPECT_EQ(clStored.Get_Name(), QStringLiteral("Roof <records.mfdb>"));
   for (const quint32 ulJob : {JobA, JobB})
-  {
-    SCOPED_TRACE(ulJob);
-    qint64 tFirst = -1;
-    qint64 tLast = -1;
-    ASSERT_TRUE(pclReader->GetData_Time_MinMax_LocationRecord(ulLocationNr, ulJob, tFirst, tLast));
-    ASSERT_GT(tLast, tFirst);
-    QList<StructMonitorFileFormat> clJob;
-    clStored.Get_JobData(ulJob, clJob);
-    ASSERT_EQ(clJob.size(), 5);
-    EXPECT_EQ(clJob[4].eKind, MonitorFileFormat_Measurement);
-    EXPECT_EQ(clJob[4].stMeasurement.tMeasureTime, tFirst);
+    ASSERT_NO_FATAL_FAILURE(ExpectReplays(pclReader, clStored, ulLocationNr, ulJob, WaitMs));
+}
 
-    // Replayed from its first measurement to its last, in order.
-    QList<StructSqlMeasureItem> clRows;
-    ASSERT_TRUE(pclReader->GetList_Measurement(clRows, tFirst, tLast, 0, ulLocationNr, ulJob, false));
-    QSignalSpy clPlay(&clStored, &QDeviceInstanceSql::Signal_Play_Status);
-    ASSERT_TRUE(clStored.Raw_Play_Start(ulJob, std::numeric_limits<qint64>::min(), true));
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return !clStored.Is_Playing(); }, WaitMs + int(tLast - tFirst)));
-    clStored.Get_JobData(ulJob, clJob);
-    ASSERT_GE(clJob.size(), 4);
-    QList<qint64> clShown, clStoredTimes;
-    for (qsizetype i = 4; i < clJob.size(); ++i)
-      clShown.append(clJob[i].stMeasurement.tMeasureTime);
-    for (const StructSqlMeasureItem &stRow : std::as_const(clRows))
-      if (stRow.MeasureTime >= tLast - 60000 && (clStoredTimes.isEmpty() || clStoredTimes.last() != stRow.MeasureTime))
-        clStoredTimes.append(stRow.MeasureTime);
-    EXPECT_EQ(clShown, clStoredTimes);
-    ASSERT_FALSE(clPlay.isEmpty());
-    EXPECT_FALSE(clPlay.last()[1].toBool());
+// Two sites whose recorders number their jobs alike, in one database: each
+// stored location shows its own jobs, and every job of both replays.
+TEST_F(SitesRecorderTest, JobsOfTwoSitesWithTheSameNumbersAllReplay)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  QStringList clstrlFiles;
+  const char *const apszSites[] = {"Roof", "Tower"};
+  for (const char *pszSite : apszSites)
+    clstrlFiles += RecordSite(pszSite, {QStringLiteral("Job 1"), QStringLiteral("Job 2")}, 6);
+  ASSERT_FALSE(clstrlFiles.isEmpty());
+
+  QTemporaryDir clDir;
+  auto pDoc = DocTest::NewDoc();
+  const QString clstrDb = clDir.filePath(QStringLiteral("sites.mfdb"));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoDoc(*pDoc, clstrDb, clstrlFiles, WaitMs));
+  CSQLget *pclReader = pDoc->Data()->clSql.Reader();
+  uint ulDeviceNr = 20;
+  for (const char *pszSite : apszSites)
+  {
+    SCOPED_TRACE(pszSite);
+    const quint32 ulLocationNr = RecorderE2E::LocationKey(pszSite);
+    QDeviceInstanceSql clStored(++ulDeviceNr, clstrDb, QString(), pDoc.get());
+    clStored.Set_Database(pclReader, ulLocationNr);
+    ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString();
+    EXPECT_EQ(clStored.Get_Name(), QStringLiteral("%1 <sites.mfdb>").arg(QString::fromLatin1(pszSite)));
+    for (const quint32 ulJob : {JobA, JobB})
+      ASSERT_NO_FATAL_FAILURE(ExpectReplays(pclReader, clStored, ulLocationNr, ulJob, WaitMs));
   }
 }

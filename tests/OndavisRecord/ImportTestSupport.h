@@ -3,6 +3,7 @@
 #pragma once
 
 #include "COndavisLoadThread.h"
+#include "SQLget.h"
 #include "SQLsession.h"
 #include "Sqlite3Cli.h"
 
@@ -59,5 +60,91 @@ inline int StoredMeasurements(const QString &clstrDatabase)
   for (const QString &clstrTable : clTables)
     iCount += Sqlite3_Lines(clstrDatabase, QStringLiteral("SELECT count(*) FROM %1;").arg(clstrTable)).value(0).toInt();
   return iCount;
+}
+// What the stored-measurement browser reaches, asking what it asks: the
+// locations, each location's jobs, and for every job the days, hours, minutes
+// and seconds of its time tree and the measurements of each second.
+struct StructReach
+{
+  int iReached = 0;   // measurement rows found under some second
+  int iLocations = 0; // locations listed
+  int iJobs = 0;      // jobs listed, over all locations
+  QString clstrError; // the first query that failed
+};
+
+inline StructReach ReachableMeasurements(const QString &clstrDatabase)
+{
+  StructReach stReach;
+  CSQLsession clSession;
+  stReach.clstrError = clSession.Open(clstrDatabase);
+  CSQLget *pclGet = clSession.Reader();
+  if (!stReach.clstrError.isEmpty() || !pclGet)
+    return stReach;
+  const auto fnFail = [&](const char *pszWhat)
+  { stReach.clstrError = QString::fromLatin1(pszWhat) + QStringLiteral(": ") + pclGet->LastError(); };
+  QList<StructSqlLocationItem> clLocations;
+  if (!pclGet->GetList_Location(clLocations))
+  {
+    fnFail("locations");
+    return stReach;
+  }
+  stReach.iLocations = int(clLocations.size());
+  // The tree's levels: the span each asks for below a node of the level above.
+  const struct
+  {
+    quint8 ucMode;
+    qint64 tSpan;
+  } astLevels[] = {
+      {SqlTimeTree_Hours, 365LL * 86400000 - 1000}, {SqlTimeTree_Minutes, 3599000}, {SqlTimeTree_Seconds, 59000}};
+  for (const StructSqlLocationItem &stLocation : std::as_const(clLocations))
+  {
+    QList<StructSqlAssignRecordItem> clJobs;
+    if (!pclGet->GetList_AssignRecord(clJobs, SqlNoBound, 0, stLocation.LocationNr))
+    {
+      fnFail("jobs");
+      return stReach;
+    }
+    stReach.iJobs += int(clJobs.size());
+    for (const StructSqlAssignRecordItem &stJob : std::as_const(clJobs))
+    {
+      QList<QDateTime> clNodes;
+      if (!pclGet->GetTimeTree(clNodes, SqlNoBound, SqlNoBound, SqlTimeTree_Days, stLocation.LocationNr,
+                               stJob.AssignRecordNr))
+      {
+        fnFail("days");
+        return stReach;
+      }
+      for (const auto &stLevel : astLevels)
+      {
+        QList<QDateTime> clBelow;
+        for (const QDateTime &clNode : std::as_const(clNodes))
+        {
+          QList<QDateTime> clList;
+          const qint64 tNode = clNode.toMSecsSinceEpoch();
+          if (!pclGet->GetTimeTree(clList, tNode, tNode + stLevel.tSpan, stLevel.ucMode, stLocation.LocationNr,
+                                   stJob.AssignRecordNr))
+          {
+            fnFail("time tree");
+            return stReach;
+          }
+          clBelow += clList;
+        }
+        clNodes = clBelow;
+      }
+      for (const QDateTime &clSecond : std::as_const(clNodes))
+      {
+        QList<StructSqlMeasureItem> clRows;
+        const qint64 tSecond = clSecond.toMSecsSinceEpoch();
+        if (!pclGet->GetList_Measurement(clRows, tSecond, tSecond + 999, 0, stLocation.LocationNr, stJob.AssignRecordNr,
+                                         false))
+        {
+          fnFail("measurements");
+          return stReach;
+        }
+        stReach.iReached += int(clRows.size());
+      }
+    }
+  }
+  return stReach;
 }
 } // namespace ImportTest

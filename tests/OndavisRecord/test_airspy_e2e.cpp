@@ -92,15 +92,7 @@ protected:
   }
 
   // Every status text the viewer received, joined.
-  QByteArray StatusTexts() const
-  {
-    QByteArray clText;
-    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
-      if (pRecord->eKind == MonitorFileFormat_File && pRecord->stFile.ucFileType == MonitorFileType_StatusText)
-        clText += QByteArray(reinterpret_cast<const char *>(pRecord->stFile.aucData),
-                             std::min<int>(pRecord->stFile.usDataSize, MONITOR_FILE_SEGMENT_SIZE));
-    return clText;
-  }
+  QByteArray StatusTexts() const { return RecorderE2E::StatusTexts(*m_pClient); }
 
   std::vector<RecordPtr> FileMeasurements()
   {

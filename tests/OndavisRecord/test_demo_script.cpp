@@ -132,5 +132,11 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   ASSERT_TRUE(stImport.bEnded);
   EXPECT_TRUE(stImport.clstrlMessages.isEmpty()) << qPrintable(stImport.clstrlMessages.join('\n'));
   EXPECT_EQ(ImportTest::StoredMeasurements(clstrDatabase), iMeasurements) << qPrintable(stImport.clstrReport);
+  // And finds each where the stored-measurement browser looks for it.
+  const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDatabase);
+  EXPECT_EQ(stReach.clstrError, QString());
+  EXPECT_EQ(stReach.iLocations, 1);
+  EXPECT_EQ(stReach.iJobs, 1);
+  EXPECT_EQ(stReach.iReached, iMeasurements);
 }
 } // namespace

@@ -22,7 +22,7 @@ namespace
 {
 using NetComTest::RecordPtr;
 
-constexpr quint32 LocationNr = 7;
+const quint32 LocationNr = RecorderE2E::RoofNr();
 const quint32 SdrNr = RecorderE2E::StubSdrNr();
 constexpr quint32 RecordCfgNr = 1;
 constexpr quint32 JobNr = 101;

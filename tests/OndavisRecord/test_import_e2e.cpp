@@ -11,6 +11,7 @@
 #include "ThinkRfSimulator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,16 +26,22 @@ struct StructFileCount
   int iFiles = 0;
 };
 
-// Measurements in the recorder's files, as far as they can be read now.
-StructFileCount CountMeasurements(const QString &clstrFolder)
+// Measurements in the recorder's files (a folder of them, or one file), as
+// far as they can be read now.
+StructFileCount CountMeasurements(const QString &clstrPath)
 {
   StructFileCount stCount;
   auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-  for (const QString &clstrName : QDir(clstrFolder).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+  const QFileInfo clInfo(clstrPath);
+  const QStringList clstrlFiles =
+      clInfo.isDir() ? QStringList(QDir(clstrPath).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+                     : QStringList{clInfo.fileName()};
+  const QDir clFolder = clInfo.isDir() ? QDir(clstrPath) : clInfo.dir();
+  for (const QString &clstrName : clstrlFiles)
   {
     CCardevoFileFormat clReader;
     StructMonitorHeader stHeader{};
-    if (!clReader.Open_Read(QDir(clstrFolder).filePath(clstrName), &stHeader, 0).isEmpty())
+    if (!clReader.Open_Read(clFolder.filePath(clstrName), &stHeader, 0).isEmpty())
       continue;
     ++stCount.iFiles;
     while (clReader.Read_Next(*pstRecord) == MONITOR_STREAM_OK)
@@ -72,33 +79,59 @@ protected:
     return iCount;
   }
 
+  // Measurement files in clstrFolder, in name order.
+  static QStringList RecordFiles(const QString &clstrFolder)
+  {
+    QStringList clstrlFiles;
+    const QDir clDir(clstrFolder);
+    for (const QString &clstrName : clDir.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+      clstrlFiles << clDir.filePath(clstrName);
+    return clstrlFiles;
+  }
+
   // Lets the recorder measure until the connected viewer has got
-  // iMinMeasurements, stops it so it closes its file, then imports every
-  // file and compares with what the files hold.
-  void MeasureStopAndImport(int iMinMeasurements)
+  // iMinMeasurements, then stops it so it closes its file.
+  void MeasureAndStop(int iMinMeasurements)
   {
     ASSERT_TRUE(m_pClient);
     ASSERT_TRUE(NetComTest::WaitFor([&]() { return ViewerMeasurements() >= iMinMeasurements; }, WaitMs))
         << qPrintable(StdErr());
+    m_pClient.reset();
     RecorderE2E::StopRecorder(m_clProcess, WaitMs);
     ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
-    const StructFileCount stInFiles = CountMeasurements(m_clRecordDir.path());
-    ASSERT_GE(stInFiles.iMeasurements, iMinMeasurements);
+  }
 
-    QStringList clstrlFiles;
-    for (const QString &clstrName :
-         QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
-      clstrlFiles << m_clRecordDir.filePath(clstrName);
-    ASSERT_EQ(clstrlFiles.size(), stInFiles.iFiles);
-
-    const QString clstrDb = m_clDbDir.filePath(QStringLiteral("store.mfdb"));
+  // Imports clstrlFiles into a new database clstrName: every measurement they
+  // hold is stored, and the browser reaches every stored one. Gives what it
+  // reached.
+  ImportTest::StructReach ImportAndBrowse(const QString &clstrName, const QStringList &clstrlFiles)
+  {
+    int iInFiles = 0;
+    for (const QString &clstrFile : clstrlFiles)
+      iInFiles += CountMeasurements(clstrFile).iMeasurements;
+    const QString clstrDb = m_clDbDir.filePath(clstrName);
     const ImportTest::StructImport stImport = ImportTest::ImportFiles(clstrDb, clstrlFiles, WaitMs);
-    ASSERT_EQ(stImport.clstrCreateError, QString());
-    ASSERT_TRUE(stImport.bEnded);
+    EXPECT_EQ(stImport.clstrCreateError, QString());
+    EXPECT_TRUE(stImport.bEnded);
     EXPECT_TRUE(stImport.clstrlMessages.isEmpty()) << qPrintable(stImport.clstrlMessages.join('\n'));
-    EXPECT_EQ(stImport.clstrReport.count(QStringLiteral("Status\t\t: File loaded until end")), stInFiles.iFiles)
+    EXPECT_EQ(stImport.clstrReport.count(QStringLiteral("Status\t\t: File loaded until end")), clstrlFiles.size())
         << qPrintable(stImport.clstrReport);
-    EXPECT_EQ(ImportTest::StoredMeasurements(clstrDb), stInFiles.iMeasurements) << qPrintable(stImport.clstrReport);
+    EXPECT_EQ(ImportTest::StoredMeasurements(clstrDb), iInFiles) << qPrintable(stImport.clstrReport);
+    const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
+    EXPECT_EQ(stReach.clstrError, QString());
+    EXPECT_EQ(stReach.iReached, iInFiles);
+    return stReach;
+  }
+
+  // Measures, stops and imports every file of the run.
+  void MeasureStopAndImport(int iMinMeasurements)
+  {
+    ASSERT_NO_FATAL_FAILURE(MeasureAndStop(iMinMeasurements));
+    const QStringList clstrlFiles = RecordFiles(m_clRecordDir.path());
+    ASSERT_FALSE(clstrlFiles.isEmpty());
+    ASSERT_GE(CountMeasurements(m_clRecordDir.path()).iMeasurements, iMinMeasurements);
+    const ImportTest::StructReach stReach = ImportAndBrowse(QStringLiteral("store.mfdb"), clstrlFiles);
+    EXPECT_EQ(stReach.iLocations, 1);
   }
 
   QTemporaryDir m_clDbDir;
@@ -114,6 +147,83 @@ TEST_F(RecorderImport, StubReceiverFilesImportWhole)
   // block of the file.
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   MeasureStopAndImport(6);
+}
+
+// Sites whose jobs share their numbers, as every fresh recorder's do, in one
+// database: every site keeps its jobs, and every measurement of every site
+// is found where the browser looks.
+TEST_F(RecorderImport, SitesSharingJobNumbersKeepTheirJobsInOneDatabase)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const char *const apszSites[] = {"Roof", "Tower", "Cellar"};
+  QList<QStringList> clSiteFiles;
+  for (const char *pszSite : apszSites)
+  {
+    SCOPED_TRACE(pszSite);
+    clSiteFiles.append(RecordSite(pszSite, {QStringLiteral("Band"), QStringLiteral("Wide")}, 6));
+    ASSERT_FALSE(clSiteFiles.last().isEmpty());
+  }
+  for (const int iSites : {2, 3})
+  {
+    SCOPED_TRACE(iSites);
+    QStringList clstrlFiles;
+    for (int i = 0; i < iSites; ++i)
+      clstrlFiles += clSiteFiles[i];
+    const ImportTest::StructReach stReach = ImportAndBrowse(QStringLiteral("sites%1.mfdb").arg(iSites), clstrlFiles);
+    EXPECT_EQ(stReach.iLocations, iSites);
+    EXPECT_EQ(stReach.iJobs, 2 * iSites);
+    std::printf("%d sites sharing job numbers: %d measurements reachable\n", iSites, stReach.iReached);
+  }
+}
+
+// The recorder files only what a viewer can find again: a configuration
+// saved for another location is refused, said so in the log and the status,
+// and nothing of it is recorded.
+TEST_F(RecorderImport, ConfigurationOfAnotherLocationIsRefused)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+         RecorderE2E::StubJobsConfig({"Band"}, AssignRunType_Loop, RecorderE2E::LocationKey("Tower")),
+         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+         RecorderE2E::StubEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  const QByteArray clExpected = QStringLiteral("Device configuration file belongs to another location (%1); this "
+                                               "recorder is location 'Roof' (%2)!")
+                                    .arg(RecorderE2E::LocationKey("Tower"))
+                                    .arg(RecorderE2E::RoofNr())
+                                    .toUtf8();
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clExpected); }, WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return StdErr().toUtf8().contains(clExpected); }, WaitMs))
+      << qPrintable(StdErr());
+  for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
+    EXPECT_NE(pstRecord->eKind, MonitorFileFormat_AssignRecord);
+  m_pClient.reset();
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  EXPECT_EQ(CountMeasurements(m_clRecordDir.path()).iMeasurements, 0);
+}
+
+// The hourly file describes the receiver as its driver does, not with the
+// configuration's copy that only names it.
+TEST_F(RecorderImport, HourlyFileDescribesTheReceiverAsItsDriverDoes)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}),
+         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+         RecorderE2E::StubEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));
+  int iDescriptions = 0;
+  for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+  {
+    if (pstRecord->eKind != MonitorFileFormat_SdrInfo || pstRecord->stSdrInfo.SdrNr != RecorderE2E::StubSdrNr())
+      continue;
+    ++iDescriptions;
+    const StructMonitorSdrInfo &stSdr = pstRecord->stSdrInfo;
+    EXPECT_EQ(stSdr.ucPresenceFlags, SDRINFO_PRESENT_IDENTIFIED | SDRINFO_PRESENT_LISTED);
+    EXPECT_GT(stSdr.aRange[0].ulStopKHz, 0u); // the driver's tables
+  }
+  EXPECT_GE(iDescriptions, 1);
 }
 
 // A configuration whose receiver entry names the stub's receiver under

@@ -36,6 +36,8 @@ public:
   {
     m.d->clstrlDriverFiles = clstrlFiles;
     m.d->clLocal.iSearchTimeOut = 20;
+    // The recorder takes only configurations saved for its own location.
+    m.d->clLocal.clstrLocationName = QStringLiteral("Test site");
     m.d->bCallbacksOpen.store(true);
     return m.Raw_Load_Drivers();
   }
@@ -79,7 +81,7 @@ private:
 namespace
 {
 const QString StubPath = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so");
-constexpr quint32 LocationNr = 0x1111;
+const quint32 LocationNr = Record_Crc32("Test site", 9); // the probe's location
 constexpr quint32 JobNr = 11;
 constexpr quint32 PowerCfgNr = 1;
 constexpr quint32 GpsCfgNr = 2;

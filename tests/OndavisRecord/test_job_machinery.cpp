@@ -34,6 +34,8 @@ public:
   {
     m.d->clstrlDriverFiles = clstrlFiles;
     m.d->clLocal.iSearchTimeOut = 20;
+    // The recorder takes only configurations saved for its own location.
+    m.d->clLocal.clstrLocationName = QStringLiteral("Test site");
     m.d->bCallbacksOpen.store(true);
     return m.Raw_Load_Drivers();
   }
@@ -100,8 +102,8 @@ private:
 namespace
 {
 const QString StubPath = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so");
-constexpr quint32 LocationNr = 0x1111;
-constexpr qint64 T0 = 1700000000000; // ms since the epoch
+const quint32 LocationNr = Record_Crc32("Test site", 9); // the probe's location
+constexpr qint64 T0 = 1700000000000;                     // ms since the epoch
 
 using CueResultFn = int32_t (*)(const StructZynRecordResult *, const float *const *);
 using CueEventFn = int32_t (*)(int32_t, const char *);
@@ -809,6 +811,18 @@ TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
   EXPECT_FALSE(m_clProbe.Load());
   EXPECT_EQ(m_clProbe.D().clstrConfigError,
             QStringLiteral("<ERROR>Error: Device configuration file is a basic generation file!"));
+
+  // Saved for another location: its results would be filed where none of
+  // its jobs could be found.
+  stHeader.LocationNr = LocationNr + 1;
+  ASSERT_EQ(clWriter.Open_Write(m_clProbe.D().clstrConfigFile, &stHeader, 0), QString());
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  EXPECT_FALSE(m_clProbe.Load());
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<ERROR>Error: Device configuration file belongs to another location (%1); this recorder is "
+                           "location 'Test site' (%2)! Connect a viewer to this recorder and save its jobs again.")
+                .arg(LocationNr + 1)
+                .arg(LocationNr));
 
   // A second header inside the file.
   stHeader.LocationNr = LocationNr;

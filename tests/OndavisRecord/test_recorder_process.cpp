@@ -262,11 +262,13 @@ TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
   ExpectOrderlyEnd(m_clProcess);
 }
 
-// Writes a device configuration of two In-Loop jobs on the stub's receiver.
+// Writes a device configuration of two In-Loop jobs on the stub's receiver,
+// saved for the location a recorder without location settings names itself.
 void WriteTwoJobs(const QString &clstrPath)
 {
-  ASSERT_TRUE(RecorderE2E::WriteAll(clstrPath,
-                                    RecorderE2E::StubJobsConfig({QStringLiteral("Job 1"), QStringLiteral("Job 2")})));
+  ASSERT_TRUE(RecorderE2E::WriteAll(
+      clstrPath, RecorderE2E::StubJobsConfig({QStringLiteral("Job 1"), QStringLiteral("Job 2")}, AssignRunType_Loop,
+                                             RecorderE2E::LocationKey("Edit location"))));
 }
 
 TEST_F(RecorderProcess, JobsOfTheDeviceConfigurationRunInTurn)

@@ -99,7 +99,7 @@ protected:
                      });
     // Through a queued call, as the document's panel starts it.
     QMetaObject::invokeMethod(&clThread, "StartThread", Qt::QueuedConnection,
-                              Q_ARG(StructSearchSettingsData, stSettings), Q_ARG(qlonglong, tFrom),
+                              Q_ARG(StructSearchSettingsData, stSettings), Q_ARG(uint, 7u), Q_ARG(qlonglong, tFrom),
                               Q_ARG(bool, bForward));
     QCoreApplication::processEvents();
     if (pfAfterStart)
@@ -259,7 +259,7 @@ TEST_F(SearchThread, UnknownAssignmentCorruptRowsAndStop)
   EXPECT_EQ(stOut.iLastProgress, -1);
 
   QSqlSearchThread clNoSession(nullptr, 1);
-  clNoSession.StartThread(Lines(-50.0f), tStart, true);
+  clNoSession.StartThread(Lines(-50.0f), 7, tStart, true);
   EXPECT_FALSE(clNoSession.isRunning());
   EXPECT_EQ(clNoSession.MessageText(), "Error: Can not create internal resources'!");
 }

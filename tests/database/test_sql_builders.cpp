@@ -501,6 +501,21 @@ const BuilderCase g_astCases[] = {
      [](const Fixture &f) { return f.pclDriver->DeleteRows("T", &f.clAbc, 0x100, {}); },
      "",
      {}},
+    // ChangeValue_Where
+    {"ChangeValue_Where two conditions",
+     [](const Fixture &f) {
+       return f.pclDriver->ChangeValue_Where("T", "b", -5, &f.clAbc, 0x5, {12u, QStringLiteral("x")});
+     },
+     "UPDATE T SET b = -5 WHERE a=12 AND c=?",
+     {QStringLiteral("x")}},
+    {"ChangeValue_Where refuses to change every row",
+     [](const Fixture &f) { return f.pclDriver->ChangeValue_Where("T", "b", 1, &f.clAbc, 0, {}); },
+     "",
+     {}},
+    {"ChangeValue_Where refuses a column that is not a plain name",
+     [](const Fixture &f) { return f.pclDriver->ChangeValue_Where("T", "b = 1; --", 1, &f.clAbc, 0x1, {1u}); },
+     "",
+     {}},
 };
 
 class SqlBuilderText : public ::testing::TestWithParam<BuilderCase>

@@ -107,9 +107,9 @@ TEST_F(SqlGet, AssignmentsWithLimitLocationAndDecodedStatus)
   Exec("UPDATE AssignRecord_Table SET AssignRecordData = x'00000020FF00DEADBEEF0102030405060708090A0B0C0D0E0F10111213"
        "1415' WHERE AssignRecordNr = 12;");
   StructSqlAssignRecordItem stItem;
-  ASSERT_TRUE(Get().GetList_AssignRecord_Nr(12, stItem));
+  ASSERT_TRUE(Get().GetList_AssignRecord_Nr(7, 12, stItem));
   EXPECT_EQ(stItem.ullVisibleStatus, 0u);
-  EXPECT_FALSE(Get().GetList_AssignRecord_Nr(99, stItem));
+  EXPECT_FALSE(Get().GetList_AssignRecord_Nr(7, 99, stItem));
 
   QList<StructSqlAssignEventItem> clEvents;
   ASSERT_TRUE(Get().GetList_AssignEvent(clEvents, SqlNoBound, 100, 7));
@@ -304,7 +304,7 @@ TEST_F(SqlGet, OpeningAnOlderDatabaseAddsTheIndexes)
   Exec("DROP INDEX Measurement_7_Hour_Index;");
   m_clSession.Close();
   ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
-  EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
+  EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name;"),
             (QStringList{"Measurement_7_Hour_Index", "Measurement_7_Index"}));
   // The window of a search reads through the index, not the whole table.
   EXPECT_TRUE(Rows("EXPLAIN QUERY PLAN SELECT MeasureData FROM Measurement_7_Table WHERE AssignRecordNr=12 AND "

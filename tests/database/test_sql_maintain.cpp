@@ -117,6 +117,7 @@ TEST_F(SqlMaintain, CacheRebuildOverwritesTheSummaries)
   EXPECT_TRUE(Add().ChangeValue_Location(99, 1, 2)); // no such row: nothing to do
   EXPECT_TRUE(Add().ChangeValue_File(1, 300, 400));
   StructSqlRecordTrack stTrack;
+  stTrack.ulLocationNr = 7;
   stTrack.ulAssignRecordNr = 12;
   stTrack.tDataStart = -1;
   stTrack.tDataEnd = SqlTime_Min;

@@ -26,10 +26,10 @@ const char *const g_apszFixedTables[][2] = {
     {"Sdr_Table", "CREATE TABLE Sdr_Table(SdrNr INTEGER NOT NULL PRIMARY KEY, SdrHw TEXT NOT NULL, SdrSer TEXT NOT "
                   "NULL, SdrInfo TEXT, SdrData BLOB)"},
     {"AssignRecord_Table",
-     "CREATE TABLE AssignRecord_Table(AssignRecordNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, "
+     "CREATE TABLE AssignRecord_Table(AssignRecordNr INTEGER NOT NULL, AddTime INTEGER NOT NULL, "
      "LocationNr INTEGER NOT NULL, RecordCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, SdrReceiver INTEGER NOT "
      "NULL, SdrStream INTEGER NOT NULL, SdrGain INTEGER NOT NULL, AssignRecordData BLOB, DataStart INTEGER, DataEnd "
-     "INTEGER)"},
+     "INTEGER, PRIMARY KEY (AssignRecordNr, LocationNr))"},
     {"AssignEvent_Table",
      "CREATE TABLE AssignEvent_Table(AssignEventNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, "
      "LocationNr INTEGER NOT NULL, EventCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, AssignRecordNr INTEGER NOT "
@@ -61,7 +61,12 @@ QStringList FixedSchemaLines()
 {
   QStringList clLines;
   for (const auto &apszTable : g_apszFixedTables)
+  {
     clLines << QStringLiteral("table|%1|%2").arg(QLatin1String(apszTable[0]), QLatin1String(apszTable[1]));
+    // A key of two columns comes with SQLite's own index.
+    if (QLatin1String(apszTable[0]) == SqlTable_AssignRecord())
+      clLines << QStringLiteral("index|sqlite_autoindex_AssignRecord_Table_1|");
+  }
   return clLines;
 }
 

@@ -103,7 +103,7 @@ TEST_F(SqlSession, HostileTextsAreStoredAndFoundVerbatim)
 
   // Every table is still there, and an outside reader sees the same texts.
   const QStringList clTables =
-      Sqlite3_Lines(m_clstrFile, QStringLiteral("SELECT name FROM sqlite_master ORDER BY rowid;"));
+      Sqlite3_Lines(m_clstrFile, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid;"));
   EXPECT_EQ(clTables.size(), 10);
   const QStringList clCounts =
       Sqlite3_Lines(m_clstrFile, QStringLiteral("SELECT count(*) FROM Location_Table WHERE LocationName = 'it''s';"));

@@ -1,6 +1,7 @@
 // The record store: a file's header and configuration records become rows,
 // a file is stored once, refused records leave nothing behind, and a
 // configuration stored again with new content keeps the new content.
+#include "SQLget.h"
 #include "SqlStoreTestSupport.h"
 
 using namespace SqlStoreTest;
@@ -430,3 +431,65 @@ TEST_F(SqlStore, FileNumbersCountOnAndNeverWrapOntoAStoredFile)
   EXPECT_EQ(Rows("SELECT count(*), count(DISTINCT FileNr) FROM File_Table;"), QStringList{"10|10"});
 }
 } // namespace
+
+// Every recorder numbers its jobs from the same start: two sites' jobs of one
+// number stay two jobs, each with its span and hours, also in a database
+// made when a job was known by its number alone (it is upgraded on opening).
+TEST_F(SqlStore, JobsOfTwoLocationsWithOneNumberStayApart)
+{
+  const QString clstrOldTable =
+      "CREATE TABLE AssignRecord_Table(AssignRecordNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, "
+      "LocationNr INTEGER NOT NULL, RecordCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, SdrReceiver INTEGER NOT "
+      "NULL, SdrStream INTEGER NOT NULL, SdrGain INTEGER NOT NULL, AssignRecordData BLOB, DataStart INTEGER, DataEnd "
+      "INTEGER);";
+  for (const bool bOldFile : {false, true})
+  {
+    SCOPED_TRACE(bOldFile ? "old file" : "new file");
+    m_clSession.Close();
+    QFile::remove(m_clstrFile);
+    ASSERT_EQ(m_clSession.Create(m_clstrFile).toStdString(), "");
+    const auto fnSite = [](quint64 ullMagic, quint32 ulLocationNr, qint64 tFirst) -> File
+    {
+      return {Header(ullMagic, ulLocationNr, tFirst),
+              RecordCfg(5),
+              SdrInfo(0x77),
+              AssignRecord(12, ulLocationNr, 5, 0x77),
+              Measurement(tFirst, 12),
+              Measurement(tFirst + 3600000, 12)};
+    };
+    StructSqlImportFile stFirst;
+    ASSERT_EQ(Import(fnSite(0x1, 7, tJune), stFirst), "");
+    if (bOldFile)
+    {
+      m_clSession.Close();
+      Rows("ALTER TABLE AssignRecord_Table RENAME TO Kept; " + clstrOldTable +
+           " INSERT INTO AssignRecord_Table SELECT * FROM Kept; DROP TABLE Kept;");
+      ASSERT_EQ(Rows("SELECT count(*) FROM pragma_table_info('AssignRecord_Table') WHERE pk > 0;"), QStringList{"1"});
+      ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
+    }
+    StructSqlImportFile stSecond;
+    ASSERT_EQ(Import(fnSite(0x2, 8, tJune + 7200000), stSecond), "");
+
+    EXPECT_EQ(Rows("SELECT LocationNr, AssignRecordNr, DataStart, DataEnd FROM AssignRecord_Table ORDER BY "
+                   "LocationNr;"),
+              (QStringList{QStringLiteral("7|12|%1|%2").arg(tJune).arg(tJune + 3600000),
+                           QStringLiteral("8|12|%1|%2").arg(tJune + 7200000).arg(tJune + 10800000)}));
+    for (const quint32 ulLocationNr : {7u, 8u})
+    {
+      SCOPED_TRACE(ulLocationNr);
+      const qint64 tFirst = ulLocationNr == 7 ? tJune : tJune + 7200000;
+      EXPECT_EQ(Rows(QStringLiteral("SELECT MeasureHour FROM Measurement_%1_Hour_Table WHERE MeasureRecord = 12 "
+                                    "ORDER BY MeasureHour;")
+                         .arg(ulLocationNr)),
+                (QStringList{QString::number(tFirst), QString::number(tFirst + 3600000)}));
+      QMutexLocker clLock(&m_clSession.Mutex());
+      CSQLget *pclGet = m_clSession.Reader();
+      StructSqlAssignRecordItem stJob;
+      ASSERT_TRUE(pclGet->GetList_AssignRecord_Nr(ulLocationNr, 12, stJob));
+      EXPECT_EQ(stJob.LocationNr, ulLocationNr);
+      QList<QDateTime> clDays;
+      ASSERT_TRUE(pclGet->GetTimeTree(clDays, SqlNoBound, SqlNoBound, SqlTimeTree_Days, ulLocationNr, 12));
+      EXPECT_EQ(clDays.size(), 1);
+    }
+  }
+}

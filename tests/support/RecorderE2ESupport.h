@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -136,6 +137,20 @@ inline quint32 DeviceKey(const char *pszText)
   return Record_Crc32(pszText, std::strlen(pszText));
 }
 
+// The location number a recorder gives itself: the CRC-32 of its location
+// name. A viewer writes it into every configuration it saves for that
+// recorder; the recorder refuses a configuration of another location.
+inline quint32 LocationKey(const char *pszName)
+{
+  return DeviceKey(pszName);
+}
+
+// The location every recorder of these tests is set up as.
+inline quint32 RoofNr()
+{
+  return LocationKey("Roof");
+}
+
 // The stub's first receiver, identified by its serial.
 inline quint32 StubSdrNr()
 {
@@ -145,7 +160,7 @@ inline quint32 StubSdrNr()
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
 // (ucRunType may add the frozen bit), for location ulLocationNr.
 inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop,
-                                 quint32 ulLocationNr = 7)
+                                 quint32 ulLocationNr = RoofNr())
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -191,7 +206,7 @@ inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
-  BeginConfig(clWriter, clstrPath, 7, stJob.ulSdrNr, stJob.pszHardware, stJob.pszSerial);
+  BeginConfig(clWriter, clstrPath, RoofNr(), stJob.ulSdrNr, stJob.pszHardware, stJob.pszSerial);
   auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
   StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
   stCfg.ulVersion = 1;
@@ -206,7 +221,7 @@ inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
   stCfg.stRange.ucBinsPerPoint = 1;
   stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  WriteLoopAssignment(clWriter, 7, stJob.ulAssignNr, stJob.ulRecordCfgNr, stJob.ulSdrNr);
+  WriteLoopAssignment(clWriter, RoofNr(), stJob.ulAssignNr, stJob.ulRecordCfgNr, stJob.ulSdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
@@ -219,13 +234,13 @@ inline QByteArray SingleJobConfig(const char *pszHw, const char *pszSerial, quin
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
-  BeginConfig(clWriter, clstrPath, 7, ulSdrNr, pszHw, pszSerial);
+  BeginConfig(clWriter, clstrPath, RoofNr(), ulSdrNr, pszHw, pszSerial);
   auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
   StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
   stCfg.ulVersion = 1;
   fnFill(stCfg);
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  WriteLoopAssignment(clWriter, 7, ulAssignNr, stCfg.RecordCfgNr, ulSdrNr);
+  WriteLoopAssignment(clWriter, RoofNr(), ulAssignNr, stCfg.RecordCfgNr, ulSdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
@@ -262,7 +277,7 @@ inline std::vector<std::unique_ptr<StructMonitorFileFormat>> ReadRecordFiles(con
   return clRecords;
 }
 
-// One looping job on one receiver of location 7, as a viewer writes it: the
+// One looping job on one receiver of location "Roof", as a viewer writes it: the
 // receiver entry carries the maker, the serial and the number the recorder
 // gives the receiver.
 inline QByteArray ReceiverJobConfig(const char *pszMaker, const char *pszSerial, quint32 ulSdrNr,
@@ -271,11 +286,11 @@ inline QByteArray ReceiverJobConfig(const char *pszMaker, const char *pszSerial,
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
-  BeginConfig(clWriter, clstrPath, 7, ulSdrNr, pszMaker, pszSerial);
+  BeginConfig(clWriter, clstrPath, RoofNr(), ulSdrNr, pszMaker, pszSerial);
   auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
   pstRecord->stRecordCfg = stJob;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  WriteLoopAssignment(clWriter, 7, ulAssignNr, stJob.RecordCfgNr, ulSdrNr);
+  WriteLoopAssignment(clWriter, RoofNr(), ulAssignNr, stJob.RecordCfgNr, ulSdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
@@ -288,14 +303,25 @@ inline QByteArray ReceiverJobConfig(const StructMonitorFileFormat &stSdr, const 
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
-  OpenConfig(clWriter, clstrPath, 7);
+  OpenConfig(clWriter, clstrPath, RoofNr());
   EXPECT_EQ(clWriter.Write_Object(stSdr), MONITOR_STREAM_OK);
   auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
   pstRecord->stRecordCfg = stJob;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-  WriteLoopAssignment(clWriter, 7, ulAssignNr, stJob.RecordCfgNr, stSdr.stSdrInfo.SdrNr);
+  WriteLoopAssignment(clWriter, RoofNr(), ulAssignNr, stJob.RecordCfgNr, stSdr.stSdrInfo.SdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
+}
+
+// Every status text a viewer link received, joined.
+inline QByteArray StatusTexts(const NetComTest::CLinkClient &clClient)
+{
+  QByteArray clText;
+  for (const NetComTest::RecordPtr &pRecord : clClient.m_clRecords)
+    if (pRecord->eKind == MonitorFileFormat_File && pRecord->stFile.ucFileType == MonitorFileType_StatusText)
+      clText += QByteArray(reinterpret_cast<const char *>(pRecord->stFile.aucData),
+                           std::min<int>(pRecord->stFile.usDataSize, MONITOR_FILE_SEGMENT_SIZE));
+  return clText;
 }
 
 // Asks the recorder to quit as the control program does; kills it only when
@@ -422,6 +448,42 @@ protected:
            LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
     m_pClient.reset();
+  }
+
+  // One recorder as a site sets it up: location pszName, jobs on the stub's
+  // receiver numbered as a fresh recorder numbers them (like every other
+  // site's), its files in a folder of its own. Runs until a viewer got
+  // iMinMeasurements and gives the site's files. The sites of one test run
+  // in turn from one program folder.
+  QStringList RecordSite(const char *pszName, const QStringList &clstrlJobs, int iMinMeasurements)
+  {
+    const QDir clProgram(m_clProgramDir.path());
+    for (const QString &clstrName : clProgram.entryList(QDir::Files))
+      QFile::remove(clProgram.filePath(clstrName));
+    const QString clstrFolder = m_clRecordDir.filePath(QString::fromLatin1(pszName));
+    EXPECT_TRUE(QDir().mkpath(clstrFolder));
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+           StubJobsConfig(clstrlJobs, AssignRunType_Loop, LocationKey(pszName)),
+           LocationSettings(QString::fromLatin1(pszName), m_usPort, clstrFolder), StubEnvironment());
+    EXPECT_TRUE(Connect()) << qPrintable(StdErr());
+    if (!m_pClient)
+      return {};
+    const auto fnMeasurements = [this]()
+    {
+      return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                           [](const NetComTest::RecordPtr &pstRecord)
+                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
+    };
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurements() >= iMinMeasurements; }, WaitMs))
+        << qPrintable(StdErr());
+    m_pClient.reset();
+    StopRecorder(m_clProcess, WaitMs);
+    EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
+    QStringList clstrlFiles;
+    const QDir clFolder(clstrFolder);
+    for (const QString &clstrName : clFolder.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+      clstrlFiles << clFolder.filePath(clstrName);
+    return clstrlFiles;
   }
 
   QString StdErr()

@@ -726,7 +726,7 @@ protected:
     QTemporaryDir clDir;
     const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
     CCardevoConfig clWriter;
-    RecorderE2E::BeginConfig(clWriter, clstrPath, 7, RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
+    RecorderE2E::BeginConfig(clWriter, clstrPath, RecorderE2E::RoofNr(), RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
     auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
     StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
     stCfg.ulVersion = 1;
@@ -739,7 +739,7 @@ protected:
     stCfg.stRange.ucBinsPerPoint = 1;
     stCfg.stRange.ucDetector = RECORD_DETECTOR_MAX;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    RecorderE2E::WriteLoopAssignment(clWriter, 7, 101, 1, RecorderE2E::StubSdrNr());
+    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 101, 1, RecorderE2E::StubSdrNr());
     EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
     clConfig = ReadAll(clstrPath);
   }

@@ -1,7 +1,9 @@
 // The viewer's main window on a screen (Xvfb) with a database imported by the
 // real import thread: the " Measurement" page shows the tree down to a second
 // of several measurements and the "Fast access to times" toolbar.
-// ONDAVIS_LOCATION_TIME_SHOT names a PNG to save the window to.
+// ONDAVIS_LOCATION_TIME_SHOT names a PNG to save the window to (the second
+// test adds "-sites" before its extension). Two sites whose recorders number
+// their jobs alike each show their own job.
 #include "MainWindow.h"
 #include "QView/CTreeViewLocationTime.h"
 #include "QWidget/WidgetLocationTime.h"
@@ -19,25 +21,32 @@ qint64 Utc(int iDay, int iHour, int iMinute, int iSecond, int iMs = 0)
 {
   return QDateTime(QDate(2024, 6, iDay), QTime(iHour, iMinute, iSecond, iMs), Qt::UTC).toMSecsSinceEpoch();
 }
+// The main window on the screen with its document's database open; a tree
+// selection shows the measurement chosen.
+void ShowWindow(CMainWindow &clWindow, COndavisDoc *&pclDoc)
+{
+  QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
+  clWindow.resize(1200, 800);
+  clWindow.show();
+  pclDoc = clWindow.Document();
+  ASSERT_NE(pclDoc, nullptr);
+  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
+  pclDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+}
 } // namespace
 
 TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
 {
-  QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
   CMainWindow clWindow;
-  clWindow.resize(1200, 800);
-  clWindow.show();
-  COndavisDoc *pclDoc = clWindow.Document();
-  ASSERT_NE(pclDoc, nullptr);
-  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
-  pclDoc->Data()->stSettings.lListSelectFromResultTool = 1;
+  COndavisDoc *pclDoc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowWindow(clWindow, pclDoc));
 
   const QStringList clFiles = {
       SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-20_23.00_Roof.mf")), 7, 0x5411,
-                                   Utc(20, 23, 0, 0),
-                                   12, {Utc(20, 23, 59, 58), Utc(20, 23, 59, 59), Utc(20, 23, 59, 59, 500)}),
+                                   Utc(20, 23, 0, 0), 12,
+                                   {Utc(20, 23, 59, 58), Utc(20, 23, 59, 59), Utc(20, 23, 59, 59, 500)}),
       SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-21_00.00_Roof.mf")), 7, 0x5412,
                                    Utc(21, 0, 0, 0), 12, {Utc(21, 0, 0, 1), Utc(21, 0, 0, 2)})};
   SqlViewTest::ImportFiles(*pclDoc, clFiles);
@@ -83,5 +92,60 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   if (!clPath.isEmpty())
   {
     EXPECT_TRUE(clShot.save(QString::fromLocal8Bit(clPath)));
+  }
+}
+
+TEST(LocationTimeScreen, TwoSitesSharingAJobNumberEachShowTheirJob)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  CMainWindow clWindow;
+  COndavisDoc *pclDoc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowWindow(clWindow, pclDoc));
+
+  const struct
+  {
+    quint32 ulLocationNr;
+    const char *pszName;
+    qint64 tMeasured;
+  } astSites[] = {{7, "Roof", Utc(20, 10, 0, 1)}, {8, "Tower", Utc(20, 10, 30, 5)}};
+  QStringList clFiles;
+  for (const auto &stSite : astSites)
+    clFiles << SqlViewTest::WriteHourlyFile(
+        clDir.filePath(QStringLiteral("2024-06-20_10.00_%1.mf").arg(stSite.pszName)), stSite.ulLocationNr,
+        0x5500 + stSite.ulLocationNr, Utc(20, 10, 0, 0), 12, {stSite.tMeasured}, 5, "Band scan", {}, stSite.pszName);
+  SqlViewTest::ImportFiles(*pclDoc, clFiles);
+
+  auto *pclToolBox = clWindow.findChild<QWidgetToolBox *>();
+  ASSERT_NE(pclToolBox, nullptr);
+  pclToolBox->setCurrentIndex(1);
+  auto *pclPanel = clWindow.findChild<CWidgetLocationTime *>();
+  ASSERT_NE(pclPanel, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
+  for (const auto &stSite : astSites)
+  {
+    SCOPED_TRACE(stSite.pszName);
+    pclDoc->m_tSelectedSqlTime = -1;
+    ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(stSite.ulLocationNr, 12, stSite.tMeasured, true), QString());
+    EXPECT_EQ(pclDoc->Data()->astView[0].stItem.MeasureTime, stSite.tMeasured);
+    EXPECT_EQ(pclDoc->Data()->astView[0].stItem.LocationNr, stSite.ulLocationNr);
+    QStandardItem *pclLocation =
+        pclDoc->ModelSqlData()->Raw_FindItem(stSite.ulLocationNr, 0, QDateTime(), SqlKind_Location);
+    ASSERT_NE(pclLocation, nullptr);
+    EXPECT_EQ(pclLocation->text(), QString::fromLatin1(stSite.pszName));
+    EXPECT_NE(pclDoc->ModelSqlData()->Raw_FindItem(stSite.ulLocationNr, 12, QDateTime(), SqlKind_Record), nullptr);
+  }
+
+  ASSERT_NE(clWindow.Dock(0), nullptr);
+  clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
+  pclPanel->TreeView()->setColumnWidth(0, 260);
+  QCoreApplication::processEvents(); // the docks' new layout
+  const QImage clShot = clWindow.grab().toImage();
+  EXPECT_FALSE(clShot.isNull());
+  const QString clstrPath = QString::fromLocal8Bit(qgetenv("ONDAVIS_LOCATION_TIME_SHOT"));
+  if (!clstrPath.isEmpty())
+  {
+    const QFileInfo clInfo(clstrPath);
+    EXPECT_TRUE(clShot.save(clInfo.dir().filePath(clInfo.completeBaseName() + QStringLiteral("-sites.png"))));
   }
 }
