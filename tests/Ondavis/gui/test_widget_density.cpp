@@ -47,12 +47,19 @@ protected:
     pEntry->lLevelMax = -20;
   }
 
+  // A paint that shows the current data: the count runs beside the first
+  // paint, the second shows its image.
   static QImage Paint(CWidgetDensityXy &clView, const QSize &size)
   {
     QImage img(size, QImage::Format_RGB32);
     img.fill(0x404040);
     QPainter clOn(&img);
     EXPECT_TRUE(clView.Raw_Paint(&clOn, QRect(QPoint(0, 0), size)));
+    if (clView.Painter().Counting())
+    {
+      EXPECT_TRUE(clView.WaitCounted(120000));
+      EXPECT_TRUE(clView.Raw_Paint(&clOn, QRect(QPoint(0, 0), size)));
+    }
     return img;
   }
 };
