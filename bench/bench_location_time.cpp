@@ -10,6 +10,8 @@
 #include "QWidget/WidgetLocationTime.h"
 #include "QtAbstractModel/QModelSqlData.h"
 
+#include "BenchQtMain.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -230,18 +232,8 @@ void BM_DownAcrossBoundary(benchmark::State &state)
 BENCHMARK(BM_DownAcrossBoundary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-// The application outlives every widget and the document: Qt's own globals
-// are gone by the time function statics would be destroyed.
+// The application outlives every widget and the document.
 int main(int argc, char **argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication clApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  s_pYear.reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks<QApplication>(argc, argv, [] { s_pYear.reset(); });
 }

@@ -11,6 +11,8 @@
 #include "QtAbstractModel/QModelDevices.h"
 #include "QtAbstractModel/QModelSqlData.h"
 
+#include "BenchQtMain.h"
+
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -25,22 +27,11 @@ constexpr int Receivers = 16;
 constexpr int Jobs = 20;
 constexpr double UpdatesPerSecond = 10.0 * Recorders;
 
-QGuiApplication &App()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_tree_models";
-  static char *apszArgv[] = {szName, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication clApp(iArgc, apszArgv);
-  return clApp;
-}
-
 // A document listing Recorders connected recorders, all shown once.
 struct DeviceTree
 {
   DeviceTree()
   {
-    App();
     const QList<StructMonitorFileFormat> clConfig = FakeDevice::Config(Receivers, Jobs);
     QMutexLocker clLock(&clDoc.m_clMutex);
     for (int i = 1; i <= Recorders; ++i)
@@ -154,7 +145,6 @@ struct SqlTree
 {
   SqlTree()
   {
-    App();
     StructDocData &d = *clDoc.Data();
     StructSqlLocationItem stLocation;
     stLocation.LocationNr = Location;
@@ -222,3 +212,8 @@ void BM_SqlTree_PathFills(benchmark::State &state)
 }
 BENCHMARK(BM_SqlTree_PathFills)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QGuiApplication>(argc, argv);
+}
