@@ -1,5 +1,6 @@
 // Density-view traces shared by the density benchmark and the count tests: a
-// slow sine of 30 dB around -100 dB with a 9 dB saw on top, shifted per trace.
+// slow sine of 30 dB around -100 dB with a 9 dB saw on top, shifted per trace,
+// held within the levels an int8 can carry (-128 ... 127).
 #pragma once
 
 #include <QtGlobal>
@@ -15,7 +16,7 @@ inline std::vector<qint8> DensityTestTraces(quint32 ulTraces, quint32 ulPoints, 
     const quint32 k = ulFirst + t;
     for (quint32 i = 0; i < ulPoints; ++i)
       ac[std::size_t(t) * ulPoints + i] =
-          qint8(-100 + int(30.0 * std::sin(double(i) / 200.0 + k * 0.1)) + int((i * 13 + k * 7) % 9));
+          qint8(qMax(-128, -100 + int(30.0 * std::sin(double(i) / 200.0 + k * 0.1)) + int((i * 13 + k * 7) % 9)));
   }
   return ac;
 }
