@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <new>
 
 CDrawDensityXy::CDrawDensityXy() : CDrawImageScales(DRAWDENSITY_PALETTE) {}
 
@@ -194,15 +195,28 @@ bool CDrawDensityXy::BuildImage()
       return false;
     m_imgDensity.setColorTable(m_clColours);
   }
+  // A pixel's colour by its hits (at most one per trace), worked out once per
+  // hit count rather than once per pixel.
   const quint32 ulTraces = m_clCounter.Traces();
   const float fPerTrace = 98.0f / float(qMax<quint32>(1, ulTraces));
+  try
+  {
+    m_aucIndexOfHits.resize(std::size_t(ulTraces) + 1);
+  }
+  catch (const std::bad_alloc &)
+  {
+    return false;
+  }
+  m_aucIndexOfHits[0] = 0;
+  for (quint32 n = 1; n <= ulTraces; ++n)
+    m_aucIndexOfHits[n] = uchar(qMin(99, 1 + int(std::lround(fPerTrace * float(n)))));
   const quint32 *pulHits = m_clCounter.Hits();
   for (int y = 0; y < h; ++y)
   {
     uchar *pucRow = m_imgDensity.scanLine(y);
     const quint32 *pulRow = pulHits + std::size_t(y) * std::size_t(w);
     for (int x = 0; x < w; ++x)
-      pucRow[x] = pulRow[x] == 0 ? 0 : uchar(qMin(99, 1 + int(std::lround(fPerTrace * float(pulRow[x])))));
+      pucRow[x] = m_aucIndexOfHits[qMin(pulRow[x], ulTraces)];
   }
   m_ulCountedPoints = st.ulPoints;
   m_ulCountedTraces = ulTraces;

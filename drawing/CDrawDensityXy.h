@@ -73,6 +73,7 @@ private:
 
   QImage m_imgDensity;
   QList<QRgb> m_clColours;
+  std::vector<uchar> m_aucIndexOfHits;
   CDensityCounter m_clCounter;
   bool m_bCountBeside = false;
   std::unique_ptr<StructJob> m_pJob;
