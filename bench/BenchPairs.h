@@ -69,6 +69,27 @@ StructPairTimes TimePair(int iRounds, FA &&fnA, FB &&fnB, EnumPairClock eClock =
   return st;
 }
 
+// As TimePair for sides that time themselves (their setup left out): fnA and
+// fnB return the seconds their measured part took.
+template <class FA, class FB> StructPairTimes TimePairSelfTimed(int iRounds, FA &&fnA, FB &&fnB)
+{
+  StructPairTimes st;
+  for (int r = 0; r < iRounds; ++r)
+  {
+    if (r % 2 == 0)
+    {
+      st.adA.push_back(fnA());
+      st.adB.push_back(fnB());
+    }
+    else
+    {
+      st.adB.push_back(fnB());
+      st.adA.push_back(fnA());
+    }
+  }
+  return st;
+}
+
 // The pairs measured by the A entries, by the B entry's name.
 inline std::map<std::string, StructPairTimes> &BenchPairStore()
 {
