@@ -320,7 +320,9 @@ bool CDensityCounter::Add(const qint8 *pcLevels, quint32 ulTraces, bool bRemove,
     }
     if (iTop > iBottom)
       continue;
-    const int iBands = qMax(1, qMin(m_iThreads, (iBottom - iTop + 1) / 16));
+    // A band per million counts to add: a trace or two merge on this thread.
+    const qint64 llCounts = qint64(iBottom - iTop + 1) * w * iWorkers;
+    const int iBands = int(qBound(qint64(1), llCounts >> 20, qint64(m_iThreads)));
     RunParallel(iBands,
                 [&](int iBand)
                 {
