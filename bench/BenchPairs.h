@@ -7,9 +7,8 @@
 // times that same run measured for B.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
 #include <map>

@@ -7,8 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
-template <class TApplication>
-int RunQtBenchmarks(int argc, char **argv, const std::function<void()> &fnBeforeQuit = {})
+template <class TApplication> int RunQtBenchmarks(int argc, char **argv, const std::function<void()> &fnBeforeQuit = {})
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -137,7 +137,8 @@ StructPairTimes MeasureImport(QString &clstrError)
   RecorderFile();
   int iRun = 0;
   StructPairTimes st = TimePairSelfTimed(
-      kImportRounds, [&] { return ImportOnce(iRun++, clstrError); }, [&] { return PlainInsertOnce(iRun++, clstrError); });
+      kImportRounds, [&] { return ImportOnce(iRun++, clstrError); },
+      [&] { return PlainInsertOnce(iRun++, clstrError); });
   if (!clstrError.isEmpty())
     return {};
   return st;

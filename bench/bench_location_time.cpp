@@ -2,6 +2,7 @@
 // measurement a minute; ONDAVIS_BENCH_DAYS shortens the year on a shared
 // machine): the time from selecting a date node to its hours shown, and one
 // Down step with "ExtendedKeyUpDown" across an hour and a date boundary.
+#include "BenchQtMain.h"
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
 #include "OndavisDoc.h"
@@ -9,8 +10,6 @@
 #include "QView/CTreeViewLocationTime.h"
 #include "QWidget/WidgetLocationTime.h"
 #include "QtAbstractModel/QModelSqlData.h"
-
-#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QKeyEvent>

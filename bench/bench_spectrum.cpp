@@ -20,9 +20,9 @@
 #if ONDAVIS_BENCH_FFTW
 #include <fftw3.h>
 #endif
-#include <string>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -130,8 +130,7 @@ struct StructFftwPipeline
 
   explicit StructFftwPipeline(uint32_t uiSize)
       : uiN(uiSize), pIn(fftwf_alloc_complex(uiSize)), pOut(fftwf_alloc_complex(uiSize)),
-        pPlan(fftwf_plan_dft_1d(int(uiSize), pIn, pOut, FFTW_FORWARD, FFTW_MEASURE)), afWindow(uiSize),
-        afSums(uiSize)
+        pPlan(fftwf_plan_dft_1d(int(uiSize), pIn, pOut, FFTW_FORWARD, FFTW_MEASURE)), afWindow(uiSize), afSums(uiSize)
   {
     double dSumSq = 0.0;
     for (uint32_t i = 0; i < uiN; ++i)
@@ -245,15 +244,13 @@ StructPairTimes MeasureFft(uint32_t uiN)
 void BM_EnginePipeline(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
-  const StructPairTimes &st =
-      BenchPair("pipeline/" + std::to_string(uiN), true, [&] { return MeasurePipeline(uiN); });
+  const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), true, [&] { return MeasurePipeline(uiN); });
   ReportPairSide(state, st, true, "x_engine", 1.2);
 }
 void BM_FftwPipeline(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
-  const StructPairTimes &st =
-      BenchPair("pipeline/" + std::to_string(uiN), false, [&] { return MeasurePipeline(uiN); });
+  const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), false, [&] { return MeasurePipeline(uiN); });
   ReportPairSide(state, st, false, "x_engine", 1.2);
 }
 void BM_EngineFft(benchmark::State &state)
@@ -269,7 +266,8 @@ void BM_FftwExecute(benchmark::State &state)
   ReportPairSide(state, st, false, "x_engine", uiN == 4096 ? 0.8 : 0.0);
 }
 #define ONDAVIS_PAIR_SIZES ->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536)
-BENCHMARK(BM_EnginePipeline) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePipeline)
+ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftwPipeline) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFft) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftwExecute) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);

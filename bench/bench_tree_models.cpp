@@ -6,12 +6,11 @@
 // Measurement tree: a year of dates listed, then 1,000 steps from measurement
 // to measurement, each filling the path down to its second and finding it.
 #include "../tests/Ondavis/FakeDeviceInstance.h"
+#include "BenchQtMain.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "QtAbstractModel/QModelDevices.h"
 #include "QtAbstractModel/QModelSqlData.h"
-
-#include "BenchQtMain.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

@@ -7,10 +7,10 @@
 // one more trace counted in well under a frame; an unchanged repaint costs
 // one drawImage.
 
+#include "../tests/support/DensityTraces.h"
 #include "BenchPairs.h"
 #include "BenchQtMain.h"
 #include "DensityCount.h"
-#include "../tests/support/DensityTraces.h"
 #include "DrawImageRecords.h"
 #include "QWidget/DensityXyDraw.h"
 

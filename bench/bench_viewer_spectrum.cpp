@@ -4,11 +4,10 @@
 // points as the floor any QPainter drawing pays. Goal: 60 paints per second
 // on one core (at most 16.7 ms per paint).
 
+#include "BenchQtMain.h"
 #include "BenchSpectra.h"
 #include "OndavisDocData.h"
 #include "QWidget/WidgetSpectrum.h"
-
-#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QImage>

@@ -6,10 +6,9 @@
 // new image, beside a bare drawImage of the plot. Goal: at most 16.7 ms per
 // painted frame.
 
+#include "BenchQtMain.h"
 #include "OndavisDocData.h"
 #include "QWidget/WidgetWaterFall.h"
-
-#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QImage>

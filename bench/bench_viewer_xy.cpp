@@ -5,10 +5,9 @@
 // same 4 × 4090 points as the floor any QPainter drawing pays. Goal: 60
 // paints per second on one core (at most 16.7 ms per paint).
 
+#include "BenchQtMain.h"
 #include "OndavisDocData.h"
 #include "QWidget/WidgetXy.h"
-
-#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QImage>

@@ -62,8 +62,7 @@ bool StructDensityGeometry::operator==(const StructDensityGeometry &o) const
          SameMap(stMapX, o.stMapX) && SameMap(stMapY, o.stMapY);
 }
 
-void DensityCount::TraceSegments(const StructDensityGeometry &st, const qint8 *pcTrace,
-                                 std::vector<QLine> &aclSegments)
+void DensityCount::TraceSegments(const StructDensityGeometry &st, const qint8 *pcTrace, std::vector<QLine> &aclSegments)
 {
   aclSegments.resize(st.ulPoints);
   QPoint clPrevious;

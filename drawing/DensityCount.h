@@ -42,8 +42,7 @@ void TraceSegments(const StructDensityGeometry &stGeometry, const qint8 *pcTrace
 
 // Adds the hits of ulTraces traces to pulHits (iWidth x iHeight, row by row),
 // drawing each into a 1-bit image. Slow; the definition of the count.
-void CountReference(const StructDensityGeometry &stGeometry, const qint8 *pcLevels, quint32 ulTraces,
-                    quint32 *pulHits);
+void CountReference(const StructDensityGeometry &stGeometry, const qint8 *pcLevels, quint32 ulTraces, quint32 *pulHits);
 } // namespace DensityCount
 
 class CDensityCounter

@@ -72,8 +72,8 @@ void PowerToDb(const float *pfPower, uint32_t uiCount, float *pfDb)
     vS = _mm_add_ps(vC5, _mm_mul_ps(vT2, vS));
     vS = _mm_add_ps(vC3, _mm_mul_ps(vT2, vS));
     vS = _mm_add_ps(vOne, _mm_mul_ps(vT2, vS));
-    const __m128 vDb = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(viExp), vDbPerOctave),
-                                  _mm_mul_ps(_mm_mul_ps(vT, vS), vDbPerT));
+    const __m128 vDb =
+        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(viExp), vDbPerOctave), _mm_mul_ps(_mm_mul_ps(vT, vS), vDbPerT));
     const __m128 vEdge = _mm_or_ps(_mm_and_ps(vIsLow, vLowDb), _mm_and_ps(vIsHigh, vHighDb));
     _mm_storeu_ps(pfDb + j, _mm_or_ps(_mm_and_ps(vOut, vEdge), _mm_andnot_ps(vOut, vDb)));
   }

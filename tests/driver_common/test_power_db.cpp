@@ -59,8 +59,8 @@ TEST(PowerDb, EndsOfTheRangeAndOddLengthsEqualTheReference)
 {
   const float fInf = std::numeric_limits<float>::infinity();
   const float fNan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> afEdge = {0.0f,   -0.0f,  -1.0f,  fNan,    fInf,         -fInf, 1e-12f,
-                                     9e-13f, 1e12f,  1.1e12f, 1e-40f, 3.4e38f,     1e-12f * 1.0000001f};
+  const std::vector<float> afEdge = {
+      0.0f, -0.0f, -1.0f, fNan, fInf, -fInf, 1e-12f, 9e-13f, 1e12f, 1.1e12f, 1e-40f, 3.4e38f, 1e-12f * 1.0000001f};
   const std::vector<float> afRef = Reference(afEdge), afFast = Fast(afEdge);
   for (std::size_t j = 0; j < afEdge.size(); ++j)
   {
