@@ -4,7 +4,12 @@
 // alternate round by round in one run, so both see the same machine load.
 // x_socket (the plain pair's time / the link's) is what encoding, CRCs, the
 // buffers and decoding cost on top of the socket, with its lowest and highest
-// round.
+// round. On a busy machine x_socket still moves far more than 20 % between
+// runs (plain frames: 0.04 in one run, 0.30 in the next at load 25-30 on 8
+// cores): each batch waits in the event loop for the peer's bytes, and a wait
+// that loses the core costs a scheduling delay per wake-up, not per byte; the
+// plain pair's rounds are a few milliseconds, so such delays swamp them. Read
+// it on a quiet machine.
 #include "QOndavisNetCom.h"
 
 #include <QCoreApplication>
