@@ -1,6 +1,7 @@
 // Measurement database: rows per second of a measurement-file import through
 // the import thread, beside a plain prepared INSERT of the same kind of BLOBs
-// (record frames of 4096-level spectra) into SQLite in one transaction, and
+// (record frames of 4096-level spectra) into SQLite in one transaction (the
+// two alternating in one run; x_sqlite with its lowest and highest round), and
 // rows per second of a search over the day that holds the data, with and
 // without the index of the measurement table.
 //
@@ -8,6 +9,7 @@
 // is 144,000 measurements (about 1.2 GB of frames in the database); the count
 // is taken from ONDAVIS_BENCH_MEASUREMENTS (default 14,400, six minutes) so
 // that a shared machine can run it. items_per_second is rows per second.
+#include "BenchPairs.h"
 #include "BenchRecorderFile.h"
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
@@ -24,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,93 +36,138 @@ using namespace BenchRecorder;
 
 namespace
 {
-void ImportWithThread(CSQLsession &clSession, benchmark::State *pState)
+// Imports the recorder file through the import thread; empty when every
+// measurement arrived, else the thread's report.
+QString ImportWithThread(CSQLsession &clSession)
 {
   COndavisLoadThread clThread(nullptr, &clSession, 1);
   clThread.StartThread({RecorderFile()});
   clThread.wait();
   QCoreApplication::processEvents();
-  if (pState && !clThread.ReportText().contains(QStringLiteral("Measurement\t: %1\n").arg(Measurements())))
-    pState->SkipWithError(clThread.ReportText().toStdString().c_str());
+  return clThread.ReportText().contains(QStringLiteral("Measurement\t: %1\n").arg(Measurements()))
+             ? QString()
+             : clThread.ReportText();
 }
 
-void BM_ImportThread(benchmark::State &state)
+double Seconds(std::chrono::steady_clock::time_point tStart)
 {
-  RecorderFile();
-  int iRun = 0;
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    const QString clstrDb = Dir().filePath(QStringLiteral("import_%1.mfdb").arg(iRun++));
-    auto pSession = std::make_unique<CSQLsession>();
-    if (!pSession->Create(clstrDb).isEmpty())
-    {
-      state.SkipWithError("database not created");
-      break;
-    }
-    state.ResumeTiming();
-    ImportWithThread(*pSession, &state);
-    state.PauseTiming();
-    pSession.reset();
-    QFile::remove(clstrDb);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Measurements());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
 }
-BENCHMARK(BM_ImportThread)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// One import of the recorder file through the import thread into a new
+// database; the seconds of the import alone, negative on failure.
+double ImportOnce(int iRun, QString &clstrError)
+{
+  const QString clstrDb = Dir().filePath(QStringLiteral("import_%1.mfdb").arg(iRun));
+  auto pSession = std::make_unique<CSQLsession>();
+  if (!pSession->Create(clstrDb).isEmpty())
+  {
+    clstrError = QStringLiteral("database not created");
+    return -1.0;
+  }
+  const auto tStart = std::chrono::steady_clock::now();
+  clstrError = ImportWithThread(*pSession);
+  const double dSeconds = Seconds(tStart);
+  pSession.reset();
+  QFile::remove(clstrDb);
+  return clstrError.isEmpty() ? dSeconds : -1.0;
+}
 
 // The same number of rows of the same size, each a distinct frame encoded
 // from the same spectra, bound and inserted with one prepared statement in
 // one transaction: what SQLite alone costs for the BLOBs.
-void BM_PlainBulkInsert(benchmark::State &state)
+double PlainInsertOnce(int iRun, QString &clstrError)
 {
   constexpr int kFrames = 256;
-  std::vector<QByteArray> clFrames;
-  auto pRecord = NewRecord(MonitorFileFormat_Measurement);
-  std::vector<uint8_t> clBuffer(RECORD_FRAME_MAX_ENCODED);
-  for (int i = 0; i < kFrames; ++i)
+  static const std::vector<QByteArray> s_clFrames = []
   {
-    FillSpectrum(*pRecord, i);
-    const uint32_t ulLength = Record_Encode_ByKind(*pRecord, clBuffer.data(), uint32_t(clBuffer.size()));
-    clFrames.emplace_back(reinterpret_cast<const char *>(clBuffer.data()), int(ulLength));
-  }
-  int iRun = 0;
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    const QString clstrConnection = QStringLiteral("plain_%1").arg(iRun);
-    const QString clstrDb = Dir().filePath(QStringLiteral("plain_%1.db").arg(iRun++));
+    std::vector<QByteArray> clFrames;
+    auto pRecord = NewRecord(MonitorFileFormat_Measurement);
+    std::vector<uint8_t> clBuffer(RECORD_FRAME_MAX_ENCODED);
+    for (int i = 0; i < kFrames; ++i)
     {
-      QSqlDatabase clDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrConnection);
-      clDb.setDatabaseName(clstrDb);
-      QSqlQuery clQuery(clDb);
-      if (!clDb.open() || !clQuery.exec(QStringLiteral("CREATE TABLE Plain(t INTEGER NOT NULL, d BLOB NOT NULL)")))
-      {
-        state.SkipWithError("plain database not created");
-        break;
-      }
-      state.ResumeTiming();
+      FillSpectrum(*pRecord, i);
+      const uint32_t ulLength = Record_Encode_ByKind(*pRecord, clBuffer.data(), uint32_t(clBuffer.size()));
+      clFrames.emplace_back(reinterpret_cast<const char *>(clBuffer.data()), int(ulLength));
+    }
+    return clFrames;
+  }();
+  const QString clstrConnection = QStringLiteral("plain_%1").arg(iRun);
+  const QString clstrDb = Dir().filePath(QStringLiteral("plain_%1.db").arg(iRun));
+  double dSeconds = -1.0;
+  {
+    QSqlDatabase clDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrConnection);
+    clDb.setDatabaseName(clstrDb);
+    QSqlQuery clQuery(clDb);
+    if (!clDb.open() || !clQuery.exec(QStringLiteral("CREATE TABLE Plain(t INTEGER NOT NULL, d BLOB NOT NULL)")))
+      clstrError = QStringLiteral("plain database not created");
+    else
+    {
+      const auto tStart = std::chrono::steady_clock::now();
       bool bOk = clDb.transaction() && clQuery.prepare(QStringLiteral("INSERT INTO Plain VALUES (?, ?)"));
       for (int i = 0; bOk && i < Measurements(); ++i)
       {
         clQuery.bindValue(0, qlonglong(kStart + i));
-        clQuery.bindValue(1, clFrames[size_t(i % kFrames)], QSql::In | QSql::Binary);
+        clQuery.bindValue(1, s_clFrames[size_t(i % kFrames)], QSql::In | QSql::Binary);
         bOk = clQuery.exec();
       }
       bOk = bOk && clDb.commit();
-      state.PauseTiming();
+      dSeconds = Seconds(tStart);
       if (!bOk)
-        state.SkipWithError(clQuery.lastError().text().toStdString().c_str());
-      clQuery.finish();
-      clDb.close();
+      {
+        clstrError = clQuery.lastError().text();
+        dSeconds = -1.0;
+      }
     }
-    QSqlDatabase::removeDatabase(clstrConnection);
-    QFile::remove(clstrDb);
-    state.ResumeTiming();
+    clQuery.finish();
+    clDb.close();
   }
+  QSqlDatabase::removeDatabase(clstrConnection);
+  QFile::remove(clstrDb);
+  return dSeconds;
+}
+
+constexpr int kImportRounds = 3;
+
+// A: the import thread; B: the plain insert; alternating in one run, each by
+// the wall clock (the import runs on its own thread). x_sqlite = the plain
+// insert's time / the import's.
+StructPairTimes MeasureImport(QString &clstrError)
+{
+  RecorderFile();
+  int iRun = 0;
+  StructPairTimes st = TimePairSelfTimed(
+      kImportRounds, [&] { return ImportOnce(iRun++, clstrError); },
+      [&] { return PlainInsertOnce(iRun++, clstrError); });
+  if (!clstrError.isEmpty())
+    return {};
+  return st;
+}
+
+void ReportImport(benchmark::State &state, bool bImport)
+{
+  QString clstrError;
+  const StructPairTimes &st = BenchPair("import", bImport, [&] { return MeasureImport(clstrError); });
+  if (st.adA.empty())
+  {
+    state.SkipWithError(clstrError.isEmpty() ? "import failed" : clstrError.toStdString().c_str());
+    return;
+  }
+  ReportPairSide(state, st, bImport, "x_sqlite");
   state.SetItemsProcessed(state.iterations() * Measurements());
 }
-BENCHMARK(BM_PlainBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ImportThread(benchmark::State &state)
+{
+  ReportImport(state, true);
+}
+BENCHMARK(BM_ImportThread)->Unit(benchmark::kMillisecond)->Iterations(kImportRounds)->UseManualTime();
+
+void BM_PlainBulkInsert(benchmark::State &state)
+{
+  ReportImport(state, false);
+}
+BENCHMARK(BM_PlainBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(kImportRounds)->UseManualTime();
 
 // One imported database shared by the searches.
 CSQLsession &SearchSession()
@@ -129,7 +177,7 @@ CSQLsession &SearchSession()
   {
     if (!s_clSession.Create(Dir().filePath(QStringLiteral("search.mfdb"))).isEmpty())
       return false;
-    ImportWithThread(s_clSession, nullptr);
+    ImportWithThread(s_clSession);
     return true;
   }();
   if (!s_bReady)

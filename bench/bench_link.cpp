@@ -1,14 +1,22 @@
 // TCP link: records per second of 4096-level spectra from a server to a
 // client over 127.0.0.1 (plain frames, and zstd blocks as the recorder sends
-// them), next to a plain QTcpSocket pair pumping the very frame bytes, in the
-// same run. items_per_second of BM_LinkServerToClient/0 against
-// BM_RawSocketPump is what encoding, CRCs, the buffers and decoding cost on
-// top of the socket.
+// them), next to a plain QTcpSocket pair pumping the very frame bytes; the two
+// alternate round by round in one run, so both see the same machine load.
+// x_socket (the plain pair's time / the link's) is what encoding, CRCs, the
+// buffers and decoding cost on top of the socket, with its lowest and highest
+// round. On a busy machine x_socket still moves far more than 20 % between
+// runs (plain frames: 0.04 in one run, 0.30 in the next at load 25-30 on 8
+// cores): each batch waits in the event loop for the peer's bytes, and a wait
+// that loses the core costs a scheduling delay per wake-up, not per byte; the
+// plain pair's rounds are a few milliseconds, so such delays swamp them. Read
+// it on a quiet machine.
 #include "QOndavisNetCom.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "BenchPairs.h"
+#include "BenchQtMain.h"
 #include "BenchSpectra.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -23,15 +32,6 @@ namespace
 constexpr int kRecords = 256;
 constexpr int kBatch = 32; // records written before the client catches up
 constexpr int64_t kStart = 1700000000000;
-
-QCoreApplication &App()
-{
-  static int s_iArgc = 1;
-  static char s_szName[] = "bench_link";
-  static char *s_apArgv[] = {s_szName, nullptr};
-  static QCoreApplication s_clApp(s_iArgc, s_apArgv);
-  return s_clApp;
-}
 
 const std::vector<std::unique_ptr<StructMonitorFileFormat>> &Spectra()
 {
@@ -64,37 +64,45 @@ template <typename Done> bool Spin(Done fnDone)
   return fnDone();
 }
 
-// Argument: server open flags (0 plain frames, 29 zstd blocks as the recorder).
-void BM_LinkServerToClient(benchmark::State &clState)
+// The link side of the pair: a server and a client of the record link over
+// 127.0.0.1; Batch writes kBatch records and waits until the client has them.
+struct StructLinkSide
 {
-  App();
-  const auto &clSpectra = Spectra();
-  const StructMonitorHeader stHeader{};
   QOndavisNetCom clServer;
-  quint16 usPort = 0;
-  {
-    QTcpServer clProbe;
-    if (!clProbe.listen(QHostAddress::LocalHost, 0))
-    {
-      clState.SkipWithError("no free port");
-      return;
-    }
-    usPort = clProbe.serverPort();
-  }
-  clServer.Set_Address(QStringLiteral("TCPSERVER::%1").arg(usPort));
-  const QString clstrError = clServer.Open_Write(QString(), &stHeader, uint32_t(clState.range(0)));
-  if (!clstrError.isEmpty())
-  {
-    clState.SkipWithError(clstrError.toStdString().c_str());
-    return;
-  }
   QOndavisNetCom clClient;
-  clClient.Set_Address(QStringLiteral("TCP:127.0.0.1:%1").arg(usPort));
   int64_t llReceived = 0;
+  int64_t llSent = 0;
+  size_t nNext = 0;
   bool bBlock = false;
-  auto Drain = [&]()
+  QString clstrError;
+
+  explicit StructLinkSide(uint32_t ulFlags)
   {
-    StructMonitorFileFormat *pRecord = new StructMonitorFileFormat;
+    const StructMonitorHeader stHeader{};
+    quint16 usPort = 0;
+    {
+      QTcpServer clProbe;
+      if (!clProbe.listen(QHostAddress::LocalHost, 0))
+      {
+        clstrError = QStringLiteral("no free port");
+        return;
+      }
+      usPort = clProbe.serverPort();
+    }
+    clServer.Set_Address(QStringLiteral("TCPSERVER::%1").arg(usPort));
+    clstrError = clServer.Open_Write(QString(), &stHeader, ulFlags);
+    if (!clstrError.isEmpty())
+      return;
+    clClient.Set_Address(QStringLiteral("TCP:127.0.0.1:%1").arg(usPort));
+    QObject::connect(&clClient, &CVirtualMonitorFileFormat::Signal_Read_NewData, &clClient, [this] { Drain(); });
+    clClient.Set_Read_Control(QOndavisNetCom::ControlNotify, 1);
+    if (!clClient.Open_Read(QString(), nullptr, 21).isEmpty() || !Spin([&]() { return bBlock; }))
+      clstrError = QStringLiteral("client not served");
+  }
+
+  void Drain()
+  {
+    auto pRecord = std::make_unique<StructMonitorFileFormat>();
     while (clClient.Read_Next(*pRecord) == MONITOR_STREAM_OK)
     {
       if (pRecord->eKind == MonitorFileFormat_Measurement)
@@ -102,72 +110,60 @@ void BM_LinkServerToClient(benchmark::State &clState)
       else if (pRecord->eKind == MonitorFileFormat_Block && pRecord->stBlock.ucStart == 0)
         bBlock = true;
     }
-    delete pRecord;
-  };
-  QObject::connect(&clClient, &CVirtualMonitorFileFormat::Signal_Read_NewData, &clClient, Drain);
-  clClient.Set_Read_Control(QOndavisNetCom::ControlNotify, 1);
-  if (!clClient.Open_Read(QString(), nullptr, 21).isEmpty() || !Spin([&]() { return bBlock; }))
-  {
-    clState.SkipWithError("client not served");
-    return;
   }
 
-  int64_t llSent = 0;
-  size_t nNext = 0;
-  for (auto _ : clState)
+  bool Batch()
   {
+    const auto &clSpectra = Spectra();
     for (int i = 0; i < kBatch; ++i)
     {
       clServer.Write_Object(*clSpectra[nNext]);
       nNext = (nNext + 1) % clSpectra.size();
     }
     llSent += kBatch;
-    if (!Spin([&]() { return llReceived >= llSent; }))
-    {
-      clState.SkipWithError("records lost");
-      return;
-    }
+    return Spin([&]() { return llReceived >= llSent; });
   }
-  clState.SetItemsProcessed(llSent);
-  clState.counters["records_per_batch"] = kBatch;
-}
-BENCHMARK(BM_LinkServerToClient)->Arg(0)->Arg(29)->UseRealTime()->Unit(benchmark::kMillisecond);
+};
 
-// The same frame bytes through a plain socket pair, counted in records.
-void BM_RawSocketPump(benchmark::State &clState)
+// The raw side: the same frame bytes through a plain socket pair, kBatch
+// records' worth per batch.
+struct StructRawSide
 {
-  App();
-  const QByteArray &clFrames = Frames();
-  const qint64 llRecordBytes = clFrames.size() / kRecords;
   QTcpServer clListener;
-  if (!clListener.listen(QHostAddress::LocalHost, 0))
-  {
-    clState.SkipWithError("no free port");
-    return;
-  }
   QTcpSocket clSender;
-  clSender.connectToHost(QHostAddress::LocalHost, clListener.serverPort());
-  if (!Spin([&]() { return clListener.hasPendingConnections() && clSender.state() == QAbstractSocket::ConnectedState; }))
-  {
-    clState.SkipWithError("no connection");
-    return;
-  }
-  std::unique_ptr<QTcpSocket> pReceiver(clListener.nextPendingConnection());
+  std::unique_ptr<QTcpSocket> pReceiver;
   qint64 llReceived = 0;
-  QByteArray clSink;
-  QObject::connect(pReceiver.get(), &QIODevice::readyRead, pReceiver.get(),
-                   [&]()
-                   {
-                     clSink = pReceiver->readAll();
-                     llReceived += clSink.size();
-                   });
-
   qint64 llSent = 0;
   qint64 llOffset = 0;
-  int64_t llRecords = 0;
-  for (auto _ : clState)
+  QByteArray clSink;
+  QString clstrError;
+
+  StructRawSide()
   {
-    qint64 llBatch = kBatch * llRecordBytes;
+    if (!clListener.listen(QHostAddress::LocalHost, 0))
+    {
+      clstrError = QStringLiteral("no free port");
+      return;
+    }
+    clSender.connectToHost(QHostAddress::LocalHost, clListener.serverPort());
+    if (!Spin([&]() { return clListener.hasPendingConnections() && clSender.state() == QAbstractSocket::ConnectedState; }))
+    {
+      clstrError = QStringLiteral("no connection");
+      return;
+    }
+    pReceiver.reset(clListener.nextPendingConnection());
+    QObject::connect(pReceiver.get(), &QIODevice::readyRead, pReceiver.get(),
+                     [this]()
+                     {
+                       clSink = pReceiver->readAll();
+                       llReceived += clSink.size();
+                     });
+  }
+
+  bool Batch()
+  {
+    const QByteArray &clFrames = Frames();
+    qint64 llBatch = kBatch * (clFrames.size() / kRecords);
     while (llBatch > 0)
     {
       const qint64 llCount = std::min(llBatch, clFrames.size() - llOffset);
@@ -176,15 +172,76 @@ void BM_RawSocketPump(benchmark::State &clState)
       llBatch -= llCount;
       llSent += llCount;
     }
-    llRecords += kBatch;
-    if (!Spin([&]() { return llReceived >= llSent; }))
-    {
-      clState.SkipWithError("bytes lost");
-      return;
-    }
+    return Spin([&]() { return llReceived >= llSent; });
   }
-  clState.SetItemsProcessed(llRecords);
-  clState.counters["bytes_per_record"] = double(llRecordBytes);
+};
+
+constexpr int kRounds = 15;
+constexpr int kBatchesPerRound = 8;
+
+// A: the record link with the given server open flags (0 plain frames, 29
+// zstd blocks as the recorder sends them); B: the plain socket pair. Both
+// sides and their peers run on this thread's event loop; timed by the wall
+// clock, as the kernel's part of a loopback transfer is not all this thread's.
+StructPairTimes MeasureLink(uint32_t ulFlags, QString &clstrError)
+{
+  StructLinkSide stLink(ulFlags);
+  StructRawSide stRaw;
+  clstrError = !stLink.clstrError.isEmpty() ? stLink.clstrError : stRaw.clstrError;
+  if (!clstrError.isEmpty())
+    return {};
+  bool bOk = true;
+  const StructPairTimes st = TimePair(
+      kRounds,
+      [&]
+      {
+        for (int i = 0; i < kBatchesPerRound && bOk; ++i)
+          bOk = stLink.Batch();
+      },
+      [&]
+      {
+        for (int i = 0; i < kBatchesPerRound && bOk; ++i)
+          bOk = stRaw.Batch();
+      });
+  if (!bOk)
+  {
+    clstrError = QStringLiteral("records lost");
+    return {};
+  }
+  return st;
 }
-BENCHMARK(BM_RawSocketPump)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void ReportLink(benchmark::State &clState, bool bLink)
+{
+  const uint32_t ulFlags = uint32_t(clState.range(0));
+  QString clstrError;
+  const StructPairTimes &st =
+      BenchPair("link/" + std::to_string(ulFlags), bLink, [&] { return MeasureLink(ulFlags, clstrError); });
+  if (st.adA.empty())
+  {
+    clState.SkipWithError(clstrError.isEmpty() ? "link failed" : clstrError.toStdString().c_str());
+    return;
+  }
+  ReportPairSide(clState, st, bLink, "x_socket");
+  clState.SetItemsProcessed(clState.iterations() * kBatchesPerRound * kBatch);
+  clState.counters["records_per_batch"] = kBatch;
+}
+
+// Argument: server open flags. x_socket = the plain socket's time / the
+// link's for the same records.
+void BM_LinkServerToClient(benchmark::State &clState)
+{
+  ReportLink(clState, true);
+}
+void BM_RawSocketPump(benchmark::State &clState)
+{
+  ReportLink(clState, false);
+}
+BENCHMARK(BM_LinkServerToClient)->Arg(0)->Arg(29)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSocketPump)->Arg(0)->Arg(29)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QCoreApplication>(argc, argv);
+}

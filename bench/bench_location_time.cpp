@@ -2,6 +2,7 @@
 // measurement a minute; ONDAVIS_BENCH_DAYS shortens the year on a shared
 // machine): the time from selecting a date node to its hours shown, and one
 // Down step with "ExtendedKeyUpDown" across an hour and a date boundary.
+#include "BenchQtMain.h"
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
 #include "OndavisDoc.h"
@@ -230,18 +231,8 @@ void BM_DownAcrossBoundary(benchmark::State &state)
 BENCHMARK(BM_DownAcrossBoundary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-// The application outlives every widget and the document: Qt's own globals
-// are gone by the time function statics would be destroyed.
+// The application outlives every widget and the document.
 int main(int argc, char **argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication clApp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  s_pYear.reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks<QApplication>(argc, argv, [] { s_pYear.reset(); });
 }

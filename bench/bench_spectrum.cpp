@@ -1,15 +1,28 @@
 // Throughput of the spectrum engine and the resamplers in complex samples per
 // second, next to the rates the drivers must sustain in real time: the network
 // receiver's 15.625 MS/s and the Airspy's 10 MS/s (counters x_network and
-// x_airspy: how many times real time one core manages).
+// x_airspy: how many times real time one core manages). The engine is also
+// timed against an FFTW-based pipeline doing the same work (FFTW_MEASURE plan,
+// the engine's Hamming window, |X|^2, shift to the centre, 10 log10, one block
+// per spectrum), the two alternating in one run and timed by the thread's CPU
+// time; x_engine = FFTW's time / the engine's, the median of the rounds with
+// the lowest and highest round beside it. Goals: the whole pipeline x_engine >= 1.2 at N = 1024 ... 65536,
+// the bare transform (window, reordering and stages against fftwf_execute)
+// x_engine >= 0.8 at N = 4096.
 
+#include "BenchPairs.h"
 #include "DspExports.h"
 #include "MeasSpectrum.h"
 #include "Resampler.h"
+#include "SpectrumFft.h"
 
 #include <benchmark/benchmark.h>
+#if ONDAVIS_BENCH_FFTW
+#include <fftw3.h>
+#endif
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -95,6 +108,171 @@ void BM_SpectrumSingleBlock(benchmark::State &state)
   DeleteSpectrum(pEngine);
 }
 BENCHMARK(BM_SpectrumSingleBlock)->ArgName("N")->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
+
+#if ONDAVIS_BENCH_FFTW
+// Blocks per round of each side and rounds per pair.
+constexpr int kPairRounds = 31;
+
+uint32_t BlocksPerRound(uint32_t uiN)
+{
+  return std::max<uint32_t>(4, (1u << 18) / uiN);
+}
+
+// The reference pipeline: one FFTW plan, the same window and scale as the
+// engine, power shifted to the centre, 10 log10 by the C library.
+struct StructFftwPipeline
+{
+  uint32_t uiN;
+  fftwf_complex *pIn, *pOut;
+  fftwf_plan pPlan;
+  std::vector<float> afWindow, afSums;
+  float fGain = 0.0f;
+
+  explicit StructFftwPipeline(uint32_t uiSize)
+      : uiN(uiSize), pIn(fftwf_alloc_complex(uiSize)), pOut(fftwf_alloc_complex(uiSize)),
+        pPlan(fftwf_plan_dft_1d(int(uiSize), pIn, pOut, FFTW_FORWARD, FFTW_MEASURE)), afWindow(uiSize), afSums(uiSize)
+  {
+    double dSumSq = 0.0;
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
+      afWindow[i] = 0.54347825f - 0.45652175f * std::cos(6.2831855f * float(i) / float(uiN - 1));
+      dSumSq += double(afWindow[i]) * afWindow[i];
+    }
+    fGain = float(1.0 / dSumSq);
+  }
+  ~StructFftwPipeline()
+  {
+    fftwf_destroy_plan(pPlan);
+    fftwf_free(pIn);
+    fftwf_free(pOut);
+  }
+  void Load(const float *pfIq)
+  {
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
+      pIn[i][0] = pfIq[2 * i] * afWindow[i];
+      pIn[i][1] = pfIq[2 * i + 1] * afWindow[i];
+    }
+  }
+  void Spectrum(const float *pfIq, float fScale, float *pfDb)
+  {
+    Load(pfIq);
+    fftwf_execute(pPlan);
+    const uint32_t uiHalf = uiN / 2;
+    for (uint32_t j = 0; j < uiN; ++j)
+    {
+      const uint32_t b = (j + uiHalf) % uiN;
+      afSums[j] = (pOut[b][0] * pOut[b][0] + pOut[b][1] * pOut[b][1]) * fGain;
+    }
+    for (uint32_t j = 0; j < uiN; ++j)
+    {
+      const float fP = afSums[j] / fScale;
+      pfDb[j] = !(fP >= 1e-12f) ? -120.0f : fP > 1e12f ? 120.0f : 10.0f * std::log10(fP);
+    }
+  }
+};
+
+// A: the engine, one block per spectrum; B: the FFTW pipeline on the same blocks.
+StructPairTimes MeasurePipeline(uint32_t uiN)
+{
+  ISpectrum *pEngine = NewSpectrum(uiN, uiN, 1, false);
+  StructFftwPipeline stFftw(uiN);
+  std::vector<float> afDb(uiN);
+  const std::vector<float> &afIq = Signal();
+  const uint32_t uiBlocks = BlocksPerRound(uiN);
+  const auto Blocks = [&](auto &&fnBlock)
+  {
+    size_t uiAt = 0;
+    for (uint32_t b = 0; b < uiBlocks; ++b)
+    {
+      if (uiAt + uiN > kSignalSamples)
+        uiAt = 0;
+      fnBlock(afIq.data() + 2 * uiAt);
+      uiAt += uiN;
+    }
+    benchmark::DoNotOptimize(afDb.data());
+  };
+  StructPairTimes st = TimePair(
+      kPairRounds,
+      [&] { Blocks([&](const float *pf) { pEngine->Compute(pf, uiN, 10000000, afDb.data(), uiN, nullptr, 0); }); },
+      [&] { Blocks([&](const float *pf) { stFftw.Spectrum(pf, 1e7f, afDb.data()); }); }, EnumPairClock::ThreadCpu);
+  DeleteSpectrum(pEngine);
+  for (std::vector<double> *pad : {&st.adA, &st.adB})
+    for (double &d : *pad)
+      d /= uiBlocks; // per block
+  return st;
+}
+
+// A: the engine's bare transform (reordering and all stages, no window); B:
+// fftwf_execute.
+StructPairTimes MeasureFft(uint32_t uiN)
+{
+  std::vector<float> afTw(SpectrumFft::TwiddleFloats(uiN)), afWork(2 * uiN);
+  std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
+  SpectrumFft::PrepareTwiddles(uiN, afTw.data());
+  SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
+  StructFftwPipeline stFftw(uiN);
+  const float *pfIq = Signal().data();
+  stFftw.Load(pfIq);
+  const uint32_t uiBlocks = BlocksPerRound(uiN);
+  StructPairTimes st = TimePair(
+      kPairRounds,
+      [&]
+      {
+        for (uint32_t b = 0; b < uiBlocks; ++b)
+        {
+          SpectrumFft::LoadBlock(pfIq, nullptr, auiRev.data(), uiN, afTw.data(), afWork.data());
+          SpectrumFft::RunStages(afWork.data(), uiN, afTw.data());
+          benchmark::DoNotOptimize(afWork.data());
+        }
+      },
+      [&]
+      {
+        for (uint32_t b = 0; b < uiBlocks; ++b)
+        {
+          fftwf_execute(stFftw.pPlan);
+          benchmark::DoNotOptimize(stFftw.pOut);
+        }
+      },
+      EnumPairClock::ThreadCpu);
+  for (std::vector<double> *pad : {&st.adA, &st.adB})
+    for (double &d : *pad)
+      d /= uiBlocks;
+  return st;
+}
+
+void BM_EnginePipeline(benchmark::State &state)
+{
+  const uint32_t uiN = uint32_t(state.range(0));
+  const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), true, [&] { return MeasurePipeline(uiN); });
+  ReportPairSide(state, st, true, "x_engine", 1.2);
+}
+void BM_FftwPipeline(benchmark::State &state)
+{
+  const uint32_t uiN = uint32_t(state.range(0));
+  const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), false, [&] { return MeasurePipeline(uiN); });
+  ReportPairSide(state, st, false, "x_engine", 1.2);
+}
+void BM_EngineFft(benchmark::State &state)
+{
+  const uint32_t uiN = uint32_t(state.range(0));
+  const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), true, [&] { return MeasureFft(uiN); });
+  ReportPairSide(state, st, true, "x_engine", uiN == 4096 ? 0.8 : 0.0);
+}
+void BM_FftwExecute(benchmark::State &state)
+{
+  const uint32_t uiN = uint32_t(state.range(0));
+  const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), false, [&] { return MeasureFft(uiN); });
+  ReportPairSide(state, st, false, "x_engine", uiN == 4096 ? 0.8 : 0.0);
+}
+#define ONDAVIS_PAIR_SIZES ->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536)
+BENCHMARK(BM_EnginePipeline)
+ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftwPipeline) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFft) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftwExecute) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+#undef ONDAVIS_PAIR_SIZES
+#endif
 
 // Complex resampling in calls of 8192 samples: a decimator by 4 with 63
 // symmetric taps, a 3/2 polyphase stage with 48 taps, and both chained.

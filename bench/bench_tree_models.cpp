@@ -6,6 +6,7 @@
 // Measurement tree: a year of dates listed, then 1,000 steps from measurement
 // to measurement, each filling the path down to its second and finding it.
 #include "../tests/Ondavis/FakeDeviceInstance.h"
+#include "BenchQtMain.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "QtAbstractModel/QModelDevices.h"
@@ -25,22 +26,11 @@ constexpr int Receivers = 16;
 constexpr int Jobs = 20;
 constexpr double UpdatesPerSecond = 10.0 * Recorders;
 
-QGuiApplication &App()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_tree_models";
-  static char *apszArgv[] = {szName, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication clApp(iArgc, apszArgv);
-  return clApp;
-}
-
 // A document listing Recorders connected recorders, all shown once.
 struct DeviceTree
 {
   DeviceTree()
   {
-    App();
     const QList<StructMonitorFileFormat> clConfig = FakeDevice::Config(Receivers, Jobs);
     QMutexLocker clLock(&clDoc.m_clMutex);
     for (int i = 1; i <= Recorders; ++i)
@@ -154,7 +144,6 @@ struct SqlTree
 {
   SqlTree()
   {
-    App();
     StructDocData &d = *clDoc.Data();
     StructSqlLocationItem stLocation;
     stLocation.LocationNr = Location;
@@ -222,3 +211,8 @@ void BM_SqlTree_PathFills(benchmark::State &state)
 }
 BENCHMARK(BM_SqlTree_PathFills)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QGuiApplication>(argc, argv);
+}

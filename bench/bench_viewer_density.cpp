@@ -1,36 +1,32 @@
-// Cost of the density diagram at 800 x 400: 100 and 600 traces of 4096
-// points with pens of 1 and 20 pixels, counted into the density image,
-// beside a bare drawPolyline of the same traces on the same 1-bit image.
-// Goal: counting costs at most twice the bare drawing; an unchanged repaint
-// costs one drawImage.
+// Cost of the density diagram on a full-HD image: 600 traces of 4096 points
+// with pens of 1 and 20 pixels counted into the density image, against the
+// bare drawing that defines the count (each trace's segments drawn into a
+// 1-bit image), timed alternately in one run. The bare drawing is timed on a
+// slice of the traces and scaled to all 600 (it takes minutes at pen 20).
+// Goals: a full count in at most 100 ms with pen 1 and 1 s with pen 20;
+// one more trace counted in well under a frame; an unchanged repaint costs
+// one drawImage.
 
+#include "../tests/support/DensityTraces.h"
+#include "BenchPairs.h"
+#include "BenchQtMain.h"
+#include "DensityCount.h"
 #include "DrawImageRecords.h"
 #include "QWidget/DensityXyDraw.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPolygon>
 #include <benchmark/benchmark.h>
-#include <cmath>
+#include <string>
 #include <vector>
 
 namespace
 {
-const QSize kSize(800, 400);
+const QSize kSize(1920, 1080);
 constexpr quint32 kPoints = 4096;
-
-void EnsureApplication()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_viewer_density";
-  static char *apArgv[] = {szName, nullptr};
-  if (QGuiApplication::instance())
-    return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication clApplication(iArgc, apArgv);
-}
+constexpr quint32 kTraces = 600;
+constexpr int kRounds = 3;
 
 struct StructBenchDensity
 {
@@ -43,14 +39,10 @@ struct StructBenchDensity
   CDensityXyDraw clPainter;
   QImage clImage{kSize, QImage::Format_RGB32};
 
-  StructBenchDensity(quint32 ulTraces, quint8 ucPen)
+  // ulExtra more traces follow the ulTraces shown.
+  StructBenchDensity(quint32 ulTraces, quint8 ucPen, quint32 ulExtra = 0)
+      : acLevels(DensityTestTraces(ulTraces + ulExtra, kPoints))
   {
-    EnsureApplication();
-    acLevels.resize(std::size_t(ulTraces) * kPoints);
-    for (quint32 k = 0; k < ulTraces; ++k)
-      for (quint32 i = 0; i < kPoints; ++i)
-        acLevels[std::size_t(k) * kPoints + i] =
-            qint8(-100 + int(30.0 * std::sin(double(i) / 200.0 + k * 0.1)) + int((i * 13 + k * 7) % 9));
     stSettings.rectOuter = QRect(QPoint(0, 0), kSize);
     stSettings.ulFlags = DRAWIMAGE_FLAG_FRAMED | DRAWIMAGE_FLAG_SCALE_X | DRAWIMAGE_FLAG_SCALE_Y |
                          (DRAWIMAGE_BAR_BELOW << DRAWIMAGE_BAR_SHIFT);
@@ -81,55 +73,123 @@ struct StructBenchDensity
     clPainter.llStopHz = 2500000000;
   }
 
-  void Draw()
+  bool Draw()
   {
     QPainter clOn(&clImage);
-    clPainter.Draw(&clOn, &stSettings, &stLayout);
+    return clPainter.Draw(&clOn, &stSettings, &stLayout);
+  }
+
+  // Every trace counted again.
+  bool Recount()
+  {
+    clPainter.DiscardCount();
+    return Draw();
+  }
+
+  // The defining drawing of ulCount traces, one after the other into a 1-bit
+  // image of the plot's size, set pixels counted.
+  void BareDrawing(quint32 ulCount)
+  {
+    const QSize sizePlot = stLayout.rectPlot.size();
+    StructDensityGeometry st;
+    st.iWidth = sizePlot.width();
+    st.iHeight = sizePlot.height();
+    st.iPen = stSettings.ucPenWidth;
+    st.ulPoints = kPoints;
+    st.stMapX.iMax = st.stMapX.iRange = qint32(kPoints);
+    st.stMapX.dScale = double(st.iWidth - 1) / kPoints;
+    st.stMapY.iMin = stSettings.stAxisY.iMin;
+    st.stMapY.iMax = stSettings.stAxisY.iMax;
+    st.stMapY.iRange = st.stMapY.iMax - st.stMapY.iMin;
+    st.stMapY.dScale = double(st.iHeight - 1) / st.stMapY.iRange;
+    st.stMapY.iOrigin = st.iHeight - 1;
+    st.stMapY.bReverse = true;
+    std::vector<quint32> aulHits(std::size_t(st.iWidth) * std::size_t(st.iHeight));
+    DensityCount::CountReference(st, acLevels.data(), ulCount, aulHits.data());
+    benchmark::DoNotOptimize(aulHits.data());
   }
 };
 
+// Traces of the bare drawing per round: its time is scaled to 600 traces.
+quint32 BareSlice(int iPen)
+{
+  return iPen > 1 ? 12 : 48;
+}
+
+StructPairTimes MeasureCount(int iPen)
+{
+  StructBenchDensity stBench(kTraces, quint8(iPen));
+  stBench.Draw(); // layout known, buffers allocated
+  const quint32 ulSlice = BareSlice(iPen);
+  StructPairTimes st = TimePair(
+      kRounds, [&] { stBench.Recount(); }, [&] { stBench.BareDrawing(ulSlice); });
+  for (double &d : st.adB)
+    d *= double(kTraces) / double(ulSlice);
+  return st;
+}
+
+// A: a full count of 600 traces by the painter (one paint); B: the bare
+// drawing of the same 600 traces. ratio = B / A; goal_met: the count within
+// its time goal.
 void BM_DensityCount(benchmark::State &state)
 {
-  StructBenchDensity stBench(quint32(state.range(0)), quint8(state.range(1)));
-  for (auto _ : state)
-    stBench.Draw();
+  const int iPen = int(state.range(1));
+  const StructPairTimes &st = BenchPair("density/" + std::to_string(iPen), true, [&] { return MeasureCount(iPen); });
+  ReportPairSide(state, st, true, "x_bare");
+  std::vector<double> adSorted = st.adA;
+  std::sort(adSorted.begin(), adSorted.end());
+  const double dGoal = iPen > 1 ? 1.0 : 0.1;
+  state.counters["goal_s"] = dGoal;
+  state.counters["goal_met"] = adSorted[adSorted.size() / 2] <= dGoal ? 1.0 : 0.0;
 }
-BENCHMARK(BM_DensityCount)->Args({100, 1})->Args({100, 20})->Args({600, 1})->Args({600, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensityCount)
+    ->Args({kTraces, 1})
+    ->Args({kTraces, 20})
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// The same traces drawn on a 1-bit plot-sized image without counting.
-void BM_BarePolyline(benchmark::State &state)
+void BM_DensityBareDrawing(benchmark::State &state)
 {
-  StructBenchDensity stBench(quint32(state.range(0)), quint8(state.range(1)));
-  stBench.Draw();
-  const QSize sizePlot = stBench.stLayout.rectPlot.size();
-  QImage clBits(sizePlot, QImage::Format_Mono);
-  clBits.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  QPainter clPainter(&clBits);
-  // Index 1 of the scratch colour table.
-  QPen clPen(QColor(Qt::white));
-  clPen.setWidth(int(state.range(1)));
-  clPen.setCapStyle(Qt::SquareCap);
-  clPen.setJoinStyle(Qt::BevelJoin);
-  clPainter.setPen(clPen);
-  QPolygon clLine{int(kPoints)};
-  const double dX = double(sizePlot.width() - 1) / kPoints;
-  const double dY = double(sizePlot.height() - 1) / 100.0;
-  for (auto _ : state)
-    for (quint32 k = 0; k < stBench.stSettings.ulTraces; ++k)
-    {
-      clBits.fill(0);
-      const qint8 *pc = stBench.acLevels.data() + std::size_t(k) * kPoints;
-      for (quint32 i = 0; i < kPoints; ++i)
-        clLine.setPoint(int(i), int(i * dX), int((sizePlot.height() - 1) - (pc[i] + 140) * dY));
-      clPainter.drawPolyline(clLine);
-    }
+  const int iPen = int(state.range(1));
+  const StructPairTimes &st = BenchPair("density/" + std::to_string(iPen), false, [&] { return MeasureCount(iPen); });
+  ReportPairSide(state, st, false, "x_bare");
 }
-BENCHMARK(BM_BarePolyline)->Args({100, 1})->Args({100, 20})->Args({600, 1})->Args({600, 20})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensityBareDrawing)
+    ->Args({kTraces, 1})
+    ->Args({kTraces, 20})
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The live case: 600 traces counted, then the window slides by one trace
+// per paint (the oldest dropped, one new): two traces drawn, not 600.
+constexpr quint32 kSlides = 100;
+
+void BM_DensityOneMoreTrace(benchmark::State &state)
+{
+  StructBenchDensity stBench(kTraces, quint8(state.range(0)), kSlides);
+  stBench.Draw();
+  const quint64 ullBefore = stBench.clPainter.TracesDrawn();
+  quint32 ulAt = 0;
+  for (auto _ : state)
+  {
+    stBench.stSettings.pcLevels = stBench.acLevels.data() + std::size_t(++ulAt) * kPoints;
+    if (!stBench.Draw())
+    {
+      state.SkipWithError("paint failed");
+      return;
+    }
+  }
+  state.counters["traces_drawn_per_paint"] =
+      double(stBench.clPainter.TracesDrawn() - ullBefore) / double(state.iterations());
+}
+BENCHMARK(BM_DensityOneMoreTrace)->Arg(1)->Arg(20)->Iterations(kSlides)->Unit(benchmark::kMillisecond);
 
 // Unchanged data: the counted image drawn again.
 void BM_DensityUnchanged(benchmark::State &state)
 {
-  StructBenchDensity stBench(600, 1);
+  StructBenchDensity stBench(kTraces, 1);
   stBench.Draw();
   stBench.stSettings.ulFlags |= DRAWIMAGE_FLAG_UNCHANGED;
   for (auto _ : state)
@@ -152,3 +212,8 @@ void BM_BareDrawImage(benchmark::State &state)
 }
 BENCHMARK(BM_BareDrawImage)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QGuiApplication>(argc, argv);
+}

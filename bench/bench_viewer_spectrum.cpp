@@ -4,6 +4,7 @@
 // points as the floor any QPainter drawing pays. Goal: 60 paints per second
 // on one core (at most 16.7 ms per paint).
 
+#include "BenchQtMain.h"
 #include "BenchSpectra.h"
 #include "OndavisDocData.h"
 #include "QWidget/WidgetSpectrum.h"
@@ -21,19 +22,6 @@ namespace
 const QSize kImageSize(1920, 1080);
 constexpr int kPeaks = 20;
 
-// Widgets and fonts need an application object; the benchmark has no screen.
-void EnsureApplication()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_viewer_spectrum";
-  static char *apArgv[] = {szName, nullptr};
-  if (QApplication::instance())
-    return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication clApplication(iArgc, apArgv);
-}
-
 struct StructBenchView
 {
   std::unique_ptr<COndavisDoc> pDoc;
@@ -42,7 +30,6 @@ struct StructBenchView
 
   StructBenchView()
   {
-    EnsureApplication();
     pDoc = std::make_unique<COndavisDoc>();
     pDoc->Settings().stPowerJob[0] = {SETTINGS_NO_JOB, -130, -30};
     pDoc->Settings().fFontSize = 9.0f;
@@ -121,7 +108,6 @@ BENCHMARK(BM_SpectrumView_PaintCarriers)->Unit(benchmark::kMillisecond);
 // The floor: the three curves of a hold set as bare antialiased polylines.
 void BM_SpectrumView_BarePolylines(benchmark::State &state)
 {
-  EnsureApplication();
   auto clSpectra = MakeBenchSpectra(3, 0);
   QPolygon aclCurve[3];
   for (int c = 0; c < 3; ++c)
@@ -145,3 +131,8 @@ void BM_SpectrumView_BarePolylines(benchmark::State &state)
 }
 BENCHMARK(BM_SpectrumView_BarePolylines)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QApplication>(argc, argv);
+}

@@ -6,6 +6,7 @@
 // new image, beside a bare drawImage of the plot. Goal: at most 16.7 ms per
 // painted frame.
 
+#include "BenchQtMain.h"
 #include "OndavisDocData.h"
 #include "QWidget/WidgetWaterFall.h"
 
@@ -23,18 +24,6 @@ const QSize kImageSize(1920, 1080);
 constexpr quint32 kPoints = 4096;
 constexpr qint64 kStart = 1700000000000;
 
-void EnsureApplication()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_viewer_waterfall";
-  static char *apArgv[] = {szName, nullptr};
-  if (QApplication::instance())
-    return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication clApplication(iArgc, apArgv);
-}
-
 struct StructBenchWaterFall
 {
   std::unique_ptr<COndavisDoc> pDoc;
@@ -46,7 +35,6 @@ struct StructBenchWaterFall
 
   StructBenchWaterFall()
   {
-    EnsureApplication();
     pDoc = std::make_unique<COndavisDoc>();
     pDoc->Settings().fFontSize = 9.0f;
     pView = std::make_unique<CWidgetWaterFall>(nullptr, pDoc.get());
@@ -150,3 +138,8 @@ void BM_BareDrawImage(benchmark::State &state)
 }
 BENCHMARK(BM_BareDrawImage)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QApplication>(argc, argv);
+}

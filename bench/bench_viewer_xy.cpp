@@ -5,6 +5,7 @@
 // same 4 × 4090 points as the floor any QPainter drawing pays. Goal: 60
 // paints per second on one core (at most 16.7 ms per paint).
 
+#include "BenchQtMain.h"
 #include "OndavisDocData.h"
 #include "QWidget/WidgetXy.h"
 
@@ -21,18 +22,6 @@ namespace
 const QSize kImageSize(1920, 1080);
 constexpr qint64 kEnd = 1797256800000; // 2026-12-14 14:00 UTC
 constexpr quint32 kJob = 5;
-
-void EnsureApplication()
-{
-  static int iArgc = 1;
-  static char szName[] = "bench_viewer_xy";
-  static char *apArgv[] = {szName, nullptr};
-  if (QApplication::instance())
-    return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication clApplication(iArgc, apArgv);
-}
 
 // Receiver-like levels: a slow wave with noise on top.
 float Level(int i, float fBase)
@@ -74,7 +63,6 @@ struct StructBenchView
 
   StructBenchView()
   {
-    EnsureApplication();
     pDoc = std::make_unique<COndavisDoc>();
     pDoc->Settings().stPowerJob[0] = {kJob, -130, -50};
     pDoc->Settings().fFontSize = 9.0f;
@@ -117,7 +105,6 @@ BENCHMARK(BM_XyView_PaintStored)->Arg(400)->Arg(1900)->Unit(benchmark::kMillisec
 
 void BM_XyView_BarePolylines(benchmark::State &state)
 {
-  EnsureApplication();
   QImage clImage(kImageSize, QImage::Format_RGB32);
   const auto pResult = MakeResult(true);
   const StructRssiTimeSeries &st = pResult->uPayload.stRssiTime;
@@ -143,3 +130,8 @@ void BM_XyView_BarePolylines(benchmark::State &state)
 }
 BENCHMARK(BM_XyView_BarePolylines)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char **argv)
+{
+  return RunQtBenchmarks<QApplication>(argc, argv);
+}

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <new>
 
 CDrawDensityXy::CDrawDensityXy() : CDrawImageScales(DRAWDENSITY_PALETTE) {}
 
 CDrawDensityXy::~CDrawDensityXy()
 {
-  if (m_pScratchPainter && m_pScratchPainter->isActive())
-    m_pScratchPainter->end();
+  StopJob();
 }
 
 bool CDrawDensityXy::FormatXTickLabel(qint32 iValue, const StructDrawImageAxis *pAxis,
@@ -58,18 +58,32 @@ bool CDrawDensityXy::DrawDensity()
     m_ulCountedTraces = 0;
     return true;
   }
+  if (m_clColours.isEmpty())
+  {
+    m_clColours.reserve(DRAWDENSITY_PALETTE);
+    for (quint32 ulEntry : s.aulPalette)
+      m_clColours.append(((255u - (ulEntry >> 24)) << 24) | (ulEntry & 0xFFFFFFu));
+  }
   const bool bUnchanged = (s.ulFlags & DRAWIMAGE_FLAG_UNCHANGED) && !m_imgDensity.isNull() && m_ulCountedTraces != 0;
   const bool bSameCount = m_ulCountedPoints == s.ulPoints && m_ulCountedTraces == s.ulTraces &&
-                          m_ucCountedPen == s.ucPenWidth && m_iCountedMin == m_stAxisY.iMin &&
+                          m_ucCountedPen == qMax(1, int(s.ucPenWidth)) && m_iCountedMin == m_stAxisY.iMin &&
                           m_iCountedMax == m_stAxisY.iMax;
   // Unchanged data counted with the same pen and level range: the old image
   // as it is, stretched when the plot changed size.
   if (!(bUnchanged && bSameCount))
   {
-    if (!Count(w, h))
+    const StructDensityGeometry stGeometry = Geometry(w, h);
+    if (m_bCountBeside)
+    {
+      if (!CountBeside(stGeometry))
+        return false;
+    }
+    else if (!m_clCounter.Count(stGeometry, s.pcLevels, s.ulTraces) || !BuildImage())
       return false;
   }
-  if (m_imgDensity.size() == m_rectPlot.size())
+  if (m_imgDensity.isNull())
+    m_pPainter->fillRect(m_rectPlot, Qt::black); // the first count still runs
+  else if (m_imgDensity.size() == m_rectPlot.size())
     m_pPainter->drawImage(m_rectPlot.topLeft(), m_imgDensity);
   else
     m_pPainter->drawImage(m_rectPlot,
@@ -77,116 +91,138 @@ bool CDrawDensityXy::DrawDensity()
   return true;
 }
 
-bool CDrawDensityXy::Count(int w, int h)
+StructDensityGeometry CDrawDensityXy::Geometry(int w, int h) const
 {
   const StructDrawDensitySettings &s = *m_pSettings;
-  if (m_clColours.isEmpty())
+  // Image maps: X over the points, Y over the level axis, in image pixels.
+  StructDensityGeometry st;
+  st.iWidth = w;
+  st.iHeight = h;
+  st.iPen = qMax(1, int(s.ucPenWidth));
+  st.ulPoints = s.ulPoints;
+  st.stMapX.iMin = 0;
+  st.stMapX.iMax = qint32(qMin<quint32>(s.ulPoints, 0x7FFFFFFF));
+  st.stMapX.iRange = st.stMapX.iMax;
+  st.stMapX.dScale = double(w - 1) / double(qMax(1, st.stMapX.iRange));
+  st.stMapX.iOrigin = 0;
+  st.stMapY.iMin = m_stAxisY.iMin;
+  st.stMapY.iMax = m_stAxisY.iMax;
+  st.stMapY.iRange = qMax(0, m_stAxisY.iMax - m_stAxisY.iMin);
+  st.stMapY.dScale = double(h - 1) / double(qMax(1, st.stMapY.iRange));
+  st.stMapY.iOrigin = h - 1;
+  st.stMapY.bReverse = true;
+  return st;
+}
+
+bool CDrawDensityXy::CountBeside(const StructDensityGeometry &stGeometry)
+{
+  const StructDrawDensitySettings &s = *m_pSettings;
+  if (m_pJob && m_pJob->clDone.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    TakeJob();
+  // A count still running for older data ends first; its CountReady brings
+  // the paint that starts the next one.
+  if (m_pJob || m_clCounter.Holds(stGeometry, s.pcLevels, s.ulTraces))
+    return true;
+  try
   {
-    m_clColours.reserve(DRAWDENSITY_PALETTE);
-    for (quint32 ulEntry : s.aulPalette)
-      m_clColours.append(((255u - (ulEntry >> 24)) << 24) | (ulEntry & 0xFFFFFFu));
+    m_pJob = std::make_unique<StructJob>();
+    m_pJob->acLevels.assign(s.pcLevels, s.pcLevels + std::size_t(s.ulTraces) * s.ulPoints);
   }
+  catch (const std::bad_alloc &)
+  {
+    m_pJob.reset();
+    return false;
+  }
+  m_pJob->stGeometry = stGeometry;
+  m_pJob->ulTraces = s.ulTraces;
+  m_bStop = false;
+  StructJob *pJob = m_pJob.get();
+  m_pJob->clDone = std::async(std::launch::async,
+                              [this, pJob]
+                              {
+                                const bool bOk = m_clCounter.Count(pJob->stGeometry, pJob->acLevels.data(),
+                                                                   pJob->ulTraces, &m_bStop);
+                                if (!m_bStop)
+                                  emit CountReady();
+                                return bOk;
+                              });
+  if (m_pJob->clDone.wait_for(std::chrono::milliseconds(kCountWait)) == std::future_status::ready)
+    TakeJob();
+  return true;
+}
+
+void CDrawDensityXy::TakeJob()
+{
+  const bool bOk = m_pJob->clDone.get();
+  m_pJob.reset();
+  if (bOk)
+    BuildImage();
+}
+
+bool CDrawDensityXy::WaitCount(int iMs)
+{
+  if (!m_pJob)
+    return true;
+  if (m_pJob->clDone.wait_for(std::chrono::milliseconds(iMs)) != std::future_status::ready)
+    return false;
+  TakeJob();
+  return true;
+}
+
+void CDrawDensityXy::StopJob()
+{
+  if (!m_pJob)
+    return;
+  m_bStop = true;
+  m_pJob->clDone.wait();
+  m_pJob.reset();
+}
+
+void CDrawDensityXy::DiscardCount()
+{
+  StopJob();
+  m_clCounter.Clear();
+}
+
+bool CDrawDensityXy::BuildImage()
+{
+  const StructDensityGeometry &st = m_clCounter.Geometry();
+  const int w = st.iWidth, h = st.iHeight;
   if (m_imgDensity.size() != QSize(w, h))
   {
-    if (m_pScratchPainter && m_pScratchPainter->isActive())
-      m_pScratchPainter->end();
     m_imgDensity = QImage(w, h, QImage::Format_Indexed8);
-    m_imgScratch = QImage(w, h, QImage::Format_Mono);
-    if (m_imgDensity.isNull() || m_imgScratch.isNull())
-    {
-      m_imgDensity = QImage();
-      m_imgScratch = QImage();
+    if (m_imgDensity.isNull())
       return false;
-    }
     m_imgDensity.setColorTable(m_clColours);
-    m_imgScratch.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    if (!m_pScratchPainter)
-      m_pScratchPainter = std::make_unique<QPainter>();
-    if (!m_pScratchPainter->begin(&m_imgScratch))
-      return false;
-    const std::size_t ulCells = std::size_t(w) * std::size_t(h);
-    if (m_clHits.size() < ulCells)
-    {
-      try
-      {
-        m_clHits.resize(ulCells);
-      }
-      catch (const std::bad_alloc &)
-      {
-        m_imgDensity = QImage();
-        return false;
-      }
-    }
   }
-
-  // Image maps: X over the points, Y over the level axis, in image pixels.
-  m_stImageMapX = StructDrawXyAxisMap();
-  m_stImageMapX.iMin = 0;
-  m_stImageMapX.iMax = qint32(qMin<quint32>(s.ulPoints, 0x7FFFFFFF));
-  m_stImageMapX.iRange = m_stImageMapX.iMax;
-  m_stImageMapX.dScale = double(w - 1) / double(qMax(1, m_stImageMapX.iRange));
-  m_stImageMapX.iOrigin = 0;
-  m_stImageMapY = StructDrawXyAxisMap();
-  m_stImageMapY.iMin = m_stAxisY.iMin;
-  m_stImageMapY.iMax = m_stAxisY.iMax;
-  m_stImageMapY.iRange = qMax(0, m_stAxisY.iMax - m_stAxisY.iMin);
-  m_stImageMapY.dScale = double(h - 1) / double(qMax(1, m_stImageMapY.iRange));
-  m_stImageMapY.iOrigin = h - 1;
-  m_stImageMapY.bReverse = true;
-
-  std::fill(m_clHits.begin(), m_clHits.begin() + std::ptrdiff_t(w) * h, 0u);
-  m_clLine.resize(int(s.ulPoints));
-  // Index 1 of the scratch colour table.
-  QPen clPen(QColor(Qt::white));
-  clPen.setWidth(qMax(1, int(s.ucPenWidth)));
-  clPen.setCapStyle(Qt::SquareCap);
-  clPen.setJoinStyle(Qt::BevelJoin);
-  m_pScratchPainter->setRenderHint(QPainter::Antialiasing, false);
-  m_pScratchPainter->setPen(clPen);
-  const int iBytes = (w + 7) / 8;
-  for (quint32 k = 0; k < s.ulTraces; ++k)
+  // A pixel's colour by its hits (at most one per trace), worked out once per
+  // hit count rather than once per pixel.
+  const quint32 ulTraces = m_clCounter.Traces();
+  const float fPerTrace = 98.0f / float(qMax<quint32>(1, ulTraces));
+  try
   {
-    m_imgScratch.fill(0);
-    const qint8 *pcTrace = s.pcLevels + std::size_t(k) * s.ulPoints;
-    // One polyline: the same pixels as its segments, drawn in one pass.
-    for (quint32 i = 0; i < s.ulPoints; ++i)
-      m_clLine[int(i)] = QPoint(ValueToPixel(qint32(i), m_stImageMapX), ValueToPixel(pcTrace[i], m_stImageMapY));
-    if (s.ulPoints == 1)
-      m_pScratchPainter->drawPoint(m_clLine[0]);
-    else
-      m_pScratchPainter->drawPolyline(m_clLine);
-    for (int y = 0; y < h; ++y)
-    {
-      const uchar *pucRow = m_imgScratch.constScanLine(y);
-      quint32 *pulHits = m_clHits.data() + std::size_t(y) * w;
-      for (int b = 0; b < iBytes; ++b)
-      {
-        uchar ucBits = pucRow[b];
-        if (ucBits == 0)
-          continue;
-        for (int j = 0; j < 8 && ucBits; ++j, ucBits = uchar(ucBits << 1))
-          if (ucBits & 0x80)
-          {
-            const int x = b * 8 + j;
-            if (x < w)
-              ++pulHits[x];
-          }
-      }
-    }
+    m_aucIndexOfHits.resize(std::size_t(ulTraces) + 1);
   }
-  const float fPerTrace = 98.0f / float(s.ulTraces);
+  catch (const std::bad_alloc &)
+  {
+    return false;
+  }
+  m_aucIndexOfHits[0] = 0;
+  for (quint32 n = 1; n <= ulTraces; ++n)
+    m_aucIndexOfHits[n] = uchar(qMin(99, 1 + int(std::lround(fPerTrace * float(n)))));
+  const quint32 *pulHits = m_clCounter.Hits();
   for (int y = 0; y < h; ++y)
   {
     uchar *pucRow = m_imgDensity.scanLine(y);
-    const quint32 *pulHits = m_clHits.data() + std::size_t(y) * w;
+    const quint32 *pulRow = pulHits + std::size_t(y) * std::size_t(w);
     for (int x = 0; x < w; ++x)
-      pucRow[x] = pulHits[x] == 0 ? 0 : uchar(qMin(99, 1 + int(std::lround(fPerTrace * float(pulHits[x])))));
+      pucRow[x] = m_aucIndexOfHits[qMin(pulRow[x], ulTraces)];
   }
-  m_ulCountedPoints = s.ulPoints;
-  m_ulCountedTraces = s.ulTraces;
-  m_ucCountedPen = s.ucPenWidth;
-  m_iCountedMin = m_stAxisY.iMin;
-  m_iCountedMax = m_stAxisY.iMax;
+  m_ulCountedPoints = st.ulPoints;
+  m_ulCountedTraces = ulTraces;
+  m_ucCountedPen = quint8(st.iPen);
+  m_iCountedMin = st.stMapY.iMin;
+  m_iCountedMax = st.stMapY.iMax;
   ++m_ullCountPasses;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "MeasSpectrum.h"
 
+#include "PowerDb.h"
 #include "SpectrumFft.h"
 
 #include <cmath>
@@ -216,23 +217,9 @@ void CMeasSpectrum::Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb)
   const uint32_t uiN = m_uiFftSize;
   for (uint32_t j = 0; j < uiN; ++j)
     m_pfSums[j] /= fDivisor;
-  for (uint32_t j = 0; j < uiN; ++j)
-  {
-    const float fP = m_pfSums[j];
-    float fDb;
-    if (!(fP >= 1e-12f)) // also a NaN power: no level rather than garbage
-      fDb = -120.0f;
-    else if (fP > 1e12f)
-      fDb = 120.0f;
-    else
-      fDb = 10.0f * std::log10(fP);
-    pfDb[j] = fDb;
-  }
+  SpectrumDb::PowerToDb(m_pfSums, uiN, pfDb);
   if (psDb)
-  {
-    for (uint32_t j = 0; j < uiN; ++j)
-      psDb[j] = static_cast<int16_t>((pfDb[j] - 0.005f) * 10.0f);
-  }
+    SpectrumDb::DbToTenths(m_pfSums, pfDb, uiN, psDb);
   Reset();
 }
 

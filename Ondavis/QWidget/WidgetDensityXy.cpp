@@ -25,6 +25,10 @@ CWidgetDensityXy::CWidgetDensityXy(QWidget *pParent, COndavisDoc *pDocument)
   fLabelBold.setBold(true);
   Raw_Take_LevelRange(0);
   BuildPaletteTable(aulPalette);
+  // A long count never holds up the GUI thread: the view shows the previous
+  // image until the count ends and then paints again.
+  pPainter->SetCountBeside(true);
+  connect(pPainter.get(), &CDrawDensityXy::CountReady, this, &CWidgetDensityXy::ReDraw, Qt::QueuedConnection);
 }
 
 CWidgetDensityXy::~CWidgetDensityXy() = default;
@@ -179,7 +183,8 @@ bool CWidgetDensityXy::Raw_Paint(QPainter *pOn, const QRect &rect)
   pOn->translate(rect.topLeft());
   const bool bOk = pPainter->Draw(pOn, &s, pLayout.get());
   pOn->restore();
-  if (bOk)
+  // Settled only once the image shows this data, not while its count runs.
+  if (bOk && !pPainter->Counting())
   {
     bDataChanged = false;
     stDrawn = {lTimeRange, ucSize, cDynamicLow, cDynamicHigh, iLevelMin, iLevelMax};

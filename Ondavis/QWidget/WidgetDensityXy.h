@@ -37,6 +37,9 @@ public:
   bool Raw_Paint(QPainter *pPainter, const QRect &rect);
 
   const CDensityXyDraw &Painter() const { return *pPainter; }
+  // Waits up to iMs milliseconds for a count running beside the paint; the
+  // next paint then shows its image. True when no count runs.
+  bool WaitCounted(int iMs) { return pPainter->WaitCount(iMs); }
   const StructDrawImageLayout &Layout() const { return *pLayout; }
   const quint32 *Palette() const { return aulPalette; }
   qint32 LevelMin() const { return iLevelMin; }

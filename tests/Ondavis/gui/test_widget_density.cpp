@@ -2,6 +2,7 @@
 // any data, its colour scale, the pen width and when a result forces a
 // recount while a resize only stretches.
 #include "../DocTestSupport.h"
+#include "DensityTraces.h"
 #include "DrawXyTestSupport.h"
 #include "SettingsData.h"
 #include "QWidget/WidgetDensityXy.h"
@@ -47,12 +48,19 @@ protected:
     pEntry->lLevelMax = -20;
   }
 
+  // A paint that shows the current data: the count runs beside the first
+  // paint, the second shows its image.
   static QImage Paint(CWidgetDensityXy &clView, const QSize &size)
   {
     QImage img(size, QImage::Format_RGB32);
     img.fill(0x404040);
     QPainter clOn(&img);
     EXPECT_TRUE(clView.Raw_Paint(&clOn, QRect(QPoint(0, 0), size)));
+    if (clView.Painter().Counting())
+    {
+      EXPECT_TRUE(clView.WaitCounted(120000));
+      EXPECT_TRUE(clView.Raw_Paint(&clOn, QRect(QPoint(0, 0), size)));
+    }
     return img;
   }
 };
@@ -148,9 +156,57 @@ TEST_F(WidgetDensity, FrequencyLabelsOnScreen)
   StructDensityResult stData({-60, -70, -80});
   clView.Raw_Set_Result(&stData.stResult);
   clView.resize(800, 400);
+  clView.grab();
+  ASSERT_TRUE(clView.WaitCounted(120000));
   const QImage img = clView.grab().toImage();
   DrawXyTest_Keep(img, QStringLiteral("density_traces"));
   EXPECT_EQ(clView.Layout().stMapX.iMax, 100);
   EXPECT_EQ(clView.Layout().stMapY.iMin, -120);
+}
+
+// 600 spectra of 4096 points, as a long history gives them: the paint that
+// starts the count returns at once, the view paints again when it ends, and
+// then every plot pixel with hits shows its colour. Kept as density_600_traces.
+TEST_F(WidgetDensity, SixHundredTracesOnScreen)
+{
+  constexpr quint32 ulTraces = 600, ulPoints = 4096;
+  std::vector<qint8> acLevels = DensityTestTraces(ulTraces, ulPoints);
+  StructMeasResult stResult;
+  stResult.lKind = MeasResult_Density;
+  stResult.stItem.AssignRecordNr = 55;
+  stResult.ullFreqFirst = 2400000000;
+  stResult.ullFreqLast = 2500000000;
+  stResult.uPayload.stDensity.ulPoints = ulPoints;
+  stResult.uPayload.stDensity.ulTraces = ulTraces;
+  stResult.uPayload.stDensity.pcLevels = acLevels.data();
+  pDoc->Raw_Get_PowerJobCfg(0)->lLevelMin = -140;
+  pDoc->Raw_Get_PowerJobCfg(0)->lLevelMax = -40;
+  CWidgetDensityXy clView(nullptr, pDoc.get());
+  clView.Raw_Set_Result(&stResult);
+  clView.resize(1200, 700);
+  clView.grab();
+  ASSERT_TRUE(clView.WaitCounted(120000));
+  const QImage img = clView.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  DrawXyTest_Keep(img, QStringLiteral("density_600_traces"));
+  EXPECT_FALSE(clView.Painter().Counting());
+  EXPECT_EQ(clView.Painter().CountPasses(), 1u);
+  const QImage &imgCounted = clView.Painter().DensityImage();
+  const QRect rectPlot = clView.Layout().rectPlot;
+  ASSERT_EQ(imgCounted.size(), rectPlot.size());
+  int iColoured = 0;
+  for (int y = 0; y < imgCounted.height(); y += 3)
+    for (int x = 0; x < imgCounted.width(); x += 3)
+    {
+      const int iIndex = imgCounted.pixelIndex(x, y);
+      const QRgb ulShown = img.pixel(rectPlot.topLeft() + QPoint(x, y)) & 0xFFFFFF;
+      if (iIndex == 0)
+        EXPECT_EQ(ulShown, 0u) << x << "," << y; // the black plot background
+      else
+      {
+        EXPECT_EQ(ulShown, clView.Palette()[iIndex] & 0xFFFFFF) << x << "," << y;
+        ++iColoured;
+      }
+    }
+  EXPECT_GT(iColoured, 1000);
 }
 } // namespace
