@@ -53,14 +53,9 @@ class MainWindow : public ::testing::Test
 protected:
   void SetUp() override
   {
-    QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
-    QCoreApplication::setApplicationName(QStringLiteral("OndavisControl"));
     ASSERT_TRUE(m_clDir.isValid());
     m_clstrLog = m_clDir.filePath(QStringLiteral("standin.log"));
-    qputenv("STANDIN_LOG", m_clstrLog.toUtf8());
-    qputenv("STANDIN_TOKENS", "3");
-    qunsetenv("STANDIN_MODE");
-    QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
+    ControlTest::PrepareWindowTest(m_clstrLog, "3");
   }
   void TearDown() override { m_pclWindow.reset(); }
 

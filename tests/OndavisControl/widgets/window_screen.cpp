@@ -25,13 +25,9 @@ class ControlWindowScreen : public ::testing::Test
 protected:
   void SetUp() override
   {
-    QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
-    QCoreApplication::setApplicationName(QStringLiteral("OndavisControl"));
     ASSERT_TRUE(m_clDir.isValid());
     m_clstrLog = m_clDir.filePath(QStringLiteral("standin.log"));
-    qputenv("STANDIN_LOG", m_clstrLog.toUtf8());
-    qunsetenv("STANDIN_TOKENS");
-    QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
+    ControlTest::PrepareWindowTest(m_clstrLog, nullptr);
   }
   void TearDown() override
   {
@@ -104,6 +100,9 @@ TEST_F(ControlWindowScreen, SizedForItsReportAndShowsEachRestart)
         << qPrintable(clstrRestart);
     EXPECT_EQ(clstrRestart.mid(21), QString::fromUtf8(stCase.pszCause));
     EXPECT_TRUE(Report().contains(QStringLiteral("Restarts\n  ") + clstrRestart)) << qPrintable(Report());
+    // A killed recorder is started again at once.
+    if (stCase.bKill)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Report().contains(QStringLiteral(": Running")); }, WaitMs));
     ExpectAllInView("after a restart");
     Shot(stCase.pszShot);
     m_pclWindow.reset();
