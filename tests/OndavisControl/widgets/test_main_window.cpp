@@ -139,6 +139,10 @@ TEST_F(MainWindow, QuitYesStopsTheRecorderThroughItsSemaphoreAndDumpsTheRing)
   ASSERT_TRUE(WaitForReport(QStringLiteral("Running")));
   EXPECT_TRUE(Report().contains(QStringLiteral("Start               : With open GUI, Token buffer enabled.")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ControlTest::Launches(m_clstrLog).size() == 1; }, WaitMs));
+  // The ring is dumped only when it holds tokens: wait for the stand-in's.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ControlTest::LogLines(m_clstrLog).contains(QStringLiteral("tokens 3")); }, WaitMs))
+      << qPrintable(ControlTest::LogLines(m_clstrLog).join('\n'));
   m_clSeam.m_eDefaultAnswer = QMessageBox::Yes;
   RunUntilQuit([this] { m_pclWindow->Raw_FindAction(QStringLiteral("Quit"))->trigger(); });
   ASSERT_EQ(m_clSeam.m_clAsked.size(), 1);
