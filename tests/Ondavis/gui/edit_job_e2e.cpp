@@ -96,6 +96,21 @@ protected:
     return iCount;
   }
   template <class T> T *Item(int iSlot) { return qobject_cast<T *>(m_pclEditor->Widget(iSlot)); }
+  // Selects the item of a combo box that carries iValue.
+  void Pick(int iSlot, int iValue)
+  {
+    auto *pclBox = Item<QComboBox>(iSlot);
+    const int iIndex = pclBox->findData(iValue);
+    ASSERT_GE(iIndex, 0) << iValue;
+    pclBox->setCurrentIndex(iIndex);
+  }
+  // What a save sent to the recorder.
+  enum EnumSent
+  {
+    Sent_Nothing,
+    Sent_InPlace,
+    Sent_Replacement,
+  };
   QString Message() { return Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text(); }
 
   JobTest::Items Stored() { return EditJobTest::Stored(m_clstrConfig); }
@@ -396,12 +411,6 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
   const quint64 ullSpan = stCfg.stCentre.ullSpan;
   EXPECT_EQ(stAssign.ucRunType, AssignRunType_Loop);
 
-  enum EnumSent
-  {
-    Sent_Nothing,
-    Sent_InPlace,
-    Sent_Replacement,
-  };
   struct StructRow
   {
     const char *pszCase;
@@ -410,13 +419,6 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
     const char *pszName;
     EnumSent eSent;
     std::function<bool(const StructMonitorAssignRecord &, const StructMonitorRecordCfg &)> fnStored;
-  };
-  const auto fnPick = [this](int iSlot, int iValue)
-  {
-    auto *pclBox = Item<QComboBox>(iSlot);
-    const int iIndex = pclBox->findData(iValue);
-    ASSERT_GE(iIndex, 0) << iValue;
-    pclBox->setCurrentIndex(iIndex);
   };
   const auto fnExtraButton = [this]() { Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click(); };
   const StructRow astRows[] = {
@@ -429,13 +431,13 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
        [&](const StructMonitorAssignRecord &, const StructMonitorRecordCfg &stR)
        { return stR.stCentre.llFreqCentre == llBaseCentre; }},
       {"gain",
-       [&]() { fnPick(QWidgetEditJob::EditSlot_Gain, 25); },
+       [&]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); },
        {},
        "Renamed",
        Sent_InPlace,
        [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &) { return stA.SdrGain == 25; }},
       {"attenuator",
-       [&]() { fnPick(QWidgetEditJob::EditSlot_Attenuator, 10); },
+       [&]() { Pick(QWidgetEditJob::EditSlot_Attenuator, 10); },
        {},
        "Renamed",
        Sent_InPlace,
@@ -865,12 +867,6 @@ namespace
 class EditJobKeepsSettings : public EditJobRecorder
 {
 protected:
-  enum EnumSent
-  {
-    Sent_Nothing,
-    Sent_InPlace,
-    Sent_Replacement,
-  };
   struct StructRow
   {
     const char *pszCase;
@@ -880,13 +876,6 @@ protected:
     // The stored record as expected, from the one before the edit.
     std::function<void(StructMonitorRecordCfg &)> fnExpected;
   };
-  void Pick(int iSlot, int iValue)
-  {
-    auto *pclBox = Item<QComboBox>(iSlot);
-    const int iIndex = pclBox->findData(iValue);
-    ASSERT_GE(iIndex, 0) << iValue;
-    pclBox->setCurrentIndex(iIndex);
-  }
   // Each row: the job edited, changed, saved under its name; then every
   // field of the stored record against the expected one.
   void SaveRows(const std::vector<StructRow> &clRows)
