@@ -289,7 +289,7 @@ void QAsyncWatchExec::Raw_ProcessFinished(int iExitCode, QProcess::ExitStatus eS
   for (QByteArray &clPending : m_aclPendingOutput)
     Raw_LogOutput(clPending, QByteArray(), true);
   const QString clstrCause = eStatus == QProcess::CrashExit ? tr("crashed") : tr("ended with code %1").arg(iExitCode);
-  qWarning("%s", qUtf8Printable(tr("%1 %2").arg(QFileInfo(m_clstrProgram).fileName(), clstrCause)));
+  qWarning("%s %s", qUtf8Printable(QFileInfo(m_clstrProgram).fileName()), qUtf8Printable(clstrCause));
   emit Signal_ChildEnded(QDateTime::currentDateTime(), clstrCause);
 }
 
