@@ -11,5 +11,6 @@ int main(int argc, char *argv[])
   { return static_cast<CMainWindow *>(pclWindow)->Raw_IsBuilt() ? 0 : CMainWindow::EXIT_NO_DOCUMENT; };
   stHooks.fnStartFiles = [](QWidget *pclWindow, const QStringList &clstrlFiles)
   { static_cast<CMainWindow *>(pclWindow)->Raw_SetStartupFiles(clstrlFiles); };
+  stHooks.fnQuit = [](QWidget *pclWindow) { static_cast<CMainWindow *>(pclWindow)->Raw_Menu_File_QuitApp(); };
   return ViewerEntry::Run(argc, argv, stHooks);
 }

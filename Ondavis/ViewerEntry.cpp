@@ -2,6 +2,7 @@
 
 #include "CAppTranslation.h"
 #include "OndavisPlatform.h"
+#include "ProgramHelp.h"
 #include "ProgramLog.h"
 #include "ProgramVersion.h"
 #include "QSimpleToken.h"
@@ -10,9 +11,11 @@
 #include "ondavis_version.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
 #include <memory>
@@ -24,6 +27,14 @@ namespace ViewerEntry
 namespace
 {
 const QString IconResource = QStringLiteral(":/Ondavis/Ondavis.png");
+
+const ProgramHelp::StructUsage Usage{"Ondavis",
+                                     "[--DEBUG] [--TOKEN] [file ...]",
+                                     "The viewer: live views of the recorders, their jobs, and stored measurements.",
+                                     {{"--DEBUG", "say on standard output that debug output is on"},
+                                      {"--TOKEN", "record trace tokens into <desktop>/Ondavis.token"}},
+                                     {{"name.mfdb", "measurement database to open (the first one named)"},
+                                      {"name.mf", "measurement file to import into the open database"}}};
 
 // After the first Ctrl-C (or SIGTERM) the next one takes the system's
 // default action, so a hung tear-down can still be cut short.
@@ -37,6 +48,62 @@ void Raw_RestoreDefaultSignals()
   ::sigaction(SIGINT, &sDefault, nullptr);
   ::sigaction(SIGTERM, &sDefault, nullptr);
 }
+
+// A termination signal ends the viewer the way File > Quit does, so the
+// window saves its layout and the settings are written. Open dialogs and
+// menus are closed first (a modal loop would hold the quit back), and so is
+// every dialog that opens afterwards. Before the main event loop runs (a
+// start-up file's error box) the quit waits for it: an exit asked for in a
+// nested loop before it would be forgotten when it starts.
+class CSignalQuit : public QObject
+{
+public:
+  explicit CSignalQuit(std::function<void()> fnQuit) : m_fnQuit(std::move(fnQuit)) {}
+
+  void Request()
+  {
+    if (m_bRequested)
+      return;
+    m_bRequested = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    Raw_CloseDialogs();
+    if (m_bMainLoop)
+      QMetaObject::invokeMethod(
+          this, [this]() { m_fnQuit(); }, Qt::QueuedConnection);
+  }
+  // The main event loop's first pass.
+  void Slot_MainLoopRuns()
+  {
+    m_bMainLoop = true;
+    if (m_bRequested)
+      m_fnQuit();
+  }
+
+protected:
+  bool eventFilter(QObject *pclObject, QEvent *pclEvent) override
+  {
+    if (pclEvent->type() == QEvent::Show)
+      if (auto *pclDialog = qobject_cast<QDialog *>(pclObject); pclDialog && pclDialog->isWindow())
+        QMetaObject::invokeMethod(pclDialog, &QDialog::reject, Qt::QueuedConnection);
+    return false;
+  }
+
+private:
+  static void Raw_CloseDialogs()
+  {
+    while (QWidget *pclPopup = QApplication::activePopupWidget())
+      if (!pclPopup->close())
+        break;
+    const QWidgetList clWindows = QApplication::topLevelWidgets();
+    for (QWidget *pclWindow : clWindows)
+      if (auto *pclDialog = qobject_cast<QDialog *>(pclWindow); pclDialog && pclDialog->isVisible())
+        pclDialog->reject();
+  }
+
+  std::function<void()> m_fnQuit;
+  bool m_bRequested = false;
+  bool m_bMainLoop = false;
+};
 } // namespace
 
 StructOptions Raw_ParseArguments(const QStringList &clstrlArguments)
@@ -96,6 +163,8 @@ QIcon Raw_WindowIcon()
 
 int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
 {
+  if (ProgramHelp::Raw_Answer(argc, argv, Usage, ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED)))
+    return 0;
   ViewerRunningMarker::Create();
   const QtMessageHandler pfnPreviousHandler = qInstallMessageHandler(MessageHandler);
 
@@ -111,16 +180,25 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
     auto pclApp = std::make_unique<QApplication>(argc, argv);
     const int iSignalsBefore = CTerminationSignals::ReceivedCount();
     auto pclTermination = std::make_unique<CTerminationSignals>();
+    QWidget *pclWindow = nullptr;
+    CSignalQuit clSignalQuit(
+        [&stHooks, &pclWindow]()
+        {
+          if (pclWindow && stHooks.fnQuit)
+            stHooks.fnQuit(pclWindow);
+          else
+            QCoreApplication::quit();
+        });
     bool bCtrlC = false;
     QObject::connect(pclTermination.get(), &CTerminationSignals::Signal_Terminate, pclApp.get(),
-                     [&bCtrlC](int)
+                     [&bCtrlC, &clSignalQuit](int)
                      {
                        qInfo("CtrlCException");
                        if (bCtrlC)
                          return;
                        bCtrlC = true;
                        Raw_RestoreDefaultSignals();
-                       QCoreApplication::exit(0);
+                       clSignalQuit.Request();
                      });
 
     QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
@@ -147,7 +225,6 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
       stHooks.fnBeforeWindow();
 
     // The signal pipe is read only by the event loop: count what came so far.
-    QWidget *pclWindow = nullptr;
     if (CTerminationSignals::ReceivedCount() > iSignalsBefore)
     {
       qInfo("CtrlCException");
@@ -166,6 +243,7 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
         if (!stOptions.clstrlStartFiles.isEmpty() && stHooks.fnStartFiles)
           stHooks.fnStartFiles(pclWindow, stOptions.clstrlStartFiles);
         pclWindow->show();
+        QTimer::singleShot(0, &clSignalQuit, &CSignalQuit::Slot_MainLoopRuns);
         iResult = QApplication::exec();
       }
     }

@@ -58,6 +58,9 @@ struct StructWindowHooks
   std::function<int(QWidget *)> fnFailureCode;
   // Hands the start files over and marks them pending for the first show.
   std::function<void(QWidget *, const QStringList &)> fnStartFiles;
+  // The window's File > Quit; a termination signal takes it too. Without
+  // it the application is asked to quit.
+  std::function<void(QWidget *)> fnQuit;
   // Called once the application exists, just before the window would be made
   // (tests raise Ctrl-C here).
   std::function<void()> fnBeforeWindow;

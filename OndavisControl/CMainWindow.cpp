@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,6 +90,17 @@ CMainWindow::CMainWindow(QWidget *pclParent, bool bToken, CAppTranslation *pclTr
             m_clstrLastMessage = clstrText;
             Raw_RunStateChanged(0);
           });
+  connect(m_pclWatcher, &QAsyncWatchExec::Signal_ChildEnded, this,
+          [this](const QDateTime &clTime, const QString &clstrCause)
+          {
+            // The last few are enough to see a crash loop.
+            constexpr int KeptRestarts = 10;
+            m_clstrlRestarts.append(
+                QStringLiteral("%1  %2").arg(clTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), clstrCause));
+            while (m_clstrlRestarts.size() > KeptRestarts)
+              m_clstrlRestarts.removeFirst();
+            Raw_RunStateChanged(0);
+          });
   m_pclWatcher->Start();
 
   if (!clstrStatusFile.isEmpty())
@@ -107,8 +120,29 @@ CMainWindow::~CMainWindow()
   delete m_pclSettings;
 }
 
+QSize CMainWindow::Raw_ContentSize() const
+{
+  if (!m_pclStatusView)
+    return size();
+  // The report's widest line and its lines, plus the frame, menu and status bar.
+  const QSizeF clText = m_pclStatusView->document()->size();
+  const int iFrame =
+      2 * m_pclStatusView->frameWidth() + m_pclStatusView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QFontMetrics clMetrics(m_pclStatusView->font());
+  const int iWidth = qMax(int(clText.width()), clMetrics.horizontalAdvance(QString(64, QLatin1Char('x')))) + iFrame;
+  const int iLines = qMax(int(clText.height()) / qMax(1, clMetrics.lineSpacing()), 14) + 4;
+  int iHeight = iLines * clMetrics.lineSpacing() + iFrame;
+  if (menuBar())
+    iHeight += menuBar()->sizeHint().height();
+  if (statusBar())
+    iHeight += statusBar()->sizeHint().height();
+  return QSize(iWidth, iHeight);
+}
+
 void CMainWindow::Raw_ShowAtStart()
 {
+  if (!m_pclSettings->contains(QStringLiteral("geometry")))
+    resize(Raw_ContentSize());
   if (m_bStartHidden)
     Raw_HideWindow();
   else
@@ -268,6 +302,8 @@ void CMainWindow::Raw_CreateStatusView()
   delete m_pclStatusView;
   m_pclStatusView = new QTextEdit(this);
   m_pclStatusView->setReadOnly(true);
+  // Report lines are laid out in columns: never wrapped.
+  m_pclStatusView->setLineWrapMode(QTextEdit::NoWrap);
   QFont clFont(QFontDatabase::families().contains(QStringLiteral("Consolas")) ? QStringLiteral("Consolas")
                                                                               : QStringLiteral("monospace"));
   clFont.setFixedPitch(true);
@@ -317,6 +353,14 @@ void CMainWindow::Raw_RunStateChanged(int)
     clCursor.insertText(tr("Last message"), clLabel);
     // Plain text: a message is the recorder's, never markup.
     clCursor.insertText(tr("        : %1\n").arg(clstrMessage), clPlain);
+  }
+  if (!m_clstrlRestarts.isEmpty())
+  {
+    clCursor.insertText(QStringLiteral("\n"), clPlain);
+    clCursor.insertText(tr("Restarts"), clLabel);
+    clCursor.insertText(QStringLiteral("\n"), clPlain);
+    for (const QString &clstrRestart : std::as_const(m_clstrlRestarts))
+      clCursor.insertText(QStringLiteral("  %1\n").arg(clstrRestart), clPlain);
   }
 }
 

@@ -50,6 +50,10 @@ public:
   // The menu action with this text (translated text, as shown); null if none.
   QAction *Raw_FindAction(const QString &clstrText) const;
   QList<QMenu *> Menus() const { return m_clMenus; }
+  // The recorder's restarts, newest last: "<time>  <cause>".
+  QStringList Restarts() const { return m_clstrlRestarts; }
+  // Without saved geometry: big enough for the report without wrapping.
+  QSize Raw_ContentSize() const;
 
 public slots:
   void Raw_SlotAboutToQuit();
@@ -110,6 +114,7 @@ private:
   QCardevoRecordStatus *m_pclStatusWatcher = nullptr;
   QTextEdit *m_pclStatusView = nullptr;
   QString m_clstrLastMessage;
+  QStringList m_clstrlRestarts;
   QColor m_clTextColour;
   QColor m_clStoppedColour;
   QColor m_clRunningColour;

@@ -4,6 +4,7 @@
 #include "CMainWindow.h"
 #include "CModalSeam.h"
 #include "OndavisPlatform.h"
+#include "ProgramHelp.h"
 #include "ProgramLog.h"
 #include "ProgramVersion.h"
 #include "QSimpleToken.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <cstdio>
 #include <vector>
 
 namespace ControlEntry
@@ -56,8 +58,23 @@ int Raw_ReportSecondInstance()
   return -1;
 }
 
+namespace
+{
+const ProgramHelp::StructUsage Usage{
+    "OndavisControl",
+    "[--DEBUG] [--TOKEN]",
+    "The control program: keeps the recorder running and shows its state.",
+    {{"--DEBUG", "as the first argument: say on standard output that debug output is on"},
+     {"--TOKEN", "start the recorder with --TOKEN and dump its trace ring when it restarts and at the end"}},
+    {}};
+} // namespace
+
 int Run(int argc, char *argv[])
 {
+  // Only the arguments the program looks at count.
+  if (ProgramHelp::Raw_Answer(qMin(argc, MaxArguments + 1), argv, Usage,
+                              ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED)))
+    return 0;
   const QtMessageHandler pfnPreviousHandler = qInstallMessageHandler(MessageHandler);
 
   // Held from the start until the process ends.
@@ -112,6 +129,9 @@ int Run(int argc, char *argv[])
     else
     {
       pclWindow = new CMainWindow(nullptr, bToken, &clTranslation);
+      // Output already goes to the terminal that started the program.
+      if (clstrlKept.value(1) == QLatin1String("--DEBUG"))
+        std::fprintf(stdout, "Debug console open:\n");
       pclWindow->Raw_ShowAtStart();
       iResult = QApplication::exec();
     }

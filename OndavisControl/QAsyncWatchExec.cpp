@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -142,7 +143,8 @@ bool QAsyncWatchExec::Start()
       connect(m_pclProcess, &QProcess::readyReadStandardOutput, this, &QAsyncWatchExec::Slot_readyReadStandardOutput) &&
       connect(m_pclProcess, &QProcess::readyReadStandardError, this, &QAsyncWatchExec::Slot_readyReadStandardError) &&
       connect(m_pclProcess, &QProcess::stateChanged, this, &QAsyncWatchExec::Slot_stateChanged) &&
-      connect(m_pclProcess, &QProcess::errorOccurred, this, &QAsyncWatchExec::Raw_ProcessError);
+      connect(m_pclProcess, &QProcess::errorOccurred, this, &QAsyncWatchExec::Raw_ProcessError) &&
+      connect(m_pclProcess, &QProcess::finished, this, &QAsyncWatchExec::Raw_ProcessFinished);
   if (!bConnected)
   {
     Raw_CloseStateEvents();
@@ -259,26 +261,48 @@ void QAsyncWatchExec::Raw_ProcessError(QProcess::ProcessError eError)
   emit Signal_LaunchFailed(clstrText);
 }
 
-void QAsyncWatchExec::Raw_LogOutput(const QByteArray &clData)
+void QAsyncWatchExec::Raw_LogOutput(QByteArray &clPending, const QByteArray &clData, bool bFlush)
 {
-  if (clData.isEmpty())
-    return;
-  QString clstrText = QString::fromUtf8(clData);
-  clstrText.remove(QLatin1Char('\n'));
-  clstrText.remove(QLatin1Char('\r'));
-  qInfo() << clstrText;
+  clPending += clData;
+  qsizetype iStart = 0;
+  for (;;)
+  {
+    qsizetype iEnd = clPending.indexOf('\n', iStart);
+    if (iEnd < 0)
+    {
+      if (!bFlush || iStart >= clPending.size())
+        break;
+      iEnd = clPending.size();
+    }
+    QByteArray clLine = clPending.mid(iStart, iEnd - iStart);
+    if (clLine.endsWith('\r'))
+      clLine.chop(1);
+    if (!clLine.isEmpty())
+      qInfo("%s", clLine.constData());
+    iStart = iEnd + 1;
+  }
+  clPending.remove(0, qMin(iStart, clPending.size()));
+}
+
+void QAsyncWatchExec::Raw_ProcessFinished(int iExitCode, QProcess::ExitStatus eStatus)
+{
+  for (QByteArray &clPending : m_aclPendingOutput)
+    Raw_LogOutput(clPending, QByteArray(), true);
+  const QString clstrCause = eStatus == QProcess::CrashExit ? tr("crashed") : tr("ended with code %1").arg(iExitCode);
+  qWarning("%s %s", qUtf8Printable(QFileInfo(m_clstrProgram).fileName()), qUtf8Printable(clstrCause));
+  emit Signal_ChildEnded(QDateTime::currentDateTime(), clstrCause);
 }
 
 void QAsyncWatchExec::Slot_readyReadStandardOutput()
 {
   if (m_pclProcess && m_pclProcess->isOpen())
-    Raw_LogOutput(m_pclProcess->readAllStandardOutput());
+    Raw_LogOutput(m_aclPendingOutput[0], m_pclProcess->readAllStandardOutput());
 }
 
 void QAsyncWatchExec::Slot_readyReadStandardError()
 {
   if (m_pclProcess && m_pclProcess->isOpen())
-    Raw_LogOutput(m_pclProcess->readAllStandardError());
+    Raw_LogOutput(m_aclPendingOutput[1], m_pclProcess->readAllStandardError());
 }
 
 bool QAsyncWatchExec::IsChildRunning() const
@@ -311,6 +335,7 @@ void QAsyncWatchExec::Stop()
 
   disconnect(m_pclProcess, &QProcess::stateChanged, this, &QAsyncWatchExec::Slot_stateChanged);
   disconnect(m_pclProcess, &QProcess::errorOccurred, this, &QAsyncWatchExec::Raw_ProcessError);
+  disconnect(m_pclProcess, &QProcess::finished, this, &QAsyncWatchExec::Raw_ProcessFinished);
   if (m_pclProcess->state() != QProcess::NotRunning)
   {
     m_pclProcess->terminate();

@@ -99,6 +99,9 @@ signals:
   // A launch failed (missing program, no permission): the text names the
   // program and the reason. The watcher keeps trying with its back-off.
   void Signal_LaunchFailed(const QString &clstrText);
+  // The child ended (a crash or its exit code, in clstrCause) and the watcher
+  // will start it again.
+  void Signal_ChildEnded(const QDateTime &clTime, const QString &clstrCause);
 
 public slots:
   void Slot_readyReadStandardOutput();
@@ -108,7 +111,10 @@ public slots:
 
 protected:
   void Raw_ProcessError(QProcess::ProcessError eError);
-  void Raw_LogOutput(const QByteArray &clData);
+  // One log line per line of the child's output; a line without its end
+  // waits in clPending for the rest.
+  static void Raw_LogOutput(QByteArray &clPending, const QByteArray &clData, bool bFlush = false);
+  void Raw_ProcessFinished(int iExitCode, QProcess::ExitStatus eStatus);
   void Raw_ReconcileArguments();
   void Raw_CloseStateEvents();
   QString Raw_DumpFolder() const;
@@ -127,6 +133,7 @@ protected:
   quint64 m_ullLaunches = 0; // owner's thread: launches started
   int m_tUnitMs = 1000;
   QString m_clstrDumpFolder;
+  QByteArray m_aclPendingOutput[2]; // standard output, standard error
 };
 
 // The stop hook of the control program: releases the recorder's quit

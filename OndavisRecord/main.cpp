@@ -4,6 +4,7 @@
 #include "CAppTranslation.h"
 #include "COndavisScheduler.h"
 #include "OndavisPlatform.h"
+#include "ProgramHelp.h"
 #include "QOndavisBasic.h"
 #include "QSimpleToken.h"
 #include "RecordEntry.h"
@@ -26,10 +27,19 @@ quint32 EntryToken(quint32 ulPoint, quint32 ulLine)
 {
   return (TokenFile << 24) | (ulPoint << 16) | (ulLine & 0xFFFF);
 }
+const ProgramHelp::StructUsage Usage{
+    "OndavisRecord",
+    "[--TOKEN]",
+    "The recorder: runs the jobs on the receivers of its driver plug-ins, writes hourly measurement files and "
+    "serves one viewer.",
+    {{"--TOKEN", "record trace tokens into the shared ring MemPool_Token_OndavisRecord"}},
+    {}};
 } // namespace
 
 int main(int argc, char *argv[])
 {
+  if (ProgramHelp::Raw_Answer(argc, argv, Usage, RecordEntry::Raw_Program_Version(ONDAVIS_VERSION_PACKED)))
+    return 0;
   const QString clstrTokenKey = QStringLiteral("MemPool_Token_") + QStringLiteral("OndavisRecord");
   const QtMessageHandler pfnPreviousHandler = qInstallMessageHandler(RecordEntry::MessageHandler);
 

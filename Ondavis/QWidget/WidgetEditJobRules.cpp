@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -141,6 +140,83 @@ void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator)
   stData.stAssign = stA;
 }
 
+StructJobKept KeptSettings(const StructMonitorRecordCfg &stCfg)
+{
+  StructJobKept stKept;
+  switch (stCfg.RecordCfgType)
+  {
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_Scan:
+    stKept.ucDetector = stCfg.stRange.ucDetector & quint8(~RECORD_DETECTOR_HDR);
+    stKept.ulDuration = stCfg.stRange.ulDuration;
+    break;
+  case RecordCfgType_SpectrumCentre:
+  case RecordCfgType_ScanCentre:
+    stKept.ucDetector = stCfg.stCentre.ucDetector & quint8(~RECORD_DETECTOR_HDR);
+    stKept.ulDuration = stCfg.stCentre.ulDuration;
+    break;
+  default:
+    break;
+  }
+  return stKept;
+}
+
+quint8 DetectorFor(quint8 ucKept, bool bHdr)
+{
+  if (bHdr)
+    return RECORD_DETECTOR_HDR;
+  const quint8 ucDetector = ucKept & quint8(RECORD_DETECTOR_MIN | RECORD_DETECTOR_MAX | RECORD_DETECTOR_AVG);
+  return ucDetector != 0 ? ucDetector : RECORD_DETECTOR_MAX;
+}
+
+StructMonitorRecordCfg SavedRecord(const StructEditJobData &stData)
+{
+  const StructMonitorRecordCfg &stWork = stData.stRecordCfg;
+  const StructMonitorRecordCfg &stLoaded = stData.stRecordCfgLoaded;
+  if (stWork.RecordCfgType != RecordCfgType_SpectrumCentre)
+    return stWork;
+  StructMonitorRecordCfg stSaved = stWork;
+  switch (stLoaded.RecordCfgType)
+  {
+  case RecordCfgType_ScanCentre:
+    stSaved.RecordCfgType = RecordCfgType_ScanCentre;
+    return stSaved;
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_Scan:
+    break;
+  default:
+    return stWork;
+  }
+  // Start and stop form: the same span, the resolution as a point count
+  // over the loaded divisor. A point count the form cannot hold, or one
+  // that would not lead back to the resolution, keeps the centre form.
+  const StructRecordCfgCentre &stC = stWork.stCentre;
+  const StructRecordCfgRange &stL = stLoaded.stRange;
+  const float fRes = CodeResolution(stData.stSdr, stC.usResolution);
+  const quint8 ucDivisor = stL.ucBinsPerPoint != 0 ? stL.ucBinsPerPoint : 1;
+  if (!(fRes > 0.0f) || stC.ullSpan == 0 || stC.llFreqCentre < qint64(stC.ullSpan / 2))
+    return stWork;
+  const double dPoints = double(stC.ullSpan) / double(fRes) / double(ucDivisor);
+  // Unchanged span and a loaded count that still gives this resolution: kept.
+  const quint64 ullLoadedSpan = stL.llFreqStop > stL.llFreqStart ? quint64(stL.llFreqStop - stL.llFreqStart) : 0;
+  long lPoints = std::lround(dPoints);
+  if (ullLoadedSpan == stC.ullSpan && stL.usPoints != 0 && std::fabs(double(stL.usPoints) - dPoints) <= dPoints / 200.0)
+    lPoints = stL.usPoints;
+  if (lPoints <= 0 || lPoints > 65535 || std::fabs(double(lPoints) - dPoints) > dPoints / 200.0)
+    return stWork;
+  stSaved.RecordCfgType = stLoaded.RecordCfgType;
+  StructRecordCfgRange stR{};
+  stR.llFreqStart = stC.llFreqCentre - qint64(stC.ullSpan / 2);
+  stR.llFreqStop = stR.llFreqStart + qint64(stC.ullSpan);
+  stR.ulDuration = stC.ulDuration;
+  stR.ulMeasureTime = stL.ulMeasureTime != 0 ? stL.ulMeasureTime : stC.ulMeasureTime;
+  stR.usPoints = quint16(lPoints);
+  stR.ucDetector = stC.ucDetector;
+  stR.ucBinsPerPoint = ucDivisor;
+  stSaved.stRange = stR;
+  return stSaved;
+}
+
 void NewJob(StructEditJobData &stData, qint64 tNowMs)
 {
   stData.stRecordCfgLoaded.RecordCfgType = RecordCfgType_SpectrumCentre;
@@ -252,9 +328,8 @@ void BuildBandwidthList(StructEditJobData &stData, quint32 ulBandwidth, int iMod
       stData.clBandwidths.append({{}, b, false});
   }
   std::stable_sort(stData.clBandwidths.begin(), stData.clBandwidths.end(),
-                   [](const StructBandwidthEntry &a, const StructBandwidthEntry &b) {
-                     return a.ulBandwidth < b.ulBandwidth;
-                   });
+                   [](const StructBandwidthEntry &a, const StructBandwidthEntry &b)
+                   { return a.ulBandwidth < b.ulBandwidth; });
 }
 
 static bool ReceiverFits(const StructEditJobData &stData, quint32 ulBandwidth, quint32 ulResolution)
@@ -659,6 +734,13 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
       else if (Segments(ulBandwidth, fRes, ulPoints, ulPointSegments, stRow, &ulSegments, &ulTime))
       {
         bComplete = true;
+        // What the editor does not show stays as the job has it: its
+        // detector and its averaging count.
+        StructJobKept stKept = KeptSettings(stData.stRecordCfg);
+        // In HDR mode the edit holds no detector: the job's own comes back
+        // when the mode is switched off again.
+        if (stKept.ucDetector == 0 && stData.stRecordCfgLoaded.RecordCfgNr == stData.stRecordCfg.RecordCfgNr)
+          stKept.ucDetector = KeptSettings(stData.stRecordCfgLoaded).ucDetector;
         StructMonitorRecordCfg stCfg{};
         stCfg.ulVersion = 1;
         stCfg.RecordCfgNr = stData.stRecordCfgLoaded.RecordCfgNr;
@@ -668,17 +750,30 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
         stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
         stCfg.stCentre.llFreqCentre = qint64(ullCentre);
         stCfg.stCentre.ullSpan = ulBandwidth;
-        stCfg.stCentre.ulDuration = 1;
+        stCfg.stCentre.ulDuration = stKept.ulDuration;
         stCfg.stCentre.ulMeasureTime = stRow.ucBlockMs == 0 ? 100u : stRow.ucBlockMs;
         stCfg.stCentre.usResolution = usCode;
-        stCfg.stCentre.ucDetector = bHdr ? RECORD_DETECTOR_HDR : RECORD_DETECTOR_MAX;
+        stCfg.stCentre.ucDetector = DetectorFor(stKept.ucDetector, bHdr);
         stCfg.stCentre.usPoints = quint16(ulPoints);
+        // Nothing the editor shows changed: the job keeps its own point
+        // count and segment time too.
+        const StructMonitorRecordCfg &stBase = stData.stRecordCfg;
+        if ((stBase.RecordCfgType == RecordCfgType_SpectrumCentre ||
+             stBase.RecordCfgType == RecordCfgType_ScanCentre) &&
+            stBase.stCentre.llFreqCentre == stCfg.stCentre.llFreqCentre &&
+            stBase.stCentre.ullSpan == stCfg.stCentre.ullSpan &&
+            stBase.stCentre.usResolution == stCfg.stCentre.usResolution &&
+            stBase.stCentre.ucDetector == stCfg.stCentre.ucDetector)
+        {
+          stCfg.stCentre.usPoints = stBase.stCentre.usPoints;
+          stCfg.stCentre.ulMeasureTime = stBase.stCentre.ulMeasureTime;
+        }
         stData.stRecordCfg = stCfg;
         FillAssign(stData, sGain, sAttenuator);
-        stOut.clstrMessage = Tr("Measurement points: %1").arg(ulPoints) + QStringLiteral(",\n") +
-                             Tr("SDR bandwidth: %1")
-                                 .arg(Record_Text_Frequency(quint64(std::llround(stRow.fMaxSpan)), true, true)) +
-                             QStringLiteral(",\n") + Tr("Segmentation %1, Time: %2 ms").arg(ulSegments).arg(ulTime);
+        stOut.clstrMessage =
+            Tr("Measurement points: %1").arg(ulPoints) + QStringLiteral(",\n") +
+            Tr("SDR bandwidth: %1").arg(Record_Text_Frequency(quint64(std::llround(stRow.fMaxSpan)), true, true)) +
+            QStringLiteral(",\n") + Tr("Segmentation %1, Time: %2 ms").arg(ulSegments).arg(ulTime);
       }
     }
     if (clstrFailure.isEmpty() && !bComplete)

@@ -47,8 +47,8 @@ struct StructEditJobData
   StructEditJobExtra stExtra;
   bool bValid = false;
   bool bEditable = false;
-  QIcon aclIcons[3]; // EditJobIcon_*
-  QList<quint32> clResolutions;          // tenths of Hz, ascending, each once
+  QIcon aclIcons[3];                        // EditJobIcon_*
+  QList<quint32> clResolutions;             // tenths of Hz, ascending, each once
   QList<StructBandwidthEntry> clBandwidths; // ascending by bandwidth
   QColor clWarningBack = Qt::yellow;
   QColor clWarningText = Qt::black;
@@ -151,7 +151,8 @@ struct StructEditJobCheck
 };
 
 // Checks the input; a complete job writes the working record and assignment.
-StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &stInput, const QLocale &clLocale = QLocale());
+StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &stInput,
+                         const QLocale &clLocale = QLocale());
 
 // The extra block as an assignment holds it.
 void ExtraFromAssign(StructEditJobExtra &stExtra, const StructMonitorAssignRecord &stAssign);
@@ -160,6 +161,21 @@ void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator);
 
 // Record-change bit 0 / assignment-change bit 1 between working and loaded.
 quint32 ChangeBits(const StructEditJobData &stData);
+
+// Settings of a job that the editor does not show, kept through an edit.
+struct StructJobKept
+{
+  quint8 ucDetector = RECORD_DETECTOR_MAX; // without the HDR bit
+  quint32 ulDuration = 1;                  // averaging count
+};
+StructJobKept KeptSettings(const StructMonitorRecordCfg &stCfg);
+// The mode byte: the HDR bit alone in HDR mode, else the kept detector (the
+// maximum when none is kept).
+quint8 DetectorFor(quint8 ucKept, bool bHdr);
+// The edited job (centre and span form) in the form of the job as loaded: a
+// job of the start and stop form is saved in that form again, one of sub-kind
+// 8 as sub-kind 8, so a save changes only what the user changed.
+StructMonitorRecordCfg SavedRecord(const StructEditJobData &stData);
 
 // Change bits of a save: those of ChangeBits plus the run settings, which the
 // extra block's run type (when set) writes into the working assignment first.

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
 #include <cmath>
 #include <cstring>
 
@@ -247,7 +246,7 @@ void QWidgetEditJob::Slot_Raw_Combo_HdrMode(int iState)
       stC.ullSpan = ullSpan;
       stC.usResolution = usCode;
     }
-    stC.ucDetector = bHdr ? RECORD_DETECTOR_HDR : RECORD_DETECTOR_MAX;
+    stC.ucDetector = DetectorFor(stC.ucDetector, bHdr);
     Raw_Data_To_Gui();
   }
   Raw_Check_And_Start();
@@ -300,6 +299,9 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   if (m_bUpdating || !m_pclDoc || !Raw_Gui_To_Data())
     return;
   StructEditJobData &d = *m_pstData;
+  // Saved in the job's own form; the edit goes on in the centre form.
+  const StructMonitorRecordCfg stEdited = d.stRecordCfg;
+  d.stRecordCfg = SavedRecord(d);
   const quint32 ulBits = SaveBits(d);
 
   QInputDialog clDialog(this);
@@ -308,11 +310,12 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   clDialog.setLabelText(tr("Enter record name"));
   clDialog.setTextEchoMode(QLineEdit::Normal);
   clDialog.setTextValue(QString::fromUtf8(d.stRecordCfgLoaded.szName));
-  if (CDialogSeam::Exec(clDialog) != QDialog::Accepted)
-    return;
-  const QString clstrName = clDialog.textValue();
+  const QString clstrName = CDialogSeam::Exec(clDialog) == QDialog::Accepted ? clDialog.textValue() : QString();
   if (clstrName.isEmpty())
+  {
+    d.stRecordCfg = stEdited;
     return;
+  }
 
   const StructEditJobSave stPlan = PlanSave(d, ulBits, clstrName);
   if (stPlan.eAction == EditJobSave_Nothing)
@@ -321,9 +324,9 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
     return;
   }
   const bool bNew = stPlan.eAction == EditJobSave_New;
-  const QString clstrError = bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg,
-                                                          stPlan.ulReplaceAssignNr)
-                                  : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg);
+  const QString clstrError =
+      bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, stPlan.ulReplaceAssignNr)
+           : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg);
   if (!clstrError.isEmpty())
   {
     CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrError, QMessageBox::Ok);

@@ -1,5 +1,6 @@
 // The Ondavis program itself under a virtual display: its log lines, the
-// trace-token file on the desktop, and the end on Ctrl-C.
+// trace-token file on the desktop, and the end on Ctrl-C or SIGTERM, which
+// takes the path of File > Quit also while a start-up box is open.
 #include "ProgramVersion.h"
 #include "ondavis_version.h"
 
@@ -10,9 +11,10 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -22,7 +24,7 @@ class ViewerProcessTest : public ::testing::Test
 {
 protected:
   // A fresh home; with bDesktop it holds a desktop folder.
-  void Start(const QString &clstrName, bool bDesktop)
+  void Start(const QString &clstrName, bool bDesktop, const QStringList &clstrlArguments = {QStringLiteral("--TOKEN")})
   {
     m_clstrHome = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName;
     ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/.config")));
@@ -32,26 +34,27 @@ protected:
     clEnv.insert(QStringLiteral("HOME"), m_clstrHome);
     clEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_clstrHome + QStringLiteral("/.config"));
     m_clProcess.setProcessEnvironment(clEnv);
-    m_clProcess.start(QStringLiteral(ONDAVIS_BIN_DIR "/Ondavis"), {QStringLiteral("--TOKEN")});
+    m_clProcess.setWorkingDirectory(m_clstrHome);
+    m_clProcess.start(QStringLiteral(ONDAVIS_BIN_DIR "/Ondavis"), clstrlArguments);
     ASSERT_TRUE(m_clProcess.waitForStarted(LimitMs));
   }
   bool WaitForOutput(const QString &clstrLine)
   {
     return QTest::qWaitFor(
-        [&]
-        {
-          m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
-          return m_clstrOut.split(QLatin1Char('\n')).contains(clstrLine) ||
-                 m_clProcess.state() == QProcess::NotRunning;
-        },
-        LimitMs) &&
+               [&]
+               {
+                 m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
+                 return m_clstrOut.split(QLatin1Char('\n')).contains(clstrLine) ||
+                        m_clProcess.state() == QProcess::NotRunning;
+               },
+               LimitMs) &&
            m_clstrOut.split(QLatin1Char('\n')).contains(clstrLine);
   }
-  // Ctrl-C ends the program in order, with 0.
-  void Interrupt()
+  // Ctrl-C (or SIGTERM) ends the program in order, with 0.
+  void Interrupt(int iSignal = SIGINT)
   {
     ASSERT_EQ(m_clProcess.state(), QProcess::Running) << m_clstrOut.toStdString();
-    ::kill(pid_t(m_clProcess.processId()), SIGINT);
+    ::kill(pid_t(m_clProcess.processId()), iSignal);
     ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
     m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
     EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit);
@@ -113,5 +116,50 @@ TEST_F(ViewerProcessTest, WithoutADesktopTheViewerRunsOn)
   EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
   Interrupt();
   EXPECT_FALSE(QFileInfo::exists(m_clstrHome + QStringLiteral("/Desktop/Ondavis.token")));
+}
+
+// A signal takes the path of File > Quit: the window's layout lands in the
+// settings. Boxes that start-up files open (a database that is not one, a
+// file of an unknown kind, both one after the other) are closed by it, and
+// the viewer still ends.
+TEST_F(ViewerProcessTest, SignalEndsLikeQuitAlsoOverStartUpBoxes)
+{
+  const struct
+  {
+    const char *pszCase;
+    int iSignal;
+    QStringList clstrlFiles;
+  } astCases[] = {
+      {"Ctrl-C", SIGINT, {}},
+      {"SIGTERM", SIGTERM, {}},
+      {"Ctrl-C over a foreign database's box", SIGINT, {QStringLiteral("foreign.mfdb")}},
+      {"SIGTERM over an unknown file's box", SIGTERM, {QStringLiteral("notes.txt")}},
+      {"Ctrl-C over two boxes in turn", SIGINT, {QStringLiteral("foreign.mfdb"), QStringLiteral("notes.txt")}},
+  };
+  int iRun = 0;
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    m_clstrOut.clear();
+    const QString clstrName = QStringLiteral("signal-%1").arg(++iRun);
+    const QString clstrHome = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName;
+    ASSERT_TRUE(QDir().mkpath(clstrHome));
+    QFile clForeign(clstrHome + QStringLiteral("/foreign.mfdb"));
+    ASSERT_TRUE(clForeign.open(QIODevice::WriteOnly));
+    clForeign.write("this is no database\n");
+    clForeign.close();
+    ASSERT_NO_FATAL_FAILURE(Start(clstrName, false, stCase.clstrlFiles));
+    // The handler is in place once the version line is out; a box a start
+    // file opens runs the first event loop, so the signal meets it there.
+    const QString clstrVersion =
+        ProgramVersion::Raw_Version_Text(ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED));
+    ASSERT_TRUE(WaitForOutput(QStringLiteral("Ondavis ") + clstrVersion)) << m_clstrOut.toStdString();
+    QImage clShot;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+    ASSERT_NO_FATAL_FAILURE(Interrupt(stCase.iSignal));
+    QSettings clSettings(m_clstrHome + QStringLiteral("/.config/Lorquist/Ondavis.conf"), QSettings::IniFormat);
+    EXPECT_FALSE(clSettings.value(QStringLiteral("geometry")).toByteArray().isEmpty()) << m_clstrOut.toStdString();
+    EXPECT_FALSE(clSettings.value(QStringLiteral("windowState")).toByteArray().isEmpty());
+  }
 }
 } // namespace

@@ -5,8 +5,8 @@
 // the user guide is found, alignment tables reach the real recorder, the
 // spectrum is exported, and every menu code reaches the panels once.
 #include "CAlignmentFile.h"
-#include "CDialogSeam.h"
 #include "CColorScheme.h"
+#include "CDialogSeam.h"
 #include "CModalSeam.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
@@ -139,6 +139,18 @@ protected:
   bool WaitStateRead(COndavisDoc &clDoc, QVirtualDeviceInstance *pclInstance)
   {
     return DocTest::WaitStateRead(clDoc, pclInstance, WaitMs);
+  }
+  // Every request of the location is served. It then rests with its link
+  // closed, or kept open: a second after a location is selected, the
+  // document keeps its link for the live view, which on a busy machine
+  // happens while a transfer still runs.
+  static bool RequestsServed(QVirtualDeviceInstance *pclInstance)
+  {
+    const auto eState = pclInstance->Get_State();
+    const quint32 ulFlags = pclInstance->Get_RequestFlags();
+    return (eState == QVirtualDeviceInstance::State_Idle && ulFlags == 0) ||
+           (eState == QVirtualDeviceInstance::State_connected &&
+            ulFlags == QVirtualDeviceInstance::Request_KeepConnection);
   }
 };
 
@@ -577,8 +589,8 @@ TEST_F(WindowCommandsTest, EveryMenuCodeReachesItsReceiverOnce)
   // The panels answer some codes with their own questions and dialogs:
   // every one of them is declined here.
   CDialogSeam::StructHandlers stDecline;
-  stDecline.fnMessage = [](QWidget *, QMessageBox::Icon, const QString &, const QString &,
-                           QMessageBox::StandardButtons) { return QMessageBox::Cancel; };
+  stDecline.fnMessage = [](QWidget *, QMessageBox::Icon, const QString &, const QString &, QMessageBox::StandardButtons)
+  { return QMessageBox::Cancel; };
   stDecline.fnGetItem = [](QWidget *, const QString &, const QString &, const QStringList &, int, QString &)
   { return false; };
   stDecline.fnExec = [](QDialog &) { return int(QDialog::Rejected); };
@@ -713,9 +725,8 @@ TEST_F(WindowRecorderTest, AlignmentTablesReachTheRecorder)
   EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << clSeam.Texts().join('\n').toStdString();
   EXPECT_TRUE(DocTest::WaitFor([&]() { return RecorderE2E::ReadAll(clstrInstalled) == clTable; }, WaitMs))
       << qPrintable(pclLive->Get_StatusText()) << qPrintable(StdErr());
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclLive->Get_State() == QVirtualDeviceInstance::State_Idle && pclLive->Get_RequestFlags() == 0; },
-      WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return RequestsServed(pclLive); }, WaitMs))
+      << pclLive->Get_State() << " " << pclLive->Get_RequestFlags();
 
   // The size limit, counted in bytes.
   const QString clstrLimit = clDir.filePath(QStringLiteral("limit.ad"));
@@ -740,9 +751,8 @@ TEST_F(WindowRecorderTest, AlignmentTablesReachTheRecorder)
   EXPECT_TRUE((pclLive->Get_RequestFlags() & QVirtualDeviceInstance::Request_SendAlignment) ||
               pclLive->Get_State() != QVirtualDeviceInstance::State_Idle);
   // The recorder refuses it as a table, and keeps the one it has.
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclLive->Get_State() == QVirtualDeviceInstance::State_Idle && pclLive->Get_RequestFlags() == 0; },
-      WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return RequestsServed(pclLive); }, WaitMs))
+      << pclLive->Get_State() << " " << pclLive->Get_RequestFlags();
   EXPECT_EQ(RecorderE2E::ReadAll(clstrInstalled), clTable);
 
   // A stored location: said before any file is asked for.

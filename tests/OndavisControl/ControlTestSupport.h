@@ -4,8 +4,10 @@
 
 #include "QtPrint.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -19,6 +21,22 @@ constexpr int WaitMs = 30000;
 inline QString StandInPath()
 {
   return QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisRecordStandIn");
+}
+
+// A window test's start: the program's names, the stand-in's log in
+// clstrLog and its token count (none without pszTokens), no mode, and no
+// settings of an earlier test.
+inline void PrepareWindowTest(const QString &clstrLog, const char *pszTokens)
+{
+  QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
+  QCoreApplication::setApplicationName(QStringLiteral("OndavisControl"));
+  qputenv("STANDIN_LOG", clstrLog.toUtf8());
+  if (pszTokens)
+    qputenv("STANDIN_TOKENS", pszTokens);
+  else
+    qunsetenv("STANDIN_TOKENS");
+  qunsetenv("STANDIN_MODE");
+  QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
 }
 
 // Lines of the stand-in's log (STANDIN_LOG).

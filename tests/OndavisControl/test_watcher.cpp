@@ -321,14 +321,17 @@ TEST_F(Watcher, ALaunchThatFailsIsReportedAndRetried)
   EXPECT_TRUE(clstrlWarnings[0].contains(m_clWatcher.m_clstrProgram));
 }
 
-TEST_F(Watcher, TwoCrLfLinesOfOutputBecomeOneLogLine)
+// Two lines that arrive in one piece stay two log lines, as the recorder wrote
+// them: not joined, not quoted.
+TEST_F(Watcher, EachLineOfOutputIsOneLogLine)
 {
   ControlTest::CLogCapture clLog;
   qputenv("STANDIN_OUTPUT", "1");
   ASSERT_TRUE(m_clWatcher.Start());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !clLog.Messages(QtInfoMsg).isEmpty(); }, WaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clLog.Messages(QtInfoMsg).size() >= 2; }, WaitMs));
   m_clWatcher.Stop();
-  EXPECT_EQ(clLog.Messages(QtInfoMsg).first(), QStringLiteral("\"first linesecond line\""));
+  EXPECT_EQ(clLog.Messages(QtInfoMsg).mid(0, 2),
+            (QStringList{QStringLiteral("first line"), QStringLiteral("second line")}));
 }
 
 // The ring as a second process sees it.

@@ -9,3 +9,12 @@ foreach(_name alignment_dialog main_window)
     ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
 endforeach()
 add_dependencies(OndavisControl_main_window OndavisRecordStandIn)
+# The control program's window on a screen, as an operator first sees it and
+# after the recorder was restarted.
+ondavis_add_test(OndavisControl_window_screen XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/widgets/window_screen.cpp
+  LIBS ondavis_control)
+target_include_directories(OndavisControl_window_screen PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/widgets ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
+  ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
+add_dependencies(OndavisControl_window_screen OndavisRecordStandIn)

@@ -96,6 +96,21 @@ protected:
     return iCount;
   }
   template <class T> T *Item(int iSlot) { return qobject_cast<T *>(m_pclEditor->Widget(iSlot)); }
+  // Selects the item of a combo box that carries iValue.
+  void Pick(int iSlot, int iValue)
+  {
+    auto *pclBox = Item<QComboBox>(iSlot);
+    const int iIndex = pclBox->findData(iValue);
+    ASSERT_GE(iIndex, 0) << iValue;
+    pclBox->setCurrentIndex(iIndex);
+  }
+  // What a save sent to the recorder.
+  enum EnumSent
+  {
+    Sent_Nothing,
+    Sent_InPlace,
+    Sent_Replacement,
+  };
   QString Message() { return Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text(); }
 
   JobTest::Items Stored() { return EditJobTest::Stored(m_clstrConfig); }
@@ -396,12 +411,6 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
   const quint64 ullSpan = stCfg.stCentre.ullSpan;
   EXPECT_EQ(stAssign.ucRunType, AssignRunType_Loop);
 
-  enum EnumSent
-  {
-    Sent_Nothing,
-    Sent_InPlace,
-    Sent_Replacement,
-  };
   struct StructRow
   {
     const char *pszCase;
@@ -410,13 +419,6 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
     const char *pszName;
     EnumSent eSent;
     std::function<bool(const StructMonitorAssignRecord &, const StructMonitorRecordCfg &)> fnStored;
-  };
-  const auto fnPick = [this](int iSlot, int iValue)
-  {
-    auto *pclBox = Item<QComboBox>(iSlot);
-    const int iIndex = pclBox->findData(iValue);
-    ASSERT_GE(iIndex, 0) << iValue;
-    pclBox->setCurrentIndex(iIndex);
   };
   const auto fnExtraButton = [this]() { Item<QPushButton>(QWidgetEditJob::EditSlot_Extra)->click(); };
   const StructRow astRows[] = {
@@ -429,13 +431,13 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
        [&](const StructMonitorAssignRecord &, const StructMonitorRecordCfg &stR)
        { return stR.stCentre.llFreqCentre == llBaseCentre; }},
       {"gain",
-       [&]() { fnPick(QWidgetEditJob::EditSlot_Gain, 25); },
+       [&]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); },
        {},
        "Renamed",
        Sent_InPlace,
        [](const StructMonitorAssignRecord &stA, const StructMonitorRecordCfg &) { return stA.SdrGain == 25; }},
       {"attenuator",
-       [&]() { fnPick(QWidgetEditJob::EditSlot_Attenuator, 10); },
+       [&]() { Pick(QWidgetEditJob::EditSlot_Attenuator, 10); },
        {},
        "Renamed",
        Sent_InPlace,
@@ -716,6 +718,28 @@ TEST_F(EditJobRecorder, HelpAndColours)
   EXPECT_FALSE(clstrHelp.isEmpty()); // asked for, it still shows
 }
 
+namespace
+{
+// The stub's receiver with these jobs (assignment number, record), each in a loop.
+QByteArray StubReceiverJobs(const QList<QPair<quint32, StructMonitorRecordCfg>> &clJobs)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  RecorderE2E::BeginConfig(clWriter, clstrPath, RecorderE2E::RoofNr(), RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
+  for (const auto &stJob : clJobs)
+  {
+    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    pstRecord->stRecordCfg = stJob.second;
+    pstRecord->stRecordCfg.ulVersion = 1;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), stJob.first, stJob.second.RecordCfgNr, RecorderE2E::StubSdrNr());
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return RecorderE2E::ReadAll(clstrPath);
+}
+} // namespace
+
 // An older record in start/stop form without a bandwidth is shown in the
 // middle of the receiver's range, where the operator can correct it.
 class EditJobOlderRecord : public EditJobRecorder
@@ -723,13 +747,7 @@ class EditJobOlderRecord : public EditJobRecorder
 protected:
   void Configure(QByteArray &clConfig, QProcessEnvironment &) override
   {
-    QTemporaryDir clDir;
-    const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-    CCardevoConfig clWriter;
-    RecorderE2E::BeginConfig(clWriter, clstrPath, RecorderE2E::RoofNr(), RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
-    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
-    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-    stCfg.ulVersion = 1;
+    StructMonitorRecordCfg stCfg{};
     stCfg.RecordCfgNr = 1;
     std::snprintf(stCfg.szName, sizeof stCfg.szName, "Old");
     stCfg.RecordCfgType = RecordCfgType_Spectrum;
@@ -738,10 +756,7 @@ protected:
     stCfg.stRange.usPoints = 256;
     stCfg.stRange.ucBinsPerPoint = 1;
     stCfg.stRange.ucDetector = RECORD_DETECTOR_MAX;
-    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 101, 1, RecorderE2E::StubSdrNr());
-    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-    clConfig = ReadAll(clstrPath);
+    clConfig = StubReceiverJobs({{101, stCfg}});
   }
 };
 
@@ -812,4 +827,184 @@ TEST_F(EditJobAbsentReceiver, TemporaryJobThatCannotStartEndsTheEdit)
   EXPECT_FALSE(clEnd.first().first().toBool());
   EXPECT_FALSE(m_pclEditor->Data().bValid);
   EXPECT_EQ(m_pDoc->m_ulEditedDevice, 0u);
+}
+
+namespace
+{
+// Every field of a record configuration as "name value" lines, for the
+// fields its sub-kind uses.
+QStringList RecordFields(const StructMonitorRecordCfg &stCfg)
+{
+  QStringList clstrl{QStringLiteral("name %1").arg(QString::fromUtf8(stCfg.szName)),
+                     QStringLiteral("version %1").arg(stCfg.ulVersion),
+                     QStringLiteral("type %1").arg(stCfg.RecordCfgType)};
+  if (stCfg.RecordCfgType == RecordCfgType_Spectrum || stCfg.RecordCfgType == RecordCfgType_Scan)
+  {
+    const StructRecordCfgRange &r = stCfg.stRange;
+    clstrl << QStringLiteral("start %1").arg(r.llFreqStart) << QStringLiteral("stop %1").arg(r.llFreqStop)
+           << QStringLiteral("duration %1").arg(r.ulDuration) << QStringLiteral("measure time %1").arg(r.ulMeasureTime)
+           << QStringLiteral("points %1").arg(r.usPoints) << QStringLiteral("detector %1").arg(r.ucDetector)
+           << QStringLiteral("bins per point %1").arg(r.ucBinsPerPoint);
+  }
+  else
+  {
+    const StructRecordCfgCentre &c = stCfg.stCentre;
+    clstrl << QStringLiteral("centre %1").arg(c.llFreqCentre) << QStringLiteral("span %1").arg(c.ullSpan)
+           << QStringLiteral("duration %1").arg(c.ulDuration) << QStringLiteral("measure time %1").arg(c.ulMeasureTime)
+           << QStringLiteral("resolution %1").arg(c.usResolution) << QStringLiteral("detector %1").arg(c.ucDetector)
+           << QStringLiteral("points %1").arg(c.usPoints);
+  }
+  return clstrl;
+}
+} // namespace
+
+// Saving keeps what the editor does not show: a job in start and stop form
+// with the average detector and its averaging count stays in that form with
+// them, and so does a centre form job with the average detector. Only what
+// the user changed reaches the stored record.
+namespace
+{
+class EditJobKeepsSettings : public EditJobRecorder
+{
+protected:
+  struct StructRow
+  {
+    const char *pszCase;
+    const char *pszJob;
+    std::function<void()> fnChange;
+    EnumSent eSent;
+    // The stored record as expected, from the one before the edit.
+    std::function<void(StructMonitorRecordCfg &)> fnExpected;
+  };
+  // Each row: the job edited, changed, saved under its name; then every
+  // field of the stored record against the expected one.
+  void SaveRows(const std::vector<StructRow> &clRows)
+  {
+    QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+    auto *pclSave = Item<QPushButton>(QWidgetEditJob::EditSlot_Save);
+    for (const StructRow &stRow : clRows)
+    {
+      SCOPED_TRACE(stRow.pszCase);
+      StructMonitorAssignRecord stAssign{};
+      StructMonitorRecordCfg stBefore{};
+      ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob(stRow.pszJob, stAssign, stBefore); }, WaitMs))
+          << qPrintable(StoredJobs()) << qPrintable(StdErr());
+      // The whole configuration read again after the last save.
+      ASSERT_TRUE(
+          DocTest::WaitFor([&]() { return DocHolds(stAssign, stBefore) && m_pclInstance->Is_CfgLoaded(); }, WaitMs));
+      const quint32 ulAssignNr = stAssign.AssignRecordNr;
+      m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, ulAssignNr);
+      ASSERT_TRUE(m_pclEditor->Data().bValid);
+      ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
+      AnswerName(QString::fromUtf8(stRow.pszJob));
+      if (stRow.fnChange)
+        stRow.fnChange();
+      ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
+      const QByteArray clBefore = ReadAll(m_clstrConfig);
+      pclSave->click();
+      ASSERT_EQ(clEnd.size(), 1);
+      EXPECT_EQ(clEnd.takeFirst().first().toBool(), stRow.eSent == Sent_Replacement);
+      StructMonitorRecordCfg stExpected = stBefore;
+      if (stRow.fnExpected)
+        stRow.fnExpected(stExpected);
+      StructMonitorRecordCfg stStored{};
+      switch (stRow.eSent)
+      {
+      case Sent_Nothing:
+        EXPECT_EQ(ReadAll(m_clstrConfig), clBefore);
+        continue;
+      case Sent_InPlace:
+        ASSERT_TRUE(DocTest::WaitFor(
+            [&]() { return StoredJob(stRow.pszJob, stAssign, stStored) && stAssign.SdrGain == 25; }, WaitMs));
+        EXPECT_EQ(stAssign.AssignRecordNr, ulAssignNr);
+        break;
+      case Sent_Replacement:
+        ASSERT_TRUE(DocTest::WaitFor(
+            [&]() { return StoredJob(stRow.pszJob, stAssign, stStored) && stAssign.AssignRecordNr != ulAssignNr; },
+            WaitMs));
+        break;
+      }
+      // Numbers and times belong to the recorder.
+      stExpected.RecordCfgNr = stStored.RecordCfgNr;
+      stExpected.tCfgTime = stStored.tCfgTime;
+      EXPECT_EQ(RecordFields(stStored), RecordFields(stExpected));
+    }
+  }
+
+  // "record <nr> <name>" and "assignment <nr> -> <record nr>" of the stored configuration.
+  QString StoredJobs()
+  {
+    QStringList clstrl;
+    for (const StructMonitorFileFormat &stItem : Stored())
+      if (stItem.eKind == MonitorFileFormat_RecordCfg)
+        clstrl << QStringLiteral("record %1 %2").arg(stItem.stRecordCfg.RecordCfgNr).arg(stItem.stRecordCfg.szName);
+      else if (stItem.eKind == MonitorFileFormat_AssignRecord)
+        clstrl << QStringLiteral("assignment %1 -> %2")
+                      .arg(stItem.stAssignRecord.AssignRecordNr)
+                      .arg(stItem.stAssignRecord.RecordCfgNr);
+    return clstrl.join(QLatin1Char('\n'));
+  }
+  void Configure(QByteArray &clConfig, QProcessEnvironment &) override
+  {
+    StructMonitorRecordCfg stR{};
+    stR.RecordCfgNr = 1;
+    std::snprintf(stR.szName, sizeof stR.szName, "FM band");
+    stR.RecordCfgType = RecordCfgType_Spectrum;
+    stR.stRange.llFreqStart = 99400000; // 1.2 MHz in 512 points of 2343.75 Hz
+    stR.stRange.llFreqStop = 100600000;
+    stR.stRange.ulDuration = 500;
+    stR.stRange.ulMeasureTime = 100;
+    stR.stRange.usPoints = 512;
+    stR.stRange.ucBinsPerPoint = 1;
+    stR.stRange.ucDetector = RECORD_DETECTOR_AVG;
+    clConfig = StubReceiverJobs({{101, stR}});
+  }
+};
+
+} // namespace
+
+TEST_F(EditJobKeepsSettings, StartAndStopFormWithItsDetectorAndAveraging)
+{
+  // Another bandwidth than the one shown; its value lands in ulChosen.
+  quint32 ulChosen = 0;
+  const auto fnOtherBandwidth = [this, &ulChosen]()
+  {
+    auto *pclBox = Item<QComboBox>(QWidgetEditJob::EditSlot_Bandwidth);
+    ASSERT_GE(pclBox->count(), 2);
+    const int iIndex = pclBox->currentIndex() == 0 ? 1 : 0;
+    ulChosen = pclBox->itemData(iIndex).toUInt();
+    pclBox->setCurrentIndex(iIndex);
+  };
+  SaveRows({
+      {"unchanged", "FM band", {}, Sent_Nothing, {}},
+      {"gain", "FM band", [this]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); }, Sent_InPlace, {}},
+      {"bandwidth", "FM band", fnOtherBandwidth, Sent_Replacement,
+       [&](StructMonitorRecordCfg &stCfg)
+       {
+         // Same centre and resolution, the new span in as many points as it needs.
+         StructRecordCfgRange &r = stCfg.stRange;
+         const qint64 llCentre = r.llFreqStart + (r.llFreqStop - r.llFreqStart) / 2;
+         r.llFreqStart = llCentre - qint64(ulChosen / 2);
+         r.llFreqStop = r.llFreqStart + qint64(ulChosen);
+         r.usPoints = quint16(std::lround(double(ulChosen) / 2343.75));
+       }},
+  });
+}
+
+// The stub's "Job A": centre form, average detector, averaging count 0.
+class EditJobKeepsCentreSettings : public EditJobKeepsSettings
+{
+protected:
+  void Configure(QByteArray &clConfig, QProcessEnvironment &clEnv) override
+  {
+    EditJobRecorder::Configure(clConfig, clEnv);
+  }
+};
+
+TEST_F(EditJobKeepsCentreSettings, CentreFormWithItsDetectorAndAveraging)
+{
+  SaveRows({
+      {"unchanged", "Job A", {}, Sent_Nothing, {}},
+      {"gain", "Job A", [this]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); }, Sent_InPlace, {}},
+  });
 }

@@ -53,14 +53,9 @@ class MainWindow : public ::testing::Test
 protected:
   void SetUp() override
   {
-    QCoreApplication::setOrganizationName(QStringLiteral("Lorquist GmbH"));
-    QCoreApplication::setApplicationName(QStringLiteral("OndavisControl"));
     ASSERT_TRUE(m_clDir.isValid());
     m_clstrLog = m_clDir.filePath(QStringLiteral("standin.log"));
-    qputenv("STANDIN_LOG", m_clstrLog.toUtf8());
-    qputenv("STANDIN_TOKENS", "3");
-    qunsetenv("STANDIN_MODE");
-    QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
+    ControlTest::PrepareWindowTest(m_clstrLog, "3");
   }
   void TearDown() override { m_pclWindow.reset(); }
 
@@ -144,6 +139,10 @@ TEST_F(MainWindow, QuitYesStopsTheRecorderThroughItsSemaphoreAndDumpsTheRing)
   ASSERT_TRUE(WaitForReport(QStringLiteral("Running")));
   EXPECT_TRUE(Report().contains(QStringLiteral("Start               : With open GUI, Token buffer enabled.")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ControlTest::Launches(m_clstrLog).size() == 1; }, WaitMs));
+  // The ring is dumped only when it holds tokens: wait for the stand-in's.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ControlTest::LogLines(m_clstrLog).contains(QStringLiteral("tokens 3")); }, WaitMs))
+      << qPrintable(ControlTest::LogLines(m_clstrLog).join('\n'));
   m_clSeam.m_eDefaultAnswer = QMessageBox::Yes;
   RunUntilQuit([this] { m_pclWindow->Raw_FindAction(QStringLiteral("Quit"))->trigger(); });
   ASSERT_EQ(m_clSeam.m_clAsked.size(), 1);

@@ -1,0 +1,111 @@
+// The control program's window on a screen: at its first start it is big
+// enough for its report (no wrapped or hidden line), and a recorder that
+// crashed or ended is shown as a restart with its time and cause. With
+// ONDAVIS_SHOT_DIR set the window's pictures land there.
+#include "CMainWindow.h"
+#include "ControlTestSupport.h"
+#include "QAsyncWatchExec.h"
+#include "ScriptedSeam.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <csignal>
+#include <memory>
+
+using ControlTest::WaitMs;
+
+namespace
+{
+class ControlWindowScreen : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clDir.isValid());
+    m_clstrLog = m_clDir.filePath(QStringLiteral("standin.log"));
+    ControlTest::PrepareWindowTest(m_clstrLog, nullptr);
+  }
+  void TearDown() override
+  {
+    m_pclWindow.reset();
+    qunsetenv("STANDIN_MODE");
+  }
+  QString Report() const { return m_pclWindow->StatusView()->toPlainText(); }
+  // Every line of the report is in view: nothing wrapped, nothing to scroll.
+  void ExpectAllInView(const char *pszWhen)
+  {
+    SCOPED_TRACE(pszWhen);
+    QTextEdit *pclView = m_pclWindow->StatusView();
+    // The view lays out the new text in its own time.
+    QTest::qWaitFor(
+        [&] { return pclView->horizontalScrollBar()->maximum() == 0 && pclView->verticalScrollBar()->maximum() == 0; },
+        5000);
+    EXPECT_EQ(pclView->horizontalScrollBar()->maximum(), 0) << m_pclWindow->width();
+    EXPECT_EQ(pclView->verticalScrollBar()->maximum(), 0) << m_pclWindow->height();
+    EXPECT_LE(pclView->document()->size().width(), pclView->viewport()->width());
+  }
+  void Shot(const char *pszName)
+  {
+    const QByteArray clDir = qgetenv("ONDAVIS_SHOT_DIR");
+    if (!clDir.isEmpty())
+      EXPECT_TRUE(
+          m_pclWindow->grab().save(QString::fromLocal8Bit(clDir) + QLatin1Char('/') + QString::fromLatin1(pszName)));
+  }
+
+  ControlTest::CScriptedSeam m_clSeam;
+  QTemporaryDir m_clDir;
+  QString m_clstrLog;
+  std::unique_ptr<CMainWindow> m_pclWindow;
+};
+
+TEST_F(ControlWindowScreen, SizedForItsReportAndShowsEachRestart)
+{
+  const struct
+  {
+    const char *pszCase;
+    const char *pszMode; // of the recorder stand-in
+    bool bKill;          // killed from outside
+    const char *pszCause;
+    const char *pszShot;
+  } astCases[] = {
+      {"killed", nullptr, true, "crashed", "control_window_crash.png"},
+      {"ends with a code", "exit:3", false, "ended with code 3", "control_window_exit.png"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
+    if (stCase.pszMode)
+      qputenv("STANDIN_MODE", stCase.pszMode);
+    else
+      qunsetenv("STANDIN_MODE");
+    m_pclWindow = std::make_unique<CMainWindow>(nullptr, false, nullptr, ControlTest::StandInPath());
+    m_pclWindow->Raw_ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pclWindow.get()));
+    if (stCase.bKill)
+    {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Report().contains(QStringLiteral(": Running")); }, WaitMs));
+      ExpectAllInView("first start");
+      Shot("control_window_start.png");
+      ASSERT_EQ(::kill(pid_t(m_pclWindow->Watcher()->Process()->processId()), SIGKILL), 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_pclWindow->Restarts().isEmpty(); }, WaitMs));
+    // "yyyy-MM-dd hh:mm:ss  <cause>", in the report under "Restarts".
+    const QString clstrRestart = m_pclWindow->Restarts().first();
+    EXPECT_TRUE(QDateTime::fromString(clstrRestart.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid())
+        << qPrintable(clstrRestart);
+    EXPECT_EQ(clstrRestart.mid(21), QString::fromUtf8(stCase.pszCause));
+    EXPECT_TRUE(Report().contains(QStringLiteral("Restarts\n  ") + clstrRestart)) << qPrintable(Report());
+    // A killed recorder is started again at once.
+    if (stCase.bKill)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Report().contains(QStringLiteral(": Running")); }, WaitMs));
+    ExpectAllInView("after a restart");
+    Shot(stCase.pszShot);
+    m_pclWindow.reset();
+  }
+}
+} // namespace
