@@ -441,6 +441,10 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
     pclMessage->setText(clstrMessage);
     pclMessage->setBackground(clBackground);
     pclMessage->setForeground(clForeground);
+    // The message column is often out of sight in a narrow panel: why a
+    // location is not connected is shown in full over any of its cells.
+    for (QStandardItem *pclCell : {pclName, pclStatus, pclMessage})
+      pclCell->setToolTip(clstrMessage);
     bMessageWritten = true;
   }
   if ((bMessageWritten || bChanged) && Raw_IsPending(ulDeviceNr, 0, 0))

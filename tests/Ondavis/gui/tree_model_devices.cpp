@@ -316,6 +316,10 @@ TEST_F(DeviceTreeTest, StatusTextSplitIntoTagAndMessage)
   EXPECT_EQ(Cell(pclName, 1), QStringLiteral("error"));
   EXPECT_EQ(Cell(pclName, 2), QStringLiteral("disk full"));
   EXPECT_EQ(CellItem(pclName, 2)->background().color(), QColor::fromRgb(QRgb(RecordStatusTagTable.at(2).ulBackground)));
+  // The message in full over every cell of the row, for a panel too narrow
+  // to show its column.
+  for (const int iColumn : {0, 1, 2})
+    EXPECT_EQ(CellItem(pclName, iColumn)->toolTip(), QStringLiteral("disk full")) << iColumn;
   // An unknown tag is removed but brings no colours.
   pclFake->m_clstrStatus = QStringLiteral("<FOO>plain");
   Update(pclFake);
