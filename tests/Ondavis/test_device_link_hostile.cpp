@@ -50,12 +50,7 @@ QByteArray Wire(const StructMonitorFileFormat &stItem)
 
 QByteArray BlockMark(bool bStart, quint16 usSets = 0)
 {
-  StructMonitorFileFormat st = DeviceItems::Raw_Make_Item(MonitorFileFormat_Block);
-  st.stBlock.ulVersion = 1;
-  st.stBlock.ucStart = bStart ? 1 : 0;
-  st.stBlock.ucBlockType = 1;
-  st.stBlock.usSets = usSets;
-  return Wire(st);
+  return Wire(DeviceTest::StateBlockMark(bStart, usSets));
 }
 
 constexpr uint SDR_NR = 1;
@@ -250,7 +245,8 @@ TEST(DeviceLinkBackOff, AcceptAndClosePeerIsAskedAtAGrowingInterval)
   ASSERT_TRUE(WaitFor([&]() { return clServer.Connections() >= 5; }, WAIT_MS));
   const qint64 tFive = clTimer.elapsed();
   const StructDeviceTimeOuts stDefault;
-  EXPECT_GE(tFive, stDefault.tRetry + 2 * stDefault.tRetry + 4 * stDefault.tRetry + 8 * stDefault.tRetry - 100);
+  // A coarse timer may fire up to 5 % early.
+  EXPECT_GE(tFive, (stDefault.tRetry + 2 * stDefault.tRetry + 4 * stDefault.tRetry + 8 * stDefault.tRetry) * 95 / 100);
   std::printf("[ figures  ] accept-and-close peer: 5 connections in %lld ms; afterwards one per %d ms "
               "(%.1f a minute)\n",
               static_cast<long long>(tFive), stDefault.tRetryMax, 60000.0 / stDefault.tRetryMax);
