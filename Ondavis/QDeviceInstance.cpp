@@ -745,7 +745,7 @@ QString QDeviceInstance::Raw_Refusal_Reason(const QOndavisNetCom::StructClientRe
     // The recorder serves one viewer and turns others away by closing them
     // at once, before it sends anything.
     if (!stReport.bReceived && (stReport.eError == QAbstractSocket::RemoteHostClosedError ||
-                                      stReport.eError == QAbstractSocket::UnknownSocketError))
+                                stReport.eError == QAbstractSocket::UnknownSocketError))
       return tr("another viewer is served");
     return QString();
   }

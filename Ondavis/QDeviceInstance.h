@@ -23,7 +23,7 @@ struct StructDeviceTimeOuts
   int tSend = 30000;          // a device configuration or location settings file written out
   int tSendAlignment = 90000; // an alignment table written out
   int tRetry = 500;           // first reopening of a kept link after it broke or was refused
-  int tRetryMax = 8000;      // the reopening waits double up to this
+  int tRetryMax = 8000;       // the reopening waits double up to this
   int tConnect = 10000;       // a connection attempt that got no answer
   int tStaleMin = 10000;      // least silence of a live link before it is shown stale
 };

@@ -175,21 +175,22 @@ class DeviceLinkRefusal : public ::testing::TestWithParam<StructRefusal>
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, DeviceLinkRefusal,
-    ::testing::Values(
-        StructRefusal{"ClosedPort", [](auto &) { return QStringLiteral("TCP:127.0.0.1:%1").arg(ClosedPort()); },
-                      {QStringLiteral("connection refused")}},
-        StructRefusal{"AnotherViewerIsServed",
-                      [](std::unique_ptr<CScriptServer> &pServer)
-                      {
-                        pServer = std::make_unique<CScriptServer>();
-                        pServer->SetScript(&AcceptAndAbort);
-                        return pServer->Address();
-                      },
-                      {QStringLiteral("another viewer is served")}},
-        // A name that no resolver knows: unreachable, or no answer in time
-        // where the resolver itself does not answer.
-        StructRefusal{"UnknownHost", [](auto &) { return QStringLiteral("TCP:no-such-host.invalid:50394"); },
-                      {QStringLiteral("host unreachable"), QStringLiteral("timed out")}}),
+    ::testing::Values(StructRefusal{"ClosedPort",
+                                    [](auto &) { return QStringLiteral("TCP:127.0.0.1:%1").arg(ClosedPort()); },
+                                    {QStringLiteral("connection refused")}},
+                      StructRefusal{"AnotherViewerIsServed",
+                                    [](std::unique_ptr<CScriptServer> &pServer)
+                                    {
+                                      pServer = std::make_unique<CScriptServer>();
+                                      pServer->SetScript(&AcceptAndAbort);
+                                      return pServer->Address();
+                                    },
+                                    {QStringLiteral("another viewer is served")}},
+                      // A name that no resolver knows: unreachable, or no answer in time
+                      // where the resolver itself does not answer.
+                      StructRefusal{"UnknownHost",
+                                    [](auto &) { return QStringLiteral("TCP:no-such-host.invalid:50394"); },
+                                    {QStringLiteral("host unreachable"), QStringLiteral("timed out")}}),
     [](const ::testing::TestParamInfo<StructRefusal> &stInfo) { return std::string(stInfo.param.pszName); });
 
 // The reason is shown in full and the kept link tries again, with waits that
@@ -517,9 +518,7 @@ TEST_F(DeviceLinkHostileRecorder, EveryFaultIsShownAndTheViewerAnswersThenTheRec
          RecorderE2E::StubEnvironment());
   ASSERT_TRUE(WaitFor(
       [&]()
-      {
-        return pclInstance->Is_CfgLoaded() && pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
-      },
+      { return pclInstance->Is_CfgLoaded() && pclInstance->Get_State() == QVirtualDeviceInstance::State_connected; },
       WAIT_MS))
       << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
   const qint64 tConnected = clTimer.elapsed();
