@@ -111,6 +111,12 @@ QString QOndavisNetCom::Open_Read(const QString &clstrName, StructMonitorHeader 
   return Raw_Open_Read(clstrName, pstHeader, ulFlags, m_stReadState);
 }
 
+QOndavisNetCom::StructClientReport QOndavisNetCom::Get_Client_Report() const
+{
+  NETCOM_BUFFER_LOCK(m_pPrivate);
+  return m_pPrivate->stClientReport;
+}
+
 uint8_t QOndavisNetCom::Close_Write(QString *pclstrError)
 {
   NETCOM_TOKEN(NetComToken_Enter);
@@ -272,7 +278,9 @@ QString QOndavisNetCom::Raw_ConnectClient(const QString &clstrAddress)
     ++stPrivate.ullGeneration;
     stPrivate.bDropRequested = false;
     stPrivate.ullFedWithoutRecord = 0;
+    stPrivate.stClientReport = QOndavisNetCom::StructClientReport();
   }
+  pclClient->setReadBufferSize(ClientReceiveWindow);
   QString clstrError = Raw_Connect_Socket(pclClient, true);
   // Outside the buffer lock: a refused connection may be reported from inside.
   if (clstrError.isEmpty())
@@ -554,6 +562,11 @@ void QOndavisNetCom::Raw_Tcp_Client_connected()
     Raw_Close_Link();
     return;
   }
+  if (iMode == NETCOM_MODE_CLIENT)
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    m_pPrivate->stClientReport.bConnected = true;
+  }
   emit Signal_Status(iMode == NETCOM_MODE_SERVER, 0);
 }
 
@@ -581,6 +594,12 @@ void QOndavisNetCom::Raw_Tcp_Client_disconnected()
 void QOndavisNetCom::Raw_Tcp_Client_errorOccurred(QAbstractSocket::SocketError socketError)
 {
   NETCOM_TOKEN(NetComToken_Enter);
+  if (m_pPrivate->iMode == NETCOM_MODE_CLIENT)
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    if (m_pPrivate->pclSocket && m_pPrivate->pclSocket == sender())
+      m_pPrivate->stClientReport.eError = socketError;
+  }
   if (socketError == QAbstractSocket::RemoteHostClosedError)
     return; // the disconnected event follows
   QString clstrError;
@@ -779,7 +798,10 @@ void QOndavisNetCom::Raw_Tcp_Client_readyRead()
     QAbstractSocket *pclSocket = stPrivate.pclSocket;
     if (!pclSocket || stPrivate.bDropRequested)
       return;
-    const qint64 llAvailable = pclSocket->bytesAvailable();
+    qint64 llAvailable = pclSocket->bytesAvailable();
+    stPrivate.stClientReport.bReceived = stPrivate.stClientReport.bReceived || llAvailable > 0;
+    if (stPrivate.iMode == NETCOM_MODE_CLIENT)
+      llAvailable = std::clamp<qint64>(ClientReceiveWindow - stPrivate.stReceive.Size(), 0, llAvailable);
     if (stPrivate.stReceive.Size() + llAvailable > ReceiveBufferLimit)
     {
       Raw_Request_Drop(tr("Error: %1 received bytes are not read!").arg(stPrivate.stReceive.Size() + llAvailable));
@@ -805,6 +827,16 @@ uint8_t QOndavisNetCom::Raw_Read_Device(StructCardevoStreamState &stState)
   // The server reads what a departed client sent before it left.
   if (!Raw_Connected_Locked() && (stPrivate.iMode != NETCOM_MODE_SERVER || stPrivate.stReceive.Size() == 0))
     return MONITOR_STREAM_NOT_OPEN;
+  // A client takes what waits in its socket as the decoder makes room.
+  QAbstractSocket *pclSocket = stPrivate.pclSocket;
+  if (stPrivate.iMode == NETCOM_MODE_CLIENT && pclSocket && !stPrivate.bDropRequested &&
+      pclSocket->thread() == QThread::currentThread())
+  {
+    const qint64 llRoom = ClientReceiveWindow - stPrivate.stReceive.Size();
+    const qint64 llWaiting = pclSocket->bytesAvailable();
+    if (llRoom > 0 && llWaiting > 0)
+      stPrivate.stReceive.AppendFrom(*pclSocket, std::min(llRoom, llWaiting));
+  }
   const qsizetype lAvailable = std::min<qsizetype>(stPrivate.stReceive.Size(), qsizetype(UINT32_MAX));
   const uint32_t ulTaken =
       Raw_Feed_Bytes(stState, reinterpret_cast<const uint8_t *>(stPrivate.stReceive.Front()), uint32_t(lAvailable));

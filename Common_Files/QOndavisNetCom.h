@@ -38,6 +38,10 @@ public:
   // buffer) beyond which the peer is dropped.
   static constexpr qsizetype SendBufferLimit = 32 * 1024 * 1024;
   static constexpr qsizetype ReceiveBufferLimit = 32 * 1024 * 1024;
+  // Received bytes a client holds ahead of its decoder; the rest waits in
+  // the socket, so a server that sends faster than the owner reads is slowed
+  // by the connection itself instead of filling memory.
+  static constexpr qsizetype ClientReceiveWindow = 4 * qsizetype(CARDEVO_BUFFER_SIZE);
   // Bytes handed to the decoder without one record coming out. Larger than
   // two of the largest frames, so a valid stream never reaches it.
   static constexpr uint64_t GarbageLimit = 4 * uint64_t(CARDEVO_BUFFER_SIZE);
@@ -61,6 +65,17 @@ public:
   static constexpr int ControlHold = 5;  // true holds sending; false sends the whole retained state
   // Read control: announce received data and disconnection by signal.
   static constexpr int ControlNotify = 4;
+
+  // What a client saw of its last connection attempt, from its start until
+  // the next one: whether it connected, whether the server sent any byte and
+  // the socket's last error (UnknownSocketError while there was none). A
+  // connection the server closed before sending a byte is one it turned away.
+  struct StructClientReport
+  {
+    bool bConnected = false;
+    bool bReceived = false;
+    QAbstractSocket::SocketError eError = QAbstractSocket::UnknownSocketError;
+  };
 
   explicit QOndavisNetCom(QObject *pclParent = nullptr);
   // Another stall limit than SendStallLimitMs (tests).
@@ -97,6 +112,7 @@ public:
   // Sends one record to the other end at once, in either role; keeps nothing.
   uint8_t Write_To_Peer(const StructMonitorFileFormat &stRecord, QString *pclstrError = nullptr) override;
   void Close_Read() override;
+  StructClientReport Get_Client_Report() const;
 
   // Number of retained records (the whole state a new client receives).
   int Get_Retained_Count() const;

@@ -116,6 +116,9 @@ struct StructNetComPrivate
   // pending input (its leaving, perhaps) to be read first.
   int iAcceptDeferrals = 0;
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
+  // (B) What the client side saw of its last connection attempt; kept past
+  // the close, so its owner can tell why the link ended.
+  QOndavisNetCom::StructClientReport stClientReport;
 
   // Resynchronisation of the read state (state lock), offsets relative to
   // its read position: candidates still waiting for their end, and how far

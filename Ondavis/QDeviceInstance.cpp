@@ -6,7 +6,10 @@
 #include "QOndavisNetCom.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QMutexLocker>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -44,6 +47,9 @@ QDeviceInstance::QDeviceInstance(uint ulDeviceNr, const QString &clstrIpAddress,
   d.pclLink->Set_Read_Control(QOndavisNetCom::ControlNotify, true);
   d.clTimer.setSingleShot(true);
   d.clTimer.setTimerType(Qt::VeryCoarseTimer);
+  d.clRetryTimer.setSingleShot(true);
+  connect(&d.clRetryTimer, &QTimer::timeout, this, &QDeviceInstance::Slot_Retry);
+  connect(&d.clWatchTimer, &QTimer::timeout, this, &QDeviceInstance::Slot_Watch);
 }
 
 QDeviceInstance::~QDeviceInstance()
@@ -51,6 +57,8 @@ QDeviceInstance::~QDeviceInstance()
   StructDeviceInstancePrivate &d = *m_pPrivate;
   d.clTimer.stop();
   d.clTimer.disconnect(this);
+  d.clRetryTimer.stop();
+  d.clWatchTimer.stop();
   if (d.pclLink)
   {
     d.pclLink->disconnect(this);
@@ -67,6 +75,15 @@ void QDeviceInstance::Set_TimeOuts(const StructDeviceTimeOuts &stTimeOuts)
 void QDeviceInstance::Raw_Set_RequestFlags(quint16 usRequest)
 {
   m_pPrivate->usRequest = usRequest;
+}
+
+QString QDeviceInstance::Raw_Connected_Text() const
+{
+  const StructDeviceInstancePrivate &d = *m_pPrivate;
+  QString clstrText = Raw_Message(TagWork, tr("Connected to device"));
+  if (d.ucLoaded & Loaded_StatusText)
+    clstrText += QStringLiteral("\n%1").arg(QString::fromUtf8(d.stStatusFile.clData));
+  return clstrText;
 }
 
 QString QDeviceInstance::Raw_Message(const QString &clstrTag, const QString &clstrMessage)
@@ -97,6 +114,8 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
     if (ePrevious == State_connected && bStatusText)
       d.clstrStatusText = QString::fromUtf8(d.stStatusFile.clData);
     d.clTimer.stop();
+    d.clWatchTimer.stop();
+    d.bStale = false;
     if (d.pclLink)
       d.pclLink->Close_Read();
     d.usRequest = 0;
@@ -107,12 +126,16 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
     d.clstrStatusText = Raw_Message(TagConnecting, tr("Connecting...."));
     d.usRequest |= Request_GetCfg;
     d.usRefresh |= Refresh_Pending;
+    d.tConnectStart = QDateTime::currentMSecsSinceEpoch();
+    d.tLastRecord = d.tConnectStart;
+    d.bStale = false;
+    // Often enough that neither an unanswered attempt nor a silent link
+    // lasts much beyond its limit.
+    d.clWatchTimer.start(std::clamp(std::min(d.stTimeOuts.tConnect, d.stTimeOuts.tStaleMin) / 4, 10, 1000));
     qDebug("Raw_Set_State: State_connecting");
     break;
   case State_connected:
-    d.clstrStatusText = Raw_Message(TagWork, tr("Connected to device"));
-    if (bStatusText)
-      d.clstrStatusText += QStringLiteral("\n%1").arg(QString::fromUtf8(d.stStatusFile.clData));
+    d.clstrStatusText = Raw_Connected_Text();
     qDebug("Raw_Set_State: State_connected");
     break;
   case State_getCfg:
@@ -157,17 +180,32 @@ bool QDeviceInstance::Raw_Connect_Link()
     d.clstrErrorText.clear();
     return false;
   }
+  // A reopening is due only when its wait has run out; until then the last
+  // error stays on show and the caller is told nothing started.
+  if (d.clRetryTimer.isActive())
+    return false;
   // The link takes neither a name nor the parameter block; the block still
   // has the shape a header expects: version 1, the rest zero.
   StructMonitorHeader stParameters;
   std::memset(&stParameters, 0, sizeof stParameters);
   stParameters.ulVersion = 1;
   const QString clstrError = d.pclLink->Open_Read(QString(), &stParameters, LINK_READ_FLAGS);
-  d.clstrErrorText = clstrError.isEmpty() ? QString() : Raw_Message(TagError, clstrError);
-  if (!clstrError.isEmpty())
-    Raw_Set_State(State_Idle, true);
-  else
+  if (clstrError.isEmpty())
+  {
+    d.clstrErrorText.clear();
     Raw_Set_State(State_connecting, true);
+    return false;
+  }
+  // An address that cannot be opened must not be asked again at once: the
+  // document answers every idle report with a poll.
+  if (Raw_Keeps_Link())
+    Raw_Retry_Later(clstrError);
+  else
+  {
+    d.clstrErrorText = Raw_Message(TagError, clstrError);
+    d.usRequest = 0;
+    Raw_Set_State(State_Idle, true);
+  }
   return false;
 }
 
@@ -298,6 +336,8 @@ bool QDeviceInstance::Set_PermanentConnection(bool bOn)
   if (!bOn)
   {
     d.usRequest = 0;
+    d.clRetryTimer.stop();
+    d.iRetryDelay = 0;
     if (Raw_Link_Open() || d.eState != State_Idle)
       Raw_Set_State(State_Idle, false);
     return true;
@@ -329,6 +369,10 @@ QString QDeviceInstance::Set_IpAddress(const QString &clstrIpAddress)
     return tr("Out of memory!");
   d.pclLink->Close_Read();
   d.clTimer.stop();
+  d.clRetryTimer.stop();
+  d.clWatchTimer.stop();
+  d.iRetryDelay = 0;
+  d.bStale = false;
   d.eState = State_Idle;
   d.usRequest = Request_GetCfg;
   d.bUploadWait = false;
@@ -407,6 +451,17 @@ QString QDeviceInstance::Get_ErrorText() const
   return m_pPrivate->clstrErrorText;
 }
 
+int QDeviceInstance::Get_RetryDelay() const
+{
+  return m_pPrivate->clRetryTimer.isActive() ? m_pPrivate->iRetryDelay : 0;
+}
+
+bool QDeviceInstance::Is_Stale()
+{
+  // Waiting to be reopened, a kept link shows what it had before it failed.
+  return m_pPrivate->bStale || m_pPrivate->clRetryTimer.isActive();
+}
+
 QString QDeviceInstance::Get_Name()
 {
   return m_pPrivate->clstrName;
@@ -433,13 +488,25 @@ void QDeviceInstance::Slot_Read_NewData()
   if (!d.pclLink)
     return;
   QList<uint> clUpdates;
+  bool bRecord = false;
+  bool bMore = false;
+  QElapsedTimer clSlice;
+  clSlice.start();
   {
     QMutexLocker clLock(&m_clMutex);
     for (;;)
     {
+      // A recorder may send faster than the viewer stores: the rest is read
+      // in later turns of the event loop, so the window keeps answering.
+      if (clSlice.elapsed() >= ReadSliceMs)
+      {
+        bMore = true;
+        break;
+      }
       const uint8_t ucResult = d.pclLink->Read_Next(d.stReceive);
       if (ucResult == MONITOR_STREAM_OK)
       {
+        bRecord = true;
         if (!Raw_Dispatch_Record())
           break;
         continue;
@@ -453,14 +520,46 @@ void QDeviceInstance::Slot_Read_NewData()
         Raw_Link_Lost(true);
         break;
       }
-      d.clstrErrorText = Raw_Message(TagError, tr("Reading data, error %1").arg(ucResult));
-      Raw_Set_State(State_Idle, true);
+      {
+        const QString clstrError = tr("Reading data, error %1").arg(ucResult);
+        // A kept link is reopened: the next connection starts a clean stream.
+        if (Raw_Keeps_Link())
+          Raw_Retry_Later(clstrError);
+        else
+        {
+          d.clstrErrorText = Raw_Message(TagError, clstrError);
+          Raw_Set_State(State_Idle, true);
+        }
+      }
       break;
     }
     clUpdates.swap(d.clUpdates);
   }
+  if (bRecord)
+  {
+    d.tLastRecord = QDateTime::currentMSecsSinceEpoch();
+    if (d.bStale)
+    {
+      d.bStale = false;
+      if (d.eState == State_connected)
+        d.clstrStatusText = Raw_Connected_Text();
+      emit Signal_NewState(d.clstrIpAddress, d.eState);
+    }
+  }
   for (const uint ulJob : clUpdates)
     emit Signal_ViewMeasurement_Update(d.ulDeviceNr, ulJob);
+  if (bMore && !d.bReadQueued)
+  {
+    d.bReadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]()
+        {
+          m_pPrivate->bReadQueued = false;
+          Slot_Read_NewData();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 bool QDeviceInstance::Raw_Dispatch_Record()
@@ -521,6 +620,10 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       d.ucLoaded |= Loaded_Cfg;
       Raw_Update_JobData();
       d.clPending.clear();
+      // A whole state came through: the link works, the next failure starts
+      // its waits from the beginning.
+      d.iRetryDelay = 0;
+      d.tStaleLimit = Raw_Stale_Limit(d.clCfgItems, d.stTimeOuts.tStaleMin);
       if (d.eState == State_getCfg)
         return !Raw_Next_Request();
       emit Signal_NewState(d.clstrIpAddress, d.eState);
@@ -540,28 +643,124 @@ void QDeviceInstance::Slot_Error_Occured(const bool bWrite, const QString &clstr
 {
   Q_UNUSED(bWrite);
   StructDeviceInstancePrivate &d = *m_pPrivate;
-  d.clstrErrorText = Raw_Message(TagError, clstrError);
-  if (d.eState == State_connected || (d.usRequest & Request_KeepConnection))
-  {
-    d.eState = State_connected;
-    d.clTimer.start(d.stTimeOuts.tRetry);
-  }
+  QString clstrReason = d.pclLink ? Raw_Refusal_Reason(d.pclLink->Get_Client_Report()) : QString();
+  if (clstrReason.isEmpty())
+    clstrReason = clstrError;
+  if (Raw_Keeps_Link())
+    Raw_Retry_Later(clstrReason);
   else
+  {
+    d.clstrErrorText = Raw_Message(TagError, clstrReason);
     Raw_Set_State(State_Idle, true);
+  }
+}
+
+bool QDeviceInstance::Raw_Keeps_Link() const
+{
+  const StructDeviceInstancePrivate &d = *m_pPrivate;
+  return d.eState == State_connected || (d.usRequest & Request_KeepConnection);
+}
+
+void QDeviceInstance::Raw_Retry_Later(const QString &clstrReason)
+{
+  StructDeviceInstancePrivate &d = *m_pPrivate;
+  if (!clstrReason.isEmpty())
+    d.clstrErrorText = Raw_Message(TagError, clstrReason);
+  const quint16 usRequest = d.usRequest | Request_KeepConnection;
+  d.iRetryDelay =
+      d.iRetryDelay <= 0 ? d.stTimeOuts.tRetry : std::min(d.iRetryDelay * 2, std::max(d.stTimeOuts.tRetryMax, 1));
+  // The wait runs before the idle report goes out, so the poll that answers
+  // it finds the link waiting.
+  d.clRetryTimer.start(d.iRetryDelay);
+  Raw_Set_State(State_Idle, true);
+  d.usRequest = usRequest;
+}
+
+void QDeviceInstance::Slot_Retry()
+{
+  StructDeviceInstancePrivate &d = *m_pPrivate;
+  if (d.eState != State_Idle || d.usRequest == 0)
+    return;
+  // The document starts it within its limit on recorders served at once.
+  if (isSignalConnected(QMetaMethod::fromSignal(&QVirtualDeviceInstance::Signal_NewState)))
+    emit Signal_NewState(d.clstrIpAddress, d.eState);
+  else
+    Raw_Poll();
+}
+
+void QDeviceInstance::Slot_Watch()
+{
+  StructDeviceInstancePrivate &d = *m_pPrivate;
+  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  if (d.eState == State_connecting)
+  {
+    if (tNow - d.tConnectStart < d.stTimeOuts.tConnect)
+      return;
+    if (Raw_Keeps_Link())
+      Raw_Retry_Later(tr("timed out"));
+    else
+    {
+      d.clstrErrorText = Raw_Message(TagError, tr("timed out"));
+      Raw_Set_State(State_Idle, true);
+    }
+    return;
+  }
+  if (d.eState != State_connected || d.tStaleLimit <= 0)
+    return;
+  const qint64 tSilent = tNow - d.tLastRecord;
+  if (tSilent >= 2 * d.tStaleLimit)
+  {
+    Raw_Retry_Later(tr("no data for %1 s, the link was closed").arg(tSilent / 1000));
+    return;
+  }
+  if (tSilent >= d.tStaleLimit && !d.bStale)
+  {
+    d.bStale = true;
+    d.clstrStatusText = Raw_Message(TagWarning, tr("no data for %1 s, the link is stale").arg(tSilent / 1000));
+    emit Signal_NewState(d.clstrIpAddress, d.eState);
+  }
 }
 
 void QDeviceInstance::Raw_Link_Lost(bool bForceSignal)
 {
   StructDeviceInstancePrivate &d = *m_pPrivate;
-  if (d.eState == State_connected || (d.usRequest & Request_KeepConnection))
-  {
-    const quint16 usRequest = d.usRequest;
-    Raw_Set_State(State_Idle, false);
-    d.usRequest = usRequest | Request_KeepConnection;
-    d.clTimer.start(d.stTimeOuts.tRetry);
-  }
+  // The link reports its end twice (a read notification, then its status).
+  if (d.eState == State_Idle && d.clRetryTimer.isActive())
+    return;
+  const QString clstrReason = d.pclLink ? Raw_Refusal_Reason(d.pclLink->Get_Client_Report()) : QString();
+  if (Raw_Keeps_Link())
+    Raw_Retry_Later(clstrReason.isEmpty() ? tr("connection closed by the recorder") : clstrReason);
   else
-    Raw_Set_State(State_Idle, bForceSignal);
+  {
+    if (!clstrReason.isEmpty())
+      d.clstrErrorText = Raw_Message(TagError, clstrReason);
+    Raw_Set_State(State_Idle, bForceSignal || !clstrReason.isEmpty());
+  }
+}
+
+QString QDeviceInstance::Raw_Refusal_Reason(const QOndavisNetCom::StructClientReport &stReport)
+{
+  if (stReport.bConnected)
+  {
+    // The recorder serves one viewer and turns others away by closing them
+    // at once, before it sends anything.
+    if (!stReport.bReceived && (stReport.eError == QAbstractSocket::RemoteHostClosedError ||
+                                stReport.eError == QAbstractSocket::UnknownSocketError))
+      return tr("another viewer is served");
+    return QString();
+  }
+  switch (stReport.eError)
+  {
+  case QAbstractSocket::ConnectionRefusedError:
+    return tr("connection refused");
+  case QAbstractSocket::HostNotFoundError:
+  case QAbstractSocket::NetworkError:
+    return tr("host unreachable");
+  case QAbstractSocket::SocketTimeoutError:
+    return tr("timed out");
+  default:
+    return QString();
+  }
 }
 
 void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus)
@@ -640,7 +839,46 @@ void QDeviceInstance::Slot_timeout()
   }
   if (usRequest & Request_KeepConnection)
   {
-    d.usRequest |= usRequest;
-    Set_PermanentConnection(true);
+    // Reopened after a wait, like any kept link that failed.
+    d.usRequest = usRequest;
+    Raw_Retry_Later(QString());
   }
+}
+
+qint64 QDeviceInstance::Raw_Stale_Limit(const QList<StructMonitorFileFormat> &clCfgItems, int tStaleMin)
+{
+  // Only jobs that run: a frozen job, one without its receiver or one in
+  // error delivers nothing, and its silence says nothing about the link.
+  QList<uint32_t> clDetected;
+  for (const StructMonitorFileFormat &stItem : clCfgItems)
+    if (stItem.eKind == MonitorFileFormat_SdrInfo && (stItem.stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED))
+      clDetected.append(stItem.stSdrInfo.SdrNr);
+  bool bRunning = false;
+  qint64 tLongest = 0;
+  for (const StructMonitorFileFormat &stItem : clCfgItems)
+  {
+    if (stItem.eKind != MonitorFileFormat_AssignRecord)
+      continue;
+    const StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
+    const uint64_t ullJobState = stAssign.ullVisibleStatus & 0x0F;
+    if (!clDetected.contains(stAssign.SdrNr) || (stAssign.ucRunType & AssignRunType_Frozen) || ullJobState == 2 ||
+        ullJobState == 4)
+      continue;
+    switch (stAssign.ucRunType & AssignRunType_ScheduleMask)
+    {
+    case AssignRunType_Loop:
+      bRunning = true;
+      break;
+    case AssignRunType_Periodic:
+      bRunning = true;
+      tLongest = std::max<qint64>(tLongest, stAssign.tPeriod);
+      break;
+    default:
+      break;
+    }
+  }
+  if (!bRunning)
+    return 0;
+  // Three periods: one late result is no reason to doubt the link.
+  return std::max<qint64>(tStaleMin, 3 * tLongest);
 }

@@ -7,12 +7,12 @@
 // that the document restores when sending failed.
 #pragma once
 
+#include "QOndavisNetCom.h"
 #include "QVirtualDeviceInstance.h"
 
 #include <QMutex>
 #include <memory>
 
-class QOndavisNetCom;
 struct StructDeviceInstancePrivate;
 
 // Waits of the state machine in ms; tests shorten them.
@@ -22,7 +22,10 @@ struct StructDeviceTimeOuts
   int tGetCfgLong = 30000;    // the whole state after an uploaded file
   int tSend = 30000;          // a device configuration or location settings file written out
   int tSendAlignment = 90000; // an alignment table written out
-  int tRetry = 500;           // reopening a kept link after it broke
+  int tRetry = 500;           // first reopening of a kept link after it broke or was refused
+  int tRetryMax = 8000;       // the reopening waits double up to this
+  int tConnect = 10000;       // a connection attempt that got no answer
+  int tStaleMin = 10000;      // least silence of a live link before it is shown stale
 };
 
 class QDeviceInstance : public QVirtualDeviceInstance
@@ -42,6 +45,8 @@ public:
   // configuration, and measurements waiting for a configuration.
   static constexpr int MaxCfgItems = 2048;
   static constexpr int MaxPendingMeasurements = 512;
+  // Longest time one read turn stores records before it lets the event loop run.
+  static constexpr int ReadSliceMs = 20;
 
   QDeviceInstance(uint ulDeviceNr, const QString &clstrIpAddress, const QString &clstrName, COndavisDoc *pclDoc);
   ~QDeviceInstance() override;
@@ -89,14 +94,27 @@ public:
   bool Queue_Upload(uchar ucType, const QByteArray &clData) override;
   bool Queue_ClearError(bool bSend) override;
 
+  bool Is_Stale() override;
+
   // The error text, empty while there is none (Get_StatusText shows it first).
   QString Get_ErrorText() const;
+  // The wait before the next reopening of a kept link; 0 while none is due.
+  int Get_RetryDelay() const;
+  // Why a connection attempt ended, in the words the device tree shows; empty
+  // when the socket's own text says it better.
+  static QString Raw_Refusal_Reason(const QOndavisNetCom::StructClientReport &stReport);
+  // Silence after which a live link with these configuration items is shown
+  // stale (twice that: closed and reopened); 0 when none of its jobs is
+  // expected to deliver.
+  static qint64 Raw_Stale_Limit(const QList<StructMonitorFileFormat> &clCfgItems, int tStaleMin);
 
 public slots:
   void Slot_Read_NewData();
   void Slot_Error_Occured(const bool bWrite, const QString &clstrError);
   void Slot_Status(const bool bWrite, const unsigned int ulStatus);
   void Slot_timeout();
+  void Slot_Retry();
+  void Slot_Watch();
 
 protected:
   void Raw_Set_State(EnumDeviceState eState, bool bForceSignal);
@@ -126,6 +144,11 @@ private:
   void Raw_Backup(); // mutex held
   // The link closed: a kept link goes idle with its bits and is retried.
   void Raw_Link_Lost(bool bForceSignal);
+  // A kept link that failed: idle with its bits, reopened after a wait that
+  // grows with every failure in a row. A non-empty reason becomes the error text.
+  void Raw_Retry_Later(const QString &clstrReason);
+  bool Raw_Keeps_Link() const;
+  QString Raw_Connected_Text() const;
 
   std::unique_ptr<StructDeviceInstancePrivate> m_pPrivate;
   QMutex m_clMutex; // item lists and job store

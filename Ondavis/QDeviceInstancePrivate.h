@@ -43,6 +43,16 @@ struct StructDeviceInstancePrivate
   std::unique_ptr<QOndavisNetCom> pclLink;
   QTimer clTimer;
   StructDeviceTimeOuts stTimeOuts;
+  // Reopening a kept link: the wait now running (clRetryTimer) and its length.
+  QTimer clRetryTimer;
+  int iRetryDelay = 0;
+  // Watches a connection attempt for its answer and a live link for silence.
+  QTimer clWatchTimer;
+  qint64 tConnectStart = 0; // ms since the epoch
+  qint64 tLastRecord = 0;   // ms since the epoch: the last valid record
+  qint64 tStaleLimit = 0;   // ms; 0 while no job is expected to deliver
+  bool bStale = false;
+  bool bReadQueued = false; // a further read turn is on its way
 
   // Guarded by the instance's mutex.
   DeviceItems::ItemList clCfgItems;

@@ -119,6 +119,10 @@ public:
   virtual bool Set_KeepBackup(bool bKeep);
   virtual bool Queue_Upload(uchar ucType, const QByteArray &clData) = 0;
   virtual bool Queue_ClearError(bool bSend) = 0;
+  // A live link that delivered nothing for longer than its jobs should take,
+  // or that waits to be reopened: what it shows may be old. A data source
+  // without a link is never stale.
+  virtual bool Is_Stale() { return false; }
 
   COndavisDoc *Get_Document() const { return m_pclDoc; }
 

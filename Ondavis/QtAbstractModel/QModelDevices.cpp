@@ -448,7 +448,10 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
   const bool bDark = Raw_IsDark();
   if (pclName->text().contains(EDIT_LOCATION_NAME))
     pclName->setBackground(QBrush(bDark ? QColor(Qt::darkYellow) : QColor(Qt::yellow).darker(120)));
-  else if (!pclInstance->Is_Connected() || pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Sql)
+  // Green only for a link that works now: one whose data stopped coming, or
+  // that waits to be reopened, is not shown as live.
+  else if (!pclInstance->Is_Connected() || pclInstance->Is_Stale() ||
+           pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Sql)
     pclName->setBackground(QBrush());
   else
     pclName->setBackground(QBrush(bDark ? QColor(Qt::darkGreen) : QColor(Qt::green).darker(120)));
@@ -468,6 +471,10 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
     pclMessage->setText(clstrMessage);
     pclMessage->setBackground(clBackground);
     pclMessage->setForeground(clForeground);
+    // The message column is often out of sight in a narrow panel: why a
+    // location is not connected is shown in full over any of its cells.
+    for (QStandardItem *pclCell : {pclName, pclStatus, pclMessage})
+      pclCell->setToolTip(clstrMessage);
     bMessageWritten = true;
   }
   if ((bMessageWritten || bChanged) && Raw_IsPending(ulDeviceNr, 0, 0))

@@ -77,15 +77,7 @@ public:
     EXPECT_EQ(m_clServer.Write_To_Peer(stItem, &clstrError), MONITOR_STREAM_OK) << qPrintable(clstrError);
   }
 
-  void SendBlock(bool bStart, quint16 usSets = 0)
-  {
-    StructMonitorFileFormat st = DeviceItems::Raw_Make_Item(MonitorFileFormat_Block);
-    st.stBlock.ulVersion = 1;
-    st.stBlock.ucStart = bStart ? 1 : 0;
-    st.stBlock.ucBlockType = 1;
-    st.stBlock.usSets = usSets;
-    Send(st);
-  }
+  void SendBlock(bool bStart, quint16 usSets = 0) { Send(StateBlockMark(bStart, usSets)); }
 
   // The recorder's whole state as one block.
   void SendState(const Items &clItems)

@@ -34,6 +34,18 @@ inline StructMonitorFileFormat Header(uint ulLocationNr = LOCATION_NR, const cha
   return st;
 }
 
+// The mark that opens (bStart) or closes a recorder's whole state; a
+// closing mark counts the records between the two.
+inline StructMonitorFileFormat StateBlockMark(bool bStart, quint16 usSets = 0)
+{
+  StructMonitorFileFormat st = DeviceItems::Raw_Make_Item(MonitorFileFormat_Block);
+  st.stBlock.ulVersion = 1;
+  st.stBlock.ucStart = bStart ? 1 : 0;
+  st.stBlock.ucBlockType = 1;
+  st.stBlock.usSets = usSets;
+  return st;
+}
+
 inline StructMonitorFileFormat Sdr(uint ulSdrNr, bool bDetected = true)
 {
   StructMonitorFileFormat st = DeviceItems::Raw_Make_Item(MonitorFileFormat_SdrInfo);

@@ -27,6 +27,7 @@ public:
   QString m_clstrAddress = QStringLiteral("TCP:127.0.0.1:4000");
   QString m_clstrStatus;
   bool m_bConnected = false;
+  bool m_bStale = false;
   EnumDeviceState m_eState = State_Idle;
   quint16 m_usRequestFlags = 0;
   QList<StructMonitorFileFormat> m_clCfgItems;
@@ -50,6 +51,7 @@ public:
     return true;
   }
   bool Is_Connected() override { return m_bConnected; }
+  bool Is_Stale() override { return m_bStale; }
   bool Is_IpAddress(const QString &clstrIpAddress) override { return clstrIpAddress == m_clstrAddress; }
   bool Is_DeviceNr(uint ulDeviceNr) override { return ulDeviceNr == m_ulDeviceNr; }
   bool Is_LocationNr(uint ulLocationNr) override

@@ -140,14 +140,22 @@ TEST(DeviceInstancePeer, RequestSequences)
       {"link loss with a kept link retries and keeps its bits",
        [](CTestInstance &i, CScriptedPeer &p)
        {
+         StructDeviceTimeOuts stTimeOuts;
+         stTimeOuts.tRetry = 5000; // long enough to look at the wait while it runs
+         i.Set_TimeOuts(stTimeOuts);
          ConnectPermanently(i, p);
          p.Close();
          // The retry after the loss leaves it idle with its bits, for the document to poll.
          ASSERT_TRUE(i.WaitStates({CONNECTING, GETCFG, CONNECTED, IDLE}));
          ASSERT_TRUE(WaitFor([&]() { return i.Get_RequestFlags() & QVirtualDeviceInstance::Request_KeepConnection; }));
          EXPECT_TRUE(i.Is_Connected());
+         // Not at once: the link is reopened when its wait has run out, and
+         // is asked for through the document then.
+         EXPECT_GT(i.Get_RetryDelay(), 0);
+         EXPECT_FALSE(i.Raw_Poll());
+         EXPECT_EQ(i.Get_State(), QVirtualDeviceInstance::State_Idle);
          p.Open(p.m_usPort);
-         EXPECT_TRUE(i.Raw_Poll());
+         i.ActAsDocument();
          ASSERT_TRUE(i.WaitState(QVirtualDeviceInstance::State_getCfg));
          p.SendState(PeerConfig());
          ASSERT_TRUE(i.WaitStates({CONNECTING, GETCFG, CONNECTED, IDLE, CONNECTING, GETCFG, CONNECTED}));

@@ -258,18 +258,22 @@ TEST_F(DeviceTreeTest, LocationNameColoursLightAndDark)
   {
     const char *pszName;
     bool bConnected;
+    bool bStale;
     int iType;
     QColor clLight, clDark; // invalid: no background
   } astRows[] = {
-      {"Edit location", false, QVirtualDeviceInstance::InstanceType_Live, QColor(Qt::yellow).darker(120),
+      {"Edit location", false, false, QVirtualDeviceInstance::InstanceType_Live, QColor(Qt::yellow).darker(120),
        QColor(Qt::darkYellow)},
-      {"My Edit location 2", true, QVirtualDeviceInstance::InstanceType_Sql, QColor(Qt::yellow).darker(120),
+      {"My Edit location 2", true, false, QVirtualDeviceInstance::InstanceType_Sql, QColor(Qt::yellow).darker(120),
        QColor(Qt::darkYellow)},
-      {"Roof", true, QVirtualDeviceInstance::InstanceType_Live, QColor(Qt::green).darker(120), QColor(Qt::darkGreen)},
-      {"Roof", false, QVirtualDeviceInstance::InstanceType_Live, QColor(), QColor()},
-      {"Roof", true, QVirtualDeviceInstance::InstanceType_Sql, QColor(), QColor()},
-      {"edit location", true, QVirtualDeviceInstance::InstanceType_Live, QColor(Qt::green).darker(120),
+      {"Roof", true, false, QVirtualDeviceInstance::InstanceType_Live, QColor(Qt::green).darker(120),
        QColor(Qt::darkGreen)},
+      {"Roof", false, false, QVirtualDeviceInstance::InstanceType_Live, QColor(), QColor()},
+      {"Roof", true, false, QVirtualDeviceInstance::InstanceType_Sql, QColor(), QColor()},
+      {"edit location", true, false, QVirtualDeviceInstance::InstanceType_Live, QColor(Qt::green).darker(120),
+       QColor(Qt::darkGreen)},
+      // Kept, but its data stopped coming or it waits to be reopened: not live.
+      {"Roof", true, true, QVirtualDeviceInstance::InstanceType_Live, QColor(), QColor()},
   };
   CFakeDeviceInstance *pclFake = Add(1);
   for (const bool bDark : {false, true})
@@ -280,6 +284,7 @@ TEST_F(DeviceTreeTest, LocationNameColoursLightAndDark)
       SCOPED_TRACE(std::string(stRow.pszName) + (bDark ? " dark" : " light"));
       pclFake->m_clstrName = QString::fromLatin1(stRow.pszName);
       pclFake->m_bConnected = stRow.bConnected;
+      pclFake->m_bStale = stRow.bStale;
       pclFake->m_iType = stRow.iType;
       Update(pclFake);
       const QStandardItem *pclName = Find(1);
@@ -349,6 +354,10 @@ TEST_F(DeviceTreeTest, StatusTextSplitIntoTagAndMessage)
   EXPECT_EQ(Cell(pclName, 1), QStringLiteral("error"));
   EXPECT_EQ(Cell(pclName, 2), QStringLiteral("disk full"));
   EXPECT_EQ(CellItem(pclName, 2)->background().color(), QColor::fromRgb(QRgb(RecordStatusTagTable.at(2).ulBackground)));
+  // The message in full over every cell of the row, for a panel too narrow
+  // to show its column.
+  for (const int iColumn : {0, 1, 2})
+    EXPECT_EQ(CellItem(pclName, iColumn)->toolTip(), QStringLiteral("disk full")) << iColumn;
   // An unknown tag is removed but brings no colours.
   pclFake->m_clstrStatus = QStringLiteral("<FOO>plain");
   Update(pclFake);
