@@ -192,6 +192,14 @@ QBrush QModelDevices::Raw_TextBrush() const
   return Raw_HasGui() ? QBrush(QGuiApplication::palette().color(QPalette::Text)) : QBrush(Qt::black);
 }
 
+quint64 QModelDevices::Raw_PaletteKey() const
+{
+  if (!Raw_HasGui())
+    return 0;
+  const QPalette clPalette = QGuiApplication::palette();
+  return (quint64(clPalette.color(QPalette::Text).rgba()) << 32) | clPalette.color(QPalette::Base).rgba();
+}
+
 void QModelDevices::Raw_Colour(QStandardItem *pclItem, const QBrush &clBackground, const QBrush &clForeground) const
 {
   pclItem->setBackground(clBackground);
@@ -502,10 +510,13 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
     ulFlags |= CREATED_JOB;
     bChanged = true;
   }
-  // The texts follow from these three records alone; the brushes go with a
-  // changed text.
-  const bool bSameInput =
-      Raw_SameInput(pclName, {{&stAssign, sizeof stAssign}, {&stCfg, sizeof stCfg}, {&stSdr, sizeof stSdr}});
+  // The texts follow from these three records alone, the brushes also from
+  // the palette: a style change recolours the row.
+  const quint64 ullPalette = Raw_PaletteKey();
+  const bool bSameInput = Raw_SameInput(pclName, {{&stAssign, sizeof stAssign},
+                                                  {&stCfg, sizeof stCfg},
+                                                  {&stSdr, sizeof stSdr},
+                                                  {&ullPalette, sizeof ullPalette}});
   if (!bChanged && bSameInput)
     return pclName;
   const int iRow = pclName->row();
