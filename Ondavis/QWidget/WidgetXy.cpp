@@ -233,6 +233,9 @@ QString CWidgetXy::Raw_Marker_Text(qint32 iX) const
       ++k;
     if (k == ulCount)
       continue;
+    // Between a break and the next sample lies a gap: no level there.
+    if (k > 0 && pCurve[k - 1].iY == DRAWXY_NONE && pCurve[k].iX != iX)
+      continue;
     const qint32 iY = pCurve[k].iY;
     if (iY == DRAWXY_NONE || iY == INT_MAX || iY == iLevelMin)
     {
