@@ -36,8 +36,8 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
 
   const QStringList clFiles = {
       SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-20_23.00_Roof.mf")), 7, 0x5411,
-                                   Utc(20, 23, 0, 0),
-                                   12, {Utc(20, 23, 59, 58), Utc(20, 23, 59, 59), Utc(20, 23, 59, 59, 500)}),
+                                   Utc(20, 23, 0, 0), 12,
+                                   {Utc(20, 23, 59, 58), Utc(20, 23, 59, 59), Utc(20, 23, 59, 59, 500)}),
       SqlViewTest::WriteHourlyFile(clDir.filePath(QStringLiteral("2024-06-21_00.00_Roof.mf")), 7, 0x5412,
                                    Utc(21, 0, 0, 0), 12, {Utc(21, 0, 0, 1), Utc(21, 0, 0, 2)})};
   SqlViewTest::ImportFiles(*pclDoc, clFiles);
@@ -61,6 +61,9 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   CTreeViewLocationTime *pclTree = pclPanel->TreeView();
   EXPECT_TRUE(pclTree->isExpanded(pclSecond->index()));
   EXPECT_TRUE(pclTree->visualRect(pclSecond->index()).isValid());
+  // Every shown time fits its column without widening it by hand.
+  QCoreApplication::processEvents();
+  EXPECT_GE(pclTree->columnWidth(0), static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(0));
 
   QToolBar *pclBar = nullptr;
   for (QToolBar *pclCandidate : pclPanel->parentWidget()->findChildren<QToolBar *>())
