@@ -10,6 +10,7 @@
 #include "RecorderE2ESupport.h"
 #include "ThinkRfRecorderSupport.h"
 
+#include <QAbstractItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -87,6 +88,21 @@ inline bool FoundReceiver(QVirtualDeviceInstance *pclInstance, StructMonitorFile
       stReceiver = stItem;
   return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
          pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+}
+
+// The job's row in the device panel's tree, once the location lists it.
+inline QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
+{
+  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
+  {
+    const QModelIndex clRow = pclModel->index(i, 0, clParent);
+    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
+      return clRow;
+    const QModelIndex clBelow = JobRow(pclModel, clRow);
+    if (clBelow.isValid())
+      return clBelow;
+  }
+  return QModelIndex();
 }
 
 // The recorder measuring the simulator's tone at ToneHz with the one job of

@@ -22,21 +22,6 @@ namespace
 {
 using namespace ThinkRfJob;
 
-// The job's row in the device panel's tree, once the location lists it.
-QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
-{
-  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
-  {
-    const QModelIndex clRow = pclModel->index(i, 0, clParent);
-    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
-      return clRow;
-    const QModelIndex clBelow = JobRow(pclModel, clRow);
-    if (clBelow.isValid())
-      return clBelow;
-  }
-  return QModelIndex();
-}
-
 class MainWindowLive : public LiveRecorderTest
 {
 protected:
@@ -102,7 +87,7 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
   EXPECT_EQ(stShown.ullFreqStart, quint64(FreqStart));
   QDockWidget *pclDock = m_pWindow->Dock(1);
   ASSERT_NE(pclDock, nullptr);
-  EXPECT_TRUE(pclDock->windowTitle().contains(QStringLiteral("(Date&&Time: "))) << qPrintable(pclDock->windowTitle());
+  EXPECT_TRUE(pclDock->windowTitle().contains(QStringLiteral("(Date&Time: "))) << qPrintable(pclDock->windowTitle());
   EXPECT_TRUE(pclDock->windowTitle().endsWith(QStringLiteral(" ms)"))) << qPrintable(pclDock->windowTitle());
   // The live controls are on and follow the shown spectrum.
   EXPECT_TRUE(pclView->EnableMask() & (1u << MeasureItem_Freeze));
