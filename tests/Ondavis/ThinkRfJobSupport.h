@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,28 @@ inline QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex 
       return clBelow;
   }
   return QModelIndex();
+}
+
+// Gives the recorder's receiver the job, then selects the job's row in the
+// device panel's tree once the location lists it, as the operator does; an
+// invalid index when either does not happen within iWaitMs.
+inline QModelIndex UploadAndSelectJob(QVirtualDeviceInstance *pclInstance, QTreeView *pclTree, int iWaitMs)
+{
+  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+  if (!DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, iWaitMs) ||
+      !pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)))
+    return QModelIndex();
+  QModelIndex clJob;
+  DocTest::WaitFor(
+      [&]()
+      {
+        clJob = JobRow(pclTree->model());
+        return clJob.isValid();
+      },
+      iWaitMs);
+  if (clJob.isValid())
+    pclTree->setCurrentIndex(clJob);
+  return clJob;
 }
 
 // The recorder measuring the simulator's tone at ToneHz with the one job of

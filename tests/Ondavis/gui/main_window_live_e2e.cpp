@@ -45,19 +45,8 @@ protected:
     QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
     auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
     ASSERT_NE(pclTree, nullptr);
-    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          clJob = JobRow(pclTree->model());
-          return clJob.isValid();
-        },
-        WaitMs))
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    pclTree->setCurrentIndex(clJob);
+    clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
+    ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   }
 
   std::unique_ptr<CMainWindow> m_pWindow;

@@ -125,20 +125,8 @@ TEST_F(MainWindowScreens, FirstStartAtTwoSizesInBothStylesWithEachLowerView)
     QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
     auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
     ASSERT_NE(pclTree, nullptr);
-    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
-    QModelIndex clJob;
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          clJob = JobRow(pclTree->model());
-          return clJob.isValid();
-        },
-        WaitMs))
-        << qPrintable(StdErr());
-    pclTree->setCurrentIndex(clJob);
+    const QModelIndex clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
+    ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
 
     auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
     ASSERT_NE(pclView, nullptr);
