@@ -1,8 +1,9 @@
 #include "CDialogSeam.h"
 
+#include "CHelpPopup.h"
+
 #include <QDialog>
 #include <QInputDialog>
-#include <QWhatsThis>
 
 namespace
 {
@@ -48,10 +49,8 @@ void CDialogSeam::ShowWhatsThis(const QPoint &clPos, const QString &clstrText, Q
 {
   if (Handlers().fnWhatsThis)
     Handlers().fnWhatsThis(clPos, clstrText, pclOwner);
-  else if (clstrText.isEmpty())
-    QWhatsThis::hideText();
   else
-    QWhatsThis::showText(clPos, clstrText, pclOwner);
+    CHelpPopup::Show(clPos, clstrText, pclOwner);
 }
 
 void CDialogSeam::HideWhatsThis()

@@ -193,6 +193,7 @@ void CMainWindow::Slot_ReInitMain_Step_3()
 
   Raw_CreateStatusBar();
   Raw_Menu_View_RestoreWindow();
+  Raw_DefaultLayout();
   Raw_Slot_Update_Menu();
 
   const QList<QVirtualDeviceInstance *> clDevices = m_pclDoc->DeviceList();
@@ -305,6 +306,8 @@ QString CMainWindow::Raw_DefaultFolder() const
 void CMainWindow::showEvent(QShowEvent *pclEvent)
 {
   QMainWindow::showEvent(pclEvent);
+  if (m_bDefaultDockWidths && pclEvent->type() == QEvent::Show)
+    Raw_DefaultDockWidths();
   if (pclEvent->type() != QEvent::Show || !m_bStartupFilesPending)
     return;
   m_bStartupFilesPending = false;

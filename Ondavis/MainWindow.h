@@ -202,6 +202,13 @@ public slots:
   void Raw_Menu_Meaurement_WaterFall_Start();
   void Raw_Menu_Meaurement_WaterFall_Range();
 
+  // One checkable entry per dock, named by the dock's name: a dock's title
+  // may carry the shown measurement.
+  QMenu *createPopupMenu() override;
+
+  // The first-start window rectangle on a screen's available area.
+  static QRect DefaultGeometry(const QRect &clAvailable);
+
 protected:
   void closeEvent(QCloseEvent *pclEvent) override;
   void showEvent(QShowEvent *pclEvent) override;
@@ -230,6 +237,10 @@ private:
   void Raw_ShowUnknownFiles(const QStringList &clstrlUnknown);
 
   bool Raw_CreateDocks();
+  // Without saved window settings: a share of the screen, and dock widths in
+  // which the tool box's toolbars and columns fit (once the window is shown).
+  void Raw_DefaultLayout();
+  void Raw_DefaultDockWidths();
   // Removes both docks with their panels and toolbars.
   void Raw_DeleteDocks();
   void Raw_CreateMenus();
@@ -259,6 +270,7 @@ private:
   bool m_bUpdateMenu = false;
   QStringList m_clstrlStartupFiles;
   bool m_bStartupFilesPending = false;
+  bool m_bDefaultDockWidths = false;
   QString m_clstrCurrentDatabase;
   COndavisDoc *m_pclDoc = nullptr;
 };

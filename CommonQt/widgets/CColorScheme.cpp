@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <cmath>
 #include <memory>
 
 CColorScheme::EnumScheme CColorScheme::FromPalette(const QPalette &clPalette)
@@ -68,4 +69,33 @@ bool CColorScheme::eventFilter(QObject *pclWatched, QEvent *pclEvent)
     emit Signal_SchemeChanged(m_eScheme);
   }
   return QObject::eventFilter(pclWatched, pclEvent);
+}
+
+namespace
+{
+constexpr double READABLE_CONTRAST = 4.5;
+
+double RelativeLuminance(const QColor &clColour)
+{
+  const auto Channel = [](double dValue)
+  { return dValue <= 0.03928 ? dValue / 12.92 : std::pow((dValue + 0.055) / 1.055, 2.4); };
+  const QColor clRgb = clColour.toRgb();
+  return 0.2126 * Channel(clRgb.redF()) + 0.7152 * Channel(clRgb.greenF()) + 0.0722 * Channel(clRgb.blueF());
+}
+} // namespace
+
+double CColorScheme::ContrastRatio(const QColor &clFirst, const QColor &clSecond)
+{
+  const double dFirst = RelativeLuminance(clFirst);
+  const double dSecond = RelativeLuminance(clSecond);
+  return (qMax(dFirst, dSecond) + 0.05) / (qMin(dFirst, dSecond) + 0.05);
+}
+
+QColor CColorScheme::ReadableOn(const QColor &clBackground, const QColor &clWanted)
+{
+  if (clWanted.isValid() && ContrastRatio(clWanted, clBackground) >= READABLE_CONTRAST)
+    return clWanted;
+  const QColor clBlack(Qt::black);
+  const QColor clWhite(Qt::white);
+  return ContrastRatio(clBlack, clBackground) >= ContrastRatio(clWhite, clBackground) ? clBlack : clWhite;
 }

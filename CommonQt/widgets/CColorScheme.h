@@ -21,6 +21,12 @@ public:
   // Fusion's own light palette, and a dark one in the same roles.
   static QPalette LightPalette();
   static QPalette DarkPalette();
+  // Contrast of two colours as the ratio of their relative luminances
+  // (1 to 21); text reads well from 4.5 on.
+  static double ContrastRatio(const QColor &clFirst, const QColor &clSecond);
+  // clWanted when it stands out on clBackground, else black or white,
+  // whichever stands out more.
+  static QColor ReadableOn(const QColor &clBackground, const QColor &clWanted);
 
   // Watches the application palette while it lives.
   explicit CColorScheme(QObject *pclParent = nullptr);

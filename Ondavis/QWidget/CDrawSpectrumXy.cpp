@@ -3,9 +3,12 @@
 #include "RecordTexts.h"
 
 #include <QFontMetrics>
+#include <QList>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -416,18 +419,48 @@ void CDrawSpectrumXy::DrawCarrierLabels()
 {
   const QColor &clPen = ucCarrierPen == 0 ? clCarrierDark : clCarrierLight;
   const int iCount = qMin<int>(ucCarrierCount, DRAWSPECTRUM_CARRIER_CAPACITY);
+  // Strongest peaks first: they keep the top row and their full text.
+  QList<int> clOrder;
   for (int i = 0; i < iCount; ++i)
+    clOrder.append(i);
+  const auto Priority = [this](int i) { return IsSet(stCarrier[i].iPeak) ? qint64(stCarrier[i].iPeak) : INT64_MIN; };
+  std::stable_sort(clOrder.begin(), clOrder.end(), [&](int a, int b) { return Priority(a) > Priority(b); });
+
+  // Labels stack below each other in the plot's upper half; one that still
+  // meets a placed label shows only its first line, else it is left out.
+  const int iLowest = m_rectPlot.top() + m_rectPlot.height() / 2;
+  QList<QRect> clPlaced;
+  m_pPainter->setBrush(Qt::NoBrush);
+  m_pPainter->setFont(fLabel);
+  m_pPainter->setPen(clPen);
+  for (const int i : std::as_const(clOrder))
   {
     StructDrawXyCarrierLabel &stLabel = stCarrier[i];
+    stLabel.rect = QRect();
     const int iX = XToPixel(stLabel.iBin);
-    const QSize sizeText = TextSize(fLabel, stLabel.clstrText);
-    const int iLeft = CarrierLeft(iX, sizeText.width(), m_rectPlot);
-    stLabel.rect =
-        QRect(QPoint(iLeft, m_rectPlot.top()), QPoint(iLeft + sizeText.width(), m_rectPlot.top() + sizeText.height()));
-    m_pPainter->setBrush(Qt::NoBrush);
-    m_pPainter->setFont(fLabel);
-    m_pPainter->setPen(clPen);
-    m_pPainter->drawText(stLabel.rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, stLabel.clstrText);
+    const QString clstrShort = stLabel.clstrText.section(QLatin1Char('\n'), 0, 0);
+    for (const QString &clstrText : {stLabel.clstrText, clstrShort})
+    {
+      const QSize sizeText = TextSize(fLabel, clstrText);
+      const int iLeft = CarrierLeft(iX, sizeText.width(), m_rectPlot);
+      for (int iTop = m_rectPlot.top();
+           stLabel.rect.isNull() && (iTop == m_rectPlot.top() || iTop + sizeText.height() <= iLowest);)
+      {
+        const QRect rectBox(QPoint(iLeft, iTop), QPoint(iLeft + sizeText.width(), iTop + sizeText.height()));
+        const auto itHit = std::find_if(clPlaced.cbegin(), clPlaced.cend(),
+                                        [&](const QRect &rectOther) { return rectOther.intersects(rectBox); });
+        if (itHit == clPlaced.cend())
+        {
+          stLabel.rect = rectBox;
+          m_pPainter->drawText(rectBox, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, clstrText);
+          clPlaced.append(rectBox);
+        }
+        else
+          iTop = itHit->bottom() + 1;
+      }
+      if (!stLabel.rect.isNull() || clstrShort == stLabel.clstrText)
+        break;
+    }
   }
 }
 

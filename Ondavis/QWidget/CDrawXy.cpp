@@ -106,9 +106,10 @@ CDrawXy::StructTimeTick CDrawXy::TimeTick(qint64 tOrigin, bool bUtc, qint32 iVal
     if (pMap == nullptr)
       stTick.clstrText = QString::asprintf("%2.2d:%2.2d", iMinute, iSecond);
     else if (pMap->iMajor > 60)
-      stTick.clstrText = iSecond == 0 ? QString::number(iMinute) : QString();
+      // A full minute reads as a time of day, not as a lone number among the times.
+      stTick.clstrText = iSecond == 0 ? QString::asprintf("%d:%2.2d", iHour, iMinute) : QString();
     else
-      stTick.clstrText = QString::number(iSecond == 0 ? iMinute : iSecond);
+      stTick.clstrText = iSecond == 0 ? QString::asprintf("%d:%2.2d", iHour, iMinute) : QString::number(iSecond);
   }
   else
   {

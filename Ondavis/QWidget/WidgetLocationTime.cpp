@@ -5,6 +5,7 @@
 #include "QtAbstractModel/QModelSqlData.h"
 #include "SQLget.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -25,6 +26,8 @@ CWidgetLocationTime::CWidgetLocationTime(QWidget *pclParent, Qt::WindowFlags eFl
   {
     QModelSqlData *pclModel = m_pclDoc->ModelSqlData();
     m_pclTree->setModel(pclModel);
+    // The times column follows what the tree shows, also as branches open.
+    m_pclTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(pclModel, SIGNAL(expandAll()), m_pclTree, SLOT(expandAll()));
     connect(pclModel, SIGNAL(collapseAll()), m_pclTree, SLOT(collapseAll()));
     connect(pclModel, SIGNAL(expand(const QModelIndex &)), m_pclTree, SLOT(expand(const QModelIndex &)));
@@ -35,8 +38,7 @@ CWidgetLocationTime::CWidgetLocationTime(QWidget *pclParent, Qt::WindowFlags eFl
             SLOT(SelectItem(const QModelIndex &, const int)));
     connect(pclModel, SIGNAL(ViewMeasurement(const StructSqlMeasureItemNoBlob *)), m_pclDoc,
             SLOT(Slot_LocationTime_ViewMeasurement(const StructSqlMeasureItemNoBlob *)));
-    connect(m_pclDoc, SIGNAL(Signal_SqlData_resizeColumnToContents(int)), m_pclTree,
-            SLOT(resizeColumnToContents(int)));
+    connect(m_pclDoc, SIGNAL(Signal_SqlData_resizeColumnToContents(int)), m_pclTree, SLOT(resizeColumnToContents(int)));
     connect(m_pclDoc,
             SIGNAL(Signal_SqlData_LatestRealTimeMeasurement(const unsigned int, const unsigned int, const QDateTime &)),
             m_pclTree, SLOT(LatestRealTimeMeasurement(const unsigned int, const unsigned int, const QDateTime &)));
@@ -84,8 +86,10 @@ void CWidgetLocationTime::CreateToolBar(QToolBar *pclToolBar, int lType)
     const char *pszPosition;
     void (CWidgetLocationTime::*pfnSlot)();
   } astActions[] = {
-      {QT_TR_NOOP("|<"), QT_TR_NOOP("Find first"), "GuiToolBarPosition_Last", &CWidgetLocationTime::Raw_Step_Measure_Last},
-      {QT_TR_NOOP(">|"), QT_TR_NOOP("Find last"), "GuiToolBarPosition_Next", &CWidgetLocationTime::Raw_Step_Measure_Next},
+      {QT_TR_NOOP("|<"), QT_TR_NOOP("Find first"), "GuiToolBarPosition_Last",
+       &CWidgetLocationTime::Raw_Step_Measure_Last},
+      {QT_TR_NOOP(">|"), QT_TR_NOOP("Find last"), "GuiToolBarPosition_Next",
+       &CWidgetLocationTime::Raw_Step_Measure_Next},
       {QT_TR_NOOP("^"), QT_TR_NOOP("Collapse all"), "GuiToolBarPosition_CollapseAll",
        &CWidgetLocationTime::Raw_Step_Measure_CollapseAll},
       {QT_TR_NOOP(" Play"), QT_TR_NOOP("Start SQL replay"), "GuiToolBarCmd_Play_StartStop",
@@ -169,14 +173,47 @@ void CWidgetLocationTime::Raw_Play(qint64 tOffsetMs)
   m_pclDoc->Raw_Play_SqlLocation(m_pclDoc->Raw_Get_ShownSqlMeasurement(), tOffsetMs);
 }
 
-void CWidgetLocationTime::Raw_Tool_Play_Start() { Raw_Play(0); }
-void CWidgetLocationTime::Raw_Tool_Play_Replay_10s() { Raw_Play(-10000); }
-void CWidgetLocationTime::Raw_Tool_Play_Replay_30s() { Raw_Play(-30000); }
-void CWidgetLocationTime::Raw_Tool_Play_Replay_60s() { Raw_Play(-60000); }
-void CWidgetLocationTime::Raw_Tool_Play_Replay_5m() { Raw_Play(-300000); }
-void CWidgetLocationTime::Raw_Tool_Play_Replay_10m() { Raw_Play(-600000); }
-void CWidgetLocationTime::Raw_Tool_Play_Skip_10s() { Raw_Play(10000); }
-void CWidgetLocationTime::Raw_Tool_Play_Skip_30s() { Raw_Play(30000); }
-void CWidgetLocationTime::Raw_Tool_Play_Skip_60s() { Raw_Play(60000); }
-void CWidgetLocationTime::Raw_Tool_Play_Skip_5m() { Raw_Play(300000); }
-void CWidgetLocationTime::Raw_Tool_Play_Skip_10m() { Raw_Play(600000); }
+void CWidgetLocationTime::Raw_Tool_Play_Start()
+{
+  Raw_Play(0);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Replay_10s()
+{
+  Raw_Play(-10000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Replay_30s()
+{
+  Raw_Play(-30000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Replay_60s()
+{
+  Raw_Play(-60000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Replay_5m()
+{
+  Raw_Play(-300000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Replay_10m()
+{
+  Raw_Play(-600000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Skip_10s()
+{
+  Raw_Play(10000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Skip_30s()
+{
+  Raw_Play(30000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Skip_60s()
+{
+  Raw_Play(60000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Skip_5m()
+{
+  Raw_Play(300000);
+}
+void CWidgetLocationTime::Raw_Tool_Play_Skip_10m()
+{
+  Raw_Play(600000);
+}

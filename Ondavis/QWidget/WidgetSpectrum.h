@@ -137,6 +137,13 @@ public:
   // One measurement record (kind 7); null clears the view. pAux points to a
   // StructSpectrumAux or is null.
   void SetData_Measurement(const StructMonitorFileFormat *pMeasurement, const void *pAux);
+  // The shown curve is the average of the recent spectra: the read-out and
+  // the legend name it so.
+  void Set_ShownAverage(bool bAverage) { bShownAverage = bAverage; }
+  // What the last paint drew, read by checks of the whole window: the
+  // painter with its carrier labels, the settings with the level axis.
+  const CDrawSpectrumXy *Painter() const { return pDraw; }
+  const StructDrawXySettings *DrawSettings() const { return pSettings; }
   // Minimum hold, maximum hold and the current (or averaged) record; any
   // null record clears the view.
   void SetData_MinMaxHold(const StructMonitorFileFormat *pMinHold, const StructMonitorFileFormat *pMaxHold,
@@ -275,6 +282,7 @@ protected:
   quint32 ulEventTraceCount = 0;
   StructSearchEventData stSearch;
   bool bSearchValid = false;
+  bool bShownAverage = false;
   StructSpectrumShading stShading{};
   bool bRightDragged = false;
   QCache<quint64, StructSpectrumSelection> *pSelectionCache = nullptr;

@@ -1,6 +1,7 @@
 // The spectrum view's paint pass: fills the reused settings record and the
 // painter's overlay members from the view's copies and the document, then
 // lets the painter draw.
+#include "CColorScheme.h"
 #include "OndavisDocData.h"
 #include "SpectrumJobCfg.h"
 #include "WidgetSpectrum.h"
@@ -160,7 +161,13 @@ bool CWidgetSpectrum::Raw_Paint(QPainter *pPainter, QRect rect, bool bFilled)
 
   Raw_Paint_Lines();
 
-  pDraw->ucCarrierPen = bFilled ? 0 : 1;
+  // Peak labels stand at the top of the plot, over its background: the pen
+  // that reads there.
+  const QColor &clPlot = aclColour[47];
+  pDraw->ucCarrierPen = CColorScheme::ContrastRatio(pDraw->clCarrierDark, clPlot) >=
+                                CColorScheme::ContrastRatio(pDraw->clCarrierLight, clPlot)
+                            ? 0
+                            : 1;
   pDraw->ullStartFrequency = ullStartFrequency;
   pDraw->ullStopFrequency = ullStopFrequency;
   pDraw->iLevelLine = lNoiseLevel;
@@ -189,7 +196,7 @@ void CWidgetSpectrum::Raw_Paint_Curves(bool bFilled, float fScale)
   int iNext = 0;
   if (ulMode == 0)
   {
-    StructDrawXyArea &stLevel = Entry(0, QT_TR_NOOP("Level"));
+    StructDrawXyArea &stLevel = Entry(0, bShownAverage ? QT_TR_NOOP("Average") : QT_TR_NOOP("Level"));
     Points(stLevel, 0);
     if (bFilled)
     {
@@ -226,7 +233,7 @@ void CWidgetSpectrum::Raw_Paint_Curves(bool bFilled, float fScale)
     stMax.ulFlags = DRAWXY_AREA_FILL | DRAWXY_AREA_GRID_OVER | DRAWXY_AREA_BAND;
     stMax.pclLine = stMax.pclFill = stMax.pclFill2 = &aclColour[25];
     stMax.iPenWidth = 2;
-    StructDrawXyArea &stCurrent = Entry(1, QT_TR_NOOP("Current"));
+    StructDrawXyArea &stCurrent = Entry(1, bShownAverage ? QT_TR_NOOP("Average") : QT_TR_NOOP("Current"));
     StructDrawXyArea &stMin = Entry(2, QT_TR_NOOP("Min"));
     if (bFilled)
     {

@@ -9,4 +9,15 @@ class QWidgetSplitterMeasure : public QSplitter
   Q_OBJECT
 public:
   explicit QWidgetSplitterMeasure(QWidget *pclParent = nullptr) : QSplitter(pclParent) {}
+
+  // A view was chosen for the lower pane: a pane closed (or nearly) gets a
+  // usable share; one the operator sized stays as it is. Before the splitter
+  // has a size this happens at its first layout.
+  void Raw_OpenLowerPane();
+
+protected:
+  void resizeEvent(QResizeEvent *pclEvent) override;
+
+private:
+  bool m_bOpenPending = false;
 };

@@ -2,6 +2,7 @@
 // set, the command codes, the option slots, freeze and stepping.
 #include "WidgetViewMeasurement.h"
 
+#include "CDialogSeam.h"
 #include "CModalSeam.h"
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
@@ -23,7 +24,6 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 #include <cstring>
 #include <limits>
 
@@ -195,7 +195,9 @@ void CWidgetViewMeasurement::Raw_Update_View()
         fResolution = float(double(qint64(stM.ullFreqStop) - qint64(stM.ullFreqStart)) / stM.stSpectrum.ulValueCount);
       const QString clstrTitle =
           Record_Text_RecordCfg_Spectrum(ucSubKind, stM.ullFreqStart, stM.ullFreqStop, fResolution) +
+          // The text doubles its ampersand for menus; a title shows it once.
           tr("   (Date&&Time: %1")
+              .replace(QStringLiteral("&&"), QStringLiteral("&"))
               .arg(QDateTime::fromMSecsSinceEpoch(stM.tMeasureTime, Qt::UTC)
                        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) +
           tr(", Duration: %1 ms").arg(stM.ulDuration) + QStringLiteral(")");
@@ -218,17 +220,22 @@ void CWidgetViewMeasurement::Raw_Update_View()
       {
         const StructMeasResultSpectrum &stHold = stStatistic.uPayload.stSpectrum;
         const StructMonitorFileFormat *pstShown = stOptions.bAvgMinMax ? &stHold.stShown : &stSet.stRecord;
+        m_pclSpectrum->Set_ShownAverage(stOptions.bAvgMinMax != 0);
         if (stOptions.bMinMaxHold)
           m_pclSpectrum->SetData_MinMaxHold(&stHold.stMinHold, &stHold.stMaxHold, pstShown, nullptr);
         else
           m_pclSpectrum->SetData_Measurement(pstShown, nullptr);
       }
       else
+      {
+        m_pclSpectrum->Set_ShownAverage(false);
         m_pclSpectrum->SetData_Measurement(&stSet.stRecord, nullptr);
+      }
     }
     else if (ucSubKind == MeasurementSubKind_SpectrumFind || ucSubKind == MeasurementSubKind_Carrier)
     {
       bSpectrum = true;
+      m_pclSpectrum->Set_ShownAverage(false);
       m_pclSpectrum->SetData_Measurement(&stSet.stRecord, nullptr);
     }
     else if (ucSubKind == MeasurementSubKind_Tetra)
@@ -718,7 +725,7 @@ void CWidgetViewMeasurement::Slot_Show_Help()
 void CWidgetViewMeasurement::Slot_Raw_Show_Help()
 {
   if (m_pclDoc && m_pclDoc->Raw_Get_ShowInitialHelp())
-    QWhatsThis::showText(mapToGlobal(rect().center()), Raw_HelpText(), this);
+    CDialogSeam::ShowWhatsThis(mapToGlobal(rect().center()), Raw_HelpText(), this);
 }
 
 void CWidgetViewMeasurement::Slot_Raw_UpdateColor()

@@ -21,8 +21,38 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <cmath>
+
+namespace
+{
+// Narrowest and widest a toolbar slider gets, in average characters: room to
+// move without taking the room of the buttons after it.
+constexpr int SLIDER_MIN_CHARS = 6;
+constexpr int SLIDER_MAX_CHARS = 12;
+
+// Width of a line edit that shows its whole text: the text, the edit's inner
+// margins and the style's frame.
+int Raw_LineEditWidth(const QLineEdit *pclEdit)
+{
+  QStyleOptionFrame clOption;
+  clOption.initFrom(pclEdit);
+  clOption.rect = pclEdit->contentsRect();
+  clOption.lineWidth = pclEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &clOption, pclEdit);
+  clOption.midLineWidth = 0;
+  clOption.state |= QStyle::State_Sunken;
+  clOption.features = QStyleOptionFrame::None;
+  const QFontMetrics clMetrics = pclEdit->fontMetrics();
+  const QMargins clText = pclEdit->textMargins();
+  // Two pixels each side inside the edit, one for the cursor, one character spare.
+  const QSize clContents(clMetrics.horizontalAdvance(pclEdit->displayText()) + clMetrics.averageCharWidth() + 5 +
+                             clText.left() + clText.right(),
+                         clMetrics.height());
+  return pclEdit->style()->sizeFromContents(QStyle::CT_LineEdit, &clOption, clContents, pclEdit).width();
+}
+} // namespace
 
 // ---- texts and parsers -----------------------------------------------------------
 
@@ -308,6 +338,9 @@ void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)
     pclSlider->setValue(iValue);
     pclSlider->setTickPosition(QSlider::TicksBelow);
     pclSlider->setToolTip(clstrTip);
+    // A narrow dock squeezes the toolbar's widgets; a slider keeps room to move.
+    pclSlider->setMinimumWidth(pclSlider->fontMetrics().averageCharWidth() * SLIDER_MIN_CHARS);
+    pclSlider->setMaximumWidth(pclSlider->fontMetrics().averageCharWidth() * SLIDER_MAX_CHARS);
     connect(pclBar, &QToolBar::orientationChanged, pclSlider, &QSlider::setOrientation);
     return pclSlider;
   };
@@ -437,7 +470,7 @@ void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)
   pclBandwidth->setAlignment(Qt::AlignCenter);
   pclBandwidth->setToolTip(tr("Minimum Bandwidth to mark as peak"));
   pclBandwidth->setText(Raw_BandwidthText(s.lPeakMinBw));
-  pclBandwidth->setMinimumWidth(pclBandwidth->fontMetrics().horizontalAdvance(pclBandwidth->text()) + 10);
+  pclBandwidth->setMinimumWidth(Raw_LineEditWidth(pclBandwidth));
   pclBandwidth->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   QLabel *pclSnrLabel = fnLabel(MeasureItem_SnrLabel);
   fnBox(MeasureItem_PeakBox, {pclSnr, pclSnrLabel, pclBandwidth});

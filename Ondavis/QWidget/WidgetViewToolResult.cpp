@@ -5,6 +5,7 @@
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetWaterFall.h"
 #include "QWidget/WidgetXy.h"
+#include "WidgetSplitterMeasure.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -175,6 +176,12 @@ void CWidgetViewToolResult::Raw_Show_ToolBarAndView()
     m_pclToolBar->show();
   if (isHidden())
     show();
+  for (QWidget *pclUp = parentWidget(); pclUp; pclUp = pclUp->parentWidget())
+    if (auto *pclSplitter = qobject_cast<QWidgetSplitterMeasure *>(pclUp))
+    {
+      pclSplitter->Raw_OpenLowerPane();
+      break;
+    }
 }
 
 void CWidgetViewToolResult::Raw_Set_Status(const QString &clstrText)

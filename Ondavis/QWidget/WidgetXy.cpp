@@ -2,6 +2,8 @@
 // curves and the paint pass.
 #include "WidgetXy.h"
 
+#include "CColorScheme.h"
+
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "QSimpleToken.h"
@@ -231,6 +233,9 @@ QString CWidgetXy::Raw_Marker_Text(qint32 iX) const
       ++k;
     if (k == ulCount)
       continue;
+    // Between a break and the next sample lies a gap: no level there.
+    if (k > 0 && pCurve[k - 1].iY == DRAWXY_NONE && pCurve[k].iX != iX)
+      continue;
     const qint32 iY = pCurve[k].iY;
     if (iY == DRAWXY_NONE || iY == INT_MAX || iY == iLevelMin)
     {
@@ -367,7 +372,6 @@ void CWidgetXy::Raw_Paint(QPainter *pPainter, const QRect &rect)
     stY.aiStep[i] = aiSteps[i];
   stY.iMinExtent = Nearest(30 * dSx);
 
-  const int aiName[XY_VIEW_CURVES] = {0, 10, 0, 0};
   const int aiLine[XY_VIEW_CURVES] = {6, 7, 8, 9};
   const double adPen[XY_VIEW_CURVES] = {2 * dS, 2 * dS, 2 * dS, dS};
   st.ucAreaCount = 0;
@@ -376,11 +380,14 @@ void CWidgetXy::Raw_Paint(QPainter *pPainter, const QRect &rect)
     StructDrawXyArea &stArea = st.stArea[i];
     DrawXy_SetText(stArea.wszName, tr(CURVE_NAMES[i]).left(63));
     stArea.pfName = &fNormal;
-    stArea.pclName = &clColor[aiName[i]];
+    // The legend writes each name on a box of its curve's colour.
+    aclLegendName[i] = CColorScheme::ReadableOn(clColor[aiLine[i]], clColor[1]);
+    stArea.pclName = &aclLegendName[i];
     stArea.iAxisType = 0;
     stArea.pPoints = pPoints[i];
     stArea.ulCount = pPoints[i] ? ulPoints[i] : 0;
-    stArea.ulFlags = DRAWXY_AREA_POLYLINE | DRAWXY_AREA_LEGEND;
+    // A missing level (a paused job, an open editor) breaks the line.
+    stArea.ulFlags = DRAWXY_AREA_POLYLINE | DRAWXY_AREA_LEGEND | DRAWXY_AREA_BREAK_BELOW;
     stArea.pclLine = &clColor[aiLine[i]];
     stArea.iPenWidth = Nearest(adPen[i]);
     if (stArea.ulCount > 0)

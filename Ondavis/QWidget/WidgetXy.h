@@ -129,6 +129,7 @@ protected:
   QMutex mutex;
   QColor clColor[XY_VIEW_COLOURS];
   QColor clColorDefault[XY_VIEW_COLOURS];
+  QColor aclLegendName[XY_VIEW_CURVES]; // name colours that read on the curves' legend boxes
   QFont fNormal;
   QFont fBold;
   bool bColorsChanged = false;

@@ -88,10 +88,10 @@ quint32 XyCurves_BuildLive(const qint64 *ptTimes, const float *pfLevels, quint32
     {
       if (stSink.ulCount + 4 >= ulLimit)
         break;
+      // A gap stays empty: the curve breaks and starts again at the next sample.
       const StructDrawXyPoint stLast = pPoints[stSink.ulCount - 1];
       stSink.Add(stLast.iX + GAP_TAIL, stLast.iY);
       stSink.Add(stLast.iX + GAP_TAIL, DRAWXY_NONE);
-      stSink.Add(iX, iLevelMin);
     }
     else if (stSink.ulCount >= ulLimit)
       break;
@@ -163,12 +163,9 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
     if (bPending)
     {
       Emit(true);
+      // A gap stays empty: the curve breaks and starts again at the next entry.
       if (llThisColumn - llColumn > qint64(XY_GAP_COLUMNS))
-      {
-        stSink.Add(iPendingX, iLevelMin);
         stSink.Add(iPendingX, DRAWXY_NONE);
-        stSink.Add(qint32(dX), iLevelMin);
-      }
     }
     bPending = true;
     llColumn = llThisColumn;

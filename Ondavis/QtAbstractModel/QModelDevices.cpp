@@ -222,6 +222,24 @@ QBrush QModelDevices::Raw_TextBrush() const
   return Raw_HasGui() ? QBrush(QGuiApplication::palette().color(QPalette::Text)) : QBrush(Qt::black);
 }
 
+quint64 QModelDevices::Raw_PaletteKey() const
+{
+  if (!Raw_HasGui())
+    return 0;
+  const QPalette clPalette = QGuiApplication::palette();
+  return (quint64(clPalette.color(QPalette::Text).rgba()) << 32) | clPalette.color(QPalette::Base).rgba();
+}
+
+void QModelDevices::Raw_Colour(QStandardItem *pclItem, const QBrush &clBackground, const QBrush &clForeground) const
+{
+  pclItem->setBackground(clBackground);
+  // A cell without a background shows the view's base colour.
+  const QColor clBase = clBackground.style() != Qt::NoBrush ? clBackground.color()
+                        : Raw_HasGui()                      ? QGuiApplication::palette().color(QPalette::Base)
+                                                            : QColor(Qt::white);
+  pclItem->setForeground(QBrush(CColorScheme::ReadableOn(clBase, clForeground.color())));
+}
+
 void QModelDevices::UpdateFullList()
 {
   if (!m_pDoc || !m_pDoc->Data())
@@ -280,8 +298,7 @@ void QModelDevices::Raw_Sweep(QStandardItem *pclParent, const QSet<QStandardItem
   }
 }
 
-bool QModelDevices::Raw_SameInput(QStandardItem *pclRow,
-                                  std::initializer_list<std::pair<const void *, size_t>> clParts)
+bool QModelDevices::Raw_SameInput(QStandardItem *pclRow, std::initializer_list<std::pair<const void *, size_t>> clParts)
 {
   const uint ulRowId = pclRow->data(DeviceRole_RowId).toUInt();
   size_t nTotal = 0;
@@ -447,36 +464,34 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
   // Colours at every update: they follow the colour scheme.
   const bool bDark = Raw_IsDark();
   if (pclName->text().contains(EDIT_LOCATION_NAME))
-    pclName->setBackground(QBrush(bDark ? QColor(Qt::darkYellow) : QColor(Qt::yellow).darker(120)));
+    Raw_Colour(pclName, QBrush(bDark ? QColor(Qt::darkYellow) : QColor(Qt::yellow).darker(120)), Raw_TextBrush());
   // Green only for a link that works now: one whose data stopped coming, or
   // that waits to be reopened, is not shown as live.
   else if (!pclInstance->Is_Connected() || pclInstance->Is_Stale() ||
            pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Sql)
-    pclName->setBackground(QBrush());
+    Raw_Colour(pclName, QBrush(), Raw_TextBrush());
   else
-    pclName->setBackground(QBrush(bDark ? QColor(Qt::darkGreen) : QColor(Qt::green).darker(120)));
-  pclName->setForeground(Raw_TextBrush());
+    Raw_Colour(pclName, QBrush(bDark ? QColor(Qt::darkGreen) : QColor(Qt::green).darker(120)), Raw_TextBrush());
 
   const QString clstrTagLower = clstrTag.toLower();
   if (pclStatus->text() != clstrTagLower)
   {
     pclStatus->setText(clstrTagLower);
-    pclStatus->setBackground(clBackground);
-    pclStatus->setForeground(clForeground);
     bChanged = true;
   }
   bool bMessageWritten = false;
   if (pclMessage->text() != clstrMessage)
   {
     pclMessage->setText(clstrMessage);
-    pclMessage->setBackground(clBackground);
-    pclMessage->setForeground(clForeground);
     // The message column is often out of sight in a narrow panel: why a
     // location is not connected is shown in full over any of its cells.
     for (QStandardItem *pclCell : {pclName, pclStatus, pclMessage})
       pclCell->setToolTip(clstrMessage);
     bMessageWritten = true;
   }
+  // Colours at every update: a style change leaves the texts as they are.
+  Raw_Colour(pclStatus, clBackground, clForeground);
+  Raw_Colour(pclMessage, clBackground, clForeground);
   if ((bMessageWritten || bChanged) && Raw_IsPending(ulDeviceNr, 0, 0))
     Raw_Inform(pclName);
   return pclName;
@@ -532,10 +547,13 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
     ulFlags |= CREATED_JOB;
     bChanged = true;
   }
-  // The texts follow from these three records alone; the brushes go with a
-  // changed text.
-  const bool bSameInput =
-      Raw_SameInput(pclName, {{&stAssign, sizeof stAssign}, {&stCfg, sizeof stCfg}, {&stSdr, sizeof stSdr}});
+  // The texts follow from these three records alone, the brushes also from
+  // the palette: a style change recolours the row.
+  const quint64 ullPalette = Raw_PaletteKey();
+  const bool bSameInput = Raw_SameInput(pclName, {{&stAssign, sizeof stAssign},
+                                                  {&stCfg, sizeof stCfg},
+                                                  {&stSdr, sizeof stSdr},
+                                                  {&ullPalette, sizeof ullPalette}});
   if (!bChanged && bSameInput)
     return pclName;
   const int iRow = pclName->row();
@@ -582,8 +600,6 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
   if (bChanged || pclStatus->text() != clstrStatus)
   {
     pclStatus->setText(clstrStatus);
-    pclStatus->setBackground(clBackground);
-    pclStatus->setForeground(clForeground);
     bChanged = true;
     bWritten = true;
   }
@@ -591,10 +607,10 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
   if (bChanged || pclMessage->text() != clstrMessage)
   {
     pclMessage->setText(clstrMessage);
-    pclMessage->setBackground(clBackground);
-    pclMessage->setForeground(clForeground);
     bWritten = true;
   }
+  Raw_Colour(pclStatus, clBackground, clForeground);
+  Raw_Colour(pclMessage, clBackground, clForeground);
   if ((bWritten || bChanged) &&
       Raw_IsPending(pclName->data(DeviceRole_DeviceNr).toUInt(), stSdr.SdrNr, stAssign.AssignRecordNr))
     Raw_Inform(pclName);

@@ -121,6 +121,11 @@ private:
   void Raw_Sweep(QStandardItem *pclParent, const QSet<QStandardItem *> &clSeen);
   bool Raw_IsDark() const;
   QBrush Raw_TextBrush() const;
+  // Text and base colour of the palette in one number, to see a style change.
+  quint64 Raw_PaletteKey() const;
+  // Sets a cell's background and a text colour that reads on it: the wanted
+  // one when it stands out enough, else black or white.
+  void Raw_Colour(QStandardItem *pclItem, const QBrush &clBackground, const QBrush &clForeground) const;
   // True when the row was last filled from exactly these bytes; otherwise
   // remembers them. Spares rebuilding the texts of unchanged rows.
   bool Raw_SameInput(QStandardItem *pclRow, std::initializer_list<std::pair<const void *, size_t>> clParts);

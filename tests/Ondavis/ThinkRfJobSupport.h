@@ -10,7 +10,9 @@
 #include "RecorderE2ESupport.h"
 #include "ThinkRfRecorderSupport.h"
 
+#include <QAbstractItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,43 @@ inline bool FoundReceiver(QVirtualDeviceInstance *pclInstance, StructMonitorFile
       stReceiver = stItem;
   return stReceiver.eKind == MonitorFileFormat_SdrInfo &&
          pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+}
+
+// The job's row in the device panel's tree, once the location lists it.
+inline QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
+{
+  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
+  {
+    const QModelIndex clRow = pclModel->index(i, 0, clParent);
+    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
+      return clRow;
+    const QModelIndex clBelow = JobRow(pclModel, clRow);
+    if (clBelow.isValid())
+      return clBelow;
+  }
+  return QModelIndex();
+}
+
+// Gives the recorder's receiver the job, then selects the job's row in the
+// device panel's tree once the location lists it, as the operator does; an
+// invalid index when either does not happen within iWaitMs.
+inline QModelIndex UploadAndSelectJob(QVirtualDeviceInstance *pclInstance, QTreeView *pclTree, int iWaitMs)
+{
+  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+  if (!DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, iWaitMs) ||
+      !pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)))
+    return QModelIndex();
+  QModelIndex clJob;
+  DocTest::WaitFor(
+      [&]()
+      {
+        clJob = JobRow(pclTree->model());
+        return clJob.isValid();
+      },
+      iWaitMs);
+  if (clJob.isValid())
+    pclTree->setCurrentIndex(clJob);
+  return clJob;
 }
 
 // The recorder measuring the simulator's tone at ToneHz with the one job of

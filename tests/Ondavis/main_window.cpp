@@ -184,6 +184,20 @@ TEST_F(MainWindowTest, MenusEntriesAndShortcuts)
   EXPECT_EQ(EntryTexts(pclWindows).mid(0, 2), (QStringList{"Tool Box", "Measure Information"}));
   for (QAction *pclAction : pclWindows->actions())
     EXPECT_TRUE(pclAction->isSeparator() || pclAction->isCheckable());
+  // A dock whose title shows the measurement keeps its name in the menu, and
+  // the entry hides and shows the dock.
+  QDockWidget *pclMeasureDock = clWindow.Dock(1);
+  ASSERT_NE(pclMeasureDock, nullptr);
+  pclMeasureDock->setWindowTitle(QStringLiteral("Spectrum (avg) 100MHz   (Date&Time: 2026-12-15 01:15:00.364)"));
+  EXPECT_EQ(EntryTexts(pclWindows).mid(0, 2), (QStringList{"Tool Box", "Measure Information"}));
+  QAction *pclMeasureEntry = pclWindows->actions().value(1);
+  ASSERT_NE(pclMeasureEntry, nullptr);
+  EXPECT_TRUE(pclMeasureEntry->isChecked());
+  pclMeasureEntry->trigger();
+  EXPECT_TRUE(pclMeasureDock->isHidden());
+  EXPECT_FALSE(pclMeasureEntry->isChecked());
+  pclMeasureEntry->trigger();
+  EXPECT_FALSE(pclMeasureDock->isHidden());
 
   // The action index table points at the entries of its values.
   EXPECT_EQ(clWindow.Raw_MenuAction(CMainWindow::MenuAction_Location_Delete)->text(), "Delete Location...");

@@ -103,15 +103,16 @@ TEST(XyCurves, LiveLeadingPointAndGap)
   // 2501 is exactly the limit and joins.
   const StructPoints st =
       Live({t0 + 101, t0 + 301, t0 + 1501, t0 + 2501}, {-70.0f, -71.0f, -72.0f, -73.0f}, XyCurves_GapLimit(200));
-  ASSERT_EQ(st.ulCount, 8u);
+  ASSERT_EQ(st.ulCount, 7u);
   EXPECT_TRUE(PointIs(st.At(0), 101, DRAWXY_NONE));
   EXPECT_TRUE(PointIs(st.At(1), 101, -7000));
   EXPECT_TRUE(PointIs(st.At(2), 301, -7100));
   EXPECT_TRUE(PointIs(st.At(3), 350, -7100));       // the 49 ms tail
-  EXPECT_TRUE(PointIs(st.At(4), 350, DRAWXY_NONE)); // the drop
-  EXPECT_TRUE(PointIs(st.At(5), 1501, BOTTOM));     // along the bottom
-  EXPECT_TRUE(PointIs(st.At(6), 1501, -7200));      // the rise
-  EXPECT_TRUE(PointIs(st.At(7), 2501, -7300));
+  EXPECT_TRUE(PointIs(st.At(4), 350, DRAWXY_NONE)); // the break: nothing drawn over the gap
+  EXPECT_TRUE(PointIs(st.At(5), 1501, -7200));      // the curve goes on at its level
+  EXPECT_TRUE(PointIs(st.At(6), 2501, -7300));
+  for (quint32 i = 0; i < st.ulCount; ++i)
+    EXPECT_NE(st.At(i).iY, BOTTOM) << i; // never down to the floor of the axis
 
   // 100 ms in is not "more than 100 ms": no leading point.
   EXPECT_TRUE(PointIs(Live({t0 + 100}, {-70.0f}, 5000).At(0), 100, -7000));
@@ -189,14 +190,14 @@ TEST(XyCurves, StoredBreaksOverWideGapsAndSkipsMissing)
     clLevels[j] = MONITOR_LEVEL_MISSING;
   const StructPoints st = Stored(clLevels, 200, 0, 20000, 200, XyReduce_Maximum);
   // 0 … 9, the break, 90 … 119, 151 … 199.
-  ASSERT_EQ(st.ulCount, 10u + 3u + 30u + 49u);
+  ASSERT_EQ(st.ulCount, 10u + 1u + 30u + 49u);
   EXPECT_TRUE(PointIs(st.At(9), 900, -7000));
-  EXPECT_TRUE(PointIs(st.At(10), 900, BOTTOM));
-  EXPECT_TRUE(PointIs(st.At(11), 900, DRAWXY_NONE));
-  EXPECT_TRUE(PointIs(st.At(12), 9000, BOTTOM));
-  EXPECT_TRUE(PointIs(st.At(13), 9000, -7000));
-  EXPECT_TRUE(PointIs(st.At(42), 11900, -7000));
-  EXPECT_TRUE(PointIs(st.At(43), 15100, -7000));
+  EXPECT_TRUE(PointIs(st.At(10), 900, DRAWXY_NONE)); // the break: nothing drawn over the gap
+  EXPECT_TRUE(PointIs(st.At(11), 9000, -7000));
+  EXPECT_TRUE(PointIs(st.At(40), 11900, -7000));
+  EXPECT_TRUE(PointIs(st.At(41), 15100, -7000));
+  for (quint32 i = 0; i < st.ulCount; ++i)
+    EXPECT_NE(st.At(i).iY, BOTTOM) << i; // never down to the floor of the axis
 }
 
 TEST(XyCurves, StoredStartAndEdgeCases)
@@ -279,7 +280,7 @@ TEST(DrawXyTime, TickLabelsOfASixtySecondWindow)
       {6000, false, "", 0},                  // minor, not on a full minute
       {1234, false, "", 0},                  // off the grid: a bare tick
       {12000, true, "14:08", 48000 - 31400}, // major on a full minute
-      {6000, false, "8", 54000 - 31400},     // minor on a full minute: the minute
+      {6000, false, "14:08", 54000 - 31400}, // minor on a full minute: the time, not a lone minute
   };
   for (const auto &st : astCase)
   {

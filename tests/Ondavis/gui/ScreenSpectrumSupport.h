@@ -8,10 +8,10 @@
 #include <vector>
 
 // The spectrum plot: the columns and rows mostly of the plot's background.
-// Fraction across it where the curve reaches highest (a median over 9
-// columns drops one-pixel lines and marks; grid lines are seen through);
-// -1 without a plot.
-inline double HighestColumn(const QImage &clImage, QRgb ulBackground)
+// Fraction across it where the curve reaches highest (grid lines are seen
+// through); -1 without a plot. piRoomAbove, when given, gets the rows of
+// plot left above that column (0: the curve is cut off at the top).
+inline double HighestColumn(const QImage &clImage, QRgb ulBackground, int *piRoomAbove = nullptr)
 {
   std::vector<int> clColumn(clImage.width()), clRow(clImage.height());
   for (int y = 0; y < clImage.height(); ++y)
@@ -56,8 +56,7 @@ inline double HighestColumn(const QImage &clImage, QRgb ulBackground)
         ++it->second;
     }
     for (const auto &st : clCounts)
-      if (st.second * 5 > rectPlot.width() * 3 &&
-          std::find(clLines.begin(), clLines.end(), st.first) == clLines.end())
+      if (st.second * 5 > rectPlot.width() * 3 && std::find(clLines.begin(), clLines.end(), st.first) == clLines.end())
         clLines.push_back(st.first);
   }
   const auto fnSeenThrough = [&](int x, int y)
@@ -73,18 +72,22 @@ inline double HighestColumn(const QImage &clImage, QRgb ulBackground)
       ++y;
     clTop.push_back(y);
   }
+  // A tone inside the level range is a line one or two pixels wide: the
+  // highest column counts, away from the plot's edges, where the level
+  // line's arrows (15 pixels) stand.
+  constexpr int iArrowMargin = 16;
   int iBest = -1;
   int iBestTop = rectPlot.bottom() + 1;
-  for (int i = 4; i + 4 < int(clTop.size()); ++i)
+  for (int i = iArrowMargin; i + iArrowMargin < int(clTop.size()); ++i)
   {
-    std::vector<int> clWindow(clTop.begin() + i - 4, clTop.begin() + i + 5);
-    std::nth_element(clWindow.begin(), clWindow.begin() + 4, clWindow.end());
-    if (clWindow[4] < iBestTop)
+    if (clTop[size_t(i)] < iBestTop)
     {
-      iBestTop = clWindow[4];
+      iBestTop = clTop[size_t(i)];
       iBest = i;
     }
   }
+  if (piRoomAbove)
+    *piRoomAbove = iBestTop - rectPlot.top();
   return double(iBest) / rectPlot.width();
 }
 

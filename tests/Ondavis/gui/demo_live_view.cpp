@@ -199,12 +199,13 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), QPoint(clShot.width() - 10, clShot.height() - 10));
   QTest::qWait(1000);
   double dPeak = -1.0;
+  int iRoomAbove = 0;
   const QRgb ulBackground = 0x202020;
   const bool bShown = QTest::qWaitFor(
       [&]
       {
         clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        dPeak = HighestColumn(clShot, ulBackground);
+        dPeak = HighestColumn(clShot, ulBackground, &iRoomAbove);
         if (dPeak >= 0.0)
           return true;
         const QPoint clRow = SelectedRow(clShot);
@@ -224,5 +225,7 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   ASSERT_TRUE(bShown) << fnViewerLog().toStdString();
   // The demo's job spans 95 to 105 MHz; the simulator's tone is at 100 MHz.
   EXPECT_NEAR(dPeak, 0.5, 0.03);
+  // The tone stays below the top of the default level range, not cut off.
+  EXPECT_GT(iRoomAbove, 0);
 }
 } // namespace

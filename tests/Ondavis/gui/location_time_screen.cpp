@@ -70,6 +70,9 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   CTreeViewLocationTime *pclTree = pclPanel->TreeView();
   EXPECT_TRUE(pclTree->isExpanded(pclSecond->index()));
   EXPECT_TRUE(pclTree->visualRect(pclSecond->index()).isValid());
+  // Every shown time fits its column without widening it by hand.
+  QCoreApplication::processEvents();
+  EXPECT_GE(pclTree->columnWidth(0), static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(0));
 
   QToolBar *pclBar = nullptr;
   for (QToolBar *pclCandidate : pclPanel->parentWidget()->findChildren<QToolBar *>())

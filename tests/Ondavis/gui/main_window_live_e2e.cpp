@@ -22,21 +22,6 @@ namespace
 {
 using namespace ThinkRfJob;
 
-// The job's row in the device panel's tree, once the location lists it.
-QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
-{
-  for (int i = 0; i < pclModel->rowCount(clParent); ++i)
-  {
-    const QModelIndex clRow = pclModel->index(i, 0, clParent);
-    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
-      return clRow;
-    const QModelIndex clBelow = JobRow(pclModel, clRow);
-    if (clBelow.isValid())
-      return clBelow;
-  }
-  return QModelIndex();
-}
-
 class MainWindowLive : public LiveRecorderTest
 {
 protected:
@@ -60,19 +45,8 @@ protected:
     QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
     auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
     ASSERT_NE(pclTree, nullptr);
-    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)));
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          clJob = JobRow(pclTree->model());
-          return clJob.isValid();
-        },
-        WaitMs))
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    pclTree->setCurrentIndex(clJob);
+    clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
+    ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   }
 
   std::unique_ptr<CMainWindow> m_pWindow;
@@ -102,7 +76,7 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
   EXPECT_EQ(stShown.ullFreqStart, quint64(FreqStart));
   QDockWidget *pclDock = m_pWindow->Dock(1);
   ASSERT_NE(pclDock, nullptr);
-  EXPECT_TRUE(pclDock->windowTitle().contains(QStringLiteral("(Date&&Time: "))) << qPrintable(pclDock->windowTitle());
+  EXPECT_TRUE(pclDock->windowTitle().contains(QStringLiteral("(Date&Time: "))) << qPrintable(pclDock->windowTitle());
   EXPECT_TRUE(pclDock->windowTitle().endsWith(QStringLiteral(" ms)"))) << qPrintable(pclDock->windowTitle());
   // The live controls are on and follow the shown spectrum.
   EXPECT_TRUE(pclView->EnableMask() & (1u << MeasureItem_Freeze));

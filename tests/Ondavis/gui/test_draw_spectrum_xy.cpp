@@ -358,6 +358,54 @@ TEST_F(DrawSpectrumXy, CarrierLabelsStayInsideThePlot)
   EXPECT_GT(DrawXyTest_Count(stRender.clImage, clPainter.stCarrier[0].rect, 0x000000), 5);
 }
 
+// Peaks close together, as a wide job's carriers or a narrow job's many ones
+// show: no two labels are drawn over each other, the strongest keeps the top
+// row and its full text, and every label drawn stays in the plot.
+TEST_F(DrawSpectrumXy, CarrierLabelsNeverOverlap)
+{
+  const struct
+  {
+    const char *pszName;
+    std::vector<qint32> clBins;
+  } astCases[] = {
+      {"six peaks side by side", {40, 42, 44, 46, 48, 50}},
+      {"twenty peaks across the span", {2, 7, 12, 17, 22, 27, 32, 37, 42, 47, 52, 57, 62, 67, 72, 77, 82, 87, 92, 97}},
+      {"two peaks on one bin", {60, 60}},
+  };
+  for (const auto &stCase : astCases)
+  {
+    const int iCount = int(stCase.clBins.size());
+    clPainter.ucCarrierCount = quint8(iCount);
+    int iStrongest = 0;
+    for (int i = 0; i < iCount; ++i)
+    {
+      const qint32 iPeak = -60 + (i * 7) % 23; // mixed order of levels
+      clPainter.stCarrier[i] = {QStringLiteral("%1MHz\n12.5kHz\nPwr %2.00dBm\nPk %2.00dBm").arg(390 + i).arg(iPeak),
+                                QRect(), stCase.clBins[size_t(i)], iPeak, iPeak};
+      if (iPeak > clPainter.stCarrier[iStrongest].iPeak)
+        iStrongest = i;
+    }
+    const StructDrawXyTestRender stRender = Render("spectrum_carriers_crowded");
+    ASSERT_TRUE(stRender.bResult) << stCase.pszName;
+    const QRect &rectPlot = stRender.stLayout.rectPlot;
+    for (int i = 0; i < iCount; ++i)
+    {
+      const QRect &rectLabel = clPainter.stCarrier[i].rect;
+      if (rectLabel.isNull())
+        continue;
+      EXPECT_TRUE(rectPlot.contains(rectLabel)) << stCase.pszName << " label " << i;
+      for (int j = i + 1; j < iCount; ++j)
+        EXPECT_FALSE(rectLabel.intersects(clPainter.stCarrier[j].rect))
+            << stCase.pszName << " labels " << i << ", " << j;
+    }
+    const QRect &rectStrongest = clPainter.stCarrier[iStrongest].rect;
+    EXPECT_EQ(rectStrongest.top(), rectPlot.top()) << stCase.pszName;
+    EXPECT_EQ(rectStrongest.height(),
+              TextSize(clPainter.stCarrier[iStrongest].clstrText, stRender.clImage).height() + 1)
+        << stCase.pszName;
+  }
+}
+
 TEST_F(DrawSpectrumXy, MarkerBoxPlacement)
 {
   clPainter.clstrMarker = QStringLiteral("Marker\n-60.0 dB");

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
+#include <cstring>
 
 using namespace SpectrumTest;
 
@@ -128,6 +129,41 @@ protected:
   StructSpectrumLineSet &Lines() { return pDoc->Settings().stLineSet; }
 };
 } // namespace
+
+// The read-out names the curve it reads: the average when the view shows the
+// average of the recent spectra, alone or between the holds.
+TEST_F(WidgetSpectrumInput, ReadOutNamesTheAverageItReads)
+{
+  const struct
+  {
+    bool bAverage;
+    bool bHolds;
+    const char *pszName;
+  } astCases[] = {
+      {false, false, "Level: "},
+      {true, false, "Average: "},
+      {false, true, "Current: "},
+      {true, true, "Average: "},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    pView->Set_ShownAverage(stCase.bAverage);
+    if (stCase.bHolds)
+      pView->SetData_MinMaxHold(pRecord.get(), pRecord.get(), pRecord.get(), nullptr);
+    else
+      pView->SetData_Measurement(pRecord.get(), nullptr);
+    Paint();
+    Mouse(QEvent::MouseMove, PlotPoint(0.5, 0.5), Qt::NoButton, Qt::NoButton);
+    const QString clstrText = pView->pDraw->clstrMarker;
+    EXPECT_TRUE(clstrText.contains(QLatin1String(stCase.pszName))) << clstrText.toStdString();
+    for (const char *pszOther : {"Level: ", "Current: ", "Average: "})
+      if (std::strcmp(pszOther, stCase.pszName) != 0)
+        EXPECT_FALSE(clstrText.contains(QLatin1String(pszOther))) << clstrText.toStdString();
+    QEvent clLeave(QEvent::Leave);
+    QCoreApplication::sendEvent(pView, &clLeave);
+  }
+}
 
 TEST_F(WidgetSpectrumInput, HoverPutsTheMarkerAndLeavingRemovesIt)
 {

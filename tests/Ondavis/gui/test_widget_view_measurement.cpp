@@ -345,7 +345,7 @@ TEST_F(MeasurementView, DockTitleItemsAndMaskFollowTheViewSet)
   const float fResolution = float(double(stM.ullFreqStop - stM.ullFreqStart) / stM.stSpectrum.ulValueCount);
   EXPECT_EQ(m_pDock->windowTitle(),
             Record_Text_RecordCfg_Spectrum(stM.ucSubKind, stM.ullFreqStart, stM.ullFreqStop, fResolution) +
-                QStringLiteral("   (Date&&Time: 2025-12-15 12:00:00.123, Duration: 100 ms)"));
+                QStringLiteral("   (Date&Time: 2025-12-15 12:00:00.123, Duration: 100 ms)"));
   EXPECT_TRUE(m_pView->SpectrumView()->isVisible());
   EXPECT_FALSE(m_pView->StatusLabel()->isVisible());
   const quint32 ulMask = View::Raw_EnableMask(1, stRecord, m_pDoc->Settings(), true);

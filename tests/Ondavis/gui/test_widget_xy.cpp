@@ -2,6 +2,7 @@
 // colours, legend and title, selection bands, marker texts, the stored
 // reduction's cache and the results that draw no curves.
 #include "../XyViewTestSupport.h"
+#include "CColorScheme.h"
 #include "DrawXyTestSupport.h"
 #include "RecordTexts.h"
 
@@ -52,9 +53,9 @@ TEST_F(WidgetXyPaint, LiveCurvesLegendAndTitle)
   ASSERT_TRUE(rectPlot.isValid());
   const int iNoiseRow = CDrawXyAxsis::MapToPixel(pView->pstLayout->stMapY, -11500);
   EXPECT_EQ(clImage.pixel(rectPlot.right() - 20, iNoiseRow) & 0xFFFFFF, 0x0000C9u);
-  // The gap (30-36 s): no curve colour there above the bottom edge.
+  // The gap (30-36 s) stays empty down to the bottom edge: no drop to the floor.
   const int iGapX = CDrawXyAxsis::MapToPixel(pView->pstLayout->stMapX, 32500);
-  for (int y = rectPlot.top() + 2; y < rectPlot.bottom() - 4; ++y)
+  for (int y = rectPlot.top() + 2; y <= rectPlot.bottom(); ++y)
     for (QRgb ul : aulCurve)
       ASSERT_NE(clImage.pixel(iGapX, y) & 0xFFFFFF, ul) << y;
   // Legend below the plot, on the right.
@@ -65,6 +66,14 @@ TEST_F(WidgetXyPaint, LiveCurvesLegendAndTitle)
     for (int x = 0; x < clImage.width(); ++x)
       if ((clImage.pixel(x, y) & 0xFFFFFF) == 0xA71313u)
         iLeftmost = qMin(iLeftmost, x);
+  // Each legend name reads on the box of its curve's colour.
+  for (int i = 0; i < 4; ++i)
+  {
+    const StructDrawXyArea &stArea = pView->pstSettings->stArea[i];
+    ASSERT_NE(stArea.pclName, nullptr);
+    ASSERT_NE(stArea.pclLine, nullptr);
+    EXPECT_GE(CColorScheme::ContrastRatio(*stArea.pclName, *stArea.pclLine), 4.5) << i;
+  }
   EXPECT_GT(iLeftmost, clImage.width() * 2 / 3);
   EXPECT_LT(iLeftmost, clImage.width());
   EXPECT_EQ(Title(),

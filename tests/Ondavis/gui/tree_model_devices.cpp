@@ -31,6 +31,23 @@ protected:
     QApplication::setPalette(CColorScheme::LightPalette());
   }
 
+  // The cell's text against its background (the view's base colour where it
+  // has none), each as the view paints it.
+  static void ExpectReadable(const QStandardItem *pclCell)
+  {
+    ASSERT_NE(pclCell, nullptr);
+    const QPalette clPalette = QApplication::palette();
+    const QVariant clBack = pclCell->data(Qt::BackgroundRole);
+    const QVariant clText = pclCell->data(Qt::ForegroundRole);
+    const QColor clBackColour = clBack.isValid() && clBack.value<QBrush>().style() != Qt::NoBrush
+                                    ? clBack.value<QBrush>().color()
+                                    : clPalette.color(QPalette::Base);
+    const QColor clTextColour = clText.isValid() ? clText.value<QBrush>().color() : clPalette.color(QPalette::Text);
+    EXPECT_GE(CColorScheme::ContrastRatio(clTextColour, clBackColour), 4.5)
+        << qPrintable(pclCell->text()) << " " << qPrintable(clTextColour.name()) << " on "
+        << qPrintable(clBackColour.name());
+  }
+
   // A data source added to the document's list (the document owns it).
   CFakeDeviceInstance *Add(uint ulDeviceNr, const QList<StructMonitorFileFormat> &clItems = {})
   {
@@ -293,7 +310,40 @@ TEST_F(DeviceTreeTest, LocationNameColoursLightAndDark)
         EXPECT_EQ(pclName->background().color(), clWant);
       else
         EXPECT_EQ(pclName->background().style(), Qt::NoBrush);
-      EXPECT_EQ(pclName->foreground().color(), QApplication::palette().color(QPalette::Text));
+      ExpectReadable(pclName);
+    }
+  }
+}
+
+// Every cell the tree colours reads in both styles, also after the style
+// changed under rows whose texts stay the same: locations of each kind, the
+// status-tagged message, job rows of each state, alert or not.
+TEST_F(DeviceTreeTest, EveryRowReadsInTheLightAndTheDarkStyle)
+{
+  CFakeDeviceInstance *pclFake = Add(1, FakeDevice::Config(1, 1));
+  pclFake->m_bConnected = true;
+  pclFake->m_clstrStatus = QStringLiteral("<INFO>disk <ERROR>full");
+  const quint64 aullJobState[] = {0, 2, 4, 5, 0x13, 0x14};
+  for (const bool bFirstDark : {false, true})
+  {
+    for (const quint64 ullState : aullJobState)
+    {
+      pclFake->Assign(1001)->ullVisibleStatus = ullState;
+      for (const bool bDark : {bFirstDark, !bFirstDark})
+      {
+        SCOPED_TRACE(testing::Message() << "job state " << ullState << (bDark ? " dark" : " light") << " after "
+                                        << (bFirstDark ? "dark" : "light"));
+        QApplication::setPalette(bDark ? CColorScheme::DarkPalette() : CColorScheme::LightPalette());
+        Update(pclFake);
+        QStandardItem *pclName = Find(1);
+        QStandardItem *pclJob = m_pModel->Get_Job(1, 1, 1001);
+        ASSERT_NE(pclJob, nullptr);
+        for (int iColumn : {0, 1, 2})
+        {
+          ExpectReadable(CellItem(pclName, iColumn));
+          ExpectReadable(CellItem(pclJob, iColumn));
+        }
+      }
     }
   }
 }

@@ -1,0 +1,103 @@
+// Help texts through the dialog seam, offscreen: the popup stays inside the
+// panel that asked for it, and goes on Escape, on a click outside it and by
+// itself after a while.
+#include "CDialogSeam.h"
+#include "CHelpPopup.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+// The visible help bubble, whatever shows it.
+QWidget *VisibleHelp(const QWidget *pclWindow)
+{
+  for (QWidget *pclWidget : QApplication::topLevelWidgets())
+    if (pclWidget != pclWindow && pclWidget->isVisible() && !qobject_cast<QDockWidget *>(pclWidget))
+      return pclWidget;
+  return nullptr;
+}
+
+class HelpPopup : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    m_clWindow.resize(1200, 700);
+    m_pToolBox = new QDockWidget(QStringLiteral("Tool Box"), &m_clWindow);
+    m_pToolBox->setWidget(new QLabel(QStringLiteral("devices")));
+    m_pMeasure = new QDockWidget(QStringLiteral("Measure Information"), &m_clWindow);
+    m_pOwner = new QLabel(QStringLiteral("spectrum"));
+    m_pMeasure->setWidget(m_pOwner);
+    m_clWindow.addDockWidget(Qt::LeftDockWidgetArea, m_pToolBox);
+    m_clWindow.addDockWidget(Qt::RightDockWidgetArea, m_pMeasure);
+    m_clWindow.resizeDocks({m_pToolBox, m_pMeasure}, {350, 850}, Qt::Horizontal);
+    m_clWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_clWindow));
+  }
+  void TearDown() override { CDialogSeam::HideWhatsThis(); }
+
+  // A long help asked for at the left edge of the measurement panel.
+  QWidget *ShowAtTheEdge()
+  {
+    const QString clstrText =
+        QStringLiteral("<u>Mouse usage for viewing spectrum:</u><br>") +
+        QStringLiteral("Left button drag selects a range of frequencies to look at. ").repeated(6);
+    CDialogSeam::ShowWhatsThis(m_pOwner->mapToGlobal(QPoint(5, 40)), clstrText, m_pOwner);
+    QWidget *pclHelp = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return (pclHelp = VisibleHelp(&m_clWindow)) != nullptr; }, 20000));
+    return pclHelp;
+  }
+
+  QMainWindow m_clWindow;
+  QDockWidget *m_pToolBox = nullptr;
+  QDockWidget *m_pMeasure = nullptr;
+  QLabel *m_pOwner = nullptr;
+};
+
+TEST_F(HelpPopup, StaysInsideThePanelThatAskedForIt)
+{
+  QWidget *pclHelp = ShowAtTheEdge();
+  ASSERT_NE(pclHelp, nullptr);
+  const QRect clPanel(m_pMeasure->mapToGlobal(QPoint(0, 0)), m_pMeasure->size());
+  const QRect clToolBox(m_pToolBox->mapToGlobal(QPoint(0, 0)), m_pToolBox->size());
+  EXPECT_TRUE(clPanel.contains(pclHelp->geometry())) << pclHelp->geometry().x() << "," << pclHelp->geometry().y() << " "
+                                                     << pclHelp->width() << "x" << pclHelp->height();
+  EXPECT_FALSE(clToolBox.intersects(pclHelp->geometry()));
+}
+
+TEST_F(HelpPopup, GoesOnEscapeOnAClickOutsideAndAfterAWhile)
+{
+  const struct
+  {
+    const char *pszName;
+    std::function<void(QWidget *)> fnEnd;
+  } astCases[] = {
+      {"Escape", [](QWidget *pclHelp) { QTest::keyClick(pclHelp->windowHandle(), Qt::Key_Escape); }},
+      {"click outside",
+       [this](QWidget *) { QTest::mouseClick(m_pToolBox->widget(), Qt::LeftButton, {}, QPoint(10, 10)); }},
+      {"after a while", [](QWidget *) {}},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QWidget *pclHelp = ShowAtTheEdge();
+    ASSERT_NE(pclHelp, nullptr);
+    stCase.fnEnd(pclHelp);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return VisibleHelp(&m_clWindow) == nullptr; }, 60000));
+  }
+}
+
+TEST(HelpPopupTime, LongerTextsStayLongerWithinBounds)
+{
+  const int iShort = CHelpPopup::ShowTimeMs(QStringLiteral("<b>Hi</b>"));
+  const int iLong = CHelpPopup::ShowTimeMs(QStringLiteral("word ").repeated(40));
+  EXPECT_GT(iLong, iShort);
+  EXPECT_GE(iShort, 5000);
+  EXPECT_LE(CHelpPopup::ShowTimeMs(QStringLiteral("word ").repeated(10000)), 60000);
+}
+} // namespace
