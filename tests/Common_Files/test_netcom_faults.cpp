@@ -56,26 +56,8 @@ struct StructServerEvents
   }
 };
 
-// A plain socket with a small receive buffer that the test never reads
-// from; -1 when it cannot connect.
-int ConnectNonReader(quint16 usPort)
-{
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (iSocket < 0)
-    return -1;
-  const int iSmall = 4096;
-  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
-  {
-    ::close(iSocket);
-    return -1;
-  }
-  return iSocket;
-}
+// Receive buffer of a non-reading client that fills at once.
+constexpr int SMALL_RECEIVE_BUFFER = 4096;
 
 // The next client is served in full.
 void ExpectServed(quint16 usPort, size_t nRetained)
@@ -380,7 +362,7 @@ TEST(NetComFaults, ClientThatTakesNoBytesIsDroppedAndAQuietReaderStays)
     }
     else
     {
-      iSocket = ConnectNonReader(usPort);
+      iSocket = ConnectNonReader(usPort, SMALL_RECEIVE_BUFFER);
       ASSERT_GE(iSocket, 0);
     }
     // Live results keep coming for a while, far below the send buffer's
@@ -420,7 +402,7 @@ TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
   stEvents.Watch(clServer);
   const quint16 usPort = OpenServer(clServer, 0);
   ASSERT_NE(usPort, 0);
-  const int iSocket = ConnectNonReader(usPort);
+  const int iSocket = ConnectNonReader(usPort, SMALL_RECEIVE_BUFFER);
   ASSERT_GE(iSocket, 0);
   // Records until the socket's buffers are full and bytes wait on our side
   // (how much the kernel takes differs between machines), then no more.
@@ -453,25 +435,6 @@ TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
   ASSERT_FALSE(stEvents.clErrors.empty());
   EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("took no data")));
   ::close(iSocket);
-}
-
-// A plain socket with the system's own buffers that the test never reads
-// from, as a viewer that hangs would be; -1 when it cannot connect.
-int ConnectSilent(quint16 usPort)
-{
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (iSocket < 0)
-    return -1;
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
-  {
-    ::close(iSocket);
-    return -1;
-  }
-  return iSocket;
 }
 
 // A second viewer knocks again and again, as a viewer retries, while the
@@ -512,7 +475,7 @@ TEST(NetComFaults, SilentClientGivesWayToAKnockingViewerWhateverTheTraffic)
     }
     else
     {
-      iSocket = ConnectSilent(usPort);
+      iSocket = ConnectNonReader(usPort);
       ASSERT_GE(iSocket, 0);
     }
 
@@ -569,7 +532,7 @@ TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
   ASSERT_NE(usPort, 0);
 
   // A plain socket that this test never reads from.
-  const int iSocket = ConnectNonReader(usPort);
+  const int iSocket = ConnectNonReader(usPort, SMALL_RECEIVE_BUFFER);
   ASSERT_GE(iSocket, 0);
 
   // Live measurements keep coming; the unread bytes must not pile up forever.

@@ -11,13 +11,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSocketNotifier>
-#include <arpa/inet.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
@@ -25,25 +22,6 @@ namespace
 using NetComTest::CLinkClient;
 
 const char *const pszChildPort = "ONDAVIS_SLOT_CHILD_PORT";
-
-// A plain socket with the system's own buffers that never reads, as a
-// viewer that hangs; -1 when it cannot connect.
-int ConnectSilent(quint16 usPort)
-{
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (iSocket < 0)
-    return -1;
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
-  {
-    ::close(iSocket);
-    return -1;
-  }
-  return iSocket;
-}
 
 class RecorderSlot : public RecorderE2E::RecorderTest
 {
@@ -64,7 +42,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(StartStubRecorder(RecorderE2E::StubJobsConfig(clstrlJobs)));
     // The checking viewer has gone: the silent client gets the slot.
     const int iServed = ServedCount();
-    const int iSocket = ConnectSilent(m_usPort);
+    const int iSocket = NetComTest::ConnectNonReader(m_usPort);
     ASSERT_GE(iSocket, 0);
     ASSERT_TRUE(NetComTest::WaitFor([&]() { return ServedCount() > iServed; }, WaitMs)) << qPrintable(StdErr());
     QElapsedTimer clTimer;
