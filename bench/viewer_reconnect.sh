@@ -43,8 +43,16 @@ demo_env=(env -u XDG_CONFIG_DIRS HOME="$folder/home" XDG_CONFIG_HOME="$folder/co
 
 xvfb_pid= sim_pid= rec_pid= view_pid=
 cleanup() {
+  local pid i
   for pid in $view_pid $rec_pid $sim_pid $xvfb_pid; do
     kill -TERM "$pid" 2>/dev/null || true
+  done
+  for ((i = 0; i < 100; i++)); do
+    jobs -pr | grep -q . || break
+    sleep 0.1
+  done
+  for pid in $(jobs -pr); do
+    kill -KILL "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
 }
@@ -104,15 +112,15 @@ worst=0
 methods=(quit TERM KILL)
 for ((round = 1; round <= rounds; round++)); do
   method=${methods[$(((round - 1) % 3))]}
-  # The viewer's window must be up before Ctrl+Q can reach it.
+  # The viewer's window must be up before Ctrl+Q can reach it; without a
+  # window manager the focus is set directly and the keys are real ones.
   if [ "$method" = quit ]; then
     wait_until 60 xdotool search --pid "$view_pid" --onlyvisible --name . >/dev/null 2>&1 || true
     window=$(xdotool search --pid "$view_pid" --onlyvisible --name . 2>/dev/null | head -n1 || true)
-    if [ -n "$window" ]; then
-      xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+q 2>/dev/null ||
-        xdotool key --window "$window" ctrl+q
-    else
-      kill -INT "$view_pid"
+    if [ -z "$window" ] || ! timeout 10 xdotool windowfocus --sync "$window" ||
+      ! timeout 10 xdotool key --clearmodifiers ctrl+q; then
+      echo "round $round: the viewer's window takes no Ctrl+Q" >&2
+      exit 1
     fi
   else
     kill "-$method" "$view_pid"
@@ -130,6 +138,11 @@ for ((round = 1; round <= rounds; round++)); do
   took=$(($(now_ms) - started))
   [ "$took" -gt "$worst" ] && worst=$took
   printf 'round %2d  %-4s  connected after %5d ms\n' "$round" "$method" "$took"
+  old_gone() { ! kill -0 "$old_pid" 2>/dev/null || [ "$(sed 's/.*) //' "/proc/$old_pid/stat" 2>/dev/null | cut -d' ' -f1)" = Z ]; }
+  if ! wait_until 60 old_gone; then
+    echo "round $round ($method): the old viewer did not end" >&2
+    exit 1
+  fi
   wait "$old_pid" 2>/dev/null || true
 done
 printf 'worst time to connected over %d restarts: %d ms (goal: under 5000 ms)\n' "$rounds" "$worst"
