@@ -17,7 +17,6 @@ namespace
 // The socket's own write buffer is kept this small; the rest waits in the
 // bounded send buffer.
 constexpr qint64 SOCKET_WRITE_CHUNK = 1024 * 1024;
-
 } // namespace
 
 QOndavisNetCom::QOndavisNetCom(QObject *pclParent) : CCardevoFileFormat(pclParent), m_pPrivate(new StructNetComPrivate)

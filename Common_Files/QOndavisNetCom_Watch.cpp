@@ -132,8 +132,7 @@ bool QOndavisNetCom::Raw_Start_Probe()
   QAbstractSocket *pclSocket = stPrivate.pclSocket;
   quint64 ullAcked = 0;
   qint64 llKernelQueued = 0;
-  if (!pclSocket ||
-      !OndavisPlatform::TcpSendProgress(pclSocket->socketDescriptor(), ullAcked, llKernelQueued))
+  if (!pclSocket || !OndavisPlatform::TcpSendProgress(pclSocket->socketDescriptor(), ullAcked, llKernelQueued))
     return false;
   // Passed once everything queued so far, the test included, is taken.
   stPrivate.ullProbeTarget =

@@ -19,8 +19,7 @@ bool Raw_Replace_Private(const QString &clstrPath, const QByteArray &clData)
     return false;
   // The mode is set before any byte is written, so the content is never
   // readable by others, not even for a moment.
-  if (!clFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-      clFile.write(clData) != clData.size())
+  if (!clFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || clFile.write(clData) != clData.size())
   {
     clFile.cancelWriting();
     return false;

@@ -8,9 +8,9 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <atomic>
-#include <cstddef>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/sockios.h>

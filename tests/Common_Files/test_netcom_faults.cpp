@@ -8,8 +8,8 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <cstdio>
+#include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -170,12 +170,12 @@ TEST_F(RecorderSlot, ViewersRestartedAtOnceAreServed)
   {
     QByteArray clOutput;
     return NetComTest::WaitFor(
-        [&]()
-        {
-          clOutput += clChild.readAllStandardOutput();
-          return clOutput.contains("\nserved\n") || clChild.state() == QProcess::NotRunning;
-        },
-        WaitMs) &&
+               [&]()
+               {
+                 clOutput += clChild.readAllStandardOutput();
+                 return clOutput.contains("\nserved\n") || clChild.state() == QProcess::NotRunning;
+               },
+               WaitMs) &&
            clOutput.contains("\nserved\n");
   };
   qint64 llWorst = 0;
