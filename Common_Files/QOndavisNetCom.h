@@ -19,7 +19,10 @@
 //
 // Both byte buffers are bounded. A peer that leaves too much unread in either
 // direction, or sends a long run of bytes without one valid record, is dropped
-// with a log line; a server then goes on listening for the next client.
+// with a log line; a server then goes on listening for the next client. A
+// server also drops a client whose end takes nothing for the stall limit
+// while bytes wait for it; a second client that knocks meanwhile waits while
+// the served one is tested for reading, and is served once the slot is free.
 #pragma once
 
 #include "CCardevoFileFormat.h"
