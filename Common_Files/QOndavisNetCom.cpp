@@ -11,20 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <poll.h>
 
 namespace
 {
 // The socket's own write buffer is kept this small; the rest waits in the
 // bounded send buffer.
 constexpr qint64 SOCKET_WRITE_CHUNK = 1024 * 1024;
-
-QString PeerText(const QAbstractSocket *pclSocket)
-{
-  if (!pclSocket)
-    return QString();
-  return QStringLiteral("%1:%2").arg(pclSocket->peerAddress().toString()).arg(pclSocket->peerPort());
-}
 } // namespace
 
 QOndavisNetCom::QOndavisNetCom(QObject *pclParent) : CCardevoFileFormat(pclParent), m_pPrivate(new StructNetComPrivate)
@@ -185,6 +177,17 @@ QString QOndavisNetCom::Raw_Open_Write(const QString &, const StructMonitorHeade
     {
       NETCOM_BUFFER_LOCK(m_pPrivate);
       stPrivate.pclServer = pclServer;
+    }
+    QTimer *pclWatch = new (std::nothrow) QTimer(pclServer);
+    if (pclWatch)
+    {
+      {
+        NETCOM_BUFFER_LOCK(m_pPrivate);
+        stPrivate.pclWatch = pclWatch;
+      }
+      pclWatch->setInterval(WatchIntervalMs);
+      connect(pclWatch, &QTimer::timeout, this, &QOndavisNetCom::Raw_Watch_Tick);
+      pclWatch->start();
     }
     if (!connect(pclServer, &QTcpServer::pendingConnectionAvailable, this,
                  &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable))
@@ -365,6 +368,9 @@ void QOndavisNetCom::Raw_CloseServer()
     NETCOM_BUFFER_LOCK(m_pPrivate);
     pclServer = m_pPrivate->pclServer;
     m_pPrivate->pclServer = nullptr;
+    if (m_pPrivate->pclWatch)
+      disconnect(m_pPrivate->pclWatch, nullptr, this, nullptr); // deleted with the server
+    m_pPrivate->pclWatch = nullptr;
   }
   if (!pclServer)
     return;
@@ -438,7 +444,7 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
     // One client at a time: a second one is turned away.
     while (QTcpSocket *pclExtra = pclServer->nextPendingConnection())
     {
-      qInfo("TCP link: client %s refused, another one is served", qPrintable(PeerText(pclExtra)));
+      qInfo("TCP link: client %s refused, another one is served", qPrintable(NetCom_PeerText(pclExtra)));
       pclExtra->abort();
       pclExtra->deleteLater();
     }
@@ -462,62 +468,12 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
     qWarning("TCP link: sending the state to the new client failed: %s", qPrintable(m_stWriteState.clstrError));
     Raw_CloseSocket();
   }
+  else
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    qInfo("TCP link: client %s served", qPrintable(NetCom_PeerText(stPrivate.pclSocket)));
+  }
   NETCOM_TOKEN(NetComToken_Leave);
-}
-
-// A viewer that closes its link and opens a new one at once knocks before
-// its first socket's end has been read here: while the served socket has
-// unread input (its end among it, perhaps), the newcomer waits a little for
-// that to be read, instead of being turned away as a second client.
-bool QOndavisNetCom::Raw_Defer_Accept()
-{
-  constexpr int MaxDeferrals = 25;
-  constexpr int DeferralMs = 20;
-  StructNetComPrivate &stPrivate = *m_pPrivate;
-  {
-    NETCOM_BUFFER_LOCK(m_pPrivate);
-    if (!stPrivate.pclSocket || stPrivate.iAcceptDeferrals >= MaxDeferrals)
-    {
-      stPrivate.iAcceptDeferrals = 0;
-      return false;
-    }
-    pollfd stPoll{};
-    stPoll.fd = int(stPrivate.pclSocket->socketDescriptor());
-    stPoll.events = POLLIN | POLLRDHUP;
-    if (stPoll.fd < 0 || ::poll(&stPoll, 1, 0) <= 0)
-    {
-      stPrivate.iAcceptDeferrals = 0;
-      return false;
-    }
-    ++stPrivate.iAcceptDeferrals;
-  }
-  QTimer::singleShot(DeferralMs, this, &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable);
-  return true;
-}
-
-bool QOndavisNetCom::Raw_Drop_Stalled_Client()
-{
-  StructNetComPrivate &stPrivate = *m_pPrivate;
-  QString clstrPeer;
-  qint64 tStalled = 0;
-  {
-    NETCOM_BUFFER_LOCK(m_pPrivate);
-    if (!stPrivate.pclSocket || stPrivate.tSendStalledSince == 0)
-      return false;
-    tStalled = QDateTime::currentMSecsSinceEpoch() - stPrivate.tSendStalledSince;
-    if (tStalled <= stPrivate.tSendStallLimit)
-      return false;
-    clstrPeer = PeerText(stPrivate.pclSocket);
-  }
-  const QString clstrReason = tr("Error: the peer took no data for %1 ms while records waited!").arg(tStalled);
-  qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(clstrReason));
-  {
-    NETCOM_STATE_LOCK(m_pPrivate);
-    Raw_CloseSocket();
-    m_stWriteState.clstrError = clstrReason;
-  }
-  emit Signal_Error_Occured(true, clstrReason);
-  return true;
 }
 
 QString QOndavisNetCom::Raw_AcceptConnection()
@@ -542,8 +498,13 @@ QString QOndavisNetCom::Raw_AcceptConnection()
     stPrivate.pclSocket = pclSocket;
     stPrivate.iSocketState = int(pclSocket->state());
     ++stPrivate.ullGeneration;
-    stPrivate.tSendStalledSince = 0;
+    stPrivate.ullAcked = 0;
+    stPrivate.tLastAck = QDateTime::currentMSecsSinceEpoch();
+    stPrivate.tWaitingSince = 0;
+    stPrivate.ullProbeTarget = 0;
+    stPrivate.tProvenUntil = 0;
   }
+  Raw_Set_KeepAlive(pclSocket->socketDescriptor());
   const QString clstrError = Raw_Connect_Socket(pclSocket, false);
   if (!clstrError.isEmpty())
     Raw_CloseSocket();
@@ -574,6 +535,11 @@ void QOndavisNetCom::Raw_Tcp_Client_disconnected()
 {
   NETCOM_TOKEN(NetComToken_Enter);
   const bool bWrite = m_pPrivate->iMode == NETCOM_MODE_SERVER;
+  if (bWrite)
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    qInfo("TCP link: client %s left", qPrintable(NetCom_PeerText(m_pPrivate->pclSocket)));
+  }
   {
     NETCOM_STATE_LOCK(m_pPrivate);
     if (bWrite)
@@ -589,6 +555,26 @@ void QOndavisNetCom::Raw_Tcp_Client_disconnected()
       emit Signal_Read_NewData();
   }
   emit Signal_Status(bWrite, 1);
+  if (bWrite)
+    Raw_Serve_Waiting();
+}
+
+void QOndavisNetCom::Raw_Serve_Waiting()
+{
+  // A client that knocked while this one was served need not knock again.
+  QMetaObject::invokeMethod(
+      this,
+      [this]()
+      {
+        bool bWaiting = false;
+        {
+          NETCOM_BUFFER_LOCK(m_pPrivate);
+          bWaiting = m_pPrivate->pclServer && m_pPrivate->pclServer->hasPendingConnections();
+        }
+        if (bWaiting)
+          Raw_Tcp_Server_pendingConnectionAvailable();
+      },
+      Qt::QueuedConnection);
 }
 
 void QOndavisNetCom::Raw_Tcp_Client_errorOccurred(QAbstractSocket::SocketError socketError)
@@ -608,6 +594,8 @@ void QOndavisNetCom::Raw_Tcp_Client_errorOccurred(QAbstractSocket::SocketError s
     if (!m_pPrivate->pclSocket || m_pPrivate->pclSocket != sender())
       return;
     clstrError = m_pPrivate->pclSocket->errorString();
+    if (m_pPrivate->iMode == NETCOM_MODE_SERVER)
+      qInfo("TCP link: client %s lost: %s", qPrintable(NetCom_PeerText(m_pPrivate->pclSocket)), qPrintable(clstrError));
   }
   const bool bWrite = m_pPrivate->iMode == NETCOM_MODE_SERVER;
   {
@@ -616,6 +604,8 @@ void QOndavisNetCom::Raw_Tcp_Client_errorOccurred(QAbstractSocket::SocketError s
     (bWrite ? m_stWriteState : m_stReadState).clstrError = clstrError;
   }
   emit Signal_Error_Occured(bWrite, clstrError);
+  if (bWrite)
+    Raw_Serve_Waiting();
 }
 
 void QOndavisNetCom::Raw_Request_Drop(const QString &clstrReason)
@@ -642,7 +632,7 @@ void QOndavisNetCom::Raw_Drop_Peer(quint64 ullGeneration, const QString &clstrRe
     NETCOM_BUFFER_LOCK(m_pPrivate);
     if (!m_pPrivate->pclSocket || m_pPrivate->ullGeneration != ullGeneration)
       return;
-    clstrPeer = PeerText(m_pPrivate->pclSocket);
+    clstrPeer = NetCom_PeerText(m_pPrivate->pclSocket);
   }
   qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(clstrReason));
   {
@@ -651,6 +641,8 @@ void QOndavisNetCom::Raw_Drop_Peer(quint64 ullGeneration, const QString &clstrRe
     (bWrite ? m_stWriteState : m_stReadState).clstrError = clstrReason;
   }
   emit Signal_Error_Occured(bWrite, clstrReason);
+  if (bWrite)
+    Raw_Serve_Waiting();
 }
 
 // ---- bytes out --------------------------------------------------------------------------
@@ -719,17 +711,6 @@ uint8_t QOndavisNetCom::Raw_Write_Device(StructCardevoStreamState &stState, QStr
       SetText(pclstrError, m_clstrErrNoNewData);
       return MONITOR_STREAM_NO_DATA;
     }
-    const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
-    if (stPrivate.iMode == NETCOM_MODE_SERVER && stPrivate.tSendStalledSince != 0 &&
-        tNow - stPrivate.tSendStalledSince > stPrivate.tSendStallLimit)
-    {
-      const QString clstrReason =
-          tr("Error: the peer took no data for %1 ms while records waited!").arg(tNow - stPrivate.tSendStalledSince);
-      Raw_Request_Drop(clstrReason);
-      stState.ulOutputFill = 0;
-      SetText(pclstrError, clstrReason);
-      return MONITOR_STREAM_WRITE_FAILED;
-    }
     if (stPrivate.stSend.Size() + qsizetype(stState.ulOutputFill) > SendBufferLimit)
     {
       const QString clstrReason = tr("Error: the peer does not read, %1 bytes are waiting!")
@@ -739,9 +720,6 @@ uint8_t QOndavisNetCom::Raw_Write_Device(StructCardevoStreamState &stState, QStr
       SetText(pclstrError, clstrReason);
       return MONITOR_STREAM_WRITE_FAILED;
     }
-    // Records wait from now on, unless they already did.
-    if (stPrivate.tSendStalledSince == 0)
-      stPrivate.tSendStalledSince = tNow;
     stPrivate.stSend.Append(reinterpret_cast<const char *>(stState.pucOutput), qsizetype(stState.ulOutputFill));
     stState.ullByteCount += stState.ulOutputFill;
     stState.ulOutputFill = 0;
@@ -764,11 +742,6 @@ void QOndavisNetCom::Raw_Tcp_Client_bytesWritten(qint64 ullByteWritten)
     pclSocket = stPrivate.pclSocket;
     if (!pclSocket || stPrivate.bDropRequested)
       return;
-    // The client takes bytes: it is not stalled, and nothing waits once
-    // everything has gone.
-    if (ullByteWritten > 0)
-      stPrivate.tSendStalledSince =
-          (stPrivate.stSend.Size() > 0 || pclSocket->bytesToWrite() > 0) ? QDateTime::currentMSecsSinceEpoch() : 0;
     if (stPrivate.stSend.Size() > 0)
     {
       // The socket's buffer would grow without bound: feed it in chunks as

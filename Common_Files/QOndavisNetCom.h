@@ -19,7 +19,10 @@
 //
 // Both byte buffers are bounded. A peer that leaves too much unread in either
 // direction, or sends a long run of bytes without one valid record, is dropped
-// with a log line; a server then goes on listening for the next client.
+// with a log line; a server then goes on listening for the next client. A
+// server also drops a client whose end takes nothing for the stall limit
+// while bytes wait for it; a second client that knocks meanwhile waits while
+// the served one is tested for reading, and is served once the slot is free.
 #pragma once
 
 #include "CCardevoFileFormat.h"
@@ -54,9 +57,20 @@ public:
   static constexpr uint64_t ResyncWorkLimit = 4 * GarbageLimit;
   // Candidate frames whose end has not arrived that the search remembers.
   static constexpr size_t ResyncWaitingMax = 64;
-  // A client that takes no byte for this long while records wait for it is
-  // dropped (server side).
-  static constexpr qint64 SendStallLimitMs = 30000;
+  // A client whose end acknowledges no byte for this long while bytes wait
+  // for it (in the link, in the socket or in the kernel) is dropped (server
+  // side), however few bytes wait: it is judged by time, not by the amount
+  // that the buffers on the way happen to absorb.
+  static constexpr qint64 SendStallLimitMs = 8000;
+  // How often the served client is looked at.
+  static constexpr int WatchIntervalMs = 1000;
+  // While a second client knocks, the served one must show that it reads:
+  // it is sent this many bytes that a viewer ignores, more than a client's
+  // socket takes in without reading, and keeps the slot once it has taken
+  // them all; one that takes nothing more is dropped at the stall limit.
+  static constexpr qint64 ProbeBytes = 1024 * 1024;
+  // A client that has shown that it reads is not asked again for so long.
+  static constexpr qint64 ProbeValidMs = 60000;
 
   // Write controls.
   static constexpr int ControlClearRetained = 1;
@@ -161,9 +175,21 @@ private:
   QString Raw_ConnectClient(const QString &clstrAddress);
   QString Raw_AcceptConnection();
   // Closes a client that has taken no data for the stall limit while
-  // records wait; true when it was closed.
+  // bytes wait for it; true when it was closed.
   bool Raw_Drop_Stalled_Client();
+  // Whether the knocking client waits (and is looked at again later) instead
+  // of being turned away now.
   bool Raw_Defer_Accept();
+  // Starts the served client's reading test; false when it cannot run.
+  bool Raw_Start_Probe();
+  void Raw_Watch_Tick();
+  // Serves a client that knocked meanwhile, once the served one has gone.
+  void Raw_Serve_Waiting();
+  // How long bytes have waited for the served client without its end taking
+  // any; 0 while nothing waits (buffer lock held).
+  qint64 Raw_Client_Stalled_Ms(qint64 tNow);
+  // Socket options of an accepted client: a vanished host is noticed.
+  static void Raw_Set_KeepAlive(qintptr iSocket);
   QString Raw_Connect_Socket(QAbstractSocket *pclSocket, bool bClient);
   bool Raw_Send_RetainedObjects(StructCardevoStreamState &stState);
   bool Raw_Retain(const StructMonitorFileFormat &stRecord);

@@ -5,10 +5,13 @@
 #include "QSimpleToken.h"
 #include "QTcpEx.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
+#include <QHostAddress>
 #include <QIODevice>
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -89,6 +92,14 @@ struct StructNetComQueue
   }
 };
 
+// "address:port" of a socket's peer, for log lines.
+inline QString NetCom_PeerText(const QAbstractSocket *pclSocket)
+{
+  if (!pclSocket)
+    return QString();
+  return QStringLiteral("%1:%2").arg(pclSocket->peerAddress().toString()).arg(pclSocket->peerPort());
+}
+
 using NetComRecord = std::unique_ptr<StructMonitorFileFormat>;
 
 struct StructNetComPrivate
@@ -108,13 +119,23 @@ struct StructNetComPrivate
   bool bSendQueued = false;             // (B) a Raw_Send_TcpData is on its way
   bool bDropRequested = false;          // (B)
   uint64_t ullFedWithoutRecord = 0;     // (B) bytes decoded since the last record
-  // (B) Since when records wait for a client that takes none of them
-  // (ms since the epoch, 0 = nothing waits or the client keeps taking).
-  qint64 tSendStalledSince = 0;
+  // (B) The served client's progress, from the kernel's view of its
+  // socket (times in ms since the epoch): bytes its end acknowledged so far,
+  // when that last grew, and since when bytes wait for it (0 = none wait).
+  quint64 ullAcked = 0;
+  qint64 tLastAck = 0;
+  qint64 tWaitingSince = 0;
   qint64 tSendStallLimit = QOndavisNetCom::SendStallLimitMs;
+  // (B) The reading test while a second client knocks: the acknowledged
+  // count that passes it (0 = none runs), when it started, and until when a
+  // passed test holds.
+  quint64 ullProbeTarget = 0;
+  qint64 tProbeStart = 0;
+  qint64 tProvenUntil = 0;
   // How often a knocking client was kept waiting for the served one's
   // pending input (its leaving, perhaps) to be read first.
   int iAcceptDeferrals = 0;
+  QTimer *pclWatch = nullptr; // (B) looks at the served client, server only
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
   // (B) What the client side saw of its last connection attempt; kept past
   // the close, so its owner can tell why the link ended.

@@ -1,10 +1,9 @@
 #include "RecordStatusFile.h"
 
-#include "OndavisPlatform.h"
+#include "RecordFileReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <sys/stat.h>
@@ -55,24 +54,5 @@ bool CRecordStatusFile::Raw_WriteFile(const QString &clstrPath, const StructCard
   if (!Raw_FormatIni(QFileInfo(clstrPath).absolutePath(), stStatus, clContent))
     return false;
 
-  // QSaveFile writes through a symbolic link to its target; a link planted at
-  // our path must not redirect the write, so it goes first.
-  if (!OndavisPlatform::RemoveSymLink(clstrPath))
-    return false;
-
-  QSaveFile clFile(clstrPath);
-  if (!clFile.open(QIODevice::WriteOnly))
-    return false;
-  // Owner-only, whatever umask the recorder inherited.
-  if (!clFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-  {
-    clFile.cancelWriting();
-    return false;
-  }
-  if (clFile.write(clContent) != clContent.size())
-  {
-    clFile.cancelWriting();
-    return false;
-  }
-  return clFile.commit();
+  return RecordFileReplace::Raw_Replace_Private(clstrPath, clContent);
 }

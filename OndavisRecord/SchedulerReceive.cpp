@@ -6,6 +6,7 @@
 #include "CVirtualMonitorFileFormat.h"
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
+#include "RecordFileReplace.h"
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
 #include "SchedulerTokens.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cstring>
 
@@ -324,31 +324,25 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
 namespace
 {
 // Keeps a copy of the file as "<path>.bak", then replaces the file as a
-// whole: a reader sees the old or the new file, never a part.
+// whole: a reader sees the old or the new file, never a part. Both are the
+// owner's only, like every file the recorder writes from what a peer sent.
 bool ReplaceWithBackup(const QString &clstrPath, const QByteArray &clData)
 {
   if (clstrPath.isEmpty())
     return false;
-  // A link at the file's name is replaced, never written through (QSaveFile
-  // would write its target); its target is not kept as the backup either.
-  if (!OndavisPlatform::RemoveSymLink(clstrPath) || !OndavisPlatform::RemoveSymLink(clstrPath + QStringLiteral(".bak")))
+  // A link at the file's name is replaced, never followed; its target is not
+  // kept as the backup either.
+  if (!OndavisPlatform::RemoveSymLink(clstrPath))
     return false;
-  if (QFileInfo::exists(clstrPath))
+  QFile clOld(clstrPath);
+  if (clOld.open(QIODevice::ReadOnly))
   {
     const QString clstrBackup = clstrPath + QStringLiteral(".bak");
-    QFile::remove(clstrBackup);
-    if (!QFile::copy(clstrPath, clstrBackup))
+    const QByteArray clOldData = clOld.readAll();
+    if (clOld.error() != QFileDevice::NoError || !RecordFileReplace::Raw_Replace_Private(clstrBackup, clOldData))
       qWarning("Can not keep a backup '%s'", qUtf8Printable(clstrBackup));
   }
-  QSaveFile clFile(clstrPath);
-  if (!clFile.open(QIODevice::WriteOnly))
-    return false;
-  if (clFile.write(clData) != clData.size())
-  {
-    clFile.cancelWriting();
-    return false;
-  }
-  return clFile.commit();
+  return RecordFileReplace::Raw_Replace_Private(clstrPath, clData);
 }
 
 void CanNotSave(const QString &clstrPath)

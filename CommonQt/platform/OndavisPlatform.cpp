@@ -10,8 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +86,34 @@ bool RemoveSymLink(const QString &clstrPath)
   if (::lstat(clNativePath.constData(), &sStat) != 0 || !S_ISLNK(sStat.st_mode))
     return true;
   return ::unlink(clNativePath.constData()) == 0;
+}
+
+bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)
+{
+  if (iSocket < 0)
+    return false;
+  struct tcp_info sInfo
+  {
+  };
+  socklen_t uiLength = sizeof(sInfo);
+  if (::getsockopt(int(iSocket), IPPROTO_TCP, TCP_INFO, &sInfo, &uiLength) != 0 ||
+      uiLength < offsetof(struct tcp_info, tcpi_bytes_acked) + sizeof(sInfo.tcpi_bytes_acked))
+    return false;
+  int iQueued = 0;
+  if (::ioctl(int(iSocket), SIOCOUTQ, &iQueued) != 0)
+    return false;
+  ullAcked = sInfo.tcpi_bytes_acked;
+  llQueued = iQueued;
+  return true;
+}
+
+bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount)
+{
+  const int iOn = 1;
+  return iSocket >= 0 && ::setsockopt(int(iSocket), SOL_SOCKET, SO_KEEPALIVE, &iOn, sizeof(iOn)) == 0 &&
+         ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPIDLE, &iIdleS, sizeof(iIdleS)) == 0 &&
+         ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPINTVL, &iIntervalS, sizeof(iIntervalS)) == 0 &&
+         ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPCNT, &iCount, sizeof(iCount)) == 0;
 }
 } // namespace OndavisPlatform
 

@@ -33,6 +33,16 @@ QString BiosSerial();
 // (not followed), so the new file cannot land in the link's target. False
 // when a link is there and cannot be removed.
 bool RemoveSymLink(const QString &clstrPath);
+
+// A connected TCP socket as the kernel sees it: the bytes its peer has
+// acknowledged so far and the bytes still queued in the kernel (not yet
+// sent or not yet acknowledged). false when the kernel does not tell.
+bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued);
+
+// Keep-alive probes on a connected TCP socket: the first after iIdleS
+// seconds without traffic, then every iIntervalS seconds; iCount unanswered
+// ones end the connection with an error. false when an option is refused.
+bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount);
 } // namespace OndavisPlatform
 
 // A named mutex: held by at most one process of this user at a time. Released

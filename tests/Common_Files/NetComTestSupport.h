@@ -10,9 +10,13 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
+#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace NetComTest
@@ -57,6 +61,28 @@ inline quint16 OpenServer(QOndavisNetCom &clServer, uint32_t ulFlags = SERVER_FL
       &clstrError);
   EXPECT_NE(usPort, 0) << clstrError.toStdString();
   return usPort;
+}
+
+// A plain socket that never reads, as a viewer that hangs would be; with
+// iReceiveBuffer above 0 its receive buffer is that small, else the
+// system's own. -1 when it cannot connect.
+inline int ConnectNonReader(quint16 usPort, int iReceiveBuffer = 0)
+{
+  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (iSocket < 0)
+    return -1;
+  if (iReceiveBuffer > 0)
+    ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iReceiveBuffer, sizeof(iReceiveBuffer));
+  sockaddr_in stAddress{};
+  stAddress.sin_family = AF_INET;
+  stAddress.sin_port = htons(usPort);
+  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
+  {
+    ::close(iSocket);
+    return -1;
+  }
+  return iSocket;
 }
 
 // A viewer-like client: reads every record as soon as it is announced.

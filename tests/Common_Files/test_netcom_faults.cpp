@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
@@ -55,26 +56,8 @@ struct StructServerEvents
   }
 };
 
-// A plain socket with a small receive buffer that the test never reads
-// from; -1 when it cannot connect.
-int ConnectNonReader(quint16 usPort)
-{
-  const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (iSocket < 0)
-    return -1;
-  const int iSmall = 4096;
-  ::setsockopt(iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall));
-  sockaddr_in stAddress{};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_port = htons(usPort);
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddress), sizeof(stAddress)) != 0)
-  {
-    ::close(iSocket);
-    return -1;
-  }
-  return iSocket;
-}
+// Receive buffer of a non-reading client that fills at once.
+constexpr int SMALL_RECEIVE_BUFFER = 4096;
 
 // The next client is served in full.
 void ExpectServed(quint16 usPort, size_t nRetained)
@@ -379,7 +362,7 @@ TEST(NetComFaults, ClientThatTakesNoBytesIsDroppedAndAQuietReaderStays)
     }
     else
     {
-      iSocket = ConnectNonReader(usPort);
+      iSocket = ConnectNonReader(usPort, SMALL_RECEIVE_BUFFER);
       ASSERT_GE(iSocket, 0);
     }
     // Live results keep coming for a while, far below the send buffer's
@@ -419,7 +402,7 @@ TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
   stEvents.Watch(clServer);
   const quint16 usPort = OpenServer(clServer, 0);
   ASSERT_NE(usPort, 0);
-  const int iSocket = ConnectNonReader(usPort);
+  const int iSocket = ConnectNonReader(usPort, SMALL_RECEIVE_BUFFER);
   ASSERT_GE(iSocket, 0);
   // Records until the socket's buffers are full and bytes wait on our side
   // (how much the kernel takes differs between machines), then no more.
@@ -454,6 +437,92 @@ TEST(NetComFaults, StalledClientGivesWayToTheNextViewer)
   ::close(iSocket);
 }
 
+// A second viewer knocks again and again, as a viewer retries, while the
+// first one holds the slot: a first one that takes nothing gives way within
+// the stall limit whether the server has much to send or nothing at all,
+// however large the buffers on the way; one that reads keeps the slot.
+TEST(NetComFaults, SilentClientGivesWayToAKnockingViewerWhateverTheTraffic)
+{
+  struct Case
+  {
+    const char *pszName;
+    bool bReads;
+    bool bLive; // live records keep coming
+  } const aCases[] = {
+      {"never reads, nothing to send", false, false},
+      {"never reads, live records", false, true},
+      {"reads, nothing to send", true, false},
+      {"reads, live records", true, true},
+  };
+  for (const Case &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QOndavisNetCom clServer;
+    StructServerEvents stEvents;
+    stEvents.Watch(clServer);
+    clServer.Set_Send_Stall_Limit(1500);
+    const quint16 usPort = OpenServer(clServer);
+    ASSERT_NE(usPort, 0);
+    clServer.Write_Object(*MakeRecordCfg(1));
+
+    int iSocket = -1;
+    std::unique_ptr<CLinkClient> pFirst;
+    if (stCase.bReads)
+    {
+      pFirst = std::make_unique<CLinkClient>();
+      ASSERT_EQ(pFirst->Open(usPort), QString());
+      ASSERT_TRUE(pFirst->WaitBlock());
+    }
+    else
+    {
+      iSocket = ConnectNonReader(usPort);
+      ASSERT_GE(iSocket, 0);
+    }
+
+    const RecordPtr pLive = MakeJobMeasurement(1, 1, FileTest::HEADER_TIME, 2000);
+    std::unique_ptr<CLinkClient> pSecond;
+    int iKnocks = 0;
+    int iRefused = 0;
+    bool bServed = false;
+    QElapsedTimer clTimer;
+    clTimer.start();
+    // A reader is watched for several stall limits; a silent client must be
+    // gone long before the generous limit.
+    const qint64 llWatchMs = stCase.bReads ? 8000 : WAIT_MS;
+    while (!bServed && clTimer.elapsed() < llWatchMs)
+    {
+      if (!pSecond || pSecond->HasStatus(1) || !pSecond->m_clErrors.empty())
+      {
+        if (pSecond)
+          ++iRefused;
+        pSecond = std::make_unique<CLinkClient>();
+        ASSERT_EQ(pSecond->Open(usPort), QString());
+        ++iKnocks;
+      }
+      if (stCase.bLive)
+        clServer.Write_Object(*pLive);
+      QTest::qWait(20);
+      bServed = !pSecond->m_clRecords.empty();
+    }
+    if (stCase.bReads)
+    {
+      EXPECT_FALSE(bServed) << "the reading client keeps the slot";
+      EXPECT_GT(iRefused, 0);
+      EXPECT_TRUE(stEvents.clErrors.empty()) << stEvents.clErrors.front().toStdString();
+      EXPECT_FALSE(pFirst->HasStatus(1));
+    }
+    else
+    {
+      EXPECT_TRUE(bServed) << iKnocks << " knocks over " << clTimer.elapsed() << " ms, none served";
+      ASSERT_FALSE(stEvents.clErrors.empty());
+      EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("took no data")))
+          << stEvents.clErrors.front().toStdString();
+      std::printf("[ figure ] %s: next viewer served after %lld ms\n", stCase.pszName, clTimer.elapsed());
+      ::close(iSocket);
+    }
+  }
+}
+
 TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
 {
   QOndavisNetCom clServer;
@@ -463,7 +532,7 @@ TEST(NetComFaults, PeerThatNeverReadsIsDroppedAndTheServerKeepsServing)
   ASSERT_NE(usPort, 0);
 
   // A plain socket that this test never reads from.
-  const int iSocket = ConnectNonReader(usPort);
+  const int iSocket = ConnectNonReader(usPort, SMALL_RECEIVE_BUFFER);
   ASSERT_GE(iSocket, 0);
 
   // Live measurements keep coming; the unread bytes must not pile up forever.

@@ -20,6 +20,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -316,6 +317,48 @@ TEST_F(ViewerRecordsTest, AlignmentTablesAreCheckedBeforeTheyAreInstalled)
   EXPECT_TRUE(
       QDir(OndavisPlatform::UserTempFolder()).entryList({QStringLiteral("temp_alignment_*")}, QDir::Files).isEmpty())
       << "no temporary table is left behind";
+}
+
+// Settings a viewer uploads, and their backups, are the owner's only even
+// when the recorder was started with an open umask.
+TEST_F(ViewerRecordsTest, UploadedFilesAndBackupsAreTheOwnersOnlyUnderAnOpenUmask)
+{
+  const QString clstrAirspy = QOndavisBasic::GetSettingsFile(QStringLiteral("OndavisDriver_Airspy.ad"));
+  struct Case
+  {
+    const char *pszName;
+    QString clstrPath;
+    quint8 ucType;
+    QByteArray clData;
+  } const aCases[] = {
+      {"device configuration", m_clstrConfig, MonitorFileType_DeviceConfig, Pattern(9000, 'c')},
+      {"location settings", m_clstrLocation, MonitorFileType_LocationSettings, "[Record]\nRecordPath=/data\n"},
+      {"alignment table", clstrAirspy, MonitorFileType_Alignment, AlignmentTable(SdrType_AirSpy, 1)},
+  };
+  // Restored however the test ends.
+  struct CUmask
+  {
+    const mode_t uiOld = ::umask(0);
+    ~CUmask() { ::umask(uiOld); }
+  } const clOpenUmask;
+  for (const Case &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    WriteAll(stCase.clstrPath, "previous");
+    ASSERT_TRUE(QFile::setPermissions(stCase.clstrPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadOther | QFileDevice::WriteOther));
+    Send(Segments(stCase.ucType, stCase.clData));
+    ASSERT_EQ(ReadAll(stCase.clstrPath), stCase.clData);
+    ASSERT_EQ(ReadAll(stCase.clstrPath + QStringLiteral(".bak")), QByteArray("previous"));
+    for (const QString &clstrFile : {stCase.clstrPath, stCase.clstrPath + QStringLiteral(".bak")})
+    {
+      struct stat sStat
+      {
+      };
+      ASSERT_EQ(::stat(QFile::encodeName(clstrFile).constData(), &sStat), 0);
+      EXPECT_EQ(sStat.st_mode & 07777, mode_t(0600)) << qPrintable(clstrFile);
+    }
+  }
 }
 
 TEST_F(ViewerRecordsTest, ClearErrorCommandSendsTheNewStatusAsOneBlock)
