@@ -14,13 +14,14 @@ namespace SqlViewTest
 // An hourly file of one location starting at tStart: one measurement of
 // assignment ulAssign (record configuration ulRecordCfgNr named pszRecord)
 // at each of the times, of the sub-kind clSubKinds holds at its index
-// (average where it holds none).
+// (average where it holds none), recorded at the location named pszLocation.
 inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, quint64 ullMagic, qint64 tStart,
                                quint32 ulAssign, const QList<qint64> &clTimes, quint32 ulRecordCfgNr = 5,
-                               const char *pszRecord = "Band scan", const QList<quint8> &clSubKinds = {})
+                               const char *pszRecord = "Band scan", const QList<quint8> &clSubKinds = {},
+                               const char *pszLocation = "Roof")
 {
   using namespace SqlStoreTest;
-  File clFile = {Header(ullMagic, ulLocationNr, tStart, "Roof"), RecordCfg(ulRecordCfgNr, pszRecord), SdrInfo(0x77),
+  File clFile = {Header(ullMagic, ulLocationNr, tStart, pszLocation), RecordCfg(ulRecordCfgNr, pszRecord), SdrInfo(0x77),
                  AssignRecord(ulAssign, ulLocationNr, ulRecordCfgNr, 0x77)};
   for (qsizetype i = 0; i < clTimes.size(); ++i)
   {
