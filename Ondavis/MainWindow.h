@@ -259,6 +259,7 @@ private:
   bool m_bUpdateMenu = false;
   QStringList m_clstrlStartupFiles;
   bool m_bStartupFilesPending = false;
+  bool m_bPrintImportResult = false; // the command line's import prints its result
   QString m_clstrCurrentDatabase;
   COndavisDoc *m_pclDoc = nullptr;
 };

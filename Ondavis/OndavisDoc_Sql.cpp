@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -130,11 +131,14 @@ bool COndavisDoc::Raw_Sql_IsOpen() const
   return m_pData && m_pData->clSql.IsOpen();
 }
 
-QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
+QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
 {
   bool bDummy = true;
   bool &bOk = pbOk ? *pbOk : bDummy;
   bOk = true;
+  QString clstrDummy;
+  QString &clstrDone = pclstrDone ? *pclstrDone : clstrDummy;
+  clstrDone.clear();
   if (!m_pData)
     return tr("Regenerate SQL-DB: Can not open!");
   StructDocData &d = *m_pData;
@@ -152,11 +156,28 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
     bOk = false;
   };
 
+  // A location (listed, or named by an assignment) can be there without its
+  // measurement tables: it holds no measurements, its times read as empty,
+  // and it gets no hour table of its own.
+  QSet<quint32> clWithoutTables;
+  QStringList clstrlEmpty;
+  const auto HasTables = [&](quint32 ulLocationNr)
+  {
+    if (clWithoutTables.contains(ulLocationNr))
+      return false;
+    if (clGet.HasMeasurementTable(ulLocationNr))
+      return true;
+    clWithoutTables.insert(ulLocationNr);
+    return false;
+  };
+
   d.clSqlLocationList.clear();
   if (!clGet.GetList_Location(d.clSqlLocationList))
     AddError(QStringLiteral("%1\n").arg(clGet.LastError()));
   for (const StructSqlLocationItem &stLocation : std::as_const(d.clSqlLocationList))
   {
+    if (!HasTables(stLocation.LocationNr))
+      clstrlEmpty.append(tr("%1 (location %2)").arg(stLocation.LocationName).arg(stLocation.LocationNr));
     qint64 tMin = -1;
     qint64 tMax = -1;
     if (!clGet.GetData_Time_MinMax_Location(stLocation.LocationNr, tMin, tMax))
@@ -181,6 +202,10 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
                         clGet.LastError()));
       continue;
     }
+    if (!HasTables(stAssign.LocationNr) && !std::any_of(d.clSqlLocationList.cbegin(), d.clSqlLocationList.cend(),
+                                                        [&stAssign](const StructSqlLocationItem &stLocation)
+                                                        { return stLocation.LocationNr == stAssign.LocationNr; }))
+      clstrlEmpty.append(tr("record %1 (location %2)").arg(stAssign.AssignRecordNr).arg(stAssign.LocationNr));
     StructSqlRecordTrack stTrack;
     stTrack.ulLocationNr = stAssign.LocationNr;
     stTrack.ulAssignRecordNr = stAssign.AssignRecordNr;
@@ -190,6 +215,10 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
   }
   if (!clWork.isEmpty() && !clAdd.ChangeValue_AssignRecord(clWork))
     AddError(tr("Update record time: %1\n").arg(clAdd.LastError()));
+  const qsizetype iRecords = clWork.size();
+  clWork.erase(std::remove_if(clWork.begin(), clWork.end(), [&](const StructSqlRecordTrack &stTrack)
+                              { return clWithoutTables.contains(stTrack.ulLocationNr); }),
+               clWork.end());
   for (StructSqlRecordTrack &stTrack : clWork)
   {
     if (stTrack.tDataStart < 0)
@@ -224,6 +253,12 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
     else if (!clAdd.ChangeValue_File(stFile.FileNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stFile.FileName, clAdd.LastError()));
   }
+  clstrDone = tr("Regenerated %1 locations, %2 records and %3 files.")
+                  .arg(d.clSqlLocationList.size())
+                  .arg(iRecords)
+                  .arg(d.clSqlFileList.size());
+  if (!clstrlEmpty.isEmpty())
+    clstrDone += QLatin1Char(' ') + tr("No measurements stored for: %1.").arg(clstrlEmpty.join(QStringLiteral(", ")));
   return clstrReport;
 }
 

@@ -860,7 +860,7 @@ void COndavisDoc::Raw_Play_SqlLocation(const StructSqlMeasureItemNoBlob &stItem,
   pclInstance->Raw_Play_Start(stFrom.AssignRecordNr, stFrom.MeasureTime + tOffsetMs, true);
 }
 
-void COndavisDoc::Raw_Stop_Replay()
+void COndavisDoc::Raw_Stop_Replay(quint32 ulKeepDevice, quint32 ulKeepJob)
 {
   if (!m_pData)
     return;
@@ -872,7 +872,12 @@ void COndavisDoc::Raw_Stop_Replay()
   // Outside the document mutex: a stop waits for the prefetch thread.
   for (QVirtualDeviceInstance *pclEntry : std::as_const(clList))
     if (QDeviceInstanceSql *pclSql = Raw_AsSqlInstance(pclEntry))
+    {
+      if (ulKeepDevice != 0 && pclSql->Get_DeviceNr() == ulKeepDevice && pclSql->Is_Playing() &&
+          pclSql->Get_PlayRecordNr() == ulKeepJob)
+        continue;
       pclSql->Raw_Play_Stop();
+    }
 }
 
 void COndavisDoc::Slot_EditJob_End(bool bSave)

@@ -167,6 +167,11 @@ public:
   bool GetList_Measurement_Sdr(QList<StructSqlMeasureItemNoBlob> &clList, qint64 tTime, quint32 ulLocationNr,
                                quint32 ulAssignRecordNr);
 
+  // True when the location's measurement table is there. A location without
+  // it has no measurements: the readers below read it as empty, not as an
+  // error.
+  bool HasMeasurementTable(quint32 ulLocationNr);
+
   // First and last MeasureTime; both -1 when there is none.
   bool GetData_Time_MinMax_Location(quint32 ulLocationNr, qint64 &tMin, qint64 &tMax);
   // True with -1, -1 for an assignment without measurements.
@@ -193,6 +198,9 @@ private:
   bool Raw_Exec(const StructSqlStatement &stStatement, const char *pszMessage);
   bool Raw_Exec(const QString &clstrStatement, const char *pszMessage);
   void Raw_Set_Error(const char *pszMessage, bool bBuilt);
+  // After a failed read of clstrTable: true (error cleared) when the table
+  // is not there at all, so the read counts as empty; false otherwise.
+  bool Raw_EmptyWhenMissing(const QString &clstrTable);
   bool Raw_Read_AssignRecord(StructSqlAssignRecordItem &stItem);
   bool Raw_Read_AssignEvent(StructSqlAssignEventItem &stItem);
   bool Raw_Read_Sdr(StructSqlSdrItem &stItem);
