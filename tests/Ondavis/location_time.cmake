@@ -27,3 +27,10 @@ ondavis_add_test(Ondavis_location_time_walk GUI TIMEOUT 600
   LIBS ondavis_viewer Qt6::Test)
 target_include_directories(Ondavis_location_time_walk PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../database)
+# The main window while it imports a day of hourly files and then browses
+# them, on a screen (Xvfb).
+ondavis_add_test(Ondavis_import_progress_screen XVFB TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/import_progress_screen.cpp
+  LIBS ondavis_viewer Qt6::Test)
+target_include_directories(Ondavis_import_progress_screen PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../database)
