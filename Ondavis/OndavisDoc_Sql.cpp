@@ -156,9 +156,9 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
     bOk = false;
   };
 
-  // A location (listed, or named by an assignment) can be there without its
-  // measurement tables: it holds no measurements, its times read as empty,
-  // and it gets no hour table of its own.
+  // A location (listed, or named by an assignment or a file) can be there
+  // without its measurement tables: it holds no measurements, its times are
+  // set empty without asking for them, and it gets no hour table.
   QSet<quint32> clWithoutTables;
   QStringList clstrlEmpty;
   const auto HasTables = [&](quint32 ulLocationNr)
@@ -176,11 +176,15 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
     AddError(QStringLiteral("%1\n").arg(clGet.LastError()));
   for (const StructSqlLocationItem &stLocation : std::as_const(d.clSqlLocationList))
   {
-    if (!HasTables(stLocation.LocationNr))
-      clstrlEmpty.append(tr("%1 (location %2)").arg(stLocation.LocationName).arg(stLocation.LocationNr));
     qint64 tMin = -1;
     qint64 tMax = -1;
-    if (!clGet.GetData_Time_MinMax_Location(stLocation.LocationNr, tMin, tMax))
+    if (!HasTables(stLocation.LocationNr))
+    {
+      clstrlEmpty.append(tr("%1 (location %2)").arg(stLocation.LocationName).arg(stLocation.LocationNr));
+      if (!clAdd.ChangeValue_Location(stLocation.LocationNr, tMin, tMax))
+        AddError(tr("%1: %2\n").arg(stLocation.LocationName, clAdd.LastError()));
+    }
+    else if (!clGet.GetData_Time_MinMax_Location(stLocation.LocationNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stLocation.LocationName, clGet.LastError()));
     else if (!clAdd.ChangeValue_Location(stLocation.LocationNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stLocation.LocationName, clAdd.LastError()));
@@ -191,8 +195,11 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
   for (StructJobCfgBlock &stBlock : d.clSqlAssignList)
   {
     const StructMonitorAssignRecord &stAssign = stBlock.stCfg.stAssignRecord;
-    if (!clGet.GetData_Time_MinMax_LocationRecord(stAssign.LocationNr, stAssign.AssignRecordNr, stBlock.tDataStart,
-                                                  stBlock.tDataEnd))
+    const bool bTables = HasTables(stAssign.LocationNr);
+    if (!bTables)
+      stBlock.tDataStart = stBlock.tDataEnd = -1;
+    else if (!clGet.GetData_Time_MinMax_LocationRecord(stAssign.LocationNr, stAssign.AssignRecordNr,
+                                                       stBlock.tDataStart, stBlock.tDataEnd))
     {
       AddError(tr("Location %1, record %2: %3\n")
                    .arg(stAssign.LocationNr)
@@ -202,7 +209,7 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
                         clGet.LastError()));
       continue;
     }
-    if (!HasTables(stAssign.LocationNr) && !std::any_of(d.clSqlLocationList.cbegin(), d.clSqlLocationList.cend(),
+    if (!bTables && !std::any_of(d.clSqlLocationList.cbegin(), d.clSqlLocationList.cend(),
                                                         [&stAssign](const StructSqlLocationItem &stLocation)
                                                         { return stLocation.LocationNr == stAssign.LocationNr; }))
       clstrlEmpty.append(tr("record %1 (location %2)").arg(stAssign.AssignRecordNr).arg(stAssign.LocationNr));
@@ -248,6 +255,8 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
   {
     qint64 tMin = -1;
     qint64 tMax = -1;
+    if (!HasTables(stFile.LocationNr))
+      continue; // its location holds none of its measurements
     if (!clGet.Time_MinMax_File(stFile.LocationNr, stFile.FileNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stFile.FileName, clGet.LastError()));
     else if (!clAdd.ChangeValue_File(stFile.FileNr, tMin, tMax))

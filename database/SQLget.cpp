@@ -142,14 +142,6 @@ bool CSQLget::Raw_Exec(const QString &clstrStatement, const char *pszMessage)
   return Raw_Exec(StructSqlStatement{clstrStatement, {}}, pszMessage);
 }
 
-bool CSQLget::Raw_EmptyWhenMissing(const QString &clstrTable)
-{
-  if (!m_pclDriver || !m_pclDriver->isOpen() || m_pclDriver->tables(QSql::Tables).contains(clstrTable))
-    return false;
-  m_clstrLastError.clear();
-  return true;
-}
-
 bool CSQLget::HasMeasurementTable(quint32 ulLocationNr)
 {
   QMutexLocker clLock(&m_clMutex);
@@ -468,7 +460,7 @@ bool CSQLget::Raw_MinMax(const QString &clstrTable, const QString &clstrKeyColum
   tMax = -1;
   if (!Raw_Exec(m_pclDriver->GetTime_MinMax(clstrTable, QStringLiteral("MeasureTime"), clstrKeyColumn, llKey),
                 pszMessage))
-    return Raw_EmptyWhenMissing(clstrTable);
+    return false;
   bool bOk = false;
   if (m_pclQuery->next())
   {
@@ -519,7 +511,7 @@ bool CSQLget::GetData_Time_MinMax_LocationRecord(quint32 ulLocationNr, quint32 u
                : m_pclDriver->GetMax_Where(clstrTable, clstrTime, QString(), SqlNoBound, SqlNoBound, &m_clMeasurement,
                                            ulCondition, {ulAssignRecordNr});
     if (!Raw_Exec(stStatement, pszMessage))
-      return Raw_EmptyWhenMissing(clstrTable);
+      return false;
     if (!m_pclQuery->next())
     {
       m_pclQuery->finish();
@@ -678,7 +670,7 @@ bool CSQLget::GetTimeTree(QList<QDateTime> &clList, qint64 tFrom, qint64 tTo, qu
   if (!Raw_Exec(m_pclDriver->IsUniqueHistgramTime(clstrTable, clstrKey, ulAssignRecordNr, clstrColumn, tLow, tHigh,
                                                   tBucket, false),
                 QT_TR_NOOP("%1 (IsUniqueHistgramTime() %2")))
-    return Raw_EmptyWhenMissing(clstrTable);
+    return false;
   while (m_pclQuery->next())
   {
     qint64 tTime = 0;
@@ -705,10 +697,7 @@ bool CSQLget::Raw_TimeTree_Days(QList<QDateTime> &clList, qint64 tStart, qint64 
     if (!Raw_Exec(m_pclDriver->UniqueAndInRange(clstrTable, clstrKey, ulAssignRecordNr, clstrColumn, tDay,
                                                 tDay + tDay_MSecs - 1),
                   QT_TR_NOOP("%1 (UniqueAndInRange) %2")))
-    {
-      clList.clear();
-      return Raw_EmptyWhenMissing(clstrTable);
-    }
+      return false;
     if (!m_pclQuery->next())
     {
       m_pclQuery->finish();

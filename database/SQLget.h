@@ -168,8 +168,7 @@ public:
                                quint32 ulAssignRecordNr);
 
   // True when the location's measurement table is there. A location without
-  // it has no measurements: the readers below read it as empty, not as an
-  // error.
+  // it holds no measurements; the readers below fail on it.
   bool HasMeasurementTable(quint32 ulLocationNr);
 
   // First and last MeasureTime; both -1 when there is none.
@@ -198,9 +197,6 @@ private:
   bool Raw_Exec(const StructSqlStatement &stStatement, const char *pszMessage);
   bool Raw_Exec(const QString &clstrStatement, const char *pszMessage);
   void Raw_Set_Error(const char *pszMessage, bool bBuilt);
-  // After a failed read of clstrTable: true (error cleared) when the table
-  // is not there at all, so the read counts as empty; false otherwise.
-  bool Raw_EmptyWhenMissing(const QString &clstrTable);
   bool Raw_Read_AssignRecord(StructSqlAssignRecordItem &stItem);
   bool Raw_Read_AssignEvent(StructSqlAssignEventItem &stItem);
   bool Raw_Read_Sdr(StructSqlSdrItem &stItem);

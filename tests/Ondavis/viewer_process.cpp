@@ -1,6 +1,9 @@
 // The Ondavis program itself under a virtual display: its log lines, the
-// trace-token file on the desktop, and the end on Ctrl-C.
+// trace-token file on the desktop, the result of an import named on its
+// command line, and the end on Ctrl-C.
+#include "CCardevoFileFormat.h"
 #include "ProgramVersion.h"
+#include "SqlStoreTestSupport.h"
 #include "ondavis_version.h"
 
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace
 {
@@ -22,7 +26,7 @@ class ViewerProcessTest : public ::testing::Test
 {
 protected:
   // A fresh home; with bDesktop it holds a desktop folder.
-  void Start(const QString &clstrName, bool bDesktop)
+  void Start(const QString &clstrName, bool bDesktop, const QStringList &clstrlFiles = {})
   {
     m_clstrHome = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName;
     ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/.config")));
@@ -32,7 +36,7 @@ protected:
     clEnv.insert(QStringLiteral("HOME"), m_clstrHome);
     clEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_clstrHome + QStringLiteral("/.config"));
     m_clProcess.setProcessEnvironment(clEnv);
-    m_clProcess.start(QStringLiteral(ONDAVIS_BIN_DIR "/Ondavis"), {QStringLiteral("--TOKEN")});
+    m_clProcess.start(QStringLiteral(ONDAVIS_BIN_DIR "/Ondavis"), QStringList{QStringLiteral("--TOKEN")} + clstrlFiles);
     ASSERT_TRUE(m_clProcess.waitForStarted(LimitMs));
   }
   bool WaitForOutput(const QString &clstrLine)
@@ -113,5 +117,31 @@ TEST_F(ViewerProcessTest, WithoutADesktopTheViewerRunsOn)
   EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
   Interrupt();
   EXPECT_FALSE(QFileInfo::exists(m_clstrHome + QStringLiteral("/Desktop/Ondavis.token")));
+}
+// Files named on the command line are imported; the import's result goes to
+// standard output too. A FIFO among them is refused, not waited on, and the
+// program still ends on Ctrl-C.
+TEST_F(ViewerProcessTest, ACommandLineImportPrintsItsResult)
+{
+  using namespace SqlStoreTest;
+  const QString clstrFolder = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/files");
+  ASSERT_TRUE(QDir().mkpath(clstrFolder));
+  const QString clstrGood = clstrFolder + QStringLiteral("/2024-06-20_10.00_Roof.mf");
+  File clFile = {Header(0x4401, 7, tJune), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
+  for (int i = 0; i < 5; ++i)
+    clFile.push_back(Measurement(tJune + i * 1000, 12));
+  CCardevoFileFormat clWriter;
+  ASSERT_EQ(clWriter.Open_Write(clstrGood, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
+  for (size_t i = 1; i < clFile.size(); ++i)
+    ASSERT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  const QString clstrFifo = clstrFolder + QStringLiteral("/2024-06-20_11.00_Roof.mf");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+
+  Start(QStringLiteral("import"), true, {clstrFifo, clstrGood});
+  EXPECT_TRUE(WaitForOutput(QStringLiteral("Import ended: 1 of 2 files stored, 0 skipped as already stored, 1 "
+                                           "damaged; 5 measurements stored")))
+      << m_clstrOut.toStdString();
+  Interrupt();
 }
 } // namespace
