@@ -32,12 +32,7 @@ inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, q
     pMeasurement->stMeasurement.ucSdrStream = clFile[3]->stAssignRecord.SdrStream;
     clFile.push_back(pMeasurement);
   }
-  CCardevoFileFormat clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
-  for (size_t i = 1; i < clFile.size(); ++i)
-    EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return clstrPath;
+  return WriteRecords(clstrPath, clFile);
 }
 
 // Imports through the document's import thread and waits for its end.

@@ -50,12 +50,7 @@ QString WriteFile(const QString &clstrPath, quint64 ullMagic, int iCount)
   File clFile = {Header(ullMagic, LocationNr, tJune), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, LocationNr, 5, 0x77)};
   for (int i = 0; i < iCount; ++i)
     clFile.push_back(Measurement(tJune + i * 1000, 12));
-  CCardevoFileFormat clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, 0), QString());
-  for (size_t i = 1; i < clFile.size(); ++i)
-    EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return clstrPath;
+  return WriteRecords(clstrPath, clFile, 0);
 }
 
 QByteArray ReadAll(const QString &clstrPath)

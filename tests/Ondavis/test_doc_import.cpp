@@ -33,13 +33,7 @@ protected:
     File clFile = {Header(ullMagic, 7, tJune), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
     for (int i = 0; i < iCount; ++i)
       clFile.push_back(Measurement(tJune + i * 1000, 12));
-    const QString clstrPath = m_clDir.filePath(clstrName);
-    CCardevoFileFormat clWriter;
-    EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
-    for (size_t i = 1; i < clFile.size(); ++i)
-      EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-    return clstrPath;
+    return WriteRecords(m_clDir.filePath(clstrName), clFile);
   }
 
   QTemporaryDir m_clDir;

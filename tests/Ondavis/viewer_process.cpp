@@ -1,7 +1,6 @@
 // The Ondavis program itself under a virtual display: its log lines, the
 // trace-token file on the desktop, the result of an import named on its
 // command line, and the end on Ctrl-C.
-#include "CCardevoFileFormat.h"
 #include "ProgramVersion.h"
 #include "SqlStoreTestSupport.h"
 #include "ondavis_version.h"
@@ -130,11 +129,7 @@ TEST_F(ViewerProcessTest, ACommandLineImportPrintsItsResult)
   File clFile = {Header(0x4401, 7, tJune), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
   for (int i = 0; i < 5; ++i)
     clFile.push_back(Measurement(tJune + i * 1000, 12));
-  CCardevoFileFormat clWriter;
-  ASSERT_EQ(clWriter.Open_Write(clstrGood, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
-  for (size_t i = 1; i < clFile.size(); ++i)
-    ASSERT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  WriteRecords(clstrGood, clFile);
   const QString clstrFifo = clstrFolder + QStringLiteral("/2024-06-20_11.00_Roof.mf");
   ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
 
