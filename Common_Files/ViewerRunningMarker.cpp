@@ -7,7 +7,7 @@
 
 namespace
 {
-std::unique_ptr<CNamedMutex> g_pclMarker;
+std::unique_ptr<CSharedNamedMutex> g_pclMarker;
 bool g_bExitHandlerSet = false;
 } // namespace
 
@@ -22,8 +22,8 @@ void Create()
 {
   if (g_pclMarker)
     return;
-  auto pclMarker = std::make_unique<CNamedMutex>(Name());
-  if (!pclMarker->TryLock())
+  auto pclMarker = std::make_unique<CSharedNamedMutex>(Name());
+  if (!pclMarker->Open())
     return;
   g_pclMarker = std::move(pclMarker);
   if (!g_bExitHandlerSet)
@@ -38,5 +38,10 @@ void Release()
 bool IsHeld()
 {
   return g_pclMarker != nullptr;
+}
+
+bool IsRunning()
+{
+  return CSharedNamedMutex::Exists(Name());
 }
 } // namespace ViewerRunningMarker

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 
 namespace
 {
@@ -65,6 +66,17 @@ CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
   connect(m_pclRecentFiles, &QRecentFileList::RecentTriggered, this, &CMainWindow::Raw_Menu_File_RecentTriggered);
   connect(m_pclDoc, &COndavisDoc::Signal_OptionChanged, this, &CMainWindow::Raw_Slot_Update_Menu);
   connect(m_pclDoc, &COndavisDoc::Signal_Export_Spectrum, this, &CMainWindow::Raw_Menu_Meaurement_Export);
+  // An import named on the command line tells its result where it was
+  // started from, too.
+  connect(m_pclDoc, &COndavisDoc::Signal_LoadThread_Result, this,
+          [this](const QString &clstrResult)
+          {
+            if (!m_bPrintImportResult)
+              return;
+            m_bPrintImportResult = false;
+            std::fprintf(stdout, "%s\n", clstrResult.toLocal8Bit().constData());
+            std::fflush(stdout);
+          });
 
   Slot_ReInitMain_Step_3();
   setAcceptDrops(true);
@@ -322,7 +334,10 @@ void CMainWindow::showEvent(QShowEvent *pclEvent)
   if (!stSort.clstrlUnknown.isEmpty())
     Raw_ShowUnknownFiles(stSort.clstrlUnknown);
   if (!stSort.clstrlImport.isEmpty())
+  {
+    m_bPrintImportResult = true;
     Raw_Menu_File_Import(stSort.clstrlImport);
+  }
 }
 
 void CMainWindow::dragEnterEvent(QDragEnterEvent *pclEvent)

@@ -271,6 +271,7 @@ private:
   QStringList m_clstrlStartupFiles;
   bool m_bStartupFilesPending = false;
   bool m_bDefaultDockWidths = false;
+  bool m_bPrintImportResult = false; // the command line's import prints its result
   QString m_clstrCurrentDatabase;
   COndavisDoc *m_pclDoc = nullptr;
 };

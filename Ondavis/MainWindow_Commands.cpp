@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
@@ -257,9 +258,12 @@ void CMainWindow::Raw_Menu_Sql_RegenerateCache()
     return;
   }
   bool bOk = true;
-  const QString clstrReport = m_pclDoc->Raw_Sql_RegenerateCache(&bOk);
+  QString clstrDone;
+  const QString clstrReport = m_pclDoc->Raw_Sql_RegenerateCache(&bOk, &clstrDone);
+  statusBar()->showMessage(clstrDone);
   if (!bOk)
-    CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport, QMessageBox::Ok);
+    CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport + clstrDone,
+                                  QMessageBox::Ok);
 }
 
 // Settings files -----------------------------------------------------------

@@ -141,7 +141,8 @@ public:
   bool Raw_Sql_IsOpen() const;
   void Raw_Update_SqlLocations();
   // The report lines of every failure; *pbOk false when there was one.
-  QString Raw_Sql_RegenerateCache(bool *pbOk);
+  // The failures, one a line; pclstrDone (when given) gets what was done.
+  QString Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone = nullptr);
   // Rebuild the event list from the database, or from a live location
   // (device number 0 only empties it); the first error text, empty when
   // every row was fine.
@@ -175,7 +176,9 @@ public:
   // The stored measurement shown in the database view data set (set 0, the
   // active one while the measurement page is up); all zero when none is.
   StructSqlMeasureItemNoBlob Raw_Get_ShownSqlMeasurement();
-  void Raw_Stop_Replay();
+  // Stops every replay but that of job ulKeepJob on device ulKeepDevice
+  // (0: none kept).
+  void Raw_Stop_Replay(quint32 ulKeepDevice = 0, quint32 ulKeepJob = 0);
 
   // Views and commands ---------------------------------------------------
   void Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption);
@@ -347,6 +350,8 @@ signals:
   void Signal_Export_Spectrum();
   void Signal_HelpOptionChanged();
   void Signal_Help_MeasurementWidget();
+  // An import has ended; what it stored, skipped and found damaged.
+  void Signal_LoadThread_Result(QString clstrResult);
 
 public slots:
   void Slot_RealTime_NewSelected(QModelIndex current, QModelIndex previous);

@@ -57,7 +57,9 @@ void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex pre
   }
   if (!bChanged)
     return;
-  Raw_Stop_Replay();
+  // The device panel follows a replay's start by selecting the replayed job,
+  // also when its row comes only later: that selection keeps the replay.
+  Raw_Stop_Replay(m_ulSelectedDevice, m_ulSelectedJob);
   {
     QMutexLocker clLock(&m_clMutex);
     m_pData->astView[1].Clear();

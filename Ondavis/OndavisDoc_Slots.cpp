@@ -15,6 +15,14 @@ void COndavisDoc::Slot_LoadThread_Message(uint ulHandle, QString clstrMsg, bool 
 
   StructDocData &d = *m_pData;
   Raw_Update_SqlLocations();
+  // A refused start (nothing ran) keeps its message on show.
+  if (COndavisLoadThread *pclThread = Raw_Find_LoadThread(int(ulHandle));
+      pclThread && pclThread->Progress().iFiles > 0)
+  {
+    const QString clstrResult = pclThread->ResultText();
+    emit Signal_StatusBar_showMessage(clstrResult, 0);
+    emit Signal_LoadThread_Result(clstrResult);
+  }
 
   quint32 ulLocationNr = 0;
   quint32 ulAssignNr = 0;
@@ -56,8 +64,11 @@ void COndavisDoc::Slot_SearchThread_Message(uint ulHandle, QString clstrMsg, boo
 
 void COndavisDoc::Slot_StatusBar_progressBar(uint ulHandle, int value)
 {
-  Q_UNUSED(ulHandle);
   emit Signal_StatusBar_progressBar(value);
+  if (value < 0)
+    return;
+  if (COndavisLoadThread *pclThread = Raw_Find_LoadThread(int(ulHandle)); pclThread && pclThread->isRunning())
+    emit Signal_StatusBar_showMessage(pclThread->ProgressText(), 0);
 }
 
 void COndavisDoc::Slot_Device_Selected_Timeout()

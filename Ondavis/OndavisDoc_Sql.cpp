@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -130,11 +131,14 @@ bool COndavisDoc::Raw_Sql_IsOpen() const
   return m_pData && m_pData->clSql.IsOpen();
 }
 
-QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
+QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
 {
   bool bDummy = true;
   bool &bOk = pbOk ? *pbOk : bDummy;
   bOk = true;
+  QString clstrDummy;
+  QString &clstrDone = pclstrDone ? *pclstrDone : clstrDummy;
+  clstrDone.clear();
   if (!m_pData)
     return tr("Regenerate SQL-DB: Can not open!");
   StructDocData &d = *m_pData;
@@ -152,6 +156,21 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
     bOk = false;
   };
 
+  // A location (listed, or named by an assignment or a file) can be there
+  // without its measurement tables: it holds no measurements, its times are
+  // set empty without asking for them, and it gets no hour table.
+  QSet<quint32> clWithoutTables;
+  QStringList clstrlEmpty;
+  const auto HasTables = [&](quint32 ulLocationNr)
+  {
+    if (clWithoutTables.contains(ulLocationNr))
+      return false;
+    if (clGet.HasMeasurementTable(ulLocationNr))
+      return true;
+    clWithoutTables.insert(ulLocationNr);
+    return false;
+  };
+
   d.clSqlLocationList.clear();
   if (!clGet.GetList_Location(d.clSqlLocationList))
     AddError(QStringLiteral("%1\n").arg(clGet.LastError()));
@@ -159,7 +178,13 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
   {
     qint64 tMin = -1;
     qint64 tMax = -1;
-    if (!clGet.GetData_Time_MinMax_Location(stLocation.LocationNr, tMin, tMax))
+    if (!HasTables(stLocation.LocationNr))
+    {
+      clstrlEmpty.append(tr("%1 (location %2)").arg(stLocation.LocationName).arg(stLocation.LocationNr));
+      if (!clAdd.ChangeValue_Location(stLocation.LocationNr, tMin, tMax))
+        AddError(tr("%1: %2\n").arg(stLocation.LocationName, clAdd.LastError()));
+    }
+    else if (!clGet.GetData_Time_MinMax_Location(stLocation.LocationNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stLocation.LocationName, clGet.LastError()));
     else if (!clAdd.ChangeValue_Location(stLocation.LocationNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stLocation.LocationName, clAdd.LastError()));
@@ -170,8 +195,11 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
   for (StructJobCfgBlock &stBlock : d.clSqlAssignList)
   {
     const StructMonitorAssignRecord &stAssign = stBlock.stCfg.stAssignRecord;
-    if (!clGet.GetData_Time_MinMax_LocationRecord(stAssign.LocationNr, stAssign.AssignRecordNr, stBlock.tDataStart,
-                                                  stBlock.tDataEnd))
+    const bool bTables = HasTables(stAssign.LocationNr);
+    if (!bTables)
+      stBlock.tDataStart = stBlock.tDataEnd = -1;
+    else if (!clGet.GetData_Time_MinMax_LocationRecord(stAssign.LocationNr, stAssign.AssignRecordNr,
+                                                       stBlock.tDataStart, stBlock.tDataEnd))
     {
       AddError(tr("Location %1, record %2: %3\n")
                    .arg(stAssign.LocationNr)
@@ -181,6 +209,10 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
                         clGet.LastError()));
       continue;
     }
+    if (!bTables && !std::any_of(d.clSqlLocationList.cbegin(), d.clSqlLocationList.cend(),
+                                                        [&stAssign](const StructSqlLocationItem &stLocation)
+                                                        { return stLocation.LocationNr == stAssign.LocationNr; }))
+      clstrlEmpty.append(tr("record %1 (location %2)").arg(stAssign.AssignRecordNr).arg(stAssign.LocationNr));
     StructSqlRecordTrack stTrack;
     stTrack.ulLocationNr = stAssign.LocationNr;
     stTrack.ulAssignRecordNr = stAssign.AssignRecordNr;
@@ -190,6 +222,10 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
   }
   if (!clWork.isEmpty() && !clAdd.ChangeValue_AssignRecord(clWork))
     AddError(tr("Update record time: %1\n").arg(clAdd.LastError()));
+  const qsizetype iRecords = clWork.size();
+  clWork.erase(std::remove_if(clWork.begin(), clWork.end(), [&](const StructSqlRecordTrack &stTrack)
+                              { return clWithoutTables.contains(stTrack.ulLocationNr); }),
+               clWork.end());
   for (StructSqlRecordTrack &stTrack : clWork)
   {
     if (stTrack.tDataStart < 0)
@@ -219,11 +255,19 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk)
   {
     qint64 tMin = -1;
     qint64 tMax = -1;
+    if (!HasTables(stFile.LocationNr))
+      continue; // its location holds none of its measurements
     if (!clGet.Time_MinMax_File(stFile.LocationNr, stFile.FileNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stFile.FileName, clGet.LastError()));
     else if (!clAdd.ChangeValue_File(stFile.FileNr, tMin, tMax))
       AddError(tr("%1: %2\n").arg(stFile.FileName, clAdd.LastError()));
   }
+  clstrDone = tr("Regenerated %1 locations, %2 records and %3 files.")
+                  .arg(d.clSqlLocationList.size())
+                  .arg(iRecords)
+                  .arg(d.clSqlFileList.size());
+  if (!clstrlEmpty.isEmpty())
+    clstrDone += QLatin1Char(' ') + tr("No measurements stored for: %1.").arg(clstrlEmpty.join(QStringLiteral(", ")));
   return clstrReport;
 }
 

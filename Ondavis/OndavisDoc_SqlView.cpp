@@ -203,8 +203,10 @@ void COndavisDoc::Slot_SqlData_Location_NewSelected(uint ulLocationNr)
   clstrError = Raw_Load_EventList(ulLocationNr);
   if (!clstrError.isEmpty())
     emit Signal_StatusBar_showMessage(clstrError, 0);
-  // Rebuilt with every stored location, so that another one stays selectable.
-  d.clModelSqlData.UpdateLocation(true);
+  // Every stored location stays in the tree, so that another one stays
+  // selectable. The tree is filled, never rebuilt: the operator's place in
+  // it (the current node, what is open) must survive a change of location.
+  d.clModelSqlData.UpdateLocation(false);
   d.clModelSqlData.UpdateRecord(ulLocationNr, true);
 
   CSQLget *pclGet = d.clSql.Reader();
@@ -360,21 +362,26 @@ void COndavisDoc::Slot_SqlData_NewSelected(QModelIndex current, QModelIndex prev
     }
     current = clFirst;
   }
-  if (ulLocation != m_ulSelectedSqlLocation)
-    Slot_SqlData_Location_NewSelected(ulLocation);
+  // Everything the node says is read now: the selections below fill and
+  // rebuild the tree, after which this index may name a deleted item.
   bool bRecord = false;
   const uint ulRecord = current.data(ROLE_RECORD).toUInt(&bRecord);
+  const QDateTime clTime = current.data(ROLE_TIME).toDateTime();
+  const QByteArray clItem = current.data(ROLE_ITEM).toByteArray();
+  current = QModelIndex();
+
+  if (ulLocation != m_ulSelectedSqlLocation)
+    Slot_SqlData_Location_NewSelected(ulLocation);
   if (!bRecord)
     return;
   if (ulRecord != m_ulSelectedSqlRecord)
     Slot_SqlData_Record_NewSelected(ulLocation, ulRecord);
-  const QDateTime clTime = current.data(ROLE_TIME).toDateTime();
   if (!clTime.isValid() || iKind < SqlKind_Date)
     return;
   const qint64 tTime = clTime.toMSecsSinceEpoch();
   if (tTime == m_tSelectedSqlTime)
     return;
-  Raw_Load_SqlTree(tTime, iKind, current.data(ROLE_ITEM).toByteArray(), true);
+  Raw_Load_SqlTree(tTime, iKind, clItem, true);
 }
 
 bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray &clItem, bool bForce)
@@ -853,7 +860,7 @@ void COndavisDoc::Raw_Play_SqlLocation(const StructSqlMeasureItemNoBlob &stItem,
   pclInstance->Raw_Play_Start(stFrom.AssignRecordNr, stFrom.MeasureTime + tOffsetMs, true);
 }
 
-void COndavisDoc::Raw_Stop_Replay()
+void COndavisDoc::Raw_Stop_Replay(quint32 ulKeepDevice, quint32 ulKeepJob)
 {
   if (!m_pData)
     return;
@@ -865,7 +872,12 @@ void COndavisDoc::Raw_Stop_Replay()
   // Outside the document mutex: a stop waits for the prefetch thread.
   for (QVirtualDeviceInstance *pclEntry : std::as_const(clList))
     if (QDeviceInstanceSql *pclSql = Raw_AsSqlInstance(pclEntry))
+    {
+      if (ulKeepDevice != 0 && pclSql->Get_DeviceNr() == ulKeepDevice && pclSql->Is_Playing() &&
+          pclSql->Get_PlayRecordNr() == ulKeepJob)
+        continue;
       pclSql->Raw_Play_Stop();
+    }
 }
 
 void COndavisDoc::Slot_EditJob_End(bool bSave)

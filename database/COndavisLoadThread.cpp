@@ -7,6 +7,7 @@
 #include "WorkerThreadStop.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 #include <array>
 #include <atomic>
@@ -133,6 +134,45 @@ void COndavisLoadThread::Raw_Append_Report(const QString &clstrText)
   m_clstrReport += clstrText;
 }
 
+COndavisLoadThread::StructProgress COndavisLoadThread::Progress() const
+{
+  QMutexLocker clLock(&m_clReportMutex);
+  return m_stProgress;
+}
+
+QString COndavisLoadThread::ProgressText() const
+{
+  const StructProgress stProgress = Progress();
+  return tr("Importing file %1 of %2: %3 measurements stored")
+      .arg(qMin(stProgress.iFilesDone + 1, stProgress.iFiles))
+      .arg(stProgress.iFiles)
+      .arg(stProgress.ullMeasurements);
+}
+
+QString COndavisLoadThread::ResultText() const
+{
+  const StructProgress stProgress = Progress();
+  return tr("Import ended: %1 of %2 files stored, %3 skipped as already stored, %4 damaged; %5 measurements stored")
+      .arg(stProgress.iStored)
+      .arg(stProgress.iFiles)
+      .arg(stProgress.iSkipped)
+      .arg(stProgress.iDamaged)
+      .arg(stProgress.ullMeasurements);
+}
+
+void COndavisLoadThread::Raw_Count_File(bool bStored, bool bSkipped, quint64 ullMeasurements)
+{
+  QMutexLocker clLock(&m_clReportMutex);
+  ++m_stProgress.iFilesDone;
+  m_stProgress.ullMeasurements += ullMeasurements;
+  if (bStored)
+    ++m_stProgress.iStored;
+  else if (bSkipped)
+    ++m_stProgress.iSkipped;
+  else
+    ++m_stProgress.iDamaged;
+}
+
 QString COndavisLoadThread::Raw_Take_Sql_Error()
 {
   return m_pclSession ? m_pclSession->TakeLastError() : QString();
@@ -163,6 +203,10 @@ void COndavisLoadThread::StartThread(QStringList clstrFileNames)
     m_pstData->clPending = clstrFileNames;
   }
   Raw_Start();
+  {
+    QMutexLocker clLock(&m_clReportMutex);
+    m_stProgress.iFiles = int(clstrFileNames.size());
+  }
   const QString clstrMessage = MessageText();
   if (!clstrMessage.isEmpty())
     emit Signal_LoadThread_Message(uint(m_iId), clstrMessage, !isRunning());
@@ -184,7 +228,11 @@ void COndavisLoadThread::AppendToThread(QStringList clstrFileNames)
     QMutexLocker clLock(&m_clMutex);
     m_pstData->clPending.append(clstrFileNames);
     if (isRunning())
+    {
+      QMutexLocker clProgressLock(&m_clReportMutex);
+      m_stProgress.iFiles += int(clstrFileNames.size());
       return;
+    }
     m_pstData->clPending.clear();
   }
   StartThread(clstrFileNames);
@@ -216,6 +264,7 @@ void COndavisLoadThread::Raw_Start()
     QMutexLocker clLock(&m_clReportMutex);
     m_clstrReport.clear();
     m_clstrMessage.clear();
+    m_stProgress = StructProgress();
   }
   StructLoadThreadData &stData = *m_pstData;
   if (!m_pclSession || !stData.EventsValid())
@@ -378,6 +427,8 @@ void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
   // from outside has none and keeps what was stored like a file
   // whose transaction could not begin.
   const bool bRolledBack = bRefused && stData.bTransaction;
+  Raw_Count_File(!bRefused && !(stImport.ullLoadFlags & SqlLoad_Corrupt), false,
+                 bRolledBack ? 0 : stData.aulCounts[MonitorFileFormat_Measurement]);
   if (bRolledBack)
   {
     // Nothing of the file stays: it can be imported again once the cause
@@ -450,10 +501,16 @@ bool COndavisLoadThread::Raw_Open_Next_File()
   stData.aulCounts.fill(0);
   stData.stImport.ullLoadFlags = 0;
   std::memset(stData.pstRecord.get(), 0, sizeof(StructMonitorFileFormat));
-  const QString clstrError = stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
+  // Only a regular file is opened: opening a FIFO or a device would wait
+  // for a writer (or read for ever) and hold the import with it.
+  const QFileInfo clInfo(clstrFile);
+  const QString clstrError = clInfo.exists() && !clInfo.isFile()
+                                 ? tr("%1 is not a regular file").arg(clstrFile)
+                                 : stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
   if (!clstrError.isEmpty())
   {
     emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load: %1").arg(clstrError), false);
+    Raw_Count_File(false, false, 0);
     return true;
   }
   stData.pstRecord->eKind = MonitorFileFormat_Header;
@@ -477,6 +534,7 @@ bool COndavisLoadThread::Raw_Open_Next_File()
   else
   {
     emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, Raw_Take_Sql_Error()), false);
+    Raw_Count_File(false, stData.stImport.bAlreadyStored, 0);
     Raw_Rollback_File();
     stData.clReader.Close_Read();
   }

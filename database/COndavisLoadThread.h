@@ -32,6 +32,22 @@ public:
   // Why the last start failed; empty when it did not.
   QString MessageText() const;
 
+  // What an import has done so far, over all files since its start.
+  struct StructProgress
+  {
+    int iFiles = 0;     // files handed in
+    int iFilesDone = 0; // files ended, in whatever way
+    int iStored = 0;    // stored whole
+    int iSkipped = 0;   // skipped as already stored
+    int iDamaged = 0;   // unreadable, damaged or refused: not (or not wholly) stored
+    quint64 ullMeasurements = 0; // measurements stored
+  };
+  StructProgress Progress() const;
+  // The progress as the main window shows it while the import runs, and
+  // the result once it has ended.
+  QString ProgressText() const;
+  QString ResultText() const;
+
 public slots:
   void StartThread(QStringList clstrFileNames);
   // Appends files to a running import, or starts one with them.
@@ -60,12 +76,16 @@ private:
   void Raw_Reset();
   void Raw_Append_Report(const QString &clstrText);
   QString Raw_Take_Sql_Error();
+  // One file ended: stored whole, skipped, or else damaged; with the
+  // measurements of it that stay stored.
+  void Raw_Count_File(bool bStored, bool bSkipped, quint64 ullMeasurements);
 
   QString m_clstrReport;
   int m_iId;
   std::unique_ptr<StructLoadThreadData> m_pstData;
   CSQLsession *m_pclSession;
   QString m_clstrMessage;
+  StructProgress m_stProgress;
   mutable QMutex m_clMutex;       // pending files
-  mutable QMutex m_clReportMutex; // report and message texts
+  mutable QMutex m_clReportMutex; // report and message texts, progress
 };

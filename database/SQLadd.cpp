@@ -145,8 +145,10 @@ bool CSQLadd::Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImpor
   stFile.ulFileNr = 0;
   stFile.ulReplaceFileNr = 0;
   stFile.ullReplaceRecords = 0;
+  stFile.bAlreadyStored = false;
   if (Raw_Is_FileStored(stHeader.FileMagic) && !Raw_Find_Partial_Copy(stHeader.FileMagic, stFile))
   {
+    stFile.bAlreadyStored = true;
     m_clstrLastError = tr("%1 File already stored!").arg(m_clstrPrefix);
     return false;
   }

@@ -61,6 +61,9 @@ struct StructSqlImportFile
   // records. 0 when there is none.
   quint32 ulReplaceFileNr = 0;
   quint64 ullReplaceRecords = 0; // measurements and events of that copy
+  // The current file's header was refused because the file is stored
+  // already (a copy that needs no replacing).
+  bool bAlreadyStored = false;
 
   void Reset() { *this = StructSqlImportFile(); }
 };

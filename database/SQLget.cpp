@@ -147,6 +147,13 @@ bool CSQLget::Raw_Exec(const QString &clstrStatement, const char *pszMessage)
   return Raw_Exec(StructSqlStatement{clstrStatement, {}}, pszMessage);
 }
 
+bool CSQLget::HasMeasurementTable(quint32 ulLocationNr)
+{
+  QMutexLocker clLock(&m_clMutex);
+  return m_pclDriver && m_pclDriver->isOpen() &&
+         m_pclDriver->tables(QSql::Tables).contains(SqlTable_Measurement(ulLocationNr));
+}
+
 // ---- lists of the fixed tables ------------------------------------------------
 
 bool CSQLget::GetList_Location(QList<StructSqlLocationItem> &clList)

@@ -168,6 +168,10 @@ public:
   bool GetList_Measurement_Sdr(QList<StructSqlMeasureItemNoBlob> &clList, qint64 tTime, quint32 ulLocationNr,
                                quint32 ulAssignRecordNr);
 
+  // True when the location's measurement table is there. A location without
+  // it holds no measurements; the readers below fail on it.
+  bool HasMeasurementTable(quint32 ulLocationNr);
+
   // First and last MeasureTime; both -1 when there is none.
   bool GetData_Time_MinMax_Location(quint32 ulLocationNr, qint64 &tMin, qint64 &tMax);
   // True with -1, -1 for an assignment without measurements.

@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,85 @@ QString CNamedMutex::LockFilePath() const
 }
 
 // ---------------------------------------------------------------------------
+
+// Every holder keeps a shared flock on the file; the object exists while a
+// shared lock is there, which an exclusive probe cannot get past.
+QString CSharedNamedMutex::Raw_Path(const QString &clstrName)
+{
+  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  if (clstrFolder.isEmpty())
+    return QString();
+  return clstrFolder + QLatin1Char('/') + clstrName + QStringLiteral(".shared");
+}
+
+CSharedNamedMutex::CSharedNamedMutex(const QString &clstrName) : m_clstrPath(Raw_Path(clstrName)) {}
+
+CSharedNamedMutex::~CSharedNamedMutex()
+{
+  Close();
+}
+
+bool CSharedNamedMutex::Open()
+{
+  if (m_iFile >= 0)
+    return true;
+  if (m_clstrPath.isEmpty())
+    return false;
+  const QByteArray clPath = QFile::encodeName(m_clstrPath);
+  // The last holder may remove the file between our open and our lock: a
+  // lock on a file no longer at the path holds nothing, so open again.
+  for (int iTry = 0; iTry < 100; ++iTry)
+  {
+    const int iFile = ::open(clPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (iFile < 0)
+      return false;
+    int iResult = 0;
+    do
+      iResult = ::flock(iFile, LOCK_SH);
+    while (iResult != 0 && errno == EINTR);
+    struct stat sOpen
+    {
+    };
+    struct stat sPath
+    {
+    };
+    if (iResult == 0 && ::fstat(iFile, &sOpen) == 0 && ::stat(clPath.constData(), &sPath) == 0 &&
+        sOpen.st_dev == sPath.st_dev && sOpen.st_ino == sPath.st_ino)
+    {
+      m_iFile = iFile;
+      return true;
+    }
+    ::close(iFile);
+    if (iResult != 0)
+      return false;
+  }
+  return false;
+}
+
+void CSharedNamedMutex::Close()
+{
+  if (m_iFile < 0)
+    return;
+  // Only the last holder gets the exclusive lock; it removes the file, so
+  // that nothing is left behind.
+  if (::flock(m_iFile, LOCK_EX | LOCK_NB) == 0)
+    ::unlink(QFile::encodeName(m_clstrPath).constData());
+  ::close(m_iFile);
+  m_iFile = -1;
+}
+
+bool CSharedNamedMutex::Exists(const QString &clstrName)
+{
+  const QString clstrPath = Raw_Path(clstrName);
+  if (clstrPath.isEmpty())
+    return false;
+  const int iFile = ::open(QFile::encodeName(clstrPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (iFile < 0)
+    return false;
+  const bool bHeld = ::flock(iFile, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(iFile);
+  return bHeld;
+}
 
 namespace
 {

@@ -67,6 +67,33 @@ private:
   bool m_bAlreadyHeld = false;
 };
 
+// A named mutex that any number of processes of this user hold at once, as
+// every process holds its own handle to a Windows mutex nobody waits on: it
+// exists while at least one holder is left (a dead holder counts no more)
+// and goes with the last one.
+class CSharedNamedMutex
+{
+public:
+  explicit CSharedNamedMutex(const QString &clstrName);
+  ~CSharedNamedMutex();
+  CSharedNamedMutex(const CSharedNamedMutex &) = delete;
+  CSharedNamedMutex &operator=(const CSharedNamedMutex &) = delete;
+
+  // true when this process now holds it; false when it cannot be created.
+  bool Open();
+  // Gives this process's hold up; the last holder removes the object.
+  void Close();
+  bool IsOpen() const { return m_iFile >= 0; }
+  QString FilePath() const { return m_clstrPath; }
+  // true while any process holds the object of this name.
+  static bool Exists(const QString &clstrName);
+
+private:
+  static QString Raw_Path(const QString &clstrName);
+  QString m_clstrPath;
+  int m_iFile = -1;
+};
+
 // Ctrl-C and termination requests (SIGINT, SIGTERM) turned into a Qt signal in
 // the thread that created the object. The handler only writes to a pipe; all
 // work happens in the event loop. One instance per process.

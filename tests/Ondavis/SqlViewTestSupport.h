@@ -14,7 +14,7 @@ namespace SqlViewTest
 // An hourly file of one location starting at tStart: one measurement of
 // assignment ulAssign (record configuration ulRecordCfgNr named pszRecord)
 // at each of the times, of the sub-kind clSubKinds holds at its index
-// (average where it holds none).
+// (average where it holds none), recorded at the location named pszLocation.
 inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, quint64 ullMagic, qint64 tStart,
                                quint32 ulAssign, const QList<qint64> &clTimes, quint32 ulRecordCfgNr = 5,
                                const char *pszRecord = "Band scan", const QList<quint8> &clSubKinds = {},
@@ -32,12 +32,7 @@ inline QString WriteHourlyFile(const QString &clstrPath, quint32 ulLocationNr, q
     pMeasurement->stMeasurement.ucSdrStream = clFile[3]->stAssignRecord.SdrStream;
     clFile.push_back(pMeasurement);
   }
-  CCardevoFileFormat clWriter;
-  EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
-  for (size_t i = 1; i < clFile.size(); ++i)
-    EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  return clstrPath;
+  return WriteRecords(clstrPath, clFile);
 }
 
 // Imports through the document's import thread and waits for its end.

@@ -20,3 +20,17 @@ ondavis_add_test(Ondavis_location_time_recorder_e2e GUI TIMEOUT 600
 add_dependencies(Ondavis_location_time_recorder_e2e OndavisRecord OndavisDriver_Stub)
 target_include_directories(Ondavis_location_time_recorder_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../database ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+# The same tree walked by every key and by the mouse over databases of one,
+# two and three locations, under the model tester (offscreen).
+ondavis_add_test(Ondavis_location_time_walk GUI TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/location_time_walk.cpp
+  LIBS ondavis_viewer Qt6::Test)
+target_include_directories(Ondavis_location_time_walk PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../database)
+# The main window while it imports a day of hourly files and then browses
+# them, on a screen (Xvfb).
+ondavis_add_test(Ondavis_import_progress_screen XVFB TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/import_progress_screen.cpp
+  LIBS ondavis_viewer Qt6::Test)
+target_include_directories(Ondavis_import_progress_screen PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../database)

@@ -7,7 +7,11 @@
 #include "../OndavisRecord/ImportTestSupport.h"
 #include "SqlStoreTestSupport.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <algorithm>
+#include <sys/stat.h>
 
 using namespace SqlStoreTest;
 
@@ -29,13 +33,7 @@ protected:
     File clFile = {Header(ullMagic, 7, tJune), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
     for (int i = 0; i < iCount; ++i)
       clFile.push_back(Measurement(tJune + i * 1000, 12));
-    const QString clstrPath = m_clDir.filePath(clstrName);
-    CCardevoFileFormat clWriter;
-    EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, CARDEVO_FLAG_BLOCKS), QString());
-    for (size_t i = 1; i < clFile.size(); ++i)
-      EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
-    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-    return clstrPath;
+    return WriteRecords(m_clDir.filePath(clstrName), clFile);
   }
 
   QTemporaryDir m_clDir;
@@ -197,4 +195,78 @@ TEST_F(DocImportTest, AnOpenRefusesADatabaseLackingAFixedTable)
   // The whole database still opens.
   EXPECT_EQ(m_pDoc->Raw_Sql_Open(clstrModel), QString());
   EXPECT_TRUE(m_pDoc->Raw_Sql_IsOpen());
+}
+
+// While an import runs the status bar tells how far it is (file n of m,
+// measurements stored); when it ends, what it stored, skipped as already
+// stored and found damaged, for the main window and the command line.
+TEST_F(DocImportTest, AnImportShowsItsProgressAndItsResult)
+{
+  const QString clstrFirst = WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 0xE1, 3000);
+  const QString clstrSecond = WriteFile(QStringLiteral("2024-06-20_11.00_Roof.mf"), 0xE2, 30);
+  // A third file damaged in its middle: what can be read of it is stored.
+  const QString clstrCut = WriteFile(QStringLiteral("2024-06-20_12.00_Roof.mf"), 0xE3, 400);
+  {
+    QFile clFile(clstrCut);
+    ASSERT_TRUE(clFile.open(QIODevice::ReadWrite));
+    QByteArray clBytes = clFile.readAll();
+    for (qsizetype i = clBytes.size() / 2; i < clBytes.size() / 2 + 64; ++i)
+      clBytes[i] = char(clBytes[i] ^ 0x5A);
+    ASSERT_TRUE(clFile.seek(0));
+    ASSERT_EQ(clFile.write(clBytes), clBytes.size());
+  }
+  QSignalSpy clMessages(m_pDoc.get(), qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage));
+  QSignalSpy clResult(m_pDoc.get(), &COndavisDoc::Signal_LoadThread_Result);
+  COndavisLoadThread *pclThread = m_pDoc->Raw_Create_LoadThread(1);
+  pclThread->StartThread({clstrFirst, clstrSecond, clstrFirst, clstrCut});
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clResult.count() > 0; }, 120000));
+
+  const COndavisLoadThread::StructProgress stDone = pclThread->Progress();
+  EXPECT_EQ(stDone.iFiles, 4);
+  EXPECT_EQ(stDone.iFilesDone, 4);
+  EXPECT_EQ(stDone.iStored, 2);
+  EXPECT_EQ(stDone.iSkipped, 1);
+  EXPECT_EQ(stDone.iDamaged, 1);
+  EXPECT_GT(stDone.ullMeasurements, 3030u) << pclThread->ReportText().toStdString();
+  EXPECT_LT(stDone.ullMeasurements, 3430u);
+  EXPECT_EQ(qlonglong(stDone.ullMeasurements), ImportTest::StoredMeasurements(m_pDoc->TempDatabaseName()));
+  const QString clstrResult =
+      QStringLiteral("Import ended: 2 of 4 files stored, 1 skipped as already stored, 1 damaged; %1 measurements "
+                     "stored")
+          .arg(stDone.ullMeasurements);
+  ASSERT_EQ(clResult.count(), 1);
+  EXPECT_EQ(clResult.first().first().toString(), clstrResult);
+
+  QStringList clstrlTexts;
+  for (const QList<QVariant> &clArguments : std::as_const(clMessages))
+    clstrlTexts.append(clArguments.first().toString());
+  const QRegularExpression clProgress(QStringLiteral("^Importing file [1-4] of 4: \\d+ measurements stored$"));
+  EXPECT_TRUE(std::any_of(clstrlTexts.cbegin(), clstrlTexts.cend(),
+                          [&](const QString &clstrText) { return clProgress.match(clstrText).hasMatch(); }))
+      << clstrlTexts.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(clstrlTexts.contains(clstrResult)) << clstrlTexts.join(QLatin1Char('|')).toStdString();
+}
+
+// A FIFO (or any other file that is not a regular one) named for an import
+// is refused without being opened: opening it would wait for a writer for
+// ever. The files after it are imported.
+TEST_F(DocImportTest, AnImportOpensOnlyRegularFiles)
+{
+  const QString clstrFifo = m_clDir.filePath(QStringLiteral("2024-06-20_09.00_Roof.mf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+  const QString clstrGood = WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 0xF1, 10);
+  QSignalSpy clMessages(m_pDoc.get(), qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage));
+  QSignalSpy clResult(m_pDoc.get(), &COndavisDoc::Signal_LoadThread_Result);
+  COndavisLoadThread *pclThread = m_pDoc->Raw_Create_LoadThread(1);
+  pclThread->StartThread({clstrFifo, m_clDir.path(), clstrGood});
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clResult.count() > 0; }, 60000)) << "the import hangs";
+  QStringList clstrlTexts;
+  for (const QList<QVariant> &clArguments : std::as_const(clMessages))
+    clstrlTexts.append(clArguments.first().toString());
+  for (const QString &clstrRefused : {clstrFifo, m_clDir.path()})
+    EXPECT_TRUE(clstrlTexts.contains(QStringLiteral("Can not load: %1 is not a regular file").arg(clstrRefused)))
+        << clstrlTexts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(pclThread->Progress().iStored, 1);
+  EXPECT_EQ(pclThread->Progress().iDamaged, 2);
+  EXPECT_EQ(ImportTest::StoredMeasurements(m_pDoc->TempDatabaseName()), 10);
 }

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <functional>
 #include <limits>
 
 using namespace SqlInstanceTest;
@@ -440,6 +442,85 @@ TEST_F(SqlInstance, CorruptStoredRowsReportTheFirstTextAndTheOthersStillLoad)
   Attach();
   EXPECT_EQ(m_pInstance->Get_StatusText(), QStringLiteral("Error in record assignment data!"));
   EXPECT_FALSE(m_pInstance->Is_CfgLoaded());
+}
+
+// Regeneration over the states an import can leave: a file whose record
+// assignment names another location than its header (that location has no
+// measurement tables), a location listed without its tables, a location
+// whose hour table is gone. Each regenerates without a failure, says what it
+// did, and the stored measurements stay reachable by hour.
+TEST_F(SqlInstance, RegenerateCoversLocationsWithoutMeasurementTables)
+{
+  const auto DropTables = [this](const QStringList &clstrlTables)
+  {
+    QMutexLocker clLock(&Session().Mutex());
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(Session().Driver()));
+    for (const QString &clstrTable : clstrlTables)
+      ASSERT_TRUE(clQuery.exec(QStringLiteral("DROP TABLE %1").arg(clstrTable))) << clstrTable.toStdString();
+  };
+  const struct
+  {
+    const char *pszName;
+    std::function<void()> fnState;
+    const char *pszNamed; // what the summary names as holding no measurements
+  } astCases[] = {
+      {"an assignment names a location without tables",
+       [this]
+       {
+         File clFile = {Header(0xB7, 2307886945u, tJune + 3600000, "Demo"), SdrInfo(0x77), RecordCfg(5),
+                        AssignRecord(9, 1, 5, 0x77)};
+         clFile.push_back(JobMeasurement(tJune + 3601000, 9));
+         Import(clFile);
+       },
+       "record 9 (location 1)"},
+      {"a location listed without tables",
+       [&]
+       {
+         Import({Header(0xB8, 8, tJune + 3600000, "Mast")});
+         DropTables({SqlTable_Measurement(8), SqlTable_MeasureHour(8)});
+       },
+       "Mast (location 8)"},
+      {"a location without its hour table", [&] { DropTables({SqlTable_MeasureHour(LocationNr)}); }, nullptr},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_clstrFile = m_clDir.filePath(QStringLiteral("%1.mfdb").arg(qHash(QLatin1String(stCase.pszName))));
+    ASSERT_EQ(m_pDoc->Raw_Sql_Create(m_clstrFile).toStdString(), "");
+    m_stState = StructSqlImportFile();
+    File clFile = Configuration();
+    clFile.push_back(JobMeasurement(tJune + 1000, 1));
+    clFile.push_back(JobMeasurement(tJune + 2 * 3600000 + 5000, 1));
+    ASSERT_NO_FATAL_FAILURE(Import(clFile));
+    ASSERT_NO_FATAL_FAILURE(stCase.fnState());
+
+    bool bOk = false;
+    QString clstrDone;
+    EXPECT_EQ(m_pDoc->Raw_Sql_RegenerateCache(&bOk, &clstrDone).toStdString(), "");
+    EXPECT_TRUE(bOk);
+    EXPECT_TRUE(clstrDone.startsWith(QStringLiteral("Regenerated "))) << clstrDone.toStdString();
+    if (stCase.pszNamed)
+      EXPECT_TRUE(clstrDone.contains(QStringLiteral("No measurements stored for: ")) &&
+                  clstrDone.contains(QLatin1String(stCase.pszNamed)))
+          << clstrDone.toStdString();
+    else
+      EXPECT_FALSE(clstrDone.contains(QStringLiteral("No measurements"))) << clstrDone.toStdString();
+
+    // The healthy location's job keeps its range and both its hours.
+    CSQLget &clGet = *Session().Reader();
+    StructSqlAssignRecordItem stRow;
+    ASSERT_TRUE(clGet.GetList_AssignRecord_Nr(1, stRow));
+    EXPECT_EQ(stRow.DataStart, tJune + 1000);
+    EXPECT_EQ(stRow.DataEnd, tJune + 2 * 3600000 + 5000);
+    QList<QDateTime> clHours;
+    ASSERT_TRUE(clGet.GetTimeTree(clHours, tJune, tJune, SqlTimeTree_Hours, LocationNr, 1))
+        << clGet.LastError().toStdString();
+    EXPECT_EQ(clHours, (QList<QDateTime>{QDateTime::fromMSecsSinceEpoch(tJune, Qt::UTC),
+                                         QDateTime::fromMSecsSinceEpoch(tJune + 2 * 3600000, Qt::UTC)}));
+    // A second run finds everything as the first left it.
+    EXPECT_EQ(m_pDoc->Raw_Sql_RegenerateCache(&bOk).toStdString(), "");
+    EXPECT_TRUE(bOk);
+  }
 }
 
 TEST_F(SqlInstance, CreateOpenCloseAndRegenerate)

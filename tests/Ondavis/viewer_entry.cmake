@@ -12,5 +12,6 @@ set_tests_properties(Ondavis_viewer_entry_run PROPERTIES TIMEOUT 300)
 # The Ondavis program under a virtual display.
 ondavis_add_test(Ondavis_viewer_process XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_process.cpp
-  LIBS ondavis_common)
+  LIBS ondavis_common ondavis_database)
+target_include_directories(Ondavis_viewer_process PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../database)
 add_dependencies(Ondavis_viewer_process Ondavis)

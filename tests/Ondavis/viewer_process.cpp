@@ -1,7 +1,9 @@
 // The Ondavis program itself under a virtual display: its log lines, the
-// trace-token file on the desktop, and the end on Ctrl-C or SIGTERM, which
-// takes the path of File > Quit also while a start-up box is open.
+// trace-token file on the desktop, the result of an import named on its
+// command line, and the end on Ctrl-C or SIGTERM, which takes the path of
+// File > Quit also while a start-up box is open.
 #include "ProgramVersion.h"
+#include "SqlStoreTestSupport.h"
 #include "ondavis_version.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -161,5 +164,28 @@ TEST_F(ViewerProcessTest, SignalEndsLikeQuitAlsoOverStartUpBoxes)
     EXPECT_FALSE(clSettings.value(QStringLiteral("geometry")).toByteArray().isEmpty()) << m_clstrOut.toStdString();
     EXPECT_FALSE(clSettings.value(QStringLiteral("windowState")).toByteArray().isEmpty());
   }
+}
+
+// Files named on the command line are imported; the import's result goes to
+// standard output too. A FIFO among them is refused, not waited on, and the
+// program still ends on Ctrl-C.
+TEST_F(ViewerProcessTest, ACommandLineImportPrintsItsResult)
+{
+  using namespace SqlStoreTest;
+  const QString clstrFolder = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/files");
+  ASSERT_TRUE(QDir().mkpath(clstrFolder));
+  const QString clstrGood = clstrFolder + QStringLiteral("/2024-06-20_10.00_Roof.mf");
+  File clFile = {Header(0x4401, 7, tJune), RecordCfg(5), SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
+  for (int i = 0; i < 5; ++i)
+    clFile.push_back(Measurement(tJune + i * 1000, 12));
+  WriteRecords(clstrGood, clFile);
+  const QString clstrFifo = clstrFolder + QStringLiteral("/2024-06-20_11.00_Roof.mf");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+
+  Start(QStringLiteral("import"), true, {clstrFifo, clstrGood});
+  EXPECT_TRUE(WaitForOutput(QStringLiteral("Import ended: 1 of 2 files stored, 0 skipped as already stored, 1 "
+                                           "damaged; 5 measurements stored")))
+      << m_clstrOut.toStdString();
+  Interrupt();
 }
 } // namespace

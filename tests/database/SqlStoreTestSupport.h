@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../OndavisRecord/QtPrint.h"
+#include "CCardevoFileFormat.h"
 #include "RecordCodec.h"
 #include "SQLadd.h"
 #include "SQLdriver.h"
@@ -298,4 +299,15 @@ protected:
   CSQLsession m_clSession;
   StructSqlImportFile m_stState;
 };
+// Writes the records as a measurement file (its first record the header),
+// with the file writer's flags ulFlags. Returns the path.
+inline QString WriteRecords(const QString &clstrPath, const File &clFile, uint32_t ulFlags = CARDEVO_FLAG_BLOCKS)
+{
+  CCardevoFileFormat clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &clFile.front()->stHeader, ulFlags), QString());
+  for (size_t i = 1; i < clFile.size(); ++i)
+    EXPECT_EQ(clWriter.Write_Object(*clFile[i]), MONITOR_STREAM_OK);
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return clstrPath;
+}
 } // namespace SqlStoreTest

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 namespace
 {
@@ -197,6 +198,40 @@ TEST_F(DevicePanelReplay, TheStoredJobRowOffersOnlyTheReplayCommands)
   EXPECT_TRUE(clPlay.isEmpty());
   EXPECT_FALSE(Stored()->Is_Playing());
   EXPECT_TRUE(clPrompts.TakeQuestions().isEmpty());
+}
+
+// One Play on the stored-measurement page starts the replay: the device
+// panel's selection of the replayed job, which comes after the start, keeps
+// it running (it used to stop it, so that a second Play was needed).
+TEST_F(DevicePanelReplay, OnePlayFromTheMeasurementPageStartsTheReplay)
+{
+  CPromptRecorder clPrompts;
+  Select(m_ulDeviceNr, 0, 0); // the operator was elsewhere in the device tree
+  ASSERT_EQ(SelectedKind(), int(DeviceKind_Location));
+  m_pToolBox->setCurrentIndex(1);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pDoc->Data()->lActiveView == 0; }, WaitMs));
+  m_pDoc->m_tSelectedSqlTime = -1;
+  ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(LocationNr, JobNr, tFirst + 10 * StepMs, true), QString());
+
+  auto *pclBrowser = qobject_cast<CWidgetLocationTime *>(m_pToolBox->widget(1));
+  ASSERT_NE(pclBrowser, nullptr);
+  QToolBar clBar;
+  pclBrowser->CreateToolBar(&clBar, 0);
+  QAction *pclPlay = clBar.findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Play_StartStop"));
+  ASSERT_NE(pclPlay, nullptr);
+  QSignalSpy clStatus(m_pDoc.get(), &COndavisDoc::Signal_Play_Status);
+  pclPlay->trigger();
+
+  // The page turns to the live view and the panel selects the replayed job.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return SelectedKind() == int(DeviceKind_Job); }, WaitMs));
+  EXPECT_EQ(m_pToolBox->currentIndex(), 0);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pDoc->m_ulSelectedJob == JobNr; }, WaitMs));
+  EXPECT_TRUE(Stored()->Is_Playing());
+  EXPECT_EQ(PlayText(), QStringLiteral(" Stop"));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return LiveViewTime() >= tFirst + 10 * StepMs; }, WaitMs));
+  EXPECT_TRUE(Stored()->Is_Playing());
+  ASSERT_FALSE(clStatus.isEmpty());
+  EXPECT_EQ(clStatus.last(), (QList<QVariant>{m_ulDeviceNr, true}));
 }
 
 TEST_F(DevicePanelReplay, PlayStopResumeAndTheSteps)

@@ -1,0 +1,93 @@
+// The viewer's main window on a screen (Xvfb) while it imports a day of
+// hourly files: the status bar shows the import's progress (file n of m,
+// measurements stored) beside its progress bar, then its result, and the
+// " Measurement" page browses what was stored.
+// ONDAVIS_IMPORT_PROGRESS_SHOT and ONDAVIS_IMPORT_BROWSER_SHOT name PNGs to
+// save the window to.
+#include "MainWindow.h"
+#include "QView/CTreeViewLocationTime.h"
+#include "QWidget/WidgetLocationTime.h"
+#include "QWidget/WidgetToolBox.h"
+#include "SqlViewTestSupport.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+
+namespace
+{
+void SaveShot(const QImage &clShot, const char *pszVariable)
+{
+  const QByteArray clPath = qgetenv(pszVariable);
+  if (!clPath.isEmpty())
+  {
+    EXPECT_TRUE(clShot.save(QString::fromLocal8Bit(clPath)));
+  }
+}
+} // namespace
+
+TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
+{
+  DocTest::ClearOwnSettings();
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  constexpr quint32 Location = 1;
+  constexpr quint32 Assign = 1;
+  const qint64 tDay = QDateTime(QDate(2024, 6, 20), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+  QStringList clFiles;
+  for (int iHour = 0; iHour < 24; ++iHour)
+  {
+    QList<qint64> clTimes;
+    for (int i = 0; i < 1500; ++i)
+      clTimes.append(tDay + iHour * 3600000LL + i * 2400);
+    clFiles.append(SqlViewTest::WriteHourlyFile(
+        clDir.filePath(QStringLiteral("2024-06-20_%1.00_Demo.mf").arg(iHour, 2, 10, QLatin1Char('0'))), Location,
+        0x6000 + quint64(iHour), tDay + iHour * 3600000LL, Assign, clTimes, 5, "Band scan", {}, "Demo"));
+  }
+
+  CMainWindow clWindow;
+  clWindow.resize(1200, 800);
+  clWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
+  COndavisDoc *pclDoc = clWindow.Document();
+  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
+  QSignalSpy clResult(pclDoc, &COndavisDoc::Signal_LoadThread_Result);
+  auto *pclProgress = clWindow.statusBar()->findChild<QProgressBar *>();
+  ASSERT_NE(pclProgress, nullptr);
+
+  clWindow.Raw_Menu_File_Import(clFiles);
+  const QRegularExpression clRunning(QStringLiteral("^Importing file (\\d+) of 24: (\\d+) measurements stored$"));
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        const QRegularExpressionMatch clMatch = clRunning.match(clWindow.statusBar()->currentMessage());
+        return (clMatch.hasMatch() && pclProgress->isVisible()) || clResult.count() > 0;
+      },
+      120000));
+  ASSERT_EQ(clResult.count(), 0) << "the import ended before its progress was seen";
+  SaveShot(clWindow.grab().toImage(), "ONDAVIS_IMPORT_PROGRESS_SHOT");
+
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clResult.count() > 0; }, 120000));
+  const QString clstrResult = QStringLiteral(
+      "Import ended: 24 of 24 files stored, 0 skipped as already stored, 0 damaged; 36000 measurements stored");
+  EXPECT_EQ(clResult.first().first().toString(), clstrResult);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clWindow.statusBar()->currentMessage() == clstrResult; }, 30000))
+      << clWindow.statusBar()->currentMessage().toStdString();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclProgress->isVisible(); }, 30000));
+
+  // The stored-measurement browser over what was imported.
+  auto *pclToolBox = clWindow.findChild<QWidgetToolBox *>();
+  ASSERT_NE(pclToolBox, nullptr);
+  pclToolBox->setCurrentIndex(1);
+  auto *pclPanel = clWindow.findChild<CWidgetLocationTime *>();
+  ASSERT_NE(pclPanel, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
+  pclDoc->m_tSelectedSqlTime = -1;
+  ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(Location, Assign, tDay + 12 * 3600000LL + 60000, true), QString());
+  ASSERT_NE(clWindow.Dock(0), nullptr);
+  clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
+  pclPanel->TreeView()->setColumnWidth(0, 260);
+  QTest::qWait(500);
+  SaveShot(clWindow.grab().toImage(), "ONDAVIS_IMPORT_BROWSER_SHOT");
+}
