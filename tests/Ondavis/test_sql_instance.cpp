@@ -509,7 +509,7 @@ TEST_F(SqlInstance, RegenerateCoversLocationsWithoutMeasurementTables)
     // The healthy location's job keeps its range and both its hours.
     CSQLget &clGet = *Session().Reader();
     StructSqlAssignRecordItem stRow;
-    ASSERT_TRUE(clGet.GetList_AssignRecord_Nr(1, stRow));
+    ASSERT_TRUE(clGet.GetList_AssignRecord_Nr(LocationNr, 1, stRow));
     EXPECT_EQ(stRow.DataStart, tJune + 1000);
     EXPECT_EQ(stRow.DataEnd, tJune + 2 * 3600000 + 5000);
     QList<QDateTime> clHours;
