@@ -211,7 +211,7 @@ void BM_SearchDay(benchmark::State &state)
   for (auto _ : state)
   {
     QSqlSearchThread clThread(&clSession, 4096);
-    clThread.StartThread(stSettings, kDayStart, true);
+    clThread.StartThread(stSettings, kLocation, kDayStart, true);
     clThread.wait();
     QCoreApplication::processEvents();
     if (clThread.MessageText() != QStringLiteral("I cannot find any further measurements..."))
