@@ -142,37 +142,11 @@ inline uint32_t ReverseBits(uint32_t uiValue, uint32_t uiBits)
 // sit in the first-level cache anyway.
 constexpr uint32_t kTileFromBits = 12;
 
-// Calls Pair(m) for every even m < uiHalf. Output m reads input rev(m), so
-// large sizes go tile by tile: with m = hi | mid | lo (3 bits at each end),
-// rev(m) = rev(lo) | rev(mid) | rev(hi), the 64 m of one mid read 8 whole
-// cache lines of each input half, and taking mid in bit-reversed order makes
-// those reads run forward through the input.
-template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
-{
-  uint32_t uiBits = 0;
-  while ((1u << uiBits) < uiHalf)
-    ++uiBits;
-  if (uiBits < kTileFromBits)
-  {
-    for (uint32_t m = 0; m < uiHalf; m += 2)
-      Pair(m);
-    return;
-  }
-  const uint32_t uiMidBits = uiBits - 6;
-  for (uint32_t uiMidRev = 0; uiMidRev < (1u << uiMidBits); ++uiMidRev)
-  {
-    const uint32_t uiMid = ReverseBits(uiMidRev, uiMidBits) << 3;
-    for (uint32_t uiHi = 0; uiHi < 8; ++uiHi)
-    {
-      const uint32_t uiBase = (uiHi << (uiBits - 3)) | uiMid;
-      for (uint32_t uiLo = 0; uiLo < 8; uiLo += 2)
-        Pair(uiBase | uiLo);
-    }
-  }
-}
-
-// Calls Group(m) for every m < uiHalf that is a multiple of 8, in the order
-// ForEachPair visits them (its pairs m .. m + 6 follow each other).
+// Calls Group(m) for every m < uiHalf that is a multiple of 8 (uiHalf >= 8).
+// Output m reads input rev(m), so large sizes go tile by tile: with
+// m = hi | mid | lo (3 bits at each end), rev(m) = rev(lo) | rev(mid) | rev(hi),
+// the 64 m of one mid read 8 whole cache lines of each input half, and taking
+// mid in bit-reversed order makes those reads run forward through the input.
 template <class F> inline void ForEachOctet(uint32_t uiHalf, F &&Group)
 {
   uint32_t uiBits = 0;
@@ -191,6 +165,23 @@ template <class F> inline void ForEachOctet(uint32_t uiHalf, F &&Group)
     for (uint32_t uiHi = 0; uiHi < 8; ++uiHi)
       Group((uiHi << (uiBits - 3)) | uiMid);
   }
+}
+
+// Calls Pair(m) for every even m < uiHalf, octet by octet as above.
+template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
+{
+  if (uiHalf < 8)
+  {
+    for (uint32_t m = 0; m < uiHalf; m += 2)
+      Pair(m);
+    return;
+  }
+  ForEachOctet(uiHalf,
+               [&](uint32_t m)
+               {
+                 for (uint32_t uiLo = 0; uiLo < 8; uiLo += 2)
+                   Pair(m | uiLo);
+               });
 }
 
 // Float offset of the w^3 twiddles (radix-4 kernels) in a table for size N;
