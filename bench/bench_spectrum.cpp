@@ -221,8 +221,7 @@ StructPairTimes MeasureFft(uint32_t uiN)
       {
         for (uint32_t b = 0; b < uiBlocks; ++b)
         {
-          SpectrumFft::LoadBlock(pfIq, nullptr, auiRev.data(), uiN, afTw.data(), afWork.data());
-          SpectrumFft::RunStages(afWork.data(), uiN, afTw.data());
+          SpectrumFft::Transform(pfIq, nullptr, auiRev.data(), uiN, afTw.data(), afWork.data());
           benchmark::DoNotOptimize(afWork.data());
         }
       },

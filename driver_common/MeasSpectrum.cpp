@@ -207,8 +207,7 @@ void CMeasSpectrum::Raw_Add_Block(const float *pfBlock)
 {
   // Without a window the samples go in unweighted.
   const float *pfPairs = m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
-  SpectrumFft::LoadBlock(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
-  SpectrumFft::RunStages(m_pfWork, m_uiFftSize, m_pfTwiddles);
+  SpectrumFft::Transform(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
   SpectrumFft::AddPowerShifted(m_pfWork, m_uiFftSize, m_fWindowGain, m_pfSums);
 }
 

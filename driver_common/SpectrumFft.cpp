@@ -1,6 +1,7 @@
 #include "SpectrumFft.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,9 @@ namespace SpectrumFft
 #define SPECTRUMFFT_AVX 1
 // SpectrumFftAvx.cpp, built for AVX; called only where the processor has it.
 void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock);
+// SpectrumFftFma.cpp, built for AVX2 with FMA.
+void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                     float *pfOut, uint32_t uiBlock);
 #endif
 
 namespace
@@ -24,12 +28,17 @@ namespace
 // Stages whose groups fit this many complex samples (16 KB of data plus their
 // twiddles) run block by block while the block stays in the L1 cache.
 constexpr uint32_t kCacheBlock = 2048;
+// The fused kernel does the first four stages while reordering; from h = 16
+// on, blocks of 4096 leave an even number of stages at every size up to 65536
+// (two per sweep, no single-stage sweep), which beats the smaller block.
+constexpr uint32_t kFusedCacheBlock = 4096;
 
 #if SPECTRUMFFT_SSE2
 struct VecSse2
 {
   using T = __m128;
   static constexpr uint32_t kComplex = 2;
+  static constexpr bool kFused = false;
   static T Load(const float *p) { return _mm_loadu_ps(p); }
   static void Store(float *p, T v) { _mm_storeu_ps(p, v); }
   static T Add(T a, T b) { return _mm_add_ps(a, b); }
@@ -47,6 +56,7 @@ struct VecScalar
     float a, b;
   };
   static constexpr uint32_t kComplex = 1;
+  static constexpr bool kFused = false;
   static T Load(const float *p) { return {p[0], p[1]}; }
   static void Store(float *p, T v)
   {
@@ -88,52 +98,11 @@ void LoadTiny(const float *pfIn, const float *pfPairs, uint32_t uiN, float *pfOu
   pfOut[3] = fAi - fBi;
 }
 
-uint32_t ReverseBits(uint32_t uiValue, uint32_t uiBits)
-{
-  uint32_t uiR = 0;
-  for (uint32_t b = 0; b < uiBits; ++b)
-    uiR |= ((uiValue >> b) & 1u) << (uiBits - 1 - b);
-  return uiR;
-}
-
-// Blocks of at least 8192 samples (64 KB) are read tile by tile; smaller ones
-// sit in the first-level cache anyway.
-constexpr uint32_t kTileFromBits = 12;
-
-// Calls Pair(m) for every even m < uiHalf. Output m reads input rev(m), so
-// large sizes go tile by tile: with m = hi | mid | lo (3 bits at each end),
-// rev(m) = rev(lo) | rev(mid) | rev(hi), the 64 m of one mid read 8 whole
-// cache lines of each input half, and taking mid in bit-reversed order makes
-// those reads run forward through the input.
-template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
-{
-  uint32_t uiBits = 0;
-  while ((1u << uiBits) < uiHalf)
-    ++uiBits;
-  if (uiBits < kTileFromBits)
-  {
-    for (uint32_t m = 0; m < uiHalf; m += 2)
-      Pair(m);
-    return;
-  }
-  const uint32_t uiMidBits = uiBits - 6;
-  for (uint32_t uiMidRev = 0; uiMidRev < (1u << uiMidBits); ++uiMidRev)
-  {
-    const uint32_t uiMid = ReverseBits(uiMidRev, uiMidBits) << 3;
-    for (uint32_t uiHi = 0; uiHi < 8; ++uiHi)
-    {
-      const uint32_t uiBase = (uiHi << (uiBits - 3)) | uiMid;
-      for (uint32_t uiLo = 0; uiLo < 8; uiLo += 2)
-        Pair(uiBase | uiLo);
-    }
-  }
-}
-
 } // namespace
 
 size_t TwiddleFloats(uint32_t uiN)
 {
-  return 4 * static_cast<size_t>(uiN < 4 ? 4 : uiN);
+  return 2 * static_cast<size_t>(CubeOffset(uiN));
 }
 
 size_t BitReverseEntries(uint32_t uiN)
@@ -168,6 +137,33 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
       const double dNi = dWr * dS + dWi * dC;
       dWr = dNr;
       dWi = dNi;
+    }
+  }
+  // w^3 for the radix-4 kernels: stage 2h, position j < h, is w * w^2 with
+  // w from stage 2h's recurrence and w^2 from stage h's, both run in double.
+  for (uint32_t h2 = 8; h2 < uiN; h2 <<= 1)
+  {
+    const double dTheta = -static_cast<double>(6.2831855f) / static_cast<double>(2 * h2);
+    const double dC = std::cos(dTheta), dS = std::sin(dTheta);
+    const double dTheta2 = 2 * dTheta;
+    const double dC2 = std::cos(dTheta2), dS2 = std::sin(dTheta2);
+    float *pfStage = pfTw + CubeOffset(uiN) + StageOffset(h2);
+    double dWr = 1.0, dWi = 0.0, dVr = 1.0, dVi = 0.0;
+    for (uint32_t j = 0; j < h2 / 2; ++j)
+    {
+      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+      const float fWr = static_cast<float>(dWr * dVr - dWi * dVi);
+      const float fWi = static_cast<float>(dWr * dVi + dWi * dVr);
+      pfWr[0] = fWr;
+      pfWr[1] = fWr;
+      pfWr[8] = -fWi;
+      pfWr[9] = fWi;
+      const double dNr = dWr * dC - dWi * dS;
+      dWi = dWr * dS + dWi * dC;
+      dWr = dNr;
+      const double dMr = dVr * dC2 - dVi * dS2;
+      dVi = dVr * dS2 + dVi * dC2;
+      dVr = dMr;
     }
   }
 }
@@ -290,9 +286,12 @@ bool KernelAvailable(EnumKernel eKernel)
   case EnumKernel::Baseline:
     return true;
   case EnumKernel::Avx:
+  case EnumKernel::AvxFma:
 #if SPECTRUMFFT_AVX
     __builtin_cpu_init(); // also safe before static constructors ran
-    return __builtin_cpu_supports("avx");
+    if (eKernel == EnumKernel::Avx)
+      return __builtin_cpu_supports("avx");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif
@@ -313,10 +312,31 @@ void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float 
   RunStagesT<VecBaseline>(pfData, uiN, pfTw, kCacheBlock);
 }
 
-void RunStages(float *pfData, uint32_t uiN, const float *pfTw)
+void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
+                   const float *pfTw, float *pfOut)
 {
-  static const EnumKernel eBest = KernelAvailable(EnumKernel::Avx) ? EnumKernel::Avx : EnumKernel::Baseline;
-  RunStagesWith(eBest, pfData, uiN, pfTw);
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::AvxFma)
+  {
+    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
+    return;
+  }
+#endif
+  LoadBlock(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
+  RunStagesWith(eKernel, pfOut, uiN, pfTw);
+}
+
+void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut)
+{
+  static const EnumKernel eBest = []
+  {
+    for (EnumKernel e : {EnumKernel::AvxFma, EnumKernel::Avx})
+      if (KernelAvailable(e))
+        return e;
+    return EnumKernel::Baseline;
+  }();
+  TransformWith(eBest, pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
 }
 
 namespace

@@ -4,8 +4,9 @@
 // come from the per-stage recurrence (one cosine and one sine per stage), run
 // once per size and kept, so every transform uses exactly the values the
 // recurrence yields. The butterflies of a stage are independent, so the order
-// they run in (cache blocking, two stages per sweep, several per vector
-// register) does not change a bit of the result.
+// the plain kernels run them in (cache blocking, two stages per sweep, several
+// per vector register) does not change a bit of the result; the fused kernels
+// below trade that for speed and stay within single-precision rounding.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,8 @@ namespace SpectrumFft
 
 constexpr uint32_t kMaxSize = 131072;
 
-// Array sizes for size N: twiddle floats, bit-reverse entries, window-pair floats.
+// Array sizes for size N: twiddle floats (stage twiddles, then the w^3 of the
+// radix-4 kernels), bit-reverse entries, window-pair floats.
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
@@ -34,15 +36,27 @@ void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t 
 void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                float *pfOut);
 
+// Baseline (SSE2 or scalar) and Avx are the plain radix-2 algorithm bit for
+// bit. AvxFma runs pairs of stages as radix-4 butterflies with fused
+// multiply-add and the first four stages in the pass that reorders the input:
+// fewer operations and passes, results within rounding of the plain ones.
 enum class EnumKernel
 {
   Baseline,
-  Avx
+  Avx,
+  AvxFma
 };
 bool KernelAvailable(EnumKernel eKernel);
-// Stages h = 4 .. N/2 in place, with the widest kernel the processor runs.
-void RunStages(float *pfData, uint32_t uiN, const float *pfTw);
+// Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the
+// fused kernel runs only as a whole transform).
 void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float *pfTw);
+
+// LoadBlock and the stages with the given kernel (Transform: the fastest one
+// the processor runs), from the N samples at pfIn into pfOut (no overlap).
+void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
+                   const float *pfTw, float *pfOut);
+void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut);
 
 // pfSums[j] += (re^2 + im^2) * fGain in FFT-shift order: output j < N/2 takes
 // bin N/2 + j, output N/2 + j takes bin j.

@@ -18,6 +18,7 @@ struct VecAvx
 {
   using T = __m256;
   static constexpr uint32_t kComplex = 4;
+  static constexpr bool kFused = false;
   static T Load(const float *p) { return _mm256_loadu_ps(p); }
   static void Store(float *p, T v) { _mm256_storeu_ps(p, v); }
   static T Add(T a, T b) { return _mm256_add_ps(a, b); }

@@ -33,11 +33,18 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
   return pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
 }
 
-// V provides: type T holding V::kComplex complex values, Load/Store (aligned),
-// Add, Sub, Mul and SwapPairs ({re, im} -> {im, re} in every pair).
+// V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
+// Mul and SwapPairs ({re, im} -> {im, re} in every pair). Kernels with
+// kFused also provide MulAdd (a * b + c, one rounding), LoadTw (K twiddle
+// pairs starting at a block position) and NegIm ({re, im} -> {re, -im}); they
+// run the pairs of stages as radix-4 butterflies and round differently from
+// the plain radix-2 algorithm.
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
-  return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + 8)));
+  if constexpr (V::kFused)
+    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + 8), V::Mul(vX, V::LoadTw(pfW)));
+  else
+    return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + 8)));
 }
 
 // One stage of half-length h (h >= kComplex) over uiLen samples.
@@ -62,8 +69,40 @@ template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, c
 // is loaded once and goes through both butterflies it takes part in; the
 // arithmetic is that of two separate stages.
 template <class V>
-void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTwH, const float *pfTw2H)
+void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTwH, const float *pfTw2H,
+                const float *pfTw3)
 {
+  if constexpr (V::kFused)
+  {
+    // With w = W(4h)^j the two stages are out = A + w^2 B + w C + w^3 D and its
+    // three rotations by -i: three complex products instead of four.
+    constexpr uint32_t K = V::kComplex;
+    const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
+    // K is a multiple of 4: position j's twiddles start 4 j floats in.
+    static_assert(K % 4 == 0, "whole twiddle blocks per register");
+    for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
+    {
+      float *p0 = pfData + 2 * static_cast<uint64_t>(g);
+      float *const pfEnd = p0 + 2 * static_cast<uint64_t>(uiHalf);
+      const float *pfW1 = pfTwH, *pfW2 = pfTw2H, *pfW3 = pfTw3;
+      for (; p0 < pfEnd; p0 += 2 * K, pfW1 += 4 * K, pfW2 += 4 * K, pfW3 += 4 * K)
+      {
+        const typename V::T vA = V::Load(p0);
+        const typename V::T vB = CMul<V>(V::Load(p0 + ullQ), pfW1);
+        const typename V::T vC = CMul<V>(V::Load(p0 + 2 * ullQ), pfW2);
+        const typename V::T vD = CMul<V>(V::Load(p0 + 3 * ullQ), pfW3);
+        const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
+        const typename V::T vS2 = V::Add(vC, vD);
+        const typename V::T vS3 = V::NegIm(V::SwapPairs(V::Sub(vC, vD))); // -i (C - D)
+        V::Store(p0, V::Add(vS0, vS2));
+        V::Store(p0 + 2 * ullQ, V::Sub(vS0, vS2));
+        V::Store(p0 + ullQ, V::Add(vS1, vS3));
+        V::Store(p0 + 3 * ullQ, V::Sub(vS1, vS3));
+      }
+    }
+    return;
+  }
+  (void)pfTw3;
   constexpr uint32_t K = V::kComplex;
   const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf); // floats per quarter
   for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
@@ -91,29 +130,104 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
   }
 }
 
+inline uint32_t ReverseBits(uint32_t uiValue, uint32_t uiBits)
+{
+  uint32_t uiR = 0;
+  for (uint32_t b = 0; b < uiBits; ++b)
+    uiR |= ((uiValue >> b) & 1u) << (uiBits - 1 - b);
+  return uiR;
+}
+
+// Blocks of at least 8192 samples (64 KB) are read tile by tile; smaller ones
+// sit in the first-level cache anyway.
+constexpr uint32_t kTileFromBits = 12;
+
+// Calls Group(m) for every m < uiHalf that is a multiple of 8 (uiHalf >= 8).
+// Output m reads input rev(m), so large sizes go tile by tile: with
+// m = hi | mid | lo (3 bits at each end), rev(m) = rev(lo) | rev(mid) | rev(hi),
+// the 64 m of one mid read 8 whole cache lines of each input half, and taking
+// mid in bit-reversed order makes those reads run forward through the input.
+template <class F> inline void ForEachOctet(uint32_t uiHalf, F &&Group)
+{
+  uint32_t uiBits = 0;
+  while ((1u << uiBits) < uiHalf)
+    ++uiBits;
+  if (uiBits < kTileFromBits)
+  {
+    for (uint32_t m = 0; m < uiHalf; m += 8)
+      Group(m);
+    return;
+  }
+  const uint32_t uiMidBits = uiBits - 6;
+  for (uint32_t uiMidRev = 0; uiMidRev < (1u << uiMidBits); ++uiMidRev)
+  {
+    const uint32_t uiMid = ReverseBits(uiMidRev, uiMidBits) << 3;
+    for (uint32_t uiHi = 0; uiHi < 8; ++uiHi)
+      Group((uiHi << (uiBits - 3)) | uiMid);
+  }
+}
+
+// Calls Pair(m) for every even m < uiHalf, octet by octet as above.
+template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
+{
+  if (uiHalf < 8)
+  {
+    for (uint32_t m = 0; m < uiHalf; m += 2)
+      Pair(m);
+    return;
+  }
+  ForEachOctet(uiHalf,
+               [&](uint32_t m)
+               {
+                 for (uint32_t uiLo = 0; uiLo < 8; uiLo += 2)
+                   Pair(m | uiLo);
+               });
+}
+
+// Float offset of the w^3 twiddles (radix-4 kernels) in a table for size N;
+// they follow the stage twiddles in the same layout, stage 2h holding h of them.
+inline uint32_t CubeOffset(uint32_t uiN)
+{
+  return 4 * (uiN < 4 ? 4 : uiN);
+}
+
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
-template <class V> void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw)
+// Stages narrower than V's register run with VS.
+template <class V, class VS>
+void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw, const float *pfTw3)
 {
   uint32_t h = uiFirst;
   for (; 4 * h <= uiLen; h *= 4)
-    StagePairT<V>(pfData, uiLen, h, pfTw + StageOffset(h), pfTw + StageOffset(2 * h));
+  {
+    if (h >= V::kComplex)
+      StagePairT<V>(pfData, uiLen, h, pfTw + StageOffset(h), pfTw + StageOffset(2 * h), pfTw3 + StageOffset(2 * h));
+    else
+      StagePairT<VS>(pfData, uiLen, h, pfTw + StageOffset(h), pfTw + StageOffset(2 * h), pfTw3 + StageOffset(2 * h));
+  }
   if (2 * h <= uiLen)
-    StageT<V>(pfData, uiLen, h, pfTw + StageOffset(h));
+  {
+    if (h >= V::kComplex)
+      StageT<V>(pfData, uiLen, h, pfTw + StageOffset(h));
+    else
+      StageT<VS>(pfData, uiLen, h, pfTw + StageOffset(h));
+  }
 }
 
 // All stages from h = 4 on: those whose groups fit in uiBlock samples run
 // block by block while the block stays in the first-level cache, the rest
 // over the whole array.
-template <class V> void RunStagesT(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock)
+template <class V, class VS = V>
+void RunStagesT(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock, uint32_t uiFirst = 4)
 {
-  if (uiN < 8)
+  if (uiN < 2 * uiFirst)
     return;
   if (uiBlock > uiN)
     uiBlock = uiN;
+  const float *pfTw3 = pfTw + CubeOffset(uiN);
   for (uint32_t uiBase = 0; uiBase < uiN; uiBase += uiBlock)
-    StagesT<V>(pfData + 2 * static_cast<uint64_t>(uiBase), uiBlock, 4, pfTw);
+    StagesT<V, VS>(pfData + 2 * static_cast<uint64_t>(uiBase), uiBlock, uiFirst, pfTw, pfTw3);
   if (uiBlock < uiN)
-    StagesT<V>(pfData, uiN, uiBlock, pfTw);
+    StagesT<V, VS>(pfData, uiN, uiBlock, pfTw, pfTw3);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -263,13 +264,69 @@ void PlainRecurrenceFft(std::vector<float> &afX, uint32_t uiN)
   }
 }
 
+// Twiddles, bit-reverse table and window pairs for size N, as the engine keeps them.
+struct StructFftTables
+{
+  std::vector<float> afTw, afPairs;
+  std::vector<uint32_t> auiRev;
+  StructFftTables(uint32_t uiN, const std::vector<float> &afWindow)
+      : afTw(SpectrumFft::TwiddleFloats(uiN)), afPairs(SpectrumFft::WindowPairFloats(uiN)),
+        auiRev(SpectrumFft::BitReverseEntries(uiN))
+  {
+    SpectrumFft::PrepareTwiddles(uiN, afTw.data());
+    SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
+    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data());
+  }
+  std::vector<float> Run(SpectrumFft::EnumKernel eKernel, const std::vector<float> &afIn, bool bWindow) const
+  {
+    const uint32_t uiN = uint32_t(afIn.size() / 2);
+    std::vector<float> afOut(afIn.size());
+    SpectrumFft::TransformWith(eKernel, afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN,
+                               afTw.data(), afOut.data());
+    return afOut;
+  }
+};
+
+std::vector<float> RandomWindow(uint32_t uiN)
+{
+  std::vector<float> afWindow(uiN);
+  std::mt19937 clGen(uiN);
+  std::uniform_real_distribution<float> clDist(0.05f, 1.0f);
+  for (float &f : afWindow)
+    f = clDist(clGen);
+  return afWindow;
+}
+
+std::vector<float> PlainWindowedFft(std::vector<float> afX, const std::vector<float> &afWindow, bool bWindow)
+{
+  const uint32_t uiN = uint32_t(afX.size() / 2);
+  if (bWindow)
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
+      afX[2 * i] *= afWindow[i];
+      afX[2 * i + 1] *= afWindow[i];
+    }
+  PlainRecurrenceFft(afX, uiN);
+  return afX;
+}
+
+// The fused kernel (radix-4, fused multiply-add) rounds differently from the
+// plain algorithm. Its bound: every bin within kFusedTol of the norm of the
+// plain result (square root of the summed bin powers; rounding errors of a
+// transform scale with it, measured up to 2e-7 here). A bin holding at least
+// kCheckedShare of that norm is then off by at most 1e-3 relative in
+// magnitude, so its power agrees within 0.009 dB; weaker bins (below -60 dB
+// of the total) sit in the rounding floor of either transform.
+constexpr double kFusedTol = 1e-6;
+constexpr double kCheckedShare = 1e-3;
+
 } // namespace
 
-// The fast transform (recurrence twiddles prepared once, window and the first
+// The plain kernels (recurrence twiddles prepared once, window and the first
 // two stages fused with the bit reversal, cache blocking, two stages per
 // sweep, several butterflies per register) must be the plain algorithm bit
-// for bit, with every kernel this processor can run.
-TEST(SpectrumFft, EqualsPlainRecurrenceFftBitForBit)
+// for bit.
+TEST(SpectrumFft, PlainKernelsEqualPlainRecurrenceFftBitForBit)
 {
   std::vector<SpectrumFft::EnumKernel> aeKernels = {SpectrumFft::EnumKernel::Baseline};
   if (SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::Avx))
@@ -277,37 +334,135 @@ TEST(SpectrumFft, EqualsPlainRecurrenceFftBitForBit)
   for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
   {
     const std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
-    std::vector<float> afWindow(uiN);
-    std::mt19937 clGen(uiN);
-    std::uniform_real_distribution<float> clDist(0.05f, 1.0f);
-    for (float &f : afWindow)
-      f = clDist(clGen);
-
-    std::vector<float> afTw(SpectrumFft::TwiddleFloats(uiN));
-    std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
-    std::vector<float> afPairs(SpectrumFft::WindowPairFloats(uiN));
-    SpectrumFft::PrepareTwiddles(uiN, afTw.data());
-    SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
-    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data());
-
+    const std::vector<float> afWindow = RandomWindow(uiN);
+    const StructFftTables stTables(uiN, afWindow);
     for (bool bWindow : {false, true})
     {
-      std::vector<float> afPlain = afIn;
-      if (bWindow)
-        for (uint32_t i = 0; i < uiN; ++i)
-        {
-          afPlain[2 * i] *= afWindow[i];
-          afPlain[2 * i + 1] *= afWindow[i];
-        }
-      PlainRecurrenceFft(afPlain, uiN);
+      const std::vector<float> afPlain = PlainWindowedFft(afIn, afWindow, bWindow);
       for (SpectrumFft::EnumKernel eKernel : aeKernels)
       {
-        std::vector<float> afFast(2 * uiN);
-        SpectrumFft::LoadBlock(afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN, afTw.data(),
-                               afFast.data());
-        SpectrumFft::RunStagesWith(eKernel, afFast.data(), uiN, afTw.data());
+        const std::vector<float> afFast = stTables.Run(eKernel, afIn, bWindow);
         ASSERT_EQ(std::memcmp(afFast.data(), afPlain.data(), sizeof(float) * 2 * uiN), 0)
             << "N " << uiN << " window " << bWindow << " kernel " << int(eKernel);
+      }
+    }
+  }
+}
+
+// The fused kernel against the plain algorithm, every size, with and without
+// window: zero input stays exactly zero, a tone peaks in its own bin, and
+// random input and a tone over noise stay within the stated bound, the bins
+// that matter within 0.01 dB.
+TEST(SpectrumFft, FusedKernelMatchesPlainWithinBound)
+{
+  if (!SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::AvxFma))
+    GTEST_SKIP() << "processor without AVX2 and FMA";
+  for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
+  {
+    const std::vector<float> afWindow = RandomWindow(uiN);
+    const StructFftTables stTables(uiN, afWindow);
+    const uint32_t uiToneBin = uiN / 4 + (uiN > 8 ? 3 : 0);
+    std::vector<float> afToneNoise = ToneIq(uiN, uiN, int32_t(uiToneBin), 1.0);
+    const std::vector<float> afNoise = RandomIq(uiN, 5 + uiN);
+    for (size_t i = 0; i < afToneNoise.size(); ++i)
+      afToneNoise[i] += 1e-3f * afNoise[i];
+    const struct
+    {
+      const char *pszName;
+      std::vector<float> afIn;
+    } astCases[] = {{"zero", std::vector<float>(2 * uiN, 0.0f)},
+                    {"random", RandomIq(uiN, 31 + uiN)},
+                    {"tone", ToneIq(uiN, uiN, int32_t(uiToneBin), 0.5)},
+                    {"tone over noise", afToneNoise}};
+    for (const auto &stCase : astCases)
+      for (bool bWindow : {false, true})
+      {
+        SCOPED_TRACE(testing::Message() << "N " << uiN << " " << stCase.pszName << " window " << bWindow);
+        const std::vector<float> afPlain = PlainWindowedFft(stCase.afIn, afWindow, bWindow);
+        const std::vector<float> afFast = stTables.Run(SpectrumFft::EnumKernel::AvxFma, stCase.afIn, bWindow);
+        double dSumSq = 0.0;
+        for (float f : afPlain)
+          dSumSq += double(f) * f;
+        const double dNorm = std::sqrt(dSumSq);
+        if (dNorm == 0.0)
+        {
+          for (float f : afFast)
+            ASSERT_EQ(f, 0.0f);
+          continue;
+        }
+        uint32_t uiPeak = 0;
+        double dPeak = -1.0;
+        for (uint32_t k = 0; k < uiN; ++k)
+        {
+          const std::complex<double> clPlain(afPlain[2 * k], afPlain[2 * k + 1]);
+          const std::complex<double> clFast(afFast[2 * k], afFast[2 * k + 1]);
+          ASSERT_LE(std::abs(clFast - clPlain), kFusedTol * dNorm) << "bin " << k;
+          if (std::abs(clPlain) >= kCheckedShare * dNorm)
+          {
+            ASSERT_NEAR(10.0 * std::log10(std::norm(clFast)), 10.0 * std::log10(std::norm(clPlain)), 0.01)
+                << "bin " << k;
+          }
+          if (std::abs(clFast) > dPeak)
+          {
+            dPeak = std::abs(clFast);
+            uiPeak = k;
+          }
+        }
+        if (std::string(stCase.pszName).find("tone") == 0)
+        {
+          EXPECT_EQ(uiPeak, uiToneBin);
+        }
+      }
+  }
+}
+
+// The whole engine (window, fastest transform, power, shift, average, dB)
+// against the same pipeline on the plain transform: within 0.01 dB in every
+// bin no more than 40 dB below the mean power.
+TEST(SpectrumFft, EnginePipelineWithinHundredthDbOfPlainPipeline)
+{
+  for (uint32_t uiN : {16u, 1024u, 4096u, 65536u, 131072u})
+  {
+    const uint32_t uiAverages = 2;
+    const uint64_t ullScale = 1000;
+    std::vector<float> afIq = RandomIq(size_t(uiN) * uiAverages, 900 + uiN);
+    const std::vector<float> afTone = ToneIq(size_t(uiN) * uiAverages, uiN, int32_t(uiN / 8 + 1), 20.0);
+    for (size_t i = 0; i < afIq.size(); ++i)
+      afIq[i] += afTone[i];
+    SpectrumPtr pEngine = MakeSpectrum(uiN * uiAverages, uiN, uiAverages);
+    std::vector<float> afDb(uiN);
+    ASSERT_EQ(pEngine->Compute(afIq.data(), uiN * uiAverages, ullScale, afDb.data(), uiN, nullptr, 0), 0);
+
+    const std::vector<double> adW = ReferenceWindow(uiN);
+    std::vector<float> afWindow(uiN);
+    double dSumSq = 0.0;
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
+      afWindow[i] = float(adW[i]);
+      dSumSq += adW[i] * adW[i];
+    }
+    std::vector<double> adPower(uiN, 0.0);
+    for (uint32_t b = 0; b < uiAverages; ++b)
+    {
+      const std::vector<float> afBlock(afIq.begin() + 2 * size_t(b) * uiN, afIq.begin() + 2 * size_t(b + 1) * uiN);
+      const std::vector<float> afX = PlainWindowedFft(afBlock, afWindow, true);
+      for (uint32_t j = 0; j < uiN; ++j)
+      {
+        const uint32_t k = FftBinOf(j, uiN);
+        adPower[j] += (double(afX[2 * k]) * afX[2 * k] + double(afX[2 * k + 1]) * afX[2 * k + 1]) / dSumSq;
+      }
+    }
+    double dMean = 0.0;
+    for (double &dP : adPower)
+    {
+      dP /= double(uiAverages) * double(ullScale);
+      dMean += dP / uiN;
+    }
+    for (uint32_t j = 0; j < uiN; ++j)
+    {
+      if (adPower[j] >= 1e-4 * dMean && adPower[j] > 1e-12)
+      {
+        ASSERT_NEAR(afDb[j], 10.0 * std::log10(adPower[j]), 0.01) << "N " << uiN << " output bin " << j;
       }
     }
   }
