@@ -297,7 +297,7 @@ QString COndavisDoc::Raw_Load_AssignList(quint32 ulLocationNr)
     stBlock.tDataStart = stRow.DataStart;
     stBlock.tDataEnd = stRow.DataEnd;
     StructSqlCfgItem stCfg;
-    if (!pclGet->GetList_RecordCfg(stBlock.stCfg.stAssignRecord.RecordCfgNr, stCfg))
+    if (!pclGet->GetList_RecordCfg(stRow.LocationNr, stBlock.stCfg.stAssignRecord.RecordCfgNr, stCfg))
     {
       KeepFirst(clstrError, pclGet->LastError());
       continue;
@@ -352,7 +352,7 @@ QString COndavisDoc::Raw_Load_EventList(quint32 ulLocationNr)
     }
     stEntry.stAssignEvent = pstRecord->stAssignEvent;
     StructSqlCfgItem stCfg;
-    if (!pclGet->GetList_EventCfg(stRow.EventCfgNr, stCfg))
+    if (!pclGet->GetList_EventCfg(stRow.LocationNr, stRow.EventCfgNr, stCfg))
     {
       KeepFirst(clstrError, pclGet->LastError());
       continue;
@@ -398,7 +398,7 @@ QString COndavisDoc::Raw_Load_EventList(quint32 ulLocationNr)
       stEntry.stAssignRecord = pstRecord->stAssignRecord;
       if (!ReadSdr(stEntry.stAssignRecord.SdrNr))
         continue;
-      if (!pclGet->GetList_RecordCfg(stEntry.stAssignRecord.RecordCfgNr, stCfg))
+      if (!pclGet->GetList_RecordCfg(stRow.LocationNr, stEntry.stAssignRecord.RecordCfgNr, stCfg))
       {
         KeepFirst(clstrError, pclGet->LastError());
         continue;

@@ -138,7 +138,7 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
   for (const StructSqlAssignRecordItem &stRow : std::as_const(d.clAssignRecordRows))
   {
     d.stRecordCfgRow = StructSqlCfgItem();
-    if (!clReader.GetList_RecordCfg(stRow.RecordCfgNr, d.stRecordCfgRow))
+    if (!clReader.GetList_RecordCfg(stRow.LocationNr, stRow.RecordCfgNr, d.stRecordCfgRow))
       return false;
     const StructSqlSdrItem *pstSdr = nullptr;
     for (const StructSqlSdrItem &stSdrRow : std::as_const(d.clSdrRows))
@@ -178,7 +178,7 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
         if (stEvent.LocationNr != ulLocationNr || stEvent.AssignRecordNr != stRow.AssignRecordNr)
           continue;
         d.stEventCfgRow = StructSqlCfgItem();
-        if (!clReader.GetList_EventCfg(stEvent.EventCfgNr, d.stEventCfgRow))
+        if (!clReader.GetList_EventCfg(stEvent.LocationNr, stEvent.EventCfgNr, d.stEventCfgRow))
         {
           d.clstrStatus = tr("Error assigned event configuration not present!");
           continue;

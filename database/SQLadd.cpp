@@ -46,13 +46,15 @@ CSQLadd::CSQLadd(CSQLdriver *pclDriver)
                    QStringLiteral("RecordCfgSettings"),
                    &m_clRecordCfg,
                    &m_clRecordCfgs,
-                   QT_TR_NOOP("%1 Can not create record-cfg for SQL-DB!")};
+                   QT_TR_NOOP("%1 Can not create record-cfg for SQL-DB!"),
+                   QStringLiteral("LocationNr")};
   m_stEventCfg = {SqlTable_EventCfg(),
                   QStringLiteral("EventCfgNr"),
                   QStringLiteral("EventCfgettings"),
                   &m_clEventCfg,
                   &m_clEventCfgs,
-                  QT_TR_NOOP("%1 Can not create event-cfg for SQL-DB!")};
+                  QT_TR_NOOP("%1 Can not create event-cfg for SQL-DB!"),
+                  QStringLiteral("LocationNr")};
   m_stSdr = {SqlTable_Sdr(),
              QStringLiteral("SdrNr"),
              QStringLiteral("SdrData"),
@@ -71,7 +73,8 @@ CSQLadd::CSQLadd(CSQLdriver *pclDriver)
                      QStringLiteral("AssignEventData"),
                      &m_clAssignEvent,
                      &m_clAssignEvents,
-                     QT_TR_NOOP("%1 Can not add assign event data for SQL-DB!")};
+                     QT_TR_NOOP("%1 Can not add assign event data for SQL-DB!"),
+                     QStringLiteral("LocationNr")};
 }
 
 CSQLadd::~CSQLadd()
@@ -101,10 +104,10 @@ bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFi
     bOk = Raw_Add_Header(stObject.stHeader, stFile);
     break;
   case MonitorFileFormat_RecordCfg:
-    bOk = Raw_Add_RecordCfg(stObject);
+    bOk = Raw_Add_RecordCfg(stObject, stFile);
     break;
   case MonitorFileFormat_EventCfg:
-    bOk = Raw_Add_EventCfg(stObject);
+    bOk = Raw_Add_EventCfg(stObject, stFile);
     break;
   case MonitorFileFormat_AssignRecord:
     bOk = Raw_Add_AssignRecord(stObject, stFile);
@@ -272,7 +275,7 @@ quint32 CSQLadd::Raw_Next_FileNr()
 
 // ---- configurations, descriptions and assignments -------------------------------
 
-bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject)
+bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile)
 {
   const StructMonitorRecordCfg &stRecord = stObject.stRecordCfg;
   if (stRecord.ulVersion != 1)
@@ -282,14 +285,17 @@ bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject)
   }
   if (stRecord.RecordCfgNr == MONITOR_NR_TEMPORARY)
     return true;
-  return Raw_Store_Cfg(
-      m_stRecordCfg, stRecord.RecordCfgNr, 0, stObject,
-      [&](const QByteArray &clFrame, bool) {
-        return QVariantList{stRecord.RecordCfgNr, uint(stRecord.RecordCfgType), Raw_Text(stRecord.szName), clFrame};
-      });
+  // The record names no location: it belongs to the location of its file.
+  const quint32 ulLocationNr = stFile.stHeader.LocationNr;
+  return Raw_Store_Cfg(m_stRecordCfg, stRecord.RecordCfgNr, ulLocationNr, stObject,
+                       [&](const QByteArray &clFrame, bool)
+                       {
+                         return QVariantList{stRecord.RecordCfgNr, uint(stRecord.RecordCfgType),
+                                             Raw_Text(stRecord.szName), clFrame, ulLocationNr};
+                       });
 }
 
-bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject)
+bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile)
 {
   const StructMonitorEventCfg &stRecord = stObject.stEventCfg;
   if (stRecord.ulVersion != 2)
@@ -297,11 +303,13 @@ bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject)
     m_clstrLastError = tr("%1 Unsupported version of event-cfg!").arg(m_clstrPrefix);
     return false;
   }
-  return Raw_Store_Cfg(
-      m_stEventCfg, stRecord.EventCfgNr, 0, stObject,
-      [&](const QByteArray &clFrame, bool) {
-        return QVariantList{stRecord.EventCfgNr, uint(stRecord.EventCfgType), Raw_Text(stRecord.szName), clFrame};
-      });
+  const quint32 ulLocationNr = stFile.stHeader.LocationNr;
+  return Raw_Store_Cfg(m_stEventCfg, stRecord.EventCfgNr, ulLocationNr, stObject,
+                       [&](const QByteArray &clFrame, bool)
+                       {
+                         return QVariantList{stRecord.EventCfgNr, uint(stRecord.EventCfgType),
+                                             Raw_Text(stRecord.szName), clFrame, ulLocationNr};
+                       });
 }
 
 bool CSQLadd::Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject)
@@ -369,7 +377,7 @@ bool CSQLadd::Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject)
     m_clstrLastError = tr("%1 Unsupported version of assign event!").arg(m_clstrPrefix);
     return false;
   }
-  return Raw_Store_Cfg(m_stAssignEvent, stRecord.AssignEventNr, 0, stObject,
+  return Raw_Store_Cfg(m_stAssignEvent, stRecord.AssignEventNr, stRecord.LocationNr, stObject,
                        [&](const QByteArray &clFrame, bool)
                        {
                          return QVariantList{stRecord.AssignEventNr,

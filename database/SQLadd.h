@@ -128,8 +128,8 @@ private:
   };
 
   bool Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImportFile &stFile);
-  bool Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject);
-  bool Raw_Add_EventCfg(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile);
+  bool Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile);
   bool Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject);
   bool Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject);

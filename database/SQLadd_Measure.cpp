@@ -28,7 +28,8 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   }
   if (stRecord.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
     return true;
-  if (!Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr))
+  // A configuration is known per location; without one the location check below speaks.
+  if (stFile.stHeader.LocationNr != 0 && !Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr, stFile.stHeader.LocationNr))
   {
     m_clstrLastError = tr("%1 Record-Cfg %2 is unknown!").arg(m_clstrPrefix, QString::number(stRecord.ulRecordCfgNr));
     return false;

@@ -3,6 +3,7 @@
 #include "SQLdriver.h"
 #include "SQLschema.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -140,16 +141,32 @@ QString CSQLcreate::CreateIndex_MeasureHour(quint32 ulLocationNr)
                                            {QStringLiteral("MeasureRecord"), QStringLiteral("MeasureHour")}));
 }
 
-QString CSQLcreate::Upgrade_AssignRecord_Key()
+QString CSQLcreate::Upgrade_Location_Keys()
 {
   QString clstrError = Raw_CheckOpen();
-  if (!clstrError.isEmpty())
-    return clstrError;
+  using FillFn = void (*)(CSqlColumnList &);
+  const std::pair<QString, FillFn> astTables[] = {{SqlTable_RecordCfg(), SqlColumns_RecordCfg},
+                                                  {SqlTable_EventCfg(), SqlColumns_EventCfg},
+                                                  {SqlTable_AssignRecord(), SqlColumns_AssignRecord},
+                                                  {SqlTable_AssignEvent(), SqlColumns_AssignEvent}};
+  for (const auto &[clstrTable, pfFill] : astTables)
+    if (clstrError.isEmpty())
+      clstrError = Raw_Upgrade_Location_Key(clstrTable, pfFill);
+  return clstrError;
+}
+
+QString CSQLcreate::Raw_Upgrade_Location_Key(const QString &clstrTable, void (*pfFill)(CSqlColumnList &))
+{
+  bool bLocationColumn = false;
   bool bLocationKey = false;
-  if (!m_pclQuery->exec(QStringLiteral("PRAGMA table_info(%1);").arg(SqlTable_AssignRecord())))
+  if (!m_pclQuery->exec(QStringLiteral("PRAGMA table_info(%1);").arg(clstrTable)))
     return tr("%1 %2").arg(m_clstrCreatePrefix, m_pclQuery->lastError().text());
   while (m_pclQuery->next())
-    bLocationKey |= m_pclQuery->value(1).toString() == QLatin1String("LocationNr") && m_pclQuery->value(5).toInt() > 0;
+    if (m_pclQuery->value(1).toString() == QLatin1String("LocationNr"))
+    {
+      bLocationColumn = true;
+      bLocationKey = m_pclQuery->value(5).toInt() > 0;
+    }
   m_pclQuery->finish();
   if (bLocationKey)
     return QString();
@@ -157,21 +174,30 @@ QString CSQLcreate::Upgrade_AssignRecord_Key()
   QSqlDriver *pclSqlDriver = m_pclDriver->driver();
   if (!pclSqlDriver->beginTransaction())
     return tr("%1 %2").arg(m_clstrCreatePrefix, pclSqlDriver->lastError().text());
-  const QString clstrNew = SqlTable_AssignRecord() + QStringLiteral("_Upgrade");
+  const QString clstrNew = clstrTable + QStringLiteral("_Upgrade");
   CSqlColumnList clColumns;
-  SqlColumns_AssignRecord(clColumns);
+  pfFill(clColumns);
   QStringList clNames;
   for (const StructSqlColumn &stColumn : std::as_const(clColumns))
     clNames.append(stColumn.clstrName);
   const QString clstrNames = clNames.join(QLatin1String(", "));
-  clstrError = Raw_Create(clstrNew, SqlColumns_AssignRecord);
+  // A configuration stored before it was known by its location served every
+  // location alike: each location keeps a copy (location 0 when there is none).
+  clNames.replaceInStrings(QRegularExpression(QStringLiteral("^LocationNr$")), QStringLiteral("Site.LocationNr"));
+  const QString clstrSource =
+      bLocationColumn ? clstrTable
+                      : QStringLiteral("%1, (SELECT LocationNr FROM %2 UNION SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM "
+                                       "%2)) AS Site")
+                            .arg(clstrTable, SqlTable_Location());
+  QString clstrError = Raw_Create(clstrNew, pfFill);
   if (clstrError.isEmpty())
-    clstrError = Raw_Exec(
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;").arg(clstrNew, clstrNames, SqlTable_AssignRecord()));
+    clstrError = Raw_Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
+                              .arg(clstrNew, clstrNames,
+                                   bLocationColumn ? clstrNames : clNames.join(QLatin1String(", ")), clstrSource));
   if (clstrError.isEmpty())
-    clstrError = Raw_Exec(m_pclDriver->DropTable(SqlTable_AssignRecord()));
+    clstrError = Raw_Exec(m_pclDriver->DropTable(clstrTable));
   if (clstrError.isEmpty())
-    clstrError = Raw_Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(clstrNew, SqlTable_AssignRecord()));
+    clstrError = Raw_Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(clstrNew, clstrTable));
   if (clstrError.isEmpty() && !pclSqlDriver->commitTransaction())
     clstrError = tr("%1 %2").arg(m_clstrCreatePrefix, pclSqlDriver->lastError().text());
   if (!clstrError.isEmpty())

@@ -32,14 +32,16 @@ public:
   // Succeeds when the table does not exist.
   QString DropTable(const QString &clstrTable);
 
-  // A database made when a job was known by its number alone gets the key of
-  // number and location, its rows kept. Empty when done or not needed.
-  QString Upgrade_AssignRecord_Key();
+  // A database made when jobs, event assignments and their configurations
+  // were known by their number alone gets the key of number and location,
+  // its rows kept. Empty when done or not needed.
+  QString Upgrade_Location_Keys();
 
 private:
   QString Raw_CheckOpen() const;
   QString Raw_Create(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));
   QString Raw_Exec(const QString &clstrStatement);
+  QString Raw_Upgrade_Location_Key(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));
 
   CSQLdriver *m_pclDriver;
   QString m_clstrCreatePrefix;

@@ -347,13 +347,15 @@ bool CSQLget::Raw_Read_Cfg(StructSqlCfgItem &stItem)
          Raw_Text(m_pclQuery->value(2), stItem.clstrName) && Raw_Frame(m_pclQuery->value(3), stItem.clSettings);
 }
 
-bool CSQLget::Raw_Get_Cfg(const QString &clstrTable, const CSqlColumnList &clColumns, quint32 ulNr,
-                          StructSqlCfgItem &stItem)
+bool CSQLget::Raw_Get_Cfg(const QString &clstrTable, const CSqlColumnList &clColumns, quint32 ulLocationNr,
+                          quint32 ulNr, StructSqlCfgItem &stItem)
 {
   QMutexLocker clLock(&m_clMutex);
-  const quint32 ulCondition = 1u; // the number is the first column
+  // The number is the first column; the location follows the settings.
+  const quint32 ulCondition = m_pclDriver->ColumnMask(clColumns, {clColumns.first().clstrName, QStringLiteral("LocationNr")});
   if (!Raw_Exec(m_pclDriver->GetList_Range(clstrTable, &clColumns, Raw_AllColumns(clColumns), 1, 0, QString(), false,
-                                           QString(), SqlNoBound, SqlNoBound, &clColumns, ulCondition, {ulNr}),
+                                           QString(), SqlNoBound, SqlNoBound, &clColumns, ulCondition,
+                                           {ulNr, ulLocationNr}),
                 s_pszGetList))
     return false;
   const bool bOk = m_pclQuery->next() && Raw_Read_Cfg(stItem);
@@ -361,14 +363,14 @@ bool CSQLget::Raw_Get_Cfg(const QString &clstrTable, const CSqlColumnList &clCol
   return bOk;
 }
 
-bool CSQLget::GetList_RecordCfg(quint32 ulRecordCfgNr, StructSqlCfgItem &stItem)
+bool CSQLget::GetList_RecordCfg(quint32 ulLocationNr, quint32 ulRecordCfgNr, StructSqlCfgItem &stItem)
 {
-  return Raw_Get_Cfg(SqlTable_RecordCfg(), m_clRecordCfg, ulRecordCfgNr, stItem);
+  return Raw_Get_Cfg(SqlTable_RecordCfg(), m_clRecordCfg, ulLocationNr, ulRecordCfgNr, stItem);
 }
 
-bool CSQLget::GetList_EventCfg(quint32 ulEventCfgNr, StructSqlCfgItem &stItem)
+bool CSQLget::GetList_EventCfg(quint32 ulLocationNr, quint32 ulEventCfgNr, StructSqlCfgItem &stItem)
 {
-  return Raw_Get_Cfg(SqlTable_EventCfg(), m_clEventCfg, ulEventCfgNr, stItem);
+  return Raw_Get_Cfg(SqlTable_EventCfg(), m_clEventCfg, ulLocationNr, ulEventCfgNr, stItem);
 }
 
 // ---- measurements --------------------------------------------------------------------

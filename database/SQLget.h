@@ -148,8 +148,9 @@ public:
   // none came or it is not valid.
   bool GetList_AssignRecord_Nr(quint32 ulLocationNr, quint32 ulAssignRecordNr, StructSqlAssignRecordItem &stItem);
   bool GetList_Sdr(quint32 ulSdrNr, StructSqlSdrItem &stItem);
-  bool GetList_RecordCfg(quint32 ulRecordCfgNr, StructSqlCfgItem &stItem);
-  bool GetList_EventCfg(quint32 ulEventCfgNr, StructSqlCfgItem &stItem);
+  // A configuration as the files of location ulLocationNr brought it.
+  bool GetList_RecordCfg(quint32 ulLocationNr, quint32 ulRecordCfgNr, StructSqlCfgItem &stItem);
+  bool GetList_EventCfg(quint32 ulLocationNr, quint32 ulEventCfgNr, StructSqlCfgItem &stItem);
 
   // Measurements of one assignment with MeasureTime in [tFrom, tTo] (either
   // may be SqlNoBound), at most ulCount (0: all). Descending when asked, or
@@ -206,7 +207,8 @@ private:
   bool Raw_Read_Cfg(StructSqlCfgItem &stItem);
   bool Raw_Read_Measurement(StructSqlMeasureItemNoBlob &stItem, quint32 ulLocationNr);
   bool Raw_Read_Measurements(QList<StructSqlMeasureItem> &clList, quint32 ulLocationNr);
-  bool Raw_Get_Cfg(const QString &clstrTable, const CSqlColumnList &clColumns, quint32 ulNr, StructSqlCfgItem &stItem);
+  bool Raw_Get_Cfg(const QString &clstrTable, const CSqlColumnList &clColumns, quint32 ulLocationNr, quint32 ulNr,
+                   StructSqlCfgItem &stItem);
   bool Raw_MinMax(const QString &clstrTable, const QString &clstrKeyColumn, qint64 llKey, const char *pszMessage,
                   bool bNullIsEmpty, qint64 &tMin, qint64 &tMax);
   bool Raw_Neighbour(qint64 &tOut, qint64 tTime, quint32 ulLocationNr, quint32 ulAssignRecordNr, bool bNext);

@@ -37,6 +37,9 @@ void SqlColumns_RecordCfg(CSqlColumnList &clList)
   Raw_Add(clList, "RecordCfgType", SqlType_UInt32 | NN);
   Raw_Add(clList, "RecordCfgName", SqlType_Text | NN);
   Raw_Add(clList, "RecordCfgSettings", SqlType_Blob | NN);
+  // Every recorder numbers its own configurations: one is known by its
+  // number and the location whose file brought it.
+  Raw_Add(clList, "LocationNr", SqlType_UInt32 | NN | PK);
 }
 
 void SqlColumns_EventCfg(CSqlColumnList &clList)
@@ -47,6 +50,7 @@ void SqlColumns_EventCfg(CSqlColumnList &clList)
   Raw_Add(clList, "EventCfgName", SqlType_Text | NN);
   // The stored files name this column so; keep it.
   Raw_Add(clList, "EventCfgettings", SqlType_Blob | NN);
+  Raw_Add(clList, "LocationNr", SqlType_UInt32 | NN | PK);
 }
 
 void SqlColumns_Device(CSqlColumnList &clList)
@@ -90,7 +94,7 @@ void SqlColumns_AssignEvent(CSqlColumnList &clList)
   clList.clear();
   Raw_Add(clList, "AssignEventNr", SqlType_UInt32 | NN | PK);
   Raw_Add(clList, "AddTime", SqlType_Time | NN);
-  Raw_Add(clList, "LocationNr", SqlType_UInt32 | NN);
+  Raw_Add(clList, "LocationNr", SqlType_UInt32 | NN | PK);
   Raw_Add(clList, "EventCfgNr", SqlType_UInt32 | NN);
   Raw_Add(clList, "SdrNr", SqlType_UInt32 | NN);
   Raw_Add(clList, "AssignRecordNr", SqlType_UInt32 | NN);

@@ -106,8 +106,8 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
   if (clstrError.isEmpty() && !bCreate)
   {
     // A file that cannot be written stays readable as it is; it only keeps
-    // one job per number.
-    const QString clstrUpgrade = CSQLcreate(m_pclDriver).Upgrade_AssignRecord_Key();
+    // one job and one configuration per number.
+    const QString clstrUpgrade = CSQLcreate(m_pclDriver).Upgrade_Location_Keys();
     if (!clstrUpgrade.isEmpty())
       qWarning("%s", qUtf8Printable(clstrUpgrade));
     Raw_Add_Indexes_Locked();

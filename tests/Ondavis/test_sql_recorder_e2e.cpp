@@ -193,3 +193,97 @@ TEST_F(SitesRecorderTest, JobsOfTwoSitesWithTheSameNumbersAllReplay)
       ASSERT_NO_FATAL_FAILURE(ExpectReplays(pclReader, clStored, ulLocationNr, ulJob, WaitMs));
   }
 }
+
+// Sites whose recorders number their jobs alike but tune them apart, in one
+// database: every stored job of every site is read back with its own site's
+// settings, by the browser's job list and by the stored location's replay,
+// and so fits the frequencies its measurements were taken on.
+TEST_F(SitesRecorderTest, JobsOfSitesSharingNumbersKeepTheirOwnSettings)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  struct StructSite
+  {
+    const char *pszName;
+    RecorderE2E::StructJobTuning stTuning;
+  };
+  const StructSite astSites[] = {
+      {"Roof", {100000000, 1000000, 256}},
+      {"Tower", {300000000, 2000000, 512}},
+      {"Cellar", {700000000, 4000000, 128}},
+  };
+  QList<QStringList> clSiteFiles;
+  for (const StructSite &stSite : astSites)
+  {
+    SCOPED_TRACE(stSite.pszName);
+    clSiteFiles.append(RecordSite(stSite.pszName, {QStringLiteral("Job 1"), QStringLiteral("Job 2")}, 6,
+                                  stSite.stTuning));
+    ASSERT_FALSE(clSiteFiles.last().isEmpty());
+  }
+  for (const int iSites : {2, 3})
+  {
+    SCOPED_TRACE(iSites);
+    QStringList clstrlFiles;
+    for (int i = 0; i < iSites; ++i)
+      clstrlFiles += clSiteFiles[i];
+    QTemporaryDir clDir;
+    auto pDoc = DocTest::NewDoc();
+    const QString clstrDb = clDir.filePath(QStringLiteral("sites.mfdb"));
+    ASSERT_NO_FATAL_FAILURE(ImportIntoDoc(*pDoc, clstrDb, clstrlFiles, WaitMs));
+    CSQLget *pclReader = pDoc->Data()->clSql.Reader();
+    int iMeasurements = 0;
+    int iFitting = 0;
+    for (int i = 0; i < iSites; ++i)
+    {
+      const StructSite &stSite = astSites[i];
+      SCOPED_TRACE(stSite.pszName);
+      const quint32 ulLocationNr = RecorderE2E::LocationKey(stSite.pszName);
+
+      ASSERT_EQ(pDoc->Raw_Load_AssignList(ulLocationNr).toStdString(), "");
+      const QList<StructJobCfgBlock> clBrowsed = pDoc->Data()->clSqlAssignList;
+      ASSERT_EQ(clBrowsed.size(), 2);
+      QDeviceInstanceSql clStored(uint(30 + i), clstrDb, QString(), pDoc.get());
+      clStored.Set_Database(pclReader, ulLocationNr);
+      ASSERT_TRUE(clStored.Is_CfgLoaded()) << clStored.Get_StatusText().toStdString();
+      for (const quint32 ulJob : {JobA, JobB})
+      {
+        SCOPED_TRACE(ulJob);
+        const qint64 llCentre = qint64(ulJob - 100) * stSite.stTuning.llCentreStep;
+        const auto fnOwn = [&](const StructMonitorRecordCfg &stCfg)
+        {
+          return stCfg.stCentre.llFreqCentre == llCentre && stCfg.stCentre.ullSpan == stSite.stTuning.ullSpan &&
+                 stCfg.stCentre.usPoints == stSite.stTuning.usPoints;
+        };
+        const auto itBrowsed = std::find_if(clBrowsed.begin(), clBrowsed.end(), [&](const StructJobCfgBlock &stBlock)
+                                            { return stBlock.stCfg.stAssignRecord.AssignRecordNr == ulJob; });
+        ASSERT_NE(itBrowsed, clBrowsed.end());
+        EXPECT_TRUE(fnOwn(itBrowsed->stCfg.stRecordCfg)) << itBrowsed->stCfg.stRecordCfg.stCentre.llFreqCentre;
+        QList<StructMonitorFileFormat> clJob;
+        clStored.Get_JobData(ulJob, clJob);
+        ASSERT_GE(clJob.size(), 4);
+        ASSERT_EQ(clJob[2].eKind, MonitorFileFormat_RecordCfg);
+        const StructMonitorRecordCfg &stReplayed = clJob[2].stRecordCfg;
+        EXPECT_TRUE(fnOwn(stReplayed)) << stReplayed.stCentre.llFreqCentre;
+
+        // Every stored measurement of the job lies where the settings it is
+        // shown with say.
+        qint64 tFirst = -1;
+        qint64 tLast = -1;
+        ASSERT_TRUE(pclReader->GetData_Time_MinMax_LocationRecord(ulLocationNr, ulJob, tFirst, tLast));
+        QList<StructSqlMeasureItem> clRows;
+        ASSERT_TRUE(pclReader->GetList_Measurement(clRows, tFirst, tLast, 0, ulLocationNr, ulJob, false));
+        ASSERT_FALSE(clRows.isEmpty());
+        const qint64 llHalf = qint64(stReplayed.stCentre.ullSpan / 2);
+        for (const StructSqlMeasureItem &stRow : std::as_const(clRows))
+        {
+          ++iMeasurements;
+          iFitting += qint64(stRow.MeasureFreq1) >= stReplayed.stCentre.llFreqCentre - llHalf &&
+                      qint64(stRow.MeasureFreq2) <= stReplayed.stCentre.llFreqCentre + llHalf &&
+                      stRow.MeasureFreq2 > stRow.MeasureFreq1;
+        }
+      }
+    }
+    EXPECT_EQ(iFitting, iMeasurements);
+    std::printf("%d sites sharing job numbers: %d of %d measurements shown with their own site's settings\n", iSites,
+                iFitting, iMeasurements);
+  }
+}

@@ -118,13 +118,14 @@ TEST_F(SqlGet, AssignmentsWithLimitLocationAndDecodedStatus)
   EXPECT_EQ(clEvents[0].EventCfgNr, 9u);
 
   StructSqlCfgItem stCfg;
-  ASSERT_TRUE(Get().GetList_RecordCfg(5, stCfg));
+  ASSERT_TRUE(Get().GetList_RecordCfg(7, 5, stCfg));
   EXPECT_EQ(stCfg.clstrName, "Band scan");
   EXPECT_EQ(stCfg.lCfgType, RecordCfgType_Spectrum);
   EXPECT_EQ(stCfg.clSettings, Frame(*RecordCfg(5)));
-  ASSERT_TRUE(Get().GetList_EventCfg(9, stCfg));
+  ASSERT_TRUE(Get().GetList_EventCfg(7, 9, stCfg));
   EXPECT_EQ(stCfg.clstrName, "Noise watch");
-  EXPECT_FALSE(Get().GetList_RecordCfg(9, stCfg));
+  EXPECT_FALSE(Get().GetList_RecordCfg(7, 9, stCfg));
+  EXPECT_FALSE(Get().GetList_RecordCfg(8, 5, stCfg)) << "another location's configuration";
   StructSqlSdrItem stSdr;
   ASSERT_TRUE(Get().GetList_Sdr(0x77, stSdr));
   EXPECT_EQ(stSdr.SdrHw, "Airspy R2");

@@ -17,10 +17,12 @@ namespace
 const char *const g_apszFixedTables[][2] = {
     {"Location_Table", "CREATE TABLE Location_Table(LocationNr INTEGER NOT NULL PRIMARY KEY, LocationName TEXT NOT "
                        "NULL, LocationDataStart INTEGER, LocationDataEnd INTEGER)"},
-    {"RecordCfg_Table", "CREATE TABLE RecordCfg_Table(RecordCfgNr INTEGER NOT NULL PRIMARY KEY, RecordCfgType "
-                        "INTEGER NOT NULL, RecordCfgName TEXT NOT NULL, RecordCfgSettings BLOB NOT NULL)"},
-    {"EventCfg_Table", "CREATE TABLE EventCfg_Table(EventCfgNr INTEGER NOT NULL PRIMARY KEY, EventCfgType INTEGER "
-                       "NOT NULL, EventCfgName TEXT NOT NULL, EventCfgettings BLOB NOT NULL)"},
+    {"RecordCfg_Table", "CREATE TABLE RecordCfg_Table(RecordCfgNr INTEGER NOT NULL, RecordCfgType INTEGER NOT NULL, "
+                        "RecordCfgName TEXT NOT NULL, RecordCfgSettings BLOB NOT NULL, LocationNr INTEGER NOT NULL, "
+                        "PRIMARY KEY (RecordCfgNr, LocationNr))"},
+    {"EventCfg_Table", "CREATE TABLE EventCfg_Table(EventCfgNr INTEGER NOT NULL, EventCfgType INTEGER NOT NULL, "
+                       "EventCfgName TEXT NOT NULL, EventCfgettings BLOB NOT NULL, LocationNr INTEGER NOT NULL, "
+                       "PRIMARY KEY (EventCfgNr, LocationNr))"},
     {"Device_Table", "CREATE TABLE Device_Table(DeviceNr INTEGER NOT NULL PRIMARY KEY, DeviceSer TEXT NOT NULL, "
                      "DeviceCustomer INTEGER NOT NULL)"},
     {"Sdr_Table", "CREATE TABLE Sdr_Table(SdrNr INTEGER NOT NULL PRIMARY KEY, SdrHw TEXT NOT NULL, SdrSer TEXT NOT "
@@ -31,9 +33,9 @@ const char *const g_apszFixedTables[][2] = {
      "NULL, SdrStream INTEGER NOT NULL, SdrGain INTEGER NOT NULL, AssignRecordData BLOB, DataStart INTEGER, DataEnd "
      "INTEGER, PRIMARY KEY (AssignRecordNr, LocationNr))"},
     {"AssignEvent_Table",
-     "CREATE TABLE AssignEvent_Table(AssignEventNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, "
+     "CREATE TABLE AssignEvent_Table(AssignEventNr INTEGER NOT NULL, AddTime INTEGER NOT NULL, "
      "LocationNr INTEGER NOT NULL, EventCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, AssignRecordNr INTEGER NOT "
-     "NULL, AssignEventData BLOB)"},
+     "NULL, AssignEventData BLOB, PRIMARY KEY (AssignEventNr, LocationNr))"},
     {"File_Table", "CREATE TABLE File_Table(FileNr INTEGER NOT NULL PRIMARY KEY, FileMagic INTEGER NOT NULL, "
                    "FileName TEXT NOT NULL, DeviceNr INTEGER NOT NULL, LocationNr INTEGER NOT NULL, FileLoadFlags "
                    "INTEGER, FileCreateTime INTEGER, FileEndTime INTEGER)"},
@@ -64,8 +66,8 @@ QStringList FixedSchemaLines()
   {
     clLines << QStringLiteral("table|%1|%2").arg(QLatin1String(apszTable[0]), QLatin1String(apszTable[1]));
     // A key of two columns comes with SQLite's own index.
-    if (QLatin1String(apszTable[0]) == SqlTable_AssignRecord())
-      clLines << QStringLiteral("index|sqlite_autoindex_AssignRecord_Table_1|");
+    if (QByteArray(apszTable[1]).contains("PRIMARY KEY ("))
+      clLines << QStringLiteral("index|sqlite_autoindex_%1_1|").arg(QLatin1String(apszTable[0]));
   }
   return clLines;
 }

@@ -432,28 +432,47 @@ TEST_F(SqlStore, FileNumbersCountOnAndNeverWrapOntoAStoredFile)
 }
 } // namespace
 
-// Every recorder numbers its jobs from the same start: two sites' jobs of one
-// number stay two jobs, each with its span and hours, also in a database
-// made when a job was known by its number alone (it is upgraded on opening).
+// Every recorder numbers its jobs, event assignments and their settings from
+// the same start: two sites' of one number stay apart, each job with its span,
+// hours and its own site's settings, also in a database made when these were
+// known by their number alone (it is upgraded on opening).
 TEST_F(SqlStore, JobsOfTwoLocationsWithOneNumberStayApart)
 {
-  const QString clstrOldTable =
-      "CREATE TABLE AssignRecord_Table(AssignRecordNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, "
-      "LocationNr INTEGER NOT NULL, RecordCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, SdrReceiver INTEGER NOT "
-      "NULL, SdrStream INTEGER NOT NULL, SdrGain INTEGER NOT NULL, AssignRecordData BLOB, DataStart INTEGER, DataEnd "
-      "INTEGER);";
+  // The tables as they were made then, and the columns they had.
+  const char *const apszOldTables[][3] = {
+      {"AssignRecord_Table",
+       "AssignRecordNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, LocationNr INTEGER NOT NULL, "
+       "RecordCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, SdrReceiver INTEGER NOT NULL, SdrStream INTEGER NOT "
+       "NULL, SdrGain INTEGER NOT NULL, AssignRecordData BLOB, DataStart INTEGER, DataEnd INTEGER",
+       "*"},
+      {"AssignEvent_Table",
+       "AssignEventNr INTEGER NOT NULL PRIMARY KEY, AddTime INTEGER NOT NULL, LocationNr INTEGER NOT NULL, "
+       "EventCfgNr INTEGER NOT NULL, SdrNr INTEGER NOT NULL, AssignRecordNr INTEGER NOT NULL, AssignEventData BLOB",
+       "*"},
+      {"RecordCfg_Table",
+       "RecordCfgNr INTEGER NOT NULL PRIMARY KEY, RecordCfgType INTEGER NOT NULL, RecordCfgName TEXT NOT NULL, "
+       "RecordCfgSettings BLOB NOT NULL",
+       "RecordCfgNr, RecordCfgType, RecordCfgName, RecordCfgSettings"},
+      {"EventCfg_Table",
+       "EventCfgNr INTEGER NOT NULL PRIMARY KEY, EventCfgType INTEGER NOT NULL, EventCfgName TEXT NOT NULL, "
+       "EventCfgettings BLOB NOT NULL",
+       "EventCfgNr, EventCfgType, EventCfgName, EventCfgettings"},
+  };
+  const auto fnSiteName = [](quint32 ulLocationNr) { return QByteArray(ulLocationNr == 7 ? "Roof" : "Tower"); };
   for (const bool bOldFile : {false, true})
   {
     SCOPED_TRACE(bOldFile ? "old file" : "new file");
     m_clSession.Close();
     QFile::remove(m_clstrFile);
     ASSERT_EQ(m_clSession.Create(m_clstrFile).toStdString(), "");
-    const auto fnSite = [](quint64 ullMagic, quint32 ulLocationNr, qint64 tFirst) -> File
+    const auto fnSite = [&](quint64 ullMagic, quint32 ulLocationNr, qint64 tFirst) -> File
     {
       return {Header(ullMagic, ulLocationNr, tFirst),
-              RecordCfg(5),
+              RecordCfg(5, fnSiteName(ulLocationNr).constData(), 88000000 * ulLocationNr, 108000000 * ulLocationNr),
+              EventCfg(9, fnSiteName(ulLocationNr).constData()),
               SdrInfo(0x77),
               AssignRecord(12, ulLocationNr, 5, 0x77),
+              AssignEvent(31, ulLocationNr, 9, 12),
               Measurement(tFirst, 12),
               Measurement(tFirst + 3600000, 12)};
     };
@@ -462,9 +481,15 @@ TEST_F(SqlStore, JobsOfTwoLocationsWithOneNumberStayApart)
     if (bOldFile)
     {
       m_clSession.Close();
-      Rows("ALTER TABLE AssignRecord_Table RENAME TO Kept; " + clstrOldTable +
-           " INSERT INTO AssignRecord_Table SELECT * FROM Kept; DROP TABLE Kept;");
-      ASSERT_EQ(Rows("SELECT count(*) FROM pragma_table_info('AssignRecord_Table') WHERE pk > 0;"), QStringList{"1"});
+      for (const auto &apszOld : apszOldTables)
+      {
+        const QString clstrTable = QString::fromLatin1(apszOld[0]);
+        Rows(QStringLiteral("ALTER TABLE %1 RENAME TO Kept; CREATE TABLE %1(%2); INSERT INTO %1 SELECT %3 FROM Kept; "
+                            "DROP TABLE Kept;")
+                 .arg(clstrTable, QLatin1String(apszOld[1]), QLatin1String(apszOld[2])));
+        ASSERT_EQ(Rows(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE pk > 0;").arg(clstrTable)),
+                  QStringList{"1"});
+      }
       ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
     }
     StructSqlImportFile stSecond;
@@ -490,6 +515,20 @@ TEST_F(SqlStore, JobsOfTwoLocationsWithOneNumberStayApart)
       QList<QDateTime> clDays;
       ASSERT_TRUE(pclGet->GetTimeTree(clDays, SqlNoBound, SqlNoBound, SqlTimeTree_Days, ulLocationNr, 12));
       EXPECT_EQ(clDays.size(), 1);
+
+      // The job's and its event's settings are the ones its own site sent.
+      StructSqlCfgItem stCfg;
+      ASSERT_TRUE(pclGet->GetList_RecordCfg(ulLocationNr, stJob.RecordCfgNr, stCfg));
+      EXPECT_EQ(stCfg.clstrName, fnSiteName(ulLocationNr));
+      EXPECT_EQ(stCfg.clSettings,
+                Frame(*RecordCfg(5, fnSiteName(ulLocationNr).constData(), 88000000 * ulLocationNr,
+                                 108000000 * ulLocationNr)));
+      QList<StructSqlAssignEventItem> clEvents;
+      ASSERT_TRUE(pclGet->GetList_AssignEvent(clEvents, SqlNoBound, 0, ulLocationNr));
+      ASSERT_EQ(clEvents.size(), 1);
+      EXPECT_EQ(clEvents[0].LocationNr, ulLocationNr);
+      ASSERT_TRUE(pclGet->GetList_EventCfg(ulLocationNr, clEvents[0].EventCfgNr, stCfg));
+      EXPECT_EQ(stCfg.clstrName, fnSiteName(ulLocationNr));
     }
   }
 }

@@ -157,10 +157,18 @@ inline quint32 StubSdrNr()
   return DeviceKey("STUB0001");
 }
 
+// How a site tunes its jobs: job n is centred on n * llCentreStep.
+struct StructJobTuning
+{
+  qint64 llCentreStep = 100000000;
+  quint64 ullSpan = 1000000;
+  quint16 usPoints = 256;
+};
+
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
 // (ucRunType may add the frozen bit), for location ulLocationNr.
 inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop,
-                                 quint32 ulLocationNr = RoofNr())
+                                 quint32 ulLocationNr = RoofNr(), const StructJobTuning &stTuning = {})
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -176,10 +184,10 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
     stCfg.RecordCfgNr = ulNr;
     std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", qPrintable(clstrJob));
     stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = qint64(ulNr) * 100000000;
-    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.llFreqCentre = qint64(ulNr) * stTuning.llCentreStep;
+    stCfg.stCentre.ullSpan = stTuning.ullSpan;
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-    stCfg.stCentre.usPoints = 256;
+    stCfg.stCentre.usPoints = stTuning.usPoints;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
     WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(), ucRunType);
   }
@@ -455,7 +463,8 @@ protected:
   // site's), its files in a folder of its own. Runs until a viewer got
   // iMinMeasurements and gives the site's files. The sites of one test run
   // in turn from one program folder.
-  QStringList RecordSite(const char *pszName, const QStringList &clstrlJobs, int iMinMeasurements)
+  QStringList RecordSite(const char *pszName, const QStringList &clstrlJobs, int iMinMeasurements,
+                         const StructJobTuning &stTuning = {})
   {
     const QDir clProgram(m_clProgramDir.path());
     for (const QString &clstrName : clProgram.entryList(QDir::Files))
@@ -463,7 +472,7 @@ protected:
     const QString clstrFolder = m_clRecordDir.filePath(QString::fromLatin1(pszName));
     EXPECT_TRUE(QDir().mkpath(clstrFolder));
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           StubJobsConfig(clstrlJobs, AssignRunType_Loop, LocationKey(pszName)),
+           StubJobsConfig(clstrlJobs, AssignRunType_Loop, LocationKey(pszName), stTuning),
            LocationSettings(QString::fromLatin1(pszName), m_usPort, clstrFolder), StubEnvironment());
     EXPECT_TRUE(Connect()) << qPrintable(StdErr());
     if (!m_pClient)
