@@ -358,8 +358,22 @@ void CWidgetXy::Raw_Paint(QPainter *pPainter, const QRect &rect)
   };
   StructDrawXyAxis &stX = st.stAxisX;
   FillAxis(stX, dSy);
-  stX.aiStep[0] = stX.iMax / 10;
-  stX.aiMajor[0] = stX.iMax / 5;
+  // Ten divisions with a label on every other tick while they fit; a narrower
+  // plot takes fewer, each labelled, before it falls back to its two ends.
+  const qint32 aiDivisions[] = {6, 4, 2};
+  int iSteps = 0;
+  if (stX.iMax / 10 > 0)
+  {
+    stX.aiStep[iSteps] = stX.iMax / 10;
+    stX.aiMajor[iSteps++] = stX.iMax / 5;
+  }
+  for (qint32 iDivisions : aiDivisions)
+    if (stX.iMax / iDivisions > 0)
+    {
+      stX.aiStep[iSteps] = stX.iMax / iDivisions;
+      stX.aiMajor[iSteps++] = stX.iMax / iDivisions;
+    }
+  stX.aiStep[iSteps] = 0;
   stX.iMinExtent = 0;
   StructDrawXyAxis &stY = st.stAxisY;
   FillAxis(stY, dSx);

@@ -255,3 +255,40 @@ TEST_F(WidgetXyPaint, DenseCurvesKeepOneSampleSpikes)
   EXPECT_EQ(clImage.pixel(stLayout.rectPlot.left() + 100, iFlatRow) & 0xFFFFFF, 0xA71313u);
   EXPECT_EQ(clImage.pixel(stLayout.rectPlot.left() + 100, iFlatRow - 4) & 0xFFFFFF, BACKGROUND);
 }
+
+TEST_F(WidgetXyPaint, TimeAxisLabelsInsideTheEndsAtEveryWidth)
+{
+  // A lower pane narrower than eleven labels still gets time labels between
+  // its ends: fewer of them, never only the first and the last.
+  const struct
+  {
+    bool bLive;
+    int iWidth;
+  } astCase[] = {{true, 420}, {true, 600}, {true, 900}, {true, 1400}, {false, 600}, {false, 1400}};
+  for (const auto &st : astCase)
+  {
+    pView->Raw_Set_Data(st.bLive ? LiveResult().get() : StoredResult().get());
+    const QImage clImage = Render(st.iWidth, 300);
+    const QRect &rectPlot = pView->pstLayout->rectPlot;
+    const QRect &rectLegend = pView->pstLayout->rectLegend;
+    ASSERT_TRUE(rectPlot.isValid()) << st.iWidth;
+    // Columns with ink in the label band under the axis strip and its ticks,
+    // grouped into labels by runs of at least 6 empty columns.
+    const int iTop = rectPlot.bottom() + 8;
+    const int iBottom = (rectLegend.isValid() ? rectLegend.top() : clImage.height()) - 1;
+    ASSERT_LT(iTop, iBottom) << st.iWidth;
+    int iLabels = 0;
+    int iEmptyRun = 6;
+    for (int x = 0; x < clImage.width(); ++x)
+    {
+      bool bInk = false;
+      for (int y = iTop; y <= iBottom && !bInk; ++y)
+        bInk = (clImage.pixel(x, y) & 0xFFFFFF) != BACKGROUND;
+      if (bInk && iEmptyRun >= 6)
+        ++iLabels;
+      iEmptyRun = bInk ? 0 : iEmptyRun + 1;
+    }
+    EXPECT_GT(pView->pstLayout->stMapX.iStep, 0) << st.bLive << " " << st.iWidth;
+    EXPECT_GE(iLabels, 3) << st.bLive << " " << st.iWidth;
+  }
+}
