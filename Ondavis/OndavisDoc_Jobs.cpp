@@ -353,6 +353,18 @@ QString COndavisDoc::Raw_Write_Device_Cfg(uint ulDeviceNr, QString clstrPath)
         stSdr.stSdrInfo.ucPresenceFlags = 0;
         ucWritten = clWriter.Write_Object(stSdr);
       }
+      else if (stItem.eKind == MonitorFileFormat_AssignRecord || stItem.eKind == MonitorFileFormat_AssignEvent)
+      {
+        // The recorder keeps only assignments of the file's location: one
+        // still carrying an older number (a renamed location, a file written
+        // elsewhere) would be dropped with this upload though nobody touched it.
+        StructMonitorFileFormat stAssign = stItem;
+        if (stItem.eKind == MonitorFileFormat_AssignRecord)
+          stAssign.stAssignRecord.LocationNr = stHeader.LocationNr;
+        else
+          stAssign.stAssignEvent.LocationNr = stHeader.LocationNr;
+        ucWritten = clWriter.Write_Object(stAssign);
+      }
       else
         ucWritten = clWriter.Write_Object(stItem);
       if (ucWritten != MONITOR_STREAM_OK)

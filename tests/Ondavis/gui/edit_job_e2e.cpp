@@ -110,6 +110,7 @@ protected:
     Sent_Nothing,
     Sent_InPlace,
     Sent_Replacement,
+    Sent_Discarded, // Cancel instead of Save
   };
   QString Message() { return Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text(); }
 
@@ -487,6 +488,7 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
     switch (stRow.eSent)
     {
     case Sent_Nothing:
+    case Sent_Discarded:
       EXPECT_EQ(ReadAll(m_clstrConfig), clBefore);
       EXPECT_TRUE(StoredHasAssign(ulAssignNr));
       break;
@@ -875,6 +877,7 @@ protected:
     EnumSent eSent;
     // The stored record as expected, from the one before the edit.
     std::function<void(StructMonitorRecordCfg &)> fnExpected;
+    bool bNew = false; // a new job on the receiver, saved under pszJob
   };
   // Each row: the job edited, changed, saved under its name; then every
   // field of the stored record against the expected one.
@@ -887,13 +890,26 @@ protected:
       SCOPED_TRACE(stRow.pszCase);
       StructMonitorAssignRecord stAssign{};
       StructMonitorRecordCfg stBefore{};
-      ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob(stRow.pszJob, stAssign, stBefore); }, WaitMs))
-          << qPrintable(StoredJobs()) << qPrintable(StdErr());
-      // The whole configuration read again after the last save.
-      ASSERT_TRUE(
-          DocTest::WaitFor([&]() { return DocHolds(stAssign, stBefore) && m_pclInstance->Is_CfgLoaded(); }, WaitMs));
+      if (stRow.bNew)
+      {
+        ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pclInstance->Is_CfgLoaded(); }, WaitMs));
+        ASSERT_FALSE(StoredJob(stRow.pszJob, stAssign, stBefore));
+      }
+      else
+      {
+        ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob(stRow.pszJob, stAssign, stBefore); }, WaitMs))
+            << qPrintable(StoredJobs()) << qPrintable(StdErr());
+        // The whole configuration read again after the last save.
+        ASSERT_TRUE(DocTest::WaitFor([&]() { return DocHolds(stAssign, stBefore) && m_pclInstance->Is_CfgLoaded(); },
+                                     WaitMs));
+      }
+      // Every other job as the recorder stored it: no edit may touch it.
+      const QStringList clstrlOthers = OtherJobs(Stored(), stRow.pszJob);
       const quint32 ulAssignNr = stAssign.AssignRecordNr;
-      m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, ulAssignNr);
+      if (stRow.bNew)
+        m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
+      else
+        m_pDoc->Slot_EditJob_Start_ByJob(m_ulDeviceNr, ulAssignNr);
       ASSERT_TRUE(m_pclEditor->Data().bValid);
       ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
       AnswerName(QString::fromUtf8(stRow.pszJob));
@@ -901,7 +917,26 @@ protected:
         stRow.fnChange();
       ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
       const QByteArray clBefore = ReadAll(m_clstrConfig);
-      pclSave->click();
+      // The temporary job runs before a change is saved or discarded.
+      if (stRow.eSent != Sent_Nothing)
+        ASSERT_TRUE(DocTest::WaitFor([&]() { return JobItemsReady(MONITOR_NR_TEMPORARY); }, WaitMs));
+      const auto fnOthersKept = [&]()
+      {
+        JobTest::Items clDocItems;
+        m_pclInstance->Get_CfgItems(clDocItems);
+        EXPECT_TRUE(DocTest::WaitFor([&]() { return OtherJobs(Stored(), stRow.pszJob) == clstrlOthers; }, WaitMs))
+            << qPrintable(StoredJobs());
+        // And so does what the recorder sends back.
+        EXPECT_TRUE(DocTest::WaitFor(
+            [&]()
+            {
+              m_pclInstance->Get_CfgItems(clDocItems);
+              return m_pclInstance->Is_CfgLoaded() && OtherJobs(clDocItems, stRow.pszJob) == clstrlOthers;
+            },
+            WaitMs))
+            << qPrintable(Jobs(clDocItems));
+      };
+      (stRow.eSent == Sent_Discarded ? Item<QPushButton>(QWidgetEditJob::EditSlot_Cancel) : pclSave)->click();
       ASSERT_EQ(clEnd.size(), 1);
       EXPECT_EQ(clEnd.takeFirst().first().toBool(), stRow.eSent == Sent_Replacement);
       StructMonitorRecordCfg stExpected = stBefore;
@@ -911,7 +946,9 @@ protected:
       switch (stRow.eSent)
       {
       case Sent_Nothing:
+      case Sent_Discarded:
         EXPECT_EQ(ReadAll(m_clstrConfig), clBefore);
+        fnOthersKept();
         continue;
       case Sent_InPlace:
         ASSERT_TRUE(DocTest::WaitFor(
@@ -924,6 +961,9 @@ protected:
             WaitMs));
         break;
       }
+      fnOthersKept();
+      if (stRow.bNew)
+        continue;
       // Numbers and times belong to the recorder.
       stExpected.RecordCfgNr = stStored.RecordCfgNr;
       stExpected.tCfgTime = stStored.tCfgTime;
@@ -931,11 +971,40 @@ protected:
     }
   }
 
-  // "record <nr> <name>" and "assignment <nr> -> <record nr>" of the stored configuration.
-  QString StoredJobs()
+  // Each job of the items but the one named pszEdited, as its record and
+  // assignment describe it.
+  static QStringList OtherJobs(const JobTest::Items &clItems, const char *pszEdited)
   {
     QStringList clstrl;
-    for (const StructMonitorFileFormat &stItem : Stored())
+    for (const StructMonitorFileFormat &stCfg : clItems)
+      if (stCfg.eKind == MonitorFileFormat_RecordCfg && QByteArray(stCfg.stRecordCfg.szName) != pszEdited &&
+          stCfg.stRecordCfg.RecordCfgNr != MONITOR_NR_TEMPORARY)
+        for (const StructMonitorFileFormat &stItem : clItems)
+          if (stItem.eKind == MonitorFileFormat_AssignRecord &&
+              stItem.stAssignRecord.RecordCfgNr == stCfg.stRecordCfg.RecordCfgNr)
+          {
+            const StructMonitorAssignRecord &a = stItem.stAssignRecord;
+            clstrl << QStringLiteral("record %1 time %2, assignment %3 receiver %4 gain %5 attenuator %6 loss %7 run %8: %9")
+                          .arg(stCfg.stRecordCfg.RecordCfgNr)
+                          .arg(stCfg.stRecordCfg.tCfgTime)
+                          .arg(a.AssignRecordNr)
+                          .arg(a.SdrNr)
+                          .arg(a.SdrGain)
+                          .arg(a.sAttenuator)
+                          .arg(a.sLevelOffset)
+                          .arg(a.ucRunType)
+                          .arg(RecordFields(stCfg.stRecordCfg).join(QStringLiteral(", ")));
+          }
+    clstrl.sort();
+    return clstrl;
+  }
+
+  // "record <nr> <name>" and "assignment <nr> -> <record nr>" of the stored configuration.
+  QString StoredJobs() { return Jobs(Stored()); }
+  static QString Jobs(const JobTest::Items &clItems)
+  {
+    QStringList clstrl;
+    for (const StructMonitorFileFormat &stItem : clItems)
       if (stItem.eKind == MonitorFileFormat_RecordCfg)
         clstrl << QStringLiteral("record %1 %2").arg(stItem.stRecordCfg.RecordCfgNr).arg(stItem.stRecordCfg.szName);
       else if (stItem.eKind == MonitorFileFormat_AssignRecord)
@@ -1006,5 +1075,45 @@ TEST_F(EditJobKeepsCentreSettings, CentreFormWithItsDetectorAndAveraging)
   SaveRows({
       {"unchanged", "Job A", {}, Sent_Nothing, {}},
       {"gain", "Job A", [this]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); }, Sent_InPlace, {}},
+  });
+}
+
+// Two jobs on the receiver: whatever an edit of one does, saved in place,
+// replaced, discarded, edited again or a new job beside them, every other job
+// stays as the recorder stored it, in its file and in what it sends back.
+class EditJobKeepsOtherJobs : public EditJobKeepsSettings
+{
+protected:
+  void Configure(QByteArray &clConfig, QProcessEnvironment &) override
+  {
+    clConfig = RecorderE2E::StubJobsConfig({QStringLiteral("One"), QStringLiteral("Two")});
+  }
+};
+
+TEST_F(EditJobKeepsOtherJobs, EveryEditPathLeavesTheOtherJobs)
+{
+  const auto fnGain = [this]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); };
+  StructRecordCfgCentre stChosen{}; // the centre form with the other FFT
+  const auto fnOtherFft = [this, &stChosen]()
+  {
+    auto *pclFft = Item<QComboBox>(QWidgetEditJob::EditSlot_Fft);
+    ASSERT_GE(pclFft->count(), 2);
+    pclFft->setCurrentIndex(pclFft->currentIndex() == 0 ? 1 : 0);
+    stChosen = m_pclEditor->Data().stRecordCfg.stCentre;
+  };
+  SaveRows({
+      {"gain in place", "One", fnGain, Sent_InPlace, {}},
+      {"discarded", "One", fnOtherFft, Sent_Discarded, {}},
+      {"unchanged", "One", {}, Sent_Nothing, {}},
+      {"fft replaced after an edit in place", "One", fnOtherFft, Sent_Replacement,
+       [&](StructMonitorRecordCfg &stCfg)
+       {
+         // Resolution, points and measure time as the other FFT gives them.
+         stCfg.stCentre.usResolution = stChosen.usResolution;
+         stCfg.stCentre.usPoints = stChosen.usPoints;
+         stCfg.stCentre.ulMeasureTime = stChosen.ulMeasureTime;
+       }},
+      {"the other job in place", "Two", fnGain, Sent_InPlace, {}},
+      {"new job beside them", "Three", {}, Sent_Replacement, {}, true},
   });
 }
