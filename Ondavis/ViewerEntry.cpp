@@ -165,6 +165,9 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
 {
   if (ProgramHelp::Raw_Answer(argc, argv, Usage, ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED)))
     return 0;
+  // Held from here on, so that a signal before the handler is in place
+  // still ends the viewer in order.
+  CTerminationSignals::HoldUntilInstalled();
   ViewerRunningMarker::Create();
   const QtMessageHandler pfnPreviousHandler = qInstallMessageHandler(MessageHandler);
 

@@ -253,6 +253,13 @@ extern "C" void OndavisTerminationHandler(int iSignal)
   }
   errno = iSavedErrno;
 }
+
+void Raw_TerminationSet(sigset_t *pSet)
+{
+  sigemptyset(pSet);
+  sigaddset(pSet, SIGINT);
+  sigaddset(pSet, SIGTERM);
+}
 } // namespace
 
 CTerminationSignals::CTerminationSignals(QObject *pclParent) : QObject(pclParent)
@@ -262,6 +269,9 @@ CTerminationSignals::CTerminationSignals(QObject *pclParent) : QObject(pclParent
   if (::pipe2(g_aiSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
   {
     g_aiSignalPipe[0] = g_aiSignalPipe[1] = -1;
+    sigset_t sSet;
+    Raw_TerminationSet(&sSet);
+    ::pthread_sigmask(SIG_UNBLOCK, &sSet, nullptr);
     return;
   }
   m_pclNotifier = new QSocketNotifier(g_aiSignalPipe[0], QSocketNotifier::Read, this);
@@ -274,6 +284,17 @@ CTerminationSignals::CTerminationSignals(QObject *pclParent) : QObject(pclParent
   sigemptyset(&sAction.sa_mask);
   sAction.sa_flags = SA_RESTART;
   m_bInstalled = ::sigaction(SIGINT, &sAction, nullptr) == 0 && ::sigaction(SIGTERM, &sAction, nullptr) == 0;
+  // What came while they were held is handled now.
+  sigset_t sSet;
+  Raw_TerminationSet(&sSet);
+  ::pthread_sigmask(SIG_UNBLOCK, &sSet, nullptr);
+}
+
+void CTerminationSignals::HoldUntilInstalled()
+{
+  sigset_t sSet;
+  Raw_TerminationSet(&sSet);
+  ::pthread_sigmask(SIG_BLOCK, &sSet, nullptr);
 }
 
 CTerminationSignals::~CTerminationSignals()

@@ -108,6 +108,10 @@ public:
   // Number of termination signals received so far, also those that arrived
   // before the event loop ran.
   static int ReceivedCount();
+  // Holds SIGINT and SIGTERM back in the calling thread (and the threads it
+  // starts) until an instance is installed, which takes them then: a signal
+  // during the start-up no longer ends the process with the default action.
+  static void HoldUntilInstalled();
 
 signals:
   void Signal_Terminate(int iSignalNumber);

@@ -166,6 +166,59 @@ TEST_F(ViewerProcessTest, SignalEndsLikeQuitAlsoOverStartUpBoxes)
   }
 }
 
+// A signal at any point of the start-up ends the viewer in order: never by
+// the signal's default action, never by a crash on the way out. Before the
+// window is up the end may say so with -1, afterwards it is 0.
+TEST_F(ViewerProcessTest, SignalDuringTheStartUpEndsInOrder)
+{
+  enum Point
+  {
+    AtOnce, // once the display connection started its thread, before the handler is in place
+    AfterTheVersionLine,
+    AfterTheWindowShows
+  };
+  const struct
+  {
+    const char *pszPoint;
+    Point ePoint;
+    int iSignal;
+  } astPoints[] = {
+      {"SIGTERM at once", AtOnce, SIGTERM},
+      {"Ctrl-C at once", AtOnce, SIGINT},
+      {"SIGTERM after the version line", AfterTheVersionLine, SIGTERM},
+      {"SIGTERM once the window shows", AfterTheWindowShows, SIGTERM},
+  };
+  constexpr int Rounds = 10;
+  const QString clstrVersion = QStringLiteral("Ondavis ") + ProgramVersion::Raw_Version_Text(
+                                                                ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED));
+  int iRun = 0;
+  for (const auto &stPoint : astPoints)
+    for (int iRound = 0; iRound < Rounds; ++iRound)
+    {
+      SCOPED_TRACE(stPoint.pszPoint);
+      SCOPED_TRACE(iRound);
+      m_clstrOut.clear();
+      ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("start-up-%1").arg(++iRun), false, {}));
+      if (stPoint.ePoint >= AfterTheVersionLine)
+        ASSERT_TRUE(WaitForOutput(clstrVersion)) << m_clstrOut.toStdString();
+      const QDir clTasks(QStringLiteral("/proc/%1/task").arg(m_clProcess.processId()));
+      if (stPoint.ePoint == AtOnce)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clTasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1; },
+                                    LimitMs));
+      QImage clShot;
+      if (stPoint.ePoint >= AfterTheWindowShows)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+      ::kill(pid_t(m_clProcess.processId()), stPoint.iSignal);
+      ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
+      m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
+      ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << m_clstrOut.toStdString();
+      const int iCode = m_clProcess.exitCode();
+      EXPECT_TRUE(iCode == 0 || (stPoint.ePoint < AfterTheWindowShows && iCode == 255)) << iCode;
+      EXPECT_TRUE(m_clstrOut.split(QLatin1Char('\n')).contains(QStringLiteral("Ondavis: bye, bye...")))
+          << m_clstrOut.toStdString();
+    }
+}
+
 // Files named on the command line are imported; the import's result goes to
 // standard output too. A FIFO among them is refused, not waited on, and the
 // program still ends on Ctrl-C.
