@@ -1752,6 +1752,10 @@ Diese aus der Datei übernehmen?</translation>
         <source>Do you want also to stop the running record?</source>
         <translation>Soll auch die laufende Aufzeichnung beendet werden?</translation>
     </message>
+    <message>
+        <source>Restarts</source>
+        <translation>Neustarts</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2141,6 +2145,22 @@ Name an installed editor under &quot;TextEditor&quot; in a settings file and tak
 Die Standorteinstellungen bleiben unverändert.
 Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen installierten Editor ein und übernehmen Sie ihn mit &quot;Einstellungen laden...&quot;, oder setzen Sie VISUAL oder EDITOR vor dem Start des Viewers.</translation>
     </message>
+    <message>
+        <source>%1 (location %2)</source>
+        <translation>%1 (Standort %2)</translation>
+    </message>
+    <message>
+        <source>record %1 (location %2)</source>
+        <translation>Job %1 (Standort %2)</translation>
+    </message>
+    <message>
+        <source>Regenerated %1 locations, %2 records and %3 files.</source>
+        <translation>%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
+    </message>
+    <message>
+        <source>No measurements stored for: %1.</source>
+        <translation>Keine Messungen gespeichert für: %1.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisLoadThread</name>
@@ -2265,6 +2285,18 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
 </source>
         <translation>Gerät		: %1
 </translation>
+    </message>
+    <message>
+        <source>Importing file %1 of %2: %3 measurements stored</source>
+        <translation>Importiere Datei %1 von %2: %3 Messungen gespeichert</translation>
+    </message>
+    <message>
+        <source>Import ended: %1 of %2 files stored, %3 skipped as already stored, %4 damaged; %5 measurements stored</source>
+        <translation>Import beendet: %1 von %2 Dateien gespeichert, %3 bereits gespeichert und übersprungen, %4 beschädigt; %5 Messungen gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine reguläre Datei</translation>
     </message>
 </context>
 <context>
@@ -2533,6 +2565,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Not found</source>
         <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>%1Error: Device configuration file belongs to another location (%2); this recorder is location &apos;%3&apos; (%4)! Connect a viewer to this recorder and save its jobs again.</source>
+        <translation>%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3081,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>dB</source>
         <translation>dB</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Mittelwert</translation>
     </message>
 </context>
 <context>
@@ -3882,6 +3922,14 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>Can not start %1: %2</source>
         <translation>%1 kann nicht gestartet werden: %2</translation>
     </message>
+    <message>
+        <source>crashed</source>
+        <translation>abgestürzt</translation>
+    </message>
+    <message>
+        <source>ended with code %1</source>
+        <translation>mit Code %1 beendet</translation>
+    </message>
 </context>
 <context>
     <name>QDeviceInstance</name>
@@ -3964,6 +4012,34 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>The file is too large to send (%1 bytes, at most %2).</source>
         <translation>Die Datei ist zu groß zum Senden (%1 Bytes, höchstens %2).</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>no data for %1 s, the link was closed</source>
+        <translation>seit %1 s keine Daten, die Verbindung wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>no data for %1 s, the link is stale</source>
+        <translation>seit %1 s keine Daten, die Verbindung ist veraltet</translation>
+    </message>
+    <message>
+        <source>connection closed by the recorder</source>
+        <translation>Verbindung vom Rekorder geschlossen</translation>
+    </message>
+    <message>
+        <source>another viewer is served</source>
+        <translation>ein anderer Viewer wird bedient</translation>
+    </message>
+    <message>
+        <source>connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>host unreachable</source>
+        <translation>Host nicht erreichbar</translation>
     </message>
 </context>
 <context>
