@@ -2,10 +2,11 @@
 // lays it out and prints it through the PDF writer, so the text stays text
 // (searchable, copyable) and the build needs nothing beyond Qt.
 //
-//   OndavisGuideWriter <source.md> <image folder> <output.pdf>
+//   OndavisGuideWriter <source.md> <image folder>... <output.pdf>
 //
 // Pictures are named in the source by file name only and looked up in the
-// image folder; a picture wider than the page is scaled down to fit.
+// image folders in turn (the screenshot tests keep theirs beside each test);
+// a picture wider than the page is scaled down to fit.
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,7 +34,7 @@ int Fail(const QString &clstrText)
 
 // Gives every picture an explicit size no wider than the page; returns the
 // first picture that cannot be read, empty when all can.
-QString FitImages(QTextDocument &clDoc, const QString &clstrImageFolder)
+QString FitImages(QTextDocument &clDoc, const QStringList &clstrlImageFolders)
 {
   for (QTextBlock clBlock = clDoc.begin(); clBlock.isValid(); clBlock = clBlock.next())
   {
@@ -43,7 +44,14 @@ QString FitImages(QTextDocument &clDoc, const QString &clstrImageFolder)
       if (!clFragment.charFormat().isImageFormat())
         continue;
       QTextImageFormat clImage = clFragment.charFormat().toImageFormat();
-      const QString clstrPath = clstrImageFolder + QLatin1Char('/') + QFileInfo(clImage.name()).fileName();
+      const QString clstrName = QFileInfo(clImage.name()).fileName();
+      QString clstrPath = clstrName;
+      for (const QString &clstrFolder : clstrlImageFolders)
+      {
+        clstrPath = clstrFolder + QLatin1Char('/') + clstrName;
+        if (QFileInfo::exists(clstrPath))
+          break;
+      }
       QImageReader clReader(clstrPath);
       const QSize clSize = clReader.size();
       if (!clSize.isValid())
@@ -69,8 +77,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication clApp(argc, argv);
   const QStringList clstrlArgs = QCoreApplication::arguments();
-  if (clstrlArgs.size() != 4)
-    return Fail(QStringLiteral("usage: OndavisGuideWriter <source.md> <image folder> <output.pdf>"));
+  if (clstrlArgs.size() < 4)
+    return Fail(QStringLiteral("usage: OndavisGuideWriter <source.md> <image folder>... <output.pdf>"));
 
   QFile clSource(clstrlArgs.at(1));
   if (!clSource.open(QIODevice::ReadOnly))
@@ -80,7 +88,7 @@ int main(int argc, char *argv[])
   QTextDocument clDoc;
   clDoc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
   clDoc.setMarkdown(clstrMarkdown);
-  const QString clstrMissing = FitImages(clDoc, clstrlArgs.at(2));
+  const QString clstrMissing = FitImages(clDoc, clstrlArgs.mid(2, clstrlArgs.size() - 3));
   if (!clstrMissing.isEmpty())
     return Fail(QStringLiteral("can not read picture %1").arg(clstrMissing));
 
@@ -95,7 +103,7 @@ int main(int argc, char *argv[])
     }
   }
 
-  const QString clstrOut = clstrlArgs.at(3);
+  const QString clstrOut = clstrlArgs.last();
   const QString clstrPartial = clstrOut + QStringLiteral(".part");
   {
     QPdfWriter clWriter(clstrPartial);
