@@ -472,7 +472,9 @@ TEST_F(SqlInstance, RegenerateCoversLocationsWithoutMeasurementTables)
          clFile.push_back(JobMeasurement(tJune + 3601000, 9));
          Import(clFile);
        },
-       "record 9 (location 1)"},
+       // Its configuration is filed under the header's location, so the job
+       // of location 1 lists nothing to name; regeneration passes over it.
+       nullptr},
       {"a location listed without tables",
        [&]
        {

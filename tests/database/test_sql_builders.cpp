@@ -568,7 +568,7 @@ TEST(SqlColumnMask, NoBlobLeavesOutBlobColumns)
 {
   const Fixture f;
   EXPECT_EQ(f.pclDriver->ColumnMask_NoBlob(f.clMeasurement), 0x7FFu);
-  EXPECT_EQ(f.pclDriver->ColumnMask_NoBlob(f.clRecordCfg), 0x7u);
+  EXPECT_EQ(f.pclDriver->ColumnMask_NoBlob(f.clRecordCfg), 0x17u); // all but the settings BLOB
   EXPECT_EQ(f.pclDriver->ColumnMask_NoBlob(f.clAbc), 0x5u);
   EXPECT_EQ(f.pclDriver->ColumnMask_NoBlob({}), 0u);
 }

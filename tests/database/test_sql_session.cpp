@@ -76,7 +76,7 @@ TEST_F(SqlSession, HostileTextsAreStoredAndFoundVerbatim)
                           {quint32(i + 1), quint64(i), clstrText, 1u, 1u, 0u, qint64(0), qint64(0)}));
     QSqlQuery clQuery(Db(m_clSession));
     ASSERT_TRUE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), m_clRecordCfg,
-                                           {quint32(i + 1), 1u, clstrText, QByteArray(16, char(i))}));
+                                           {quint32(i + 1), 1u, clstrText, QByteArray(16, char(i)), 7u}));
     ASSERT_TRUE(clQuery.exec()) << clQuery.lastError().text().toStdString();
   }
 
@@ -183,27 +183,27 @@ TEST_F(SqlSession, PreparedRowBindsByColumnAndChecksBlobSize)
   const CSQLdriver *pclDriver = m_clSession.Driver();
   QSqlQuery clQuery(Db(m_clSession));
   EXPECT_FALSE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), m_clRecordCfg,
-                                          {1u, 1u, QStringLiteral("a"), QByteArray(7, 'x')}));
+                                          {1u, 1u, QStringLiteral("a"), QByteArray(7, 'x'), 7u}));
   EXPECT_FALSE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), m_clRecordCfg,
-                                          {1u, 1u, QStringLiteral("a"), QByteArray(SqlBlob_MaxBytes + 1, 'x')}));
+                                          {1u, 1u, QStringLiteral("a"), QByteArray(SqlBlob_MaxBytes + 1, 'x'), 7u}));
   EXPECT_FALSE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), m_clRecordCfg,
-                                          {1u, 1u, QStringLiteral("a"), QStringLiteral("not bytes")}));
+                                          {1u, 1u, QStringLiteral("a"), QStringLiteral("not bytes"), 7u}));
   EXPECT_FALSE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), m_clRecordCfg, {1u, 1u}));
   CSqlColumnList clInvalid = m_clRecordCfg;
   clInvalid[1].ulFlags = 9;
   EXPECT_FALSE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), clInvalid,
-                                          {1u, 1u, QStringLiteral("a"), QByteArray(8, 'x')}));
+                                          {1u, 1u, QStringLiteral("a"), QByteArray(8, 'x'), 7u}));
   // A table that does not exist fails when preparing.
   EXPECT_FALSE(pclDriver->AddRow_Prepared(clQuery, QStringLiteral("NoSuch_Table"), m_clRecordCfg,
-                                          {1u, 1u, QStringLiteral("a"), QByteArray(8, 'x')}));
+                                          {1u, 1u, QStringLiteral("a"), QByteArray(8, 'x'), 7u}));
 
   QByteArray clLargest(SqlBlob_MaxBytes, '\0');
   for (int i = 0; i < clLargest.size(); ++i)
     clLargest[i] = char(i * 7);
   ASSERT_TRUE(pclDriver->AddRow_Prepared(clQuery, SqlTable_RecordCfg(), m_clRecordCfg,
-                                         {42u, 3u, QStringLiteral("largest"), clLargest}));
+                                         {42u, 3u, QStringLiteral("largest"), clLargest, 7u}));
   EXPECT_EQ(clQuery.lastQuery().toStdString(), "INSERT INTO RecordCfg_Table VALUES (:RecordCfgNr, :RecordCfgType, "
-                                               ":RecordCfgName, :RecordCfgSettings)");
+                                               ":RecordCfgName, :RecordCfgSettings, :LocationNr)");
   ASSERT_TRUE(clQuery.exec()) << clQuery.lastError().text().toStdString();
 
   auto pclQuery = Run(pclDriver->GetList(SqlTable_RecordCfg(), nullptr, 0, "", false, nullptr, 0, {}));
