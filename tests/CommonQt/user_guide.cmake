@@ -7,10 +7,17 @@ ondavis_add_test(CommonQt_user_guide GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/widgets/test_user_guide.cpp
   LIBS ondavis_common_widgets)
 set_target_properties(CommonQt_user_guide PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ONDAVIS_USER_GUIDE_TEST_DIR})
-add_dependencies(CommonQt_user_guide ondavis_user_guide)
-add_custom_command(TARGET CommonQt_user_guide POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different
-          ${ONDAVIS_BIN_DIR}/Ondavis_EN.pdf ${ONDAVIS_BIN_DIR}/Ondavis_DE.pdf ${ONDAVIS_USER_GUIDE_TEST_DIR}
-  VERBATIM)
+# The copies follow the guides whenever they are written again, not only when
+# the test program is linked.
+set(user_guide_copies)
+foreach(language EN DE)
+  add_custom_command(OUTPUT ${ONDAVIS_USER_GUIDE_TEST_DIR}/Ondavis_${language}.pdf
+    COMMAND ${CMAKE_COMMAND} -E copy ${ONDAVIS_BIN_DIR}/Ondavis_${language}.pdf ${ONDAVIS_USER_GUIDE_TEST_DIR}
+    DEPENDS ${ONDAVIS_BIN_DIR}/Ondavis_${language}.pdf ondavis_user_guide
+    VERBATIM)
+  list(APPEND user_guide_copies ${ONDAVIS_USER_GUIDE_TEST_DIR}/Ondavis_${language}.pdf)
+endforeach()
+add_custom_target(CommonQt_user_guide_copies ALL DEPENDS ${user_guide_copies})
+add_dependencies(CommonQt_user_guide CommonQt_user_guide_copies)
 target_compile_definitions(CommonQt_user_guide PRIVATE
   ONDAVIS_GUIDE_SOURCES="${PROJECT_SOURCE_DIR}/doc/guide")
