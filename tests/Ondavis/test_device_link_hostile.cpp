@@ -522,8 +522,9 @@ TEST_F(DeviceLinkHostileRecorder, EveryFaultIsShownAndTheViewerAnswersThenTheRec
       WAIT_MS))
       << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
   const qint64 tConnected = clTimer.elapsed();
-  const StructLocationRow stRow = LocationRow(*pDoc, ulDeviceNr);
-  EXPECT_EQ(stRow.clstrStatus, QStringLiteral("work"));
+  // The row follows the state with the recorder's next status line.
+  EXPECT_TRUE(WaitFor([&]() { return LocationRow(*pDoc, ulDeviceNr).clstrStatus == QStringLiteral("work"); }, WAIT_MS))
+      << qPrintable(LocationRow(*pDoc, ulDeviceNr).clstrStatus);
   std::printf("[ figures  ] hostile recorder: GUI thread answered within %lld ms, RSS grew %lld kB at most; "
               "the real recorder was served %lld ms after its start\n",
               static_cast<long long>(llWorstMs), static_cast<long long>(llGrowthKb),

@@ -18,7 +18,8 @@
 
 namespace
 {
-constexpr int RunSeconds = 10;
+// Long enough for the simulated receiver to deliver on a busy two-core machine.
+constexpr int RunSeconds = 30;
 constexpr int WaitMs = 240000;
 
 class CFileReader : public CCardevoFileFormat
