@@ -6,9 +6,11 @@
 #include "SQLget.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QScrollBar>
 #include <cstring>
 #include <functional>
 
@@ -18,9 +20,62 @@ CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nu
   // height for all; otherwise each scroll and selection adds up the heights
   // of all rows above, every date of the year among them.
   setUniformRowHeights(true);
+  // A stretched last column would be cut to what the times leave of the panel.
+  header()->setStretchLastSection(false);
+  m_clFitTimer.setSingleShot(true);
+  m_clFitTimer.setInterval(0);
+  connect(&m_clFitTimer, &QTimer::timeout, this, &CTreeViewLocationTime::Raw_FitLastColumn);
+  connect(this, &QTreeView::expanded, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(this, &QTreeView::collapsed, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(header(), &QHeaderView::sectionResized, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  // Only the rows in sight are measured.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
 }
 
 CTreeViewLocationTime::~CTreeViewLocationTime() = default;
+
+void CTreeViewLocationTime::setModel(QAbstractItemModel *pclModel)
+{
+  if (model())
+    disconnect(model(), nullptr, this, nullptr);
+  QTreeView::setModel(pclModel);
+  if (!pclModel)
+    return;
+  connect(pclModel, &QAbstractItemModel::dataChanged, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(pclModel, &QAbstractItemModel::rowsInserted, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(pclModel, &QAbstractItemModel::rowsRemoved, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(pclModel, &QAbstractItemModel::modelReset, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(pclModel, &QAbstractItemModel::layoutChanged, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  Raw_FitLastColumnSoon();
+}
+
+void CTreeViewLocationTime::updateGeometries()
+{
+  QTreeView::updateGeometries();
+  Raw_FitLastColumnSoon();
+}
+
+void CTreeViewLocationTime::Raw_FitLastColumnSoon()
+{
+  if (!m_clFitTimer.isActive())
+    m_clFitTimer.start();
+}
+
+void CTreeViewLocationTime::Raw_FitLastColumn()
+{
+  const int iLast = model() ? model()->columnCount() - 1 : -1;
+  if (iLast < 1)
+    return;
+  executeDelayedItemsLayout();
+  int iLeft = 0;
+  for (int i = 0; i < iLast; ++i)
+    iLeft += columnWidth(i);
+  const int iWidth = qMax(qMax(sizeHintForColumn(iLast), header()->sectionSizeHint(iLast)),
+                          viewport()->width() - iLeft);
+  // Equal widths end the round: resizing again would only re-arm the timer.
+  if (columnWidth(iLast) != iWidth)
+    setColumnWidth(iLast, iWidth);
+}
 
 QModelSqlData *CTreeViewLocationTime::Raw_Model() const
 {

@@ -3,11 +3,15 @@
 // document hears of it through currentChanged) and, with the list option
 // "ExtendedKeyUpDown", lets Up and Down step between stored measurements
 // across seconds, minutes, hours and dates.
+// Its last column (what a node holds) is as wide as its widest shown text,
+// or fills the rest of the panel; where the panel is narrower, the view
+// scrolls rather than cut the text.
 // The expansion and lookup slots work on a QModelSqlData only.
 #pragma once
 
 #include <QDateTime>
 #include <QList>
+#include <QTimer>
 #include <QTreeView>
 
 class COndavisDoc;
@@ -29,6 +33,8 @@ public:
   explicit CTreeViewLocationTime(COndavisDoc *pclDoc);
   ~CTreeViewLocationTime() override;
 
+  void setModel(QAbstractItemModel *pclModel) override;
+
   const QList<StructSqlTreeExpansion> &StoredExpansion() const { return m_clExpansion; }
 
 public slots:
@@ -46,13 +52,18 @@ public slots:
 
 protected:
   void keyPressEvent(QKeyEvent *pclEvent) override;
+  void updateGeometries() override;
 
 private:
   QModelSqlData *Raw_Model() const;
   // Steps to the next (Down) or previous (Up) stored measurement; true when
   // the document found and showed one.
   bool Raw_StepMeasurement(QKeyEvent *pclEvent);
+  // Sizes the last column once the current changes are laid out.
+  void Raw_FitLastColumnSoon();
+  void Raw_FitLastColumn();
 
   COndavisDoc *m_pclDoc;
   QList<StructSqlTreeExpansion> m_clExpansion;
+  QTimer m_clFitTimer;
 };

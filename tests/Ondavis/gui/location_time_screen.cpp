@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolBar>
 
 namespace
@@ -60,6 +61,13 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   ASSERT_NE(pclPanel, nullptr);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
 
+  // A second of one measurement describes it beside its time.
+  pclDoc->m_tSelectedSqlTime = -1;
+  ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(7, 12, Utc(20, 23, 59, 58), true), QString());
+  QStandardItem *pclSingle = pclDoc->ModelSqlData()->Raw_FindItem(
+      7, 12, QDateTime::fromMSecsSinceEpoch(Utc(20, 23, 59, 58), Qt::UTC), SqlKind_Second);
+  ASSERT_NE(pclSingle, nullptr);
+  EXPECT_FALSE(pclSingle->index().siblingAtColumn(1).data().toString().isEmpty());
   pclDoc->m_tSelectedSqlTime = -1;
   ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(7, 12, Utc(20, 23, 59, 59), true), QString());
   QStandardItem *pclSecond = pclDoc->ModelSqlData()->Raw_FindItem(
@@ -71,8 +79,18 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   EXPECT_TRUE(pclTree->isExpanded(pclSecond->index()));
   EXPECT_TRUE(pclTree->visualRect(pclSecond->index()).isValid());
   // Every shown time fits its column without widening it by hand.
-  QCoreApplication::processEvents();
-  EXPECT_GE(pclTree->columnWidth(0), static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(0));
+  // So does the second's description beside it, reachable by scrolling
+  // where the panel is narrower than both.
+  const QAbstractItemView *pclView = pclTree;
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return pclTree->columnWidth(0) >= pclView->sizeHintForColumn(0) &&
+               pclTree->columnWidth(1) >= pclView->sizeHintForColumn(1);
+      },
+      30000))
+      << pclTree->columnWidth(0) << " " << pclView->sizeHintForColumn(0) << " " << pclTree->columnWidth(1) << " "
+      << pclView->sizeHintForColumn(1);
 
   QToolBar *pclBar = nullptr;
   for (QToolBar *pclCandidate : pclPanel->parentWidget()->findChildren<QToolBar *>())
@@ -83,12 +101,10 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   EXPECT_EQ(pclBar->findChildren<QPushButton *>().size(), 2);
   EXPECT_EQ(pclBar->actions().size(), 7);
 
-  // Wide enough for the second's description column and the whole toolbar.
-  ASSERT_NE(clWindow.Dock(0), nullptr);
-  clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
-  pclTree->setColumnWidth(0, 260);
-  QTest::qWait(500);
-  EXPECT_TRUE(pclTree->visualRect(clInfo).isValid());
+  // The panel as it opens, scrolled to the descriptions.
+  pclTree->horizontalScrollBar()->setValue(pclTree->horizontalScrollBar()->maximum());
+  QTest::qWait(200);
+  EXPECT_TRUE(pclTree->viewport()->rect().intersects(pclTree->visualRect(clInfo)));
   const QImage clShot = clWindow.grab().toImage();
   EXPECT_FALSE(clShot.isNull());
   const QByteArray clPath = qgetenv("ONDAVIS_LOCATION_TIME_SHOT");
