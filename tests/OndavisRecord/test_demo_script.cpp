@@ -1,12 +1,14 @@
 // scripts/run-demo against the built programs: the recorder measures from the
-// simulated receiver for a few seconds, stops cleanly, leaves no process
-// behind and leaves hourly files that read to their end with the job's
-// spectra, without touching the user's own recorder settings.
+// simulated receiver until it has delivered plenty, stops cleanly on Ctrl+C,
+// leaves no process behind and leaves hourly files that read to their end
+// with the job's spectra, without touching the user's own recorder settings.
 #include "CCardevoFileFormat.h"
 #include "COndavisSaveResult.h"
 #include "ImportTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -18,9 +20,25 @@
 
 namespace
 {
-// Long enough for the simulated receiver to deliver on a busy two-core machine.
-constexpr int RunSeconds = 30;
 constexpr int WaitMs = 240000;
+// Data packets the recorder has taken from the simulated receiver before the
+// demo is stopped: many spectra's worth (a spectrum needs about a hundred).
+constexpr quint64 PacketsBeforeStop = 20000;
+
+// The last packet count the simulator's log reports, 0 before the first.
+quint64 PacketsSent(const QString &clstrLog)
+{
+  QFile clFile(clstrLog);
+  if (!clFile.open(QIODevice::ReadOnly))
+    return 0;
+  const QString clstrText = QString::fromLatin1(clFile.readAll());
+  quint64 ullLast = 0;
+  static const QRegularExpression clExpression(QStringLiteral(R"(^if-packets (\d+) )"),
+                                               QRegularExpression::MultilineOption);
+  for (auto it = clExpression.globalMatch(clstrText); it.hasNext();)
+    ullLast = it.next().captured(1).toULongLong();
+  return ullLast;
+}
 
 class CFileReader : public CCardevoFileFormat
 {
@@ -70,10 +88,20 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
   clRun.setProcessEnvironment(clEnv);
   clRun.setProcessChannelMode(QProcess::MergedChannels);
-  clRun.start(QStringLiteral("bash"),
-              {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--seconds"),
-               QString::number(RunSeconds), QStringLiteral("--folder"), clstrFolder});
+  clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
+                                       QStringLiteral("--folder"), clstrFolder});
   ASSERT_TRUE(clRun.waitForStarted(WaitMs));
+  // Measuring until the receiver has delivered plenty, then stopped as with
+  // Ctrl+C; how long that takes depends on the machine's load.
+  QElapsedTimer clWaited;
+  clWaited.start();
+  const QString clstrSimulatorLog = clstrFolder + QStringLiteral("/simulator.log");
+  while (clRun.state() == QProcess::Running && PacketsSent(clstrSimulatorLog) < PacketsBeforeStop &&
+         clWaited.elapsed() < WaitMs)
+    clRun.waitForFinished(500);
+  EXPECT_GE(PacketsSent(clstrSimulatorLog), PacketsBeforeStop);
+  if (clRun.state() == QProcess::Running)
+    ::kill(pid_t(clRun.processId()), SIGINT);
   const bool bFinished = clRun.waitForFinished(WaitMs);
   const QString clstrOutput = QString::fromLocal8Bit(clRun.readAll());
   if (!bFinished)
