@@ -1,5 +1,5 @@
 // scripts/run-demo against the built programs: the recorder measures from the
-// simulated receiver until it has delivered plenty, stops cleanly on Ctrl+C,
+// simulated receiver until it has delivered plenty, stops cleanly when told to,
 // leaves no process behind and leaves hourly files that read to their end
 // with the job's spectra, without touching the user's own recorder settings.
 #include "CCardevoFileFormat.h"
@@ -92,7 +92,8 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
                                        QStringLiteral("--folder"), clstrFolder});
   ASSERT_TRUE(clRun.waitForStarted(WaitMs));
   // Measuring until the receiver has delivered plenty, then stopped as with
-  // Ctrl+C; how long that takes depends on the machine's load.
+  // Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the tests would be
+  // inherited); how long that takes depends on the machine's load.
   QElapsedTimer clWaited;
   clWaited.start();
   const QString clstrSimulatorLog = clstrFolder + QStringLiteral("/simulator.log");
@@ -101,7 +102,7 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
     clRun.waitForFinished(500);
   EXPECT_GE(PacketsSent(clstrSimulatorLog), PacketsBeforeStop);
   if (clRun.state() == QProcess::Running)
-    ::kill(pid_t(clRun.processId()), SIGINT);
+    clRun.terminate();
   const bool bFinished = clRun.waitForFinished(WaitMs);
   const QString clstrOutput = QString::fromLocal8Bit(clRun.readAll());
   if (!bFinished)
