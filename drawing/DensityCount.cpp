@@ -9,8 +9,10 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <new>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -21,6 +23,13 @@ constexpr quint32 kTracesPerImage = 24;
 constexpr int kStripShift = 6;
 // A worker's 16-bit counts take this many traces before they are merged.
 constexpr quint32 kTracesPerMerge = 65535;
+// Columns per strip of the stamped count; one thread counts a strip at a time.
+constexpr int kStampStripShift = 4;
+// Stamped counts take segments up to this many columns wide; wider ones are
+// few, and Qt draws them fast.
+constexpr int kStampMaxDx = 64;
+// Entries of the table of segment shapes (columns steps x rows steps) at most.
+constexpr std::size_t kStampMaxShapes = std::size_t(1) << 22;
 
 QPen TracePen(int iPen, QRgb ulColour)
 {
@@ -73,6 +82,49 @@ void DensityCount::TraceSegments(const StructDensityGeometry &st, const qint8 *p
     aclSegments[i] = QLine(i == 0 ? clPoint : clPrevious, clPoint);
     clPrevious = clPoint;
   }
+}
+
+bool DensityCount::SegmentRuns(int iPen, int iDx, int iDy, std::vector<StructDensityRun> &astRuns)
+{
+  astRuns.clear();
+  // The segment drawn alone, away from the image's edges so that nothing of
+  // it is clipped; a pixel on an edge means the margin was too small.
+  for (int iMargin = qMax(1, iPen) + 2; iMargin < (1 << 16); iMargin *= 2)
+  {
+    const int w = qAbs(iDx) + 2 * iMargin + 1, h = qAbs(iDy) + 2 * iMargin + 1;
+    QImage clBits(w, h, QImage::Format_Mono);
+    if (clBits.isNull())
+      return false;
+    clBits.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    clBits.fill(0);
+    const QPoint clFirst(iMargin + qMax(0, -iDx), iMargin + qMax(0, -iDy));
+    {
+      QPainter clPainter(&clBits);
+      clPainter.setRenderHint(QPainter::Antialiasing, false);
+      clPainter.setPen(TracePen(iPen, qRgb(255, 255, 255)));
+      const std::vector<QLine> aclSegment{QLine(clFirst, clFirst + QPoint(iDx, iDy))};
+      DrawSegments(clPainter, aclSegment);
+    }
+    const auto Set = [&](int x, int y) { return (clBits.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1; };
+    bool bEdge = false;
+    for (int x = 0; x < w && !bEdge; ++x)
+      bEdge = Set(x, 0) || Set(x, h - 1);
+    for (int y = 0; y < h && !bEdge; ++y)
+      bEdge = Set(0, y) || Set(w - 1, y);
+    if (bEdge)
+      continue;
+    for (int x = 1; x + 1 < w; ++x)
+      for (int y = 1; y + 1 < h; ++y)
+        if (Set(x, y))
+        {
+          if (astRuns.empty() || astRuns.back().iDx != x - clFirst.x() ||
+              astRuns.back().iDy + astRuns.back().iLength != y - clFirst.y())
+            astRuns.push_back({x - clFirst.x(), y - clFirst.y(), 0});
+          ++astRuns.back().iLength;
+        }
+    return true;
+  }
+  return false;
 }
 
 void DensityCount::CountReference(const StructDensityGeometry &st, const qint8 *pcLevels, quint32 ulTraces,
@@ -194,6 +246,340 @@ struct CDensityCounter::StructWorker
   }
 };
 
+// Counts with a pen of one pixel by stamping each segment's shape. Qt draws
+// such a line between integer points as the same pixels wherever it lies,
+// shifted, with only the pixels beyond the image dropped: so each distinct
+// column and row step is drawn by Qt once (SegmentRuns) and its runs are
+// added wherever a trace has that step. Counts and stamps are column by
+// column, so a run is contiguous; a stamp holds the last trace that set the
+// pixel, so a trace counts each pixel once. Threads take strips of columns,
+// which no other thread writes.
+struct CDensityCounter::StructStamps
+{
+  struct StructShape
+  {
+    quint32 ulFirst = 0; // into astRuns
+    quint32 ulCount = 0;
+  };
+  // Shapes drawn so far, by pen, column step and row step.
+  std::map<std::tuple<int, int, int>, quint32> mapShapes;
+  std::vector<StructShape> astShapes;
+  std::vector<StructDensityRun> astRuns;
+
+  // The geometry the tables below are for.
+  StructDensityGeometry stGeometry;
+  bool bTables = false;
+  bool bUsable = false;
+  std::vector<int> aiX;              // column of each point
+  int aiY[256] = {};                 // row of each level
+  std::vector<int> aiSlot;           // of each segment: its column step's slot
+  std::vector<int> aiSlotDx;         // column step of each slot
+  std::vector<qint32> alTable;       // slot and row step + h - 1: into astShapes, -1 unknown
+  int iOverLeft = 0, iOverRight = 0; // columns the known shapes reach beyond their ends
+
+  // Column by column: counts not yet merged (kept at 0 between adds) and the
+  // key of the last trace that set each pixel.
+  std::vector<quint32> aulCounts, aulStamps;
+  quint32 ulKey = 0;
+
+  // Sets up the tables of st; false when st's traces are not stamped.
+  bool Prepare(const StructDensityGeometry &st)
+  {
+    if (bTables && st == stGeometry)
+      return bUsable;
+    bTables = false;
+    bUsable = false;
+    const int w = st.iWidth, h = st.iHeight;
+    if (st.iPen > 1 || w <= 0 || h <= 0 || st.ulPoints == 0)
+      return false;
+    try
+    {
+      aiX.resize(st.ulPoints);
+      for (quint32 i = 0; i < st.ulPoints; ++i)
+      {
+        aiX[i] = CDrawImageScales::ValueToPixel(qint32(i), st.stMapX);
+        if (aiX[i] < 0 || aiX[i] >= w)
+          return false;
+      }
+      for (int l = 0; l < 256; ++l)
+      {
+        aiY[l] = CDrawImageScales::ValueToPixel(l - 128, st.stMapY);
+        if (aiY[l] < 0 || aiY[l] >= h)
+          return false;
+      }
+      aiSlot.resize(st.ulPoints);
+      aiSlotDx.clear();
+      for (quint32 i = 0; i < st.ulPoints; ++i)
+      {
+        const int iDx = i == 0 ? 0 : aiX[i] - aiX[i - 1];
+        if (qAbs(iDx) > kStampMaxDx)
+          return false;
+        const auto it = std::find(aiSlotDx.begin(), aiSlotDx.end(), iDx);
+        aiSlot[i] = int(it - aiSlotDx.begin());
+        if (it == aiSlotDx.end())
+          aiSlotDx.push_back(iDx);
+      }
+      const std::size_t ulTable = aiSlotDx.size() * std::size_t(2 * h - 1);
+      if (ulTable > kStampMaxShapes)
+        return false;
+      alTable.assign(ulTable, -1);
+      iOverLeft = iOverRight = 0;
+      if (stGeometry.iWidth != w || stGeometry.iHeight != h || aulCounts.empty())
+      {
+        const std::size_t ulCells = std::size_t(w) * std::size_t(h);
+        aulCounts.clear();
+        aulStamps.clear();
+        aulCounts.assign(ulCells, 0);
+        aulStamps.assign(ulCells, 0);
+        ulKey = 0;
+      }
+    }
+    catch (const std::bad_alloc &)
+    {
+      aulCounts.clear();
+      aulStamps.clear();
+      return false;
+    }
+    stGeometry = st;
+    bTables = true;
+    bUsable = true;
+    return true;
+  }
+
+  std::size_t TableIndex(int iSlot, int iDy) const
+  {
+    return std::size_t(iSlot) * std::size_t(2 * stGeometry.iHeight - 1) + std::size_t(iDy + stGeometry.iHeight - 1);
+  }
+
+  // The first end of segment i of a trace (the point itself for segment 0).
+  static quint32 First(quint32 i) { return i == 0 ? 0 : i - 1; }
+
+  // Makes the table know the shapes of ulTraces traces, drawing the ones not
+  // drawn before on iThreads threads. False when memory is short.
+  bool LearnShapes(const qint8 *pcLevels, quint32 ulTraces, int iThreads)
+  {
+    const StructDensityGeometry &st = stGeometry;
+    const std::size_t ulTrace = st.ulPoints;
+    std::vector<std::vector<quint8>> aabNeed;
+    std::vector<std::size_t> aulNeed;
+    try
+    {
+      iThreads = int(qBound<quint32>(1, ulTraces / 16, quint32(iThreads)));
+      aabNeed.resize(std::size_t(iThreads));
+      RunParallel(iThreads,
+                  [&](int t)
+                  {
+                    std::vector<quint8> &abNeed = aabNeed[std::size_t(t)];
+                    abNeed.assign(alTable.size(), 0);
+                    const quint32 k1 = quint32(quint64(ulTraces) * quint32(t + 1) / quint32(iThreads));
+                    for (quint32 k = quint32(quint64(ulTraces) * quint32(t) / quint32(iThreads)); k < k1; ++k)
+                    {
+                      const qint8 *pc = pcLevels + std::size_t(k) * ulTrace;
+                      for (quint32 i = 0; i < st.ulPoints; ++i)
+                      {
+                        const std::size_t ul = TableIndex(aiSlot[i], aiY[pc[i] + 128] - aiY[pc[First(i)] + 128]);
+                        if (alTable[ul] < 0)
+                          abNeed[ul] = 1;
+                      }
+                    }
+                  });
+      for (std::size_t ul = 0; ul < alTable.size(); ++ul)
+        for (const std::vector<quint8> &ab : aabNeed)
+          if (ab[ul])
+          {
+            aulNeed.push_back(ul);
+            break;
+          }
+    }
+    catch (const std::bad_alloc &)
+    {
+      return false;
+    }
+    if (aulNeed.empty())
+      return true;
+    const std::size_t ulRows = std::size_t(2 * st.iHeight - 1);
+    const auto Key = [&](std::size_t ul)
+    { return std::make_tuple(st.iPen, aiSlotDx[ul / ulRows], int(ul % ulRows) - (st.iHeight - 1)); };
+    // Shapes drawn before for another geometry are taken; the others drawn.
+    std::vector<std::size_t> aulDraw;
+    std::vector<std::vector<StructDensityRun>> aastDrawn;
+    try
+    {
+      for (std::size_t ul : aulNeed)
+      {
+        const auto it = mapShapes.find(Key(ul));
+        if (it != mapShapes.end())
+          Know(ul, it->second);
+        else
+          aulDraw.push_back(ul);
+      }
+      aastDrawn.resize(aulDraw.size());
+    }
+    catch (const std::bad_alloc &)
+    {
+      return false;
+    }
+    std::atomic<std::size_t> ulNext{0};
+    std::atomic<bool> bFailed{false};
+    RunParallel(int(qMin<std::size_t>(std::size_t(qMax(1, iThreads)), aulDraw.size())),
+                [&](int)
+                {
+                  for (std::size_t n = ulNext++; n < aulDraw.size(); n = ulNext++)
+                  {
+                    const auto [iPen, iDx, iDy] = Key(aulDraw[n]);
+                    try
+                    {
+                      if (!DensityCount::SegmentRuns(iPen, iDx, iDy, aastDrawn[n]))
+                        bFailed = true;
+                    }
+                    catch (const std::bad_alloc &)
+                    {
+                      bFailed = true;
+                    }
+                  }
+                });
+    if (bFailed)
+      return false;
+    try
+    {
+      for (std::size_t n = 0; n < aulDraw.size(); ++n)
+      {
+        const std::vector<StructDensityRun> &ast = aastDrawn[n];
+        const quint32 ulShape = quint32(astShapes.size());
+        astShapes.push_back({quint32(astRuns.size()), quint32(ast.size())});
+        astRuns.insert(astRuns.end(), ast.begin(), ast.end());
+        mapShapes.emplace(Key(aulDraw[n]), ulShape);
+        Know(aulDraw[n], ulShape);
+      }
+    }
+    catch (const std::bad_alloc &)
+    {
+      // A shape's runs may be missing: all are drawn again.
+      mapShapes.clear();
+      astShapes.clear();
+      astRuns.clear();
+      bTables = false;
+      return false;
+    }
+    return true;
+  }
+
+  void Know(std::size_t ulTable, quint32 ulShape)
+  {
+    alTable[ulTable] = qint32(ulShape);
+    const int iDx = aiSlotDx[ulTable / std::size_t(2 * stGeometry.iHeight - 1)];
+    const StructShape &stShape = astShapes[ulShape];
+    for (quint32 r = 0; r < stShape.ulCount; ++r)
+    {
+      const int iRunDx = astRuns[stShape.ulFirst + r].iDx;
+      iOverLeft = qMax(iOverLeft, qMin(0, iDx) - iRunDx);
+      iOverRight = qMax(iOverRight, iRunDx - qMax(0, iDx));
+    }
+  }
+
+  // Adds (or with bRemove takes out) the hits of ulTraces traces to pulHits
+  // on iThreads threads. False when memory is short or pbStop turned true.
+  bool Add(const qint8 *pcLevels, quint32 ulTraces, bool bRemove, const std::atomic<bool> *pbStop, int iThreads,
+           quint32 *pulHits)
+  {
+    if (!LearnShapes(pcLevels, ulTraces, iThreads))
+      return false;
+    const StructDensityGeometry &st = stGeometry;
+    const int w = st.iWidth, h = st.iHeight;
+    const std::size_t ulTrace = st.ulPoints;
+    if (quint64(ulKey) + ulTraces > quint64(UINT_MAX))
+    {
+      std::fill(aulStamps.begin(), aulStamps.end(), 0u);
+      ulKey = 0;
+    }
+    // The segments that can reach each strip.
+    const int iStrips = ((w - 1) >> kStampStripShift) + 1;
+    std::vector<quint32> aulFirst, aulLast;
+    try
+    {
+      aulFirst.assign(std::size_t(iStrips), UINT_MAX);
+      aulLast.assign(std::size_t(iStrips), 0);
+    }
+    catch (const std::bad_alloc &)
+    {
+      return false;
+    }
+    for (quint32 i = 0; i < st.ulPoints; ++i)
+    {
+      const int x0 = aiX[First(i)], x1 = aiX[i];
+      const int s0 = qMax(0, qMin(x0, x1) - iOverLeft) >> kStampStripShift;
+      const int s1 = qMin(w - 1, qMax(x0, x1) + iOverRight) >> kStampStripShift;
+      for (int s = s0; s <= s1; ++s)
+      {
+        aulFirst[std::size_t(s)] = qMin(aulFirst[std::size_t(s)], i);
+        aulLast[std::size_t(s)] = qMax(aulLast[std::size_t(s)], i);
+      }
+    }
+    const quint32 ulKeyFirst = ulKey + 1;
+    ulKey += ulTraces;
+    std::atomic<int> iNext{0};
+    std::atomic<bool> bStopped{false};
+    RunParallel(qMin(iThreads, iStrips),
+                [&](int)
+                {
+                  for (int s = iNext++; s < iStrips; s = iNext++)
+                  {
+                    const int c0 = s << kStampStripShift, c1 = qMin(w, c0 + (1 << kStampStripShift));
+                    int iTop = INT_MAX, iBottom = INT_MIN;
+                    for (quint32 k = 0; k < ulTraces && aulFirst[std::size_t(s)] != UINT_MAX; ++k)
+                    {
+                      if (pbStop && pbStop->load(std::memory_order_relaxed))
+                      {
+                        bStopped = true;
+                        break;
+                      }
+                      const quint32 ulStamp = ulKeyFirst + k;
+                      const qint8 *pc = pcLevels + std::size_t(k) * ulTrace;
+                      for (quint32 i = aulFirst[std::size_t(s)]; i <= aulLast[std::size_t(s)]; ++i)
+                      {
+                        const quint32 a = First(i);
+                        const int x = aiX[a], y = aiY[pc[a] + 128];
+                        const StructShape &stShape =
+                            astShapes[std::size_t(alTable[TableIndex(aiSlot[i], aiY[pc[i] + 128] - y)])];
+                        const StructDensityRun *pstRun = astRuns.data() + stShape.ulFirst;
+                        for (quint32 r = 0; r < stShape.ulCount; ++r)
+                        {
+                          const int c = x + pstRun[r].iDx;
+                          if (c < c0 || c >= c1)
+                            continue;
+                          const int y0 = qMax(0, y + pstRun[r].iDy);
+                          const int y1 = qMin(h, y + pstRun[r].iDy + pstRun[r].iLength);
+                          if (y0 >= y1)
+                            continue;
+                          iTop = qMin(iTop, y0);
+                          iBottom = qMax(iBottom, y1 - 1);
+                          quint32 *pulCount = aulCounts.data() + std::size_t(c) * std::size_t(h);
+                          quint32 *pulStamp = aulStamps.data() + std::size_t(c) * std::size_t(h);
+                          for (int yy = y0; yy < y1; ++yy)
+                          {
+                            pulCount[yy] += pulStamp[yy] != ulStamp;
+                            pulStamp[yy] = ulStamp;
+                          }
+                        }
+                      }
+                    }
+                    // The strip's counts into the hits, cleared on the way.
+                    for (int yy = iTop; yy <= iBottom; ++yy)
+                    {
+                      quint32 *pulRow = pulHits + std::size_t(yy) * std::size_t(w);
+                      for (int c = c0; c < c1; ++c)
+                      {
+                        quint32 &ulCount = aulCounts[std::size_t(c) * std::size_t(h) + std::size_t(yy)];
+                        pulRow[c] = bRemove ? pulRow[c] - ulCount : pulRow[c] + ulCount;
+                        ulCount = 0;
+                      }
+                    }
+                  }
+                });
+    return !bStopped;
+  }
+};
+
 CDensityCounter::CDensityCounter() : m_iThreads(qMax(1, QThread::idealThreadCount())) {}
 
 CDensityCounter::~CDensityCounter() = default;
@@ -274,6 +660,22 @@ bool CDensityCounter::Add(const qint8 *pcLevels, quint32 ulTraces, bool bRemove,
   const int w = st.iWidth, h = st.iHeight;
   if (w <= 0 || h <= 0 || st.ulPoints == 0)
     return true;
+  try
+  {
+    if (!m_pStamps)
+      m_pStamps = std::make_unique<StructStamps>();
+  }
+  catch (const std::bad_alloc &)
+  {
+    return false;
+  }
+  if (m_pStamps->Prepare(st))
+  {
+    if (!m_pStamps->Add(pcLevels, ulTraces, bRemove, pbStop, m_iThreads, m_aulHits.data()))
+      return false;
+    m_ullTracesDrawn += ulTraces;
+    return true;
+  }
   const quint32 ulBatches = (ulTraces + kTracesPerImage - 1) / kTracesPerImage;
   const int iWorkers = int(qMin<quint32>(quint32(m_iThreads), ulBatches));
   try

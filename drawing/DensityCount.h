@@ -21,6 +21,14 @@
 #include <memory>
 #include <vector>
 
+// A vertical run of pixels, placed relative to a segment's first end.
+struct StructDensityRun
+{
+  int iDx = 0;
+  int iDy = 0;
+  int iLength = 0;
+};
+
 struct StructDensityGeometry
 {
   int iWidth = 0;
@@ -39,6 +47,12 @@ namespace DensityCount
 // The segments of one trace of stGeometry.ulPoints levels: segment 0 the
 // zero-length one at the first point, segment i from point i - 1 to point i.
 void TraceSegments(const StructDensityGeometry &stGeometry, const qint8 *pcTrace, std::vector<QLine> &aclSegments);
+
+// The pixels the drawing of the definition sets for the single segment from
+// (0, 0) to (iDx, iDy) drawn with a pen of iPen pixels, as vertical runs
+// column by column, left to right and top to bottom. False when memory is
+// short.
+bool SegmentRuns(int iPen, int iDx, int iDy, std::vector<StructDensityRun> &astRuns);
 
 // Adds the hits of ulTraces traces to pulHits (iWidth x iHeight, row by row),
 // drawing each into a 1-bit image. Slow; the definition of the count.
@@ -74,6 +88,7 @@ public:
 
 private:
   struct StructWorker;
+  struct StructStamps;
   bool Add(const qint8 *pcLevels, quint32 ulTraces, bool bRemove, const std::atomic<bool> *pbStop);
 
   StructDensityGeometry m_stGeometry;
@@ -82,6 +97,7 @@ private:
   std::vector<qint8> m_acLevels; // the counted traces
   std::vector<quint32> m_aulHits;
   std::vector<std::unique_ptr<StructWorker>> m_apWorkers;
+  std::unique_ptr<StructStamps> m_pStamps;
   int m_iThreads = 1;
   quint64 m_ullTracesDrawn = 0;
 };
