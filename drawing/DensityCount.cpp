@@ -58,6 +58,29 @@ void RunParallel(int iCount, const std::function<void(int)> &fn)
     cl.join();
 }
 
+// Counts the pixels y0 ... y1 - 1 of a column that are not stamped with
+// sStamp yet, and stamps them; eight at a time.
+inline void StampRun(quint16 *__restrict psCount, quint16 *__restrict psStamp, int y0, int y1, quint16 sStamp)
+{
+  using V = quint16 __attribute__((vector_size(16)));
+  const V vStamp = V{} + sStamp;
+  int y = y0;
+  for (; y + 8 <= y1; y += 8)
+  {
+    V vCount, vOld;
+    std::memcpy(&vCount, psCount + y, sizeof(V));
+    std::memcpy(&vOld, psStamp + y, sizeof(V));
+    vCount -= V(vOld != vStamp); // -1 where not stamped yet
+    std::memcpy(psCount + y, &vCount, sizeof(V));
+    std::memcpy(psStamp + y, &vStamp, sizeof(V));
+  }
+  for (; y < y1; ++y)
+  {
+    psCount[y] = quint16(psCount[y] + (psStamp[y] != sStamp));
+    psStamp[y] = sStamp;
+  }
+}
+
 bool SameMap(const StructDrawXyAxisMap &a, const StructDrawXyAxisMap &b)
 {
   return a.iOrigin == b.iOrigin && a.dScale == b.dScale && a.bReverse == b.bReverse && a.iMin == b.iMin &&
@@ -278,9 +301,9 @@ struct CDensityCounter::StructStamps
   int iOverLeft = 0, iOverRight = 0; // columns the known shapes reach beyond their ends
 
   // Column by column: counts not yet merged (kept at 0 between adds) and the
-  // key of the last trace that set each pixel.
-  std::vector<quint32> aulCounts, aulStamps;
-  quint32 ulKey = 0;
+  // key of the last trace that set each pixel (0: none since the last clear).
+  std::vector<quint16> asCounts, asStamps;
+  quint16 sKey = 0; // the last key given
 
   // Sets up the tables of st; false when st's traces are not stamped.
   bool Prepare(const StructDensityGeometry &st)
@@ -324,20 +347,20 @@ struct CDensityCounter::StructStamps
         return false;
       alTable.assign(ulTable, -1);
       iOverLeft = iOverRight = 0;
-      if (stGeometry.iWidth != w || stGeometry.iHeight != h || aulCounts.empty())
+      if (stGeometry.iWidth != w || stGeometry.iHeight != h || asCounts.empty())
       {
         const std::size_t ulCells = std::size_t(w) * std::size_t(h);
-        aulCounts.clear();
-        aulStamps.clear();
-        aulCounts.assign(ulCells, 0);
-        aulStamps.assign(ulCells, 0);
-        ulKey = 0;
+        asCounts.clear();
+        asStamps.clear();
+        asCounts.assign(ulCells, 0);
+        asStamps.assign(ulCells, 0);
+        sKey = 0;
       }
     }
     catch (const std::bad_alloc &)
     {
-      aulCounts.clear();
-      aulStamps.clear();
+      asCounts.clear();
+      asStamps.clear();
       return false;
     }
     stGeometry = st;
@@ -477,6 +500,60 @@ struct CDensityCounter::StructStamps
     }
   }
 
+  // Counts ulTraces traces (keys ulKeyFirst on) in strip iStrip, whose
+  // segments are ulFirst ... ulLast, and merges the counts into pulHits.
+  void CountStrip(int iStrip, const qint8 *pcLevels, quint32 ulTraces, quint32 ulKeyFirst, quint32 ulFirst,
+                  quint32 ulLast, bool bRemove, const std::atomic<bool> *pbStop, std::atomic<bool> &bStopped,
+                  quint32 *pulHits)
+  {
+    const StructDensityGeometry &st = stGeometry;
+    const int w = st.iWidth, h = st.iHeight;
+    const int c0 = iStrip << kStampStripShift, c1 = qMin(w, c0 + (1 << kStampStripShift));
+    int iTop = INT_MAX, iBottom = INT_MIN;
+    for (quint32 k = 0; k < ulTraces && ulFirst <= ulLast; ++k)
+    {
+      if (pbStop && pbStop->load(std::memory_order_relaxed))
+      {
+        bStopped = true;
+        break;
+      }
+      const quint16 sStamp = quint16(ulKeyFirst + k);
+      const qint8 *pc = pcLevels + std::size_t(k) * st.ulPoints;
+      for (quint32 i = ulFirst; i <= ulLast; ++i)
+      {
+        const quint32 a = First(i);
+        const int x = aiX[a], y = aiY[pc[a] + 128];
+        const StructShape &stShape = astShapes[std::size_t(alTable[TableIndex(aiSlot[i], aiY[pc[i] + 128] - y)])];
+        const StructDensityRun *pstRun = astRuns.data() + stShape.ulFirst;
+        for (quint32 r = 0; r < stShape.ulCount; ++r)
+        {
+          const int c = x + pstRun[r].iDx;
+          if (c < c0 || c >= c1)
+            continue;
+          const int y0 = qMax(0, y + pstRun[r].iDy);
+          const int y1 = qMin(h, y + pstRun[r].iDy + pstRun[r].iLength);
+          if (y0 >= y1)
+            continue;
+          iTop = qMin(iTop, y0);
+          iBottom = qMax(iBottom, y1 - 1);
+          const std::size_t ulColumn = std::size_t(c) * std::size_t(h);
+          StampRun(asCounts.data() + ulColumn, asStamps.data() + ulColumn, y0, y1, sStamp);
+        }
+      }
+    }
+    // The strip's counts into the hits, cleared on the way.
+    for (int y = iTop; y <= iBottom; ++y)
+    {
+      quint32 *pulRow = pulHits + std::size_t(y) * std::size_t(w);
+      for (int c = c0; c < c1; ++c)
+      {
+        quint16 &sCount = asCounts[std::size_t(c) * std::size_t(h) + std::size_t(y)];
+        pulRow[c] = bRemove ? pulRow[c] - sCount : pulRow[c] + sCount;
+        sCount = 0;
+      }
+    }
+  }
+
   // Adds (or with bRemove takes out) the hits of ulTraces traces to pulHits
   // on iThreads threads. False when memory is short or pbStop turned true.
   bool Add(const qint8 *pcLevels, quint32 ulTraces, bool bRemove, const std::atomic<bool> *pbStop, int iThreads,
@@ -485,13 +562,8 @@ struct CDensityCounter::StructStamps
     if (!LearnShapes(pcLevels, ulTraces, iThreads))
       return false;
     const StructDensityGeometry &st = stGeometry;
-    const int w = st.iWidth, h = st.iHeight;
+    const int w = st.iWidth;
     const std::size_t ulTrace = st.ulPoints;
-    if (quint64(ulKey) + ulTraces > quint64(UINT_MAX))
-    {
-      std::fill(aulStamps.begin(), aulStamps.end(), 0u);
-      ulKey = 0;
-    }
     // The segments that can reach each strip.
     const int iStrips = ((w - 1) >> kStampStripShift) + 1;
     std::vector<quint32> aulFirst, aulLast;
@@ -515,67 +587,28 @@ struct CDensityCounter::StructStamps
         aulLast[std::size_t(s)] = qMax(aulLast[std::size_t(s)], i);
       }
     }
-    const quint32 ulKeyFirst = ulKey + 1;
-    ulKey += ulTraces;
-    std::atomic<int> iNext{0};
     std::atomic<bool> bStopped{false};
-    RunParallel(qMin(iThreads, iStrips),
-                [&](int)
-                {
-                  for (int s = iNext++; s < iStrips; s = iNext++)
+    // In parts of traces that the 16-bit keys and counts can tell apart.
+    for (quint32 ulDone = 0; ulDone < ulTraces && !bStopped;)
+    {
+      const quint32 ulPart = qMin<quint32>(ulTraces - ulDone, USHRT_MAX);
+      if (sKey > USHRT_MAX - ulPart)
+      {
+        std::fill(asStamps.begin(), asStamps.end(), quint16(0));
+        sKey = 0;
+      }
+      const quint32 ulKeyFirst = quint32(sKey) + 1;
+      sKey = quint16(sKey + ulPart);
+      std::atomic<int> iNext{0};
+      RunParallel(qMin(iThreads, iStrips),
+                  [&](int)
                   {
-                    const int c0 = s << kStampStripShift, c1 = qMin(w, c0 + (1 << kStampStripShift));
-                    int iTop = INT_MAX, iBottom = INT_MIN;
-                    for (quint32 k = 0; k < ulTraces && aulFirst[std::size_t(s)] != UINT_MAX; ++k)
-                    {
-                      if (pbStop && pbStop->load(std::memory_order_relaxed))
-                      {
-                        bStopped = true;
-                        break;
-                      }
-                      const quint32 ulStamp = ulKeyFirst + k;
-                      const qint8 *pc = pcLevels + std::size_t(k) * ulTrace;
-                      for (quint32 i = aulFirst[std::size_t(s)]; i <= aulLast[std::size_t(s)]; ++i)
-                      {
-                        const quint32 a = First(i);
-                        const int x = aiX[a], y = aiY[pc[a] + 128];
-                        const StructShape &stShape =
-                            astShapes[std::size_t(alTable[TableIndex(aiSlot[i], aiY[pc[i] + 128] - y)])];
-                        const StructDensityRun *pstRun = astRuns.data() + stShape.ulFirst;
-                        for (quint32 r = 0; r < stShape.ulCount; ++r)
-                        {
-                          const int c = x + pstRun[r].iDx;
-                          if (c < c0 || c >= c1)
-                            continue;
-                          const int y0 = qMax(0, y + pstRun[r].iDy);
-                          const int y1 = qMin(h, y + pstRun[r].iDy + pstRun[r].iLength);
-                          if (y0 >= y1)
-                            continue;
-                          iTop = qMin(iTop, y0);
-                          iBottom = qMax(iBottom, y1 - 1);
-                          quint32 *pulCount = aulCounts.data() + std::size_t(c) * std::size_t(h);
-                          quint32 *pulStamp = aulStamps.data() + std::size_t(c) * std::size_t(h);
-                          for (int yy = y0; yy < y1; ++yy)
-                          {
-                            pulCount[yy] += pulStamp[yy] != ulStamp;
-                            pulStamp[yy] = ulStamp;
-                          }
-                        }
-                      }
-                    }
-                    // The strip's counts into the hits, cleared on the way.
-                    for (int yy = iTop; yy <= iBottom; ++yy)
-                    {
-                      quint32 *pulRow = pulHits + std::size_t(yy) * std::size_t(w);
-                      for (int c = c0; c < c1; ++c)
-                      {
-                        quint32 &ulCount = aulCounts[std::size_t(c) * std::size_t(h) + std::size_t(yy)];
-                        pulRow[c] = bRemove ? pulRow[c] - ulCount : pulRow[c] + ulCount;
-                        ulCount = 0;
-                      }
-                    }
-                  }
-                });
+                    for (int s = iNext++; s < iStrips; s = iNext++)
+                      CountStrip(s, pcLevels + std::size_t(ulDone) * ulTrace, ulPart, ulKeyFirst,
+                                 aulFirst[std::size_t(s)], aulLast[std::size_t(s)], bRemove, pbStop, bStopped, pulHits);
+                  });
+      ulDone += ulPart;
+    }
     return !bStopped;
   }
 };
