@@ -58,27 +58,46 @@ void RunParallel(int iCount, const std::function<void(int)> &fn)
     cl.join();
 }
 
-// Counts the pixels y0 ... y1 - 1 of a column that are not stamped with
-// sStamp yet, and stamps them; eight at a time.
-inline void StampRun(quint16 *__restrict psCount, quint16 *__restrict psStamp, int y0, int y1, quint16 sStamp)
+// Counts the pixels y0 ... y1 - 1 of a column of iHeight pixels that are not
+// stamped with sStamp yet, and stamps them; eight at a time. Stamping is
+// idempotent, so the last eight of a long run may overlap the ones before;
+// a short run takes eight pixels of its column and changes only its own.
+inline void StampRun(quint16 *__restrict psCount, quint16 *__restrict psStamp, int y0, int y1, int iHeight,
+                     quint16 sStamp)
 {
   using V = quint16 __attribute__((vector_size(16)));
+  constexpr int kLanes = int(sizeof(V) / sizeof(quint16));
   const V vStamp = V{} + sStamp;
-  int y = y0;
-  for (; y + 8 <= y1; y += 8)
+  const auto Stamp = [&](int y, V vIn) // vIn: all ones where the pixel is in the run
   {
     V vCount, vOld;
     std::memcpy(&vCount, psCount + y, sizeof(V));
     std::memcpy(&vOld, psStamp + y, sizeof(V));
-    vCount -= V(vOld != vStamp); // -1 where not stamped yet
+    vCount -= V(vOld != vStamp) & vIn; // -1 where not stamped yet
+    const V vNew = (vStamp & vIn) | (vOld & ~vIn);
     std::memcpy(psCount + y, &vCount, sizeof(V));
-    std::memcpy(psStamp + y, &vStamp, sizeof(V));
-  }
-  for (; y < y1; ++y)
+    std::memcpy(psStamp + y, &vNew, sizeof(V));
+  };
+  const V vAll = ~V{};
+  if (y1 - y0 >= kLanes)
   {
-    psCount[y] = quint16(psCount[y] + (psStamp[y] != sStamp));
-    psStamp[y] = sStamp;
+    int y = y0;
+    for (; y + kLanes <= y1; y += kLanes)
+      Stamp(y, vAll);
+    if (y < y1)
+      Stamp(y1 - kLanes, vAll);
   }
+  else if (y0 + kLanes <= iHeight)
+  {
+    const V vLane = {0, 1, 2, 3, 4, 5, 6, 7};
+    Stamp(y0, V(vLane < V{} + quint16(y1 - y0)));
+  }
+  else
+    for (int y = y0; y < y1; ++y)
+    {
+      psCount[y] = quint16(psCount[y] + (psStamp[y] != sStamp));
+      psStamp[y] = sStamp;
+    }
 }
 
 bool SameMap(const StructDrawXyAxisMap &a, const StructDrawXyAxisMap &b)
@@ -537,7 +556,7 @@ struct CDensityCounter::StructStamps
           iTop = qMin(iTop, y0);
           iBottom = qMax(iBottom, y1 - 1);
           const std::size_t ulColumn = std::size_t(c) * std::size_t(h);
-          StampRun(asCounts.data() + ulColumn, asStamps.data() + ulColumn, y0, y1, sStamp);
+          StampRun(asCounts.data() + ulColumn, asStamps.data() + ulColumn, y0, y1, h, sStamp);
         }
       }
     }

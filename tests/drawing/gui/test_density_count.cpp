@@ -6,7 +6,8 @@
 // diagonal, zero-length, on the top and bottom rows, columns reversed); the
 // stamped shapes of one-pixel segments against Qt's drawing of the segment at
 // every place in a small image and at random places in larger ones; traces
-// added and dropped between counts; and a count that runs beside the paint.
+// added and dropped between counts; more traces than 16 bits count; and a
+// count that runs beside the paint.
 #include "CDrawDensityXy.h"
 #include "DensityCount.h"
 #include "DensityTraces.h"
@@ -239,72 +240,107 @@ TEST(DensityCount, AOnePixelSegmentIsTheSamePixelsWhereverItLies)
       const int x2 = qBound(0, x1 + std::uniform_int_distribution<int>(-64, 64)(clGen), size.width() - 1);
       ASSERT_TRUE(DensityCount::SegmentRuns(1, x2 - x1, y2 - y1, astRuns));
       if (ShapeDifferences(size, QLine(x1, y1, x2, y2), astRuns) != 0 && ++iFailures <= 10)
-        ADD_FAILURE() << "segment " << x1 << "," << y1 << " to " << x2 << "," << y2 << " in " << size.width()
-                      << " x " << size.height();
+        ADD_FAILURE() << "segment " << x1 << "," << y1 << " to " << x2 << "," << y2 << " in " << size.width() << " x "
+                      << size.height();
     }
   EXPECT_EQ(iFailures, 0);
 }
 
 // Traces added at the back and dropped at the front are drawn once each; the
-// counts equal a fresh count of the same traces.
+// counts equal a fresh count of the same traces. Pen 1 is stamped, pen 3
+// drawn by Qt.
 TEST(DensityCount, AddedAndDroppedTracesKeepTheOthersCounted)
 {
-  const StructDensityGeometry st = Geometry(400, 250, 3, 512, -140, -40);
-  const std::vector<qint8> acAll = DensityTestTraces(60, 512);
-  const auto Slice = [&](quint32 ulFirst, quint32 ulCount)
+  for (int iPen : {1, 3})
   {
-    return std::vector<qint8>(acAll.begin() + std::ptrdiff_t(ulFirst) * 512,
-                              acAll.begin() + std::ptrdiff_t(ulFirst + ulCount) * 512);
-  };
-  CDensityCounter clCounter;
-  std::vector<qint8> ac = Slice(0, 50);
-  ASSERT_TRUE(clCounter.Count(st, ac.data(), 50));
-  EXPECT_EQ(clCounter.TracesDrawn(), 50u);
+    SCOPED_TRACE(iPen);
+    const StructDensityGeometry st = Geometry(400, 250, iPen, 512, -140, -40);
+    const std::vector<qint8> acAll = DensityTestTraces(60, 512);
+    const auto Slice = [&](quint32 ulFirst, quint32 ulCount)
+    {
+      return std::vector<qint8>(acAll.begin() + std::ptrdiff_t(ulFirst) * 512,
+                                acAll.begin() + std::ptrdiff_t(ulFirst + ulCount) * 512);
+    };
+    CDensityCounter clCounter;
+    std::vector<qint8> ac = Slice(0, 50);
+    ASSERT_TRUE(clCounter.Count(st, ac.data(), 50));
+    EXPECT_EQ(clCounter.TracesDrawn(), 50u);
 
-  struct
-  {
-    const char *pszName;
-    quint32 ulFirst, ulCount;
-    quint64 ullDrawn; // traces the step draws
-  } const astStep[] = {
-      {"one more", 0, 51, 1},
-      {"the same again", 0, 51, 0},
-      {"oldest dropped, two more", 1, 52, 3},
-      {"window slides by five", 6, 52, 10},
-      {"unrelated traces: all again", 55, 5, 5},
-  };
-  for (const auto &s : astStep)
-  {
-    SCOPED_TRACE(s.pszName);
-    ac = Slice(s.ulFirst, s.ulCount);
+    struct
+    {
+      const char *pszName;
+      quint32 ulFirst, ulCount;
+      quint64 ullDrawn; // traces the step draws
+    } const astStep[] = {
+        {"one more", 0, 51, 1},
+        {"the same again", 0, 51, 0},
+        {"oldest dropped, two more", 1, 52, 3},
+        {"window slides by five", 6, 52, 10},
+        {"unrelated traces: all again", 55, 5, 5},
+    };
+    for (const auto &s : astStep)
+    {
+      SCOPED_TRACE(s.pszName);
+      ac = Slice(s.ulFirst, s.ulCount);
+      const quint64 ullBefore = clCounter.TracesDrawn();
+      ASSERT_TRUE(clCounter.Count(st, ac.data(), s.ulCount));
+      EXPECT_EQ(clCounter.TracesDrawn() - ullBefore, s.ullDrawn);
+      EXPECT_EQ(clCounter.Traces(), s.ulCount);
+      EXPECT_TRUE(clCounter.Holds(st, ac.data(), s.ulCount));
+      EXPECT_EQ(Differences(clCounter, Reference(st, ac)), 0u);
+    }
+
+    // Another pen is another geometry: everything again.
+    StructDensityGeometry stWide = st;
+    stWide.iPen = iPen + 4;
+    EXPECT_FALSE(clCounter.Holds(stWide, ac.data(), quint32(ac.size() / 512)));
     const quint64 ullBefore = clCounter.TracesDrawn();
-    ASSERT_TRUE(clCounter.Count(st, ac.data(), s.ulCount));
-    EXPECT_EQ(clCounter.TracesDrawn() - ullBefore, s.ullDrawn);
-    EXPECT_EQ(clCounter.Traces(), s.ulCount);
-    EXPECT_TRUE(clCounter.Holds(st, ac.data(), s.ulCount));
-    EXPECT_EQ(Differences(clCounter, Reference(st, ac)), 0u);
+    ASSERT_TRUE(clCounter.Count(stWide, ac.data(), quint32(ac.size() / 512)));
+    EXPECT_EQ(clCounter.TracesDrawn() - ullBefore, ac.size() / 512);
+    EXPECT_EQ(Differences(clCounter, Reference(stWide, ac)), 0u);
   }
-
-  // Another pen is another geometry: everything again.
-  StructDensityGeometry stWide = st;
-  stWide.iPen = 5;
-  EXPECT_FALSE(clCounter.Holds(stWide, ac.data(), quint32(ac.size() / 512)));
-  const quint64 ullBefore = clCounter.TracesDrawn();
-  ASSERT_TRUE(clCounter.Count(stWide, ac.data(), quint32(ac.size() / 512)));
-  EXPECT_EQ(clCounter.TracesDrawn() - ullBefore, ac.size() / 512);
 }
 
 TEST(DensityCount, AStoppedCountHoldsNothing)
 {
-  const StructDensityGeometry st = Geometry(200, 100, 2, 256, -140, -40);
-  const std::vector<qint8> ac = DensityTestTraces(100, 256);
+  for (int iPen : {1, 2})
+  {
+    SCOPED_TRACE(iPen);
+    const StructDensityGeometry st = Geometry(200, 100, iPen, 256, -140, -40);
+    const std::vector<qint8> ac = DensityTestTraces(100, 256);
+    CDensityCounter clCounter;
+    const std::atomic<bool> bStop{true};
+    EXPECT_FALSE(clCounter.Count(st, ac.data(), 100, &bStop));
+    EXPECT_FALSE(clCounter.Holds(st, ac.data(), 100));
+    // The scratch images are clean for the next count.
+    ASSERT_TRUE(clCounter.Count(st, ac.data(), 100));
+    EXPECT_EQ(Differences(clCounter, Reference(st, ac)), 0u);
+  }
+}
+
+// More traces than 16 bits count: pixels that every trace sets, in one count
+// and in steps after it.
+TEST(DensityCount, MoreTracesThanSixteenBitsCount)
+{
+  constexpr quint32 kPoints = 5;
+  const StructDensityGeometry st = Geometry(12, 9, 1, kPoints, -128, 127);
+  std::vector<qint8> ac(std::size_t(70000 + 3) * kPoints);
+  std::mt19937 clGen(3);
+  std::uniform_int_distribution<int> clLevel(-128, 127);
+  for (std::size_t c = 0; c < ac.size(); ++c)
+    ac[c] = qint8(c % kPoints == 0 ? -128 : clLevel(clGen)); // every trace starts in the bottom-left corner
   CDensityCounter clCounter;
-  const std::atomic<bool> bStop{true};
-  EXPECT_FALSE(clCounter.Count(st, ac.data(), 100, &bStop));
-  EXPECT_FALSE(clCounter.Holds(st, ac.data(), 100));
-  // The scratch images are clean for the next count.
-  ASSERT_TRUE(clCounter.Count(st, ac.data(), 100));
-  EXPECT_EQ(Differences(clCounter, Reference(st, ac)), 0u);
+  clCounter.SetThreads(2);
+  for (quint32 ulFirst = 0; ulFirst <= 3; ++ulFirst)
+  {
+    SCOPED_TRACE(ulFirst);
+    const std::vector<qint8> acCounted(ac.begin() + std::ptrdiff_t(ulFirst * kPoints),
+                                       ac.begin() + std::ptrdiff_t((ulFirst + 70000) * kPoints));
+    ASSERT_TRUE(clCounter.Count(st, acCounted.data(), 70000));
+    EXPECT_EQ(clCounter.Hits()[std::size_t(st.iHeight - 1) * std::size_t(st.iWidth)], 70000u);
+    EXPECT_EQ(Differences(clCounter, Reference(st, acCounted)), 0u);
+  }
+  EXPECT_EQ(clCounter.TracesDrawn(), 70006u); // all, then one dropped and one added per step
 }
 
 // Beside the paint: the paint that starts a count shows the previous image
