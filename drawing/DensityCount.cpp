@@ -288,14 +288,9 @@ struct CDensityCounter::StructWorker
   }
 };
 
-// Counts with a pen of one pixel by stamping each segment's shape. Qt draws
-// such a line between integer points as the same pixels wherever it lies,
-// shifted, with only the pixels beyond the image dropped: so each distinct
-// column and row step is drawn by Qt once (SegmentRuns) and its runs are
-// added wherever a trace has that step. Counts and stamps are column by
-// column, so a run is contiguous; a stamp holds the last trace that set the
-// pixel, so a trace counts each pixel once. Threads take strips of columns,
-// which no other thread writes.
+// The stamped count of a one-pixel pen (see DensityCount.h). Keys and counts
+// are 16 bits: an add of more traces runs in parts of at most 65535, and the
+// stamps are cleared when the keys run out.
 struct CDensityCounter::StructStamps
 {
   struct StructShape

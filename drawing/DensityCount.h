@@ -4,12 +4,25 @@
 // and the set pixels are counted.
 //
 // CountReference does exactly that on a 1-bit image, one trace at a time: it
-// defines the result. CDensityCounter gets the same counts fast: the raster
-// engine ORs 24 traces at a time into a 32-bit scratch image, one bit per
-// trace, so the pixels are the same spans the 1-bit image gets; only the area
-// near the traces is read back; batches of traces run on several threads with
-// their own scratch images; and a count keeps the traces it has already
-// counted when the next one differs by traces added or dropped.
+// defines the result. CDensityCounter gets the same counts fast, two ways:
+//  - Pen of one pixel, every point inside the plot: Qt draws such a segment
+//    between integer points as the same pixels wherever it lies, shifted,
+//    only those beyond the image dropped (and independently of the other
+//    segments). So each distinct step (columns, rows) between two points is
+//    drawn by Qt once into a small 1-bit image and kept as vertical runs
+//    (SegmentRuns, cached per pen), and the runs are stamped wherever a trace
+//    has that step. Counts and stamps are held column by column so a run is
+//    contiguous; a pixel's stamp names the last trace that set it, so a trace
+//    counts each pixel once. Threads take strips of columns that no other
+//    thread writes, and merge their strip into the counts.
+//  - Wider pens (Qt's wide strokes are not the same pixels everywhere, least
+//    of all near the edges) and other geometries: the raster engine ORs 24
+//    traces at a time into a 32-bit scratch image, one bit per trace, so the
+//    pixels are the same spans the 1-bit image gets; only the area near the
+//    traces is read back; batches of traces run on several threads with
+//    their own scratch images.
+// Either way a count keeps the traces it has already counted when the next
+// one differs by traces added or dropped.
 #pragma once
 
 #include "DrawXyRecords.h"
