@@ -110,9 +110,14 @@ size_t BitReverseEntries(uint32_t uiN)
   return uiN < 2 ? 1 : uiN / 2;
 }
 
-size_t WindowPairFloats(uint32_t uiN)
+size_t WindowNaturalOffset(uint32_t uiN)
 {
   return 2 * static_cast<size_t>(uiN < 2 ? 2 : uiN);
+}
+
+size_t WindowPairFloats(uint32_t uiN)
+{
+  return WindowNaturalOffset(uiN) + 2 * static_cast<size_t>(uiN);
 }
 
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
@@ -191,6 +196,9 @@ void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev)
 
 void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs)
 {
+  float *pfNatural = pfPairs + WindowNaturalOffset(uiN);
+  for (uint32_t i = 0; i < uiN; ++i)
+    pfNatural[2 * i] = pfNatural[2 * i + 1] = pfWindow[i];
   if (uiN < 2)
   {
     pfPairs[0] = pfPairs[1] = pfPairs[2] = pfPairs[3] = pfWindow[0];

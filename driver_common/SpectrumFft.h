@@ -21,6 +21,10 @@ constexpr uint32_t kMaxSize = 131072;
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
+// The window pairs hold the window twice: in the order LoadBlock reads it,
+// then from this offset in natural order, each value twice (one per float of
+// a complex sample), as the fused kernel reads it.
+size_t WindowNaturalOffset(uint32_t uiN);
 
 // Twiddles of the stages with half-length h = 2, 4, ... N/2: step angle
 // -2*pi/(2h) in double with 2*pi = 6.2831855f, w advanced from 1 by complex
@@ -28,7 +32,7 @@ size_t WindowPairFloats(uint32_t uiN);
 void PrepareTwiddles(uint32_t uiN, float *pfTw);
 // Bit-reversed indices for size N/2 (the even outputs of the first stage).
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
-// The window in the order LoadBlock reads it (needs the bit-reverse table).
+// The window in the orders the kernels read it (needs the bit-reverse table).
 void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs);
 
 // Window (pfPairs null: none), bit-reversal permutation and the stages h = 1

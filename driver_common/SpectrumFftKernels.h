@@ -21,7 +21,7 @@ constexpr uint32_t kTwiddleBlockFloats = 16;
 
 // Float offset of stage h's twiddles: 16 floats for h = 2 (a padded block),
 // then 4h floats per stage.
-inline uint32_t StageOffset(uint32_t uiHalf)
+constexpr uint32_t StageOffset(uint32_t uiHalf)
 {
   return uiHalf == 2 ? 0 : 4 * uiHalf;
 }
@@ -36,7 +36,8 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 // V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
 // Mul and SwapPairs ({re, im} -> {im, re} in every pair). Kernels with
 // kFused also provide MulAdd (a * b + c, one rounding), LoadTw (K twiddle
-// pairs starting at a block position) and NegIm ({re, im} -> {re, -im}); they
+// pairs starting at a block position), AddI and SubI (a + i b and a - i b
+// from a and SwapPairs(b), each one rounding as a plain add); they
 // run the pairs of stages as radix-4 butterflies and round differently from
 // the plain radix-2 algorithm.
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
@@ -65,6 +66,26 @@ template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, c
   }
 }
 
+// The radix-4 butterfly of the fused kernels in place on v[0], v[s], v[2s],
+// v[3s] (positions j, j + h, j + 2h, j + 3h of a group of 4h): stages h and
+// 2h, with w = W(4h)^j: out = A + w^2 B + w C + w^3 D and its three
+// rotations by -i, three complex products instead of four.
+template <class V>
+inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const float *pfW2, const float *pfW3)
+{
+  const typename V::T vA = v[0];
+  const typename V::T vB = CMul<V>(v[s], pfW1);
+  const typename V::T vC = CMul<V>(v[2 * s], pfW2);
+  const typename V::T vD = CMul<V>(v[3 * s], pfW3);
+  const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
+  const typename V::T vS2 = V::Add(vC, vD);
+  const typename V::T vP = V::SwapPairs(V::Sub(vC, vD));
+  v[0] = V::Add(vS0, vS2);
+  v[s] = V::SubI(vS1, vP);
+  v[2 * s] = V::Sub(vS0, vS2);
+  v[3 * s] = V::AddI(vS1, vP);
+}
+
 // Stages h and 2h in one sweep (h >= kComplex): each quarter of a group of 4h
 // is loaded once and goes through both butterflies it takes part in; the
 // arithmetic is that of two separate stages.
@@ -74,8 +95,6 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
 {
   if constexpr (V::kFused)
   {
-    // With w = W(4h)^j the two stages are out = A + w^2 B + w C + w^3 D and its
-    // three rotations by -i: three complex products instead of four.
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
     // K is a multiple of 4: position j's twiddles start 4 j floats in.
@@ -87,17 +106,10 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
       const float *pfW1 = pfTwH, *pfW2 = pfTw2H, *pfW3 = pfTw3;
       for (; p0 < pfEnd; p0 += 2 * K, pfW1 += 4 * K, pfW2 += 4 * K, pfW3 += 4 * K)
       {
-        const typename V::T vA = V::Load(p0);
-        const typename V::T vB = CMul<V>(V::Load(p0 + ullQ), pfW1);
-        const typename V::T vC = CMul<V>(V::Load(p0 + 2 * ullQ), pfW2);
-        const typename V::T vD = CMul<V>(V::Load(p0 + 3 * ullQ), pfW3);
-        const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
-        const typename V::T vS2 = V::Add(vC, vD);
-        const typename V::T vS3 = V::NegIm(V::SwapPairs(V::Sub(vC, vD))); // -i (C - D)
-        V::Store(p0, V::Add(vS0, vS2));
-        V::Store(p0 + 2 * ullQ, V::Sub(vS0, vS2));
-        V::Store(p0 + ullQ, V::Add(vS1, vS3));
-        V::Store(p0 + 3 * ullQ, V::Sub(vS1, vS3));
+        typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
+        Radix4Fused<V>(v, 1, pfW1, pfW2, pfW3);
+        for (uint32_t c = 0; c < 4; ++c)
+          V::Store(p0 + c * ullQ, v[c]);
       }
     }
     return;
@@ -126,6 +138,45 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
       V::Store(p0 + 2 * ullQ, V::Sub(vA1, vT3));
       V::Store(p0 + ullQ, V::Add(vB1, vT4));
       V::Store(p0 + 3 * ullQ, V::Sub(vB1, vT4));
+    }
+  }
+}
+
+// Stages h, 2h, 4h and 8h in one sweep (fused kernels, h >= kComplex): the 16
+// values of a butterfly stay in registers through both radix-4 levels, so
+// the arithmetic is that of two StagePairT sweeps with half the loads and
+// stores. h is a constant, so every load and store of a butterfly is at a
+// fixed offset from one data and one twiddle pointer. pfTw3 is the table of
+// w^3 (CubeOffset).
+template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, const float *pfTw, const float *pfTw3)
+{
+  static_assert(V::kFused && H % V::kComplex == 0, "radix-4 butterflies on whole registers");
+  constexpr uint32_t K = V::kComplex;
+  constexpr uint32_t Q = 2 * H;  // floats per h
+  constexpr uint32_t TQ = 4 * H; // twiddle floats per h positions
+  for (uint32_t g = 0; g < uiLen; g += 16 * H)
+  {
+    float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+    for (uint32_t j = 0; j < H; j += K)
+    {
+      float *p0 = pfG + 2 * j;
+      const float *pfW = pfTw + 4 * j, *pfW3 = pfTw3 + 4 * j; // TwiddleAt(stage, j)
+      typename V::T v[16];                                    // v[c]: position j + c h
+#pragma GCC unroll 16
+      for (uint32_t c = 0; c < 16; ++c)
+        v[c] = V::Load(p0 + c * Q);
+        // Stages h and 2h: four groups of 4h, all at position j.
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 16; c += 4)
+        Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+        // Stages 4h and 8h: the group of 16h, positions j + c h for c < 4.
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 4; ++c)
+        Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
+                       pfW3 + StageOffset(8 * H) + c * TQ);
+#pragma GCC unroll 16
+      for (uint32_t c = 0; c < 16; ++c)
+        V::Store(p0 + c * Q, v[c]);
     }
   }
 }
@@ -197,6 +248,18 @@ template <class V, class VS>
 void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw, const float *pfTw3)
 {
   uint32_t h = uiFirst;
+  // Radix-16 sweeps at h = 16 and 256. Wider ones would put their 16 loads in
+  // one set of the first-level cache (a multiple of 4 KB apart).
+  if constexpr (V::kFused)
+    for (; 16 * h <= uiLen; h *= 16)
+    {
+      if (h == 16)
+        StageQuadT<V, 16>(pfData, uiLen, pfTw, pfTw3);
+      else if (h == 256)
+        StageQuadT<V, 256>(pfData, uiLen, pfTw, pfTw3);
+      else
+        break;
+    }
   for (; 4 * h <= uiLen; h *= 4)
   {
     if (h >= V::kComplex)
