@@ -131,13 +131,13 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
     double dWr = 1.0, dWi = 0.0;
     for (uint32_t j = 0; j < h; ++j)
     {
-      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+      float *pfWr = pfStage + TwiddleIndex(j);
       const float fWr = static_cast<float>(dWr);
       const float fWi = static_cast<float>(dWi);
       pfWr[0] = fWr;
       pfWr[1] = fWr;
-      pfWr[8] = -fWi;
-      pfWr[9] = fWi;
+      pfWr[kTwiddleImFloats] = -fWi;
+      pfWr[kTwiddleImFloats + 1] = fWi;
       const double dNr = dWr * dC - dWi * dS;
       const double dNi = dWr * dS + dWi * dC;
       dWr = dNr;
@@ -156,13 +156,13 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
     double dWr = 1.0, dWi = 0.0, dVr = 1.0, dVi = 0.0;
     for (uint32_t j = 0; j < h2 / 2; ++j)
     {
-      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+      float *pfWr = pfStage + TwiddleIndex(j);
       const float fWr = static_cast<float>(dWr * dVr - dWi * dVi);
       const float fWi = static_cast<float>(dWr * dVi + dWi * dVr);
       pfWr[0] = fWr;
       pfWr[1] = fWr;
-      pfWr[8] = -fWi;
-      pfWr[9] = fWi;
+      pfWr[kTwiddleImFloats] = -fWi;
+      pfWr[kTwiddleImFloats + 1] = fWi;
       const double dNr = dWr * dC - dWi * dS;
       dWi = dWr * dS + dWi * dC;
       dWr = dNr;
@@ -227,7 +227,7 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
   // four outputs form a group of stage 2, whose twiddles are the first block.
 #if SPECTRUMFFT_SSE2
   const __m128 vWr = _mm_loadu_ps(pfTw);
-  const __m128 vWi = _mm_loadu_ps(pfTw + 8);
+  const __m128 vWi = _mm_loadu_ps(pfTw + kTwiddleImFloats);
   auto FirstStage = [&](uint32_t m)
   {
     const uint32_t r = puiRev[m];
@@ -250,7 +250,7 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
               });
 #else
   const float afWr[2] = {pfTw[0], pfTw[2]};
-  const float afWi[2] = {pfTw[9], pfTw[11]};
+  const float afWi[2] = {pfTw[kTwiddleImFloats + 1], pfTw[kTwiddleImFloats + 3]};
   ForEachPair(uiHalf,
               [&](uint32_t m)
               {

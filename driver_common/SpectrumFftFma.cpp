@@ -56,8 +56,8 @@ void SpreadW16(const float *pfTw, uint32_t uiN, uint32_t e, float *pfDst)
   for (uint32_t k = 0; k < 4; ++k)
   {
     pfDst[2 * k] = pfDst[2 * k + 1] = pfSrc[0];
-    pfDst[8 + 2 * k] = pfSrc[8];
-    pfDst[9 + 2 * k] = pfSrc[9];
+    pfDst[kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
+    pfDst[kTwiddleImFloats + 1 + 2 * k] = pfSrc[kTwiddleImFloats + 1];
   }
 }
 
@@ -70,7 +70,7 @@ void SpreadW16(const float *pfTw, uint32_t uiN, uint32_t e, float *pfDst)
 void FirstStagesRadix16(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                         float *pfOut)
 {
-  alignas(32) float afW[10][16]; // afW[e]: W16^e
+  alignas(32) float afW[10][kTwiddleBlockFloats]; // afW[e]: W16^e
   const uint32_t auiUsed[] = {1, 2, 3, 6, 9};
   for (uint32_t e : auiUsed)
     SpreadW16(pfTw, uiN, e, afW[e]);

@@ -7,30 +7,38 @@
 // same reason.
 //
 // Twiddle layout: stage h (h = 2, 4, ... N/2) starts at float offset
-// StageOffset(h); twiddles come in blocks of four, each block 16 floats:
-// {wr0, wr0, wr1, wr1, wr2, wr2, wr3, wr3, -wi0, wi0, -wi1, wi1, -wi2, wi2, -wi3, wi3}.
-// With x = {br, bi} pairs, x * Wr + swap(x) * Wi gives re = br*wr + bi*(-wi),
-// im = bi*wr + br*wi, bit for bit the plain complex product.
+// StageOffset(h); twiddles come in blocks of eight, each block 32 floats:
+// {wr0, wr0, wr1, wr1, ... wr7, wr7, -wi0, wi0, -wi1, wi1, ... -wi7, wi7}, so
+// a register of up to eight complex values finds its Wr in one piece and its
+// Wi kTwiddleImFloats after it. With x = {br, bi} pairs, x * Wr + swap(x) * Wi
+// gives re = br*wr + bi*(-wi), im = bi*wr + br*wi, bit for bit the plain
+// complex product.
 
 #include <cstdint>
 
 namespace
 {
 
-constexpr uint32_t kTwiddleBlockFloats = 16;
+constexpr uint32_t kTwiddleBlock = 8;
+constexpr uint32_t kTwiddleBlockFloats = 4 * kTwiddleBlock;
+constexpr uint32_t kTwiddleImFloats = 2 * kTwiddleBlock;
 
-// Float offset of stage h's twiddles: 16 floats for h = 2 (a padded block),
+// Float offset of stage h's twiddles: one padded block each for h = 2 and 4,
 // then 4h floats per stage.
 constexpr uint32_t StageOffset(uint32_t uiHalf)
 {
-  return uiHalf == 2 ? 0 : 4 * uiHalf;
+  return uiHalf == 2 ? 0 : uiHalf == 4 ? kTwiddleBlockFloats : 4 * uiHalf + kTwiddleBlockFloats;
 }
 
-// Wr of the K twiddles starting at position j (j a multiple of K, K = 2 or 4);
-// Wi follows 8 floats later.
+// Wr of the twiddle at position j, and of the K following it when j is a
+// multiple of K (K = 1, 2, 4 or 8); Wi follows kTwiddleImFloats later.
+constexpr uint32_t TwiddleIndex(uint32_t j)
+{
+  return kTwiddleBlockFloats * (j / kTwiddleBlock) + 2 * (j % kTwiddleBlock);
+}
 inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 {
-  return pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+  return pfStage + TwiddleIndex(j);
 }
 
 // V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
@@ -43,9 +51,9 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
   if constexpr (V::kFused)
-    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + 8), V::Mul(vX, V::LoadTw(pfW)));
+    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + kTwiddleImFloats), V::Mul(vX, V::LoadTw(pfW)));
   else
-    return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + 8)));
+    return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + kTwiddleImFloats)));
 }
 
 // One stage of half-length h (h >= kComplex) over uiLen samples.
@@ -97,17 +105,14 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
   {
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
-    // K is a multiple of 4: position j's twiddles start 4 j floats in.
-    static_assert(K % 4 == 0, "whole twiddle blocks per register");
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
-      float *p0 = pfData + 2 * static_cast<uint64_t>(g);
-      float *const pfEnd = p0 + 2 * static_cast<uint64_t>(uiHalf);
-      const float *pfW1 = pfTwH, *pfW2 = pfTw2H, *pfW3 = pfTw3;
-      for (; p0 < pfEnd; p0 += 2 * K, pfW1 += 4 * K, pfW2 += 4 * K, pfW3 += 4 * K)
+      float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+      for (uint32_t j = 0; j < uiHalf; j += K)
       {
+        float *p0 = pfG + 2 * j;
         typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
-        Radix4Fused<V>(v, 1, pfW1, pfW2, pfW3);
+        Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
         for (uint32_t c = 0; c < 4; ++c)
           V::Store(p0 + c * ullQ, v[c]);
       }
@@ -151,6 +156,7 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
 template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, const float *pfTw, const float *pfTw3)
 {
   static_assert(V::kFused && H % V::kComplex == 0, "radix-4 butterflies on whole registers");
+  static_assert(H % kTwiddleBlock == 0, "positions j + c h share the layout of j");
   constexpr uint32_t K = V::kComplex;
   constexpr uint32_t Q = 2 * H;  // floats per h
   constexpr uint32_t TQ = 4 * H; // twiddle floats per h positions
@@ -160,8 +166,8 @@ template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, co
     for (uint32_t j = 0; j < H; j += K)
     {
       float *p0 = pfG + 2 * j;
-      const float *pfW = pfTw + 4 * j, *pfW3 = pfTw3 + 4 * j; // TwiddleAt(stage, j)
-      typename V::T v[16];                                    // v[c]: position j + c h
+      const float *pfW = pfTw + TwiddleIndex(j), *pfW3 = pfTw3 + TwiddleIndex(j);
+      typename V::T v[16]; // v[c]: position j + c h
 #pragma GCC unroll 16
       for (uint32_t c = 0; c < 16; ++c)
         v[c] = V::Load(p0 + c * Q);
@@ -239,7 +245,7 @@ template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
 // they follow the stage twiddles in the same layout, stage 2h holding h of them.
 inline uint32_t CubeOffset(uint32_t uiN)
 {
-  return 4 * (uiN < 4 ? 4 : uiN);
+  return StageOffset(uiN < 8 ? 8 : uiN);
 }
 
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
