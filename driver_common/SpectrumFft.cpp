@@ -20,6 +20,9 @@ void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlo
 // SpectrumFftFma.cpp, built for AVX2 with FMA.
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock);
+// SpectrumFftAvx512.cpp, built for AVX-512 (F and DQ) with AVX2 and FMA.
+void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                     float *pfOut, uint32_t uiBlock);
 #endif
 
 namespace
@@ -295,11 +298,17 @@ bool KernelAvailable(EnumKernel eKernel)
     return true;
   case EnumKernel::Avx:
   case EnumKernel::AvxFma:
+  case EnumKernel::Avx512:
 #if SPECTRUMFFT_AVX
+  {
     __builtin_cpu_init(); // also safe before static constructors ran
     if (eKernel == EnumKernel::Avx)
       return __builtin_cpu_supports("avx");
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const bool bAvxFma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (eKernel == EnumKernel::AvxFma)
+      return bAvxFma;
+    return bAvxFma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  }
 #else
     return false;
 #endif
@@ -329,6 +338,11 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
     TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
     return;
   }
+  if (eKernel == EnumKernel::Avx512)
+  {
+    TransformAvx512(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
+    return;
+  }
 #endif
   LoadBlock(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
   RunStagesWith(eKernel, pfOut, uiN, pfTw);
@@ -339,7 +353,7 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 {
   static const EnumKernel eBest = []
   {
-    for (EnumKernel e : {EnumKernel::AvxFma, EnumKernel::Avx})
+    for (EnumKernel e : {EnumKernel::Avx512, EnumKernel::AvxFma, EnumKernel::Avx})
       if (KernelAvailable(e))
         return e;
     return EnumKernel::Baseline;

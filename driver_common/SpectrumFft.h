@@ -41,14 +41,18 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
                float *pfOut);
 
 // Baseline (SSE2 or scalar) and Avx are the plain radix-2 algorithm bit for
-// bit. AvxFma runs pairs of stages as radix-4 butterflies with fused
-// multiply-add and the first four stages in the pass that reorders the input:
-// fewer operations and passes, results within rounding of the plain ones.
+// bit. AvxFma (AVX2 and FMA) does the first four stages as 16-point DFTs
+// straight from the input, with no separate reordering, and the rest as
+// radix-16 and radix-4 butterflies with fused multiply-add: fewer operations
+// and passes, results within rounding of the plain ones. Avx512 is AvxFma
+// with the stages from h = 16 on eight values per register; the fastest
+// available kernel is AvxFma where the processor lacks AVX-512.
 enum class EnumKernel
 {
   Baseline,
   Avx,
-  AvxFma
+  AvxFma,
+  Avx512
 };
 bool KernelAvailable(EnumKernel eKernel);
 // Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the

@@ -248,6 +248,101 @@ inline uint32_t CubeOffset(uint32_t uiN)
   return StageOffset(uiN < 8 ? 8 : uiN);
 }
 
+// The forward 4-point DFT in place on v[0], v[s], v[2s], v[3s] (fused kernels).
+template <class V> inline void Dft4T(typename V::T *v, uint32_t s)
+{
+  const typename V::T vS0 = V::Add(v[0], v[2 * s]), vS1 = V::Sub(v[0], v[2 * s]);
+  const typename V::T vS2 = V::Add(v[s], v[3 * s]);
+  const typename V::T vP = V::SwapPairs(V::Sub(v[s], v[3 * s]));
+  v[0] = V::Add(vS0, vS2);
+  v[s] = V::SubI(vS1, vP);
+  v[2 * s] = V::Sub(vS0, vS2);
+  v[3 * s] = V::AddI(vS1, vP);
+}
+
+// The first four stages (fused kernels, N >= 16 kComplex), window included
+// (pfWin: the window in natural order, each value twice; null: none),
+// straight from the input. In the bit-reversed order they are the 16-point
+// DFTs of the samples r, r + N/16, ... r + 15N/16 (r < N/16), each written to
+// the 16 outputs from 16 rev(r) on, rev reversing log2(N/16) bits. kComplex
+// consecutive r share the lanes of a register, so the DFT runs down the
+// lanes with no reordering inside a register until V::StoreTransposed hands
+// each lane its outputs. The W16 twiddles come from stage 8 and the w^3 table.
+template <class V>
+void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                  float *pfOut)
+{
+  constexpr uint32_t K = V::kComplex;
+  constexpr uint32_t kLaneBits = K == 4 ? 2 : 3;
+  static_assert(V::kFused && (K == 4 || K == 8), "lanes as the rows are laid out");
+  alignas(64) float afW[10][kTwiddleBlockFloats]; // afW[e]: W16^e in every lane
+  const uint32_t auiUsed[] = {1, 2, 3, 6, 9};
+  for (uint32_t e : auiUsed)
+  {
+    const float *pfSrc =
+        e < 8 ? TwiddleAt(pfTw + StageOffset(8), e) : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3);
+    for (uint32_t k = 0; k < K; ++k)
+    {
+      afW[e][2 * k] = afW[e][2 * k + 1] = pfSrc[0];
+      afW[e][kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
+      afW[e][kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
+    }
+  }
+  const uint64_t uiStride = 2 * static_cast<uint64_t>(uiN / 16); // floats between samples of one DFT
+  const uint32_t uiGroups = uiN / (16 * K);
+  // Lane u of group t holds r = K t + u, whose outputs start at row
+  // rev(r) = rev(t) + rev(u) N / (16 K) (rows of 16 outputs, 32 floats).
+  uint64_t auiLane[K];
+  for (uint32_t u = 0; u < K; ++u)
+    auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
+  for (uint32_t t = 0; t < uiGroups; ++t)
+  {
+    const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+    typename V::T v[16];
+#pragma GCC unroll 16
+    for (uint32_t n = 0; n < 16; ++n)
+      v[n] = V::Load(p + n * uiStride);
+    if (pfWin)
+    {
+      const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
+#pragma GCC unroll 16
+      for (uint32_t n = 0; n < 16; ++n)
+        v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
+    }
+    // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
+    // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
+#pragma GCC unroll 4
+    for (uint32_t n2 = 0; n2 < 4; ++n2)
+      Dft4T<V>(v + n2, 4);
+    v[5] = CMul<V>(v[5], afW[1]);
+    v[6] = CMul<V>(v[6], afW[2]);
+    v[7] = CMul<V>(v[7], afW[3]);
+    v[9] = CMul<V>(v[9], afW[2]);
+    v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
+    v[11] = CMul<V>(v[11], afW[6]);
+    v[13] = CMul<V>(v[13], afW[3]);
+    v[14] = CMul<V>(v[14], afW[6]);
+    v[15] = CMul<V>(v[15], afW[9]);
+    Dft4T<V>(v, 1);
+    Dft4T<V>(v + 4, 1);
+    {
+      // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
+      const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
+      const typename V::T vS2 = V::Add(v[9], v[11]);
+      const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
+      v[8] = V::Add(vS0, vS2);
+      v[9] = V::SubI(vS1, vP);
+      v[10] = V::Sub(vS0, vS2);
+      v[11] = V::AddI(vS1, vP);
+    }
+    Dft4T<V>(v + 12, 1);
+    float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < 4; ++q)
+      V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+  }
+}
+
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
 // Stages narrower than V's register run with VS.
 template <class V, class VS>
