@@ -7,8 +7,10 @@
 // per spectrum), the two alternating in one run and timed by the thread's CPU
 // time; x_engine = FFTW's time / the engine's, the median of the rounds with
 // the lowest and highest round beside it. Goals: the whole pipeline x_engine >= 1.2 at N = 1024 ... 65536,
-// the bare transform (window, reordering and stages against fftwf_execute)
-// x_engine >= 0.8 at N = 4096.
+// the bare transform x_engine >= 0.8 at N = 4096: the engine's Transform
+// without window (reordering and all stages, natural order in and out)
+// against fftwf_execute, both out of place on data in cache. The label names
+// the engine's kernel; FFTW uses whatever its build and plan chose.
 
 #include "BenchPairs.h"
 #include "DspExports.h"
@@ -252,9 +254,26 @@ void BM_FftwPipeline(benchmark::State &state)
   const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), false, [&] { return MeasurePipeline(uiN); });
   ReportPairSide(state, st, false, "x_engine", 1.2);
 }
+const char *KernelName(SpectrumFft::EnumKernel eKernel)
+{
+  switch (eKernel)
+  {
+  case SpectrumFft::EnumKernel::Baseline:
+    return "baseline";
+  case SpectrumFft::EnumKernel::Avx:
+    return "avx";
+  case SpectrumFft::EnumKernel::AvxFma:
+    return "avx2+fma";
+  case SpectrumFft::EnumKernel::Avx512:
+    return "avx512";
+  }
+  return "?";
+}
+
 void BM_EngineFft(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
+  state.SetLabel(KernelName(SpectrumFft::FastestKernel()));
   const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), true, [&] { return MeasureFft(uiN); });
   ReportPairSide(state, st, true, "x_engine", uiN == 4096 ? 0.8 : 0.0);
 }

@@ -348,8 +348,7 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
   RunStagesWith(eKernel, pfOut, uiN, pfTw);
 }
 
-void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
-               float *pfOut)
+EnumKernel FastestKernel()
 {
   static const EnumKernel eBest = []
   {
@@ -358,7 +357,13 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
         return e;
     return EnumKernel::Baseline;
   }();
-  TransformWith(eBest, pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
+  return eBest;
+}
+
+void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut)
+{
+  TransformWith(FastestKernel(), pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
 }
 
 namespace

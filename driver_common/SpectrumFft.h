@@ -55,12 +55,15 @@ enum class EnumKernel
   Avx512
 };
 bool KernelAvailable(EnumKernel eKernel);
+// The kernel Transform runs: the fastest one the processor has.
+EnumKernel FastestKernel();
 // Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the
-// fused kernel runs only as a whole transform).
+// fused kernels run only as a whole transform).
 void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float *pfTw);
 
-// LoadBlock and the stages with the given kernel (Transform: the fastest one
-// the processor runs), from the N samples at pfIn into pfOut (no overlap).
+// The whole transform (window, reordering, all stages) with the given kernel
+// (Transform: FastestKernel()), from the N samples at pfIn into pfOut (no
+// overlap), in natural order.
 void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
                    const float *pfTw, float *pfOut);
 void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
