@@ -23,6 +23,7 @@
 #include <fftw3.h>
 #endif
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,13 +206,28 @@ StructPairTimes MeasurePipeline(uint32_t uiN)
   return st;
 }
 
+// Floats on a 64-byte boundary, as the engine allocates its twiddles and work
+// array (MeasSpectrum) and FFTW its buffers.
+struct StructAlignedFloats
+{
+  std::vector<float> af;
+  float *pf = nullptr;
+  explicit StructAlignedFloats(size_t uiCount) : af(uiCount + 16)
+  {
+    void *pv = af.data();
+    size_t uiSpace = af.size() * sizeof(float);
+    pf = static_cast<float *>(std::align(64, uiCount * sizeof(float), pv, uiSpace));
+  }
+};
+
 // A: the engine's bare transform (reordering and all stages, no window); B:
-// fftwf_execute.
+// fftwf_execute. The input is the signal where it lies, as blocks reach the
+// engine.
 StructPairTimes MeasureFft(uint32_t uiN)
 {
-  std::vector<float> afTw(SpectrumFft::TwiddleFloats(uiN)), afWork(2 * uiN);
+  StructAlignedFloats stTw(SpectrumFft::TwiddleFloats(uiN)), stWork(2 * size_t(uiN));
   std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
-  SpectrumFft::PrepareTwiddles(uiN, afTw.data());
+  SpectrumFft::PrepareTwiddles(uiN, stTw.pf);
   SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
   StructFftwPipeline stFftw(uiN);
   const float *pfIq = Signal().data();
@@ -223,8 +239,8 @@ StructPairTimes MeasureFft(uint32_t uiN)
       {
         for (uint32_t b = 0; b < uiBlocks; ++b)
         {
-          SpectrumFft::Transform(pfIq, nullptr, auiRev.data(), uiN, afTw.data(), afWork.data());
-          benchmark::DoNotOptimize(afWork.data());
+          SpectrumFft::Transform(pfIq, nullptr, auiRev.data(), uiN, stTw.pf, stWork.pf);
+          benchmark::DoNotOptimize(stWork.pf);
         }
       },
       [&]

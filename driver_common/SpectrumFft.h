@@ -63,7 +63,9 @@ void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float 
 
 // The whole transform (window, reordering, all stages) with the given kernel
 // (Transform: FastestKernel()), from the N samples at pfIn into pfOut (no
-// overlap), in natural order.
+// overlap), in natural order. Any alignment works; pfOut and pfTw on 64-byte
+// boundaries (as the engine allocates them) spare the wide kernels loads and
+// stores that straddle cache lines.
 void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
                    const float *pfTw, float *pfOut);
 void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
