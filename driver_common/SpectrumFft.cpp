@@ -31,9 +31,10 @@ namespace
 // Stages whose groups fit this many complex samples (16 KB of data plus their
 // twiddles) run block by block while the block stays in the L1 cache.
 constexpr uint32_t kCacheBlock = 2048;
-// The fused kernel does the first four stages while reordering; from h = 16
-// on, blocks of 4096 leave an even number of stages at every size up to 65536
-// (two per sweep, no single-stage sweep), which beats the smaller block.
+// The fused kernels do the first four stages from the input; from h = 16 on,
+// blocks of 4096 (32 KB) take the radix-16 sweeps at h = 16 and 256 while in
+// the L1 cache, and the stages left at sizes up to 65536 pair up for radix-4
+// sweeps over the whole array.
 constexpr uint32_t kFusedCacheBlock = 4096;
 
 #if SPECTRUMFFT_SSE2

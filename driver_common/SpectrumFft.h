@@ -1,6 +1,6 @@
 #pragma once
-// Radix-2 forward FFT of the spectrum engine, split into the steps the engine
-// runs per block. Complex data are interleaved floats (re, im). The twiddles
+// Forward FFT of the spectrum engine (radix 2; radix 4 and 16 in the fused
+// kernels), split into the steps the engine runs per block. Complex data are interleaved floats (re, im). The twiddles
 // come from the per-stage recurrence (one cosine and one sine per stage), run
 // once per size and kept, so every transform uses exactly the values the
 // recurrence yields. The butterflies of a stage are independent, so the order

@@ -1,7 +1,8 @@
 #pragma once
 // Butterfly kernels of the spectrum FFT, written once over a small vector
 // interface and instantiated per instruction set (SpectrumFft.cpp: SSE2,
-// SpectrumFftAvx.cpp: AVX). Everything here has internal linkage, so a
+// SpectrumFftAvx.cpp: AVX; SpectrumFftFma.cpp: AVX2 and FMA;
+// SpectrumFftAvx512.cpp: AVX-512). Everything here has internal linkage, so a
 // translation unit built for a wider instruction set never lends its copies
 // to the rest of the program. Only <cstdint> may be included here for the
 // same reason.
