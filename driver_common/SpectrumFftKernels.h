@@ -168,15 +168,16 @@ template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, co
     {
       float *p0 = pfG + 2 * j;
       const float *pfW = pfTw + TwiddleIndex(j), *pfW3 = pfTw3 + TwiddleIndex(j);
-      typename V::T v[16]; // v[c]: position j + c h
+      // v[c]: position j + c h. Stages h and 2h: four groups of 4h, all at
+      // position j; stages 4h and 8h: one group of 16h, positions j + c h
+      // (c < 4).
+      typename V::T v[16];
 #pragma GCC unroll 16
       for (uint32_t c = 0; c < 16; ++c)
         v[c] = V::Load(p0 + c * Q);
-        // Stages h and 2h: four groups of 4h, all at position j.
 #pragma GCC unroll 4
       for (uint32_t c = 0; c < 16; c += 4)
         Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
-        // Stages 4h and 8h: the group of 16h, positions j + c h for c < 4.
 #pragma GCC unroll 4
       for (uint32_t c = 0; c < 4; ++c)
         Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
