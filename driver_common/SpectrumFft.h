@@ -1,12 +1,13 @@
 #pragma once
 // Forward FFT of the spectrum engine (radix 2; radix 4 and 16 in the fused
-// kernels), split into the steps the engine runs per block. Complex data are interleaved floats (re, im). The twiddles
-// come from the per-stage recurrence (one cosine and one sine per stage), run
-// once per size and kept, so every transform uses exactly the values the
-// recurrence yields. The butterflies of a stage are independent, so the order
-// the plain kernels run them in (cache blocking, two stages per sweep, several
-// per vector register) does not change a bit of the result; the fused kernels
-// below trade that for speed and stay within single-precision rounding.
+// kernels), split into the steps the engine runs per block. Complex data are
+// interleaved floats (re, im). The twiddles come from the per-stage
+// recurrence (one cosine and one sine per stage), run once per size and kept,
+// so every transform uses exactly the values the recurrence yields. The
+// butterflies of a stage are independent, so the order the plain kernels run
+// them in (cache blocking, two stages per sweep, several per vector register)
+// does not change a bit of the result; the fused kernels below trade that for
+// speed and stay within single-precision rounding.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +45,9 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // bit. AvxFma (AVX2 and FMA) does the first four stages as 16-point DFTs
 // straight from the input, with no separate reordering, and the rest as
 // radix-16 and radix-4 butterflies with fused multiply-add: fewer operations
-// and passes, results within rounding of the plain ones. Avx512 is AvxFma
-// with the stages from h = 16 on eight values per register; the fastest
-// available kernel is AvxFma where the processor lacks AVX-512.
+// and passes, results within rounding of the plain ones. Avx512 runs the
+// same arithmetic eight values per register; where the processor lacks
+// AVX-512, AvxFma is the fastest kernel.
 enum class EnumKernel
 {
   Baseline,

@@ -1,10 +1,10 @@
 // The FFT for processors with AVX-512: eight complex values per register and
 // 32 registers, so the 16 values of a radix-16 butterfly and its twiddles
-// stay in registers. This file alone is built for AVX-512; the
-// kernels have internal linkage, so no such code reaches the rest of the
-// program, and the engine calls it only after checking the CPU. The
-// arithmetic is that of the AVX2 kernel (same butterflies, same fused
-// multiply-adds), eight values at a time.
+// stay in registers. This file alone is built for AVX-512; the kernels have
+// internal linkage, so no such code reaches the rest of the program, and the
+// engine calls it only after checking the CPU. The arithmetic is that of the
+// AVX2 kernel (same butterflies, same fused multiply-adds), eight values at a
+// time.
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 
