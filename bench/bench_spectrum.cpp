@@ -7,8 +7,10 @@
 // per spectrum), the two alternating in one run and timed by the thread's CPU
 // time; x_engine = FFTW's time / the engine's, the median of the rounds with
 // the lowest and highest round beside it. Goals: the whole pipeline x_engine >= 1.2 at N = 1024 ... 65536,
-// the bare transform (window, reordering and stages against fftwf_execute)
-// x_engine >= 0.8 at N = 4096.
+// the bare transform x_engine >= 0.8 at N = 4096: the engine's Transform
+// without window (reordering and all stages, natural order in and out)
+// against fftwf_execute, both out of place on data in cache. The label names
+// the engine's kernel; FFTW uses whatever its build and plan chose.
 
 #include "BenchPairs.h"
 #include "DspExports.h"
@@ -21,6 +23,7 @@
 #include <fftw3.h>
 #endif
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,13 +206,28 @@ StructPairTimes MeasurePipeline(uint32_t uiN)
   return st;
 }
 
+// Floats on a 64-byte boundary, as the engine allocates its twiddles and work
+// array (MeasSpectrum) and FFTW its buffers.
+struct StructAlignedFloats
+{
+  std::vector<float> af;
+  float *pf = nullptr;
+  explicit StructAlignedFloats(size_t uiCount) : af(uiCount + 16)
+  {
+    void *pv = af.data();
+    size_t uiSpace = af.size() * sizeof(float);
+    pf = static_cast<float *>(std::align(64, uiCount * sizeof(float), pv, uiSpace));
+  }
+};
+
 // A: the engine's bare transform (reordering and all stages, no window); B:
-// fftwf_execute.
+// fftwf_execute. The input is the signal where it lies, as blocks reach the
+// engine.
 StructPairTimes MeasureFft(uint32_t uiN)
 {
-  std::vector<float> afTw(SpectrumFft::TwiddleFloats(uiN)), afWork(2 * uiN);
+  StructAlignedFloats stTw(SpectrumFft::TwiddleFloats(uiN)), stWork(2 * size_t(uiN));
   std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
-  SpectrumFft::PrepareTwiddles(uiN, afTw.data());
+  SpectrumFft::PrepareTwiddles(uiN, stTw.pf);
   SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
   StructFftwPipeline stFftw(uiN);
   const float *pfIq = Signal().data();
@@ -221,8 +239,8 @@ StructPairTimes MeasureFft(uint32_t uiN)
       {
         for (uint32_t b = 0; b < uiBlocks; ++b)
         {
-          SpectrumFft::Transform(pfIq, nullptr, auiRev.data(), uiN, afTw.data(), afWork.data());
-          benchmark::DoNotOptimize(afWork.data());
+          SpectrumFft::Transform(pfIq, nullptr, auiRev.data(), uiN, stTw.pf, stWork.pf);
+          benchmark::DoNotOptimize(stWork.pf);
         }
       },
       [&]
@@ -252,9 +270,26 @@ void BM_FftwPipeline(benchmark::State &state)
   const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), false, [&] { return MeasurePipeline(uiN); });
   ReportPairSide(state, st, false, "x_engine", 1.2);
 }
+const char *KernelName(SpectrumFft::EnumKernel eKernel)
+{
+  switch (eKernel)
+  {
+  case SpectrumFft::EnumKernel::Baseline:
+    return "baseline";
+  case SpectrumFft::EnumKernel::Avx:
+    return "avx";
+  case SpectrumFft::EnumKernel::AvxFma:
+    return "avx2+fma";
+  case SpectrumFft::EnumKernel::Avx512:
+    return "avx512";
+  }
+  return "?";
+}
+
 void BM_EngineFft(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
+  state.SetLabel(KernelName(SpectrumFft::FastestKernel()));
   const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), true, [&] { return MeasureFft(uiN); });
   ReportPairSide(state, st, true, "x_engine", uiN == 4096 ? 0.8 : 0.0);
 }

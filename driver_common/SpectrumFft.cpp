@@ -20,6 +20,9 @@ void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlo
 // SpectrumFftFma.cpp, built for AVX2 with FMA.
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock);
+// SpectrumFftAvx512.cpp, built for AVX-512 (F and DQ) with AVX2 and FMA.
+void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                     float *pfOut, uint32_t uiBlock);
 #endif
 
 namespace
@@ -28,9 +31,10 @@ namespace
 // Stages whose groups fit this many complex samples (16 KB of data plus their
 // twiddles) run block by block while the block stays in the L1 cache.
 constexpr uint32_t kCacheBlock = 2048;
-// The fused kernel does the first four stages while reordering; from h = 16
-// on, blocks of 4096 leave an even number of stages at every size up to 65536
-// (two per sweep, no single-stage sweep), which beats the smaller block.
+// The fused kernels do the first four stages from the input; from h = 16 on,
+// blocks of 4096 (32 KB) take the radix-16 sweeps at h = 16 and 256 while in
+// the L1 cache, and the stages left at sizes up to 65536 pair up for radix-4
+// sweeps over the whole array.
 constexpr uint32_t kFusedCacheBlock = 4096;
 
 #if SPECTRUMFFT_SSE2
@@ -110,9 +114,14 @@ size_t BitReverseEntries(uint32_t uiN)
   return uiN < 2 ? 1 : uiN / 2;
 }
 
-size_t WindowPairFloats(uint32_t uiN)
+size_t WindowNaturalOffset(uint32_t uiN)
 {
   return 2 * static_cast<size_t>(uiN < 2 ? 2 : uiN);
+}
+
+size_t WindowPairFloats(uint32_t uiN)
+{
+  return WindowNaturalOffset(uiN) + 2 * static_cast<size_t>(uiN);
 }
 
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
@@ -126,13 +135,13 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
     double dWr = 1.0, dWi = 0.0;
     for (uint32_t j = 0; j < h; ++j)
     {
-      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+      float *pfWr = pfStage + TwiddleIndex(j);
       const float fWr = static_cast<float>(dWr);
       const float fWi = static_cast<float>(dWi);
       pfWr[0] = fWr;
       pfWr[1] = fWr;
-      pfWr[8] = -fWi;
-      pfWr[9] = fWi;
+      pfWr[kTwiddleImFloats] = -fWi;
+      pfWr[kTwiddleImFloats + 1] = fWi;
       const double dNr = dWr * dC - dWi * dS;
       const double dNi = dWr * dS + dWi * dC;
       dWr = dNr;
@@ -151,13 +160,13 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
     double dWr = 1.0, dWi = 0.0, dVr = 1.0, dVi = 0.0;
     for (uint32_t j = 0; j < h2 / 2; ++j)
     {
-      float *pfWr = pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+      float *pfWr = pfStage + TwiddleIndex(j);
       const float fWr = static_cast<float>(dWr * dVr - dWi * dVi);
       const float fWi = static_cast<float>(dWr * dVi + dWi * dVr);
       pfWr[0] = fWr;
       pfWr[1] = fWr;
-      pfWr[8] = -fWi;
-      pfWr[9] = fWi;
+      pfWr[kTwiddleImFloats] = -fWi;
+      pfWr[kTwiddleImFloats + 1] = fWi;
       const double dNr = dWr * dC - dWi * dS;
       dWi = dWr * dS + dWi * dC;
       dWr = dNr;
@@ -191,6 +200,9 @@ void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev)
 
 void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs)
 {
+  float *pfNatural = pfPairs + WindowNaturalOffset(uiN);
+  for (uint32_t i = 0; i < uiN; ++i)
+    pfNatural[2 * i] = pfNatural[2 * i + 1] = pfWindow[i];
   if (uiN < 2)
   {
     pfPairs[0] = pfPairs[1] = pfPairs[2] = pfPairs[3] = pfWindow[0];
@@ -219,7 +231,7 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
   // four outputs form a group of stage 2, whose twiddles are the first block.
 #if SPECTRUMFFT_SSE2
   const __m128 vWr = _mm_loadu_ps(pfTw);
-  const __m128 vWi = _mm_loadu_ps(pfTw + 8);
+  const __m128 vWi = _mm_loadu_ps(pfTw + kTwiddleImFloats);
   auto FirstStage = [&](uint32_t m)
   {
     const uint32_t r = puiRev[m];
@@ -242,7 +254,7 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
               });
 #else
   const float afWr[2] = {pfTw[0], pfTw[2]};
-  const float afWi[2] = {pfTw[9], pfTw[11]};
+  const float afWi[2] = {pfTw[kTwiddleImFloats + 1], pfTw[kTwiddleImFloats + 3]};
   ForEachPair(uiHalf,
               [&](uint32_t m)
               {
@@ -287,11 +299,17 @@ bool KernelAvailable(EnumKernel eKernel)
     return true;
   case EnumKernel::Avx:
   case EnumKernel::AvxFma:
+  case EnumKernel::Avx512:
 #if SPECTRUMFFT_AVX
+  {
     __builtin_cpu_init(); // also safe before static constructors ran
     if (eKernel == EnumKernel::Avx)
       return __builtin_cpu_supports("avx");
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const bool bAvxFma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (eKernel == EnumKernel::AvxFma)
+      return bAvxFma;
+    return bAvxFma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  }
 #else
     return false;
 #endif
@@ -321,22 +339,32 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
     TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
     return;
   }
+  if (eKernel == EnumKernel::Avx512)
+  {
+    TransformAvx512(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
+    return;
+  }
 #endif
   LoadBlock(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
   RunStagesWith(eKernel, pfOut, uiN, pfTw);
 }
 
-void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
-               float *pfOut)
+EnumKernel FastestKernel()
 {
   static const EnumKernel eBest = []
   {
-    for (EnumKernel e : {EnumKernel::AvxFma, EnumKernel::Avx})
+    for (EnumKernel e : {EnumKernel::Avx512, EnumKernel::AvxFma, EnumKernel::Avx})
       if (KernelAvailable(e))
         return e;
     return EnumKernel::Baseline;
   }();
-  TransformWith(eBest, pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
+  return eBest;
+}
+
+void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+               float *pfOut)
+{
+  TransformWith(FastestKernel(), pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
 }
 
 namespace

@@ -1,12 +1,13 @@
 #pragma once
-// Radix-2 forward FFT of the spectrum engine, split into the steps the engine
-// runs per block. Complex data are interleaved floats (re, im). The twiddles
-// come from the per-stage recurrence (one cosine and one sine per stage), run
-// once per size and kept, so every transform uses exactly the values the
-// recurrence yields. The butterflies of a stage are independent, so the order
-// the plain kernels run them in (cache blocking, two stages per sweep, several
-// per vector register) does not change a bit of the result; the fused kernels
-// below trade that for speed and stay within single-precision rounding.
+// Forward FFT of the spectrum engine (radix 2; radix 4 and 16 in the fused
+// kernels), split into the steps the engine runs per block. Complex data are
+// interleaved floats (re, im). The twiddles come from the per-stage
+// recurrence (one cosine and one sine per stage), run once per size and kept,
+// so every transform uses exactly the values the recurrence yields. The
+// butterflies of a stage are independent, so the order the plain kernels run
+// them in (cache blocking, two stages per sweep, several per vector register)
+// does not change a bit of the result; the fused kernels below trade that for
+// speed and stay within single-precision rounding.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,10 @@ constexpr uint32_t kMaxSize = 131072;
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
+// The window pairs hold the window twice: in the order LoadBlock reads it,
+// then from this offset in natural order, each value twice (one per float of
+// a complex sample), as the fused kernel reads it.
+size_t WindowNaturalOffset(uint32_t uiN);
 
 // Twiddles of the stages with half-length h = 2, 4, ... N/2: step angle
 // -2*pi/(2h) in double with 2*pi = 6.2831855f, w advanced from 1 by complex
@@ -28,7 +33,7 @@ size_t WindowPairFloats(uint32_t uiN);
 void PrepareTwiddles(uint32_t uiN, float *pfTw);
 // Bit-reversed indices for size N/2 (the even outputs of the first stage).
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
-// The window in the order LoadBlock reads it (needs the bit-reverse table).
+// The window in the orders the kernels read it (needs the bit-reverse table).
 void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs);
 
 // Window (pfPairs null: none), bit-reversal permutation and the stages h = 1
@@ -37,22 +42,31 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
                float *pfOut);
 
 // Baseline (SSE2 or scalar) and Avx are the plain radix-2 algorithm bit for
-// bit. AvxFma runs pairs of stages as radix-4 butterflies with fused
-// multiply-add and the first four stages in the pass that reorders the input:
-// fewer operations and passes, results within rounding of the plain ones.
+// bit. AvxFma (AVX2 and FMA) does the first four stages as 16-point DFTs
+// straight from the input, with no separate reordering, and the rest as
+// radix-16 and radix-4 butterflies with fused multiply-add: fewer operations
+// and passes, results within rounding of the plain ones. Avx512 runs the
+// same arithmetic eight values per register; where the processor lacks
+// AVX-512, AvxFma is the fastest kernel.
 enum class EnumKernel
 {
   Baseline,
   Avx,
-  AvxFma
+  AvxFma,
+  Avx512
 };
 bool KernelAvailable(EnumKernel eKernel);
+// The kernel Transform runs: the fastest one the processor has.
+EnumKernel FastestKernel();
 // Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the
-// fused kernel runs only as a whole transform).
+// fused kernels run only as a whole transform).
 void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float *pfTw);
 
-// LoadBlock and the stages with the given kernel (Transform: the fastest one
-// the processor runs), from the N samples at pfIn into pfOut (no overlap).
+// The whole transform (window, reordering, all stages) with the given kernel
+// (Transform: FastestKernel()), from the N samples at pfIn into pfOut (no
+// overlap), in natural order. Any alignment works; pfOut and pfTw on 64-byte
+// boundaries (as the engine allocates them) spare the wide kernels loads and
+// stores that straddle cache lines.
 void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
                    const float *pfTw, float *pfOut);
 void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,

@@ -1,50 +1,60 @@
 #pragma once
 // Butterfly kernels of the spectrum FFT, written once over a small vector
 // interface and instantiated per instruction set (SpectrumFft.cpp: SSE2,
-// SpectrumFftAvx.cpp: AVX). Everything here has internal linkage, so a
+// SpectrumFftAvx.cpp: AVX; SpectrumFftFma.cpp: AVX2 and FMA;
+// SpectrumFftAvx512.cpp: AVX-512). Everything here has internal linkage, so a
 // translation unit built for a wider instruction set never lends its copies
 // to the rest of the program. Only <cstdint> may be included here for the
 // same reason.
 //
 // Twiddle layout: stage h (h = 2, 4, ... N/2) starts at float offset
-// StageOffset(h); twiddles come in blocks of four, each block 16 floats:
-// {wr0, wr0, wr1, wr1, wr2, wr2, wr3, wr3, -wi0, wi0, -wi1, wi1, -wi2, wi2, -wi3, wi3}.
-// With x = {br, bi} pairs, x * Wr + swap(x) * Wi gives re = br*wr + bi*(-wi),
-// im = bi*wr + br*wi, bit for bit the plain complex product.
+// StageOffset(h); twiddles come in blocks of eight, each block 32 floats:
+// {wr0, wr0, wr1, wr1, ... wr7, wr7, -wi0, wi0, -wi1, wi1, ... -wi7, wi7}, so
+// a register of up to eight complex values finds its Wr in one piece and its
+// Wi kTwiddleImFloats after it. With x = {br, bi} pairs, x * Wr + swap(x) * Wi
+// gives re = br*wr + bi*(-wi), im = bi*wr + br*wi, bit for bit the plain
+// complex product.
 
 #include <cstdint>
 
 namespace
 {
 
-constexpr uint32_t kTwiddleBlockFloats = 16;
+constexpr uint32_t kTwiddleBlock = 8;
+constexpr uint32_t kTwiddleBlockFloats = 4 * kTwiddleBlock;
+constexpr uint32_t kTwiddleImFloats = 2 * kTwiddleBlock;
 
-// Float offset of stage h's twiddles: 16 floats for h = 2 (a padded block),
+// Float offset of stage h's twiddles: one padded block each for h = 2 and 4,
 // then 4h floats per stage.
-inline uint32_t StageOffset(uint32_t uiHalf)
+constexpr uint32_t StageOffset(uint32_t uiHalf)
 {
-  return uiHalf == 2 ? 0 : 4 * uiHalf;
+  return uiHalf == 2 ? 0 : uiHalf == 4 ? kTwiddleBlockFloats : 4 * uiHalf + kTwiddleBlockFloats;
 }
 
-// Wr of the K twiddles starting at position j (j a multiple of K, K = 2 or 4);
-// Wi follows 8 floats later.
+// Wr of the twiddle at position j, and of the K following it when j is a
+// multiple of K (K = 1, 2, 4 or 8); Wi follows kTwiddleImFloats later.
+constexpr uint32_t TwiddleIndex(uint32_t j)
+{
+  return kTwiddleBlockFloats * (j / kTwiddleBlock) + 2 * (j % kTwiddleBlock);
+}
 inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 {
-  return pfStage + kTwiddleBlockFloats * (j / 4) + 2 * (j % 4);
+  return pfStage + TwiddleIndex(j);
 }
 
 // V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
 // Mul and SwapPairs ({re, im} -> {im, re} in every pair). Kernels with
 // kFused also provide MulAdd (a * b + c, one rounding), LoadTw (K twiddle
-// pairs starting at a block position) and NegIm ({re, im} -> {re, -im}); they
+// pairs starting at a block position), AddI and SubI (a + i b and a - i b
+// from a and SwapPairs(b), each one rounding as a plain add); they
 // run the pairs of stages as radix-4 butterflies and round differently from
 // the plain radix-2 algorithm.
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
   if constexpr (V::kFused)
-    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + 8), V::Mul(vX, V::LoadTw(pfW)));
+    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + kTwiddleImFloats), V::Mul(vX, V::LoadTw(pfW)));
   else
-    return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + 8)));
+    return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + kTwiddleImFloats)));
 }
 
 // One stage of half-length h (h >= kComplex) over uiLen samples.
@@ -65,6 +75,26 @@ template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, c
   }
 }
 
+// The radix-4 butterfly of the fused kernels in place on v[0], v[s], v[2s],
+// v[3s] (positions j, j + h, j + 2h, j + 3h of a group of 4h): stages h and
+// 2h, with w = W(4h)^j: out = A + w^2 B + w C + w^3 D and its three
+// rotations by -i, three complex products instead of four.
+template <class V>
+inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const float *pfW2, const float *pfW3)
+{
+  const typename V::T vA = v[0];
+  const typename V::T vB = CMul<V>(v[s], pfW1);
+  const typename V::T vC = CMul<V>(v[2 * s], pfW2);
+  const typename V::T vD = CMul<V>(v[3 * s], pfW3);
+  const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
+  const typename V::T vS2 = V::Add(vC, vD);
+  const typename V::T vP = V::SwapPairs(V::Sub(vC, vD));
+  v[0] = V::Add(vS0, vS2);
+  v[s] = V::SubI(vS1, vP);
+  v[2 * s] = V::Sub(vS0, vS2);
+  v[3 * s] = V::AddI(vS1, vP);
+}
+
 // Stages h and 2h in one sweep (h >= kComplex): each quarter of a group of 4h
 // is loaded once and goes through both butterflies it takes part in; the
 // arithmetic is that of two separate stages.
@@ -74,30 +104,18 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
 {
   if constexpr (V::kFused)
   {
-    // With w = W(4h)^j the two stages are out = A + w^2 B + w C + w^3 D and its
-    // three rotations by -i: three complex products instead of four.
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
-    // K is a multiple of 4: position j's twiddles start 4 j floats in.
-    static_assert(K % 4 == 0, "whole twiddle blocks per register");
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
-      float *p0 = pfData + 2 * static_cast<uint64_t>(g);
-      float *const pfEnd = p0 + 2 * static_cast<uint64_t>(uiHalf);
-      const float *pfW1 = pfTwH, *pfW2 = pfTw2H, *pfW3 = pfTw3;
-      for (; p0 < pfEnd; p0 += 2 * K, pfW1 += 4 * K, pfW2 += 4 * K, pfW3 += 4 * K)
+      float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+      for (uint32_t j = 0; j < uiHalf; j += K)
       {
-        const typename V::T vA = V::Load(p0);
-        const typename V::T vB = CMul<V>(V::Load(p0 + ullQ), pfW1);
-        const typename V::T vC = CMul<V>(V::Load(p0 + 2 * ullQ), pfW2);
-        const typename V::T vD = CMul<V>(V::Load(p0 + 3 * ullQ), pfW3);
-        const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
-        const typename V::T vS2 = V::Add(vC, vD);
-        const typename V::T vS3 = V::NegIm(V::SwapPairs(V::Sub(vC, vD))); // -i (C - D)
-        V::Store(p0, V::Add(vS0, vS2));
-        V::Store(p0 + 2 * ullQ, V::Sub(vS0, vS2));
-        V::Store(p0 + ullQ, V::Add(vS1, vS3));
-        V::Store(p0 + 3 * ullQ, V::Sub(vS1, vS3));
+        float *p0 = pfG + 2 * j;
+        typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
+        Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
+        for (uint32_t c = 0; c < 4; ++c)
+          V::Store(p0 + c * ullQ, v[c]);
       }
     }
     return;
@@ -126,6 +144,47 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
       V::Store(p0 + 2 * ullQ, V::Sub(vA1, vT3));
       V::Store(p0 + ullQ, V::Add(vB1, vT4));
       V::Store(p0 + 3 * ullQ, V::Sub(vB1, vT4));
+    }
+  }
+}
+
+// Stages h, 2h, 4h and 8h in one sweep (fused kernels, h >= kComplex): the 16
+// values of a butterfly stay in registers through both radix-4 levels, so
+// the arithmetic is that of two StagePairT sweeps with half the loads and
+// stores. h is a constant, so every load and store of a butterfly is at a
+// fixed offset from one data and one twiddle pointer. pfTw3 is the table of
+// w^3 (CubeOffset).
+template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, const float *pfTw, const float *pfTw3)
+{
+  static_assert(V::kFused && H % V::kComplex == 0, "radix-4 butterflies on whole registers");
+  static_assert(H % kTwiddleBlock == 0, "positions j + c h share the layout of j");
+  constexpr uint32_t K = V::kComplex;
+  constexpr uint32_t Q = 2 * H;  // floats per h
+  constexpr uint32_t TQ = 4 * H; // twiddle floats per h positions
+  for (uint32_t g = 0; g < uiLen; g += 16 * H)
+  {
+    float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+    for (uint32_t j = 0; j < H; j += K)
+    {
+      float *p0 = pfG + 2 * j;
+      const float *pfW = pfTw + TwiddleIndex(j), *pfW3 = pfTw3 + TwiddleIndex(j);
+      // v[c]: position j + c h. Stages h and 2h: four groups of 4h, all at
+      // position j; stages 4h and 8h: one group of 16h, positions j + c h
+      // (c < 4).
+      typename V::T v[16];
+#pragma GCC unroll 16
+      for (uint32_t c = 0; c < 16; ++c)
+        v[c] = V::Load(p0 + c * Q);
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 16; c += 4)
+        Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 4; ++c)
+        Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
+                       pfW3 + StageOffset(8 * H) + c * TQ);
+#pragma GCC unroll 16
+      for (uint32_t c = 0; c < 16; ++c)
+        V::Store(p0 + c * Q, v[c]);
     }
   }
 }
@@ -188,7 +247,102 @@ template <class F> inline void ForEachPair(uint32_t uiHalf, F &&Pair)
 // they follow the stage twiddles in the same layout, stage 2h holding h of them.
 inline uint32_t CubeOffset(uint32_t uiN)
 {
-  return 4 * (uiN < 4 ? 4 : uiN);
+  return StageOffset(uiN < 8 ? 8 : uiN);
+}
+
+// The forward 4-point DFT in place on v[0], v[s], v[2s], v[3s] (fused kernels).
+template <class V> inline void Dft4T(typename V::T *v, uint32_t s)
+{
+  const typename V::T vS0 = V::Add(v[0], v[2 * s]), vS1 = V::Sub(v[0], v[2 * s]);
+  const typename V::T vS2 = V::Add(v[s], v[3 * s]);
+  const typename V::T vP = V::SwapPairs(V::Sub(v[s], v[3 * s]));
+  v[0] = V::Add(vS0, vS2);
+  v[s] = V::SubI(vS1, vP);
+  v[2 * s] = V::Sub(vS0, vS2);
+  v[3 * s] = V::AddI(vS1, vP);
+}
+
+// The first four stages (fused kernels, N >= 16 kComplex), window included
+// (pfWin: the window in natural order, each value twice; null: none),
+// straight from the input. In the bit-reversed order they are the 16-point
+// DFTs of the samples r, r + N/16, ... r + 15N/16 (r < N/16), each written to
+// the 16 outputs from 16 rev(r) on, rev reversing log2(N/16) bits. kComplex
+// consecutive r share the lanes of a register, so the DFT runs down the
+// lanes with no reordering inside a register until V::StoreTransposed hands
+// each lane its outputs. The W16 twiddles come from stage 8 and the w^3 table.
+template <class V>
+void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                  float *pfOut)
+{
+  constexpr uint32_t K = V::kComplex;
+  constexpr uint32_t kLaneBits = K == 4 ? 2 : 3;
+  static_assert(V::kFused && (K == 4 || K == 8), "lanes as the rows are laid out");
+  alignas(64) float afW[10][kTwiddleBlockFloats]; // afW[e]: W16^e in every lane
+  const uint32_t auiUsed[] = {1, 2, 3, 6, 9};
+  for (uint32_t e : auiUsed)
+  {
+    const float *pfSrc =
+        e < 8 ? TwiddleAt(pfTw + StageOffset(8), e) : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3);
+    for (uint32_t k = 0; k < K; ++k)
+    {
+      afW[e][2 * k] = afW[e][2 * k + 1] = pfSrc[0];
+      afW[e][kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
+      afW[e][kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
+    }
+  }
+  const uint64_t uiStride = 2 * static_cast<uint64_t>(uiN / 16); // floats between samples of one DFT
+  const uint32_t uiGroups = uiN / (16 * K);
+  // Lane u of group t holds r = K t + u, whose outputs start at row
+  // rev(r) = rev(t) + rev(u) N / (16 K) (rows of 16 outputs, 32 floats).
+  uint64_t auiLane[K];
+  for (uint32_t u = 0; u < K; ++u)
+    auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
+  for (uint32_t t = 0; t < uiGroups; ++t)
+  {
+    const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+    typename V::T v[16];
+#pragma GCC unroll 16
+    for (uint32_t n = 0; n < 16; ++n)
+      v[n] = V::Load(p + n * uiStride);
+    if (pfWin)
+    {
+      const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
+#pragma GCC unroll 16
+      for (uint32_t n = 0; n < 16; ++n)
+        v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
+    }
+    // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
+    // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
+#pragma GCC unroll 4
+    for (uint32_t n2 = 0; n2 < 4; ++n2)
+      Dft4T<V>(v + n2, 4);
+    v[5] = CMul<V>(v[5], afW[1]);
+    v[6] = CMul<V>(v[6], afW[2]);
+    v[7] = CMul<V>(v[7], afW[3]);
+    v[9] = CMul<V>(v[9], afW[2]);
+    v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
+    v[11] = CMul<V>(v[11], afW[6]);
+    v[13] = CMul<V>(v[13], afW[3]);
+    v[14] = CMul<V>(v[14], afW[6]);
+    v[15] = CMul<V>(v[15], afW[9]);
+    Dft4T<V>(v, 1);
+    Dft4T<V>(v + 4, 1);
+    {
+      // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
+      const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
+      const typename V::T vS2 = V::Add(v[9], v[11]);
+      const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
+      v[8] = V::Add(vS0, vS2);
+      v[9] = V::SubI(vS1, vP);
+      v[10] = V::Sub(vS0, vS2);
+      v[11] = V::AddI(vS1, vP);
+    }
+    Dft4T<V>(v + 12, 1);
+    float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < 4; ++q)
+      V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+  }
 }
 
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
@@ -197,6 +351,18 @@ template <class V, class VS>
 void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw, const float *pfTw3)
 {
   uint32_t h = uiFirst;
+  // Radix-16 sweeps at h = 16 and 256. Wider ones would put their 16 loads in
+  // one set of the first-level cache (a multiple of 4 KB apart).
+  if constexpr (V::kFused)
+    for (; 16 * h <= uiLen; h *= 16)
+    {
+      if (h == 16)
+        StageQuadT<V, 16>(pfData, uiLen, pfTw, pfTw3);
+      else if (h == 256)
+        StageQuadT<V, 256>(pfData, uiLen, pfTw, pfTw3);
+      else
+        break;
+    }
   for (; 4 * h <= uiLen; h *= 4)
   {
     if (h >= V::kComplex)

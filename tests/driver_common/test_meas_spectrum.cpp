@@ -349,14 +349,15 @@ TEST(SpectrumFft, PlainKernelsEqualPlainRecurrenceFftBitForBit)
   }
 }
 
-// The fused kernel against the plain algorithm, every size, with and without
+namespace
+{
+
+// A fused kernel against the plain algorithm, every size, with and without
 // window: zero input stays exactly zero, a tone peaks in its own bin, and
 // random input and a tone over noise stay within the stated bound, the bins
 // that matter within 0.01 dB.
-TEST(SpectrumFft, FusedKernelMatchesPlainWithinBound)
+void ExpectFusedKernelMatchesPlain(SpectrumFft::EnumKernel eKernel)
 {
-  if (!SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::AvxFma))
-    GTEST_SKIP() << "processor without AVX2 and FMA";
   for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
   {
     const std::vector<float> afWindow = RandomWindow(uiN);
@@ -379,7 +380,7 @@ TEST(SpectrumFft, FusedKernelMatchesPlainWithinBound)
       {
         SCOPED_TRACE(testing::Message() << "N " << uiN << " " << stCase.pszName << " window " << bWindow);
         const std::vector<float> afPlain = PlainWindowedFft(stCase.afIn, afWindow, bWindow);
-        const std::vector<float> afFast = stTables.Run(SpectrumFft::EnumKernel::AvxFma, stCase.afIn, bWindow);
+        const std::vector<float> afFast = stTables.Run(eKernel, stCase.afIn, bWindow);
         double dSumSq = 0.0;
         for (float f : afPlain)
           dSumSq += double(f) * f;
@@ -414,6 +415,24 @@ TEST(SpectrumFft, FusedKernelMatchesPlainWithinBound)
         }
       }
   }
+}
+
+} // namespace
+
+// Every fused kernel the processor runs (AVX2 and FMA; AVX-512).
+TEST(SpectrumFft, FusedKernelsMatchPlainWithinBound)
+{
+  bool bAny = false;
+  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+  {
+    if (!SpectrumFft::KernelAvailable(eKernel))
+      continue;
+    SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel));
+    bAny = true;
+    ExpectFusedKernelMatchesPlain(eKernel);
+  }
+  if (!bAny)
+    GTEST_SKIP() << "processor without AVX2 and FMA";
 }
 
 // The whole engine (window, fastest transform, power, shift, average, dB)
