@@ -12,5 +12,6 @@ int main(int argc, char *argv[])
   stHooks.fnStartFiles = [](QWidget *pclWindow, const QStringList &clstrlFiles)
   { static_cast<CMainWindow *>(pclWindow)->Raw_SetStartupFiles(clstrlFiles); };
   stHooks.fnQuit = [](QWidget *pclWindow) { static_cast<CMainWindow *>(pclWindow)->Raw_Menu_File_QuitApp(); };
+  stHooks.fnDisplayProblem = ViewerEntry::Raw_OpenGlProblem;
   return ViewerEntry::Run(argc, argv, stHooks);
 }

@@ -5,6 +5,7 @@
 #include "ProgramHelp.h"
 #include "ProgramLog.h"
 #include "ProgramVersion.h"
+#include "CDialogSeam.h"
 #include "QSimpleToken.h"
 #include "ViewerRunningMarker.h"
 #include "icon/OndavisIconPicture.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
@@ -161,6 +164,42 @@ QIcon Raw_WindowIcon()
   return QIcon(QPixmap::fromImage(Raw_BuiltInIconImage()));
 }
 
+namespace
+{
+QtMessageHandler pfnProbeForward = nullptr;
+bool bProbeRefused = false;
+
+// Qt tells that a platform cannot composite OpenGL widgets only as a warning
+// when one is made; such a window crashes in its first paint.
+bool Raw_OpenGlWidgetsRefused()
+{
+  bProbeRefused = false;
+  pfnProbeForward = qInstallMessageHandler(
+      [](QtMsgType eType, const QMessageLogContext &clContext, const QString &clstrMessage)
+      {
+        if (clstrMessage.contains(QLatin1String("QOpenGLWidget is not supported")))
+          bProbeRefused = true;
+        else if (pfnProbeForward)
+          pfnProbeForward(eType, clContext, clstrMessage);
+      });
+  {
+    QOpenGLWidget clProbe;
+  }
+  qInstallMessageHandler(pfnProbeForward);
+  return bProbeRefused;
+}
+} // namespace
+
+QString Raw_OpenGlProblem()
+{
+  QOpenGLContext clProbe;
+  if (clProbe.create() && !Raw_OpenGlWidgetsRefused())
+    return QString();
+  return QCoreApplication::translate("main", "%1 cannot start: its diagrams draw with OpenGL, which this display "
+                                             "(%2) does not offer.")
+      .arg(QCoreApplication::applicationName(), QGuiApplication::platformName());
+}
+
 int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
 {
   if (ProgramHelp::Raw_Answer(argc, argv, Usage, ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED)))
@@ -232,6 +271,16 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
     {
       qInfo("CtrlCException");
       iResult = -1;
+    }
+    else if (const QString clstrProblem = stHooks.fnDisplayProblem ? stHooks.fnDisplayProblem() : QString();
+             !clstrProblem.isEmpty())
+    {
+      // Qt would crash at the first paint of a diagram; say why instead.
+      qCritical("%s", qUtf8Printable(clstrProblem));
+      const QString clstrPlatform = QGuiApplication::platformName();
+      if (clstrPlatform != QLatin1String("offscreen") && clstrPlatform != QLatin1String("minimal"))
+        CDialogSeam::Message(nullptr, QMessageBox::Critical, clstrAppName, clstrProblem, QMessageBox::Ok);
+      iResult = ExitNoDisplay;
     }
     else if (stHooks.fnCreate && (pclWindow = stHooks.fnCreate()) != nullptr)
     {

@@ -64,10 +64,20 @@ struct StructWindowHooks
   // Called once the application exists, just before the window would be made
   // (tests raise Ctrl-C here).
   std::function<void()> fnBeforeWindow;
+  // What keeps this display from showing the window, empty when nothing:
+  // the run then ends with ExitNoDisplay after saying so.
+  std::function<QString()> fnDisplayProblem;
 };
 
+// Exit code when the display cannot show the window (fnDisplayProblem).
+constexpr int ExitNoDisplay = 2;
+
+// Empty when this display gives OpenGL contexts, which the diagrams draw
+// with; otherwise why not.
+QString Raw_OpenGlProblem();
+
 // The whole program; returns the exit code: the event loop's, -1 when the
-// window could not be made or Ctrl-C came before it existed, or the window's
-// own failure code.
+// window could not be made or Ctrl-C came before it existed, ExitNoDisplay,
+// or the window's own failure code.
 int Run(int &argc, char **argv, const StructWindowHooks &stHooks);
 } // namespace ViewerEntry

@@ -5846,5 +5846,9 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
         <source>Error...</source>
         <translation>Fehler...</translation>
     </message>
+    <message>
+        <source>%1 cannot start: its diagrams draw with OpenGL, which this display (%2) does not offer.</source>
+        <translation>%1 kann nicht starten: Seine Diagramme werden mit OpenGL gezeichnet, das diese Anzeige (%2) nicht bietet.</translation>
+    </message>
 </context>
 </TS>

@@ -27,7 +27,8 @@ class ViewerProcessTest : public ::testing::Test
 {
 protected:
   // A fresh home; with bDesktop it holds a desktop folder.
-  void Start(const QString &clstrName, bool bDesktop, const QStringList &clstrlArguments = {QStringLiteral("--TOKEN")})
+  void Start(const QString &clstrName, bool bDesktop, const QStringList &clstrlArguments = {QStringLiteral("--TOKEN")},
+             const QProcessEnvironment &clExtra = {})
   {
     m_clstrHome = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName;
     ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/.config")));
@@ -36,6 +37,7 @@ protected:
     QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
     clEnv.insert(QStringLiteral("HOME"), m_clstrHome);
     clEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_clstrHome + QStringLiteral("/.config"));
+    clEnv.insert(clExtra);
     m_clProcess.setProcessEnvironment(clEnv);
     m_clProcess.setWorkingDirectory(m_clstrHome);
     m_clProcess.start(QStringLiteral(ONDAVIS_BIN_DIR "/Ondavis"), clstrlArguments);
@@ -119,6 +121,24 @@ TEST_F(ViewerProcessTest, WithoutADesktopTheViewerRunsOn)
   EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
   Interrupt();
   EXPECT_FALSE(QFileInfo::exists(m_clstrHome + QStringLiteral("/Desktop/Ondavis.token")));
+}
+
+// A display without OpenGL (here Qt's offscreen one) cannot show the
+// diagrams: the viewer says so and ends instead of crashing in Qt's first
+// paint, and it leaves no settings behind.
+TEST_F(ViewerProcessTest, WithoutOpenGLTheViewerSaysWhyAndEnds)
+{
+  QProcessEnvironment clOffscreen;
+  clOffscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  Start(QStringLiteral("without-opengl"), false, {}, clOffscreen);
+  ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
+  const QString clstrOut = QString::fromLocal8Bit(m_clProcess.readAllStandardOutput() + m_clProcess.readAllStandardError());
+  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << clstrOut.toStdString();
+  EXPECT_EQ(m_clProcess.exitCode(), 2) << clstrOut.toStdString();
+  EXPECT_TRUE(clstrOut.contains(QStringLiteral("Ondavis cannot start: its diagrams draw with OpenGL, which this "
+                                               "display (offscreen) does not offer.")))
+      << clstrOut.toStdString();
+  EXPECT_TRUE(clstrOut.contains(QStringLiteral("Ondavis: bye, bye..."))) << clstrOut.toStdString();
 }
 
 // A signal takes the path of File > Quit: the window's layout lands in the
