@@ -21,7 +21,8 @@
 
 namespace
 {
-constexpr int LimitMs = 30000;
+// Generous: on a busy two-core machine the demo's three programs start slowly.
+constexpr int LimitMs = 120000;
 
 // The few calls of Xlib and its test extension, loaded at run time.
 class CXInput
