@@ -4,10 +4,7 @@
 // " Measurement" page browses what was stored.
 // ONDAVIS_IMPORT_PROGRESS_SHOT and ONDAVIS_IMPORT_BROWSER_SHOT name PNGs to
 // save the window to.
-#include "MainWindow.h"
-#include "QView/CTreeViewLocationTime.h"
-#include "QWidget/WidgetLocationTime.h"
-#include "QWidget/WidgetToolBox.h"
+#include "MeasurementPageSupport.h"
 #include "SqlViewTestSupport.h"
 
 #include <QApplication>
@@ -77,17 +74,10 @@ TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclProgress->isVisible(); }, 30000));
 
   // The stored-measurement browser over what was imported.
-  auto *pclToolBox = clWindow.findChild<QWidgetToolBox *>();
-  ASSERT_NE(pclToolBox, nullptr);
-  pclToolBox->setCurrentIndex(1);
-  auto *pclPanel = clWindow.findChild<CWidgetLocationTime *>();
-  ASSERT_NE(pclPanel, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
+  CWidgetLocationTime *pclPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(clWindow, &pclPanel));
   pclDoc->m_tSelectedSqlTime = -1;
   ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(Location, Assign, tDay + 12 * 3600000LL + 60000, true), QString());
-  ASSERT_NE(clWindow.Dock(0), nullptr);
-  clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
-  pclPanel->TreeView()->setColumnWidth(0, 260);
   QTest::qWait(500);
   SaveShot(clWindow.grab().toImage(), "ONDAVIS_IMPORT_BROWSER_SHOT");
 }

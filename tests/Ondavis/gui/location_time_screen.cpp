@@ -4,9 +4,8 @@
 // ONDAVIS_LOCATION_TIME_SHOT names a PNG to save the window to (the second
 // test adds "-sites" before its extension). Two sites whose recorders number
 // their jobs alike each show their own job.
-#include "MainWindow.h"
+#include "MeasurementPageSupport.h"
 #include "QView/CTreeViewLocationTime.h"
-#include "QWidget/WidgetLocationTime.h"
 #include "QWidget/WidgetToolBox.h"
 #include "QtAbstractModel/QModelSqlData.h"
 #include "SqlViewTestSupport.h"
@@ -56,10 +55,8 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
   ASSERT_NE(pclToolBox, nullptr);
   ASSERT_EQ(pclToolBox->count(), 2);
   EXPECT_EQ(pclToolBox->tabText(1), QStringLiteral(" Measurement"));
-  pclToolBox->setCurrentIndex(1);
-  auto *pclPanel = clWindow.findChild<CWidgetLocationTime *>();
-  ASSERT_NE(pclPanel, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
+  CWidgetLocationTime *pclPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(clWindow, &pclPanel));
 
   // A second of one measurement describes it beside its time.
   pclDoc->m_tSelectedSqlTime = -1;
@@ -135,12 +132,8 @@ TEST(LocationTimeScreen, TwoSitesSharingAJobNumberEachShowTheirJob)
         0x5500 + stSite.ulLocationNr, Utc(20, 10, 0, 0), 12, {stSite.tMeasured}, 5, "Band scan", {}, stSite.pszName);
   SqlViewTest::ImportFiles(*pclDoc, clFiles);
 
-  auto *pclToolBox = clWindow.findChild<QWidgetToolBox *>();
-  ASSERT_NE(pclToolBox, nullptr);
-  pclToolBox->setCurrentIndex(1);
-  auto *pclPanel = clWindow.findChild<CWidgetLocationTime *>();
-  ASSERT_NE(pclPanel, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, 30000));
+  CWidgetLocationTime *pclPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(clWindow, &pclPanel));
   for (const auto &stSite : astSites)
   {
     SCOPED_TRACE(stSite.pszName);
