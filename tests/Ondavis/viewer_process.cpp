@@ -123,22 +123,52 @@ TEST_F(ViewerProcessTest, WithoutADesktopTheViewerRunsOn)
   EXPECT_FALSE(QFileInfo::exists(m_clstrHome + QStringLiteral("/Desktop/Ondavis.token")));
 }
 
-// A display without OpenGL (here Qt's offscreen one) cannot show the
-// diagrams: the viewer says so and ends instead of crashing in Qt's first
-// paint, and it leaves no settings behind.
+// A display without OpenGL cannot show the diagrams: the viewer says so and
+// ends with 2 instead of crashing in Qt's first paint. Where somebody can see
+// it (an X display without OpenGL) it says so in a box too, which Ctrl-C
+// closes like any other.
 TEST_F(ViewerProcessTest, WithoutOpenGLTheViewerSaysWhyAndEnds)
 {
-  QProcessEnvironment clOffscreen;
-  clOffscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  Start(QStringLiteral("without-opengl"), false, {}, clOffscreen);
-  ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
-  const QString clstrOut = QString::fromLocal8Bit(m_clProcess.readAllStandardOutput() + m_clProcess.readAllStandardError());
-  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << clstrOut.toStdString();
-  EXPECT_EQ(m_clProcess.exitCode(), 2) << clstrOut.toStdString();
-  EXPECT_TRUE(clstrOut.contains(QStringLiteral("Ondavis cannot start: its diagrams draw with OpenGL, which this "
-                                               "display (offscreen) does not offer.")))
-      << clstrOut.toStdString();
-  EXPECT_TRUE(clstrOut.contains(QStringLiteral("Ondavis: bye, bye..."))) << clstrOut.toStdString();
+  const struct
+  {
+    const char *pszName;
+    const char *pszVariable;
+    const char *pszValue;
+    const char *pszPlatform;
+    bool bBox;
+  } astDisplays[] = {{"offscreen", "QT_QPA_PLATFORM", "offscreen", "offscreen", false},
+                     {"x-without-opengl", "QT_XCB_GL_INTEGRATION", "none", "xcb", true}};
+  for (const auto &stDisplay : astDisplays)
+  {
+    SCOPED_TRACE(stDisplay.pszName);
+    QProcessEnvironment clEnv;
+    clEnv.insert(QString::fromLatin1(stDisplay.pszVariable), QString::fromLatin1(stDisplay.pszValue));
+    m_clstrOut.clear();
+    Start(QString::fromLatin1(stDisplay.pszName), false, {}, clEnv);
+    const QString clstrText = QStringLiteral("Ondavis cannot start: its diagrams draw with OpenGL, which this display "
+                                             "(%1) does not offer.")
+                                  .arg(QString::fromLatin1(stDisplay.pszPlatform));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+          m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput() + m_clProcess.readAllStandardError());
+          return m_clstrOut.contains(clstrText) || m_clProcess.state() == QProcess::NotRunning;
+        },
+        LimitMs));
+    EXPECT_TRUE(m_clstrOut.contains(clstrText)) << m_clstrOut.toStdString();
+    if (stDisplay.bBox)
+    {
+      QImage clShot;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+      EXPECT_EQ(m_clProcess.state(), QProcess::Running);
+      ::kill(pid_t(m_clProcess.processId()), SIGTERM);
+    }
+    ASSERT_TRUE(m_clProcess.state() == QProcess::NotRunning || m_clProcess.waitForFinished(LimitMs));
+    m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput() + m_clProcess.readAllStandardError());
+    EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << m_clstrOut.toStdString();
+    EXPECT_EQ(m_clProcess.exitCode(), 2) << m_clstrOut.toStdString();
+    EXPECT_TRUE(m_clstrOut.contains(QStringLiteral("Ondavis: bye, bye..."))) << m_clstrOut.toStdString();
+  }
 }
 
 // A signal takes the path of File > Quit: the window's layout lands in the
