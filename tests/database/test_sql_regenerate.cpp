@@ -101,8 +101,8 @@ protected:
 TEST_F(SqlRegenerate, WorkerRestoresEverySummaryFromTheMeasurements)
 {
   ASSERT_NO_FATAL_FAILURE(Fill());
-  // Hours 0..3 at location 7 and hour 5 at location 8, as rows.
-  ASSERT_EQ(m_clstrlTruth.filter(QStringLiteral("H7|")).size(), 4);
+  // Record 12 in hours 0, 1, 2 and record 13 in hours 0, 3 at location 7.
+  ASSERT_EQ(m_clstrlTruth.filter(QStringLiteral("H7|")).size(), 5);
   // The session of the viewer stays open beside the worker's connection.
   QSqlRegenerateThread clThread;
   QList<int> clProgress;
