@@ -97,6 +97,15 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
   QList<StructSqlAssignRecordItem> clAssigns;
   if (!pclGet->GetList_AssignRecord(clAssigns, SqlNoBound, 0, 0))
     AddError(QStringLiteral("%1\n").arg(pclGet->LastError()));
+  // Only jobs whose configuration is stored under their location, as the
+  // viewer lists them; the others are passed over.
+  clAssigns.erase(std::remove_if(clAssigns.begin(), clAssigns.end(),
+                                 [pclGet](const StructSqlAssignRecordItem &stAssign)
+                                 {
+                                   StructSqlCfgItem stCfg;
+                                   return !pclGet->GetList_RecordCfg(stAssign.LocationNr, stAssign.RecordCfgNr, stCfg);
+                                 }),
+                  clAssigns.end());
   QList<StructSqlFileItem> clFiles;
   if (!pclGet->GetList_File(clFiles))
     AddError(QStringLiteral("%1\n").arg(pclGet->LastError()));
