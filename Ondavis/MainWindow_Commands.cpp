@@ -152,8 +152,7 @@ void CMainWindow::Slot_BusyDatabase_Free(QString clstrFileName)
       Raw_Menu_File_Import(clstrlImports);
   }
   else if (!clstrlImports.isEmpty())
-    statusBar()->showMessage(tr("Import of %n file(s) not started: the SQL-DB could not be opened.", nullptr,
-                                int(clstrlImports.size())));
+    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB could not be opened.").arg(clstrlImports.size()));
 }
 
 void CMainWindow::Raw_Menu_File_Connect()
@@ -221,9 +220,9 @@ void CMainWindow::Raw_Menu_File_Import(QStringList clstrFileNameList)
   {
     // Into the database being waited for, once it opens.
     m_clstrlBusyImports.append(clstrFileNameList);
-    statusBar()->showMessage(tr("SQL-DB %1 is busy: the import of %n file(s) starts when it is free.", nullptr,
-                                int(m_clstrlBusyImports.size()))
-                                 .arg(m_clstrBusyDatabase));
+    statusBar()->showMessage(tr("SQL-DB %1 is busy: the import of %2 file(s) starts when it is free.")
+                                 .arg(m_clstrBusyDatabase)
+                                 .arg(m_clstrlBusyImports.size()));
     return;
   }
   if (!m_pclDoc->Raw_Sql_IsOpen())
@@ -269,8 +268,8 @@ void CMainWindow::Raw_Menu_File_Close()
   {
     m_clstrBusyDatabase.clear();
     if (!m_clstrlBusyImports.isEmpty())
-      statusBar()->showMessage(tr("Import of %n file(s) not started: the SQL-DB was closed before it was free.",
-                                  nullptr, int(m_clstrlBusyImports.size())));
+      statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
+                                      .arg(m_clstrlBusyImports.size()));
     m_clstrlBusyImports.clear();
   }
   if (m_pclDoc)
