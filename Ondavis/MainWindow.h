@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QProgressDialog>
+
+class QSqlBusyWait;
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +91,8 @@ public:
   void Raw_SetStartupFiles(const QStringList &clstrlFiles);
   const QStringList &StartupFiles() const { return m_clstrlStartupFiles; }
   bool StartupFilesPending() const { return m_bStartupFilesPending; }
+  // The database waited for while another program holds it locked.
+  const QString &BusyDatabase() const { return m_clstrBusyDatabase; }
 
   COndavisDoc *Document() const { return m_pclDoc; }
   QRecentFileList *RecentFiles() const { return m_pclRecentFiles; }
@@ -134,6 +139,9 @@ public slots:
   void Raw_Menu_File_QuitApp();
   void Raw_Menu_File_RecentTriggered(QString clstrPathFileName);
   void Raw_Menu_Sql_RegenerateCache();
+  void Slot_BusyDatabase_Free(QString clstrFileName);
+  void Slot_Regenerate_Progress(int iPercent);
+  void Slot_Regenerate_Done(QString clstrReport, QString clstrDone, bool bOk, bool bCancelled);
   void Raw_Menu_Settings();
   void Raw_Menu_Settings_Load(QString clstrSettingsFile);
   void Raw_Menu_Settings_Load();
@@ -273,5 +281,11 @@ private:
   bool m_bDefaultDockWidths = false;
   bool m_bPrintImportResult = false; // the command line's import prints its result
   QString m_clstrCurrentDatabase;
+  QProgressDialog *m_pclRegenerateDialog = nullptr; // while a regenerate runs
+  // A database another program holds locked is waited for; imports asked
+  // for meanwhile start when it opens.
+  QSqlBusyWait *m_pclBusyWait = nullptr;
+  QString m_clstrBusyDatabase;
+  QStringList m_clstrlBusyImports;
   COndavisDoc *m_pclDoc = nullptr;
 };

@@ -111,7 +111,9 @@ COndavisDoc::~COndavisDoc()
 void COndavisDoc::Raw_Create_TempDatabase()
 {
   StructDocData &d = *m_pData;
-  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  // A start-up import can make it large (tens of MB per hourly file): the
+  // cache folder on disk, not the runtime folder (often a small RAM disk).
+  const QString clstrFolder = OndavisPlatform::UserCacheFolder();
   if (clstrFolder.isEmpty())
     return; // no private folder: start without a database
 

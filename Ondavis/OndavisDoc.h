@@ -139,10 +139,19 @@ public:
   QString Raw_Sql_Open(const QString &clstrFileName);
   void Raw_Sql_Close();
   bool Raw_Sql_IsOpen() const;
+  // The last open failed only because another program holds the file locked.
+  bool Raw_Sql_OpenBusy() const;
   void Raw_Update_SqlLocations();
   // The report lines of every failure; *pbOk false when there was one.
   // The failures, one a line; pclstrDone (when given) gets what was done.
   QString Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone = nullptr);
+  // The same on a worker with a connection of its own: progress in
+  // Signal_Regenerate_Progress, the end (also after a cancel) in
+  // Signal_Regenerate_Done. An error text when it cannot start (no database,
+  // an import running, one already running).
+  QString Raw_Sql_RegenerateStart();
+  void Raw_Sql_RegenerateCancel();
+  bool Raw_Sql_RegenerateRunning() const;
   // Rebuild the event list from the database, or from a live location
   // (device number 0 only empties it); the first error text, empty when
   // every row was fine.
@@ -151,6 +160,7 @@ public:
   // Rebuilds the assignment list of a location (0: all); the caller holds
   // m_clMutex. The first error text, empty when every row was fine.
   QString Raw_Load_AssignList(quint32 ulLocationNr);
+  void Raw_Sql_RegenerateReload();
   // Copies, taken under m_clMutex.
   QList<StructEventList> EventList();
   QList<StructJobCfgBlock> SqlAssignList();
@@ -322,6 +332,8 @@ signals:
   void Signal_StatusBar_showMessage(QString message, int timeout);
   void Signal_StatusBar_showMessage(QString message);
   void Signal_StatusBar_progressBar(int value);
+  void Signal_Regenerate_Progress(int iPercent);
+  void Signal_Regenerate_Done(QString clstrReport, QString clstrDone, bool bOk, bool bCancelled);
   void Signal_Update_NewLocation_Time(uint ulLocationNumber, qlonglong tTimeStart, qlonglong tTimeEnd);
   void Signal_SqlData_UpdateRecordCfg();
   void Signal_ToolBox_Set(int lIndex);

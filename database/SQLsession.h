@@ -16,6 +16,11 @@ class CSQLdriver;
 struct StructMonitorFileFormat;
 struct StructSqlImportFile;
 
+class QSqlError;
+
+// True when an SQLite error means another connection holds a lock.
+bool SqlError_IsBusy(const QSqlError &clError);
+
 class CSQLsession
 {
   Q_DECLARE_TR_FUNCTIONS(CSQLsession)
@@ -33,6 +38,13 @@ public:
   // An existing database file; its schema is not checked. A missing file or
   // one that SQLite cannot read is refused.
   QString Open(const QString &clstrFileName);
+  // What the last Open did to the file beside opening it: the upgrade of an
+  // older database and where the copy of its former state is kept, or why
+  // it was left as it was. Empty when nothing was changed.
+  QString OpenNote() const { return m_clstrOpenNote; }
+  // The last Open failed because another program holds the file locked;
+  // it may succeed once the lock is gone. Open never waits for a lock.
+  bool OpenBusy() const { return m_bOpenBusy; }
   // Commits an open import transaction, closes and drops the connection.
   // Everything made on the connection (queries, record stores) must be gone.
   // Always safe to call.
@@ -84,6 +96,8 @@ private:
   bool Raw_Commit_Locked();
   void Raw_Drop_Locked();
   void Raw_Add_Indexes_Locked();
+  void Raw_Upgrade_Locked(const QString &clstrFileName);
+  QString Raw_Copy_Locked(const QString &clstrFileName, QString &clstrCopy);
 
   QMutex m_clMutex;
   mutable QMutex m_clErrorMutex;
@@ -92,5 +106,7 @@ private:
   CSQLget *m_pclGet = nullptr;
   QString m_clstrConnection;
   QString m_clstrLastError;
+  QString m_clstrOpenNote;
+  bool m_bOpenBusy = false;
   std::atomic<bool> m_bTransaction{false};
 };

@@ -1756,6 +1756,38 @@ Diese aus der Datei übernehmen?</translation>
         <source>Restarts</source>
         <translation>Neustarts</translation>
     </message>
+    <message>
+        <source>SQL-DB %1 is busy: another program holds it locked. Waiting for it...</source>
+        <translation>SQL-DB %1 ist belegt: ein anderes Programm hält sie gesperrt. Warte darauf...</translation>
+    </message>
+    <message>
+        <source>SQL-DB %1 opened.</source>
+        <translation>SQL-DB %1 geöffnet.</translation>
+    </message>
+    <message>
+        <source>Import of %1 file(s) not started: the SQL-DB could not be opened.</source>
+        <translation>Import von %1 Datei(en) nicht gestartet: die SQL-DB konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>SQL-DB %1 is busy: the import of %2 file(s) starts when it is free.</source>
+        <translation>SQL-DB %1 ist belegt: der Import von %2 Datei(en) startet, sobald sie frei ist.</translation>
+    </message>
+    <message>
+        <source>Import of %1 file(s) not started: the SQL-DB was closed before it was free.</source>
+        <translation>Import von %1 Datei(en) nicht gestartet: die SQL-DB wurde geschlossen, bevor sie frei war.</translation>
+    </message>
+    <message>
+        <source>Regenerating the cache of the SQL-DB...</source>
+        <translation>Cache der SQL-DB wird neu erzeugt...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Regenerate cancelled; the SQL-DB is unchanged.</source>
+        <translation>Neu erzeugen abgebrochen; die SQL-DB ist unverändert.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2078,13 +2110,13 @@ Fehler: &apos;%2&apos;</translation>
     <message>
         <source>Location %1, record %2: %3
 </source>
-        <translation>Standort %1, Aufzeichnung %2: %3
+        <translation type="vanished">Standort %1, Aufzeichnung %2: %3
 </translation>
     </message>
     <message>
         <source>Update record time: %1
 </source>
-        <translation>Aufzeichnungszeit aktualisieren: %1
+        <translation type="vanished">Aufzeichnungszeit aktualisieren: %1
 </translation>
     </message>
     <message>
@@ -2147,19 +2179,27 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>%1 (location %2)</source>
-        <translation>%1 (Standort %2)</translation>
+        <translation type="vanished">%1 (Standort %2)</translation>
     </message>
     <message>
         <source>record %1 (location %2)</source>
-        <translation>Job %1 (Standort %2)</translation>
+        <translation type="vanished">Job %1 (Standort %2)</translation>
     </message>
     <message>
         <source>Regenerated %1 locations, %2 records and %3 files.</source>
-        <translation>%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
+        <translation type="vanished">%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
     </message>
     <message>
         <source>No measurements stored for: %1.</source>
-        <translation>Keine Messungen gespeichert für: %1.</translation>
+        <translation type="vanished">Keine Messungen gespeichert für: %1.</translation>
+    </message>
+    <message>
+        <source>Regenerate SQL-DB: already running.</source>
+        <translation>SQL-DB neu erzeugen: läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Regenerate SQL-DB: an import is running; regenerate when it has ended.</source>
+        <translation>SQL-DB neu erzeugen: ein Import läuft; bitte nach seinem Ende neu erzeugen.</translation>
     </message>
 </context>
 <context>
@@ -2761,6 +2801,53 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
 </context>
 <context>
+    <name>CSQLregenerate</name>
+    <message>
+        <source>Regenerate SQL-DB: Can not open!</source>
+        <translation>SQL-DB neu erzeugen: Öffnen nicht möglich!</translation>
+    </message>
+    <message>
+        <source>Location %1: %2
+</source>
+        <translation>Standort %1: %2
+</translation>
+    </message>
+    <message>
+        <source>Regenerate SQL-DB: %1
+</source>
+        <translation>SQL-DB neu erzeugen: %1
+</translation>
+    </message>
+    <message>
+        <source>%1 (location %2)</source>
+        <translation>%1 (Standort %2)</translation>
+    </message>
+    <message>
+        <source>%1: %2
+</source>
+        <translation>%1: %2
+</translation>
+    </message>
+    <message>
+        <source>record %1 (location %2)</source>
+        <translation>Job %1 (Standort %2)</translation>
+    </message>
+    <message>
+        <source>Update record time: %1
+</source>
+        <translation>Aufzeichnungszeit aktualisieren: %1
+</translation>
+    </message>
+    <message>
+        <source>Regenerated %1 locations, %2 records and %3 files.</source>
+        <translation>%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
+    </message>
+    <message>
+        <source>No measurements stored for: %1.</source>
+        <translation>Keine Messungen gespeichert für: %1.</translation>
+    </message>
+</context>
+<context>
     <name>CSQLsession</name>
     <message>
         <source>Can not create SQL-DB:</source>
@@ -2805,6 +2892,22 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Can not add data to SQL-DB: %1</source>
         <translation>Daten können nicht zur SQL-DB hinzugefügt werden: %1</translation>
+    </message>
+    <message>
+        <source>Older SQL-DB %1 not upgraded: no copy of it could be kept (%2). It is used as it is.</source>
+        <translation>Ältere SQL-DB %1 nicht aktualisiert: keine Kopie möglich (%2). Sie wird unverändert verwendet.</translation>
+    </message>
+    <message>
+        <source>Older SQL-DB %1 upgraded; its former state is kept in %2.</source>
+        <translation>Ältere SQL-DB %1 aktualisiert; ihr früherer Stand ist in %2 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Older SQL-DB %1 not upgraded (%2). It is used as it is; a copy is kept in %3.</source>
+        <translation>Ältere SQL-DB %1 nicht aktualisiert (%2). Sie wird unverändert verwendet; eine Kopie ist in %3 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>no free name beside the file</source>
+        <translation>kein freier Name neben der Datei</translation>
     </message>
 </context>
 <context>
