@@ -63,14 +63,16 @@ public:
     MenuAction_DarkFusionStyle = 36,
     MenuAction_LightWindows11Style = 37,
     MenuAction_DarkWindows11Style = 38,
-    MenuAction_Count = 39
+    MenuAction_Meaurement_Summary_Hold = 39,
+    MenuAction_Meaurement_Summary_Time = 40,
+    MenuAction_Count = 41
   };
   Q_ENUM(EnumMenuAction)
 
   // Code of the exit requested when the document cannot be created.
   static constexpr int EXIT_NO_DOCUMENT = -1000;
   static constexpr int MENU_TABLE_SIZE = 17;
-  static constexpr int ACTION_TABLE_SIZE = 67;
+  static constexpr int ACTION_TABLE_SIZE = 69;
 
   // Tests replace how the document is made; null restores the real one. A
   // factory returning null makes the construction fail.
@@ -180,6 +182,10 @@ public slots:
   void Raw_Menu_Meaurement_Freeze_Togle();
   void Raw_Menu_Meaurement_Clear();
   void Raw_Menu_Meaurement_Export();
+  void Raw_Menu_Meaurement_Summary_Hold();
+  void Raw_Menu_Meaurement_Summary_Time();
+  // The range tools' entries are enabled, or say why not, as the menu opens.
+  void Raw_Update_SummaryActions();
   void Raw_Menu_Meaurement_Rssi();
   void Raw_Menu_Meaurement_Search();
   void Raw_Menu_Meaurement_Tool_None();

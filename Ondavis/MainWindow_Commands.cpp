@@ -14,6 +14,7 @@
 #include "QOndavisBasic.h"
 #include "QRecentFileList.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetViewToolResult.h"
 
 #include <QAction>
 #include <QApplication>
@@ -949,4 +950,30 @@ void CMainWindow::Raw_Menu_Meaurement_Export()
   const QString clstrError = m_pclDoc->Raw_Export_Csv(clstrFile);
   if (!clstrError.isEmpty())
     CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
+}
+
+// ---- summaries of stored data ------------------------------------------------------------
+
+void CMainWindow::Raw_Update_SummaryActions()
+{
+  auto *pclResult = findChild<CWidgetViewToolResult *>();
+  const QString clstrBlocked = pclResult ? pclResult->RangeToolBlocked() : tr("No result view.");
+  for (int eAction : {MenuAction_Meaurement_Summary_Hold, MenuAction_Meaurement_Summary_Time})
+    if (QAction *pclAction = Raw_MenuAction(eAction))
+    {
+      pclAction->setEnabled(clstrBlocked.isEmpty());
+      pclAction->setToolTip(clstrBlocked.isEmpty() ? pclAction->statusTip() : clstrBlocked);
+    }
+}
+
+void CMainWindow::Raw_Menu_Meaurement_Summary_Hold()
+{
+  if (auto *pclResult = findChild<CWidgetViewToolResult *>())
+    pclResult->Raw_Tool_Range();
+}
+
+void CMainWindow::Raw_Menu_Meaurement_Summary_Time()
+{
+  if (auto *pclResult = findChild<CWidgetViewToolResult *>())
+    pclResult->Raw_Tool_ToXy();
 }

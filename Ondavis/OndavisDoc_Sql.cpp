@@ -8,6 +8,7 @@
 #include "SQLdriver.h"
 #include "SQLregenerate.h"
 #include "SQLschema.h"
+#include "SummaryThread.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -44,6 +45,20 @@ void COndavisDoc::Raw_Stop_DatabaseThreads()
     pclThread->StopThread();
   d.clSearchThread.StopThread();
   d.clRegenerateThread.Stop();
+  if (m_pclSummaryThread)
+  {
+    // Its end is reported as cancelled; the summary of another database is not shown.
+    m_pclSummaryThread->Cancel();
+    m_pclSummaryThread->wait();
+  }
+  if (m_lSummaryKind != 0)
+  {
+    QMutexLocker clLock(&m_clMutex);
+    d.astView[0].astResult[VIEW_DATA_TOOL].Clear();
+    m_lSummaryKind = 0;
+    m_pclSummary.reset();
+    m_clSummaryLevels.clear();
+  }
 }
 
 QString COndavisDoc::Raw_Sql_Create(const QString &clstrFileName)
