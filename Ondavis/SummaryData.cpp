@@ -11,9 +11,11 @@
 
 namespace
 {
-double Raw_Power(float fLevel)
+// 10^(level / 10) in single precision: the sums are kept in double, and a
+// float's 7 digits are far below what a level in tenths of a dB carries.
+inline float Raw_Power(float fLevel)
 {
-  return std::pow(10.0, double(fLevel) / 10.0);
+  return std::exp(fLevel * 0.230258509f);
 }
 
 float Raw_Level(double dPower)
@@ -93,7 +95,7 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
     fMin = std::min(fMin, fValue);
     fMax = std::max(fMax, fValue);
     dPowerSum += dPower;
-    pcTrace[i] = qint8(qBound(-128L, std::lround(fValue), 127L));
+    pcTrace[i] = qint8(std::clamp(std::floor(fValue + 0.5f), -128.0f, 127.0f));
   }
   m_atTime.push_back(stMeasurement.tMeasureTime);
   m_afTimeMin.push_back(fMin);
