@@ -95,7 +95,7 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
     fMin = std::min(fMin, fValue);
     fMax = std::max(fMax, fValue);
     dPowerSum += dPower;
-    pcTrace[i] = qint8(std::clamp(std::floor(fValue + 0.5f), -128.0f, 127.0f));
+    pcTrace[i] = qint8(std::clamp(std::round(fValue), -128.0f, 127.0f)); // halves away from zero
   }
   m_atTime.push_back(stMeasurement.tMeasureTime);
   m_afTimeMin.push_back(fMin);
