@@ -11,9 +11,11 @@
 
 namespace
 {
-double Raw_Power(float fLevel)
+// 10^(level / 10) in single precision: the sums are kept in double, and a
+// float's 7 digits are far below what a level in tenths of a dB carries.
+inline float Raw_Power(float fLevel)
 {
-  return std::pow(10.0, double(fLevel) / 10.0);
+  return std::exp(fLevel * 0.230258509f);
 }
 
 float Raw_Level(double dPower)
@@ -22,10 +24,6 @@ float Raw_Level(double dPower)
   return dPower > 0.0 ? float(10.0 * std::log10(dPower)) : -200.0f;
 }
 
-QString Raw_Tr(const char *pszText)
-{
-  return QCoreApplication::translate("CSummaryAccumulator", pszText);
-}
 } // namespace
 
 CSummaryAccumulator::CSummaryAccumulator(const StructSummaryRange &stRange) : m_stRange(stRange)
@@ -97,7 +95,7 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
     fMin = std::min(fMin, fValue);
     fMax = std::max(fMax, fValue);
     dPowerSum += dPower;
-    pcTrace[i] = qint8(qBound(-128L, std::lround(fValue), 127L));
+    pcTrace[i] = qint8(std::clamp(std::round(fValue), -128.0f, 127.0f)); // halves away from zero
   }
   m_atTime.push_back(stMeasurement.tMeasureTime);
   m_afTimeMin.push_back(fMin);
@@ -223,13 +221,13 @@ QString CSummaryAccumulator::Title(int iKind) const
   switch (iKind)
   {
   case MeasResult_Spectrum:
-    clstrKind = Raw_Tr("minimum, maximum and average hold");
+    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "minimum, maximum and average hold");
     break;
   case MeasResult_RssiTime:
-    clstrKind = Raw_Tr("level over time (maximum, average, minimum)");
+    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "level over time (maximum, average, minimum)");
     break;
   case MeasResult_Density:
-    clstrKind = Raw_Tr("level density");
+    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "level density");
     break;
   default:
     break;
@@ -240,8 +238,8 @@ QString CSummaryAccumulator::Title(int iKind) const
   const QLocale clLocale;
   const auto Raw_MHz = [&](quint64 ullHz) { return clLocale.toString(double(ullHz) / 1e6, 'f', 3); };
   const QString clstrRecord =
-      m_stRange.clstrRecordName.isEmpty() ? Raw_Tr("Job %1").arg(m_stRange.ulAssignRecordNr) : m_stRange.clstrRecordName;
-  return Raw_Tr("%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements")
+      m_stRange.clstrRecordName.isEmpty() ? QCoreApplication::translate("CSummaryAccumulator", "Job %1").arg(m_stRange.ulAssignRecordNr) : m_stRange.clstrRecordName;
+  return QCoreApplication::translate("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements")
       .arg(clstrRecord, clstrKind, clstrFrom, clstrTo, Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop))
       .arg(Taken());
 }

@@ -48,7 +48,8 @@ void CSummaryThread::run()
         }
         for (const StructSqlMeasureItem &stRow : clRows)
         {
-          std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof(StructMonitorFileFormat));
+          // The decoder fills what a measurement holds; its kind is all that is looked at before.
+          pstRecord->eKind = MonitorFileFormat_None;
           const uint32_t ulResult =
               Record_Decode_Frame(*pstRecord, reinterpret_cast<const uint8_t *>(stRow.MeasureData.constData()),
                                   uint32_t(stRow.MeasureData.size()));

@@ -1788,6 +1788,26 @@ Diese aus der Datei übernehmen?</translation>
         <source>Regenerate cancelled; the SQL-DB is unchanged.</source>
         <translation>Neu erzeugen abgebrochen; die SQL-DB ist unverändert.</translation>
     </message>
+    <message>
+        <source>No result view.</source>
+        <translation>Keine Ergebnisansicht.</translation>
+    </message>
+    <message>
+        <source>Spectrum Power Min/Max hold...</source>
+        <translation>Spektrumleistung Min/Max-Halten...</translation>
+    </message>
+    <message>
+        <source>Minimum, maximum and average of a chosen range of stored data.</source>
+        <translation>Minimum, Maximum und Mittelwert eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>RSSI Min/Max/Avg over time...</source>
+        <translation>RSSI Min/Max/Mittel über der Zeit...</translation>
+    </message>
+    <message>
+        <source>Levels over time of a chosen range of stored data.</source>
+        <translation>Pegel über der Zeit eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2200,6 +2220,34 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>Regenerate SQL-DB: an import is running; regenerate when it has ended.</source>
         <translation>SQL-DB neu erzeugen: ein Import läuft; bitte nach seinem Ende neu erzeugen.</translation>
+    </message>
+    <message>
+        <source>A summary is being built already.</source>
+        <translation>Es wird bereits eine Zusammenfassung erstellt.</translation>
+    </message>
+    <message>
+        <source>Unknown summary.</source>
+        <translation>Unbekannte Zusammenfassung.</translation>
+    </message>
+    <message>
+        <source>No stored measurement is shown.</source>
+        <translation>Es wird keine gespeicherte Messung gezeigt.</translation>
+    </message>
+    <message>
+        <source>No database is open.</source>
+        <translation>Keine Datenbank geöffnet.</translation>
+    </message>
+    <message>
+        <source>Range is invalid!</source>
+        <translation>Bereich ist ungültig!</translation>
+    </message>
+    <message>
+        <source>No measurements stored in the chosen range.</source>
+        <translation>Im gewählten Bereich sind keine Messungen gespeichert.</translation>
+    </message>
+    <message>
+        <source>The summary can not be shown.</source>
+        <translation>Die Zusammenfassung kann nicht gezeigt werden.</translation>
     </message>
 </context>
 <context>
@@ -2908,6 +2956,40 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>no free name beside the file</source>
         <translation>kein freier Name neben der Datei</translation>
+    </message>
+</context>
+<context>
+    <name>CSummaryAccumulator</name>
+    <message>
+        <source>minimum, maximum and average hold</source>
+        <translation>Minimum-, Maximum- und Mittelwert-Halten</translation>
+    </message>
+    <message>
+        <source>level over time (maximum, average, minimum)</source>
+        <translation>Pegel über der Zeit (Maximum, Mittel, Minimum)</translation>
+    </message>
+    <message>
+        <source>level density</source>
+        <translation>Pegeldichte</translation>
+    </message>
+    <message>
+        <source>Job %1</source>
+        <translation>Job %1</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements</source>
+        <translation>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 Messungen</translation>
+    </message>
+</context>
+<context>
+    <name>CSummaryThread</name>
+    <message>
+        <source>Can not read the database: %1</source>
+        <translation>Die Datenbank kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Summary cancelled.</source>
+        <translation>Zusammenfassung abgebrochen.</translation>
     </message>
 </context>
 <context>
@@ -3939,6 +4021,82 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Make coloured Spectrum with Min and Max Hold values</source>
         <translation>Spektrum farbig mit Min- und Max-Halten darstellen</translation>
+    </message>
+    <message>
+        <source>Spectrum Power Min/Max hold...</source>
+        <translation>Spektrumleistung Min/Max-Halten...</translation>
+    </message>
+    <message>
+        <source>Minimum, maximum and average of a chosen range of stored data.</source>
+        <translation>Minimum, Maximum und Mittelwert eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>RSSI Min/Max/Avg over time...</source>
+        <translation>RSSI Min/Max/Mittel über der Zeit...</translation>
+    </message>
+    <message>
+        <source>Levels over time of a chosen range of stored data.</source>
+        <translation>Pegel über der Zeit eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>The summary is shown so already.</source>
+        <translation>Die Zusammenfassung wird bereits so gezeigt.</translation>
+    </message>
+    <message>
+        <source>Summary as Min/Max hold</source>
+        <translation>Zusammenfassung als Min/Max-Halten</translation>
+    </message>
+    <message>
+        <source>Shows the summary as minimum, maximum and average hold.</source>
+        <translation>Zeigt die Zusammenfassung als Minimum-, Maximum- und Mittelwert-Halten.</translation>
+    </message>
+    <message>
+        <source>Summary as RSSI over time</source>
+        <translation>Zusammenfassung als RSSI über der Zeit</translation>
+    </message>
+    <message>
+        <source>Shows the summary as levels over time.</source>
+        <translation>Zeigt die Zusammenfassung als Pegel über der Zeit.</translation>
+    </message>
+    <message>
+        <source>Summary as level density</source>
+        <translation>Zusammenfassung als Pegeldichte</translation>
+    </message>
+    <message>
+        <source>Shows how often the summary&apos;s spectra passed each level.</source>
+        <translation>Zeigt, wie oft die Spektren der Zusammenfassung jeden Pegel durchliefen.</translation>
+    </message>
+    <message>
+        <source>No document.</source>
+        <translation>Kein Dokument.</translation>
+    </message>
+    <message>
+        <source>Summaries are built from stored measurements: open the Measurement page and show a stored measurement.</source>
+        <translation>Zusammenfassungen entstehen aus gespeicherten Messungen: Öffnen Sie die Seite Messung und zeigen Sie eine gespeicherte Messung.</translation>
+    </message>
+    <message>
+        <source>A summary is being built.</source>
+        <translation>Eine Zusammenfassung wird erstellt.</translation>
+    </message>
+    <message>
+        <source>No stored measurement is shown.</source>
+        <translation>Es wird keine gespeicherte Messung gezeigt.</translation>
+    </message>
+    <message>
+        <source>The shown measurement holds no spectrum.</source>
+        <translation>Die gezeigte Messung enthält kein Spektrum.</translation>
+    </message>
+    <message>
+        <source>Building the summary from the database...</source>
+        <translation>Die Zusammenfassung wird aus der Datenbank erstellt...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Zusammenfassung</translation>
     </message>
 </context>
 <context>

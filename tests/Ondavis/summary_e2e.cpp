@@ -3,6 +3,7 @@
 // of a chosen time and frequency range from the database. Every value of the
 // three summary kinds is checked against a computation straight from the
 // stored rows.
+#include "CColorScheme.h"
 #include "CDialogSeam.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -202,6 +204,32 @@ protected:
     m_pDoc->Slot_LocationTime_ViewMeasurement(&stItem, 1);
   }
 
+  // The view with its toolbar above it, in the light and the dark style, to
+  // ONDAVIS_SCREENSHOT_DIR when it is set (the guide takes them from there).
+  static void Keep(QWidget &clView, QToolBar &clBar, const char *pszName)
+  {
+    const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (clstrDir.isEmpty())
+      return;
+    for (const bool bDark : {false, true})
+    {
+      const QPalette clPalette = bDark ? CColorScheme::DarkPalette() : CColorScheme::LightPalette();
+      clView.setPalette(clPalette);
+      clBar.setPalette(clPalette);
+      QCoreApplication::processEvents();
+      const QImage imgBar = clBar.grab().toImage();
+      const QImage imgView = clView.grab().toImage();
+      QImage img(qMax(imgBar.width(), imgView.width()), imgBar.height() + imgView.height(), QImage::Format_RGB32);
+      img.fill(clPalette.color(QPalette::Window));
+      QPainter clOn(&img);
+      clOn.drawImage(0, 0, imgBar);
+      clOn.drawImage(0, imgBar.height(), imgView);
+      clOn.end();
+      img.save(QDir(clstrDir).filePath(
+          QStringLiteral("summary_%1_%2_screen.png").arg(QLatin1String(pszName), bDark ? "dark" : "light")));
+    }
+  }
+
   const StructMeasResult &Shown() const { return m_pDoc->Data()->astView[0].astResult[VIEW_DATA_TOOL]; }
 
   QStringList m_clstrlFiles;
@@ -279,7 +307,9 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), m_pDoc.get());
   QToolBar clBar;
   clView.FillMainToolBar(&clBar);
-  clView.resize(900, 400);
+  clBar.resize(1180, 32);
+  clBar.show();
+  clView.resize(1180, 420);
   clView.show();
   EXPECT_EQ(clView.RangeToolBlocked().toStdString(), "");
 
@@ -318,6 +348,13 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   EXPECT_TRUE(clView.Result().clstrText.contains(QStringLiteral("FM band")));
   EXPECT_EQ(clView.Request().ullFreqLast, ullHigh);
 
+  Keep(clView, clBar, "hold");
+
+  m_pDoc->Raw_Show_Summary(MeasResult_RssiTime);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
+  EXPECT_TRUE(clView.Child(ToolResultChild_Xy)->isVisible());
+  Keep(clView, clBar, "level_over_time");
+
   // The density of the same summary, with its size and dynamic controls.
   m_pDoc->Raw_Show_Summary(MeasResult_Density);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Density; }, WaitMs));
@@ -325,6 +362,7 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   ASSERT_NE(clView.ToolBarItem(ToolResultItem_Start), nullptr);
   EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Start)->isVisible());
   EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Range)->isVisible());
+  Keep(clView, clBar, "density");
 }
 
 // Without a stored spectrum in view the tools say why they show no dialog.
