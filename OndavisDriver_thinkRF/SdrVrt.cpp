@@ -255,8 +255,6 @@ void CSdrDataPath::Raw_Empty_Ring()
   m_uiNotify = 0;
   m_tLastData = 0;
   m_iLastPacketCount = -1;
-  m_fRangeAvgI = 0.0f;
-  m_fRangeAvgQ = 0.0f;
 }
 
 void CSdrDataPath::Restart_Stream()
@@ -264,6 +262,7 @@ void CSdrDataPath::Restart_Stream()
   QMutexLocker clLock(&m_mtxSamples);
   ++m_uiStreamStartId;
   Raw_Empty_Ring();
+  m_clCorrection.Reset(); // another tuning: its own DC offset and imbalance
 }
 
 void CSdrDataPath::Reset_Stream()
@@ -272,6 +271,7 @@ void CSdrDataPath::Reset_Stream()
   m_uiStreamStartId = 0;
   m_uiExtStreamId = 0xFFFFFFFFu;
   Raw_Empty_Ring();
+  m_clCorrection.Reset();
 }
 
 StructSdrStreamCounters CSdrDataPath::Stream_Counters()
