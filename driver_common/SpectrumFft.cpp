@@ -8,7 +8,9 @@
 #define SPECTRUMFFT_SSE2 1
 #endif
 
+#include "PowerDb.h"
 #include "SpectrumFftKernels.h"
+#include "SpectrumFinishKernels.h"
 
 namespace SpectrumFft
 {
@@ -23,6 +25,11 @@ void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *pu
 // SpectrumFftAvx512.cpp, built for AVX-512 (F and DQ) with AVX2 and FMA.
 void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock);
+// The step after the transform in the same two files.
+void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                         int16_t *psDb);
+void FinishShiftedAvx512(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                         int16_t *psDb);
 #endif
 
 namespace
@@ -51,6 +58,20 @@ struct VecSse2
   static T SwapPairs(T v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
 };
 using VecBaseline = VecSse2;
+
+struct FinishSse2
+{
+  using F = __m128;
+  typedef int32_t I __attribute__((vector_size(16)));
+  typedef int16_t S __attribute__((vector_size(8)));
+  static constexpr uint32_t kWidth = 4;
+  static F Load(const float *p) { return _mm_loadu_ps(p); }
+  static void Store(float *p, F v) { _mm_storeu_ps(p, v); }
+  static F Even(F a, F b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+  static F Odd(F a, F b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+  static F MulAdd(F a, F b, F c) { return a * b + c; }
+  static bool Any(I v) { return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(v))) != 0; }
+};
 #else
 // One complex value per "register": the same kernels on any processor.
 struct VecScalar
@@ -401,6 +422,56 @@ void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSu
   const uint32_t uiHalf = uiN / 2;
   AddPowerRange(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
   AddPowerRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+}
+
+void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, float fScale, float *pfDb, int16_t *psDb)
+{
+  const float fRe = pfData[2 * static_cast<size_t>(j)], fIm = pfData[2 * static_cast<size_t>(j) + 1];
+  const float fSum = pfSums ? pfSums[j] : 0.0f;
+  const float fP = (fSum + (fRe * fRe + fIm * fIm)) * fScale;
+  SpectrumDb::PowerToDbReference(&fP, 1, pfDb + j);
+  if (psDb)
+    psDb[j] = static_cast<int16_t>((pfDb[j] - 0.005f) * 10.0f);
+}
+
+void FinishShiftedReference(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                            int16_t *psDb)
+{
+  const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
+  for (uint32_t j = 0; j < uiUpper; ++j)
+    FinishBinReference(pfData + 2 * static_cast<size_t>(uiHalf), pfSums, j, fScale, pfDb, psDb);
+  for (uint32_t j = 0; j < uiHalf; ++j)
+    FinishBinReference(pfData, pfSums ? pfSums + uiUpper : nullptr, j, fScale, pfDb + uiUpper,
+                       psDb ? psDb + uiUpper : nullptr);
+}
+
+void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfSums, uint32_t uiN, float fScale,
+                       float *pfDb, int16_t *psDb)
+{
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::AvxFma)
+  {
+    FinishShiftedAvxFma(pfData, pfSums, uiN, fScale, pfDb, psDb);
+    return;
+  }
+  if (eKernel == EnumKernel::Avx512)
+  {
+    FinishShiftedAvx512(pfData, pfSums, uiN, fScale, pfDb, psDb);
+    return;
+  }
+#endif
+  (void)eKernel;
+#if SPECTRUMFFT_SSE2
+  FinishShiftedT<FinishSse2>(pfData, pfSums, uiN, fScale, pfDb, psDb);
+#else
+  FinishShiftedReference(pfData, pfSums, uiN, fScale, pfDb, psDb);
+#endif
+}
+
+void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb, int16_t *psDb)
+{
+  static const EnumKernel s_eKernel = FastestKernel();
+  FinishShiftedWith(s_eKernel, pfData, pfSums, uiN, fScale, pfDb, psDb);
 }
 
 } // namespace SpectrumFft
