@@ -604,8 +604,15 @@ void BM_RecorderReceivers(benchmark::State &state)
     int iWarnings = 0;
     const QRegularExpression clLate(QStringLiteral("(\\d+) results were late or dropped"));
     const QRegularExpression clQueue(QStringLiteral("(\\d+) driver results and \\d+ driver events were dropped"));
-    for (const QByteArray &clLine : clLog.split('\n'))
+    // The recorder prints each message twice, once behind its program name:
+    // only those copies count when there are any.
+    const QList<QByteArray> clLines = clLog.split('\n');
+    const bool bNamed = std::any_of(clLines.begin(), clLines.end(),
+                                    [](const QByteArray &cl) { return cl.startsWith("OndavisRecord "); });
+    for (const QByteArray &clLine : clLines)
     {
+      if (bNamed && !clLine.startsWith("OndavisRecord "))
+        continue;
       const QString clstrLine = QString::fromUtf8(clLine);
       const QRegularExpressionMatch clLateMatch = clLate.match(clstrLine);
       const QRegularExpressionMatch clQueueMatch = clQueue.match(clstrLine);
