@@ -19,11 +19,13 @@
 //                       the median period seen
 //   gaps                results further apart than 1.5 times the median
 //                       period (a drop shows as one)
-//   drops_reported      results the recorder reported as dropped or late
+//   drops               gaps plus the results the recorder reported as late or
+//                       dropped during the measured window (and the 2 s after)
 //   sim_lost_samples    samples the simulators dropped because nobody took
 //                       them in time (each prints its count five times a
 //                       second)
-//   warnings            recorder log lines about dropped results or records
+//   warnings            results the recorder reported late or dropped (its
+//                       warnings; other log lines about drops count one each)
 //   rec_cpu_ms_per_s    recorder process CPU (utime + stime) per wall second;
 //                       1000 = one core busy. _per_rx: per receiver
 //   engine_ms_per_s_rx  the spectrum engine alone, in this process right
@@ -516,6 +518,7 @@ void BM_RecorderReceivers(benchmark::State &state)
       dSimBefore += ProcessCpu(aclSim[r].processId());
     const double dLostBefore = fnLost();
     const qint64 tFrom = QDateTime::currentMSecsSinceEpoch();
+    const qsizetype iLogFrom = clLog.size(); // warnings of the warm-up do not count
     QElapsedTimer clWall;
     clWall.start();
     fnWait(MeasureSeconds() * 1000);
@@ -532,6 +535,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     const bool bRan = clRecorder.state() == QProcess::Running;
     // Results measured at the end of the window are still on their way.
     fnWait(2000);
+    const qsizetype iLogTo = clLog.size();
 
     // The recorder first, so that its driver sees its receivers to the end.
     CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
@@ -606,7 +610,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     const QRegularExpression clQueue(QStringLiteral("(\\d+) driver results and \\d+ driver events were dropped"));
     // The recorder prints each message twice, once behind its program name:
     // only those copies count when there are any.
-    const QList<QByteArray> clLines = clLog.split('\n');
+    const QList<QByteArray> clLines = clLog.mid(iLogFrom, iLogTo - iLogFrom).split('\n');
     const bool bNamed = std::any_of(clLines.begin(), clLines.end(),
                                     [](const QByteArray &cl) { return cl.startsWith("OndavisRecord "); });
     for (const QByteArray &clLine : clLines)
