@@ -31,6 +31,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -162,62 +163,14 @@ __attribute__((always_inline)) inline float FftwDb(float fP)
   return bInRange ? fDb : fEdge;
 }
 
-// The same logarithm sixteen bins at a time in GCC's vector types, which
-// each clone below lowers to the registers its instruction set has.
-typedef float VecF __attribute__((vector_size(64)));
-typedef int32_t VecI __attribute__((vector_size(64)));
-typedef int16_t VecS __attribute__((vector_size(32)));
-constexpr uint32_t kVecLanes = 16;
+// Vector returns stay inside the kernels below (inlined), whatever GCC warns
+// about their ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-__attribute__((always_inline)) inline VecF FftwDbVec(VecF vP)
+// |X|^2 times the factor, dB and (psDb given) tenths, bin by bin.
+void FftwFinishScalar(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb, int16_t *psDb)
 {
-  const VecF v0 = {};
-  const VecI vInRange = (vP >= v0 + 1e-12f) & (vP <= v0 + 1e12f); // false for NaN
-  const VecF vX = vInRange ? vP : v0 + 1.0f;
-  VecI viBits = (VecI)vX;
-  VecI viExp = (viBits >> 23) - 127;
-  viBits = (viBits & 0x007FFFFF) | 0x3F800000;
-  VecF vM = (VecF)viBits;
-  const VecI vBig = vM > v0 + 1.41421356f;
-  vM = vBig ? vM * 0.5f : vM;
-  viExp -= vBig;
-  const VecF vF = vM - 1.0f, vZ = vF * vF;
-  VecF vPoly = 7.0376836292e-2f * vF - 1.1514610310e-1f;
-  vPoly = vPoly * vF + 1.1676998740e-1f;
-  vPoly = vPoly * vF - 1.2420140846e-1f;
-  vPoly = vPoly * vF + 1.4249322787e-1f;
-  vPoly = vPoly * vF - 1.6668057665e-1f;
-  vPoly = vPoly * vF + 2.0000714765e-1f;
-  vPoly = vPoly * vF - 2.4999993993e-1f;
-  vPoly = vPoly * vF + 3.3333331174e-1f;
-  const VecF vLn = vF + (vF * vZ * vPoly - 0.5f * vZ);
-  const VecF vDb = __builtin_convertvector(viExp, VecF) * 3.01029996f + vLn * 4.34294482f;
-  const VecF vEdge = vP > v0 + 1e12f ? v0 + 120.0f : v0 - 120.0f;
-  return vInRange ? vDb : vEdge;
-}
-
-// |X|^2 times the factor, dB and (psDb given) tenths for uiCount bins.
-__attribute__((always_inline)) inline void FftwFinishRun(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb,
-                                                         int16_t *psDb)
-{
-  constexpr VecI kEven = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
-  constexpr VecI kOdd = kEven + 1;
-  uint32_t j = 0;
-  for (; j + kVecLanes <= uiCount; j += kVecLanes)
-  {
-    VecF vA, vB;
-    std::memcpy(&vA, pfX + 2 * j, sizeof vA);
-    std::memcpy(&vB, pfX + 2 * j + kVecLanes, sizeof vB);
-    const VecF vRe = __builtin_shuffle(vA, vB, kEven), vIm = __builtin_shuffle(vA, vB, kOdd);
-    const VecF vDb = FftwDbVec((vRe * vRe + vIm * vIm) * fFactor);
-    std::memcpy(pfDb + j, &vDb, sizeof vDb);
-    if (psDb)
-    {
-      const VecS vs = __builtin_convertvector(__builtin_convertvector((vDb - 0.005f) * 10.0f, VecI), VecS);
-      std::memcpy(psDb + j, &vs, sizeof vs);
-    }
-  }
-  for (; j < uiCount; ++j)
+  for (uint32_t j = 0; j < uiCount; ++j)
   {
     pfDb[j] = FftwDb((pfX[2 * j] * pfX[2 * j] + pfX[2 * j + 1] * pfX[2 * j + 1]) * fFactor);
     if (psDb)
@@ -225,16 +178,92 @@ __attribute__((always_inline)) inline void FftwFinishRun(const float *pfX, uint3
   }
 }
 
+// The same sixteen bins at a time with AVX-512, eight with AVX2 and FMA; each
+// region is built for its instruction set.
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace Avx512
+{
+#include "BenchFftwDbVec.inc"
+}
+void FftwFinish512(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb,
+                                                      int16_t *psDb)
+{
+  typedef float F __attribute__((vector_size(64)));
+  typedef int32_t I __attribute__((vector_size(64)));
+  typedef int16_t S __attribute__((vector_size(32)));
+  const __m512i vEven = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i vOdd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  uint32_t j = 0;
+  for (; j + 16 <= uiCount; j += 16)
+  {
+    const __m512 vA = _mm512_loadu_ps(pfX + 2 * j), vB = _mm512_loadu_ps(pfX + 2 * j + 16);
+    const F vRe = _mm512_permutex2var_ps(vA, vEven, vB), vIm = _mm512_permutex2var_ps(vA, vOdd, vB);
+    const F vDb = Avx512::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor);
+    _mm512_storeu_ps(pfDb + j, vDb);
+    if (psDb)
+    {
+      const S vs = __builtin_convertvector(__builtin_convertvector((vDb - 0.005f) * 10.0f, I), S);
+      std::memcpy(psDb + j, &vs, sizeof vs);
+    }
+  }
+  FftwFinishScalar(pfX + 2 * j, uiCount - j, fFactor, pfDb + j, psDb ? psDb + j : nullptr);
+}
+
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace Avx2
+{
+#include "BenchFftwDbVec.inc"
+}
+void FftwFinish256(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb,
+                                                       int16_t *psDb)
+{
+  typedef float F __attribute__((vector_size(32)));
+  typedef int32_t I __attribute__((vector_size(32)));
+  typedef int16_t S __attribute__((vector_size(16)));
+  uint32_t j = 0;
+  for (; j + 8 <= uiCount; j += 8)
+  {
+    const __m256 vA = _mm256_loadu_ps(pfX + 2 * j), vB = _mm256_loadu_ps(pfX + 2 * j + 8);
+    // Pairs sorted per 128-bit half, then the halves.
+    const F vRe = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(vA, vB, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
+    const F vIm = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(vA, vB, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
+    const F vDb = Avx2::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor);
+    _mm256_storeu_ps(pfDb + j, vDb);
+    if (psDb)
+    {
+      const S vs = __builtin_convertvector(__builtin_convertvector((vDb - 0.005f) * 10.0f, I), S);
+      std::memcpy(psDb + j, &vs, sizeof vs);
+    }
+  }
+  FftwFinishScalar(pfX + 2 * j, uiCount - j, fFactor, pfDb + j, psDb ? psDb + j : nullptr);
+}
+
+#pragma GCC pop_options
+
 // One pass over the transform's output: |X|^2, gain and scale in one factor,
 // shift to the centre as two straight runs, 10 log10 and (psDb given) the
-// tenths. Cloned per instruction set (by feature, not by processor model);
-// the widest the processor has runs.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void FftwFinish(const float *pfX, uint32_t uiN,
-                                                                             float fFactor, float *pfDb, int16_t *psDb)
+// tenths, in the widest kernel the processor runs.
+void FftwFinish(const float *pfX, uint32_t uiN, float fFactor, float *pfDb, int16_t *psDb)
 {
+  using FnRun = void (*)(const float *, uint32_t, float, float *, int16_t *);
+  static const FnRun s_fnRun = []() -> FnRun
+  {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+      return FftwFinish512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+      return FftwFinish256;
+    return FftwFinishScalar;
+  }();
   const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
-  FftwFinishRun(pfX + 2 * size_t(uiHalf), uiUpper, fFactor, pfDb, psDb);
-  FftwFinishRun(pfX, uiHalf, fFactor, pfDb + uiUpper, psDb ? psDb + uiUpper : nullptr);
+  s_fnRun(pfX + 2 * size_t(uiHalf), uiUpper, fFactor, pfDb, psDb);
+  s_fnRun(pfX, uiHalf, fFactor, pfDb + uiUpper, psDb ? psDb + uiUpper : nullptr);
 }
 
 // Loading the window while copying, also cloned: the engine's window rides

@@ -1,6 +1,5 @@
 #include "MeasSpectrum.h"
 
-#include "PowerDb.h"
 #include "SpectrumFft.h"
 
 #include <cmath>
@@ -157,8 +156,7 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
 
 void CMeasSpectrum::Reset()
 {
-  if (m_pfSums && m_uiSumsLen)
-    std::memset(m_pfSums, 0, sizeof(float) * m_uiSumsLen);
+  // The sums need no clearing: the first block of an average writes them.
   m_uiFill = 0;
   m_uiAveragesDone = 0;
   Raw_Clear_Dc();
@@ -203,7 +201,7 @@ void CMeasSpectrum::Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake)
   }
 }
 
-void CMeasSpectrum::Raw_Add_Block(const float *pfBlock)
+void CMeasSpectrum::Raw_Transform_Block(const float *pfBlock)
 {
   // Without a window the samples go in unweighted.
   const float *pfPairs = m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
@@ -283,9 +281,13 @@ int32_t CMeasSpectrum::Compute(const float *pfIq, uint32_t uiCount, uint64_t ull
   const bool bCompletes = uiBlocks && m_uiAveragesDone + uiBlocks >= m_uiAverages;
   for (uint32_t b = 0; b < uiBlocks; ++b)
   {
-    Raw_Add_Block(Raw_Block_At(static_cast<uint64_t>(b) * uiN, pfNew));
+    Raw_Transform_Block(Raw_Block_At(static_cast<uint64_t>(b) * uiN, pfNew));
     // The last block of a complete average goes straight to Raw_Finish.
-    if (!bCompletes || b + 1 < uiBlocks)
+    if (bCompletes && b + 1 == uiBlocks)
+      break;
+    if (m_uiAveragesDone + b == 0)
+      SpectrumFft::SetPowerShifted(m_pfWork, uiN, m_pfSums);
+    else
       SpectrumFft::AddPowerShifted(m_pfWork, uiN, 1.0f, m_pfSums);
   }
   m_uiAveragesDone += uiBlocks;

@@ -63,13 +63,17 @@ struct FinishSse2
 {
   using F = __m128;
   typedef int32_t I __attribute__((vector_size(16)));
-  typedef int16_t S __attribute__((vector_size(8)));
   static constexpr uint32_t kWidth = 4;
   static F Load(const float *p) { return _mm_loadu_ps(p); }
   static void Store(float *p, F v) { _mm_storeu_ps(p, v); }
   static F Even(F a, F b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
   static F Odd(F a, F b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
   static F MulAdd(F a, F b, F c) { return a * b + c; }
+  static void StoreTenths(int16_t *p, I v)
+  {
+    const __m128i vi = reinterpret_cast<__m128i>(v);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packs_epi32(vi, vi));
+  }
   static bool Any(I v) { return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(v))) != 0; }
 };
 #else
@@ -391,7 +395,9 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 namespace
 {
 
-void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
+// bAdd: pfSums[j] += p; otherwise pfSums[j] = p (the first block of an
+// average, so that nothing has to clear the sums before it).
+template <bool bAdd> void PowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
 {
   uint32_t j = 0;
 #if SPECTRUMFFT_SSE2
@@ -405,13 +411,14 @@ void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pf
     const __m128 vRe = _mm_shuffle_ps(vSq0, vSq1, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 vIm = _mm_shuffle_ps(vSq0, vSq1, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 vP = _mm_mul_ps(_mm_add_ps(vRe, vIm), vGain);
-    _mm_storeu_ps(pfSums + j, _mm_add_ps(_mm_loadu_ps(pfSums + j), vP));
+    _mm_storeu_ps(pfSums + j, bAdd ? _mm_add_ps(_mm_loadu_ps(pfSums + j), vP) : vP);
   }
 #endif
   for (; j < uiCount; ++j)
   {
     const float fRe = pfData[2 * j], fIm = pfData[2 * j + 1];
-    pfSums[j] += (fRe * fRe + fIm * fIm) * fGain;
+    const float fP = (fRe * fRe + fIm * fIm) * fGain;
+    pfSums[j] = bAdd ? pfSums[j] + fP : fP;
   }
 }
 
@@ -420,8 +427,15 @@ void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pf
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums)
 {
   const uint32_t uiHalf = uiN / 2;
-  AddPowerRange(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
-  AddPowerRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+  PowerRange<true>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
+  PowerRange<true>(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+}
+
+void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums)
+{
+  const uint32_t uiHalf = uiN / 2;
+  PowerRange<false>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, 1.0f, pfSums);
+  PowerRange<false>(pfData, uiHalf, 1.0f, pfSums + (uiN - uiHalf));
 }
 
 void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, float fScale, float *pfDb, int16_t *psDb)

@@ -75,6 +75,8 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // pfSums[j] += (re^2 + im^2) * fGain in FFT-shift order: output j < N/2 takes
 // bin N/2 + j, output N/2 + j takes bin j.
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums);
+// pfSums[j] = re^2 + im^2 in the same order: the first block of an average.
+void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums);
 
 // The last block of an average in one pass, in FFT-shift order as
 // AddPowerShifted: output j's power p = (pfSums[j] + (re^2 + im^2)) * fScale

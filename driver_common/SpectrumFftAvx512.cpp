@@ -68,7 +68,6 @@ struct FinishAvx512
 {
   using F = __m512;
   typedef int32_t I __attribute__((vector_size(64)));
-  typedef int16_t S __attribute__((vector_size(32)));
   static constexpr uint32_t kWidth = 16;
   static F Load(const float *p) { return _mm512_loadu_ps(p); }
   static void Store(float *p, F v) { _mm512_storeu_ps(p, v); }
@@ -81,6 +80,10 @@ struct FinishAvx512
     return _mm512_permutex2var_ps(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
   }
   static F MulAdd(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
+  static void StoreTenths(int16_t *p, I v)
+  {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvtepi32_epi16(reinterpret_cast<__m512i>(v)));
+  }
   static bool Any(I v)
   {
     const __m512i vi = reinterpret_cast<__m512i>(v);

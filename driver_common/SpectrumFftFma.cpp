@@ -52,7 +52,6 @@ struct FinishAvxFma
 {
   using F = __m256;
   typedef int32_t I __attribute__((vector_size(32)));
-  typedef int16_t S __attribute__((vector_size(16)));
   static constexpr uint32_t kWidth = 8;
   static F Load(const float *p) { return _mm256_loadu_ps(p); }
   static void Store(float *p, F v) { _mm256_storeu_ps(p, v); }
@@ -61,6 +60,13 @@ struct FinishAvxFma
   static F Odd(F a, F b) { return Halves(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))); }
   static F Halves(F v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8)); }
   static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+  // Packs per 128-bit half, then the two 64-bit results side by side.
+  static void StoreTenths(int16_t *p, I v)
+  {
+    const __m256i vi = reinterpret_cast<__m256i>(v);
+    const __m256i vPacked = _mm256_permute4x64_epi64(_mm256_packs_epi32(vi, vi), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_castsi256_si128(vPacked));
+  }
   static bool Any(I v) { return _mm256_movemask_ps(_mm256_castsi256_ps(reinterpret_cast<__m256i>(v))) != 0; }
 };
 } // namespace

@@ -25,16 +25,16 @@ void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, fl
 namespace
 {
 
-// V provides: F (kWidth floats), I (kWidth int32), S (kWidth int16), Load,
-// Store, Even and Odd (the real and imaginary parts of the kWidth complex
-// values in two registers), MulAdd (a * b + c; one rounding where the
-// processor fuses) and Any (a lane of a mask set).
+// V provides: F (kWidth floats), I (kWidth int32), Load, Store, Even and Odd
+// (the real and imaginary parts of the kWidth complex values in two
+// registers), MulAdd (a * b + c; one rounding where the processor fuses),
+// StoreTenths (kWidth int32 within int16's range as int16) and Any (a lane of
+// a mask set).
 template <class V>
 void FinishRangeT(const float *pfData, const float *pfSums, uint32_t uiCount, float fScale, float *pfDb, int16_t *psDb)
 {
   using F = typename V::F;
   using I = typename V::I;
-  using S = typename V::S;
   constexpr uint32_t W = V::kWidth;
   const F vZero = {};
   const F vScale = vZero + fScale;
@@ -92,8 +92,7 @@ void FinishRangeT(const float *pfData, const float *pfSums, uint32_t uiCount, fl
     if (psDb)
     {
       const F vT = (vDb - vTenthOffset) * vTen;
-      const S vsTenths = __builtin_convertvector(__builtin_convertvector(vT, I), S);
-      __builtin_memcpy(psDb + j, &vsTenths, sizeof vsTenths);
+      V::StoreTenths(psDb + j, __builtin_convertvector(vT, I));
       const I vNear = __builtin_convertvector(vT - vMargin, I) != __builtin_convertvector(vT + vMargin, I);
       if (V::Any(vNear))
         for (uint32_t k = 0; k < W; ++k)
