@@ -9,7 +9,7 @@
 namespace SpectrumDb
 {
 
-constexpr float kMaxError = 1e-4f; // dB
+constexpr float kMaxError = 3e-5f; // dB: twice the worst the kernels show
 
 void PowerToDbReference(const float *pfPower, uint32_t uiCount, float *pfDb);
 
