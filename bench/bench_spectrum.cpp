@@ -13,8 +13,9 @@
 // sides first make the same spectrum, and the pair fails unless they agree
 // within 0.01 dB. Goals: the pipeline (BM_EnginePipeline without tenths,
 // BM_EnginePipelineTenths with) x_engine >= 1.2 at N = 4096 and >= 1.0 at
-// every other N; with the AVX2+FMA kernels forced (BM_EnginePipelineAvx2Fma)
-// >= 0.9; the bare transform x_engine >= 0.8 at N = 4096: the engine's
+// every other N; with the AVX2+FMA kernels forced (BM_EnginePipelineAvx2Fma,
+// the reference's own last pass held to AVX2 as well, FFTW's transform as its
+// build chose) >= 0.9; the bare transform x_engine >= 0.8 at N = 4096: the engine's
 // Transform without window (reordering and all stages, natural order in and
 // out) against fftwf_execute, both out of place on data in cache. The label
 // names the engine's kernel; FFTW uses whatever its build and plan chose.
@@ -31,11 +32,14 @@
 #endif
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -178,6 +182,7 @@ void FftwFinishScalar(const float *pfX, uint32_t uiCount, float fFactor, float *
   }
 }
 
+#if defined(__x86_64__)
 // The same sixteen bins at a time with AVX-512, eight with AVX2 and FMA; each
 // region is built for its instruction set.
 #pragma GCC push_options
@@ -186,8 +191,7 @@ namespace Avx512
 {
 #include "BenchFftwDbVec.inc"
 }
-void FftwFinish512(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb,
-                                                      int16_t *psDb)
+void FftwFinish512(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb, int16_t *psDb)
 {
   typedef float F __attribute__((vector_size(64)));
   typedef int32_t I __attribute__((vector_size(64)));
@@ -218,8 +222,7 @@ namespace Avx2
 {
 #include "BenchFftwDbVec.inc"
 }
-void FftwFinish256(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb,
-                                                       int16_t *psDb)
+void FftwFinish256(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb, int16_t *psDb)
 {
   typedef float F __attribute__((vector_size(32)));
   typedef int32_t I __attribute__((vector_size(32)));
@@ -245,31 +248,38 @@ void FftwFinish256(const float *pfX, uint32_t uiCount, float fFactor, float *pfD
 }
 
 #pragma GCC pop_options
+#endif
 
 // One pass over the transform's output: |X|^2, gain and scale in one factor,
 // shift to the centre as two straight runs, 10 log10 and (psDb given) the
-// tenths, in the widest kernel the processor runs.
-void FftwFinish(const float *pfX, uint32_t uiN, float fFactor, float *pfDb, int16_t *psDb)
+// tenths, in the widest kernel the processor runs (bAvx2: no wider than AVX2
+// and FMA, for the pair whose engine side is held to those).
+void FftwFinish(const float *pfX, uint32_t uiN, float fFactor, float *pfDb, int16_t *psDb, bool bAvx2 = false)
 {
   using FnRun = void (*)(const float *, uint32_t, float, float *, int16_t *);
-  static const FnRun s_fnRun = []() -> FnRun
+  static const std::pair<FnRun, FnRun> s_stRun = []() -> std::pair<FnRun, FnRun>
   {
+#if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
-      return FftwFinish512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-      return FftwFinish256;
-    return FftwFinishScalar;
+    const bool bHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const FnRun fnAvx2 = bHasAvx2 ? FftwFinish256 : FftwFinishScalar;
+    return {__builtin_cpu_supports("avx512f") ? FftwFinish512 : fnAvx2, fnAvx2};
+#else
+    return {FftwFinishScalar, FftwFinishScalar};
+#endif
   }();
+  const FnRun fnRun = bAvx2 ? s_stRun.second : s_stRun.first;
   const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
-  s_fnRun(pfX + 2 * size_t(uiHalf), uiUpper, fFactor, pfDb, psDb);
-  s_fnRun(pfX, uiHalf, fFactor, pfDb + uiUpper, psDb ? psDb + uiUpper : nullptr);
+  fnRun(pfX + 2 * size_t(uiHalf), uiUpper, fFactor, pfDb, psDb);
+  fnRun(pfX, uiHalf, fFactor, pfDb + uiUpper, psDb ? psDb + uiUpper : nullptr);
 }
 
 // Loading the window while copying, also cloned: the engine's window rides
 // in its first butterflies.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-FftwLoad(const float *__restrict pfIq, const float *__restrict pfWindowPairs, uint32_t uiN, float *__restrict pfIn)
+#if defined(__x86_64__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void FftwLoad(const float *__restrict pfIq, const float *__restrict pfWindowPairs, uint32_t uiN, float *__restrict pfIn)
 {
   for (uint32_t i = 0; i < 2 * uiN; ++i)
     pfIn[i] = pfIq[i] * pfWindowPairs[i];
@@ -309,11 +319,11 @@ struct StructFftwPipeline
     fftwf_free(pfWindowPairs);
   }
   void Load(const float *pfIq) { FftwLoad(pfIq, pfWindowPairs, uiN, reinterpret_cast<float *>(pIn)); }
-  void Spectrum(const float *pfIq, float fScale, float *pfDb, int16_t *psDb)
+  void Spectrum(const float *pfIq, float fScale, float *pfDb, int16_t *psDb, bool bAvx2 = false)
   {
     Load(pfIq);
     fftwf_execute(pPlan);
-    FftwFinish(reinterpret_cast<const float *>(pOut), uiN, fGain / fScale, pfDb, psDb);
+    FftwFinish(reinterpret_cast<const float *>(pOut), uiN, fGain / fScale, pfDb, psDb, bAvx2);
   }
 };
 
@@ -403,7 +413,10 @@ std::string MeasurePipeline(uint32_t uiN, EnumEngineSide eSide, StructPairTimes 
 
   std::string clstrError;
   Engine(afIq.data());
-  stFftw.Spectrum(afIq.data(), float(kScale), afDbFftw.data(), psDbFftw);
+  // With the engine held to AVX2 and FMA, the reference's own pass is too
+  // (FFTW's transform keeps the code its build chose).
+  const bool bAvx2 = eSide == EnumEngineSide::ForcedAvxFma;
+  stFftw.Spectrum(afIq.data(), float(kScale), afDbFftw.data(), psDbFftw, bAvx2);
   for (uint32_t j = 0; j < uiN && clstrError.empty(); ++j)
     if (!(std::fabs(afDb[j] - afDbFftw[j]) <= 0.01f) || (bTenths && std::abs(asDb[j] - asDbFftw[j]) > 1))
       clstrError = "engine and FFTW disagree at bin " + std::to_string(j) + ": " + std::to_string(afDb[j]) + " / " +
@@ -427,7 +440,7 @@ std::string MeasurePipeline(uint32_t uiN, EnumEngineSide eSide, StructPairTimes 
   {
     st = TimePair(
         kPairRounds, [&] { Blocks(Engine); },
-        [&] { Blocks([&](const float *pf) { stFftw.Spectrum(pf, float(kScale), afDb.data(), psDb); }); },
+        [&] { Blocks([&](const float *pf) { stFftw.Spectrum(pf, float(kScale), afDb.data(), psDb, bAvx2); }); },
         EnumPairClock::ThreadCpu);
     for (std::vector<double> *pad : {&st.adA, &st.adB})
       for (double &d : *pad)
