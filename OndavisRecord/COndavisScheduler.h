@@ -146,6 +146,7 @@ private:
   void Raw_Process_Result();
   bool Raw_Process_Events();
   void Raw_Report_Dropped();
+  void Raw_Check_Result_Pace(int iJob, const StructZynRecordResult &stResult);
 
   // Steps whose full form comes with the result saver and the viewer link;
   // see SchedulerStages.cpp.

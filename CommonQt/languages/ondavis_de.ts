@@ -2658,6 +2658,14 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1Error: Device configuration file belongs to another location (%2); this recorder is location &apos;%3&apos; (%4)! Connect a viewer to this recorder and save its jobs again.</source>
         <translation>%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
     </message>
+    <message>
+        <source>%1Results late or dropped since the start: %2</source>
+        <translation>%1Verspätete oder verworfene Ergebnisse seit dem Start: %2</translation>
+    </message>
+    <message>
+        <source>%1Warning: %2 results were late or dropped; the longest gap was %3 ms where the job &apos;%4&apos; plans a result every %5 ms!</source>
+        <translation>%1Warnung: %2 Ergebnisse kamen verspätet oder wurden verworfen; die längste Lücke war %3 ms, wo der Job &apos;%4&apos; alle %5 ms ein Ergebnis plant!</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
