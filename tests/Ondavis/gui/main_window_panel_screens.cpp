@@ -10,6 +10,7 @@
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetDevice.h"
 #include "QWidget/WidgetEditJob.h"
 #include "QWidget/WidgetSearch.h"
 #include "QWidget/WidgetSpectrum.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
@@ -162,6 +164,22 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       const auto *pclBar = qobject_cast<QToolBar *>(pclAction->parent());
       ASSERT_NE(pclBar, nullptr);
       EXPECT_TRUE(OnScreen(pclBar->widgetForAction(pclAction))) << pszAction;
+    }
+
+    // The job row's context menu offers the same commands.
+    auto *pclDevicePanel = m_pWindow->findChild<QWidgetDevice *>();
+    ASSERT_NE(pclDevicePanel, nullptr);
+    {
+      std::unique_ptr<QMenu> pclMenu(pclDevicePanel->Raw_ContextMenu());
+      ASSERT_NE(pclMenu, nullptr);
+      QStringList clstrlNames;
+      for (const QAction *pclEntry : pclMenu->actions())
+        clstrlNames.append(pclEntry->objectName());
+      for (const char *pszAction : {"Action_GuiToolBarCmd_Job_Edit", "Action_GuiToolBarCmd_Job_FreezeResume",
+                                    "Action_GuiToolBarCmd_Job_Delete", "Action_GuiToolBarConnect_Dev_Dis_Connect"})
+        EXPECT_TRUE(clstrlNames.contains(QLatin1String(pszAction))) << pszAction;
+      // Commands of other rows are not offered.
+      EXPECT_FALSE(clstrlNames.contains(QStringLiteral("Action_GuiToolBarCmd_Dev_Delete")));
     }
 
     // The operator opens the panel.
