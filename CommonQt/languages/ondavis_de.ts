@@ -1756,6 +1756,18 @@ Diese aus der Datei übernehmen?</translation>
         <source>Restarts</source>
         <translation>Neustarts</translation>
     </message>
+    <message>
+        <source>User Guide</source>
+        <translation>Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <source>No program to show the user guide could be started.
+The guide is here:
+%1</source>
+        <translation>Kein Programm zum Anzeigen des Benutzerhandbuchs konnte gestartet werden.
+Das Handbuch liegt hier:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2160,6 +2172,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>No measurements stored for: %1.</source>
         <translation>Keine Messungen gespeichert für: %1.</translation>
+    </message>
+    <message>
+        <source>The host name of &lt;%1...&gt; is longer than %2 characters!</source>
+        <translation>Der Hostname von &lt;%1...&gt; ist länger als %2 Zeichen!</translation>
     </message>
 </context>
 <context>
@@ -3726,6 +3742,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <comment>skip back button</comment>
         <translation>Zurück</translation>
     </message>
+    <message>
+        <source>No new data since %1: the picture is stale</source>
+        <translation>Keine neuen Daten seit %1: die Anzeige ist veraltet</translation>
+    </message>
 </context>
 <context>
     <name>CWidgetViewToolResult</name>
@@ -5050,6 +5070,14 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Job freezed</source>
         <translation>Job eingefroren</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>getrennt</translation>
+    </message>
+    <message>
+        <source>No data</source>
+        <translation>Keine Daten</translation>
     </message>
 </context>
 <context>
