@@ -551,7 +551,14 @@ void CMainWindow::Raw_Menu_View_OpenReadMe()
   {
     if (QFileInfo(clstrPath).isFile())
     {
-      CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath));
+      // Without a program for PDF files the desktop opens nothing: say where
+      // the guide is.
+      if (!CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath)))
+        CModalSeam::Current().Message(QMessageBox::Warning, this, tr("User Guide"),
+                                      tr("No program to show the user guide could be started.\n"
+                                         "The guide is here:\n%1")
+                                          .arg(QDir::toNativeSeparators(clstrPath)),
+                                      QMessageBox::Ok);
       return;
     }
   }

@@ -103,6 +103,10 @@ public:
   QString TextEditor() const;
   bool ShowInitialHelp() const;
   QSettings *SettingsStore() const;
+  // The job last selected at a location (kept per address in the settings,
+  // so it comes back after a restart); 0 when none.
+  quint32 LastSelectedJob(quint32 ulDeviceNr);
+  void Raw_Remember_SelectedJob(quint32 ulDeviceNr, quint32 ulJobNr);
   // The temporary database chosen at start; empty when none could be taken.
   QString TempDatabaseName() const;
 

@@ -1808,6 +1808,18 @@ Diese aus der Datei übernehmen?</translation>
         <source>Levels over time of a chosen range of stored data.</source>
         <translation>Pegel über der Zeit eines gewählten Bereichs gespeicherter Daten.</translation>
     </message>
+    <message>
+        <source>User Guide</source>
+        <translation>Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <source>No program to show the user guide could be started.
+The guide is here:
+%1</source>
+        <translation>Kein Programm zum Anzeigen des Benutzerhandbuchs konnte gestartet werden.
+Das Handbuch liegt hier:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2248,6 +2260,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>The summary can not be shown.</source>
         <translation>Die Zusammenfassung kann nicht gezeigt werden.</translation>
+    </message>
+    <message>
+        <source>The host name of &lt;%1...&gt; is longer than %2 characters!</source>
+        <translation>Der Hostname von &lt;%1...&gt; ist länger als %2 Zeichen!</translation>
     </message>
 </context>
 <context>
@@ -3919,6 +3935,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <comment>skip back button</comment>
         <translation>Zurück</translation>
     </message>
+    <message>
+        <source>No new data since %1: the picture is stale</source>
+        <translation>Keine neuen Daten seit %1: die Anzeige ist veraltet</translation>
+    </message>
 </context>
 <context>
     <name>CWidgetViewToolResult</name>
@@ -5319,6 +5339,14 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Job freezed</source>
         <translation>Job eingefroren</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>getrennt</translation>
+    </message>
+    <message>
+        <source>No data</source>
+        <translation>Keine Daten</translation>
     </message>
 </context>
 <context>

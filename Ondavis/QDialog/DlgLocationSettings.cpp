@@ -252,7 +252,9 @@ void QDlgLocationSettings::Raw_CreateGui()
                                 LocSlot_MaxAgeLabel, LocSlot_DiskSpaceLabel, LocSlot_RecordZstdLabel,
                                 LocSlot_RecordShortLabel});
   m_clSlots.Raw_SetLabelColumn({LocSlot_SearchIntervalLabel, LocSlot_SearchTimeOutLabel});
-  m_clSlots.Raw_SetSampleWidth(LocSlot_Server, QStringLiteral("TCPSERVER:88888"), pclServer);
+  // A server address bound to an interface, whole: the field shows its
+  // start, where the kind and port stand.
+  m_clSlots.Raw_SetSampleWidth(LocSlot_Server, QStringLiteral("TCPSERVER::88888,BIND:[255.255.255.255]"), pclServer);
   if (auto *pclName = qobject_cast<QWidget *>(m_clSlots.Widget(LocSlot_Name)))
     pclName->setFocus();
   m_clSlots.Set_Building(false);

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -251,6 +253,27 @@ TEST_F(LocationDialogTest, FactoryDefaultsPerTab)
 
   pclDialog->Raw_Button_Ok();
   EXPECT_EQ(pclDialog->result(), QDialog::Accepted) << m_clMessages.join(QLatin1Char('|')).toStdString();
+}
+
+// A server address bound to an interface shows whole, from its start.
+TEST_F(LocationDialogTest, ServerAddressShowsWhole)
+{
+  for (const char *pszAddress :
+       {"TCPSERVER::50394", "TCPSERVER::50394,BIND:[127.0.0.1]", "TCPSERVER::65535,BIND:[255.255.255.255]"})
+  {
+    SCOPED_TRACE(pszAddress);
+    auto pclDialog = Open([&](CLocalSettings &c) { c.clstrServerAddress = QString::fromLatin1(pszAddress); });
+    const Dialog &cl = *pclDialog;
+    W<QTabWidget>(cl, Dialog::LocSlot_Tabs)->setCurrentIndex(Dialog::LocTab_Server);
+    QCoreApplication::processEvents();
+    auto *pclEdit = W<QLineEdit>(cl, Dialog::LocSlot_Server);
+    ASSERT_EQ(pclEdit->text(), QString::fromLatin1(pszAddress));
+    QStyleOptionFrame clOption;
+    clOption.initFrom(pclEdit);
+    const QRect clText = pclEdit->style()->subElementRect(QStyle::SE_LineEditContents, &clOption, pclEdit);
+    EXPECT_GE(clText.width(), pclEdit->fontMetrics().horizontalAdvance(pclEdit->text()) + 2) << pclEdit->width();
+    EXPECT_EQ(pclEdit->cursorPosition(), 0);
+  }
 }
 
 TEST_F(LocationDialogTest, ServerAddressThroughTheAddressDialog)

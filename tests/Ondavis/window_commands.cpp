@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QUrl>
@@ -59,7 +60,7 @@ public:
   bool OpenUrl(const QUrl &clUrl) override
   {
     m_clUrls.append(clUrl);
-    return true;
+    return m_bOpens;
   }
 
   struct StructMessage
@@ -75,6 +76,7 @@ public:
   QStringList m_clstrlSave;
   QStringList m_clstrlDialogs;
   QList<QUrl> m_clUrls;
+  bool m_bOpens = true; // the desktop has a program for the file
 
   QStringList Texts() const
   {
@@ -515,6 +517,32 @@ TEST_F(WindowCommandsTest, HelpGuideAndAbout)
   clWindow.Raw_Menu_View_AboutPrg();
   ASSERT_EQ(clSeam.m_clMessages.size(), 1);
   EXPECT_TRUE(clSeam.m_clMessages.at(0).clstrText.contains(QStringLiteral("<x64 version>\n")));
+}
+
+// Opening the guide: a desktop that opens it says nothing more; one without a
+// program for it gets a box naming the guide's file.
+TEST_F(WindowCommandsTest, AGuideNoProgramOpensIsNamedInABox)
+{
+  const QString clstrGuide = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                      QStringLiteral("/OndavisOndavis_EN.pdf"));
+  for (const bool bOpens : {true, false})
+  {
+    SCOPED_TRACE(bOpens ? "opens" : "no program");
+    CScriptedSeam clSeam;
+    clSeam.m_bOpens = bOpens;
+    CMainWindow clWindow;
+    clWindow.Raw_Menu_View_OpenReadMe();
+    ASSERT_EQ(clSeam.m_clUrls.size(), 1);
+    if (bOpens)
+    {
+      EXPECT_TRUE(clSeam.m_clMessages.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(clSeam.m_clMessages.size(), 1);
+    EXPECT_EQ(clSeam.m_clMessages.at(0).eIcon, QMessageBox::Warning);
+    EXPECT_EQ(clSeam.m_clMessages.at(0).clstrTitle, QStringLiteral("User Guide"));
+    EXPECT_TRUE(clSeam.m_clMessages.at(0).clstrText.contains(clstrGuide)) << qPrintable(clSeam.m_clMessages.at(0).clstrText);
+  }
 }
 
 TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)

@@ -280,7 +280,7 @@ TEST_F(EditJobRecorder, CancelEndsTheTemporaryJobAndOrientationKeepsTheEdit)
   pclCentre = qobject_cast<QWidget *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_Centre));
   ASSERT_NE(pclCentre, nullptr);
   EXPECT_NEAR(pclCentre->font().pointSizeF() / dHorizontal, 1.7 / 2.3, 0.05);
-  EXPECT_EQ(m_pclEditor->findChild<QHBoxLayout *>(QStringLiteral("Edit_Line")), nullptr);
+  EXPECT_EQ(m_pclEditor->findChild<QLayout *>(QStringLiteral("Edit_Line")), nullptr);
   EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, stBefore.stCentre.llFreqCentre);
   EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.usResolution, stBefore.stCentre.usResolution);
   EXPECT_TRUE(m_pclEditor->Data().bValid);
