@@ -339,6 +339,19 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   EXPECT_EQ(ReadAll(m_clstrLocation), clNewLocation);
   EXPECT_EQ(ReadAll(m_clstrLocation + QStringLiteral(".bak")), clOldLocation);
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the server address is unchanged: the viewer stays connected";
+  // The renamed recorder takes its jobs over: the configuration is rewritten
+  // for location "Tower", the uploaded one kept beside it.
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(QStringLiteral("taken over as location 'Tower'")); },
+                                  WaitMs))
+      << qPrintable(StdErr());
+  const QByteArray clTakenOver = ReadAll(m_clstrConfig);
+  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clNewConfig);
+  {
+    CCardevoConfig clReader;
+    StructMonitorHeader stHeader{};
+    ASSERT_EQ(clReader.Open_Read(m_clstrConfig, &stHeader, 0), QString());
+    EXPECT_EQ(stHeader.LocationNr, RecorderE2E::LocationKey("Tower"));
+  }
 
   // Broken transfers are refused with their log line and change nothing.
   struct BadTransfer
@@ -378,8 +391,8 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   }
   // Room for a reload that should not come.
   QTest::qWait(2000);
-  EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
-  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
+  EXPECT_EQ(ReadAll(m_clstrConfig), clTakenOver);
+  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clNewConfig);
   // The recorder may send its state again for reasons of its own; no block
   // may carry the refused jobs.
   const std::vector<Block> clLater = Blocks(m_pClient->m_clRecords);
