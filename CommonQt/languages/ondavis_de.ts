@@ -775,6 +775,14 @@ Bandbreite: %2</translation>
         <source>Error: Can not write file! (eStatus: %1)</source>
         <translation>Fehler: Datei kann nicht geschrieben werden! (eStatus: %1)</translation>
     </message>
+    <message>
+        <source>Error: &apos;RecordPath&apos; must be an absolute folder!</source>
+        <translation>Fehler: &apos;RecordPath&apos; muss ein absoluter Ordner sein!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;BaseFileName&apos; must be a plain file name!</source>
+        <translation>Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
+    </message>
 </context>
 <context>
     <name>CMainWindow</name>
@@ -2053,11 +2061,11 @@ Fehler: &apos;%2&apos;</translation>
     </message>
     <message>
         <source>Error: &apos;RecordPath&apos; must be an absolute folder!</source>
-        <translation>Fehler: &apos;RecordPath&apos; muss ein absoluter Ordner sein!</translation>
+        <translation type="vanished">Fehler: &apos;RecordPath&apos; muss ein absoluter Ordner sein!</translation>
     </message>
     <message>
         <source>Error: &apos;BaseFileName&apos; must be a plain file name!</source>
-        <translation>Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
+        <translation type="vanished">Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
     </message>
     <message>
         <source>Can not edit location, no device!</source>
@@ -2672,7 +2680,27 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Error: Device configuration file belongs to another location (%2); this recorder is location &apos;%3&apos; (%4)! Connect a viewer to this recorder and save its jobs again.</source>
-        <translation>%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
+        <translation type="vanished">%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
+    </message>
+    <message>
+        <source>can not replace the file</source>
+        <translation>die Datei kann nicht ersetzt werden</translation>
+    </message>
+    <message>
+        <source>Device configuration of location %1 taken over as location &apos;%2&apos; (%3); the previous file is kept as &apos;%4&apos;.</source>
+        <translation>Gerätekonfiguration des Standorts %1 als Standort &apos;%2&apos; (%3) übernommen; die bisherige Datei bleibt als &apos;%4&apos; erhalten.</translation>
+    </message>
+    <message>
+        <source>Device configuration of location %1 taken over as location &apos;%2&apos; (%3), but the file could not be rewritten: %4</source>
+        <translation>Gerätekonfiguration des Standorts %1 als Standort &apos;%2&apos; (%3) übernommen, aber die Datei konnte nicht neu geschrieben werden: %4</translation>
+    </message>
+    <message>
+        <source>%1Error: Uploaded location settings refused, the recorder keeps its own: %2</source>
+        <translation>%1Fehler: Hochgeladene Standorteinstellungen abgelehnt, der Rekorder behält seine eigenen: %2</translation>
+    </message>
+    <message>
+        <source>%1Error: Uploaded device configuration refused, the recorder keeps its own: %2</source>
+        <translation>%1Fehler: Hochgeladene Gerätekonfiguration abgelehnt, der Rekorder behält seine eigene: %2</translation>
     </message>
     <message>
         <source>%1Results late or dropped since the start: %2</source>
@@ -4701,6 +4729,10 @@ Trotzdem speichern?</translation>
         <source>Set TCP server port, optional use bind option to a specific interface via the IP address to restrict access.</source>
         <translation>TCP-Server-Port festlegen, optional mit Bindung an eine bestimmte Schnittstelle über die IP-Adresse, um den Zugriff zu beschränken.</translation>
     </message>
+    <message>
+        <source>After Ok, measurements are stored under the location &apos;%1&apos;; those recorded before stay under &apos;%2&apos;.</source>
+        <translation>Nach Ok werden Messungen unter dem Standort &apos;%1&apos; gespeichert; die bisher aufgezeichneten bleiben unter &apos;%2&apos;.</translation>
+    </message>
 </context>
 <context>
     <name>QDlgLocationSettingsSdr</name>
@@ -6103,6 +6135,64 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
 %1</source>
         <translation>Ereignis kann nicht gelöscht werden:
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordCfgRules</name>
+    <message>
+        <source>%1 measurement points, allowed are %2 to %3</source>
+        <translation>%1 Messpunkte, erlaubt sind %2 bis %3</translation>
+    </message>
+    <message>
+        <source>unknown detector %1</source>
+        <translation>unbekannter Detektor %1</translation>
+    </message>
+    <message>
+        <source>frequency outside 0 Hz to 1 THz</source>
+        <translation>Frequenz außerhalb von 0 Hz bis 1 THz</translation>
+    </message>
+    <message>
+        <source>stop frequency not above the start frequency</source>
+        <translation>Stoppfrequenz nicht über der Startfrequenz</translation>
+    </message>
+    <message>
+        <source>no bins per point</source>
+        <translation>keine Bins pro Punkt</translation>
+    </message>
+    <message>
+        <source>no span</source>
+        <translation>keine Spanne</translation>
+    </message>
+</context>
+<context>
+    <name>UploadCheck</name>
+    <message>
+        <source>can not check the file (%1)</source>
+        <translation>die Datei kann nicht geprüft werden (%1)</translation>
+    </message>
+    <message>
+        <source>not a device configuration (%1)</source>
+        <translation>keine Gerätekonfiguration (%1)</translation>
+    </message>
+    <message>
+        <source>the header names no location</source>
+        <translation>der Kopf nennt keinen Standort</translation>
+    </message>
+    <message>
+        <source>a second header inside the file</source>
+        <translation>ein zweiter Kopf in der Datei</translation>
+    </message>
+    <message>
+        <source>job &apos;%1&apos;: %2</source>
+        <translation>Job &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>the file can not be read to its end (%1)</source>
+        <translation>die Datei kann nicht bis zu ihrem Ende gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>not a settings file</source>
+        <translation>keine Einstellungsdatei</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "QDialog/DlgLocationSettingsSdr.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -137,6 +138,43 @@ TEST_F(LocationDialogTest, UnsetNameOpensMarkedAndRefusesOk)
   Click(cl, Dialog::LocSlot_BasicDefault);
   EXPECT_EQ(W<QLineEdit>(cl, Dialog::LocSlot_Name)->text(), QStringLiteral("Edit location"));
   EXPECT_TRUE(IsMarked(cl.Widget(Dialog::LocSlot_Name)));
+}
+
+// Before Ok the operator learns that a new name files the measurements from
+// then on under another location, and that the earlier ones stay where they are.
+TEST_F(LocationDialogTest, RenameIsExplainedBeforeOk)
+{
+  auto pclDialog = Open();
+  const Dialog &cl = *pclDialog;
+  QLabel *pclNote = W<QLabel>(cl, Dialog::LocSlot_NameNote);
+  ASSERT_NE(pclNote, nullptr);
+  const struct
+  {
+    const char *pszName;
+    bool bShown;
+  } astCases[] = {
+      {"Remote Site", true}, {"Roof", false}, {"", false}, {"Cellar", true},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    W<QLineEdit>(cl, Dialog::LocSlot_Name)->setText(QString::fromUtf8(stCase.pszName));
+    EXPECT_EQ(pclNote->isVisible(), stCase.bShown);
+    if (stCase.bShown)
+    {
+      EXPECT_EQ(pclNote->text(), QStringLiteral("After Ok, measurements are stored under the location '%1'; those "
+                                                "recorded before stay under 'Roof'.")
+                                     .arg(QString::fromUtf8(stCase.pszName)));
+      const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+      if (!clstrDir.isEmpty())
+      {
+        EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/location_rename.png").arg(clstrDir)));
+      }
+    }
+  }
+  pclDialog->Raw_Button_Ok();
+  EXPECT_EQ(pclDialog->result(), QDialog::Accepted);
+  EXPECT_EQ(pclDialog->Data()->clLocalSettings.clstrLocationName, QStringLiteral("Cellar"));
 }
 
 TEST_F(LocationDialogTest, ValuesShownMarkedAndReadBack)
