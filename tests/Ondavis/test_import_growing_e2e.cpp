@@ -59,7 +59,7 @@ protected:
     COndavisLoadThread clThread(nullptr, &m_clSession, 1);
     QSignalSpy clEnd(&clThread, &COndavisLoadThread::Signal_LoadThread_Message);
     clThread.StartThread({clstrFile});
-    EXPECT_TRUE(RecorderE2E::WaitFor(
+    EXPECT_TRUE(NetComTest::WaitFor(
         [&]()
         { return std::any_of(clEnd.begin(), clEnd.end(), [](const QList<QVariant> &l) { return l[2].toBool(); }); },
         WaitMs));
@@ -86,7 +86,7 @@ TEST_F(GrowingFileTest, TheLiveHourlyFileIsCompletedByEachImportAndStoredOnce)
   QString clstrFile;
   QStringList clFirst;
   // Until the recorder has put some measurements into its file.
-  ASSERT_TRUE(RecorderE2E::WaitFor(
+  ASSERT_TRUE(NetComTest::WaitFor(
       [&]()
       {
         clstrFile = HourFile();
@@ -105,7 +105,7 @@ TEST_F(GrowingFileTest, TheLiveHourlyFileIsCompletedByEachImportAndStoredOnce)
 
   // Again while it grows: the new measurements are added.
   QStringList clLater;
-  ASSERT_TRUE(RecorderE2E::WaitFor(
+  ASSERT_TRUE(NetComTest::WaitFor(
       [&]()
       {
         clLater = FileMeasurements(clstrFile);
