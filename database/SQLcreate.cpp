@@ -229,9 +229,9 @@ QString CSQLcreate::Raw_Upgrade_Location_Key(const QString &clstrTable, void (*p
                             .arg(clstrTable, SqlTable_Location());
   QString clstrError = Raw_Create(clstrNew, pfFill);
   if (clstrError.isEmpty())
-    clstrError = Raw_Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
-                              .arg(clstrNew, clstrNames,
-                                   bLocationColumn ? clstrNames : clNames.join(QLatin1String(", ")), clstrSource));
+    clstrError = Raw_Exec(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
+            .arg(clstrNew, clstrNames, bLocationColumn ? clstrNames : clNames.join(QLatin1String(", ")), clstrSource));
   if (clstrError.isEmpty())
     clstrError = Raw_Exec(m_pclDriver->DropTable(clstrTable));
   if (clstrError.isEmpty())

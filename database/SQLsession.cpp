@@ -274,17 +274,26 @@ bool CSQLsession::BeginTransaction()
   }
   if (m_bTransaction)
     return true;
-  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
-  if (!pclSqlDriver->beginTransaction())
+  QSqlError clError;
+  if (!Raw_Exec_Locked(QStringLiteral("BEGIN IMMEDIATE"), clError))
   {
-    SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+    SetLastError(tr("Can not add data to SQL-DB: %1").arg(clError.text()), Sql_FailureOf(clError));
     return false;
   }
   m_bTransaction = true;
   return true;
 }
 
-bool CSQLsession::Commit()
+bool CSQLsession::Raw_Exec_Locked(const QString &clstrStatement, QSqlError &clError)
+{
+  QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+  if (clQuery.exec(clstrStatement))
+    return true;
+  clError = clQuery.lastError();
+  return false;
+}
+
+bool CSQLsession::Commit(bool bKeepOnBusy)
 {
   QMutexLocker clLock(&m_clMutex);
   if (!IsOpen())
@@ -294,21 +303,28 @@ bool CSQLsession::Commit()
   }
   if (!m_bTransaction)
     return true;
-  return Raw_Commit_Locked();
+  return Raw_Commit_Locked(bKeepOnBusy);
 }
 
-bool CSQLsession::Raw_Commit_Locked()
+bool CSQLsession::Raw_Commit_Locked(bool bKeepOnBusy)
 {
-  m_bTransaction = false;
-  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
-  if (pclSqlDriver->commitTransaction())
+  QSqlError clError;
+  if (Raw_Exec_Locked(QStringLiteral("COMMIT"), clError))
+  {
+    m_bTransaction = false;
     return true;
-  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  }
+  const EnumSqlFailure eFailure = Sql_FailureOf(clError);
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(clError.text()), eFailure);
+  // A busy COMMIT leaves the transaction whole: the caller may try again.
+  if (bKeepOnBusy && eFailure == SqlFailure_Busy)
+    return false;
   // A failed COMMIT (a busy or full disk) can leave SQLite inside the
   // transaction while the flag says there is none; everything stored later
   // would then vanish when the connection closes. End it here, so the
   // failure stays with the data that was reported as failed.
-  pclSqlDriver->rollbackTransaction();
+  m_bTransaction = false;
+  Raw_Exec_Locked(QStringLiteral("ROLLBACK"), clError);
   return false;
 }
 
@@ -331,10 +347,10 @@ bool CSQLsession::Rollback(StructSqlImportFile &stFile)
   if (!m_bTransaction)
     return true;
   m_bTransaction = false;
-  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
-  if (pclSqlDriver->rollbackTransaction())
+  QSqlError clError;
+  if (Raw_Exec_Locked(QStringLiteral("ROLLBACK"), clError))
     return true;
-  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(clError.text()), Sql_FailureOf(clError));
   return false;
 }
 
@@ -349,7 +365,7 @@ bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImpo
   }
   if (m_pclAdd->AddData(stRecord, stFile, pucFrame, ulFrameLength))
     return true;
-  SetLastError(m_pclAdd->LastError());
+  SetLastError(m_pclAdd->LastError(), m_pclAdd->LastFailure());
   m_pclAdd->ClearLastError();
   return false;
 }
@@ -364,7 +380,7 @@ bool CSQLsession::EndOfFile(const StructSqlImportFile &stFile)
   }
   if (m_pclAdd->ChangeValue_EndOfFile(stFile))
     return true;
-  SetLastError(m_pclAdd->LastError());
+  SetLastError(m_pclAdd->LastError(), m_pclAdd->LastFailure());
   m_pclAdd->ClearLastError();
   return false;
 }
@@ -379,7 +395,8 @@ bool CSQLsession::ReplaceStoredCopy(const StructSqlImportFile &stFile)
   }
   if (m_pclAdd->Replace_StoredCopy(stFile))
     return true;
-  SetLastError(m_pclAdd->LastError());
+  SetLastError(m_pclAdd->LastError(),
+               m_pclAdd->LastFailure() == SqlFailure_None ? SqlFailure_Data : m_pclAdd->LastFailure());
   m_pclAdd->ClearLastError();
   return false;
 }
@@ -400,11 +417,19 @@ QString CSQLsession::TakeLastError()
   QMutexLocker clLock(&m_clErrorMutex);
   QString clstrText;
   clstrText.swap(m_clstrLastError);
+  m_eLastFailure = SqlFailure_None;
   return clstrText;
 }
 
-void CSQLsession::SetLastError(const QString &clstrText)
+void CSQLsession::SetLastError(const QString &clstrText, EnumSqlFailure eFailure)
 {
   QMutexLocker clLock(&m_clErrorMutex);
   m_clstrLastError = clstrText;
+  m_eLastFailure = eFailure;
+}
+
+EnumSqlFailure CSQLsession::LastFailure() const
+{
+  QMutexLocker clLock(&m_clErrorMutex);
+  return m_eLastFailure;
 }

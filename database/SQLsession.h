@@ -4,6 +4,8 @@
 // document wraps it, and import and search run on it headless.
 #pragma once
 
+#include "SQLadd.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QString>
@@ -75,9 +77,13 @@ public:
 
   // Import transaction. Begin with one already open returns true; Commit
   // without one returns true. Both take Mutex() themselves and set the last
-  // error text on failure.
+  // error text and LastFailure() on failure. Begin takes the write lock at
+  // once, so that a file's reads and writes never meet another writer half
+  // way; a lock held elsewhere fails it as SqlFailure_Busy. A commit that
+  // finds the database busy stays open when bKeepOnBusy is set (to be
+  // committed again later), else it is rolled back.
   bool BeginTransaction();
-  bool Commit();
+  bool Commit(bool bKeepOnBusy = false);
   // Ends the import transaction of a file that failed part-way without
   // keeping anything of it, so that the file can be imported again. The
   // import state and the record store forget what they learned of it.
@@ -89,11 +95,14 @@ public:
   // without Mutex() held.
   QString LastError() const;
   QString TakeLastError();
-  void SetLastError(const QString &clstrText);
+  void SetLastError(const QString &clstrText, EnumSqlFailure eFailure = SqlFailure_Data);
+  EnumSqlFailure LastFailure() const;
 
 private:
   QString Raw_Open(const QString &clstrFileName, bool bCreate);
-  bool Raw_Commit_Locked();
+  bool Raw_Commit_Locked(bool bKeepOnBusy = false);
+  // Runs BEGIN IMMEDIATE, COMMIT or ROLLBACK; the error of a failure in clError.
+  bool Raw_Exec_Locked(const QString &clstrStatement, class QSqlError &clError);
   void Raw_Drop_Locked();
   void Raw_Add_Indexes_Locked();
   void Raw_Upgrade_Locked(const QString &clstrFileName);
@@ -108,5 +117,6 @@ private:
   QString m_clstrLastError;
   QString m_clstrOpenNote;
   bool m_bOpenBusy = false;
+  EnumSqlFailure m_eLastFailure = SqlFailure_None;
   std::atomic<bool> m_bTransaction{false};
 };

@@ -2404,11 +2404,63 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>Import ended: %1 of %2 files stored, %3 skipped as already stored, %4 damaged; %5 measurements stored</source>
-        <translation>Import beendet: %1 von %2 Dateien gespeichert, %3 bereits gespeichert und übersprungen, %4 beschädigt; %5 Messungen gespeichert</translation>
+        <translation type="vanished">Import beendet: %1 von %2 Dateien gespeichert, %3 bereits gespeichert und übersprungen, %4 beschädigt; %5 Messungen gespeichert</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
         <translation>%1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Import ended: %1 of %2 files stored</source>
+        <translation>Import beendet: %1 von %2 Dateien gespeichert</translation>
+    </message>
+    <message>
+        <source>, %1 completed</source>
+        <translation>, %1 vervollständigt</translation>
+    </message>
+    <message>
+        <source>, %1 skipped as already stored</source>
+        <translation>, %1 bereits gespeichert und übersprungen</translation>
+    </message>
+    <message>
+        <source>, %1 not stored as the SQL-DB stayed busy</source>
+        <translation>, %1 nicht gespeichert, da die SQL-DB belegt blieb</translation>
+    </message>
+    <message>
+        <source>, %1 damaged</source>
+        <translation>, %1 beschädigt</translation>
+    </message>
+    <message>
+        <source>, %1 not stored</source>
+        <translation>, %1 nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>; %1 measurements stored</source>
+        <translation>; %1 Messungen gespeichert</translation>
+    </message>
+    <message>
+        <source> (not stored: %1)</source>
+        <translation> (nicht gespeichert: %1)</translation>
+    </message>
+    <message>
+        <source>%1: SQL-DB is busy (locked by another program), waiting</source>
+        <translation>%1: SQL-DB ist belegt (von einem anderen Programm gesperrt), warte</translation>
+    </message>
+    <message>
+        <source>%1: not stored, SQL-DB stayed busy: %2</source>
+        <translation>%1: nicht gespeichert, SQL-DB blieb belegt: %2</translation>
+    </message>
+    <message>
+        <source>Status		: Stored before in part, completed
+</source>
+        <translation>Status		: Zuvor teilweise gespeichert, vervollständigt
+</translation>
+    </message>
+    <message>
+        <source>Status		: Not stored: %1
+</source>
+        <translation>Status		: Nicht gespeichert: %1
+</translation>
     </message>
 </context>
 <context>
