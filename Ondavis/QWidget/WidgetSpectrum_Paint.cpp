@@ -370,7 +370,7 @@ void CWidgetSpectrum::Raw_Paint_Bars(float fScale)
       {
         stLabel.iPeak = qint32(std::lround(stPeak.fPeak));
         stLabel.iPower = qint32(std::lround(stPeak.fPower));
-        stLabel.clstrText = QStringLiteral("%1\n%2\nPwr %3%5\nPk %4%5")
+        stLabel.clstrText = tr("%1\n%2\nPwr %3%5\nPk %4%5", "peak label: frequency, bandwidth, power, peak, unit")
                                 .arg(clstrFrequency, Raw_FrequencyText(qint64(stPeak.ulBandwidth)))
                                 .arg(double(stPeak.fPower), 0, 'f', 2)
                                 .arg(double(stPeak.fPeak), 0, 'f', 2)

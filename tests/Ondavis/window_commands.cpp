@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QUrl>
@@ -581,7 +582,24 @@ TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)
   EXPECT_TRUE(clSeam.m_clMessages.isEmpty());
   QFile clFile(clstrFile);
   ASSERT_TRUE(clFile.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(clFile.readAll().endsWith("\"Frequency [Hz]\";\"Current [dB]\"\n0;0.000000\n1000;0.000000\n"));
+  EXPECT_TRUE(clFile.readAll().endsWith("\"Frequency [Hz]\";\"Current [dB]\"\n0;0\n1000;0\n"));
+
+  // A name typed without the suffix gets it, also one with a dot of its own.
+  const struct
+  {
+    const char *pszTyped;
+    const char *pszWritten;
+  } astNames[] = {{"typed", "typed.csv"}, {"FM 100.5", "FM 100.5.csv"}, {"upper.CSV", "upper.CSV"}};
+  for (const auto &stName : astNames)
+  {
+    clSeam.m_clMessages.clear();
+    clSeam.m_clstrlSave = {Path(stName.pszTyped)};
+    emit pclDoc->Signal_Export_Spectrum();
+    EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << stName.pszTyped;
+    EXPECT_TRUE(QFileInfo::exists(Path(stName.pszWritten))) << stName.pszTyped;
+    if (std::strcmp(stName.pszTyped, stName.pszWritten) != 0)
+      EXPECT_FALSE(QFileInfo::exists(Path(stName.pszTyped))) << stName.pszTyped;
+  }
 }
 
 TEST_F(WindowCommandsTest, EveryMenuCodeReachesItsReceiverOnce)
