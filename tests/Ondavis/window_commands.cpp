@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -267,8 +268,11 @@ TEST_F(WindowRecorderTest, ImportWithoutDatabaseCreatesItBesideTheRecorderFile)
   ASSERT_GT(iHeader, 0);
   EXPECT_EQ(clLines.value(iHeader - 1), "");
   EXPECT_EQ(clLines.size(), iHeader + 1 + qsizetype(ulPoints) + 1);
-  EXPECT_EQ(clLines.value(iHeader + 1), QByteArray::number(stShown.stSpectrum.ullSegmentStart) + ';' +
-                                            QByteArray::number(double(stShown.stSpectrum.afValues[0]), 'f', 6));
+  // The first bin: its frequency, and a level that reads back as the very float shown.
+  const QList<QByteArray> clFirst = clLines.value(iHeader + 1).split(';');
+  ASSERT_EQ(clFirst.size(), 2);
+  EXPECT_EQ(clFirst.at(0), QByteArray::number(stShown.stSpectrum.ullSegmentStart));
+  EXPECT_EQ(std::strtof(clFirst.at(1).constData(), nullptr), stShown.stSpectrum.afValues[0]) << clFirst.at(1).constData();
 
   // A second import goes to the same thread.
   const QString clstrSecond = clstrFolder + QStringLiteral("/20240101_1300.mf");
