@@ -71,7 +71,7 @@ bool CWidgetSpectrum::Raw_Paint(QPainter *pPainter, QRect rect, bool bFilled)
   const float fScaleY = qMax(1.0f, float(pDevice->logicalDpiY()) / 96.0f);
   const float fScaleX = qMax(1.0f, float(pDevice->logicalDpiX()) / 96.0f);
   const float fScale = qMax(fScaleX, fScaleY);
-  const bool bWidget = pDevice->devType() == QInternal::Widget;
+  const bool bWidget = bPaintOnScreen || pDevice->devType() == QInternal::Widget;
 
   const float fFontSize = pDoc ? qMax(1.0f, pDoc->Settings().fFontSize) : 9.0f;
   afFont[0].setPointSizeF(fFontSize);
