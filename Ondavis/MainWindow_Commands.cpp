@@ -950,10 +950,14 @@ void CMainWindow::Raw_Menu_Meaurement_Export()
   // A running view is frozen first, so the file holds what the operator saw.
   if (!pclInstance || ulJob == 0 || !pclInstance->Is_JobFrozen(ulJob))
     emit m_pclDoc->Signal_Spectrum_Action(SPECTRUM_ACTION_FREEZE);
-  const QString clstrFile = CModalSeam::Current().SaveFileName(this, tr("Choose CSV file for export"),
-                                                               Raw_DefaultFolder(), tr("CSV (*.csv);;All (*.*)"));
+  QString clstrFile = CModalSeam::Current().SaveFileName(this, tr("Choose CSV file for export"), Raw_DefaultFolder(),
+                                                         tr("CSV (*.csv);;All (*.*)"));
   if (clstrFile.isEmpty())
     return;
+  // The dialog returns the name as typed; a name with a dot ("FM 100.5")
+  // still wants the suffix.
+  if (!clstrFile.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+    clstrFile += QStringLiteral(".csv");
   const QString clstrError = m_pclDoc->Raw_Export_Csv(clstrFile);
   if (!clstrError.isEmpty())
     CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);

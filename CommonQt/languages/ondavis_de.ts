@@ -104,7 +104,7 @@
     <name>CAppTranslation</name>
     <message>
         <source>en</source>
-        <translation>en</translation>
+        <translation type="vanished">en</translation>
     </message>
 </context>
 <context>
@@ -2762,6 +2762,38 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1Warning: %2 results were late or dropped; the longest gap was %3 ms where the job &apos;%4&apos; plans a result every %5 ms!</source>
         <translation>%1Warnung: %2 Ergebnisse kamen verspätet oder wurden verworfen; die längste Lücke war %3 ms, wo der Job &apos;%4&apos; alle %5 ms ein Ergebnis plant!</translation>
     </message>
+    <message>
+        <source>Error: Double event assignment (%1)!</source>
+        <translation>Fehler: Doppelte Ereigniszuordnung (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assign to unknown Event configuration (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung zu unbekannter Ereigniskonfiguration (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assign to unknown SDR (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung zu unbekanntem SDR (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assign to unknown assigned job assignment (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung zu unbekannter Jobzuordnung (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assignment without a trigger window (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung ohne Auslösefenster (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assignment without a trigger period (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung ohne Auslösezeitraum (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event does not assign SDR (%1)!</source>
+        <translation>Fehler: Ereignis ordnet keinen SDR zu (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event does not assign assign record (%1)!</source>
+        <translation>Fehler: Ereignis ordnet keine Aufzeichnung zu (%1)!</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
@@ -3374,6 +3406,17 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Average</source>
         <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>%1
+%2
+Pwr %3%5
+Pk %4%5</source>
+        <comment>peak label: frequency, bandwidth, power, peak, unit</comment>
+        <translation>%1
+%2
+Leist. %3%5
+Spitze %4%5</translation>
     </message>
 </context>
 <context>
@@ -5432,6 +5475,34 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
         <source>No data</source>
         <translation>Keine Daten</translation>
     </message>
+    <message>
+        <source>info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>get</source>
+        <translation>lese</translation>
+    </message>
+    <message>
+        <source>send</source>
+        <translation>sende</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbinde</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>aktiv</translation>
+    </message>
 </context>
 <context>
     <name>QModelSqlData</name>
@@ -6016,6 +6087,72 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Set the new Job data.&lt;br&gt;1) Center frequency&lt;br&gt;2) Bandwidth&lt;br&gt;3) FFT resultion&lt;br&gt;4) Gain level or attenuation&lt;br&gt;Final use &apos;&lt;b&gt;%1&lt;/b&gt;&apos; button for saving.</source>
         <translation>Neue Jobdaten festlegen.&lt;br&gt;1) Mittenfrequenz&lt;br&gt;2) Bandbreite&lt;br&gt;3) FFT-Auflösung&lt;br&gt;4) Verstärkungsstufe oder Dämpfung&lt;br&gt;Zum Speichern abschließend die Schaltfläche &apos;&lt;b&gt;%1&lt;/b&gt;&apos; verwenden.</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>%1.%2 Hz</source>
+        <translation>%1.%2 Hz</translation>
+    </message>
+    <message>
+        <source>Error in Spectral resolution</source>
+        <translation>Fehler in der spektralen Auflösung</translation>
+    </message>
+    <message>
+        <source>Invalid Bandwidth</source>
+        <translation>Ungültige Bandbreite</translation>
+    </message>
+    <message>
+        <source>Invalid center frequency!
+%1 to %2</source>
+        <translation>Ungültige Mittenfrequenz!
+%1 bis %2</translation>
+    </message>
+    <message>
+        <source>Invalid gain!</source>
+        <translation>Ungültige Verstärkung!</translation>
+    </message>
+    <message>
+        <source>Gain not in range</source>
+        <translation>Verstärkung außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>Invalid attenuation value!</source>
+        <translation>Ungültiger Dämpfungswert!</translation>
+    </message>
+    <message>
+        <source>Value of the attenuator not in the range!</source>
+        <translation>Wert des Dämpfungsglieds außerhalb des Bereichs!</translation>
+    </message>
+    <message>
+        <source>Ratio of bandwidth to FFT
+Measurement points: %1 (%2-%3)</source>
+        <translation>Verhältnis von Bandbreite zu FFT
+Messpunkte: %1 (%2-%3)</translation>
+    </message>
+    <message>
+        <source>Measurement points: %1</source>
+        <translation>Messpunkte: %1</translation>
+    </message>
+    <message>
+        <source>SDR bandwidth: %1</source>
+        <translation>SDR-Bandbreite: %1</translation>
+    </message>
+    <message>
+        <source>Segmentation %1, Time: %2 ms</source>
+        <translation>Segmentierung %1, Zeit: %2 ms</translation>
+    </message>
+    <message>
+        <source>Unknown FFT
+FFT Resolution: %1</source>
+        <translation>Unbekannte FFT
+FFT-Auflösung: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "QCardevoRecordStatus.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
+#include "RecorderStatusTranslation.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -459,7 +460,8 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
 
   QString clstrTag, clstrMessage;
   QBrush clBackground, clForeground;
-  const QString clstrStatus = pclInstance->Get_StatusText();
+  // The recorder's phrases arrive in its language: shown in ours.
+  const QString clstrStatus = RecorderStatus_Translate(pclInstance->Get_StatusText());
   Raw_SplitStatus(clstrStatus, clstrTag, clstrMessage, clBackground, clForeground);
   if (clstrTag.isEmpty() && clstrMessage.isEmpty())
     clstrMessage = clstrStatus;
@@ -492,7 +494,7 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
   else
     Raw_Colour(pclName, QBrush(bDark ? QColor(Qt::darkGreen) : QColor(Qt::green).darker(120)), Raw_TextBrush());
 
-  const QString clstrTagLower = clstrTag.toLower();
+  const QString clstrTagLower = RecorderStatus_TagText(clstrTag);
   if (pclStatus->text() != clstrTagLower)
   {
     pclStatus->setText(clstrTagLower);

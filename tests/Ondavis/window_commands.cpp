@@ -20,11 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -268,8 +270,11 @@ TEST_F(WindowRecorderTest, ImportWithoutDatabaseCreatesItBesideTheRecorderFile)
   ASSERT_GT(iHeader, 0);
   EXPECT_EQ(clLines.value(iHeader - 1), "");
   EXPECT_EQ(clLines.size(), iHeader + 1 + qsizetype(ulPoints) + 1);
-  EXPECT_EQ(clLines.value(iHeader + 1), QByteArray::number(stShown.stSpectrum.ullSegmentStart) + ';' +
-                                            QByteArray::number(double(stShown.stSpectrum.afValues[0]), 'f', 6));
+  // The first bin: its frequency, and a level that reads back as the very float shown.
+  const QList<QByteArray> clFirst = clLines.value(iHeader + 1).split(';');
+  ASSERT_EQ(clFirst.size(), 2);
+  EXPECT_EQ(clFirst.at(0), QByteArray::number(stShown.stSpectrum.ullSegmentStart));
+  EXPECT_EQ(std::strtof(clFirst.at(1).constData(), nullptr), stShown.stSpectrum.afValues[0]) << clFirst.at(1).constData();
 
   // A second import goes to the same thread.
   const QString clstrSecond = clstrFolder + QStringLiteral("/20240101_1300.mf");
@@ -609,7 +614,24 @@ TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)
   EXPECT_TRUE(clSeam.m_clMessages.isEmpty());
   QFile clFile(clstrFile);
   ASSERT_TRUE(clFile.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(clFile.readAll().endsWith("\"Frequency [Hz]\";\"Current [dB]\"\n0;0.000000\n1000;0.000000\n"));
+  EXPECT_TRUE(clFile.readAll().endsWith("\"Frequency [Hz]\";\"Current [dB]\"\n0;0\n1000;0\n"));
+
+  // A name typed without the suffix gets it, also one with a dot of its own.
+  const struct
+  {
+    const char *pszTyped;
+    const char *pszWritten;
+  } astNames[] = {{"typed", "typed.csv"}, {"FM 100.5", "FM 100.5.csv"}, {"upper.CSV", "upper.CSV"}};
+  for (const auto &stName : astNames)
+  {
+    clSeam.m_clMessages.clear();
+    clSeam.m_clstrlSave = {Path(stName.pszTyped)};
+    emit pclDoc->Signal_Export_Spectrum();
+    EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << stName.pszTyped;
+    EXPECT_TRUE(QFileInfo::exists(Path(stName.pszWritten))) << stName.pszTyped;
+    if (std::strcmp(stName.pszTyped, stName.pszWritten) != 0)
+      EXPECT_FALSE(QFileInfo::exists(Path(stName.pszTyped))) << stName.pszTyped;
+  }
 }
 
 TEST_F(WindowCommandsTest, EveryMenuCodeReachesItsReceiverOnce)
