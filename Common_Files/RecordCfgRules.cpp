@@ -8,7 +8,9 @@ namespace
 {
 QString Check_Common(quint32 ulPoints, quint8 ucDetector)
 {
-  if (ulPoints < MinPoints || ulPoints > MaxPoints)
+  // 0 asks the receiver to derive the points from the job's resolution, as
+  // the job editor's new jobs do.
+  if (ulPoints != 0 && (ulPoints < MinPoints || ulPoints > MaxPoints))
     return QCoreApplication::translate("RecordCfgRules", "%1 measurement points, allowed are %2 to %3")
         .arg(ulPoints)
         .arg(MinPoints)

@@ -130,6 +130,7 @@ private:
   void Raw_Summary_Progress(int iPermille);
   void Raw_Summary_Ended(const QString &clstrMessage);
   void Raw_Range_Tool(bool bToXy);
+  const StructSqlMeasureItemNoBlob &Raw_Shown_Item() const;
   void Raw_Fill_Request(quint64 ullFreqFirst, quint64 ullFreqLast, qint64 tStart, qint64 tEnd);
   bool Raw_Is_Dbm() const;
 

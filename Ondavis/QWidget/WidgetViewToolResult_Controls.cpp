@@ -478,12 +478,21 @@ QString CWidgetViewToolResult::RangeToolBlocked() const
     return tr("Summaries are built from stored measurements: open the Measurement page and show a stored measurement.");
   if (m_pclDoc->SummaryRunning())
     return tr("A summary is being built.");
-  const StructSqlMeasureItemNoBlob &stShown = m_pclDoc->Data()->astView[0].stItem;
+  const StructSqlMeasureItemNoBlob &stShown = Raw_Shown_Item();
   if (stShown.AssignRecordNr == 0 || stShown.LocationNr == 0)
     return tr("No stored measurement is shown.");
-  if (stShown.RecordCfgType < 1 || stShown.RecordCfgType > 5)
+  const quint32 ulResultKind = m_pstResult->stItem.RecordCfgType;
+  if (stShown.RecordCfgType < 1 || stShown.RecordCfgType > 5 ||
+      (m_pstResult->lKind != MeasResult_None && (ulResultKind < 1 || ulResultKind > 5)))
     return tr("The shown measurement holds no spectrum.");
   return QString();
+}
+
+const StructSqlMeasureItemNoBlob &CWidgetViewToolResult::Raw_Shown_Item() const
+{
+  // The database view's shown measurement; without one, the result's own.
+  const StructSqlMeasureItemNoBlob &stShown = m_pclDoc->Data()->astView[0].stItem;
+  return stShown.AssignRecordNr != 0 ? stShown : m_pstResult->stItem;
 }
 
 void CWidgetViewToolResult::Raw_Range_Tool(bool bToXy)
@@ -494,7 +503,7 @@ void CWidgetViewToolResult::Raw_Range_Tool(bool bToXy)
   const QMetaObject::Connection clConnection = connect(m_pclDoc, &COndavisDoc::Signal_Update_NewLocation_Time,
                                                        &clDialog, &CDlgMeasurementTool_Range::Update_NewLocation_Time);
   // The shown result when it belongs to the shown stored job, else the shown measurement alone.
-  const StructSqlMeasureItemNoBlob &stShown = m_pclDoc->Data()->astView[0].stItem;
+  const StructSqlMeasureItemNoBlob stShown = Raw_Shown_Item();
   const StructMeasResult &stResult = *m_pstResult;
   const bool bResult = stResult.lKind != MeasResult_None && stResult.stItem.AssignRecordNr == stShown.AssignRecordNr &&
                        stResult.stItem.LocationNr == stShown.LocationNr;
@@ -558,7 +567,7 @@ void CWidgetViewToolResult::Raw_Range_Tool(bool bToXy)
                                                          tEnd, bToXy ? MeasResult_RssiTime : MeasResult_Spectrum);
   if (!clstrError.isEmpty())
   {
-    CDialogSeam::Message(this, QMessageBox::Warning, clDialog.windowTitle(), clstrError, QMessageBox::Ok);
+    emit m_pclDoc->Signal_StatusBar_showMessage(clstrError, 10000);
     return;
   }
   delete m_pclProgress;
@@ -590,9 +599,9 @@ void CWidgetViewToolResult::Raw_Summary_Ended(const QString &clstrMessage)
     if (bCancelled)
       return;
   }
-  if (!clstrMessage.isEmpty())
-    CDialogSeam::Message(this, QMessageBox::Information, clstrTitle.isEmpty() ? tr("Summary") : clstrTitle,
-                         clstrMessage, QMessageBox::Ok);
+  if (!clstrMessage.isEmpty() && m_pclDoc)
+    emit m_pclDoc->Signal_StatusBar_showMessage(
+        QStringLiteral("%1: %2").arg(clstrTitle.isEmpty() ? tr("Summary") : clstrTitle, clstrMessage), 15000);
 }
 
 void CWidgetViewToolResult::Raw_Summary_AsHold()

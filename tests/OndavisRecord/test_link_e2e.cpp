@@ -459,8 +459,8 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
     QByteArray clData;
     const char *pszReason;
   } astCases[] = {
-      {"0 points", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 0; }),
-       "job 'Bad': 0 measurement points"},
+      {"1 point", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 1; }),
+       "job 'Bad': 1 measurement points"},
       {"65535 points", MonitorFileType_DeviceConfig, fnRange([](auto &st) { st.usPoints = 65535; }),
        "job 'Bad': 65535 measurement points"},
       {"stop below start", MonitorFileType_DeviceConfig,
