@@ -11,7 +11,9 @@
 // Fraction across it where the curve reaches highest (grid lines are seen
 // through); -1 without a plot. piRoomAbove, when given, gets the rows of
 // plot left above that column (0: the curve is cut off at the top).
-inline double HighestColumn(const QImage &clImage, QRgb ulBackground, int *piRoomAbove = nullptr)
+// prectPlot, when given, gets the plot's rectangle in the picture.
+inline double HighestColumn(const QImage &clImage, QRgb ulBackground, int *piRoomAbove = nullptr,
+                            QRect *prectPlot = nullptr)
 {
   std::vector<int> clColumn(clImage.width()), clRow(clImage.height());
   for (int y = 0; y < clImage.height(); ++y)
@@ -88,6 +90,8 @@ inline double HighestColumn(const QImage &clImage, QRgb ulBackground, int *piRoo
   }
   if (piRoomAbove)
     *piRoomAbove = iBestTop - rectPlot.top();
+  if (prectPlot)
+    *prectPlot = rectPlot;
   return double(iBest) / rectPlot.width();
 }
 

@@ -131,6 +131,18 @@ QPoint SelectedRow(const QImage &clShot)
   return QPoint(-1, -1);
 }
 
+// The demo started with the viewer's settings file holding
+// clViewerSettings (as the operator's choices would have left them), the
+// window dragged to fill the screen and the job picked; the shown spectrum.
+struct StructShownTone
+{
+  bool bShown = false;
+  QImage clShot;
+  double dPeak = -1.0;
+  int iRoomAbove = 0;
+  QRect rectPlot;
+};
+
 class DemoLiveView : public ::testing::Test
 {
 protected:
@@ -154,16 +166,42 @@ protected:
     return m_clstrOut;
   }
 
+  void ShowTone(const QByteArray &clViewerSettings, StructShownTone &stOut);
+  static void Keep(const QImage &clShot, const QString &clstrName);
+
   QProcess m_clDemo;
   QString m_clstrOut;
 };
 
-TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
+// Near-white text pixels of a label over the plot around a column (the
+// fraction across the plot), left out the column itself where the tone is.
+int LabelPixelsAbove(const QImage &clShot, const QRect &rectPlot, double dColumn)
+{
+  const int iColumn = rectPlot.left() + int(dColumn * rectPlot.width());
+  int iCount = 0;
+  for (int y = rectPlot.top(); y < rectPlot.top() + rectPlot.height() / 4; ++y)
+    for (int x = qMax(rectPlot.left(), iColumn - 100); x <= qMin(rectPlot.right(), iColumn + 100); ++x)
+    {
+      const QColor clPixel(clShot.pixel(x, y));
+      if (qAbs(x - iColumn) > 4 && clPixel.red() > 200 && clPixel.green() > 200 && clPixel.blue() > 200)
+        ++iCount;
+    }
+  return iCount;
+}
+
+void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, StructShownTone &stOut)
 {
   CXInput clInput;
   if (!clInput.IsValid())
     GTEST_SKIP() << "no X test extension on this display";
   const QString clstrFolder = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/demo");
+  if (!clViewerSettings.isEmpty())
+  {
+    ASSERT_TRUE(QDir().mkpath(clstrFolder + QStringLiteral("/config/Lorquist")));
+    QFile clConf(clstrFolder + QStringLiteral("/config/Lorquist/Ondavis.conf"));
+    ASSERT_TRUE(clConf.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clConf.write(clViewerSettings), clViewerSettings.size());
+  }
   QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
   m_clDemo.setProcessEnvironment(clEnv);
@@ -188,7 +226,7 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   // job; until the job is listed the plot stays away.
   QScreen *pclScreen = QGuiApplication::primaryScreen();
   ASSERT_NE(pclScreen, nullptr);
-  QImage clShot;
+  QImage &clShot = stOut.clShot;
   ASSERT_TRUE(QTest::qWaitFor(
       [&]
       {
@@ -199,15 +237,13 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   const QRect rectWindow = WindowRect(clShot);
   clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), QPoint(clShot.width() - 10, clShot.height() - 10));
   QTest::qWait(1000);
-  double dPeak = -1.0;
-  int iRoomAbove = 0;
   const QRgb ulBackground = 0x202020;
-  const bool bShown = QTest::qWaitFor(
+  stOut.bShown = QTest::qWaitFor(
       [&]
       {
         clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        dPeak = HighestColumn(clShot, ulBackground, &iRoomAbove);
-        if (dPeak >= 0.0)
+        stOut.dPeak = HighestColumn(clShot, ulBackground, &stOut.iRoomAbove, &stOut.rectPlot);
+        if (stOut.dPeak >= 0.0)
           return true;
         const QPoint clRow = SelectedRow(clShot);
         if (clRow.x() >= 0)
@@ -219,14 +255,61 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
         return false;
       },
       LimitMs);
-  DrawXyTest_Keep(clShot, QStringLiteral("demo_live_view"));
+  ASSERT_TRUE(stOut.bShown) << fnViewerLog().toStdString();
+}
+
+void DemoLiveView::Keep(const QImage &clShot, const QString &clstrName)
+{
+  DrawXyTest_Keep(clShot, clstrName);
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
-    clShot.save(clstrShot + QStringLiteral("/demo_live_view.png"));
-  ASSERT_TRUE(bShown) << fnViewerLog().toStdString();
+    clShot.save(clstrShot + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
+}
+
+TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
+{
+  StructShownTone stTone;
+  ShowTone(QByteArray(), stTone);
+  Keep(stTone.clShot, QStringLiteral("demo_live_view"));
+  if (IsSkipped() || HasFatalFailure())
+    return;
   // The demo's job spans 95 to 105 MHz; the simulator's tone is at 100 MHz.
-  EXPECT_NEAR(dPeak, 0.5, 0.03);
+  EXPECT_NEAR(stTone.dPeak, 0.5, 0.03);
   // The tone stays below the top of the default level range, not cut off.
-  EXPECT_GT(iRoomAbove, 0);
+  EXPECT_GT(stTone.iRoomAbove, 0);
+  // The peak finder is off by default: no label over the tone.
+  EXPECT_LT(LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak), 10);
+}
+
+// The demo's tone is an unmodulated carrier two bins wide: with the peak
+// finder on and its minimum bandwidth below that width, the tone gets its
+// label (frequency, bandwidth, Pwr, Pk). Its power is checked in numbers
+// through the plug-in and simulator (ThinkRfPluginCarrierPower); this is
+// the picture the guide shows.
+TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
+{
+  StructShownTone stTone;
+  ShowTone(QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n"), stTone);
+  if (IsSkipped() || HasFatalFailure())
+  {
+    Keep(stTone.clShot, QStringLiteral("demo_peak_label_screen"));
+    return;
+  }
+  // The label follows a spectrum or two later than the plot.
+  QScreen *pclScreen = QGuiApplication::primaryScreen();
+  const bool bLabelled = QTest::qWaitFor(
+      [&]
+      {
+        stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        return LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
+      },
+      LimitMs);
+  // The guide's picture: the spectrum plot (above the waterfall, which
+  // shares its background) with its axes.
+  const QRect &rectPlot = stTone.rectPlot;
+  Keep(stTone.clShot.copy(QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80,
+                                rectPlot.height() * 62 / 100)),
+       QStringLiteral("demo_peak_label_screen"));
+  EXPECT_TRUE(bLabelled) << "no label over the tone";
 }
 } // namespace
