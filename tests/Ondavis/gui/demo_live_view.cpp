@@ -133,7 +133,7 @@ QPoint SelectedRow(const QImage &clShot)
 
 // The demo started with the viewer's settings file holding
 // clViewerSettings (as the operator's choices would have left them), the
-// window dragged to fill the screen and the job picked; the shown spectrum.
+// window at its default size or dragged to fill the screen, and the job picked; the shown spectrum.
 struct StructShownTone
 {
   bool bShown = false;
@@ -166,7 +166,7 @@ protected:
     return m_clstrOut;
   }
 
-  void ShowTone(const QByteArray &clViewerSettings, StructShownTone &stOut);
+  void ShowTone(const QByteArray &clViewerSettings, bool bFillScreen, StructShownTone &stOut);
   static void Keep(const QImage &clShot, const QString &clstrName);
 
   QProcess m_clDemo;
@@ -189,7 +189,7 @@ int LabelPixelsAbove(const QImage &clShot, const QRect &rectPlot, double dColumn
   return iCount;
 }
 
-void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, StructShownTone &stOut)
+void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen, StructShownTone &stOut)
 {
   CXInput clInput;
   if (!clInput.IsValid())
@@ -234,9 +234,12 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, StructShownTone 
         return WindowRect(clShot).width() > 200;
       },
       LimitMs));
-  const QRect rectWindow = WindowRect(clShot);
-  clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), QPoint(clShot.width() - 10, clShot.height() - 10));
-  QTest::qWait(1000);
+  if (bFillScreen)
+  {
+    const QRect rectWindow = WindowRect(clShot);
+    clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), QPoint(clShot.width() - 10, clShot.height() - 10));
+    QTest::qWait(1000);
+  }
   const QRgb ulBackground = 0x202020;
   stOut.bShown = QTest::qWaitFor(
       [&]
@@ -269,7 +272,7 @@ void DemoLiveView::Keep(const QImage &clShot, const QString &clstrName)
 TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
 {
   StructShownTone stTone;
-  ShowTone(QByteArray(), stTone);
+  ShowTone(QByteArray(), true, stTone);
   Keep(stTone.clShot, QStringLiteral("demo_live_view"));
   if (IsSkipped() || HasFatalFailure())
     return;
@@ -285,11 +288,11 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
 // finder on and its minimum bandwidth below that width, the tone gets its
 // label (frequency, bandwidth, Pwr, Pk). Its power is checked in numbers
 // through the plug-in and simulator (ThinkRfPluginCarrierPower); this is
-// the picture the guide shows.
+// the picture the guide shows, at the window's default size.
 TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
 {
   StructShownTone stTone;
-  ShowTone(QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n"), stTone);
+  ShowTone(QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n"), false, stTone);
   if (IsSkipped() || HasFatalFailure())
   {
     Keep(stTone.clShot, QStringLiteral("demo_peak_label_screen"));
