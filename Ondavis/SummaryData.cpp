@@ -79,6 +79,7 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
   }
 
   const float *pfValues = stSpectrum.afValues + m_ulFirstBin;
+  Raw_Rebase_Levels(*std::max_element(pfValues, pfValues + m_ulPoints));
   float fMin = FLT_MAX;
   float fMax = -FLT_MAX;
   double dPowerSum = 0.0;
@@ -95,13 +96,35 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
     fMin = std::min(fMin, fValue);
     fMax = std::max(fMax, fValue);
     dPowerSum += dPower;
-    pcTrace[i] = qint8(std::clamp(std::round(fValue), -128.0f, 127.0f)); // halves away from zero
+    // Rounded halves away from zero; far below the strongest level they stop at the bottom.
+    pcTrace[i] = qint8(std::clamp(std::round(fValue) - float(m_iLevelBase), -128.0f, 127.0f));
   }
   m_atTime.push_back(stMeasurement.tMeasureTime);
   m_afTimeMin.push_back(fMin);
   m_afTimeMax.push_back(fMax);
   m_adTimePower.push_back(dPowerSum / m_ulPoints);
   return true;
+}
+
+// The density keeps a level in eight bits as its distance from a base: the
+// strongest level taken so far, some headroom above it, is the top of the
+// range. A stronger trace moves the base up and the kept levels down.
+void CSummaryAccumulator::Raw_Rebase_Levels(float fMax)
+{
+  constexpr int iHeadroom = 24; // dB above the strongest level before the next move
+  if (!std::isfinite(fMax))
+    return;
+  const int iTop = int(std::lround(fMax));
+  const bool bFirst = m_acLevels.empty();
+  if (!bFirst && iTop - m_iLevelBase <= 127)
+    return;
+  const int iBase = iTop + iHeadroom - 127;
+  const int iShift = iBase - m_iLevelBase;
+  m_iLevelBase = iBase;
+  if (bFirst)
+    return;
+  for (qint8 &c : m_acLevels)
+    c = qint8(std::max(-128, int(c) - iShift));
 }
 
 void CSummaryAccumulator::Raw_Fill_Common(StructMeasResult &stOut, qint32 lKind) const
@@ -212,6 +235,7 @@ bool CSummaryAccumulator::MakeDensity(StructMeasResult &stOut, QByteArray &clLev
   stDensity.ulPoints = m_ulPoints;
   stDensity.ulTraces = Taken();
   stDensity.pcLevels = reinterpret_cast<const qint8 *>(clLevels.constData());
+  stDensity.lLevelBase = m_iLevelBase;
   return true;
 }
 

@@ -77,5 +77,7 @@ private:
   std::vector<float> m_afTimeMax;
   std::vector<float> m_afTimeMin;
   std::vector<double> m_adTimePower; // mean over the bins, mW
-  std::vector<qint8> m_acLevels;     // traces × points
+  std::vector<qint8> m_acLevels;     // traces × points, whole dB less m_iLevelBase
+  int m_iLevelBase = 0;
+  void Raw_Rebase_Levels(float fMax);
 };

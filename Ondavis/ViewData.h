@@ -127,7 +127,8 @@ struct StructMeasResultDensity
   StructMeasPayloadHead stHead;
   quint32 ulPoints;
   quint32 ulTraces;
-  const qint8 *pcLevels;
+  const qint8 *pcLevels; // whole dB less lLevelBase
+  qint32 lLevelBase;
 };
 
 union UnionMeasResultPayload

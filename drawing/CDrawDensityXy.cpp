@@ -105,8 +105,9 @@ StructDensityGeometry CDrawDensityXy::Geometry(int w, int h) const
   st.stMapX.iRange = st.stMapX.iMax;
   st.stMapX.dScale = double(w - 1) / double(qMax(1, st.stMapX.iRange));
   st.stMapX.iOrigin = 0;
-  st.stMapY.iMin = m_stAxisY.iMin;
-  st.stMapY.iMax = m_stAxisY.iMax;
+  // The image maps stored levels; the scale shows them in dB.
+  st.stMapY.iMin = m_stAxisY.iMin - s.iLevelBase;
+  st.stMapY.iMax = m_stAxisY.iMax - s.iLevelBase;
   st.stMapY.iRange = qMax(0, m_stAxisY.iMax - m_stAxisY.iMin);
   st.stMapY.dScale = double(h - 1) / double(qMax(1, st.stMapY.iRange));
   st.stMapY.iOrigin = h - 1;

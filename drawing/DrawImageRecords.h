@@ -102,6 +102,9 @@ struct StructDrawDensitySettings : StructDrawImageCommon
   quint32 ulTraces = 0; // 0: no data
   quint8 ucPenWidth = 1;
   const qint8 *pcLevels = nullptr; // ulTraces x ulPoints whole dB, trace after trace
+  // A level in dB is pcLevels[i] + iLevelBase: eight bits hold 256 dB of
+  // range, not the levels themselves (noise densities lie near -170 dBm/Hz).
+  qint32 iLevelBase = 0;
 
   void Reset() { *this = StructDrawDensitySettings(); }
 };

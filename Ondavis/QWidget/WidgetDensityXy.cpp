@@ -182,6 +182,7 @@ bool CWidgetDensityXy::Raw_Paint(QPainter *pOn, const QRect &rect)
     s.ulPoints = stDensity.ulPoints;
     s.ulTraces = stDensity.ulTraces;
     s.pcLevels = stDensity.pcLevels;
+    s.iLevelBase = stDensity.lLevelBase;
   }
   s.ucPenWidth = quint8(qBound(1, int(ucSize), 20));
   pPainter->llStartHz = qint64(pResult->ullFreqFirst);

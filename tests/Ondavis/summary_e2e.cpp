@@ -10,7 +10,7 @@
 #include "OndavisDocData.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
 #include "RecordCodec.h"
-#include "RecorderE2ESupport.h"
+#include "ThinkRfRecorderSupport.h"
 #include "SummaryData.h"
 #include "QWidget/WidgetViewToolResult.h"
 
@@ -25,6 +25,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -135,18 +136,25 @@ void ExpectDensity(const StructMeasResult &stResult, const StructExpected &stExp
     {
       const float fValue = stExpected.clSpectra[k].stSpectrum.afValues[stExpected.ulFirstBin + i];
       ++clExpected[{i, int(std::lround(fValue))}];
-      ++clGot[{i, int(stDensity.pcLevels[k * stDensity.ulPoints + i])}];
+      ++clGot[{i, int(stDensity.pcLevels[k * stDensity.ulPoints + i]) + stDensity.lLevelBase}];
     }
   EXPECT_EQ(clGot, clExpected);
 }
 
-class SummaryTest : public RecorderE2E::RecorderTest
+class SummaryTest : public RecorderE2E::ThinkRfRecorderTest
 {
 protected:
-  void SetUp() override
+  // The recorder of location "Roof" measures job "FM band" (number Job) into
+  // its hourly files: here from the stub plug-in.
+  virtual void Record()
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
     m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, {100000000, 2000000, 512});
+  }
+
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(Record());
     ASSERT_FALSE(m_clstrlFiles.isEmpty());
     m_pDoc = DocTest::NewDoc();
     const QString clstrDb = m_clDbDir.filePath(QStringLiteral("records.mfdb"));
@@ -348,12 +356,10 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   EXPECT_TRUE(clView.Result().clstrText.contains(QStringLiteral("FM band")));
   EXPECT_EQ(clView.Request().ullFreqLast, ullHigh);
 
-  Keep(clView, clBar, "hold");
 
   m_pDoc->Raw_Show_Summary(MeasResult_RssiTime);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
   EXPECT_TRUE(clView.Child(ToolResultChild_Xy)->isVisible());
-  Keep(clView, clBar, "level_over_time");
 
   // The density of the same summary, with its size and dynamic controls.
   m_pDoc->Raw_Show_Summary(MeasResult_Density);
@@ -362,6 +368,96 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   ASSERT_NE(clView.ToolBarItem(ToolResultItem_Start), nullptr);
   EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Start)->isVisible());
   EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Range)->isVisible());
+}
+
+// The same from a simulated receiver: a tone over noise at real levels, as
+// the demo's (densities far below -128 dBm/Hz); these are the guide's pictures.
+class SummaryOfTheSimulatorTest : public SummaryTest
+{
+protected:
+  void Record() override
+  {
+    ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(RecorderE2E::ThinkRfJob),
+                                         QString::fromLatin1(RecorderE2E::ThinkRfJob.pszSerial),
+                                         RecorderE2E::ThinkRfToneHz, m_stSim));
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    const auto fnMeasurements = [this]()
+    {
+      return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                           [](const NetComTest::RecordPtr &pstRecord)
+                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
+    };
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurements() >= 60; }, WaitMs)) << qPrintable(StdErr());
+    m_pClient.reset();
+    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+    const QDir clFolder(m_clRecordDir.path());
+    for (const QString &clstrName : clFolder.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+      m_clstrlFiles << clFolder.filePath(clstrName);
+  }
+
+  // The demo's tone over the noise of a good receiver.
+  static StructThinkRfSimOptions Levels()
+  {
+    StructThinkRfSimOptions st;
+    st.fToneDbm = -65.0f;
+    st.fNoiseDbmPerHz = -140.0f;
+    return st;
+  }
+  const StructThinkRfSimOptions m_stSim = Levels();
+};
+
+TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
+{
+  // The operator's level axis for the job reaches below the noise.
+  StructPowerJobCfg *pstAxis = m_pDoc->Raw_Get_PowerJobCfg(Job);
+  ASSERT_NE(pstAxis, nullptr);
+  pstAxis->lLevelMin = -150;
+  pstAxis->lLevelMax = -80;
+  CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), m_pDoc.get());
+  QToolBar clBar;
+  clView.FillMainToolBar(&clBar);
+  clBar.resize(1180, 32);
+  clBar.show();
+  clView.resize(1180, 420);
+  clView.show();
+
+  const StructExpected stExpected = ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast, m_ullLow, m_ullHigh);
+  ASSERT_GE(stExpected.clSpectra.size(), 20);
+  ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_Spectrum).toStdString(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectHold(Shown(), stExpected));
+  // The tone's bin holds the highest maximum, far above the noise's median.
+  const StructMeasResultSpectrum &stHold = Shown().uPayload.stSpectrum;
+  const float *pfMax = stHold.stMaxHold.stMeasurement.stSpectrum.afValues;
+  std::vector<float> clMax(pfMax, pfMax + stExpected.ulPoints);
+  const quint32 ulTone = quint32(std::max_element(clMax.begin(), clMax.end()) - clMax.begin());
+  const double dToneAt = double(m_ullLow) + (double(m_ullHigh - m_ullLow) * (ulTone + 0.5)) / stExpected.ulPoints;
+  EXPECT_NEAR(dToneAt, RecorderE2E::ThinkRfToneHz, 2.0 * double(m_ullHigh - m_ullLow) / stExpected.ulPoints);
+  std::nth_element(clMax.begin(), clMax.begin() + clMax.size() / 2, clMax.end());
+  EXPECT_GT(pfMax[ulTone] - clMax[clMax.size() / 2], 30.0f);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Spectrum; }, WaitMs));
+  Keep(clView, clBar, "hold");
+
+  ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_RssiTime).toStdString(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectLevelOverTime(Shown(), stExpected));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
+  Keep(clView, clBar, "level_over_time");
+
+  ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_Spectrum).toStdString(), "");
+  ASSERT_TRUE(m_pDoc->Raw_Show_Summary(MeasResult_Density));
+  ASSERT_NO_FATAL_FAILURE(ExpectDensity(Shown(), stExpected));
+  // Noise points read the simulator's noise density, far below the -128 dB
+  // that eight bits of whole dB would hold; the tone stands above them.
+  const StructMeasResultDensity &stDensity = Shown().uPayload.stDensity;
+  const StructThinkRfSimOptions &stSim = m_stSim;
+  const quint32 ulNoise = ulTone > stExpected.ulPoints / 2 ? ulTone / 2 : (ulTone + stExpected.ulPoints) / 2;
+  for (quint32 k = 0; k < stDensity.ulTraces; ++k)
+  {
+    const int iNoise = int(stDensity.pcLevels[k * stDensity.ulPoints + ulNoise]) + stDensity.lLevelBase;
+    const int iTone = int(stDensity.pcLevels[k * stDensity.ulPoints + ulTone]) + stDensity.lLevelBase;
+    EXPECT_NEAR(iNoise, stSim.fNoiseDbmPerHz, 3.0) << k;
+    EXPECT_GT(iTone - iNoise, 30) << k;
+  }
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Density; }, WaitMs));
   Keep(clView, clBar, "density");
 }
 

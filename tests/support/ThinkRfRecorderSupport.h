@@ -27,14 +27,17 @@ protected:
     StartThinkRf(SpectrumJobConfig(ThinkRfJob), QString::fromLatin1(ThinkRfJob.pszSerial), ThinkRfToneHz);
   }
 
-  // Starts the simulator (receiver serial clstrSerial, one tone at dToneHz),
-  // then the recorder of location "Roof" with clDeviceConfig and the
-  // simulator as its one receiver.
-  void StartThinkRf(const QByteArray &clDeviceConfig, const QString &clstrSerial, double dToneHz)
+  // Starts the simulator (receiver serial clstrSerial, one tone at dToneHz,
+  // levels as stLevels gives them), then the recorder of location "Roof" with
+  // clDeviceConfig and the simulator as its one receiver.
+  void StartThinkRf(const QByteArray &clDeviceConfig, const QString &clstrSerial, double dToneHz,
+                    const StructThinkRfSimOptions &stLevels = {})
   {
     StructThinkRfSimOptions stOptions;
     stOptions.clstrSerial = clstrSerial;
     stOptions.dToneHz = dToneHz;
+    stOptions.fToneDbm = stLevels.fToneDbm;
+    stOptions.fNoiseDbmPerHz = stLevels.fNoiseDbmPerHz;
     m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
     ASSERT_EQ(m_pSim->Start(), QString());
     const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
