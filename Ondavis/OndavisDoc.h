@@ -196,6 +196,8 @@ public:
   bool Raw_Show_Summary(qint32 lKind);
   // The kind of the summary shown in the database view; 0 when none is.
   qint32 SummaryKind() const { return m_lSummaryKind; }
+  // The shown summary density's traces (its result points into them).
+  const QByteArray &SummaryLevels() const { return m_clSummaryLevels; }
   const CSummaryAccumulator *Summary() const { return m_pclSummary.get(); }
   // Drops the summary shown; the database view's result is made anew.
   void Raw_Drop_Summary();

@@ -83,9 +83,11 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
   float fMin = FLT_MAX;
   float fMax = -FLT_MAX;
   double dPowerSum = 0.0;
-  const size_t nTrace = m_acLevels.size();
-  m_acLevels.resize(nTrace + m_ulPoints);
-  qint8 *pcTrace = m_acLevels.data() + nTrace;
+  const qsizetype nTrace = m_clLevels.size();
+  if (nTrace + qsizetype(m_ulPoints) > m_clLevels.capacity())
+    m_clLevels.reserve(std::max(2 * m_clLevels.capacity(), nTrace + qsizetype(m_ulPoints)));
+  m_clLevels.resize(nTrace + qsizetype(m_ulPoints));
+  qint8 *pcTrace = reinterpret_cast<qint8 *>(m_clLevels.data()) + nTrace;
   for (quint32 i = 0; i < m_ulPoints; ++i)
   {
     const float fValue = pfValues[i];
@@ -115,7 +117,7 @@ void CSummaryAccumulator::Raw_Rebase_Levels(float fMax)
   if (!std::isfinite(fMax))
     return;
   const int iTop = int(std::lround(fMax));
-  const bool bFirst = m_acLevels.empty();
+  const bool bFirst = m_clLevels.isEmpty();
   if (!bFirst && iTop - m_iLevelBase <= 127)
     return;
   const int iBase = iTop + iHeadroom - 127;
@@ -123,8 +125,9 @@ void CSummaryAccumulator::Raw_Rebase_Levels(float fMax)
   m_iLevelBase = iBase;
   if (bFirst)
     return;
-  for (qint8 &c : m_acLevels)
-    c = qint8(std::max(-128, int(c) - iShift));
+  qint8 *pc = reinterpret_cast<qint8 *>(m_clLevels.data());
+  for (qsizetype i = 0; i < m_clLevels.size(); ++i)
+    pc[i] = qint8(std::max(-128, int(pc[i]) - iShift));
 }
 
 void CSummaryAccumulator::Raw_Fill_Common(StructMeasResult &stOut, qint32 lKind) const
@@ -230,7 +233,7 @@ bool CSummaryAccumulator::MakeDensity(StructMeasResult &stOut, QByteArray &clLev
   if (m_atTime.empty())
     return false;
   Raw_Fill_Common(stOut, MeasResult_Density);
-  clLevels = QByteArray(reinterpret_cast<const char *>(m_acLevels.data()), qsizetype(m_acLevels.size()));
+  clLevels = m_clLevels;
   StructMeasResultDensity &stDensity = stOut.uPayload.stDensity;
   stDensity.ulPoints = m_ulPoints;
   stDensity.ulTraces = Taken();

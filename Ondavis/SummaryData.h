@@ -77,7 +77,9 @@ private:
   std::vector<float> m_afTimeMax;
   std::vector<float> m_afTimeMin;
   std::vector<double> m_adTimePower; // mean over the bins, mW
-  std::vector<qint8> m_acLevels;     // traces × points, whole dB less m_iLevelBase
+  // Traces × points, whole dB less m_iLevelBase. Shared with the density
+  // result as it is: an hour's traces are not copied on the GUI thread.
+  QByteArray m_clLevels;
   int m_iLevelBase = 0;
   void Raw_Rebase_Levels(float fMax);
 };

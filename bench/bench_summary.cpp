@@ -1,8 +1,10 @@
 // Summaries of stored data: the range tools' worker over one job's stored
 // spectra (a quarter of the recorder file: 3,600 spectra of 4,096 levels by
 // default, the hour's 36,000 with ONDAVIS_BENCH_MEASUREMENTS=144000), beside a
-// plain paged read of the same rows with the same statements. The goal is an
-// hour's summary within 5 s.
+// plain paged read of the same rows with the same statements, and the GUI
+// thread's part of showing the summary's density (the document's result and
+// the density view's copy of its traces). The goal is an hour's summary
+// within 5 s, the GUI thread's part within 100 ms.
 #include "BenchRecorderFile.h"
 #include "COndavisLoadThread.h"
 #include "OndavisDoc.h"
@@ -10,20 +12,25 @@
 #include "SQLdriver_Sqlite.h"
 #include "SQLget.h"
 #include "SummaryThread.h"
+#include "QWidget/WidgetDensityXy.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 using namespace BenchRecorder;
 
 namespace
 {
-QCoreApplication &App()
+QApplication &App()
 {
   static int iArgc = 1;
   static char szName[] = "bench_summary";
   static char *apszArgv[] = {szName, nullptr};
-  static QCoreApplication clApp(iArgc, apszArgv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication clApp(iArgc, apszArgv);
   return clApp;
 }
 
@@ -80,6 +87,52 @@ void BM_SummaryOfOneJob(benchmark::State &state)
   state.counters["spectra"] = ulExpected;
 }
 BENCHMARK(BM_SummaryOfOneJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The GUI thread's part of showing the density of one job's summary: the
+// document's result from the worker's traces, the density view taking it and
+// painting its first frame (the count itself runs beside, not timed here).
+void BM_DensityHandOver(benchmark::State &state)
+{
+  Stored &clStored = Shared();
+  const quint32 ulExpected = quint32(Measurements() / kReceivers);
+  CSummaryThread clThread(nullptr, clStored.clstrDb, clStored.stRange);
+  clThread.start();
+  clThread.wait();
+  std::unique_ptr<CSummaryAccumulator> pclSummary = clThread.Take();
+  if (!pclSummary || pclSummary->Taken() != ulExpected)
+  {
+    state.SkipWithError("the summary did not take every stored spectrum");
+    return;
+  }
+  CWidgetDensityXy clView(nullptr, &clStored.clDoc);
+  QImage imgFrame(1180, 420, QImage::Format_RGB32);
+  for (auto _ : state)
+  {
+    StructMeasResult stResult;
+    QByteArray clLevels;
+    if (!pclSummary->MakeDensity(stResult, clLevels))
+    {
+      state.SkipWithError("no density made");
+      break;
+    }
+    clView.Raw_Set_Result(&stResult, clLevels);
+    {
+      QPainter clOn(&imgFrame);
+      clView.Raw_Paint(&clOn, imgFrame.rect());
+    }
+    state.PauseTiming();
+    if (!clView.WaitCounted(600000))
+    {
+      state.SkipWithError("the count beside did not end");
+      break;
+    }
+    clView.Raw_Set_Result(nullptr);
+    state.ResumeTiming();
+  }
+  state.counters["traces"] = ulExpected;
+  state.counters["MB"] = double(ulExpected) * pclSummary->Points() / 1e6;
+}
+BENCHMARK(BM_DensityHandOver)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The same rows read page by page on a connection of its own, nothing decoded.
 void BM_PlainReadOfTheSameRows(benchmark::State &state)

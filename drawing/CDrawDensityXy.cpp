@@ -127,7 +127,18 @@ bool CDrawDensityXy::CountBeside(const StructDensityGeometry &stGeometry)
   try
   {
     m_pJob = std::make_unique<StructJob>();
-    m_pJob->acLevels.assign(s.pcLevels, s.pcLevels + std::size_t(s.ulTraces) * s.ulPoints);
+    const std::size_t ulCount = std::size_t(s.ulTraces) * s.ulPoints;
+    if (reinterpret_cast<const qint8 *>(s.clLevelsOwner.constData()) == s.pcLevels &&
+        std::size_t(s.clLevelsOwner.size()) >= ulCount)
+    {
+      m_pJob->clShared = s.clLevelsOwner;
+      m_pJob->pcLevels = reinterpret_cast<const qint8 *>(m_pJob->clShared.constData());
+    }
+    else
+    {
+      m_pJob->acLevels.assign(s.pcLevels, s.pcLevels + ulCount);
+      m_pJob->pcLevels = m_pJob->acLevels.data();
+    }
   }
   catch (const std::bad_alloc &)
   {
@@ -141,7 +152,7 @@ bool CDrawDensityXy::CountBeside(const StructDensityGeometry &stGeometry)
   m_pJob->clDone = std::async(std::launch::async,
                               [this, pJob]
                               {
-                                const bool bOk = m_clCounter.Count(pJob->stGeometry, pJob->acLevels.data(),
+                                const bool bOk = m_clCounter.Count(pJob->stGeometry, pJob->pcLevels,
                                                                    pJob->ulTraces, &m_bStop);
                                 if (!m_bStop)
                                   emit CountReady();

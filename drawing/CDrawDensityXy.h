@@ -59,7 +59,9 @@ private:
   struct StructJob
   {
     StructDensityGeometry stGeometry;
-    std::vector<qint8> acLevels;
+    std::vector<qint8> acLevels; // a copy, or
+    QByteArray clShared;         // the caller's levels, shared
+    const qint8 *pcLevels = nullptr;
     quint32 ulTraces = 0;
     std::future<bool> clDone;
   };

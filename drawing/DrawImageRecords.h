@@ -4,6 +4,8 @@
 // the view, which keeps them alive during Draw.
 #pragma once
 
+#include <QByteArray>
+
 #include "DrawXyRecords.h"
 
 #include <QImage>
@@ -105,6 +107,9 @@ struct StructDrawDensitySettings : StructDrawImageCommon
   // A level in dB is pcLevels[i] + iLevelBase: eight bits hold 256 dB of
   // range, not the levels themselves (noise densities lie near -170 dBm/Hz).
   qint32 iLevelBase = 0;
+  // When it holds pcLevels, the count beside the paint shares it instead of
+  // taking a copy on the painting thread.
+  QByteArray clLevelsOwner;
 
   void Reset() { *this = StructDrawDensitySettings(); }
 };

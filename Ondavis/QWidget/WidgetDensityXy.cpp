@@ -71,7 +71,7 @@ void CWidgetDensityXy::Raw_Take_LevelRange(quint32 ulJobNr)
   }
 }
 
-void CWidgetDensityXy::Raw_Set_Result(const StructMeasResult *pNew)
+void CWidgetDensityXy::Raw_Set_Result(const StructMeasResult *pNew, const QByteArray &clShared)
 {
   bool bTaken = false;
   if (pNew && pNew->lKind == MeasResult_Density)
@@ -80,12 +80,17 @@ void CWidgetDensityXy::Raw_Set_Result(const StructMeasResult *pNew)
     const std::size_t ulCount = std::size_t(stDensity.ulPoints) * stDensity.ulTraces;
     try
     {
-      clLevels.assign(stDensity.pcLevels ? stDensity.pcLevels : nullptr,
-                      stDensity.pcLevels ? stDensity.pcLevels + ulCount : nullptr);
+      if (!stDensity.pcLevels)
+        clLevels.clear();
+      else if (reinterpret_cast<const qint8 *>(clShared.constData()) == stDensity.pcLevels &&
+               std::size_t(clShared.size()) >= ulCount)
+        clLevels = clShared;
+      else
+        clLevels = QByteArray(reinterpret_cast<const char *>(stDensity.pcLevels), qsizetype(ulCount));
       *pResult = *pNew;
       if (!stDensity.pcLevels)
         pResult->uPayload.stDensity.ulTraces = 0;
-      pResult->uPayload.stDensity.pcLevels = clLevels.data();
+      pResult->uPayload.stDensity.pcLevels = reinterpret_cast<const qint8 *>(clLevels.constData());
       Raw_Take_LevelRange(pNew->stItem.AssignRecordNr);
       bTaken = true;
     }
@@ -103,7 +108,7 @@ void CWidgetDensityXy::Raw_Set_Result(const StructMeasResult *pNew)
     pResult->uPayload.stDensity.ulTraces = 0;
     pResult->uPayload.stDensity.ulPoints = 0;
     pResult->uPayload.stDensity.pcLevels = nullptr;
-    std::vector<qint8>().swap(clLevels);
+    clLevels = QByteArray();
     Raw_Take_LevelRange(0);
   }
   bDataChanged = true;
@@ -183,6 +188,7 @@ bool CWidgetDensityXy::Raw_Paint(QPainter *pOn, const QRect &rect)
     s.ulTraces = stDensity.ulTraces;
     s.pcLevels = stDensity.pcLevels;
     s.iLevelBase = stDensity.lLevelBase;
+    s.clLevelsOwner = clLevels;
   }
   s.ucPenWidth = quint8(qBound(1, int(ucSize), 20));
   pPainter->llStartHz = qint64(pResult->ullFreqFirst);

@@ -32,7 +32,9 @@ public:
   qint8 cDynamicLow = -128;
   qint8 cDynamicHigh = -50;
 
-  void Raw_Set_Result(const StructMeasResult *pResult);
+  // clShared, when it holds the result's levels, is kept shared instead of
+  // copied (an hour's traces are some hundred MB).
+  void Raw_Set_Result(const StructMeasResult *pResult, const QByteArray &clShared = QByteArray());
   // The content on any device; rect at 0,0 is the diagram's area.
   bool Raw_Paint(QPainter *pPainter, const QRect &rect);
 
@@ -65,7 +67,7 @@ private:
   QFont fLabel;
   QFont fLabelBold;
   std::unique_ptr<StructMeasResult> pResult;
-  std::vector<qint8> clLevels; // the result's levels
+  QByteArray clLevels; // the result's levels, own or shared
   std::unique_ptr<CDensityXyDraw> pPainter;
   std::unique_ptr<StructDrawImageLayout> pLayout;
   std::unique_ptr<StructDrawDensitySettings> pSettings;

@@ -258,7 +258,7 @@ void CWidgetViewToolResult::Raw_Update_SqlData(const StructMeasResult &stSource,
   case MeasResult_Density:
     if (CWidgetDensityXy *pclDensity = Density())
     {
-      pclDensity->Raw_Set_Result(m_pstResult.get());
+      pclDensity->Raw_Set_Result(m_pstResult.get(), m_pclDoc->SummaryLevels());
       Raw_Take_Density();
       Raw_Sync_Density();
       iVisible = ToolResultChild_Density;
