@@ -67,17 +67,27 @@ Stored &Shared()
   return s_clStored;
 }
 
+// One job's summary built by the range tools' worker; null when it did not
+// take every stored spectrum.
+std::unique_ptr<CSummaryAccumulator> SummaryOfOneJob(const Stored &clStored)
+{
+  CSummaryThread clThread(nullptr, clStored.clstrDb, clStored.stRange);
+  clThread.start();
+  clThread.wait();
+  std::unique_ptr<CSummaryAccumulator> pclSummary = clThread.Take();
+  if (!pclSummary || pclSummary->Taken() != quint32(Measurements() / kReceivers))
+    pclSummary.reset();
+  return pclSummary;
+}
+
 void BM_SummaryOfOneJob(benchmark::State &state)
 {
   Stored &clStored = Shared();
   const quint32 ulExpected = quint32(Measurements() / kReceivers);
   for (auto _ : state)
   {
-    CSummaryThread clThread(nullptr, clStored.clstrDb, clStored.stRange);
-    clThread.start();
-    clThread.wait();
-    std::unique_ptr<CSummaryAccumulator> pclSummary = clThread.Take();
-    if (!pclSummary || pclSummary->Taken() != ulExpected)
+    std::unique_ptr<CSummaryAccumulator> pclSummary = SummaryOfOneJob(clStored);
+    if (!pclSummary)
     {
       state.SkipWithError("the summary did not take every stored spectrum");
       break;
@@ -95,11 +105,8 @@ void BM_DensityHandOver(benchmark::State &state)
 {
   Stored &clStored = Shared();
   const quint32 ulExpected = quint32(Measurements() / kReceivers);
-  CSummaryThread clThread(nullptr, clStored.clstrDb, clStored.stRange);
-  clThread.start();
-  clThread.wait();
-  std::unique_ptr<CSummaryAccumulator> pclSummary = clThread.Take();
-  if (!pclSummary || pclSummary->Taken() != ulExpected)
+  std::unique_ptr<CSummaryAccumulator> pclSummary = SummaryOfOneJob(clStored);
+  if (!pclSummary)
   {
     state.SkipWithError("the summary did not take every stored spectrum");
     return;

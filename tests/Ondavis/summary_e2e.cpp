@@ -238,6 +238,16 @@ protected:
     }
   }
 
+  // The result view and its toolbar at the size the main window gives them.
+  static void ShowAtDefaultSize(CWidgetViewToolResult &clView, QToolBar &clBar)
+  {
+    clView.FillMainToolBar(&clBar);
+    clBar.resize(1180, 32);
+    clBar.show();
+    clView.resize(1180, 420);
+    clView.show();
+  }
+
   const StructMeasResult &Shown() const { return m_pDoc->Data()->astView[0].astResult[VIEW_DATA_TOOL]; }
 
   QStringList m_clstrlFiles;
@@ -314,11 +324,7 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
 {
   CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), m_pDoc.get());
   QToolBar clBar;
-  clView.FillMainToolBar(&clBar);
-  clBar.resize(1180, 32);
-  clBar.show();
-  clView.resize(1180, 420);
-  clView.show();
+  ShowAtDefaultSize(clView, clBar);
   EXPECT_EQ(clView.RangeToolBlocked().toStdString(), "");
 
   const quint64 ullHigh = m_ullLow + (m_ullHigh - m_ullLow) / 2;
@@ -415,11 +421,7 @@ TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
   pstAxis->lLevelMax = -80;
   CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), m_pDoc.get());
   QToolBar clBar;
-  clView.FillMainToolBar(&clBar);
-  clBar.resize(1180, 32);
-  clBar.show();
-  clView.resize(1180, 420);
-  clView.show();
+  ShowAtDefaultSize(clView, clBar);
 
   const StructExpected stExpected = ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast, m_ullLow, m_ullHigh);
   ASSERT_GE(stExpected.clSpectra.size(), 20);
