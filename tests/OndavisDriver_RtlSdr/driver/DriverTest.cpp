@@ -8,6 +8,7 @@
 #include "RtlSdrAlignmentTable.h"
 #include "RtlSdrDriver.h"
 #include "RtlSdrLibrary.h"
+#include "SpectrumStatistics.h"
 #include "StandInControl.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -307,6 +309,61 @@ TEST_F(RtlSdrDriverTest, GainIndexTwentyLowersEveryBinByTheR820tModel)
   const double dGain0 = MeanOfJob(0, 0.0f);
   const double dGain20 = MeanOfJob(20, 150.0f);
   EXPECT_NEAR(dGain20 - dGain0, -9.0 + 1.5, 0.5);
+}
+
+// The spectra are power densities: a carrier's power (the density summed
+// over its bins, each times its bin width, as the viewer's "Pwr" and the event
+// analysis take it) and the noise floor read the same at every resolution of
+// the row, while the carrier's peak moves with the bin width.
+TEST_F(RtlSdrDriverTest, ACarriersPowerAndTheNoiseFloorReadTheSameAtEveryResolution)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  // Off the bin grid of every resolution below.
+  m_clControl.Write({kOne, QStringLiteral("TONE_HZ=100203300")});
+  struct StructReading
+  {
+    float fResolutionHz;
+    float fPower;
+    float fPeak;
+    float fNoise;
+  };
+  std::vector<StructReading> astReadings;
+  for (const uint16_t usColumn : {1, 3, 5}) // 8000, 2000 and 500 Hz at 2048 kS/s
+  {
+    m_clLog.Clear();
+    StructZynRecordCfg stCfg = Cfg(1, 1);
+    stCfg.usResolution = uint16_t((2 << 4) | usColumn);
+    int32_t lHandle = 0;
+    ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs));
+    QMutexLocker clLock(&m_clLog.mtx);
+    const StructZynRecordResult &stResult = m_clLog.aResults[0].stResult;
+    const std::vector<float> &aValues = m_clLog.aResults[0].aValues;
+    ASSERT_EQ(aValues.size(), size_t(stResult.uiPoints));
+    const uint32_t ulBin = uint32_t((stResult.ullStopHz - stResult.ullStartHz) / stResult.uiPoints);
+    const StructFloatArray stArray{aValues.data(), uint32_t(aValues.size()), ulBin};
+    StructCarrier astCarriers[8];
+    StructCarrierList stList{10.0f, 0, astCarriers, 0, 8};
+    const float fNoise = stArray.NoiseLevel();
+    stArray.FindCarriers(stResult.ullStartHz, fNoise, stList);
+    // The stand-in's tone carries faint sidebands (its sample blocks) that a
+    // fine resolution shows as carriers of their own, far below it.
+    ASSERT_GE(stList.ulFound, 1u) << ulBin << " Hz bins";
+    const StructCarrier &stTone = *std::max_element(astCarriers, astCarriers + std::min(stList.ulFound, 8u),
+                                                    [](const StructCarrier &a, const StructCarrier &b)
+                                                    { return a.fPower < b.fPower; });
+    EXPECT_NEAR(double(stTone.ullCenter), 100203300.0, 2.0 * ulBin);
+    astReadings.push_back({float(ulBin), stTone.fPower, stTone.fPeak, fNoise});
+  }
+  for (const StructReading &st : astReadings)
+  {
+    SCOPED_TRACE(testing::Message() << st.fResolutionHz << " Hz bins");
+    EXPECT_NEAR(st.fPower, astReadings[0].fPower, 1.0);
+    EXPECT_NEAR(st.fNoise, astReadings[0].fNoise, 1.0);
+  }
+  // Sixteen times finer bins: the peak of a carrier narrower than a bin rises
+  // by about 12 dB, its power stays.
+  EXPECT_NEAR(astReadings[2].fPeak - astReadings[0].fPeak, 10.0 * std::log10(16.0), 3.0);
 }
 
 TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
