@@ -590,7 +590,6 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   const bool bConfig = Raw_Is_Config_Kind(stRecord.eKind);
 
   bool bReportDue = false;
-  bool bAfterPause = false;
   if (d->clPauseEnd.isValid())
   {
     if (d->clPauseEnd > clNow)
@@ -606,7 +605,6 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
     }
     d->clPauseEnd = QDateTime();
     bReportDue = true;
-    bAfterPause = true;
   }
   else
     bReportDue = !bFileEndSet;
@@ -650,14 +648,16 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   }
   if (!d->clstrStatus.isEmpty())
     emit Signal_Save_Status(d->clstrStatus, RecordAction_SaveResult, RecordResult_Error);
-  else if (bReportDue && bOk)
-    Raw_Report_Drops(bAfterPause);
+  // Losses are said as soon as a record is written again, also when that
+  // write came with a message of its own (the old file still found no room).
+  if (bOk && (d->ullPauseDropped > 0 || (bReportDue && d->clstrStatus.isEmpty())))
+    Raw_Report_Drops();
   d->clstrStatus.clear();
 }
 
-void COndavisSaveResult::Raw_Report_Drops(bool bAfterPause)
+void COndavisSaveResult::Raw_Report_Drops()
 {
-  if (bAfterPause && d->ullPauseDropped > 0)
+  if (d->ullPauseDropped > 0)
   {
     const QString clstrLine = tr("%1%2 records were not saved while writing was paused")
                                   .arg(QStringLiteral("<WARNING>"))

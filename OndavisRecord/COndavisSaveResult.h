@@ -119,7 +119,7 @@ private:
   void Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass);
   qint64 Raw_Free_Bytes() const;
   QDateTime Raw_Now() const;
-  void Raw_Report_Drops(bool bAfterPause);
+  void Raw_Report_Drops();
 
   StructSaveResultData *d = nullptr;
 };

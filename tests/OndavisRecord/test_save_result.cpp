@@ -487,19 +487,29 @@ protected:
   void SetUp() override
   {
     SaveResult::SetUp();
-    // The disk: writes take what space there is, then fail.
+    // The disk: writes take what room there is, then fail; a file cut back
+    // gives its room back, as on a real file system.
     m_pclSaver->Raw_Set_Device_Write(
         [this](QFile &clFile, const char *pData, qint64 llSize) -> qint64
         {
-          const qint64 llTake = std::min(llSize, m_llFree.load());
+          clFile.flush();
+          const qint64 llTake = std::min(llSize, m_llCapacity.load() - Used());
           if (llTake <= 0)
             return -1;
-          const qint64 llDone = clFile.write(pData, llTake);
-          if (llDone > 0)
-            m_llFree -= llDone;
-          return llDone;
+          return clFile.write(pData, llTake);
         });
   }
+
+  // What the saver's files hold on the disk.
+  qint64 Used()
+  {
+    qint64 llUsed = 0;
+    for (const QString &clstrName : Files())
+      llUsed += QFileInfo(Path(clstrName)).size();
+    return llUsed;
+  }
+  // llRoom bytes more than the files hold now; negative: no limit.
+  void SetRoom(qint64 llRoom) { m_llCapacity = llRoom < 0 ? qint64(1) << 40 : Used() + llRoom; }
 
   int MeasurementsInFiles()
   {
@@ -515,7 +525,7 @@ protected:
     return iCount;
   }
 
-  std::atomic<qint64> m_llFree{qint64(1) << 40};
+  std::atomic<qint64> m_llCapacity{qint64(1) << 40};
 };
 
 TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
@@ -523,15 +533,18 @@ TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
   const struct
   {
     const char *pszName;
-    bool bFullAtFirstRetry; // still full when the pause ends the first time
-  } astCases[] = {{"space back before the retry", false}, {"still full at the first retry", true}};
+    qint64 llRoomAtFirstRetry; // bytes free when the pause ends the first time; -1: space is back
+  } astCases[] = {{"space back before the retry", -1},
+                  {"still full at the first retry", 0},
+                  // The old file's queued block finds no room, a new file's start does.
+                  {"room for a new file only at the first retry", 2000}};
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
     m_pclSaver->Slot_StopThread();
     for (const QString &clstrName : Files())
       ASSERT_TRUE(QFile::remove(Path(clstrName)));
-    m_llFree = qint64(1) << 40;
+    SetRoom(-1);
     m_tNow = Utc(2026, 3, 1, 14, 10, 0);
     {
       QMutexLocker clLock(&m_clReportMutex);
@@ -540,10 +553,19 @@ TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
     ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
     const quint64 ullDroppedBefore = m_pclSaver->Raw_Dropped_Count();
     int iHanded = 0;
+    // Noisy levels, as a receiver's: a block of a few of them is larger
+    // than the start of a new file.
+    quint32 ulNoise = 12345;
     const auto fnMeasure = [&](qint64 tStep)
     {
       m_tNow += tStep;
-      Push(Measurement(50, m_tNow));
+      RecordPtr pstRecord = Measurement(50, m_tNow);
+      for (quint32 i = 0; i < pstRecord->stMeasurement.stSpectrum.ulValueCount; ++i)
+      {
+        ulNoise = ulNoise * 1664525u + 1013904223u;
+        pstRecord->stMeasurement.stSpectrum.afValues[i] = -95.0f + float(ulNoise >> 20) / 1024.0f;
+      }
+      Push(std::move(pstRecord));
       ++iHanded;
     };
     Push(RecordCfg(5), true);
@@ -555,7 +577,7 @@ TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
     ASSERT_GE(iSafe, 2);
 
     // Full: the next block finds room for a few bytes only.
-    m_llFree = 100;
+    SetRoom(100);
     for (int i = 0; i < 3; ++i)
       fnMeasure(25000);
     EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")));
@@ -564,13 +586,13 @@ TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
     // During the pause nothing is written; a retry on a still full disk
     // starts no file.
     fnMeasure(10000);
-    if (stCase.bFullAtFirstRetry)
+    if (stCase.llRoomAtFirstRetry >= 0)
     {
-      m_llFree = 0;
+      SetRoom(stCase.llRoomAtFirstRetry);
       fnMeasure(61000);
       EXPECT_EQ(MeasurementsInFiles(), iSafe);
     }
-    m_llFree = qint64(1) << 40;
+    SetRoom(-1);
     fnMeasure(61000);
     fnMeasure(1000);
     m_pclSaver->Slot_StopThread();
