@@ -64,7 +64,7 @@ StructCase FromPowers(const std::vector<float> &afPower)
 }
 
 // Powers over 1e-13 ... 1e13: every power of ten, random mantissas, and
-// around the halving point of the mantissa.
+// around the points where a kernel splits the mantissa (sqrt 2, 1.5).
 std::vector<float> Sweep()
 {
   std::vector<float> af;
@@ -75,7 +75,7 @@ std::vector<float> Sweep()
   for (int e = -13; e <= 13; ++e)
     af.push_back(float(std::pow(10.0, e)));
   for (int e = -30; e <= 30; ++e)
-    for (float f : {1.4142134f, 1.4142135f, 1.4142137f, 1.0f, 1.9999999f})
+    for (float f : {1.4142134f, 1.4142135f, 1.4142137f, 1.0f, 1.9999999f, 1.4999999f, 1.5f, 1.5000001f, 0.75f})
       af.push_back(std::ldexp(f, e));
   return af;
 }
