@@ -197,7 +197,9 @@ int QTcpSocketEx::read(char *pBuffer)
   if (!m_pData || m_pData->iSocket < 0)
     return 0;
   const ssize_t lRead = ::recv(m_pData->iSocket, pBuffer, ReadBlockSize, MSG_DONTWAIT);
-  if (!m_pData->bReadArmed)
+  // A full block leaves more behind, which the caller reads next: waking the
+  // socket thread for it would only wake it again for data already known.
+  if (!m_pData->bReadArmed && lRead < ReadBlockSize)
   {
     m_pData->bReadArmed = true;
     Raw_Wake(m_pData);

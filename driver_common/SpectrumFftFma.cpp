@@ -138,6 +138,37 @@ void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN,
                     psDb ? psDb + uiUpper : nullptr);
 }
 
+// Eight bins per step: re^2 + im^2 by a horizontal add of the squares (the
+// plain kernel's sum of the same two products), times the gain, then added to
+// or stored in the sums; the tail as the plain kernel does it.
+template <bool bAdd> void PowerRangeAvx(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
+{
+  const __m256 vGain = _mm256_set1_ps(fGain);
+  uint32_t j = 0;
+  for (; j + 8 <= uiCount; j += 8)
+  {
+    const __m256 vA = _mm256_loadu_ps(pfData + 2 * j), vB = _mm256_loadu_ps(pfData + 2 * j + 8);
+    // Bins 0 1 4 5 | 2 3 6 7, then in order.
+    __m256 vP = _mm256_hadd_ps(_mm256_mul_ps(vA, vA), _mm256_mul_ps(vB, vB));
+    vP = _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(vP), 0xD8)), vGain);
+    _mm256_storeu_ps(pfSums + j, bAdd ? _mm256_add_ps(_mm256_loadu_ps(pfSums + j), vP) : vP);
+  }
+  for (; j < uiCount; ++j)
+  {
+    const float fRe = pfData[2 * j], fIm = pfData[2 * j + 1];
+    const float fP = (fRe * fRe + fIm * fIm) * fGain;
+    pfSums[j] = bAdd ? pfSums[j] + fP : fP;
+  }
+}
+
+void PowerShiftedAvxFma(bool bAdd, const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+{
+  const uint32_t uiHalf = uiN / 2;
+  const auto fnRange = bAdd ? PowerRangeAvx<true> : PowerRangeAvx<false>;
+  fnRange(pfData + 2 * static_cast<uint64_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
+  fnRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+}
+
 // The window and the first four stages from the input, then the stages from
 // h = 16 on, four or two per sweep.
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,

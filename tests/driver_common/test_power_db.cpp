@@ -8,6 +8,7 @@
 #include "SpectrumFft.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -194,6 +195,42 @@ TEST(SpectrumFinish, TenthsEqualTheReferenceInEveryKernel)
         EXPECT_NEAR(stFast.afDb[j], stRef.afDb[j], SpectrumDb::kMaxError);
       }
       EXPECT_EQ(ulDiffer, 0u);
+    }
+  }
+}
+
+// The power sums of the blocks before the last, in every kernel: bit for bit
+// the plain definition, set by the first block and added by the next, in
+// FFT-shift order, for lengths around the vector widths.
+TEST(SpectrumPowerSums, EveryKernelEqualsThePlainSumsBitForBit)
+{
+  std::mt19937 clGen(9);
+  std::normal_distribution<float> clValue(0.0f, 300.0f);
+  for (uint32_t uiN : {1u, 2u, 7u, 16u, 17u, 31u, 64u, 1024u, 4099u})
+  {
+    std::vector<float> afFirst(2 * uiN), afSecond(2 * uiN);
+    for (float &f : afFirst)
+      f = clValue(clGen);
+    for (float &f : afSecond)
+      f = clValue(clGen);
+    const float fGain = 0.731f;
+    // The definition: output j < N - N/2 takes bin N/2 + j, the rest bin j - (N - N/2).
+    std::vector<float> afExpected(uiN);
+    const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
+    for (uint32_t j = 0; j < uiN; ++j)
+    {
+      const uint32_t k = j < uiUpper ? uiHalf + j : j - uiUpper;
+      const float fP1 = afFirst[2 * k] * afFirst[2 * k] + afFirst[2 * k + 1] * afFirst[2 * k + 1];
+      const float fP2 = (afSecond[2 * k] * afSecond[2 * k] + afSecond[2 * k + 1] * afSecond[2 * k + 1]) * fGain;
+      afExpected[j] = fP1 + fP2;
+    }
+    for (SpectrumFft::EnumKernel eKernel : Kernels())
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
+      std::vector<float> afSums(uiN, -3.0f);
+      SpectrumFft::SetPowerShiftedWith(eKernel, afFirst.data(), uiN, afSums.data());
+      SpectrumFft::AddPowerShiftedWith(eKernel, afSecond.data(), uiN, fGain, afSums.data());
+      EXPECT_EQ(std::memcmp(afSums.data(), afExpected.data(), sizeof(float) * uiN), 0);
     }
   }
 }
