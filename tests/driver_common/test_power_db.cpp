@@ -3,7 +3,8 @@
 // the dB within the stated bound over the whole range of powers, equal at
 // and beyond the range's ends (zero, NaN, infinite, denormal), any length
 // (the vector body and its tail), the shift order, and tenths of a dB equal
-// to the reference's, also for powers that fall right on a tenth.
+// to the reference's, also for powers that fall right on a tenth; and the
+// power sums of the blocks before the last, bit for bit in every kernel.
 #include "PowerDb.h"
 #include "SpectrumFft.h"
 
