@@ -286,9 +286,10 @@ void QTcpSocketEx::Raw_Handle_TcpEvent(StructSocketData *pData)
     if (!bBroken && (sRevents & (POLLIN | POLLRDHUP)))
     {
       // Data first: a peer that has closed is reported only once everything
-      // it sent has been read.
+      // it sent has been read. Before the peer's close POLLIN means data;
+      // after it, only a look at the bytes tells data from the end.
       char cPeek = 0;
-      const ssize_t lPeek = ::recv(pData->iSocket, &cPeek, 1, MSG_PEEK | MSG_DONTWAIT);
+      const ssize_t lPeek = bPeerClosed ? ::recv(pData->iSocket, &cPeek, 1, MSG_PEEK | MSG_DONTWAIT) : 1;
       if (lPeek > 0)
       {
         bool bReport = false;
