@@ -285,6 +285,10 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
       if (iRead <= 0)
         break;
       iTotal += iRead;
+      // Less than a block: the socket had no more, and the read re-armed
+      // the notification for what comes next.
+      if (iRead < QTcpSocketEx::ReadBlockSize)
+        break;
     }
     if (ucChannel == Channel_Sync)
       qCDebug(lcThinkRfScpi, "read %lld bytes, %lld unhandled", static_cast<long long>(iTotal),

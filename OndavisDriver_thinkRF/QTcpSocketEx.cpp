@@ -197,7 +197,9 @@ int QTcpSocketEx::read(char *pBuffer)
   if (!m_pData || m_pData->iSocket < 0)
     return 0;
   const ssize_t lRead = ::recv(m_pData->iSocket, pBuffer, ReadBlockSize, MSG_DONTWAIT);
-  if (!m_pData->bReadArmed)
+  // A full block leaves more behind, which the caller reads next: waking the
+  // socket thread for it would only wake it again for data already known.
+  if (!m_pData->bReadArmed && lRead < ReadBlockSize)
   {
     m_pData->bReadArmed = true;
     Raw_Wake(m_pData);
@@ -284,9 +286,10 @@ void QTcpSocketEx::Raw_Handle_TcpEvent(StructSocketData *pData)
     if (!bBroken && (sRevents & (POLLIN | POLLRDHUP)))
     {
       // Data first: a peer that has closed is reported only once everything
-      // it sent has been read.
+      // it sent has been read. Before the peer's close POLLIN means data;
+      // after it, only a look at the bytes tells data from the end.
       char cPeek = 0;
-      const ssize_t lPeek = ::recv(pData->iSocket, &cPeek, 1, MSG_PEEK | MSG_DONTWAIT);
+      const ssize_t lPeek = bPeerClosed ? ::recv(pData->iSocket, &cPeek, 1, MSG_PEEK | MSG_DONTWAIT) : 1;
       if (lPeek > 0)
       {
         bool bReport = false;

@@ -57,7 +57,9 @@ public:
   virtual qint64 write(const char *data, int len);
   // At most ReadBlockSize bytes into pBuffer: the byte count, 0 when the peer
   // has closed or the thread does not run, -1 on any error including "no data
-  // yet". Every call re-arms the ready-to-read notification.
+  // yet". A call that returns less than ReadBlockSize re-arms the ready-to-read
+  // notification; after a full block more may be waiting, so read on until a
+  // call returns less (the notification stays off until then).
   int read(char *pBuffer);
   // Bytes received and not read yet; 0 when closed.
   qint64 bytesAvailable();

@@ -57,6 +57,9 @@ public:
   static constexpr uint32_t kSlots = 954;
   static constexpr uint32_t kSlotSamples = 8192;
   static constexpr uint32_t kBufferSamples = kSlots * kSlotSamples; // 7815168
+  // Samples after which the device thread is told to take them at the latest
+  // (256 KB as floats).
+  static constexpr uint32_t kNotifySamples = 32768;
   static constexpr uint32_t kMaxValues = 4096;
   static constexpr uint32_t kStreamIdReceiver = 0x90000001;
   static constexpr uint32_t kStreamIdDigitizer = 0x90000002;

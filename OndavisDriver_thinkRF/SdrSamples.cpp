@@ -20,7 +20,26 @@ void ConvertSamplesReference(const uint8_t *pWords, uint32_t uiCount, bool bSwap
   }
 }
 
+bool HasAvx2()
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+  static const bool s_bHas = __builtin_cpu_supports("avx2");
+  return s_bHas;
+#else
+  return false;
+#endif
+}
+
 void ConvertSamples(const uint8_t *pWords, uint32_t uiCount, bool bSwapIq, float *pfOut)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (HasAvx2())
+    return ConvertSamplesAvx2(pWords, uiCount, bSwapIq, pfOut);
+#endif
+  ConvertSamplesSse2(pWords, uiCount, bSwapIq, pfOut);
+}
+
+void ConvertSamplesSse2(const uint8_t *pWords, uint32_t uiCount, bool bSwapIq, float *pfOut)
 {
   uint32_t i = 0;
 #if defined(__SSE2__)

@@ -1,7 +1,8 @@
 // The samples of an IF data packet as floats: each 32-bit big-endian word
 // holds I in its upper and Q in its lower 16 bits (the other way round when
 // swapped), both signed. ConvertSamplesReference is the plain definition;
-// ConvertSamples gives the same floats bit for bit, several words at a time.
+// ConvertSamples gives the same floats bit for bit, several words at a time,
+// in the widest kernel the processor runs.
 #pragma once
 
 #include <cstdint>
@@ -11,4 +12,11 @@ namespace SdrSamples
 // pWords: uiCount words (any alignment); pfOut: 2 * uiCount floats (I, Q).
 void ConvertSamplesReference(const uint8_t *pWords, uint32_t uiCount, bool bSwapIq, float *pfOut);
 void ConvertSamples(const uint8_t *pWords, uint32_t uiCount, bool bSwapIq, float *pfOut);
+// The kernels ConvertSamples chooses from (tests compare each): SSE2 where the
+// build has it, AVX2 on x86-64 processors that have it (HasAvx2).
+void ConvertSamplesSse2(const uint8_t *pWords, uint32_t uiCount, bool bSwapIq, float *pfOut);
+#if defined(__GNUC__) && defined(__x86_64__)
+void ConvertSamplesAvx2(const uint8_t *pWords, uint32_t uiCount, bool bSwapIq, float *pfOut);
+#endif
+bool HasAvx2();
 } // namespace SdrSamples

@@ -4,6 +4,7 @@
 
 #include <QMutexLocker>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -204,7 +205,10 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   if (m_sJob.sCfg.iRecordType != 0 && m_sPlan.uiBlockSamples != 0)
   {
     m_uiNotify += uiS;
-    const uint32_t uiThreshold = std::min<uint32_t>(m_sPlan.uiBlockSamples / 2, uint32_t(m_sPlan.ullSampleRate / 20));
+    // Taken while the samples just written are still in the core's cache: the
+    // correction and the transform then read them from there, not from memory.
+    const uint32_t uiThreshold =
+        std::min({m_sPlan.uiBlockSamples / 2, uint32_t(m_sPlan.ullSampleRate / 20), kNotifySamples});
     if (m_uiNotify >= uiThreshold)
     {
       m_uiNotify = 0;

@@ -30,6 +30,8 @@ void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN,
                          int16_t *psDb);
 void FinishShiftedAvx512(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
                          int16_t *psDb);
+// The power sums of the blocks before the last (bAdd: added, else set), AVX2.
+void PowerShiftedAvxFma(bool bAdd, const float *pfData, uint32_t uiN, float fGain, float *pfSums);
 #endif
 
 namespace
@@ -424,18 +426,46 @@ template <bool bAdd> void PowerRange(const float *pfData, uint32_t uiCount, floa
 
 } // namespace
 
-void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+void AddPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float fGain, float *pfSums)
 {
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::AvxFma || eKernel == EnumKernel::Avx512)
+  {
+    PowerShiftedAvxFma(true, pfData, uiN, fGain, pfSums);
+    return;
+  }
+#endif
+  (void)eKernel;
   const uint32_t uiHalf = uiN / 2;
   PowerRange<true>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
   PowerRange<true>(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
 }
 
-void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums)
+void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float *pfSums)
 {
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::AvxFma || eKernel == EnumKernel::Avx512)
+  {
+    PowerShiftedAvxFma(false, pfData, uiN, 1.0f, pfSums);
+    return;
+  }
+#endif
+  (void)eKernel;
   const uint32_t uiHalf = uiN / 2;
   PowerRange<false>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, 1.0f, pfSums);
   PowerRange<false>(pfData, uiHalf, 1.0f, pfSums + (uiN - uiHalf));
+}
+
+void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+{
+  static const EnumKernel s_eKernel = FastestKernel();
+  AddPowerShiftedWith(s_eKernel, pfData, uiN, fGain, pfSums);
+}
+
+void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums)
+{
+  static const EnumKernel s_eKernel = FastestKernel();
+  SetPowerShiftedWith(s_eKernel, pfData, uiN, pfSums);
 }
 
 void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, float fScale, float *pfDb, int16_t *psDb)

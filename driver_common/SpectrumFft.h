@@ -77,6 +77,10 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums);
 // pfSums[j] = re^2 + im^2 in the same order: the first block of an average.
 void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums);
+// Both with the given kernel (the two above: FastestKernel()); every kernel
+// gives the same sums bit for bit.
+void AddPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float fGain, float *pfSums);
+void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float *pfSums);
 
 // The last block of an average in one pass, in FFT-shift order as
 // AddPowerShifted: output j's power p = (pfSums[j] + (re^2 + im^2)) * fScale

@@ -48,27 +48,82 @@ struct VecAvxFma
   }
 };
 
-struct FinishAvxFma
+// The step after the transform eight bins at a time: the power in the
+// reference's arithmetic (no contraction in this file), the mantissa split at
+// 1.5 by integer arithmetic (m in [0.75, 1.5)), 10 log10 m as one polynomial
+// in m - 1 fitted to that interval, the exponent's share by one fused
+// multiply-add; lanes out of range compute garbage that the clamping's blends
+// replace. A register whose tenths lie within the logarithm's error of a
+// boundary goes to the reference, bin by bin.
+void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCount, float fScale, float *pfDb,
+                       int16_t *psDb)
 {
-  using F = __m256;
-  typedef int32_t I __attribute__((vector_size(32)));
-  static constexpr uint32_t kWidth = 8;
-  static F Load(const float *p) { return _mm256_loadu_ps(p); }
-  static void Store(float *p, F v) { _mm256_storeu_ps(p, v); }
-  // Pairs of the two registers sorted per 128-bit half, then the halves.
-  static F Even(F a, F b) { return Halves(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))); }
-  static F Odd(F a, F b) { return Halves(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))); }
-  static F Halves(F v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8)); }
-  static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
-  // Packs per 128-bit half, then the two 64-bit results side by side.
-  static void StoreTenths(int16_t *p, I v)
+  const __m256 vScale = _mm256_set1_ps(fScale);
+  const __m256 vLow = _mm256_set1_ps(1e-12f), vHigh = _mm256_set1_ps(1e12f);
+  const __m256 vLowDb = _mm256_set1_ps(-120.0f), vHighDb = _mm256_set1_ps(120.0f);
+  const __m256i vThreeQuarters = _mm256_set1_epi32(0x3F400000), vMantissa = _mm256_set1_epi32(0x007FFFFF);
+  const __m256 vOne = _mm256_set1_ps(1.0f);
+  // 10 log10(1 + f) = f Q(f) for f in [-0.25, 0.5), within 2e-6 dB of the
+  // true value before rounding (Chebyshev nodes).
+  const __m256 c0 = _mm256_set1_ps(4.342948437e+00f), c1 = _mm256_set1_ps(-2.171403885e+00f);
+  const __m256 c2 = _mm256_set1_ps(1.446875453e+00f), c3 = _mm256_set1_ps(-1.088917017e+00f);
+  const __m256 c4 = _mm256_set1_ps(8.975932598e-01f), c5 = _mm256_set1_ps(-7.243383527e-01f);
+  const __m256 c6 = _mm256_set1_ps(3.529030085e-01f);
+  const __m256 vDbPerOctave = _mm256_set1_ps(3.01029996f);
+  // Tenths: (dB - 0.005) * 10 truncated, here as 10 dB - 0.05 with one
+  // rounding; the margin takes the logarithm's bound, that rounding and the
+  // reference's two.
+  constexpr float kMargin = 10.0f * SpectrumDb::kMaxError + 4e-4f;
+  const __m256 vTen = _mm256_set1_ps(10.0f), vTenthOffset = _mm256_set1_ps(0.05f);
+  const __m256 vMargin = _mm256_set1_ps(kMargin);
+
+  uint32_t j = 0;
+  for (; j + 8 <= uiCount; j += 8)
   {
-    const __m256i vi = reinterpret_cast<__m256i>(v);
-    const __m256i vPacked = _mm256_permute4x64_epi64(_mm256_packs_epi32(vi, vi), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_castsi256_si128(vPacked));
+    const __m256 vA = _mm256_loadu_ps(pfData + 2 * j), vB = _mm256_loadu_ps(pfData + 2 * j + 8);
+    const __m256 vSqA = _mm256_mul_ps(vA, vA), vSqB = _mm256_mul_ps(vB, vB);
+    // re^2 + im^2 of bins 0 1 4 5 | 2 3 6 7, then in order.
+    __m256 vP = _mm256_hadd_ps(vSqA, vSqB);
+    vP = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(vP), 0xD8));
+    if (pfSums)
+      vP = _mm256_add_ps(_mm256_loadu_ps(pfSums + j), vP);
+    vP = _mm256_mul_ps(vP, vScale);
+
+    const __m256 vIsLow = _mm256_cmp_ps(vP, vLow, _CMP_NGE_UQ); // NaN too
+    const __m256 vIsHigh = _mm256_cmp_ps(vP, vHigh, _CMP_GT_OQ);
+    // p = 2^e m: the bits less those of 0.75 carry e in their exponent
+    // field, and m's fraction bits with 0.75's exponent or 1's.
+    const __m256i viShifted = _mm256_sub_epi32(_mm256_castps_si256(vP), vThreeQuarters);
+    const __m256 vExp = _mm256_cvtepi32_ps(_mm256_srai_epi32(viShifted, 23));
+    const __m256 vM = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_and_si256(viShifted, vMantissa), vThreeQuarters));
+    const __m256 vF = _mm256_sub_ps(vM, vOne);
+    __m256 vQ = _mm256_fmadd_ps(c6, vF, c5);
+    vQ = _mm256_fmadd_ps(vQ, vF, c4);
+    vQ = _mm256_fmadd_ps(vQ, vF, c3);
+    vQ = _mm256_fmadd_ps(vQ, vF, c2);
+    vQ = _mm256_fmadd_ps(vQ, vF, c1);
+    vQ = _mm256_fmadd_ps(vQ, vF, c0);
+    __m256 vDb = _mm256_fmadd_ps(vExp, vDbPerOctave, _mm256_mul_ps(vQ, vF));
+    vDb = _mm256_blendv_ps(vDb, vLowDb, vIsLow);
+    vDb = _mm256_blendv_ps(vDb, vHighDb, vIsHigh);
+    _mm256_storeu_ps(pfDb + j, vDb);
+    if (psDb)
+    {
+      const __m256 vT = _mm256_fmsub_ps(vDb, vTen, vTenthOffset);
+      const __m256i viT = _mm256_cvttps_epi32(vT);
+      // Packs per 128-bit half, then the two 64-bit results side by side.
+      const __m256i viPacked = _mm256_permute4x64_epi64(_mm256_packs_epi32(viT, viT), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(psDb + j), _mm256_castsi256_si128(viPacked));
+      const __m256i viNear = _mm256_cmpeq_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(vT, vMargin)),
+                                                _mm256_cvttps_epi32(_mm256_add_ps(vT, vMargin)));
+      uint32_t uiNear = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(viNear))) & 0xFFu;
+      for (; uiNear; uiNear &= uiNear - 1)
+        SpectrumFft::FinishBinReference(pfData, pfSums, j + uint32_t(__builtin_ctz(uiNear)), fScale, pfDb, psDb);
+    }
   }
-  static bool Any(I v) { return _mm256_movemask_ps(_mm256_castsi256_ps(reinterpret_cast<__m256i>(v))) != 0; }
-};
+  for (; j < uiCount; ++j)
+    SpectrumFft::FinishBinReference(pfData, pfSums, j, fScale, pfDb, psDb);
+}
 } // namespace
 
 namespace SpectrumFft
@@ -77,7 +132,41 @@ namespace SpectrumFft
 void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
                          int16_t *psDb)
 {
-  FinishShiftedT<FinishAvxFma>(pfData, pfSums, uiN, fScale, pfDb, psDb);
+  const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
+  FinishRangeAvxFma(pfData + 2 * static_cast<uint64_t>(uiHalf), pfSums, uiUpper, fScale, pfDb, psDb);
+  FinishRangeAvxFma(pfData, pfSums ? pfSums + uiUpper : nullptr, uiHalf, fScale, pfDb + uiUpper,
+                    psDb ? psDb + uiUpper : nullptr);
+}
+
+// Eight bins per step: re^2 + im^2 by a horizontal add of the squares (the
+// plain kernel's sum of the same two products), times the gain, then added to
+// or stored in the sums; the tail as the plain kernel does it.
+template <bool bAdd> void PowerRangeAvx(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
+{
+  const __m256 vGain = _mm256_set1_ps(fGain);
+  uint32_t j = 0;
+  for (; j + 8 <= uiCount; j += 8)
+  {
+    const __m256 vA = _mm256_loadu_ps(pfData + 2 * j), vB = _mm256_loadu_ps(pfData + 2 * j + 8);
+    // Bins 0 1 4 5 | 2 3 6 7, then in order.
+    __m256 vP = _mm256_hadd_ps(_mm256_mul_ps(vA, vA), _mm256_mul_ps(vB, vB));
+    vP = _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(vP), 0xD8)), vGain);
+    _mm256_storeu_ps(pfSums + j, bAdd ? _mm256_add_ps(_mm256_loadu_ps(pfSums + j), vP) : vP);
+  }
+  for (; j < uiCount; ++j)
+  {
+    const float fRe = pfData[2 * j], fIm = pfData[2 * j + 1];
+    const float fP = (fRe * fRe + fIm * fIm) * fGain;
+    pfSums[j] = bAdd ? pfSums[j] + fP : fP;
+  }
+}
+
+void PowerShiftedAvxFma(bool bAdd, const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+{
+  const uint32_t uiHalf = uiN / 2;
+  const auto fnRange = bAdd ? PowerRangeAvx<true> : PowerRangeAvx<false>;
+  fnRange(pfData + 2 * static_cast<uint64_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
+  fnRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
 }
 
 // The window and the first four stages from the input, then the stages from

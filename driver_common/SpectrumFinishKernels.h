@@ -1,10 +1,11 @@
 #pragma once
-// The step after the last transform of an average, written once over GCC's
-// vector types and instantiated per instruction set (SpectrumFft.cpp: SSE2,
-// SpectrumFftFma.cpp: AVX2 and FMA, SpectrumFftAvx512.cpp: AVX-512). One pass
-// per bin: |X|^2, the sums of the earlier blocks, the scale, 10 log10 with
-// the engine's clamping, tenths of a dB. Internal linkage and only <cstdint>
-// for the reason SpectrumFftKernels.h gives.
+// The step after the last transform of an average, written over GCC's vector
+// types for the SSE2 kernel (SpectrumFft.cpp); the AVX2+FMA and AVX-512
+// kernels (SpectrumFftFma.cpp, SpectrumFftAvx512.cpp) are written with their
+// own instructions for the same contract. One pass per bin: |X|^2, the sums
+// of the earlier blocks, the scale, 10 log10 with the engine's clamping,
+// tenths of a dB. Internal linkage and only <cstdint> for the reason
+// SpectrumFftKernels.h gives.
 //
 // The power is computed with plain multiplies and adds in the order
 // FinishShiftedReference uses (these files are built without contraction),

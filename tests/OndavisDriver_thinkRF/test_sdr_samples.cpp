@@ -5,6 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -19,16 +20,26 @@ TEST(SdrSamples, FastConversionEqualsTheDefinition)
   // The extremes and zero in the first words: 0x8000 (-32768), 0x7FFF, 0xFFFF (-1).
   const uint8_t aucEdge[] = {0x80, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x80, 0x01};
   std::memcpy(aucWords.data() + 1, aucEdge, sizeof aucEdge);
-  for (uint32_t uiOffset : {0u, 1u, 3u})
-    for (bool bSwap : {false, true})
-      for (uint32_t uiCount : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 8191u, 8192u})
-      {
-        SCOPED_TRACE(testing::Message() << "offset " << uiOffset << " swap " << bSwap << " count " << uiCount);
-        std::vector<float> afRef(2 * size_t(uiCount) + 1, -1.5f), afFast(afRef);
-        SdrSamples::ConvertSamplesReference(aucWords.data() + uiOffset, uiCount, bSwap, afRef.data());
-        SdrSamples::ConvertSamples(aucWords.data() + uiOffset, uiCount, bSwap, afFast.data());
-        EXPECT_EQ(std::memcmp(afRef.data(), afFast.data(), sizeof(float) * afRef.size()), 0);
-      }
+  // Every kernel this processor runs, and the one ConvertSamples chooses.
+  using FnConvert = void (*)(const uint8_t *, uint32_t, bool, float *);
+  std::vector<std::pair<const char *, FnConvert>> aKernels = {{"chosen", SdrSamples::ConvertSamples},
+                                                              {"sse2", SdrSamples::ConvertSamplesSse2}};
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (SdrSamples::HasAvx2())
+    aKernels.emplace_back("avx2", SdrSamples::ConvertSamplesAvx2);
+#endif
+  for (const auto &[pszKernel, fnConvert] : aKernels)
+    for (uint32_t uiOffset : {0u, 1u, 3u})
+      for (bool bSwap : {false, true})
+        for (uint32_t uiCount : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 8191u, 8192u})
+        {
+          SCOPED_TRACE(testing::Message() << pszKernel << " offset " << uiOffset << " swap " << bSwap << " count "
+                                          << uiCount);
+          std::vector<float> afRef(2 * size_t(uiCount) + 1, -1.5f), afFast(afRef);
+          SdrSamples::ConvertSamplesReference(aucWords.data() + uiOffset, uiCount, bSwap, afRef.data());
+          fnConvert(aucWords.data() + uiOffset, uiCount, bSwap, afFast.data());
+          EXPECT_EQ(std::memcmp(afRef.data(), afFast.data(), sizeof(float) * afRef.size()), 0);
+        }
   // The definition itself: I from the upper half, signed.
   float af[8];
   SdrSamples::ConvertSamplesReference(aucWords.data() + 1, 3, false, af);

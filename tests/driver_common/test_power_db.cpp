@@ -3,11 +3,13 @@
 // the dB within the stated bound over the whole range of powers, equal at
 // and beyond the range's ends (zero, NaN, infinite, denormal), any length
 // (the vector body and its tail), the shift order, and tenths of a dB equal
-// to the reference's, also for powers that fall right on a tenth.
+// to the reference's, also for powers that fall right on a tenth; and the
+// power sums of the blocks before the last, bit for bit in every kernel.
 #include "PowerDb.h"
 #include "SpectrumFft.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -64,7 +66,7 @@ StructCase FromPowers(const std::vector<float> &afPower)
 }
 
 // Powers over 1e-13 ... 1e13: every power of ten, random mantissas, and
-// around the halving point of the mantissa.
+// around the points where a kernel splits the mantissa (sqrt 2, 1.5).
 std::vector<float> Sweep()
 {
   std::vector<float> af;
@@ -75,7 +77,7 @@ std::vector<float> Sweep()
   for (int e = -13; e <= 13; ++e)
     af.push_back(float(std::pow(10.0, e)));
   for (int e = -30; e <= 30; ++e)
-    for (float f : {1.4142134f, 1.4142135f, 1.4142137f, 1.0f, 1.9999999f})
+    for (float f : {1.4142134f, 1.4142135f, 1.4142137f, 1.0f, 1.9999999f, 1.4999999f, 1.5f, 1.5000001f, 0.75f})
       af.push_back(std::ldexp(f, e));
   return af;
 }
@@ -194,6 +196,42 @@ TEST(SpectrumFinish, TenthsEqualTheReferenceInEveryKernel)
         EXPECT_NEAR(stFast.afDb[j], stRef.afDb[j], SpectrumDb::kMaxError);
       }
       EXPECT_EQ(ulDiffer, 0u);
+    }
+  }
+}
+
+// The power sums of the blocks before the last, in every kernel: bit for bit
+// the plain definition, set by the first block and added by the next, in
+// FFT-shift order, for lengths around the vector widths.
+TEST(SpectrumPowerSums, EveryKernelEqualsThePlainSumsBitForBit)
+{
+  std::mt19937 clGen(9);
+  std::normal_distribution<float> clValue(0.0f, 300.0f);
+  for (uint32_t uiN : {1u, 2u, 7u, 16u, 17u, 31u, 64u, 1024u, 4099u})
+  {
+    std::vector<float> afFirst(2 * uiN), afSecond(2 * uiN);
+    for (float &f : afFirst)
+      f = clValue(clGen);
+    for (float &f : afSecond)
+      f = clValue(clGen);
+    const float fGain = 0.731f;
+    // The definition: output j < N - N/2 takes bin N/2 + j, the rest bin j - (N - N/2).
+    std::vector<float> afExpected(uiN);
+    const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
+    for (uint32_t j = 0; j < uiN; ++j)
+    {
+      const uint32_t k = j < uiUpper ? uiHalf + j : j - uiUpper;
+      const float fP1 = afFirst[2 * k] * afFirst[2 * k] + afFirst[2 * k + 1] * afFirst[2 * k + 1];
+      const float fP2 = (afSecond[2 * k] * afSecond[2 * k] + afSecond[2 * k + 1] * afSecond[2 * k + 1]) * fGain;
+      afExpected[j] = fP1 + fP2;
+    }
+    for (SpectrumFft::EnumKernel eKernel : Kernels())
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
+      std::vector<float> afSums(uiN, -3.0f);
+      SpectrumFft::SetPowerShiftedWith(eKernel, afFirst.data(), uiN, afSums.data());
+      SpectrumFft::AddPowerShiftedWith(eKernel, afSecond.data(), uiN, fGain, afSums.data());
+      EXPECT_EQ(std::memcmp(afSums.data(), afExpected.data(), sizeof(float) * uiN), 0);
     }
   }
 }
