@@ -240,6 +240,7 @@ TEST_F(WaterFallScreen, CursorLabelShowsOnlyTimesOfMeasuredRows)
     const QRegularExpressionMatch clMatch = clTimeText.match(clstrInfo);
     ASSERT_EQ(clMatch.hasMatch(), stCase.bTime) << clstrInfo.toStdString();
     EXPECT_TRUE(clstrInfo.contains(QStringLiteral("Hz"))) << clstrInfo.toStdString();
+    Grab(clView, QStringLiteral("waterfall_label_%1").arg(int(&stCase - astCases)));
     if (!stCase.bTime)
       continue;
     const QDateTime clFirst = QDateTime::fromMSecsSinceEpoch(T0, QTimeZone::utc());
