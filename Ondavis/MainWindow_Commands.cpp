@@ -525,7 +525,8 @@ void CMainWindow::Raw_Menu_View_RestoreWindow()
 
 void CMainWindow::Raw_Menu_View_AboutQt()
 {
-  QMessageBox::aboutQt(this, QGuiApplication::applicationDisplayName());
+  // Qt's own title, "About Qt", in Qt's own translation.
+  QMessageBox::aboutQt(this);
 }
 
 void CMainWindow::Raw_Menu_View_AboutPrg()

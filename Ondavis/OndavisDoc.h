@@ -321,8 +321,10 @@ public:
   void Raw_Set_Freeze(int iFreeze);
   // The level under a waterfall point, or MONITOR_LEVEL_MISSING; on a level
   // the three are set to the measurement's time, the bin's frequency and its
-  // levels-in-dBm bit.
-  float Raw_Get_RssiTimeWindow(qint64 &tTime, quint64 &ullFrequency, bool &bDbm);
+  // levels-in-dBm bit. ptRow, when given, gets the time of the measurement
+  // whose waterfall row holds tTime, also when that row has no level at the
+  // frequency; it stays untouched where no measurement's row is.
+  float Raw_Get_RssiTimeWindow(qint64 &tTime, quint64 &ullFrequency, bool &bDbm, qint64 *ptRow = nullptr);
   // Per-job tables, most recently used first: the job's entry moved to the
   // front (job 0: the front entry as it is).
   StructPowerJobCfg *Raw_Get_PowerJobCfg(quint32 ulJobNr);

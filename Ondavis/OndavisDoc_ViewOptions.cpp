@@ -67,7 +67,7 @@ void COndavisDoc::Raw_Set_Freeze(int iFreeze)
   Raw_Update_Views(std::numeric_limits<qint64>::max(), true, 0);
 }
 
-float COndavisDoc::Raw_Get_RssiTimeWindow(qint64 &tTime, quint64 &ullFrequency, bool &bDbm)
+float COndavisDoc::Raw_Get_RssiTimeWindow(qint64 &tTime, quint64 &ullFrequency, bool &bDbm, qint64 *ptRow)
 {
   if (!m_pData)
     return MONITOR_LEVEL_MISSING;
@@ -105,6 +105,8 @@ float COndavisDoc::Raw_Get_RssiTimeWindow(qint64 &tTime, quint64 &ullFrequency, 
     if (!bCovers)
       return MONITOR_LEVEL_MISSING;
   }
+  if (ptRow)
+    *ptRow = stMeasurement.tMeasureTime;
   const quint32 ulCount = stMeasurement.stSpectrum.ulValueCount;
   const float fBin = float(double(stMeasurement.ullFreqStop - stMeasurement.ullFreqStart) / double(ulCount));
   qint64 llBin = 0;

@@ -279,7 +279,9 @@ int Run(int &argc, char **argv, const StructWindowHooks &stHooks)
       qCritical("%s", qUtf8Printable(clstrProblem));
       const QString clstrPlatform = QGuiApplication::platformName();
       if (clstrPlatform != QLatin1String("offscreen") && clstrPlatform != QLatin1String("minimal"))
-        CDialogSeam::Message(nullptr, QMessageBox::Critical, clstrAppName, clstrProblem, QMessageBox::Ok);
+        CDialogSeam::Message(nullptr, QMessageBox::Critical,
+                             QCoreApplication::translate("main", "%1 cannot start").arg(clstrAppName), clstrProblem,
+                             QMessageBox::Ok);
       iResult = ExitNoDisplay;
     }
     else if (stHooks.fnCreate && (pclWindow = stHooks.fnCreate()) != nullptr)

@@ -24,9 +24,12 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
+#include <cmath>
 
 namespace
 {
@@ -35,6 +38,8 @@ const QString RingName = QStringLiteral("MemPool_Token_") + QStringLiteral("Onda
 constexpr int SchemeSystem = -1;
 constexpr int SchemeLight = 0;
 constexpr int SchemeDark = 1;
+// Where the values of the report's lines start, in characters.
+constexpr int MessageColumn = 22;
 
 bool StyleOffered(const QString &clstrStyle)
 {
@@ -125,11 +130,19 @@ QSize CMainWindow::Raw_ContentSize() const
   if (!m_pclStatusView)
     return size();
   // The report's widest line and its lines, plus the frame, menu and status bar.
+  // Lines wrap at the view's width, so the widest line is measured unwrapped;
+  // the height is that of the text as the view wraps it now.
   const QSizeF clText = m_pclStatusView->document()->size();
   const int iFrame =
       2 * m_pclStatusView->frameWidth() + m_pclStatusView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const QFontMetrics clMetrics(m_pclStatusView->font());
-  const int iWidth = qMax(int(clText.width()), clMetrics.horizontalAdvance(QString(64, QLatin1Char('x')))) + iFrame;
+  int iWidest = clMetrics.horizontalAdvance(QString(64, QLatin1Char('x')));
+  for (const QString &clstrLine : m_pclStatusView->toPlainText().split(QLatin1Char('\n')))
+    iWidest = qMax(iWidest, clMetrics.horizontalAdvance(clstrLine));
+  iWidest += 2 * int(std::ceil(m_pclStatusView->document()->documentMargin())) + 1;
+  if (screen())
+    iWidest = qMin(iWidest, screen()->availableGeometry().width() * 3 / 4);
+  const int iWidth = iWidest + iFrame;
   const int iLines = qMax(int(clText.height()) / qMax(1, clMetrics.lineSpacing()), 14) + 4;
   int iHeight = iLines * clMetrics.lineSpacing() + iFrame;
   if (menuBar())
@@ -302,8 +315,9 @@ void CMainWindow::Raw_CreateStatusView()
   delete m_pclStatusView;
   m_pclStatusView = new QTextEdit(this);
   m_pclStatusView->setReadOnly(true);
-  // Report lines are laid out in columns: never wrapped.
-  m_pclStatusView->setLineWrapMode(QTextEdit::NoWrap);
+  // Report lines are laid out in columns; only a line longer than the view
+  // (a recorder's message) wraps, under its own column.
+  m_pclStatusView->setLineWrapMode(QTextEdit::WidgetWidth);
   QFont clFont(QFontDatabase::families().contains(QStringLiteral("Consolas")) ? QStringLiteral("Consolas")
                                                                               : QStringLiteral("monospace"));
   clFont.setFixedPitch(true);
@@ -349,10 +363,20 @@ void CMainWindow::Raw_RunStateChanged(int)
   if (!m_clstrLastMessage.isEmpty())
   {
     QString clstrMessage = m_clstrLastMessage;
-    clstrMessage.replace(QLatin1Char('\n'), QStringLiteral("\n") + QString(22, QLatin1Char(' ')));
+    clstrMessage.replace(QLatin1Char('\n'), QStringLiteral("\n") + QString(MessageColumn, QLatin1Char(' ')));
+    // A hanging indent: what a long line wraps onto starts in the message's
+    // column, the first line of each block at the left edge.
+    const qreal dColumn = MessageColumn * QFontMetricsF(m_pclStatusView->font()).horizontalAdvance(QLatin1Char('x'));
+    QTextBlockFormat clHanging;
+    clHanging.setLeftMargin(dColumn);
+    clHanging.setTextIndent(-dColumn);
+    const int iFirst = clCursor.blockNumber();
     clCursor.insertText(tr("Last message"), clLabel);
     // Plain text: a message is the recorder's, never markup.
     clCursor.insertText(tr("        : %1\n").arg(clstrMessage), clPlain);
+    QTextCursor clMessage(m_pclStatusView->document()->findBlockByNumber(iFirst));
+    clMessage.setPosition(clCursor.block().previous().position(), QTextCursor::KeepAnchor);
+    clMessage.mergeBlockFormat(clHanging);
   }
   if (!m_clstrlRestarts.isEmpty())
   {
@@ -362,6 +386,28 @@ void CMainWindow::Raw_RunStateChanged(int)
     for (const QString &clstrRestart : std::as_const(m_clstrlRestarts))
       clCursor.insertText(QStringLiteral("  %1\n").arg(clstrRestart), clPlain);
   }
+  Raw_GrowForReport();
+}
+
+void CMainWindow::Raw_GrowForReport()
+{
+  // A report that no longer fits (a long message, many lines, restarts)
+  // makes the window wider and taller, up to the screen; a window is never
+  // made smaller.
+  if (!isVisible() || isMaximized() || isFullScreen() || !screen())
+    return;
+  const QRect rectRoom = screen()->availableGeometry();
+  const int iWidth = qMin(qMax(width(), Raw_ContentSize().width()), rectRoom.width() - (frameGeometry().width() - width()));
+  if (iWidth > width())
+  {
+    // The text wraps again at the new width before its height is asked.
+    resize(iWidth, height());
+    m_pclStatusView->document()->setTextWidth(m_pclStatusView->viewport()->width());
+  }
+  const int iHeight = qMin(qMax(height(), Raw_ContentSize().height()),
+                           rectRoom.height() - (frameGeometry().height() - height()));
+  if (iHeight > height())
+    resize(width(), iHeight);
 }
 
 void CMainWindow::Raw_FileChanged(const StructCardevoRecordStatus &stStatus)
@@ -524,7 +570,8 @@ void CMainWindow::Raw_Menu_View_Start2Hide()
 
 void CMainWindow::Raw_Menu_View_AboutQt()
 {
-  QMessageBox::aboutQt(this, QGuiApplication::applicationDisplayName());
+  // Qt's own title, "About Qt", in Qt's own translation.
+  QMessageBox::aboutQt(this);
 }
 
 void CMainWindow::Raw_Menu_View_AboutPrg()

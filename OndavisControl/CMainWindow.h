@@ -79,6 +79,7 @@ public slots:
   void Raw_TrayIconActivated(QSystemTrayIcon::ActivationReason eReason);
   void Raw_FileChanged(const StructCardevoRecordStatus &stStatus);
   void Raw_RunStateChanged(int iState);
+  void Raw_GrowForReport();
 
 protected:
   void closeEvent(QCloseEvent *pclEvent) override;

@@ -1828,6 +1828,10 @@ The guide is here:
 Das Handbuch liegt hier:
 %1</translation>
     </message>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2732,7 +2736,7 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Error: Device configuration file belongs to another location (%2); this recorder is location &apos;%3&apos; (%4)! Connect a viewer to this recorder and save its jobs again.</source>
-        <translation type="vanished">%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
+        <translation>%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
     </message>
     <message>
         <source>can not replace the file</source>
@@ -4613,6 +4617,10 @@ Trotzdem speichern?</translation>
         <source>Choose alignment file for exporting</source>
         <translation>Abgleichdatei zum Exportieren wählen</translation>
     </message>
+    <message>
+        <source>Alignment tables</source>
+        <translation>Abgleichtabellen</translation>
+    </message>
 </context>
 <context>
     <name>QDlgLocationSettings</name>
@@ -4828,6 +4836,10 @@ Trotzdem speichern?</translation>
         <source>After Ok, measurements are stored under the location &apos;%1&apos;; those recorded before stay under &apos;%2&apos;.</source>
         <translation>Nach Ok werden Messungen unter dem Standort &apos;%1&apos; gespeichert; die bisher aufgezeichneten bleiben unter &apos;%2&apos;.</translation>
     </message>
+    <message>
+        <source>Location configuration</source>
+        <translation>Standortkonfiguration</translation>
+    </message>
 </context>
 <context>
     <name>QDlgLocationSettingsSdr</name>
@@ -4894,6 +4906,10 @@ Trotzdem speichern?</translation>
     <message>
         <source>Sets the TCP IP address and the port of the device. Optionally, the &apos;Bind&apos; option can be used to restrict access to a specific interface via the IP address.</source>
         <translation>Legt die TCP-IP-Adresse und den Port des Geräts fest. Optional kann mit der Option &apos;Binden&apos; der Zugriff über die IP-Adresse auf eine bestimmte Schnittstelle beschränkt werden.</translation>
+    </message>
+    <message>
+        <source>SDR of the location</source>
+        <translation>SDR des Standorts</translation>
     </message>
 </context>
 <context>
@@ -5044,6 +5060,10 @@ Trotzdem speichern?</translation>
     <message>
         <source>Cancel current settings</source>
         <translation>Aktuelle Einstellungen verwerfen</translation>
+    </message>
+    <message>
+        <source>Displayed RSSI range</source>
+        <translation>Angezeigter RSSI-Bereich</translation>
     </message>
 </context>
 <context>
@@ -6425,6 +6445,10 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>%1 cannot start: its diagrams draw with OpenGL, which this display (%2) does not offer.</source>
         <translation>%1 kann nicht starten: Seine Diagramme werden mit OpenGL gezeichnet, das diese Anzeige (%2) nicht bietet.</translation>
+    </message>
+    <message>
+        <source>%1 cannot start</source>
+        <translation>%1 kann nicht starten</translation>
     </message>
 </context>
 </TS>

@@ -45,8 +45,10 @@ QString AboutText()
 
 void ShowAbout(QWidget *pclParent)
 {
-  CModalSeam::Current().Message(QMessageBox::Information, pclParent, QGuiApplication::applicationDisplayName(),
-                                AboutText(), QMessageBox::Ok);
+  CModalSeam::Current().Message(
+      QMessageBox::Information, pclParent,
+      QCoreApplication::translate("CMainWindow", "About %1").arg(QGuiApplication::applicationDisplayName()),
+      AboutText(), QMessageBox::Ok);
 }
 
 QString GuideLanguage(const QString &clstrLocaleName)

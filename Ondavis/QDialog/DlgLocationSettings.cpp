@@ -30,7 +30,10 @@ bool InRange(qint64 llValue, qint64 llMin, qint64 llMax)
 }
 } // namespace
 
-QDlgLocationSettings::QDlgLocationSettings() : QDialog(nullptr), m_pData(new StructDlgLocationSettingsData) {}
+QDlgLocationSettings::QDlgLocationSettings() : QDialog(nullptr), m_pData(new StructDlgLocationSettingsData)
+{
+  setWindowTitle(tr("Location configuration"));
+}
 
 QDlgLocationSettings::~QDlgLocationSettings() = default;
 

@@ -16,7 +16,10 @@ constexpr unsigned char ucConnectionOptions = 0x34;
 constexpr int iAddressHelpAtField = 2;
 } // namespace
 
-QDlgLocationSettingsSdr::QDlgLocationSettingsSdr(QWidget *parent, Qt::WindowFlags f) : QDialog(parent, f) {}
+QDlgLocationSettingsSdr::QDlgLocationSettingsSdr(QWidget *parent, Qt::WindowFlags f) : QDialog(parent, f)
+{
+  setWindowTitle(tr("SDR of the location"));
+}
 
 void QDlgLocationSettingsSdr::showEvent(QShowEvent *pclEvent)
 {

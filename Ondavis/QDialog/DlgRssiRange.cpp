@@ -6,7 +6,10 @@
 #include <QSpinBox>
 #include <cstdlib>
 
-QDlgRssiRange::QDlgRssiRange(Qt::WindowFlags f) : QDialog(nullptr, f) {}
+QDlgRssiRange::QDlgRssiRange(Qt::WindowFlags f) : QDialog(nullptr, f)
+{
+  setWindowTitle(tr("Displayed RSSI range"));
+}
 
 QDlgRssiRange::~QDlgRssiRange()
 {

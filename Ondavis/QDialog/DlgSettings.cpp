@@ -83,6 +83,7 @@ QDlgSettings::QDlgSettings(QWidget *pclParent, Qt::WindowFlags eFlags) : QDialog
 {
   // The caller fills the record; defaults keep an unfilled one from showing garbage.
   Raw_InitSettingsData(&stSettings);
+  setWindowTitle(tr("Settings"));
 }
 
 QDlgSettings::~QDlgSettings()

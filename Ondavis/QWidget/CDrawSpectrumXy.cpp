@@ -371,16 +371,53 @@ void CDrawSpectrumXy::DrawTextBox(const QRect &rect, const QString &clstrText, c
   m_pPainter->drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
-void CDrawSpectrumXy::DrawRangeLabel()
+QRect CDrawSpectrumXy::FreeSlot(QRect rect, bool bUpward) const
 {
+  for (;;)
+  {
+    const auto itHit = std::find_if(m_clPlaced.cbegin(), m_clPlaced.cend(),
+                                    [&](const QRect &rectOther) { return rectOther.intersects(rect); });
+    if (itHit == m_clPlaced.cend())
+      return rect;
+    if (bUpward)
+      rect.moveBottom(itHit->top() - 1);
+    else
+      rect.moveTop(itHit->bottom() + 1);
+    if (rect.top() < m_rectPlot.top() || rect.bottom() > m_rectPlot.bottom())
+      return QRect();
+  }
+}
+
+QRect CDrawSpectrumXy::PlaceReadOut(const QRect &rectWanted)
+{
+  QRect rect = FreeSlot(rectWanted, false);
+  if (rect.isNull())
+  {
+    // No free room in the plot: the read-out the user asked for wins over
+    // the peak labels it would cover, never over another read-out.
+    for (const QRect &rectReadOut : {rectMarkerBox, rectRangeBox, rectLevelRangeBox})
+      if (rectReadOut.intersects(rectWanted))
+        return QRect();
+    rect = rectWanted;
+    for (int i = 0; i < qMin<int>(ucCarrierCount, DRAWSPECTRUM_CARRIER_CAPACITY); ++i)
+      if (stCarrier[i].rect.intersects(rect))
+        stCarrier[i].rect = QRect();
+  }
+  m_clPlaced.append(rect);
+  return rect;
+}
+
+void CDrawSpectrumXy::PlaceRangeLabel()
+{
+  rectRangeBox = QRect();
   if (!InX(iSelBinStart) || !InX(iSelBinEnd))
     return;
   const int iX1 = qMin(XToPixel(iSelBinStart), XToPixel(iSelBinEnd));
   const int iX2 = qMax(XToPixel(iSelBinStart), XToPixel(iSelBinEnd));
-  const QString clstrText =
+  m_clstrRange =
       tr("%1\nBandwidth: %2")
           .arg(Record_Text_Frequency(ullSelCenter, true, false), Record_Text_Frequency(ullSelBandwidth, true, false));
-  const QSize sizeText = TextSize(fLabel, clstrText);
+  const QSize sizeText = TextSize(fLabel, m_clstrRange);
   const int iTop = m_rectPlot.top() + 4;
   const int iBottom = iTop + sizeText.height() + 4;
   QRect rectBox;
@@ -392,33 +429,56 @@ void CDrawSpectrumXy::DrawRangeLabel()
     const int iLeft = iX1 + (iX2 - iX1) / 2 - iWidth / 2;
     rectBox = QRect(QPoint(iLeft, iTop), QPoint(iLeft + iWidth, iBottom));
   }
-  DrawTextBox(InsidePlot(rectBox, m_rectPlot), clstrText, clRangeText);
+  rectRangeBox = PlaceReadOut(InsidePlot(rectBox, m_rectPlot));
 }
 
-void CDrawSpectrumXy::DrawLevelRangeLabel()
+void CDrawSpectrumXy::PlaceLevelRangeLabel()
 {
+  rectLevelRangeBox = QRect();
   if (!InY(iSelLevelLow) || !InY(iSelLevelHigh))
     return;
   const int iY = YToPixel(iSelLevelHigh);
   const double dWidth = iSelLevelLow < iSelLevelHigh ? (double(iSelLevelHigh) - iSelLevelLow) / 100.0 : 0.0;
-  const QString clstrText =
+  m_clstrLevelRange =
       tr("%1 to %2 %4 = %3 dB")
           .arg(QString::number(iSelLevelLow / 100.0, 'f', 2), QString::number(iSelLevelHigh / 100.0, 'f', 2),
                QString::number(dWidth, 'f', 2), bUnitDbm ? tr("dBm") : tr("dB"));
-  const QSize sizeText = TextSize(fLabel, clstrText);
+  const QSize sizeText = TextSize(fLabel, m_clstrLevelRange);
   QRect rectBox(0, 0, sizeText.width() + 8, sizeText.height() + 8);
   rectBox.moveTop(m_rectPlot.top() + 4);
   rectBox.moveLeft(m_rectPlot.center().x() - rectBox.width() / 2);
-  // Out of the way of the selected level's row.
-  if (iY >= rectBox.top() && iY <= rectBox.bottom())
+  // Out of the way of the selected level's row: from the top down, else
+  // from the bottom up.
+  const auto Covers = [iY](const QRect &rect) { return !rect.isNull() && iY >= rect.top() && iY <= rect.bottom(); };
+  QRect rectFree = FreeSlot(rectBox, false);
+  if (rectFree.isNull() || Covers(rectFree))
+  {
     rectBox.moveBottom(m_rectPlot.bottom() - 4);
-  DrawTextBox(rectBox, clstrText, clRangeText);
+    const QRect rectLow = FreeSlot(rectBox, true);
+    if (!rectLow.isNull() || rectFree.isNull())
+      rectFree = rectLow.isNull() ? rectBox : rectLow;
+  }
+  rectLevelRangeBox = PlaceReadOut(rectFree);
 }
 
-void CDrawSpectrumXy::DrawCarrierLabels()
+void CDrawSpectrumXy::PlaceMarker()
 {
-  const QColor &clPen = ucCarrierPen == 0 ? clCarrierDark : clCarrierLight;
+  rectMarkerBox = QRect();
+  if (!InX(iMarker))
+    return;
+  const int iX = XToPixel(iMarker);
+  const QSize sizeText = TextSize(fLabel, clstrMarker);
+  const int iWidth = sizeText.width() + 18;
+  const int iLeft = MarkerLeft(iX, iWidth, m_rectPlot);
+  const QRect rectBox(QPoint(iLeft, m_rectPlot.top()),
+                      QPoint(iLeft + iWidth, m_rectPlot.top() + sizeText.height() + 1));
+  rectMarkerBox = PlaceReadOut(rectBox);
+}
+
+void CDrawSpectrumXy::PlaceCarrierLabels()
+{
   const int iCount = qMin<int>(ucCarrierCount, DRAWSPECTRUM_CARRIER_CAPACITY);
+  m_clCarrierText.resize(iCount);
   // Strongest peaks first: they keep the top row and their full text.
   QList<int> clOrder;
   for (int i = 0; i < iCount; ++i)
@@ -429,10 +489,6 @@ void CDrawSpectrumXy::DrawCarrierLabels()
   // Labels stack below each other in the plot's upper half; one that still
   // meets a placed label shows only its first line, else it is left out.
   const int iLowest = m_rectPlot.top() + m_rectPlot.height() / 2;
-  QList<QRect> clPlaced;
-  m_pPainter->setBrush(Qt::NoBrush);
-  m_pPainter->setFont(fLabel);
-  m_pPainter->setPen(clPen);
   for (const int i : std::as_const(clOrder))
   {
     StructDrawXyCarrierLabel &stLabel = stCarrier[i];
@@ -443,25 +499,32 @@ void CDrawSpectrumXy::DrawCarrierLabels()
     {
       const QSize sizeText = TextSize(fLabel, clstrText);
       const int iLeft = CarrierLeft(iX, sizeText.width(), m_rectPlot);
-      for (int iTop = m_rectPlot.top();
-           stLabel.rect.isNull() && (iTop == m_rectPlot.top() || iTop + sizeText.height() <= iLowest);)
+      const QRect rectBox =
+          FreeSlot(QRect(QPoint(iLeft, m_rectPlot.top()),
+                         QPoint(iLeft + sizeText.width(), m_rectPlot.top() + sizeText.height())),
+                   false);
+      if (!rectBox.isNull() && (rectBox.top() == m_rectPlot.top() || rectBox.bottom() <= iLowest))
       {
-        const QRect rectBox(QPoint(iLeft, iTop), QPoint(iLeft + sizeText.width(), iTop + sizeText.height()));
-        const auto itHit = std::find_if(clPlaced.cbegin(), clPlaced.cend(),
-                                        [&](const QRect &rectOther) { return rectOther.intersects(rectBox); });
-        if (itHit == clPlaced.cend())
-        {
-          stLabel.rect = rectBox;
-          m_pPainter->drawText(rectBox, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, clstrText);
-          clPlaced.append(rectBox);
-        }
-        else
-          iTop = itHit->bottom() + 1;
+        stLabel.rect = rectBox;
+        m_clCarrierText[i] = clstrText;
+        m_clPlaced.append(rectBox);
+        break;
       }
-      if (!stLabel.rect.isNull() || clstrShort == stLabel.clstrText)
+      if (clstrShort == stLabel.clstrText)
         break;
     }
   }
+}
+
+void CDrawSpectrumXy::DrawCarrierLabels()
+{
+  m_pPainter->setBrush(Qt::NoBrush);
+  m_pPainter->setFont(fLabel);
+  m_pPainter->setPen(ucCarrierPen == 0 ? clCarrierDark : clCarrierLight);
+  for (int i = 0; i < qMin<int>(ucCarrierCount, DRAWSPECTRUM_CARRIER_CAPACITY); ++i)
+    if (!stCarrier[i].rect.isNull())
+      m_pPainter->drawText(stCarrier[i].rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                           m_clCarrierText[i]);
 }
 
 void CDrawSpectrumXy::DrawMarker()
@@ -470,12 +533,8 @@ void CDrawSpectrumXy::DrawMarker()
     return;
   const int iX = XToPixel(iMarker);
   m_pPainter->fillRect(QRect(iX - iMarkerWidth / 2, m_rectPlot.top(), iMarkerWidth, m_rectPlot.height()), clMarkerLine);
-  const QSize sizeText = TextSize(fLabel, clstrMarker);
-  const int iWidth = sizeText.width() + 18;
-  const int iLeft = MarkerLeft(iX, iWidth, m_rectPlot);
-  const QRect rectBox(QPoint(iLeft, m_rectPlot.top()),
-                      QPoint(iLeft + iWidth, m_rectPlot.top() + sizeText.height() + 1));
-  DrawTextBox(rectBox, clstrMarker, clLabelText);
+  if (!rectMarkerBox.isNull())
+    DrawTextBox(rectMarkerBox, clstrMarker, clLabelText);
 }
 
 void CDrawSpectrumXy::DrawLevelLine()
@@ -549,8 +608,18 @@ void CDrawSpectrumXy::DrawLines()
 bool CDrawSpectrumXy::DrawMarkers()
 {
   m_pPainter->setClipRect(m_rectPlot);
-  DrawRangeLabel();
-  DrawLevelRangeLabel();
+  // Peak labels first, as they stand still; the read-outs, which follow the
+  // mouse, take the free room next, so no label covers another.
+  m_clPlaced.clear();
+  rectMarkerBox = rectRangeBox = rectLevelRangeBox = QRect();
+  PlaceCarrierLabels();
+  PlaceRangeLabel();
+  PlaceLevelRangeLabel();
+  PlaceMarker();
+  if (!rectRangeBox.isNull())
+    DrawTextBox(rectRangeBox, m_clstrRange, clRangeText);
+  if (!rectLevelRangeBox.isNull())
+    DrawTextBox(rectLevelRangeBox, m_clstrLevelRange, clRangeText);
   DrawCarrierLabels();
   DrawMarker();
   DrawLevelLine();

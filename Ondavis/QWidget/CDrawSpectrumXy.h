@@ -68,6 +68,11 @@ public:
   StructDrawXyLine stLine[DRAWSPECTRUM_LINE_CAPACITY];
   quint8 ucLineCount = 0;
   const StructDrawXyShading *pShading = nullptr;
+  // Where the last paint put the read-outs (null: not drawn); with the peak
+  // labels' rectangles they never overlap.
+  QRect rectMarkerBox;
+  QRect rectRangeBox;
+  QRect rectLevelRangeBox;
 
 protected:
   bool DrawBackground(bool bPass) override;
@@ -89,8 +94,12 @@ private:
   void FillLevels(int iLeft, int iRight, qint32 iBottom, qint32 iTop, const QColor &clColour);
   void ShadeCurve(const float *pfValues, int iCount, int iBase);
   void ShadeRun(const float *pfValues, int iFirst, int iLast, int iBase, const QColor &clColour);
-  void DrawRangeLabel();
-  void DrawLevelRangeLabel();
+  QRect FreeSlot(QRect rect, bool bUpward) const;
+  QRect PlaceReadOut(const QRect &rectWanted);
+  void PlaceRangeLabel();
+  void PlaceLevelRangeLabel();
+  void PlaceMarker();
+  void PlaceCarrierLabels();
   void DrawCarrierLabels();
   void DrawMarker();
   void DrawLevelLine();
@@ -99,6 +108,10 @@ private:
   bool InX(qint32 iValue) const;
   bool InY(qint32 iValue) const;
 
+  QList<QRect> m_clPlaced; // labels placed in this paint
+  QList<QString> m_clCarrierText;
+  QString m_clstrRange;
+  QString m_clstrLevelRange;
   QVector<QPoint> m_clShadePoints; // reused between paints
   CDrawXyColumns m_clShadeCurve;
   CDrawXyColumns m_clShadeFill;

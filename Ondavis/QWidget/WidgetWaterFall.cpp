@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace
 {
@@ -333,10 +334,15 @@ void CWidgetWaterFall::Raw_Set_Marker(qint32 x, qint32 y)
   if (ucMode != 0 && iMaxX > 0 && pResult->ullFreqLast > pResult->ullFreqFirst)
     f += quint64(std::llround(double(x) * double(pResult->ullFreqLast - pResult->ullFreqFirst) / double(iMaxX)));
   bool bLevelDbm = bDbm;
-  const float fLevel = pDoc ? pDoc->Raw_Get_RssiTimeWindow(t, f, bLevelDbm) : MONITOR_LEVEL_MISSING;
-  const QDateTime clTime = QDateTime::fromMSecsSinceEpoch(t, QTimeZone::utc());
-  pPainter->strInfo = QStringLiteral(" %1: %2").arg(clTime.toString(QStringLiteral("hh:mm:ss,zzz")),
-                                                    Record_Text_Frequency(f, true, true));
+  // Only a row that holds a measurement has a time: above or below the
+  // data the label shows the frequency alone.
+  qint64 tRow = std::numeric_limits<qint64>::min();
+  const float fLevel = pDoc ? pDoc->Raw_Get_RssiTimeWindow(t, f, bLevelDbm, &tRow) : MONITOR_LEVEL_MISSING;
+  pPainter->strInfo = QStringLiteral(" ") + Record_Text_Frequency(f, true, true);
+  if (tRow != std::numeric_limits<qint64>::min())
+    pPainter->strInfo = QStringLiteral(" %1: %2").arg(
+        QDateTime::fromMSecsSinceEpoch(tRow, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz")),
+        Record_Text_Frequency(f, true, true));
   if (fLevel != MONITOR_LEVEL_MISSING)
     pPainter->strInfo += tr(", Level: %1 %2 ").arg(double(fLevel), 0, 'f', 2).arg(bLevelDbm ? tr("dBm") : tr("dB"));
   pPainter->clInfoText = QColor(Qt::black);

@@ -48,6 +48,7 @@ QString Day(const QDateTime &clTime)
 
 QDlgAlignmentCfg::QDlgAlignmentCfg() : QDialog(nullptr), m_clstrLabel(tr("Alignment data for SDR:"))
 {
+  setWindowTitle(tr("Alignment tables"));
   m_pclTree = new (std::nothrow) QTreeWidget(this);
   if (m_pclTree)
     m_pclTree->setHeaderLabels({tr("SDR"), tr("Date of alignment")});

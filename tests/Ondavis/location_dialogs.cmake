@@ -12,3 +12,6 @@ ondavis_add_test(Ondavis_rssi_range_dialog GUI
 ondavis_add_test(Ondavis_location_settings_dialog GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/location_settings_dialog.cpp
   LIBS ondavis_viewer)
+ondavis_add_test(Ondavis_dialog_titles GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/dialog_titles.cpp
+  LIBS ondavis_viewer)

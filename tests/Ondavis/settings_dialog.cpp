@@ -94,7 +94,7 @@ TEST_F(SettingsDialogTest, DefaultsShowAsTheOperatorExpects)
   EXPECT_EQ(Control<QComboBox>(cl, Dialog::Slot_ListSelect)->currentText(),
             "Collapse redudant list items and center measurement");
   EXPECT_TRUE(Control<QCheckBox>(cl, Dialog::Slot_UpDown)->isChecked());
-  EXPECT_TRUE(cl.windowTitle().isEmpty());
+  EXPECT_EQ(cl.windowTitle(), QStringLiteral("Settings"));
   // Sized to its contents on the first show.
   EXPECT_GE(cl.width(), cl.sizeHint().width());
   EXPECT_GE(cl.height(), cl.sizeHint().height());

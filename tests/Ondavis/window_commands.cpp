@@ -522,6 +522,9 @@ TEST_F(WindowCommandsTest, HelpGuideAndAbout)
   clWindow.Raw_Menu_View_AboutPrg();
   ASSERT_EQ(clSeam.m_clMessages.size(), 1);
   EXPECT_TRUE(clSeam.m_clMessages.at(0).clstrText.contains(QStringLiteral("<x64 version>\n")));
+  // A title that says what the box is, not only the program's name.
+  EXPECT_EQ(clSeam.m_clMessages.at(0).clstrTitle,
+            QStringLiteral("About %1").arg(QGuiApplication::applicationDisplayName()));
 }
 
 // Opening the guide: a desktop that opens it says nothing more; one without a

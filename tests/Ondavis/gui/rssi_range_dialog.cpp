@@ -83,7 +83,7 @@ TEST(RssiRangeDialog, ControlsTextsAndFocus)
     EXPECT_EQ(Text(clDialog, QDlgRssiRange::RssiSlot_ReferenceUnit),
               bDbm ? QStringLiteral("[dBm]") : QStringLiteral("[dB]"));
     EXPECT_EQ(Text(clDialog, QDlgRssiRange::RssiSlot_RangeUnit), QStringLiteral("[dB]"));
-    EXPECT_TRUE(clDialog.windowTitle().isEmpty());
+    EXPECT_EQ(clDialog.windowTitle(), QStringLiteral("Displayed RSSI range"));
     for (int iSlot : {QDlgRssiRange::RssiSlot_Ok, QDlgRssiRange::RssiSlot_Cancel})
     {
       const auto *pclButton = qobject_cast<QPushButton *>(clDialog.Widget(iSlot));

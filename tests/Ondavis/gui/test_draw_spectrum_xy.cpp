@@ -474,6 +474,81 @@ TEST_F(DrawSpectrumXy, RangeLabels)
   EXPECT_DRAWXY_PIXEL(stRender.clImage, iCentre, rectPlot.bottom() - 4, DrawXyTest_Rgb(clPainter.clLabelText));
 }
 
+// The marker's, the frequency range's and the level range's read-outs with
+// peak labels at the same place: every box drawn, none over another, and each
+// where it was drawn (its background inside, the peak text's pixels not).
+TEST_F(DrawSpectrumXy, ReadOutsAndPeakLabelsNeverOverlap)
+{
+  const struct
+  {
+    const char *pszName;
+    std::vector<qint32> clPeakBins;
+    qint32 iMarker;
+    qint32 iSelStart, iSelEnd;
+    qint32 iLevelLow, iLevelHigh;
+  } astCases[] = {
+      {"marker on a peak", {50}, 50, DRAWXY_NONE, DRAWXY_NONE, DRAWXY_NONE, DRAWXY_NONE},
+      {"range over two peaks", {40, 60}, DRAWXY_NONE, 30, 70, DRAWXY_NONE, DRAWXY_NONE},
+      {"level range over a peak", {50}, DRAWXY_NONE, DRAWXY_NONE, DRAWXY_NONE, -9000, -7000},
+      {"all read-outs over peaks", {20, 48, 52, 80}, 50, 30, 70, -12000, -10000},
+      {"marker near the right edge", {97}, 99, DRAWXY_NONE, DRAWXY_NONE, DRAWXY_NONE, DRAWXY_NONE},
+  };
+  clPainter.clstrMarker = QStringLiteral("395.000000 MHz\n-60.0 dBm");
+  clPainter.ullSelCenter = 395000000;
+  clPainter.ullSelBandwidth = 4000000;
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const int iCount = int(stCase.clPeakBins.size());
+    clPainter.ucCarrierCount = quint8(iCount);
+    for (int i = 0; i < iCount; ++i)
+      clPainter.stCarrier[i] = {QStringLiteral("39%1.5MHz\n25kHz\nPwr -55.00dBm\nPk -58.00dBm").arg(i), QRect(),
+                                stCase.clPeakBins[size_t(i)], -58 - i, -55 - i};
+    clPainter.iMarker = stCase.iMarker;
+    clPainter.iSelBinStart = stCase.iSelStart;
+    clPainter.iSelBinEnd = stCase.iSelEnd;
+    clPainter.iSelLevelLow = stCase.iLevelLow;
+    clPainter.iSelLevelHigh = stCase.iLevelHigh;
+    const StructDrawXyTestRender stRender = Render();
+    ASSERT_TRUE(stRender.bResult);
+    DrawXyTest_Keep(stRender.clImage, QStringLiteral("spectrum_readouts_%1").arg(int(&stCase - astCases)));
+    const QRect &rectPlot = stRender.stLayout.rectPlot;
+
+    std::vector<std::pair<std::string, QRect>> clBoxes;
+    if (stCase.iMarker != DRAWXY_NONE)
+      clBoxes.emplace_back("marker", clPainter.rectMarkerBox);
+    if (stCase.iSelStart != DRAWXY_NONE)
+      clBoxes.emplace_back("range", clPainter.rectRangeBox);
+    if (stCase.iLevelLow != DRAWXY_NONE)
+      clBoxes.emplace_back("level range", clPainter.rectLevelRangeBox);
+    for (const auto &[strName, rectBox] : clBoxes)
+    {
+      ASSERT_FALSE(rectBox.isNull()) << strName;
+      EXPECT_TRUE(rectPlot.contains(rectBox)) << strName;
+      EXPECT_DRAWXY_PIXEL(stRender.clImage, rectBox.left() + 1, rectBox.top() + 1,
+                          DrawXyTest_Rgb(clPainter.clLabelBack));
+    }
+    int iPeaksShown = 0;
+    for (int i = 0; i < iCount; ++i)
+    {
+      clBoxes.emplace_back("peak " + std::to_string(i), clPainter.stCarrier[i].rect);
+      iPeaksShown += clPainter.stCarrier[i].rect.isNull() ? 0 : 1;
+    }
+    const auto Text = [](const QRect &rect)
+    { return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString(); };
+    for (size_t i = 0; i < clBoxes.size(); ++i)
+    {
+      if (clBoxes[i].second.isNull())
+        continue;
+      for (size_t j = i + 1; j < clBoxes.size(); ++j)
+        EXPECT_FALSE(clBoxes[i].second.intersects(clBoxes[j].second))
+            << clBoxes[i].first << " " << Text(clBoxes[i].second) << " covers " << clBoxes[j].first << " "
+            << Text(clBoxes[j].second);
+    }
+    EXPECT_GT(iPeaksShown, 0); // a plot of this size has room for the strongest peak's label
+  }
+}
+
 TEST_F(DrawSpectrumXy, LevelBandsAcrossThePlotAndInTheLabelColumn)
 {
   clPainter.iLevel1 = -11000;

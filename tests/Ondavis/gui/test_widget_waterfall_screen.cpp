@@ -6,6 +6,7 @@
 #include "QWidget/WidgetWaterFall.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 #include <cstring>
@@ -132,7 +133,8 @@ TEST_F(WaterFallScreen, EmptyViewShowsSixtySecondsWithoutBarTexts)
   EXPECT_EQ(img.pixel(clCentre) & 0xFFFFFF, 0x202020u);
 
   // A result without an image: a cross-hair reads the start frequency
-  // instead of dividing by the missing bin range.
+  // instead of dividing by the missing bin range, and no time, as no row
+  // holds a measurement.
   StructMeasResult stEmpty;
   stEmpty.lKind = MeasResult_WaterFall;
   stEmpty.ullFreqFirst = 433920000;
@@ -141,11 +143,7 @@ TEST_F(WaterFallScreen, EmptyViewShowsSixtySecondsWithoutBarTexts)
   clView.Raw_Set_Result(&stEmpty);
   Grab(clView, QStringLiteral("waterfall_empty"));
   clView.Raw_Set_Marker(7, -1000);
-  EXPECT_TRUE(clView.Painter().strInfo.endsWith(QStringLiteral(": 433.92 MHz")))
-      << clView.Painter().strInfo.toStdString();
-  EXPECT_TRUE(clView.Painter().strInfo.startsWith(
-      QStringLiteral(" ") +
-      QDateTime::fromMSecsSinceEpoch(T0 - 1000, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz"))));
+  EXPECT_EQ(clView.Painter().strInfo, QStringLiteral(" 433.92 MHz")) << clView.Painter().strInfo.toStdString();
 }
 
 TEST_F(WaterFallScreen, FedWaterFallWithCrossHairAndKeys)
@@ -200,5 +198,60 @@ TEST_F(WaterFallScreen, FedWaterFallWithCrossHairAndKeys)
   EXPECT_EQ(clView.Painter().iCrossY, -1500);
   emit pDoc->Signal_ViewTool_Xy_ShowMarker(AssignNr, stResult.tWindowEnd);
   EXPECT_EQ(clView.Painter().iCrossX, DRAWXY_NONE);
+}
+} // namespace
+
+namespace
+{
+// The cursor label's time over rows with data is a measurement's time; below
+// the oldest row (the 30 s before the first measurement) it shows no time.
+TEST_F(WaterFallScreen, CursorLabelShowsOnlyTimesOfMeasuredRows)
+{
+  Feed();
+  CWidgetWaterFall clView(nullptr, pDoc.get());
+  clView.resize(900, 500);
+  clView.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&clView, 20000));
+  clView.Raw_Set_Result(&stResult);
+  Grab(clView, QStringLiteral("waterfall_label_rows"));
+  const QRect rectPlot = clView.Layout().rectPlot;
+  ASSERT_GT(rectPlot.height(), 100);
+  const QRegularExpression clTimeText(QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d),(\\d\\d\\d)"));
+  const struct
+  {
+    const char *pszWhere;
+    int iY;
+    bool bTime;
+  } astCases[] = {
+      {"newest row", rectPlot.top() + 2, true},
+      {"a quarter down", rectPlot.top() + rectPlot.height() / 4, true},
+      {"below the oldest row", rectPlot.bottom() - 3, false},
+      {"three quarters down", rectPlot.top() + 3 * rectPlot.height() / 4, false},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWhere);
+    const qint32 iCrossBefore = clView.Painter().iCrossY;
+    QTest::mouseMove(&clView, QPoint(rectPlot.center().x(), stCase.iY));
+    ASSERT_TRUE(DocTest::WaitFor([&]()
+                                 { return clView.Painter().iCrossX != DRAWXY_NONE &&
+                                          clView.Painter().iCrossY != iCrossBefore; }));
+    const QString clstrInfo = clView.Painter().strInfo;
+    const QRegularExpressionMatch clMatch = clTimeText.match(clstrInfo);
+    ASSERT_EQ(clMatch.hasMatch(), stCase.bTime) << clstrInfo.toStdString();
+    EXPECT_TRUE(clstrInfo.contains(QStringLiteral("Hz"))) << clstrInfo.toStdString();
+    Grab(clView, QStringLiteral("waterfall_label_%1").arg(int(&stCase - astCases)));
+    if (!stCase.bTime)
+      continue;
+    const QDateTime clFirst = QDateTime::fromMSecsSinceEpoch(T0, QTimeZone::utc());
+    const QDateTime clShown(clFirst.date(),
+                            QTime(clMatch.captured(1).toInt(), clMatch.captured(2).toInt(),
+                                  clMatch.captured(3).toInt(), clMatch.captured(4).toInt()),
+                            QTimeZone::utc());
+    const qint64 tShown = clShown.toMSecsSinceEpoch();
+    EXPECT_GE(tShown, T0) << clstrInfo.toStdString();
+    EXPECT_LE(tShown, T0 + 299 * 100) << clstrInfo.toStdString();
+    EXPECT_EQ((tShown - T0) % 100, 0) << clstrInfo.toStdString();
+  }
 }
 } // namespace

@@ -275,18 +275,22 @@ TEST_F(MainWindow, AlignmentShowOpensTheDialogOnTheRecordersTables)
   ASSERT_NE(pclShow, nullptr);
   EXPECT_EQ(pclShow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   QStringList clstrlReceivers;
+  QString clstrTitle;
   QTimer::singleShot(0, qApp,
                      [&]
                      {
                        auto *pclDialog = qobject_cast<QDlgAlignmentCfg *>(QApplication::activeModalWidget());
                        if (!pclDialog)
                          return;
+                       clstrTitle = pclDialog->windowTitle();
                        for (const StructAlignEntry &stEntry : pclDialog->Entries())
                          clstrlReceivers.append(stEntry.clstrDriver + QLatin1Char('/') + stEntry.clstrReceiver);
                        pclDialog->reject();
                      });
   pclShow->trigger();
   EXPECT_EQ(clstrlReceivers, QStringList{QStringLiteral("RTL-SDR/RTL-1")});
+  // Its own title, not only the program's name.
+  EXPECT_EQ(clstrTitle, QStringLiteral("Alignment tables"));
   QFile::remove(clstrRtl);
 }
 

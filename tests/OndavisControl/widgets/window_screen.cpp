@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QScreen>
 #include <csignal>
 #include <memory>
 
@@ -111,5 +114,48 @@ TEST_F(ControlWindowScreen, SizedForItsReportAndShowsEachRestart)
     Shot(stCase.pszShot);
     m_pclWindow.reset();
   }
+}
+// A long last message, of many lines, one of them longer than the window is
+// wide: at the window's first size the whole message is in view, wrapped
+// under its own column, its last line included.
+TEST_F(ControlWindowScreen, ALongManyLinedMessageStaysWhole)
+{
+  QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
+  qunsetenv("STANDIN_MODE");
+  m_pclWindow = std::make_unique<CMainWindow>(nullptr, false, nullptr, ControlTest::StandInPath());
+  m_pclWindow->Raw_ShowAtStart();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pclWindow.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Report().contains(QStringLiteral(": Running")); }, WaitMs));
+  const QSize clFirstSize = m_pclWindow->size();
+
+  QStringList clstrlLines;
+  for (int i = 1; i <= 12; ++i)
+    clstrlLines.append(QStringLiteral("Receiver %1: no samples for 5 s, reconnecting").arg(i));
+  clstrlLines.append(QStringLiteral("Job 'FM band' could not start: the receiver at TCP::192.168.100.200,BIND:[192.168.100.1] "
+                                    "refused the connection; the next attempt follows in 30 s, the job stays frozen until "
+                                    "then and its files are kept. END-OF-MESSAGE"));
+  StructCardevoRecordStatus stStatus;
+  stStatus.Message = clstrlLines.join(QLatin1Char('\n'));
+  m_pclWindow->Raw_FileChanged(stStatus);
+  ASSERT_TRUE(Report().contains(QStringLiteral("END-OF-MESSAGE")));
+  QCoreApplication::processEvents();
+  ExpectAllInView("long message");
+  Shot("control_window_long_message.png");
+
+  // The end of the message is drawn inside the view.
+  QTextEdit *pclView = m_pclWindow->StatusView();
+  QTextCursor clEnd = pclView->document()->find(QStringLiteral("END-OF-MESSAGE"));
+  ASSERT_FALSE(clEnd.isNull());
+  const QRect rectEnd = pclView->cursorRect(clEnd);
+  EXPECT_TRUE(pclView->viewport()->rect().contains(rectEnd)) << rectEnd.x() << "," << rectEnd.y();
+  // Wrapped lines stay under the message's column, not under the labels.
+  const QTextBlock clBlock = clEnd.block();
+  EXPECT_GT(clBlock.layout()->lineCount(), 1);
+  for (int i = 1; i < clBlock.layout()->lineCount(); ++i)
+    EXPECT_GE(clBlock.layout()->lineAt(i).x(), clBlock.layout()->lineAt(0).x() +
+                                                   22 * QFontMetricsF(pclView->font()).horizontalAdvance(QLatin1Char('x')) - 1);
+  // It never grows past the screen, nor narrower than it started.
+  EXPECT_GE(m_pclWindow->width(), clFirstSize.width());
+  EXPECT_LE(m_pclWindow->frameGeometry().height(), m_pclWindow->screen()->availableGeometry().height());
 }
 } // namespace
