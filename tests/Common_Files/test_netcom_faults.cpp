@@ -486,9 +486,11 @@ TEST(NetComFaults, SilentClientGivesWayToAKnockingViewerWhateverTheTraffic)
     bool bServed = false;
     QElapsedTimer clTimer;
     clTimer.start();
-    // A reader is watched for several stall limits; a silent client must be
-    // gone long before the generous limit.
-    const qint64 llWatchMs = stCase.bReads ? 8000 : WAIT_MS;
+    // A reader is watched for several stall limits. A silent client with
+    // nothing to send takes one reading test into its buffer and cannot
+    // take the next, a minute later: it must be gone by then plus the limit.
+    const qint64 llWatchMs =
+        stCase.bReads ? 8000 : CLinkClientPolicy::ProbeIntervalMs + 2 * WAIT_MS;
     while (!bServed && clTimer.elapsed() < llWatchMs)
     {
       if (!pSecond || pSecond->HasStatus(1) || !pSecond->m_clErrors.empty())
