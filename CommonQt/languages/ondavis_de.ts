@@ -726,6 +726,17 @@ Bandbreite: %2</translation>
     </message>
 </context>
 <context>
+    <name>CLinkClientPolicy</name>
+    <message>
+        <source>Error: the peer took no data for %1 ms while records waited, its window is closed!</source>
+        <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten, ihr Empfangsfenster ist geschlossen!</translation>
+    </message>
+    <message>
+        <source>Error: the peer took no data for %1 ms while records waited!</source>
+        <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
+    </message>
+</context>
+<context>
     <name>CLocalSettings</name>
     <message>
         <source>Error: &apos;%1&apos; not defined or wrong!</source>
@@ -5123,7 +5134,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source>Error: the peer took no data for %1 ms while records waited!</source>
-        <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
+        <translation type="vanished">Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
     </message>
     <message>
         <source>Error, can not establisch connection: &lt;%1&gt;</source>

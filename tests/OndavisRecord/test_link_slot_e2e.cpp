@@ -50,7 +50,8 @@ protected:
                                     ? clstrLine.mid(int(qstrlen("OndavisRecord ")))
                                     : clstrLine;
       EXPECT_TRUE(clStamped.match(clstrText).hasMatch()) << qPrintable(clstrLine);
-      EXPECT_FALSE(clstrLine.contains(QStringLiteral("client :"))) << qPrintable(clstrLine);
+      // An empty address left "client :0" (an IPv6 one begins with "::").
+      EXPECT_FALSE(clstrLine.contains(QRegularExpression(QStringLiteral("client :\\d")))) << qPrintable(clstrLine);
       EXPECT_FALSE(clstrLine.trimmed().endsWith(QLatin1Char(':'))) << qPrintable(clstrLine);
     }
     EXPECT_GT(iLines, 0);
