@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace
@@ -86,13 +87,24 @@ void CAppTranslation::SetLanguage(const QLocale &clLocale)
     clstrlCatalogues.append(QString::fromLatin1(pcCatalogue));
   clstrlCatalogues.append(QCoreApplication::applicationName());
 
+  // Qt's own catalogues (standard buttons, file dialogs) come with the
+  // system's Qt; a copy in our folders still wins. The system's "qt" is only
+  // a list of the module catalogues, which are loaded one by one.
+  QStringList clstrlQtFolders = m_clstrlSearchFolders;
+  const QString clstrSystemFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/');
+  clstrlQtFolders.append(clstrSystemFolder);
+  clstrlQtFolders.removeDuplicates();
+
   for (const QString &clstrCatalogue : clstrlCatalogues)
   {
+    const bool bProgram = clstrCatalogue == QCoreApplication::applicationName();
     bool bInstalled = false;
     for (const QString &clstrTag : clstrlTags)
     {
-      for (const QString &clstrFolder : m_clstrlSearchFolders)
+      for (const QString &clstrFolder : bProgram ? m_clstrlSearchFolders : clstrlQtFolders)
       {
+        if (clstrFolder == clstrSystemFolder && clstrCatalogue == QLatin1String("qt"))
+          continue;
         const QString clstrFile = QStringLiteral("%1%2_%3.qm").arg(clstrFolder, clstrCatalogue, clstrTag);
         if (!QFileInfo::exists(clstrFile))
           continue;
@@ -118,10 +130,13 @@ void CAppTranslation::Raw_RemoveTranslators()
 {
   if (m_pclApplication.isNull())
     return;
-  for (QTranslator *pclTranslator : std::as_const(m_clTranslators))
+  // Last installed first: each removal makes the application retranslate
+  // with the catalogues still installed, and the program's own goes first so
+  // none of them is read after its file was replaced on disk.
+  for (auto it = m_clTranslators.crbegin(); it != m_clTranslators.crend(); ++it)
   {
-    QCoreApplication::removeTranslator(pclTranslator);
-    delete pclTranslator;
+    QCoreApplication::removeTranslator(*it);
+    delete *it;
   }
   m_clTranslators.clear();
   m_iCurrentLanguage = -1;

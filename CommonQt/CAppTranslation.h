@@ -45,6 +45,9 @@ public:
   // Widgets part: one checkable action per language in an exclusive group;
   // choosing one switches the language.
   void CreateLanguageMenu(QMenu *pclMenu);
+  // The menu text of a catalogue's language tag: the language's own name
+  // with a capital ("English", "Deutsch"); the tag itself when unknown.
+  static QString LanguageMenuText(const QString &clstrTag);
   // Switches to the language stored in the action's data, makes it Qt's
   // default locale and emits SignalNewTranslation.
   void SlotLanguageChanged(QAction *pclAction);

@@ -110,6 +110,8 @@ void CCardevoFileFormat::Raw_Clear_Counters(StructCardevoStreamState &stState)
   stState.ulOutputFill = 0;
   stState.ulOutputPos = 0;
   stState.ullByteCount = 0;
+  stState.ulBlockRecords = 0;
+  stState.ulOutputRecords = 0;
   stState.ucRetryCount = 0;
   stState.pucReadFrame = nullptr;
   stState.ulReadFrameLength = 0;

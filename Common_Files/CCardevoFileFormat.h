@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <zstd.h>
 
@@ -98,8 +99,12 @@ struct StructCardevoStreamState
   int64_t llFlushInterval = 0;
   int64_t llMaxCompressInterval = CARDEVO_MAX_COMPRESS_INTERVAL;
   uint64_t ullByteCount = 0; // bytes written to / read from the device since opening
-  uint64_t ullStatus = 0;    // CARDEVO_STATUS_*
-  int64_t llFileSize = 0;    // read: size at opening, for the progress
+  // Write: records staged for the next block, and records packed into the
+  // output buffer but not yet on the device.
+  uint32_t ulBlockRecords = 0;
+  uint32_t ulOutputRecords = 0;
+  uint64_t ullStatus = 0; // CARDEVO_STATUS_*
+  int64_t llFileSize = 0; // read: size at opening, for the progress
   uint8_t ucPhase = CARDEVO_PHASE_HEADER;
   StructFrameHeader stFrame{}; // header of the frame being decoded
   // Read: the whole frame of the record last delivered, where it stands in
@@ -156,6 +161,15 @@ public:
   uint8_t Write_To_Peer(const StructMonitorFileFormat &stRecord, QString *pclstrError = nullptr) override;
   QString Get_Read_Error() const override;
   void Close_Read() override;
+
+  // Tests stand in for a full disk: every write of the output buffer to a
+  // file goes through fnWrite (bytes taken, or -1). Empty: the file's own
+  // write. Kept across opens.
+  using DeviceWriteFunction = std::function<qint64(QFile &clFile, const char *pData, qint64 llSize)>;
+  void Set_Write_Device_Function(DeviceWriteFunction fnWrite) { m_fnDeviceWrite = std::move(fnWrite); }
+  // Records written to the open write side that have not reached the device:
+  // lost if the side is closed while the device refuses them.
+  uint32_t Get_Unwritten_Records() const;
 
   // A header record in the middle of the stream (flushed at once).
   virtual uint8_t Write_Header(const StructMonitorHeader &stRecord, QString *pclstrError = nullptr);
@@ -260,6 +274,7 @@ protected:
   bool m_bReadFramesKept = false; // CARDEVO_OPTION_FRAMES_KEPT
 
   // Message texts, translated once.
+  DeviceWriteFunction m_fnDeviceWrite;
   QString m_clstrErrDataValue;       // "Can not write data: Error in data value!"
   QString m_clstrErrUnsupported;     // "Can not write data: Error unsupported data!"
   QString m_clstrErrWriteText;       // "Can not write data: %1!"

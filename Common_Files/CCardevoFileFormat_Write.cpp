@@ -128,6 +128,11 @@ uint32_t CCardevoFileFormat::Get_Write_Status() const
   return m_stWriteState.bOpen ? uint32_t(m_stWriteState.ullStatus) | 3u : 0u;
 }
 
+uint32_t CCardevoFileFormat::Get_Unwritten_Records() const
+{
+  return m_stWriteState.bOpen ? m_stWriteState.ulBlockRecords + m_stWriteState.ulOutputRecords : 0;
+}
+
 uint8_t CCardevoFileFormat::Close_Write(QString *pclstrError)
 {
   return Raw_Close(m_stWriteState, pclstrError);
@@ -158,12 +163,16 @@ QString CCardevoFileFormat::Raw_Init_Write_State(int64_t tTime, uint32_t ulFlags
 QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const StructMonitorHeader *pstHeader,
                                            uint32_t ulFlags, StructCardevoStreamState &stState)
 {
-  // Nothing staged may reach the file on a failed open.
+  // Nothing staged may reach the file on a failed open, and a file this open
+  // created is not left behind (a full disk would leave an empty one a minute).
+  bool bCreated = false;
   auto Fail = [&](const QString &clstrText)
   {
     stState.ulOutputFill = 0;
     stState.ulBlockLength = 0;
     Raw_Close(stState, nullptr);
+    if (bCreated)
+      QFile::remove(clstrName);
     return clstrText;
   };
   if (!pstHeader)
@@ -190,6 +199,7 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
     const QString clstrText = clstrDevice.isEmpty() ? m_clstrErrOpenFailed : m_clstrErrOpenText.arg(clstrDevice);
     return Fail(clstrText + QStringLiteral(" '%1'").arg(clstrName));
   }
+  bCreated = bNew;
 
   // Magic and header go out as one plain piece, also in block mode.
   std::memcpy(stState.pucOutput, m_clMagicV2.constData(), CARDEVO_MAGIC_LENGTH);
@@ -285,6 +295,8 @@ uint8_t CCardevoFileFormat::Raw_Pack_Block(StructCardevoStreamState &stState, QS
         Record_Write_FrameHeader(RECORD_FRAME_TYPE_BLOCK, RECORD_FRAME_FLAG_ZSTD, pucFrame, ulPacked);
         stState.ulOutputFill += ulPacked + RECORD_FRAME_HEADER_SIZE;
         stState.ulBlockLength = 0;
+        stState.ulOutputRecords += stState.ulBlockRecords;
+        stState.ulBlockRecords = 0;
         return MONITOR_STREAM_OK;
       }
     }
@@ -299,6 +311,8 @@ uint8_t CCardevoFileFormat::Raw_Pack_Block(StructCardevoStreamState &stState, QS
   std::memcpy(stState.pucOutput + stState.ulOutputFill, stState.pucBlock, ulStaged);
   stState.ulOutputFill += ulStaged;
   stState.ulBlockLength = 0;
+  stState.ulOutputRecords += stState.ulBlockRecords;
+  stState.ulBlockRecords = 0;
   return MONITOR_STREAM_OK;
 }
 
@@ -316,25 +330,36 @@ uint8_t CCardevoFileFormat::Raw_Write_Device(StructCardevoStreamState &stState, 
   // A short write is followed up until the device takes everything or
   // refuses: a flush that returns 0 has put every byte on the device.
   pclFile->unsetError();
+  const qint64 llStart = pclFile->pos();
   uint32_t ulWritten = 0;
   while (ulWritten < stState.ulOutputFill)
   {
-    const qint64 llCount =
-        pclFile->write(reinterpret_cast<const char *>(stState.pucOutput) + ulWritten, stState.ulOutputFill - ulWritten);
+    const char *pData = reinterpret_cast<const char *>(stState.pucOutput) + ulWritten;
+    const qint64 llSize = stState.ulOutputFill - ulWritten;
+    const qint64 llCount = m_fnDeviceWrite ? m_fnDeviceWrite(*pclFile, pData, llSize) : pclFile->write(pData, llSize);
     if (llCount <= 0)
       break;
     ulWritten += uint32_t(llCount);
   }
-  if (ulWritten > 0)
+  if (ulWritten == stState.ulOutputFill && pclFile->flush())
   {
+    stState.ullByteCount += ulWritten;
+    stState.ulOutputFill = 0;
+    stState.ulOutputRecords = 0;
+    return MONITOR_STREAM_OK;
+  }
+
+  // The device refused a part (a full disk): what it took of this buffer is
+  // cut off again, so the file ends at its last complete frame and stays
+  // readable to there; the buffer is kept whole for a later attempt.
+  const QString clstrDevice = pclFile->error() != QFileDevice::NoError ? pclFile->errorString() : QString();
+  if (ulWritten > 0 && (!pclFile->resize(llStart) || !pclFile->seek(llStart)))
+  {
+    // The file can not be cut back: what did reach it stays, the rest goes.
     stState.ullByteCount += ulWritten;
     std::memmove(stState.pucOutput, stState.pucOutput + ulWritten, stState.ulOutputFill - ulWritten);
     stState.ulOutputFill -= ulWritten;
   }
-  if (stState.ulOutputFill == 0 && pclFile->flush())
-    return MONITOR_STREAM_OK;
-
-  const QString clstrDevice = pclFile->error() != QFileDevice::NoError ? pclFile->errorString() : QString();
   SetText(pclstrError, clstrDevice.isEmpty() ? m_clstrErrWriteDisk : m_clstrErrWriteText.arg(clstrDevice));
   return MONITOR_STREAM_WRITE_FAILED;
 }
@@ -371,6 +396,7 @@ uint8_t CCardevoFileFormat::Raw_Stage(StructCardevoStreamState &stState, QString
       if (Record_Result_IsOk(ulLength))
       {
         stState.ulBlockLength += ulLength;
+        ++stState.ulBlockRecords;
         SetText(pclstrError, QString());
         return MONITOR_STREAM_OK;
       }
@@ -382,6 +408,7 @@ uint8_t CCardevoFileFormat::Raw_Stage(StructCardevoStreamState &stState, QString
       if (Record_Result_IsOk(ulLength))
       {
         stState.ulOutputFill += ulLength;
+        ++stState.ulOutputRecords;
         SetText(pclstrError, QString());
         return MONITOR_STREAM_OK;
       }

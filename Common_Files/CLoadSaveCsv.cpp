@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <charconv>
 #include <unistd.h>
 
 namespace
@@ -474,7 +475,18 @@ bool CLoadSaveCsv::WriteCell(const QByteArray &clCell, bool bLast)
 // Numbers in the C locale's form, whatever the user's locale.
 bool CLoadSaveCsv::WriteFloat(float fValue, bool bLast)
 {
-  return WriteCell(QByteArray::number(double(fValue), 'f', 6), bLast);
+  return WriteCell(CsvFloatText(fValue), bLast);
+}
+
+QByteArray CsvFloatText(float fValue)
+{
+  // Fixed notation as before, but only as many digits as the float holds:
+  // a level stored as -93.3f reads "-93.3", not "-93.300003".
+  char acText[64];
+  const std::to_chars_result stResult = std::to_chars(acText, acText + sizeof acText, fValue, std::chars_format::fixed);
+  if (stResult.ec != std::errc())
+    return QByteArray::number(double(fValue), 'g', 9); // cannot happen for 64 bytes; still readable
+  return QByteArray(acText, stResult.ptr - acText);
 }
 
 bool CLoadSaveCsv::WriteInt64(qint64 llValue, bool bLast)

@@ -4,6 +4,7 @@
 // file without one as UTF-8; writing produces UTF-8.
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringDecoder>
@@ -43,6 +44,10 @@ enum EnumCsvEncoding
 // Errors besides the C library's errno values.
 constexpr int CSV_ERROR_UNSUPPORTED_MARK = 40; // a byte-order mark of another encoding
 constexpr int CSV_ERROR_TOO_SHORT = 80;        // fewer than four bytes in the file
+
+// A float cell's text: fixed notation with the fewest digits that read back
+// (strtof) as the very same float.
+QByteArray CsvFloatText(float fValue);
 
 class CLoadSaveCsv
 {

@@ -3,6 +3,7 @@
 #include "QOndavisBasic.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -328,4 +329,24 @@ quint8 CLocalSettings::Compare(const CLocalSettings &clOther) const
       bServerShortenedMeasurement != clOther.bServerShortenedMeasurement)
     ucMask |= 0x40;
   return ucMask;
+}
+
+bool CLocalSettings::Is_RecordPathAccepted(const QString &clstrPath)
+{
+  return !clstrPath.isEmpty() && QDir::isAbsolutePath(clstrPath);
+}
+
+bool CLocalSettings::Is_BaseFileNameAccepted(const QString &clstrName)
+{
+  return !clstrName.isEmpty() && !clstrName.contains(QLatin1Char('/')) && !clstrName.contains(QLatin1Char('\0')) &&
+         !clstrName.contains(QStringLiteral(".."));
+}
+
+QString CLocalSettings::Check_Files() const
+{
+  if (!Is_RecordPathAccepted(clstrRecordPath))
+    return QCoreApplication::translate("CLocalSettings", "Error: 'RecordPath' must be an absolute folder!");
+  if (!Is_BaseFileNameAccepted(clstrBaseFileName))
+    return QCoreApplication::translate("CLocalSettings", "Error: 'BaseFileName' must be a plain file name!");
+  return QString();
 }

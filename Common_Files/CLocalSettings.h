@@ -43,6 +43,14 @@ public:
   // compression, 0x20 server address, 0x40 link compression.
   quint8 Compare(const CLocalSettings &clOther) const;
 
+  // The file rules of the location dialog and of an upload: a record folder
+  // given absolutely and a base name that stays one file-name part, so that
+  // no file is written or cleaned up outside the record folder.
+  static bool Is_RecordPathAccepted(const QString &clstrPath);
+  static bool Is_BaseFileNameAccepted(const QString &clstrName);
+  // Empty when both rules pass, the first that fails otherwise (translated).
+  QString Check_Files() const;
+
   QString clstrSettingsFile; // the recorder's own file; Load and Save do not use it
 
   QString clstrLocationName;       // [Basic] LocationName

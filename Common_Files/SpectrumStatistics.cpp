@@ -78,9 +78,9 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
       fPeak = CARRIER_PEAK_START;
     }
     ullWidth += ulBinWidth;
-    // Each bin holds the power within it: the run's power is their sum, the
-    // same whatever the bin width.
-    dPower += std::pow(10.0, double(fValue) / 10.0);
+    // Levels are densities per Hz (the engine divides by the sample rate):
+    // a bin holds its density times its width, whatever the resolution.
+    dPower += std::pow(10.0, double(fValue) / 10.0) * ulBinWidth;
     fPeak = qMax(fPeak, fValue);
   }
   if (bInRun)

@@ -12,7 +12,7 @@ struct StructCarrier
   quint64 ullCenter; // Hz
   float fPeak;       // dB, highest level of the run
   quint32 ulWidth;   // Hz
-  float fPower;      // dB, power summed over the run's bins
+  float fPower;      // dB(m), the run's density integrated over its bins: sum of 10^(v/10) x bin width
 };
 
 // Input and output of the carrier search.
@@ -33,6 +33,9 @@ struct StructFrequencyBand
 };
 
 // One spectrum: ulCount levels in dB, bin i at first frequency + i * bin width.
+// A level is a power density per Hz plus the receiver's calibration (the
+// spectrum engine divides by the sample rate), so a carrier's power is its
+// density integrated over its bins and does not depend on the resolution.
 struct StructFloatArray
 {
   const float *pfValues;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QProgressDialog>
+
+class QSqlBusyWait;
 #include <QString>
 #include <QStringList>
 
@@ -60,14 +63,16 @@ public:
     MenuAction_DarkFusionStyle = 36,
     MenuAction_LightWindows11Style = 37,
     MenuAction_DarkWindows11Style = 38,
-    MenuAction_Count = 39
+    MenuAction_Meaurement_Summary_Hold = 39,
+    MenuAction_Meaurement_Summary_Time = 40,
+    MenuAction_Count = 41
   };
   Q_ENUM(EnumMenuAction)
 
   // Code of the exit requested when the document cannot be created.
   static constexpr int EXIT_NO_DOCUMENT = -1000;
   static constexpr int MENU_TABLE_SIZE = 17;
-  static constexpr int ACTION_TABLE_SIZE = 67;
+  static constexpr int ACTION_TABLE_SIZE = 69;
 
   // Tests replace how the document is made; null restores the real one. A
   // factory returning null makes the construction fail.
@@ -88,6 +93,8 @@ public:
   void Raw_SetStartupFiles(const QStringList &clstrlFiles);
   const QStringList &StartupFiles() const { return m_clstrlStartupFiles; }
   bool StartupFilesPending() const { return m_bStartupFilesPending; }
+  // The database waited for while another program holds it locked.
+  const QString &BusyDatabase() const { return m_clstrBusyDatabase; }
 
   COndavisDoc *Document() const { return m_pclDoc; }
   QRecentFileList *RecentFiles() const { return m_pclRecentFiles; }
@@ -134,6 +141,9 @@ public slots:
   void Raw_Menu_File_QuitApp();
   void Raw_Menu_File_RecentTriggered(QString clstrPathFileName);
   void Raw_Menu_Sql_RegenerateCache();
+  void Slot_BusyDatabase_Free(QString clstrFileName);
+  void Slot_Regenerate_Progress(int iPercent);
+  void Slot_Regenerate_Done(QString clstrReport, QString clstrDone, bool bOk, bool bCancelled);
   void Raw_Menu_Settings();
   void Raw_Menu_Settings_Load(QString clstrSettingsFile);
   void Raw_Menu_Settings_Load();
@@ -172,6 +182,10 @@ public slots:
   void Raw_Menu_Meaurement_Freeze_Togle();
   void Raw_Menu_Meaurement_Clear();
   void Raw_Menu_Meaurement_Export();
+  void Raw_Menu_Meaurement_Summary_Hold();
+  void Raw_Menu_Meaurement_Summary_Time();
+  // The range tools' entries are enabled, or say why not, as the menu opens.
+  void Raw_Update_SummaryActions();
   void Raw_Menu_Meaurement_Rssi();
   void Raw_Menu_Meaurement_Search();
   void Raw_Menu_Meaurement_Tool_None();
@@ -273,5 +287,11 @@ private:
   bool m_bDefaultDockWidths = false;
   bool m_bPrintImportResult = false; // the command line's import prints its result
   QString m_clstrCurrentDatabase;
+  QProgressDialog *m_pclRegenerateDialog = nullptr; // while a regenerate runs
+  // A database another program holds locked is waited for; imports asked
+  // for meanwhile start when it opens.
+  QSqlBusyWait *m_pclBusyWait = nullptr;
+  QString m_clstrBusyDatabase;
+  QStringList m_clstrlBusyImports;
   COndavisDoc *m_pclDoc = nullptr;
 };

@@ -10,9 +10,11 @@
 #include "MainWindow.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
+#include "QSqlBusyWait.h"
 #include "QOndavisBasic.h"
 #include "QRecentFileList.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetViewToolResult.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +101,23 @@ void CMainWindow::Raw_Menu_File_Connect(QString clstrFileName)
   const QString clstrError = m_pclDoc->Raw_Sql_Open(clstrFileName);
   if (clstrError.isEmpty())
     m_clstrCurrentDatabase = clstrFileName;
+  else if (m_pclDoc->Raw_Sql_OpenBusy())
+  {
+    // Another program holds it locked: waited for off the GUI thread, then
+    // opened (see Slot_BusyDatabase_Free).
+    if (!m_pclBusyWait)
+    {
+      m_pclBusyWait = new QSqlBusyWait(this);
+      connect(m_pclBusyWait, &QSqlBusyWait::Signal_BusyWait_Free, this, &CMainWindow::Slot_BusyDatabase_Free,
+              Qt::QueuedConnection);
+    }
+    m_clstrBusyDatabase = clstrFileName;
+    m_pclBusyWait->Start(clstrFileName);
+    setWindowFilePath(QString());
+    statusBar()->showMessage(
+        tr("SQL-DB %1 is busy: another program holds it locked. Waiting for it...").arg(clstrFileName));
+    return;
+  }
   else
   {
     CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
@@ -113,6 +132,28 @@ void CMainWindow::Raw_Menu_File_Connect(QString clstrFileName)
   if (!m_clstrCurrentDatabase.isEmpty())
     m_pclRecentFiles->AddFile(m_clstrCurrentDatabase, m_pclDoc->SettingsStore(), QRecentFileList::clstrSettingsKey);
   emit m_pclDoc->Signal_ToolBox_Set(1);
+}
+
+void CMainWindow::Slot_BusyDatabase_Free(QString clstrFileName)
+{
+  if (clstrFileName != m_clstrBusyDatabase)
+    return; // closed or replaced meanwhile
+  const QStringList clstrlImports = m_clstrlBusyImports;
+  m_clstrlBusyImports.clear();
+  Raw_Menu_File_Connect(clstrFileName); // waits again if it was taken meanwhile
+  if (!m_clstrBusyDatabase.isEmpty())
+  {
+    m_clstrlBusyImports = clstrlImports;
+    return;
+  }
+  if (m_pclDoc && m_pclDoc->Raw_Sql_IsOpen())
+  {
+    statusBar()->showMessage(tr("SQL-DB %1 opened.").arg(clstrFileName));
+    if (!clstrlImports.isEmpty())
+      Raw_Menu_File_Import(clstrlImports);
+  }
+  else if (!clstrlImports.isEmpty())
+    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB could not be opened.").arg(clstrlImports.size()));
 }
 
 void CMainWindow::Raw_Menu_File_Connect()
@@ -176,6 +217,15 @@ void CMainWindow::Raw_Menu_File_Import(QStringList clstrFileNameList)
                                             tr("MF (*.%1);;All (*.*)").arg(g_clstrMeasurementExtension));
   if (clstrFileNameList.isEmpty())
     return;
+  if (!m_pclDoc->Raw_Sql_IsOpen() && !m_clstrBusyDatabase.isEmpty())
+  {
+    // Into the database being waited for, once it opens.
+    m_clstrlBusyImports.append(clstrFileNameList);
+    statusBar()->showMessage(tr("SQL-DB %1 is busy: the import of %2 file(s) starts when it is free.")
+                                 .arg(m_clstrBusyDatabase)
+                                 .arg(m_clstrlBusyImports.size()));
+    return;
+  }
   if (!m_pclDoc->Raw_Sql_IsOpen())
   {
     if (CModalSeam::Current().Message(QMessageBox::Question, this, tr("Error"),
@@ -213,6 +263,16 @@ void CMainWindow::Raw_Menu_File_Import()
 
 void CMainWindow::Raw_Menu_File_Close()
 {
+  if (m_pclBusyWait)
+    m_pclBusyWait->Stop();
+  if (!m_clstrBusyDatabase.isEmpty())
+  {
+    m_clstrBusyDatabase.clear();
+    if (!m_clstrlBusyImports.isEmpty())
+      statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
+                                      .arg(m_clstrlBusyImports.size()));
+    m_clstrlBusyImports.clear();
+  }
   if (m_pclDoc)
     m_pclDoc->Raw_Sql_Close();
   m_clstrCurrentDatabase.clear();
@@ -257,9 +317,54 @@ void CMainWindow::Raw_Menu_Sql_RegenerateCache()
     CModalSeam::Current().Message(QMessageBox::Question, this, tr("Error"), tr("No SQL-DB open!"), QMessageBox::Abort);
     return;
   }
-  bool bOk = true;
-  QString clstrDone;
-  const QString clstrReport = m_pclDoc->Raw_Sql_RegenerateCache(&bOk, &clstrDone);
+  if (m_pclRegenerateDialog)
+  {
+    m_pclRegenerateDialog->raise();
+    return;
+  }
+  // A large database takes seconds: a worker does it while the window
+  // stays usable, with its progress and a Cancel.
+  connect(m_pclDoc, &COndavisDoc::Signal_Regenerate_Progress, this, &CMainWindow::Slot_Regenerate_Progress,
+          Qt::UniqueConnection);
+  connect(m_pclDoc, &COndavisDoc::Signal_Regenerate_Done, this, &CMainWindow::Slot_Regenerate_Done,
+          Qt::UniqueConnection);
+  const QString clstrError = m_pclDoc->Raw_Sql_RegenerateStart();
+  if (!clstrError.isEmpty())
+  {
+    CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrError, QMessageBox::Ok);
+    return;
+  }
+  m_pclRegenerateDialog = new QProgressDialog(tr("Regenerating the cache of the SQL-DB..."), tr("Cancel"), 0, 100, this);
+  m_pclRegenerateDialog->setObjectName(QStringLiteral("RegenerateProgress"));
+  m_pclRegenerateDialog->setWindowTitle(tr("Regenerate cache"));
+  m_pclRegenerateDialog->setAutoClose(false);
+  m_pclRegenerateDialog->setAutoReset(false);
+  m_pclRegenerateDialog->setMinimumDuration(0);
+  m_pclRegenerateDialog->setValue(0);
+  connect(m_pclRegenerateDialog, &QProgressDialog::canceled, m_pclDoc, &COndavisDoc::Raw_Sql_RegenerateCancel);
+  m_pclRegenerateDialog->show();
+  statusBar()->showMessage(tr("Regenerating the cache of the SQL-DB..."));
+}
+
+void CMainWindow::Slot_Regenerate_Progress(int iPercent)
+{
+  if (m_pclRegenerateDialog && !m_pclRegenerateDialog->wasCanceled())
+    m_pclRegenerateDialog->setValue(iPercent);
+}
+
+void CMainWindow::Slot_Regenerate_Done(QString clstrReport, QString clstrDone, bool bOk, bool bCancelled)
+{
+  if (m_pclRegenerateDialog)
+  {
+    m_pclRegenerateDialog->hide();
+    m_pclRegenerateDialog->deleteLater();
+    m_pclRegenerateDialog = nullptr;
+  }
+  if (bCancelled)
+  {
+    statusBar()->showMessage(tr("Regenerate cancelled; the SQL-DB is unchanged."));
+    return;
+  }
   statusBar()->showMessage(clstrDone);
   if (!bOk)
     CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport + clstrDone,
@@ -446,7 +551,14 @@ void CMainWindow::Raw_Menu_View_OpenReadMe()
   {
     if (QFileInfo(clstrPath).isFile())
     {
-      CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath));
+      // Without a program for PDF files the desktop opens nothing: say where
+      // the guide is.
+      if (!CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath)))
+        CModalSeam::Current().Message(QMessageBox::Warning, this, tr("User Guide"),
+                                      tr("No program to show the user guide could be started.\n"
+                                         "The guide is here:\n%1")
+                                          .arg(QDir::toNativeSeparators(clstrPath)),
+                                      QMessageBox::Ok);
       return;
     }
   }
@@ -838,11 +950,41 @@ void CMainWindow::Raw_Menu_Meaurement_Export()
   // A running view is frozen first, so the file holds what the operator saw.
   if (!pclInstance || ulJob == 0 || !pclInstance->Is_JobFrozen(ulJob))
     emit m_pclDoc->Signal_Spectrum_Action(SPECTRUM_ACTION_FREEZE);
-  const QString clstrFile = CModalSeam::Current().SaveFileName(this, tr("Choose CSV file for export"),
-                                                               Raw_DefaultFolder(), tr("CSV (*.csv);;All (*.*)"));
+  QString clstrFile = CModalSeam::Current().SaveFileName(this, tr("Choose CSV file for export"), Raw_DefaultFolder(),
+                                                         tr("CSV (*.csv);;All (*.*)"));
   if (clstrFile.isEmpty())
     return;
+  // The dialog returns the name as typed; a name with a dot ("FM 100.5")
+  // still wants the suffix.
+  if (!clstrFile.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+    clstrFile += QStringLiteral(".csv");
   const QString clstrError = m_pclDoc->Raw_Export_Csv(clstrFile);
   if (!clstrError.isEmpty())
     CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrError, QMessageBox::Ok);
+}
+
+// ---- summaries of stored data ------------------------------------------------------------
+
+void CMainWindow::Raw_Update_SummaryActions()
+{
+  auto *pclResult = findChild<CWidgetViewToolResult *>();
+  const QString clstrBlocked = pclResult ? pclResult->RangeToolBlocked() : tr("No result view.");
+  for (int eAction : {MenuAction_Meaurement_Summary_Hold, MenuAction_Meaurement_Summary_Time})
+    if (QAction *pclAction = Raw_MenuAction(eAction))
+    {
+      pclAction->setEnabled(clstrBlocked.isEmpty());
+      pclAction->setToolTip(clstrBlocked.isEmpty() ? pclAction->statusTip() : clstrBlocked);
+    }
+}
+
+void CMainWindow::Raw_Menu_Meaurement_Summary_Hold()
+{
+  if (auto *pclResult = findChild<CWidgetViewToolResult *>())
+    pclResult->Raw_Tool_Range();
+}
+
+void CMainWindow::Raw_Menu_Meaurement_Summary_Time()
+{
+  if (auto *pclResult = findChild<CWidgetViewToolResult *>())
+    pclResult->Raw_Tool_ToXy();
 }

@@ -144,6 +144,13 @@ void CMainWindow::Raw_CreateMenus()
                 false, &CMainWindow::Raw_Menu_Meaurement_Search, MenuAction_Meaurement_Search);
   Raw_AddAction(pclMeasure, tr("Export to CSV..."), tr("Export spectrum to CSV file."), NONE, false,
                 &CMainWindow::Raw_Menu_Meaurement_Export, MenuAction_Meaurement_Export);
+  Raw_AddAction(pclMeasure, tr("Spectrum Power Min/Max hold..."),
+                tr("Minimum, maximum and average of a chosen range of stored data."), NONE, false,
+                &CMainWindow::Raw_Menu_Meaurement_Summary_Hold, MenuAction_Meaurement_Summary_Hold);
+  Raw_AddAction(pclMeasure, tr("RSSI Min/Max/Avg over time..."), tr("Levels over time of a chosen range of stored data."),
+                NONE, false, &CMainWindow::Raw_Menu_Meaurement_Summary_Time, MenuAction_Meaurement_Summary_Time);
+  pclMeasure->setToolTipsVisible(true);
+  connect(pclMeasure, &QMenu::aboutToShow, this, &CMainWindow::Raw_Update_SummaryActions);
 
   QMenu *pclLower = Raw_AddMenu(pclMeasure->addMenu(tr("Lower Display Selection")));
   Raw_AddAction(pclLower, tr("Shows no additional view"), tr("Does not show any additional view."),

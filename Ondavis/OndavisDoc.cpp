@@ -3,6 +3,7 @@
 #include "QAsyncEditor.h"
 #include "QDialog/DlgSettings.h"
 #include "QVirtualDeviceInstance.h"
+#include "SummaryThread.h"
 #include "platform/OndavisPlatform.h"
 
 #include <QFile>
@@ -78,8 +79,10 @@ COndavisDoc::~COndavisDoc()
 {
   StructDocData &d = *m_pData;
 
-  // Import threads first: their destructors stop them while the database
-  // and the device list are still there.
+  // Import and summary threads first: their destructors stop them while the
+  // database and the device list are still there.
+  delete m_pclSummaryThread;
+  m_pclSummaryThread = nullptr;
   while (!d.clLoadThreads.isEmpty())
     delete d.clLoadThreads.takeLast();
   Raw_Delete_DeviceList();
@@ -111,7 +114,9 @@ COndavisDoc::~COndavisDoc()
 void COndavisDoc::Raw_Create_TempDatabase()
 {
   StructDocData &d = *m_pData;
-  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  // A start-up import can make it large (tens of MB per hourly file): the
+  // cache folder on disk, not the runtime folder (often a small RAM disk).
+  const QString clstrFolder = OndavisPlatform::UserCacheFolder();
   if (clstrFolder.isEmpty())
     return; // no private folder: start without a database
 

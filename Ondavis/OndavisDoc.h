@@ -5,6 +5,7 @@
 // except the import threads' database writes, which take the document mutex.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QModelIndex>
 #include <QMutex>
@@ -14,6 +15,8 @@
 #include <memory>
 
 class COndavisLoadThread;
+class CSummaryAccumulator;
+class CSummaryThread;
 class QModelDevices;
 class QModelSqlData;
 class QSettings;
@@ -100,6 +103,10 @@ public:
   QString TextEditor() const;
   bool ShowInitialHelp() const;
   QSettings *SettingsStore() const;
+  // The job last selected at a location (kept per address in the settings,
+  // so it comes back after a restart); 0 when none.
+  quint32 LastSelectedJob(quint32 ulDeviceNr);
+  void Raw_Remember_SelectedJob(quint32 ulDeviceNr, quint32 ulJobNr);
   // The temporary database chosen at start; empty when none could be taken.
   QString TempDatabaseName() const;
 
@@ -139,10 +146,19 @@ public:
   QString Raw_Sql_Open(const QString &clstrFileName);
   void Raw_Sql_Close();
   bool Raw_Sql_IsOpen() const;
+  // The last open failed only because another program holds the file locked.
+  bool Raw_Sql_OpenBusy() const;
   void Raw_Update_SqlLocations();
   // The report lines of every failure; *pbOk false when there was one.
   // The failures, one a line; pclstrDone (when given) gets what was done.
   QString Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone = nullptr);
+  // The same on a worker with a connection of its own: progress in
+  // Signal_Regenerate_Progress, the end (also after a cancel) in
+  // Signal_Regenerate_Done. An error text when it cannot start (no database,
+  // an import running, one already running).
+  QString Raw_Sql_RegenerateStart();
+  void Raw_Sql_RegenerateCancel();
+  bool Raw_Sql_RegenerateRunning() const;
   // Rebuild the event list from the database, or from a live location
   // (device number 0 only empties it); the first error text, empty when
   // every row was fine.
@@ -151,6 +167,7 @@ public:
   // Rebuilds the assignment list of a location (0: all); the caller holds
   // m_clMutex. The first error text, empty when every row was fine.
   QString Raw_Load_AssignList(quint32 ulLocationNr);
+  void Raw_Sql_RegenerateReload();
   // Copies, taken under m_clMutex.
   QList<StructEventList> EventList();
   QList<StructJobCfgBlock> SqlAssignList();
@@ -166,6 +183,22 @@ public:
   static int Raw_Find_SqlIndex(StructViewJobData &stCopy, qint64 tTime, int iMode);
   // First and last stored time of the selected record; invalid when none.
   void Raw_Get_RecordTimeRange(QDateTime &clFirst, QDateTime &clLast);
+
+  // Summaries of stored data --------------------------------------------
+  // Starts building a summary of the shown stored job over the chosen time
+  // and frequency range on a worker thread; when it ends, the database view's
+  // result shows it as lKind (1 holds, 2 level over time, 4 density).
+  // Empty when it started, else why not.
+  QString Raw_Start_Summary(quint64 ullFreqStart, quint64 ullFreqStop, qint64 tStart, qint64 tEnd, qint32 lKind);
+  void Raw_Cancel_Summary();
+  bool SummaryRunning() const { return m_pclSummaryThread != nullptr; }
+  // Shows the summary held as another kind; false without one.
+  bool Raw_Show_Summary(qint32 lKind);
+  // The kind of the summary shown in the database view; 0 when none is.
+  qint32 SummaryKind() const { return m_lSummaryKind; }
+  const CSummaryAccumulator *Summary() const { return m_pclSummary.get(); }
+  // Drops the summary shown; the database view's result is made anew.
+  void Raw_Drop_Summary();
   // Steps from a shown measurement (database or frozen live copy); empty on
   // success, else why not.
   QString Raw_Get_NextMeasurement(const StructSqlMeasureItemNoBlob &stCurrent, qint64 tStep, uchar ucForward,
@@ -322,7 +355,13 @@ signals:
   void Signal_StatusBar_showMessage(QString message, int timeout);
   void Signal_StatusBar_showMessage(QString message);
   void Signal_StatusBar_progressBar(int value);
+  void Signal_Regenerate_Progress(int iPercent);
+  void Signal_Regenerate_Done(QString clstrReport, QString clstrDone, bool bOk, bool bCancelled);
   void Signal_Update_NewLocation_Time(uint ulLocationNumber, qlonglong tTimeStart, qlonglong tTimeEnd);
+  // 0 to 1000 of a summary's time range read.
+  void Signal_Summary_Progress(int iPermille);
+  // A summary ended: empty when it is shown, else why not.
+  void Signal_Summary_Ended(QString clstrMessage);
   void Signal_SqlData_UpdateRecordCfg();
   void Signal_ToolBox_Set(int lIndex);
   void Signal_EditJob_SetBySdr(uint ulDeviceNr, uint ulSdrNr, uchar ucSdrReceiver, uchar ucSdrStream, bool bEditable);
@@ -408,6 +447,12 @@ private:
   QString Raw_Send_Edited_Device(QVirtualDeviceInstance *pclInstance);
 
   std::unique_ptr<StructDocData> m_pData;
+  void Raw_Summary_Finished();
+  std::unique_ptr<CSummaryAccumulator> m_pclSummary;
+  CSummaryThread *m_pclSummaryThread = nullptr;
+  qint32 m_lSummaryRequested = 0;
+  qint32 m_lSummaryKind = 0;
+  QByteArray m_clSummaryLevels; // the density's traces
 };
 
 // The distance between two values, the larger minus the smaller, in the

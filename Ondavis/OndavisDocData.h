@@ -4,6 +4,7 @@
 
 #include "OndavisDoc.h"
 #include "QCardevoRecordStatus.h"
+#include "QSqlRegenerateThread.h"
 #include "QSqlSearchThread.h"
 #include "QtAbstractModel/QModelDevices.h"
 #include "QtAbstractModel/QModelSqlData.h"
@@ -93,6 +94,8 @@ struct StructDocData
 
   bool bSearchActive = false;
   QSqlSearchThread clSearchThread;
+  QSqlRegenerateThread clRegenerateThread;
+  bool bRegenerateConnected = false;
   // A hit the spectrum preparation found, reported once the mutex is free
   // (-1: none); and how many hits went to the status bar so far.
   qint64 tSearchHitPending = -1;

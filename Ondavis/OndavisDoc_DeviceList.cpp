@@ -3,6 +3,7 @@
 #include "COndavisLoadThread.h"
 #include "OndavisDocData.h"
 #include "QDeviceInstance.h"
+#include "QTcpEx.h"
 #include "QVirtualDeviceInstance.h"
 
 #include <algorithm>
@@ -29,6 +30,18 @@ QList<int> Raw_DeviceKeyIndices(const QSettings &clSettings)
   }
   std::sort(clIndices.begin(), clIndices.end());
   return clIndices;
+}
+
+// The longest host name a resolver takes (without the final dot).
+constexpr qsizetype HOST_NAME_MAX_CHARS = 253;
+
+// A host name no resolver takes: it could never be connected to, and would
+// only be looked up, refused and shown again on every attempt.
+bool Raw_HostTooLong(const QString &clstrAddress)
+{
+  StructTcpAddress stAddress;
+  return QTcpClientEx::Raw_ParseAddress(clstrAddress, false, stAddress).isEmpty() &&
+         stAddress.clstrHost.size() > HOST_NAME_MAX_CHARS;
 }
 } // namespace
 
@@ -97,6 +110,10 @@ void COndavisDoc::Raw_Connect_Instance(QVirtualDeviceInstance *pclInstance)
 QString COndavisDoc::Raw_Set_DeviceAddress(const QString &clstrAddress, quint32 &ulDeviceNr)
 {
   StructDocData &d = *m_pData;
+  if (Raw_HostTooLong(clstrAddress))
+    return tr("The host name of <%1...> is longer than %2 characters!")
+        .arg(clstrAddress.left(40))
+        .arg(HOST_NAME_MAX_CHARS);
   for (QVirtualDeviceInstance *pclInstance : std::as_const(d.clDeviceList))
   {
     if (!pclInstance->Is_IpAddress(clstrAddress))
@@ -281,7 +298,7 @@ QString COndavisDoc::Raw_Load_DeviceList(QSettings *pclSettings)
       if (iIndex >= iCount)
         break;
       const QString clstrAddress = s.value(DEVICE_LIST_KEY.arg(iIndex)).toString();
-      if (clstrAddress.isEmpty())
+      if (clstrAddress.isEmpty() || Raw_HostTooLong(clstrAddress))
         continue;
       ++iRead;
       quint32 ulDeviceNr = 0;

@@ -67,11 +67,7 @@ QString CheckEditedFile(const QString &clstrPath)
   QString clstrError;
   if (!clSettings.Load(&clIni, clstrError))
     return clstrError;
-  if (!QDlgLocationSettings::Is_RecordPathAccepted(clSettings.clstrRecordPath))
-    return QCoreApplication::translate("COndavisDoc", "Error: 'RecordPath' must be an absolute folder!");
-  if (!QDlgLocationSettings::Is_BaseFileNameAccepted(clSettings.clstrBaseFileName))
-    return QCoreApplication::translate("COndavisDoc", "Error: 'BaseFileName' must be a plain file name!");
-  return QString();
+  return clSettings.Check_Files();
 }
 } // namespace
 

@@ -91,11 +91,16 @@ bool COndavisDoc::Raw_Build_ToleranceLines(quint8 ucFlags)
     stJob.lWindow = qint32(std::lround(double(fToleranceX) / double(stSettings.FftResolution)));
     stJob.lMisalign = qint32(std::lround(double(fMisalign) / double(stSettings.FftResolution)));
     stJob.fOffset = fToleranceY;
-    stJob.fPlateauTolerance = qMax(0.5f * fToleranceY, 1.0f);
     stJob.pfOutput = stLine.afValues;
-    bool bMade = Raw_Envelope(stJob);
-    if (bMade)
+    // A noisy spectrum can step more often than a line holds points: wider
+    // plateaus, each still on the safe side of the spectrum, until it fits.
+    bool bMade = false;
+    for (int iTry = 0; iTry < 8 && !bMade; ++iTry)
     {
+      stJob.fPlateauTolerance = qMax(0.5f * fToleranceY, 1.0f) * float(1 << iTry);
+      bMade = Raw_Envelope(stJob);
+      if (!bMade)
+        break;
       stLine.ucActive = 1;
       stLine.ulAssignRecordNr = ulJobNr;
       stLine.ulBinCount = ulCount;

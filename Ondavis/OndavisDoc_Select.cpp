@@ -4,6 +4,7 @@
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 
+#include <QSettings>
 #include <limits>
 
 namespace
@@ -11,6 +12,9 @@ namespace
 constexpr int ROLE_DEVICE_NR = 257;
 constexpr int ROLE_SDR_NR = 258;
 constexpr int ROLE_JOB_NR = 259;
+// One map, location address to job number: addresses may hold characters
+// that a settings key cannot.
+const QString LAST_JOB_KEY = QStringLiteral("DeviceSelection/LastJob");
 
 bool Raw_Read_DeviceIndex(const QModelIndex &index, quint32 &ulDevice, quint32 &ulSdr, quint32 &ulJob)
 {
@@ -55,6 +59,8 @@ void COndavisDoc::Slot_RealTime_NewSelected(QModelIndex current, QModelIndex pre
     m_ulSelectedJob = ulJob;
     bChanged = true;
   }
+  if (ulJob != 0 && ulJob != MONITOR_NR_TEMPORARY)
+    Raw_Remember_SelectedJob(ulDevice, ulJob);
   if (!bChanged)
     return;
   // The device panel follows a replay's start by selecting the replayed job,
@@ -223,4 +229,32 @@ void COndavisDoc::Slot_ToolBox_Changed(int lIndex)
   }
   emit Signal_OptionChanged();
   emit Signal_ToolBox_Set(lIndex);
+}
+
+quint32 COndavisDoc::LastSelectedJob(quint32 ulDeviceNr)
+{
+  QSettings *pclSettings = SettingsStore();
+  QVirtualDeviceInstance *pclInstance = ulDeviceNr != 0 ? Raw_Get_Device(ulDeviceNr) : nullptr;
+  if (!pclSettings || !pclInstance || pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Sql)
+    return 0;
+  const QString clstrAddress = pclInstance->Get_IpAddress();
+  if (clstrAddress.isEmpty())
+    return 0;
+  return pclSettings->value(LAST_JOB_KEY).toMap().value(clstrAddress).toUInt();
+}
+
+void COndavisDoc::Raw_Remember_SelectedJob(quint32 ulDeviceNr, quint32 ulJobNr)
+{
+  QSettings *pclSettings = SettingsStore();
+  QVirtualDeviceInstance *pclInstance = Raw_Get_Device(ulDeviceNr);
+  if (!pclSettings || !pclInstance || pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Sql)
+    return;
+  const QString clstrAddress = pclInstance->Get_IpAddress();
+  if (clstrAddress.isEmpty())
+    return;
+  QVariantMap clMap = pclSettings->value(LAST_JOB_KEY).toMap();
+  if (clMap.value(clstrAddress).toUInt() == ulJobNr)
+    return;
+  clMap.insert(clstrAddress, ulJobNr);
+  pclSettings->setValue(LAST_JOB_KEY, clMap);
 }

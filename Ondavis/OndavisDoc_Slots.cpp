@@ -94,6 +94,11 @@ void COndavisDoc::Slot_Device_Tool_Change(int eToolResulType)
     return;
   m_pData->stSettings.lActiveTool = eToolResulType;
   Raw_Save_Settings(nullptr, SettingsGroup_RealTimeView, SettingsSave_Deferred);
+  if (m_lSummaryKind != 0)
+  {
+    Raw_Drop_Summary();
+    return;
+  }
   Raw_Update_Views(0, true, 0);
 }
 

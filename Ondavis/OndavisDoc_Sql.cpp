@@ -6,7 +6,9 @@
 #include "RecordCodec.h"
 #include "SQLadd.h"
 #include "SQLdriver.h"
+#include "SQLregenerate.h"
 #include "SQLschema.h"
+#include "SummaryThread.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -42,6 +44,21 @@ void COndavisDoc::Raw_Stop_DatabaseThreads()
   for (COndavisLoadThread *pclThread : std::as_const(d.clLoadThreads))
     pclThread->StopThread();
   d.clSearchThread.StopThread();
+  d.clRegenerateThread.Stop();
+  if (m_pclSummaryThread)
+  {
+    // Its end is reported as cancelled; the summary of another database is not shown.
+    m_pclSummaryThread->Cancel();
+    m_pclSummaryThread->wait();
+  }
+  if (m_lSummaryKind != 0)
+  {
+    QMutexLocker clLock(&m_clMutex);
+    d.astView[0].astResult[VIEW_DATA_TOOL].Clear();
+    m_lSummaryKind = 0;
+    m_pclSummary.reset();
+    m_clSummaryLevels.clear();
+  }
 }
 
 QString COndavisDoc::Raw_Sql_Create(const QString &clstrFileName)
@@ -69,6 +86,8 @@ QString COndavisDoc::Raw_Sql_Open(const QString &clstrFileName)
   const QString clstrResult = d.clSql.Open(clstrFileName);
   if (!clstrResult.isEmpty())
     Raw_Sql_Close();
+  else if (!d.clSql.OpenNote().isEmpty())
+    emit Signal_StatusBar_showMessage(d.clSql.OpenNote(), 0); // an upgrade and where the copy went
   Raw_Update_SqlLocations();
   return clstrResult;
 }
@@ -126,6 +145,11 @@ void COndavisDoc::Raw_Sql_Close()
   emit Signal_SqlData_UpdateRecordCfg();
 }
 
+bool COndavisDoc::Raw_Sql_OpenBusy() const
+{
+  return m_pData && m_pData->clSql.OpenBusy();
+}
+
 bool COndavisDoc::Raw_Sql_IsOpen() const
 {
   return m_pData && m_pData->clSql.IsOpen();
@@ -139,136 +163,87 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
   QString clstrDummy;
   QString &clstrDone = pclstrDone ? *pclstrDone : clstrDummy;
   clstrDone.clear();
-  if (!m_pData)
+  if (!m_pData || !m_pData->clSql.IsOpen())
     return tr("Regenerate SQL-DB: Can not open!");
   StructDocData &d = *m_pData;
-  QMutexLocker clLock(&m_clMutex);
-  if (!d.clSql.IsOpen() || !d.clSql.Reader())
-    return tr("Regenerate SQL-DB: Can not open!");
-  QMutexLocker clSqlLock(&d.clSql.Mutex());
-  CSQLget &clGet = *d.clSql.Reader();
-  CSQLadd &clAdd = *d.clSql.RecordStore();
-  QString clstrReport;
-  // A failed write carries the writer's own reason.
-  auto AddError = [&](const QString &clstrText)
+  // The summaries are written in a transaction of their own.
+  if (!d.clSql.Commit())
   {
-    clstrReport += clstrText;
     bOk = false;
-  };
+    return d.clSql.TakeLastError() + QLatin1Char('\n');
+  }
+  StructSqlRegenerateResult stResult = CSQLregenerate(nullptr, nullptr).Run(d.clSql);
+  Raw_Sql_RegenerateReload();
+  bOk = stResult.bOk;
+  clstrDone = stResult.clstrDone;
+  return stResult.clstrReport;
+}
 
-  // A location (listed, or named by an assignment or a file) can be there
-  // without its measurement tables: it holds no measurements, its times are
-  // set empty without asking for them, and it gets no hour table.
-  QSet<quint32> clWithoutTables;
-  QStringList clstrlEmpty;
-  const auto HasTables = [&](quint32 ulLocationNr)
+QString COndavisDoc::Raw_Sql_RegenerateStart()
+{
+  if (!m_pData || !m_pData->clSql.IsOpen())
+    return tr("Regenerate SQL-DB: Can not open!");
+  StructDocData &d = *m_pData;
+  if (d.clRegenerateThread.isRunning())
+    return tr("Regenerate SQL-DB: already running.");
   {
-    if (clWithoutTables.contains(ulLocationNr))
-      return false;
-    if (clGet.HasMeasurementTable(ulLocationNr))
-      return true;
-    clWithoutTables.insert(ulLocationNr);
-    return false;
-  };
+    QMutexLocker clLock(&m_clMutex);
+    for (const COndavisLoadThread *pclThread : std::as_const(d.clLoadThreads))
+      if (pclThread->isRunning())
+        return tr("Regenerate SQL-DB: an import is running; regenerate when it has ended.");
+  }
+  // The worker writes on a connection of its own: nothing of ours may hold
+  // the database meanwhile.
+  if (!d.clSql.Commit())
+    return d.clSql.TakeLastError();
+  QString clstrFile;
+  {
+    QMutexLocker clSqlLock(&d.clSql.Mutex());
+    if (d.clSql.Driver())
+      clstrFile = d.clSql.Driver()->databaseName();
+  }
+  if (!d.bRegenerateConnected)
+  {
+    d.bRegenerateConnected = true;
+    connect(&d.clRegenerateThread, &QSqlRegenerateThread::Signal_Regenerate_Progress, this,
+            &COndavisDoc::Signal_Regenerate_Progress, Qt::QueuedConnection);
+    connect(
+        &d.clRegenerateThread, &QSqlRegenerateThread::Signal_Regenerate_Done, this,
+        [this](const StructSqlRegenerateResult &stResult)
+        {
+          Raw_Sql_RegenerateReload();
+          emit Signal_Regenerate_Done(stResult.clstrReport, stResult.clstrDone, stResult.bOk, stResult.bCancelled);
+        },
+        Qt::QueuedConnection);
+  }
+  d.clRegenerateThread.Start(clstrFile);
+  return QString();
+}
 
+void COndavisDoc::Raw_Sql_RegenerateCancel()
+{
+  if (m_pData)
+    m_pData->clRegenerateThread.Cancel();
+}
+
+bool COndavisDoc::Raw_Sql_RegenerateRunning() const
+{
+  return m_pData && m_pData->clRegenerateThread.isRunning();
+}
+
+void COndavisDoc::Raw_Sql_RegenerateReload()
+{
+  // The document's lists follow what the regenerate wrote.
+  StructDocData &d = *m_pData;
+  QMutexLocker clLock(&m_clMutex);
+  CSQLget *pclGet = d.clSql.Reader();
   d.clSqlLocationList.clear();
-  if (!clGet.GetList_Location(d.clSqlLocationList))
-    AddError(QStringLiteral("%1\n").arg(clGet.LastError()));
-  for (const StructSqlLocationItem &stLocation : std::as_const(d.clSqlLocationList))
-  {
-    qint64 tMin = -1;
-    qint64 tMax = -1;
-    if (!HasTables(stLocation.LocationNr))
-    {
-      clstrlEmpty.append(tr("%1 (location %2)").arg(stLocation.LocationName).arg(stLocation.LocationNr));
-      if (!clAdd.ChangeValue_Location(stLocation.LocationNr, tMin, tMax))
-        AddError(tr("%1: %2\n").arg(stLocation.LocationName, clAdd.LastError()));
-    }
-    else if (!clGet.GetData_Time_MinMax_Location(stLocation.LocationNr, tMin, tMax))
-      AddError(tr("%1: %2\n").arg(stLocation.LocationName, clGet.LastError()));
-    else if (!clAdd.ChangeValue_Location(stLocation.LocationNr, tMin, tMax))
-      AddError(tr("%1: %2\n").arg(stLocation.LocationName, clAdd.LastError()));
-  }
-
-  Raw_Load_AssignList(0);
-  QList<StructSqlRecordTrack> clWork;
-  for (StructJobCfgBlock &stBlock : d.clSqlAssignList)
-  {
-    const StructMonitorAssignRecord &stAssign = stBlock.stCfg.stAssignRecord;
-    const bool bTables = HasTables(stAssign.LocationNr);
-    if (!bTables)
-      stBlock.tDataStart = stBlock.tDataEnd = -1;
-    else if (!clGet.GetData_Time_MinMax_LocationRecord(stAssign.LocationNr, stAssign.AssignRecordNr,
-                                                       stBlock.tDataStart, stBlock.tDataEnd))
-    {
-      AddError(tr("Location %1, record %2: %3\n")
-                   .arg(stAssign.LocationNr)
-                   .arg(QString::fromUtf8(
-                            stBlock.stCfg.stRecordCfg.szName,
-                            qstrnlen(stBlock.stCfg.stRecordCfg.szName, sizeof stBlock.stCfg.stRecordCfg.szName)),
-                        clGet.LastError()));
-      continue;
-    }
-    if (!bTables && !std::any_of(d.clSqlLocationList.cbegin(), d.clSqlLocationList.cend(),
-                                                        [&stAssign](const StructSqlLocationItem &stLocation)
-                                                        { return stLocation.LocationNr == stAssign.LocationNr; }))
-      clstrlEmpty.append(tr("record %1 (location %2)").arg(stAssign.AssignRecordNr).arg(stAssign.LocationNr));
-    StructSqlRecordTrack stTrack;
-    stTrack.ulLocationNr = stAssign.LocationNr;
-    stTrack.ulAssignRecordNr = stAssign.AssignRecordNr;
-    stTrack.tDataStart = stBlock.tDataStart;
-    stTrack.tDataEnd = stBlock.tDataEnd;
-    clWork.append(stTrack);
-  }
-  if (!clWork.isEmpty() && !clAdd.ChangeValue_AssignRecord(clWork))
-    AddError(tr("Update record time: %1\n").arg(clAdd.LastError()));
-  const qsizetype iRecords = clWork.size();
-  clWork.erase(std::remove_if(clWork.begin(), clWork.end(), [&](const StructSqlRecordTrack &stTrack)
-                              { return clWithoutTables.contains(stTrack.ulLocationNr); }),
-               clWork.end());
-  for (StructSqlRecordTrack &stTrack : clWork)
-  {
-    if (stTrack.tDataStart < 0)
-      continue; // a record without measurements has no hours
-    QList<QDateTime> clHours;
-    if (!clGet.GetTimeTree(clHours, stTrack.tDataStart, stTrack.tDataEnd, SqlTimeTree_HourRange, stTrack.ulLocationNr,
-                           stTrack.ulAssignRecordNr))
-    {
-      AddError(tr("Location %1, record %2: %3\n")
-                   .arg(stTrack.ulLocationNr)
-                   .arg(stTrack.ulAssignRecordNr)
-                   .arg(clGet.LastError()));
-      continue;
-    }
-    for (const QDateTime &clHour : std::as_const(clHours))
-      stTrack.clHours.append(clHour.toMSecsSinceEpoch());
-  }
-  if (!clWork.isEmpty() && !clAdd.Rebuild_MeasureHour(clWork))
-    AddError(tr("Update record time: %1\n").arg(clAdd.LastError()));
-  clWork.clear();
-
-  Raw_Load_AssignList(m_ulSelectedSqlLocation);
   d.clSqlFileList.clear();
-  if (!clGet.GetList_File(d.clSqlFileList))
-    AddError(QStringLiteral("%1\n").arg(clGet.LastError()));
-  for (const StructSqlFileItem &stFile : std::as_const(d.clSqlFileList))
-  {
-    qint64 tMin = -1;
-    qint64 tMax = -1;
-    if (!HasTables(stFile.LocationNr))
-      continue; // its location holds none of its measurements
-    if (!clGet.Time_MinMax_File(stFile.LocationNr, stFile.FileNr, tMin, tMax))
-      AddError(tr("%1: %2\n").arg(stFile.FileName, clGet.LastError()));
-    else if (!clAdd.ChangeValue_File(stFile.FileNr, tMin, tMax))
-      AddError(tr("%1: %2\n").arg(stFile.FileName, clAdd.LastError()));
-  }
-  clstrDone = tr("Regenerated %1 locations, %2 records and %3 files.")
-                  .arg(d.clSqlLocationList.size())
-                  .arg(iRecords)
-                  .arg(d.clSqlFileList.size());
-  if (!clstrlEmpty.isEmpty())
-    clstrDone += QLatin1Char(' ') + tr("No measurements stored for: %1.").arg(clstrlEmpty.join(QStringLiteral(", ")));
-  return clstrReport;
+  if (!pclGet)
+    return;
+  pclGet->GetList_Location(d.clSqlLocationList);
+  Raw_Load_AssignList(m_ulSelectedSqlLocation);
+  pclGet->GetList_File(d.clSqlFileList);
 }
 
 QString COndavisDoc::Raw_Load_AssignList(quint32 ulLocationNr)

@@ -240,6 +240,8 @@ void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssi
   if (ulLocationNr == m_ulSelectedSqlLocation && ulAssignedReocrdNr == m_ulSelectedSqlRecord)
     return;
   StructDocData &d = *m_pData;
+  if (m_lSummaryKind != 0)
+    Raw_Drop_Summary();
   m_ulSelectedSqlRecord = ulAssignedReocrdNr;
   m_tSelectedSqlTime = -1;
   bool bOk = false;

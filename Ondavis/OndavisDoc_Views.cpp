@@ -181,8 +181,12 @@ void COndavisDoc::Raw_Update_Views(qint64 tTime, bool bForce, int iShowOption)
       tTime = Raw_IsMeasurement(stSet.stRecord) ? stSet.stItem.MeasureTime : std::numeric_limits<qint64>::max();
     d.tSearchHitPending = -1;
     bSpectrum = Raw_Prepare_Spectrum(stCopy, tTime, bForce, d.stSettings, stSet);
-    switch (d.stSettings.lActiveTool)
+    // A summary stays in the database view until another job or display is chosen.
+    const int iTool = iView == 0 && m_lSummaryKind != 0 ? -1 : d.stSettings.lActiveTool;
+    switch (iTool)
     {
+    case -1:
+      break;
     case 1:
       bTool = Raw_Prepare_WaterFall(stCopy, bForce, stTool);
       break;

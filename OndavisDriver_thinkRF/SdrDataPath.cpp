@@ -105,6 +105,7 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
     m_pSpectrum->Configure(uiQ, uiN, uiQ / uiN, false);
   if (!m_pSpectrum)
     return kSdrTextOutOfMemory;
+  m_clCorrection.Configure(uiN, sPlan.ullSampleRate);
 
   if (sPlan.iJoinType < SdrJoin_Minimum || sPlan.iJoinType > SdrJoin_AverageRaw)
     return kSdrTextJoinType;
@@ -287,69 +288,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
 
 void CSdrDataPath::Raw_Correct(float *pfIq, uint32_t uiCount)
 {
-  // DC offset and I/Q gain imbalance, estimated from the chunk itself; the
-  // gain from the smoothed peak-to-peak ranges of both halves. Eight lanes
-  // (even ones I, odd ones Q) let the compiler use vector instructions; the
-  // sums go to double every few thousand samples to keep their precision.
-  constexpr uint32_t kLanes = 8;
-  float afMin[kLanes], afMax[kLanes], afSum[kLanes];
-  double adSum[2] = {0.0, 0.0};
-  for (uint32_t l = 0; l < kLanes; ++l)
-  {
-    afMin[l] = afMax[l] = pfIq[l & 1];
-    afSum[l] = 0.0f;
-  }
-  const uint32_t uiValues = 2 * uiCount;
-  uint32_t k = 0;
-  while (k + kLanes <= uiValues)
-  {
-    const uint32_t uiEnd = std::min(uiValues - (uiValues - k) % kLanes, k + 4096 * kLanes);
-    for (; k < uiEnd; k += kLanes)
-      for (uint32_t l = 0; l < kLanes; ++l)
-      {
-        const float fValue = pfIq[k + l];
-        afMin[l] = fValue < afMin[l] ? fValue : afMin[l];
-        afMax[l] = fValue > afMax[l] ? fValue : afMax[l];
-        afSum[l] += fValue;
-      }
-    for (uint32_t l = 0; l < kLanes; ++l)
-    {
-      adSum[l & 1] += afSum[l];
-      afSum[l] = 0.0f;
-    }
-  }
-  for (; k < uiValues; ++k)
-  {
-    const uint32_t l = k & 1;
-    afMin[l] = std::min(afMin[l], pfIq[k]);
-    afMax[l] = std::max(afMax[l], pfIq[k]);
-    adSum[l] += pfIq[k];
-  }
-  float fMinI = afMin[0], fMaxI = afMax[0], fMinQ = afMin[1], fMaxQ = afMax[1];
-  for (uint32_t l = 2; l < kLanes; l += 2)
-  {
-    fMinI = std::min(fMinI, afMin[l]);
-    fMaxI = std::max(fMaxI, afMax[l]);
-    fMinQ = std::min(fMinQ, afMin[l + 1]);
-    fMaxQ = std::max(fMaxQ, afMax[l + 1]);
-  }
-  m_fRangeAvgI = (7.0f * m_fRangeAvgI + (fMaxI - fMinI)) * 0.125f;
-  m_fRangeAvgQ = (7.0f * m_fRangeAvgQ + (fMaxQ - fMinQ)) * 0.125f;
-  const float fGain = m_fRangeAvgQ != 0.0f ? m_fRangeAvgI / m_fRangeAvgQ : 1.0f;
-  const float fMeanI = float(adSum[0] / uiCount), fMeanQ = float(adSum[1] / uiCount);
-  // I = I - mean I, Q = (Q - mean Q) x gain, again in eight lanes.
-  float afOffset[kLanes], afScale[kLanes];
-  for (uint32_t l = 0; l < kLanes; ++l)
-  {
-    afOffset[l] = (l & 1) ? fMeanQ : fMeanI;
-    afScale[l] = (l & 1) ? fGain : 1.0f;
-  }
-  k = 0;
-  for (; k + kLanes <= uiValues; k += kLanes)
-    for (uint32_t l = 0; l < kLanes; ++l)
-      pfIq[k + l] = (pfIq[k + l] - afOffset[l]) * afScale[l];
-  for (; k < uiValues; ++k)
-    pfIq[k] = (pfIq[k] - afOffset[k & 1]) * afScale[k & 1];
+  m_clCorrection.Correct(pfIq, uiCount);
 }
 
 void CSdrDataPath::Raw_Accumulate()

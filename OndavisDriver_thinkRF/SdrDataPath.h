@@ -23,6 +23,7 @@
 #pragma once
 
 #include "CardevoHelper.h"
+#include "SdrCorrection.h"
 #include "SdrPlanning.h"
 #include "SdrTypes.h"
 
@@ -178,8 +179,7 @@ private:
   int64_t m_tLatestEnd = 0;
   uint64_t m_ullSampleCounter = 0;
   uint32_t m_uiStepConsumed = 0;
-  float m_fRangeAvgI = 0.0f;
-  float m_fRangeAvgQ = 0.0f;
+  CSdrCorrection m_clCorrection;
 
   ISpectrum *m_pSpectrum = nullptr;
   CCardevoHelper m_clGridMin;

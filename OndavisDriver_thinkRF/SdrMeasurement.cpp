@@ -31,7 +31,8 @@ const char *CSdrMeasurement::Prepare(const StructSdrJob &sJob, const StructZynSd
   sView.iAttenuator = sPlan.iAttenuator;
   sView.ullSampleRateHz = sPlan.ullSampleRate;
   sView.ullSteps = sPlan.ullSteps;
-  sView.llFirstStepCentreHz = sPlan.llFirstStepCentre;
+  // The receiver is tuned the DC offset above each step's centre.
+  sView.llFirstStepCentreHz = sPlan.llFirstStepCentre + int64_t(sPlan.ullDcOffset);
   sView.ullStepWidthHz = sPlan.ullStepWidth;
   sView.ullEdgeWidthHz = sPlan.ullEdgeWidth;
   return nullptr;

@@ -303,6 +303,7 @@ const char *CSdrPlanning::Plan_Measurement(const StructZynRecordCfg &sCfg, const
   if (sPlan.ullStepWidth == 0)
     return kSdrTextSetFft; // a row without a usable band
   sPlan.llFirstStepCentre = sPlan.llGridStart + int64_t(ullD / 2) - int64_t(sPlan.ullEdgeWidth);
+  sPlan.ullDcOffset = (ullD + sPlan.uiFftSize) / (2 * uint64_t(sPlan.uiFftSize));
 
   const uint64_t ullW = sPlan.ullStepWidth;
   const uint64_t ullRes = uint64_t(std::max<int64_t>(0, Round64(fRes)));
@@ -344,6 +345,7 @@ const char *CSdrPlanning::Plan_Step(const StructSdrPlan &sPlan, const StructZynR
   const uint64_t ullSteps = sPlan.ullSteps ? sPlan.ullSteps : 1;
   sStep.ullIndex = ullIndex % ullSteps;
   sStep.llCentre = sPlan.llFirstStepCentre + int64_t(sStep.ullIndex * sPlan.ullStepWidth);
+  sStep.llCapture = sStep.llCentre + int64_t(sPlan.ullDcOffset);
 
   const StructZynFreqRange *pRange = nullptr;
   const __int128 llLow = JobLow(sCfg);
@@ -376,7 +378,7 @@ const char *CSdrPlanning::Plan_Step(const StructSdrPlan &sPlan, const StructZynR
     else if (llTuned + kMHz < sIdentity.llCenterMax)
       llTuned += kMHz;
     sStep.llTunedCentre = llTuned;
-    sStep.llShift = llTuned - sStep.llCentre;
+    sStep.llShift = llTuned - sStep.llCapture;
   }
   else
   {
@@ -385,8 +387,8 @@ const char *CSdrPlanning::Plan_Step(const StructSdrPlan &sPlan, const StructZynR
     // one FFT bin). Tuning near the job's centre instead would leave every
     // step's spectrum at the wrong frequencies.
     const int64_t llGrid = sStep.ullTuningStep > 1 ? int64_t(sStep.ullTuningStep) : 1;
-    const int64_t llRemainder = ((sStep.llCentre % llGrid) + llGrid) % llGrid;
-    sStep.llTunedCentre = sStep.llCentre - llRemainder + (2 * llRemainder >= llGrid ? llGrid : 0);
+    const int64_t llRemainder = ((sStep.llCapture % llGrid) + llGrid) % llGrid;
+    sStep.llTunedCentre = sStep.llCapture - llRemainder + (2 * llRemainder >= llGrid ? llGrid : 0);
     sStep.llShift = 0;
   }
   sStep.llStart = sStep.llCentre + int64_t(sPlan.ullEdgeWidth) - int64_t(sPlan.ullSampleRate / 2);

@@ -72,6 +72,10 @@ struct StructSdrPlan
   uint32_t uiStepBins;   // u
   uint64_t ullStepWidth; // W
   int64_t llFirstStepCentre;
+  // The receiver is tuned this much above each step's centre (half a bin,
+  // rate / 2N rounded): the zero frequency, where the sample correction takes
+  // out the DC offset, then lies between two bins, never on a measured one.
+  uint64_t ullDcOffset;
   uint64_t ullSteps;       // L
   uint32_t uiBlockSamples; // Q
   uint32_t uiBlockMs;      // m
@@ -83,8 +87,9 @@ struct StructSdrStep
 {
   uint64_t ullIndex;
   int64_t llCentre;      // where the step's usable band is centred by plan
+  int64_t llCapture;     // where the receiver is tuned: llCentre + the plan's DC offset
   int64_t llTunedCentre; // ":SENSe:FREQuency:CENTer"
-  int64_t llShift;       // ":SENSe:FREQuency:SHIFt" (tuned centre - step centre)
+  int64_t llShift;       // ":SENSe:FREQuency:SHIFt" (tuned centre - capture centre)
   uint64_t ullTuningStep;
   // Band of the step's usable FFT bins; the first step starts on the grid.
   int64_t llStart;

@@ -1,5 +1,6 @@
 // VITA-49 packets of the data channel: context fields and the packet ring.
 #include "SdrDataPath.h"
+#include "SdrSamples.h"
 
 #include <QMutexLocker>
 #include <QtEndian>
@@ -195,15 +196,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   }
 
   // Upper half I, lower half Q (the other way round when swapped).
-  const uint8_t *pWords = pPacket + kIfHeaderBytes;
-  float *pfOut = m_pfSamples + 2 * size_t(m_uiWriteIndex);
-  const int iHigh = m_ucSwapIq ? 1 : 0;
-  for (uint32_t i = 0; i < uiS; ++i)
-  {
-    const uint32_t ulWord = Be32(pWords + 4 * size_t(i));
-    pfOut[2 * i + iHigh] = float(int16_t(uint16_t(ulWord >> 16)));
-    pfOut[2 * i + 1 - iHigh] = float(int16_t(uint16_t(ulWord)));
-  }
+  SdrSamples::ConvertSamples(pPacket + kIfHeaderBytes, uiS, m_ucSwapIq != 0, m_pfSamples + 2 * size_t(m_uiWriteIndex));
   m_uiWriteIndex += uiS;
   m_ullAbsWrite += uiS;
   m_sCounters.ullSamples += uiS;
@@ -255,8 +248,6 @@ void CSdrDataPath::Raw_Empty_Ring()
   m_uiNotify = 0;
   m_tLastData = 0;
   m_iLastPacketCount = -1;
-  m_fRangeAvgI = 0.0f;
-  m_fRangeAvgQ = 0.0f;
 }
 
 void CSdrDataPath::Restart_Stream()
@@ -264,6 +255,7 @@ void CSdrDataPath::Restart_Stream()
   QMutexLocker clLock(&m_mtxSamples);
   ++m_uiStreamStartId;
   Raw_Empty_Ring();
+  m_clCorrection.Reset(); // another tuning: its own DC offset and imbalance
 }
 
 void CSdrDataPath::Reset_Stream()
@@ -272,6 +264,7 @@ void CSdrDataPath::Reset_Stream()
   m_uiStreamStartId = 0;
   m_uiExtStreamId = 0xFFFFFFFFu;
   Raw_Empty_Ring();
+  m_clCorrection.Reset();
 }
 
 StructSdrStreamCounters CSdrDataPath::Stream_Counters()

@@ -104,7 +104,8 @@ struct StructSaveResultData
 
   // Saver thread only.
   quint64 ullOverflowReported = 0;
-  quint64 ullPauseDropped = 0; // since the pause began
+  quint64 ullPauseDropped = 0; // since the last report after a pause
+  bool bLastQueued = false;     // the failed record stayed queued in the writer
   QString clstrStatus;
 };
 
@@ -149,6 +150,13 @@ void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)
   d->fnFreeSpace = fnFreeSpace ? std::move(fnFreeSpace)
                                : FreeSpaceFunction([](const QString &clstrFolder)
                                                    { return QStorageInfo(clstrFolder).bytesAvailable(); });
+}
+
+void COndavisSaveResult::Raw_Set_Device_Write(std::function<qint64(QFile &, const char *, qint64)> fnWrite)
+{
+  if (!d || isRunning())
+    return;
+  d->clWriter.Set_Write_Device_Function(std::move(fnWrite));
 }
 
 QString COndavisSaveResult::Raw_File_Suffix(const QString &clstrBaseName, bool bPattern)
@@ -391,8 +399,8 @@ void COndavisSaveResult::run()
   // What was handed over before the stop still reaches the file, and the
   // file is closed so that it reads to its end.
   Raw_Write_Pending(true);
-  QString clstrError;
-  if (d->clWriter.Close_Write(&clstrError) != MONITOR_STREAM_OK)
+  const QString clstrError = Raw_Close_File();
+  if (!clstrError.isEmpty())
     emit Signal_Save_Status(
         tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), QString(), clstrError),
         RecordAction_SaveResult, RecordResult_Error);
@@ -484,7 +492,30 @@ COndavisSaveResult::EnumKeep COndavisSaveResult::Raw_Keep_Record(const StructMon
   const int eKind = stRecord.eKind;
   if (eKind == MonitorFileFormat_Header)
   {
-    if (!clKept.empty() && clKept.front()->eKind == MonitorFileFormat_Header)
+    const bool bHadHeader = !clKept.empty() && clKept.front()->eKind == MonitorFileFormat_Header;
+    const quint32 ulNewNr = stRecord.stHeader.LocationNr;
+    if (bHadHeader && clKept.front()->stHeader.LocationNr != ulNewNr)
+    {
+      // Another location from now on (a rename): the open file ends here, and
+      // the next starts without the assignments of the old location, so that
+      // no file names a location its assignments do not.
+      const QString clstrClose = Raw_Close_File();
+      if (!clstrClose.isEmpty())
+        emit Signal_Save_Status(tr("%1Failed to write into file '%2': '%3'")
+                                    .arg(QStringLiteral("<ERROR>"), QString(), clstrClose),
+                                RecordAction_SaveResult, RecordResult_Error);
+      d->clFileEnd = QDateTime();
+      clKept.erase(std::remove_if(clKept.begin() + 1, clKept.end(),
+                                  [ulNewNr](const RecordPtr &pstKept)
+                                  {
+                                    return (pstKept->eKind == MonitorFileFormat_AssignRecord &&
+                                            pstKept->stAssignRecord.LocationNr != ulNewNr) ||
+                                           (pstKept->eKind == MonitorFileFormat_AssignEvent &&
+                                            pstKept->stAssignEvent.LocationNr != ulNewNr);
+                                  }),
+                   clKept.end());
+    }
+    if (bHadHeader)
       std::memcpy(clKept.front().get(), &stRecord, sizeof(StructMonitorFileFormat));
     else
       clKept.insert(clKept.begin(), Raw_Copy(stRecord));
@@ -598,18 +629,21 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   const bool bWritten = bOk && bOpened && bConfig;
   if (bOk && !bWritten && !Raw_Write_To_File(stRecord, Write_Quiet))
   {
-    d->clstrStatus.clear();
+    // No second attempt now: it would only cost the writer's queue. The
+    // disk pass may free space for the attempt after the pause.
     Raw_Clean_Up(clNow);
-    bOk = (d->clWriter.Get_Write_Status() & 3u) != 0 || Raw_Open_New_File(clNow);
-    bOk = bOk && Raw_Write_To_File(stRecord, Write_Report);
+    bOk = false;
   }
 
   if (!bOk)
   {
     d->clPauseEnd = clNow.addSecs(PauseSeconds);
-    d->ullPauseDropped = bConfig ? 0 : 1;
-    if (!bConfig)
+    // Losses of an earlier pause not yet reported add up.
+    const bool bLost = !bConfig && !d->bLastQueued;
+    d->bLastQueued = false;
+    if (bLost)
     {
+      ++d->ullPauseDropped;
       QMutexLocker clLock(&d->clMutex);
       ++d->ullDropped;
     }
@@ -668,6 +702,20 @@ QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
   return clstrName;
 }
 
+QString COndavisSaveResult::Raw_Close_File()
+{
+  const quint32 ulQueued = d->clWriter.Get_Unwritten_Records();
+  QString clstrClose;
+  if (d->clWriter.Close_Write(&clstrClose) == MONITOR_STREAM_OK || ulQueued == 0)
+    return clstrClose;
+  // Still no space: the queued records are lost, the file ends at its last
+  // complete block.
+  d->ullPauseDropped += ulQueued;
+  QMutexLocker clLock(&d->clMutex);
+  d->ullDropped += ulQueued;
+  return clstrClose;
+}
+
 bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
 {
   auto Append = [this](const QString &clstrLine)
@@ -682,8 +730,7 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
     return false;
   }
   Raw_Clean_Up(clNow);
-  QString clstrClose;
-  d->clWriter.Close_Write(&clstrClose);
+  const QString clstrClose = Raw_Close_File();
   if (!clstrClose.isEmpty())
     Append(clstrClose);
 
@@ -720,13 +767,17 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
 
 bool COndavisSaveResult::Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode)
 {
-  if (d->clWriter.Write_Object(stRecord) == MONITOR_STREAM_OK)
-    return true;
-  const QString clstrName = d->clWriter.Get_Write_Device_Name();
+  const quint32 ulBefore = d->clWriter.Get_Unwritten_Records();
   QString clstrError;
   if (d->clWriter.Write_Object(stRecord, &clstrError) == MONITOR_STREAM_OK)
     return true;
-  d->clWriter.Close_Write();
+  // The record may have been taken before the device refused the block; it
+  // is then queued with the rest, not lost yet.
+  d->bLastQueued = d->clWriter.Get_Unwritten_Records() > ulBefore;
+  const QString clstrName = d->clWriter.Get_Write_Device_Name();
+  // The file stays open and ends at its last complete block; what it could
+  // not take stays queued in the writer until the next file is begun, which
+  // writes it first when space has returned.
   d->clFileEnd = QDateTime();
   const QString clstrLine =
       tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrName, clstrError);

@@ -17,6 +17,8 @@
 #include <QTimeZone>
 #include <functional>
 
+class QFile;
+
 // File settings from the [Record] group of the location settings.
 struct StructSaveResultCfg
 {
@@ -47,6 +49,8 @@ public:
   // Only while the saver is stopped; an empty function restores the default.
   void Raw_Set_Clock(ClockFunction fnClock);
   void Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace);
+  // The file writer's device write (tests fill the disk); see CCardevoFileFormat.
+  void Raw_Set_Device_Write(std::function<qint64(QFile &, const char *, qint64)> fnWrite);
 
   // (Re)starts with the given settings; false without a header or folder, or
   // when the thread cannot start.
@@ -106,6 +110,9 @@ private:
   void Raw_Remove_RecordCfg(quint32 ulRecordCfgNr);
   void Raw_Write_Record(const StructMonitorFileFormat &stRecord, const QDateTime &clNow);
   bool Raw_Open_New_File(const QDateTime &clNow);
+  // Closes the current file; records the writer still held count as lost
+  // when the device refuses them again. The writer's error text.
+  QString Raw_Close_File();
   QString Raw_Free_File_Name(const QString &clstrStamp);
   bool Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode);
   bool Raw_Clean_Up(const QDateTime &clNow);

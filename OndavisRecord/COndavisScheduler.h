@@ -67,8 +67,9 @@ public:
 
   // The identity header of this recorder, filled now (main thread and worker).
   bool Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord);
-  // The location number of this recorder's own header (its location name's).
-  quint32 Raw_Own_LocationNr();
+  // Rewrites the device configuration at clstrPath under the identity stOwn
+  // (the previous file kept as .bak) and says so in the log.
+  void Raw_Take_Over_Config(const QString &clstrPath, quint32 ulFromNr, const StructMonitorHeader &stOwn);
   // Hands one record to the result saver; results wake it, whole-state
   // records (bNoWake) wait for the next result. Worker thread.
   void Raw_Save_Record(const StructMonitorFileFormat &stRecord, bool bNoWake = false);
@@ -146,6 +147,7 @@ private:
   void Raw_Process_Result();
   bool Raw_Process_Events();
   void Raw_Report_Dropped();
+  void Raw_Check_Result_Pace(int iJob, const StructZynRecordResult &stResult);
 
   // Steps whose full form comes with the result saver and the viewer link;
   // see SchedulerStages.cpp.

@@ -2,6 +2,7 @@
 
 #include "OndavisPlatform.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace RecordFileReplace
@@ -25,5 +26,24 @@ bool Raw_Replace_Private(const QString &clstrPath, const QByteArray &clData)
     return false;
   }
   return clFile.commit();
+}
+
+bool Raw_Replace_With_Backup(const QString &clstrPath, const QByteArray &clData)
+{
+  if (clstrPath.isEmpty())
+    return false;
+  // A link at the file's name is replaced, never followed; its target is not
+  // kept as the backup either.
+  if (!OndavisPlatform::RemoveSymLink(clstrPath))
+    return false;
+  QFile clOld(clstrPath);
+  if (clOld.open(QIODevice::ReadOnly))
+  {
+    const QString clstrBackup = clstrPath + QStringLiteral(".bak");
+    const QByteArray clOldData = clOld.readAll();
+    if (clOld.error() != QFileDevice::NoError || !Raw_Replace_Private(clstrBackup, clOldData))
+      qWarning("Can not keep a backup '%s'", qUtf8Printable(clstrBackup));
+  }
+  return Raw_Replace_Private(clstrPath, clData);
 }
 } // namespace RecordFileReplace

@@ -12,4 +12,7 @@ namespace RecordFileReplace
 // rename. A symbolic link at the path is replaced, never followed. false
 // when it could not be written; the previous file then stays as it was.
 bool Raw_Replace_Private(const QString &clstrPath, const QByteArray &clData);
+// Keeps a copy of the present file as "<path>.bak", then replaces the file
+// as above. false when the new file could not be written.
+bool Raw_Replace_With_Backup(const QString &clstrPath, const QByteArray &clData);
 } // namespace RecordFileReplace

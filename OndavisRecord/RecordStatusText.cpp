@@ -161,5 +161,12 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
     clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "(Status: Without job:")) + Raw_NameList(clstrlWithoutJob) +
                  QLatin1Char(')');
   }
+  if (stSnapshot.ullResultsLost > 0)
+  {
+    Raw_NewLine(clstrText);
+    clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "%1Results late or dropped since the start: %2"))
+                     .arg(TagWarning)
+                     .arg(stSnapshot.ullResultsLost);
+  }
   return clstrText;
 }

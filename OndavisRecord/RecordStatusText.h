@@ -20,6 +20,7 @@ struct StructStatusSnapshot
 {
   QList<StructStatusJob> clJobs;    // in job-list order
   QStringList clstrlPresentDevices; // "model:serial" of every present receiver, in driver-table order
+  quint64 ullResultsLost = 0;       // results late or dropped since the recorder started
 };
 
 // The summary text; every fixed text passes through translation in the

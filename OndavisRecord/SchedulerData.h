@@ -10,6 +10,7 @@
 #include "RecordJobs.h"
 #include "RecordStatusText.h"
 #include "RecordTypes.h"
+#include "ResultPace.h"
 
 #include <QList>
 #include <QMutex>
@@ -87,6 +88,15 @@ struct StructSchedulerData
   std::deque<StructQueuedEvent> clDriverEvents;
   quint64 ullDroppedResults = 0; // not yet reported
   quint64 ullDroppedEvents = 0;
+  // Results a job's pace shows missing (worker thread): not yet reported,
+  // the longest gap among them with its period and job, and the total of
+  // late and dropped results since the start, which the status shows.
+  CResultPace clResultPace;
+  quint64 ullLateResults = 0;
+  qint64 tLateGapMs = 0;
+  quint32 ulLatePeriodMs = 0;
+  QString clstrLateJob;
+  std::atomic<quint64> ullResultsLostTotal{0};
   std::atomic<bool> bCallbacksOpen{false}; // driver callbacks queue only while the worker may take them
 
   // Worker thread: the items being handled and the record being built.

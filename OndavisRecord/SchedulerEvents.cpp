@@ -12,11 +12,6 @@ namespace
 // Bit 6 of a receiver description's flags byte: an event watches the receiver.
 constexpr quint8 SdrFlagUsedByEvent = 0x40;
 
-QString Tr(const char *pszText)
-{
-  return QCoreApplication::translate("COndavisScheduler", pszText);
-}
-
 QString Text(const char *pszField, size_t nSize)
 {
   return QString::fromUtf8(pszField, qsizetype(strnlen(pszField, nSize)));
@@ -107,7 +102,8 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
     std::memset(pstEntry.get(), 0, sizeof(StructEventList));
     StructEventList &stEntry = *pstEntry;
     if (FindByAssignEventNr(clNewEvents, stAssign.AssignEventNr))
-      return Tr("Error: Double event assignment (%1)!").arg(stAssign.AssignEventNr);
+      return QCoreApplication::translate("COndavisScheduler", "Error: Double event assignment (%1)!")
+          .arg(stAssign.AssignEventNr);
 
     const StructMonitorEventCfg *pstCfg = nullptr;
     for (const StructMonitorEventCfg &stCfg : clEventCfgs)
@@ -117,7 +113,9 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
         break;
       }
     if (!pstCfg)
-      return Tr("Error: Event assign to unknown Event configuration (%1)!").arg(stAssign.EventCfgNr);
+      return QCoreApplication::translate("COndavisScheduler",
+                                         "Error: Event assign to unknown Event configuration (%1)!")
+          .arg(stAssign.EventCfgNr);
 
     size_t nSdr = clSdrInfos.size();
     if (stAssign.SdrNr != 0)
@@ -126,7 +124,8 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
         if (clSdrInfos[i].SdrNr == stAssign.SdrNr)
           nSdr = i;
       if (nSdr == clSdrInfos.size())
-        return Tr("Error: Event assign to unknown SDR (%1)!").arg(stAssign.SdrNr);
+        return QCoreApplication::translate("COndavisScheduler", "Error: Event assign to unknown SDR (%1)!")
+            .arg(stAssign.SdrNr);
     }
     const StructEventJob *pstJob = nullptr;
     if (stAssign.AssignRecordNr != 0)
@@ -138,13 +137,17 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
           break;
         }
       if (!pstJob)
-        return Tr("Error: Event assign to unknown assigned job assignment (%1)!").arg(stAssign.AssignRecordNr);
+        return QCoreApplication::translate("COndavisScheduler",
+                                           "Error: Event assign to unknown assigned job assignment (%1)!")
+            .arg(stAssign.AssignRecordNr);
     }
     // Windows and periods need a length to count in.
     if (stAssign.ucTriggerMode == AssignTrigger_Window && stAssign.uTrigger.stWindow.ulWindow == 0)
-      return Tr("Error: Event assignment without a trigger window (%1)!").arg(stAssign.AssignEventNr);
+      return QCoreApplication::translate("COndavisScheduler", "Error: Event assignment without a trigger window (%1)!")
+          .arg(stAssign.AssignEventNr);
     if (stAssign.ucTriggerMode == AssignTrigger_Periodic && stAssign.uTrigger.stPeriodic.ulPeriod == 0)
-      return Tr("Error: Event assignment without a trigger period (%1)!").arg(stAssign.AssignEventNr);
+      return QCoreApplication::translate("COndavisScheduler", "Error: Event assignment without a trigger period (%1)!")
+          .arg(stAssign.AssignEventNr);
 
     stEntry.stEventCfg = *pstCfg;
     stEntry.stAssignEvent = stAssign;
@@ -155,7 +158,8 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
     if (bReceiverEvent)
     {
       if (nSdr == clSdrInfos.size())
-        return Tr("Error: Event does not assign SDR (%1)!").arg(stAssign.AssignEventNr);
+        return QCoreApplication::translate("COndavisScheduler", "Error: Event does not assign SDR (%1)!")
+            .arg(stAssign.AssignEventNr);
       stEntry.ucContent |= EVENT_CONTENT_SDR;
       clSdrInfos[nSdr].ucPresenceFlags |= SdrFlagUsedByEvent;
       stEntry.stSdrInfo = clSdrInfos[nSdr];
@@ -165,7 +169,8 @@ QString Raw_Build_Events(const std::vector<StructMonitorAssignEvent> &clAssignme
     else if (ucType >= EventCfgType_Noise && ucType <= EventCfgType_SpectrumTolerance)
     {
       if (!pstJob || !pstJob->pstRecordCfg)
-        return Tr("Error: Event does not assign assign record (%1)!").arg(stAssign.AssignEventNr);
+        return QCoreApplication::translate("COndavisScheduler", "Error: Event does not assign assign record (%1)!")
+            .arg(stAssign.AssignEventNr);
       stEntry.ucContent |= EVENT_CONTENT_SDR | EVENT_CONTENT_RECORD;
       if (pstJob->pstSdrInfo)
         stEntry.stSdrInfo = *pstJob->pstSdrInfo;

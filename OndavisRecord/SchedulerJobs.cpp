@@ -2,7 +2,9 @@
 // scheduler that puts ready jobs onto their receivers.
 #include "CCardevoConfig.h"
 #include "COndavisScheduler.h"
+#include "ConfigTakeOver.h"
 #include "JobRules.h"
+#include "RecordFileReplace.h"
 #include "SchedulerData.h"
 
 #include <QFileInfo>
@@ -64,18 +66,17 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
   else if (stHeader.LocationNr == 0 || stHeader.DeviceNr == 0)
     Raw_AppendLine(d->clstrConfigError,
                    tr("%1Error: Device configuration file is a basic generation file!").arg(TagError));
-  else if (const quint32 ulOwnNr = Raw_Own_LocationNr(); stHeader.LocationNr != ulOwnNr)
-    // Its jobs' results would be filed under a location that no assignment
-    // of theirs names: nothing of them could be found again.
-    Raw_AppendLine(d->clstrConfigError,
-                   tr("%1Error: Device configuration file belongs to another location (%2); this recorder is "
-                      "location '%3' (%4)! Connect a viewer to this recorder and save its jobs again.")
-                       .arg(TagError)
-                       .arg(stHeader.LocationNr)
-                       .arg(d->clLocal.clstrLocationName)
-                       .arg(ulOwnNr));
   else
   {
+    // Saved under another location name (the location was renamed since):
+    // the recorder takes the jobs over under its own identity, so that a
+    // file never names a location its assignments do not.
+    const quint32 ulFileNr = stHeader.LocationNr;
+    auto pstOwn = std::make_unique<StructMonitorFileFormat>();
+    Raw_Fill_Stream_Header(*pstOwn);
+    const bool bTakeOver = ulFileNr != pstOwn->stHeader.LocationNr;
+    if (bTakeOver)
+      ConfigTakeOver::Raw_Stamp_Header(stHeader, pstOwn->stHeader);
     d->stConfigHeader = stHeader;
     d->bConfigHeader = true;
     bool bUnexpected = false;
@@ -84,6 +85,8 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
     while (!bUnexpected && (ucRead = clReader.Read_Next(*pstRecord, &clstrReadError)) == MONITOR_STREAM_OK)
     {
       StructMonitorFileFormat &stRecord = *pstRecord;
+      if (bTakeOver)
+        ConfigTakeOver::Raw_Stamp_Record(stRecord, ulFileNr, stHeader.LocationNr);
       switch (stRecord.eKind)
       {
       case MonitorFileFormat_RecordCfg:
@@ -164,6 +167,8 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
                                          { return stJob.stAssign.RecordCfgNr == stCfg.stStop.ulStopRecordCfgNr; }),
                           clNewJobs.end());
       d->clNewJobs = std::move(clNewJobs);
+      if (bTakeOver)
+        Raw_Take_Over_Config(clstrPath, ulFileNr, pstOwn->stHeader);
       if (Raw_Events_Build(clEventCfgs, clAssignEvents, clSdrs))
       {
         bResult = Raw_Jobs_Merge();
@@ -176,6 +181,33 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
   d->clNewEvents.clear();
   Raw_Queue_Command(SchedulerCommand_SendState, true);
   return bResult;
+}
+
+void COndavisScheduler::Raw_Take_Over_Config(const QString &clstrPath, quint32 ulFromNr,
+                                             const StructMonitorHeader &stOwn)
+{
+  const QString clstrOwnName =
+      QString::fromUtf8(stOwn.LocationName, qstrnlen(stOwn.LocationName, sizeof stOwn.LocationName));
+  QByteArray clData;
+  QString clstrError = ConfigTakeOver::Raw_Stamped_File(clstrPath, stOwn, clData);
+  if (clstrError.isEmpty() && !RecordFileReplace::Raw_Replace_With_Backup(clstrPath, clData))
+    clstrError = tr("can not replace the file");
+  // The jobs run under the recorder's identity either way; a file left as it
+  // was is taken over again with the next load.
+  if (clstrError.isEmpty())
+    qWarning("%s", qUtf8Printable(tr("Device configuration of location %1 taken over as location '%2' (%3); the "
+                                     "previous file is kept as '%4'.")
+                                      .arg(ulFromNr)
+                                      .arg(clstrOwnName)
+                                      .arg(stOwn.LocationNr)
+                                      .arg(clstrPath + QStringLiteral(".bak"))));
+  else
+    qWarning("%s", qUtf8Printable(tr("Device configuration of location %1 taken over as location '%2' (%3), but "
+                                     "the file could not be rewritten: %4")
+                                      .arg(ulFromNr)
+                                      .arg(clstrOwnName)
+                                      .arg(stOwn.LocationNr)
+                                      .arg(clstrError)));
 }
 
 bool COndavisScheduler::Raw_Jobs_Merge()

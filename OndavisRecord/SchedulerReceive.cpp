@@ -10,6 +10,7 @@
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
 #include "SchedulerTokens.h"
+#include "UploadCheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -304,13 +305,28 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
   switch (d->clTransfer.FileType())
   {
   case MonitorFileType_LocationSettings:
-    Raw_Event_Receive_File_Store_Replace(QOndavisBasic::GetSettingsFile(QStringLiteral("ondavislocation.ini")));
-    d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_ReloadConfig]);
-    break;
   case MonitorFileType_DeviceConfig:
-    Raw_Event_Receive_File_Store_Replace(QOndavisBasic::GetSettingsFile(QStringLiteral("record.zyncfg")));
-    d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_ReloadConfig]);
+  {
+    // A file the recorder could not work with never replaces the one it
+    // works with: the site goes on recording and the viewer learns why.
+    const bool bLocation = d->clTransfer.FileType() == MonitorFileType_LocationSettings;
+    const QString clstrReason = bLocation ? UploadCheck::Raw_Check_Location_Settings(d->clTransfer.Data())
+                                          : UploadCheck::Raw_Check_Device_Config(d->clTransfer.Data());
+    if (!clstrReason.isEmpty())
+    {
+      const QString clstrLine =
+          (bLocation ? tr("%1Error: Uploaded location settings refused, the recorder keeps its own: %2")
+                     : tr("%1Error: Uploaded device configuration refused, the recorder keeps its own: %2"))
+              .arg(QStringLiteral("<ERROR>"), clstrReason);
+      // The status goes to the viewer and, with its time, into the log.
+      Slot_Save_Status(clstrLine, RecordAction_Configuration, RecordResult_Error);
+      break;
+    }
+    if (Raw_Event_Receive_File_Store_Replace(QOndavisBasic::GetSettingsFile(
+            bLocation ? QStringLiteral("ondavislocation.ini") : QStringLiteral("record.zyncfg"))))
+      d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_ReloadConfig]);
     break;
+  }
   case MonitorFileType_Alignment:
     Raw_Check_Alignment_File();
     break;
@@ -323,28 +339,6 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
 
 namespace
 {
-// Keeps a copy of the file as "<path>.bak", then replaces the file as a
-// whole: a reader sees the old or the new file, never a part. Both are the
-// owner's only, like every file the recorder writes from what a peer sent.
-bool ReplaceWithBackup(const QString &clstrPath, const QByteArray &clData)
-{
-  if (clstrPath.isEmpty())
-    return false;
-  // A link at the file's name is replaced, never followed; its target is not
-  // kept as the backup either.
-  if (!OndavisPlatform::RemoveSymLink(clstrPath))
-    return false;
-  QFile clOld(clstrPath);
-  if (clOld.open(QIODevice::ReadOnly))
-  {
-    const QString clstrBackup = clstrPath + QStringLiteral(".bak");
-    const QByteArray clOldData = clOld.readAll();
-    if (clOld.error() != QFileDevice::NoError || !RecordFileReplace::Raw_Replace_Private(clstrBackup, clOldData))
-      qWarning("Can not keep a backup '%s'", qUtf8Printable(clstrBackup));
-  }
-  return RecordFileReplace::Raw_Replace_Private(clstrPath, clData);
-}
-
 void CanNotSave(const QString &clstrPath)
 {
   qWarning(
@@ -356,7 +350,7 @@ void CanNotSave(const QString &clstrPath)
 
 bool COndavisScheduler::Raw_Event_Receive_File_Store_Replace(const QString &clstrPath)
 {
-  if (ReplaceWithBackup(clstrPath, d->clTransfer.Data()))
+  if (RecordFileReplace::Raw_Replace_With_Backup(clstrPath, d->clTransfer.Data()))
     return true;
   CanNotSave(clstrPath);
   return false;
@@ -369,7 +363,7 @@ bool COndavisScheduler::Raw_Event_Receive_File_Store_Replace(const QString &clst
   if (clSource.open(QIODevice::ReadOnly))
   {
     const QByteArray clData = clSource.readAll();
-    if (clSource.error() == QFileDevice::NoError && ReplaceWithBackup(clstrTarget, clData))
+    if (clSource.error() == QFileDevice::NoError && RecordFileReplace::Raw_Replace_With_Backup(clstrTarget, clData))
       return true;
   }
   CanNotSave(clstrTarget);

@@ -30,13 +30,6 @@ bool COndavisScheduler::Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord
   return true;
 }
 
-quint32 COndavisScheduler::Raw_Own_LocationNr()
-{
-  auto pstHeader = std::make_unique<StructMonitorFileFormat>();
-  Raw_Fill_Stream_Header(*pstHeader);
-  return pstHeader->stHeader.LocationNr;
-}
-
 bool COndavisScheduler::Raw_Start_Saver()
 {
   if (!d->pclSaver)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -90,13 +91,42 @@ void COndavisScheduler::Raw_Report_Dropped()
     std::swap(ullResults, d->ullDroppedResults);
     std::swap(ullEvents, d->ullDroppedEvents);
   }
-  if (ullResults == 0 && ullEvents == 0)
+  d->ullResultsLostTotal += ullResults;
+  if (ullResults != 0 || ullEvents != 0)
+    Slot_Save_Status(tr("%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!")
+                         .arg(QStringLiteral("<WARNING>"))
+                         .arg(ullResults)
+                         .arg(ullEvents),
+                     RecordAction_Internal, RecordResult_Error);
+  if (d->ullLateResults == 0)
     return;
-  Slot_Save_Status(tr("%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!")
+  // Results the driver never delivered: a gap in the job's pace.
+  const quint64 ullLate = std::exchange(d->ullLateResults, 0);
+  Slot_Save_Status(tr("%1Warning: %2 results were late or dropped; the longest gap was %3 ms where the job "
+                      "'%4' plans a result every %5 ms!")
                        .arg(QStringLiteral("<WARNING>"))
-                       .arg(ullResults)
-                       .arg(ullEvents),
+                       .arg(ullLate)
+                       .arg(d->tLateGapMs)
+                       .arg(d->clstrLateJob)
+                       .arg(d->ulLatePeriodMs),
                    RecordAction_Internal, RecordResult_Error);
+  d->tLateGapMs = 0;
+}
+
+void COndavisScheduler::Raw_Check_Result_Pace(int iJob, const StructZynRecordResult &stResult)
+{
+  const CResultPace::StructVerdict stVerdict = d->clResultPace.Feed(d->stCurrentResult.uiJobSeq, stResult.tStart,
+                                                                    stResult.uiPlannedMs, stResult.uiMeasureTimeMs);
+  if (stVerdict.ulMissed == 0)
+    return;
+  d->ullLateResults += stVerdict.ulMissed;
+  d->ullResultsLostTotal += stVerdict.ulMissed;
+  if (stVerdict.tGapMs > d->tLateGapMs)
+  {
+    d->tLateGapMs = stVerdict.tGapMs;
+    d->ulLatePeriodMs = stVerdict.ulPeriodMs;
+    d->clstrLateJob = d->clJobs[size_t(iJob)].Name();
+  }
 }
 
 bool COndavisScheduler::Raw_Process_Results()
@@ -136,6 +166,8 @@ void COndavisScheduler::Raw_Process_Result()
   stDevice.tJobDeadline = std::max(stDevice.tJobDeadline, tNow + ResultAnswerMs);
 
   const quint8 ucType = d->clJobs[size_t(iJob)].stRecordCfg.RecordCfgType;
+  if (stResult.ucValid == 1)
+    Raw_Check_Result_Pace(iJob, stResult);
   if (stResult.ucValid == 1 && (ucType == RecordCfgType_Spectrum || ucType == RecordCfgType_SpectrumCentre))
   {
     const quint8 ucDetector = d->clJobs[size_t(iJob)].stRecordCfg.stRange.ucDetector;
@@ -155,6 +187,7 @@ void COndavisScheduler::Raw_Process_Result()
 
   if (stResult.ucLast)
   {
+    d->clResultPace.Forget(d->stCurrentResult.uiJobSeq);
     if ((d->clJobs[size_t(iJob)].stAssign.ucRunType & 0x07) == AssignRunType_Periodic)
       Raw_Job_Next_Periodic(iJob, tNow);
     Raw_Job_Set_State(iJob, JobState_Ready, -128);
@@ -213,6 +246,7 @@ void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapsho
     stItem.ulSdrNr = stJob.stAssign.SdrNr;
     stSnapshot.clJobs.append(stItem);
   }
+  stSnapshot.ullResultsLost = d->ullResultsLostTotal.load();
   for (const auto &pstDriver : d->clDrivers)
     for (const StructZynDeviceEntry &stDevice : pstDriver->clDevices)
       if (stDevice.stDevice.ucValid)

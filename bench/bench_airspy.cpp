@@ -63,6 +63,7 @@ void BM_AirspyPath(benchmark::State &state)
   const std::vector<qint16> &clTransfer = Transfer();
   quint32 ulBlock = 0;
   qint64 llCounter = 0;
+  qint64 llSpectra = 0;
   double dSeconds = 0.0;
   for (auto _ : state)
   {
@@ -89,6 +90,7 @@ void BM_AirspyPath(benchmark::State &state)
           clGrid.GetValues(clValues.data());
           clGrid.Clear();
           ulBlock = 0;
+          ++llSpectra;
         }
       }
     }
@@ -96,6 +98,9 @@ void BM_AirspyPath(benchmark::State &state)
     benchmark::DoNotOptimize(clValues.data());
   }
   SetCores(state, dSeconds);
+  // Buffers the chooser never handed out would leave nothing measured.
+  if (llSpectra == 0)
+    state.SkipWithError("no spectrum was made");
 }
 BENCHMARK(BM_AirspyPath)->Unit(benchmark::kMillisecond);
 
@@ -113,6 +118,7 @@ void BM_AirspyEngineOnly(benchmark::State &state)
   clEngine.Configure(BlockLength, FftSize, BlockLength / FftSize, false);
   std::vector<float> clDb(FftSize);
   quint32 ulBlock = 0;
+  qint64 llSpectra = 0;
   double dSeconds = 0.0;
   for (auto _ : state)
   {
@@ -126,7 +132,10 @@ void BM_AirspyEngineOnly(benchmark::State &state)
         const quint32 ulTake = std::min(AirspyBufferSamples - ulDone, BlockLength - ulBlock);
         if (clEngine.Compute(pfSamples + 2 * size_t(ulDone), ulTake, Rate, clDb.data(), FftSize, nullptr, 0) ==
             Spectrum_Complete)
+        {
           ulBlock = 0;
+          ++llSpectra;
+        }
         else
           ulBlock += ulTake;
         ulDone += ulTake;
@@ -136,6 +145,8 @@ void BM_AirspyEngineOnly(benchmark::State &state)
     benchmark::DoNotOptimize(clDb.data());
   }
   SetCores(state, dSeconds);
+  if (llSpectra == 0)
+    state.SkipWithError("no spectrum was made");
 }
 BENCHMARK(BM_AirspyEngineOnly)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,11 +1,14 @@
-// The recorder at its full receiver load: four simulated ThinkRF receivers
-// (four ThinkRfSimulator processes, real-time pacing, 15.625 MS/s each) and
-// one OndavisRecord with the ThinkRF plug-in, one looping average-spectrum job
-// per receiver with a 100 ms measurement time. After a warm-up the run is
-// measured for ONDAVIS_BENCH_SECONDS (default 30) of wall time; two seconds
-// later the recorder quits and its measurement files are read back.
+// The recorder at its full receiver load: 1, 2, 4 or 8 simulated ThinkRF
+// receivers (ThinkRfSimulator processes, real-time pacing, 15.625 MS/s each)
+// and one OndavisRecord with the ThinkRF plug-in, one looping
+// average-spectrum job per receiver with a 100 ms measurement time, for the
+// recorder's own location. After a warm-up the run is measured for
+// ONDAVIS_BENCH_SECONDS (default 30) of wall time; two seconds later the
+// recorder quits and its measurement files are read back. A run that records
+// fewer results than expected fails (so does one that records none because
+// the recorder refused its jobs).
 //
-// Arg: levels per spectrum. 3264 is the most one capture of the 15.625 MS/s
+// Args: receivers, levels per spectrum. 3264 is the most one capture of the 15.625 MS/s
 // row holds at rate / 4096 (ten results a second); 4096 needs two sweep steps
 // with a retune each, so the driver plans 400 ms per result there.
 //
@@ -16,24 +19,29 @@
 //                       the median period seen
 //   gaps                results further apart than 1.5 times the median
 //                       period (a drop shows as one)
+//   drops               gaps plus the results the recorder reported as late or
+//                       dropped during the measured window (and the 2 s after)
 //   sim_lost_samples    samples the simulators dropped because nobody took
 //                       them in time (each prints its count five times a
 //                       second)
-//   warnings            recorder log lines about dropped results or records
+//   warnings            results the recorder reported late or dropped (its
+//                       warnings; other log lines about drops count one each)
 //   rec_cpu_ms_per_s    recorder process CPU (utime + stime) per wall second;
-//                       1000 = one core busy. _per_rx: divided by four
+//                       1000 = one core busy. _per_rx: per receiver
 //   engine_ms_per_s_rx  the spectrum engine alone, in this process right
 //                       after the run, on the same blocks (N 4096, the same
 //                       block length and averages), per receiver; `perf
 //                       record -p <recorder>` during the run shows the same
 //                       share from the inside
 //   engine_share        engine_ms_per_s_rx / rec_cpu_ms_per_s_rx
-//   sim_cpu_ms_per_s    the four simulators together
+//   sim_cpu_ms_per_s    the simulators together
 // A table of the recorder's threads (by the names Qt gives them) goes to
-// stdout. Not a test: about a minute per level count, run by hand
+// stdout. Not a test: about a minute per run, run by hand
 // (bench-bin/bench_recorder_four). It isolates HOME, the XDG folders and
 // TMPDIR in a folder of its own, so the recorder settings it writes and the
-// quit signal it sends touch no other recorder.
+// quit signal it sends touch no other recorder; that folder and the
+// measurement files lie in ONDAVIS_BENCH_DIR when given, otherwise in the
+// build tree (bench-work), and are removed at the end.
 
 #include "BenchSimulator.h"
 #include "CCardevoConfig.h"
@@ -52,6 +60,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -72,10 +81,10 @@
 
 namespace
 {
-constexpr int kReceivers = 4;
+constexpr int kMaxReceivers = 8;
 constexpr double kRateHz = 15625000.0;
 constexpr double kResolutionHz = kRateHz / 4096.0;
-constexpr quint32 kLocation = 7;
+const QString kLocationName = QStringLiteral("Roof");
 constexpr int kWarmUpMs = 15000;
 
 int MeasureSeconds()
@@ -90,7 +99,13 @@ const QString &IsolatedRoot()
 {
   static const QString s_clstrRoot = []
   {
-    char szTemplate[] = "/tmp/bench-recorder-four.XXXXXX";
+    const QByteArray clBase = qEnvironmentVariableIsEmpty("ONDAVIS_BENCH_DIR") ? QByteArray(ONDAVIS_BENCH_WORK_DIR)
+                                                                               : qgetenv("ONDAVIS_BENCH_DIR");
+    QDir().mkpath(QString::fromLocal8Bit(clBase));
+    static char szTemplate[4096];
+    if (std::snprintf(szTemplate, sizeof szTemplate, "%s/bench-recorder-four.XXXXXX", clBase.constData()) >=
+        int(sizeof szTemplate))
+      return QString();
     const char *pszRoot = ::mkdtemp(szTemplate);
     if (!pszRoot)
       return QString();
@@ -172,7 +187,7 @@ QByteArray LocationSettings(quint16 usPort, const QString &clstrRecordPath, cons
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
   CLocalSettings clSettings;
-  clSettings.clstrLocationName = QStringLiteral("Roof");
+  clSettings.clstrLocationName = kLocationName;
   clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
   clSettings.clstrRecordPath = clstrRecordPath;
   for (const quint16 usHislip : clPorts)
@@ -199,20 +214,28 @@ std::unique_ptr<StructMonitorFileFormat> BlankRecord(EnumMonitorFileFormat eKind
   return pstRecord;
 }
 
+// The recorder's own location number: the CRC-32 of its location name as
+// the recorder stores it (UTF-8); it refuses jobs of any other location.
+quint32 LocationNr()
+{
+  const QByteArray clName = kLocationName.toUtf8();
+  return Record_Crc32(clName.constData(), size_t(clName.size()));
+}
+
 // One looping average-spectrum job per receiver: usPoints levels at
 // rate / 4096, 100 ms measurement time, each on its own part of the band.
-QByteArray JobsConfig(quint16 usPoints)
+QByteArray JobsConfig(int iReceivers, quint16 usPoints)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
   CCardevoConfig clWriter;
   StructMonitorHeader stHeader{};
   stHeader.ulVersion = 1;
-  stHeader.LocationNr = kLocation;
+  stHeader.LocationNr = LocationNr();
   stHeader.DeviceNr = 8;
   bool bOk = clWriter.Open_Write(clstrPath, &stHeader, 0).isEmpty();
   const qint64 llSpan = std::llround(double(usPoints) * kResolutionHz);
-  for (int r = 0; r < kReceivers && bOk; ++r)
+  for (int r = 0; r < iReceivers && bOk; ++r)
   {
     auto pstSdr = BlankRecord(MonitorFileFormat_SdrInfo);
     pstSdr->stSdrInfo.ulVersion = 2;
@@ -227,7 +250,7 @@ QByteArray JobsConfig(quint16 usPoints)
     stCfg.RecordCfgNr = quint32(r + 1);
     std::snprintf(stCfg.szName, sizeof stCfg.szName, "Band %d", r + 1);
     stCfg.RecordCfgType = RecordCfgType_Spectrum;
-    stCfg.stRange.llFreqStart = qint64(400000000) + qint64(r) * 100000000;
+    stCfg.stRange.llFreqStart = qint64(400000000) + qint64(r) * 50000000;
     stCfg.stRange.llFreqStop = stCfg.stRange.llFreqStart + llSpan;
     stCfg.stRange.ulDuration = 3600000;
     stCfg.stRange.ulMeasureTime = 100;
@@ -240,7 +263,7 @@ QByteArray JobsConfig(quint16 usPoints)
     StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
     stAssign.ulVersion = 1;
     stAssign.AssignRecordNr = quint32(101 + r);
-    stAssign.LocationNr = kLocation;
+    stAssign.LocationNr = LocationNr();
     stAssign.RecordCfgNr = stCfg.RecordCfgNr;
     stAssign.SdrNr = SdrNr(r);
     stAssign.SdrGain = -32768;
@@ -264,7 +287,7 @@ quint16 FreeTcpPort()
 quint16 StartSimulator(QProcess &clSim, int iReceiver)
 {
   return StartThinkRfSimulator(clSim, {QStringLiteral("--serial"), Serial(iReceiver), QStringLiteral("--tone-hz"),
-                                       QString::number(400000000 + iReceiver * 100000000 + 5000000),
+                                       QString::number(400000000 + iReceiver * 50000000 + 5000000),
                                        QStringLiteral("--report-ms"), QStringLiteral("200")});
 }
 
@@ -392,10 +415,16 @@ double EngineCpuPerDataSecond()
   return clRounds[1] / (double(kBlocks) * double(uiBlock) / kRateHz);
 }
 
-void BM_RecorderFourReceivers(benchmark::State &state)
+void BM_RecorderReceivers(benchmark::State &state)
 {
   App();
-  const quint16 usPoints = quint16(state.range(0));
+  const int iReceivers = int(state.range(0));
+  const quint16 usPoints = quint16(state.range(1));
+  if (iReceivers < 1 || iReceivers > kMaxReceivers)
+  {
+    state.SkipWithError("receivers out of range");
+    return;
+  }
   // One capture: a result every 100 ms. Two sweep steps: the plan allows
   // 400 ms (a block and a retune per step); the simulator retunes at once.
   const bool bOneCapture = usPoints <= 3264;
@@ -407,22 +436,22 @@ void BM_RecorderFourReceivers(benchmark::State &state)
 
   for (auto _ : state)
   {
-    QProcess aclSim[kReceivers];
+    QProcess aclSim[kMaxReceivers];
     std::vector<quint16> clPorts;
-    for (int r = 0; r < kReceivers; ++r)
+    for (int r = 0; r < iReceivers; ++r)
       clPorts.push_back(StartSimulator(aclSim[r], r));
     const auto fnStopSims = [&]
     {
-      for (QProcess &clSim : aclSim)
-        if (clSim.state() != QProcess::NotRunning)
-          StopSimulator(clSim);
+      for (int r = 0; r < iReceivers; ++r)
+        if (aclSim[r].state() != QProcess::NotRunning)
+          StopSimulator(aclSim[r]);
     };
-    QByteArray aclSimOut[kReceivers];
-    double adLost[kReceivers] = {};
+    QByteArray aclSimOut[kMaxReceivers];
+    double adLost[kMaxReceivers] = {};
     const auto fnLost = [&]
     {
       double dLost = 0.0;
-      for (int r = 0; r < kReceivers; ++r)
+      for (int r = 0; r < iReceivers; ++r)
       {
         ReadLost(aclSim[r], aclSimOut[r], adLost[r]);
         dLost += adLost[r];
@@ -442,7 +471,7 @@ void BM_RecorderFourReceivers(benchmark::State &state)
     const QString clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
     const QString clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
     const quint16 usPort = FreeTcpPort();
-    const QByteArray clJobs = JobsConfig(usPoints);
+    const QByteArray clJobs = JobsConfig(iReceivers, usPoints);
     const QByteArray clSettings = LocationSettings(usPort, clRecordDir.path(), clPorts);
     if (!QFile::copy(QStringLiteral(ONDAVIS_RECORDER), clstrProgram) ||
         !QFile::setPermissions(clstrProgram,
@@ -485,10 +514,11 @@ void BM_RecorderFourReceivers(benchmark::State &state)
     const std::map<qint64, StructThreadCpu> clThreadsBefore = ThreadCpu(llPid);
     const double dRecBefore = ProcessCpu(llPid);
     double dSimBefore = 0.0;
-    for (QProcess &clSim : aclSim)
-      dSimBefore += ProcessCpu(clSim.processId());
+    for (int r = 0; r < iReceivers; ++r)
+      dSimBefore += ProcessCpu(aclSim[r].processId());
     const double dLostBefore = fnLost();
     const qint64 tFrom = QDateTime::currentMSecsSinceEpoch();
+    const qsizetype iLogFrom = clLog.size(); // warnings of the warm-up do not count
     QElapsedTimer clWall;
     clWall.start();
     fnWait(MeasureSeconds() * 1000);
@@ -496,8 +526,8 @@ void BM_RecorderFourReceivers(benchmark::State &state)
     const qint64 tTo = QDateTime::currentMSecsSinceEpoch();
     const double dRecCpu = ProcessCpu(llPid) - dRecBefore;
     double dSimCpu = -dSimBefore;
-    for (QProcess &clSim : aclSim)
-      dSimCpu += ProcessCpu(clSim.processId());
+    for (int r = 0; r < iReceivers; ++r)
+      dSimCpu += ProcessCpu(aclSim[r].processId());
     const std::map<qint64, StructThreadCpu> clThreadsAfter = ThreadCpu(llPid);
     // The newest report may lag by one interval: let the next one come.
     fnWait(300);
@@ -505,6 +535,7 @@ void BM_RecorderFourReceivers(benchmark::State &state)
     const bool bRan = clRecorder.state() == QProcess::Running;
     // Results measured at the end of the window are still on their way.
     fnWait(2000);
+    const qsizetype iLogTo = clLog.size();
 
     // The recorder first, so that its driver sees its receivers to the end.
     CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
@@ -554,7 +585,7 @@ void BM_RecorderFourReceivers(benchmark::State &state)
     // Gaps: results further apart than 1.5 times the usual (median) period.
     double dMin = 1e18, dMax = 0.0, dSum = 0.0, dMedianMs = 0.0, dLongestMs = 0.0;
     int iGaps = 0;
-    for (int r = 0; r < kReceivers; ++r)
+    for (int r = 0; r < iReceivers; ++r)
     {
       std::vector<qint64> &clRx = clTimes[SdrNr(r)];
       std::sort(clRx.begin(), clRx.end());
@@ -571,17 +602,38 @@ void BM_RecorderFourReceivers(benchmark::State &state)
       dSum += double(clRx.size());
     }
     const double dExpected = double(tTo - tFrom) / (bOneCapture ? 100.0 : std::max(dMedianMs, 1.0));
+    // Results the recorder itself reported as late or dropped: its warnings
+    // "N results were late or dropped" and "N driver results and M driver
+    // events were dropped"; other lines about drops or losses count one each.
     int iWarnings = 0;
-    for (const QByteArray &clLine : clLog.split('\n'))
-      if (clLine.contains("dropped") || clLine.contains("can not keep up") || clLine.contains("lost"))
+    const QRegularExpression clLate(QStringLiteral("(\\d+) results were late or dropped"));
+    const QRegularExpression clQueue(QStringLiteral("(\\d+) driver results and \\d+ driver events were dropped"));
+    // The recorder prints each message twice, once behind its program name:
+    // only those copies count when there are any.
+    const QList<QByteArray> clLines = clLog.mid(iLogFrom, iLogTo - iLogFrom).split('\n');
+    const bool bNamed = std::any_of(clLines.begin(), clLines.end(),
+                                    [](const QByteArray &cl) { return cl.startsWith("OndavisRecord "); });
+    for (const QByteArray &clLine : clLines)
+    {
+      if (bNamed && !clLine.startsWith("OndavisRecord "))
+        continue;
+      const QString clstrLine = QString::fromUtf8(clLine);
+      const QRegularExpressionMatch clLateMatch = clLate.match(clstrLine);
+      const QRegularExpressionMatch clQueueMatch = clQueue.match(clstrLine);
+      if (clLateMatch.hasMatch())
+        iWarnings += clLateMatch.captured(1).toInt();
+      else if (clQueueMatch.hasMatch())
+        iWarnings += std::max(1, clQueueMatch.captured(1).toInt());
+      else if (clLine.contains("dropped") || clLine.contains("can not keep up") || clLine.contains("lost"))
         ++iWarnings;
+    }
 
     const double dEngine = EngineCpuPerDataSecond();
-    const double dRecPerRx = dRecCpu * 1000.0 / dSeconds / kReceivers;
+    const double dRecPerRx = dRecCpu * 1000.0 / dSeconds / iReceivers;
 
     std::printf("\n%d receivers, %u levels, %.1f s measured; per receiver results %.0f..%.0f of %.1f expected "
                 "(%s), median period %.0f ms, longest %.0f ms\n",
-                kReceivers, unsigned(usPoints), dSeconds, dMin, dMax, dExpected,
+                iReceivers, unsigned(usPoints), dSeconds, dMin, dMax, dExpected,
                 bOneCapture ? "100 ms each" : "at the median period", dMedianMs, dLongestMs);
     std::printf("%-8s %-16s %12s\n", "tid", "thread", "cpu_ms_per_s");
     std::map<QString, std::pair<int, double>> clByName;
@@ -600,11 +652,11 @@ void BM_RecorderFourReceivers(benchmark::State &state)
       std::printf("  %-16s %3d %10.1f\n", qPrintable(clstrName), rGroup.first, rGroup.second * 1000.0 / dSeconds);
     std::printf("recorder %.1f ms/s (%.1f per receiver), engine alone %.1f ms/s per receiver, simulators %.1f ms/s\n",
                 dRecCpu * 1000.0 / dSeconds, dRecPerRx, dEngine * 1000.0, dSimCpu * 1000.0 / dSeconds);
-    if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0)
+    if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0 || dSum <= 0.0)
       std::printf("recorder log:\n%s\n", clLog.constData());
     std::fflush(stdout);
 
-    state.counters["results_per_rx"] = dSum / kReceivers;
+    state.counters["results_per_rx"] = dSum / iReceivers;
     state.counters["expected_per_rx"] = dExpected;
     state.counters["gaps"] = iGaps;
     state.counters["median_period_ms"] = dMedianMs;
@@ -617,7 +669,28 @@ void BM_RecorderFourReceivers(benchmark::State &state)
     state.counters["engine_ms_per_s_rx"] = dEngine * 1000.0;
     state.counters["engine_share"] = dRecPerRx > 0.0 ? dEngine * 1000.0 / dRecPerRx : 0.0;
     state.counters["sim_cpu_ms_per_s"] = dSimCpu * 1000.0 / dSeconds;
+    state.counters["drops"] = iGaps + iWarnings;
+    std::printf("%d receivers: %.1f ms/s CPU per receiver, results per receiver %.0f..%.0f of %.1f expected, "
+                "drops %d (gaps %d, recorder reports %d)\n",
+                iReceivers, dRecPerRx, dMin, dMax, dExpected, iGaps + iWarnings, iGaps, iWarnings);
+    std::fflush(stdout);
+    // A run that recorded less than its window holds measured nothing worth
+    // a figure: one result may fall on either edge of the window.
+    if (dSum <= 0.0)
+      state.SkipWithError("no results recorded (did the recorder refuse the jobs? see its log above)");
+    else if (dMin < dExpected - 2.0)
+      state.SkipWithError("a receiver recorded fewer results than expected");
+    else if (iBadFiles > 0)
+      state.SkipWithError("a measurement file could not be read to its end");
   }
 }
-BENCHMARK(BM_RecorderFourReceivers)->Arg(3264)->Arg(4096)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RecorderReceivers)
+    ->ArgNames({"rx", "levels"})
+    ->Args({1, 3264})
+    ->Args({2, 3264})
+    ->Args({4, 3264})
+    ->Args({8, 3264})
+    ->Args({4, 4096})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 } // namespace

@@ -140,6 +140,8 @@ void BM_RtlSdrSamplePath(benchmark::State &state)
   state.counters["engine_cpu_ms_per_data_s"] = 1000.0 * dEngine / dSeconds;
   state.counters["ratio_to_engine"] = dEngine > 0.0 ? dPath / dEngine : 0.0;
   state.counters["results"] = double(llResults) / dSeconds;
+  if (llResults == 0)
+    state.SkipWithError("no spectrum was made: the figure would time the copy alone");
   RtlSdr_FreeJob(stContext);
   for (CCardevoHelper *&pGrid : stContext.apGrid)
   {

@@ -1,16 +1,24 @@
 // Throughput of the spectrum engine and the resamplers in complex samples per
 // second, next to the rates the drivers must sustain in real time: the network
 // receiver's 15.625 MS/s and the Airspy's 10 MS/s (counters x_network and
-// x_airspy: how many times real time one core manages). The engine is also
-// timed against an FFTW-based pipeline doing the same work (FFTW_MEASURE plan,
-// the engine's Hamming window, |X|^2, shift to the centre, 10 log10, one block
-// per spectrum), the two alternating in one run and timed by the thread's CPU
-// time; x_engine = FFTW's time / the engine's, the median of the rounds with
-// the lowest and highest round beside it. Goals: the whole pipeline x_engine >= 1.2 at N = 1024 ... 65536,
-// the bare transform x_engine >= 0.8 at N = 4096: the engine's Transform
-// without window (reordering and all stages, natural order in and out)
-// against fftwf_execute, both out of place on data in cache. The label names
-// the engine's kernel; FFTW uses whatever its build and plan chose.
+// x_airspy: how many times real time one core manages).
+//
+// The engine is also timed against FFTW as its users run it at their best
+// (single-precision complex plan made once with FFTW_MEASURE, FFTW's aligned
+// buffers, the window applied while loading, one vectorised pass for |X|^2,
+// gain, shift, 10 log10 of stated error with the engine's clamping, and the
+// tenths where asked), one block per spectrum, the two alternating in one run
+// and timed by the thread's CPU time; x_engine = FFTW's time / the engine's,
+// the median of the rounds with the lowest and highest round beside it. Both
+// sides first make the same spectrum, and the pair fails unless they agree
+// within 0.01 dB. Goals: the pipeline (BM_EnginePipeline without tenths,
+// BM_EnginePipelineTenths with) x_engine >= 1.2 at N = 4096 and >= 1.0 at
+// every other N; with the AVX2+FMA kernels forced (BM_EnginePipelineAvx2Fma,
+// the reference's own last pass held to AVX2 as well, FFTW's transform as its
+// build chose) >= 0.9; the bare transform x_engine >= 0.8 at N = 4096: the engine's
+// Transform without window (reordering and all stages, natural order in and
+// out) against fftwf_execute, both out of place on data in cache. The label
+// names the engine's kernel; FFTW uses whatever its build and plan chose.
 
 #include "BenchPairs.h"
 #include "DspExports.h"
@@ -23,9 +31,15 @@
 #include <fftw3.h>
 #endif
 #include <cmath>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,25 +135,179 @@ uint32_t BlocksPerRound(uint32_t uiN)
   return std::max<uint32_t>(4, (1u << 18) / uiN);
 }
 
-// The reference pipeline: one FFTW plan, the same window and scale as the
-// engine, power shifted to the centre, 10 log10 by the C library.
+// 10 log10 of a power with the engine's clamping (-120 dB at or below 1e-12
+// and for NaN, +120 dB above 1e12), branch-free so that the compiler
+// vectorises the loops it sits in: the exponent, and for the mantissa m in
+// [sqrt(1/2), sqrt(2)) ln m = f - f^2/2 + f^3 P(f), f = m - 1. Within
+// kFftwDbError of the C library's 10 log10 (checked before the pairs run).
+constexpr float kFftwDbError = 1e-4f;
+__attribute__((always_inline)) inline float FftwDb(float fP)
+{
+  const bool bInRange = fP >= 1e-12f && fP <= 1e12f; // false for NaN
+  const float fX = bInRange ? fP : 1.0f;
+  uint32_t uiBits = __builtin_bit_cast(uint32_t, fX);
+  int32_t iExp = int32_t(uiBits >> 23) - 127;
+  uiBits = (uiBits & 0x007FFFFFu) | 0x3F800000u;
+  float fM = __builtin_bit_cast(float, uiBits);
+  const bool bBig = fM > 1.41421356f;
+  fM = bBig ? fM * 0.5f : fM;
+  iExp += int32_t(bBig);
+  const float fF = fM - 1.0f, fZ = fF * fF;
+  float fPoly = 7.0376836292e-2f * fF - 1.1514610310e-1f;
+  fPoly = fPoly * fF + 1.1676998740e-1f;
+  fPoly = fPoly * fF - 1.2420140846e-1f;
+  fPoly = fPoly * fF + 1.4249322787e-1f;
+  fPoly = fPoly * fF - 1.6668057665e-1f;
+  fPoly = fPoly * fF + 2.0000714765e-1f;
+  fPoly = fPoly * fF - 2.4999993993e-1f;
+  fPoly = fPoly * fF + 3.3333331174e-1f;
+  const float fLn = fF + (fF * fZ * fPoly - 0.5f * fZ);
+  const float fDb = float(iExp) * 3.01029996f + fLn * 4.34294482f;
+  const float fEdge = fP > 1e12f ? 120.0f : -120.0f;
+  return bInRange ? fDb : fEdge;
+}
+
+// Vector returns stay inside the kernels below (inlined), whatever GCC warns
+// about their ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// |X|^2 times the factor, dB and (psDb given) tenths, bin by bin.
+void FftwFinishScalar(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb, int16_t *psDb)
+{
+  for (uint32_t j = 0; j < uiCount; ++j)
+  {
+    pfDb[j] = FftwDb((pfX[2 * j] * pfX[2 * j] + pfX[2 * j + 1] * pfX[2 * j + 1]) * fFactor);
+    if (psDb)
+      psDb[j] = int16_t((pfDb[j] - 0.005f) * 10.0f);
+  }
+}
+
+#if defined(__x86_64__)
+// The same sixteen bins at a time with AVX-512, eight with AVX2 and FMA; each
+// region is built for its instruction set.
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace Avx512
+{
+#include "BenchFftwDbVec.inc"
+}
+void FftwFinish512(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb, int16_t *psDb)
+{
+  typedef float F __attribute__((vector_size(64)));
+  typedef int32_t I __attribute__((vector_size(64)));
+  typedef int16_t S __attribute__((vector_size(32)));
+  const __m512i vEven = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i vOdd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  uint32_t j = 0;
+  for (; j + 16 <= uiCount; j += 16)
+  {
+    const __m512 vA = _mm512_loadu_ps(pfX + 2 * j), vB = _mm512_loadu_ps(pfX + 2 * j + 16);
+    const F vRe = _mm512_permutex2var_ps(vA, vEven, vB), vIm = _mm512_permutex2var_ps(vA, vOdd, vB);
+    const F vDb = Avx512::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor);
+    _mm512_storeu_ps(pfDb + j, vDb);
+    if (psDb)
+    {
+      const S vs = __builtin_convertvector(__builtin_convertvector((vDb - 0.005f) * 10.0f, I), S);
+      std::memcpy(psDb + j, &vs, sizeof vs);
+    }
+  }
+  FftwFinishScalar(pfX + 2 * j, uiCount - j, fFactor, pfDb + j, psDb ? psDb + j : nullptr);
+}
+
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace Avx2
+{
+#include "BenchFftwDbVec.inc"
+}
+void FftwFinish256(const float *pfX, uint32_t uiCount, float fFactor, float *pfDb, int16_t *psDb)
+{
+  typedef float F __attribute__((vector_size(32)));
+  typedef int32_t I __attribute__((vector_size(32)));
+  typedef int16_t S __attribute__((vector_size(16)));
+  uint32_t j = 0;
+  for (; j + 8 <= uiCount; j += 8)
+  {
+    const __m256 vA = _mm256_loadu_ps(pfX + 2 * j), vB = _mm256_loadu_ps(pfX + 2 * j + 8);
+    // Pairs sorted per 128-bit half, then the halves.
+    const F vRe = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(vA, vB, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
+    const F vIm = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(vA, vB, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
+    const F vDb = Avx2::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor);
+    _mm256_storeu_ps(pfDb + j, vDb);
+    if (psDb)
+    {
+      const S vs = __builtin_convertvector(__builtin_convertvector((vDb - 0.005f) * 10.0f, I), S);
+      std::memcpy(psDb + j, &vs, sizeof vs);
+    }
+  }
+  FftwFinishScalar(pfX + 2 * j, uiCount - j, fFactor, pfDb + j, psDb ? psDb + j : nullptr);
+}
+
+#pragma GCC pop_options
+#endif
+
+// One pass over the transform's output: |X|^2, gain and scale in one factor,
+// shift to the centre as two straight runs, 10 log10 and (psDb given) the
+// tenths, in the widest kernel the processor runs (bAvx2: no wider than AVX2
+// and FMA, for the pair whose engine side is held to those).
+void FftwFinish(const float *pfX, uint32_t uiN, float fFactor, float *pfDb, int16_t *psDb, bool bAvx2 = false)
+{
+  using FnRun = void (*)(const float *, uint32_t, float, float *, int16_t *);
+  static const std::pair<FnRun, FnRun> s_stRun = []() -> std::pair<FnRun, FnRun>
+  {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool bHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const FnRun fnAvx2 = bHasAvx2 ? FftwFinish256 : FftwFinishScalar;
+    return {__builtin_cpu_supports("avx512f") ? FftwFinish512 : fnAvx2, fnAvx2};
+#else
+    return {FftwFinishScalar, FftwFinishScalar};
+#endif
+  }();
+  const FnRun fnRun = bAvx2 ? s_stRun.second : s_stRun.first;
+  const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
+  fnRun(pfX + 2 * size_t(uiHalf), uiUpper, fFactor, pfDb, psDb);
+  fnRun(pfX, uiHalf, fFactor, pfDb + uiUpper, psDb ? psDb + uiUpper : nullptr);
+}
+
+// Loading the window while copying, also cloned: the engine's window rides
+// in its first butterflies.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void FftwLoad(const float *__restrict pfIq, const float *__restrict pfWindowPairs, uint32_t uiN, float *__restrict pfIn)
+{
+  for (uint32_t i = 0; i < 2 * uiN; ++i)
+    pfIn[i] = pfIq[i] * pfWindowPairs[i];
+}
+
+// The reference pipeline as FFTW's users run it at their best: one
+// single-precision complex plan made once (FFTW_MEASURE), 64-byte aligned
+// buffers from FFTW, the window applied while loading, then one vectorised
+// pass for power, scale, shift, dB and tenths.
 struct StructFftwPipeline
 {
   uint32_t uiN;
   fftwf_complex *pIn, *pOut;
+  float *pfWindowPairs; // each coefficient twice, for (I, Q)
   fftwf_plan pPlan;
-  std::vector<float> afWindow, afSums;
   float fGain = 0.0f;
 
   explicit StructFftwPipeline(uint32_t uiSize)
       : uiN(uiSize), pIn(fftwf_alloc_complex(uiSize)), pOut(fftwf_alloc_complex(uiSize)),
-        pPlan(fftwf_plan_dft_1d(int(uiSize), pIn, pOut, FFTW_FORWARD, FFTW_MEASURE)), afWindow(uiSize), afSums(uiSize)
+        pfWindowPairs(fftwf_alloc_real(2 * size_t(uiSize))),
+        pPlan(fftwf_plan_dft_1d(int(uiSize), pIn, pOut, FFTW_FORWARD, FFTW_MEASURE))
   {
     double dSumSq = 0.0;
     for (uint32_t i = 0; i < uiN; ++i)
     {
-      afWindow[i] = 0.54347825f - 0.45652175f * std::cos(6.2831855f * float(i) / float(uiN - 1));
-      dSumSq += double(afWindow[i]) * afWindow[i];
+      const float fW = 0.54347825f - 0.45652175f * std::cos(6.2831855f * float(i) / float(uiN - 1));
+      pfWindowPairs[2 * i] = pfWindowPairs[2 * i + 1] = fW;
+      dSumSq += double(fW) * fW;
     }
     fGain = float(1.0 / dSumSq);
   }
@@ -148,40 +316,112 @@ struct StructFftwPipeline
     fftwf_destroy_plan(pPlan);
     fftwf_free(pIn);
     fftwf_free(pOut);
+    fftwf_free(pfWindowPairs);
   }
-  void Load(const float *pfIq)
-  {
-    for (uint32_t i = 0; i < uiN; ++i)
-    {
-      pIn[i][0] = pfIq[2 * i] * afWindow[i];
-      pIn[i][1] = pfIq[2 * i + 1] * afWindow[i];
-    }
-  }
-  void Spectrum(const float *pfIq, float fScale, float *pfDb)
+  void Load(const float *pfIq) { FftwLoad(pfIq, pfWindowPairs, uiN, reinterpret_cast<float *>(pIn)); }
+  void Spectrum(const float *pfIq, float fScale, float *pfDb, int16_t *psDb, bool bAvx2 = false)
   {
     Load(pfIq);
     fftwf_execute(pPlan);
-    const uint32_t uiHalf = uiN / 2;
-    for (uint32_t j = 0; j < uiN; ++j)
-    {
-      const uint32_t b = (j + uiHalf) % uiN;
-      afSums[j] = (pOut[b][0] * pOut[b][0] + pOut[b][1] * pOut[b][1]) * fGain;
-    }
-    for (uint32_t j = 0; j < uiN; ++j)
-    {
-      const float fP = afSums[j] / fScale;
-      pfDb[j] = !(fP >= 1e-12f) ? -120.0f : fP > 1e12f ? 120.0f : 10.0f * std::log10(fP);
-    }
+    FftwFinish(reinterpret_cast<const float *>(pOut), uiN, fGain / fScale, pfDb, psDb, bAvx2);
   }
 };
 
-// A: the engine, one block per spectrum; B: the FFTW pipeline on the same blocks.
-StructPairTimes MeasurePipeline(uint32_t uiN)
+// The reference's logarithm against the C library's over the range; its
+// worst error in dB.
+float FftwDbWorstError()
+{
+  float fWorst = 0.0f;
+  for (int i = -1200000; i <= 1200000; i += 7)
+  {
+    const float fP = float(std::pow(10.0, i * 1e-5));
+    fWorst = std::max(fWorst, std::fabs(FftwDb(fP) - 10.0f * std::log10(fP)));
+  }
+  return fWorst;
+}
+
+// How the engine side runs: the engine as the drivers call it, with or
+// without tenths, or its steps with the AVX2+FMA kernels forced.
+enum class EnumEngineSide
+{
+  Engine,
+  EngineTenths,
+  ForcedAvxFma
+};
+
+// The engine's steps for one block with a given kernel, as Compute runs them
+// for one block per spectrum without DC removal.
+struct StructEngineSteps
+{
+  SpectrumFft::EnumKernel eKernel;
+  uint32_t uiN;
+  std::vector<float> afWindow;
+  std::vector<uint32_t> auiRev;
+  float *pfTw, *pfPairs, *pfWork;
+  float fGain = 0.0f;
+  StructEngineSteps(SpectrumFft::EnumKernel eK, uint32_t uiSize)
+      : eKernel(eK), uiN(uiSize), afWindow(uiSize), auiRev(SpectrumFft::BitReverseEntries(uiSize)),
+        pfTw(fftwf_alloc_real(SpectrumFft::TwiddleFloats(uiSize))),
+        pfPairs(fftwf_alloc_real(SpectrumFft::WindowPairFloats(uiSize))), pfWork(fftwf_alloc_real(2 * size_t(uiSize)))
+  {
+    double dSumSq = 0.0;
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
+      afWindow[i] = 0.54347825f - 0.45652175f * std::cos(6.2831855f * float(i) / float(uiN - 1));
+      dSumSq += double(afWindow[i]) * afWindow[i];
+    }
+    fGain = float(1.0 / dSumSq);
+    SpectrumFft::PrepareTwiddles(uiN, pfTw);
+    SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
+    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, pfPairs);
+  }
+  ~StructEngineSteps()
+  {
+    fftwf_free(pfTw);
+    fftwf_free(pfPairs);
+    fftwf_free(pfWork);
+  }
+  void Spectrum(const float *pfIq, float fScale, float *pfDb, int16_t *psDb)
+  {
+    SpectrumFft::TransformWith(eKernel, pfIq, pfPairs, auiRev.data(), uiN, pfTw, pfWork);
+    SpectrumFft::FinishShiftedWith(eKernel, pfWork, nullptr, uiN, fGain / fScale, pfDb, psDb);
+  }
+};
+
+// A: the engine, one block per spectrum; B: the FFTW pipeline on the same
+// blocks. Before timing, both make the spectrum of one block and must agree
+// within 0.01 dB in every bin (tenths within one): an empty string, or why not.
+std::string MeasurePipeline(uint32_t uiN, EnumEngineSide eSide, StructPairTimes &st)
 {
   ISpectrum *pEngine = NewSpectrum(uiN, uiN, 1, false);
+  StructEngineSteps stForced(SpectrumFft::EnumKernel::AvxFma, uiN);
   StructFftwPipeline stFftw(uiN);
-  std::vector<float> afDb(uiN);
+  std::vector<float> afDb(uiN), afDbFftw(uiN);
+  std::vector<int16_t> asDb(uiN), asDbFftw(uiN);
+  const bool bTenths = eSide != EnumEngineSide::Engine;
+  int16_t *psDb = bTenths ? asDb.data() : nullptr;
+  int16_t *psDbFftw = bTenths ? asDbFftw.data() : nullptr;
+  constexpr uint64_t kScale = 10000000;
+  const auto Engine = [&](const float *pf)
+  {
+    if (eSide == EnumEngineSide::ForcedAvxFma)
+      stForced.Spectrum(pf, float(kScale), afDb.data(), psDb);
+    else
+      pEngine->Compute(pf, uiN, kScale, afDb.data(), uiN, psDb, uiN);
+  };
   const std::vector<float> &afIq = Signal();
+
+  std::string clstrError;
+  Engine(afIq.data());
+  // With the engine held to AVX2 and FMA, the reference's own pass is too
+  // (FFTW's transform keeps the code its build chose).
+  const bool bAvx2 = eSide == EnumEngineSide::ForcedAvxFma;
+  stFftw.Spectrum(afIq.data(), float(kScale), afDbFftw.data(), psDbFftw, bAvx2);
+  for (uint32_t j = 0; j < uiN && clstrError.empty(); ++j)
+    if (!(std::fabs(afDb[j] - afDbFftw[j]) <= 0.01f) || (bTenths && std::abs(asDb[j] - asDbFftw[j]) > 1))
+      clstrError = "engine and FFTW disagree at bin " + std::to_string(j) + ": " + std::to_string(afDb[j]) + " / " +
+                   std::to_string(afDbFftw[j]) + " dB";
+
   const uint32_t uiBlocks = BlocksPerRound(uiN);
   const auto Blocks = [&](auto &&fnBlock)
   {
@@ -194,16 +434,20 @@ StructPairTimes MeasurePipeline(uint32_t uiN)
       uiAt += uiN;
     }
     benchmark::DoNotOptimize(afDb.data());
+    benchmark::DoNotOptimize(asDb.data());
   };
-  StructPairTimes st = TimePair(
-      kPairRounds,
-      [&] { Blocks([&](const float *pf) { pEngine->Compute(pf, uiN, 10000000, afDb.data(), uiN, nullptr, 0); }); },
-      [&] { Blocks([&](const float *pf) { stFftw.Spectrum(pf, 1e7f, afDb.data()); }); }, EnumPairClock::ThreadCpu);
+  if (clstrError.empty())
+  {
+    st = TimePair(
+        kPairRounds, [&] { Blocks(Engine); },
+        [&] { Blocks([&](const float *pf) { stFftw.Spectrum(pf, float(kScale), afDb.data(), psDb, bAvx2); }); },
+        EnumPairClock::ThreadCpu);
+    for (std::vector<double> *pad : {&st.adA, &st.adB})
+      for (double &d : *pad)
+        d /= uiBlocks; // per block
+  }
   DeleteSpectrum(pEngine);
-  for (std::vector<double> *pad : {&st.adA, &st.adB})
-    for (double &d : *pad)
-      d /= uiBlocks; // per block
-  return st;
+  return clstrError;
 }
 
 // Floats on a 64-byte boundary, as the engine allocates its twiddles and work
@@ -258,18 +502,6 @@ StructPairTimes MeasureFft(uint32_t uiN)
   return st;
 }
 
-void BM_EnginePipeline(benchmark::State &state)
-{
-  const uint32_t uiN = uint32_t(state.range(0));
-  const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), true, [&] { return MeasurePipeline(uiN); });
-  ReportPairSide(state, st, true, "x_engine", 1.2);
-}
-void BM_FftwPipeline(benchmark::State &state)
-{
-  const uint32_t uiN = uint32_t(state.range(0));
-  const StructPairTimes &st = BenchPair("pipeline/" + std::to_string(uiN), false, [&] { return MeasurePipeline(uiN); });
-  ReportPairSide(state, st, false, "x_engine", 1.2);
-}
 const char *KernelName(SpectrumFft::EnumKernel eKernel)
 {
   switch (eKernel)
@@ -286,6 +518,78 @@ const char *KernelName(SpectrumFft::EnumKernel eKernel)
   return "?";
 }
 
+// The pairs by side, with the reason a pair could not be measured.
+struct StructCheckedPair
+{
+  StructPairTimes st;
+  std::string clstrError;
+};
+
+const StructCheckedPair &PipelinePair(uint32_t uiN, EnumEngineSide eSide, bool bMeasure)
+{
+  static std::map<std::string, StructCheckedPair> s_clPairs;
+  const std::string clstrKey = std::to_string(int(eSide)) + "/" + std::to_string(uiN);
+  auto it = s_clPairs.find(clstrKey);
+  if (bMeasure || it == s_clPairs.end())
+  {
+    StructCheckedPair stPair;
+    static const float s_fLogError = FftwDbWorstError();
+    if (!(s_fLogError <= kFftwDbError))
+      stPair.clstrError = "the reference's logarithm is off by " + std::to_string(s_fLogError) + " dB";
+    else
+      stPair.clstrError = MeasurePipeline(uiN, eSide, stPair.st);
+    it = s_clPairs.insert_or_assign(clstrKey, stPair).first;
+  }
+  return it->second;
+}
+
+// Goals (x_engine = FFTW's time / the engine's): 1.2 at N = 4096 and never
+// slower (1.0) elsewhere for the engine as it runs; 0.9 with AVX2+FMA forced.
+void ReportPipeline(benchmark::State &state, EnumEngineSide eSide, bool bEngineSide)
+{
+  const uint32_t uiN = uint32_t(state.range(0));
+  if (eSide == EnumEngineSide::ForcedAvxFma && !SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::AvxFma))
+  {
+    state.SkipWithError("processor without AVX2 and FMA");
+    return;
+  }
+  const StructCheckedPair &stPair = PipelinePair(uiN, eSide, bEngineSide);
+  if (!stPair.clstrError.empty())
+  {
+    state.SkipWithError(stPair.clstrError.c_str());
+    return;
+  }
+  const double dGoal = eSide == EnumEngineSide::ForcedAvxFma ? 0.9 : uiN == 4096 ? 1.2 : 1.0;
+  ReportPairSide(state, stPair.st, bEngineSide, "x_engine", dGoal);
+}
+
+void BM_EnginePipeline(benchmark::State &state)
+{
+  state.SetLabel(KernelName(SpectrumFft::FastestKernel()));
+  ReportPipeline(state, EnumEngineSide::Engine, true);
+}
+void BM_FftwPipeline(benchmark::State &state)
+{
+  ReportPipeline(state, EnumEngineSide::Engine, false);
+}
+void BM_EnginePipelineTenths(benchmark::State &state)
+{
+  state.SetLabel(KernelName(SpectrumFft::FastestKernel()));
+  ReportPipeline(state, EnumEngineSide::EngineTenths, true);
+}
+void BM_FftwPipelineTenths(benchmark::State &state)
+{
+  ReportPipeline(state, EnumEngineSide::EngineTenths, false);
+}
+void BM_EnginePipelineAvx2Fma(benchmark::State &state)
+{
+  state.SetLabel("avx2+fma forced");
+  ReportPipeline(state, EnumEngineSide::ForcedAvxFma, true);
+}
+void BM_FftwPipelineForAvx2Fma(benchmark::State &state)
+{
+  ReportPipeline(state, EnumEngineSide::ForcedAvxFma, false);
+}
 void BM_EngineFft(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
@@ -303,6 +607,14 @@ void BM_FftwExecute(benchmark::State &state)
 BENCHMARK(BM_EnginePipeline)
 ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftwPipeline) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePipelineTenths)
+ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftwPipelineTenths)
+ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnginePipelineAvx2Fma)
+ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftwPipelineForAvx2Fma)
+ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFft) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftwExecute) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 #undef ONDAVIS_PAIR_SIZES

@@ -97,6 +97,7 @@ void BM_ThinkRfDataPath(benchmark::State &state)
 
   double dCpu = 0.0;
   int iLostBlocks = 0;
+  int iTotalResults = 0;
   for (auto _ : state)
   {
     ResultCount sCount;
@@ -149,12 +150,16 @@ void BM_ThinkRfDataPath(benchmark::State &state)
     dCpu += ThreadCpuSeconds() - dStart;
     const uint64_t ullFed = uint64_t(kSeconds) * sPackets.clPackets.size() * kPerPacket;
     iLostBlocks += int(ullFed / clPath.Plan().uiBlockSamples) - sCount.iResults;
+    iTotalResults += sCount.iResults;
   }
   const double dDataSeconds = double(kSeconds) * double(state.iterations());
   state.SetItemsProcessed(int64_t(dDataSeconds * double(kRate)));
   state.counters["cpu_ms_per_data_s"] = dCpu * 1000.0 / dDataSeconds;
   state.counters["x_realtime"] = dDataSeconds / dCpu;
   state.counters["lost_blocks"] = iLostBlocks;
+  // A path that made no spectrum measured only the packet parser.
+  if (iTotalResults == 0)
+    state.SkipWithError("the data path delivered no result");
 }
 BENCHMARK(BM_ThinkRfDataPath)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

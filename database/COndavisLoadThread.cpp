@@ -7,6 +7,7 @@
 #include "WorkerThreadStop.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <array>
@@ -61,6 +62,20 @@ struct StructLoadThreadData
   // Records stored of each kind, for the file being imported.
   std::array<quint32, 16> aulCounts{};
   bool bTransaction = false;
+  // A step that found the database locked by another program, tried again
+  // from clBusyClock's tNextTry on.
+  enum EnumWait
+  {
+    Wait_None,
+    Wait_Begin,  // the file's transaction
+    Wait_Commit, // its commit
+    Wait_Reopen, // the whole file again
+  };
+  EnumWait eWait = Wait_None;
+  QElapsedTimer clBusyClock; // since the current file first found the lock; invalid when it did not
+  qint64 tNextTry = 0;
+  int iBackoff = 0;
+  qsizetype iReportMark = 0; // where the current file's report lines begin
   QTimer clTimer;
   // Counts the starts; the end signal of a worker stops only its own run.
   std::atomic<quint64> ullRun{0};
@@ -75,6 +90,8 @@ struct StructLoadThreadData
   void Reset()
   {
     bTransaction = false;
+    eWait = Wait_None;
+    clBusyClock.invalidate();
     pclReader = nullptr;
     bExternal = false;
     std::memset(pstRecord.get(), 0, sizeof(StructMonitorFileFormat));
@@ -152,25 +169,64 @@ QString COndavisLoadThread::ProgressText() const
 QString COndavisLoadThread::ResultText() const
 {
   const StructProgress stProgress = Progress();
-  return tr("Import ended: %1 of %2 files stored, %3 skipped as already stored, %4 damaged; %5 measurements stored")
-      .arg(stProgress.iStored)
-      .arg(stProgress.iFiles)
-      .arg(stProgress.iSkipped)
-      .arg(stProgress.iDamaged)
-      .arg(stProgress.ullMeasurements);
+  QString clstrText = tr("Import ended: %1 of %2 files stored").arg(stProgress.iStored).arg(stProgress.iFiles);
+  if (stProgress.iCompleted)
+    clstrText += tr(", %1 completed").arg(stProgress.iCompleted);
+  clstrText += tr(", %1 skipped as already stored").arg(stProgress.iSkipped);
+  if (stProgress.iBusy)
+    clstrText += tr(", %1 not stored as the SQL-DB stayed busy").arg(stProgress.iBusy);
+  clstrText += tr(", %1 damaged").arg(stProgress.iDamaged);
+  if (stProgress.iNotStored)
+    clstrText += tr(", %1 not stored").arg(stProgress.iNotStored);
+  clstrText += tr("; %1 measurements stored").arg(stProgress.ullMeasurements);
+  if (stProgress.iNotStored)
+    clstrText += tr(" (not stored: %1)").arg(stProgress.clstrNotStored);
+  return clstrText;
 }
 
-void COndavisLoadThread::Raw_Count_File(bool bStored, bool bSkipped, quint64 ullMeasurements)
+namespace
 {
+// How a file ended, for the counts of an import.
+enum EnumCount
+{
+  Count_Stored,
+  Count_Completed,
+  Count_Skipped,
+  Count_Busy,
+  Count_Damaged,
+  Count_NotStored,
+};
+} // namespace
+
+void COndavisLoadThread::Raw_Count_File(int eCount, quint64 ullMeasurements, const QString &clstrReason)
+{
+  m_pstData->clBusyClock.invalidate();
   QMutexLocker clLock(&m_clReportMutex);
   ++m_stProgress.iFilesDone;
   m_stProgress.ullMeasurements += ullMeasurements;
-  if (bStored)
+  switch (eCount)
+  {
+  case Count_Completed:
+    ++m_stProgress.iCompleted;
     ++m_stProgress.iStored;
-  else if (bSkipped)
+    break;
+  case Count_Stored:
+    ++m_stProgress.iStored;
+    break;
+  case Count_Skipped:
     ++m_stProgress.iSkipped;
-  else
+    break;
+  case Count_Busy:
+    ++m_stProgress.iBusy;
+    break;
+  case Count_NotStored:
+    if (m_stProgress.iNotStored++ == 0)
+      m_stProgress.clstrNotStored = clstrReason;
+    break;
+  default:
     ++m_stProgress.iDamaged;
+    break;
+  }
 }
 
 QString COndavisLoadThread::Raw_Take_Sql_Error()
@@ -314,7 +370,8 @@ void COndavisLoadThread::run()
   const quint64 ullRun = stData.ullRun;
   for (;;)
   {
-    const int iEvent = stData.clEventsA.Wait(0);
+    // Back to back, unless a file waits for a lock another program holds.
+    const int iEvent = stData.clEventsA.Wait(Raw_Wait_Ms());
     if (iEvent == QWaitForMultipleObjects::Wait_TimeOut)
     {
       if (!Raw_Load_Step())
@@ -337,10 +394,12 @@ void COndavisLoadThread::run()
       clNotStored = stData.clPending;
       stData.clPending.clear();
     }
-    if (stData.bTransaction && !stData.clstrFile.isEmpty())
+    if ((stData.bTransaction || stData.eWait != StructLoadThreadData::Wait_None) && !stData.clstrFile.isEmpty() &&
+        !clNotStored.contains(stData.clstrFile))
       clNotStored.prepend(stData.clstrFile);
     for (const QString &clstrFile : std::as_const(clNotStored))
       Raw_Append_Report(tr("Import stopped, not stored: %1\n").arg(clstrFile));
+    stData.eWait = StructLoadThreadData::Wait_None;
     Raw_Rollback_File();
     if (stData.pclReader)
       stData.pclReader->Close_Read();
@@ -354,13 +413,79 @@ void COndavisLoadThread::run()
   stData.clEventsB.SetEvent(stData.iAck);
 }
 
+int COndavisLoadThread::Raw_Wait_Ms() const
+{
+  const StructLoadThreadData &stData = *m_pstData;
+  if (stData.eWait == StructLoadThreadData::Wait_None || !stData.clBusyClock.isValid())
+    return 0;
+  return int(qBound<qint64>(qint64(0), stData.tNextTry - stData.clBusyClock.elapsed(), qint64(1000)));
+}
+
+bool COndavisLoadThread::Raw_Schedule_Retry(int eWait)
+{
+  StructLoadThreadData &stData = *m_pstData;
+  if (!stData.clBusyClock.isValid())
+  {
+    stData.clBusyClock.start();
+    stData.iBackoff = 0;
+    emit Signal_LoadThread_Message(
+        uint(m_iId), tr("%1: SQL-DB is busy (locked by another program), waiting").arg(stData.clstrFile), false);
+  }
+  if (stData.clBusyClock.elapsed() >= m_iBusyLimitMs)
+    return false;
+  stData.iBackoff = stData.iBackoff == 0 ? 20 : qMin(stData.iBackoff * 2, 500);
+  stData.tNextTry = stData.clBusyClock.elapsed() + stData.iBackoff;
+  stData.eWait = StructLoadThreadData::EnumWait(eWait);
+  return true;
+}
+
+bool COndavisLoadThread::Raw_Retry()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  if (stData.clBusyClock.isValid() && stData.clBusyClock.elapsed() < stData.tNextTry)
+    return true;
+  const StructLoadThreadData::EnumWait eWait = stData.eWait;
+  stData.eWait = StructLoadThreadData::Wait_None;
+  switch (eWait)
+  {
+  case StructLoadThreadData::Wait_Begin:
+    Raw_Begin_File();
+    return true;
+  case StructLoadThreadData::Wait_Commit:
+    Raw_Commit_File();
+    if (stData.eWait != StructLoadThreadData::Wait_None)
+      return true;
+    break;
+  default:
+    break;
+  }
+  if (stData.pclReader)
+    stData.pclReader->Close_Read();
+  return Raw_Open_Next_File();
+}
+
+void COndavisLoadThread::Raw_Give_Up_Busy(const QString &clstrReason)
+{
+  StructLoadThreadData &stData = *m_pstData;
+  emit Signal_LoadThread_Message(
+      uint(m_iId), tr("%1: not stored, SQL-DB stayed busy: %2").arg(stData.clstrFile, clstrReason), false);
+  Raw_Rollback_File();
+  stData.aulCounts.fill(0);
+  if (stData.pclReader)
+    stData.pclReader->Close_Read();
+  Raw_Finish_File(Count_Busy, clstrReason, true);
+}
+
 bool COndavisLoadThread::Raw_Load_Step()
 {
   StructLoadThreadData &stData = *m_pstData;
+  if (stData.eWait != StructLoadThreadData::Wait_None)
+    return Raw_Retry();
   CVirtualMonitorFileFormat *pclReader = stData.pclReader;
   if (pclReader && pclReader->Get_Read_Status() != 0)
   {
-    bool bRefused = false;
+    EnumSqlFailure eRefused = SqlFailure_None;
+    QString clstrReason;
     for (int iRead = 0;; ++iRead)
     {
       if (pclReader->Read_Next(*stData.pstRecord) != MONITOR_STREAM_OK)
@@ -377,18 +502,44 @@ bool COndavisLoadThread::Raw_Load_Step()
       uint32_t ulFrameLength = 0;
       if (!stData.bExternal)
         stData.clReader.Get_Read_Frame(pucFrame, ulFrameLength);
+      const quint64 ullSkipped = stData.stImport.ullSkipped;
       if (!m_pclSession->AddData(*stData.pstRecord, stData.stImport, pucFrame, ulFrameLength))
       {
-        emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()),
-                                       false);
-        bRefused = true;
+        eRefused = m_pclSession->LastFailure();
+        clstrReason = Raw_Take_Sql_Error();
+        if (eRefused == SqlFailure_Busy && !stData.bExternal)
+        {
+          // Nothing of the file is kept; it is read again from its start
+          // once the lock is gone.
+          if (Raw_Schedule_Retry(StructLoadThreadData::Wait_Reopen))
+          {
+            Raw_Rollback_File();
+            stData.aulCounts.fill(0);
+            pclReader->Close_Read();
+            {
+              QMutexLocker clLock(&m_clReportMutex);
+              m_clstrReport.truncate(stData.iReportMark);
+            }
+            QMutexLocker clLock(&m_clMutex);
+            stData.clPending.prepend(stData.clstrFile);
+            return true;
+          }
+          Raw_Give_Up_Busy(clstrReason);
+          return Raw_Open_Next_File();
+        }
+        emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(clstrReason), false);
         break;
       }
-      ++stData.aulCounts[size_t(iKind)];
+      // A record the database held already from an earlier, shorter copy of
+      // the file is not counted again.
+      if (stData.stImport.ullSkipped == ullSkipped)
+        ++stData.aulCounts[size_t(iKind)];
       if (iRead >= iRecordsPerStep - 1)
         return true;
     }
-    Raw_End_Of_File(bRefused);
+    Raw_End_Of_File(eRefused, clstrReason);
+    if (stData.eWait != StructLoadThreadData::Wait_None)
+      return true; // the commit waits for the lock
   }
   if (pclReader)
     pclReader->Close_Read();
@@ -405,7 +556,7 @@ void COndavisLoadThread::Raw_Rollback_File()
     emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()), false);
 }
 
-void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
+void COndavisLoadThread::Raw_End_Of_File(EnumSqlFailure eRefused, const QString &clstrReason)
 {
   StructLoadThreadData &stData = *m_pstData;
   StructSqlImportFile &stImport = stData.stImport;
@@ -413,51 +564,110 @@ void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
   const CLoadFileReader *pclOwnReader = stData.bExternal ? nullptr : &stData.clReader;
   stImport.ullLoadFlags |=
       pclOwnReader ? pclOwnReader->ReadStateFlags() : (stData.pclReader->Get_Read_Status() & SqlLoad_Unknown);
-  const qint64 tFileStart = stImport.tFileStart;
-  const qint64 tFileEnd = stImport.tDataEnd;
+  const auto &aulCounts = stData.aulCounts;
+  const quint64 ullNew = quint64(aulCounts[MonitorFileFormat_Measurement]) + aulCounts[MonitorFileFormat_Event] +
+                         aulCounts[MonitorFileFormat_Event_Debug];
 
-  // A second copy of a damaged file stays only when it holds more.
-  if (!bRefused && stData.bTransaction && !m_pclSession->ReplaceStoredCopy(stImport))
+  // A stored copy that this reading does not lengthen: nothing to add.
+  if (eRefused == SqlFailure_None && stImport.bCompleting && ullNew == 0)
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(stData.clstrFile, Raw_Take_Sql_Error()), false);
-    bRefused = true;
+    Raw_Rollback_File();
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(stData.clstrFile, CSQLadd::Text_AlreadyStored()),
+                                   false);
+    Raw_Count_File(Count_Skipped, 0);
+    return;
+  }
+
+  QString clstrWhy = clstrReason;
+  // A second copy of a damaged file stays only when it holds more.
+  if (eRefused == SqlFailure_None && stData.bTransaction && !m_pclSession->ReplaceStoredCopy(stImport))
+  {
+    eRefused = m_pclSession->LastFailure();
+    clstrWhy = Raw_Take_Sql_Error();
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(stData.clstrFile, clstrWhy), false);
+  }
+  // The file's summaries belong to its transaction: without them its row
+  // would tell a wrong end, so a failure here keeps nothing of the file.
+  if (eRefused == SqlFailure_None && stData.bTransaction && m_pclSession->IsOpen() && m_pclSession->RecordStore() &&
+      !m_pclSession->EndOfFile(stImport))
+  {
+    eRefused = SqlFailure_Sql;
+    clstrWhy = Raw_Take_Sql_Error();
+    emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(clstrWhy), false);
   }
 
   // A refused file is undone through its transaction; a stream handed in
   // from outside has none and keeps what was stored like a file
   // whose transaction could not begin.
-  const bool bRolledBack = bRefused && stData.bTransaction;
-  Raw_Count_File(!bRefused && !(stImport.ullLoadFlags & SqlLoad_Corrupt), false,
-                 bRolledBack ? 0 : stData.aulCounts[MonitorFileFormat_Measurement]);
-  if (bRolledBack)
+  if (eRefused != SqlFailure_None && stData.bTransaction)
   {
     // Nothing of the file stays: it can be imported again once the cause
     // is gone.
     Raw_Rollback_File();
     stData.aulCounts.fill(0);
+    Raw_Finish_File(eRefused == SqlFailure_Data ? Count_Damaged : Count_NotStored, clstrWhy, true);
+    return;
   }
-  else
+  if (stData.bTransaction)
   {
-    if (m_pclSession->IsOpen() && m_pclSession->RecordStore())
-      m_pclSession->EndOfFile(stImport); // a failure leaves its text in the session
-    if (stData.bTransaction)
-    {
-      stData.bTransaction = false;
-      if (!m_pclSession->Commit())
-        emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(Raw_Take_Sql_Error()),
-                                       false);
-    }
+    Raw_Commit_File();
+    return;
   }
+  if (eRefused == SqlFailure_None && m_pclSession->IsOpen() && m_pclSession->RecordStore())
+    m_pclSession->EndOfFile(stImport); // a failure leaves its text in the session
+  const bool bWhole = eRefused == SqlFailure_None && !(stImport.ullLoadFlags & SqlLoad_Corrupt);
+  Raw_Finish_File(bWhole ? (stImport.bCompleting ? Count_Completed : Count_Stored) : Count_Damaged, clstrWhy, false);
+}
 
-  QString clstrReport;
+void COndavisLoadThread::Raw_Commit_File()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  StructSqlImportFile &stImport = stData.stImport;
+  if (m_pclSession->Commit(true))
+  {
+    stData.bTransaction = false;
+    const bool bWhole = !(stImport.ullLoadFlags & SqlLoad_Corrupt);
+    Raw_Finish_File(bWhole ? (stImport.bCompleting ? Count_Completed : Count_Stored) : Count_Damaged, QString(), false);
+    return;
+  }
+  const EnumSqlFailure eFailure = m_pclSession->LastFailure();
+  const QString clstrWhy = Raw_Take_Sql_Error();
+  if (eFailure == SqlFailure_Busy)
+  {
+    // Readers of another program hold the file: the transaction stays whole
+    // and is committed once they are gone.
+    if (Raw_Schedule_Retry(StructLoadThreadData::Wait_Commit))
+      return;
+    Raw_Give_Up_Busy(clstrWhy);
+    return;
+  }
+  // The session has ended the transaction; the file is not stored, and what
+  // the import learned of it goes with it.
+  stData.bTransaction = false;
+  m_pclSession->Rollback(stImport);
+  stData.aulCounts.fill(0);
+  stImport.ullLoadFlags |= SqlLoad_Rejected;
+  emit Signal_LoadThread_Message(uint(m_iId), tr("Cannot add data to SQL-DB: %1!").arg(clstrWhy), false);
+  Raw_Finish_File(Count_NotStored, clstrWhy, true);
+}
+
+void COndavisLoadThread::Raw_Finish_File(int eCount, const QString &clstrReason, bool bStatus)
+{
+  StructLoadThreadData &stData = *m_pstData;
+  const StructSqlImportFile &stImport = stData.stImport;
   const auto &aulCounts = stData.aulCounts;
+  Raw_Count_File(eCount, aulCounts[MonitorFileFormat_Measurement], clstrReason);
+
+  const qint64 tFileStart = stImport.tFileStart;
+  const qint64 tFileEnd = stImport.tDataEnd;
+  QString clstrReport;
   if (aulCounts[MonitorFileFormat_SdrInfo])
     clstrReport += tr("SDR HW\t\t: %1\n").arg(aulCounts[MonitorFileFormat_SdrInfo]);
   if (aulCounts[MonitorFileFormat_AssignRecord])
     clstrReport += tr("Records\t\t: %1\n").arg(aulCounts[MonitorFileFormat_AssignRecord]);
   if (aulCounts[MonitorFileFormat_Measurement])
     clstrReport += tr("Measurement\t: %1\n").arg(aulCounts[MonitorFileFormat_Measurement]);
-  if (aulCounts[MonitorFileFormat_Header] || bRolledBack)
+  if (aulCounts[MonitorFileFormat_Header] || bStatus)
   {
     if (stImport.ullLoadFlags & SqlLoad_ReadToEnd)
       clstrReport += tr("Status\t\t: File loaded until end\n");
@@ -468,6 +678,10 @@ void COndavisLoadThread::Raw_End_Of_File(bool bRefused)
     if (stImport.ullLoadFlags & SqlLoad_Rejected)
       clstrReport += tr("Status\t\t: SQL-DB rejects to add data\n");
   }
+  if (eCount == Count_Completed)
+    clstrReport += tr("Status\t\t: Stored before in part, completed\n");
+  if (eCount == Count_Busy || eCount == Count_NotStored)
+    clstrReport += tr("Status\t\t: Not stored: %1\n").arg(clstrReason);
   // The span of this file alone: from its header time (or an older
   // measurement) to its last measurement or event.
   const bool bStart = tFileStart != SqlTime_Max;
@@ -510,33 +724,58 @@ bool COndavisLoadThread::Raw_Open_Next_File()
   if (!clstrError.isEmpty())
   {
     emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load: %1").arg(clstrError), false);
-    Raw_Count_File(false, false, 0);
+    Raw_Count_File(Count_Damaged, 0);
     return true;
   }
   stData.pstRecord->eKind = MonitorFileFormat_Header;
   const StructMonitorHeader &stHeader = stData.pstRecord->stHeader;
 
+  {
+    QMutexLocker clLock(&m_clReportMutex);
+    stData.iReportMark = m_clstrReport.size();
+  }
   Raw_Append_Report(tr("Imported data:\n") + tr("File\t\t: %1\n").arg(clstrFile.right(40)) +
                     tr("Location\t\t: %1\n").arg(Raw_Text(stHeader.LocationName)) +
                     tr("Device\t\t: %1\n").arg(Raw_Text(stHeader.DeviceSer)));
   stData.stImport.tDataStart = qMin(stData.stImport.tDataStart, qint64(stHeader.tCreateTime));
   stData.stImport.tDataEnd = qMax(stData.stImport.tDataEnd, qint64(stHeader.tCreateTime));
+  Raw_Begin_File();
+  return true;
+}
 
+void COndavisLoadThread::Raw_Begin_File()
+{
+  StructLoadThreadData &stData = *m_pstData;
+  const QString &clstrFile = stData.clstrFile;
   stData.bTransaction = m_pclSession->BeginTransaction();
   if (!stData.bTransaction)
-    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, Raw_Take_Sql_Error()), false);
+  {
+    const EnumSqlFailure eFailure = m_pclSession->LastFailure();
+    const QString clstrWhy = Raw_Take_Sql_Error();
+    if (eFailure == SqlFailure_Busy)
+    {
+      if (!Raw_Schedule_Retry(StructLoadThreadData::Wait_Begin))
+        Raw_Give_Up_Busy(clstrWhy);
+      return;
+    }
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, clstrWhy), false);
+  }
 
+  // The header record as the reader gave it at the opening.
   if (m_pclSession->AddData(*stData.pstRecord, stData.stImport))
   {
     ++stData.aulCounts[MonitorFileFormat_Header];
     emit Signal_StatusBar_progressBar(uint(m_iId), 0);
+    return;
   }
-  else
-  {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, Raw_Take_Sql_Error()), false);
-    Raw_Count_File(false, stData.stImport.bAlreadyStored, 0);
-    Raw_Rollback_File();
-    stData.clReader.Close_Read();
-  }
-  return true;
+  const EnumSqlFailure eFailure = m_pclSession->LastFailure();
+  const QString clstrWhy = Raw_Take_Sql_Error();
+  emit Signal_LoadThread_Message(uint(m_iId), tr("%1: %2").arg(clstrFile, clstrWhy), false);
+  Raw_Rollback_File();
+  stData.clReader.Close_Read();
+  Raw_Count_File(stData.stImport.bAlreadyStored ? Count_Skipped
+                 : eFailure == SqlFailure_Data  ? Count_Damaged
+                 : eFailure == SqlFailure_Busy  ? Count_Busy
+                                                : Count_NotStored,
+                 0, clstrWhy);
 }

@@ -97,6 +97,7 @@ void CSQLadd::ForgetKeys()
 bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile, const uint8_t *pucFrame,
                       uint32_t ulFrameLength)
 {
+  m_eLastFailure = SqlFailure_None;
   bool bOk = false;
   switch (stObject.eKind)
   {
@@ -131,8 +132,37 @@ bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFi
     return false;
   }
   if (!bOk)
+  {
     stFile.ullLoadFlags |= SqlLoad_Rejected;
+    if (m_eLastFailure == SqlFailure_None)
+      m_eLastFailure = SqlFailure_Data;
+  }
   return bOk;
+}
+
+EnumSqlFailure Sql_FailureOf(const QSqlError &clError)
+{
+  if (clError.type() == QSqlError::NoError)
+    return SqlFailure_None;
+  // SQLite's primary result code is the low byte of an extended one.
+  bool bNumber = false;
+  const int iCode = clError.nativeErrorCode().toInt(&bNumber) & 0xFF;
+  if (bNumber && (iCode == 5 || iCode == 6)) // SQLITE_BUSY, SQLITE_LOCKED
+    return SqlFailure_Busy;
+  return SqlFailure_Sql;
+}
+
+void CSQLadd::Raw_Failed(const QSqlError &clError)
+{
+  const EnumSqlFailure eFailure = Sql_FailureOf(clError);
+  // A busy lock is what decides whether the file is tried again.
+  if (m_eLastFailure != SqlFailure_Busy && eFailure != SqlFailure_None)
+    m_eLastFailure = eFailure;
+}
+
+QString CSQLadd::Text_AlreadyStored()
+{
+  return tr("%1 File already stored!").arg(tr("Can not add data to SQL-DB:"));
 }
 
 // ---- header -------------------------------------------------------------------
@@ -149,10 +179,15 @@ bool CSQLadd::Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImpor
   stFile.ulReplaceFileNr = 0;
   stFile.ullReplaceRecords = 0;
   stFile.bAlreadyStored = false;
+  stFile.bCompleting = false;
+  stFile.aullSkip.fill(0);
+  stFile.ullSkipped = 0;
   if (Raw_Is_FileStored(stHeader.FileMagic) && !Raw_Find_Partial_Copy(stHeader.FileMagic, stFile))
   {
+    if (Raw_Find_Prefix_Copy(stHeader, stFile))
+      return true;
     stFile.bAlreadyStored = true;
-    m_clstrLastError = tr("%1 File already stored!").arg(m_clstrPrefix);
+    m_clstrLastError = Text_AlreadyStored();
     return false;
   }
 
@@ -585,7 +620,10 @@ bool CSQLadd::Raw_Insert(const QString &clstrTable, const CSqlColumnList &clColu
   }
   const bool bOk = CSQLdriver::Exec(*m_pclQuery, stInsert);
   if (!bOk)
+  {
     m_clstrLastError = tr("%1 (AddRow) %2").arg(m_clstrPrefix, m_pclQuery->lastError().text());
+    Raw_Failed(m_pclQuery->lastError());
+  }
   m_pclQuery->finish();
   return bOk;
 }
@@ -605,7 +643,10 @@ bool CSQLadd::Raw_Insert_Prepared(const QString &clstrTable, const CSqlColumnLis
   }
   const bool bOk = m_pclQuery->exec();
   if (!bOk)
+  {
     m_clstrLastError = tr("%1 (AddRow) %2").arg(m_clstrPrefix, m_pclQuery->lastError().text());
+    Raw_Failed(m_pclQuery->lastError());
+  }
   m_pclQuery->finish();
   return bOk;
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <limits>
 
+class QSqlError;
 class QSqlQuery;
 
 // Bits of StructSqlImportFile::ullLoadFlags, stored as FileLoadFlags.
@@ -29,6 +30,17 @@ constexpr quint64 SqlLoad_Rejected = 0x8;  // the database rejected data
 constexpr qint64 SqlTime_Max = std::numeric_limits<qint64>::max();
 constexpr qint64 SqlTime_Min = std::numeric_limits<qint64>::min();
 constexpr qint64 SqlHour_MSecs = 3600000;
+
+// Why the database refused a record or a transaction step.
+enum EnumSqlFailure
+{
+  SqlFailure_None,
+  SqlFailure_Data, // the record itself (unknown keys, versions, contents)
+  SqlFailure_Busy, // another connection holds the lock: worth trying again
+  SqlFailure_Sql,  // the database could not write (full disk, I/O, read-only)
+};
+// The kind of an SQLite error as Qt reports it.
+EnumSqlFailure Sql_FailureOf(const QSqlError &clError);
 
 // What one import learns about one record assignment.
 struct StructSqlRecordTrack
@@ -64,6 +76,16 @@ struct StructSqlImportFile
   // The current file's header was refused because the file is stored
   // already (a copy that needs no replacing).
   bool bAlreadyStored = false;
+  // The current file is stored already as a shorter copy with nothing
+  // damaged (a file still being written, or copied part-way): its records
+  // are read again and only those after the stored ones are added, to the
+  // stored copy's FileNr.
+  bool bCompleting = false;
+  // Records of that copy still to pass over: measurements, events, debug
+  // events. A stored copy holds the storable records of a prefix of the file
+  // in file order, so the first ones of each kind are the stored ones.
+  std::array<quint64, 3> aullSkip{};
+  quint64 ullSkipped = 0; // records of the current file passed over so far
 
   void Reset() { *this = StructSqlImportFile(); }
 };
@@ -104,7 +126,15 @@ public:
   void ForgetKeys();
 
   QString LastError() const { return m_clstrLastError; }
-  void ClearLastError() { m_clstrLastError.clear(); }
+  // What kind of failure the last refusal was.
+  EnumSqlFailure LastFailure() const { return m_eLastFailure; }
+  void ClearLastError()
+  {
+    m_clstrLastError.clear();
+    m_eLastFailure = SqlFailure_None;
+  }
+  // The refusal of a file that is stored whole already.
+  static QString Text_AlreadyStored();
 
 private:
   // Where a configuration, description or assignment kind is stored.
@@ -143,6 +173,15 @@ private:
   // not read to its end): its FileNr and record count into stFile. False
   // when the stored copy is whole.
   bool Raw_Find_Partial_Copy(quint64 ullFileMagic, StructSqlImportFile &stFile);
+  // The stored copy of a file magic that holds a clean prefix of the file
+  // (one copy, same location): prepares stFile to complete it. False when
+  // there is none.
+  bool Raw_Find_Prefix_Copy(const StructMonitorHeader &stHeader, StructSqlImportFile &stFile);
+  // True when a stored record of the current file is passed over (iKind: 0
+  // measurement, 1 event, 2 debug event).
+  static bool Raw_Skip_Stored(StructSqlImportFile &stFile, int iKind);
+  // Notes the kind of a failed statement.
+  void Raw_Failed(const QSqlError &clError);
   // Measurements and events stored from one file; false when unreadable.
   bool Raw_Count_File_Records(quint32 ulFileNr, quint32 ulLocationNr, quint64 &ullCount);
   // Known-key test on a plain key cache.
@@ -180,6 +219,7 @@ private:
   QString m_clstrPrefix;
   QSqlQuery *m_pclQuery;
   QString m_clstrLastError;
+  EnumSqlFailure m_eLastFailure = SqlFailure_None;
   static constexpr quint32 m_ulEncodeSize = 24576;
   std::array<uint8_t, m_ulEncodeSize> m_aucEncode{};
 

@@ -130,7 +130,10 @@ bool CSQLadd::Raw_Change(const QString &clstrTable, const QString &clstrColumn, 
   }
   const bool bOk = m_pclQuery->exec(clstrUpdate);
   if (!bOk)
+  {
     m_clstrLastError = tr("%1 (ChangeValue) %2").arg(m_clstrPrefix, m_pclQuery->lastError().text());
+    Raw_Failed(m_pclQuery->lastError());
+  }
   m_pclQuery->finish();
   return bOk;
 }

@@ -29,7 +29,8 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   if (stRecord.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
     return true;
   // A configuration is known per location; without one the location check below speaks.
-  if (stFile.stHeader.LocationNr != 0 && !Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr, stFile.stHeader.LocationNr))
+  if (stFile.stHeader.LocationNr != 0 &&
+      !Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr, stFile.stHeader.LocationNr))
   {
     m_clstrLastError = tr("%1 Record-Cfg %2 is unknown!").arg(m_clstrPrefix, QString::number(stRecord.ulRecordCfgNr));
     return false;
@@ -55,6 +56,8 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     m_clstrLastError = tr("%1 Device is unknown!").arg(m_clstrPrefix);
     return false;
   }
+  if (Raw_Skip_Stored(stFile, 0))
+    return true;
   // The frame as it was read, when it is what the encoder would write: the
   // levels stay exactly as recorded and nothing is encoded again. Bound
   // without a copy: the reader keeps the frame until its next read, and the
@@ -112,13 +115,15 @@ bool CSQLadd::Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlIm
     m_clstrLastError = tr("%1 Unsupported version of event data!").arg(m_clstrPrefix);
     return false;
   }
+  const bool bDebug = stObject.eKind == MonitorFileFormat_Event_Debug;
+  if (Raw_Skip_Stored(stFile, bDebug ? 2 : 1))
+    return true;
   QByteArray clFrame;
   if (!Raw_Encode(stObject, clFrame))
   {
     m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
     return false;
   }
-  const bool bDebug = stObject.eKind == MonitorFileFormat_Event_Debug;
   if (!Raw_Insert_Prepared(bDebug ? SqlTable_GeneralEventDebug() : SqlTable_GeneralEvent(),
                            bDebug ? m_clGeneralEventDebug : m_clGeneralEvent,
                            {stFile.stHeader.LocationNr, stRecord.ulEventType, stRecord.ulEventPriority,

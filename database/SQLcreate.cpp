@@ -155,10 +155,20 @@ QString CSQLcreate::Upgrade_Location_Keys()
   return clstrError;
 }
 
-QString CSQLcreate::Raw_Upgrade_Location_Key(const QString &clstrTable, void (*pfFill)(CSqlColumnList &))
+namespace
 {
-  bool bLocationColumn = false;
-  bool bLocationKey = false;
+const QStringList &LocationKeyedTables()
+{
+  static const QStringList clstrl = {SqlTable_RecordCfg(), SqlTable_EventCfg(), SqlTable_AssignRecord(),
+                                     SqlTable_AssignEvent()};
+  return clstrl;
+}
+} // namespace
+
+QString CSQLcreate::Raw_Read_LocationKey(const QString &clstrTable, bool &bLocationColumn, bool &bLocationKey)
+{
+  bLocationColumn = false;
+  bLocationKey = false;
   if (!m_pclQuery->exec(QStringLiteral("PRAGMA table_info(%1);").arg(clstrTable)))
     return tr("%1 %2").arg(m_clstrCreatePrefix, m_pclQuery->lastError().text());
   while (m_pclQuery->next())
@@ -168,6 +178,34 @@ QString CSQLcreate::Raw_Upgrade_Location_Key(const QString &clstrTable, void (*p
       bLocationKey = m_pclQuery->value(5).toInt() > 0;
     }
   m_pclQuery->finish();
+  return QString();
+}
+
+bool CSQLcreate::Needs_Upgrade_Location_Keys(QString &clstrError)
+{
+  clstrError = Raw_CheckOpen();
+  if (!clstrError.isEmpty())
+    return false;
+  for (const QString &clstrTable : LocationKeyedTables())
+  {
+    bool bLocationColumn = false;
+    bool bLocationKey = false;
+    clstrError = Raw_Read_LocationKey(clstrTable, bLocationColumn, bLocationKey);
+    if (!clstrError.isEmpty())
+      return false;
+    if (!bLocationKey)
+      return true;
+  }
+  return false;
+}
+
+QString CSQLcreate::Raw_Upgrade_Location_Key(const QString &clstrTable, void (*pfFill)(CSqlColumnList &))
+{
+  bool bLocationColumn = false;
+  bool bLocationKey = false;
+  const QString clstrRead = Raw_Read_LocationKey(clstrTable, bLocationColumn, bLocationKey);
+  if (!clstrRead.isEmpty())
+    return clstrRead;
   if (bLocationKey)
     return QString();
 
@@ -191,9 +229,9 @@ QString CSQLcreate::Raw_Upgrade_Location_Key(const QString &clstrTable, void (*p
                             .arg(clstrTable, SqlTable_Location());
   QString clstrError = Raw_Create(clstrNew, pfFill);
   if (clstrError.isEmpty())
-    clstrError = Raw_Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
-                              .arg(clstrNew, clstrNames,
-                                   bLocationColumn ? clstrNames : clNames.join(QLatin1String(", ")), clstrSource));
+    clstrError = Raw_Exec(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
+            .arg(clstrNew, clstrNames, bLocationColumn ? clstrNames : clNames.join(QLatin1String(", ")), clstrSource));
   if (clstrError.isEmpty())
     clstrError = Raw_Exec(m_pclDriver->DropTable(clstrTable));
   if (clstrError.isEmpty())

@@ -36,12 +36,16 @@ public:
   // were known by their number alone gets the key of number and location,
   // its rows kept. Empty when done or not needed.
   QString Upgrade_Location_Keys();
+  // True when Upgrade_Location_Keys would rewrite a table. clstrError is set
+  // when the tables cannot be read.
+  bool Needs_Upgrade_Location_Keys(QString &clstrError);
 
 private:
   QString Raw_CheckOpen() const;
   QString Raw_Create(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));
   QString Raw_Exec(const QString &clstrStatement);
   QString Raw_Upgrade_Location_Key(const QString &clstrTable, void (*pfFill)(CSqlColumnList &));
+  QString Raw_Read_LocationKey(const QString &clstrTable, bool &bLocationColumn, bool &bLocationKey);
 
   CSQLdriver *m_pclDriver;
   QString m_clstrCreatePrefix;

@@ -352,7 +352,8 @@ bool CSQLget::Raw_Get_Cfg(const QString &clstrTable, const CSqlColumnList &clCol
 {
   QMutexLocker clLock(&m_clMutex);
   // The number is the first column; the location follows the settings.
-  const quint32 ulCondition = m_pclDriver->ColumnMask(clColumns, {clColumns.first().clstrName, QStringLiteral("LocationNr")});
+  const quint32 ulCondition =
+      m_pclDriver->ColumnMask(clColumns, {clColumns.first().clstrName, QStringLiteral("LocationNr")});
   if (!Raw_Exec(m_pclDriver->GetList_Range(clstrTable, &clColumns, Raw_AllColumns(clColumns), 1, 0, QString(), false,
                                            QString(), SqlNoBound, SqlNoBound, &clColumns, ulCondition,
                                            {ulNr, ulLocationNr}),

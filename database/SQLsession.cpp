@@ -7,6 +7,7 @@
 #include "SQLschema.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDriver>
@@ -17,6 +18,14 @@ namespace
 {
 QAtomicInteger<quint32> g_ulSessionCounter;
 } // namespace
+
+bool SqlError_IsBusy(const QSqlError &clError)
+{
+  // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
+  bool bOk = false;
+  const int iCode = clError.nativeErrorCode().toInt(&bOk);
+  return bOk && ((iCode & 0xFF) == 5 || (iCode & 0xFF) == 6);
+}
 
 CSQLsession::CSQLsession()
     : m_clstrConnection(QStringLiteral("ondavis_sql_%1").arg(g_ulSessionCounter.fetchAndAddRelaxed(1) + 1))
@@ -43,6 +52,8 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
   Close();
 
   QMutexLocker clLock(&m_clMutex);
+  m_clstrOpenNote.clear();
+  m_bOpenBusy = false;
   const QString clstrPrefix = bCreate ? tr("Can not create SQL-DB:") : tr("Can not open SQL-DB:");
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
     return tr("%1 SQLite not supported!").arg(clstrPrefix);
@@ -62,6 +73,9 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
   else
   {
     m_pclDriver->setDatabaseName(clstrFileName);
+    // The open runs on the GUI thread: a lock held by another program fails
+    // it at once (the caller waits elsewhere) instead of SQLite's busy wait.
+    m_pclDriver->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!m_pclDriver->open())
       clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, m_pclDriver->lastError().text());
   }
@@ -72,7 +86,10 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
     // a database should fail here, not in the first query of the viewer.
     QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
     if (!clQuery.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !clQuery.next())
+    {
       clstrError = tr("%1 Can not open: %2!").arg(clstrPrefix, clQuery.lastError().text());
+      m_bOpenBusy = SqlError_IsBusy(clQuery.lastError());
+    }
   }
 
   if (clstrError.isEmpty() && !bCreate)
@@ -105,14 +122,17 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
 
   if (clstrError.isEmpty() && !bCreate)
   {
-    // A file that cannot be written stays readable as it is; it only keeps
-    // one job and one configuration per number.
-    const QString clstrUpgrade = CSQLcreate(m_pclDriver).Upgrade_Location_Keys();
-    if (!clstrUpgrade.isEmpty())
-      qWarning("%s", qUtf8Printable(clstrUpgrade));
+    Raw_Upgrade_Locked(clstrFileName);
     Raw_Add_Indexes_Locked();
   }
 
+  if (clstrError.isEmpty())
+  {
+    // Later work (imports, browsing) waits for a lock as Qt's driver does.
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+    if (!clQuery.exec(QStringLiteral("PRAGMA busy_timeout = 5000")))
+      qWarning("%s", qUtf8Printable(clQuery.lastError().text()));
+  }
   if (clstrError.isEmpty())
   {
     m_pclAdd = new CSQLadd(m_pclDriver);
@@ -146,6 +166,68 @@ void CSQLsession::Raw_Drop_Locked()
   m_pclDriver = nullptr;
   // Only after the last handle of the connection is gone.
   QSqlDatabase::removeDatabase(m_clstrConnection);
+}
+
+void CSQLsession::Raw_Upgrade_Locked(const QString &clstrFileName)
+{
+  // The upgrade rewrites tables in place: it only runs once a copy of the
+  // file as it was is kept. A file that cannot be copied or written stays
+  // readable as it is; it only keeps one job and one configuration per
+  // number.
+  CSQLcreate clCreate(m_pclDriver);
+  QString clstrCheck;
+  if (!clCreate.Needs_Upgrade_Location_Keys(clstrCheck))
+  {
+    if (!clstrCheck.isEmpty())
+      qWarning("%s", qUtf8Printable(clstrCheck));
+    return;
+  }
+  QString clstrCopy;
+  const QString clstrCopyError = Raw_Copy_Locked(clstrFileName, clstrCopy);
+  if (!clstrCopyError.isEmpty())
+    m_clstrOpenNote =
+        tr("Older SQL-DB %1 not upgraded: no copy of it could be kept (%2). It is used as it is.")
+            .arg(clstrFileName, clstrCopyError);
+  else
+  {
+    const QString clstrUpgrade = clCreate.Upgrade_Location_Keys();
+    m_clstrOpenNote = clstrUpgrade.isEmpty()
+                          ? tr("Older SQL-DB %1 upgraded; its former state is kept in %2.").arg(clstrFileName, clstrCopy)
+                          : tr("Older SQL-DB %1 not upgraded (%2). It is used as it is; a copy is kept in %3.")
+                                .arg(clstrFileName, clstrUpgrade, clstrCopy);
+  }
+  qWarning("%s", qUtf8Printable(m_clstrOpenNote));
+}
+
+QString CSQLsession::Raw_Copy_Locked(const QString &clstrFileName, QString &clstrCopy)
+{
+  const QFileInfo clInfo(clstrFileName);
+  const QString clstrSuffix = clInfo.suffix().isEmpty() ? QString() : QLatin1Char('.') + clInfo.suffix();
+  const QString clstrStem = clInfo.absolutePath() + QLatin1Char('/') + clInfo.completeBaseName() +
+                            QStringLiteral("_before_upgrade");
+  for (int n = 1; n <= 999 && clstrCopy.isEmpty(); ++n)
+  {
+    const QString clstrName =
+        n == 1 ? clstrStem + clstrSuffix : QStringLiteral("%1_%2%3").arg(clstrStem).arg(n).arg(clstrSuffix);
+    const QFileInfo clCandidate(clstrName);
+    if (!clCandidate.exists() && !clCandidate.isSymLink())
+      clstrCopy = clstrName;
+  }
+  if (clstrCopy.isEmpty())
+    return tr("no free name beside the file");
+  // SQLite's own consistent copy of the database, made under a read lock;
+  // the name is bound, never spliced into the statement.
+  QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+  if (clQuery.prepare(QStringLiteral("VACUUM INTO ?")))
+  {
+    clQuery.addBindValue(clstrCopy);
+    if (clQuery.exec())
+      return QString();
+  }
+  const QString clstrError = clQuery.lastError().text();
+  QFile::remove(clstrCopy); // a part-written copy is no copy
+  clstrCopy.clear();
+  return clstrError;
 }
 
 void CSQLsession::Raw_Add_Indexes_Locked()
@@ -192,17 +274,26 @@ bool CSQLsession::BeginTransaction()
   }
   if (m_bTransaction)
     return true;
-  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
-  if (!pclSqlDriver->beginTransaction())
+  QSqlError clError;
+  if (!Raw_Exec_Locked(QStringLiteral("BEGIN IMMEDIATE"), clError))
   {
-    SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+    SetLastError(tr("Can not add data to SQL-DB: %1").arg(clError.text()), Sql_FailureOf(clError));
     return false;
   }
   m_bTransaction = true;
   return true;
 }
 
-bool CSQLsession::Commit()
+bool CSQLsession::Raw_Exec_Locked(const QString &clstrStatement, QSqlError &clError)
+{
+  QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+  if (clQuery.exec(clstrStatement))
+    return true;
+  clError = clQuery.lastError();
+  return false;
+}
+
+bool CSQLsession::Commit(bool bKeepOnBusy)
 {
   QMutexLocker clLock(&m_clMutex);
   if (!IsOpen())
@@ -212,21 +303,28 @@ bool CSQLsession::Commit()
   }
   if (!m_bTransaction)
     return true;
-  return Raw_Commit_Locked();
+  return Raw_Commit_Locked(bKeepOnBusy);
 }
 
-bool CSQLsession::Raw_Commit_Locked()
+bool CSQLsession::Raw_Commit_Locked(bool bKeepOnBusy)
 {
-  m_bTransaction = false;
-  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
-  if (pclSqlDriver->commitTransaction())
+  QSqlError clError;
+  if (Raw_Exec_Locked(QStringLiteral("COMMIT"), clError))
+  {
+    m_bTransaction = false;
     return true;
-  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  }
+  const EnumSqlFailure eFailure = Sql_FailureOf(clError);
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(clError.text()), eFailure);
+  // A busy COMMIT leaves the transaction whole: the caller may try again.
+  if (bKeepOnBusy && eFailure == SqlFailure_Busy)
+    return false;
   // A failed COMMIT (a busy or full disk) can leave SQLite inside the
   // transaction while the flag says there is none; everything stored later
   // would then vanish when the connection closes. End it here, so the
   // failure stays with the data that was reported as failed.
-  pclSqlDriver->rollbackTransaction();
+  m_bTransaction = false;
+  Raw_Exec_Locked(QStringLiteral("ROLLBACK"), clError);
   return false;
 }
 
@@ -249,10 +347,10 @@ bool CSQLsession::Rollback(StructSqlImportFile &stFile)
   if (!m_bTransaction)
     return true;
   m_bTransaction = false;
-  QSqlDriver *pclSqlDriver = m_pclDriver->driver();
-  if (pclSqlDriver->rollbackTransaction())
+  QSqlError clError;
+  if (Raw_Exec_Locked(QStringLiteral("ROLLBACK"), clError))
     return true;
-  SetLastError(tr("Can not add data to SQL-DB: %1").arg(pclSqlDriver->lastError().text()));
+  SetLastError(tr("Can not add data to SQL-DB: %1").arg(clError.text()), Sql_FailureOf(clError));
   return false;
 }
 
@@ -267,7 +365,7 @@ bool CSQLsession::AddData(const StructMonitorFileFormat &stRecord, StructSqlImpo
   }
   if (m_pclAdd->AddData(stRecord, stFile, pucFrame, ulFrameLength))
     return true;
-  SetLastError(m_pclAdd->LastError());
+  SetLastError(m_pclAdd->LastError(), m_pclAdd->LastFailure());
   m_pclAdd->ClearLastError();
   return false;
 }
@@ -282,7 +380,7 @@ bool CSQLsession::EndOfFile(const StructSqlImportFile &stFile)
   }
   if (m_pclAdd->ChangeValue_EndOfFile(stFile))
     return true;
-  SetLastError(m_pclAdd->LastError());
+  SetLastError(m_pclAdd->LastError(), m_pclAdd->LastFailure());
   m_pclAdd->ClearLastError();
   return false;
 }
@@ -297,7 +395,8 @@ bool CSQLsession::ReplaceStoredCopy(const StructSqlImportFile &stFile)
   }
   if (m_pclAdd->Replace_StoredCopy(stFile))
     return true;
-  SetLastError(m_pclAdd->LastError());
+  SetLastError(m_pclAdd->LastError(),
+               m_pclAdd->LastFailure() == SqlFailure_None ? SqlFailure_Data : m_pclAdd->LastFailure());
   m_pclAdd->ClearLastError();
   return false;
 }
@@ -318,11 +417,19 @@ QString CSQLsession::TakeLastError()
   QMutexLocker clLock(&m_clErrorMutex);
   QString clstrText;
   clstrText.swap(m_clstrLastError);
+  m_eLastFailure = SqlFailure_None;
   return clstrText;
 }
 
-void CSQLsession::SetLastError(const QString &clstrText)
+void CSQLsession::SetLastError(const QString &clstrText, EnumSqlFailure eFailure)
 {
   QMutexLocker clLock(&m_clErrorMutex);
   m_clstrLastError = clstrText;
+  m_eLastFailure = eFailure;
+}
+
+EnumSqlFailure CSQLsession::LastFailure() const
+{
+  QMutexLocker clLock(&m_clErrorMutex);
+  return m_eLastFailure;
 }

@@ -4,6 +4,8 @@
 // document wraps it, and import and search run on it headless.
 #pragma once
 
+#include "SQLadd.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QString>
@@ -15,6 +17,11 @@ class CSQLget;
 class CSQLdriver;
 struct StructMonitorFileFormat;
 struct StructSqlImportFile;
+
+class QSqlError;
+
+// True when an SQLite error means another connection holds a lock.
+bool SqlError_IsBusy(const QSqlError &clError);
 
 class CSQLsession
 {
@@ -33,6 +40,13 @@ public:
   // An existing database file; its schema is not checked. A missing file or
   // one that SQLite cannot read is refused.
   QString Open(const QString &clstrFileName);
+  // What the last Open did to the file beside opening it: the upgrade of an
+  // older database and where the copy of its former state is kept, or why
+  // it was left as it was. Empty when nothing was changed.
+  QString OpenNote() const { return m_clstrOpenNote; }
+  // The last Open failed because another program holds the file locked;
+  // it may succeed once the lock is gone. Open never waits for a lock.
+  bool OpenBusy() const { return m_bOpenBusy; }
   // Commits an open import transaction, closes and drops the connection.
   // Everything made on the connection (queries, record stores) must be gone.
   // Always safe to call.
@@ -63,9 +77,13 @@ public:
 
   // Import transaction. Begin with one already open returns true; Commit
   // without one returns true. Both take Mutex() themselves and set the last
-  // error text on failure.
+  // error text and LastFailure() on failure. Begin takes the write lock at
+  // once, so that a file's reads and writes never meet another writer half
+  // way; a lock held elsewhere fails it as SqlFailure_Busy. A commit that
+  // finds the database busy stays open when bKeepOnBusy is set (to be
+  // committed again later), else it is rolled back.
   bool BeginTransaction();
-  bool Commit();
+  bool Commit(bool bKeepOnBusy = false);
   // Ends the import transaction of a file that failed part-way without
   // keeping anything of it, so that the file can be imported again. The
   // import state and the record store forget what they learned of it.
@@ -77,13 +95,18 @@ public:
   // without Mutex() held.
   QString LastError() const;
   QString TakeLastError();
-  void SetLastError(const QString &clstrText);
+  void SetLastError(const QString &clstrText, EnumSqlFailure eFailure = SqlFailure_Data);
+  EnumSqlFailure LastFailure() const;
 
 private:
   QString Raw_Open(const QString &clstrFileName, bool bCreate);
-  bool Raw_Commit_Locked();
+  bool Raw_Commit_Locked(bool bKeepOnBusy = false);
+  // Runs BEGIN IMMEDIATE, COMMIT or ROLLBACK; the error of a failure in clError.
+  bool Raw_Exec_Locked(const QString &clstrStatement, class QSqlError &clError);
   void Raw_Drop_Locked();
   void Raw_Add_Indexes_Locked();
+  void Raw_Upgrade_Locked(const QString &clstrFileName);
+  QString Raw_Copy_Locked(const QString &clstrFileName, QString &clstrCopy);
 
   QMutex m_clMutex;
   mutable QMutex m_clErrorMutex;
@@ -92,5 +115,8 @@ private:
   CSQLget *m_pclGet = nullptr;
   QString m_clstrConnection;
   QString m_clstrLastError;
+  QString m_clstrOpenNote;
+  bool m_bOpenBusy = false;
+  EnumSqlFailure m_eLastFailure = SqlFailure_None;
   std::atomic<bool> m_bTransaction{false};
 };

@@ -1,6 +1,5 @@
 #include "MeasSpectrum.h"
 
-#include "PowerDb.h"
 #include "SpectrumFft.h"
 
 #include <cmath>
@@ -157,8 +156,7 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
 
 void CMeasSpectrum::Reset()
 {
-  if (m_pfSums && m_uiSumsLen)
-    std::memset(m_pfSums, 0, sizeof(float) * m_uiSumsLen);
+  // The sums need no clearing: the first block of an average writes them.
   m_uiFill = 0;
   m_uiAveragesDone = 0;
   Raw_Clear_Dc();
@@ -203,22 +201,20 @@ void CMeasSpectrum::Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake)
   }
 }
 
-void CMeasSpectrum::Raw_Add_Block(const float *pfBlock)
+void CMeasSpectrum::Raw_Transform_Block(const float *pfBlock)
 {
   // Without a window the samples go in unweighted.
   const float *pfPairs = m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
   SpectrumFft::Transform(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
-  SpectrumFft::AddPowerShifted(m_pfWork, m_uiFftSize, m_fWindowGain, m_pfSums);
 }
 
 void CMeasSpectrum::Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb)
 {
-  const uint32_t uiN = m_uiFftSize;
-  for (uint32_t j = 0; j < uiN; ++j)
-    m_pfSums[j] /= fDivisor;
-  SpectrumDb::PowerToDb(m_pfSums, uiN, pfDb);
-  if (psDb)
-    SpectrumDb::DbToTenths(m_pfSums, pfDb, uiN, psDb);
+  // The sums hold |X|^2 of the blocks before the last; the window's gain and
+  // the divisor come in once, with the last block's power, the logarithm and
+  // the tenths in one pass.
+  const float *pfSums = m_uiAverages > 1 ? m_pfSums : nullptr;
+  SpectrumFft::FinishShifted(m_pfWork, pfSums, m_uiFftSize, m_fWindowGain / fDivisor, pfDb, psDb);
   Reset();
 }
 
@@ -282,11 +278,21 @@ int32_t CMeasSpectrum::Compute(const float *pfIq, uint32_t uiCount, uint64_t ull
     if (uiBlocks > m_uiAverages - m_uiAveragesDone)
       uiBlocks = m_uiAverages - m_uiAveragesDone;
   }
+  const bool bCompletes = uiBlocks && m_uiAveragesDone + uiBlocks >= m_uiAverages;
   for (uint32_t b = 0; b < uiBlocks; ++b)
-    Raw_Add_Block(Raw_Block_At(static_cast<uint64_t>(b) * uiN, pfNew));
+  {
+    Raw_Transform_Block(Raw_Block_At(static_cast<uint64_t>(b) * uiN, pfNew));
+    // The last block of a complete average goes straight to Raw_Finish.
+    if (bCompletes && b + 1 == uiBlocks)
+      break;
+    if (m_uiAveragesDone + b == 0)
+      SpectrumFft::SetPowerShifted(m_pfWork, uiN, m_pfSums);
+    else
+      SpectrumFft::AddPowerShifted(m_pfWork, uiN, 1.0f, m_pfSums);
+  }
   m_uiAveragesDone += uiBlocks;
 
-  if (uiBlocks && m_uiAveragesDone >= m_uiAverages)
+  if (bCompletes)
   {
     // Samples left over are dropped with the reset that follows.
     Raw_Finish(static_cast<float>(m_uiAveragesDone) * static_cast<float>(ullScale), pfDb, psDb);

@@ -52,7 +52,7 @@ public:
 private:
   void Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake);
   const float *Raw_Block_At(uint64_t ullStart, const float *pfNew);
-  void Raw_Add_Block(const float *pfBlock);
+  void Raw_Transform_Block(const float *pfBlock);
   void Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb);
   void Raw_Clear_Dc();
   void Raw_Free_All();

@@ -8,7 +8,9 @@
 #define SPECTRUMFFT_SSE2 1
 #endif
 
+#include "PowerDb.h"
 #include "SpectrumFftKernels.h"
+#include "SpectrumFinishKernels.h"
 
 namespace SpectrumFft
 {
@@ -23,6 +25,11 @@ void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *pu
 // SpectrumFftAvx512.cpp, built for AVX-512 (F and DQ) with AVX2 and FMA.
 void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock);
+// The step after the transform in the same two files.
+void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                         int16_t *psDb);
+void FinishShiftedAvx512(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                         int16_t *psDb);
 #endif
 
 namespace
@@ -51,6 +58,24 @@ struct VecSse2
   static T SwapPairs(T v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
 };
 using VecBaseline = VecSse2;
+
+struct FinishSse2
+{
+  using F = __m128;
+  typedef int32_t I __attribute__((vector_size(16)));
+  static constexpr uint32_t kWidth = 4;
+  static F Load(const float *p) { return _mm_loadu_ps(p); }
+  static void Store(float *p, F v) { _mm_storeu_ps(p, v); }
+  static F Even(F a, F b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+  static F Odd(F a, F b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+  static F MulAdd(F a, F b, F c) { return a * b + c; }
+  static void StoreTenths(int16_t *p, I v)
+  {
+    const __m128i vi = reinterpret_cast<__m128i>(v);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packs_epi32(vi, vi));
+  }
+  static bool Any(I v) { return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(v))) != 0; }
+};
 #else
 // One complex value per "register": the same kernels on any processor.
 struct VecScalar
@@ -370,7 +395,9 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 namespace
 {
 
-void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
+// bAdd: pfSums[j] += p; otherwise pfSums[j] = p (the first block of an
+// average, so that nothing has to clear the sums before it).
+template <bool bAdd> void PowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
 {
   uint32_t j = 0;
 #if SPECTRUMFFT_SSE2
@@ -384,13 +411,14 @@ void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pf
     const __m128 vRe = _mm_shuffle_ps(vSq0, vSq1, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 vIm = _mm_shuffle_ps(vSq0, vSq1, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 vP = _mm_mul_ps(_mm_add_ps(vRe, vIm), vGain);
-    _mm_storeu_ps(pfSums + j, _mm_add_ps(_mm_loadu_ps(pfSums + j), vP));
+    _mm_storeu_ps(pfSums + j, bAdd ? _mm_add_ps(_mm_loadu_ps(pfSums + j), vP) : vP);
   }
 #endif
   for (; j < uiCount; ++j)
   {
     const float fRe = pfData[2 * j], fIm = pfData[2 * j + 1];
-    pfSums[j] += (fRe * fRe + fIm * fIm) * fGain;
+    const float fP = (fRe * fRe + fIm * fIm) * fGain;
+    pfSums[j] = bAdd ? pfSums[j] + fP : fP;
   }
 }
 
@@ -399,8 +427,65 @@ void AddPowerRange(const float *pfData, uint32_t uiCount, float fGain, float *pf
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums)
 {
   const uint32_t uiHalf = uiN / 2;
-  AddPowerRange(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
-  AddPowerRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+  PowerRange<true>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
+  PowerRange<true>(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
+}
+
+void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums)
+{
+  const uint32_t uiHalf = uiN / 2;
+  PowerRange<false>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, 1.0f, pfSums);
+  PowerRange<false>(pfData, uiHalf, 1.0f, pfSums + (uiN - uiHalf));
+}
+
+void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, float fScale, float *pfDb, int16_t *psDb)
+{
+  const float fRe = pfData[2 * static_cast<size_t>(j)], fIm = pfData[2 * static_cast<size_t>(j) + 1];
+  const float fSum = pfSums ? pfSums[j] : 0.0f;
+  const float fP = (fSum + (fRe * fRe + fIm * fIm)) * fScale;
+  SpectrumDb::PowerToDbReference(&fP, 1, pfDb + j);
+  if (psDb)
+    psDb[j] = static_cast<int16_t>((pfDb[j] - 0.005f) * 10.0f);
+}
+
+void FinishShiftedReference(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                            int16_t *psDb)
+{
+  const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
+  for (uint32_t j = 0; j < uiUpper; ++j)
+    FinishBinReference(pfData + 2 * static_cast<size_t>(uiHalf), pfSums, j, fScale, pfDb, psDb);
+  for (uint32_t j = 0; j < uiHalf; ++j)
+    FinishBinReference(pfData, pfSums ? pfSums + uiUpper : nullptr, j, fScale, pfDb + uiUpper,
+                       psDb ? psDb + uiUpper : nullptr);
+}
+
+void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfSums, uint32_t uiN, float fScale,
+                       float *pfDb, int16_t *psDb)
+{
+#if SPECTRUMFFT_AVX
+  if (eKernel == EnumKernel::AvxFma)
+  {
+    FinishShiftedAvxFma(pfData, pfSums, uiN, fScale, pfDb, psDb);
+    return;
+  }
+  if (eKernel == EnumKernel::Avx512)
+  {
+    FinishShiftedAvx512(pfData, pfSums, uiN, fScale, pfDb, psDb);
+    return;
+  }
+#endif
+  (void)eKernel;
+#if SPECTRUMFFT_SSE2
+  FinishShiftedT<FinishSse2>(pfData, pfSums, uiN, fScale, pfDb, psDb);
+#else
+  FinishShiftedReference(pfData, pfSums, uiN, fScale, pfDb, psDb);
+#endif
+}
+
+void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb, int16_t *psDb)
+{
+  static const EnumKernel s_eKernel = FastestKernel();
+  FinishShiftedWith(s_eKernel, pfData, pfSums, uiN, fScale, pfDb, psDb);
 }
 
 } // namespace SpectrumFft

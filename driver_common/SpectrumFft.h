@@ -75,5 +75,22 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // pfSums[j] += (re^2 + im^2) * fGain in FFT-shift order: output j < N/2 takes
 // bin N/2 + j, output N/2 + j takes bin j.
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums);
+// pfSums[j] = re^2 + im^2 in the same order: the first block of an average.
+void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums);
+
+// The last block of an average in one pass, in FFT-shift order as
+// AddPowerShifted: output j's power p = (pfSums[j] + (re^2 + im^2)) * fScale
+// (pfSums null: the sum is 0), pfDb[j] its 10 log10 clamped to -120 dB at or
+// below 1e-12 (and for NaN) and +120 dB above 1e12, psDb[j] (when given) its
+// tenths, (dB - 0.005) * 10 truncated. The reference computes the logarithm
+// by the C library; the kernels within SpectrumDb::kMaxError of it with the
+// same power bit for bit and the same tenths (a bin whose tenths the
+// difference could move takes the reference's dB). Any N >= 1.
+void FinishShiftedReference(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                            int16_t *psDb);
+void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfSums, uint32_t uiN, float fScale,
+                       float *pfDb, int16_t *psDb);
+void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                   int16_t *psDb);
 
 } // namespace SpectrumFft

@@ -12,6 +12,7 @@
 
 #include "SpectrumFft.h"
 #include "SpectrumFftKernels.h"
+#include "SpectrumFinishKernels.h"
 
 #include <immintrin.h>
 
@@ -63,10 +64,43 @@ struct VecAvx512
   }
 };
 
+struct FinishAvx512
+{
+  using F = __m512;
+  typedef int32_t I __attribute__((vector_size(64)));
+  static constexpr uint32_t kWidth = 16;
+  static F Load(const float *p) { return _mm512_loadu_ps(p); }
+  static void Store(float *p, F v) { _mm512_storeu_ps(p, v); }
+  static F Even(F a, F b)
+  {
+    return _mm512_permutex2var_ps(a, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), b);
+  }
+  static F Odd(F a, F b)
+  {
+    return _mm512_permutex2var_ps(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+  }
+  static F MulAdd(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
+  static void StoreTenths(int16_t *p, I v)
+  {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvtepi32_epi16(reinterpret_cast<__m512i>(v)));
+  }
+  static bool Any(I v)
+  {
+    const __m512i vi = reinterpret_cast<__m512i>(v);
+    return _mm512_test_epi32_mask(vi, vi) != 0;
+  }
+};
+
 } // namespace
 
 namespace SpectrumFft
 {
+
+void FinishShiftedAvx512(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                         int16_t *psDb)
+{
+  FinishShiftedT<FinishAvx512>(pfData, pfSums, uiN, fScale, pfDb, psDb);
+}
 
 // SpectrumFftFma.cpp (the processor has AVX2 and FMA wherever it has this).
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,

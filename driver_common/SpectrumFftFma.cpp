@@ -9,6 +9,7 @@
 
 #include "SpectrumFft.h"
 #include "SpectrumFftKernels.h"
+#include "SpectrumFinishKernels.h"
 
 #include <immintrin.h>
 
@@ -46,10 +47,38 @@ struct VecAvxFma
     Store(pfQ + puiLane[3], _mm256_castpd_ps(_mm256_permute2f128_pd(vHiAB, vHiCD, 0x31)));
   }
 };
+
+struct FinishAvxFma
+{
+  using F = __m256;
+  typedef int32_t I __attribute__((vector_size(32)));
+  static constexpr uint32_t kWidth = 8;
+  static F Load(const float *p) { return _mm256_loadu_ps(p); }
+  static void Store(float *p, F v) { _mm256_storeu_ps(p, v); }
+  // Pairs of the two registers sorted per 128-bit half, then the halves.
+  static F Even(F a, F b) { return Halves(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))); }
+  static F Odd(F a, F b) { return Halves(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))); }
+  static F Halves(F v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8)); }
+  static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+  // Packs per 128-bit half, then the two 64-bit results side by side.
+  static void StoreTenths(int16_t *p, I v)
+  {
+    const __m256i vi = reinterpret_cast<__m256i>(v);
+    const __m256i vPacked = _mm256_permute4x64_epi64(_mm256_packs_epi32(vi, vi), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm256_castsi256_si128(vPacked));
+  }
+  static bool Any(I v) { return _mm256_movemask_ps(_mm256_castsi256_ps(reinterpret_cast<__m256i>(v))) != 0; }
+};
 } // namespace
 
 namespace SpectrumFft
 {
+
+void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
+                         int16_t *psDb)
+{
+  FinishShiftedT<FinishAvxFma>(pfData, pfSums, uiN, fScale, pfDb, psDb);
+}
 
 // The window and the first four stages from the input, then the stages from
 // h = 16 on, four or two per sweep.

@@ -104,7 +104,7 @@
     <name>CAppTranslation</name>
     <message>
         <source>en</source>
-        <translation>en</translation>
+        <translation type="vanished">en</translation>
     </message>
 </context>
 <context>
@@ -785,6 +785,14 @@ Bandbreite: %2</translation>
     <message>
         <source>Error: Can not write file! (eStatus: %1)</source>
         <translation>Fehler: Datei kann nicht geschrieben werden! (eStatus: %1)</translation>
+    </message>
+    <message>
+        <source>Error: &apos;RecordPath&apos; must be an absolute folder!</source>
+        <translation>Fehler: &apos;RecordPath&apos; muss ein absoluter Ordner sein!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;BaseFileName&apos; must be a plain file name!</source>
+        <translation>Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
     </message>
 </context>
 <context>
@@ -1767,6 +1775,70 @@ Diese aus der Datei übernehmen?</translation>
         <source>Restarts</source>
         <translation>Neustarts</translation>
     </message>
+    <message>
+        <source>SQL-DB %1 is busy: another program holds it locked. Waiting for it...</source>
+        <translation>SQL-DB %1 ist belegt: ein anderes Programm hält sie gesperrt. Warte darauf...</translation>
+    </message>
+    <message>
+        <source>SQL-DB %1 opened.</source>
+        <translation>SQL-DB %1 geöffnet.</translation>
+    </message>
+    <message>
+        <source>Import of %1 file(s) not started: the SQL-DB could not be opened.</source>
+        <translation>Import von %1 Datei(en) nicht gestartet: die SQL-DB konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>SQL-DB %1 is busy: the import of %2 file(s) starts when it is free.</source>
+        <translation>SQL-DB %1 ist belegt: der Import von %2 Datei(en) startet, sobald sie frei ist.</translation>
+    </message>
+    <message>
+        <source>Import of %1 file(s) not started: the SQL-DB was closed before it was free.</source>
+        <translation>Import von %1 Datei(en) nicht gestartet: die SQL-DB wurde geschlossen, bevor sie frei war.</translation>
+    </message>
+    <message>
+        <source>Regenerating the cache of the SQL-DB...</source>
+        <translation>Cache der SQL-DB wird neu erzeugt...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Regenerate cancelled; the SQL-DB is unchanged.</source>
+        <translation>Neu erzeugen abgebrochen; die SQL-DB ist unverändert.</translation>
+    </message>
+    <message>
+        <source>No result view.</source>
+        <translation>Keine Ergebnisansicht.</translation>
+    </message>
+    <message>
+        <source>Spectrum Power Min/Max hold...</source>
+        <translation>Spektrumleistung Min/Max-Halten...</translation>
+    </message>
+    <message>
+        <source>Minimum, maximum and average of a chosen range of stored data.</source>
+        <translation>Minimum, Maximum und Mittelwert eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>RSSI Min/Max/Avg over time...</source>
+        <translation>RSSI Min/Max/Mittel über der Zeit...</translation>
+    </message>
+    <message>
+        <source>Levels over time of a chosen range of stored data.</source>
+        <translation>Pegel über der Zeit eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>User Guide</source>
+        <translation>Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <source>No program to show the user guide could be started.
+The guide is here:
+%1</source>
+        <translation>Kein Programm zum Anzeigen des Benutzerhandbuchs konnte gestartet werden.
+Das Handbuch liegt hier:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2000,11 +2072,11 @@ Fehler: &apos;%2&apos;</translation>
     </message>
     <message>
         <source>Error: &apos;RecordPath&apos; must be an absolute folder!</source>
-        <translation>Fehler: &apos;RecordPath&apos; muss ein absoluter Ordner sein!</translation>
+        <translation type="vanished">Fehler: &apos;RecordPath&apos; muss ein absoluter Ordner sein!</translation>
     </message>
     <message>
         <source>Error: &apos;BaseFileName&apos; must be a plain file name!</source>
-        <translation>Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
+        <translation type="vanished">Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
     </message>
     <message>
         <source>Can not edit location, no device!</source>
@@ -2089,13 +2161,13 @@ Fehler: &apos;%2&apos;</translation>
     <message>
         <source>Location %1, record %2: %3
 </source>
-        <translation>Standort %1, Aufzeichnung %2: %3
+        <translation type="vanished">Standort %1, Aufzeichnung %2: %3
 </translation>
     </message>
     <message>
         <source>Update record time: %1
 </source>
-        <translation>Aufzeichnungszeit aktualisieren: %1
+        <translation type="vanished">Aufzeichnungszeit aktualisieren: %1
 </translation>
     </message>
     <message>
@@ -2158,19 +2230,59 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>%1 (location %2)</source>
-        <translation>%1 (Standort %2)</translation>
+        <translation type="vanished">%1 (Standort %2)</translation>
     </message>
     <message>
         <source>record %1 (location %2)</source>
-        <translation>Job %1 (Standort %2)</translation>
+        <translation type="vanished">Job %1 (Standort %2)</translation>
     </message>
     <message>
         <source>Regenerated %1 locations, %2 records and %3 files.</source>
-        <translation>%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
+        <translation type="vanished">%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
     </message>
     <message>
         <source>No measurements stored for: %1.</source>
-        <translation>Keine Messungen gespeichert für: %1.</translation>
+        <translation type="vanished">Keine Messungen gespeichert für: %1.</translation>
+    </message>
+    <message>
+        <source>Regenerate SQL-DB: already running.</source>
+        <translation>SQL-DB neu erzeugen: läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Regenerate SQL-DB: an import is running; regenerate when it has ended.</source>
+        <translation>SQL-DB neu erzeugen: ein Import läuft; bitte nach seinem Ende neu erzeugen.</translation>
+    </message>
+    <message>
+        <source>A summary is being built already.</source>
+        <translation>Es wird bereits eine Zusammenfassung erstellt.</translation>
+    </message>
+    <message>
+        <source>Unknown summary.</source>
+        <translation>Unbekannte Zusammenfassung.</translation>
+    </message>
+    <message>
+        <source>No stored measurement is shown.</source>
+        <translation>Es wird keine gespeicherte Messung gezeigt.</translation>
+    </message>
+    <message>
+        <source>No database is open.</source>
+        <translation>Keine Datenbank geöffnet.</translation>
+    </message>
+    <message>
+        <source>Range is invalid!</source>
+        <translation>Bereich ist ungültig!</translation>
+    </message>
+    <message>
+        <source>No measurements stored in the chosen range.</source>
+        <translation>Im gewählten Bereich sind keine Messungen gespeichert.</translation>
+    </message>
+    <message>
+        <source>The summary can not be shown.</source>
+        <translation>Die Zusammenfassung kann nicht gezeigt werden.</translation>
+    </message>
+    <message>
+        <source>The host name of &lt;%1...&gt; is longer than %2 characters!</source>
+        <translation>Der Hostname von &lt;%1...&gt; ist länger als %2 Zeichen!</translation>
     </message>
 </context>
 <context>
@@ -2303,11 +2415,63 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>Import ended: %1 of %2 files stored, %3 skipped as already stored, %4 damaged; %5 measurements stored</source>
-        <translation>Import beendet: %1 von %2 Dateien gespeichert, %3 bereits gespeichert und übersprungen, %4 beschädigt; %5 Messungen gespeichert</translation>
+        <translation type="vanished">Import beendet: %1 von %2 Dateien gespeichert, %3 bereits gespeichert und übersprungen, %4 beschädigt; %5 Messungen gespeichert</translation>
     </message>
     <message>
         <source>%1 is not a regular file</source>
         <translation>%1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Import ended: %1 of %2 files stored</source>
+        <translation>Import beendet: %1 von %2 Dateien gespeichert</translation>
+    </message>
+    <message>
+        <source>, %1 completed</source>
+        <translation>, %1 vervollständigt</translation>
+    </message>
+    <message>
+        <source>, %1 skipped as already stored</source>
+        <translation>, %1 bereits gespeichert und übersprungen</translation>
+    </message>
+    <message>
+        <source>, %1 not stored as the SQL-DB stayed busy</source>
+        <translation>, %1 nicht gespeichert, da die SQL-DB belegt blieb</translation>
+    </message>
+    <message>
+        <source>, %1 damaged</source>
+        <translation>, %1 beschädigt</translation>
+    </message>
+    <message>
+        <source>, %1 not stored</source>
+        <translation>, %1 nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>; %1 measurements stored</source>
+        <translation>; %1 Messungen gespeichert</translation>
+    </message>
+    <message>
+        <source> (not stored: %1)</source>
+        <translation> (nicht gespeichert: %1)</translation>
+    </message>
+    <message>
+        <source>%1: SQL-DB is busy (locked by another program), waiting</source>
+        <translation>%1: SQL-DB ist belegt (von einem anderen Programm gesperrt), warte</translation>
+    </message>
+    <message>
+        <source>%1: not stored, SQL-DB stayed busy: %2</source>
+        <translation>%1: nicht gespeichert, SQL-DB blieb belegt: %2</translation>
+    </message>
+    <message>
+        <source>Status		: Stored before in part, completed
+</source>
+        <translation>Status		: Zuvor teilweise gespeichert, vervollständigt
+</translation>
+    </message>
+    <message>
+        <source>Status		: Not stored: %1
+</source>
+        <translation>Status		: Nicht gespeichert: %1
+</translation>
     </message>
 </context>
 <context>
@@ -2579,7 +2743,67 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Error: Device configuration file belongs to another location (%2); this recorder is location &apos;%3&apos; (%4)! Connect a viewer to this recorder and save its jobs again.</source>
-        <translation>%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
+        <translation type="vanished">%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
+    </message>
+    <message>
+        <source>can not replace the file</source>
+        <translation>die Datei kann nicht ersetzt werden</translation>
+    </message>
+    <message>
+        <source>Device configuration of location %1 taken over as location &apos;%2&apos; (%3); the previous file is kept as &apos;%4&apos;.</source>
+        <translation>Gerätekonfiguration des Standorts %1 als Standort &apos;%2&apos; (%3) übernommen; die bisherige Datei bleibt als &apos;%4&apos; erhalten.</translation>
+    </message>
+    <message>
+        <source>Device configuration of location %1 taken over as location &apos;%2&apos; (%3), but the file could not be rewritten: %4</source>
+        <translation>Gerätekonfiguration des Standorts %1 als Standort &apos;%2&apos; (%3) übernommen, aber die Datei konnte nicht neu geschrieben werden: %4</translation>
+    </message>
+    <message>
+        <source>%1Error: Uploaded location settings refused, the recorder keeps its own: %2</source>
+        <translation>%1Fehler: Hochgeladene Standorteinstellungen abgelehnt, der Rekorder behält seine eigenen: %2</translation>
+    </message>
+    <message>
+        <source>%1Error: Uploaded device configuration refused, the recorder keeps its own: %2</source>
+        <translation>%1Fehler: Hochgeladene Gerätekonfiguration abgelehnt, der Rekorder behält seine eigene: %2</translation>
+    </message>
+    <message>
+        <source>%1Results late or dropped since the start: %2</source>
+        <translation>%1Verspätete oder verworfene Ergebnisse seit dem Start: %2</translation>
+    </message>
+    <message>
+        <source>%1Warning: %2 results were late or dropped; the longest gap was %3 ms where the job &apos;%4&apos; plans a result every %5 ms!</source>
+        <translation>%1Warnung: %2 Ergebnisse kamen verspätet oder wurden verworfen; die längste Lücke war %3 ms, wo der Job &apos;%4&apos; alle %5 ms ein Ergebnis plant!</translation>
+    </message>
+    <message>
+        <source>Error: Double event assignment (%1)!</source>
+        <translation>Fehler: Doppelte Ereigniszuordnung (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assign to unknown Event configuration (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung zu unbekannter Ereigniskonfiguration (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assign to unknown SDR (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung zu unbekanntem SDR (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assign to unknown assigned job assignment (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung zu unbekannter Jobzuordnung (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assignment without a trigger window (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung ohne Auslösefenster (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event assignment without a trigger period (%1)!</source>
+        <translation>Fehler: Ereigniszuordnung ohne Auslösezeitraum (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event does not assign SDR (%1)!</source>
+        <translation>Fehler: Ereignis ordnet keinen SDR zu (%1)!</translation>
+    </message>
+    <message>
+        <source>Error: Event does not assign assign record (%1)!</source>
+        <translation>Fehler: Ereignis ordnet keine Aufzeichnung zu (%1)!</translation>
     </message>
 </context>
 <context>
@@ -2772,6 +2996,53 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
 </context>
 <context>
+    <name>CSQLregenerate</name>
+    <message>
+        <source>Regenerate SQL-DB: Can not open!</source>
+        <translation>SQL-DB neu erzeugen: Öffnen nicht möglich!</translation>
+    </message>
+    <message>
+        <source>Location %1: %2
+</source>
+        <translation>Standort %1: %2
+</translation>
+    </message>
+    <message>
+        <source>Regenerate SQL-DB: %1
+</source>
+        <translation>SQL-DB neu erzeugen: %1
+</translation>
+    </message>
+    <message>
+        <source>%1 (location %2)</source>
+        <translation>%1 (Standort %2)</translation>
+    </message>
+    <message>
+        <source>%1: %2
+</source>
+        <translation>%1: %2
+</translation>
+    </message>
+    <message>
+        <source>record %1 (location %2)</source>
+        <translation>Job %1 (Standort %2)</translation>
+    </message>
+    <message>
+        <source>Update record time: %1
+</source>
+        <translation>Aufzeichnungszeit aktualisieren: %1
+</translation>
+    </message>
+    <message>
+        <source>Regenerated %1 locations, %2 records and %3 files.</source>
+        <translation>%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
+    </message>
+    <message>
+        <source>No measurements stored for: %1.</source>
+        <translation>Keine Messungen gespeichert für: %1.</translation>
+    </message>
+</context>
+<context>
     <name>CSQLsession</name>
     <message>
         <source>Can not create SQL-DB:</source>
@@ -2816,6 +3087,56 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Can not add data to SQL-DB: %1</source>
         <translation>Daten können nicht zur SQL-DB hinzugefügt werden: %1</translation>
+    </message>
+    <message>
+        <source>Older SQL-DB %1 not upgraded: no copy of it could be kept (%2). It is used as it is.</source>
+        <translation>Ältere SQL-DB %1 nicht aktualisiert: keine Kopie möglich (%2). Sie wird unverändert verwendet.</translation>
+    </message>
+    <message>
+        <source>Older SQL-DB %1 upgraded; its former state is kept in %2.</source>
+        <translation>Ältere SQL-DB %1 aktualisiert; ihr früherer Stand ist in %2 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Older SQL-DB %1 not upgraded (%2). It is used as it is; a copy is kept in %3.</source>
+        <translation>Ältere SQL-DB %1 nicht aktualisiert (%2). Sie wird unverändert verwendet; eine Kopie ist in %3 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>no free name beside the file</source>
+        <translation>kein freier Name neben der Datei</translation>
+    </message>
+</context>
+<context>
+    <name>CSummaryAccumulator</name>
+    <message>
+        <source>minimum, maximum and average hold</source>
+        <translation>Minimum-, Maximum- und Mittelwert-Halten</translation>
+    </message>
+    <message>
+        <source>level over time (maximum, average, minimum)</source>
+        <translation>Pegel über der Zeit (Maximum, Mittel, Minimum)</translation>
+    </message>
+    <message>
+        <source>level density</source>
+        <translation>Pegeldichte</translation>
+    </message>
+    <message>
+        <source>Job %1</source>
+        <translation>Job %1</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements</source>
+        <translation>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 Messungen</translation>
+    </message>
+</context>
+<context>
+    <name>CSummaryThread</name>
+    <message>
+        <source>Can not read the database: %1</source>
+        <translation>Die Datenbank kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Summary cancelled.</source>
+        <translation>Zusammenfassung abgebrochen.</translation>
     </message>
 </context>
 <context>
@@ -3096,6 +3417,17 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Average</source>
         <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>%1
+%2
+Pwr %3%5
+Pk %4%5</source>
+        <comment>peak label: frequency, bandwidth, power, peak, unit</comment>
+        <translation>%1
+%2
+Leist. %3%5
+Spitze %4%5</translation>
     </message>
 </context>
 <context>
@@ -3737,6 +4069,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <comment>skip back button</comment>
         <translation>Zurück</translation>
     </message>
+    <message>
+        <source>No new data since %1: the picture is stale</source>
+        <translation>Keine neuen Daten seit %1: die Anzeige ist veraltet</translation>
+    </message>
 </context>
 <context>
     <name>CWidgetViewToolResult</name>
@@ -3847,6 +4183,82 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Make coloured Spectrum with Min and Max Hold values</source>
         <translation>Spektrum farbig mit Min- und Max-Halten darstellen</translation>
+    </message>
+    <message>
+        <source>Spectrum Power Min/Max hold...</source>
+        <translation>Spektrumleistung Min/Max-Halten...</translation>
+    </message>
+    <message>
+        <source>Minimum, maximum and average of a chosen range of stored data.</source>
+        <translation>Minimum, Maximum und Mittelwert eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>RSSI Min/Max/Avg over time...</source>
+        <translation>RSSI Min/Max/Mittel über der Zeit...</translation>
+    </message>
+    <message>
+        <source>Levels over time of a chosen range of stored data.</source>
+        <translation>Pegel über der Zeit eines gewählten Bereichs gespeicherter Daten.</translation>
+    </message>
+    <message>
+        <source>The summary is shown so already.</source>
+        <translation>Die Zusammenfassung wird bereits so gezeigt.</translation>
+    </message>
+    <message>
+        <source>Summary as Min/Max hold</source>
+        <translation>Zusammenfassung als Min/Max-Halten</translation>
+    </message>
+    <message>
+        <source>Shows the summary as minimum, maximum and average hold.</source>
+        <translation>Zeigt die Zusammenfassung als Minimum-, Maximum- und Mittelwert-Halten.</translation>
+    </message>
+    <message>
+        <source>Summary as RSSI over time</source>
+        <translation>Zusammenfassung als RSSI über der Zeit</translation>
+    </message>
+    <message>
+        <source>Shows the summary as levels over time.</source>
+        <translation>Zeigt die Zusammenfassung als Pegel über der Zeit.</translation>
+    </message>
+    <message>
+        <source>Summary as level density</source>
+        <translation>Zusammenfassung als Pegeldichte</translation>
+    </message>
+    <message>
+        <source>Shows how often the summary&apos;s spectra passed each level.</source>
+        <translation>Zeigt, wie oft die Spektren der Zusammenfassung jeden Pegel durchliefen.</translation>
+    </message>
+    <message>
+        <source>No document.</source>
+        <translation>Kein Dokument.</translation>
+    </message>
+    <message>
+        <source>Summaries are built from stored measurements: open the Measurement page and show a stored measurement.</source>
+        <translation>Zusammenfassungen entstehen aus gespeicherten Messungen: Öffnen Sie die Seite Messung und zeigen Sie eine gespeicherte Messung.</translation>
+    </message>
+    <message>
+        <source>A summary is being built.</source>
+        <translation>Eine Zusammenfassung wird erstellt.</translation>
+    </message>
+    <message>
+        <source>No stored measurement is shown.</source>
+        <translation>Es wird keine gespeicherte Messung gezeigt.</translation>
+    </message>
+    <message>
+        <source>The shown measurement holds no spectrum.</source>
+        <translation>Die gezeigte Messung enthält kein Spektrum.</translation>
+    </message>
+    <message>
+        <source>Building the summary from the database...</source>
+        <translation>Die Zusammenfassung wird aus der Datenbank erstellt...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Zusammenfassung</translation>
     </message>
 </context>
 <context>
@@ -4422,6 +4834,10 @@ Trotzdem speichern?</translation>
     <message>
         <source>Set TCP server port, optional use bind option to a specific interface via the IP address to restrict access.</source>
         <translation>TCP-Server-Port festlegen, optional mit Bindung an eine bestimmte Schnittstelle über die IP-Adresse, um den Zugriff zu beschränken.</translation>
+    </message>
+    <message>
+        <source>After Ok, measurements are stored under the location &apos;%1&apos;; those recorded before stay under &apos;%2&apos;.</source>
+        <translation>Nach Ok werden Messungen unter dem Standort &apos;%1&apos; gespeichert; die bisher aufgezeichneten bleiben unter &apos;%2&apos;.</translation>
     </message>
 </context>
 <context>
@@ -5062,6 +5478,42 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
         <source>Job freezed</source>
         <translation>Job eingefroren</translation>
     </message>
+    <message>
+        <source>offline</source>
+        <translation>getrennt</translation>
+    </message>
+    <message>
+        <source>No data</source>
+        <translation>Keine Daten</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>get</source>
+        <translation>lese</translation>
+    </message>
+    <message>
+        <source>send</source>
+        <translation>sende</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbinde</translation>
+    </message>
+    <message>
+        <source>work</source>
+        <translation>aktiv</translation>
+    </message>
 </context>
 <context>
     <name>QModelSqlData</name>
@@ -5647,6 +6099,72 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
         <source>Set the new Job data.&lt;br&gt;1) Center frequency&lt;br&gt;2) Bandwidth&lt;br&gt;3) FFT resultion&lt;br&gt;4) Gain level or attenuation&lt;br&gt;Final use &apos;&lt;b&gt;%1&lt;/b&gt;&apos; button for saving.</source>
         <translation>Neue Jobdaten festlegen.&lt;br&gt;1) Mittenfrequenz&lt;br&gt;2) Bandbreite&lt;br&gt;3) FFT-Auflösung&lt;br&gt;4) Verstärkungsstufe oder Dämpfung&lt;br&gt;Zum Speichern abschließend die Schaltfläche &apos;&lt;b&gt;%1&lt;/b&gt;&apos; verwenden.</translation>
     </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>%1.%2 Hz</source>
+        <translation>%1.%2 Hz</translation>
+    </message>
+    <message>
+        <source>Error in Spectral resolution</source>
+        <translation>Fehler in der spektralen Auflösung</translation>
+    </message>
+    <message>
+        <source>Invalid Bandwidth</source>
+        <translation>Ungültige Bandbreite</translation>
+    </message>
+    <message>
+        <source>Invalid center frequency!
+%1 to %2</source>
+        <translation>Ungültige Mittenfrequenz!
+%1 bis %2</translation>
+    </message>
+    <message>
+        <source>Invalid gain!</source>
+        <translation>Ungültige Verstärkung!</translation>
+    </message>
+    <message>
+        <source>Gain not in range</source>
+        <translation>Verstärkung außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>Invalid attenuation value!</source>
+        <translation>Ungültiger Dämpfungswert!</translation>
+    </message>
+    <message>
+        <source>Value of the attenuator not in the range!</source>
+        <translation>Wert des Dämpfungsglieds außerhalb des Bereichs!</translation>
+    </message>
+    <message>
+        <source>Ratio of bandwidth to FFT
+Measurement points: %1 (%2-%3)</source>
+        <translation>Verhältnis von Bandbreite zu FFT
+Messpunkte: %1 (%2-%3)</translation>
+    </message>
+    <message>
+        <source>Measurement points: %1</source>
+        <translation>Messpunkte: %1</translation>
+    </message>
+    <message>
+        <source>SDR bandwidth: %1</source>
+        <translation>SDR-Bandbreite: %1</translation>
+    </message>
+    <message>
+        <source>Segmentation %1, Time: %2 ms</source>
+        <translation>Segmentierung %1, Zeit: %2 ms</translation>
+    </message>
+    <message>
+        <source>Unknown FFT
+FFT Resolution: %1</source>
+        <translation>Unbekannte FFT
+FFT-Auflösung: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QWidgetSearch</name>
@@ -5817,6 +6335,64 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
 %1</source>
         <translation>Ereignis kann nicht gelöscht werden:
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordCfgRules</name>
+    <message>
+        <source>%1 measurement points, allowed are %2 to %3</source>
+        <translation>%1 Messpunkte, erlaubt sind %2 bis %3</translation>
+    </message>
+    <message>
+        <source>unknown detector %1</source>
+        <translation>unbekannter Detektor %1</translation>
+    </message>
+    <message>
+        <source>frequency outside 0 Hz to 1 THz</source>
+        <translation>Frequenz außerhalb von 0 Hz bis 1 THz</translation>
+    </message>
+    <message>
+        <source>stop frequency not above the start frequency</source>
+        <translation>Stoppfrequenz nicht über der Startfrequenz</translation>
+    </message>
+    <message>
+        <source>no bins per point</source>
+        <translation>keine Bins pro Punkt</translation>
+    </message>
+    <message>
+        <source>no span</source>
+        <translation>keine Spanne</translation>
+    </message>
+</context>
+<context>
+    <name>UploadCheck</name>
+    <message>
+        <source>can not check the file (%1)</source>
+        <translation>die Datei kann nicht geprüft werden (%1)</translation>
+    </message>
+    <message>
+        <source>not a device configuration (%1)</source>
+        <translation>keine Gerätekonfiguration (%1)</translation>
+    </message>
+    <message>
+        <source>the header names no location</source>
+        <translation>der Kopf nennt keinen Standort</translation>
+    </message>
+    <message>
+        <source>a second header inside the file</source>
+        <translation>ein zweiter Kopf in der Datei</translation>
+    </message>
+    <message>
+        <source>job &apos;%1&apos;: %2</source>
+        <translation>Job &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>the file can not be read to its end (%1)</source>
+        <translation>die Datei kann nicht bis zu ihrem Ende gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>not a settings file</source>
+        <translation>keine Einstellungsdatei</translation>
     </message>
 </context>
 <context>

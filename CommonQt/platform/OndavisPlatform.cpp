@@ -41,6 +41,25 @@ QString LibraryFolder(const void *pAddressInLibrary)
   return ProgramFolder();
 }
 
+namespace
+{
+// The folder exists (made with mode 0700 where missing), is ours and no one
+// else may write into it: files in it (status, locks, databases) would
+// otherwise be open to tampering.
+bool Raw_PrivateFolder(const QString &clstrFolder)
+{
+  const QByteArray clPath = QFile::encodeName(clstrFolder);
+  if (::mkdir(clPath.constData(), 0700) != 0 && errno != EEXIST)
+    return false;
+  struct stat sStat
+  {
+  };
+  if (::lstat(clPath.constData(), &sStat) != 0 || !S_ISDIR(sStat.st_mode) || sStat.st_uid != ::getuid())
+    return false;
+  return (sStat.st_mode & 0077) == 0 || ::chmod(clPath.constData(), 0700) == 0;
+}
+} // namespace
+
 QString UserTempFolder()
 {
   // XDG_RUNTIME_DIR first: QStandardPaths refuses it (empty) while its mode is
@@ -48,19 +67,19 @@ QString UserTempFolder()
   QString clstrFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (clstrFolder.isEmpty())
     clstrFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (clstrFolder.isEmpty())
+  if (clstrFolder.isEmpty() || !Raw_PrivateFolder(clstrFolder))
     return QString();
-  const QByteArray clPath = QFile::encodeName(clstrFolder);
-  if (::mkdir(clPath.constData(), 0700) != 0 && errno != EEXIST)
+  return clstrFolder;
+}
+
+QString UserCacheFolder()
+{
+  // XDG_CACHE_HOME, else ~/.cache; the programs share one subfolder.
+  const QString clstrBase = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (clstrBase.isEmpty() || !QDir().mkpath(clstrBase))
     return QString();
-  // Refuse a folder that is not ours or that others may write into: files in
-  // it (status, locks) would otherwise be open to tampering.
-  struct stat sStat
-  {
-  };
-  if (::lstat(clPath.constData(), &sStat) != 0 || !S_ISDIR(sStat.st_mode) || sStat.st_uid != ::getuid())
-    return QString();
-  if ((sStat.st_mode & 0077) != 0 && ::chmod(clPath.constData(), 0700) != 0)
+  const QString clstrFolder = clstrBase + QStringLiteral("/ondavis");
+  if (!Raw_PrivateFolder(clstrFolder))
     return QString();
   return clstrFolder;
 }

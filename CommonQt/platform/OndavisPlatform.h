@@ -25,6 +25,12 @@ QString LibraryFolder(const void *pAddressInLibrary);
 // (mode 0700), unlike the shared /tmp. Created on first use; empty on failure.
 QString UserTempFolder();
 
+// Per-user folder for large temporary files (databases of a start-up
+// import): the cache folder on disk, not the runtime folder, which is
+// usually a small RAM disk. Private as UserTempFolder(); created on first
+// use; empty on failure.
+QString UserCacheFolder();
+
 // BIOS / board serial number, or an empty text when it cannot be read
 // (usually readable by root only).
 QString BiosSerial();

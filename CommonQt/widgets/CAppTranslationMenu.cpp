@@ -40,10 +40,28 @@ void CAppTranslation::CreateLanguageMenu(QMenu *pclMenu)
   if (!bHasEnglish)
   {
     const bool bChecked = m_clTranslators.isEmpty() || m_iCurrentLanguage == QLocale::English;
-    AddAction(tr("en"), QStringLiteral("en"), bChecked);
+    AddAction(LanguageMenuText(QStringLiteral("en")), QStringLiteral("en"), bChecked);
   }
   for (const QString &clstrTag : clstrlTags)
-    AddAction(clstrTag, clstrTag, clstrTag == clstrCurrentTag);
+    AddAction(LanguageMenuText(clstrTag), clstrTag, clstrTag == clstrCurrentTag);
+}
+
+QString CAppTranslation::LanguageMenuText(const QString &clstrTag)
+{
+  // Each language in its own name, so a reader finds theirs whatever is
+  // shown now. A bare tag names the language, not one country's variant
+  // ("en" reads "English", not "American English").
+  const QLocale clLocale(clstrTag);
+  if (clLocale.language() == QLocale::C || clLocale.language() == QLocale::AnyLanguage)
+    return clstrTag;
+  const bool bBare = !clstrTag.contains(QLatin1Char('_')) && !clstrTag.contains(QLatin1Char('-'));
+  QString clstrName =
+      bBare ? QLocale(clLocale.language(), QLocale::AnyTerritory).nativeLanguageName() : clLocale.nativeLanguageName();
+  if (bBare && clLocale.language() == QLocale::English)
+    clstrName = QLocale::languageToString(QLocale::English);
+  if (clstrName.isEmpty())
+    return clstrTag;
+  return clLocale.toUpper(clstrName.left(1)) + clstrName.mid(1);
 }
 
 void CAppTranslation::SlotLanguageChanged(QAction *pclAction)

@@ -3,6 +3,7 @@
 #include "CModalSeam.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -79,7 +80,18 @@ bool OpenUserGuide(QWidget *pclParent, const QString &clstrLocaleName)
        UserGuideCandidates(QCoreApplication::applicationDirPath(), clstrProduct, GuideLanguage(clstrLocaleName)))
   {
     if (QFileInfo(clstrPath).isFile())
-      return CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath));
+    {
+      if (CModalSeam::Current().OpenUrl(QUrl::fromLocalFile(clstrPath)))
+        return true;
+      // Without a program for PDF files the desktop opens nothing.
+      CModalSeam::Current().Message(
+          QMessageBox::Warning, pclParent, QCoreApplication::translate("CMainWindow", "User Guide"),
+          QCoreApplication::translate("CMainWindow",
+                                      "No program to show the user guide could be started.\nThe guide is here:\n%1")
+              .arg(QDir::toNativeSeparators(clstrPath)),
+          QMessageBox::Ok);
+      return false;
+    }
   }
   CModalSeam::Current().Message(
       QMessageBox::Critical, pclParent, QCoreApplication::translate("CMainWindow", "File Error"),

@@ -84,7 +84,11 @@ void CDlgWidgetSlots::Raw_SetWidgetValue(int iSlot, const QString &clstrValue) c
   else if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclObject))
     pclDouble->setValue(clstrValue.toDouble());
   else if (auto *pclEdit = qobject_cast<QLineEdit *>(pclObject))
+  {
+    // A text longer than the field reads from its start, not its tail.
     pclEdit->setText(clstrValue);
+    pclEdit->setCursorPosition(0);
+  }
   else if (auto *pclCheck = qobject_cast<QCheckBox *>(pclObject))
     pclCheck->setText(clstrValue);
   else if (auto *pclLabel = qobject_cast<QLabel *>(pclObject))

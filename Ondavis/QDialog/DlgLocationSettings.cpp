@@ -47,13 +47,12 @@ qint64 QDlgLocationSettings::Raw_BytesToMB(qint64 llBytes)
 
 bool QDlgLocationSettings::Is_RecordPathAccepted(const QString &clstrPath)
 {
-  return !clstrPath.isEmpty() && QDir::isAbsolutePath(clstrPath);
+  return CLocalSettings::Is_RecordPathAccepted(clstrPath);
 }
 
 bool QDlgLocationSettings::Is_BaseFileNameAccepted(const QString &clstrName)
 {
-  return !clstrName.isEmpty() && !clstrName.contains(QLatin1Char('/')) && !clstrName.contains(QLatin1Char('\0')) &&
-         !clstrName.contains(QStringLiteral(".."));
+  return CLocalSettings::Is_BaseFileNameAccepted(clstrName);
 }
 
 void QDlgLocationSettings::showEvent(QShowEvent *pclEvent)
@@ -165,6 +164,10 @@ void QDlgLocationSettings::Raw_CreateGui()
   NewRow();
   Label(LocSlot_NameLabel, tr("Location Name:"));
   Edit(LocSlot_Name, tr("The name of the location"));
+  NewRow();
+  QLabel *pclNameNote = Label(LocSlot_NameNote, QString());
+  pclNameNote->setWordWrap(true);
+  pclNameNote->setVisible(false);
   EndPage(LocSlot_BasicDefault, &QDlgLocationSettings::Raw_Basic_Default_Button);
 
   pclParent = NewPage(tr("Server"));
@@ -252,7 +255,9 @@ void QDlgLocationSettings::Raw_CreateGui()
                                 LocSlot_MaxAgeLabel, LocSlot_DiskSpaceLabel, LocSlot_RecordZstdLabel,
                                 LocSlot_RecordShortLabel});
   m_clSlots.Raw_SetLabelColumn({LocSlot_SearchIntervalLabel, LocSlot_SearchTimeOutLabel});
-  m_clSlots.Raw_SetSampleWidth(LocSlot_Server, QStringLiteral("TCPSERVER:88888"), pclServer);
+  // A server address bound to an interface, whole: the field shows its
+  // start, where the kind and port stand.
+  m_clSlots.Raw_SetSampleWidth(LocSlot_Server, QStringLiteral("TCPSERVER::88888,BIND:[255.255.255.255]"), pclServer);
   if (auto *pclName = qobject_cast<QWidget *>(m_clSlots.Widget(LocSlot_Name)))
     pclName->setFocus();
   m_clSlots.Set_Building(false);
@@ -317,6 +322,7 @@ bool QDlgLocationSettings::Raw_CheckData()
   if (!m_pData)
     return false;
   const CLocalSettings &cl = m_pData->clLocalSettings;
+  Raw_Update_Name_Note();
   const auto Step = [this](int iSlot, bool bValid)
   {
     m_clSlots.Raw_MarkValue(iSlot, bValid);
@@ -345,6 +351,23 @@ bool QDlgLocationSettings::Raw_CheckData()
   if (!Step(LocSlot_SearchInterval, InRange(cl.iSearchInterval, 5, 3600)))
     return false;
   return Step(LocSlot_SearchTimeOut, InRange(cl.iSearchTimeOut, 5, 180));
+}
+
+void QDlgLocationSettings::Raw_Update_Name_Note()
+{
+  auto *pclNote = qobject_cast<QLabel *>(m_clSlots.Widget(LocSlot_NameNote));
+  if (!pclNote || !m_pData)
+    return;
+  // The recorder files every measurement under its location name: a rename
+  // starts a new location in the database, the old one keeps what it has.
+  const QString &clstrOld = m_pData->clLocalSettingsOpened.clstrLocationName;
+  const QString &clstrNew = m_pData->clLocalSettings.clstrLocationName;
+  const bool bRenamed = !clstrOld.isEmpty() && !clstrNew.isEmpty() && clstrNew != clstrOld;
+  if (bRenamed)
+    pclNote->setText(tr("After Ok, measurements are stored under the location '%1'; those recorded before stay "
+                        "under '%2'.")
+                         .arg(clstrNew, clstrOld));
+  pclNote->setVisible(bRenamed);
 }
 
 void QDlgLocationSettings::Raw_Button_Ok()

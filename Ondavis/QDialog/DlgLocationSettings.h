@@ -69,7 +69,8 @@ public:
     LocSlot_TextEditor = 37,
     LocSlot_Ok = 38,
     LocSlot_Cancel = 39,
-    LocSlot_Count = 41, // slot 40 holds no widget
+    LocSlot_NameNote = 40, // shown while the name differs from the opened one
+    LocSlot_Count = 41,
   };
   enum EnumLocationTab
   {
@@ -116,6 +117,8 @@ private:
   bool Raw_DataToGui();
   bool Raw_GuiToData(bool bCheck);
   bool Raw_CheckData();
+  // The rename note under the name: shown while the name differs from the opened one.
+  void Raw_Update_Name_Note();
   // The index of the list's current row in the SDR list, or -1.
   int Raw_CurrentSdrIndex() const;
   // Runs the address or SDR entry dialog; false (the widgets read back) unless accepted.

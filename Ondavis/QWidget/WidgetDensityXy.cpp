@@ -1,5 +1,7 @@
 #include "WidgetDensityXy.h"
 
+#include "CColorScheme.h"
+
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "SettingsData.h"
@@ -121,6 +123,11 @@ bool CWidgetDensityXy::Raw_Paint(QPainter *pOn, const QRect &rect)
   {
     for (int i = 0; i < DENSITY_VIEW_COLOURS; ++i)
       aclColour[i] = QColor::fromRgb(pDoc->Settings().aulDensityColor[i]);
+    // Scales and labels stand on the widget's own background, which follows
+    // the light or dark style: a chosen colour that would vanish there gives way.
+    const QColor clBand = palette().color(QPalette::Window);
+    for (int i : {1, 3, 4})
+      aclColour[i] = CColorScheme::ReadableOn(clBand, aclColour[i]);
     const float fSize = qMax(1.0f, pDoc->Settings().fFontSize);
     fLabel.setPointSizeF(fSize);
     fLabelBold.setPointSizeF(fSize);

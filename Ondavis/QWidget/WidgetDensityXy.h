@@ -44,6 +44,8 @@ public:
   const quint32 *Palette() const { return aulPalette; }
   qint32 LevelMin() const { return iLevelMin; }
   qint32 LevelMax() const { return iLevelMax; }
+  // The colour in use (0 plot, 1 strips and ticks, 3 labels, 4 emphasised), as the last paint took it.
+  QColor Colour(int i) const { return i >= 0 && i < DENSITY_VIEW_COLOURS ? aclColour[i] : QColor(); }
 
   // The 100-entry colour scale of the view.
   static void BuildPaletteTable(quint32 aulTable[DRAWDENSITY_PALETTE]);

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <cstring>
 
 namespace
@@ -74,6 +75,21 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
   m_pclTree->setObjectName(QStringLiteral("TreeView_Devices"));
   m_pclTree->setSelectionMode(QAbstractItemView::SingleSelection);
   m_pclTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // A right click selects the row under it and offers its commands, also
+  // those a narrow tool box shows only behind a toolbar's overflow button.
+  m_pclTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_pclTree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &clAt)
+          {
+            const QModelIndex clRow = m_pclTree->indexAt(clAt);
+            if (clRow.isValid())
+              m_pclTree->setCurrentIndex(clRow);
+            if (QMenu *pclMenu = Raw_ContextMenu())
+            {
+              pclMenu->setAttribute(Qt::WA_DeleteOnClose);
+              pclMenu->popup(m_pclTree->viewport()->mapToGlobal(clAt));
+            }
+          });
   m_pclLayout = new QVBoxLayout(this);
   m_pclLayout->setContentsMargins(3, 0, 0, 5);
   m_pclLayout->addWidget(m_pclTree);
@@ -108,6 +124,7 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
   connect(pclModel, &QModelDevices::ReStoreExpansion, m_pclTree, &QTreeViewDevice::ReStoreExpansion, Queued);
   connect(pclModel, &QModelDevices::Signal_InformDeviceSdrJob, m_pclTree, &QTreeViewDevice::Slot_SetSelection, Queued);
   connect(pclModel, &QModelDevices::EmptyList, this, &QWidgetDevice::Slot_EmptyList, Queued);
+  connect(pclModel, &QModelDevices::Signal_JobListed, this, &QWidgetDevice::Slot_JobListed, Queued);
   connect(this, &QWidgetDevice::Signal_EditJob_Start_BySdr, m_pclDoc, &COndavisDoc::Slot_EditJob_Start_BySdr, Queued);
   connect(this, &QWidgetDevice::Signal_EditJob_Start_ByJob, m_pclDoc, &COndavisDoc::Slot_EditJob_Start_ByJob, Queued);
   connect(m_pclDoc, &COndavisDoc::Signal_SetSelection, m_pclTree, &QTreeViewDevice::Slot_SetSelection, Queued);
@@ -512,6 +529,49 @@ void QWidgetDevice::Slot_Select_DeviceJob(uint ulDeviceNr, uint ulSdrNr, uint ul
 {
   m_pclTree->Slot_SetSelection(ulDeviceNr, ulSdrNr, ulAssignNr);
   Slot_Connect_Status(ulDeviceNr, true);
+}
+
+QMenu *QWidgetDevice::Raw_ContextMenu()
+{
+  if (!m_pclTree->isEnabled())
+    return nullptr;
+  Slot_UpdateToolBar();
+  auto *pclMenu = new QMenu(m_pclTree);
+  pclMenu->setObjectName(QStringLiteral("Menu_DeviceRow"));
+  for (QToolBar *pclBar : {m_pclToolBarConnect, m_pclToolBarCmd})
+  {
+    if (!pclBar || !pclBar->isEnabled())
+      continue;
+    bool bFirst = true;
+    for (QAction *pclAction : pclBar->actions())
+    {
+      // Buttons with menus of their own (replay steps) stay in the toolbar.
+      if (!pclAction->isVisible() || qobject_cast<QWidgetAction *>(pclAction) || pclAction->isSeparator())
+        continue;
+      if (bFirst && !pclMenu->isEmpty())
+        pclMenu->addSeparator();
+      bFirst = false;
+      pclMenu->addAction(pclAction);
+    }
+  }
+  if (pclMenu->isEmpty())
+  {
+    delete pclMenu;
+    return nullptr;
+  }
+  return pclMenu;
+}
+
+void QWidgetDevice::Slot_JobListed(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr)
+{
+  // A locked tree belongs to the job editor.
+  if (!m_pclDoc || !m_pclTree->isEnabled() || m_pclDoc->LastSelectedJob(ulDeviceNr) != ulAssignNr)
+    return;
+  const QModelIndex clCurrent = m_pclTree->currentIndex();
+  if (clCurrent.isValid() && (clCurrent.data(DeviceRole_Kind).toInt() == DeviceKind_Job ||
+                              clCurrent.data(DeviceRole_DeviceNr).toUInt() != ulDeviceNr))
+    return;
+  m_pclTree->Slot_SetSelection(ulDeviceNr, ulSdrNr, ulAssignNr);
 }
 
 // Commands --------------------------------------------------------------------------

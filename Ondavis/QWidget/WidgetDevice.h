@@ -22,6 +22,7 @@ class COndavisDoc;
 class QAction;
 class QDeviceInstanceSql;
 class QTimer;
+class QMenu;
 class QToolBar;
 class QTreeView;
 class QTreeViewDevice;
@@ -75,6 +76,12 @@ public slots:
   void Slot_UpdateToolBar();
   void Slot_EditJob_Lock(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr);
   void Slot_Select_DeviceJob(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr);
+  // A job row appeared: the location's last selected job is selected again
+  // unless the operator is on a job row or on another location.
+  void Slot_JobListed(uint ulDeviceNr, uint ulSdrNr, uint ulAssignNr);
+  // The commands of the selected row, as its toolbars offer them (null when
+  // it has none); the caller owns the menu.
+  QMenu *Raw_ContextMenu();
   void Slot_Show_Help();
   void Slot_Device_Action(int lType);
   void Slot_Play_Status(uint ulDeviceNr, bool bPlaying);

@@ -8,6 +8,7 @@
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
 #include "SlotPanelParts.h"
+#include "WrapLineLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -236,9 +237,10 @@ void QWidgetEditJob::Raw_CreateGui()
   };
   if (bHorizontal)
   {
-    auto *pclLine = new QHBoxLayout();
+    // The groups continue on a second line in a narrow window; Save and
+    // Cancel stay at the right end of the first.
+    auto *pclLine = new CWrapLineLayout();
     pclLine->setObjectName(QStringLiteral("Edit_Line"));
-    m_clRows.append(pclLine);
     m_pclMainLayout->addLayout(pclLine);
     const auto fnGroup = [&](std::initializer_list<std::initializer_list<int>> clLines)
     {
@@ -251,20 +253,16 @@ void QWidgetEditJob::Raw_CreateGui()
       pclLayout->addLayout(pclEmpty);
       for (const auto &clLine : clLines)
         fnRow(pclLayout, clLine);
-      pclLine->addWidget(pclGroup);
+      return pclGroup;
     };
-    pclLine->addStretch();
-    fnGroup({{EditSlot_Preset}, {EditSlot_PresetSave, EditSlot_PresetDelete}});
-    fnGroup({{EditSlot_Bandwidth}, {EditSlot_Fft}});
+    pclLine->addWidget(fnGroup({{EditSlot_Preset}, {EditSlot_PresetSave, EditSlot_PresetDelete}}));
+    pclLine->addWidget(fnGroup({{EditSlot_Bandwidth}, {EditSlot_Fft}}));
     pclLine->addWidget(pclMessage);
-    pclLine->addSpacing(5);
     pclLine->addWidget(pclCentre);
-    fnGroup({{EditSlot_Hdr, EditSlot_GainLabel, EditSlot_Gain, EditSlot_AttenuatorLabel, EditSlot_Attenuator,
-              EditSlot_Reliability},
-             {EditSlot_StepBack, EditSlot_StepForward, -1, EditSlot_Extra, EditSlot_Help}});
-    pclLine->addStretch();
-    pclLine->addSpacing(25);
-    fnGroup({{EditSlot_Save}, {EditSlot_Cancel}});
+    pclLine->addWidget(fnGroup({{EditSlot_Hdr, EditSlot_GainLabel, EditSlot_Gain, EditSlot_AttenuatorLabel,
+                                 EditSlot_Attenuator, EditSlot_Reliability},
+                                {EditSlot_StepBack, EditSlot_StepForward, -1, EditSlot_Extra, EditSlot_Help}}));
+    pclLine->SetTrailingWidget(fnGroup({{EditSlot_Save}, {EditSlot_Cancel}}));
   }
   else
   {

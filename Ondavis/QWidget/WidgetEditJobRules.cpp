@@ -11,10 +11,6 @@
 
 namespace
 {
-QString Tr(const char *pszText)
-{
-  return QCoreApplication::translate("QWidgetEditJob", pszText);
-}
 
 const quint32 s_aulStandard[] = {75000, 100000, 250000, 500000, 1000000, 2000000, 5000000, 10000000};
 
@@ -370,8 +366,8 @@ QList<QPair<quint32, EnumEditJobIcon>> FftItems(const StructEditJobData &stData,
 QString FftText(quint32 ulResolution)
 {
   if (ulResolution % 10 == 0)
-    return Tr("%1 Hz").arg(ulResolution / 10);
-  return Tr("%1.%2 Hz").arg(ulResolution / 10).arg(ulResolution % 10);
+    return QCoreApplication::translate("QWidgetEditJob", "%1 Hz").arg(ulResolution / 10);
+  return QCoreApplication::translate("QWidgetEditJob", "%1.%2 Hz").arg(ulResolution / 10).arg(ulResolution % 10);
 }
 
 int NearestIndex(const QList<quint32> &clValues, quint32 ulValue)
@@ -619,7 +615,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
   const bool bHdr = stIn.bHdr;
 
   if (!stIn.bResolutionOk)
-    clMessages << Tr("Error in Spectral resolution");
+    clMessages << QCoreApplication::translate("QWidgetEditJob", "Error in Spectral resolution");
   const quint32 ulRes = stIn.ulResolution;
 
   // Typed values are checked before any conversion: a huge, negative or not
@@ -628,7 +624,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
   quint32 ulBandwidth = 0;
   if (!std::isfinite(dBandwidth) || dBandwidth <= 0.0 || dBandwidth > 4294967295.0)
   {
-    clMessages << Tr("Invalid Bandwidth");
+    clMessages << QCoreApplication::translate("QWidgetEditJob", "Invalid Bandwidth");
     stOut.ulError |= EditJobBox_Bandwidth;
   }
   else
@@ -642,7 +638,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
     ullCentre = quint64(dCentre);
   if (!bCentreNumber || ullCentre < stIn.ullCentreMin || ullCentre > stIn.ullCentreMax)
   {
-    clMessages << Tr("Invalid center frequency!\n%1 to %2")
+    clMessages << QCoreApplication::translate("QWidgetEditJob", "Invalid center frequency!\n%1 to %2")
                       .arg(Record_Text_Frequency(stIn.ullCentreMin, true, false),
                            Record_Text_Frequency(stIn.ullCentreMax, true, false));
     stOut.ulError |= EditJobBox_Centre;
@@ -654,7 +650,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
     const double dGain = ParseDecibel(stIn.clstrGain, nullptr, clLocale);
     if (dGain == DECIBEL_NONE || !(std::fabs(dGain) < 1e6))
     {
-      clMessages << Tr("Invalid gain!");
+      clMessages << QCoreApplication::translate("QWidgetEditJob", "Invalid gain!");
       stOut.ulError |= EditJobBox_Gain;
     }
     else
@@ -675,7 +671,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
       }
       if (!bTaken)
       {
-        clMessages << Tr("Gain not in range");
+        clMessages << QCoreApplication::translate("QWidgetEditJob", "Gain not in range");
         stOut.ulError |= EditJobBox_Gain;
       }
     }
@@ -687,7 +683,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
     const double dAtt = ParseDecibel(stIn.clstrAttenuator, nullptr, clLocale);
     if (dAtt == DECIBEL_NONE || !(std::fabs(dAtt) < 1e6))
     {
-      clMessages << Tr("Invalid attenuation value!");
+      clMessages << QCoreApplication::translate("QWidgetEditJob", "Invalid attenuation value!");
       stOut.ulError |= EditJobBox_Attenuator;
     }
     else
@@ -705,7 +701,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
       }
       if (!bTaken)
       {
-        clMessages << Tr("Value of the attenuator not in the range!");
+        clMessages << QCoreApplication::translate("QWidgetEditJob", "Value of the attenuator not in the range!");
         stOut.ulError |= EditJobBox_Attenuator;
       }
     }
@@ -727,10 +723,11 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
       stOut.ulPoints = ulPoints;
       quint32 ulSegments = 0, ulTime = 0;
       if (ulPoints < stData.ulMinPoints || ulPoints > stData.ulMaxPoints)
-        clstrFailure = Tr("Ratio of bandwidth to FFT\nMeasurement points: %1 (%2-%3)")
-                           .arg(ulPoints)
-                           .arg(stData.ulMinPoints)
-                           .arg(stData.ulMaxPoints);
+        clstrFailure =
+            QCoreApplication::translate("QWidgetEditJob", "Ratio of bandwidth to FFT\nMeasurement points: %1 (%2-%3)")
+                .arg(ulPoints)
+                .arg(stData.ulMinPoints)
+                .arg(stData.ulMaxPoints);
       else if (Segments(ulBandwidth, fRes, ulPoints, ulPointSegments, stRow, &ulSegments, &ulTime))
       {
         bComplete = true;
@@ -771,13 +768,17 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
         stData.stRecordCfg = stCfg;
         FillAssign(stData, sGain, sAttenuator);
         stOut.clstrMessage =
-            Tr("Measurement points: %1").arg(ulPoints) + QStringLiteral(",\n") +
-            Tr("SDR bandwidth: %1").arg(Record_Text_Frequency(quint64(std::llround(stRow.fMaxSpan)), true, true)) +
-            QStringLiteral(",\n") + Tr("Segmentation %1, Time: %2 ms").arg(ulSegments).arg(ulTime);
+            QCoreApplication::translate("QWidgetEditJob", "Measurement points: %1").arg(ulPoints) +
+            QStringLiteral(",\n") +
+            QCoreApplication::translate("QWidgetEditJob", "SDR bandwidth: %1")
+                .arg(Record_Text_Frequency(quint64(std::llround(stRow.fMaxSpan)), true, true)) +
+            QStringLiteral(",\n") +
+            QCoreApplication::translate("QWidgetEditJob", "Segmentation %1, Time: %2 ms").arg(ulSegments).arg(ulTime);
       }
     }
     if (clstrFailure.isEmpty() && !bComplete)
-      clstrFailure = Tr("Unknown FFT\nFFT Resolution: %1").arg(double(ulRes) / 10.0);
+      clstrFailure =
+          QCoreApplication::translate("QWidgetEditJob", "Unknown FFT\nFFT Resolution: %1").arg(double(ulRes) / 10.0);
     if (!bComplete)
     {
       clMessages << clstrFailure;
@@ -786,7 +787,9 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
     stOut.bComplete = bComplete;
   }
   if (!clMessages.isEmpty())
-    stOut.clstrMessage = Tr("%1: %2").arg(Tr("Error"), clMessages.join(QStringLiteral(",\n")));
+    stOut.clstrMessage =
+        QCoreApplication::translate("QWidgetEditJob", "%1: %2")
+            .arg(QCoreApplication::translate("QWidgetEditJob", "Error"), clMessages.join(QStringLiteral(",\n")));
   return stOut;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MonitorRecords.h"
+#include "RecordCfgRules.h"
 #include "SettingsData.h"
 
 #include <QColor>
@@ -34,8 +35,8 @@ struct StructEditJobExtra
 
 struct StructEditJobData
 {
-  quint32 ulMinPoints = 32;
-  quint32 ulMaxPoints = 4096;
+  quint32 ulMinPoints = RecordCfgRules::MinPoints;
+  quint32 ulMaxPoints = RecordCfgRules::MaxPoints;
   QList<StructMonitorFileFormat> clItems;
   quint32 ulDeviceNr = 0;
   StructMonitorHeader stHeader{};

@@ -11,6 +11,7 @@
 #include "WidgetEditJob.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,18 @@
 #include <cstring>
 
 using namespace EditJobRules;
+
+namespace
+{
+// A window width that leaves its title whole in a title bar: the title in a
+// bold face (as most window managers draw it) plus room for the icon and the
+// three buttons.
+int TitleFitWidth(QFont clFont, const QString &clstrTitle)
+{
+  clFont.setBold(true);
+  return QFontMetrics(clFont).horizontalAdvance(clstrTitle) + 4 * QFontMetrics(clFont).height() + 96;
+}
+} // namespace
 
 // ---- opening -------------------------------------------------------------------------
 
@@ -310,6 +323,9 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   clDialog.setLabelText(tr("Enter record name"));
   clDialog.setTextEchoMode(QLineEdit::Normal);
   clDialog.setTextValue(QString::fromUtf8(d.stRecordCfgLoaded.szName));
+  // The dialog is only as wide as its field: wide enough that the window
+  // manager does not cut the title (German: "Aufzeichnungsname").
+  clDialog.setMinimumWidth(TitleFitWidth(clDialog.font(), clDialog.windowTitle()));
   const QString clstrName = CDialogSeam::Exec(clDialog) == QDialog::Accepted ? clDialog.textValue() : QString();
   if (clstrName.isEmpty())
   {

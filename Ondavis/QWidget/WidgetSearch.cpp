@@ -5,6 +5,7 @@
 #include "QDialog/DlgSaveEvent.h"
 #include "RecordCodec.h"
 #include "SlotPanelParts.h"
+#include "WrapLineLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,9 +222,13 @@ void QWidgetSearch::Raw_CreateGui()
 
   if (m_eOrientation == Qt::Horizontal)
   {
-    QHBoxLayout *pclLine = fnRow(m_pclMainLayout);
+    // The groups continue on further lines in a narrow window; Exit stays
+    // at the right end of the first.
+    auto *pclLine = new CWrapLineLayout();
+    m_pclMainLayout->addLayout(pclLine);
     pclLine->setObjectName(QStringLiteral("Search_Line"));
     // A group: a widget with a column of rows, the first one empty.
+    QWidget *pclLast = nullptr;
     const auto fnGroup = [&]()
     {
       auto *pclGroup = new QWidget(this);
@@ -232,6 +237,7 @@ void QWidgetSearch::Raw_CreateGui()
       m_clContainers.append(pclGroup);
       m_clGroups.append(pclColumn);
       pclLine->addWidget(pclGroup);
+      pclLast = pclGroup;
       fnRow(pclColumn);
       return pclColumn;
     };
@@ -247,6 +253,7 @@ void QWidgetSearch::Raw_CreateGui()
     const auto fnLabels = [&](const QString &clstrText)
     {
       QVBoxLayout *pclColumn = fnGroup();
+      pclLine->SetKeepWithNext(pclLast);
       for (int iRow = 0; iRow < 2; ++iRow)
       {
         auto *pclLabel = new QLabel(clstrText, pclColumn->parentWidget());
@@ -267,6 +274,7 @@ void QWidgetSearch::Raw_CreateGui()
     fnWidgets({SearchSlot_Event}, {SearchSlot_EventSave, SearchSlot_EventDelete}, false);
     fnSeparator();
     fnWidgets({SearchSlot_UpperCheck}, {SearchSlot_LowerCheck}, false);
+    pclLine->SetKeepWithNext(pclLast);
     fnWidgets({SearchSlot_UpperUpdate}, {SearchSlot_LowerUpdate}, false);
     fnLabels(tr("Y="));
     fnWidgets({SearchSlot_UpperLevel}, {SearchSlot_LowerLevel}, false);
@@ -275,9 +283,9 @@ void QWidgetSearch::Raw_CreateGui()
     fnLabels(tr("Misalign="));
     fnWidgets({SearchSlot_UpperMisalign}, {SearchSlot_LowerMisalign}, false);
     fnSeparator();
-    pclLine->addStretch();
-    pclLine->addSpacing(25);
     fnWidgets({SearchSlot_Exit}, {}, true);
+    pclLine->removeWidget(pclLast);
+    pclLine->SetTrailingWidget(pclLast);
   }
   else
   {

@@ -6,6 +6,7 @@
 #include "QSimpleToken.h"
 #include "SpectrumColourTable.h"
 #include "SpectrumJobCfg.h"
+#include "ViewFrameImage.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -112,6 +113,8 @@ CWidgetSpectrum::CWidgetSpectrum(Qt::WindowFlags flags, COndavisDoc *pDocument)
   setUpdatesEnabled(true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // A frame writes only its changed rows into the framebuffer (paintGL).
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
 CWidgetSpectrum::~CWidgetSpectrum()
@@ -752,15 +755,27 @@ void CWidgetSpectrum::paintGL()
     bColoursChanged = false;
   }
   Raw_Take_LevelRange();
-  QPainter clPainter(this);
-  QStyleOption clOption;
-  clOption.initFrom(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &clOption, &clPainter, this);
-  Raw_Token(TOKEN_PAINT_LOCK);
-  clMutex.lock();
-  clPainter.setRenderHint(QPainter::Antialiasing, true);
-  clPainter.fillRect(rect(), palette().color(backgroundRole()));
-  Raw_Paint(&clPainter, QRect(QPoint(0, 0), size()), lType == 0);
-  Raw_Token(TOKEN_PAINT_UNLOCK);
-  clMutex.unlock();
+  // The frame is painted by the raster engine into one image and its
+  // changed rows go into the widget's texture (see ViewFrameImage.h).
+  {
+    QPainter clPainter(&ViewFrame_Image(imgFrame, this));
+    QStyleOption clOption;
+    clOption.initFrom(this);
+    clPainter.fillRect(rect(), palette().color(backgroundRole()));
+    style()->drawPrimitive(QStyle::PE_Widget, &clOption, &clPainter, this);
+    Raw_Token(TOKEN_PAINT_LOCK);
+    clMutex.lock();
+    clPainter.setRenderHint(QPainter::Antialiasing, true);
+    clPainter.fillRect(rect(), palette().color(backgroundRole()));
+    bPaintOnScreen = true;
+    Raw_Paint(&clPainter, QRect(QPoint(0, 0), size()), lType == 0);
+    bPaintOnScreen = false;
+    Raw_Token(TOKEN_PAINT_UNLOCK);
+    clMutex.unlock();
+  }
+  if (!ViewFrame_Upload(imgFrame, imgUpload, uiUploadTexture))
+  {
+    QPainter clScreen(this);
+    clScreen.drawImage(QPoint(0, 0), imgFrame);
+  }
 }

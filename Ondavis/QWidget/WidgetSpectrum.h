@@ -311,4 +311,11 @@ protected:
   qint32 lDragStartY = DRAWXY_NONE;
   // Shading curves handed to the painter, pointing into stShading.
   StructDrawXyShading stDrawShading;
+  // The frame as painted for the screen (paintGL), and whether the paint in
+  // progress is that one: it gets the plot background and frame a widget
+  // gets, though its device is the image.
+  QImage imgFrame;
+  QImage imgUpload; // what the widget's texture holds, upside down
+  quint32 uiUploadTexture = 0;
+  bool bPaintOnScreen = false;
 };

@@ -71,7 +71,7 @@ bool CWidgetSpectrum::Raw_Paint(QPainter *pPainter, QRect rect, bool bFilled)
   const float fScaleY = qMax(1.0f, float(pDevice->logicalDpiY()) / 96.0f);
   const float fScaleX = qMax(1.0f, float(pDevice->logicalDpiX()) / 96.0f);
   const float fScale = qMax(fScaleX, fScaleY);
-  const bool bWidget = pDevice->devType() == QInternal::Widget;
+  const bool bWidget = bPaintOnScreen || pDevice->devType() == QInternal::Widget;
 
   const float fFontSize = pDoc ? qMax(1.0f, pDoc->Settings().fFontSize) : 9.0f;
   afFont[0].setPointSizeF(fFontSize);
@@ -370,7 +370,7 @@ void CWidgetSpectrum::Raw_Paint_Bars(float fScale)
       {
         stLabel.iPeak = qint32(std::lround(stPeak.fPeak));
         stLabel.iPower = qint32(std::lround(stPeak.fPower));
-        stLabel.clstrText = QStringLiteral("%1\n%2\nPwr %3%5\nPk %4%5")
+        stLabel.clstrText = tr("%1\n%2\nPwr %3%5\nPk %4%5", "peak label: frequency, bandwidth, power, peak, unit")
                                 .arg(clstrFrequency, Raw_FrequencyText(qint64(stPeak.ulBandwidth)))
                                 .arg(double(stPeak.fPower), 0, 'f', 2)
                                 .arg(double(stPeak.fPeak), 0, 'f', 2)

@@ -44,8 +44,15 @@ CWidgetViewMeasurement::CWidgetViewMeasurement(QWidget *pclParent, Qt::WindowFla
   m_pclConstellation = new CWidgetConstellation(nullptr, Qt::WindowFlags(), m_pclDoc);
   pclRow2->addWidget(m_pclSpectrum);
   pclRow2->addWidget(m_pclConstellation);
+  m_pclStale = new QLabel(this);
+  m_pclStale->setObjectName(QStringLiteral("Label_Stale"));
+  m_pclStale->setAlignment(Qt::AlignCenter);
+  m_pclStale->setAutoFillBackground(true);
+  m_pclStale->setMargin(2);
+  m_pclMainLayout->addWidget(m_pclStale);
   m_pclMainLayout->addLayout(pclRow1);
   m_pclMainLayout->addLayout(pclRow2, 1);
+  m_pclStale->hide();
   m_pclLabel->hide();
   m_pclSpectrum->hide();
   m_pclConstellation->hide();
@@ -58,6 +65,11 @@ CWidgetViewMeasurement::CWidgetViewMeasurement(QWidget *pclParent, Qt::WindowFla
     connect(this, &CWidgetViewMeasurement::Signal_ViewMeasurement_Tool_Change, m_pclDoc,
             &COndavisDoc::Slot_Device_Tool_Change);
     connect(m_pclDoc, &COndavisDoc::Signal_OptionChanged, this, &CWidgetViewMeasurement::Slot_OptionChanged);
+    // A link's state change reaches the selected location's panel this way.
+    connect(m_pclDoc, &COndavisDoc::Signal_Device_WidgetUpdate, this, &CWidgetViewMeasurement::Slot_Raw_CheckStale,
+            Qt::QueuedConnection);
+    connect(m_pclDoc, &COndavisDoc::Signal_Connect_Status, this, &CWidgetViewMeasurement::Slot_Raw_CheckStale,
+            Qt::QueuedConnection);
     connect(m_pclDoc, &COndavisDoc::Signal_Spectrum_Action, this, &CWidgetViewMeasurement::Slot_Spectrum_Action);
     connect(m_pclDoc, &COndavisDoc::Signal_HelpOptionChanged, this, &CWidgetViewMeasurement::Slot_Raw_UpdateColor);
     connect(m_pclDoc, &COndavisDoc::Signal_Help_MeasurementWidget, this, &CWidgetViewMeasurement::Slot_Show_Help);
@@ -261,6 +273,7 @@ void CWidgetViewMeasurement::Raw_Update_View()
   fnShow(m_pclLabel, bLabel);
   fnShow(m_pclSpectrum, bSpectrum);
   fnShow(m_pclConstellation, bConstellation);
+  Slot_Raw_CheckStale();
 
   m_ulEnableMask = ulMask;
   for (int i = 0; i < MeasureItem_Count; ++i)
@@ -271,6 +284,34 @@ void CWidgetViewMeasurement::Raw_Update_View()
     else if (QWidget *pclWidget = Raw_ItemWidget(i))
       pclWidget->setEnabled(bEnable);
   }
+}
+
+void CWidgetViewMeasurement::Slot_Raw_CheckStale()
+{
+  // Only live pictures go stale; a stored measurement is as old as it says.
+  bool bStale = false;
+  if (m_pclDoc && m_pclDoc->Data() && m_pclDoc->ActiveView() == 1 && m_pclSpectrum->isVisibleTo(this))
+  {
+    QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(m_pclDoc->m_ulSelectedDevice);
+    bStale = pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live &&
+             (!pclInstance->Is_Connected() || pclInstance->Is_Stale());
+  }
+  if (bStale)
+  {
+    const qint64 tLast = m_pstShownRecord->stMeasurement.tMeasureTime;
+    const QString clstrText =
+        tr("No new data since %1: the picture is stale")
+            .arg(QDateTime::fromMSecsSinceEpoch(tLast, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    if (m_pclStale->text() != clstrText)
+      m_pclStale->setText(clstrText);
+    QPalette clPalette = m_pclStale->palette();
+    clPalette.setColor(QPalette::Window, m_eScheme == CColorScheme::Scheme_Dark ? QColor(0x8a, 0x5a, 0x00)
+                                                                               : QColor(0xff, 0xd8, 0x66));
+    clPalette.setColor(QPalette::WindowText, m_eScheme == CColorScheme::Scheme_Dark ? Qt::white : Qt::black);
+    m_pclStale->setPalette(clPalette);
+  }
+  if (m_pclStale->isVisibleTo(this) != bStale)
+    m_pclStale->setVisible(bStale);
 }
 
 // ---- types and command codes --------------------------------------------------------

@@ -89,6 +89,9 @@ public:
   QToolBar *JobToolBar() const { return m_pclJobToolBar; }
   QToolBar *SearchToolBar() const { return m_pclSearchToolBar; }
   QLabel *StatusLabel() const { return m_pclLabel; }
+  // Shown over the views while the live location shown sends nothing (link
+  // down, stale or disconnected), with the time of the last data.
+  QLabel *StaleLabel() const { return m_pclStale; }
   CWidgetSpectrum *SpectrumView() const { return m_pclSpectrum; }
   CWidgetConstellation *ConstellationView() const { return m_pclConstellation; }
   QMenu *ContextMenu() const { return m_pclContextMenu; }
@@ -106,6 +109,7 @@ signals:
 public slots:
   void Slot_SetType(int lType);
   void Slot_UpdateMeasurement();
+  void Slot_Raw_CheckStale();
   void Slot_OptionChanged();
   void Slot_Spectrum_Action(int lType);
 
@@ -203,6 +207,7 @@ private:
   COndavisDoc *m_pclDoc = nullptr;
   QVBoxLayout *m_pclMainLayout = nullptr;
   QLabel *m_pclLabel = nullptr;
+  QLabel *m_pclStale = nullptr;
   CWidgetSpectrum *m_pclSpectrum = nullptr;
   CWidgetConstellation *m_pclConstellation = nullptr;
   QMenu *m_pclContextMenu = nullptr;

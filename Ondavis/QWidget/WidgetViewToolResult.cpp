@@ -84,6 +84,8 @@ CWidgetViewToolResult::CWidgetViewToolResult(QWidget *pclParent, Qt::WindowFlags
           Qt::QueuedConnection);
   connect(m_pclDoc, &COndavisDoc::Signal_ViewMeasurement_SetTyp, this, &CWidgetViewToolResult::Slot_SetType);
   connect(m_pclDoc, &COndavisDoc::Signal_Spectrum_Action, this, &CWidgetViewToolResult::Slot_Spectrum_Action);
+  connect(m_pclDoc, &COndavisDoc::Signal_Summary_Progress, this, &CWidgetViewToolResult::Raw_Summary_Progress);
+  connect(m_pclDoc, &COndavisDoc::Signal_Summary_Ended, this, &CWidgetViewToolResult::Raw_Summary_Ended);
   const StructSettingsData &stSettings = m_pclDoc->Settings();
   const StructWaterFallJobCfg &stFront = stSettings.stWaterFallJob[0];
   pclWaterFall->lTimeRange = 0;
@@ -258,7 +260,11 @@ void CWidgetViewToolResult::Raw_Update_SqlData(const StructMeasResult &stSource,
     {
       pclDensity->Raw_Set_Result(m_pstResult.get());
       Raw_Take_Density();
+      Raw_Sync_Density();
       iVisible = ToolResultChild_Density;
+      // The start and range controls act as the density's size and dynamic range.
+      ulItems =
+          Items({ToolResultItem_Separator, ToolResultItem_Start, ToolResultItem_Separator2, ToolResultItem_Range});
     }
     break;
   default:

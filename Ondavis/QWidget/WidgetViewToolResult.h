@@ -22,6 +22,7 @@ class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QToolBar;
 class QVBoxLayout;
 
@@ -75,6 +76,10 @@ public:
   QWidget *Child(int iSlot) const { return m_clWidgets.value(iSlot); }
   QAction *ToolBarItem(int iItem) const { return m_clActions.value(iItem); }
   QMenu *ContextMenu() const { return m_pclMenu; }
+  // Why the range tools show no dialog now; empty when they do.
+  QString RangeToolBlocked() const;
+  // The progress of a summary being built; null when none is.
+  QProgressDialog *SummaryProgress() const { return m_pclProgress; }
 
 public slots:
   void UpdateMeasurement(bool bClearOldSelection);
@@ -92,6 +97,10 @@ public slots:
   void Raw_Popup_WaterFall_Range();
   void Raw_ViewJob_Clear();
   void Raw_Popup_Freeze();
+  // Shows the summary held as holds, level over time or density.
+  void Raw_Summary_AsHold();
+  void Raw_Summary_AsLevelOverTime();
+  void Raw_Summary_AsDensity();
 
 protected:
   void contextMenuEvent(QContextMenuEvent *pclEvent) override;
@@ -116,7 +125,12 @@ private:
   // The density view's settings from the document, and back.
   void Raw_Take_Density();
   void Raw_Store_Density();
+  // The toolbar's sliders and labels show the density's size and dynamic range.
+  void Raw_Sync_Density();
+  void Raw_Summary_Progress(int iPermille);
+  void Raw_Summary_Ended(const QString &clstrMessage);
   void Raw_Range_Tool(bool bToXy);
+  const StructSqlMeasureItemNoBlob &Raw_Shown_Item() const;
   void Raw_Fill_Request(quint64 ullFreqFirst, quint64 ullFreqLast, qint64 tStart, qint64 tEnd);
   bool Raw_Is_Dbm() const;
 
@@ -136,4 +150,5 @@ private:
   QList<QAction *> m_clActions;
   std::unique_ptr<StructMeasResult> m_pstResult;
   std::unique_ptr<StructToolRangeRequest> m_pstRequest;
+  QProgressDialog *m_pclProgress = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QSlider>
 #include <QTimeZone>
 #include <QToolBar>
@@ -122,6 +123,26 @@ void CWidgetViewToolResult::Raw_Store_Density()
   stDensity.ucPenSize = pclDensity->ucSize;
   stDensity.cLevelFrom = pclDensity->cDynamicLow;
   stDensity.cLevelTo = pclDensity->cDynamicHigh;
+}
+
+void CWidgetViewToolResult::Raw_Sync_Density()
+{
+  CWidgetDensityXy *pclDensity = Density();
+  if (!pclDensity)
+    return;
+  const bool bUpdating = m_bUpdating;
+  m_bUpdating = true;
+  if (auto *pclSlider = Raw_Find<QSlider>("WaterFall_Contrast_Slider"))
+    pclSlider->setValue(qBound(1, int(pclDensity->ucSize), DENSITY_SIZE_MAX));
+  if (auto *pclLabel = Raw_Find<QLabel>("WaterFall_Contrast_Label"))
+    pclLabel->setText(tr("Size: %1").arg(Raw_Number(qBound(1, int(pclDensity->ucSize), DENSITY_SIZE_MAX))));
+  const int iDynamic = int(pclDensity->cDynamicHigh) - int(pclDensity->cDynamicLow);
+  if (auto *pclSlider = Raw_Find<QSlider>("WaterFall_Contrast_Range"))
+    pclSlider->setValue(iDynamic);
+  if (auto *pclLabel = Raw_Find<QLabel>("WaterFall_Dynamic_Label"))
+    pclLabel->setText(
+        tr("Dynamic:%1 to %2 dB").arg(Raw_Number(pclDensity->cDynamicLow), Raw_Number(pclDensity->cDynamicHigh)));
+  m_bUpdating = bUpdating;
 }
 
 void CWidgetViewToolResult::WaterFall_Contrast(int lValue)
@@ -330,6 +351,37 @@ void CWidgetViewToolResult::contextMenuEvent(QContextMenuEvent *pclEvent)
     AddEntry(pclWaterFall, tr("Range of the dynamic range..."), tr("Sets the range in dB until red end is reached."),
              QKeySequence(Qt::ALT | Qt::Key_W), &CWidgetViewToolResult::Raw_Popup_WaterFall_Range);
   }
+  if (m_lMode == 0)
+  {
+    // Summaries are built from the stored measurements of the shown job.
+    m_pclMenu->addSeparator();
+    const QString clstrBlocked = RangeToolBlocked();
+    const auto AddTool = [&](const QString &clstrText, const QString &clstrTip,
+                             void (CWidgetViewToolResult::*pfnSlot)(), bool bEnabled, const QString &clstrWhyNot)
+    {
+      auto *pclAction = new QAction(clstrText, m_pclMenu);
+      pclAction->setStatusTip(clstrTip);
+      pclAction->setToolTip(bEnabled ? clstrTip : clstrWhyNot);
+      pclAction->setEnabled(bEnabled);
+      connect(pclAction, &QAction::triggered, this, pfnSlot);
+      m_pclMenu->addAction(pclAction);
+    };
+    AddTool(tr("Spectrum Power Min/Max hold..."), tr("Minimum, maximum and average of a chosen range of stored data."),
+            &CWidgetViewToolResult::Raw_Tool_Range, clstrBlocked.isEmpty(), clstrBlocked);
+    AddTool(tr("RSSI Min/Max/Avg over time..."), tr("Levels over time of a chosen range of stored data."),
+            &CWidgetViewToolResult::Raw_Tool_ToXy, clstrBlocked.isEmpty(), clstrBlocked);
+    const qint32 lShown = m_pclDoc ? m_pclDoc->SummaryKind() : 0;
+    if (lShown != 0)
+    {
+      const QString clstrSame = tr("The summary is shown so already.");
+      AddTool(tr("Summary as Min/Max hold"), tr("Shows the summary as minimum, maximum and average hold."),
+              &CWidgetViewToolResult::Raw_Summary_AsHold, lShown != MeasResult_Spectrum, clstrSame);
+      AddTool(tr("Summary as RSSI over time"), tr("Shows the summary as levels over time."),
+              &CWidgetViewToolResult::Raw_Summary_AsLevelOverTime, lShown != MeasResult_RssiTime, clstrSame);
+      AddTool(tr("Summary as level density"), tr("Shows how often the summary's spectra passed each level."),
+              &CWidgetViewToolResult::Raw_Summary_AsDensity, lShown != MeasResult_Density, clstrSame);
+    }
+  }
   m_bUpdating = false;
   m_pclMenu->popup(pclEvent->globalPos());
   pclEvent->accept();
@@ -418,62 +470,154 @@ void CWidgetViewToolResult::Raw_Fill_Request(quint64 ullFreqFirst, quint64 ullFr
   stRequest.tEnd = tEnd;
 }
 
+QString CWidgetViewToolResult::RangeToolBlocked() const
+{
+  if (!m_pclDoc || !m_pclDoc->Data())
+    return tr("No document.");
+  if (m_lMode != 0)
+    return tr("Summaries are built from stored measurements: open the Measurement page and show a stored measurement.");
+  if (m_pclDoc->SummaryRunning())
+    return tr("A summary is being built.");
+  const StructSqlMeasureItemNoBlob &stShown = Raw_Shown_Item();
+  if (stShown.AssignRecordNr == 0 || stShown.LocationNr == 0)
+    return tr("No stored measurement is shown.");
+  const quint32 ulResultKind = m_pstResult->stItem.RecordCfgType;
+  if (stShown.RecordCfgType < 1 || stShown.RecordCfgType > 5 ||
+      (m_pstResult->lKind != MeasResult_None && (ulResultKind < 1 || ulResultKind > 5)))
+    return tr("The shown measurement holds no spectrum.");
+  return QString();
+}
+
+const StructSqlMeasureItemNoBlob &CWidgetViewToolResult::Raw_Shown_Item() const
+{
+  // The database view's shown measurement; without one, the result's own.
+  const StructSqlMeasureItemNoBlob &stShown = m_pclDoc->Data()->astView[0].stItem;
+  return stShown.AssignRecordNr != 0 ? stShown : m_pstResult->stItem;
+}
+
 void CWidgetViewToolResult::Raw_Range_Tool(bool bToXy)
 {
-  if (!m_pclDoc)
+  if (!RangeToolBlocked().isEmpty())
     return;
   CDlgMeasurementTool_Range clDialog;
   const QMetaObject::Connection clConnection = connect(m_pclDoc, &COndavisDoc::Signal_Update_NewLocation_Time,
                                                        &clDialog, &CDlgMeasurementTool_Range::Update_NewLocation_Time);
+  // The shown result when it belongs to the shown stored job, else the shown measurement alone.
+  const StructSqlMeasureItemNoBlob stShown = Raw_Shown_Item();
   const StructMeasResult &stResult = *m_pstResult;
-  const quint32 ulMeasureKind = stResult.stItem.RecordCfgType;
-  if (ulMeasureKind >= 1 && ulMeasureKind <= 5)
+  const bool bResult = stResult.lKind != MeasResult_None && stResult.stItem.AssignRecordNr == stShown.AssignRecordNr &&
+                       stResult.stItem.LocationNr == stShown.LocationNr;
+  clDialog.clstrTitle = bToXy ? tr("RSSI Min/Max/Avg over time") : tr("Spectrum Power Min/Max hold");
+  clDialog.clstrInfo = bToXy ? tr("Make coloured RSSI with min, max and average values")
+                             : tr("Make coloured Spectrum with Min and Max Hold values");
+  clDialog.bAllowEqualFrequency = bToXy;
+  m_pclDoc->Raw_Get_RecordTimeRange(clDialog.clDataStart, clDialog.clDataEnd);
+  clDialog.ullFrequencyMin = stShown.MeasureFreq1;
+  clDialog.ullFrequencyMax = stShown.MeasureFreq2;
+  clDialog.lFrequencyMode = 1;
+  clDialog.ullFrequencyStart = stShown.MeasureFreq1;
+  clDialog.ullFrequencyStop = stShown.MeasureFreq2;
+  if (bResult)
   {
-    clDialog.clstrTitle = bToXy ? tr("RSSI Min/Max/Avg over time") : tr("Spectrum Power Min/Max hold");
-    clDialog.clstrInfo = bToXy ? tr("Make coloured RSSI with min, max and average values")
-                               : tr("Make coloured Spectrum with Min and Max Hold values");
-    clDialog.bAllowEqualFrequency = bToXy;
-    m_pclDoc->Raw_Get_RecordTimeRange(clDialog.clDataStart, clDialog.clDataEnd);
-    clDialog.ullFrequencyMin = stResult.stItem.MeasureFreq1;
-    clDialog.ullFrequencyMax = stResult.stItem.MeasureFreq2;
-    clDialog.lFrequencyMode = 1;
     const StructMeasPayloadHead &stHead = stResult.uPayload.stHead;
     // A span of a day or more is no time of day: the longest duration stands in.
     clDialog.clTimeRange = CDlgMeasurementTool_Range::Raw_SpanToTime(stHead.tLast - stHead.tFirst);
     clDialog.clStartTime = QDateTime::fromMSecsSinceEpoch(stHead.tFirst, QTimeZone::utc());
-    if (clDialog.clDataStart.isValid() && clDialog.clStartTime < clDialog.clDataStart)
-      clDialog.clStartTime = clDialog.clDataStart;
-
-    clDialog.ullFrequencyStart = stResult.stItem.MeasureFreq1;
-    clDialog.ullFrequencyStop = stResult.stItem.MeasureFreq2;
-    if (stResult.lKind != MeasResult_WaterFall)
+  }
+  else if (clDialog.clDataStart.isValid() && clDialog.clDataEnd.isValid())
+  {
+    // The hour up to the shown measurement, or what there is of it.
+    const qint64 tEnd = stShown.MeasureTime;
+    const qint64 tStart = qMax(clDialog.clDataStart.toMSecsSinceEpoch(), tEnd - 3600000);
+    clDialog.clTimeRange = CDlgMeasurementTool_Range::Raw_SpanToTime(tEnd - tStart);
+    clDialog.clStartTime = QDateTime::fromMSecsSinceEpoch(tStart, QTimeZone::utc());
+  }
+  if (clDialog.clDataStart.isValid() && clDialog.clStartTime < clDialog.clDataStart)
+    clDialog.clStartTime = clDialog.clDataStart;
+  if (bResult && stResult.lKind != MeasResult_WaterFall)
+  {
+    quint64 ullLow = 0;
+    quint64 ullHigh = 0;
+    if (Spectrum() && Spectrum()->Raw_Get_SelectedRange(ullLow, ullHigh))
     {
-      quint64 ullLow = 0;
-      quint64 ullHigh = 0;
-      if (Spectrum() && Spectrum()->Raw_Get_SelectedRange(ullLow, ullHigh))
-      {
-        clDialog.ullFrequencyStart = clDialog.ullSelectedStart = ullLow;
-        clDialog.ullFrequencyStop = clDialog.ullSelectedStop = ullHigh;
-      }
-      else
-      {
-        clDialog.ullFrequencyStart = stResult.ullFreqFirst;
-        clDialog.ullFrequencyStop = stResult.ullFreqLast;
-      }
-      qint64 tSelStart = 0;
-      qint64 tSelLength = 0;
-      if (Xy() && Xy()->Raw_Get_SelectedTime(tSelStart, tSelLength))
-      {
-        clDialog.clStartTime = QDateTime::fromMSecsSinceEpoch(tSelStart, QTimeZone::utc());
-        clDialog.clTimeRange = CDlgMeasurementTool_Range::Raw_SpanToTime(tSelLength);
-      }
+      clDialog.ullFrequencyStart = clDialog.ullSelectedStart = ullLow;
+      clDialog.ullFrequencyStop = clDialog.ullSelectedStop = ullHigh;
     }
-    if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+    else
     {
-      const qint64 tStart = clDialog.clStartTime.toMSecsSinceEpoch();
-      Raw_Fill_Request(clDialog.ullFrequencyStart, clDialog.ullFrequencyStop, tStart,
-                       tStart + clDialog.clTimeRange.msecsSinceStartOfDay());
+      clDialog.ullFrequencyStart = stResult.ullFreqFirst;
+      clDialog.ullFrequencyStop = stResult.ullFreqLast;
+    }
+    qint64 tSelStart = 0;
+    qint64 tSelLength = 0;
+    if (Xy() && Xy()->Raw_Get_SelectedTime(tSelStart, tSelLength))
+    {
+      clDialog.clStartTime = QDateTime::fromMSecsSinceEpoch(tSelStart, QTimeZone::utc());
+      clDialog.clTimeRange = CDlgMeasurementTool_Range::Raw_SpanToTime(tSelLength);
     }
   }
+  const bool bAccepted = CDialogSeam::Exec(clDialog) == QDialog::Accepted;
   disconnect(clConnection);
+  if (!bAccepted)
+    return;
+  const qint64 tStart = clDialog.clStartTime.toMSecsSinceEpoch();
+  const qint64 tEnd = tStart + clDialog.clTimeRange.msecsSinceStartOfDay();
+  Raw_Fill_Request(clDialog.ullFrequencyStart, clDialog.ullFrequencyStop, tStart, tEnd);
+  const QString clstrError = m_pclDoc->Raw_Start_Summary(clDialog.ullFrequencyStart, clDialog.ullFrequencyStop, tStart,
+                                                         tEnd, bToXy ? MeasResult_RssiTime : MeasResult_Spectrum);
+  if (!clstrError.isEmpty())
+  {
+    emit m_pclDoc->Signal_StatusBar_showMessage(clstrError, 10000);
+    return;
+  }
+  delete m_pclProgress;
+  m_pclProgress = new QProgressDialog(tr("Building the summary from the database..."), tr("Cancel"), 0, 1000, this);
+  m_pclProgress->setWindowTitle(clDialog.windowTitle());
+  m_pclProgress->setWindowModality(Qt::WindowModal);
+  m_pclProgress->setMinimumDuration(300);
+  m_pclProgress->setAutoClose(false);
+  m_pclProgress->setAutoReset(false);
+  m_pclProgress->setValue(0);
+  connect(m_pclProgress, &QProgressDialog::canceled, m_pclDoc, &COndavisDoc::Raw_Cancel_Summary);
+}
+
+void CWidgetViewToolResult::Raw_Summary_Progress(int iPermille)
+{
+  if (m_pclProgress)
+    m_pclProgress->setValue(qBound(0, iPermille, 999));
+}
+
+void CWidgetViewToolResult::Raw_Summary_Ended(const QString &clstrMessage)
+{
+  QString clstrTitle;
+  if (m_pclProgress)
+  {
+    clstrTitle = m_pclProgress->windowTitle();
+    const bool bCancelled = m_pclProgress->wasCanceled();
+    m_pclProgress->deleteLater();
+    m_pclProgress = nullptr;
+    if (bCancelled)
+      return;
+  }
+  if (!clstrMessage.isEmpty() && m_pclDoc)
+    emit m_pclDoc->Signal_StatusBar_showMessage(
+        QStringLiteral("%1: %2").arg(clstrTitle.isEmpty() ? tr("Summary") : clstrTitle, clstrMessage), 15000);
+}
+
+void CWidgetViewToolResult::Raw_Summary_AsHold()
+{
+  if (m_pclDoc)
+    m_pclDoc->Raw_Show_Summary(MeasResult_Spectrum);
+}
+
+void CWidgetViewToolResult::Raw_Summary_AsLevelOverTime()
+{
+  if (m_pclDoc)
+    m_pclDoc->Raw_Show_Summary(MeasResult_RssiTime);
+}
+
+void CWidgetViewToolResult::Raw_Summary_AsDensity()
+{
+  if (m_pclDoc)
+    m_pclDoc->Raw_Show_Summary(MeasResult_Density);
 }

@@ -3,6 +3,7 @@
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "RecordTexts.h"
+#include "ViewFrameImage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,6 +39,8 @@ CWidgetWaterFall::CWidgetWaterFall(QWidget *pParent, COndavisDoc *pDocument)
   setUpdatesEnabled(true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // A frame writes only its changed rows into the framebuffer (paintGL).
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   for (int i = 0; i < WATERFALL_VIEW_COLOURS; ++i)
   {
     aclDefault[i] = QColor::fromRgb(WaterFallDefaults[i]);
@@ -299,11 +302,21 @@ void CWidgetWaterFall::paintGL()
     pPainter->clCross = aclColour[11];
     bPaletteDirty = false;
   }
-  QPainter clPainter(this);
-  QStyleOption clOption;
-  clOption.initFrom(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &clOption, &clPainter, this);
-  Raw_Paint(&clPainter, QRect(QPoint(0, 0), size()));
+  // The frame is painted by the raster engine into one image and its
+  // changed rows go into the widget's texture (see ViewFrameImage.h).
+  {
+    QPainter clPainter(&ViewFrame_Image(imgFrame, this));
+    QStyleOption clOption;
+    clOption.initFrom(this);
+    clPainter.fillRect(rect(), palette().color(backgroundRole()));
+    style()->drawPrimitive(QStyle::PE_Widget, &clOption, &clPainter, this);
+    Raw_Paint(&clPainter, QRect(QPoint(0, 0), size()));
+  }
+  if (!ViewFrame_Upload(imgFrame, imgUpload, uiUploadTexture))
+  {
+    QPainter clScreen(this);
+    clScreen.drawImage(QPoint(0, 0), imgFrame);
+  }
 }
 
 void CWidgetWaterFall::Raw_Set_Marker(qint32 x, qint32 y)

@@ -128,6 +128,9 @@ private:
   bool bHaveResult = false;
   bool bImageStale = true; // fetch the document's image at the next paint
   bool bDocPaletteQueued = false;
+  QImage imgFrame;  // the frame as painted for the screen (paintGL)
+  QImage imgUpload; // what the widget's texture holds, upside down
+  quint32 uiUploadTexture = 0;
   // The image scaled to the plot, kept while generation and plot stay.
   QImage imgScaled;
   quint32 ulScaledGeneration = 0xFFFFFFFFu;

@@ -4,6 +4,7 @@
 #include "QCardevoRecordStatus.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
+#include "RecorderStatusTranslation.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -345,6 +346,14 @@ void QModelDevices::Raw_UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, 
   if (!pclDeviceInstance)
     return;
   quint32 ulFlags = 0;
+  m_ucLink = Link_Live;
+  if (pclDeviceInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live)
+  {
+    if (pclDeviceInstance->Is_Stale())
+      m_ucLink = Link_Stale;
+    else if (!pclDeviceInstance->Is_Connected())
+      m_ucLink = Link_Down;
+  }
   QStandardItem *pclLocation = Raw_UpdateLocation(pclDeviceInstance, ulFlags);
   if (!pclLocation)
     return;
@@ -451,10 +460,22 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
 
   QString clstrTag, clstrMessage;
   QBrush clBackground, clForeground;
-  const QString clstrStatus = pclInstance->Get_StatusText();
+  // The recorder's phrases arrive in its language: shown in ours.
+  const QString clstrStatus = RecorderStatus_Translate(pclInstance->Get_StatusText());
   Raw_SplitStatus(clstrStatus, clstrTag, clstrMessage, clBackground, clForeground);
   if (clstrTag.isEmpty() && clstrMessage.isEmpty())
     clstrMessage = clstrStatus;
+  // A closed link keeps the recorder's last status as its message; its tag
+  // of a running link is not shown as if it still held.
+  static const QStringList clLinkTags = {QStringLiteral("WORK"), QStringLiteral("GET"), QStringLiteral("SEND"),
+                                         QStringLiteral("CONNECTING")};
+  if (m_ucLink == Link_Down && pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle &&
+      clLinkTags.contains(clstrTag, Qt::CaseInsensitive))
+  {
+    clstrTag = tr("offline");
+    clBackground = QBrush();
+    clForeground = Raw_TextBrush();
+  }
 
   QString clstrName = pclInstance->Get_Name();
   if (clstrName.isEmpty())
@@ -473,7 +494,7 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
   else
     Raw_Colour(pclName, QBrush(bDark ? QColor(Qt::darkGreen) : QColor(Qt::green).darker(120)), Raw_TextBrush());
 
-  const QString clstrTagLower = clstrTag.toLower();
+  const QString clstrTagLower = RecorderStatus_TagText(clstrTag);
   if (pclStatus->text() != clstrTagLower)
   {
     pclStatus->setText(clstrTagLower);
@@ -546,6 +567,8 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
     pclName->setData(uint(stAssign.AssignRecordNr), DeviceRole_JobNr);
     ulFlags |= CREATED_JOB;
     bChanged = true;
+    emit Signal_JobListed(pclSdr->data(DeviceRole_DeviceNr).toUInt(), pclSdr->data(DeviceRole_SdrNr).toUInt(),
+                          uint(stAssign.AssignRecordNr));
   }
   // The texts follow from these three records alone, the brushes also from
   // the palette: a style change recolours the row.
@@ -553,7 +576,8 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
   const bool bSameInput = Raw_SameInput(pclName, {{&stAssign, sizeof stAssign},
                                                   {&stCfg, sizeof stCfg},
                                                   {&stSdr, sizeof stSdr},
-                                                  {&ullPalette, sizeof ullPalette}});
+                                                  {&ullPalette, sizeof ullPalette},
+                                                  {&m_ucLink, sizeof m_ucLink}});
   if (!bChanged && bSameInput)
     return pclName;
   const int iRow = pclName->row();
@@ -585,6 +609,14 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
       bAlert = false;
       break;
     }
+  // A link that dropped or went silent: the rows hold the recorder's last
+  // word on the job, not its state now. (A location that is only polled is
+  // between links most of the time; its rows keep the polled state.)
+  if (m_ucLink == Link_Stale)
+  {
+    clstrStatus = tr("No data");
+    bAlert = true;
+  }
   QBrush clBackground;
   QBrush clForeground = Raw_TextBrush();
   if (bAlert && m_pDoc && m_pDoc->Data() && m_pDoc->Data()->clStatusTags.size() > 1)

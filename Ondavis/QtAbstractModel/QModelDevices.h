@@ -106,6 +106,9 @@ signals:
   void ReStoreExpansion();
   void EmptyList();
   void Signal_InformDeviceSdrJob(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  // A job row was created (at start, or again after its location's link
+  // came back).
+  void Signal_JobListed(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
 
 private:
   void Raw_SetHeaders();
@@ -140,6 +143,15 @@ private:
   QSet<QStandardItem *> m_clSeen;          // receiver and job rows of one pass
   QSet<QStandardItem *> m_clSeenLocations; // location rows of UpdateFullList
   bool m_bCollectLocations = false;
+  // The link of the location being updated: its rows say when they show
+  // the last known state instead of a live one.
+  enum EnumLink : quint8
+  {
+    Link_Live = 0,
+    Link_Down = 1,  // a live location without its link
+    Link_Stale = 2, // linked, but no data comes, or waiting to reconnect
+  };
+  quint8 m_ucLink = Link_Live;
   uint ulLastRowId = 0;
   QHash<uint, QByteArray> m_clInputs; // by row id: what a row's texts were made from
   QMutex m_clMutex;

@@ -53,6 +53,25 @@ TEST(UserTempFolder, WideOpenFolderIsTightened)
   EXPECT_EQ(sStat.st_mode & 0777, 0700u);
 }
 
+TEST(UserCacheFolder, IsPrivateOnDiskAndApartFromTheRuntimeFolder)
+{
+  const QString clstrCache = OndavisPlatform::UserCacheFolder();
+  ASSERT_FALSE(clstrCache.isEmpty());
+  const QString clstrBase = qEnvironmentVariable("XDG_CACHE_HOME");
+  ASSERT_FALSE(clstrBase.isEmpty()); // set by the test isolation
+  EXPECT_EQ(QFileInfo(clstrCache).canonicalPath(), QDir(clstrBase).canonicalPath());
+  EXPECT_NE(QDir(clstrCache).canonicalPath(), QDir(OndavisPlatform::UserTempFolder()).canonicalPath());
+  struct stat sStat
+  {
+  };
+  // A folder others may write into is tightened on the next call.
+  ASSERT_EQ(::chmod(QFile::encodeName(clstrCache).constData(), 0777), 0);
+  ASSERT_EQ(OndavisPlatform::UserCacheFolder(), clstrCache);
+  ASSERT_EQ(::stat(QFile::encodeName(clstrCache).constData(), &sStat), 0);
+  EXPECT_EQ(sStat.st_mode & 0777, 0700u);
+  EXPECT_EQ(sStat.st_uid, ::getuid());
+}
+
 TEST(ProgramFolder, IsTheFolderOfTheTestProgram)
 {
   EXPECT_EQ(OndavisPlatform::ProgramFolder(), QCoreApplication::applicationDirPath());

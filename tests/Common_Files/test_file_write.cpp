@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -344,8 +345,9 @@ TEST_F(FileWrite, FullDeviceFailsTheOpen)
 }
 
 // The disk fills up (a file size limit stands in for it): the write that
-// needs the device reports 9 with the device's text, no record that was
-// accepted is lost, and once there is room again the next flush writes them.
+// needs the device reports 9 with the device's text, the file ends at its
+// last complete frame, no record that was accepted is lost, and once there is
+// room again the next flush writes them.
 TEST_F(FileWrite, DiskFullMidFileIsReportedAndStagedBytesSurvive)
 {
   const QString clstrPath = Path("full.mf");
@@ -382,7 +384,14 @@ TEST_F(FileWrite, DiskFullMidFileIsReportedAndStagedBytesSurvive)
   EXPECT_EQ(ucHeader, MONITOR_STREAM_WRITE_FAILED);
   EXPECT_EQ(clstrHeaderError, QStringLiteral("Can not write data: File too large!"));
   EXPECT_GT(clAccepted.size(), 200u);
-  EXPECT_EQ(QFileInfo(clstrPath).size(), 256 * 1024);
+  // The buffer the device took only partly is cut off again: the file ends
+  // at its last complete frame and reads cleanly to there.
+  EXPECT_LT(QFileInfo(clstrPath).size(), 256 * 1024);
+  const StructReadAll stCut = ReadAll(clstrPath);
+  EXPECT_EQ(stCut.ucLastResult, MONITOR_STREAM_END);
+  ASSERT_LE(stCut.clFrames.size(), clAccepted.size());
+  const std::vector<Bytes> clAcceptedFrames = Frames(clAccepted);
+  EXPECT_TRUE(std::equal(stCut.clFrames.begin(), stCut.clFrames.end(), clAcceptedFrames.begin()));
 
   // Room again: closing writes everything that was accepted.
   EXPECT_EQ(clStream.Close_Write(&clstrError), MONITOR_STREAM_OK) << clstrError.toStdString();

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -358,12 +362,56 @@ TEST_F(CsvFileTest, WriterFormsAndModeChecks)
   EXPECT_FALSE(clCsv.WriteInt(1, true)) << "closed again";
 
   const QByteArray clExpected = "\"a b\";\"x,y\";plain;\"say \"\"hi\"\"\"\n"
-                                "1.500000;-5000000000;18446744073709551615;-7;7\n"
+                                "1.5;-5000000000;18446744073709551615;-7;7\n"
                                 "\"\"\n";
   EXPECT_EQ(ReadBytes(clstrPath), clExpected);
 
   ASSERT_TRUE(clCsv.Open_Read(clstrPath, QLatin1Char(';'), iError));
   EXPECT_FALSE(clCsv.WriteString(QStringLiteral("x"), true)) << "read mode";
+}
+
+// A float cell carries no digits beyond what the float holds, and what it
+// carries reads back as the same float.
+TEST(CsvFloatText, ShortestFixedTextThatReadsBackTheSameFloat)
+{
+  const struct
+  {
+    float fValue;
+    const char *pszText;
+  } astCases[] = {
+      {-93.3f, "-93.3"}, {-80.5f, "-80.5"}, {0.1f, "0.1"},        {-0.0f, "-0"},
+      {0.0f, "0"},       {-120.f, "-120"},  {1e-7f, "0.0000001"}, {123456792.f, "123456792"},
+      {16777217.f, "16777216"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    EXPECT_EQ(CsvFloatText(stCase.fValue).toStdString(), stCase.pszText) << stCase.fValue;
+  }
+
+  // Every level a receiver reports in steps of 0.01 dB, and a spread of
+  // random bit patterns (extremes included), read back bit for bit.
+  std::vector<float> clValues;
+  for (int i = -20000; i <= 2000; ++i)
+    clValues.push_back(float(i) / 100.0f);
+  std::mt19937 clRandom(76);
+  for (int i = 0; i < 20000; ++i)
+  {
+    const quint32 ulBits = clRandom();
+    float fValue;
+    std::memcpy(&fValue, &ulBits, sizeof fValue);
+    if (std::isfinite(fValue))
+      clValues.push_back(fValue);
+  }
+  clValues.insert(clValues.end(), {FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN});
+  for (float fValue : clValues)
+  {
+    const QByteArray clText = CsvFloatText(fValue);
+    ASSERT_FALSE(clText.contains('e')) << clText.constData();
+    char *pcEnd = nullptr;
+    const float fBack = std::strtof(clText.constData(), &pcEnd);
+    ASSERT_EQ(pcEnd, clText.constData() + clText.size()) << clText.constData();
+    ASSERT_EQ(std::memcmp(&fBack, &fValue, sizeof fValue), 0) << clText.constData();
+  }
 }
 
 TEST_F(CsvFileTest, BytesWrittenCountsCellsAndSeparators)
@@ -435,7 +483,7 @@ TEST_F(CsvFileTest, WrittenFilesReadBackCellForCell)
       quint32 ulCount = 0;
       ASSERT_TRUE(clReader.Read_Line(astCells, 4, ulCount));
       ASSERT_EQ(ulCount, 2u);
-      EXPECT_EQ(astCells[0].Text(), QStringLiteral("-97.500000"));
+      EXPECT_EQ(astCells[0].Text(), QStringLiteral("-97.5"));
       EXPECT_EQ(astCells[1].Text(), QStringLiteral("446006250"));
       EXPECT_FALSE(clReader.Read_Line(astCells, 4, ulCount));
       // Counted from 1: nine line ends and two line feeds inside cells.

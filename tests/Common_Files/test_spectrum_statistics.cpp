@@ -63,32 +63,10 @@ TEST(SpectrumFindCarriers, OneRunAboveTheThreshold)
   EXPECT_EQ(stCarrier.ulWidth, 2000u);
   EXPECT_EQ(stCarrier.ullCenter, 1002000u);
   EXPECT_FLOAT_EQ(stCarrier.fPeak, -85.0f);
-  const double dPower = std::pow(10.0, -9.0) + std::pow(10.0, -8.5);
+  // Densities integrated over the bins (the engine-driven check of this
+  // definition is in tests/driver_common/carrier_power_test.cpp).
+  const double dPower = (std::pow(10.0, -9.0) + std::pow(10.0, -8.5)) * 1000.0;
   EXPECT_NEAR(stCarrier.fPower, 10.0 * std::log10(dPower), 1e-4);
-}
-
-// The power of a run, by hand: a lone tone is its bin's level, flat noise over
-// n bins is the level + 10 log10(n); the bin width changes neither.
-TEST(SpectrumFindCarriers, PowerOfAToneAndOfFlatNoise)
-{
-  const struct
-  {
-    const char *pszName;
-    std::vector<float> clValues;
-    quint32 ulBinWidth;
-    double dPower;
-  } astCases[] = {
-      {"tone, 3815 Hz bins", {-100, -100, -21.22f, -100, -100}, 3815, -21.22},
-      {"tone, 100 Hz bins", {-100, -100, -21.22f, -100, -100}, 100, -21.22},
-      {"ten bins of noise at -90", {-100, -90, -90, -90, -90, -90, -90, -90, -90, -90, -90, -100}, 2000, -80.0},
-      {"four bins of noise at -60", {-100, -60, -60, -60, -60, -100}, 100000, -60.0 + 10.0 * std::log10(4.0)},
-  };
-  for (const auto &stCase : astCases)
-  {
-    const CarrierSearch stResult = Find(stCase.clValues, 1000000, -100.0f, 6.0f, 0, 8, stCase.ulBinWidth);
-    ASSERT_EQ(stResult.ulFound, 1u) << stCase.pszName;
-    EXPECT_NEAR(stResult.clCarriers[0].fPower, stCase.dPower, 0.01) << stCase.pszName;
-  }
 }
 
 TEST(SpectrumFindCarriers, RunsWidthsAndCapacity)

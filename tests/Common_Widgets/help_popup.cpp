@@ -72,15 +72,20 @@ TEST_F(HelpPopup, StaysInsideThePanelThatAskedForIt)
 
 TEST_F(HelpPopup, GoesOnEscapeOnAClickOutsideAndAfterAWhile)
 {
+  // Escape and a click end the help at once; left alone it stays until its
+  // time is up. The popup's own time (at least 5 s) is far longer than the
+  // handling of one event, so a popup that ignores the key or the click is
+  // still on screen when asked.
   const struct
   {
     const char *pszName;
     std::function<void(QWidget *)> fnEnd;
+    bool bAtOnce;
   } astCases[] = {
-      {"Escape", [](QWidget *pclHelp) { QTest::keyClick(pclHelp->windowHandle(), Qt::Key_Escape); }},
+      {"Escape", [](QWidget *pclHelp) { QTest::keyClick(pclHelp->windowHandle(), Qt::Key_Escape); }, true},
       {"click outside",
-       [this](QWidget *) { QTest::mouseClick(m_pToolBox->widget(), Qt::LeftButton, {}, QPoint(10, 10)); }},
-      {"after a while", [](QWidget *) {}},
+       [this](QWidget *) { QTest::mouseClick(m_pToolBox->widget(), Qt::LeftButton, {}, QPoint(10, 10)); }, true},
+      {"after a while", [](QWidget *) {}, false},
   };
   for (const auto &stCase : astCases)
   {
@@ -88,7 +93,15 @@ TEST_F(HelpPopup, GoesOnEscapeOnAClickOutsideAndAfterAWhile)
     QWidget *pclHelp = ShowAtTheEdge();
     ASSERT_NE(pclHelp, nullptr);
     stCase.fnEnd(pclHelp);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return VisibleHelp(&m_clWindow) == nullptr; }, 60000));
+    QCoreApplication::processEvents();
+    if (stCase.bAtOnce)
+    {
+      EXPECT_EQ(VisibleHelp(&m_clWindow), nullptr);
+      CDialogSeam::HideWhatsThis();
+      continue;
+    }
+    EXPECT_NE(VisibleHelp(&m_clWindow), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return VisibleHelp(&m_clWindow) == nullptr; }, 120000));
   }
 }
 

@@ -139,6 +139,9 @@ public:
   using CWidgetSpectrum::lLevelTop;
   using CWidgetSpectrum::Raw_LevelColumn;
   using CWidgetSpectrum::stLineSet;
+  // The frame as painted for the screen and the texture it went to.
+  using CWidgetSpectrum::imgFrame;
+  using CWidgetSpectrum::uiUploadTexture;
   const StructDrawXyBar &EventBar(int i) const { return pstEventBar[i]; }
   const StructDrawXyTrace &EventTrace(int i) const { return pstEventTrace[i]; }
   QString EventName(int i) const { return DrawXy_Text(pstEventTrace[i].wszName); }

@@ -2,24 +2,97 @@
 // plug-in) on loopback: through the location dialog and through a scripted
 // text editor, with the dialog and the upload question answered through the
 // dialog seam.
+#include "CCardevoFileFormat.h"
 #include "CDialogSeam.h"
 #include "DevicePeerSupport.h"
 #include "DocTestSupport.h"
 #include "FileTransfer.h"
+#include "ImportTestSupport.h"
 #include "OndavisDocData.h"
 #include "QAsyncEditor.h"
 #include "QDialog/DlgLocationSettings.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace
 {
 using RecorderE2E::ReadAll;
+
+// What the recorder's hourly files hold so far, read as the import reads them.
+struct StructFileScan
+{
+  QMap<QString, int> clMeasurementsAt; // per location name of the file's header
+  QList<qint64> cltTimes;              // measurement times, sorted
+  int iFiles = 0;
+  int iEmptyFiles = 0;        // files of 0 bytes
+  int iForeignAssigns = 0;    // assignments naming another location than their file
+  QStringList clstrlUnreadable; // files that do not open
+};
+
+StructFileScan ScanRecordFiles(const QString &clstrFolder)
+{
+  StructFileScan stScan;
+  const QDir clDir(clstrFolder);
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  for (const QString &clstrName : clDir.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+  {
+    ++stScan.iFiles;
+    const QString clstrPath = clDir.filePath(clstrName);
+    if (QFileInfo(clstrPath).size() == 0)
+    {
+      ++stScan.iEmptyFiles;
+      continue;
+    }
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    if (!clReader.Open_Read(clstrPath, &stHeader, 0).isEmpty())
+    {
+      stScan.clstrlUnreadable << clstrName;
+      continue;
+    }
+    const QString clstrLocation =
+        QString::fromUtf8(stHeader.LocationName, qstrnlen(stHeader.LocationName, sizeof stHeader.LocationName));
+    while (clReader.Read_Next(*pstRecord) == MONITOR_STREAM_OK)
+    {
+      if (pstRecord->eKind == MonitorFileFormat_AssignRecord &&
+          pstRecord->stAssignRecord.LocationNr != stHeader.LocationNr)
+        ++stScan.iForeignAssigns;
+      if (pstRecord->eKind != MonitorFileFormat_Measurement)
+        continue;
+      ++stScan.clMeasurementsAt[clstrLocation];
+      stScan.cltTimes << pstRecord->stMeasurement.tMeasureTime;
+    }
+  }
+  std::sort(stScan.cltTimes.begin(), stScan.cltTimes.end());
+  return stScan;
+}
+
+// The longest pause between two measurements taken in [tFrom, tTo].
+qint64 LongestGap(const QList<qint64> &cltTimes, qint64 tFrom, qint64 tTo)
+{
+  qint64 tGap = 0;
+  qint64 tPrevious = -1;
+  for (const qint64 t : cltTimes)
+  {
+    if (t < tFrom || t > tTo)
+      continue;
+    if (tPrevious >= 0)
+      tGap = std::max(tGap, t - tPrevious);
+    tPrevious = t;
+  }
+  return tGap;
+}
 
 class DocLocationCfgTest : public RecorderE2E::RecorderTest
 {
@@ -120,6 +193,13 @@ protected:
   {
     return DocTest::WaitFor([&]() { return m_pDoc->Data()->clEditors.isEmpty(); }, WaitMs);
   }
+
+  // Renames "Roof" to "Remote Site" through the location dialog while its job
+  // measures, optionally restarts the recorder afterwards, and checks what a
+  // site relies on: the job stays listed and keeps measuring, every file
+  // names only its own location, and the import finds the measurements
+  // before the rename under the old name and after it under the new one.
+  void RenameWhileMeasuring(bool bRestart);
 
   std::unique_ptr<COndavisDoc> m_pDoc;
   QTemporaryDir m_clScripts;
@@ -318,5 +398,124 @@ TEST_F(DocLocationCfgTest, TwoEditorsUploadEachToItsOwnLocation)
   // The peer got its own file back, not the recorder's.
   EXPECT_TRUE(clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains("RecordPath="));
   EXPECT_FALSE(clPeer.ReceivedFile(MonitorFileType_LocationSettings).contains(QByteArray::number(m_usPort)));
+}
+
+void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
+{
+  // A job of the stub runs about 150 ms; the rename may add at most 2 s to that.
+  constexpr qint64 tAllowedGapMs = 150 + 2000;
+  const QString clstrNew = QStringLiteral("Remote Site");
+  QVirtualDeviceInstance *pclInstance = OpenDoc();
+  ASSERT_NE(pclInstance, nullptr);
+  ASSERT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
+      << qPrintable(pclInstance->Get_StatusText());
+  const QString clstrFolder = m_clRecordDir.path();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value("Roof") >= 3; },
+                               2 * WaitMs))
+      << qPrintable(StdErr());
+
+  // The operator types the new name, reads the note and presses Ok.
+  QString clstrNote;
+  m_fnDialog = [&](QDlgLocationSettings &clDialog)
+  {
+    clDialog.show();
+    auto *pclName = qobject_cast<QLineEdit *>(clDialog.Widget(QDlgLocationSettings::LocSlot_Name));
+    auto *pclNote = qobject_cast<QLabel *>(clDialog.Widget(QDlgLocationSettings::LocSlot_NameNote));
+    if (!pclName || !pclNote)
+      return int(QDialog::Rejected);
+    pclName->setText(clstrNew);
+    if (pclNote->isVisible())
+      clstrNote = pclNote->text();
+    clDialog.Raw_Button_Ok();
+    return clDialog.result();
+  };
+  const qint64 tRename = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+  EXPECT_TRUE(clstrNote.contains(clstrNew) && clstrNote.contains(QStringLiteral("'Roof'"))) << qPrintable(clstrNote);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderFileName() == clstrNew; }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitState(pclInstance, [&](const QString &clstrName) { return clstrName == clstrNew; }))
+      << qPrintable(LocationName(pclInstance));
+
+  // The job is still listed, now under the new location.
+  const quint32 ulNewNr = RecorderE2E::LocationKey("Remote Site");
+  const auto fnListed = [&]()
+  {
+    QList<StructMonitorFileFormat> clItems;
+    pclInstance->Get_CfgItems(clItems);
+    return std::any_of(clItems.cbegin(), clItems.cend(),
+                       [&](const StructMonitorFileFormat &stItem)
+                       {
+                         return stItem.eKind == MonitorFileFormat_AssignRecord &&
+                                stItem.stAssignRecord.AssignRecordNr == 101 &&
+                                stItem.stAssignRecord.LocationNr == ulNewNr;
+                       });
+  };
+  EXPECT_TRUE(DocTest::WaitFor(fnListed, WaitMs));
+  ASSERT_TRUE(
+      DocTest::WaitFor([&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew) >= 3; }, 2 * WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(StdErr().contains(QStringLiteral("taken over as location 'Remote Site'"))) << qPrintable(StdErr());
+
+  qint64 tFirstRunEnd = QDateTime::currentMSecsSinceEpoch();
+  if (bRestart)
+  {
+    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+    ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
+    tFirstRunEnd = QDateTime::currentMSecsSinceEpoch();
+    const int iBefore = ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew);
+    m_clProcess.start(m_clProgramDir.filePath(QStringLiteral("OndavisRecord")), QStringList());
+    ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew) >= iBefore + 3; }, 2 * WaitMs))
+        << qPrintable(StdErr());
+    EXPECT_TRUE(WaitState(pclInstance, [&](const QString &clstrName) { return clstrName == clstrNew; }));
+    EXPECT_TRUE(DocTest::WaitFor(fnListed, WaitMs));
+  }
+  m_pDoc.reset();
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+
+  const StructFileScan stScan = ScanRecordFiles(clstrFolder);
+  EXPECT_EQ(stScan.iEmptyFiles, 0);
+  EXPECT_TRUE(stScan.clstrlUnreadable.isEmpty()) << qPrintable(stScan.clstrlUnreadable.join(' '));
+  EXPECT_EQ(stScan.iForeignAssigns, 0);
+  EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tAllowedGapMs);
+
+  // Imported, the earlier measurements are found under the old name and the
+  // later ones under the new.
+  QStringList clstrlFiles;
+  const QDir clDir(clstrFolder);
+  for (const QString &clstrName : clDir.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
+    clstrlFiles << clDir.filePath(clstrName);
+  QTemporaryDir clDbDir;
+  const QString clstrDb = clDbDir.filePath(QStringLiteral("sites.mfdb"));
+  const ImportTest::StructImport stImport = ImportTest::ImportFiles(clstrDb, clstrlFiles, 2 * WaitMs);
+  EXPECT_TRUE(stImport.bEnded);
+  EXPECT_TRUE(stImport.clstrlMessages.isEmpty()) << qPrintable(stImport.clstrlMessages.join('\n'));
+  const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
+  EXPECT_EQ(stReach.clstrError, QString());
+  EXPECT_EQ(stReach.clReachedAt.value(QStringLiteral("Roof")), stScan.clMeasurementsAt.value(QStringLiteral("Roof")));
+  EXPECT_EQ(stReach.clReachedAt.value(clstrNew), stScan.clMeasurementsAt.value(clstrNew));
+  EXPECT_GE(stReach.clReachedAt.value(clstrNew), 3);
+
+  // The recorder's configuration now belongs to the new location; the one
+  // before the rename is kept beside it.
+  CCardevoFileFormat clReader;
+  StructMonitorHeader stHeader{};
+  ASSERT_EQ(clReader.Open_Read(m_clstrConfig, &stHeader, 0), QString());
+  EXPECT_EQ(stHeader.LocationNr, ulNewNr);
+  clReader.Close_Read();
+  ASSERT_EQ(clReader.Open_Read(m_clstrConfig + QStringLiteral(".bak"), &stHeader, 0), QString());
+  EXPECT_EQ(stHeader.LocationNr, RecorderE2E::RoofNr());
+  clReader.Close_Read();
+}
+
+TEST_F(DocLocationCfgTest, RenamedLocationKeepsMeasuring)
+{
+  RenameWhileMeasuring(false);
+}
+
+TEST_F(DocLocationCfgTest, RenamedLocationKeepsMeasuringAfterARestart)
+{
+  RenameWhileMeasuring(true);
 }
 } // namespace

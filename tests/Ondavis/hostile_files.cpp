@@ -2,7 +2,8 @@
 // from the command line: measurement files of zero length, cut off, with
 // flipped bits, with a frame of impossible length or of an unknown type, a
 // FIFO; database files that are not SQLite, that hold another program's
-// tables, or that another process holds locked. Each gives a clear message,
+// tables (each gives a clear message), or that another process holds locked
+// (waited for, then opened). In every case
 // the database open before loses nothing (tables, rows, integrity), and the
 // viewer goes on working.
 #include "CCardevoFileFormat.h"
@@ -15,6 +16,7 @@
 #include "Sqlite3Cli.h"
 
 #include <QProcess>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <functional>
 #include <sys/stat.h>
@@ -265,29 +267,12 @@ TEST_F(HostileFiles, DatabaseFilesFromTheMenuAndTheCommandLine)
   const QString clstrForeign = m_clDir.filePath(QStringLiteral("foreign.mfdb"));
   Sqlite3_Lines(clstrForeign, QStringLiteral("CREATE TABLE Customer(Name TEXT, Town TEXT); INSERT INTO Customer "
                                              "VALUES('a', 'b');"));
-  const QString clstrLocked = m_clDir.filePath(QStringLiteral("locked.mfdb"));
-  ASSERT_TRUE(QFile::copy(m_clstrEarlier, clstrLocked));
-
-  // Another process holds the third one locked for the whole test.
-  QProcess clHolder;
-  clHolder.start(QStringLiteral("sqlite3"), {clstrLocked});
-  ASSERT_TRUE(clHolder.waitForStarted(60000));
-  clHolder.write("BEGIN EXCLUSIVE;\nDELETE FROM File_Table;\nSELECT 'held';\n");
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        clHolder.waitForReadyRead(100);
-        return clHolder.readAllStandardOutput().contains("held") || clHolder.state() != QProcess::Running;
-      },
-      60000));
-  ASSERT_EQ(clHolder.state(), QProcess::Running);
-
   const struct
   {
     const char *pszName;
     QString clstrFile;
     bool bCompareBytes;
-  } astCases[] = {{"not SQLite", clstrNoise, true}, {"foreign schema", clstrForeign, true}, {"locked", clstrLocked, false}};
+  } astCases[] = {{"not SQLite", clstrNoise, true}, {"foreign schema", clstrForeign, true}};
   for (const bool bCommandLine : {false, true})
     for (const auto &stCase : astCases)
     {
@@ -321,12 +306,71 @@ TEST_F(HostileFiles, DatabaseFilesFromTheMenuAndTheCommandLine)
       }
       ASSERT_NO_FATAL_FAILURE(StillWorks(clWindow));
     }
+}
 
-  // The holder's work is its own: rolled back, the locked copy is whole.
-  clHolder.write("ROLLBACK;\n.quit\n");
-  clHolder.closeWriteChannel();
-  ASSERT_TRUE(clHolder.waitForFinished(60000));
-  const StructDatabaseState stLocked = StateOf(clstrLocked);
-  EXPECT_EQ(stLocked.clstrlIntegrity, QStringList{QStringLiteral("ok")});
-  EXPECT_EQ(stLocked.clstrlMeasurements.size(), 20);
+// A database another program holds locked (a write transaction open), named
+// on the command line with a measurement file, and from the menu: no error
+// and no frozen window, the status bar says it is busy, and once the holder
+// lets go the database opens and the start-up import goes into it.
+TEST_F(HostileFiles, LockedDatabaseIsWaitedForThenOpenedAndImportedInto)
+{
+  CMessageSeam clSeam;
+  for (const bool bCommandLine : {true, false})
+  {
+    SCOPED_TRACE(bCommandLine ? "command line" : "menu");
+    const QString clstrLocked = m_clDir.filePath(QStringLiteral("locked-%1.mfdb").arg(bCommandLine));
+    ASSERT_TRUE(QFile::copy(m_clstrEarlier, clstrLocked));
+    const QString clstrNew =
+        WriteFile(m_clDir.filePath(QStringLiteral("arrives-%1.mf").arg(bCommandLine)), 0xB000 + bCommandLine, 5);
+
+    QProcess clHolder;
+    clHolder.start(QStringLiteral("sqlite3"), {clstrLocked});
+    ASSERT_TRUE(clHolder.waitForStarted(60000));
+    clHolder.write("BEGIN EXCLUSIVE;\nDELETE FROM File_Table;\nSELECT 'held';\n");
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          clHolder.waitForReadyRead(100);
+          return clHolder.readAllStandardOutput().contains("held") || clHolder.state() != QProcess::Running;
+        },
+        60000));
+    ASSERT_EQ(clHolder.state(), QProcess::Running);
+
+    CMainWindow clWindow;
+    QSignalSpy clResult(clWindow.Document(), &COndavisDoc::Signal_LoadThread_Result);
+    if (bCommandLine)
+    {
+      clWindow.Raw_SetStartupFiles({clstrLocked, clstrNew});
+      clWindow.show();
+    }
+    else
+    {
+      clWindow.Raw_Menu_File_Connect(clstrLocked);
+      clWindow.Raw_Menu_File_Import({clstrNew});
+    }
+    // The open gave up at once instead of blocking the window, and says why.
+    EXPECT_TRUE(clSeam.m_clstrlTexts.isEmpty()) << clSeam.m_clstrlTexts.join('|').toStdString();
+    EXPECT_FALSE(clWindow.Document()->Raw_Sql_IsOpen());
+    EXPECT_EQ(clWindow.BusyDatabase(), clstrLocked);
+    EXPECT_TRUE(clWindow.statusBar()->currentMessage().contains(QStringLiteral("busy")))
+        << clWindow.statusBar()->currentMessage().toStdString();
+    // Still waiting while the holder keeps its lock: the window's events run.
+    ASSERT_FALSE(DocTest::WaitFor([&]() { return clWindow.Document()->Raw_Sql_IsOpen(); }, 1500));
+    EXPECT_EQ(clResult.count(), 0);
+
+    clHolder.write("ROLLBACK;\n.quit\n");
+    clHolder.closeWriteChannel();
+    ASSERT_TRUE(clHolder.waitForFinished(60000));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return clResult.count() > 0; }, 120000)) << "the import never started";
+    EXPECT_TRUE(clWindow.Document()->Raw_Sql_IsOpen());
+    EXPECT_EQ(clWindow.CurrentDatabase(), clstrLocked);
+    EXPECT_EQ(clWindow.BusyDatabase(), QString());
+    EXPECT_TRUE(clSeam.m_clstrlTexts.isEmpty()) << clSeam.m_clstrlTexts.join('|').toStdString();
+    clWindow.Document()->Raw_Sql_Close();
+    // The holder's work was its own; the 20 earlier and 5 new measurements.
+    const StructDatabaseState stAfter = StateOf(clstrLocked);
+    EXPECT_EQ(stAfter.clstrlIntegrity, QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(stAfter.clstrlMeasurements.size(), 25);
+    clSeam.m_clstrlTexts.clear();
+  }
 }

@@ -7,7 +7,10 @@
 #include "QDialog/DlgLocationSettingsSdr.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -137,6 +140,43 @@ TEST_F(LocationDialogTest, UnsetNameOpensMarkedAndRefusesOk)
   EXPECT_TRUE(IsMarked(cl.Widget(Dialog::LocSlot_Name)));
 }
 
+// Before Ok the operator learns that a new name files the measurements from
+// then on under another location, and that the earlier ones stay where they are.
+TEST_F(LocationDialogTest, RenameIsExplainedBeforeOk)
+{
+  auto pclDialog = Open();
+  const Dialog &cl = *pclDialog;
+  QLabel *pclNote = W<QLabel>(cl, Dialog::LocSlot_NameNote);
+  ASSERT_NE(pclNote, nullptr);
+  const struct
+  {
+    const char *pszName;
+    bool bShown;
+  } astCases[] = {
+      {"Remote Site", true}, {"Roof", false}, {"", false}, {"Cellar", true},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    W<QLineEdit>(cl, Dialog::LocSlot_Name)->setText(QString::fromUtf8(stCase.pszName));
+    EXPECT_EQ(pclNote->isVisible(), stCase.bShown);
+    if (stCase.bShown)
+    {
+      EXPECT_EQ(pclNote->text(), QStringLiteral("After Ok, measurements are stored under the location '%1'; those "
+                                                "recorded before stay under 'Roof'.")
+                                     .arg(QString::fromUtf8(stCase.pszName)));
+      const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+      if (!clstrDir.isEmpty())
+      {
+        EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/location_rename.png").arg(clstrDir)));
+      }
+    }
+  }
+  pclDialog->Raw_Button_Ok();
+  EXPECT_EQ(pclDialog->result(), QDialog::Accepted);
+  EXPECT_EQ(pclDialog->Data()->clLocalSettings.clstrLocationName, QStringLiteral("Cellar"));
+}
+
 TEST_F(LocationDialogTest, ValuesShownMarkedAndReadBack)
 {
   struct StructCase
@@ -251,6 +291,27 @@ TEST_F(LocationDialogTest, FactoryDefaultsPerTab)
 
   pclDialog->Raw_Button_Ok();
   EXPECT_EQ(pclDialog->result(), QDialog::Accepted) << m_clMessages.join(QLatin1Char('|')).toStdString();
+}
+
+// A server address bound to an interface shows whole, from its start.
+TEST_F(LocationDialogTest, ServerAddressShowsWhole)
+{
+  for (const char *pszAddress :
+       {"TCPSERVER::50394", "TCPSERVER::50394,BIND:[127.0.0.1]", "TCPSERVER::65535,BIND:[255.255.255.255]"})
+  {
+    SCOPED_TRACE(pszAddress);
+    auto pclDialog = Open([&](CLocalSettings &c) { c.clstrServerAddress = QString::fromLatin1(pszAddress); });
+    const Dialog &cl = *pclDialog;
+    W<QTabWidget>(cl, Dialog::LocSlot_Tabs)->setCurrentIndex(Dialog::LocTab_Server);
+    QCoreApplication::processEvents();
+    auto *pclEdit = W<QLineEdit>(cl, Dialog::LocSlot_Server);
+    ASSERT_EQ(pclEdit->text(), QString::fromLatin1(pszAddress));
+    QStyleOptionFrame clOption;
+    clOption.initFrom(pclEdit);
+    const QRect clText = pclEdit->style()->subElementRect(QStyle::SE_LineEditContents, &clOption, pclEdit);
+    EXPECT_GE(clText.width(), pclEdit->fontMetrics().horizontalAdvance(pclEdit->text()) + 2) << pclEdit->width();
+    EXPECT_EQ(pclEdit->cursorPosition(), 0);
+  }
 }
 
 TEST_F(LocationDialogTest, ServerAddressThroughTheAddressDialog)

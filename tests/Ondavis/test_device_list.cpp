@@ -139,6 +139,13 @@ TEST_F(DeviceListTest, LoadResults)
        {{QStringLiteral("DeviceListCount"), -2}, {QStringLiteral("DeviceList_0"), a}},
        QStringLiteral("Error loading device list, no amount of devices!"),
        {}},
+      {"host names of 253 and 254 characters",
+       {{QStringLiteral("DeviceListCount"), 3},
+        {QStringLiteral("DeviceList_0"), QStringLiteral("TCP:%1:5000").arg(QString(253, QLatin1Char('h')))},
+        {QStringLiteral("DeviceList_1"), QStringLiteral("TCP:%1:5000").arg(QString(254, QLatin1Char('h')))},
+        {QStringLiteral("DeviceList_2"), b}},
+       QStringLiteral("Error loading device list, 1/3 entries not load"),
+       {QStringLiteral("TCP:%1:5000").arg(QString(253, QLatin1Char('h'))), b}},
       {"damaged huge count",
        {{QStringLiteral("DeviceListCount"), 2000000000}, {QStringLiteral("DeviceList_0"), a}},
        QStringLiteral("Error loading device list, 1999999999/2000000000 entries not load"),
@@ -234,6 +241,18 @@ TEST_F(DeviceListTest, AddChangeAndDelete)
   // A new address for it.
   EXPECT_EQ(m_pDoc->Raw_Add_Device(ulNr, m_clstrlAddress[1]), QString());
   EXPECT_EQ(Addresses(*m_pDoc), QStringList{m_clstrlAddress[1]});
+  EXPECT_EQ(m_pDoc->SettingsStore()->value(QStringLiteral("DeviceList/DeviceList_0")).toString(), m_clstrlAddress[1]);
+
+  // A host name no resolver takes (here 100 KB) is refused, for a new
+  // location and as a new address, and nothing changes.
+  const QString clstrHuge = QStringLiteral("TCP:%1:5000").arg(QString(100 * 1024, QLatin1Char('x')));
+  for (const uint ulTo : {0u, ulNr})
+  {
+    const QString clstrError = m_pDoc->Raw_Add_Device(ulTo, clstrHuge);
+    EXPECT_TRUE(clstrError.contains(QStringLiteral("longer than 253 characters"))) << qPrintable(clstrError.left(200));
+    EXPECT_LT(clstrError.size(), 200);
+    EXPECT_EQ(Addresses(*m_pDoc), QStringList{m_clstrlAddress[1]});
+  }
   EXPECT_EQ(m_pDoc->SettingsStore()->value(QStringLiteral("DeviceList/DeviceList_0")).toString(), m_clstrlAddress[1]);
 
   EXPECT_EQ(m_pDoc->Raw_Add_Device(ulNr + 50, m_clstrlAddress[2]),

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -118,10 +119,10 @@ TEST_F(ExportCsv, StoredSpectrumWithTwoColumns)
             "\"Gain Level:\";-10\n"
             "\n"
             "\"Frequency [Hz]\";\"Current [dBm]\"\n"
-            "100000000;-80.500000\n"
-            "100250000;-79.500000\n"
-            "100500000;-78.500000\n"
-            "100750000;-77.500000\n");
+            "100000000;-80.5\n"
+            "100250000;-79.5\n"
+            "100500000;-78.5\n"
+            "100750000;-77.5\n");
 }
 
 TEST_F(ExportCsv, LiveSpectrumWithHoldAverageAndReceiverRows)
@@ -154,10 +155,31 @@ TEST_F(ExportCsv, LiveSpectrumWithHoldAverageAndReceiverRows)
             "\"Insertion Loss:\";\"-1.50 [dB]\"\n"
             "\n"
             "\"Frequency [Hz]\";\"Current [dBm]\";\"Minimum [dBm]\";\"Maximum [dBm]\";\"Average [dBm]\"\n"
-            "100000000;-80.500000;-90.000000;-70.000000;-75.000000\n"
-            "100250000;-79.500000;-89.000000;-69.000000;-74.000000\n"
-            "100500000;-78.500000;-88.000000;-68.000000;-73.000000\n"
-            "100750000;-77.500000;-87.000000;-67.000000;-72.000000\n");
+            "100000000;-80.5;-90;-70;-75\n"
+            "100250000;-79.5;-89;-69;-74\n"
+            "100500000;-78.5;-88;-68;-73\n"
+            "100750000;-77.5;-87;-67;-72\n");
+}
+
+// Levels as a receiver reports them (tenths of a dB and finer) are written
+// with the digits the float holds, no float noise, and read back unchanged.
+TEST_F(ExportCsv, LevelsWithoutFloatNoise)
+{
+  StructViewData &stSet = ShowSmall(0);
+  const float afLevels[4] = {-93.3f, -0.1f, -120.25f, 12.7f};
+  std::memcpy(stSet.stRecord.stMeasurement.stSpectrum.afValues, afLevels, sizeof afLevels);
+  const QString clstrFile = File("noise.csv");
+  ASSERT_EQ(m_pDoc->Raw_Export_Csv(clstrFile), QString());
+  const QList<QByteArray> clLines = ReadAll(clstrFile).split('\n');
+  const qsizetype iHeader = clLines.indexOf(QByteArray("\"Frequency [Hz]\";\"Current [dBm]\""));
+  ASSERT_GT(iHeader, 0);
+  EXPECT_EQ(clLines.mid(iHeader + 1, 4),
+            (QList<QByteArray>{"100000000;-93.3", "100250000;-0.1", "100500000;-120.25", "100750000;12.7"}));
+  for (int i = 0; i < 4; ++i)
+  {
+    const QByteArray clCell = clLines.value(iHeader + 1 + i).split(';').value(1);
+    EXPECT_EQ(std::strtof(clCell.constData(), nullptr), afLevels[i]) << clCell.constData();
+  }
 }
 
 // The insertion loss is kept in hundredths of a dB and written in dB; the
@@ -255,10 +277,10 @@ TEST_F(ExportCsv, FullSpectrumRowsStartAtTheRoundedBinStarts)
   const QList<QByteArray> clLines = ReadAll(clstrFile).split('\n');
   const qsizetype iHeader = clLines.indexOf(QByteArray("\"Frequency [Hz]\";\"Current [dB]\""));
   ASSERT_GT(iHeader, 0);
-  EXPECT_EQ(clLines.value(iHeader + 1), "0;-100.000000");
-  EXPECT_EQ(clLines.value(iHeader + 2), "9766;-99.000000");
-  EXPECT_EQ(clLines.value(iHeader + 3), "19531;-98.000000");
-  EXPECT_EQ(clLines.value(iHeader + 4096), "39990234;3995.000000");
+  EXPECT_EQ(clLines.value(iHeader + 1), "0;-100");
+  EXPECT_EQ(clLines.value(iHeader + 2), "9766;-99");
+  EXPECT_EQ(clLines.value(iHeader + 3), "19531;-98");
+  EXPECT_EQ(clLines.value(iHeader + 4096), "39990234;3995");
   EXPECT_EQ(clLines.value(iHeader + 4097), "");
   EXPECT_EQ(clLines.size(), iHeader + 4098);
 }

@@ -13,7 +13,7 @@ namespace
 {
 QString TempName(int n)
 {
-  const QString clstrFolder = OndavisPlatform::UserTempFolder();
+  const QString clstrFolder = OndavisPlatform::UserCacheFolder();
   return n == 0 ? clstrFolder + QStringLiteral("/ondavis_temp.zyndb")
                 : QStringLiteral("%1/ondavis_temp_%2.zyndb").arg(clstrFolder).arg(n);
 }
@@ -55,7 +55,7 @@ protected:
   void SetUp() override
   {
     DocTest::ClearOwnSettings();
-    ASSERT_FALSE(OndavisPlatform::UserTempFolder().isEmpty());
+    ASSERT_FALSE(OndavisPlatform::UserCacheFolder().isEmpty());
     for (int n = 0; n <= 64; ++n)
     {
       QFile::remove(TempName(n));
@@ -71,6 +71,19 @@ TEST_F(TempDatabaseTest, FreshStartCreatesTheBaseName)
   EXPECT_EQ(clDoc.TempDatabaseName(), TempName(0));
   EXPECT_TRUE(clDoc.Raw_Sql_IsOpen());
   EXPECT_TRUE(QFile::exists(TempName(0)));
+}
+
+TEST_F(TempDatabaseTest, LivesInTheCacheFolderNotTheRuntimeFolder)
+{
+  // The runtime folder is usually a small RAM disk; one imported hour fills
+  // tens of MB.
+  COndavisDoc clDoc;
+  ASSERT_TRUE(clDoc.Raw_Sql_IsOpen());
+  const QString clstrFolder = QFileInfo(clDoc.TempDatabaseName()).absolutePath();
+  EXPECT_EQ(QDir(clstrFolder).canonicalPath(), QDir(OndavisPlatform::UserCacheFolder()).canonicalPath());
+  EXPECT_TRUE(QDir(clstrFolder).canonicalPath().startsWith(QDir(qEnvironmentVariable("XDG_CACHE_HOME")).canonicalPath()));
+  EXPECT_FALSE(QDir(clstrFolder).canonicalPath().startsWith(QDir(OndavisPlatform::UserTempFolder()).canonicalPath()));
+  EXPECT_TRUE(QFileInfo::exists(clDoc.TempDatabaseName() + QStringLiteral(".lock")));
 }
 
 TEST_F(TempDatabaseTest, ADeadViewersDatabaseIsReplaced)

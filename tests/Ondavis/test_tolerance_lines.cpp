@@ -184,12 +184,28 @@ TEST_F(DocToleranceLines, PointListRebuildsTheSameStaircase)
     ASSERT_EQ(stRebuilt.afValues[i], stMade.afValues[i]) << i;
 }
 
-TEST_F(DocToleranceLines, WhatGivesNoLineIsRefused)
+// Levels alternating every 8 bins need 500 points, more than a line holds:
+// the line is made coarser, never below the spectrum, instead of none.
+TEST_F(DocToleranceLines, ASpectrumOfMoreStepsThanALineHoldsGetsACoarserLineAboveIt)
 {
-  // Levels alternating every 8 bins: 250 level changes need 500 points.
   StructMonitorFileFormat stBusy = Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f);
   for (quint32 i = 0; i < 2000; i += 16)
     SetLevels(stBusy, i, i + 8, -50.0f);
+  Search().FftResolution = 500.0f;
+  Search().UpperLine_ToleranceX = 500.0f;
+  Search().UpperLine_Misalign = 0.0f;
+  Show(*m_pDoc, 0, {stBusy});
+  ASSERT_TRUE(Build(1));
+  const StructSearchLimitLine &stUpper = D().astToleranceLine[0];
+  ASSERT_EQ(stUpper.ucActive, 1);
+  EXPECT_GT(Search().usUpperCount, 1);
+  EXPECT_LE(Search().usUpperCount, 384);
+  for (quint32 i = 0; i < 2000; ++i)
+    ASSERT_GE(stUpper.afValues[i], stBusy.stMeasurement.stSpectrum.afValues[i]) << i;
+}
+
+TEST_F(DocToleranceLines, WhatGivesNoLineIsRefused)
+{
   const struct
   {
     const char *pszName;
@@ -197,7 +213,6 @@ TEST_F(DocToleranceLines, WhatGivesNoLineIsRefused)
     float fResolution;
     float fToleranceX;
   } astCases[] = {
-      {"more than 384 points", stBusy, 500.0f, 500.0f},
       {"no FFT resolution", Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f), 0.0f, 5000.0f},
       {"negative FFT resolution", Spectrum(T0, F100, F100 + 1000000, 2000, -90.0f), -500.0f, 5000.0f},
       {"no frequency span", Spectrum(T0, F100, F100, 2000, -90.0f), 500.0f, 5000.0f},

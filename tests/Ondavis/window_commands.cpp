@@ -20,10 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -59,7 +62,7 @@ public:
   bool OpenUrl(const QUrl &clUrl) override
   {
     m_clUrls.append(clUrl);
-    return true;
+    return m_bOpens;
   }
 
   struct StructMessage
@@ -75,6 +78,7 @@ public:
   QStringList m_clstrlSave;
   QStringList m_clstrlDialogs;
   QList<QUrl> m_clUrls;
+  bool m_bOpens = true; // the desktop has a program for the file
 
   QStringList Texts() const
   {
@@ -266,8 +270,11 @@ TEST_F(WindowRecorderTest, ImportWithoutDatabaseCreatesItBesideTheRecorderFile)
   ASSERT_GT(iHeader, 0);
   EXPECT_EQ(clLines.value(iHeader - 1), "");
   EXPECT_EQ(clLines.size(), iHeader + 1 + qsizetype(ulPoints) + 1);
-  EXPECT_EQ(clLines.value(iHeader + 1), QByteArray::number(stShown.stSpectrum.ullSegmentStart) + ';' +
-                                            QByteArray::number(double(stShown.stSpectrum.afValues[0]), 'f', 6));
+  // The first bin: its frequency, and a level that reads back as the very float shown.
+  const QList<QByteArray> clFirst = clLines.value(iHeader + 1).split(';');
+  ASSERT_EQ(clFirst.size(), 2);
+  EXPECT_EQ(clFirst.at(0), QByteArray::number(stShown.stSpectrum.ullSegmentStart));
+  EXPECT_EQ(std::strtof(clFirst.at(1).constData(), nullptr), stShown.stSpectrum.afValues[0]) << clFirst.at(1).constData();
 
   // A second import goes to the same thread.
   const QString clstrSecond = clstrFolder + QStringLiteral("/20240101_1300.mf");
@@ -517,6 +524,32 @@ TEST_F(WindowCommandsTest, HelpGuideAndAbout)
   EXPECT_TRUE(clSeam.m_clMessages.at(0).clstrText.contains(QStringLiteral("<x64 version>\n")));
 }
 
+// Opening the guide: a desktop that opens it says nothing more; one without a
+// program for it gets a box naming the guide's file.
+TEST_F(WindowCommandsTest, AGuideNoProgramOpensIsNamedInABox)
+{
+  const QString clstrGuide = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                      QStringLiteral("/OndavisOndavis_EN.pdf"));
+  for (const bool bOpens : {true, false})
+  {
+    SCOPED_TRACE(bOpens ? "opens" : "no program");
+    CScriptedSeam clSeam;
+    clSeam.m_bOpens = bOpens;
+    CMainWindow clWindow;
+    clWindow.Raw_Menu_View_OpenReadMe();
+    ASSERT_EQ(clSeam.m_clUrls.size(), 1);
+    if (bOpens)
+    {
+      EXPECT_TRUE(clSeam.m_clMessages.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(clSeam.m_clMessages.size(), 1);
+    EXPECT_EQ(clSeam.m_clMessages.at(0).eIcon, QMessageBox::Warning);
+    EXPECT_EQ(clSeam.m_clMessages.at(0).clstrTitle, QStringLiteral("User Guide"));
+    EXPECT_TRUE(clSeam.m_clMessages.at(0).clstrText.contains(clstrGuide)) << qPrintable(clSeam.m_clMessages.at(0).clstrText);
+  }
+}
+
 TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)
 {
   CScriptedSeam clSeam;
@@ -581,7 +614,24 @@ TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)
   EXPECT_TRUE(clSeam.m_clMessages.isEmpty());
   QFile clFile(clstrFile);
   ASSERT_TRUE(clFile.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(clFile.readAll().endsWith("\"Frequency [Hz]\";\"Current [dB]\"\n0;0.000000\n1000;0.000000\n"));
+  EXPECT_TRUE(clFile.readAll().endsWith("\"Frequency [Hz]\";\"Current [dB]\"\n0;0\n1000;0\n"));
+
+  // A name typed without the suffix gets it, also one with a dot of its own.
+  const struct
+  {
+    const char *pszTyped;
+    const char *pszWritten;
+  } astNames[] = {{"typed", "typed.csv"}, {"FM 100.5", "FM 100.5.csv"}, {"upper.CSV", "upper.CSV"}};
+  for (const auto &stName : astNames)
+  {
+    clSeam.m_clMessages.clear();
+    clSeam.m_clstrlSave = {Path(stName.pszTyped)};
+    emit pclDoc->Signal_Export_Spectrum();
+    EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << stName.pszTyped;
+    EXPECT_TRUE(QFileInfo::exists(Path(stName.pszWritten))) << stName.pszTyped;
+    if (std::strcmp(stName.pszTyped, stName.pszWritten) != 0)
+      EXPECT_FALSE(QFileInfo::exists(Path(stName.pszTyped))) << stName.pszTyped;
+  }
 }
 
 TEST_F(WindowCommandsTest, EveryMenuCodeReachesItsReceiverOnce)

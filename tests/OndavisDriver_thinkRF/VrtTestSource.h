@@ -99,6 +99,13 @@ public:
     m_dAmplitude = dAmplitude;
   }
   void Set_Noise(double dSigma) { m_dNoise = dSigma; }
+  // A receiver whose Q path has another gain than its I path, and DC offsets.
+  void Set_Imbalance(double dGainQ, double dDcI = 0.0, double dDcQ = 0.0)
+  {
+    m_dGainQ = dGainQ;
+    m_dDcI = dDcI;
+    m_dDcQ = dDcQ;
+  }
   // Upper half Q and lower half I: a receiver that announces swapped I/Q.
   void Set_Swapped(bool bSwapped) { m_bSwapped = bSwapped; }
   void Set_Trailer(bool bTrailer) { m_bTrailer = bTrailer; }
@@ -124,6 +131,8 @@ public:
         dQ += clNoise(m_clRandom);
       }
       m_dPhase = std::fmod(m_dPhase + dStep, 2.0 * M_PI);
+      dI += m_dDcI;
+      dQ = dQ * m_dGainQ + m_dDcQ;
       const uint16_t usI = uint16_t(Clip(dI)), usQ = uint16_t(Clip(dQ));
       clWords[i] = m_bSwapped ? (uint32_t(usQ) << 16 | usI) : (uint32_t(usI) << 16 | usQ);
     }
@@ -159,6 +168,7 @@ private:
   double m_dAmplitude = 0.0;
   double m_dNoise = 0.0;
   double m_dPhase = 0.0;
+  double m_dGainQ = 1.0, m_dDcI = 0.0, m_dDcQ = 0.0;
   bool m_bSwapped = false;
   bool m_bTrailer = true;
   uint64_t m_ullSample = 0;

@@ -9,7 +9,7 @@ ondavis_add_driver_conformance_test(OndavisDriver_thinkRF_conformance_three PLUG
 # The plug-in loaded at run time against simulated receivers.
 ondavis_add_test(OndavisDriver_thinkRF_plugin_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin/test_plugin_sim.cpp
-  LIBS thinkrf_sim ondavis_version Qt6::Core Qt6::Test TIMEOUT 300)
+  LIBS thinkrf_sim ondavis_version ondavis_common Qt6::Core Qt6::Test TIMEOUT 300)
 target_include_directories(OndavisDriver_thinkRF_plugin_sim PRIVATE ${PROJECT_SOURCE_DIR}/driver_common
   ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(OndavisDriver_thinkRF_plugin_sim PRIVATE

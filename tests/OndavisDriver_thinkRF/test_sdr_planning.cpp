@@ -424,7 +424,7 @@ TEST(StepPlan, TuningWithShift)
     ASSERT_EQ(CSdrPlanning::Plan_Step(sPlan, sCfg, sDevice, sId, 0, sStep), nullptr);
     EXPECT_EQ(sStep.ullTuningStep, 1u);
     EXPECT_EQ(sStep.llTunedCentre, sCase.llTuned) << sCase.llJobCentre;
-    EXPECT_EQ(sStep.llShift, sStep.llTunedCentre - sStep.llCentre);
+    EXPECT_EQ(sStep.llShift, sStep.llTunedCentre - sStep.llCapture);
     EXPECT_EQ(sStep.llStart, sPlan.llGridStart); // the capture starts on the grid
   }
 }
@@ -445,7 +445,7 @@ TEST(StepPlan, TuningWithoutShift)
     EXPECT_EQ(sStep.ullTuningStep, 10u);
     EXPECT_EQ(sStep.llShift, 0);
     EXPECT_EQ(sStep.llTunedCentre % 10, 0);
-    EXPECT_LE(std::abs(sStep.llTunedCentre - sStep.llCentre), 5);
+    EXPECT_LE(std::abs(sStep.llTunedCentre - sStep.llCapture), 5);
     // Step after step along the grid.
     EXPECT_EQ(sStep.llStart, sPlan.llGridStart + int64_t(ullIndex * sPlan.ullStepWidth));
   }

@@ -356,54 +356,6 @@ TEST(SdrVrt, BlockAcrossTheBufferWrap)
   EXPECT_EQ(MissingBins(clValues), 0u);
 }
 
-// DC and I/Q gain correction against a plain reference: means removed, Q
-// scaled by the ratio of the smoothed I and Q ranges (7/8 of the previous
-// average plus 1/8 of this chunk's range).
-TEST(SdrVrt, CorrectionMatchesReference)
-{
-  CSdrDataPath clPath;
-  std::mt19937 clRandom(3);
-  std::uniform_real_distribution<float> clValue(-2000.0f, 2000.0f);
-  double dRangeI = 0.0, dRangeQ = 0.0;
-  for (uint32_t uiCount : {1u, 2u, 3u, 4u, 5u, 7u, 9u, 4095u, 4096u, 40001u, 1562624u})
-  {
-    std::vector<float> clIq(2 * size_t(uiCount));
-    for (uint32_t i = 0; i < uiCount; ++i)
-    {
-      clIq[2 * i] = 150.0f + clValue(clRandom);            // DC on I
-      clIq[2 * i + 1] = -80.0f + 0.5f * clValue(clRandom); // DC and half the gain on Q
-    }
-    double dMinI = clIq[0], dMaxI = clIq[0], dMinQ = clIq[1], dMaxQ = clIq[1], dSumI = 0.0, dSumQ = 0.0;
-    for (uint32_t i = 0; i < uiCount; ++i)
-    {
-      dMinI = std::min<double>(dMinI, clIq[2 * i]);
-      dMaxI = std::max<double>(dMaxI, clIq[2 * i]);
-      dMinQ = std::min<double>(dMinQ, clIq[2 * i + 1]);
-      dMaxQ = std::max<double>(dMaxQ, clIq[2 * i + 1]);
-      dSumI += clIq[2 * i];
-      dSumQ += clIq[2 * i + 1];
-    }
-    dRangeI = (7.0 * dRangeI + (dMaxI - dMinI)) / 8.0;
-    dRangeQ = (7.0 * dRangeQ + (dMaxQ - dMinQ)) / 8.0;
-    const double dGain = dRangeQ != 0.0 ? dRangeI / dRangeQ : 1.0;
-    std::vector<float> clCorrected = clIq;
-    Probe::Correct(clPath, clCorrected.data(), uiCount);
-    for (uint32_t i = 0; i < uiCount; ++i)
-    {
-      const double dI = clIq[2 * i] - dSumI / uiCount;
-      const double dQ = (clIq[2 * i + 1] - dSumQ / uiCount) * dGain;
-      ASSERT_NEAR(clCorrected[2 * i], dI, 1e-3 * (1.0 + std::fabs(dI))) << uiCount << " at " << i;
-      ASSERT_NEAR(clCorrected[2 * i + 1], dQ, 1e-3 * (1.0 + std::fabs(dQ))) << uiCount << " at " << i;
-    }
-  }
-  // Zero input: no division by zero, zeros out.
-  std::vector<float> clZero(64, 0.0f);
-  CSdrDataPath clFresh;
-  Probe::Correct(clFresh, clZero.data(), 32);
-  for (float fValue : clZero)
-    EXPECT_EQ(fValue, 0.0f);
-}
-
 // Garbled, cut and random packets on every stream while a job runs: nothing
 // is read outside a packet, the ring stays consistent and the job goes on.
 TEST(SdrVrt, GarbledPacketsAreHarmless)

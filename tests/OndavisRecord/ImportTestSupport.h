@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStringList>
 
 namespace ImportTest
@@ -69,6 +70,7 @@ struct StructReach
   int iReached = 0;   // measurement rows found under some second
   int iLocations = 0; // locations listed
   int iJobs = 0;      // jobs listed, over all locations
+  QMap<QString, int> clReachedAt; // measurements reached per location name
   QString clstrError; // the first query that failed
 };
 
@@ -142,6 +144,7 @@ inline StructReach ReachableMeasurements(const QString &clstrDatabase)
           return stReach;
         }
         stReach.iReached += int(clRows.size());
+        stReach.clReachedAt[stLocation.LocationName] += int(clRows.size());
       }
     }
   }

@@ -176,33 +176,6 @@ TEST_F(RecorderImport, SitesSharingJobNumbersKeepTheirJobsInOneDatabase)
   }
 }
 
-// The recorder files only what a viewer can find again: a configuration
-// saved for another location is refused, said so in the log and the status,
-// and nothing of it is recorded.
-TEST_F(RecorderImport, ConfigurationOfAnotherLocationIsRefused)
-{
-  ASSERT_NO_FATAL_FAILURE(Prepare());
-  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-         RecorderE2E::StubJobsConfig({"Band"}, AssignRunType_Loop, RecorderE2E::LocationKey("Tower")),
-         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
-         RecorderE2E::StubEnvironment());
-  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-  const QByteArray clExpected = QStringLiteral("Device configuration file belongs to another location (%1); this "
-                                               "recorder is location 'Roof' (%2)!")
-                                    .arg(RecorderE2E::LocationKey("Tower"))
-                                    .arg(RecorderE2E::RoofNr())
-                                    .toUtf8();
-  ASSERT_TRUE(NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clExpected); }, WaitMs))
-      << qPrintable(StdErr());
-  EXPECT_TRUE(NetComTest::WaitFor([&]() { return StdErr().toUtf8().contains(clExpected); }, WaitMs))
-      << qPrintable(StdErr());
-  for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
-    EXPECT_NE(pstRecord->eKind, MonitorFileFormat_AssignRecord);
-  m_pClient.reset();
-  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-  EXPECT_EQ(CountMeasurements(m_clRecordDir.path()).iMeasurements, 0);
-}
-
 // The hourly file describes the receiver as its driver does, not with the
 // configuration's copy that only names it.
 TEST_F(RecorderImport, HourlyFileDescribesTheReceiverAsItsDriverDoes)

@@ -61,6 +61,7 @@ public:
   }
   void Schedule() { m.Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), 0); }
   void Results() { m.Raw_Process_Results(); }
+  QString Status() { return m.Raw_Status_Text(); }
   void WatchDog() { m.Raw_WatchDog_Tick(); }
   void CloseWindows(qint64 tNow) { m.Raw_Close_Event_Windows(tNow); }
   bool Stop(int iJob) { return m.Raw_Job_Stop_by_Index(iJob, 4); }
@@ -287,7 +288,7 @@ protected:
   }
   // One spectrum of 16 values of 100 kHz from 100.0 MHz through the stub;
   // the values 4 to 7 are the event's band.
-  void CueSpectrum(float fBand, bool bLast = false, quint8 ucGpsState = 0)
+  void CueSpectrum(float fBand, bool bLast = false, quint8 ucGpsState = 0, qint64 tStart = 0, quint32 ulPlannedMs = 0)
   {
     float afValues[16];
     for (int i = 0; i < 16; ++i)
@@ -300,8 +301,9 @@ protected:
     stResult.ucBlockCount = 1;
     stResult.aBlock[0].iKind = 2; // average
     stResult.aBlock[0].uiCount = 16;
-    stResult.tStart = QDateTime::currentMSecsSinceEpoch();
+    stResult.tStart = tStart ? tStart : QDateTime::currentMSecsSinceEpoch();
     stResult.uiDurationMs = 100;
+    stResult.uiPlannedMs = ulPlannedMs;
     stResult.ullStartHz = SpectrumStart;
     stResult.ullStopHz = SpectrumStop;
     stResult.sTemperature = ZYN_TEMPERATURE_NONE;
@@ -362,6 +364,42 @@ TEST_F(JobEvents, SpectrumAboveTheLimitBecomesAnEventRecord)
   EXPECT_EQ(Events(), 1u) << "a quiet band again starts nothing";
   CueSpectrum(-35.0f, true);
   EXPECT_EQ(Events(), 2u);
+}
+
+// A result that starts periods after the one before it tells of results the
+// driver never delivered: they are counted, reported as a warning and shown
+// in the recorder's status. Results on time (within 1.5 periods) report
+// nothing.
+TEST_F(JobEvents, ResultsMissingFromTheJobsPaceAreReported)
+{
+  Load({});
+  m_clProbe.Schedule();
+  ASSERT_EQ(Job(JobNr).ucState, JobState_Running);
+  const QString clstrStatusLine = QStringLiteral("Results late or dropped since the start: ");
+  const QString clstrWarning = QStringLiteral("results were late or dropped");
+  const qint64 t0 = QDateTime::currentMSecsSinceEpoch() - 10000;
+  struct
+  {
+    qint64 tOffsetMs;
+    quint64 ullLost; // total after this result
+    bool bReported;  // a new warning for this result
+  } const aSteps[] = {{0, 0, false},  {100, 0, false}, {240, 0, false}, {300, 0, false},
+                      {800, 4, true}, {900, 4, false}, {1300, 7, true}, {1400, 7, false}};
+  for (const auto &stStep : aSteps)
+  {
+    SCOPED_TRACE(testing::Message() << "result at +" << stStep.tOffsetMs << " ms");
+    m_clProbe.D().aclstrErrors[RecordAction_Internal].clear();
+    CueSpectrum(-100.0f, false, 0, t0 + stStep.tOffsetMs, 100);
+    EXPECT_EQ(m_clProbe.D().ullResultsLostTotal.load(), stStep.ullLost);
+    const QString clstrError = m_clProbe.D().aclstrErrors[RecordAction_Internal];
+    EXPECT_EQ(clstrError.contains(clstrWarning), stStep.bReported) << qPrintable(clstrError);
+    const QString clstrStatus = m_clProbe.Status();
+    if (stStep.ullLost == 0)
+      EXPECT_FALSE(clstrStatus.contains(clstrStatusLine)) << qPrintable(clstrStatus);
+    else
+      EXPECT_TRUE(clstrStatus.contains(clstrStatusLine + QString::number(stStep.ullLost))) << qPrintable(clstrStatus);
+  }
+  EXPECT_TRUE(m_clProbe.D().aclstrErrors[RecordAction_Internal].isEmpty());
 }
 
 // Periods end by the worker's check, as its evaluators' timers never run;

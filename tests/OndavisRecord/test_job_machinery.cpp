@@ -140,14 +140,16 @@ struct JobSetup
 
 // A device configuration for the stub's first receiver, written with the
 // configuration file writer.
-void WriteConfig(const QString &clstrPath, const std::vector<JobSetup> &clJobs, const StructMonitorSdrInfo &stSdr)
+void WriteConfig(const QString &clstrPath, const std::vector<JobSetup> &clJobs, const StructMonitorSdrInfo &stSdr,
+                 const char *pszLocation = "Test site")
 {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrPath).absolutePath()));
+  const quint32 ulLocationNr = Record_Crc32(pszLocation, std::strlen(pszLocation));
   StructMonitorHeader stHeader{};
   stHeader.ulVersion = 1;
-  stHeader.LocationNr = LocationNr;
+  stHeader.LocationNr = ulLocationNr;
   stHeader.DeviceNr = 0x2222;
-  SetName(stHeader.LocationName, sizeof stHeader.LocationName, "Test site");
+  SetName(stHeader.LocationName, sizeof stHeader.LocationName, pszLocation);
   CCardevoConfig clWriter;
   ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
 
@@ -191,7 +193,7 @@ void WriteConfig(const QString &clstrPath, const std::vector<JobSetup> &clJobs, 
     StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
     stAssign.ulVersion = 1;
     stAssign.AssignRecordNr = stSetup.ulNr;
-    stAssign.LocationNr = LocationNr;
+    stAssign.LocationNr = ulLocationNr;
     stAssign.RecordCfgNr = stSetup.ulNr;
     stAssign.SdrNr = pstSdr->stSdrInfo.SdrNr;
     stAssign.SdrGain = stSetup.sGain;
@@ -812,18 +814,6 @@ TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
   EXPECT_EQ(m_clProbe.D().clstrConfigError,
             QStringLiteral("<ERROR>Error: Device configuration file is a basic generation file!"));
 
-  // Saved for another location: its results would be filed where none of
-  // its jobs could be found.
-  stHeader.LocationNr = LocationNr + 1;
-  ASSERT_EQ(clWriter.Open_Write(m_clProbe.D().clstrConfigFile, &stHeader, 0), QString());
-  ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  EXPECT_FALSE(m_clProbe.Load());
-  EXPECT_EQ(m_clProbe.D().clstrConfigError,
-            QStringLiteral("<ERROR>Error: Device configuration file belongs to another location (%1); this recorder is "
-                           "location 'Test site' (%2)! Connect a viewer to this recorder and save its jobs again.")
-                .arg(LocationNr + 1)
-                .arg(LocationNr));
-
   // A second header inside the file.
   stHeader.LocationNr = LocationNr;
   ASSERT_EQ(clWriter.Open_Write(m_clProbe.D().clstrConfigFile, &stHeader, 0), QString());
@@ -832,6 +822,67 @@ TEST_F(JobMachinery, BrokenConfigurationsAreRefusedWithTheirTexts)
   EXPECT_FALSE(m_clProbe.Load());
   EXPECT_EQ(m_clProbe.D().clstrConfigError,
             QStringLiteral("<WARNING>Warning: Unexpected data (1) in device configuration file"));
+}
+
+// A configuration saved before the location was renamed: the recorder takes
+// it over under its own identity (file rewritten, the old one kept as .bak)
+// and every job measures; the jobs carry the recorder's location number, so
+// their results are filed where the viewer finds them.
+TEST_F(JobMachinery, ConfigurationOfARenamedLocationIsTakenOver)
+{
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  ASSERT_TRUE(m_clProbe.Search());
+  JobRules::Raw_Fill_SdrInfo(m_clProbe.Device().stDevice, m_stSdr, QStringLiteral("Not found"));
+  const QString clstrFile = m_clProbe.D().clstrConfigFile;
+  WriteConfig(clstrFile, TwoJobs, m_stSdr, "Demo");
+  QFile clOld(clstrFile);
+  ASSERT_TRUE(clOld.open(QIODevice::ReadOnly));
+  const QByteArray clOldData = clOld.readAll();
+  clOld.close();
+
+  ASSERT_TRUE(m_clProbe.Load()) << qPrintable(m_clProbe.D().clstrConfigError);
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QString());
+  ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(Job(i).ucState, JobState_Ready) << i;
+    EXPECT_EQ(Job(i).stAssign.LocationNr, LocationNr) << i;
+    EXPECT_EQ(Job(i).stHeader.LocationNr, LocationNr) << i;
+  }
+  EXPECT_EQ(m_clProbe.D().stConfigHeader.LocationNr, LocationNr);
+  EXPECT_STREQ(m_clProbe.D().stConfigHeader.LocationName, "Test site");
+
+  // The file now belongs to this location; the previous one is kept.
+  QFile clBackup(clstrFile + QStringLiteral(".bak"));
+  ASSERT_TRUE(clBackup.open(QIODevice::ReadOnly));
+  EXPECT_EQ(clBackup.readAll(), clOldData);
+  CCardevoConfig clReader;
+  StructMonitorHeader stHeader{};
+  ASSERT_EQ(clReader.Open_Read(clstrFile, &stHeader, 0), QString());
+  EXPECT_EQ(stHeader.LocationNr, LocationNr);
+  EXPECT_STREQ(stHeader.LocationName, "Test site");
+  auto pstRecord = NewRecord(MonitorFileFormat_Header);
+  int iAssigns = 0, iCfgs = 0, iSdrs = 0;
+  while (clReader.Read_Next(*pstRecord) == MONITOR_STREAM_OK)
+  {
+    iCfgs += pstRecord->eKind == MonitorFileFormat_RecordCfg;
+    iSdrs += pstRecord->eKind == MonitorFileFormat_SdrInfo;
+    if (pstRecord->eKind != MonitorFileFormat_AssignRecord)
+      continue;
+    ++iAssigns;
+    EXPECT_EQ(pstRecord->stAssignRecord.LocationNr, LocationNr);
+  }
+  clReader.Close_Read();
+  EXPECT_EQ(iAssigns, 2);
+  EXPECT_EQ(iCfgs, 2);
+  EXPECT_EQ(iSdrs, 1);
+
+  // Loaded again (a restart): nothing left to take over, the same jobs.
+  QFile::remove(clstrFile + QStringLiteral(".bak"));
+  ASSERT_TRUE(m_clProbe.Load());
+  EXPECT_EQ(m_clProbe.D().clJobs.size(), 2u);
+  EXPECT_FALSE(QFile::exists(clstrFile + QStringLiteral(".bak")));
+  QFile::remove(clstrFile + QStringLiteral(".bak"));
 }
 
 TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace
@@ -338,6 +339,19 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   EXPECT_EQ(ReadAll(m_clstrLocation), clNewLocation);
   EXPECT_EQ(ReadAll(m_clstrLocation + QStringLiteral(".bak")), clOldLocation);
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the server address is unchanged: the viewer stays connected";
+  // The renamed recorder takes its jobs over: the configuration is rewritten
+  // for location "Tower", the uploaded one kept beside it.
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(QStringLiteral("taken over as location 'Tower'")); },
+                                  WaitMs))
+      << qPrintable(StdErr());
+  const QByteArray clTakenOver = ReadAll(m_clstrConfig);
+  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clNewConfig);
+  {
+    CCardevoConfig clReader;
+    StructMonitorHeader stHeader{};
+    ASSERT_EQ(clReader.Open_Read(m_clstrConfig, &stHeader, 0), QString());
+    EXPECT_EQ(stHeader.LocationNr, RecorderE2E::LocationKey("Tower"));
+  }
 
   // Broken transfers are refused with their log line and change nothing.
   struct BadTransfer
@@ -377,8 +391,8 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   }
   // Room for a reload that should not come.
   QTest::qWait(2000);
-  EXPECT_EQ(ReadAll(m_clstrConfig), clNewConfig);
-  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clOldConfig);
+  EXPECT_EQ(ReadAll(m_clstrConfig), clTakenOver);
+  EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clNewConfig);
   // The recorder may send its state again for reasons of its own; no block
   // may carry the refused jobs.
   const std::vector<Block> clLater = Blocks(m_pClient->m_clRecords);
@@ -386,6 +400,115 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
     if (clLater[i].iClose >= 0)
       EXPECT_EQ(JobNames(*m_pClient, clLater[i]), clstrlJobs);
   EXPECT_FALSE(m_pClient->HasStatus(1));
+}
+
+// Files the recorder could not work with, uploaded over the link: each is
+// refused with its reason to the viewer and in the log, the working file
+// stays as it was, and the jobs go on measuring.
+TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  const QByteArray clConfig = ReadAll(m_clstrConfig);
+  const QByteArray clLocation = ReadAll(m_clstrLocation);
+  auto fnResultsFrom = [this](size_t nFrom)
+  {
+    size_t nCount = 0;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      nCount += clRecords[i]->eKind == MonitorFileFormat_Measurement;
+    return nCount;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0) >= 3; }, WaitMs)) << qPrintable(StdErr());
+
+  // A centre job on the stub's receiver, as a viewer saves it.
+  const auto fnCentre = [](const std::function<void(StructRecordCfgCentre &)> &fnChange)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    fnChange(stCfg.stCentre);
+    return RecorderE2E::ReceiverJobConfig("Stub", "STUB0001", RecorderE2E::StubSdrNr(), stCfg, 101);
+  };
+  const auto fnRange = [](const std::function<void(StructRecordCfgRange &)> &fnChange)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
+    stCfg.RecordCfgType = RecordCfgType_Spectrum;
+    stCfg.stRange.llFreqStart = 99000000;
+    stCfg.stRange.llFreqStop = 101000000;
+    stCfg.stRange.ulMeasureTime = 100;
+    stCfg.stRange.usPoints = 256;
+    stCfg.stRange.ucBinsPerPoint = 1;
+    stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
+    fnChange(stCfg.stRange);
+    return RecorderE2E::ReceiverJobConfig("Stub", "STUB0001", RecorderE2E::StubSdrNr(), stCfg, 101);
+  };
+  const struct
+  {
+    const char *pszName;
+    quint8 ucType;
+    QByteArray clData;
+    const char *pszReason;
+  } astCases[] = {
+      {"1 point", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 1; }),
+       "job 'Bad': 1 measurement points"},
+      {"65535 points", MonitorFileType_DeviceConfig, fnRange([](auto &st) { st.usPoints = 65535; }),
+       "job 'Bad': 65535 measurement points"},
+      {"stop below start", MonitorFileType_DeviceConfig,
+       fnRange([](auto &st) { std::swap(st.llFreqStart, st.llFreqStop); }),
+       "job 'Bad': stop frequency not above the start frequency"},
+      {"ends of the 64-bit range", MonitorFileType_DeviceConfig,
+       fnRange(
+           [](auto &st)
+           {
+             st.llFreqStart = std::numeric_limits<qint64>::min();
+             st.llFreqStop = std::numeric_limits<qint64>::max();
+           }),
+       "job 'Bad': frequency outside 0 Hz to 1 THz"},
+      {"no bins, detector 255", MonitorFileType_DeviceConfig,
+       fnRange(
+           [](auto &st)
+           {
+             st.ucBinsPerPoint = 0;
+             st.ucDetector = 255;
+           }),
+       "job 'Bad': no bins per point"},
+      {"relative record path", MonitorFileType_LocationSettings,
+       LocationSettings(QStringLiteral("Roof"), m_usPort, QStringLiteral("../../x")),
+       "Error: 'RecordPath' must be an absolute folder!"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    const QByteArray clExpected =
+        (stCase.ucType == MonitorFileType_LocationSettings
+             ? QStringLiteral("Error: Uploaded location settings refused, the recorder keeps its own: ")
+             : QStringLiteral("Error: Uploaded device configuration refused, the recorder keeps its own: "))
+            .toUtf8() +
+        stCase.pszReason;
+    const int iLogBefore = StdErr().count(QString::fromUtf8(clExpected));
+    SendFile(*m_pClient, stCase.ucType, stCase.clData);
+    EXPECT_TRUE(
+        NetComTest::WaitFor([&]() { return StdErr().count(QString::fromUtf8(clExpected)) > iLogBefore; }, WaitMs))
+        << qPrintable(StdErr());
+    EXPECT_TRUE(
+        NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clExpected); }, WaitMs))
+        << RecorderE2E::StatusTexts(*m_pClient).toStdString();
+    EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
+    EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);
+    // Both jobs go on measuring.
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nFrom) >= 6; }, WaitMs)) << qPrintable(StdErr());
+  }
 }
 
 // Only the receiver, no job of its own: what runs is the viewer's.

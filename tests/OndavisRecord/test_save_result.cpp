@@ -477,6 +477,116 @@ TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
   EXPECT_EQ(ReadFile(clstrBlocked + QLatin1Char('/') + clstrlFiles[0]).clRecords.size(), 1u);
 }
 
+// The record folder's file system fills up while a file is open and is freed
+// later: every file reads cleanly to its last complete block, no empty file
+// is left behind, recording resumes, and the status names the loss; every
+// measurement handed over is either in a file or counted as lost.
+class SaveResultFullDisk : public SaveResult
+{
+protected:
+  void SetUp() override
+  {
+    SaveResult::SetUp();
+    // The disk: writes take what space there is, then fail.
+    m_pclSaver->Raw_Set_Device_Write(
+        [this](QFile &clFile, const char *pData, qint64 llSize) -> qint64
+        {
+          const qint64 llTake = std::min(llSize, m_llFree.load());
+          if (llTake <= 0)
+            return -1;
+          const qint64 llDone = clFile.write(pData, llTake);
+          if (llDone > 0)
+            m_llFree -= llDone;
+          return llDone;
+        });
+  }
+
+  int MeasurementsInFiles()
+  {
+    int iCount = 0;
+    for (const QString &clstrName : Files())
+    {
+      const FileContent stContent = ReadFile(Path(clstrName));
+      EXPECT_TRUE(stContent.ReadCleanly()) << qPrintable(clstrName);
+      EXPECT_GT(QFileInfo(Path(clstrName)).size(), 0) << qPrintable(clstrName);
+      for (const RecordPtr &p : stContent.clRecords)
+        iCount += p->eKind == MonitorFileFormat_Measurement;
+    }
+    return iCount;
+  }
+
+  std::atomic<qint64> m_llFree{qint64(1) << 40};
+};
+
+TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
+{
+  const struct
+  {
+    const char *pszName;
+    bool bFullAtFirstRetry; // still full when the pause ends the first time
+  } astCases[] = {{"space back before the retry", false}, {"still full at the first retry", true}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pclSaver->Slot_StopThread();
+    for (const QString &clstrName : Files())
+      ASSERT_TRUE(QFile::remove(Path(clstrName)));
+    m_llFree = qint64(1) << 40;
+    m_tNow = Utc(2026, 3, 1, 14, 10, 0);
+    {
+      QMutexLocker clLock(&m_clReportMutex);
+      m_clReports.clear();
+    }
+    ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+    const quint64 ullDroppedBefore = m_pclSaver->Raw_Dropped_Count();
+    int iHanded = 0;
+    const auto fnMeasure = [&](qint64 tStep)
+    {
+      m_tNow += tStep;
+      Push(Measurement(50, m_tNow));
+      ++iHanded;
+    };
+    Push(RecordCfg(5), true);
+    Push(AssignRecord(50, 5), true);
+    // Blocks close every 60 s of measurement time.
+    for (int i = 0; i < 4; ++i)
+      fnMeasure(25000);
+    const int iSafe = MeasurementsInFiles();
+    ASSERT_GE(iSafe, 2);
+
+    // Full: the next block finds room for a few bytes only.
+    m_llFree = 100;
+    for (int i = 0; i < 3; ++i)
+      fnMeasure(25000);
+    EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")));
+    EXPECT_EQ(MeasurementsInFiles(), iSafe) << "the file ends at its last complete block";
+
+    // During the pause nothing is written; a retry on a still full disk
+    // starts no file.
+    fnMeasure(10000);
+    if (stCase.bFullAtFirstRetry)
+    {
+      m_llFree = 0;
+      fnMeasure(61000);
+      EXPECT_EQ(MeasurementsInFiles(), iSafe);
+    }
+    m_llFree = qint64(1) << 40;
+    fnMeasure(61000);
+    fnMeasure(1000);
+    m_pclSaver->Slot_StopThread();
+
+    const quint64 ullLost = m_pclSaver->Raw_Dropped_Count() - ullDroppedBefore;
+    const int iSaved = MeasurementsInFiles();
+    EXPECT_GT(iSaved, iSafe) << "recording resumed";
+    EXPECT_EQ(quint64(iSaved) + ullLost, quint64(iHanded));
+    EXPECT_GT(ullLost, 0u);
+    EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                          QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(ullLost)));
+    for (const QString &clstrName : Files())
+      EXPECT_GT(QFileInfo(Path(clstrName)).size(), 0) << qPrintable(clstrName);
+  }
+}
+
 TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
 {
   m_tNow = Utc(2026, 3, 10, 10, 0);

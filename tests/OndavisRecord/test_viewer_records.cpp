@@ -2,6 +2,7 @@
 // storing with a backup, alignment tables checked before they are
 // installed), the clear-error command and the reading loop over the link.
 #include "CAlignmentFile.h"
+#include "CCardevoConfig.h"
 #include "CCardevoFileFormat.h"
 #include "COndavisScheduler.h"
 #include "FileTransfer.h"
@@ -34,6 +35,39 @@ QByteArray Pattern(qsizetype iSize, char cSeed)
   for (qsizetype i = 0; i < iSize; ++i)
     clData[i] = char(cSeed + i * 7 + i / 4096);
   return clData;
+}
+
+// A device configuration the recorder can run: iJobs spectrum jobs named
+// after pszName, as the configuration writer writes them.
+QByteArray DeviceConfig(int iJobs, const char *pszName)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  StructMonitorHeader stHeader{};
+  stHeader.ulVersion = 1;
+  stHeader.LocationNr = 0x1234;
+  stHeader.DeviceNr = 0x5678;
+  CCardevoConfig clWriter;
+  EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  for (int i = 0; i < iJobs; ++i)
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof(StructMonitorFileFormat));
+    pstRecord->eKind = MonitorFileFormat_RecordCfg;
+    StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = quint32(i + 1);
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s %d", pszName, i);
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = 100000000 + i * 1000000LL;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  QFile clFile(clstrPath);
+  return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
 }
 
 std::vector<StructMonitorFileFormat> Segments(quint8 ucType, const QByteArray &clData, quint32 ulCrcDelta = 0)
@@ -252,7 +286,9 @@ protected:
 TEST_F(ViewerRecordsTest, UploadedFilesReplaceTheirsAndKeepABackup)
 {
   WriteAll(m_clstrConfig, "old configuration");
-  const QByteArray clConfig = Pattern(9000, 'x');
+  // Several segments long.
+  const QByteArray clConfig = DeviceConfig(60, "x");
+  ASSERT_GT(clConfig.size(), 2 * int(MONITOR_FILE_SEGMENT_SIZE));
   Send(Segments(MonitorFileType_DeviceConfig, clConfig));
   EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), QByteArray("old configuration"));
@@ -263,7 +299,7 @@ TEST_F(ViewerRecordsTest, UploadedFilesReplaceTheirsAndKeepABackup)
   EXPECT_TRUE(g_clWarnings.empty());
 
   // A second upload backs up the first one.
-  Send(Segments(MonitorFileType_DeviceConfig, Pattern(10, 'y')));
+  Send(Segments(MonitorFileType_DeviceConfig, DeviceConfig(1, "y")));
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clConfig);
 }
 
@@ -331,7 +367,7 @@ TEST_F(ViewerRecordsTest, UploadedFilesAndBackupsAreTheOwnersOnlyUnderAnOpenUmas
     quint8 ucType;
     QByteArray clData;
   } const aCases[] = {
-      {"device configuration", m_clstrConfig, MonitorFileType_DeviceConfig, Pattern(9000, 'c')},
+      {"device configuration", m_clstrConfig, MonitorFileType_DeviceConfig, DeviceConfig(60, "c")},
       {"location settings", m_clstrLocation, MonitorFileType_LocationSettings, "[Record]\nRecordPath=/data\n"},
       {"alignment table", clstrAirspy, MonitorFileType_Alignment, AlignmentTable(SdrType_AirSpy, 1)},
   };

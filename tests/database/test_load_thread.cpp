@@ -8,8 +8,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace SqlStoreTest;
 
@@ -390,6 +396,179 @@ TEST_F(LoadThread, AppendAndStartMessages)
   EXPECT_EQ(stRun.clstrReport.count("Imported data:"), 1);
   EXPECT_TRUE(stRun.clstrReport.contains("Measurement\t: 4\n"));
   EXPECT_EQ(Count("Measurement_7_Table"), "3007");
+}
+
+// A database on a full file system: the import's rows fit in SQLite's cache,
+// so the disk refuses them only at the commit. A file is counted when its
+// commit went through, not before; one whose commit failed is reported as
+// not stored, with the reason, and nothing of it stays. The file system's
+// limit is the process's file size limit, which makes a write beyond it fail
+// as a full disk does.
+TEST_F(LoadThread, AFileWhoseCommitFailsOnAFullDiskIsReportedNotStored)
+{
+  const QString clstrFirst = Write(QStringLiteral("first.mf"), RecorderFile(0x3A1, tJune, 200));
+  const QStringList clstrlFull = {Write(QStringLiteral("second.mf"), RecorderFile(0x3A2, tJune + tHour, 200)),
+                                  Write(QStringLiteral("third.mf"), RecorderFile(0x3A3, tJune + 2 * tHour, 200))};
+  COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+  const qint64 llBefore = QFileInfo(m_clstrFile).size();
+  StructRun stRun = Import(clThread, {clstrFirst});
+  ASSERT_EQ(clThread.Progress().iStored, 1);
+  const qint64 llSize = QFileInfo(m_clstrFile).size();
+  ASSERT_GT(llSize, llBefore);
+
+  struct rlimit stLimit = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &stLimit), 0);
+  const struct rlimit stKept = stLimit;
+  const auto pfnSignal = std::signal(SIGXFSZ, SIG_IGN);
+  // Room for half a file more.
+  stLimit.rlim_cur = rlim_t(llSize + (llSize - llBefore) / 2);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &stLimit), 0);
+  stRun = Import(clThread, clstrlFull);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &stKept), 0);
+  std::signal(SIGXFSZ, pfnSignal);
+
+  const COndavisLoadThread::StructProgress stFull = clThread.Progress();
+  EXPECT_EQ(stFull.iStored, 0);
+  EXPECT_EQ(stFull.iNotStored, 2);
+  EXPECT_EQ(stFull.iDamaged, 0);
+  EXPECT_EQ(stFull.ullMeasurements, 0u);
+  // SQLite names a write beyond the limit an I/O error, a full device a full disk.
+  EXPECT_TRUE(stFull.clstrNotStored.startsWith(QStringLiteral("Can not add data to SQL-DB: ")))
+      << stFull.clstrNotStored.toStdString();
+  const QString clstrResult = clThread.ResultText();
+  EXPECT_TRUE(clstrResult.startsWith(QStringLiteral("Import ended: 0 of 2 files stored, 0 skipped as already stored, "
+                                                    "0 damaged, 2 not stored; 0 measurements stored (not stored: ")))
+      << clstrResult.toStdString();
+  ASSERT_EQ(stRun.clMessages.size(), 2) << stRun.clMessages.join('\n').toStdString();
+  EXPECT_TRUE(stRun.clMessages[0].startsWith(QStringLiteral("Cannot add data to SQL-DB: ")))
+      << stRun.clMessages[0].toStdString();
+  EXPECT_TRUE(stRun.clstrReport.contains(QStringLiteral("Status\t\t: Not stored: ")))
+      << stRun.clstrReport.toStdString();
+  EXPECT_EQ(Count("Measurement_7_Table"), "200");
+  EXPECT_EQ(Count("File_Table"), "1");
+  EXPECT_FALSE(m_clSession.IsTransactionOpen());
+
+  // With room again, both go in whole.
+  stRun = Import(clThread, clstrlFull);
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << stRun.clMessages.join('\n').toStdString();
+  EXPECT_EQ(clThread.Progress().iStored, 2);
+  EXPECT_EQ(clThread.Progress().ullMeasurements, 400u);
+  EXPECT_EQ(Count("Measurement_7_Table"), "600");
+  EXPECT_EQ(Rows("SELECT count(DISTINCT MeasureCounter) FROM Measurement_7_Table;"), QStringList{"600"});
+}
+
+// Another program on the same database file: a writer that holds the lock,
+// and a reader whose read transaction keeps the commit waiting. The import
+// waits for them on its own thread, says so, and goes on when they are gone;
+// a file whose lock never came free is counted busy, not damaged.
+TEST_F(LoadThread, ALockedDatabaseIsWaitedForAndAFileThatWaitedInVainIsBusy)
+{
+  const QString clstrA = Write(QStringLiteral("a.mf"), RecorderFile(0x4A1, tJune, 50));
+  const QString clstrB = Write(QStringLiteral("b.mf"), RecorderFile(0x4A2, tJune + tHour, 50));
+  const QString clstrC = Write(QStringLiteral("c.mf"), RecorderFile(0x4A3, tJune + 2 * tHour, 50));
+  const QString clstrD = Write(QStringLiteral("d.mf"), RecorderFile(0x4A4, tJune + 3 * tHour, 50));
+  const QString clstrConnection = QStringLiteral("other_program");
+  {
+    QSqlDatabase clOther = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrConnection);
+    clOther.setDatabaseName(m_clstrFile);
+    ASSERT_TRUE(clOther.open());
+    QSqlQuery clHolder(clOther);
+    COndavisLoadThread clThread(nullptr, &m_clSession, 1);
+
+    struct StructCase
+    {
+      const char *pszName;
+      const char *pszLock; // what the other program runs before the import
+      bool bRelease;       // gives the lock up once the import waits
+      QStringList clstrlFiles;
+      int iStored, iBusy;
+    };
+    const StructCase astCases[] = {
+        {"writer that stays", "BEGIN IMMEDIATE", false, {clstrA, clstrB}, 0, 2},
+        {"writer that goes", "BEGIN IMMEDIATE", true, {clstrA, clstrB}, 2, 0},
+        {"reader that goes", "BEGIN; SELECT count(*) FROM File_Table", true, {clstrC, clstrD}, 2, 0},
+    };
+    for (const StructCase &stCase : astCases)
+    {
+      SCOPED_TRACE(stCase.pszName);
+      for (const QString &clstrStatement : QString::fromLatin1(stCase.pszLock).split(QStringLiteral("; ")))
+        ASSERT_TRUE(clHolder.exec(clstrStatement)) << clHolder.lastError().text().toStdString();
+      clHolder.finish();
+      clThread.SetBusyWaitLimit(stCase.bRelease ? 120000 : 1000);
+      const QString clstrWaiting = QStringLiteral("SQL-DB is busy (locked by another program), waiting");
+      bool bReleased = false;
+      const StructRun stRun =
+          Run(clThread,
+              [&]
+              {
+                QSignalSpy clMessages(&clThread, &COndavisLoadThread::Signal_LoadThread_Message);
+                clThread.StartThread(stCase.clstrlFiles);
+                if (!stCase.bRelease)
+                  return;
+                // The GUI thread stays free while the import waits.
+                QElapsedTimer clTimer;
+                clTimer.start();
+                while (clTimer.elapsed() < 120000 &&
+                       !std::any_of(clMessages.begin(), clMessages.end(),
+                                    [&](const QList<QVariant> &l) { return l[1].toString().endsWith(clstrWaiting); }))
+                  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                bReleased = clHolder.exec(QStringLiteral("ROLLBACK"));
+              });
+      if (!stCase.bRelease)
+        ASSERT_TRUE(clHolder.exec(QStringLiteral("ROLLBACK")));
+      else
+        EXPECT_TRUE(bReleased);
+      const COndavisLoadThread::StructProgress stDone = clThread.Progress();
+      EXPECT_EQ(stDone.iStored, stCase.iStored);
+      EXPECT_EQ(stDone.iBusy, stCase.iBusy);
+      EXPECT_EQ(stDone.iDamaged, 0);
+      ASSERT_FALSE(stRun.clMessages.isEmpty());
+      EXPECT_TRUE(stRun.clMessages[0].endsWith(clstrWaiting)) << stRun.clMessages.join('\n').toStdString();
+      if (stCase.iBusy)
+        EXPECT_TRUE(clThread.ResultText().contains(QStringLiteral(", 2 not stored as the SQL-DB stayed busy, ")))
+            << clThread.ResultText().toStdString();
+    }
+    EXPECT_EQ(Count("Measurement_7_Table"), "200");
+    EXPECT_FALSE(m_clSession.IsTransactionOpen());
+  }
+  QSqlDatabase::removeDatabase(clstrConnection);
+}
+
+// Two viewers import into one database at the same time: each waits for the
+// other's file in turn, and every file of both goes in.
+TEST_F(LoadThread, TwoImportsIntoOneDatabaseStoreEveryFile)
+{
+  CSQLsession clSecond;
+  ASSERT_EQ(clSecond.Open(m_clstrFile).toStdString(), "");
+  QStringList clstrlFirst, clstrlSecond;
+  for (int i = 0; i < 4; ++i)
+  {
+    clstrlFirst << Write(QStringLiteral("v1_%1.mf").arg(i), RecorderFile(0x5A0 + i, tJune + i * tHour, 400));
+    clstrlSecond << Write(QStringLiteral("v2_%1.mf").arg(i), RecorderFile(0x5B0 + i, tJune + (8 + i) * tHour, 400));
+  }
+  COndavisLoadThread clOne(nullptr, &m_clSession, 1);
+  COndavisLoadThread clTwo(nullptr, &clSecond, 1);
+  QSignalSpy clEndOne(&clOne, &COndavisLoadThread::Signal_LoadThread_Message);
+  QSignalSpy clEndTwo(&clTwo, &COndavisLoadThread::Signal_LoadThread_Message);
+  clOne.StartThread(clstrlFirst);
+  clTwo.StartThread(clstrlSecond);
+  const auto fnEnded = [](const QSignalSpy &clSpy)
+  { return std::any_of(clSpy.begin(), clSpy.end(), [](const QList<QVariant> &l) { return l[2].toBool(); }); };
+  QElapsedTimer clTimer;
+  clTimer.start();
+  while (!(fnEnded(clEndOne) && fnEnded(clEndTwo)) && clTimer.elapsed() < 240000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(clOne.wait(60000));
+  ASSERT_TRUE(clTwo.wait(60000));
+  for (const COndavisLoadThread *pclThread : {&clOne, &clTwo})
+  {
+    EXPECT_EQ(pclThread->Progress().iStored, 4) << pclThread->ResultText().toStdString();
+    EXPECT_EQ(pclThread->Progress().iDamaged, 0);
+    EXPECT_EQ(pclThread->Progress().ullMeasurements, 1600u);
+  }
+  EXPECT_EQ(Count("Measurement_7_Table"), "3200");
+  EXPECT_EQ(Rows("SELECT count(DISTINCT MeasureCounter) FROM Measurement_7_Table;"), QStringList{"3200"});
+  EXPECT_EQ(Count("File_Table"), "8");
 }
 
 TEST_F(LoadThread, WithoutDatabaseEveryFileIsReported)

@@ -52,7 +52,7 @@ protected:
   }
 };
 
-TEST_F(SqlImportFile, WrittenFileIsStoredAndRefusedTheSecondTime)
+TEST_F(SqlImportFile, WrittenFileIsStoredOnceWhenImportedAgain)
 {
   File clFile = {Header(0xC0FFEE, 7, tJune), RecordCfg(5), SdrInfo(0x77), EventCfg(9), AssignRecord(12, 7, 5, 0x77),
                  AssignEvent(31, 7, 9, 12)};
@@ -81,9 +81,15 @@ TEST_F(SqlImportFile, WrittenFileIsStoredAndRefusedTheSecondTime)
   for (int i = 0; i < 120; ++i)
     EXPECT_EQ(clFrames[i].toLatin1(), Frame(*clFile[6 + i]).toHex().toUpper()) << i;
 
+  // Read again, the file adds nothing: every measurement and event is known
+  // as one of the stored copy's and passed over.
   StructSqlImportFile stAgain;
-  EXPECT_EQ(ImportPath(clstrPath, stAgain), "Can not add data to SQL-DB: File already stored!");
+  EXPECT_EQ(ImportPath(clstrPath, stAgain), "");
+  EXPECT_TRUE(stAgain.bCompleting);
+  EXPECT_EQ(stAgain.ullSkipped, 122u);
   EXPECT_EQ(Count("Measurement_7_Table"), "120");
+  EXPECT_EQ(Count("GeneralEvent_Table"), "1");
+  EXPECT_EQ(Count("GeneralEventDebug_Table"), "1");
   EXPECT_EQ(Count("File_Table"), "1");
 }
 } // namespace

@@ -5,7 +5,9 @@
 #include "SQLsession.h"
 #include "Sqlite3Cli.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -489,3 +492,108 @@ TEST_F(SqlSessionBadFile, TruncatedDatabaseFailsWithAnErrorNotACrash)
   EXPECT_FALSE(clSession.IsOpen());
 }
 } // namespace
+
+namespace
+{
+// A database as made before jobs and configurations were keyed by location:
+// RecordCfg_Table keyed by its number alone, holding one configuration.
+class SqlSessionOlderFile : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clDir.isValid());
+    m_clstrFile = m_clDir.filePath(QStringLiteral("site.mfdb"));
+    {
+      CSQLsession clSession;
+      ASSERT_EQ(clSession.Create(m_clstrFile).toStdString(), "");
+    }
+    Sqlite3_Lines(m_clstrFile,
+                  QStringLiteral("DROP TABLE RecordCfg_Table; CREATE TABLE RecordCfg_Table (RecordCfgNr INTEGER NOT "
+                                 "NULL PRIMARY KEY, RecordCfgType INTEGER NOT NULL, RecordCfgName TEXT NOT NULL, "
+                                 "RecordCfgSettings BLOB NOT NULL); INSERT INTO RecordCfg_Table VALUES (7, 1, 'FM band', "
+                                 "x'0102'); INSERT INTO Location_Table VALUES (3, 'Roof', 0, 0);"));
+    ASSERT_FALSE(HasLocationColumn(m_clstrFile));
+  }
+
+  static bool HasLocationColumn(const QString &clstrFile)
+  {
+    return Sqlite3_Lines(clstrFile, QStringLiteral("SELECT name FROM pragma_table_info('RecordCfg_Table');"))
+        .contains(QStringLiteral("LocationNr"));
+  }
+
+  QStringList Copies() const
+  {
+    return QDir(m_clDir.path()).entryList({QStringLiteral("*before_upgrade*")}, QDir::Files, QDir::Name);
+  }
+
+  QTemporaryDir m_clDir;
+  QString m_clstrFile;
+};
+} // namespace
+
+TEST_F(SqlSessionOlderFile, UpgradeKeepsACopyOfTheFormerFileAndSaysWhere)
+{
+  const QString clstrCopy = m_clDir.filePath(QStringLiteral("site_before_upgrade.mfdb"));
+  {
+    CSQLsession clSession;
+    ASSERT_EQ(clSession.Open(m_clstrFile).toStdString(), "");
+    EXPECT_TRUE(clSession.OpenNote().contains(clstrCopy)) << clSession.OpenNote().toStdString();
+    EXPECT_TRUE(clSession.OpenNote().contains(QStringLiteral("upgraded"))) << clSession.OpenNote().toStdString();
+  }
+  // The file is upgraded, its configuration kept under its location; the
+  // copy is the file as it was, readable by any SQLite program.
+  EXPECT_TRUE(HasLocationColumn(m_clstrFile));
+  EXPECT_EQ(Sqlite3_Lines(m_clstrFile, QStringLiteral("SELECT RecordCfgNr, RecordCfgName, LocationNr FROM "
+                                                       "RecordCfg_Table;")),
+            QStringList{QStringLiteral("7|FM band|3")});
+  ASSERT_EQ(Copies(), QStringList{QStringLiteral("site_before_upgrade.mfdb")});
+  EXPECT_FALSE(HasLocationColumn(clstrCopy));
+  EXPECT_EQ(Sqlite3_Lines(clstrCopy, QStringLiteral("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table;")),
+            QStringList{QStringLiteral("7|FM band")});
+  EXPECT_EQ(Sqlite3_Lines(clstrCopy, QStringLiteral("PRAGMA integrity_check;")), QStringList{QStringLiteral("ok")});
+
+  // An upgraded file needs no second copy.
+  CSQLsession clAgain;
+  ASSERT_EQ(clAgain.Open(m_clstrFile).toStdString(), "");
+  EXPECT_EQ(clAgain.OpenNote().toStdString(), "");
+  EXPECT_EQ(Copies().size(), 1);
+}
+
+TEST_F(SqlSessionOlderFile, AnEarlierCopyIsNeverOverwritten)
+{
+  // A copy of an earlier upgrade (of another file of that name) stays; the
+  // new copy takes the next free name.
+  QFile clEarlier(m_clDir.filePath(QStringLiteral("site_before_upgrade.mfdb")));
+  ASSERT_TRUE(clEarlier.open(QIODevice::WriteOnly));
+  ASSERT_EQ(clEarlier.write("earlier"), 7);
+  clEarlier.close();
+  CSQLsession clSession;
+  ASSERT_EQ(clSession.Open(m_clstrFile).toStdString(), "");
+  const QString clstrCopy = m_clDir.filePath(QStringLiteral("site_before_upgrade_2.mfdb"));
+  EXPECT_TRUE(clSession.OpenNote().contains(clstrCopy)) << clSession.OpenNote().toStdString();
+  ASSERT_TRUE(clEarlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(clEarlier.readAll(), QByteArray("earlier"));
+  EXPECT_EQ(Sqlite3_Lines(clstrCopy, QStringLiteral("SELECT RecordCfgName FROM RecordCfg_Table;")),
+            QStringList{QStringLiteral("FM band")});
+}
+
+TEST_F(SqlSessionOlderFile, WithoutACopyTheFileIsLeftAsItWas)
+{
+  // A folder where no copy can be written: the older file is used as it is,
+  // and the note says why.
+  const QString clstrDir = m_clDir.path();
+  ASSERT_EQ(::chmod(QFile::encodeName(clstrDir).constData(), 0500), 0);
+  const bool bWritable = QFileInfo(clstrDir).isWritable(); // root ignores the mode
+  {
+    CSQLsession clSession;
+    ASSERT_EQ(clSession.Open(m_clstrFile).toStdString(), "");
+    if (!bWritable)
+      EXPECT_TRUE(clSession.OpenNote().contains(QStringLiteral("no copy"))) << clSession.OpenNote().toStdString();
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(clstrDir).constData(), 0700), 0);
+  if (bWritable)
+    GTEST_SKIP() << "folder modes do not bind this user";
+  EXPECT_FALSE(HasLocationColumn(m_clstrFile));
+  EXPECT_TRUE(Copies().isEmpty());
+}

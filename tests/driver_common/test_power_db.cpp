@@ -1,9 +1,11 @@
-// The spectrum engine's fast dB conversion against its plain definition:
-// within the stated bound over the whole range of powers, equal at and beyond
-// the range's ends (zero, negative, NaN, infinite, denormal), any length
-// (the vector body and its tail), and tenths of a dB equal to the
-// reference's, also for powers that fall right on a tenth.
+// The step after the engine's last transform (power, sums, scale, dB, tenths,
+// shift) in every kernel the processor runs, against its scalar reference:
+// the dB within the stated bound over the whole range of powers, equal at
+// and beyond the range's ends (zero, NaN, infinite, denormal), any length
+// (the vector body and its tail), the shift order, and tenths of a dB equal
+// to the reference's, also for powers that fall right on a tenth.
 #include "PowerDb.h"
+#include "SpectrumFft.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,21 +15,56 @@
 
 namespace
 {
-std::vector<float> Reference(const std::vector<float> &afPower)
+
+std::vector<SpectrumFft::EnumKernel> Kernels()
 {
-  std::vector<float> af(afPower.size());
-  SpectrumDb::PowerToDbReference(afPower.data(), uint32_t(afPower.size()), af.data());
-  return af;
+  std::vector<SpectrumFft::EnumKernel> ae;
+  for (SpectrumFft::EnumKernel e : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
+                                    SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+    if (SpectrumFft::KernelAvailable(e))
+      ae.push_back(e);
+  return ae;
 }
 
-std::vector<float> Fast(const std::vector<float> &afPower)
+struct StructFinish
 {
-  std::vector<float> af(afPower.size());
-  SpectrumDb::PowerToDb(afPower.data(), uint32_t(afPower.size()), af.data());
-  return af;
+  std::vector<float> afDb;
+  std::vector<int16_t> asTenths;
+};
+
+// One block of FFT output (re, im pairs), earlier sums (may be empty: none).
+struct StructCase
+{
+  std::vector<float> afData, afSums;
+  float fScale = 1.0f;
+  uint32_t N() const { return uint32_t(afData.size() / 2); }
+  StructFinish Run(bool bReference, SpectrumFft::EnumKernel eKernel, bool bTenths = true) const
+  {
+    StructFinish st{std::vector<float>(N(), 1234.5f), std::vector<int16_t>(N(), int16_t(-7777))};
+    const float *pfSums = afSums.empty() ? nullptr : afSums.data();
+    int16_t *psTenths = bTenths ? st.asTenths.data() : nullptr;
+    if (bReference)
+      SpectrumFft::FinishShiftedReference(afData.data(), pfSums, N(), fScale, st.afDb.data(), psTenths);
+    else
+      SpectrumFft::FinishShiftedWith(eKernel, afData.data(), pfSums, N(), fScale, st.afDb.data(), psTenths);
+    return st;
+  }
+};
+
+// Bins whose power (re^2 with im 0, scale 1) is each of afPower.
+StructCase FromPowers(const std::vector<float> &afPower)
+{
+  StructCase st;
+  for (float f : afPower)
+  {
+    st.afData.push_back(std::sqrt(f));
+    st.afData.push_back(0.0f);
+  }
+  return st;
 }
 
-// Powers over 1e-13 ... 1e13: every power of ten and random mantissas.
+// Powers over 1e-13 ... 1e13: every power of ten, random mantissas, and
+// around the halving point of the mantissa.
 std::vector<float> Sweep()
 {
   std::vector<float> af;
@@ -37,65 +74,128 @@ std::vector<float> Sweep()
     af.push_back(float(std::pow(10.0, clExp(clGen))));
   for (int e = -13; e <= 13; ++e)
     af.push_back(float(std::pow(10.0, e)));
-  // Around the halving point of the mantissa.
   for (int e = -30; e <= 30; ++e)
     for (float f : {1.4142134f, 1.4142135f, 1.4142137f, 1.0f, 1.9999999f})
       af.push_back(std::ldexp(f, e));
   return af;
 }
 
-TEST(PowerDb, WithinTheBoundOverTheRange)
+TEST(SpectrumFinish, WithinTheBoundOverTheRangeInEveryKernel)
 {
-  const std::vector<float> afPower = Sweep();
-  const std::vector<float> afRef = Reference(afPower), afFast = Fast(afPower);
-  float fWorst = 0.0f;
-  for (std::size_t j = 0; j < afPower.size(); ++j)
-    fWorst = std::max(fWorst, std::fabs(afFast[j] - afRef[j]));
-  EXPECT_LE(fWorst, SpectrumDb::kMaxError);
-  EXPECT_GT(fWorst, 0.0f); // the fast path ran, it is not the reference
+  const StructCase stCase = FromPowers(Sweep());
+  const StructFinish stRef = stCase.Run(true, SpectrumFft::EnumKernel::Baseline);
+  for (SpectrumFft::EnumKernel eKernel : Kernels())
+  {
+    SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel));
+    for (bool bTenths : {false, true})
+    {
+      const StructFinish stFast = stCase.Run(false, eKernel, bTenths);
+      float fWorst = 0.0f;
+      std::size_t ulExact = 0;
+      for (std::size_t j = 0; j < stFast.afDb.size(); ++j)
+      {
+        fWorst = std::max(fWorst, std::fabs(stFast.afDb[j] - stRef.afDb[j]));
+        ulExact += stFast.afDb[j] == stRef.afDb[j];
+      }
+      EXPECT_LE(fWorst, SpectrumDb::kMaxError);
+      // The kernel ran: the reference would agree everywhere.
+      EXPECT_LT(ulExact, stFast.afDb.size());
+    }
+  }
 }
 
-TEST(PowerDb, EndsOfTheRangeAndOddLengthsEqualTheReference)
+TEST(SpectrumFinish, EndsOfTheRangeAndOddLengthsEqualTheReference)
 {
   const float fInf = std::numeric_limits<float>::infinity();
   const float fNan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> afEdge = {
-      0.0f, -0.0f, -1.0f, fNan, fInf, -fInf, 1e-12f, 9e-13f, 1e12f, 1.1e12f, 1e-40f, 3.4e38f, 1e-12f * 1.0000001f};
-  const std::vector<float> afRef = Reference(afEdge), afFast = Fast(afEdge);
-  for (std::size_t j = 0; j < afEdge.size(); ++j)
-  {
-    SCOPED_TRACE(j);
-    if (afEdge[j] >= 1e-12f && afEdge[j] <= 1e12f)
-      EXPECT_NEAR(afFast[j], afRef[j], SpectrumDb::kMaxError);
-    else
-      EXPECT_EQ(afFast[j], afRef[j]);
-  }
-  for (std::size_t n : {std::size_t(1), std::size_t(3), std::size_t(5), std::size_t(7)})
-  {
-    const std::vector<float> afPower(afEdge.begin(), afEdge.begin() + std::ptrdiff_t(n));
-    const std::vector<float> afShort = Fast(afPower), afShortRef = Reference(afPower);
-    for (std::size_t j = 0; j < n; ++j)
-      EXPECT_NEAR(afShort[j], afShortRef[j], SpectrumDb::kMaxError) << n << " " << j;
-  }
+  // Bins as (re, im): zero, NaN, infinite, denormal, the range's ends and
+  // just beyond them, the largest float (power overflows to infinity).
+  const std::vector<std::pair<float, float>> aEdge = {
+      {0.0f, 0.0f},   {-0.0f, 0.0f},       {fNan, 0.0f},   {0.0f, fInf},      {-fInf, 1.0f},
+      {1e-6f, 0.0f},  {0.9e-6f, 0.0f},     {1e6f, 0.0f},   {1.1e6f, 0.0f},    {1e-20f, 1e-20f},
+      {3e38f, 3e38f}, {-1e-6f, -1.01e-6f}, {0.5f, -0.25f}, {1e-30f, 0.0f},    {2.0f, 3.0f},
+      {-7.0f, 1e3f},  {1e-3f, 1e-3f},      {0.1f, 0.2f},   {123.0f, -456.0f}, {1.0f, 0.0f}};
+  for (SpectrumFft::EnumKernel eKernel : Kernels())
+    for (uint32_t uiN : {1u, 2u, 3u, 5u, 7u, 9u, 15u, 16u, 17u, 20u})
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
+      StructCase stCase;
+      for (uint32_t j = 0; j < uiN; ++j)
+      {
+        stCase.afData.push_back(aEdge[j % aEdge.size()].first);
+        stCase.afData.push_back(aEdge[j % aEdge.size()].second);
+      }
+      const StructFinish stRef = stCase.Run(true, eKernel), stFast = stCase.Run(false, eKernel);
+      for (uint32_t j = 0; j < uiN; ++j)
+      {
+        SCOPED_TRACE(j);
+        if (std::fabs(stRef.afDb[j]) < 120.0f)
+          EXPECT_NEAR(stFast.afDb[j], stRef.afDb[j], SpectrumDb::kMaxError);
+        else
+          EXPECT_EQ(stFast.afDb[j], stRef.afDb[j]);
+        EXPECT_EQ(stFast.asTenths[j], stRef.asTenths[j]);
+      }
+    }
 }
 
-TEST(PowerDb, TenthsEqualTheReference)
+// The sums of the earlier blocks and the scale enter as the reference says,
+// and output j < N/2 is bin N/2 + j: a single strong bin shows where it went.
+TEST(SpectrumFinish, SumsScaleAndShiftOrder)
+{
+  const uint32_t uiN = 64;
+  for (SpectrumFft::EnumKernel eKernel : Kernels())
+    for (uint32_t uiBin : {0u, 1u, 31u, 32u, 33u, 63u})
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " bin " << uiBin);
+      StructCase stCase;
+      stCase.afData.assign(2 * uiN, 0.0f);
+      stCase.afData[2 * uiBin] = 3.0f;
+      stCase.afData[2 * uiBin + 1] = 4.0f; // |X|^2 = 25
+      stCase.afSums.assign(uiN, 0.0f);
+      const uint32_t uiOut = (uiBin + uiN / 2) % uiN;
+      stCase.afSums[uiOut] = 75.0f; // 100 in all
+      stCase.fScale = 0.01f;
+      const StructFinish stFast = stCase.Run(false, eKernel), stRef = stCase.Run(true, eKernel);
+      for (uint32_t j = 0; j < uiN; ++j)
+      {
+        EXPECT_NEAR(stFast.afDb[j], j == uiOut ? 0.0f : -120.0f, SpectrumDb::kMaxError) << j;
+        EXPECT_EQ(stFast.asTenths[j], stRef.asTenths[j]) << j;
+      }
+    }
+}
+
+TEST(SpectrumFinish, TenthsEqualTheReferenceInEveryKernel)
 {
   std::vector<float> afPower = Sweep();
   // Powers whose level is (nearly) a tenth plus the 0.005 dB offset.
   for (int k = -1200; k <= 1200; ++k)
-    for (double dNudge : {-2e-5, 0.0, 2e-5})
+    for (double dNudge : {-2e-5, -1e-6, 0.0, 1e-6, 2e-5})
       afPower.push_back(float(std::pow(10.0, (k / 10.0 + 0.005 + dNudge) / 10.0)));
-  std::vector<float> afDb = Fast(afPower);
-  std::vector<int16_t> asTenths(afPower.size());
-  SpectrumDb::DbToTenths(afPower.data(), afDb.data(), uint32_t(afPower.size()), asTenths.data());
-  const std::vector<float> afRef = Reference(afPower);
-  std::size_t ulDiffer = 0;
+  StructCase stCase = FromPowers(afPower);
+  // With sums and a scale too: the power the kernels make must be the
+  // reference's for the tenths to agree.
+  std::mt19937 clGen(5);
+  std::uniform_real_distribution<float> clSum(0.0f, 2.0f);
+  StructCase stSummed = stCase;
   for (std::size_t j = 0; j < afPower.size(); ++j)
+    stSummed.afSums.push_back(clSum(clGen) * afPower[j]);
+  stSummed.fScale = 0.37f;
+  for (const StructCase *pCase : {&stCase, &stSummed})
   {
-    ulDiffer += asTenths[j] != int16_t((afRef[j] - 0.005f) * 10.0f);
-    EXPECT_NEAR(afDb[j], afRef[j], SpectrumDb::kMaxError);
+    const StructFinish stRef = pCase->Run(true, SpectrumFft::EnumKernel::Baseline);
+    for (SpectrumFft::EnumKernel eKernel : Kernels())
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " sums " << !pCase->afSums.empty());
+      const StructFinish stFast = pCase->Run(false, eKernel);
+      std::size_t ulDiffer = 0;
+      for (std::size_t j = 0; j < stFast.afDb.size(); ++j)
+      {
+        ulDiffer += stFast.asTenths[j] != stRef.asTenths[j];
+        EXPECT_NEAR(stFast.afDb[j], stRef.afDb[j], SpectrumDb::kMaxError);
+      }
+      EXPECT_EQ(ulDiffer, 0u);
+    }
   }
-  EXPECT_EQ(ulDiffer, 0u);
 }
+
 } // namespace

@@ -139,7 +139,8 @@ inline quint32 DeviceKey(const char *pszText)
 
 // The location number a recorder gives itself: the CRC-32 of its location
 // name. A viewer writes it into every configuration it saves for that
-// recorder; the recorder refuses a configuration of another location.
+// recorder; a configuration of another location (saved before a rename) is
+// taken over under the recorder's own number.
 inline quint32 LocationKey(const char *pszName)
 {
   return DeviceKey(pszName);

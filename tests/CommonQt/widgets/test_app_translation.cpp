@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +16,11 @@ namespace
 {
 // The German catalogue as the build ships it next to the programs.
 const QString clstrShippedCatalogue = QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm");
+
+QString SystemFolder()
+{
+  return QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).canonicalPath();
+}
 
 QString EditorStoppedText()
 {
@@ -67,6 +75,16 @@ protected:
     return clstrlCanonical;
   }
 
+  // The installed catalogues but the system's Qt ones.
+  static QStringList OwnFiles(const CAppTranslation &clTranslation)
+  {
+    QStringList clstrlOwn;
+    for (const QString &clstrFile : Canonical(clTranslation.InstalledFiles()))
+      if (!clstrFile.startsWith(SystemFolder() + QLatin1Char('/')))
+        clstrlOwn.append(clstrFile);
+    return clstrlOwn;
+  }
+
   QTemporaryDir m_clDir;
   QString m_clstrOldFolder;
   QString m_clstrOldName;
@@ -80,9 +98,66 @@ TEST_F(AppTranslationTest, GermanSystemInstallsQtCatalogueThenTheProgramsOwn)
   const QString clstrOwn = Place(QStringLiteral("languages/Ondavis_de.qm"));
   CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("de_DE")));
 
-  EXPECT_EQ(Canonical(clTranslation.InstalledFiles()), (QStringList{clstrQt, clstrOwn}));
+  // Ours first for each catalogue: the copy of qtbase beside the program
+  // wins over the system's; the system's other Qt modules may follow.
+  const QStringList clstrlInstalled = Canonical(clTranslation.InstalledFiles());
+  ASSERT_GE(clstrlInstalled.size(), 2);
+  EXPECT_EQ(clstrlInstalled.first(), clstrQt);
+  EXPECT_EQ(clstrlInstalled.last(), clstrOwn);
+  for (const QString &clstrFile : clstrlInstalled.mid(1, clstrlInstalled.size() - 2))
+    EXPECT_TRUE(clstrFile.startsWith(SystemFolder())) << clstrFile.toStdString();
   EXPECT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
   EXPECT_EQ(EditorStoppedText(), QStringLiteral("Editor beendet!"));
+}
+
+// Qt's own texts (standard buttons, file dialogs) come from the system's Qt
+// catalogue when none lies beside the program; English drops them again.
+TEST_F(AppTranslationTest, GermanLoadsTheSystemsQtCatalogue)
+{
+  const QString clstrSystemQt = SystemFolder() + QStringLiteral("/qtbase_de.qm");
+  ASSERT_TRUE(QFile::exists(clstrSystemQt)) << "the system's Qt translations are missing (scripts/setup installs them)";
+  const QString clstrOwn = Place(QStringLiteral("languages/Ondavis_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("de_DE")));
+  const QStringList clstrlInstalled = Canonical(clTranslation.InstalledFiles());
+  EXPECT_TRUE(clstrlInstalled.contains(QDir(clstrSystemQt).canonicalPath())) << clstrlInstalled.join(' ').toStdString();
+  EXPECT_FALSE(clstrlInstalled.contains(QDir(SystemFolder() + QStringLiteral("/qt_de.qm")).canonicalPath()));
+  EXPECT_EQ(clstrlInstalled.last(), clstrOwn);
+
+  const struct
+  {
+    QDialogButtonBox::StandardButton eButton;
+    const char *pszGerman;
+  } astButtons[] = {{QDialogButtonBox::Cancel, "Abbrechen"}, {QDialogButtonBox::Save, "Speichern"},
+                    {QDialogButtonBox::Yes, "&Ja"}, {QDialogButtonBox::No, "&Nein"}};
+  for (const auto &stButton : astButtons)
+  {
+    QDialogButtonBox clBox(stButton.eButton);
+    EXPECT_EQ(clBox.button(stButton.eButton)->text(), QString::fromUtf8(stButton.pszGerman));
+  }
+  // The file dialog's own texts.
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+
+  clTranslation.SetLanguage(QLocale(QStringLiteral("en_US")));
+  QDialogButtonBox clBox(QDialogButtonBox::Cancel);
+  EXPECT_EQ(clBox.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+// Each language by its own name.
+TEST(LanguageMenuText, LanguagesByTheirOwnNames)
+{
+  const struct
+  {
+    const char *pszTag;
+    const char *pszText;
+  } astCases[] = {{"en", "English"},
+                  {"de", "Deutsch"},
+                  {"fr", "Français"},
+                  {"de_AT", "Österreichisches Deutsch"},
+                  {"xx", "xx"}};
+  for (const auto &stCase : astCases)
+    EXPECT_EQ(CAppTranslation::LanguageMenuText(QString::fromLatin1(stCase.pszTag)).toStdString(), stCase.pszText)
+        << stCase.pszTag;
 }
 
 TEST_F(AppTranslationTest, CLocaleStaysUntranslated)
@@ -102,7 +177,7 @@ TEST_F(AppTranslationTest, LanguagesFolderWinsAndBrokenCataloguesAreSkipped)
   Place(QStringLiteral("Ondavis_de.qm"));
   const QString clstrPreferred = Place(QStringLiteral("languages/Ondavis_de.qm"));
   CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("de_DE")));
-  EXPECT_EQ(Canonical(clTranslation.InstalledFiles()), QStringList{clstrPreferred});
+  EXPECT_EQ(OwnFiles(clTranslation), QStringList{clstrPreferred});
 
   // A damaged file in the preferred folder: the next folder's copy is taken.
   QFile clBroken(clstrPreferred);
@@ -110,7 +185,7 @@ TEST_F(AppTranslationTest, LanguagesFolderWinsAndBrokenCataloguesAreSkipped)
   clBroken.write("not a catalogue");
   clBroken.close();
   clTranslation.SetLanguage(QLocale(QStringLiteral("de_DE")));
-  EXPECT_EQ(Canonical(clTranslation.InstalledFiles()),
+  EXPECT_EQ(OwnFiles(clTranslation),
             QStringList{QDir(m_clDir.filePath(QStringLiteral("Ondavis_de.qm"))).canonicalPath()});
   EXPECT_EQ(EditorStoppedText(), QStringLiteral("Editor beendet!"));
 }
@@ -155,17 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuCase{"GermanActive",
                                {QStringLiteral("languages/Ondavis_de.qm")},
                                "de_DE",
-                               {QStringLiteral("en"), QStringLiteral("de")},
+                               {QStringLiteral("English"), QStringLiteral("Deutsch")},
                                QStringLiteral("de")},
                       MenuCase{"GermanAvailableEnglishActive",
                                {QStringLiteral("languages/Ondavis_de.qm")},
                                "en_US",
-                               {QStringLiteral("en"), QStringLiteral("de")},
+                               {QStringLiteral("English"), QStringLiteral("Deutsch")},
                                QStringLiteral("en")},
                       MenuCase{"EnglishCatalogueNeedsNoExtraEntry",
                                {QStringLiteral("languages/Ondavis_de.qm"), QStringLiteral("Ondavis_en.qm")},
                                "de_DE",
-                               {QStringLiteral("de"), QStringLiteral("en")},
+                               {QStringLiteral("Deutsch"), QStringLiteral("English")},
                                QStringLiteral("de")}),
     [](const ::testing::TestParamInfo<MenuCase> &clInfo) { return std::string(clInfo.param.pcName); });
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -232,11 +233,17 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
 
   // Save with a name: the job is added and the recorder's state holds it.
   CDialogSeam::StructHandlers stHandlers;
-  stHandlers.fnExec = [](QDialog &clDialog)
+  int iTitleRoom = -1; // width left for the title beside an icon and three title-bar buttons
+  stHandlers.fnExec = [&iTitleRoom](QDialog &clDialog)
   {
     auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
     if (!pclInput)
       return int(QDialog::Rejected);
+    QFont clBold = clDialog.font();
+    clBold.setBold(true);
+    const QFontMetrics clMetrics(clBold);
+    const int iWidth = qMax(clDialog.minimumWidth(), clDialog.sizeHint().width());
+    iTitleRoom = iWidth - 4 * clMetrics.height() - clMetrics.horizontalAdvance(clDialog.windowTitle());
     pclInput->setTextValue(QStringLiteral("Edited job"));
     return int(QDialog::Accepted);
   };
@@ -251,6 +258,8 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
   pclSave->click();
   ASSERT_EQ(clEnd.size(), 1);
   EXPECT_TRUE(clEnd.first().first().toBool()) << qPrintable(clMessages.join(QLatin1Char('\n')));
+  // The name dialog is wide enough for its whole title.
+  EXPECT_GE(iTitleRoom, 96);
   EXPECT_TRUE(DocTest::WaitFor(
       [&]()
       {
@@ -280,7 +289,7 @@ TEST_F(EditJobRecorder, CancelEndsTheTemporaryJobAndOrientationKeepsTheEdit)
   pclCentre = qobject_cast<QWidget *>(m_pclEditor->Widget(QWidgetEditJob::EditSlot_Centre));
   ASSERT_NE(pclCentre, nullptr);
   EXPECT_NEAR(pclCentre->font().pointSizeF() / dHorizontal, 1.7 / 2.3, 0.05);
-  EXPECT_EQ(m_pclEditor->findChild<QHBoxLayout *>(QStringLiteral("Edit_Line")), nullptr);
+  EXPECT_EQ(m_pclEditor->findChild<QLayout *>(QStringLiteral("Edit_Line")), nullptr);
   EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, stBefore.stCentre.llFreqCentre);
   EXPECT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.usResolution, stBefore.stCentre.usResolution);
   EXPECT_TRUE(m_pclEditor->Data().bValid);

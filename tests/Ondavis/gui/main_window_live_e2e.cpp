@@ -12,8 +12,10 @@
 #include "QWidget/WidgetViewMeasurement.h"
 #include "ScreenSpectrumSupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
@@ -132,5 +134,119 @@ TEST_F(MainWindowLive, SearchToolbarShowsBothToleranceLinesAroundTheSpectrum)
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
     clWindow.save(clstrShot + QStringLiteral("/main_window_search.png"));
+}
+
+// The job the operator selected comes back by itself on the next start, as
+// soon as the recorder lists it.
+TEST_F(MainWindowLive, TheLastSelectedJobIsSelectedAgainOnTheNextStart)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs))
+      << qPrintable(StdErr());
+  m_pWindow->close();
+  m_pWindow.reset();
+
+  // A new start with the same settings: nobody clicks.
+  m_pWindow = std::make_unique<CMainWindow>();
+  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  m_pWindow->resize(1600, 1000);
+  m_pWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return JobRow(pclTree->model()).isValid(); }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
+      WaitMs))
+      << qPrintable(pclView->StatusLabel()->text());
+  EXPECT_EQ(pclTree->currentIndex(), JobRow(pclTree->model()));
+  EXPECT_EQ(m_pWindow->Document()->m_ulSelectedJob, AssignNr);
+}
+
+// When the recorder stops, the last picture stays but says since when it is
+// stale, and the job row no longer says "Ok"; once the recorder runs again,
+// new data take the mark away.
+TEST_F(MainWindowLive, ARecorderThatStopsLeavesStaleMarksUntilItRunsAgain)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
+      WaitMs))
+      << qPrintable(StdErr());
+  QLabel *pclStale = pclView->StaleLabel();
+  ASSERT_NE(pclStale, nullptr);
+  EXPECT_FALSE(pclStale->isVisible());
+  const QModelIndex clStatus = JobRow(pclTree->model()).siblingAtColumn(1);
+  EXPECT_EQ(clStatus.data().toString(), QStringLiteral("Ok"));
+
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclStale->isVisible(); }, WaitMs));
+  // The time of the last spectrum shown, to the second.
+  const QString clstrLast = QDateTime::fromMSecsSinceEpoch(pclView->ShownRecord().stMeasurement.tMeasureTime, Qt::UTC)
+                                .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  EXPECT_TRUE(pclStale->text().contains(clstrLast)) << qPrintable(pclStale->text()) << " / " << qPrintable(clstrLast);
+  EXPECT_TRUE(pclView->SpectrumView()->isVisible());
+  {
+    const QImage clWindow = m_pWindow->grab().toImage();
+    DrawXyTest_Keep(clWindow, QStringLiteral("main_window_stale"));
+    const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (!clstrShot.isEmpty())
+      clWindow.save(clstrShot + QStringLiteral("/main_window_stale.png"));
+  }
+  const QModelIndex clJobNow = JobRow(pclTree->model());
+  ASSERT_TRUE(clJobNow.isValid());
+  EXPECT_NE(clJobNow.siblingAtColumn(1).data().toString(), QStringLiteral("Ok"));
+
+  // The recorder runs again: the view comes back to live data by itself.
+  const qint64 tStopped = pclView->ShownItem().MeasureTime;
+  m_clProcess.start(m_clProcess.program(), QStringList());
+  ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tStopped; }, 2 * WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclView->StatusLabel()->text());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclStale->isVisible(); }, WaitMs));
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() { return JobRow(pclTree->model()).siblingAtColumn(1).data().toString() == QStringLiteral("Ok"); },
+      WaitMs));
+}
+
+// Disconnect: the location says it is offline instead of the recorder's last
+// "work" in its colours, and the picture is marked stale.
+TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  QVirtualDeviceInstance *pclInstance = m_pWindow->Document()->DeviceList().first();
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
+      WaitMs))
+      << qPrintable(StdErr());
+  const QModelIndex clLocationStatus = pclTree->model()->index(0, 1);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clLocationStatus.data().toString() == QStringLiteral("work"); }, WaitMs))
+      << qPrintable(clLocationStatus.data().toString());
+
+  auto *pclDisconnect = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarConnect_Dev_Dis_Connect"));
+  ASSERT_NE(pclDisconnect, nullptr);
+  ASSERT_TRUE(pclDisconnect->isVisible() && pclDisconnect->isEnabled());
+  pclDisconnect->trigger();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclInstance->Is_Connected(); }, WaitMs));
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return clLocationStatus.data().toString() == QStringLiteral("offline"); },
+                               WaitMs))
+      << qPrintable(clLocationStatus.data().toString());
+  EXPECT_EQ(clLocationStatus.data(Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->StaleLabel()->isVisible(); }, WaitMs));
 }
 } // namespace

@@ -31,8 +31,8 @@ namespace
 {
 using namespace ThinkRfJob;
 
-// The tone of this job peaks near -57 dBm: below the default top of the level
-// scale (-50 dBm), as the demo's.
+// The tone of this job (-75 dBm of power) peaks as a density inside the
+// default level scale (-130 to -50 dBm), as the demo's.
 constexpr float ToneDbm = -75.0f;
 
 // Every cell of a tree against the background it is painted on.

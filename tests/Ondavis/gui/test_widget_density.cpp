@@ -2,6 +2,7 @@
 // any data, its colour scale, the pen width and when a result forces a
 // recount while a resize only stretches.
 #include "../DocTestSupport.h"
+#include "CColorScheme.h"
 #include "DensityTraces.h"
 #include "DrawXyTestSupport.h"
 #include "SettingsData.h"
@@ -92,6 +93,45 @@ TEST_F(WidgetDensity, BeforeAnyResultABlackPlotWithScalesAndBar)
         break;
       }
   EXPECT_GE(iFound, 95);
+}
+
+// The scales stand on the widget's background: in the light and the dark
+// style, the labels painted left of the plot read at 4.5:1 or better, whatever
+// colours the settings hold (here light grey labels, white emphasised ones,
+// and black ones, as the defaults are).
+TEST_F(WidgetDensity, ScaleLabelsReadInTheLightAndTheDarkStyle)
+{
+  const struct
+  {
+    const char *pszStyle;
+    QPalette clPalette;
+  } astStyles[] = {{"light", CColorScheme::LightPalette()}, {"dark", CColorScheme::DarkPalette()}};
+  const quint32 aulLabels[][2] = {{0xC0C0C0, 0xFFFFFF}, {0x000000, 0x000000}};
+  for (const auto &stStyle : astStyles)
+    for (const auto &aulLabel : aulLabels)
+    {
+      SCOPED_TRACE(stStyle.pszStyle);
+      SCOPED_TRACE(aulLabel[0]);
+      pDoc->Settings().aulDensityColor[3] = aulLabel[0];
+      pDoc->Settings().aulDensityColor[4] = aulLabel[1];
+      CWidgetDensityXy clView(nullptr, pDoc.get());
+      clView.setPalette(stStyle.clPalette);
+      clView.resize(640, 360);
+      const QImage img = clView.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QColor clBand = stStyle.clPalette.color(QPalette::Window);
+      for (int i : {3, 4})
+        EXPECT_GE(CColorScheme::ContrastRatio(clView.Colour(i), clBand), 4.5) << i;
+      // The label column left of the plot holds text pixels of that contrast.
+      const QRect rectPlot = clView.Layout().rectPlot;
+      const qreal dRatio = img.devicePixelRatio();
+      double dBest = 1.0;
+      for (int y = int(rectPlot.top() * dRatio); y < int(rectPlot.bottom() * dRatio); ++y)
+        for (int x = 0; x < int((rectPlot.left() - 4) * dRatio); ++x)
+          dBest = std::max(dBest, CColorScheme::ContrastRatio(QColor(img.pixel(x, y)), clBand));
+      EXPECT_GE(dBest, 4.5);
+      if (aulLabel[0] == 0xC0C0C0)
+        DrawXyTest_Keep(img, QStringLiteral("density_labels_%1").arg(QLatin1String(stStyle.pszStyle)));
+    }
 }
 
 TEST_F(WidgetDensity, ColourScaleStopsAndTransparentZero)

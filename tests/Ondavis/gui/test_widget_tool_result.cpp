@@ -323,7 +323,7 @@ TEST_F(ToolResult, ResultKindsInBothViews)
       {0, MeasResult_Spectrum, ToolResultChild_Spectrum, 0, nullptr, true},
       {0, MeasResult_None, ToolResultChild_Status, 0, "No data...", false},
       {0, MeasResult_RssiTime, ToolResultChild_Xy, 0, nullptr, true},
-      {0, MeasResult_Density, ToolResultChild_Density, 0, nullptr, true},
+      {0, MeasResult_Density, ToolResultChild_Density, Bits({7, 8, 9, 10}), nullptr, true},
       {0, 9, ToolResultChild_Status, 0, "No valid data present...", true},
       {1, MeasResult_WaterFall, ToolResultChild_WaterFall, Bits({8, 10}), nullptr, true},
       {1, MeasResult_Spectrum, ToolResultChild_Status, 0, "No valid data present...", true},
@@ -519,7 +519,11 @@ TEST_F(ToolResult, ContextMenuByResultKind)
   QMenu *pclMenu = RightClick();
   ASSERT_NE(pclMenu, nullptr);
   const QList<QAction *> clEntries = pclMenu->actions();
-  ASSERT_EQ(clEntries.size(), 4);
+  // The database view adds the two range tools behind a separator.
+  ASSERT_EQ(clEntries.size(), 7);
+  EXPECT_TRUE(clEntries[4]->isSeparator());
+  EXPECT_EQ(clEntries[5]->text(), "Spectrum Power Min/Max hold...");
+  EXPECT_EQ(clEntries[6]->text(), "RSSI Min/Max/Avg over time...");
   EXPECT_EQ(clEntries[0]->text(), "Freeze/Resume");
   EXPECT_EQ(clEntries[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
   EXPECT_EQ(clEntries[0]->statusTip(), "Freeze or resume the realtime view.");
@@ -553,7 +557,7 @@ TEST_F(ToolResult, ContextMenuByResultKind)
   pclMenu = RightClick();
   ASSERT_NE(pclMenu, nullptr);
   EXPECT_TRUE(pclOld.isNull());
-  EXPECT_EQ(pclMenu->actions().size(), 2);
+  EXPECT_EQ(pclMenu->actions().size(), 5); // freeze, clear, separator, the two range tools
   pclMenu->close();
 
   // Level over time: a plain right click opens the menu, a right-button

@@ -194,6 +194,62 @@ TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
   }
 }
 
+// The rows say when they show the recorder's last word instead of its state
+// now: a live location whose link went silent or waits to be reopened marks
+// its jobs; one that is closed does not show the running link's "work" in
+// its colours. A connected one shows both as the recorder reports them.
+TEST_F(DeviceTreeTest, RowsShowTheLinkOfTheirLocation)
+{
+  const struct
+  {
+    const char *pszCase;
+    bool bConnected;
+    bool bStale;
+    QVirtualDeviceInstance::EnumDeviceState eState;
+    const char *pszStatus; // the recorder's last status text
+    const char *pszLocation;
+    bool bLocationColoured;
+    const char *pszJob;
+    bool bJobAlert;
+  } astRows[] = {
+      {"connected", true, false, QVirtualDeviceInstance::State_connected, "<WORK>running", "work", true, "Ok", false},
+      {"link silent", true, true, QVirtualDeviceInstance::State_connected, "<WARNING>no data", "warning", true,
+       "No data", true},
+      {"waiting to reopen", false, true, QVirtualDeviceInstance::State_Idle, "<ERROR>lost", "error", true, "No data",
+       true},
+      {"disconnected", false, false, QVirtualDeviceInstance::State_Idle, "<WORK>running", "offline", false, "Ok",
+       false},
+      {"disconnected after an error", false, false, QVirtualDeviceInstance::State_Idle, "<ERROR>refused", "error", true,
+       "Ok", false},
+      {"connected again", true, false, QVirtualDeviceInstance::State_connected, "<WORK>running", "work", true, "Ok",
+       false},
+  };
+  CFakeDeviceInstance *pclFake = Add(1, FakeDevice::Config(1, 1));
+  pclFake->m_iType = QVirtualDeviceInstance::InstanceType_Live;
+  for (const auto &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszCase);
+    pclFake->m_bConnected = stRow.bConnected;
+    pclFake->m_bStale = stRow.bStale;
+    pclFake->m_eState = stRow.eState;
+    pclFake->m_clstrStatus = QString::fromLatin1(stRow.pszStatus);
+    Update(pclFake);
+    QStandardItem *pclLocation = Find(1);
+    ASSERT_NE(pclLocation, nullptr);
+    EXPECT_EQ(Cell(pclLocation, 1), QString::fromLatin1(stRow.pszLocation));
+    EXPECT_EQ(CellItem(pclLocation, 1)->background().style() != Qt::NoBrush, stRow.bLocationColoured);
+    QStandardItem *pclJob = m_pModel->Get_Job(1, 1, 1001);
+    ASSERT_NE(pclJob, nullptr);
+    EXPECT_EQ(Cell(pclJob, 1), QString::fromLatin1(stRow.pszJob));
+    if (stRow.bJobAlert)
+      EXPECT_EQ(CellItem(pclJob, 1)->background().color(), WarningBackground());
+    else
+      EXPECT_EQ(CellItem(pclJob, 1)->background().style(), Qt::NoBrush);
+    ExpectReadable(CellItem(pclLocation, 1));
+    ExpectReadable(CellItem(pclJob, 1));
+  }
+}
+
 TEST_F(DeviceTreeTest, ReceiverAndJobMessages)
 {
   CFakeDeviceInstance *pclFake = Add(1, FakeDevice::Config(1, 1));

@@ -392,14 +392,14 @@ TEST_F(WidgetSearchTest, VerticalArrangementHoldsTheSameFields)
 {
   ShowLive({Spectrum(T0, F100, F100 + 500000, 2000, -90.0f)}, 2000, 500000);
   ASSERT_NO_FATAL_FAILURE(ShowPanel());
-  ASSERT_NE(m_pclPanel->findChild<QHBoxLayout *>(QStringLiteral("Search_Line")), nullptr);
+  ASSERT_NE(m_pclPanel->findChild<QLayout *>(QStringLiteral("Search_Line")), nullptr);
   Item<QCheckBox>(QWidgetSearch::SearchSlot_LowerCheck)->setChecked(true);
   Item<QDoubleSpinBox>(QWidgetSearch::SearchSlot_LowerFreq)->setValue(1500.0);
   ASSERT_TRUE(m_pclPanel->ReadSettingsFromWidgets());
   const StructSearchEventData stHorizontal = m_pclPanel->Data().stRecord;
   m_pBar->setOrientation(Qt::Vertical);
   EXPECT_EQ(m_pclPanel->Orientation(), Qt::Vertical);
-  EXPECT_EQ(m_pclPanel->findChild<QHBoxLayout *>(QStringLiteral("Search_Line")), nullptr);
+  EXPECT_EQ(m_pclPanel->findChild<QLayout *>(QStringLiteral("Search_Line")), nullptr);
   for (int iSlot = 0; iSlot < QWidgetSearch::SearchSlot_Count; ++iSlot)
   {
     const bool bExpected = iSlot != 6 && iSlot != QWidgetSearch::SearchSlot_Separator &&

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <csignal>
 #include <memory>
@@ -40,10 +41,13 @@ protected:
   {
     SCOPED_TRACE(pszWhen);
     QTextEdit *pclView = m_pclWindow->StatusView();
-    // The view lays out the new text in its own time.
-    QTest::qWaitFor(
-        [&] { return pclView->horizontalScrollBar()->maximum() == 0 && pclView->verticalScrollBar()->maximum() == 0; },
-        5000);
+    // The view lays its text out lazily and sets its scroll bars once the
+    // layout reports the size: before that they read 0 whatever the text.
+    // Asking the document for its size finishes the layout now.
+    QCoreApplication::sendPostedEvents();
+    const QSizeF clLaidOut = pclView->document()->size();
+    QCoreApplication::processEvents();
+    ASSERT_GT(clLaidOut.height(), 0.0);
     EXPECT_EQ(pclView->horizontalScrollBar()->maximum(), 0) << m_pclWindow->width();
     EXPECT_EQ(pclView->verticalScrollBar()->maximum(), 0) << m_pclWindow->height();
     EXPECT_LE(pclView->document()->size().width(), pclView->viewport()->width());

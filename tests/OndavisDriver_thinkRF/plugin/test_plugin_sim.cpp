@@ -2,6 +2,7 @@
 // receivers: registration, search, job refusals, stop requests, receivers
 // that vanish and come back, tones measured on the job's grid (one capture
 // and sweeps of several steps) and jobs that end by their duration.
+#include "SpectrumStatistics.h"
 #include "ThinkRfSimulator.h"
 #include "VrtTestSource.h"
 #include "ZynDriver.h"
@@ -579,13 +580,12 @@ class ThinkRfPluginTone : public ThinkRfPlugin, public testing::WithParamInterfa
 {
 };
 
-// A tone of known level at a known frequency shows as the peak of the grid
-// bin it falls in, at the level the receiver's scaling gives it: the
-// simulator makes a tone of L dBm 32768 * 10^((L - R) / 20) counts against
-// the reference level R it reports; the spectrum engine gives a tone on a bin
-// centre the density A^2 (sum w)^2 / (sum w^2) / D of its Hamming window; the
-// driver adds R - 44.4 dB and the job's level offset. So the expected value
-// depends on the FFT size and the rate, not only on L.
+// A tone of known power at a known frequency shows as the peak of the grid
+// bin it falls in, at the density the level definition gives it: a level is a
+// density per Hz, so a tone of L dBm on a bin centre reads L - 10 log10(ENBW x
+// bin width) plus the job's level offset (ENBW of the Hamming window, in
+// bins). The simulator reports the reference level the driver's calibration
+// expects, so the expected value follows from L alone.
 TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
 {
   const StructToneCase &sCase = GetParam();
@@ -607,10 +607,9 @@ TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
   EXPECT_EQ(sCase.bSweep, dToneHz - dGridStart > sRow.fMaxSpanHz) << "the case does not test what it says";
 
   constexpr float kToneDbm = -25.0f;
-  constexpr double kReferenceDbm = -10.0 + 10.0; // -10 dBm plus the attenuator
-  const double dAmplitude = 32768.0 * std::pow(10.0, (kToneDbm - kReferenceDbm) / 20.0);
-  const double dExpectedDbm = vrttest::ToneDensityDb(dAmplitude, uint32_t(kFftPoints), kRateHz) + kReferenceDbm - 44.4 +
-                              sCfg.fLevelOffset / 100.0;
+  // ToneDensityDb of a unit tone: -10 log10(ENBW x bin width).
+  const double dExpectedDbm =
+      kToneDbm + vrttest::ToneDensityDb(1.0, uint32_t(kFftPoints), kRateHz) + sCfg.fLevelOffset / 100.0;
 
   clSim.SetTone(dToneHz, kToneDbm);
 
@@ -651,6 +650,66 @@ INSTANTIATE_TEST_SUITE_P(Bands, ThinkRfPluginTone,
                                          StructToneCase{"SweepToneInSecondStep", 4000000, 0.55, true},
                                          StructToneCase{"SweepToneInLastStep", 4000000, 0.9, true}),
                          [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
+
+class ThinkRfPluginCarrierPower : public ThinkRfPlugin, public testing::WithParamInterface<int>
+{
+};
+
+// The demo's tone (-65 dBm over -140 dBm/Hz of noise, between two bins) read
+// as a carrier: its power, the density integrated over its bins as the
+// viewer's "Pwr" and the event analysis compute it, is the simulator's setting
+// (plus the job's level offset) at every resolution, while its peak is not.
+TEST_P(ThinkRfPluginCarrierPower, DemoToneReadsItsPowerAtEveryResolution)
+{
+  const uint32_t uiFft = uint32_t(GetParam());
+  CThinkRfSimulator clSim;
+  ASSERT_EQ(clSim.Start(), QString());
+  StructZynSdrDevice sDevice{};
+  ASSERT_TRUE(AddReceiver(clSim, sDevice));
+  StructJobRow sRow;
+  bool bFound = false;
+  for (int i = 0; i < sDevice.iFftRowCount && i < 16 && !bFound; ++i)
+  {
+    const StructZynFftRow &sFft = sDevice.aFftRow[i];
+    if (!(sFft.sFlags & 0x100) || sFft.fSampleRateHz != float(kRateHz))
+      continue;
+    for (int c = 0; c < 16 && !bFound; ++c)
+      if (sFft.afResolutionHz[c] == float(kRateHz) / float(uiFft))
+      {
+        sRow.usResolution = uint16_t(i << 4 | c);
+        sRow.fResolutionHz = sFft.afResolutionHz[c];
+        sRow.fMaxSpanHz = sFft.fMaxSpanHz;
+        bFound = true;
+      }
+  }
+  ASSERT_TRUE(bFound) << uiFft << " points";
+  constexpr uint64_t kSpanHz = 1000000;
+  StructZynRecordCfg sCfg = ToneJob(JobFor(sDevice.iDeviceId), sDevice, sRow, kSpanHz);
+  constexpr float kToneDbm = -65.0f;
+  clSim.SetTone(double(kCentreHz) + 300000.0 + 0.5 * sRow.fResolutionHz, kToneDbm);
+  int32_t iHandle = 0;
+  ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
+  ASSERT_TRUE(WaitResults(3, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]);
+  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+  const double dExpected = kToneDbm + sCfg.fLevelOffset / 100.0;
+  for (const StructSeenResult &sResult : Results())
+  {
+    ASSERT_GT(sResult.uiPoints, 0u);
+    const StructFloatArray stArray{sResult.vecValues.data(), uint32_t(sResult.vecValues.size()),
+                                   uint32_t((sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints)};
+    StructCarrier astCarriers[8];
+    StructCarrierList stList{10.0f, 0, astCarriers, 0, 8};
+    stArray.FindCarriers(sResult.ullStartHz, stArray.NoiseLevel(), stList);
+    ASSERT_EQ(stList.ulFound, 1u) << uiFft << " points";
+    EXPECT_NEAR(astCarriers[0].fPower, dExpected, 1.0) << uiFft << " points, peak " << astCarriers[0].fPeak;
+    EXPECT_NEAR(double(astCarriers[0].ullCenter), double(kCentreHz) + 300000.0, 3.0 * sRow.fResolutionHz);
+    // The noise floor reads the simulator's density (-140 dBm/Hz) plus the offset.
+    EXPECT_NEAR(stArray.NoiseLevel(), -140.0 + sCfg.fLevelOffset / 100.0, 3.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, ThinkRfPluginCarrierPower, testing::Values(256, 1024, 4096),
+                         [](const auto &sInfo) { return std::to_string(sInfo.param) + "_points"; });
 
 class ThinkRfPluginDuration : public ThinkRfPlugin, public testing::WithParamInterface<uint64_t>
 {

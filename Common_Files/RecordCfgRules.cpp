@@ -1,0 +1,57 @@
+#include "RecordCfgRules.h"
+
+#include <QCoreApplication>
+
+namespace RecordCfgRules
+{
+namespace
+{
+QString Check_Common(quint32 ulPoints, quint8 ucDetector)
+{
+  // 0 asks the receiver to derive the points from the job's resolution, as
+  // the job editor's new jobs do.
+  if (ulPoints != 0 && (ulPoints < MinPoints || ulPoints > MaxPoints))
+    return QCoreApplication::translate("RecordCfgRules", "%1 measurement points, allowed are %2 to %3")
+        .arg(ulPoints)
+        .arg(MinPoints)
+        .arg(MaxPoints);
+  if ((ucDetector & ~DetectorBits) != 0)
+    return QCoreApplication::translate("RecordCfgRules", "unknown detector %1").arg(ucDetector);
+  return QString();
+}
+} // namespace
+
+QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg)
+{
+  switch (stCfg.RecordCfgType)
+  {
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_Scan:
+  {
+    const StructRecordCfgRange &st = stCfg.stRange;
+    if (st.llFreqStart < 0 || st.llFreqStart > MaxFrequency || st.llFreqStop < 0 || st.llFreqStop > MaxFrequency)
+      return QCoreApplication::translate("RecordCfgRules", "frequency outside 0 Hz to 1 THz");
+    if (st.llFreqStop <= st.llFreqStart)
+      return QCoreApplication::translate("RecordCfgRules", "stop frequency not above the start frequency");
+    if (st.ucBinsPerPoint == 0)
+      return QCoreApplication::translate("RecordCfgRules", "no bins per point");
+    return Check_Common(st.usPoints, st.ucDetector);
+  }
+  case RecordCfgType_SpectrumCentre:
+  case RecordCfgType_ScanCentre:
+  {
+    const StructRecordCfgCentre &st = stCfg.stCentre;
+    if (st.llFreqCentre < 0 || st.llFreqCentre > MaxFrequency || st.ullSpan > quint64(MaxFrequency))
+      return QCoreApplication::translate("RecordCfgRules", "frequency outside 0 Hz to 1 THz");
+    if (st.ullSpan == 0)
+      return QCoreApplication::translate("RecordCfgRules", "no span");
+    // The band's ends must be frequencies too.
+    if (quint64(st.llFreqCentre) < st.ullSpan / 2 || st.llFreqCentre + qint64(st.ullSpan / 2) > MaxFrequency)
+      return QCoreApplication::translate("RecordCfgRules", "frequency outside 0 Hz to 1 THz");
+    return Check_Common(st.usPoints, st.ucDetector);
+  }
+  default:
+    return QString();
+  }
+}
+} // namespace RecordCfgRules

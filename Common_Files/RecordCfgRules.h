@@ -1,0 +1,26 @@
+// The values a record configuration must hold for a receiver to measure it:
+// one rule for the job editor and for the recorder that takes an uploaded
+// device configuration, so that no job the recorder cannot run replaces one
+// it runs.
+#pragma once
+
+#include "MonitorRecords.h"
+
+#include <QString>
+
+namespace RecordCfgRules
+{
+// Points of one spectrum.
+constexpr quint32 MinPoints = 32;
+constexpr quint32 MaxPoints = 4096;
+// Far above every receiver; keeps every sum and difference of two
+// frequencies inside 64 bits.
+constexpr qint64 MaxFrequency = 1000000000000LL;
+// The detector bits a job may carry.
+constexpr quint8 DetectorBits = RECORD_DETECTOR_MIN | RECORD_DETECTOR_MAX | RECORD_DETECTOR_AVG | RECORD_DETECTOR_HDR;
+
+// Empty when a spectrum configuration (types 2, 3, 7, 8) holds values a
+// receiver can measure, or for a type the recorder does not measure; the
+// reason otherwise (translated).
+QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg);
+} // namespace RecordCfgRules

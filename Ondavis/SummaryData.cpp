@@ -1,0 +1,245 @@
+#include "SummaryData.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// 10^(level / 10) in single precision: the sums are kept in double, and a
+// float's 7 digits are far below what a level in tenths of a dB carries.
+inline float Raw_Power(float fLevel)
+{
+  return std::exp(fLevel * 0.230258509f);
+}
+
+float Raw_Level(double dPower)
+{
+  // Far below any receiver's floor; matches the floor of the live averages.
+  return dPower > 0.0 ? float(10.0 * std::log10(dPower)) : -200.0f;
+}
+
+} // namespace
+
+CSummaryAccumulator::CSummaryAccumulator(const StructSummaryRange &stRange) : m_stRange(stRange)
+{
+  if (m_stRange.ullFreqStop < m_stRange.ullFreqStart)
+    std::swap(m_stRange.ullFreqStart, m_stRange.ullFreqStop);
+}
+
+quint32 CSummaryAccumulator::RunCount(quint32 ulMeasurements)
+{
+  return qMin(ulMeasurements, quint32(RSSI_TIME_ENTRIES));
+}
+
+bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
+{
+  const StructMeasurementSpectrum &stSpectrum = stMeasurement.stSpectrum;
+  const bool bSpectrum = stMeasurement.ucSubKind >= 1 && stMeasurement.ucSubKind <= 5 &&
+                         stSpectrum.ulValueCount > 0 && stSpectrum.ulValueCount <= MEASUREMENT_SPECTRUM_VALUES &&
+                         stMeasurement.ullFreqStop > stMeasurement.ullFreqStart;
+  if (!bSpectrum || stMeasurement.tMeasureTime < m_stRange.tStart || stMeasurement.tMeasureTime > m_stRange.tEnd)
+  {
+    ++m_ulSkipped;
+    return false;
+  }
+  if (!m_bStarted)
+  {
+    const double dBin = double(stMeasurement.ullFreqStop - stMeasurement.ullFreqStart) / stSpectrum.ulValueCount;
+    const auto Raw_Bin = [&](quint64 ullFrequency)
+    {
+      const double dAt = (double(ullFrequency) - double(stMeasurement.ullFreqStart)) / dBin;
+      return qBound<qint64>(0, qint64(std::floor(dAt)), qint64(stSpectrum.ulValueCount) - 1);
+    };
+    // A range off the axis still gets the bins nearest to it.
+    const qint64 llFirst = Raw_Bin(m_stRange.ullFreqStart);
+    const qint64 llLast = Raw_Bin(m_stRange.ullFreqStop);
+    m_bStarted = true;
+    m_ullAxisStart = stMeasurement.ullFreqStart;
+    m_ullAxisStop = stMeasurement.ullFreqStop;
+    m_ulAxisCount = stSpectrum.ulValueCount;
+    m_ulFirstBin = quint32(llFirst);
+    m_ulPoints = quint32(llLast - llFirst + 1);
+    m_stFirst = stMeasurement;
+    m_bDbm = (stSpectrum.ulFlags & MEASUREMENT_FLAG_DBM) != 0;
+    m_afMin.assign(m_ulPoints, FLT_MAX);
+    m_afMax.assign(m_ulPoints, -FLT_MAX);
+    m_adPower.assign(m_ulPoints, 0.0);
+  }
+  else if (stMeasurement.ullFreqStart != m_ullAxisStart || stMeasurement.ullFreqStop != m_ullAxisStop ||
+           stSpectrum.ulValueCount != m_ulAxisCount)
+  {
+    ++m_ulSkipped;
+    return false;
+  }
+
+  const float *pfValues = stSpectrum.afValues + m_ulFirstBin;
+  float fMin = FLT_MAX;
+  float fMax = -FLT_MAX;
+  double dPowerSum = 0.0;
+  const size_t nTrace = m_acLevels.size();
+  m_acLevels.resize(nTrace + m_ulPoints);
+  qint8 *pcTrace = m_acLevels.data() + nTrace;
+  for (quint32 i = 0; i < m_ulPoints; ++i)
+  {
+    const float fValue = pfValues[i];
+    m_afMin[i] = std::min(m_afMin[i], fValue);
+    m_afMax[i] = std::max(m_afMax[i], fValue);
+    const double dPower = Raw_Power(fValue);
+    m_adPower[i] += dPower;
+    fMin = std::min(fMin, fValue);
+    fMax = std::max(fMax, fValue);
+    dPowerSum += dPower;
+    pcTrace[i] = qint8(std::clamp(std::round(fValue), -128.0f, 127.0f)); // halves away from zero
+  }
+  m_atTime.push_back(stMeasurement.tMeasureTime);
+  m_afTimeMin.push_back(fMin);
+  m_afTimeMax.push_back(fMax);
+  m_adTimePower.push_back(dPowerSum / m_ulPoints);
+  return true;
+}
+
+void CSummaryAccumulator::Raw_Fill_Common(StructMeasResult &stOut, qint32 lKind) const
+{
+  stOut.Clear();
+  stOut.lKind = lKind;
+  StructSqlMeasureItemNoBlob &stItem = stOut.stItem;
+  stItem.MeasureTime = m_atTime.empty() ? m_stRange.tStart : m_atTime.back();
+  stItem.LocationNr = m_stRange.ulLocationNr;
+  stItem.AssignRecordNr = m_stRange.ulAssignRecordNr;
+  stItem.SdrNr = m_stFirst.ulSdrNr;
+  stItem.RecordCfgType = m_stFirst.ucSubKind;
+  stItem.MeasureFreq1 = m_ullAxisStart;
+  stItem.MeasureFreq2 = m_ullAxisStop;
+  stItem.MeasureTemp = -128;
+  const double dBin = m_ulAxisCount ? double(m_ullAxisStop - m_ullAxisStart) / m_ulAxisCount : 0.0;
+  stOut.ullFreqFirst = m_ullAxisStart + quint64(std::llround(dBin * m_ulFirstBin));
+  stOut.ullFreqLast = m_ullAxisStart + quint64(std::llround(dBin * (m_ulFirstBin + m_ulPoints)));
+  stOut.tWindowStart = m_stRange.tStart;
+  stOut.tWindowEnd = m_stRange.tEnd;
+  StructMeasPayloadHead &stHead = stOut.uPayload.stHead;
+  stHead.ullFreqFirst = stOut.ullFreqFirst;
+  stHead.ullFreqLast = stOut.ullFreqLast;
+  stHead.tFirst = m_atTime.empty() ? 0 : m_atTime.front();
+  stHead.tLast = m_atTime.empty() ? 0 : m_atTime.back();
+  stHead.usDuration = quint16(qMin(m_stFirst.ulDuration, quint32(0xFFFF)));
+  stHead.ucFlags = quint8(m_bDbm ? 0x02 : 0x00);
+  stOut.clstrText = Title(lKind);
+}
+
+bool CSummaryAccumulator::MakeHold(StructMeasResult &stOut) const
+{
+  if (m_atTime.empty())
+    return false;
+  Raw_Fill_Common(stOut, MeasResult_Spectrum);
+  StructMeasResultSpectrum &stSpectrum = stOut.uPayload.stSpectrum;
+  const auto Raw_Record = [&](StructMonitorFileFormat &stRecord, const float *pfValues, double dScale)
+  {
+    std::memset(static_cast<void *>(&stRecord), 0, sizeof(stRecord));
+    stRecord.eKind = MonitorFileFormat_Measurement;
+    StructMonitorMeasurement &stMeasurement = stRecord.stMeasurement;
+    stMeasurement = m_stFirst;
+    stMeasurement.tMeasureTime = m_atTime.back();
+    stMeasurement.ullFreqStart = stOut.ullFreqFirst;
+    stMeasurement.ullFreqStop = stOut.ullFreqLast;
+    StructMeasurementSpectrum &stValues = stMeasurement.stSpectrum;
+    stValues.usSegmentCount = 1;
+    stValues.usSegmentIndex = 0;
+    stValues.ullSegmentStart = stOut.ullFreqFirst;
+    stValues.ullSegmentStop = stOut.ullFreqLast;
+    stValues.ulCarrierCount = 0;
+    stValues.ulValueCount = m_ulPoints;
+    std::fill(std::begin(stValues.afValues), std::end(stValues.afValues), MONITOR_LEVEL_MISSING);
+    for (quint32 i = 0; i < m_ulPoints; ++i)
+      stValues.afValues[i] = pfValues ? pfValues[i] : Raw_Level(m_adPower[i] * dScale);
+  };
+  Raw_Record(stSpectrum.stMinHold, m_afMin.data(), 1.0);
+  Raw_Record(stSpectrum.stMaxHold, m_afMax.data(), 1.0);
+  Raw_Record(stSpectrum.stShown, nullptr, 1.0 / double(m_atTime.size()));
+  return true;
+}
+
+bool CSummaryAccumulator::MakeLevelOverTime(StructMeasResult &stOut) const
+{
+  if (m_atTime.empty())
+    return false;
+  Raw_Fill_Common(stOut, MeasResult_RssiTime);
+  StructRssiTimeSeries &stSeries = stOut.uPayload.stRssiTime;
+  const quint32 ulTaken = Taken();
+  const quint32 ulRuns = RunCount(ulTaken);
+  for (quint32 k = 0; k < ulRuns; ++k)
+  {
+    const size_t nFrom = size_t(quint64(k) * ulTaken / ulRuns);
+    const size_t nTo = size_t(quint64(k + 1) * ulTaken / ulRuns);
+    float fMax = -FLT_MAX;
+    float fMin = FLT_MAX;
+    double dPower = 0.0;
+    for (size_t n = nFrom; n < nTo; ++n)
+    {
+      fMax = std::max(fMax, m_afTimeMax[n]);
+      fMin = std::min(fMin, m_afTimeMin[n]);
+      dPower += m_adTimePower[n];
+    }
+    stSeries.atTime[k] = m_atTime[nFrom];
+    stSeries.afMaximum[k] = fMax;
+    stSeries.afMinimum[k] = fMin;
+    stSeries.afMean[k] = Raw_Level(dPower / double(nTo - nFrom));
+    stSeries.afExtra[k] = MONITOR_LEVEL_MISSING;
+  }
+  for (int k = int(ulRuns); k <= RSSI_TIME_ENTRIES; ++k)
+  {
+    stSeries.afMaximum[k] = MONITOR_LEVEL_MISSING;
+    stSeries.afMinimum[k] = MONITOR_LEVEL_MISSING;
+    stSeries.afMean[k] = MONITOR_LEVEL_MISSING;
+    stSeries.afExtra[k] = MONITOR_LEVEL_MISSING;
+  }
+  stSeries.lEntries = qint32(ulRuns);
+  return true;
+}
+
+bool CSummaryAccumulator::MakeDensity(StructMeasResult &stOut, QByteArray &clLevels) const
+{
+  if (m_atTime.empty())
+    return false;
+  Raw_Fill_Common(stOut, MeasResult_Density);
+  clLevels = QByteArray(reinterpret_cast<const char *>(m_acLevels.data()), qsizetype(m_acLevels.size()));
+  StructMeasResultDensity &stDensity = stOut.uPayload.stDensity;
+  stDensity.ulPoints = m_ulPoints;
+  stDensity.ulTraces = Taken();
+  stDensity.pcLevels = reinterpret_cast<const qint8 *>(clLevels.constData());
+  return true;
+}
+
+QString CSummaryAccumulator::Title(int iKind) const
+{
+  QString clstrKind;
+  switch (iKind)
+  {
+  case MeasResult_Spectrum:
+    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "minimum, maximum and average hold");
+    break;
+  case MeasResult_RssiTime:
+    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "level over time (maximum, average, minimum)");
+    break;
+  case MeasResult_Density:
+    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "level density");
+    break;
+  default:
+    break;
+  }
+  const QString clstrFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+  const QString clstrFrom = QDateTime::fromMSecsSinceEpoch(m_stRange.tStart, QTimeZone::utc()).toString(clstrFormat);
+  const QString clstrTo = QDateTime::fromMSecsSinceEpoch(m_stRange.tEnd, QTimeZone::utc()).toString(clstrFormat);
+  const QLocale clLocale;
+  const auto Raw_MHz = [&](quint64 ullHz) { return clLocale.toString(double(ullHz) / 1e6, 'f', 3); };
+  const QString clstrRecord =
+      m_stRange.clstrRecordName.isEmpty() ? QCoreApplication::translate("CSummaryAccumulator", "Job %1").arg(m_stRange.ulAssignRecordNr) : m_stRange.clstrRecordName;
+  return QCoreApplication::translate("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements")
+      .arg(clstrRecord, clstrKind, clstrFrom, clstrTo, Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop))
+      .arg(Taken());
+}

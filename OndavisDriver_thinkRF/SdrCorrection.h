@@ -1,0 +1,71 @@
+// Correction of the receiver's samples before the spectrum engine: the DC
+// offset and the I/Q gain imbalance removed, and the spectrum moved back by
+// the tuning offset.
+//
+// The receiver is tuned half an FFT bin above the step's centre (see
+// CSdrPlanning::DcOffsetHz), so that the zero frequency, where the DC offset
+// is taken out, lies between two bins and never on a measured frequency; the
+// samples are then turned by that half bin, which puts every bin back on the
+// grid. A carrier at the job's centre is measured like any other.
+//
+// Both estimates run over the whole stream since the last retune (a running
+// mean, then an exponential one of kTimeConstantS): the spread of the noise
+// from chunk to chunk does not reach them, so a clean input gets no image.
+// DC is the mean of I and of Q; the gain is the ratio of their standard
+// deviations, which a circular signal (noise, a complex tone) makes equal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace SdrCorrectionKernel
+{
+// Sums of one chunk, in double.
+struct StructSums
+{
+  double dI = 0.0, dQ = 0.0, dII = 0.0, dQQ = 0.0;
+};
+// Plain reference and the AVX2 + FMA version (x86 only), chosen at run time.
+void SumsScalar(const float *pfIq, uint32_t uiCount, StructSums &sSums);
+// I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor
+// pfPhasors[n] (interleaved cos, sin) for sample n.
+void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
+#if defined(__GNUC__) && defined(__x86_64__)
+void SumsAvx2(const float *pfIq, uint32_t uiCount, StructSums &sSums);
+void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
+#endif
+// True when this processor runs the AVX2 kernels (tests compare both).
+bool HasAvx2();
+} // namespace SdrCorrectionKernel
+
+class CSdrCorrection
+{
+public:
+  static constexpr double kTimeConstantS = 1.0;
+
+  CSdrCorrection();
+  // Turns the samples up by ullSampleRate / (2 uiFftSize), undoing a tuning
+  // half a bin high; uiFftSize 0: no turn. Starts the estimates again.
+  void Configure(uint32_t uiFftSize, uint64_t ullSampleRate);
+  // After a retune: estimates and the phase start again.
+  void Reset();
+  // Corrects uiCount (I, Q) pairs in place; the phase runs on across calls.
+  void Correct(float *pfIq, uint32_t uiCount);
+  // Forces the plain kernels (tests and benchmarks compare them).
+  void Use_Scalar(bool bScalar) { m_bScalar = bScalar; }
+
+  double Dc_I() const { return m_dDcI; }
+  double Dc_Q() const { return m_dDcQ; }
+  double Gain() const { return m_dGain; }
+
+private:
+  std::unique_ptr<float[]> m_pfPhasors; // one period (2 N samples), interleaved
+  uint32_t m_uiPeriod = 0;              // 0: no turn
+  uint32_t m_uiPhase = 0;
+  uint64_t m_ullSampleRate = 0;
+  uint64_t m_ullSeen = 0; // samples since the last reset
+  double m_dDcI = 0.0, m_dDcQ = 0.0;
+  double m_dSqI = 0.0, m_dSqQ = 0.0; // mean squares
+  double m_dGain = 1.0;
+  bool m_bScalar = false;
+};

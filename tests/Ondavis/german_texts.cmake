@@ -1,0 +1,7 @@
+# The viewer's texts in German with the catalogue the build ships: the
+# recorder's status text as shown, the state words, peak labels and the job
+# editor's information line.
+ondavis_add_test(Ondavis_german_texts GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/german_texts.cpp
+  LIBS ondavis_viewer ondavis_record)
+add_dependencies(Ondavis_german_texts ondavis_translations)

@@ -1,0 +1,149 @@
+// The viewer in German: texts that reach the screen from the recorder, from
+// the peak labels and from the job editor's check, with the catalogue the
+// build ships.
+#include "../SpectrumViewTestSupport.h"
+#include "QWidget/WidgetEditJobRules.h"
+#include "RecordStatusText.h"
+#include "RecordTypes.h"
+#include "RecorderStatusTranslation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTranslator>
+#include <cstring>
+
+using namespace SpectrumTest;
+
+namespace
+{
+const QString clstrCatalogue = QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm");
+
+class GermanTexts : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(QFile::exists(clstrCatalogue)) << clstrCatalogue.toStdString();
+    ASSERT_TRUE(m_clTranslator.load(clstrCatalogue));
+  }
+  void TearDown() override { QCoreApplication::removeTranslator(&m_clTranslator); }
+  void German() { ASSERT_TRUE(QCoreApplication::installTranslator(&m_clTranslator)); }
+
+  QTranslator m_clTranslator;
+};
+
+StructStatusJob Job(const char *pszName, int eState, quint32 ulAssign = 1)
+{
+  return {QString::fromUtf8(pszName), QStringLiteral("Stub:STUB0001"), eState, ulAssign, 1};
+}
+
+// The recorder builds its summary in English; the viewer shows it in German,
+// times, names and counts as they came.
+TEST_F(GermanTexts, RecorderStatusTextShownInGerman)
+{
+  const struct
+  {
+    const char *pszCase;
+    StructStatusSnapshot stSnapshot;
+    const char *pszGerman; // after the time stamp
+  } astCases[] = {
+      {"one job running", {{Job("FM band", JobState_Running)}, {QStringLiteral("Stub:STUB0001")}},
+       "<WORK>Der festgelegte Job läuft."},
+      {"three running", {{Job("a", JobState_Running), Job("b", JobState_Running), Job("c", JobState_Running)}, {}},
+       "<WORK>Alle 3 Jobs laufen."},
+      {"no job", {{}, {QStringLiteral("Stub:STUB0001")}}, "<INFO>Kein Job festgelegt\n(Status: Ohne Job: Stub:STUB0001)"},
+      {"one waits, one failed",
+       {{Job("FM band", JobState_Running), Job("Air 100%", JobState_NoSdr), Job("TV", JobState_Failed)}, {}},
+       "<WARNING>Jobs: Laufend: 1; Kein SDR: Air 100%; Fehlgeschlagen: TV"},
+      {"temporary job", {{Job("T", JobState_Running, 0xFFFFFFFFu), Job("FM", JobState_Running)}, {}},
+       "<INFO>Der temporäre Job läuft.\nDer festgelegte Job auf dem SDR ruht, "},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    // As the recorder composes it (Slot_Save_Status): time, then the summary.
+    const QString clstrSent =
+        QStringLiteral("2024-01-01 12:00:00: ") + Raw_Build_Status_Text(stCase.stSnapshot) +
+        QStringLiteral("\n2024-01-01 12:00:01: <ERROR>Error: job 'Air 100%': Invalid period: '25:00'!");
+    EXPECT_EQ(RecorderStatus_Translate(clstrSent), clstrSent) << "English stays as it came";
+    German();
+    EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(),
+              (QStringLiteral("2024-01-01 12:00:00: ") + QString::fromUtf8(stCase.pszGerman) +
+               QStringLiteral("\n2024-01-01 12:00:01: <ERROR>Fehler: Job 'Air 100%': Ungültiger Zeitraum: '25:00'!"))
+                  .toStdString());
+    QCoreApplication::removeTranslator(&m_clTranslator);
+  }
+  German();
+  // Unknown text and text already in German stay as they are.
+  for (const char *pszText : {"2024-01-01: <WORK>", "Treiber sagt: alles gut", "", "<ERROR>Fehler: Job 'x': y!"})
+    EXPECT_EQ(RecorderStatus_Translate(QString::fromUtf8(pszText)).toStdString(), pszText);
+}
+
+TEST_F(GermanTexts, StateWordsOfTheLocationRows)
+{
+  const struct
+  {
+    const char *pszTag;
+    const char *pszEnglish;
+    const char *pszGerman;
+  } astCases[] = {{"WORK", "work", "aktiv"},         {"ERROR", "error", "Fehler"},
+                  {"WARNING", "warning", "Warnung"}, {"INFO", "info", "Info"},
+                  {"CONNECTING", "connecting", "verbinde"}, {"GET", "get", "lese"},
+                  {"SEND", "send", "sende"},          {"OTHER", "other", "other"}};
+  for (const auto &stCase : astCases)
+    EXPECT_EQ(RecorderStatus_TagText(QString::fromLatin1(stCase.pszTag)).toStdString(), stCase.pszEnglish);
+  German();
+  for (const auto &stCase : astCases)
+    EXPECT_EQ(RecorderStatus_TagText(QString::fromLatin1(stCase.pszTag)).toStdString(), stCase.pszGerman);
+}
+
+TEST_F(GermanTexts, PeakLabel)
+{
+  German();
+  auto pDoc = Doc();
+  auto pView = std::make_unique<CProbe>(pDoc.get());
+  auto pRecord = Record(MeasurementSubKind_SpectrumAvg, 390000000, 391000000, Flat(400, -100.0f));
+  pView->SetData_Measurement(pRecord.get(), nullptr);
+  pDoc->Data()->clPeakList = {{390500000, -60.4f, 50000, -55.5f, SpectrumPeak_Auto}};
+  pView->Render(true);
+  ASSERT_EQ(pView->pDraw->ucCarrierCount, 1);
+  EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390.5 MHz\n+50 kHz\nLeist. -55.50dB\nSpitze -60.40dB");
+}
+
+TEST_F(GermanTexts, JobEditorInformationLine)
+{
+  using namespace EditJobRules;
+  German();
+  StructEditJobData stData;
+  stData.stSdr.ulVersion = 2;
+  stData.stSdr.SdrNr = 77;
+  constexpr quint16 usRow = SDRINFO_ENTRY_PRESENT | SDRINFO_ENTRY_NO_HDR;
+  stData.stSdr.aRange[0] = {usRow, 1000, 6000000, 0, 0, 0, {}};
+  StructSdrInfoFftRow &stRow = stData.stSdr.aFftRow[0];
+  stRow.usFlags = usRow | SDRINFO_FFT_JOIN_STEPS;
+  stRow.fMaxSpan = 2e6f;
+  stRow.ucBlockMs = 0;
+  stRow.usRetuneMs = 3;
+  stRow.afResolution[0] = 1000.0f;
+  stData.bValid = true;
+  stData.bEditable = true;
+  StructEditJobInput stIn;
+  stIn.bResolutionOk = true;
+  stIn.ulResolution = 10000;
+  stIn.clstrCentre = QStringLiteral("100 MHz");
+  stIn.ullCentreMin = 1000000;
+  stIn.ullCentreMax = 6000000000ull;
+
+  stIn.clstrBandwidth = QStringLiteral("5 MHz");
+  StructEditJobCheck stCheck = Check(stData, stIn);
+  ASSERT_TRUE(stCheck.bComplete);
+  EXPECT_EQ(stCheck.clstrMessage.toStdString(),
+            "Messpunkte: 2500,\nSDR-Bandbreite: 2 MHz,\nSegmentierung 3, Zeit: 306 ms");
+
+  stIn.clstrBandwidth = QStringLiteral("31 kHz");
+  stCheck = Check(stData, stIn);
+  EXPECT_FALSE(stCheck.bComplete);
+  EXPECT_EQ(stCheck.clstrMessage.toStdString(),
+            "Fehler: Verhältnis von Bandbreite zu FFT\nMesspunkte: 31 (32-4096)");
+}
+} // namespace

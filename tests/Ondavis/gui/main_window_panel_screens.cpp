@@ -1,0 +1,251 @@
+// The main window at 1280x720 with the job editor or the search panel open,
+// in English and in German, against the real recorder running the ThinkRF
+// plug-in with the receiver simulator. Opening a panel must not widen the
+// window, squeeze the tool box or push a command out of sight: every button
+// of the panel and of the device panel's toolbars is on screen, or its
+// toolbar shows the overflow button. The pictures go to
+// ONDAVIS_SCREENSHOT_DIR when it is set (tests/Ondavis/screens holds them).
+#include "../DocTestSupport.h"
+#include "../ThinkRfJobSupport.h"
+#include "DrawXyTestSupport.h"
+#include "MainWindow.h"
+#include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetDevice.h"
+#include "QWidget/WidgetEditJob.h"
+#include "QWidget/WidgetSearch.h"
+#include "QWidget/WidgetSpectrum.h"
+#include "QWidget/WidgetViewMeasurement.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
+
+namespace
+{
+using namespace ThinkRfJob;
+
+// Layout requests and the repaints they cause, handled until none is left.
+void Settle()
+{
+  for (int i = 0; i < 10; ++i)
+  {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+}
+
+// The widget is shown and no part of it is cut by a parent or the window.
+::testing::AssertionResult OnScreen(const QWidget *pclWidget)
+{
+  if (!pclWidget)
+    return ::testing::AssertionFailure() << "no widget";
+  const QString clstrName = pclWidget->objectName() + QLatin1Char(' ') + pclWidget->property("text").toString();
+  if (!pclWidget->isVisible())
+    return ::testing::AssertionFailure() << qPrintable(clstrName) << " is hidden";
+  const QRegion clCut = QRegion(pclWidget->rect()).subtracted(pclWidget->visibleRegion());
+  if (!clCut.isEmpty())
+    return ::testing::AssertionFailure() << qPrintable(clstrName) << " is cut: " << clCut.boundingRect().width() << "x"
+                                         << clCut.boundingRect().height() << " of " << pclWidget->width() << "x"
+                                         << pclWidget->height() << " not visible";
+  const QWidget *pclWindow = pclWidget->window();
+  const QRect clInWindow(pclWidget->mapTo(pclWindow, QPoint(0, 0)), pclWidget->size());
+  if (!pclWindow->rect().contains(clInWindow))
+    return ::testing::AssertionFailure() << qPrintable(clstrName) << " lies outside the window";
+  return ::testing::AssertionSuccess();
+}
+
+// Every command of a shown toolbar is on screen, or the toolbar offers the
+// rest behind its overflow button.
+void ExpectCommandsReachable(const QWidget *pclWindow)
+{
+  for (const QToolBar *pclBar : pclWindow->findChildren<QToolBar *>())
+  {
+    if (!pclBar->isVisible())
+      continue;
+    const QToolButton *pclOverflow =
+        pclBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+    const bool bOverflow = pclOverflow && pclOverflow->isVisible();
+    for (QAction *pclAction : pclBar->actions())
+    {
+      if (!pclAction->isVisible() || pclAction->isSeparator())
+        continue;
+      const QWidget *pclItem = pclBar->widgetForAction(pclAction);
+      if (pclItem && pclItem->isVisible())
+        EXPECT_TRUE(OnScreen(pclItem)) << qPrintable(pclBar->objectName());
+      else
+        EXPECT_TRUE(bOverflow) << qPrintable(pclBar->objectName()) << ": " << qPrintable(pclAction->objectName())
+                               << " hidden without an overflow button";
+    }
+  }
+}
+
+class MainWindowPanelScreens : public LiveRecorderTest
+{
+protected:
+  void TearDown() override
+  {
+    m_pWindow.reset();
+    if (m_pTranslator)
+      QCoreApplication::removeTranslator(m_pTranslator.get());
+    m_pTranslator.reset();
+    LiveRecorderTest::TearDown();
+  }
+
+  std::unique_ptr<CMainWindow> m_pWindow;
+  std::unique_ptr<QTranslator> m_pTranslator;
+};
+
+TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguages)
+{
+  const struct
+  {
+    const char *pszName;
+    bool bGerman;
+    bool bSearch; // else the job editor
+  } astCases[] = {
+      {"screen_1280x720_en_job_editor", false, false},
+      {"screen_1280x720_de_job_editor", true, false},
+      {"screen_1280x720_en_search", false, true},
+      {"screen_1280x720_de_search", true, true},
+  };
+  const QSize clSize(1280, 720);
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    if (m_pTranslator)
+      QCoreApplication::removeTranslator(m_pTranslator.get());
+    m_pTranslator.reset();
+    if (stCase.bGerman)
+    {
+      m_pTranslator = std::make_unique<QTranslator>();
+      ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+      QCoreApplication::installTranslator(m_pTranslator.get());
+    }
+    // A first start with the recorder in the device list, on a screen of
+    // this size.
+    DocTest::SaveDeviceList({RecorderAddress()});
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    const QRect clAvailable = m_pWindow->screen()->availableGeometry();
+    ASSERT_GE(clAvailable.width(), clSize.width());
+    m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    const QModelIndex clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
+    ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+    ASSERT_NE(pclView, nullptr);
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
+    Settle();
+
+    // The job row's commands in the tool box, and the measurement toolbar.
+    QDockWidget *pclToolBox = m_pWindow->Dock(0);
+    ASSERT_NE(pclToolBox, nullptr);
+    const int iToolBoxWidth = pclToolBox->width();
+    ExpectCommandsReachable(m_pWindow.get());
+    for (const char *pszAction :
+         {"Action_GuiToolBarCmd_Job_Edit", "Action_GuiToolBarCmd_Job_FreezeResume", "Action_GuiToolBarCmd_Job_Delete"})
+    {
+      auto *pclAction = m_pWindow->findChild<QAction *>(QLatin1String(pszAction));
+      ASSERT_NE(pclAction, nullptr) << pszAction;
+      EXPECT_TRUE(pclAction->isVisible()) << pszAction;
+      const auto *pclBar = qobject_cast<QToolBar *>(pclAction->parent());
+      ASSERT_NE(pclBar, nullptr);
+      EXPECT_TRUE(OnScreen(pclBar->widgetForAction(pclAction))) << pszAction;
+    }
+
+    // The job row's context menu offers the same commands.
+    auto *pclDevicePanel = m_pWindow->findChild<QWidgetDevice *>();
+    ASSERT_NE(pclDevicePanel, nullptr);
+    {
+      std::unique_ptr<QMenu> pclMenu(pclDevicePanel->Raw_ContextMenu());
+      ASSERT_NE(pclMenu, nullptr);
+      QStringList clstrlNames;
+      for (const QAction *pclEntry : pclMenu->actions())
+        clstrlNames.append(pclEntry->objectName());
+      for (const char *pszAction : {"Action_GuiToolBarCmd_Job_Edit", "Action_GuiToolBarCmd_Job_FreezeResume",
+                                    "Action_GuiToolBarCmd_Job_Delete", "Action_GuiToolBarConnect_Dev_Dis_Connect"})
+        EXPECT_TRUE(clstrlNames.contains(QLatin1String(pszAction))) << pszAction;
+      // Commands of other rows are not offered.
+      EXPECT_FALSE(clstrlNames.contains(QStringLiteral("Action_GuiToolBarCmd_Dev_Delete")));
+    }
+
+    // The operator opens the panel.
+    QWidget *pclPanel = nullptr;
+    QList<QWidget *> clPanelWidgets;
+    if (stCase.bSearch)
+    {
+      QAction *pclSearch = m_pWindow->Raw_MenuAction(CMainWindow::MenuAction_Meaurement_Search);
+      ASSERT_NE(pclSearch, nullptr);
+      ASSERT_TRUE(pclSearch->isEnabled());
+      pclSearch->trigger();
+      auto *pclSearchPanel = m_pWindow->findChild<QWidgetSearch *>();
+      ASSERT_NE(pclSearchPanel, nullptr);
+      ASSERT_TRUE(DocTest::WaitFor([&]() { return pclSearchPanel->isVisible(); }, WaitMs));
+      pclPanel = pclSearchPanel;
+      for (int i = 0; i < QWidgetSearch::SearchSlot_Count; ++i)
+        if (auto *pclWidget = qobject_cast<QWidget *>(pclSearchPanel->Widget(i)); pclWidget && !pclWidget->isHidden())
+          clPanelWidgets.append(pclWidget);
+    }
+    else
+    {
+      auto *pclEdit = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_Edit"));
+      ASSERT_NE(pclEdit, nullptr);
+      pclEdit->trigger();
+      auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
+      ASSERT_NE(pclEditor, nullptr);
+      ASSERT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible() && pclEditor->Data().bValid; }, WaitMs))
+          << qPrintable(StdErr());
+      pclPanel = pclEditor;
+      for (int i = 0; i < QWidgetEditJob::EditSlot_Count; ++i)
+        if (auto *pclWidget = qobject_cast<QWidget *>(pclEditor->Widget(i)); pclWidget && !pclWidget->isHidden())
+          clPanelWidgets.append(pclWidget);
+      ASSERT_TRUE(clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Save))));
+      ASSERT_TRUE(
+          clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))));
+    }
+    Settle();
+
+    const QImage clWindow = m_pWindow->grab().toImage();
+    DrawXyTest_Keep(clWindow, QString::fromLatin1(stCase.pszName));
+    const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (!clstrShot.isEmpty())
+      clWindow.save(clstrShot + QStringLiteral("/%1.png").arg(QLatin1String(stCase.pszName)));
+
+    // The window keeps its size on the screen, the tool box its width.
+    EXPECT_EQ(m_pWindow->size(), clSize);
+    EXPECT_TRUE(clAvailable.contains(m_pWindow->geometry()));
+    EXPECT_NEAR(pclToolBox->width(), iToolBoxWidth, 2);
+    // Every part of the panel is on screen.
+    EXPECT_GT(clPanelWidgets.size(), 8);
+    for (const QWidget *pclWidget : std::as_const(clPanelWidgets))
+      EXPECT_TRUE(OnScreen(pclWidget));
+    ExpectCommandsReachable(m_pWindow.get());
+    // The measurement view keeps room for the spectrum.
+    EXPECT_GE(pclView->SpectrumView()->height(), 100);
+
+    // The panel closes again as the operator closes it.
+    if (stCase.bSearch)
+      qobject_cast<QPushButton *>(qobject_cast<QWidgetSearch *>(pclPanel)->Widget(QWidgetSearch::SearchSlot_Exit))
+          ->click();
+    else
+      qobject_cast<QPushButton *>(qobject_cast<QWidgetEditJob *>(pclPanel)->Widget(QWidgetEditJob::EditSlot_Cancel))
+          ->click();
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclPanel->isVisible(); }, WaitMs));
+    m_pWindow->close();
+    m_pWindow.reset();
+  }
+}
+} // namespace

@@ -1,0 +1,390 @@
+// Summaries of stored data: the real recorder with the stub plug-in writes
+// its hourly file, the import stores it, and the range tools build a summary
+// of a chosen time and frequency range from the database. Every value of the
+// three summary kinds is checked against a computation straight from the
+// stored rows.
+#include "CColorScheme.h"
+#include "CDialogSeam.h"
+#include "COndavisLoadThread.h"
+#include "DocTestSupport.h"
+#include "OndavisDocData.h"
+#include "QDialog/DlgMeasurementTool_Range.h"
+#include "RecordCodec.h"
+#include "RecorderE2ESupport.h"
+#include "SummaryData.h"
+#include "QWidget/WidgetViewToolResult.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QTimeZone>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr quint32 Job = 101; // the assignment number StubJobsConfig gives the first job
+
+struct StructExpected
+{
+  QList<StructMonitorMeasurement> clSpectra; // in the range, oldest first
+  quint32 ulFirstBin = 0;
+  quint32 ulPoints = 0;
+};
+
+// The stored spectra of the job with a time in [tFrom, tTo] and the bins from
+// the one holding ullLow to the one holding ullHigh, read straight from the
+// database.
+StructExpected ReadExpected(CSQLget &clReader, quint32 ulLocationNr, qint64 tFrom, qint64 tTo, quint64 ullLow,
+                            quint64 ullHigh)
+{
+  StructExpected stExpected;
+  QList<StructSqlMeasureItem> clRows;
+  EXPECT_TRUE(clReader.GetList_Measurement(clRows, tFrom, tTo, 0, ulLocationNr, Job, false));
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  for (const StructSqlMeasureItem &stRow : std::as_const(clRows))
+  {
+    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof(StructMonitorFileFormat));
+    const uint32_t ulUsed = Record_Decode_Frame(*pstRecord, reinterpret_cast<const uint8_t *>(stRow.MeasureData.data()),
+                                                uint32_t(stRow.MeasureData.size()));
+    if (Record_Result_IsOk(ulUsed) && pstRecord->eKind == MonitorFileFormat_Measurement)
+      stExpected.clSpectra.append(pstRecord->stMeasurement);
+  }
+  if (stExpected.clSpectra.isEmpty())
+    return stExpected;
+  const StructMonitorMeasurement &stFirst = stExpected.clSpectra.first();
+  const double dBin = double(stFirst.ullFreqStop - stFirst.ullFreqStart) / stFirst.stSpectrum.ulValueCount;
+  const auto Bin = [&](quint64 ullHz)
+  {
+    const double d = std::floor((double(ullHz) - double(stFirst.ullFreqStart)) / dBin);
+    return quint32(std::clamp(d, 0.0, double(stFirst.stSpectrum.ulValueCount - 1)));
+  };
+  stExpected.ulFirstBin = Bin(ullLow);
+  stExpected.ulPoints = Bin(ullHigh) - stExpected.ulFirstBin + 1;
+  return stExpected;
+}
+
+double Power(float fLevel)
+{
+  return std::pow(10.0, fLevel / 10.0);
+}
+
+void ExpectHold(const StructMeasResult &stResult, const StructExpected &stExpected)
+{
+  ASSERT_EQ(stResult.lKind, MeasResult_Spectrum);
+  const StructMeasResultSpectrum &stHold = stResult.uPayload.stSpectrum;
+  ASSERT_EQ(stHold.stMaxHold.stMeasurement.stSpectrum.ulValueCount, stExpected.ulPoints);
+  for (quint32 i = 0; i < stExpected.ulPoints; ++i)
+  {
+    float fMin = FLT_MAX;
+    float fMax = -FLT_MAX;
+    double dPower = 0;
+    for (const StructMonitorMeasurement &stSpectrum : stExpected.clSpectra)
+    {
+      const float fValue = stSpectrum.stSpectrum.afValues[stExpected.ulFirstBin + i];
+      fMin = std::min(fMin, fValue);
+      fMax = std::max(fMax, fValue);
+      dPower += Power(fValue);
+    }
+    EXPECT_EQ(stHold.stMinHold.stMeasurement.stSpectrum.afValues[i], fMin) << i;
+    EXPECT_EQ(stHold.stMaxHold.stMeasurement.stSpectrum.afValues[i], fMax) << i;
+    EXPECT_NEAR(stHold.stShown.stMeasurement.stSpectrum.afValues[i],
+                10.0 * std::log10(dPower / stExpected.clSpectra.size()), 1e-3)
+        << i;
+  }
+}
+
+void ExpectLevelOverTime(const StructMeasResult &stResult, const StructExpected &stExpected)
+{
+  ASSERT_EQ(stResult.lKind, MeasResult_RssiTime);
+  const StructRssiTimeSeries &stSeries = stResult.uPayload.stRssiTime;
+  // Fewer spectra than the result holds: one entry each.
+  ASSERT_EQ(stSeries.lEntries, stExpected.clSpectra.size());
+  for (int k = 0; k < stSeries.lEntries; ++k)
+  {
+    const StructMonitorMeasurement &stSpectrum = stExpected.clSpectra[k];
+    const float *pfValues = stSpectrum.stSpectrum.afValues + stExpected.ulFirstBin;
+    const float fMax = *std::max_element(pfValues, pfValues + stExpected.ulPoints);
+    const float fMin = *std::min_element(pfValues, pfValues + stExpected.ulPoints);
+    double dPower = 0;
+    for (quint32 i = 0; i < stExpected.ulPoints; ++i)
+      dPower += Power(pfValues[i]);
+    EXPECT_EQ(stSeries.atTime[k], stSpectrum.tMeasureTime) << k;
+    EXPECT_EQ(stSeries.afMaximum[k], fMax) << k;
+    EXPECT_EQ(stSeries.afMinimum[k], fMin) << k;
+    EXPECT_NEAR(stSeries.afMean[k], 10.0 * std::log10(dPower / stExpected.ulPoints), 1e-3) << k;
+  }
+}
+
+// Counts per (point, whole-dB level) cell of the density's traces against
+// the stored spectra rounded to whole dB.
+void ExpectDensity(const StructMeasResult &stResult, const StructExpected &stExpected)
+{
+  ASSERT_EQ(stResult.lKind, MeasResult_Density);
+  const StructMeasResultDensity &stDensity = stResult.uPayload.stDensity;
+  ASSERT_EQ(stDensity.ulPoints, stExpected.ulPoints);
+  ASSERT_EQ(stDensity.ulTraces, quint32(stExpected.clSpectra.size()));
+  std::map<std::pair<quint32, int>, int> clExpected, clGot;
+  for (qsizetype k = 0; k < stExpected.clSpectra.size(); ++k)
+    for (quint32 i = 0; i < stExpected.ulPoints; ++i)
+    {
+      const float fValue = stExpected.clSpectra[k].stSpectrum.afValues[stExpected.ulFirstBin + i];
+      ++clExpected[{i, int(std::lround(fValue))}];
+      ++clGot[{i, int(stDensity.pcLevels[k * stDensity.ulPoints + i])}];
+    }
+  EXPECT_EQ(clGot, clExpected);
+}
+
+class SummaryTest : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, {100000000, 2000000, 512});
+    ASSERT_FALSE(m_clstrlFiles.isEmpty());
+    m_pDoc = DocTest::NewDoc();
+    const QString clstrDb = m_clDbDir.filePath(QStringLiteral("records.mfdb"));
+    ASSERT_EQ(m_pDoc->Raw_Sql_Create(clstrDb).toStdString(), "");
+    COndavisLoadThread *pclImport = m_pDoc->Raw_Create_LoadThread(1);
+    ASSERT_NE(pclImport, nullptr);
+    QSignalSpy clMessages(pclImport, &COndavisLoadThread::Signal_LoadThread_Message);
+    pclImport->StartThread(m_clstrlFiles);
+    // The import's end is handled (its lists refreshed) before a measurement is shown.
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          return std::any_of(clMessages.begin(), clMessages.end(),
+                             [](const QList<QVariant> &clArgs) { return clArgs[2].toBool(); });
+        },
+        WaitMs));
+    ASSERT_TRUE(pclImport->wait(WaitMs));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_GT(pclImport->Progress().ullMeasurements, 0u) << pclImport->ReportText().toStdString();
+
+    m_ulLocationNr = RecorderE2E::LocationKey("Roof");
+    m_pclReader = m_pDoc->Data()->clSql.Reader();
+    ASSERT_TRUE(m_pclReader->GetData_Time_MinMax_LocationRecord(m_ulLocationNr, Job, m_tFirst, m_tLast));
+    ASSERT_GT(m_tLast, m_tFirst);
+    // The database page with the job's last stored measurement shown, as the browser shows it.
+    m_pDoc->Data()->lActiveView = 0;
+    m_pDoc->Slot_SqlData_Location_NewSelected(m_ulLocationNr);
+    m_pDoc->Slot_SqlData_Record_NewSelected(m_ulLocationNr, Job);
+    ASSERT_NO_FATAL_FAILURE(Show(m_tLast));
+    const StructSqlMeasureItemNoBlob &stShown = m_pDoc->Data()->astView[0].stItem;
+    ASSERT_EQ(stShown.AssignRecordNr, Job);
+    m_ullLow = stShown.MeasureFreq1;
+    m_ullHigh = stShown.MeasureFreq2;
+  }
+
+  // Builds a summary through the document and waits for its end; the message
+  // it ended with.
+  QString Build(quint64 ullLow, quint64 ullHigh, qint64 tFrom, qint64 tTo, qint32 lKind)
+  {
+    QSignalSpy clEnded(m_pDoc.get(), &COndavisDoc::Signal_Summary_Ended);
+    const QString clstrError = m_pDoc->Raw_Start_Summary(ullLow, ullHigh, tFrom, tTo, lKind);
+    if (!clstrError.isEmpty())
+      return clstrError;
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return !clEnded.isEmpty(); }, WaitMs));
+    return clEnded.isEmpty() ? QStringLiteral("no end") : clEnded.first().first().toString();
+  }
+
+  void Show(qint64 tTime)
+  {
+    QList<StructSqlMeasureItem> clRows;
+    ASSERT_TRUE(m_pclReader->GetList_Measurement(clRows, tTime, tTime, 1, m_ulLocationNr, Job, false));
+    ASSERT_EQ(clRows.size(), 1);
+    const StructSqlMeasureItemNoBlob stItem = clRows.first();
+    m_pDoc->Slot_LocationTime_ViewMeasurement(&stItem, 1);
+  }
+
+  // The view with its toolbar above it, in the light and the dark style, to
+  // ONDAVIS_SCREENSHOT_DIR when it is set (the guide takes them from there).
+  static void Keep(QWidget &clView, QToolBar &clBar, const char *pszName)
+  {
+    const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (clstrDir.isEmpty())
+      return;
+    for (const bool bDark : {false, true})
+    {
+      const QPalette clPalette = bDark ? CColorScheme::DarkPalette() : CColorScheme::LightPalette();
+      clView.setPalette(clPalette);
+      clBar.setPalette(clPalette);
+      QCoreApplication::processEvents();
+      const QImage imgBar = clBar.grab().toImage();
+      const QImage imgView = clView.grab().toImage();
+      QImage img(qMax(imgBar.width(), imgView.width()), imgBar.height() + imgView.height(), QImage::Format_RGB32);
+      img.fill(clPalette.color(QPalette::Window));
+      QPainter clOn(&img);
+      clOn.drawImage(0, 0, imgBar);
+      clOn.drawImage(0, imgBar.height(), imgView);
+      clOn.end();
+      img.save(QDir(clstrDir).filePath(
+          QStringLiteral("summary_%1_%2_screen.png").arg(QLatin1String(pszName), bDark ? "dark" : "light")));
+    }
+  }
+
+  const StructMeasResult &Shown() const { return m_pDoc->Data()->astView[0].astResult[VIEW_DATA_TOOL]; }
+
+  QStringList m_clstrlFiles;
+  QTemporaryDir m_clDbDir;
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  CSQLget *m_pclReader = nullptr;
+  quint32 m_ulLocationNr = 0;
+  qint64 m_tFirst = 0;
+  qint64 m_tLast = 0;
+  quint64 m_ullLow = 0;
+  quint64 m_ullHigh = 0;
+};
+} // namespace
+
+// Each kind over whole and partial ranges, at the stored data's edges and
+// within, matches the stored rows; the density is the same summary's switch.
+TEST_F(SummaryTest, EveryKindMatchesTheStoredRowsOfItsRange)
+{
+  const quint64 ullSpan = m_ullHigh - m_ullLow;
+  const qint64 tMid = m_tFirst + (m_tLast - m_tFirst) / 2;
+  const struct
+  {
+    const char *pszName;
+    qint64 tFrom;
+    qint64 tTo;
+    quint64 ullLow;
+    quint64 ullHigh;
+  } astCases[] = {
+      {"whole record", m_tFirst, m_tLast, m_ullLow, m_ullHigh},
+      {"from the first stored time", m_tFirst, tMid, m_ullLow + ullSpan / 4, m_ullLow + ullSpan / 2},
+      {"to the last stored time", tMid, m_tLast, m_ullLow, m_ullLow + ullSpan / 10},
+      {"before the data up to its middle", m_tFirst - 3600000, tMid, m_ullHigh - ullSpan / 3, m_ullHigh},
+      {"one frequency", m_tFirst, m_tLast, m_ullLow + ullSpan / 2, m_ullLow + ullSpan / 2},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const StructExpected stExpected =
+        ReadExpected(*m_pclReader, m_ulLocationNr, stCase.tFrom, stCase.tTo, stCase.ullLow, stCase.ullHigh);
+    ASSERT_GE(stExpected.clSpectra.size(), 2);
+    ASSERT_EQ(Build(stCase.ullLow, stCase.ullHigh, stCase.tFrom, stCase.tTo, MeasResult_Spectrum).toStdString(), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectHold(Shown(), stExpected));
+    EXPECT_TRUE(Shown().clstrText.contains(QStringLiteral("FM band"))) << Shown().clstrText.toStdString();
+    ASSERT_TRUE(m_pDoc->Raw_Show_Summary(MeasResult_Density));
+    ASSERT_NO_FATAL_FAILURE(ExpectDensity(Shown(), stExpected));
+    ASSERT_EQ(Build(stCase.ullLow, stCase.ullHigh, stCase.tFrom, stCase.tTo, MeasResult_RssiTime).toStdString(), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectLevelOverTime(Shown(), stExpected));
+  }
+}
+
+// A range that holds no stored measurement says so and shows nothing; a
+// summary kept is dropped when another display is chosen.
+TEST_F(SummaryTest, AnEmptyRangeSaysSoAndAChosenDisplayEndsTheSummary)
+{
+  const QString clstrEmpty = Build(m_ullLow, m_ullHigh, m_tLast + 3600000, m_tLast + 7200000, MeasResult_Spectrum);
+  EXPECT_EQ(clstrEmpty, QStringLiteral("No measurements stored in the chosen range."));
+  EXPECT_EQ(m_pDoc->SummaryKind(), 0);
+
+  ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_Spectrum).toStdString(), "");
+  EXPECT_EQ(m_pDoc->SummaryKind(), MeasResult_Spectrum);
+  // Stepping to another stored measurement keeps the summary in view.
+  ASSERT_NO_FATAL_FAILURE(Show(m_tFirst));
+  EXPECT_EQ(m_pDoc->Data()->astView[0].stItem.MeasureTime, m_tFirst);
+  EXPECT_EQ(Shown().lKind, MeasResult_Spectrum);
+  m_pDoc->Slot_Device_Tool_Change(0);
+  EXPECT_EQ(m_pDoc->SummaryKind(), 0);
+  EXPECT_EQ(Shown().lKind, MeasResult_None);
+}
+
+// The operator's road: the result view's menu opens the tool on the shown
+// job, the dialog's range is taken, progress shows while the worker reads,
+// and the view shows the summary with its title.
+TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
+{
+  CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), m_pDoc.get());
+  QToolBar clBar;
+  clView.FillMainToolBar(&clBar);
+  clBar.resize(1180, 32);
+  clBar.show();
+  clView.resize(1180, 420);
+  clView.show();
+  EXPECT_EQ(clView.RangeToolBlocked().toStdString(), "");
+
+  const quint64 ullHigh = m_ullLow + (m_ullHigh - m_ullLow) / 2;
+  int iDialogs = 0;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [&](QDialog &clDialog)
+  {
+    ++iDialogs;
+    auto &clRange = dynamic_cast<CDlgMeasurementTool_Range &>(clDialog);
+    EXPECT_EQ(clRange.ullFrequencyMin, m_ullLow);
+    EXPECT_EQ(clRange.ullFrequencyMax, m_ullHigh);
+    EXPECT_EQ(clRange.clDataStart.toMSecsSinceEpoch(), m_tFirst);
+    EXPECT_EQ(clRange.clDataEnd.toMSecsSinceEpoch(), m_tLast);
+    clRange.clStartTime = QDateTime::fromMSecsSinceEpoch(m_tFirst, QTimeZone::utc());
+    clRange.clTimeRange = QTime(0, 0).addMSecs(int(m_tLast - m_tFirst + 1000));
+    clRange.ullFrequencyStart = m_ullLow;
+    clRange.ullFrequencyStop = ullHigh;
+    return int(QDialog::Accepted);
+  };
+  const CDialogSeam::StructHandlers stOld = CDialogSeam::Set_Handlers(stHandlers);
+  QSignalSpy clEnded(m_pDoc.get(), &COndavisDoc::Signal_Summary_Ended);
+  clView.Raw_Tool_Range();
+  CDialogSeam::Set_Handlers(stOld);
+  ASSERT_EQ(iDialogs, 1);
+  ASSERT_NE(clView.SummaryProgress(), nullptr);
+  EXPECT_FALSE(clView.RangeToolBlocked().isEmpty()); // one summary at a time
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnded.isEmpty(); }, WaitMs));
+  EXPECT_EQ(clEnded.first().first().toString().toStdString(), "");
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Spectrum; }, WaitMs));
+  EXPECT_EQ(clView.SummaryProgress(), nullptr);
+  EXPECT_TRUE(clView.Child(ToolResultChild_Spectrum)->isVisible());
+  const StructExpected stExpected =
+      ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast + 1000, m_ullLow, ullHigh);
+  ASSERT_NO_FATAL_FAILURE(ExpectHold(clView.Result(), stExpected));
+  EXPECT_TRUE(clView.Result().clstrText.contains(QStringLiteral("FM band")));
+  EXPECT_EQ(clView.Request().ullFreqLast, ullHigh);
+
+  Keep(clView, clBar, "hold");
+
+  m_pDoc->Raw_Show_Summary(MeasResult_RssiTime);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
+  EXPECT_TRUE(clView.Child(ToolResultChild_Xy)->isVisible());
+  Keep(clView, clBar, "level_over_time");
+
+  // The density of the same summary, with its size and dynamic controls.
+  m_pDoc->Raw_Show_Summary(MeasResult_Density);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Density; }, WaitMs));
+  EXPECT_TRUE(clView.Child(ToolResultChild_Density)->isVisible());
+  ASSERT_NE(clView.ToolBarItem(ToolResultItem_Start), nullptr);
+  EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Start)->isVisible());
+  EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Range)->isVisible());
+  Keep(clView, clBar, "density");
+}
+
+// Without a stored spectrum in view the tools say why they show no dialog.
+TEST(SummaryTools, AreBlockedWithAReasonWhereNoDialogWouldShow)
+{
+  auto pDoc = DocTest::NewDoc();
+  CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), pDoc.get());
+  QToolBar clBar;
+  clView.FillMainToolBar(&clBar);
+  EXPECT_EQ(clView.RangeToolBlocked(), QStringLiteral("No stored measurement is shown."));
+  pDoc->Data()->astView[0].stItem.LocationNr = 7;
+  pDoc->Data()->astView[0].stItem.AssignRecordNr = 3;
+  pDoc->Data()->astView[0].stItem.RecordCfgType = 7;
+  EXPECT_EQ(clView.RangeToolBlocked(), QStringLiteral("The shown measurement holds no spectrum."));
+  clView.Slot_SetType(1);
+  EXPECT_TRUE(clView.RangeToolBlocked().startsWith(QStringLiteral("Summaries are built from stored measurements")));
+  int iDialogs = 0;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [&](QDialog &) { return ++iDialogs, int(QDialog::Rejected); };
+  const CDialogSeam::StructHandlers stOld = CDialogSeam::Set_Handlers(stHandlers);
+  clView.Raw_Tool_Range();
+  clView.Raw_Tool_ToXy();
+  CDialogSeam::Set_Handlers(stOld);
+  EXPECT_EQ(iDialogs, 0);
+}

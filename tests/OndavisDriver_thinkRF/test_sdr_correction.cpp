@@ -1,0 +1,263 @@
+// The sample correction of the ThinkRF data path: its fast kernels against the
+// plain ones, its DC and gain estimates, and what it leaves in the spectra: a
+// carrier at the job's centre measured like one beside it, and no image of a
+// clean or an imbalanced tone.
+#include "DataPathTestSupport.h"
+#include "SdrCorrection.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace datatest;
+using namespace vrttest;
+
+namespace
+{
+std::vector<float> RandomIq(uint32_t uiCount, uint32_t uiSeed)
+{
+  std::mt19937 clRandom(uiSeed);
+  std::uniform_real_distribution<float> clValue(-2000.0f, 2000.0f);
+  std::vector<float> clIq(2 * size_t(uiCount));
+  for (uint32_t i = 0; i < uiCount; ++i)
+  {
+    clIq[2 * i] = 150.0f + clValue(clRandom);
+    clIq[2 * i + 1] = -80.0f + 0.5f * clValue(clRandom);
+  }
+  return clIq;
+}
+
+TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
+{
+  if (!SdrCorrectionKernel::HasAvx2())
+    GTEST_SKIP() << "no AVX2 on this processor: the plain kernels run";
+#if defined(__GNUC__) && defined(__x86_64__)
+  for (uint32_t uiCount : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 4095u, 4096u, 40001u})
+  {
+    const std::vector<float> clIq = RandomIq(uiCount, uiCount + 1);
+    SdrCorrectionKernel::StructSums sPlain, sFast;
+    SdrCorrectionKernel::SumsScalar(clIq.data(), uiCount, sPlain);
+    SdrCorrectionKernel::SumsAvx2(clIq.data(), uiCount, sFast);
+    const double dTol = 1e-9 * (1.0 + uiCount) * 4e6;
+    EXPECT_NEAR(sFast.dI, sPlain.dI, dTol) << uiCount;
+    EXPECT_NEAR(sFast.dQ, sPlain.dQ, dTol) << uiCount;
+    EXPECT_NEAR(sFast.dII, sPlain.dII, 1e-12 * std::fabs(sPlain.dII) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dQQ, sPlain.dQQ, 1e-12 * std::fabs(sPlain.dQQ) + 1e-9) << uiCount;
+
+    std::vector<float> clPhasors(2 * size_t(uiCount));
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+      clPhasors[2 * i] = float(std::cos(0.37 * i));
+      clPhasors[2 * i + 1] = float(std::sin(0.37 * i));
+    }
+    std::vector<float> clPlain = clIq, clFast = clIq;
+    SdrCorrectionKernel::ApplyScalar(clPlain.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data());
+    SdrCorrectionKernel::ApplyAvx2(clFast.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data());
+    for (size_t i = 0; i < clPlain.size(); ++i)
+      ASSERT_NEAR(clFast[i], clPlain[i], 1e-3f) << uiCount << " at " << i;
+  }
+#endif
+}
+
+// DC and gain of a noisy, imbalanced input found whatever the chunking, and
+// the same result from the fast and the plain path; zero input stays zero.
+TEST(SdrCorrection, EstimatesDcAndGainOverTheStream)
+{
+  for (uint32_t uiChunk : {1u, 7u, 4096u, 40001u, 400000u})
+  {
+    CSdrCorrection clFast, clPlain;
+    clPlain.Use_Scalar(true);
+    clFast.Configure(0, 1000000);
+    clPlain.Configure(0, 1000000);
+    std::mt19937 clRandom(uiChunk);
+    std::normal_distribution<float> clNoise(0.0f, 500.0f);
+    std::vector<float> clIq(2 * size_t(uiChunk));
+    for (uint32_t uiDone = 0; uiDone < 800000; uiDone += uiChunk)
+    {
+      for (uint32_t i = 0; i < uiChunk; ++i)
+      {
+        clIq[2 * i] = 150.0f + clNoise(clRandom);
+        clIq[2 * i + 1] = -80.0f + 0.8f * clNoise(clRandom);
+      }
+      std::vector<float> clCopy = clIq;
+      clFast.Correct(clIq.data(), uiChunk);
+      clPlain.Correct(clCopy.data(), uiChunk);
+      for (size_t i = 0; i < clIq.size(); ++i)
+        ASSERT_NEAR(clIq[i], clCopy[i], 1e-2f) << uiChunk;
+    }
+    EXPECT_NEAR(clFast.Dc_I(), 150.0, 2.0) << uiChunk;
+    EXPECT_NEAR(clFast.Dc_Q(), -80.0, 2.0) << uiChunk;
+    EXPECT_NEAR(clFast.Gain(), 1.25, 0.005) << uiChunk;
+  }
+  CSdrCorrection clZero;
+  clZero.Configure(64, 1000000);
+  std::vector<float> clIq(64, 0.0f);
+  clZero.Correct(clIq.data(), 32);
+  for (float fValue : clIq)
+    EXPECT_EQ(fValue, 0.0f);
+}
+
+// The spans the job editor offers are the rows' usable spans.
+std::vector<int> NormalRows(const StructZynSdrDevice &sDevice)
+{
+  std::vector<int> clRows;
+  for (int i = 0; i < sDevice.iFftRowCount; ++i)
+    if (sDevice.aFftRow[i].sFlags & 256)
+      clRows.push_back(i);
+  return clRows;
+}
+
+// Highest level of a result near a frequency (+-2 bins).
+float PeakNear(const std::vector<float> &clValues, const StructSdrPlan &sPlan, double dHz)
+{
+  const double dBin = double(sPlan.ullGridWidth) / sPlan.usPoints;
+  const long lBin = std::lround((dHz - double(sPlan.llGridStart)) / dBin);
+  float fPeak = -1000.0f;
+  for (long k = std::max(0L, lBin - 2); k <= std::min(long(clValues.size()) - 1, lBin + 2); ++k)
+    fPeak = std::max(fPeak, clValues[size_t(k)]);
+  return fPeak;
+}
+
+// Peak of a tone at dToneHz over a job centred on llCentre spanning the row.
+float TonePeak(int iRow, int64_t llCentre, double dToneHz, double &dResolution)
+{
+  const StructSdrIdentity sId = Identity(true);
+  const StructZynSdrDevice sDevice = Device(sId);
+  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+  Collector clCollector;
+  CSdrDataPath clPath;
+  // The finest resolution of the row.
+  int iColumn = 0;
+  while (iColumn + 1 < 16 && sRow.afResolutionHz[iColumn + 1] > 0.0f)
+    ++iColumn;
+  StructSdrJob sJob = Job(clCollector, llCentre, uint64_t(std::lround(sRow.fMaxSpanHz)),
+                          uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
+  CToneReceiver clReceiver(uint64_t(sRow.fSampleRateHz), 8000, 1700000000000, 21);
+  clReceiver.Set_Noise(5.0);
+  clReceiver.Set_Tone(dToneHz, 3000.0);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -10.5f);
+  const char *pszFailure = clRunner.Start(sJob);
+  EXPECT_EQ(pszFailure, nullptr);
+  if (pszFailure)
+    return -1000.0f;
+  dResolution = clPath.Plan().fResolutionHz;
+  clRunner.Run(clCollector, 1, 1000000);
+  EXPECT_EQ(clCollector.clResults.size(), 1u);
+  if (clCollector.clResults.empty())
+    return -1000.0f;
+  return PeakNear(clCollector.clResults[0].clBlocks[0], clPath.Plan(), dToneHz);
+}
+
+// A monitoring job is most often centred on the carrier it watches: the
+// carrier must read as it does beside the centre, at every span offered.
+TEST(SdrCorrection, CarrierAtTheJobCentreIsMeasured)
+{
+  const StructZynSdrDevice sDevice = Device(Identity(true));
+  const std::vector<int> clRows = NormalRows(sDevice);
+  ASSERT_FALSE(clRows.empty());
+  constexpr int64_t kCentre = 100000000;
+  for (int iRow : clRows)
+  {
+    const double dSpan = sDevice.aFftRow[iRow].fMaxSpanHz;
+    const double dAside = std::min(1000000.0, dSpan / 4.0);
+    double dResolution = 0.0;
+    const float fCentre = TonePeak(iRow, kCentre, double(kCentre), dResolution);
+    const float fAside = TonePeak(iRow, kCentre, double(kCentre) + dAside, dResolution);
+    std::printf("span %.0f Hz, resolution %.1f Hz: centre %.2f, aside %.2f\n", dSpan, dResolution, fCentre, fAside);
+    EXPECT_NEAR(fCentre, fAside, 1.0) << "span " << dSpan << " Hz, resolution " << dResolution << " Hz";
+  }
+}
+
+struct ImageCase
+{
+  const char *pszName;
+  double dGainQ;
+  double dDcI, dDcQ;
+};
+
+void PrintTo(const ImageCase &sCase, std::ostream *pOut)
+{
+  *pOut << sCase.pszName;
+}
+
+// Image of a tone through the data path: the power the mirror bin holds above
+// the noise around it, relative to the tone. A tone 1000 amplitudes over
+// noise of 29 per component: the range of such samples moves from chunk to
+// chunk, the noise floor lies near -62 dBc.
+class ImageOfATone : public testing::TestWithParam<ImageCase>
+{
+};
+
+TEST_P(ImageOfATone, StaysBelowSixtyDbc)
+{
+  const ImageCase &sCase = GetParam();
+  const StructSdrIdentity sId = Identity(true);
+  const StructZynSdrDevice sDevice = Device(sId);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  // 15.625 MHz row, 4096 points.
+  int iRow = -1;
+  for (int i : NormalRows(sDevice))
+    if (std::fabs(sDevice.aFftRow[i].fSampleRateHz - 15625000.0f) < 1.0f)
+      iRow = i;
+  ASSERT_GE(iRow, 0);
+  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+  int iColumn = 0;
+  while (iColumn + 1 < 16 && sRow.afResolutionHz[iColumn + 1] > 0.0f)
+    ++iColumn;
+  constexpr int64_t kCentre = 100000000;
+  CToneReceiver clReceiver(15625000, 8000, 1700000000000, 33);
+  clReceiver.Set_Noise(29.0);
+  clReceiver.Set_Imbalance(sCase.dGainQ, sCase.dDcI, sCase.dDcQ);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -10.5f);
+  ASSERT_EQ(clRunner.Start(Job(clCollector, kCentre, uint64_t(std::lround(sRow.fMaxSpanHz)),
+                               uint16_t(iRow << 4 | iColumn), SdrJoin_Average)),
+            nullptr);
+  const StructSdrPlan &sPlan = clPath.Plan();
+  const double dBin = double(sPlan.ullGridWidth) / sPlan.usPoints;
+  const uint32_t uiTone = sPlan.usPoints / 2 + 700;
+  const double dToneHz = double(sPlan.llGridStart) + uiTone * dBin;
+  clReceiver.Set_Tone(dToneHz, 1000.0 / (sCase.dGainQ > 1.0 ? sCase.dGainQ : 1.0));
+  // The mirror about the receiver's tuning.
+  const double dCapture = double(clPath.Step().llCapture);
+  const long lImage = std::lround((2.0 * dCapture - dToneHz - double(sPlan.llGridStart)) / dBin);
+  ASSERT_GT(lImage, 40);
+  ASSERT_LT(lImage, long(sPlan.usPoints) - 40);
+
+  constexpr size_t kResults = 8;
+  clRunner.Run(clCollector, kResults, 1000000);
+  ASSERT_EQ(clCollector.clResults.size(), kResults);
+  double dTone = 0.0, dImage = 0.0, dFloor = 0.0;
+  int iFloorBins = 0;
+  // The first result is left out: the estimates settle over the stream.
+  for (size_t r = 1; r < kResults; ++r)
+  {
+    const std::vector<float> &clValues = clCollector.clResults[r].clBlocks[0];
+    dTone += std::pow(10.0, clValues[uiTone] / 10.0);
+    dImage += std::pow(10.0, clValues[size_t(lImage)] / 10.0);
+    for (long k = lImage - 40; k <= lImage + 40; ++k)
+      if (std::labs(k - lImage) > 4)
+      {
+        dFloor += std::pow(10.0, clValues[size_t(k)] / 10.0);
+        ++iFloorBins;
+      }
+  }
+  dFloor = dFloor / iFloorBins * (kResults - 1);
+  const double dFloorDbc = 10.0 * std::log10(dFloor / dTone);
+  const double dImageDbc = 10.0 * std::log10(std::max(dImage - dFloor, 1e-30) / dTone);
+  EXPECT_LT(dFloorDbc, -55.0); // the test can see an image at -60 dBc
+  EXPECT_LT(dImageDbc, -60.0) << "floor " << dFloorDbc << " dBc";
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanAndImbalanced, ImageOfATone,
+                         testing::Values(ImageCase{"clean tone and noise", 1.0, 0.0, 0.0},
+                                         ImageCase{"Q gain 0.9 and DC offsets", 0.9, 40.0, -25.0},
+                                         ImageCase{"Q gain 1.12", 1.12, 0.0, 0.0}),
+                         [](const testing::TestParamInfo<ImageCase> &sInfo) {
+                           std::string clstrName;
+                           for (const char *p = sInfo.param.pszName; *p; ++p)
+                             clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return clstrName;
+                         });
+} // namespace
