@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-CLinkClientPolicy::CLinkClientPolicy(Clock fnClock) : m_fnClock(std::move(fnClock))
-{
-}
+CLinkClientPolicy::CLinkClientPolicy(Clock fnClock) : m_fnClock(std::move(fnClock)) {}
 
 void CLinkClientPolicy::Start(const StructSample &stSample)
 {
@@ -16,14 +14,18 @@ void CLinkClientPolicy::Start(const StructSample &stSample)
   m_tNow = m_fnClock();
   m_ullAcked = stSample.ullAcked;
   m_tLastTaken = m_tNow;
-  m_ullAckedAtMark = stSample.ullAcked;
-  m_tMark = m_tNow;
   m_ulWindowMax = stSample.bWindowKnown ? stSample.ulWindow : 0;
+  m_clTaken.emplace_back(m_tNow, m_ullAcked);
 }
 
 qint64 CLinkClientPolicy::Stalled_Ms() const
 {
   return m_tWaitingSince == 0 ? 0 : m_tNow - std::max(m_tWaitingSince, m_tLastTaken);
+}
+
+bool CLinkClientPolicy::Shown_Reading() const
+{
+  return m_tShownReading >= 0 && m_tNow - m_tShownReading < m_tSilenceLimit;
 }
 
 CLinkClientPolicy::EnumVerdict CLinkClientPolicy::Observe(const StructSample &stSample)
@@ -38,37 +40,56 @@ CLinkClientPolicy::EnumVerdict CLinkClientPolicy::Observe(const StructSample &st
   if (stSample.bWindowKnown)
     m_ulWindowMax = std::max(m_ulWindowMax, stSample.ulWindow);
 
-  // The stream shows reading when the client took more within one interval
-  // than its buffers could hold unread.
-  const quint64 ullHoldable = 2 * std::max<quint64>(m_ulWindowMax, quint64(ProbeBytesMax));
-  if (m_ullAcked - m_ullAckedAtMark > ullHoldable)
-    m_bShownReading = true;
-  if (m_tNow - m_tMark >= ProbeIntervalMs)
-  {
-    m_bShownReading = m_ullAcked - m_ullAckedAtMark > ullHoldable;
-    m_ullAckedAtMark = m_ullAcked;
-    m_tMark = m_tNow;
-  }
+  // Reading shown by the stream: more taken within the span than a buffer
+  // holds unread. The first entry stays at or before the span's start.
+  m_clTaken.emplace_back(m_tNow, m_ullAcked);
+  while (m_clTaken.size() > 2 && m_clTaken[1].first <= m_tNow - StreamSpanMs)
+    m_clTaken.pop_front();
+  const quint64 ullHoldable = std::max(StreamEvidenceBytes, 2 * quint64(m_ulWindowMax));
+  if (m_ullAcked - m_clTaken.front().second > ullHoldable)
+    m_tShownReading = m_tNow;
 
   if (stSample.llWaiting <= 0)
     m_tWaitingSince = 0;
   else if (m_tWaitingSince == 0)
     m_tWaitingSince = m_tNow;
   const qint64 tStalled = Stalled_Ms();
-  // A client that answers with a closed window is not silent: it holds what
-  // it was sent unread, and gives way a little sooner.
-  const bool bClosed = stSample.bWindowKnown && stSample.llWaiting > 0 &&
-                       qint64(stSample.ulWindow) < std::min<qint64>(stSample.llWaiting, ClosedWindowBytes);
-  const qint64 tLimit = bClosed ? m_tSilenceLimit * 5 / 6 : m_tSilenceLimit;
-  if (tStalled > tLimit)
+  if (tStalled > m_tSilenceLimit)
   {
-    m_clstrReason = bClosed ? tr("Error: the peer took no data for %1 ms while records waited, its window is closed!")
-                                  .arg(tStalled)
-                            : tr("Error: the peer took no data for %1 ms while records waited!").arg(tStalled);
+    // A client that answers with a closed window is not gone: it holds what
+    // it was sent unread.
+    const bool bClosed =
+        stSample.bWindowKnown && qint64(stSample.ulWindow) < std::min<qint64>(stSample.llWaiting, ClosedWindowBytes);
+    m_clstrReason =
+        bClosed ? tr("Error: the peer took no data for %1 ms while records waited, its window is closed!").arg(tStalled)
+                : tr("Error: the peer took no data for %1 ms while records waited!").arg(tStalled);
     return Verdict_Drop;
   }
-  if (m_ullProbeEnd != 0 && m_ullAcked >= m_ullProbeEnd)
-    m_ullProbeEnd = 0; // the test was taken
+
+  // The reading test: taken, and the window back where it was (a reader
+  // has read it), or held with the window shrunk by it.
+  if (m_ullProbeEnd != 0)
+  {
+    if (m_tProbeTaken == 0 && m_ullAcked >= m_ullProbeEnd)
+      m_tProbeTaken = m_tNow;
+    if (m_tProbeTaken != 0)
+    {
+      if (!m_bProbeWindowKnown || !stSample.bWindowKnown || stSample.ulWindow >= m_ulProbePassWindow)
+      {
+        m_ullProbeEnd = 0;
+        m_tShownReading = m_tNow;
+      }
+      else if (m_tNow - m_tProbeTaken > m_tSilenceLimit)
+      {
+        m_clstrReason = tr("Error: the peer held the reading test unread for %1 ms, its window stayed at %2 of %3 "
+                           "bytes!")
+                            .arg(m_tNow - m_tProbeTaken)
+                            .arg(stSample.ulWindow)
+                            .arg(m_ulWindowMax);
+        return Verdict_Drop;
+      }
+    }
+  }
   return Verdict_Keep;
 }
 
@@ -76,10 +97,11 @@ CLinkClientPolicy::EnumKnock CLinkClientPolicy::Knock(bool bServed, const Struct
 {
   if (!bServed)
     return Knock_Admit;
-  const bool bProbeUnsent = m_ullProbeEnd != 0;
+  const bool bProbeJudged = m_ullProbeEnd != 0;
   const bool bProbeRecent = m_bProbeEver && m_tNow - m_tProbeQueued < ProbeIntervalMs;
-  // Bytes that wait judge the client by themselves (the silence rule).
-  if (m_bShownReading || bProbeUnsent || bProbeRecent || stSample.llWaiting > 0)
+  // A backlog judges the client by itself (the silence rule), and a test
+  // behind it would come late.
+  if (Shown_Reading() || bProbeJudged || bProbeRecent || stSample.llWaiting >= ProbeBacklogBytes)
     return Knock_Refuse;
   return Knock_RefuseAndProbe;
 }
@@ -88,5 +110,14 @@ void CLinkClientPolicy::Probe_Queued(const StructSample &stSample, qint64 llByte
 {
   m_bProbeEver = true;
   m_tProbeQueued = m_fnClock();
+  m_tProbeTaken = 0;
   m_ullProbeEnd = stSample.ullAcked + quint64(std::max<qint64>(stSample.llWaiting, 0)) + quint64(llBytes);
+  // A reader's window comes back to where it was once it has read the test
+  // (a little is left for rounding). One that does not read holds the test:
+  // its window stays below, even where its kernel grows the buffer, as it
+  // does on a young connection (measured: 64 kB then 61 kB with a test held,
+  // 93 kB with a test read).
+  const quint32 ulBefore = stSample.ulWindow;
+  m_bProbeWindowKnown = stSample.bWindowKnown;
+  m_ulProbePassWindow = ulBefore - ulBefore / ProbeWindowSlackDivisor;
 }

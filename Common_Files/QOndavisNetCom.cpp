@@ -497,6 +497,7 @@ QString QOndavisNetCom::Raw_AcceptConnection()
     CLinkClientPolicy::StructSample stSample;
     Raw_Client_Sample(stSample);
     stPrivate.clPolicy.Start(stSample);
+    stPrivate.bQuickKeepAlive = false;
   }
   Raw_Set_KeepAlive(pclSocket->socketDescriptor());
   const QString clstrError = Raw_Connect_Socket(pclSocket, false);

@@ -187,8 +187,9 @@ private:
   void Raw_Watch_Tick();
   // Serves a client that knocked meanwhile, once the served one has gone.
   void Raw_Serve_Waiting();
-  // Socket options of an accepted client: a vanished host is noticed.
-  static void Raw_Set_KeepAlive(qintptr iSocket);
+  // Socket options of an accepted client: a vanished host is noticed;
+  // bQuick: the first keep-alive probe goes out after a short pause.
+  static void Raw_Set_KeepAlive(qintptr iSocket, bool bQuick = false);
   QString Raw_Connect_Socket(QAbstractSocket *pclSocket, bool bClient);
   bool Raw_Send_RetainedObjects(StructCardevoStreamState &stState);
   bool Raw_Retain(const StructMonitorFileFormat &stRecord);

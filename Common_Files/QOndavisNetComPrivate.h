@@ -129,6 +129,8 @@ struct StructNetComPrivate
   // How often a knocking client was kept waiting for the served one's
   // pending input (its leaving, perhaps) to be read first.
   int iAcceptDeferrals = 0;
+  // (B) The served client's keep-alive asks for its window soon.
+  bool bQuickKeepAlive = false;
   QTimer *pclWatch = nullptr; // (B) looks at the served client, server only
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
   // (B) What the client side saw of its last connection attempt; kept past

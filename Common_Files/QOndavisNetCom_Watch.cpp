@@ -2,8 +2,9 @@
 // second one that knocks. The decisions are CLinkClientPolicy's; this file
 // gathers what the kernel tells of the connection and carries them out. The
 // served client notices nothing of a knock: it is judged by what it takes of
-// the records it is sent anyway, and only an idle link gets a small reading
-// test made of a record it already holds.
+// the records it is sent anyway, and only a link whose stream shows nothing
+// (idle, or too slow to fill a buffer) gets a small reading test made of a
+// record it already holds.
 #include "OndavisPlatform.h"
 #include "QOndavisNetComPrivate.h"
 
@@ -19,17 +20,22 @@ namespace
 // A vanished host answers no keep-alive probe: noticed after about
 // KeepAliveIdleS + KeepAliveCount * KeepAliveIntervalS seconds of silence,
 // longer than the policy's silence limit, so that a short outage is waited
-// out. The replies to the probes also carry the client's current window.
+// out. The replies to the probes also carry the client's current window:
+// while the policy waits for a window after its reading test, the first
+// probe goes out after KeepAliveQuickIdleS (a client that has read the test
+// need not say so at once).
 constexpr int KeepAliveIdleS = 10;
+constexpr int KeepAliveQuickIdleS = 1;
 constexpr int KeepAliveIntervalS = 5;
-constexpr int KeepAliveCount = 5;
-static_assert(KeepAliveIdleS + KeepAliveIntervalS * KeepAliveCount >= CLinkClientPolicy::SilenceLimitMs / 1000,
+constexpr int KeepAliveCount = 6;
+static_assert(KeepAliveQuickIdleS + KeepAliveIntervalS * KeepAliveCount >= CLinkClientPolicy::SilenceLimitMs / 1000,
               "keep-alive must not drop a peer before the silence limit");
 } // namespace
 
-void QOndavisNetCom::Raw_Set_KeepAlive(qintptr iSocket)
+void QOndavisNetCom::Raw_Set_KeepAlive(qintptr iSocket, bool bQuick)
 {
-  if (!OndavisPlatform::TcpKeepAlive(iSocket, KeepAliveIdleS, KeepAliveIntervalS, KeepAliveCount))
+  if (!OndavisPlatform::TcpKeepAlive(iSocket, bQuick ? KeepAliveQuickIdleS : KeepAliveIdleS, KeepAliveIntervalS,
+                                     KeepAliveCount))
     qWarning("TCP link: keep-alive probes cannot be switched on: a vanished client is noticed late");
 }
 
@@ -60,8 +66,17 @@ bool QOndavisNetCom::Raw_Judge_Client()
     CLinkClientPolicy::StructSample stSample;
     if (stPrivate.iMode != NETCOM_MODE_SERVER || !Raw_Client_Sample(stSample))
       return false;
-    if (stPrivate.clPolicy.Observe(stSample) == CLinkClientPolicy::Verdict_Keep)
+    const CLinkClientPolicy::EnumVerdict eVerdict = stPrivate.clPolicy.Observe(stSample);
+    const bool bQuick = stPrivate.clPolicy.Window_Wanted();
+    if (eVerdict == CLinkClientPolicy::Verdict_Keep)
+    {
+      if (bQuick != stPrivate.bQuickKeepAlive)
+      {
+        stPrivate.bQuickKeepAlive = bQuick;
+        Raw_Set_KeepAlive(stPrivate.pclSocket->socketDescriptor(), bQuick);
+      }
       return false;
+    }
     clstrReason = stPrivate.clPolicy.Reason();
     clstrPeer = NetCom_PeerText(stPrivate.pclSocket);
   }

@@ -75,7 +75,10 @@ protected:
     const qint64 llMs = clTimer.elapsed();
     ::close(iSocket);
     ASSERT_TRUE(bServed) << qPrintable(StdErr());
-    EXPECT_TRUE(StdErr().contains(QStringLiteral("took no data"))) << qPrintable(StdErr());
+    // It either took nothing more or held the reading test unread.
+    EXPECT_TRUE(StdErr().contains(
+        QRegularExpression(QStringLiteral("dropped: Error: the peer (took no data|held the reading test unread)"))))
+        << qPrintable(StdErr());
     std::printf("[ figure ] %s: a viewer knocking from the start is served after %lld ms\n", pszName, llMs);
     ExpectLinkLinesWhole();
   }
@@ -121,7 +124,7 @@ TEST_F(RecorderSlot, QuietReadingViewerKeepsTheSlot)
   ExpectLinkLinesWhole();
   EXPECT_FALSE(m_pClient->HasStatus(1)) << qPrintable(StdErr());
   EXPECT_TRUE(m_pClient->m_clErrors.empty());
-  EXPECT_FALSE(StdErr().contains(QStringLiteral("took no data"))) << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("dropped"))) << qPrintable(StdErr());
 }
 
 // Runs only as the viewer-side process of the next test: connects as a
