@@ -735,6 +735,10 @@ Bandbreite: %2</translation>
         <source>Error: the peer took no data for %1 ms while records waited!</source>
         <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
     </message>
+    <message>
+        <source>Error: the peer held the reading test unread for %1 ms, its window stayed at %2 of %3 bytes!</source>
+        <translation>Fehler: die Gegenstelle hat den Lesetest %1 ms lang ungelesen behalten, ihr Fenster blieb bei %2 von %3 Bytes!</translation>
+    </message>
 </context>
 <context>
     <name>CLocalSettings</name>
