@@ -99,12 +99,25 @@ TEST_F(RecorderSlot, SilentClientGivesTheSlotUpWithNothingToSend)
 }
 
 // A viewer that reads keeps the slot however long nothing happens, while a
-// second one is turned away again and again.
+// second one is turned away again and again; it is tested for reading at
+// most once a minute, with at most the test's bytes.
 TEST_F(RecorderSlot, QuietReadingViewerKeepsTheSlot)
 {
   ASSERT_NO_FATAL_FAILURE(StartStubRecorder(RecorderE2E::StubJobsConfig({})));
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(m_pClient->WaitBlock());
+  const auto fnHeaders = [this]()
+  {
+    return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                         [](const NetComTest::RecordPtr &pstRecord)
+                         { return pstRecord->eKind == MonitorFileFormat_Header; });
+  };
+  const qint64 llHeadersBefore = fnHeaders();
+  ASSERT_GT(llHeadersBefore, 0);
+  const auto itHeader =
+      std::find_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                   [](const NetComTest::RecordPtr &pstRecord) { return pstRecord->eKind == MonitorFileFormat_Header; });
+  const qint64 llHeaderBytes = qint64(FileTest::Frame(**itHeader).size());
   const int iRefused = RefusedCount();
   QElapsedTimer clTimer;
   clTimer.start();
@@ -125,6 +138,12 @@ TEST_F(RecorderSlot, QuietReadingViewerKeepsTheSlot)
   EXPECT_FALSE(m_pClient->HasStatus(1)) << qPrintable(StdErr());
   EXPECT_TRUE(m_pClient->m_clErrors.empty());
   EXPECT_FALSE(StdErr().contains(QStringLiteral("dropped"))) << qPrintable(StdErr());
+  // The tests are the header again; 62 s allow two of them, beside a few
+  // headers the recorder sends of its own (a new state).
+  const qint64 llExtra = (fnHeaders() - llHeadersBefore - 4) * llHeaderBytes;
+  std::printf("[ figure ] a quiet reader knocked for 62 s got %lld bytes of reading tests (%lld headers of %lld)\n",
+              llExtra, qint64(fnHeaders() - llHeadersBefore), llHeaderBytes);
+  EXPECT_LE(llExtra, 2 * CLinkClientPolicy::ProbeBytesMax);
 }
 
 // Runs only as the viewer-side process of the next test: connects as a
