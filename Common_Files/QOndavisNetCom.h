@@ -21,8 +21,10 @@
 // direction, or sends a long run of bytes without one valid record, is dropped
 // with a log line; a server then goes on listening for the next client. A
 // server also drops a client whose end takes nothing for the stall limit
-// while bytes wait for it; a second client that knocks meanwhile is refused
-// at once, and served on a later knock once the slot is free.
+// while bytes wait for it, or that holds a reading test unread as long; a
+// second client that knocks meanwhile is refused at once (the served one
+// gets the test when its stream has not shown that it reads), and served on
+// a later knock once the slot is free (CLinkClientPolicy).
 #pragma once
 
 #include "CCardevoFileFormat.h"
