@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,12 @@ struct Row
   const char *pszReason;       // part of the reason for a drop
   std::vector<int> clProbesAt; // seconds of the knocks that bring a reading test
 };
+
+// A failing row names its rule.
+void PrintTo(const Row &stRow, std::ostream *pOs)
+{
+  *pOs << stRow.pszRule;
+}
 
 // Knocks every dStep seconds from dFrom to dTo.
 std::vector<double> Knocks(double dFrom, double dTo, double dStep)
