@@ -41,7 +41,7 @@ QOndavisNetCom::~QOndavisNetCom()
 void QOndavisNetCom::Set_Send_Stall_Limit(qint64 tMs)
 {
   NETCOM_BUFFER_LOCK(m_pPrivate);
-  m_pPrivate->tSendStallLimit = tMs;
+  m_pPrivate->clPolicy.Set_Silence_Limit(tMs);
 }
 
 qsizetype QOndavisNetCom::Pending_Send_Bytes() const
@@ -435,19 +435,13 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
   }
   if (!pclServer->hasPendingConnections())
     return; // a deferred newcomer that gave up meanwhile
-  if (bBusy && Raw_Drop_Stalled_Client())
+  if (bBusy && Raw_Judge_Client())
     bBusy = false;
   if (bBusy && Raw_Defer_Accept())
     return;
   if (bBusy)
   {
-    // One client at a time: a second one is turned away.
-    while (QTcpSocket *pclExtra = pclServer->nextPendingConnection())
-    {
-      qInfo("TCP link: client %s refused, another one is served", qPrintable(NetCom_PeerText(pclExtra)));
-      pclExtra->abort();
-      pclExtra->deleteLater();
-    }
+    Raw_Refuse_Knocks(pclServer);
     return;
   }
 
@@ -465,13 +459,15 @@ void QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable()
   }
   else if (!Raw_Send_RetainedObjects(m_stWriteState))
   {
-    qWarning("TCP link: sending the state to the new client failed: %s", qPrintable(m_stWriteState.clstrError));
+    qWarning("TCP link: sending the state to the new client failed: %s",
+             qPrintable(CLinkLog::Reason(m_stWriteState.clstrError)));
     Raw_CloseSocket();
   }
   else
   {
     NETCOM_BUFFER_LOCK(m_pPrivate);
-    qInfo("TCP link: client %s served", qPrintable(NetCom_PeerText(stPrivate.pclSocket)));
+    qInfo("%s", qPrintable(stPrivate.clLog.Line(
+                    QStringLiteral("client %1 served").arg(NetCom_PeerText(stPrivate.pclSocket)))));
   }
   NETCOM_TOKEN(NetComToken_Leave);
 }
@@ -498,11 +494,10 @@ QString QOndavisNetCom::Raw_AcceptConnection()
     stPrivate.pclSocket = pclSocket;
     stPrivate.iSocketState = int(pclSocket->state());
     ++stPrivate.ullGeneration;
-    stPrivate.ullAcked = 0;
-    stPrivate.tLastAck = QDateTime::currentMSecsSinceEpoch();
-    stPrivate.tWaitingSince = 0;
-    stPrivate.ullProbeTarget = 0;
-    stPrivate.tProvenUntil = 0;
+    CLinkClientPolicy::StructSample stSample;
+    Raw_Client_Sample(stSample);
+    stPrivate.clPolicy.Start(stSample);
+    stPrivate.bQuickKeepAlive = false;
   }
   Raw_Set_KeepAlive(pclSocket->socketDescriptor());
   const QString clstrError = Raw_Connect_Socket(pclSocket, false);
@@ -538,7 +533,8 @@ void QOndavisNetCom::Raw_Tcp_Client_disconnected()
   if (bWrite)
   {
     NETCOM_BUFFER_LOCK(m_pPrivate);
-    qInfo("TCP link: client %s left", qPrintable(NetCom_PeerText(m_pPrivate->pclSocket)));
+    qInfo("%s", qPrintable(m_pPrivate->clLog.Line(
+                    QStringLiteral("client %1 left").arg(NetCom_PeerText(m_pPrivate->pclSocket)))));
   }
   {
     NETCOM_STATE_LOCK(m_pPrivate);
@@ -595,7 +591,9 @@ void QOndavisNetCom::Raw_Tcp_Client_errorOccurred(QAbstractSocket::SocketError s
       return;
     clstrError = m_pPrivate->pclSocket->errorString();
     if (m_pPrivate->iMode == NETCOM_MODE_SERVER)
-      qInfo("TCP link: client %s lost: %s", qPrintable(NetCom_PeerText(m_pPrivate->pclSocket)), qPrintable(clstrError));
+      qInfo("%s", qPrintable(m_pPrivate->clLog.Line(QStringLiteral("client %1 lost: %2")
+                                                        .arg(NetCom_PeerText(m_pPrivate->pclSocket),
+                                                             CLinkLog::Reason(clstrError)))));
   }
   const bool bWrite = m_pPrivate->iMode == NETCOM_MODE_SERVER;
   {
@@ -634,7 +632,7 @@ void QOndavisNetCom::Raw_Drop_Peer(quint64 ullGeneration, const QString &clstrRe
       return;
     clstrPeer = NetCom_PeerText(m_pPrivate->pclSocket);
   }
-  qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(clstrReason));
+  qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(CLinkLog::Reason(clstrReason)));
   {
     NETCOM_STATE_LOCK(m_pPrivate);
     Raw_CloseSocket();

@@ -21,17 +21,21 @@
 // direction, or sends a long run of bytes without one valid record, is dropped
 // with a log line; a server then goes on listening for the next client. A
 // server also drops a client whose end takes nothing for the stall limit
-// while bytes wait for it; a second client that knocks meanwhile waits while
-// the served one is tested for reading, and is served once the slot is free.
+// while bytes wait for it, or that holds a reading test unread as long; a
+// second client that knocks meanwhile is refused at once (the served one
+// gets the test when its stream has not shown that it reads), and served on
+// a later knock once the slot is free (CLinkClientPolicy).
 #pragma once
 
 #include "CCardevoFileFormat.h"
+#include "LinkClientPolicy.h"
 
 #include <QAbstractSocket>
 #include <QString>
 #include <memory>
 
 struct StructNetComPrivate;
+class QTcpServerEx;
 
 class QOndavisNetCom : public CCardevoFileFormat
 {
@@ -60,17 +64,11 @@ public:
   // A client whose end acknowledges no byte for this long while bytes wait
   // for it (in the link, in the socket or in the kernel) is dropped (server
   // side), however few bytes wait: it is judged by time, not by the amount
-  // that the buffers on the way happen to absorb.
-  static constexpr qint64 SendStallLimitMs = 8000;
+  // that the buffers on the way happen to absorb. Shorter outages are
+  // waited out (CLinkClientPolicy).
+  static constexpr qint64 SendStallLimitMs = CLinkClientPolicy::SilenceLimitMs;
   // How often the served client is looked at.
   static constexpr int WatchIntervalMs = 1000;
-  // While a second client knocks, the served one must show that it reads:
-  // it is sent this many bytes that a viewer ignores, more than a client's
-  // socket takes in without reading, and keeps the slot once it has taken
-  // them all; one that takes nothing more is dropped at the stall limit.
-  static constexpr qint64 ProbeBytes = 1024 * 1024;
-  // A client that has shown that it reads is not asked again for so long.
-  static constexpr qint64 ProbeValidMs = 60000;
 
   // Write controls.
   static constexpr int ControlClearRetained = 1;
@@ -174,22 +172,26 @@ private:
   void Raw_Close_Link();
   QString Raw_ConnectClient(const QString &clstrAddress);
   QString Raw_AcceptConnection();
-  // Closes a client that has taken no data for the stall limit while
-  // bytes wait for it; true when it was closed.
-  bool Raw_Drop_Stalled_Client();
-  // Whether the knocking client waits (and is looked at again later) instead
-  // of being turned away now.
+  // Asks the policy about the served client and closes it when it is to go;
+  // true when it was closed.
+  bool Raw_Judge_Client();
+  // What the kernel tells of the served client (buffer lock held); false
+  // without one.
+  bool Raw_Client_Sample(CLinkClientPolicy::StructSample &stSample);
+  // Whether the knocking client waits a moment (and is looked at again)
+  // instead of being turned away now.
   bool Raw_Defer_Accept();
-  // Starts the served client's reading test; false when it cannot run.
-  bool Raw_Start_Probe();
+  // Turns every knocking client away, testing the served one when the
+  // policy asks for it.
+  void Raw_Refuse_Knocks(QTcpServerEx *pclServer);
+  // Queues the small reading test for the served client.
+  void Raw_Send_Probe();
   void Raw_Watch_Tick();
   // Serves a client that knocked meanwhile, once the served one has gone.
   void Raw_Serve_Waiting();
-  // How long bytes have waited for the served client without its end taking
-  // any; 0 while nothing waits (buffer lock held).
-  qint64 Raw_Client_Stalled_Ms(qint64 tNow);
-  // Socket options of an accepted client: a vanished host is noticed.
-  static void Raw_Set_KeepAlive(qintptr iSocket);
+  // Socket options of an accepted client: a vanished host is noticed;
+  // bQuick: the first keep-alive probe goes out after a short pause.
+  static void Raw_Set_KeepAlive(qintptr iSocket, bool bQuick = false);
   QString Raw_Connect_Socket(QAbstractSocket *pclSocket, bool bClient);
   bool Raw_Send_RetainedObjects(StructCardevoStreamState &stState);
   bool Raw_Retain(const StructMonitorFileFormat &stRecord);

@@ -1,12 +1,15 @@
 // Private data of QOndavisNetCom, shared by its two source files.
 #pragma once
 
+#include "LinkLog.h"
 #include "QOndavisNetCom.h"
 #include "QSimpleToken.h"
 #include "QTcpEx.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QMutex>
@@ -96,8 +99,8 @@ struct StructNetComQueue
 inline QString NetCom_PeerText(const QAbstractSocket *pclSocket)
 {
   if (!pclSocket)
-    return QString();
-  return QStringLiteral("%1:%2").arg(pclSocket->peerAddress().toString()).arg(pclSocket->peerPort());
+    return CLinkLog::Peer(QString(), 0);
+  return CLinkLog::Peer(pclSocket->peerAddress().toString(), pclSocket->peerPort());
 }
 
 using NetComRecord = std::unique_ptr<StructMonitorFileFormat>;
@@ -119,22 +122,15 @@ struct StructNetComPrivate
   bool bSendQueued = false;             // (B) a Raw_Send_TcpData is on its way
   bool bDropRequested = false;          // (B)
   uint64_t ullFedWithoutRecord = 0;     // (B) bytes decoded since the last record
-  // (B) The served client's progress, from the kernel's view of its
-  // socket (times in ms since the epoch): bytes its end acknowledged so far,
-  // when that last grew, and since when bytes wait for it (0 = none wait).
-  quint64 ullAcked = 0;
-  qint64 tLastAck = 0;
-  qint64 tWaitingSince = 0;
-  qint64 tSendStallLimit = QOndavisNetCom::SendStallLimitMs;
-  // (B) The reading test while a second client knocks: the acknowledged
-  // count that passes it (0 = none runs), when it started, and until when a
-  // passed test holds.
-  quint64 ullProbeTarget = 0;
-  qint64 tProbeStart = 0;
-  qint64 tProvenUntil = 0;
+  // (B) Keeps, drops or admits clients, from the kernel's view of the
+  // served one; the log lines of the server.
+  CLinkClientPolicy clPolicy{[]() { return qint64(QDeadlineTimer::current().deadline()); }};
+  CLinkLog clLog{[]() { return QDateTime::currentDateTime(); }};
   // How often a knocking client was kept waiting for the served one's
   // pending input (its leaving, perhaps) to be read first.
   int iAcceptDeferrals = 0;
+  // (B) The served client's keep-alive asks for its window soon.
+  bool bQuickKeepAlive = false;
   QTimer *pclWatch = nullptr; // (B) looks at the served client, server only
   std::atomic<int> iSocketState{QAbstractSocket::UnconnectedState};
   // (B) What the client side saw of its last connection attempt; kept past

@@ -1,7 +1,10 @@
-// QOndavisNetCom, server side: watching the served client and deciding what
-// happens to a second one that knocks. A client holds the recorder's only
-// slot, so one that has left, stopped reading or vanished must give it up
-// within seconds, whatever the recorder has to send.
+// QOndavisNetCom, server side: watching the served client and answering a
+// second one that knocks. The decisions are CLinkClientPolicy's; this file
+// gathers what the kernel tells of the connection and carries them out. The
+// served client notices nothing of a knock: it is judged by what it takes of
+// the records it is sent anyway, and only a link whose stream shows nothing
+// (idle, or too slow to fill a buffer) gets a small reading test made of a
+// record it already holds.
 #include "OndavisPlatform.h"
 #include "QOndavisNetComPrivate.h"
 
@@ -15,82 +18,69 @@
 namespace
 {
 // A vanished host answers no keep-alive probe: noticed after about
-// KeepAliveIdleS + KeepAliveCount * KeepAliveIntervalS seconds of silence.
-constexpr int KeepAliveIdleS = 2;
-constexpr int KeepAliveIntervalS = 1;
-constexpr int KeepAliveCount = 4;
-
-// Bytes that a viewer ignores (a file segment of no known type) and that no
-// compression shrinks, so each one reaches the client's socket in full.
-void FillProbeSegment(StructMonitorFileFormat &stRecord, uint32_t &ulSeed)
-{
-  std::memset(&stRecord, 0, sizeof(stRecord));
-  stRecord.eKind = MonitorFileFormat_File;
-  StructMonitorFile &stFile = stRecord.stFile;
-  stFile.ulVersion = 1;
-  stFile.usSegmentCount = 1;
-  stFile.usDataSize = MONITOR_FILE_SEGMENT_SIZE;
-  for (size_t i = 0; i < MONITOR_FILE_SEGMENT_SIZE; ++i)
-  {
-    ulSeed ^= ulSeed << 13;
-    ulSeed ^= ulSeed >> 17;
-    ulSeed ^= ulSeed << 5;
-    stFile.aucData[i] = uint8_t(ulSeed);
-  }
-}
+// KeepAliveIdleS + KeepAliveCount * KeepAliveIntervalS seconds of silence,
+// longer than the policy's silence limit, so that a short outage is waited
+// out. The replies to the probes also carry the client's current window:
+// while the policy waits for a window after its reading test, the first
+// probe goes out after KeepAliveQuickIdleS (a client that has read the test
+// need not say so at once).
+constexpr int KeepAliveIdleS = 10;
+constexpr int KeepAliveQuickIdleS = 1;
+constexpr int KeepAliveIntervalS = 5;
+constexpr int KeepAliveCount = 6;
+static_assert(KeepAliveQuickIdleS + KeepAliveIntervalS * KeepAliveCount >= CLinkClientPolicy::SilenceLimitMs / 1000,
+              "keep-alive must not drop a peer before the silence limit");
 } // namespace
 
-void QOndavisNetCom::Raw_Set_KeepAlive(qintptr iSocket)
+void QOndavisNetCom::Raw_Set_KeepAlive(qintptr iSocket, bool bQuick)
 {
-  if (!OndavisPlatform::TcpKeepAlive(iSocket, KeepAliveIdleS, KeepAliveIntervalS, KeepAliveCount))
+  if (!OndavisPlatform::TcpKeepAlive(iSocket, bQuick ? KeepAliveQuickIdleS : KeepAliveIdleS, KeepAliveIntervalS,
+                                     KeepAliveCount))
     qWarning("TCP link: keep-alive probes cannot be switched on: a vanished client is noticed late");
 }
 
-qint64 QOndavisNetCom::Raw_Client_Stalled_Ms(qint64 tNow)
+bool QOndavisNetCom::Raw_Client_Sample(CLinkClientPolicy::StructSample &stSample)
 {
   StructNetComPrivate &stPrivate = *m_pPrivate;
   QAbstractSocket *pclSocket = stPrivate.pclSocket;
   if (!pclSocket || stPrivate.bDropRequested)
-    return 0;
+    return false;
   // What the client's end acknowledged, not what our socket took: the
   // kernel's buffers on both sides take in megabytes before a writer sees
   // anything of a client that does not read.
-  quint64 ullAcked = 0;
   qint64 llKernelQueued = 0;
-  if (!OndavisPlatform::TcpSendProgress(pclSocket->socketDescriptor(), ullAcked, llKernelQueued))
-    return 0;
-  if (ullAcked > stPrivate.ullAcked)
-  {
-    stPrivate.ullAcked = ullAcked;
-    stPrivate.tLastAck = tNow;
-  }
-  const bool bWaiting = stPrivate.stSend.Size() > 0 || pclSocket->bytesToWrite() > 0 || llKernelQueued > 0;
-  if (!bWaiting)
-  {
-    stPrivate.tWaitingSince = 0;
-    return 0;
-  }
-  if (stPrivate.tWaitingSince == 0)
-    stPrivate.tWaitingSince = tNow;
-  return tNow - std::max(stPrivate.tWaitingSince, stPrivate.tLastAck);
+  if (!OndavisPlatform::TcpSendProgress(pclSocket->socketDescriptor(), stSample.ullAcked, llKernelQueued,
+                                        stSample.ulWindow, stSample.bWindowKnown))
+    return false;
+  stSample.llWaiting = qint64(stPrivate.stSend.Size()) + pclSocket->bytesToWrite() + llKernelQueued;
+  return true;
 }
 
-bool QOndavisNetCom::Raw_Drop_Stalled_Client()
+bool QOndavisNetCom::Raw_Judge_Client()
 {
   StructNetComPrivate &stPrivate = *m_pPrivate;
   QString clstrPeer;
-  qint64 tStalled = 0;
+  QString clstrReason;
   {
     NETCOM_BUFFER_LOCK(m_pPrivate);
-    if (!stPrivate.pclSocket || stPrivate.iMode != NETCOM_MODE_SERVER)
+    CLinkClientPolicy::StructSample stSample;
+    if (stPrivate.iMode != NETCOM_MODE_SERVER || !Raw_Client_Sample(stSample))
       return false;
-    tStalled = Raw_Client_Stalled_Ms(QDateTime::currentMSecsSinceEpoch());
-    if (tStalled <= stPrivate.tSendStallLimit)
+    const CLinkClientPolicy::EnumVerdict eVerdict = stPrivate.clPolicy.Observe(stSample);
+    const bool bQuick = stPrivate.clPolicy.Window_Wanted();
+    if (eVerdict == CLinkClientPolicy::Verdict_Keep)
+    {
+      if (bQuick != stPrivate.bQuickKeepAlive)
+      {
+        stPrivate.bQuickKeepAlive = bQuick;
+        Raw_Set_KeepAlive(stPrivate.pclSocket->socketDescriptor(), bQuick);
+      }
       return false;
+    }
+    clstrReason = stPrivate.clPolicy.Reason();
     clstrPeer = NetCom_PeerText(stPrivate.pclSocket);
   }
-  const QString clstrReason = tr("Error: the peer took no data for %1 ms while records waited!").arg(tStalled);
-  qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(clstrReason));
+  qWarning("TCP link: peer %s dropped: %s", qPrintable(clstrPeer), qPrintable(CLinkLog::Reason(clstrReason)));
   {
     NETCOM_STATE_LOCK(m_pPrivate);
     Raw_CloseSocket();
@@ -102,93 +92,106 @@ bool QOndavisNetCom::Raw_Drop_Stalled_Client()
 
 void QOndavisNetCom::Raw_Watch_Tick()
 {
+  QStringList clstrlLines;
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    clstrlLines = m_pPrivate->clLog.Flush();
+  }
+  for (const QString &clstrLine : clstrlLines)
+    qInfo("%s", qPrintable(clstrLine));
   // A client dropped here may have a successor waiting already.
-  if (Raw_Drop_Stalled_Client())
+  if (Raw_Judge_Client())
     Raw_Tcp_Server_pendingConnectionAvailable();
 }
 
-bool QOndavisNetCom::Raw_Start_Probe()
+void QOndavisNetCom::Raw_Refuse_Knocks(QTcpServerEx *pclServer)
+{
+  StructNetComPrivate &stPrivate = *m_pPrivate;
+  bool bProbe = false;
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    CLinkClientPolicy::StructSample stSample;
+    if (Raw_Client_Sample(stSample))
+      bProbe = stPrivate.clPolicy.Knock(true, stSample) == CLinkClientPolicy::Knock_RefuseAndProbe;
+  }
+  // One client at a time: a second one is turned away at once.
+  while (QTcpSocket *pclExtra = pclServer->nextPendingConnection())
+  {
+    QStringList clstrlLines;
+    {
+      NETCOM_BUFFER_LOCK(m_pPrivate);
+      clstrlLines = stPrivate.clLog.Refused(pclExtra->peerAddress().toString(), pclExtra->peerPort());
+    }
+    for (const QString &clstrLine : clstrlLines)
+      qInfo("%s", qPrintable(clstrLine));
+    pclExtra->abort();
+    pclExtra->deleteLater();
+  }
+  if (bProbe)
+    Raw_Send_Probe();
+}
+
+void QOndavisNetCom::Raw_Send_Probe()
 {
   StructNetComPrivate &stPrivate = *m_pPrivate;
   NETCOM_STATE_LOCK(m_pPrivate);
-  // While the recorder rewrites its state nothing goes out; the knocking
-  // client is turned away as before.
-  if (stPrivate.bHold || !m_stWriteState.bOpen || !Raw_Is_Open(1))
-    return false;
-  NetComRecord pSegment(new (std::nothrow) StructMonitorFileFormat);
-  if (!pSegment)
-    return false;
-  uint32_t ulSeed = uint32_t(QDateTime::currentMSecsSinceEpoch()) | 1u;
+  // While the recorder rewrites its state nothing goes out.
+  if (stPrivate.bHold || !m_stWriteState.bOpen || !Raw_Is_Open(1) || stPrivate.clRetained.empty() ||
+      stPrivate.clRetained.front()->eKind != MonitorFileFormat_Header)
+    return;
+  // The header the client holds already, again and again as plain frames: a
+  // viewer takes each in place of the one it has, and no compression shrinks
+  // the test below what the client's window shows.
+  std::vector<uint8_t> clFrame(4096);
+  const uint32_t ulLength =
+      Record_Encode_ByKind(*stPrivate.clRetained.front(), clFrame.data(), uint32_t(clFrame.size()));
+  if (!Record_Result_IsOk(ulLength) || ulLength == 0)
+    return;
   QString clstrError;
-  for (qint64 llSent = 0; llSent < ProbeBytes; llSent += MONITOR_FILE_SEGMENT_SIZE)
-  {
-    FillProbeSegment(*pSegment, ulSeed);
-    if (CCardevoFileFormat::Write_Object(*pSegment, &clstrError) != MONITOR_STREAM_OK)
-      return false;
-  }
   if (Raw_Flush(m_stWriteState, &clstrError, true) != MONITOR_STREAM_OK)
-    return false;
-  NETCOM_BUFFER_LOCK(m_pPrivate);
-  QAbstractSocket *pclSocket = stPrivate.pclSocket;
-  quint64 ullAcked = 0;
-  qint64 llKernelQueued = 0;
-  if (!pclSocket || !OndavisPlatform::TcpSendProgress(pclSocket->socketDescriptor(), ullAcked, llKernelQueued))
-    return false;
-  // Passed once everything queued so far, the test included, is taken.
-  stPrivate.ullProbeTarget =
-      ullAcked + quint64(llKernelQueued) + quint64(pclSocket->bytesToWrite()) + quint64(stPrivate.stSend.Size());
-  stPrivate.tProbeStart = QDateTime::currentMSecsSinceEpoch();
-  return true;
+    return; // what was staged goes first
+  const qint64 llCount = std::max<qint64>(1, CLinkClientPolicy::ProbeBytesMax / qint64(ulLength));
+  bool bSignal = false;
+  {
+    NETCOM_BUFFER_LOCK(m_pPrivate);
+    CLinkClientPolicy::StructSample stSample;
+    if (!Raw_Connected_Locked() || !Raw_Client_Sample(stSample))
+      return;
+    for (qint64 i = 0; i < llCount; ++i)
+      stPrivate.stSend.Append(reinterpret_cast<const char *>(clFrame.data()), qsizetype(ulLength));
+    stPrivate.clPolicy.Probe_Queued(stSample, llCount * qint64(ulLength));
+    bSignal = !stPrivate.bSendQueued;
+    stPrivate.bSendQueued = true;
+  }
+  if (bSignal)
+    emit Raw_Send_TcpData(0);
 }
 
-// A knocking client waits while the served one may be on its way out: its
-// socket still has unread input (its end among it, perhaps; a viewer that
-// closes its link and opens a new one at once knocks before its first
-// socket's end has been read here), or it is being tested for reading. It is
-// turned away once the served client stays.
+// A knocking client waits a moment while the served one may be on its way
+// out: its socket still has unread input, its end among it perhaps (a viewer
+// that closes its link and opens a new one at once knocks before its first
+// socket's end has been read here). It is turned away once the served client
+// stays.
 bool QOndavisNetCom::Raw_Defer_Accept()
 {
   constexpr int MaxDeferrals = 25;
   constexpr int DeferralMs = 20;
-  constexpr int ProbeCheckMs = 100;
   StructNetComPrivate &stPrivate = *m_pPrivate;
-  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  NETCOM_BUFFER_LOCK(m_pPrivate);
+  if (!stPrivate.pclSocket)
   {
-    NETCOM_BUFFER_LOCK(m_pPrivate);
-    if (!stPrivate.pclSocket)
-    {
-      stPrivate.iAcceptDeferrals = 0;
-      return false;
-    }
-    pollfd stPoll{};
-    stPoll.fd = int(stPrivate.pclSocket->socketDescriptor());
-    stPoll.events = POLLIN | POLLRDHUP;
-    if (stPoll.fd >= 0 && ::poll(&stPoll, 1, 0) > 0 && stPrivate.iAcceptDeferrals < MaxDeferrals)
-    {
-      ++stPrivate.iAcceptDeferrals;
-      QTimer::singleShot(DeferralMs, this, &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable);
-      return true;
-    }
     stPrivate.iAcceptDeferrals = 0;
-    if (stPrivate.tProvenUntil > tNow)
-      return false;
-    if (stPrivate.ullProbeTarget != 0)
-    {
-      Raw_Client_Stalled_Ms(tNow);
-      const bool bPassed = stPrivate.ullAcked >= stPrivate.ullProbeTarget;
-      if (bPassed || tNow - stPrivate.tProbeStart > stPrivate.tSendStallLimit + 2 * WatchIntervalMs)
-      {
-        stPrivate.ullProbeTarget = 0;
-        if (bPassed)
-          stPrivate.tProvenUntil = tNow + ProbeValidMs;
-        return false;
-      }
-      QTimer::singleShot(ProbeCheckMs, this, &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable);
-      return true;
-    }
-  }
-  if (!Raw_Start_Probe())
     return false;
-  QTimer::singleShot(ProbeCheckMs, this, &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable);
-  return true;
+  }
+  pollfd stPoll{};
+  stPoll.fd = int(stPrivate.pclSocket->socketDescriptor());
+  stPoll.events = POLLIN | POLLRDHUP;
+  if (stPoll.fd >= 0 && ::poll(&stPoll, 1, 0) > 0 && stPrivate.iAcceptDeferrals < MaxDeferrals)
+  {
+    ++stPrivate.iAcceptDeferrals;
+    QTimer::singleShot(DeferralMs, this, &QOndavisNetCom::Raw_Tcp_Server_pendingConnectionAvailable);
+    return true;
+  }
+  stPrivate.iAcceptDeferrals = 0;
+  return false;
 }

@@ -726,6 +726,21 @@ Bandbreite: %2</translation>
     </message>
 </context>
 <context>
+    <name>CLinkClientPolicy</name>
+    <message>
+        <source>Error: the peer took no data for %1 ms while records waited, its window is closed!</source>
+        <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten, ihr Empfangsfenster ist geschlossen!</translation>
+    </message>
+    <message>
+        <source>Error: the peer took no data for %1 ms while records waited!</source>
+        <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
+    </message>
+    <message>
+        <source>Error: the peer held the reading test unread for %1 ms, its window stayed at %2 of %3 bytes!</source>
+        <translation>Fehler: die Gegenstelle hat den Lesetest %1 ms lang ungelesen behalten, ihr Fenster blieb bei %2 von %3 Bytes!</translation>
+    </message>
+</context>
+<context>
     <name>CLocalSettings</name>
     <message>
         <source>Error: &apos;%1&apos; not defined or wrong!</source>
@@ -5595,7 +5610,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source>Error: the peer took no data for %1 ms while records waited!</source>
-        <translation>Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
+        <translation type="vanished">Fehler: die Gegenstelle hat %1 ms lang keine Daten angenommen, während Datensätze warteten!</translation>
     </message>
     <message>
         <source>Error, can not establisch connection: &lt;%1&gt;</source>

@@ -110,6 +110,14 @@ bool RemoveSymLink(const QString &clstrPath)
 
 bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)
 {
+  quint32 ulWindow = 0;
+  bool bWindowKnown = false;
+  return TcpSendProgress(iSocket, ullAcked, llQueued, ulWindow, bWindowKnown);
+}
+
+bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow,
+                     bool &bWindowKnown)
+{
   if (iSocket < 0)
     return false;
   struct tcp_info sInfo
@@ -124,6 +132,9 @@ bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)
     return false;
   ullAcked = sInfo.tcpi_bytes_acked;
   llQueued = iQueued;
+  // An older kernel hands back a shorter structure without the window.
+  bWindowKnown = uiLength >= offsetof(struct tcp_info, tcpi_snd_wnd) + sizeof(sInfo.tcpi_snd_wnd);
+  ulPeerWindow = bWindowKnown ? sInfo.tcpi_snd_wnd : 0;
   return true;
 }
 

@@ -44,6 +44,11 @@ bool RemoveSymLink(const QString &clstrPath);
 // acknowledged so far and the bytes still queued in the kernel (not yet
 // sent or not yet acknowledged). false when the kernel does not tell.
 bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued);
+// The same, and the receive window the peer advertised last (bytes, after
+// scaling; 0 while it takes nothing). bWindowKnown is false on a kernel that
+// does not report it.
+bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow,
+                     bool &bWindowKnown);
 
 // Keep-alive probes on a connected TCP socket: the first after iIdleS
 // seconds without traffic, then every iIntervalS seconds; iCount unanswered

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <arpa/inet.h>
 #include <cstdio>
@@ -460,7 +461,10 @@ TEST(NetComFaults, SilentClientGivesWayToAKnockingViewerWhateverTheTraffic)
     QOndavisNetCom clServer;
     StructServerEvents stEvents;
     stEvents.Watch(clServer);
-    clServer.Set_Send_Stall_Limit(1500);
+    // Long enough for a reader's keep-alive answer to show its window
+    // after the reading test.
+    constexpr qint64 StallLimitMs = 5000;
+    clServer.Set_Send_Stall_Limit(StallLimitMs);
     const quint16 usPort = OpenServer(clServer);
     ASSERT_NE(usPort, 0);
     clServer.Write_Object(*MakeRecordCfg(1));
@@ -486,9 +490,10 @@ TEST(NetComFaults, SilentClientGivesWayToAKnockingViewerWhateverTheTraffic)
     bool bServed = false;
     QElapsedTimer clTimer;
     clTimer.start();
-    // A reader is watched for several stall limits; a silent client must be
-    // gone long before the generous limit.
-    const qint64 llWatchMs = stCase.bReads ? 8000 : WAIT_MS;
+    // A reader is watched for several stall limits. A silent client either
+    // cannot take the reading test or holds it unread: gone after the limit
+    // (a busy machine gets more).
+    const qint64 llWatchMs = stCase.bReads ? 4 * StallLimitMs : StallLimitMs + 2 * WAIT_MS;
     while (!bServed && clTimer.elapsed() < llWatchMs)
     {
       if (!pSecond || pSecond->HasStatus(1) || !pSecond->m_clErrors.empty())
@@ -515,7 +520,8 @@ TEST(NetComFaults, SilentClientGivesWayToAKnockingViewerWhateverTheTraffic)
     {
       EXPECT_TRUE(bServed) << iKnocks << " knocks over " << clTimer.elapsed() << " ms, none served";
       ASSERT_FALSE(stEvents.clErrors.empty());
-      EXPECT_TRUE(stEvents.clErrors.front().contains(QStringLiteral("took no data")))
+      EXPECT_TRUE(stEvents.clErrors.front().contains(
+          QRegularExpression(QStringLiteral("^Error: the peer (took no data|held the reading test unread)"))))
           << stEvents.clErrors.front().toStdString();
       std::printf("[ figure ] %s: next viewer served after %lld ms\n", stCase.pszName, clTimer.elapsed());
       ::close(iSocket);

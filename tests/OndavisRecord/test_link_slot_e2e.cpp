@@ -35,9 +35,33 @@ protected:
   // Lines of the recorder's log that serve a client, that refuse one.
   int ServedCount() { return int(Log().count(QRegularExpression(QStringLiteral("TCP link: client \\S+ served")))); }
   int RefusedCount() { return int(Log().count(QStringLiteral("refused, another one is served"))); }
+  // Every line of the link carries its time stamp, a peer and a reason.
+  void ExpectLinkLinesWhole()
+  {
+    const QRegularExpression clStamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d: TCP link: "));
+    int iLines = 0;
+    for (const QString &clstrLine : (Log() + StdErr()).split(QLatin1Char('\n')))
+    {
+      if (!clstrLine.contains(QStringLiteral("TCP link:")))
+        continue;
+      ++iLines;
+      // Warnings go through the recorder's own stamp ("OndavisRecord hh:mm:ss: ").
+      const QString clstrText = clstrLine.startsWith(QStringLiteral("OndavisRecord "))
+                                    ? clstrLine.mid(int(qstrlen("OndavisRecord ")))
+                                    : clstrLine;
+      EXPECT_TRUE(clStamped.match(clstrText).hasMatch()) << qPrintable(clstrLine);
+      // An empty address left "client :0" (an IPv6 one begins with "::").
+      EXPECT_FALSE(clstrLine.contains(QRegularExpression(QStringLiteral("client :\\d")))) << qPrintable(clstrLine);
+      EXPECT_FALSE(clstrLine.trimmed().endsWith(QLatin1Char(':'))) << qPrintable(clstrLine);
+    }
+    EXPECT_GT(iLines, 0);
+  }
   QByteArray m_clOut;
 
-  void ExpectSilentClientGivesWay(const char *pszName, const QStringList &clstrlJobs)
+  // A client that never reads holds the slot until the recorder has seen
+  // it take nothing; a viewer knocking from the start is served within
+  // tWithinMs (a busy machine gets some seconds more).
+  void ExpectSilentClientGivesWay(const char *pszName, const QStringList &clstrlJobs, int tWithinMs)
   {
     ASSERT_NO_FATAL_FAILURE(StartStubRecorder(RecorderE2E::StubJobsConfig(clstrlJobs)));
     // The checking viewer has gone: the silent client gets the slot.
@@ -47,12 +71,16 @@ protected:
     ASSERT_TRUE(NetComTest::WaitFor([&]() { return ServedCount() > iServed; }, WaitMs)) << qPrintable(StdErr());
     QElapsedTimer clTimer;
     clTimer.start();
-    const bool bServed = Connect();
+    const bool bServed = RecorderE2E::ConnectViewer(m_pClient, m_clProcess, m_usPort, tWithinMs + 30000, 3000);
     const qint64 llMs = clTimer.elapsed();
     ::close(iSocket);
     ASSERT_TRUE(bServed) << qPrintable(StdErr());
-    EXPECT_TRUE(StdErr().contains(QStringLiteral("took no data"))) << qPrintable(StdErr());
+    // It either took nothing more or held the reading test unread.
+    EXPECT_TRUE(StdErr().contains(
+        QRegularExpression(QStringLiteral("dropped: Error: the peer (took no data|held the reading test unread)"))))
+        << qPrintable(StdErr());
     std::printf("[ figure ] %s: a viewer knocking from the start is served after %lld ms\n", pszName, llMs);
+    ExpectLinkLinesWhole();
   }
 };
 
@@ -62,21 +90,34 @@ protected:
 // has been dropped, not after the buffers on the way have filled.
 TEST_F(RecorderSlot, SilentClientGivesTheSlotUpWithJobsRunning)
 {
-  ExpectSilentClientGivesWay("jobs running", {QStringLiteral("Job A"), QStringLiteral("Job B")});
+  ExpectSilentClientGivesWay("jobs running", {QStringLiteral("Job A"), QStringLiteral("Job B")}, 45000);
 }
 
 TEST_F(RecorderSlot, SilentClientGivesTheSlotUpWithNothingToSend)
 {
-  ExpectSilentClientGivesWay("no job", {});
+  ExpectSilentClientGivesWay("no job", {}, 90000);
 }
 
 // A viewer that reads keeps the slot however long nothing happens, while a
-// second one is turned away again and again.
+// second one is turned away again and again; it is tested for reading at
+// most once a minute, with at most the test's bytes.
 TEST_F(RecorderSlot, QuietReadingViewerKeepsTheSlot)
 {
   ASSERT_NO_FATAL_FAILURE(StartStubRecorder(RecorderE2E::StubJobsConfig({})));
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(m_pClient->WaitBlock());
+  const auto fnHeaders = [this]()
+  {
+    return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                         [](const NetComTest::RecordPtr &pstRecord)
+                         { return pstRecord->eKind == MonitorFileFormat_Header; });
+  };
+  const qint64 llHeadersBefore = fnHeaders();
+  ASSERT_GT(llHeadersBefore, 0);
+  const auto itHeader =
+      std::find_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                   [](const NetComTest::RecordPtr &pstRecord) { return pstRecord->eKind == MonitorFileFormat_Header; });
+  const qint64 llHeaderBytes = qint64(FileTest::Frame(**itHeader).size());
   const int iRefused = RefusedCount();
   QElapsedTimer clTimer;
   clTimer.start();
@@ -91,9 +132,18 @@ TEST_F(RecorderSlot, QuietReadingViewerKeepsTheSlot)
     QTest::qWait(500);
   }
   EXPECT_GT(RefusedCount(), iRefused);
+  // About 120 knocks from one address: summed, a line a minute.
+  EXPECT_LE(RefusedCount() - iRefused, 4) << qPrintable(Log());
+  ExpectLinkLinesWhole();
   EXPECT_FALSE(m_pClient->HasStatus(1)) << qPrintable(StdErr());
   EXPECT_TRUE(m_pClient->m_clErrors.empty());
-  EXPECT_FALSE(StdErr().contains(QStringLiteral("took no data"))) << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("dropped"))) << qPrintable(StdErr());
+  // The tests are the header again; 62 s allow two of them, beside a few
+  // headers the recorder sends of its own (a new state).
+  const qint64 llExtra = (fnHeaders() - llHeadersBefore - 4) * llHeaderBytes;
+  std::printf("[ figure ] a quiet reader knocked for 62 s got %lld bytes of reading tests (%lld headers of %lld)\n",
+              llExtra, qint64(fnHeaders() - llHeadersBefore), llHeaderBytes);
+  EXPECT_LE(llExtra, 2 * CLinkClientPolicy::ProbeBytesMax);
 }
 
 // Runs only as the viewer-side process of the next test: connects as a
