@@ -4,6 +4,8 @@
 #include "SQLadd.h"
 #include "SQLschema.h"
 
+#include <cstring>
+
 namespace
 {
 // Segment number of a split spectrum: 0 when it is not split.
@@ -28,9 +30,10 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   }
   if (stRecord.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
     return true;
+  // Stored under the numbers of the versions of its job that measured it.
+  const quint32 ulRecordCfgNr = Raw_Stored_Nr(stFile, MonitorFileFormat_RecordCfg, stRecord.ulRecordCfgNr);
   // A configuration is known per location; without one the location check below speaks.
-  if (stFile.stHeader.LocationNr != 0 &&
-      !Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr, stFile.stHeader.LocationNr))
+  if (stFile.stHeader.LocationNr != 0 && !Raw_Is_Known(m_stRecordCfg, ulRecordCfgNr, stFile.stHeader.LocationNr))
   {
     m_clstrLastError = tr("%1 Record-Cfg %2 is unknown!").arg(m_clstrPrefix, QString::number(stRecord.ulRecordCfgNr));
     return false;
@@ -58,12 +61,30 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   }
   if (Raw_Skip_Stored(stFile, 0))
     return true;
+  // A job whose configuration moved to another version since its assignment
+  // came is stored with it now, when it measures with it.
+  if (stFile.stNumbers.clAssignRecordsStale.contains(stRecord.ulAssignRecordNr) &&
+      !Raw_Store_AssignRecord(stRecord.ulAssignRecordNr, stFile))
+    return false;
+  const quint32 ulAssignRecordNr = Raw_Stored_Nr(stFile, MonitorFileFormat_AssignRecord, stRecord.ulAssignRecordNr);
+  QByteArray clFrame;
+  if (ulAssignRecordNr != stRecord.ulAssignRecordNr || ulRecordCfgNr != stRecord.ulRecordCfgNr)
+  {
+    // The frame names the stored numbers, as the rows do.
+    std::memcpy(static_cast<void *>(m_pstRow.get()), &stObject, sizeof(StructMonitorFileFormat));
+    m_pstRow->stMeasurement.ulAssignRecordNr = ulAssignRecordNr;
+    m_pstRow->stMeasurement.ulRecordCfgNr = ulRecordCfgNr;
+    if (!Raw_Encode(*m_pstRow, clFrame))
+    {
+      m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
+      return false;
+    }
+  }
   // The frame as it was read, when it is what the encoder would write: the
   // levels stay exactly as recorded and nothing is encoded again. Bound
   // without a copy: the reader keeps the frame until its next read, and the
   // row is stored before this returns.
-  QByteArray clFrame;
-  if (Record_Frame_IsEncodedForm(stObject, pucFrame, ulFrameLength))
+  else if (Record_Frame_IsEncodedForm(stObject, pucFrame, ulFrameLength))
     clFrame = QByteArray::fromRawData(reinterpret_cast<const char *>(pucFrame), qsizetype(ulFrameLength));
   else if (!Raw_Encode(stObject, clFrame))
   {
@@ -72,7 +93,7 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   }
   const qint64 tTime = stRecord.tMeasureTime;
   if (!Raw_Insert_Prepared(SqlTable_Measurement(ulLocationNr), m_clMeasurement,
-                           {tTime, quint64(stFile.ullMeasureCounter + 1), stRecord.ulAssignRecordNr, stFile.ulFileNr,
+                           {tTime, quint64(stFile.ullMeasureCounter + 1), ulAssignRecordNr, stFile.ulFileNr,
                             stFile.stHeader.DeviceNr, stRecord.ulSdrNr, int(stRecord.cTemperature),
                             uint(stRecord.ucSubKind), quint64(stRecord.ullFreqStart), quint64(stRecord.ullFreqStop),
                             Raw_MeasurePart(stRecord), clFrame},
@@ -84,7 +105,7 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   stFile.tFileStart = qMin(stFile.tFileStart, tTime);
   for (StructSqlRecordTrack &stTrack : stFile.clTrackList)
   {
-    if (stTrack.ulAssignRecordNr != stRecord.ulAssignRecordNr || stTrack.ulLocationNr != stFile.stHeader.LocationNr)
+    if (stTrack.ulAssignRecordNr != ulAssignRecordNr || stTrack.ulLocationNr != stFile.stHeader.LocationNr)
       continue;
     stTrack.tDataStart = qMin(stTrack.tDataStart, tTime);
     stTrack.tDataEnd = qMax(stTrack.tDataEnd, tTime);
@@ -118,8 +139,22 @@ bool CSQLadd::Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlIm
   const bool bDebug = stObject.eKind == MonitorFileFormat_Event_Debug;
   if (Raw_Skip_Stored(stFile, bDebug ? 2 : 1))
     return true;
+  if (stFile.stNumbers.clAssignEventsStale.contains(stRecord.ulAssignEventNr) &&
+      !Raw_Store_AssignEvent(stRecord.ulAssignEventNr, stFile))
+    return false;
+  // Stored with the numbers of the versions that raised it, as measurements are.
+  const quint32 ulAssignEventNr = Raw_Stored_Nr(stFile, MonitorFileFormat_AssignEvent, stRecord.ulAssignEventNr);
+  const quint32 ulEventCfgNr = Raw_Stored_Nr(stFile, MonitorFileFormat_EventCfg, stRecord.ulEventCfgNr);
+  const StructMonitorFileFormat *pstRow = &stObject;
+  if (ulAssignEventNr != stRecord.ulAssignEventNr || ulEventCfgNr != stRecord.ulEventCfgNr)
+  {
+    std::memcpy(static_cast<void *>(m_pstRow.get()), &stObject, sizeof(StructMonitorFileFormat));
+    m_pstRow->stEvent.ulAssignEventNr = ulAssignEventNr;
+    m_pstRow->stEvent.ulEventCfgNr = ulEventCfgNr;
+    pstRow = m_pstRow.get();
+  }
   QByteArray clFrame;
-  if (!Raw_Encode(stObject, clFrame))
+  if (!Raw_Encode(*pstRow, clFrame))
   {
     m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
     return false;
@@ -128,7 +163,7 @@ bool CSQLadd::Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlIm
                            bDebug ? m_clGeneralEventDebug : m_clGeneralEvent,
                            {stFile.stHeader.LocationNr, stRecord.ulEventType, stRecord.ulEventPriority,
                             quint64(stRecord.ullEventMagic), qint64(stRecord.tEventStart), qint64(stRecord.tEventEnd),
-                            stRecord.ulEventRepeat, stRecord.ulAssignEventNr, stRecord.ulEventCfgNr, stFile.ulFileNr,
+                            stRecord.ulEventRepeat, ulAssignEventNr, ulEventCfgNr, stFile.ulFileNr,
                             stFile.stHeader.DeviceNr, clFrame},
                            false))
     return false;
