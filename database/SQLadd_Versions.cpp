@@ -15,8 +15,9 @@
 namespace
 {
 // Recorders count their numbers up from 1; the numbers of further versions
-// start far above them, so that they rarely meet a recorder's own.
-constexpr quint32 VersionBase = 0x80000000u;
+// start far above them, so that they rarely meet a recorder's own, and
+// stay positive where a number passes through a signed 32-bit value.
+constexpr quint32 VersionBase = 0x40000000u;
 
 quint64 Raw_KindKey(EnumMonitorFileFormat eKind, quint32 ulNr)
 {

@@ -244,8 +244,8 @@ TEST_F(SqlStore, TemporaryNumbersAreNotStored)
 // change comes in the middle of a file or from a database opened anew.
 TEST_F(SqlStore, NumberUsedAgainKeepsEveryVersionWithWhatItMeasured)
 {
-  constexpr quint32 V1 = 0x80000000u; // the numbers the database gives further versions
-  constexpr quint32 V2 = 0x80000001u;
+  constexpr quint32 V1 = 0x40000000u; // the numbers the database gives further versions
+  constexpr quint32 V2 = 0x40000001u;
   const auto fnFile = [](quint64 ullMagic, qint64 tFile, const char *pszName, quint64 ullStart, const char *pszEvent)
   {
     File clFile = {Header(ullMagic, 7, tFile),
@@ -444,7 +444,7 @@ TEST_F(SqlStore, FailedFileIsRolledBackAndCanBeImportedAgain)
         QStringList{"1"});
     // Job 12 on another receiver is another version of it, beside the first.
     EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table WHERE AssignRecordNr = 12;"), QStringList{"119"});
-    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM AssignRecord_Table WHERE AssignRecordNr >= 2147483648 AND "
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM AssignRecord_Table WHERE AssignRecordNr >= 1073741824 AND "
                                   "LocationNr = 7 AND SdrNr = %1;")
                        .arg(0x90 + ulLocationNr)),
               QStringList{"1"});
