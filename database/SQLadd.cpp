@@ -24,7 +24,8 @@ constexpr quint32 ulFileNr_Last = 0xEFFFFFFFu;
 
 CSQLadd::CSQLadd(CSQLdriver *pclDriver)
     : QObject(nullptr), m_pclDriver(pclDriver), m_clstrPrefix(tr("Can not add data to SQL-DB:")),
-      m_pclQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr)
+      m_pclQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr),
+      m_pclMeasureQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr)
 {
   if (m_pclQuery)
     m_pclQuery->setForwardOnly(true);
@@ -88,6 +89,7 @@ CSQLadd::CSQLadd(CSQLdriver *pclDriver)
 
 CSQLadd::~CSQLadd()
 {
+  delete m_pclMeasureQuery;
   delete m_pclQuery;
 }
 
@@ -103,6 +105,8 @@ void CSQLadd::ForgetKeys()
   m_clAssignEvents.clear();
   m_clVersions.clear();
   m_clNextVersion.clear();
+  // A location's tables made in the transaction are gone with it.
+  m_ulMeasureLocationNr = 0;
 }
 
 bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile, const uint8_t *pucFrame,

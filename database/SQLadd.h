@@ -193,6 +193,11 @@ private:
                            const uint8_t *pucFrame, uint32_t ulFrameLength);
   bool Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime);
+  // The insert rule for one measurement row of a location's table, in the
+  // column order of the measurement list.
+  bool Raw_Insert_Measurement(quint32 ulLocationNr, const StructMonitorMeasurement &stRecord, quint64 ullCounter,
+                              quint32 ulAssignRecordNr, quint32 ulFileNr, quint32 ulDeviceNr, quint32 ulPart,
+                              const QByteArray &clFrame);
 
   bool Raw_Is_FileStored(quint64 ullFileMagic);
   // The stored copy of a file magic that may be replaced (flagged corrupt or
@@ -265,6 +270,10 @@ private:
   CSQLdriver *m_pclDriver;
   QString m_clstrPrefix;
   QSqlQuery *m_pclQuery;
+  // The insert of measurements, the bulk of every import: prepared once for
+  // the table of m_ulMeasureLocationNr (0: none yet), then only bound anew.
+  QSqlQuery *m_pclMeasureQuery;
+  quint32 m_ulMeasureLocationNr = 0;
   QString m_clstrLastError;
   EnumSqlFailure m_eLastFailure = SqlFailure_None;
   static constexpr quint32 m_ulEncodeSize = 24576;

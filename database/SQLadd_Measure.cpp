@@ -4,6 +4,8 @@
 #include "SQLadd.h"
 #include "SQLschema.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cstring>
 
 namespace
@@ -92,12 +94,8 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     return false;
   }
   const qint64 tTime = stRecord.tMeasureTime;
-  if (!Raw_Insert_Prepared(SqlTable_Measurement(ulLocationNr), m_clMeasurement,
-                           {tTime, quint64(stFile.ullMeasureCounter + 1), ulAssignRecordNr, stFile.ulFileNr,
-                            stFile.stHeader.DeviceNr, stRecord.ulSdrNr, int(stRecord.cTemperature),
-                            uint(stRecord.ucSubKind), quint64(stRecord.ullFreqStart), quint64(stRecord.ullFreqStop),
-                            Raw_MeasurePart(stRecord), clFrame},
-                           false))
+  if (!Raw_Insert_Measurement(ulLocationNr, stRecord, stFile.ullMeasureCounter + 1, ulAssignRecordNr, stFile.ulFileNr,
+                              stFile.stHeader.DeviceNr, Raw_MeasurePart(stRecord), clFrame))
     return false;
 
   ++stFile.ullMeasureCounter;
@@ -115,6 +113,59 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     break;
   }
   return true;
+}
+
+bool CSQLadd::Raw_Insert_Measurement(quint32 ulLocationNr, const StructMonitorMeasurement &stRecord, quint64 ullCounter,
+                                     quint32 ulAssignRecordNr, quint32 ulFileNr, quint32 ulDeviceNr, quint32 ulPart,
+                                     const QByteArray &clFrame)
+{
+  QSqlQuery &clQuery = *m_pclMeasureQuery;
+  bool bBound = false;
+  if (ulLocationNr != m_ulMeasureLocationNr)
+  {
+    // The driver writes the statement, prepares and binds it once per table.
+    m_ulMeasureLocationNr = 0;
+    bBound =
+        m_pclDriver->AddRow_Prepared(clQuery, SqlTable_Measurement(ulLocationNr), m_clMeasurement,
+                                     {qint64(stRecord.tMeasureTime), ullCounter, ulAssignRecordNr, ulFileNr, ulDeviceNr,
+                                      stRecord.ulSdrNr, int(stRecord.cTemperature), uint(stRecord.ucSubKind),
+                                      quint64(stRecord.ullFreqStart), quint64(stRecord.ullFreqStop), ulPart, clFrame});
+    if (bBound)
+      m_ulMeasureLocationNr = ulLocationNr;
+  }
+  else if (clFrame.size() >= SqlBlob_MinBytes && clFrame.size() <= SqlBlob_MaxBytes)
+  {
+    // Then only the values change: bound by position with the types the
+    // driver binds them with.
+    clQuery.bindValue(0, qlonglong(stRecord.tMeasureTime));
+    clQuery.bindValue(1, qlonglong(ullCounter));
+    clQuery.bindValue(2, uint(ulAssignRecordNr));
+    clQuery.bindValue(3, uint(ulFileNr));
+    clQuery.bindValue(4, uint(ulDeviceNr));
+    clQuery.bindValue(5, uint(stRecord.ulSdrNr));
+    clQuery.bindValue(6, int(stRecord.cTemperature));
+    clQuery.bindValue(7, uint(stRecord.ucSubKind));
+    clQuery.bindValue(8, qlonglong(stRecord.ullFreqStart));
+    clQuery.bindValue(9, qlonglong(stRecord.ullFreqStop));
+    clQuery.bindValue(10, uint(ulPart));
+    clQuery.bindValue(11, clFrame, QSql::In | QSql::Binary);
+    bBound = true;
+  }
+  if (!bBound)
+  {
+    m_clstrLastError = tr("%1 (AddRow) Error in statement!").arg(m_clstrPrefix);
+    clQuery.finish();
+    return false;
+  }
+  const bool bOk = clQuery.exec();
+  if (!bOk)
+  {
+    m_clstrLastError = tr("%1 (AddRow) %2").arg(m_clstrPrefix, clQuery.lastError().text());
+    Raw_Failed(clQuery.lastError());
+    m_ulMeasureLocationNr = 0;
+  }
+  clQuery.finish();
+  return bOk;
 }
 
 bool CSQLadd::Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime)
