@@ -29,6 +29,8 @@ CSQLadd::CSQLadd(CSQLdriver *pclDriver)
 {
   if (m_pclQuery)
     m_pclQuery->setForwardOnly(true);
+  if (m_pclMeasureQuery)
+    m_pclMeasureQuery->setForwardOnly(true);
   SqlColumns_Location(m_clLocation);
   SqlColumns_RecordCfg(m_clRecordCfg);
   SqlColumns_EventCfg(m_clEventCfg);
