@@ -224,8 +224,9 @@ private:
   EnumStored Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite, const QByteArray &clFrame);
   // The statement that reads the frame of the row of a number (and site).
   StructSqlStatement Raw_Read_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite) const;
-  // The common step of kinds 2 to 6: encodes the record, and inserts it, or
-  // replaces a row of the same number whose content differs. pfValues
+  // The step of the receiver descriptions (one receiver, one number):
+  // encodes the record, and inserts it, or replaces a row of the same number
+  // whose content differs. pfValues
   // (frame, replacing) gives the column values. True when the database holds
   // the number afterwards.
   template <typename ValuesFn>
