@@ -24,10 +24,13 @@ constexpr quint32 ulFileNr_Last = 0xEFFFFFFFu;
 
 CSQLadd::CSQLadd(CSQLdriver *pclDriver)
     : QObject(nullptr), m_pclDriver(pclDriver), m_clstrPrefix(tr("Can not add data to SQL-DB:")),
-      m_pclQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr)
+      m_pclQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr),
+      m_pclMeasureQuery(pclDriver ? new QSqlQuery(*static_cast<QSqlDatabase *>(pclDriver)) : nullptr)
 {
   if (m_pclQuery)
     m_pclQuery->setForwardOnly(true);
+  if (m_pclMeasureQuery)
+    m_pclMeasureQuery->setForwardOnly(true);
   SqlColumns_Location(m_clLocation);
   SqlColumns_RecordCfg(m_clRecordCfg);
   SqlColumns_EventCfg(m_clEventCfg);
@@ -47,38 +50,48 @@ CSQLadd::CSQLadd(CSQLdriver *pclDriver)
                    &m_clRecordCfg,
                    &m_clRecordCfgs,
                    QT_TR_NOOP("%1 Can not create record-cfg for SQL-DB!"),
-                   QStringLiteral("LocationNr")};
+                   QStringLiteral("LocationNr"),
+                   MonitorFileFormat_RecordCfg};
   m_stEventCfg = {SqlTable_EventCfg(),
                   QStringLiteral("EventCfgNr"),
                   QStringLiteral("EventCfgettings"),
                   &m_clEventCfg,
                   &m_clEventCfgs,
                   QT_TR_NOOP("%1 Can not create event-cfg for SQL-DB!"),
-                  QStringLiteral("LocationNr")};
+                  QStringLiteral("LocationNr"),
+                  MonitorFileFormat_EventCfg};
   m_stSdr = {SqlTable_Sdr(),
              QStringLiteral("SdrNr"),
              QStringLiteral("SdrData"),
              &m_clSdr,
              &m_clSdrs,
-             QT_TR_NOOP("%1 Can not add measurement data for SQL-DB!")};
+             QT_TR_NOOP("%1 Can not add measurement data for SQL-DB!"),
+             QString(),
+             MonitorFileFormat_SdrInfo};
   m_stAssignRecord = {SqlTable_AssignRecord(),
                       QStringLiteral("AssignRecordNr"),
                       QStringLiteral("AssignRecordData"),
                       &m_clAssignRecord,
                       &m_clAssignRecords,
                       QT_TR_NOOP("%1 Can not add assign record data for SQL-DB!"),
-                      QStringLiteral("LocationNr")};
+                      QStringLiteral("LocationNr"),
+                      MonitorFileFormat_AssignRecord};
   m_stAssignEvent = {SqlTable_AssignEvent(),
                      QStringLiteral("AssignEventNr"),
                      QStringLiteral("AssignEventData"),
                      &m_clAssignEvent,
                      &m_clAssignEvents,
                      QT_TR_NOOP("%1 Can not add assign event data for SQL-DB!"),
-                     QStringLiteral("LocationNr")};
+                     QStringLiteral("LocationNr"),
+                     MonitorFileFormat_AssignEvent};
+  m_pstScratch = std::make_unique<StructMonitorFileFormat>();
+  m_pstRow = std::make_unique<StructMonitorFileFormat>();
+  m_pstIdentity = std::make_unique<StructMonitorFileFormat>();
 }
 
 CSQLadd::~CSQLadd()
 {
+  delete m_pclMeasureQuery;
   delete m_pclQuery;
 }
 
@@ -92,6 +105,10 @@ void CSQLadd::ForgetKeys()
   m_clSdrs.clear();
   m_clAssignRecords.clear();
   m_clAssignEvents.clear();
+  m_clVersions.clear();
+  m_clNextVersion.clear();
+  // A location's tables made in the transaction are gone with it.
+  m_ulMeasureLocationNr = 0;
 }
 
 bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile, const uint8_t *pucFrame,
@@ -114,7 +131,7 @@ bool CSQLadd::AddData(const StructMonitorFileFormat &stObject, StructSqlImportFi
     bOk = Raw_Add_AssignRecord(stObject, stFile);
     break;
   case MonitorFileFormat_AssignEvent:
-    bOk = Raw_Add_AssignEvent(stObject);
+    bOk = Raw_Add_AssignEvent(stObject, stFile);
     break;
   case MonitorFileFormat_SdrInfo:
     bOk = Raw_Add_SdrInfo(stObject);
@@ -182,6 +199,7 @@ bool CSQLadd::Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImpor
   stFile.bCompleting = false;
   stFile.aullSkip.fill(0);
   stFile.ullSkipped = 0;
+  stFile.stNumbers = StructSqlFileNumbers();
   if (Raw_Is_FileStored(stHeader.FileMagic) && !Raw_Find_Partial_Copy(stHeader.FileMagic, stFile))
   {
     if (Raw_Find_Prefix_Copy(stHeader, stFile))
@@ -310,7 +328,7 @@ quint32 CSQLadd::Raw_Next_FileNr()
 
 // ---- configurations, descriptions and assignments -------------------------------
 
-bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile)
+bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
 {
   const StructMonitorRecordCfg &stRecord = stObject.stRecordCfg;
   if (stRecord.ulVersion != 1)
@@ -322,15 +340,25 @@ bool CSQLadd::Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, const S
     return true;
   // The record names no location: it belongs to the location of its file.
   const quint32 ulLocationNr = stFile.stHeader.LocationNr;
-  return Raw_Store_Cfg(m_stRecordCfg, stRecord.RecordCfgNr, ulLocationNr, stObject,
-                       [&](const QByteArray &clFrame, bool)
-                       {
-                         return QVariantList{stRecord.RecordCfgNr, uint(stRecord.RecordCfgType),
-                                             Raw_Text(stRecord.szName), clFrame, ulLocationNr};
-                       });
+  quint32 ulStored = 0;
+  if (!Raw_Store_Version(
+          m_stRecordCfg, stObject, ulLocationNr,
+          [&](const StructMonitorFileFormat &stRow, const QByteArray &clFrame, bool)
+          {
+            return QVariantList{stRow.stRecordCfg.RecordCfgNr, uint(stRecord.RecordCfgType), Raw_Text(stRecord.szName),
+                                clFrame, ulLocationNr};
+          },
+          ulStored))
+    return false;
+  // The jobs of the file that run with it measure with the new version from now on.
+  if (Raw_Set_Stored_Nr(stFile, MonitorFileFormat_RecordCfg, stRecord.RecordCfgNr, ulStored))
+    for (auto it = stFile.stNumbers.clAssignRecords.cbegin(); it != stFile.stNumbers.clAssignRecords.cend(); ++it)
+      if (it->RecordCfgNr == stRecord.RecordCfgNr)
+        stFile.stNumbers.clAssignRecordsStale.insert(it.key());
+  return true;
 }
 
-bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile)
+bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
 {
   const StructMonitorEventCfg &stRecord = stObject.stEventCfg;
   if (stRecord.ulVersion != 2)
@@ -339,12 +367,21 @@ bool CSQLadd::Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, const St
     return false;
   }
   const quint32 ulLocationNr = stFile.stHeader.LocationNr;
-  return Raw_Store_Cfg(m_stEventCfg, stRecord.EventCfgNr, ulLocationNr, stObject,
-                       [&](const QByteArray &clFrame, bool)
-                       {
-                         return QVariantList{stRecord.EventCfgNr, uint(stRecord.EventCfgType),
-                                             Raw_Text(stRecord.szName), clFrame, ulLocationNr};
-                       });
+  quint32 ulStored = 0;
+  if (!Raw_Store_Version(
+          m_stEventCfg, stObject, ulLocationNr,
+          [&](const StructMonitorFileFormat &stRow, const QByteArray &clFrame, bool)
+          {
+            return QVariantList{stRow.stEventCfg.EventCfgNr, uint(stRecord.EventCfgType), Raw_Text(stRecord.szName),
+                                clFrame, ulLocationNr};
+          },
+          ulStored))
+    return false;
+  if (Raw_Set_Stored_Nr(stFile, MonitorFileFormat_EventCfg, stRecord.EventCfgNr, ulStored))
+    for (auto it = stFile.stNumbers.clAssignEvents.cbegin(); it != stFile.stNumbers.clAssignEvents.cend(); ++it)
+      if (it->EventCfgNr == stRecord.EventCfgNr)
+        stFile.stNumbers.clAssignEventsStale.insert(it.key());
+  return true;
 }
 
 bool CSQLadd::Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject)
@@ -373,38 +410,65 @@ bool CSQLadd::Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, Stru
   }
   if (stRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
     return true;
-  const bool bStored =
-      Raw_Store_Cfg(m_stAssignRecord, stRecord.AssignRecordNr, stRecord.LocationNr, stObject,
-                    [&](const QByteArray &clFrame, bool bReplace)
-                    {
-                      // A new row has no data yet; a replaced one keeps the span of the
-                      // measurements already stored for it.
-                      qint64 tStart = SqlTime_Max;
-                      qint64 tEnd = SqlTime_Min;
-                      if (bReplace && !Raw_Read_AssignRange(stRecord.LocationNr, stRecord.AssignRecordNr, tStart, tEnd))
-                      {
-                        tStart = SqlTime_Max;
-                        tEnd = SqlTime_Min;
-                      }
-                      return QVariantList{stRecord.AssignRecordNr,
-                                          qint64(stRecord.AddTime),
-                                          stRecord.LocationNr,
-                                          stRecord.RecordCfgNr,
-                                          stRecord.SdrNr,
-                                          uint(stRecord.SdrReceiver),
-                                          uint(stRecord.SdrStream),
-                                          int(stRecord.SdrGain),
-                                          clFrame,
-                                          tStart,
-                                          tEnd};
-                    });
+  stFile.stNumbers.clAssignRecords.insert(stRecord.AssignRecordNr, stRecord);
+  return Raw_Store_AssignRecord(stRecord.AssignRecordNr, stFile);
+}
+
+bool CSQLadd::Raw_Store_AssignRecord(quint32 ulFileNr, StructSqlImportFile &stFile)
+{
+  StructSqlFileNumbers &stNumbers = stFile.stNumbers;
+  const auto it = stNumbers.clAssignRecords.constFind(ulFileNr);
+  if (it == stNumbers.clAssignRecords.constEnd())
+    return true;
+  stNumbers.clAssignRecordsStale.remove(ulFileNr);
+  StructMonitorFileFormat &stObject = *m_pstScratch;
+  std::memset(static_cast<void *>(&stObject), 0, sizeof stObject);
+  stObject.eKind = MonitorFileFormat_AssignRecord;
+  stObject.stAssignRecord = *it;
+  StructMonitorAssignRecord &stRecord = stObject.stAssignRecord;
+  stRecord.RecordCfgNr = Raw_Stored_Nr(stFile, MonitorFileFormat_RecordCfg, stRecord.RecordCfgNr);
+  const StructMonitorAssignRecord stNamed = stRecord; // the scratch record is reused below
+  quint32 ulStored = 0;
+  const bool bStored = Raw_Store_Version(
+      m_stAssignRecord, stObject, stNamed.LocationNr,
+      [&](const StructMonitorFileFormat &stRow, const QByteArray &clFrame, bool bReplace)
+      {
+        const quint32 ulNr = stRow.stAssignRecord.AssignRecordNr;
+        // A new row has no data yet; a replaced one keeps the span of the
+        // measurements already stored for it.
+        qint64 tStart = SqlTime_Max;
+        qint64 tEnd = SqlTime_Min;
+        if (bReplace && !Raw_Read_AssignRange(stNamed.LocationNr, ulNr, tStart, tEnd))
+        {
+          tStart = SqlTime_Max;
+          tEnd = SqlTime_Min;
+        }
+        return QVariantList{ulNr,
+                            qint64(stNamed.AddTime),
+                            stNamed.LocationNr,
+                            stNamed.RecordCfgNr,
+                            stNamed.SdrNr,
+                            uint(stNamed.SdrReceiver),
+                            uint(stNamed.SdrStream),
+                            int(stNamed.SdrGain),
+                            clFrame,
+                            tStart,
+                            tEnd};
+      },
+      ulStored);
   if (!bStored)
     return false;
-  Raw_Track_Assignment(stRecord, stFile);
+  if (Raw_Set_Stored_Nr(stFile, MonitorFileFormat_AssignRecord, ulFileNr, ulStored))
+    for (auto itEvent = stNumbers.clAssignEvents.cbegin(); itEvent != stNumbers.clAssignEvents.cend(); ++itEvent)
+      if (itEvent->AssignRecordNr == ulFileNr)
+        stNumbers.clAssignEventsStale.insert(itEvent.key());
+  StructMonitorAssignRecord stTracked = stNamed;
+  stTracked.AssignRecordNr = ulStored;
+  Raw_Track_Assignment(stTracked, stFile);
   return true;
 }
 
-bool CSQLadd::Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject)
+bool CSQLadd::Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile)
 {
   const StructMonitorAssignEvent &stRecord = stObject.stAssignEvent;
   if (stRecord.ulVersion != 1)
@@ -412,17 +476,42 @@ bool CSQLadd::Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject)
     m_clstrLastError = tr("%1 Unsupported version of assign event!").arg(m_clstrPrefix);
     return false;
   }
-  return Raw_Store_Cfg(m_stAssignEvent, stRecord.AssignEventNr, stRecord.LocationNr, stObject,
-                       [&](const QByteArray &clFrame, bool)
-                       {
-                         return QVariantList{stRecord.AssignEventNr,
-                                             qint64(stRecord.AddTime),
-                                             stRecord.LocationNr,
-                                             stRecord.EventCfgNr,
-                                             stRecord.SdrNr,
-                                             stRecord.AssignRecordNr,
-                                             clFrame};
-                       });
+  stFile.stNumbers.clAssignEvents.insert(stRecord.AssignEventNr, stRecord);
+  return Raw_Store_AssignEvent(stRecord.AssignEventNr, stFile);
+}
+
+bool CSQLadd::Raw_Store_AssignEvent(quint32 ulFileNr, StructSqlImportFile &stFile)
+{
+  StructSqlFileNumbers &stNumbers = stFile.stNumbers;
+  const auto it = stNumbers.clAssignEvents.constFind(ulFileNr);
+  if (it == stNumbers.clAssignEvents.constEnd())
+    return true;
+  stNumbers.clAssignEventsStale.remove(ulFileNr);
+  StructMonitorFileFormat &stObject = *m_pstScratch;
+  std::memset(static_cast<void *>(&stObject), 0, sizeof stObject);
+  stObject.eKind = MonitorFileFormat_AssignEvent;
+  stObject.stAssignEvent = *it;
+  StructMonitorAssignEvent &stRecord = stObject.stAssignEvent;
+  stRecord.EventCfgNr = Raw_Stored_Nr(stFile, MonitorFileFormat_EventCfg, stRecord.EventCfgNr);
+  stRecord.AssignRecordNr = Raw_Stored_Nr(stFile, MonitorFileFormat_AssignRecord, stRecord.AssignRecordNr);
+  const StructMonitorAssignEvent stNamed = stRecord;
+  quint32 ulStored = 0;
+  if (!Raw_Store_Version(
+          m_stAssignEvent, stObject, stNamed.LocationNr,
+          [&](const StructMonitorFileFormat &stRow, const QByteArray &clFrame, bool)
+          {
+            return QVariantList{stRow.stAssignEvent.AssignEventNr,
+                                qint64(stNamed.AddTime),
+                                stNamed.LocationNr,
+                                stNamed.EventCfgNr,
+                                stNamed.SdrNr,
+                                stNamed.AssignRecordNr,
+                                clFrame};
+          },
+          ulStored))
+    return false;
+  Raw_Set_Stored_Nr(stFile, MonitorFileFormat_AssignEvent, ulFileNr, ulStored);
+  return true;
 }
 
 namespace
@@ -455,6 +544,84 @@ bool CSQLadd::Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, quint32 
   if (!Raw_Insert_Prepared(stKind.clstrTable, *stKind.pclColumns, pfValues(clFrame, bReplace), bReplace))
     return false;
   stKind.pclCache->insert(Raw_CacheKey(ulKey, ulSite), clFrame);
+  return true;
+}
+
+template <typename ValuesFn>
+bool CSQLadd::Raw_Store_Version(const StructCfgKind &stKind, const StructMonitorFileFormat &stRecord, quint32 ulSite,
+                                ValuesFn pfValues, quint32 &ulStored)
+{
+  const quint32 ulFileNr = Record_Key(stRecord);
+  StructMonitorFileFormat &stRow = *m_pstRow;
+  std::memcpy(static_cast<void *>(&stRow), &stRecord, sizeof stRow);
+  QByteArray clFrame;
+  if (!Raw_Encode(stRow, clFrame))
+  {
+    // A record the database already holds is not stored again anyway.
+    if (Raw_Is_Known(stKind, ulFileNr, ulSite))
+    {
+      ulStored = ulFileNr;
+      return true;
+    }
+    m_clstrLastError = tr(stKind.pszEncodeMessage).arg(m_clstrPrefix);
+    return false;
+  }
+  quint32 ulNr = ulFileNr;
+  EnumStored eStored = Raw_Stored_Frame(stKind, ulNr, ulSite, clFrame);
+  QByteArray clNewVersion; // the key of a version that gets a number of its own
+  if (eStored == Stored_Changed)
+  {
+    QByteArray clIdentity, clStoredIdentity;
+    if (!Raw_Identity(stRow, clIdentity))
+    {
+      m_clstrLastError = tr(stKind.pszEncodeMessage).arg(m_clstrPrefix);
+      return false;
+    }
+    const QByteArray clStoredFrame = stKind.pclCache->value(Raw_CacheKey(ulNr, ulSite));
+    // The same version with another run state is kept under its number,
+    // with the new content. Anything else is another version.
+    if (!Raw_Frame_Identity(clStoredFrame, clStoredIdentity) || clStoredIdentity != clIdentity)
+    {
+      if (!Raw_Load_Versions(stKind, ulSite))
+        return false;
+      const QByteArray clKey = Raw_Version_Key(stKind, ulSite, clIdentity);
+      const auto itVersion = m_clVersions.constFind(clKey);
+      if (itVersion != m_clVersions.constEnd())
+        ulNr = *itVersion;
+      else
+      {
+        ulNr = m_clNextVersion.value((quint64(stKind.eKind) << 32) | ulSite);
+        if (ulNr == 0)
+        {
+          m_clstrLastError = tr("%1 No free number for another version of %2!").arg(m_clstrPrefix).arg(ulFileNr);
+          return false;
+        }
+        clNewVersion = clKey;
+      }
+      Raw_Set_Own_Nr(stRow, ulNr);
+      if (!Raw_Encode(stRow, clFrame))
+      {
+        m_clstrLastError = tr(stKind.pszEncodeMessage).arg(m_clstrPrefix);
+        return false;
+      }
+      eStored = clNewVersion.isEmpty() ? Raw_Stored_Frame(stKind, ulNr, ulSite, clFrame) : Stored_No;
+    }
+  }
+  if (eStored == Stored_Same)
+  {
+    ulStored = ulNr;
+    return true;
+  }
+  const bool bReplace = eStored == Stored_Changed;
+  if (!Raw_Insert_Prepared(stKind.clstrTable, *stKind.pclColumns, pfValues(stRow, clFrame, bReplace), bReplace))
+    return false;
+  stKind.pclCache->insert(Raw_CacheKey(ulNr, ulSite), clFrame);
+  if (!clNewVersion.isEmpty())
+  {
+    m_clVersions.insert(clNewVersion, ulNr);
+    m_clNextVersion.insert((quint64(stKind.eKind) << 32) | ulSite, ulNr < MONITOR_NR_TEMPORARY - 1 ? ulNr + 1 : 0);
+  }
+  ulStored = ulNr;
   return true;
 }
 

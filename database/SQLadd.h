@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <limits>
+#include <memory>
 
 class QSqlError;
 class QSqlQuery;
@@ -53,6 +54,25 @@ struct StructSqlRecordTrack
   qint64 tDataEnd = SqlTime_Min;   // latest measurement time
 };
 
+// How the current file's configuration numbers are stored. A recorder uses a
+// number again for other settings (a job deleted and another one created, a
+// job edited): the database keeps each version as its own row, the first
+// under the file's number, later ones under numbers of their own, and the
+// file's records that name a number are stored with the number of the
+// version they were made with. Filled by the configuration records of each
+// file, which every file repeats at its head.
+struct StructSqlFileNumbers
+{
+  QHash<quint64, quint32> clStored; // (kind << 32 | the file's number): the number stored for it
+  // The assignments as the file gave them last, with the file's numbers;
+  // those whose configuration moved to another version since are stored
+  // again when a measurement or event names them.
+  QHash<quint32, StructMonitorAssignRecord> clAssignRecords;
+  QSet<quint32> clAssignRecordsStale;
+  QHash<quint32, StructMonitorAssignEvent> clAssignEvents;
+  QSet<quint32> clAssignEventsStale;
+};
+
 // The state of one import. Carries over from file to file within one import;
 // the import thread resets it when an import starts or stops.
 struct StructSqlImportFile
@@ -86,6 +106,7 @@ struct StructSqlImportFile
   // in file order, so the first ones of each kind are the stored ones.
   std::array<quint64, 3> aullSkip{};
   quint64 ullSkipped = 0; // records of the current file passed over so far
+  StructSqlFileNumbers stNumbers;
 
   void Reset() { *this = StructSqlImportFile(); }
 };
@@ -149,6 +170,7 @@ private:
     // A kind numbered per location names the location column too; its rows
     // are found by number and location.
     QString clstrSiteColumn;
+    EnumMonitorFileFormat eKind = MonitorFileFormat_None;
   };
   enum EnumStored
   {
@@ -158,15 +180,24 @@ private:
   };
 
   bool Raw_Add_Header(const StructMonitorHeader &stHeader, StructSqlImportFile &stFile);
-  bool Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile);
-  bool Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, const StructSqlImportFile &stFile);
+  bool Raw_Add_RecordCfg(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  bool Raw_Add_EventCfg(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_AssignRecord(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
-  bool Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject);
+  bool Raw_Add_AssignEvent(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
+  // Stores the file's last assignment of a number with the stored numbers of
+  // what it names, and notes the number it is stored under.
+  bool Raw_Store_AssignRecord(quint32 ulFileNr, StructSqlImportFile &stFile);
+  bool Raw_Store_AssignEvent(quint32 ulFileNr, StructSqlImportFile &stFile);
   bool Raw_Add_SdrInfo(const StructMonitorFileFormat &stObject);
   bool Raw_Add_Measurement(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile,
                            const uint8_t *pucFrame, uint32_t ulFrameLength);
   bool Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlImportFile &stFile);
   bool Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime);
+  // The insert rule for one measurement row of a location's table, in the
+  // column order of the measurement list.
+  bool Raw_Insert_Measurement(quint32 ulLocationNr, const StructMonitorMeasurement &stRecord, quint64 ullCounter,
+                              quint32 ulAssignRecordNr, quint32 ulFileNr, quint32 ulDeviceNr, quint32 ulPart,
+                              const QByteArray &clFrame);
 
   bool Raw_Is_FileStored(quint64 ullFileMagic);
   // The stored copy of a file magic that may be replaced (flagged corrupt or
@@ -193,14 +224,36 @@ private:
   EnumStored Raw_Stored_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite, const QByteArray &clFrame);
   // The statement that reads the frame of the row of a number (and site).
   StructSqlStatement Raw_Read_Frame(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite) const;
-  // The common step of kinds 2 to 6: encodes the record, and inserts it, or
-  // replaces a row of the same number whose content differs. pfValues
+  // The step of the receiver descriptions (one receiver, one number):
+  // encodes the record, and inserts it, or replaces a row of the same number
+  // whose content differs. pfValues
   // (frame, replacing) gives the column values. True when the database holds
   // the number afterwards.
   template <typename ValuesFn>
   bool Raw_Store_Cfg(const StructCfgKind &stKind, quint32 ulKey, quint32 ulSite,
                      const StructMonitorFileFormat &stObject, ValuesFn pfValues);
   bool Raw_Encode(const StructMonitorFileFormat &stObject, QByteArray &clFrame);
+
+  // Versions of a configuration kind numbered per location. stRecord holds
+  // the file's number and the stored numbers of what it names; the row it
+  // matches, or a new one, gives ulStored. pfValues (record, frame,
+  // replacing) gives the column values.
+  template <typename ValuesFn>
+  bool Raw_Store_Version(const StructCfgKind &stKind, const StructMonitorFileFormat &stRecord, quint32 ulSite,
+                         ValuesFn pfValues, quint32 &ulStored);
+  // What makes two versions the same: the frame without the record's own
+  // number and without the run state the recorder changes on its own.
+  bool Raw_Identity(const StructMonitorFileFormat &stRecord, QByteArray &clIdentity);
+  bool Raw_Frame_Identity(const QByteArray &clFrame, QByteArray &clIdentity);
+  // Reads the versions stored under numbers of their own for a kind and site.
+  bool Raw_Load_Versions(const StructCfgKind &stKind, quint32 ulSite);
+  static QByteArray Raw_Version_Key(const StructCfgKind &stKind, quint32 ulSite, const QByteArray &clIdentity);
+  // The number a record of the current file is stored under.
+  static quint32 Raw_Stored_Nr(const StructSqlImportFile &stFile, EnumMonitorFileFormat eKind, quint32 ulFileNr);
+  // Notes it; true when the file's number moves to another stored version.
+  static bool Raw_Set_Stored_Nr(StructSqlImportFile &stFile, EnumMonitorFileFormat eKind, quint32 ulFileNr,
+                                quint32 ulStored);
+  static void Raw_Set_Own_Nr(StructMonitorFileFormat &stRecord, quint32 ulNr);
 
   quint32 Raw_Next_FileNr();
   void Raw_Track_Assignment(const StructMonitorAssignRecord &stRecord, StructSqlImportFile &stFile);
@@ -218,6 +271,10 @@ private:
   CSQLdriver *m_pclDriver;
   QString m_clstrPrefix;
   QSqlQuery *m_pclQuery;
+  // The insert of measurements, the bulk of every import: prepared once for
+  // the table of m_ulMeasureLocationNr (0: none yet), then only bound anew.
+  QSqlQuery *m_pclMeasureQuery;
+  quint32 m_ulMeasureLocationNr = 0;
   QString m_clstrLastError;
   EnumSqlFailure m_eLastFailure = SqlFailure_None;
   static constexpr quint32 m_ulEncodeSize = 24576;
@@ -233,4 +290,12 @@ private:
   QSet<quint64> m_clLocationKeys, m_clDeviceKeys, m_clFileMagics;
   QHash<quint64, QByteArray> m_clRecordCfgs, m_clEventCfgs, m_clSdrs, m_clAssignRecords, m_clAssignEvents;
   StructCfgKind m_stRecordCfg, m_stEventCfg, m_stSdr, m_stAssignRecord, m_stAssignEvent;
+
+  // Versions stored under numbers of their own, by kind, site and identity;
+  // and the next free such number of every kind and site read so far.
+  QHash<QByteArray, quint32> m_clVersions;
+  QHash<quint64, quint32> m_clNextVersion;
+  // Record buffers, each allocated once: the record a step builds, the row
+  // it becomes with its stored number, and the form its identity is made of.
+  std::unique_ptr<StructMonitorFileFormat> m_pstScratch, m_pstRow, m_pstIdentity;
 };

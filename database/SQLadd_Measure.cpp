@@ -4,6 +4,10 @@
 #include "SQLadd.h"
 #include "SQLschema.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstring>
+
 namespace
 {
 // Segment number of a split spectrum: 0 when it is not split.
@@ -28,9 +32,10 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   }
   if (stRecord.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
     return true;
+  // Stored under the numbers of the versions of its job that measured it.
+  const quint32 ulRecordCfgNr = Raw_Stored_Nr(stFile, MonitorFileFormat_RecordCfg, stRecord.ulRecordCfgNr);
   // A configuration is known per location; without one the location check below speaks.
-  if (stFile.stHeader.LocationNr != 0 &&
-      !Raw_Is_Known(m_stRecordCfg, stRecord.ulRecordCfgNr, stFile.stHeader.LocationNr))
+  if (stFile.stHeader.LocationNr != 0 && !Raw_Is_Known(m_stRecordCfg, ulRecordCfgNr, stFile.stHeader.LocationNr))
   {
     m_clstrLastError = tr("%1 Record-Cfg %2 is unknown!").arg(m_clstrPrefix, QString::number(stRecord.ulRecordCfgNr));
     return false;
@@ -58,12 +63,30 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   }
   if (Raw_Skip_Stored(stFile, 0))
     return true;
+  // A job whose configuration moved to another version since its assignment
+  // came is stored with it now, when it measures with it.
+  if (stFile.stNumbers.clAssignRecordsStale.contains(stRecord.ulAssignRecordNr) &&
+      !Raw_Store_AssignRecord(stRecord.ulAssignRecordNr, stFile))
+    return false;
+  const quint32 ulAssignRecordNr = Raw_Stored_Nr(stFile, MonitorFileFormat_AssignRecord, stRecord.ulAssignRecordNr);
+  QByteArray clFrame;
+  if (ulAssignRecordNr != stRecord.ulAssignRecordNr || ulRecordCfgNr != stRecord.ulRecordCfgNr)
+  {
+    // The frame names the stored numbers, as the rows do.
+    std::memcpy(static_cast<void *>(m_pstRow.get()), &stObject, sizeof(StructMonitorFileFormat));
+    m_pstRow->stMeasurement.ulAssignRecordNr = ulAssignRecordNr;
+    m_pstRow->stMeasurement.ulRecordCfgNr = ulRecordCfgNr;
+    if (!Raw_Encode(*m_pstRow, clFrame))
+    {
+      m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
+      return false;
+    }
+  }
   // The frame as it was read, when it is what the encoder would write: the
   // levels stay exactly as recorded and nothing is encoded again. Bound
   // without a copy: the reader keeps the frame until its next read, and the
   // row is stored before this returns.
-  QByteArray clFrame;
-  if (Record_Frame_IsEncodedForm(stObject, pucFrame, ulFrameLength))
+  else if (Record_Frame_IsEncodedForm(stObject, pucFrame, ulFrameLength))
     clFrame = QByteArray::fromRawData(reinterpret_cast<const char *>(pucFrame), qsizetype(ulFrameLength));
   else if (!Raw_Encode(stObject, clFrame))
   {
@@ -71,12 +94,8 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     return false;
   }
   const qint64 tTime = stRecord.tMeasureTime;
-  if (!Raw_Insert_Prepared(SqlTable_Measurement(ulLocationNr), m_clMeasurement,
-                           {tTime, quint64(stFile.ullMeasureCounter + 1), stRecord.ulAssignRecordNr, stFile.ulFileNr,
-                            stFile.stHeader.DeviceNr, stRecord.ulSdrNr, int(stRecord.cTemperature),
-                            uint(stRecord.ucSubKind), quint64(stRecord.ullFreqStart), quint64(stRecord.ullFreqStop),
-                            Raw_MeasurePart(stRecord), clFrame},
-                           false))
+  if (!Raw_Insert_Measurement(ulLocationNr, stRecord, stFile.ullMeasureCounter + 1, ulAssignRecordNr, stFile.ulFileNr,
+                              stFile.stHeader.DeviceNr, Raw_MeasurePart(stRecord), clFrame))
     return false;
 
   ++stFile.ullMeasureCounter;
@@ -84,7 +103,7 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
   stFile.tFileStart = qMin(stFile.tFileStart, tTime);
   for (StructSqlRecordTrack &stTrack : stFile.clTrackList)
   {
-    if (stTrack.ulAssignRecordNr != stRecord.ulAssignRecordNr || stTrack.ulLocationNr != stFile.stHeader.LocationNr)
+    if (stTrack.ulAssignRecordNr != ulAssignRecordNr || stTrack.ulLocationNr != stFile.stHeader.LocationNr)
       continue;
     stTrack.tDataStart = qMin(stTrack.tDataStart, tTime);
     stTrack.tDataEnd = qMax(stTrack.tDataEnd, tTime);
@@ -94,6 +113,59 @@ bool CSQLadd::Raw_Add_Measurement(const StructMonitorFileFormat &stObject, Struc
     break;
   }
   return true;
+}
+
+bool CSQLadd::Raw_Insert_Measurement(quint32 ulLocationNr, const StructMonitorMeasurement &stRecord, quint64 ullCounter,
+                                     quint32 ulAssignRecordNr, quint32 ulFileNr, quint32 ulDeviceNr, quint32 ulPart,
+                                     const QByteArray &clFrame)
+{
+  QSqlQuery &clQuery = *m_pclMeasureQuery;
+  bool bBound = false;
+  if (ulLocationNr != m_ulMeasureLocationNr)
+  {
+    // The driver writes the statement, prepares and binds it once per table.
+    m_ulMeasureLocationNr = 0;
+    bBound =
+        m_pclDriver->AddRow_Prepared(clQuery, SqlTable_Measurement(ulLocationNr), m_clMeasurement,
+                                     {qint64(stRecord.tMeasureTime), ullCounter, ulAssignRecordNr, ulFileNr, ulDeviceNr,
+                                      stRecord.ulSdrNr, int(stRecord.cTemperature), uint(stRecord.ucSubKind),
+                                      quint64(stRecord.ullFreqStart), quint64(stRecord.ullFreqStop), ulPart, clFrame});
+    if (bBound)
+      m_ulMeasureLocationNr = ulLocationNr;
+  }
+  else if (clFrame.size() >= SqlBlob_MinBytes && clFrame.size() <= SqlBlob_MaxBytes)
+  {
+    // Then only the values change: bound by position with the types the
+    // driver binds them with.
+    clQuery.bindValue(0, qlonglong(stRecord.tMeasureTime));
+    clQuery.bindValue(1, qlonglong(ullCounter));
+    clQuery.bindValue(2, uint(ulAssignRecordNr));
+    clQuery.bindValue(3, uint(ulFileNr));
+    clQuery.bindValue(4, uint(ulDeviceNr));
+    clQuery.bindValue(5, uint(stRecord.ulSdrNr));
+    clQuery.bindValue(6, int(stRecord.cTemperature));
+    clQuery.bindValue(7, uint(stRecord.ucSubKind));
+    clQuery.bindValue(8, qlonglong(stRecord.ullFreqStart));
+    clQuery.bindValue(9, qlonglong(stRecord.ullFreqStop));
+    clQuery.bindValue(10, uint(ulPart));
+    clQuery.bindValue(11, clFrame, QSql::In | QSql::Binary);
+    bBound = true;
+  }
+  if (!bBound)
+  {
+    m_clstrLastError = tr("%1 (AddRow) Error in statement!").arg(m_clstrPrefix);
+    clQuery.finish();
+    return false;
+  }
+  const bool bOk = clQuery.exec();
+  if (!bOk)
+  {
+    m_clstrLastError = tr("%1 (AddRow) %2").arg(m_clstrPrefix, clQuery.lastError().text());
+    Raw_Failed(clQuery.lastError());
+    m_ulMeasureLocationNr = 0;
+  }
+  clQuery.finish();
+  return bOk;
 }
 
 bool CSQLadd::Raw_Add_MeasureHour(StructSqlRecordTrack &stTrack, qint64 tTime)
@@ -118,8 +190,22 @@ bool CSQLadd::Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlIm
   const bool bDebug = stObject.eKind == MonitorFileFormat_Event_Debug;
   if (Raw_Skip_Stored(stFile, bDebug ? 2 : 1))
     return true;
+  if (stFile.stNumbers.clAssignEventsStale.contains(stRecord.ulAssignEventNr) &&
+      !Raw_Store_AssignEvent(stRecord.ulAssignEventNr, stFile))
+    return false;
+  // Stored with the numbers of the versions that raised it, as measurements are.
+  const quint32 ulAssignEventNr = Raw_Stored_Nr(stFile, MonitorFileFormat_AssignEvent, stRecord.ulAssignEventNr);
+  const quint32 ulEventCfgNr = Raw_Stored_Nr(stFile, MonitorFileFormat_EventCfg, stRecord.ulEventCfgNr);
+  const StructMonitorFileFormat *pstRow = &stObject;
+  if (ulAssignEventNr != stRecord.ulAssignEventNr || ulEventCfgNr != stRecord.ulEventCfgNr)
+  {
+    std::memcpy(static_cast<void *>(m_pstRow.get()), &stObject, sizeof(StructMonitorFileFormat));
+    m_pstRow->stEvent.ulAssignEventNr = ulAssignEventNr;
+    m_pstRow->stEvent.ulEventCfgNr = ulEventCfgNr;
+    pstRow = m_pstRow.get();
+  }
   QByteArray clFrame;
-  if (!Raw_Encode(stObject, clFrame))
+  if (!Raw_Encode(*pstRow, clFrame))
   {
     m_clstrLastError = tr("%1 Can not add measurement data for SQL-DB!").arg(m_clstrPrefix);
     return false;
@@ -128,7 +214,7 @@ bool CSQLadd::Raw_Add_Event(const StructMonitorFileFormat &stObject, StructSqlIm
                            bDebug ? m_clGeneralEventDebug : m_clGeneralEvent,
                            {stFile.stHeader.LocationNr, stRecord.ulEventType, stRecord.ulEventPriority,
                             quint64(stRecord.ullEventMagic), qint64(stRecord.tEventStart), qint64(stRecord.tEventEnd),
-                            stRecord.ulEventRepeat, stRecord.ulAssignEventNr, stRecord.ulEventCfgNr, stFile.ulFileNr,
+                            stRecord.ulEventRepeat, ulAssignEventNr, ulEventCfgNr, stFile.ulFileNr,
                             stFile.stHeader.DeviceNr, clFrame},
                            false))
     return false;

@@ -2924,6 +2924,14 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1 (DeleteRows) %2</source>
         <translation>%1 (DeleteRows) %2</translation>
     </message>
+    <message>
+        <source>%1 No free number for another version of %2!</source>
+        <translation>%1 Keine freie Nummer für eine weitere Version von %2!</translation>
+    </message>
+    <message>
+        <source>%1 (GetList) %2</source>
+        <translation>%1 (GetList) %2</translation>
+    </message>
 </context>
 <context>
     <name>CSQLcreate</name>

@@ -1,6 +1,6 @@
 // The record store: a file's header and configuration records become rows,
 // a file is stored once, refused records leave nothing behind, and a
-// configuration stored again with new content keeps the new content.
+// configuration stored again with new content is kept beside the old one.
 #include "SQLget.h"
 #include "SqlStoreTestSupport.h"
 
@@ -238,36 +238,88 @@ TEST_F(SqlStore, TemporaryNumbersAreNotStored)
   EXPECT_TRUE(m_stState.clTrackList.isEmpty());
 }
 
-TEST_F(SqlStore, ChangedConfigurationKeepsTheNewContent)
+// A recorder uses a job's numbers again for other settings (an edit, or a
+// deleted job and a new one): each version keeps its own row, and every
+// measurement and event stays with the version that made it, also when the
+// change comes in the middle of a file or from a database opened anew.
+TEST_F(SqlStore, NumberUsedAgainKeepsEveryVersionWithWhatItMeasured)
 {
-  ASSERT_EQ(Import(ConfigFile(0x1, 7, tJune)), "");
-
-  // The same numbers with other content, first while the store still holds
-  // the old content in its cache, then from a database opened anew.
-  File clSecond = {Header(0x2, 7, tJune + 3600000), RecordCfg(5, "Narrow scan", 95000000, 96000000),
-                   EventCfg(9, "Noise watch 2"), AssignRecord(12, 7, 5, 0x78), AssignEvent(31, 7, 9, 12)};
-  clSecond[4]->stAssignEvent.uTrigger.stWindow.ulCount = 5;
-  clSecond.push_back(SdrInfo(0x77, "AS-456"));
-  ASSERT_EQ(Import(clSecond), "");
-  EXPECT_EQ(Rows("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table;"), QStringList{"5|Narrow scan"});
-  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clSecond[1]));
-  EXPECT_EQ(Rows("SELECT EventCfgName FROM EventCfg_Table;"), QStringList{"Noise watch 2"});
-  EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table;"), QStringList{"120"});
-  EXPECT_EQ(StoredFrame(SqlTable_AssignEvent(), "AssignEventData", "AssignEventNr", 31), Frame(*clSecond[4]));
-  EXPECT_EQ(Rows("SELECT SdrNr, SdrSer FROM Sdr_Table;"), QStringList{"119|AS-456"});
-
+  constexpr quint32 V1 = 0x40000000u; // the numbers the database gives further versions
+  constexpr quint32 V2 = 0x40000001u;
+  const auto fnFile = [](quint64 ullMagic, qint64 tFile, const char *pszName, quint64 ullStart, const char *pszEvent)
+  {
+    File clFile = {Header(ullMagic, 7, tFile),
+                   SdrInfo(0x77),
+                   RecordCfg(5, pszName, ullStart),
+                   EventCfg(9, pszEvent),
+                   AssignRecord(12, 7, 5, 0x77),
+                   AssignEvent(31, 7, 9, 12),
+                   Measurement(tFile + 1000, 12, 5, 0x77, MeasurementSubKind_SpectrumAvg, ullStart),
+                   Event(tFile + 1000, tFile + 2000)};
+    return clFile;
+  };
+  ASSERT_EQ(Import(fnFile(0x1, tJune, "Band scan", 88000000, "Noise watch")), "");
+  // Other settings under the same numbers, while the store still knows the first.
+  ASSERT_EQ(Import(fnFile(0x2, tJune + 3600000, "Narrow scan", 95000000, "Noise watch 2")), "");
+  // Again other ones, from a database opened anew.
   m_clSession.Close();
   ASSERT_EQ(m_clSession.Open(m_clstrFile).toStdString(), "");
   m_stState.Reset();
-  File clThird = {Header(0x3, 7, tJune + 7200000), RecordCfg(5, "Wide scan", 80000000, 110000000)};
-  ASSERT_EQ(Import(clThird), "");
-  EXPECT_EQ(Rows("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table;"), QStringList{"5|Wide scan"});
-  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clThird[1]));
+  ASSERT_EQ(Import(fnFile(0x3, tJune + 7200000, "Wide scan", 80000000, "Noise watch")), "");
+  // A version stored before comes back: it is found, not stored again.
+  ASSERT_EQ(Import(fnFile(0x4, tJune + 10800000, "Narrow scan", 95000000, "Noise watch 2")), "");
+  // The job edited in the middle of a file: only the configuration record
+  // comes again, and the measurements after it are the edited job's.
+  File clEdited = fnFile(0x5, tJune + 14400000, "Band scan", 88000000, "Noise watch");
+  clEdited.push_back(RecordCfg(5, "Narrow scan", 95000000));
+  clEdited.push_back(Measurement(tJune + 14402000, 12, 5, 0x77, MeasurementSubKind_SpectrumAvg, 95000000));
+  ASSERT_EQ(Import(clEdited), "");
 
-  // The same content again changes nothing.
-  ASSERT_EQ(Import({Header(0x4, 7, tJune + 10800000), RecordCfg(5, "Wide scan", 80000000, 110000000)}), "");
-  EXPECT_EQ(Count("RecordCfg_Table"), "1");
-  EXPECT_EQ(StoredFrame(SqlTable_RecordCfg(), "RecordCfgSettings", "RecordCfgNr", 5), Frame(*clThird[1]));
+  EXPECT_EQ(
+      Rows("SELECT RecordCfgNr, RecordCfgName FROM RecordCfg_Table ORDER BY RecordCfgNr;"),
+      (QStringList{"5|Band scan", QStringLiteral("%1|Narrow scan").arg(V1), QStringLiteral("%1|Wide scan").arg(V2)}));
+  EXPECT_EQ(Rows("SELECT AssignRecordNr, RecordCfgNr FROM AssignRecord_Table ORDER BY AssignRecordNr;"),
+            (QStringList{"12|5", QStringLiteral("%1|%1").arg(V1), QStringLiteral("%1|%1").arg(V2)}));
+  EXPECT_EQ(Rows("SELECT EventCfgNr, EventCfgName FROM EventCfg_Table ORDER BY EventCfgNr;"),
+            (QStringList{"9|Noise watch", QStringLiteral("%1|Noise watch 2").arg(V1)}));
+  // Every measurement under the version it was measured with, its frame
+  // naming the stored numbers as its row does.
+  EXPECT_EQ(Rows("SELECT MeasureTime - 1718877600000, AssignRecordNr, MeasureFreq1 FROM Measurement_7_Table ORDER BY "
+                 "MeasureTime;"),
+            (QStringList{"1000|12|88000000", QStringLiteral("3601000|%1|95000000").arg(V1),
+                         QStringLiteral("7201000|%1|80000000").arg(V2), QStringLiteral("10801000|%1|95000000").arg(V1),
+                         "14401000|12|88000000", QStringLiteral("14402000|%1|95000000").arg(V1)}));
+  for (const QString &clstrRow : Rows("SELECT MeasureCounter, AssignRecordNr FROM Measurement_7_Table;"))
+  {
+    const QStringList clstrlRow = clstrRow.split('|');
+    const quint32 ulAssign = clstrlRow[1].toUInt();
+    const QByteArray clFrame =
+        StoredFrame(SqlTable_Measurement(7), "MeasureData", "MeasureCounter", clstrlRow[0].toUInt());
+    Record pDecoded = NewRecord(MonitorFileFormat_None);
+    ASSERT_TRUE(Record_Result_IsOk(Record_Decode_Frame(
+        *pDecoded, reinterpret_cast<const uint8_t *>(clFrame.constData()), uint32_t(clFrame.size()))));
+    EXPECT_EQ(pDecoded->stMeasurement.ulAssignRecordNr, ulAssign);
+    EXPECT_EQ(pDecoded->stMeasurement.ulRecordCfgNr, ulAssign == 12 ? 5u : ulAssign);
+  }
+  EXPECT_EQ(Rows("SELECT EventStart - 1718877600000, AssignEventNr, EventCfgNr FROM GeneralEvent_Table ORDER BY "
+                 "EventStart;"),
+            (QStringList{"1000|31|9", QStringLiteral("3601000|%1|%1").arg(V1), QStringLiteral("7201000|%1|9").arg(V2),
+                         QStringLiteral("10801000|%1|%1").arg(V1), "14401000|31|9"}));
+  // Each version with the span of its own measurements.
+  EXPECT_EQ(Rows("SELECT AssignRecordNr, DataStart - 1718877600000, DataEnd - 1718877600000 FROM AssignRecord_Table "
+                 "ORDER BY AssignRecordNr;"),
+            (QStringList{"12|1000|14401000", QStringLiteral("%1|3601000|14402000").arg(V1),
+                         QStringLiteral("%1|7201000|7201000").arg(V2)}));
+
+  // The same settings with another run state stay one version, with the
+  // state as reported last.
+  Record pFrozen = AssignRecord(12, 7, 5, 0x77);
+  pFrozen->stAssignRecord.ucRunType |= AssignRunType_Frozen;
+  pFrozen->stAssignRecord.ullVisibleStatus = 0x3;
+  ASSERT_EQ(Import({Header(0x6, 7, tJune + 18000000), RecordCfg(5), pFrozen}), "");
+  EXPECT_EQ(Count("AssignRecord_Table"), "3");
+  EXPECT_EQ(StoredFrame(SqlTable_AssignRecord(), "AssignRecordData", "AssignRecordNr", 12), Frame(*pFrozen));
+  EXPECT_EQ(Count("RecordCfg_Table"), "3");
 }
 
 TEST_F(SqlStore, ChangedAssignmentKeepsTheSpanOfItsStoredData)
@@ -390,8 +442,12 @@ TEST_F(SqlStore, FailedFileIsRolledBackAndCanBeImportedAgain)
     EXPECT_EQ(
         Rows(QStringLiteral("SELECT count(*) FROM AssignEvent_Table WHERE AssignEventNr = %1;").arg(70 + ulLocationNr)),
         QStringList{"1"});
-    EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table WHERE AssignRecordNr = 12;"),
-              QStringList{QString::number(0x90 + ulLocationNr)});
+    // Job 12 on another receiver is another version of it, beside the first.
+    EXPECT_EQ(Rows("SELECT SdrNr FROM AssignRecord_Table WHERE AssignRecordNr = 12;"), QStringList{"119"});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM AssignRecord_Table WHERE AssignRecordNr >= 1073741824 AND "
+                                  "LocationNr = 7 AND SdrNr = %1;")
+                       .arg(0x90 + ulLocationNr)),
+              QStringList{"1"});
     EXPECT_TRUE(Tables().contains(QStringLiteral("Measurement_%1_Table").arg(ulLocationNr)));
     EXPECT_EQ(stState.clTrackList.size(), 2);
   }
@@ -520,9 +576,8 @@ TEST_F(SqlStore, JobsOfTwoLocationsWithOneNumberStayApart)
       StructSqlCfgItem stCfg;
       ASSERT_TRUE(pclGet->GetList_RecordCfg(ulLocationNr, stJob.RecordCfgNr, stCfg));
       EXPECT_EQ(stCfg.clstrName, fnSiteName(ulLocationNr));
-      EXPECT_EQ(stCfg.clSettings,
-                Frame(*RecordCfg(5, fnSiteName(ulLocationNr).constData(), 88000000 * ulLocationNr,
-                                 108000000 * ulLocationNr)));
+      EXPECT_EQ(stCfg.clSettings, Frame(*RecordCfg(5, fnSiteName(ulLocationNr).constData(), 88000000 * ulLocationNr,
+                                                   108000000 * ulLocationNr)));
       QList<StructSqlAssignEventItem> clEvents;
       ASSERT_TRUE(pclGet->GetList_AssignEvent(clEvents, SqlNoBound, 0, ulLocationNr));
       ASSERT_EQ(clEvents.size(), 1);
