@@ -195,13 +195,12 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
   if (!clInput.IsValid())
     GTEST_SKIP() << "no X test extension on this display";
   const QString clstrFolder = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/demo");
-  if (!clViewerSettings.isEmpty())
-  {
-    ASSERT_TRUE(QDir().mkpath(clstrFolder + QStringLiteral("/config/Lorquist")));
-    QFile clConf(clstrFolder + QStringLiteral("/config/Lorquist/Ondavis.conf"));
-    ASSERT_TRUE(clConf.open(QIODevice::WriteOnly));
-    ASSERT_EQ(clConf.write(clViewerSettings), clViewerSettings.size());
-  }
+  // Each case starts from its own settings, whatever an earlier one left.
+  ASSERT_TRUE(QDir().mkpath(clstrFolder + QStringLiteral("/config/Lorquist")));
+  QFile clConf(clstrFolder + QStringLiteral("/config/Lorquist/Ondavis.conf"));
+  ASSERT_TRUE(clConf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(clConf.write(clViewerSettings), clViewerSettings.size());
+  clConf.close();
   QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
   m_clDemo.setProcessEnvironment(clEnv);
