@@ -6,8 +6,8 @@
 // The engine is also timed against FFTW as its users run it at their best
 // (single-precision complex plan made once with FFTW_MEASURE, FFTW's aligned
 // buffers, the window applied while loading, one vectorised pass for |X|^2,
-// gain, shift, 10 log10 of stated error with the engine's clamping, and the
-// tenths where asked), one block per spectrum, the two alternating in one run
+// gain, shift, 10 log10 with the engine's own fitted logarithm and clamping,
+// and the tenths where asked), one block per spectrum, the two alternating in one run
 // and timed by the thread's CPU time; x_engine = FFTW's time / the engine's,
 // the median of the rounds with the lowest and highest round beside it. Both
 // sides first make the same spectrum, and the pair fails unless they agree
@@ -137,32 +137,24 @@ uint32_t BlocksPerRound(uint32_t uiN)
 
 // 10 log10 of a power with the engine's clamping (-120 dB at or below 1e-12
 // and for NaN, +120 dB above 1e12), branch-free so that the compiler
-// vectorises the loops it sits in: the exponent, and for the mantissa m in
-// [sqrt(1/2), sqrt(2)) ln m = f - f^2/2 + f^3 P(f), f = m - 1. Within
+// vectorises the loops it sits in. The logarithm is the best one at hand, the
+// engine's own fit, so that the pairs time the pipelines rather than the
+// logarithms: p = 2^e m with m in [0.75, 1.5) by integer arithmetic, and
+// 10 log10(1 + f) = f Q(f), Q of degree 6 fitted to f in [-0.25, 0.5). Within
 // kFftwDbError of the C library's 10 log10 (checked before the pairs run).
 constexpr float kFftwDbError = 1e-4f;
+constexpr float kFftwDbPoly[7] = {4.342948437e+00f, -2.171403885e+00f, 1.446875453e+00f, -1.088917017e+00f,
+                                  8.975932598e-01f, -7.243383527e-01f, 3.529030085e-01f};
 __attribute__((always_inline)) inline float FftwDb(float fP)
 {
   const bool bInRange = fP >= 1e-12f && fP <= 1e12f; // false for NaN
-  const float fX = bInRange ? fP : 1.0f;
-  uint32_t uiBits = __builtin_bit_cast(uint32_t, fX);
-  int32_t iExp = int32_t(uiBits >> 23) - 127;
-  uiBits = (uiBits & 0x007FFFFFu) | 0x3F800000u;
-  float fM = __builtin_bit_cast(float, uiBits);
-  const bool bBig = fM > 1.41421356f;
-  fM = bBig ? fM * 0.5f : fM;
-  iExp += int32_t(bBig);
-  const float fF = fM - 1.0f, fZ = fF * fF;
-  float fPoly = 7.0376836292e-2f * fF - 1.1514610310e-1f;
-  fPoly = fPoly * fF + 1.1676998740e-1f;
-  fPoly = fPoly * fF - 1.2420140846e-1f;
-  fPoly = fPoly * fF + 1.4249322787e-1f;
-  fPoly = fPoly * fF - 1.6668057665e-1f;
-  fPoly = fPoly * fF + 2.0000714765e-1f;
-  fPoly = fPoly * fF - 2.4999993993e-1f;
-  fPoly = fPoly * fF + 3.3333331174e-1f;
-  const float fLn = fF + (fF * fZ * fPoly - 0.5f * fZ);
-  const float fDb = float(iExp) * 3.01029996f + fLn * 4.34294482f;
+  const int32_t iShifted = int32_t(__builtin_bit_cast(uint32_t, fP) - 0x3F400000u);
+  const float fExp = float(iShifted >> 23);
+  const float fF = __builtin_bit_cast(float, (uint32_t(iShifted) & 0x007FFFFFu) + 0x3F400000u) - 1.0f;
+  float fQ = kFftwDbPoly[6];
+  for (int k = 5; k >= 0; --k)
+    fQ = fQ * fF + kFftwDbPoly[k];
+  const float fDb = fExp * 3.01029996f + fQ * fF;
   const float fEdge = fP > 1e12f ? 120.0f : -120.0f;
   return bInRange ? fDb : fEdge;
 }
@@ -203,7 +195,8 @@ void FftwFinish512(const float *pfX, uint32_t uiCount, float fFactor, float *pfD
   {
     const __m512 vA = _mm512_loadu_ps(pfX + 2 * j), vB = _mm512_loadu_ps(pfX + 2 * j + 16);
     const F vRe = _mm512_permutex2var_ps(vA, vEven, vB), vIm = _mm512_permutex2var_ps(vA, vOdd, vB);
-    const F vDb = Avx512::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor);
+    const F vDb = Avx512::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor,
+                                          [](F a, F b, F c) -> F { return _mm512_fmadd_ps(a, b, c); });
     _mm512_storeu_ps(pfDb + j, vDb);
     if (psDb)
     {
@@ -236,7 +229,8 @@ void FftwFinish256(const float *pfX, uint32_t uiCount, float fFactor, float *pfD
         _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(vA, vB, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
     const F vIm = _mm256_castpd_ps(
         _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(vA, vB, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
-    const F vDb = Avx2::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor);
+    const F vDb = Avx2::FftwDbVec<F, I>((vRe * vRe + vIm * vIm) * fFactor,
+                                        [](F a, F b, F c) -> F { return _mm256_fmadd_ps(a, b, c); });
     _mm256_storeu_ps(pfDb + j, vDb);
     if (psDb)
     {
