@@ -166,8 +166,15 @@ void CMainWindow::Raw_Menu_File_CreateLocal(QString clstrFileName)
   if (!m_pclDoc)
     return;
   if (clstrFileName.isEmpty())
+  {
     clstrFileName = CModalSeam::Current().SaveFileName(this, tr("Choose SQLite database filename"), Raw_DefaultFolder(),
                                                        tr("SQLite (*.%1);;All (*.*)").arg(g_clstrDatabaseExtension));
+    // The dialog returns the name as typed: without the suffix the open
+    // dialog's filter would not list the new database.
+    const QString clstrSuffix = QLatin1Char('.') + g_clstrDatabaseExtension;
+    if (!clstrFileName.isEmpty() && !clstrFileName.endsWith(clstrSuffix, Qt::CaseInsensitive))
+      clstrFileName += clstrSuffix;
+  }
   if (clstrFileName.isEmpty())
     return;
   if (QFileInfo::exists(clstrFileName))

@@ -338,6 +338,7 @@ TEST_F(WindowCommandsTest, CreateConnectAndTheRecentList)
   EXPECT_EQ(clSeam.m_clMessages.at(0).clstrTitle, QStringLiteral("Error"));
   EXPECT_FALSE(pclDoc->Raw_Sql_IsOpen());
   EXPECT_FALSE(clWindow.RecentFiles()->Entries().contains(clstrB));
+
   for (QAction *pclAction : clWindow.RecentFiles()->Actions())
     EXPECT_FALSE(pclAction->isVisible() && pclAction->data().toString() == clstrB);
   OwnSettings()->sync();
@@ -353,6 +354,14 @@ TEST_F(WindowCommandsTest, CreateConnectAndTheRecentList)
   clSeam.m_clMessages.clear();
   clWindow.Raw_Menu_Sql_RegenerateCache();
   EXPECT_TRUE(clSeam.m_clMessages.isEmpty());
+
+  // A name typed in the dialog without the suffix gets it, so that the open
+  // dialog's filter lists the database.
+  clSeam.m_clstrlSave = {Path("typed")};
+  clWindow.Raw_Menu_File_CreateLocal();
+  EXPECT_EQ(clWindow.CurrentDatabase(), Path("typed.mfdb"));
+  EXPECT_TRUE(QFileInfo::exists(Path("typed.mfdb")));
+  EXPECT_FALSE(QFileInfo::exists(Path("typed")));
 }
 
 TEST_F(WindowCommandsTest, ImportNamesTheDatabaseInsideTheFilesFolder)
