@@ -297,9 +297,24 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   uint64_t auiLane[K];
   for (uint32_t u = 0; u < K; ++u)
     auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
+  // The 16 rows are read forward side by side, too many streams for the
+  // hardware to foresee at the short rows of small sizes: each line is asked
+  // for kAheadLines lines before it is read (the first ones up front).
+  constexpr uint32_t kLineFloats = 16, kAheadLines = 4;
+  constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
+  constexpr uint32_t kAheadGroups = kAheadLines * kGroupsPerLine;
+  for (uint32_t t = 0; t < kAheadGroups && t < uiGroups; t += kGroupsPerLine)
+    for (uint32_t n = 0; n < 16; ++n)
+      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(t) + n * uiStride, 0, 3);
   for (uint32_t t = 0; t < uiGroups; ++t)
   {
     const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+    if (t % kGroupsPerLine == 0 && t + kAheadGroups < uiGroups)
+    {
+#pragma GCC unroll 16
+      for (uint32_t n = 0; n < 16; ++n)
+        __builtin_prefetch(p + 2 * K * kAheadGroups + n * uiStride, 0, 3);
+    }
     typename V::T v[16];
 #pragma GCC unroll 16
     for (uint32_t n = 0; n < 16; ++n)
