@@ -114,6 +114,8 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
         float *p0 = pfG + 2 * j;
         typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
         Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
+        // Unrolled, so that v stays in registers (a loop kept it on the stack).
+#pragma GCC unroll 4
         for (uint32_t c = 0; c < 4; ++c)
           V::Store(p0 + c * ullQ, v[c]);
       }
