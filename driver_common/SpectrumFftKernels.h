@@ -109,6 +109,8 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
       float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+      // Two butterflies per round give the processor independent work.
+#pragma GCC unroll 2
       for (uint32_t j = 0; j < uiHalf; j += K)
       {
         float *p0 = pfG + 2 * j;
