@@ -28,6 +28,7 @@ struct VecAvxFma
   static T Sub(T a, T b) { return _mm256_sub_ps(a, b); }
   static T Mul(T a, T b) { return _mm256_mul_ps(a, b); }
   static T MulAdd(T a, T b, T c) { return _mm256_fmadd_ps(a, b, c); }
+  static T MulSub(T a, T b, T c) { return _mm256_fmsub_ps(a, b, c); }
   static T SwapPairs(T v) { return _mm256_permute_ps(v, 0xB1); }
   // {a.re - p.re, a.im + p.im} and {a.re + p.re, a.im - p.im}; the product
   // with 1 is exact, so SubI rounds as the add it stands for.
