@@ -35,6 +35,7 @@ struct VecAvx512
   static T Sub(T a, T b) { return _mm512_sub_ps(a, b); }
   static T Mul(T a, T b) { return _mm512_mul_ps(a, b); }
   static T MulAdd(T a, T b, T c) { return _mm512_fmadd_ps(a, b, c); }
+  static T MulSub(T a, T b, T c) { return _mm512_fmsub_ps(a, b, c); }
   static T SwapPairs(T v) { return _mm512_shuffle_ps(v, v, 0xB1); }
   // No addsub at this width: the products with 1 are exact, so both round
   // as the add or subtract they stand for.

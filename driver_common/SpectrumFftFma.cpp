@@ -28,6 +28,7 @@ struct VecAvxFma
   static T Sub(T a, T b) { return _mm256_sub_ps(a, b); }
   static T Mul(T a, T b) { return _mm256_mul_ps(a, b); }
   static T MulAdd(T a, T b, T c) { return _mm256_fmadd_ps(a, b, c); }
+  static T MulSub(T a, T b, T c) { return _mm256_fmsub_ps(a, b, c); }
   static T SwapPairs(T v) { return _mm256_permute_ps(v, 0xB1); }
   // {a.re - p.re, a.im + p.im} and {a.re + p.re, a.im - p.im}; the product
   // with 1 is exact, so SubI rounds as the add it stands for.
@@ -48,13 +49,14 @@ struct VecAvxFma
   }
 };
 
-// The step after the transform eight bins at a time: the power in the
+// The step after the transform eight bins per register: the power in the
 // reference's arithmetic (no contraction in this file), the mantissa split at
 // 1.5 by integer arithmetic (m in [0.75, 1.5)), 10 log10 m as one polynomial
 // in m - 1 fitted to that interval, the exponent's share by one fused
 // multiply-add; lanes out of range compute garbage that the clamping's blends
-// replace. A register whose tenths lie within the logarithm's error of a
-// boundary goes to the reference, bin by bin.
+// replace. With tenths, two registers per step share one pack and one test
+// for a tenth near a boundary; a step that has one hands those bins to the
+// reference.
 void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCount, float fScale, float *pfDb,
                        int16_t *psDb)
 {
@@ -72,13 +74,17 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   const __m256 vDbPerOctave = _mm256_set1_ps(3.01029996f);
   // Tenths: (dB - 0.005) * 10 truncated, here as 10 dB - 0.05 with one
   // rounding; the margin takes the logarithm's bound, that rounding and the
-  // reference's two.
+  // reference's two. Truncation changes only at whole numbers, so a tenth is
+  // near a boundary when it lies within the margin of the nearest one (the
+  // distance is exact: a number minus its rounding); around 0, where
+  // truncation has no boundary, this only sends a few bins too many.
   constexpr float kMargin = 10.0f * SpectrumDb::kMaxError + 4e-4f;
   const __m256 vTen = _mm256_set1_ps(10.0f), vTenthOffset = _mm256_set1_ps(0.05f);
   const __m256 vMargin = _mm256_set1_ps(kMargin);
+  const __m256 vAbs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
 
-  uint32_t j = 0;
-  for (; j + 8 <= uiCount; j += 8)
+  // dB of bins j .. j + 7, stored; returned for the tenths.
+  const auto Db = [&](uint32_t j)
   {
     const __m256 vA = _mm256_loadu_ps(pfData + 2 * j), vB = _mm256_loadu_ps(pfData + 2 * j + 8);
     const __m256 vSqA = _mm256_mul_ps(vA, vA), vSqB = _mm256_mul_ps(vB, vB);
@@ -107,19 +113,52 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
     vDb = _mm256_blendv_ps(vDb, vLowDb, vIsLow);
     vDb = _mm256_blendv_ps(vDb, vHighDb, vIsHigh);
     _mm256_storeu_ps(pfDb + j, vDb);
-    if (psDb)
+    return vDb;
+  };
+  // Tenths as floats, and how far each lies from the nearest whole number.
+  const auto Tenths = [&](__m256 vDb, __m256 &vDistance)
+  {
+    const __m256 vT = _mm256_fmsub_ps(vDb, vTen, vTenthOffset);
+    const __m256 vNearest = _mm256_round_ps(vT, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    vDistance = _mm256_and_ps(_mm256_sub_ps(vT, vNearest), vAbs);
+    return _mm256_cvttps_epi32(vT);
+  };
+  const auto ToReference = [&](uint32_t j, uint32_t uiNear)
+  {
+    for (; uiNear; uiNear &= uiNear - 1)
+      SpectrumFft::FinishBinReference(pfData, pfSums, j + uint32_t(__builtin_ctz(uiNear)), fScale, pfDb, psDb);
+  };
+
+  uint32_t j = 0;
+  if (psDb)
+  {
+    for (; j + 16 <= uiCount; j += 16)
     {
-      const __m256 vT = _mm256_fmsub_ps(vDb, vTen, vTenthOffset);
-      const __m256i viT = _mm256_cvttps_epi32(vT);
-      // Packs per 128-bit half, then the two 64-bit results side by side.
+      __m256 vD0, vD1;
+      const __m256i viT0 = Tenths(Db(j), vD0);
+      const __m256i viT1 = Tenths(Db(j + 8), vD1);
+      // Packs per 128-bit half (0-3 of each, then 4-7), then the quarters in order.
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(psDb + j),
+                          _mm256_permute4x64_epi64(_mm256_packs_epi32(viT0, viT1), 0xD8));
+      const __m256 vNear = _mm256_cmp_ps(_mm256_min_ps(vD0, vD1), vMargin, _CMP_LT_OQ);
+      if (!_mm256_testz_ps(vNear, vNear))
+        ToReference(j, uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(vD0, vMargin, _CMP_LT_OQ))) |
+                           uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(vD1, vMargin, _CMP_LT_OQ))) << 8);
+    }
+    if (j + 8 <= uiCount)
+    {
+      __m256 vD;
+      const __m256i viT = Tenths(Db(j), vD);
       const __m256i viPacked = _mm256_permute4x64_epi64(_mm256_packs_epi32(viT, viT), 0x08);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(psDb + j), _mm256_castsi256_si128(viPacked));
-      const __m256i viNear = _mm256_cmpeq_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(vT, vMargin)),
-                                                _mm256_cvttps_epi32(_mm256_add_ps(vT, vMargin)));
-      uint32_t uiNear = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(viNear))) & 0xFFu;
-      for (; uiNear; uiNear &= uiNear - 1)
-        SpectrumFft::FinishBinReference(pfData, pfSums, j + uint32_t(__builtin_ctz(uiNear)), fScale, pfDb, psDb);
+      ToReference(j, uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(vD, vMargin, _CMP_LT_OQ))));
+      j += 8;
     }
+  }
+  else
+  {
+    for (; j + 8 <= uiCount; j += 8)
+      Db(j);
   }
   for (; j < uiCount; ++j)
     SpectrumFft::FinishBinReference(pfData, pfSums, j, fScale, pfDb, psDb);

@@ -44,11 +44,11 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 
 // V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
 // Mul and SwapPairs ({re, im} -> {im, re} in every pair). Kernels with
-// kFused also provide MulAdd (a * b + c, one rounding), LoadTw (K twiddle
-// pairs starting at a block position), AddI and SubI (a + i b and a - i b
-// from a and SwapPairs(b), each one rounding as a plain add); they
-// run the pairs of stages as radix-4 butterflies and round differently from
-// the plain radix-2 algorithm.
+// kFused also provide MulAdd and MulSub (a * b + c and a * b - c, one
+// rounding), LoadTw (K twiddle pairs starting at a block position), AddI and
+// SubI (a + i b and a - i b from a and SwapPairs(b), each one rounding as a
+// plain add); they run the pairs of stages as radix-4 butterflies and round
+// differently from the plain radix-2 algorithm.
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
   if constexpr (V::kFused)
@@ -109,11 +109,15 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
       float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+      // Two butterflies per round give the processor independent work.
+#pragma GCC unroll 2
       for (uint32_t j = 0; j < uiHalf; j += K)
       {
         float *p0 = pfG + 2 * j;
         typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
         Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
+        // Unrolled, so that v stays in registers (a loop kept it on the stack).
+#pragma GCC unroll 4
         for (uint32_t c = 0; c < 4; ++c)
           V::Store(p0 + c * ullQ, v[c]);
       }
@@ -262,6 +266,19 @@ template <class V> inline void Dft4T(typename V::T *v, uint32_t s)
   v[3 * s] = V::AddI(vS1, vP);
 }
 
+// Dft4T with v[0] and v[s] still to be weighted by vW0 and vW1, each
+// product fused into the add and the subtract it enters.
+template <class V> inline void Dft4WeightedT(typename V::T *v, uint32_t s, typename V::T vW0, typename V::T vW1)
+{
+  const typename V::T vS0 = V::MulAdd(v[0], vW0, v[2 * s]), vS1 = V::MulSub(v[0], vW0, v[2 * s]);
+  const typename V::T vS2 = V::MulAdd(v[s], vW1, v[3 * s]);
+  const typename V::T vP = V::SwapPairs(V::MulSub(v[s], vW1, v[3 * s]));
+  v[0] = V::Add(vS0, vS2);
+  v[s] = V::SubI(vS1, vP);
+  v[2 * s] = V::Sub(vS0, vS2);
+  v[3 * s] = V::AddI(vS1, vP);
+}
+
 // The first four stages (fused kernels, N >= 16 kComplex), window included
 // (pfWin: the window in natural order, each value twice; null: none),
 // straight from the input. In the bit-reversed order they are the 16-point
@@ -297,25 +314,48 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   uint64_t auiLane[K];
   for (uint32_t u = 0; u < K; ++u)
     auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
+  // The 16 rows are read forward side by side, too many streams for the
+  // hardware to foresee at the short rows of small sizes: each line is asked
+  // for kAheadLines lines before it is read (the first ones up front).
+  constexpr uint32_t kLineFloats = 16, kAheadLines = 4;
+  constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
+  constexpr uint32_t kAheadGroups = kAheadLines * kGroupsPerLine;
+  for (uint32_t t = 0; t < kAheadGroups && t < uiGroups; t += kGroupsPerLine)
+    for (uint32_t n = 0; n < 16; ++n)
+      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(t) + n * uiStride, 0, 3);
   for (uint32_t t = 0; t < uiGroups; ++t)
   {
     const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+    if (t % kGroupsPerLine == 0 && t + kAheadGroups < uiGroups)
+    {
+#pragma GCC unroll 16
+      for (uint32_t n = 0; n < 16; ++n)
+        __builtin_prefetch(p + 2 * K * kAheadGroups + n * uiStride, 0, 3);
+    }
     typename V::T v[16];
 #pragma GCC unroll 16
     for (uint32_t n = 0; n < 16; ++n)
       v[n] = V::Load(p + n * uiStride);
-    if (pfWin)
-    {
-      const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
-#pragma GCC unroll 16
-      for (uint32_t n = 0; n < 16; ++n)
-        v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
-    }
     // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
     // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
+    if (pfWin)
+    {
+      // Samples 8 .. 15 are weighted first; 0 .. 7 in the first butterflies'
+      // fused multiply-adds.
+      const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
+#pragma GCC unroll 8
+      for (uint32_t n = 8; n < 16; ++n)
+        v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
 #pragma GCC unroll 4
-    for (uint32_t n2 = 0; n2 < 4; ++n2)
-      Dft4T<V>(v + n2, 4);
+      for (uint32_t n2 = 0; n2 < 4; ++n2)
+        Dft4WeightedT<V>(v + n2, 4, V::Load(pw + n2 * uiStride), V::Load(pw + (n2 + 4) * uiStride));
+    }
+    else
+    {
+#pragma GCC unroll 4
+      for (uint32_t n2 = 0; n2 < 4; ++n2)
+        Dft4T<V>(v + n2, 4);
+    }
     v[5] = CMul<V>(v[5], afW[1]);
     v[6] = CMul<V>(v[6], afW[2]);
     v[7] = CMul<V>(v[7], afW[3]);

@@ -200,6 +200,35 @@ TEST(SpectrumFinish, TenthsEqualTheReferenceInEveryKernel)
   }
 }
 
+// Levels right on a tenth at every length up to three times the widest step:
+// wherever such a bin falls (a step of two registers, a single register, the
+// bins after the last register), its tenths are the reference's.
+TEST(SpectrumFinish, TenthsOnABoundaryAtEveryLength)
+{
+  std::vector<float> afPower;
+  for (int k = -40; k < 40; ++k)
+    afPower.push_back(float(std::pow(10.0, (k * 1.3 + 0.005) / 10.0)));
+  for (uint32_t uiN = 1; uiN <= 48; ++uiN)
+  {
+    // Shifted so that each length puts the boundary levels in other lanes.
+    std::vector<float> afBins;
+    for (uint32_t j = 0; j < uiN; ++j)
+      afBins.push_back(afPower[(j * 7 + uiN) % afPower.size()]);
+    const StructCase stCase = FromPowers(afBins);
+    const StructFinish stRef = stCase.Run(true, SpectrumFft::EnumKernel::Baseline);
+    for (SpectrumFft::EnumKernel eKernel : Kernels())
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
+      const StructFinish stFast = stCase.Run(false, eKernel);
+      for (uint32_t j = 0; j < uiN; ++j)
+      {
+        EXPECT_EQ(stFast.asTenths[j], stRef.asTenths[j]) << j;
+        EXPECT_NEAR(stFast.afDb[j], stRef.afDb[j], SpectrumDb::kMaxError) << j;
+      }
+    }
+  }
+}
+
 // The power sums of the blocks before the last, in every kernel: bit for bit
 // the plain definition, set by the first block and added by the next, in
 // FFT-shift order, for lengths around the vector widths.
