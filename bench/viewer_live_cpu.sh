@@ -196,6 +196,13 @@ at_ten() { awk -v v="$1" -v d="$2" 'BEGIN { if (d == "-" || d <= 0) print "-"; e
 both_ten=$(at_ten "$view_both" "$data_both")
 echo "viewer_live_cpu: viewer at 10 spectra/s: live spectrum $(at_ten "$view_spectrum" "$data_spectrum") %," \
   "spectrum and waterfall $both_ten %"
+# The viewer's CPU time per compose of its window (the compose, the frames
+# painted for it and everything else, all threads): one spectrum should take
+# one compose, and on a software renderer the compose's cost grows with the
+# window's area, not with what changed in it.
+per_compose() { awk -v v="$1" -v c="$2" 'BEGIN { if (c == "-" || c <= 0) print "-"; else printf "%.1f\n", v * 10 / c }'; }
+echo "viewer_live_cpu: viewer CPU per compose: live spectrum $(per_compose "$view_spectrum" "$composes_spectrum") ms," \
+  "spectrum and waterfall $(per_compose "$view_both" "$composes_both") ms"
 # How well the simulated receiver kept up (it loses samples on a busy machine).
 echo "viewer_live_cpu: receiver simulator: $(grep '^if-packets' "$folder/simulator.log" | tail -n1)"
 if [ "$data_spectrum" = 0.0 ] || [ "$data_both" = 0.0 ]; then
