@@ -83,6 +83,7 @@ wait_until() {
   return 1
 }
 
+rm -f "$folder/display" # a reused folder's display is gone
 "${first[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
 xvfb_pid=$!
 wait_until 30 test -s "$folder/display" || { echo "viewer_live_cpu: Xvfb did not start" >&2; exit 1; }
@@ -112,31 +113,39 @@ ticks=$(getconf CLK_TCK)
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
 # Where perf may place probes in the viewer, the window also counts the
-# spectra it was handed and the frames each view painted.
+# spectra it was handed, the frames each view painted and the composes of a
+# window (each one draws the whole window with OpenGL: the top-level window's
+# image and the views' textures, then swaps).
 probes=()
 probe_group=
 if command -v perf >/dev/null && [ "$(id -u)" = 0 ]; then
   probe_group="viewer_live_cpu_$$"
-  for fn in _ZN15CWidgetSpectrum19SetData_MeasurementEPK23StructMonitorFileFormatPKv \
-            _ZN15CWidgetSpectrum7paintGLEv _ZN16CWidgetWaterFall7paintGLEv; do
+  # The compose is found by its address: perf takes no versioned C++ name.
+  gui=$(ldd "$viewer" | sed -n 's/^[[:space:]]*libQt6Gui\.so[^ ]* => \([^ ]*\) .*/\1/p')
+  compose=$(nm -D --defined-only "$gui" 2>/dev/null |
+            awk '!f && $3 ~ /^_ZN21QPlatformBackingStore8rhiFlushEP7QWindowd/ { sub(/^0+/, "", $1); print "0x" $1; f = 1 }')
+  for spot in "$viewer:_ZN15CWidgetSpectrum19SetData_MeasurementEPK23StructMonitorFileFormatPKv" \
+              "$viewer:_ZN15CWidgetSpectrum7paintGLEv" "$viewer:_ZN16CWidgetWaterFall7paintGLEv" \
+              "$gui:$compose"; do
     name="p${#probes[@]}"
-    if perf probe -q -x "$viewer" -a "$probe_group:$name=$fn" >/dev/null 2>&1; then
+    if [ -n "${spot%%:*}" ] && [ -n "${spot#*:}" ] && perf probe -q -x "${spot%%:*}" -a "$probe_group:$name=${spot#*:}" >/dev/null 2>&1; then
       probes+=("$probe_group:$name")
     fi
   done
-  [ "${#probes[@]}" -eq 3 ] || probes=()
+  [ "${#probes[@]}" -eq 4 ] || probes=()
 fi
 remove_probes() { [ -z "$probe_group" ] || perf probe -q -d "$probe_group:*" >/dev/null 2>&1 || true; }
 trap 'remove_probes; cleanup' EXIT
 
 # One measuring window: prints "<viewer %> <recorder %> <spectra/s>
-# <spectrum frames/s> <waterfall frames/s>" (rates "-" without probes).
+# <spectrum frames/s> <waterfall frames/s> <composes/s>" (rates "-" without
+# probes).
 measure() {
-  local v0 r0 v1 r1 t0 t1 counts="- - -"
+  local v0 r0 v1 r1 t0 t1 counts="- - - -"
   v0=$(cpu_ticks "$view_pid") r0=$(cpu_ticks "$rec_pid") t0=$(date +%s%N)
-  if [ "${#probes[@]}" -eq 3 ]; then
-    perf stat -x, -e "${probes[0]}" -e "${probes[1]}" -e "${probes[2]}" -p "$view_pid" -o "$folder/counts" \
-      -- sleep "$seconds" >/dev/null 2>&1 || true
+  if [ "${#probes[@]}" -eq 4 ]; then
+    perf stat -x, -e "${probes[0]}" -e "${probes[1]}" -e "${probes[2]}" -e "${probes[3]}" -p "$view_pid" \
+      -o "$folder/counts" -- sleep "$seconds" >/dev/null 2>&1 || true
     counts=$(cut -d, -f1 "$folder/counts" | grep -E '^[0-9]+$' | tr '\n' ' ')
   else
     sleep "$seconds"
@@ -145,7 +154,7 @@ measure() {
   awk -v v="$((v1 - v0))" -v r="$((r1 - r0))" -v t="$((t1 - t0))" -v hz="$ticks" -v c="$counts" \
     'BEGIN { s = t / 1e9; n = split(c, a, " ");
              printf "%.1f %.1f", 100 * v / hz / s, 100 * r / hz / s;
-             for (i = 1; i <= 3; ++i) if (n == 3) printf " %.1f", a[i] / s; else printf " -";
+             for (i = 1; i <= 4; ++i) if (n == 4 && a[i] != "-") printf " %.1f", a[i] / s; else printf " -";
              printf "\n" }'
 }
 
@@ -165,27 +174,35 @@ if ! timeout 300 "$select" --lower-view 1 "${shot_arg[@]}"; then
 fi
 sleep 3 # the first frames after the pick settle
 live_or_fail
-read -r view_spectrum rec_spectrum data_spectrum frames_spectrum _ < <(measure)
+read -r view_spectrum rec_spectrum data_spectrum frames_spectrum _ composes_spectrum < <(measure)
 live_or_fail
 
 # The waterfall below the spectrum: Ctrl+2.
 [ -z "$shots" ] || shot_arg=(--shot "$shots/viewer_live_waterfall.png")
 timeout 300 "$select" --lower-view 2 "${shot_arg[@]}" >/dev/null || { echo "viewer_live_cpu: no waterfall" >&2; exit 1; }
 live_or_fail
-read -r view_both rec_both data_both frames_both frames_fall < <(measure)
+read -r view_both rec_both data_both frames_both frames_fall composes_both < <(measure)
 live_or_fail
 
 echo "viewer_live_cpu: ${size} screen, ${seconds} s windows, $(nproc) cores,$(uptime | sed 's/.*load/ load/')"
-printf '%-24s %8s %9s %10s %14s %15s\n' "share of one core" viewer recorder "spectra/s" "spectrum fr/s" "waterfall fr/s"
-printf '%-24s %7s%% %8s%% %10s %14s %15s\n' "live spectrum" "$view_spectrum" "$rec_spectrum" "$data_spectrum" \
-  "$frames_spectrum" -
-printf '%-24s %7s%% %8s%% %10s %14s %15s\n' "spectrum and waterfall" "$view_both" "$rec_both" "$data_both" \
-  "$frames_both" "$frames_fall"
+printf '%-24s %8s %9s %10s %14s %15s %11s\n' "share of one core" viewer recorder "spectra/s" "spectrum fr/s" \
+  "waterfall fr/s" "composes/s"
+printf '%-24s %7s%% %8s%% %10s %14s %15s %11s\n' "live spectrum" "$view_spectrum" "$rec_spectrum" "$data_spectrum" \
+  "$frames_spectrum" - "$composes_spectrum"
+printf '%-24s %7s%% %8s%% %10s %14s %15s %11s\n' "spectrum and waterfall" "$view_both" "$rec_both" "$data_both" \
+  "$frames_both" "$frames_fall" "$composes_both"
 # The cost at the job's rate of 10 spectra/s, where the spectra were counted.
 at_ten() { awk -v v="$1" -v d="$2" 'BEGIN { if (d == "-" || d <= 0) print "-"; else printf "%.1f\n", v * 10 / d }'; }
 both_ten=$(at_ten "$view_both" "$data_both")
 echo "viewer_live_cpu: viewer at 10 spectra/s: live spectrum $(at_ten "$view_spectrum" "$data_spectrum") %," \
   "spectrum and waterfall $both_ten %"
+# The viewer's CPU time per compose of its window (the compose, the frames
+# painted for it and everything else, all threads): one spectrum should take
+# one compose, and on a software renderer the compose's cost grows with the
+# window's area, not with what changed in it.
+per_compose() { awk -v v="$1" -v c="$2" 'BEGIN { if (c == "-" || c <= 0) print "-"; else printf "%.1f\n", v * 10 / c }'; }
+echo "viewer_live_cpu: viewer CPU per compose: live spectrum $(per_compose "$view_spectrum" "$composes_spectrum") ms," \
+  "spectrum and waterfall $(per_compose "$view_both" "$composes_both") ms"
 # How well the simulated receiver kept up (it loses samples on a busy machine).
 echo "viewer_live_cpu: receiver simulator: $(grep '^if-packets' "$folder/simulator.log" | tail -n1)"
 if [ "$data_spectrum" = 0.0 ] || [ "$data_both" = 0.0 ]; then

@@ -10,6 +10,7 @@
 #include "QWidget/WidgetSearch.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
+#include "QWidget/WidgetWaterFall.h"
 #include "ScreenSpectrumSupport.h"
 
 #include <QAction>
@@ -97,6 +98,69 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
     clWindow.save(clstrShot + QStringLiteral("/main_window_live.png"));
+}
+
+// Counts the window's repaint passes: every update of any widget of a window
+// is collected into one update request to the window, and each request
+// paints the dirty widgets and composes the whole window once (with OpenGL,
+// the views' textures and the window's image, which on a software renderer
+// is what a live frame costs most).
+class CComposeCounter : public QObject
+{
+public:
+  int m_iCount = 0;
+
+protected:
+  bool eventFilter(QObject *pclWatched, QEvent *pclEvent) override
+  {
+    if (pclEvent->type() == QEvent::UpdateRequest)
+      ++m_iCount;
+    return QObject::eventFilter(pclWatched, pclEvent);
+  }
+};
+
+// A live spectrum with the waterfall below it costs one compose of the
+// window: the spectrum, the waterfall and the dock's title with the
+// spectrum's time change in the same pass, not each in its own.
+TEST_F(MainWindowLive, EachLiveSpectrumWithItsWaterfallIsOneComposeOfTheWindow)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
+      WaitMs))
+      << qPrintable(StdErr());
+
+  // The waterfall below the spectrum, as the menu's "Shows WaterFall" does.
+  QAction *pclWaterFall = nullptr;
+  for (QAction *pclAction : m_pWindow->findChildren<QAction *>())
+    if (pclAction->text() == QStringLiteral("Shows WaterFall"))
+      pclWaterFall = pclAction;
+  ASSERT_NE(pclWaterFall, nullptr);
+  pclWaterFall->trigger();
+  auto *pclFall = m_pWindow->findChild<CWidgetWaterFall *>();
+  ASSERT_NE(pclFall, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclFall->isVisible(); }, WaitMs));
+  QTest::qWait(500); // the layout settles
+
+  // Counted from here: the spectra the measurement view was handed and the
+  // window's repaint passes meanwhile.
+  int iSpectra = 0;
+  const QMetaObject::Connection clSpectra =
+      QObject::connect(pclDoc, &COndavisDoc::Signal_ViewMeasurement_Update, pclView, [&]() { ++iSpectra; });
+  CComposeCounter clComposes;
+  m_pWindow->installEventFilter(&clComposes);
+  constexpr int Spectra = 40;
+  const bool bEnough = DocTest::WaitFor([&]() { return iSpectra >= Spectra; }, 2 * WaitMs);
+  m_pWindow->removeEventFilter(&clComposes);
+  QObject::disconnect(clSpectra);
+  ASSERT_TRUE(bEnough) << iSpectra << " spectra; " << qPrintable(StdErr());
+  // Spectra that come in one burst share a pass; a spectrum never takes two.
+  EXPECT_GE(clComposes.m_iCount, 1);
+  EXPECT_LE(clComposes.m_iCount, iSpectra + iSpectra / 5 + 2) << iSpectra << " spectra";
 }
 
 // Searching a live spectrum: the search toolbar holds the panel, and the
