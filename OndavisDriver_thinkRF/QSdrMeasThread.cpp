@@ -136,6 +136,32 @@ void QSdrMeasThread::Raw_Forget_Stream()
     m_pMeasure->Reset_Stream();
 }
 
+// A receiver that could not hand its samples on in time flags the packet
+// after the gap; packets that went missing leave a gap in the count. Either
+// way results were made from fewer samples, or came later, than planned,
+// though each may still be within the job's pace. Summed, at most one line
+// a minute.
+void QSdrMeasThread::Raw_Report_Losses(qint64 tNow)
+{
+  constexpr qint64 kReportEveryMs = 60000;
+  const StructSdrStreamCounters sNow = Stream_Counters();
+  if (sNow.ullPackets < m_sReported.ullPackets) // a new data path counts afresh
+    m_sReported = StructSdrStreamCounters();
+  const uint64_t ullFlagged = sNow.ullLossPackets - m_sReported.ullLossPackets;
+  const uint64_t ullMissing = sNow.ullMissedPackets - m_sReported.ullMissedPackets;
+  const uint64_t ullOverwritten = sNow.ullOverwritten - m_sReported.ullOverwritten;
+  if (ullFlagged + ullMissing + ullOverwritten == 0 ||
+      (m_tLossReported != 0 && tNow - m_tLossReported < kReportEveryMs))
+    return;
+  qWarning("thinkRF %s: samples were lost on the way from the receiver: %llu data packets flagged after lost "
+           "samples, %llu packets missing, %llu samples overwritten before they were taken (the stream was read too "
+           "slowly or the link dropped data)",
+           qPrintable(Context()->clstrAddress), static_cast<unsigned long long>(ullFlagged),
+           static_cast<unsigned long long>(ullMissing), static_cast<unsigned long long>(ullOverwritten));
+  m_sReported = sNow;
+  m_tLossReported = tNow;
+}
+
 void QSdrMeasThread::Raw_Clear_Measurement()
 {
   if (m_pMeasure)

@@ -28,10 +28,13 @@ protected:
   void Raw_Reset_Samples() override;
   void Raw_Forget_Stream() override;
   void Raw_Clear_Measurement() override;
+  void Raw_Report_Losses(qint64 tNow) override;
 
 private:
   void Raw_Device(StructZynSdrDevice &sDevice, StructSdrIdentity &sIdentity);
 
   std::unique_ptr<CSdrMeasurement> m_pMeasure; // created by the first job
   QMutex m_mtxMeasure;                         // its creation, for readers on other threads
+  StructSdrStreamCounters m_sReported;         // the losses already in the log
+  qint64 m_tLossReported = 0;
 };

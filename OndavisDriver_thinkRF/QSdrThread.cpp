@@ -496,6 +496,10 @@ void QSdrThread::Raw_Event_WatchDog()
       Raw_Abort(Abort_NoResponse);
       emit Signal_SdrLost(pC->clstrAddress);
     }
+    else
+    {
+      Raw_Report_Losses(tNow);
+    }
     // Programming in progress is bounded by its reply deadlines.
     return;
   }
@@ -507,6 +511,8 @@ void QSdrThread::Raw_Event_WatchDog()
   else if (tNow - pC->tIdleSince > kIdleCloseMs)
     Raw_Abort(Abort_Quiet);
 }
+
+void QSdrThread::Raw_Report_Losses(qint64) {}
 
 void QSdrThread::Raw_Send_Event(const StructSdrJob &sJob, int iCode, const char *pszText)
 {

@@ -330,6 +330,9 @@ protected:
   virtual void Raw_Forget_Stream();
   // The current job was cleared: its grids are reset.
   virtual void Raw_Clear_Measurement();
+  // Each watchdog tick of a running job: samples lost on the way from the
+  // receiver since the last report go to the log.
+  virtual void Raw_Report_Losses(qint64 tNow);
 
   // --- device thread (QSdrThread.cpp) ---
   int Raw_Timed_Work();
