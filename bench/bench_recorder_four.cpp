@@ -22,8 +22,11 @@
 //   drops               gaps plus the results the recorder reported as late or
 //                       dropped during the measured window (and the 2 s after)
 //   sim_lost_samples    samples the simulators dropped because nobody took
-//                       them in time (each prints its count five times a
-//                       second)
+//                       them in time, or because a simulator itself fell
+//                       behind its pace (each prints its counts five times
+//                       a second)
+//   sim_behind_samples  of those, the ones lost to a simulator's own lag: a
+//                       run with any fails, as it measured the machine
 //   warnings            results the recorder reported late or dropped (its
 //                       warnings; other log lines about drops count one each)
 //   rec_cpu_ms_per_s    recorder process CPU (utime + stime) per wall second;
@@ -291,18 +294,29 @@ quint16 StartSimulator(QProcess &clSim, int iReceiver)
                                        QStringLiteral("--report-ms"), QStringLiteral("200")});
 }
 
-// The samples a simulator lost so far, from the newest of the lines
-// "... samples-lost N" it prints five times a second; dLost stays as it was
-// when no whole line came.
-void ReadLost(QProcess &clSim, QByteArray &clPending, double &dLost)
+struct StructSimLoss
 {
+  double dLost = 0.0;   // samples lost, for either reason
+  double dBehind = 0.0; // of those, lost because the simulator lagged its own pace
+};
+
+// What a simulator lost so far, from the newest of the lines
+// "... samples-behind B samples-lost L" it prints five times a second;
+// sLoss stays as it was when no whole line came.
+void ReadLost(QProcess &clSim, QByteArray &clPending, StructSimLoss &sLoss)
+{
+  static const QRegularExpression clLine(QStringLiteral("samples-behind (\\d+) samples-lost (\\d+)\\s*$"));
   clPending += clSim.readAllStandardOutput();
   const qsizetype iEnd = clPending.lastIndexOf('\n');
   if (iEnd < 0)
     return;
-  const qsizetype iAt = clPending.lastIndexOf("samples-lost ", iEnd);
-  if (iAt >= 0)
-    dLost = clPending.mid(iAt + 13, iEnd - iAt - 13).trimmed().toDouble();
+  const qsizetype iStart = clPending.lastIndexOf('\n', iEnd - 1) + 1;
+  const QRegularExpressionMatch clMatch = clLine.match(QString::fromLatin1(clPending.mid(iStart, iEnd - iStart)));
+  if (clMatch.hasMatch())
+  {
+    sLoss.dBehind = clMatch.captured(1).toDouble();
+    sLoss.dLost = clMatch.captured(2).toDouble();
+  }
   clPending.remove(0, iEnd + 1);
 }
 
@@ -447,16 +461,17 @@ void BM_RecorderReceivers(benchmark::State &state)
           StopSimulator(aclSim[r]);
     };
     QByteArray aclSimOut[kMaxReceivers];
-    double adLost[kMaxReceivers] = {};
+    StructSimLoss asLoss[kMaxReceivers];
     const auto fnLost = [&]
     {
-      double dLost = 0.0;
+      StructSimLoss sSum;
       for (int r = 0; r < iReceivers; ++r)
       {
-        ReadLost(aclSim[r], aclSimOut[r], adLost[r]);
-        dLost += adLost[r];
+        ReadLost(aclSim[r], aclSimOut[r], asLoss[r]);
+        sSum.dLost += asLoss[r].dLost;
+        sSum.dBehind += asLoss[r].dBehind;
       }
-      return dLost;
+      return sSum;
     };
     if (std::count(clPorts.begin(), clPorts.end(), quint16(0)) > 0)
     {
@@ -516,7 +531,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     double dSimBefore = 0.0;
     for (int r = 0; r < iReceivers; ++r)
       dSimBefore += ProcessCpu(aclSim[r].processId());
-    const double dLostBefore = fnLost();
+    const StructSimLoss sLostBefore = fnLost();
     const qint64 tFrom = QDateTime::currentMSecsSinceEpoch();
     const qsizetype iLogFrom = clLog.size(); // warnings of the warm-up do not count
     QElapsedTimer clWall;
@@ -531,7 +546,9 @@ void BM_RecorderReceivers(benchmark::State &state)
     const std::map<qint64, StructThreadCpu> clThreadsAfter = ThreadCpu(llPid);
     // The newest report may lag by one interval: let the next one come.
     fnWait(300);
-    const double dSimLost = fnLost() - dLostBefore;
+    const StructSimLoss sLostAfter = fnLost();
+    const double dSimLost = sLostAfter.dLost - sLostBefore.dLost;
+    const double dSimBehind = sLostAfter.dBehind - sLostBefore.dBehind;
     const bool bRan = clRecorder.state() == QProcess::Running;
     // Results measured at the end of the window are still on their way.
     fnWait(2000);
@@ -594,6 +611,12 @@ void BM_RecorderReceivers(benchmark::State &state)
         clPeriods.push_back(double(clRx[i] - clRx[i - 1]));
       std::sort(clPeriods.begin(), clPeriods.end());
       const double dMedian = clPeriods.empty() ? 0.0 : clPeriods[clPeriods.size() / 2];
+      // Which receiver fell short, and whether its simulator lost samples
+      // (over the whole run: its last report came after the window).
+      std::printf("receiver %d: %zu results, median period %.0f ms, longest %.0f ms; its simulator lost %.0f "
+                  "samples, %.0f of them to its own lag\n",
+                  r, clRx.size(), dMedian, clPeriods.empty() ? 0.0 : clPeriods.back(), asLoss[r].dLost,
+                  asLoss[r].dBehind);
       iGaps += int(std::count_if(clPeriods.begin(), clPeriods.end(), [&](double d) { return d > 1.5 * dMedian; }));
       dMedianMs = std::max(dMedianMs, dMedian);
       dLongestMs = std::max(dLongestMs, clPeriods.empty() ? 0.0 : clPeriods.back());
@@ -662,6 +685,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["median_period_ms"] = dMedianMs;
     state.counters["longest_period_ms"] = dLongestMs;
     state.counters["sim_lost_samples"] = dSimLost;
+    state.counters["sim_behind_samples"] = dSimBehind;
     state.counters["warnings"] = iWarnings;
     state.counters["bad_files"] = iBadFiles;
     state.counters["rec_cpu_ms_per_s"] = dRecCpu * 1000.0 / dSeconds;
@@ -671,13 +695,18 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["sim_cpu_ms_per_s"] = dSimCpu * 1000.0 / dSeconds;
     state.counters["drops"] = iGaps + iWarnings;
     std::printf("%d receivers: %.1f ms/s CPU per receiver, results per receiver %.0f..%.0f of %.1f expected, "
-                "drops %d (gaps %d, recorder reports %d)\n",
-                iReceivers, dRecPerRx, dMin, dMax, dExpected, iGaps + iWarnings, iGaps, iWarnings);
+                "drops %d (gaps %d, recorder reports %d); in the window the simulators lost %.0f samples, %.0f "
+                "to their own lag\n",
+                iReceivers, dRecPerRx, dMin, dMax, dExpected, iGaps + iWarnings, iGaps, iWarnings, dSimLost,
+                dSimBehind);
     std::fflush(stdout);
     // A run that recorded less than its window holds measured nothing worth
     // a figure: one result may fall on either edge of the window.
     if (dSum <= 0.0)
       state.SkipWithError("no results recorded (did the recorder refuse the jobs? see its log above)");
+    else if (dSimBehind > 0.0)
+      state.SkipWithError("a simulator fell behind its own pace and dropped samples: the machine was too busy "
+                          "for this run, which says nothing of the recorder");
     else if (dMin < dExpected - 2.0)
       state.SkipWithError("a receiver recorded fewer results than expected");
     else if (iBadFiles > 0)
