@@ -36,8 +36,11 @@ CSdrDataPath::CSdrDataPath()
   std::memset(&m_sStep, 0, sizeof(m_sStep));
   std::memset(&m_sEvent, 0, sizeof(m_sEvent));
   std::memset(&m_sResult, 0, sizeof(m_sResult));
+  // Zeroed, so its pages are faulted in now, before the first job starts the
+  // stream: left to the first pass of samples, the faults slowed the device
+  // thread so much that a receiver lost samples in the stream's first second.
   if (m_pSlots && m_pfSpectrum && m_pfValues)
-    m_pfSamples = new (std::nothrow) float[2 * size_t(kBufferSamples)];
+    m_pfSamples = new (std::nothrow) float[2 * size_t(kBufferSamples)]();
   Raw_Empty_Ring();
 }
 
