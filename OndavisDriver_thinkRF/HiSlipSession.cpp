@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcThinkRfScpi, "ondavis.thinkrf.scpi", QtWarningMsg)
 
@@ -24,6 +25,9 @@ constexpr int kMessagesPerEvent = 33;
 // Unhandled bytes beyond which a channel stops reading until it has caught
 // up; the socket's own buffer holds the rest.
 constexpr qsizetype kMaxUnhandled = 8 * 1024 * 1024;
+// The most a channel's buffer holds: handled bytes are dropped from its front
+// only once they are at least half of it.
+constexpr qsizetype kMaxReceiveBuffer = 2 * (kMaxUnhandled + QTcpSocketEx::ReadBlockSize);
 constexpr qsizetype kMaxSendBuffer = 1024 * 1024;
 constexpr qsizetype kMaxReply = qsizetype(HiSlip::MaxPayload);
 // Garbled framing reconnects a channel; a peer that keeps garbling ends the session.
@@ -269,10 +273,20 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
   }
   if (bRead && sChannel.pSocket->isRunning())
   {
+    // The data channel's buffer is made as large as it can get once, so that
+    // it is never moved while the stream runs; its pages are touched only as
+    // far as a backlog reaches.
+    if (ucChannel == Channel_Data && clBuffer.capacity() < kMaxReceiveBuffer)
+      clBuffer.reserve(kMaxReceiveBuffer);
     // Moving the unhandled rest to the front costs at most what was handled.
+    // By hand: QByteArray::remove(0, n) would only move the array's start
+    // further into its allocation, which then grows and is copied, fresh
+    // pages each time.
     if (sChannel.iReceivePos > clBuffer.size() / 2)
     {
-      clBuffer.remove(0, sChannel.iReceivePos);
+      const qsizetype iRest = clBuffer.size() - sChannel.iReceivePos;
+      std::memmove(clBuffer.data(), clBuffer.constData() + sChannel.iReceivePos, size_t(iRest));
+      clBuffer.resize(iRest);
       sChannel.iReceivePos = 0;
     }
     qsizetype iTotal = 0;

@@ -27,6 +27,8 @@
 //                       a second)
 //   sim_behind_samples  of those, the ones lost to a simulator's own lag: a
 //                       run with any fails, as it measured the machine
+// A run also fails when a simulator lost samples because the recorder read
+// its stream too slowly at any time, the warm-up included.
 //   warnings            results the recorder reported late or dropped (its
 //                       warnings; other log lines about drops count one each)
 //   rec_cpu_ms_per_s    recorder process CPU (utime + stime) per wall second;
@@ -707,6 +709,9 @@ void BM_RecorderReceivers(benchmark::State &state)
     else if (dSimBehind > 0.0)
       state.SkipWithError("a simulator fell behind its own pace and dropped samples: the machine was too busy "
                           "for this run, which says nothing of the recorder");
+    else if (std::any_of(asLoss, asLoss + iReceivers, [](const StructSimLoss &s) { return s.dLost > s.dBehind; }))
+      state.SkipWithError("a simulator lost samples because the recorder read its stream too slowly (see the "
+                          "receivers above; the warm-up counts)");
     else if (dMin < dExpected - 2.0)
       state.SkipWithError("a receiver recorded fewer results than expected");
     else if (iBadFiles > 0)
