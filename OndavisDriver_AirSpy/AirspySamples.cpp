@@ -64,12 +64,23 @@ void CAirspyBuffers::Raw_Fill(const qint16 *psSamples, quint32 ulCount, qint64 l
 
     // The means from exact integer sums, then one pass that converts and
     // removes them.
+    // 32-bit sums over runs of 32768 samples cannot overflow and vectorise
+    // better than 64-bit ones.
+    constexpr quint32 kRun = 32768;
     qint64 llSumI = 0;
     qint64 llSumQ = 0;
-    for (quint32 i = 0; i < ulStored; ++i)
+    for (quint32 ulFrom = 0; ulFrom < ulStored; ulFrom += kRun)
     {
-      llSumI += psSamples[2 * i];
-      llSumQ += psSamples[2 * i + 1];
+      const quint32 ulTo = std::min(ulStored, ulFrom + kRun);
+      qint32 lSumI = 0;
+      qint32 lSumQ = 0;
+      for (quint32 i = ulFrom; i < ulTo; ++i)
+      {
+        lSumI += psSamples[2 * i];
+        lSumQ += psSamples[2 * i + 1];
+      }
+      llSumI += lSumI;
+      llSumQ += lSumQ;
     }
     const float fMeanI = float(double(llSumI) / ulStored);
     const float fMeanQ = float(double(llSumQ) / ulStored);
