@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -23,10 +26,39 @@ int Raw_WaitFor(QWaitForMultipleObjects &clEvents, int lTimeOutMs)
 
 void RtlSdr_ConvertPairs(const uint8_t *pucIq, uint32_t ulPairs, float *pfOut)
 {
+  // The means leave out pairs with a zero byte (a tuner's filler); every pair
+  // is converted. SSE2 is the x86-64 baseline: eight pairs per step, the
+  // sums by byte sums over the pairs that count.
   uint64_t ullSumI = 0;
   uint64_t ullSumQ = 0;
   uint32_t ulCounted = 0;
-  for (uint32_t i = 0; i < ulPairs; ++i)
+  uint32_t i = 0;
+#ifdef __SSE2__
+  {
+    const __m128i vZero = _mm_setzero_si128();
+    const __m128i vLow = _mm_set1_epi16(0x00FF);
+    __m128i vSumI = vZero;
+    __m128i vSumQ = vZero;
+    for (; i + 8 <= ulPairs; i += 8)
+    {
+      const __m128i vIq = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pucIq + 2 * size_t(i)));
+      const __m128i vZeroByte = _mm_cmpeq_epi8(vIq, vZero);
+      // A pair's word is all ones when either of its bytes is zero.
+      const __m128i vSkip =
+          _mm_or_si128(_mm_or_si128(vZeroByte, _mm_slli_epi16(vZeroByte, 8)), _mm_srli_epi16(vZeroByte, 8));
+      const __m128i vKept = _mm_andnot_si128(vSkip, vIq);
+      vSumI = _mm_add_epi64(vSumI, _mm_sad_epu8(_mm_and_si128(vKept, vLow), vZero));
+      vSumQ = _mm_add_epi64(vSumQ, _mm_sad_epu8(_mm_andnot_si128(vLow, vKept), vZero));
+      ulCounted += 8 - uint32_t(__builtin_popcount(uint32_t(_mm_movemask_epi8(vSkip)))) / 2;
+    }
+    alignas(16) uint64_t aullI[2], aullQ[2];
+    _mm_store_si128(reinterpret_cast<__m128i *>(aullI), vSumI);
+    _mm_store_si128(reinterpret_cast<__m128i *>(aullQ), vSumQ);
+    ullSumI = aullI[0] + aullI[1];
+    ullSumQ = aullQ[0] + aullQ[1];
+  }
+#endif
+  for (; i < ulPairs; ++i)
   {
     const uint8_t ucI = pucIq[2 * i];
     const uint8_t ucQ = pucIq[2 * i + 1];
@@ -41,7 +73,25 @@ void RtlSdr_ConvertPairs(const uint8_t *pucIq, uint32_t ulPairs, float *pfOut)
   const double dMeanQ = ulCounted ? double(ullSumQ) / ulCounted : 0.0;
   const float fMeanI = float(dMeanI);
   const float fMeanQ = float(dMeanQ);
-  for (uint32_t i = 0; i < ulPairs; ++i)
+  i = 0;
+#ifdef __SSE2__
+  {
+    const __m128i vZero = _mm_setzero_si128();
+    const __m128 vMean = _mm_setr_ps(fMeanI, fMeanQ, fMeanI, fMeanQ);
+    for (; i + 8 <= ulPairs; i += 8)
+    {
+      const __m128i vIq = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pucIq + 2 * size_t(i)));
+      const __m128i vLo16 = _mm_unpacklo_epi8(vIq, vZero);
+      const __m128i vHi16 = _mm_unpackhi_epi8(vIq, vZero);
+      float *pf = pfOut + 2 * size_t(i);
+      _mm_storeu_ps(pf, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(vLo16, vZero)), vMean));
+      _mm_storeu_ps(pf + 4, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(vLo16, vZero)), vMean));
+      _mm_storeu_ps(pf + 8, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(vHi16, vZero)), vMean));
+      _mm_storeu_ps(pf + 12, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(vHi16, vZero)), vMean));
+    }
+  }
+#endif
+  for (; i < ulPairs; ++i)
   {
     pfOut[2 * i] = float(pucIq[2 * i]) - fMeanI;
     pfOut[2 * i + 1] = float(pucIq[2 * i + 1]) - fMeanQ;

@@ -2,7 +2,9 @@
 // with blocks of known bytes.
 #include "QSampleThread.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace
@@ -67,6 +69,45 @@ TEST(RtlSdrSampleThread, ConversionTable)
     RtlSdr_ConvertPairs(stCase.aIn.data(), uint32_t(stCase.aIn.size() / 2), aOut.data());
     for (size_t i = 0; i < aOut.size(); ++i)
       EXPECT_FLOAT_EQ(aOut[i], stCase.aOut[i]) << i;
+  }
+}
+
+// The converter takes eight pairs per step and the rest one by one: at every
+// length around that step, and over a tuner's block, it must give what the
+// plain definition gives, bit for bit (zero bytes included, which leave
+// their pair out of the means).
+TEST(RtlSdrSampleThread, ConversionEqualsTheDefinitionAtEveryLength)
+{
+  std::mt19937 clRandom(11);
+  std::vector<uint32_t> aulLengths;
+  for (uint32_t ul = 0; ul <= 40; ++ul)
+    aulLengths.push_back(ul);
+  aulLengths.push_back(131072);
+  for (const uint32_t ulPairs : aulLengths)
+  {
+    SCOPED_TRACE(ulPairs);
+    std::vector<uint8_t> aIn(2 * size_t(ulPairs));
+    for (uint8_t &uc : aIn)
+      uc = clRandom() % 5 == 0 ? 0 : uint8_t(clRandom()); // many zero bytes
+    uint64_t ullI = 0, ullQ = 0, ullCounted = 0;
+    for (uint32_t i = 0; i < ulPairs; ++i)
+      if (aIn[2 * i] != 0 && aIn[2 * i + 1] != 0)
+      {
+        ullI += aIn[2 * i];
+        ullQ += aIn[2 * i + 1];
+        ++ullCounted;
+      }
+    const float fMeanI = ullCounted ? float(double(ullI) / double(ullCounted)) : 0.0f;
+    const float fMeanQ = ullCounted ? float(double(ullQ) / double(ullCounted)) : 0.0f;
+    std::vector<float> aOut(aIn.size() + 1, 99.0f);
+    RtlSdr_ConvertPairs(aIn.data(), ulPairs, aOut.data());
+    for (uint32_t i = 0; i < ulPairs; ++i)
+    {
+      const float fI = float(aIn[2 * i]) - fMeanI, fQ = float(aIn[2 * i + 1]) - fMeanQ;
+      ASSERT_EQ(std::memcmp(&aOut[2 * i], &fI, sizeof fI), 0) << "I of pair " << i;
+      ASSERT_EQ(std::memcmp(&aOut[2 * i + 1], &fQ, sizeof fQ), 0) << "Q of pair " << i;
+    }
+    EXPECT_EQ(aOut.back(), 99.0f) << "nothing written past the last pair";
   }
 }
 
