@@ -25,6 +25,12 @@ namespace
 {
 using namespace ThinkRfJob;
 
+// The measurement view shows the uploaded job with its spectrum in sight.
+bool ShowsTheJobsSpectrum(CWidgetViewMeasurement *pclView)
+{
+  return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible();
+}
+
 class MainWindowLive : public LiveRecorderTest
 {
 protected:
@@ -68,9 +74,7 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
   EXPECT_EQ(pclView->ToolBarType(), 1);
 
   // New spectra reach the dock, one after the other.
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
-      WaitMs))
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs))
       << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   const qint64 tFirst = pclView->ShownItem().MeasureTime;
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirst; }, WaitMs));
@@ -129,10 +133,7 @@ TEST_F(MainWindowLive, EachLiveSpectrumWithItsWaterfallIsOneComposeOfTheWindow)
   COndavisDoc *pclDoc = m_pWindow->Document();
   auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
   ASSERT_NE(pclView, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
-      WaitMs))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
 
   // The waterfall below the spectrum, as the menu's "Shows WaterFall" does.
   QAction *pclWaterFall = nullptr;
@@ -224,9 +225,7 @@ TEST_F(MainWindowLive, TheLastSelectedJobIsSelectedAgainOnTheNextStart)
   auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
   ASSERT_NE(pclTree, nullptr);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return JobRow(pclTree->model()).isValid(); }, WaitMs)) << qPrintable(StdErr());
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
-      WaitMs))
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs))
       << qPrintable(pclView->StatusLabel()->text());
   EXPECT_EQ(pclTree->currentIndex(), JobRow(pclTree->model()));
   EXPECT_EQ(m_pWindow->Document()->m_ulSelectedJob, AssignNr);
@@ -243,10 +242,7 @@ TEST_F(MainWindowLive, ARecorderThatStopsLeavesStaleMarksUntilItRunsAgain)
   ASSERT_NE(pclView, nullptr);
   auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
   ASSERT_NE(pclTree, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
-      WaitMs))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
   QLabel *pclStale = pclView->StaleLabel();
   ASSERT_NE(pclStale, nullptr);
   EXPECT_FALSE(pclStale->isVisible());
@@ -279,8 +275,7 @@ TEST_F(MainWindowLive, ARecorderThatStopsLeavesStaleMarksUntilItRunsAgain)
       << qPrintable(StdErr()) << qPrintable(pclView->StatusLabel()->text());
   EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclStale->isVisible(); }, WaitMs));
   EXPECT_TRUE(DocTest::WaitFor(
-      [&]() { return JobRow(pclTree->model()).siblingAtColumn(1).data().toString() == QStringLiteral("Ok"); },
-      WaitMs));
+      [&]() { return JobRow(pclTree->model()).siblingAtColumn(1).data().toString() == QStringLiteral("Ok"); }, WaitMs));
 }
 
 // Disconnect: the location says it is offline instead of the recorder's last
@@ -294,10 +289,7 @@ TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
   auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
   ASSERT_NE(pclTree, nullptr);
   QVirtualDeviceInstance *pclInstance = m_pWindow->Document()->DeviceList().first();
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->SpectrumView()->isVisible(); },
-      WaitMs))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
   const QModelIndex clLocationStatus = pclTree->model()->index(0, 1);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clLocationStatus.data().toString() == QStringLiteral("work"); }, WaitMs))
       << qPrintable(clLocationStatus.data().toString());
@@ -307,8 +299,8 @@ TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
   ASSERT_TRUE(pclDisconnect->isVisible() && pclDisconnect->isEnabled());
   pclDisconnect->trigger();
   ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclInstance->Is_Connected(); }, WaitMs));
-  EXPECT_TRUE(DocTest::WaitFor([&]() { return clLocationStatus.data().toString() == QStringLiteral("offline"); },
-                               WaitMs))
+  EXPECT_TRUE(
+      DocTest::WaitFor([&]() { return clLocationStatus.data().toString() == QStringLiteral("offline"); }, WaitMs))
       << qPrintable(clLocationStatus.data().toString());
   EXPECT_EQ(clLocationStatus.data(Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
   EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->StaleLabel()->isVisible(); }, WaitMs));
