@@ -189,17 +189,24 @@ bool StructRssiTimeData::Add(qint64 tTime, const float *pfValues, float fExtraLe
   // Each power in float, as a level far below any receiver's floor gives no
   // power at all; summed in double so that many equal terms keep their mean.
   double dPowerSum = 0.0;
+  quint32 ulPresent = 0;
   for (quint32 i = 0; i < ulPointsUsed; ++i)
   {
     const float fValue = pfValues[i];
+    // A bin without a level is no level at all, not 0 dB.
+    if (fValue == MONITOR_LEVEL_MISSING || !std::isfinite(fValue))
+      continue;
     fMinimum = qMin(fMinimum, fValue);
     fMaximum = qMax(fMaximum, fValue);
     dPowerSum += double(std::exp(fValue * DbToPower) * 0.001f);
+    ++ulPresent;
   }
-  const double dMeanPower = dPowerSum / double(ulPointsUsed);
-  stSeries.afMinimum[iIndex] = fMinimum;
-  stSeries.afMaximum[iIndex] = fMaximum;
-  stSeries.afMean[iIndex] = dMeanPower > 0.0 ? float(10.0 * std::log10(dMeanPower / 0.001)) : RSSI_TIME_MEAN_FLOOR;
+  const double dMeanPower = ulPresent ? dPowerSum / double(ulPresent) : 0.0;
+  stSeries.afMinimum[iIndex] = ulPresent ? fMinimum : MONITOR_LEVEL_MISSING;
+  stSeries.afMaximum[iIndex] = ulPresent ? fMaximum : MONITOR_LEVEL_MISSING;
+  stSeries.afMean[iIndex] = !ulPresent         ? MONITOR_LEVEL_MISSING
+                            : dMeanPower > 0.0 ? float(10.0 * std::log10(dMeanPower / 0.001))
+                                               : RSSI_TIME_MEAN_FLOOR;
   stSeries.afExtra[iIndex] = fExtraLevel;
 
   stSeries.lEntries = iIndex + 1;

@@ -26,6 +26,11 @@ float Raw_Level(double dPower)
 
 } // namespace
 
+bool Summary_IsMissing(float fLevel)
+{
+  return fLevel == MONITOR_LEVEL_MISSING || !std::isfinite(fLevel);
+}
+
 CSummaryAccumulator::CSummaryAccumulator(const StructSummaryRange &stRange) : m_stRange(stRange)
 {
   if (m_stRange.ullFreqStop < m_stRange.ullFreqStart)
@@ -40,8 +45,8 @@ quint32 CSummaryAccumulator::RunCount(quint32 ulMeasurements)
 bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
 {
   const StructMeasurementSpectrum &stSpectrum = stMeasurement.stSpectrum;
-  const bool bSpectrum = stMeasurement.ucSubKind >= 1 && stMeasurement.ucSubKind <= 5 &&
-                         stSpectrum.ulValueCount > 0 && stSpectrum.ulValueCount <= MEASUREMENT_SPECTRUM_VALUES &&
+  const bool bSpectrum = stMeasurement.ucSubKind >= 1 && stMeasurement.ucSubKind <= 5 && stSpectrum.ulValueCount > 0 &&
+                         stSpectrum.ulValueCount <= MEASUREMENT_SPECTRUM_VALUES &&
                          stMeasurement.ullFreqStop > stMeasurement.ullFreqStart;
   if (!bSpectrum || stMeasurement.tMeasureTime < m_stRange.tStart || stMeasurement.tMeasureTime > m_stRange.tEnd)
   {
@@ -70,6 +75,7 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
     m_afMin.assign(m_ulPoints, FLT_MAX);
     m_afMax.assign(m_ulPoints, -FLT_MAX);
     m_adPower.assign(m_ulPoints, 0.0);
+    m_aulCount.assign(m_ulPoints, 0);
   }
   else if (stMeasurement.ullFreqStart != m_ullAxisStart || stMeasurement.ullFreqStop != m_ullAxisStop ||
            stSpectrum.ulValueCount != m_ulAxisCount)
@@ -79,33 +85,67 @@ bool CSummaryAccumulator::Add(const StructMonitorMeasurement &stMeasurement)
   }
 
   const float *pfValues = stSpectrum.afValues + m_ulFirstBin;
-  Raw_Rebase_Levels(*std::max_element(pfValues, pfValues + m_ulPoints));
   float fMin = FLT_MAX;
   float fMax = -FLT_MAX;
   double dPowerSum = 0.0;
-  const qsizetype nTrace = m_clLevels.size();
-  if (nTrace + qsizetype(m_ulPoints) > m_clLevels.capacity())
-    m_clLevels.reserve(std::max(2 * m_clLevels.capacity(), nTrace + qsizetype(m_ulPoints)));
-  m_clLevels.resize(nTrace + qsizetype(m_ulPoints));
-  qint8 *pcTrace = reinterpret_cast<qint8 *>(m_clLevels.data()) + nTrace;
+  quint32 ulPresent = 0;
   for (quint32 i = 0; i < m_ulPoints; ++i)
   {
     const float fValue = pfValues[i];
+    if (Summary_IsMissing(fValue))
+      continue;
     m_afMin[i] = std::min(m_afMin[i], fValue);
     m_afMax[i] = std::max(m_afMax[i], fValue);
     const double dPower = Raw_Power(fValue);
     m_adPower[i] += dPower;
+    ++m_aulCount[i];
     fMin = std::min(fMin, fValue);
     fMax = std::max(fMax, fValue);
     dPowerSum += dPower;
-    // Rounded halves away from zero; far below the strongest level they stop at the bottom.
-    pcTrace[i] = qint8(std::clamp(std::round(fValue) - float(m_iLevelBase), -128.0f, 127.0f));
+    ++ulPresent;
   }
+  // A trace with a hole would draw a level where none was measured.
+  if (ulPresent == m_ulPoints)
+    Raw_Add_Trace(pfValues, fMax);
   m_atTime.push_back(stMeasurement.tMeasureTime);
-  m_afTimeMin.push_back(fMin);
-  m_afTimeMax.push_back(fMax);
-  m_adTimePower.push_back(dPowerSum / m_ulPoints);
+  m_afTimeMin.push_back(ulPresent ? fMin : MONITOR_LEVEL_MISSING);
+  m_afTimeMax.push_back(ulPresent ? fMax : MONITOR_LEVEL_MISSING);
+  m_adTimePower.push_back(ulPresent ? dPowerSum / ulPresent : -1.0);
   return true;
+}
+
+// Every DensityStride-th spectrum becomes a trace; when the traces would
+// outgrow DensityBytes every second one goes and the stride doubles, so the
+// kept ones stay evenly spread over the range.
+void CSummaryAccumulator::Raw_Add_Trace(const float *pfValues, float fMax)
+{
+  if (m_ulDensitySeen++ % m_ulDensityStride != 0)
+    return;
+  const qsizetype nPoints = qsizetype(m_ulPoints);
+  if (m_clLevels.size() + nPoints > DensityBytes)
+  {
+    const qsizetype nTraces = m_clLevels.size() / nPoints;
+    char *pc = m_clLevels.data();
+    qsizetype nKept = 0;
+    for (qsizetype k = 0; k < nTraces; k += 2, ++nKept)
+      if (k != nKept)
+        std::memmove(pc + nKept * nPoints, pc + k * nPoints, size_t(nPoints));
+    m_clLevels.resize(nKept * nPoints);
+    m_ulDensityStride *= 2;
+    // This one lies between two kept ones unless the seen count says otherwise.
+    if ((m_ulDensitySeen - 1) % m_ulDensityStride != 0)
+      return;
+  }
+  Raw_Rebase_Levels(fMax);
+  const qsizetype nTrace = m_clLevels.size();
+  if (nTrace + nPoints > m_clLevels.capacity())
+    m_clLevels.reserve(
+        std::min(std::max(2 * m_clLevels.capacity(), nTrace + nPoints), std::max(DensityBytes, nTrace + nPoints)));
+  m_clLevels.resize(nTrace + nPoints);
+  qint8 *pcTrace = reinterpret_cast<qint8 *>(m_clLevels.data()) + nTrace;
+  for (quint32 i = 0; i < m_ulPoints; ++i)
+    // Rounded halves away from zero; far below the strongest level they stop at the bottom.
+    pcTrace[i] = qint8(std::clamp(std::round(pfValues[i]) - float(m_iLevelBase), -128.0f, 127.0f));
 }
 
 // The density keeps a level in eight bits as its distance from a base: the
@@ -164,7 +204,7 @@ bool CSummaryAccumulator::MakeHold(StructMeasResult &stOut) const
     return false;
   Raw_Fill_Common(stOut, MeasResult_Spectrum);
   StructMeasResultSpectrum &stSpectrum = stOut.uPayload.stSpectrum;
-  const auto Raw_Record = [&](StructMonitorFileFormat &stRecord, const float *pfValues, double dScale)
+  const auto Raw_Record = [&](StructMonitorFileFormat &stRecord, const float *pfValues)
   {
     std::memset(static_cast<void *>(&stRecord), 0, sizeof(stRecord));
     stRecord.eKind = MonitorFileFormat_Measurement;
@@ -181,12 +221,14 @@ bool CSummaryAccumulator::MakeHold(StructMeasResult &stOut) const
     stValues.ulCarrierCount = 0;
     stValues.ulValueCount = m_ulPoints;
     std::fill(std::begin(stValues.afValues), std::end(stValues.afValues), MONITOR_LEVEL_MISSING);
+    // A bin that never had a level keeps the marker in every hold.
     for (quint32 i = 0; i < m_ulPoints; ++i)
-      stValues.afValues[i] = pfValues ? pfValues[i] : Raw_Level(m_adPower[i] * dScale);
+      if (m_aulCount[i] > 0)
+        stValues.afValues[i] = pfValues ? pfValues[i] : Raw_Level(m_adPower[i] / double(m_aulCount[i]));
   };
-  Raw_Record(stSpectrum.stMinHold, m_afMin.data(), 1.0);
-  Raw_Record(stSpectrum.stMaxHold, m_afMax.data(), 1.0);
-  Raw_Record(stSpectrum.stShown, nullptr, 1.0 / double(m_atTime.size()));
+  Raw_Record(stSpectrum.stMinHold, m_afMin.data());
+  Raw_Record(stSpectrum.stMaxHold, m_afMax.data());
+  Raw_Record(stSpectrum.stShown, nullptr);
   return true;
 }
 
@@ -198,33 +240,53 @@ bool CSummaryAccumulator::MakeLevelOverTime(StructMeasResult &stOut) const
   StructRssiTimeSeries &stSeries = stOut.uPayload.stRssiTime;
   const quint32 ulTaken = Taken();
   const quint32 ulRuns = RunCount(ulTaken);
-  for (quint32 k = 0; k < ulRuns; ++k)
+  // Runs of equal time: a run never reaches across a pause, and one without
+  // a measurement is left out.
+  const qint64 tFirst = m_atTime.front();
+  const double dSpan = double(qMax<qint64>(1, m_atTime.back() - tFirst + 1));
+  const auto Raw_Run = [&](size_t n)
   {
-    const size_t nFrom = size_t(quint64(k) * ulTaken / ulRuns);
-    const size_t nTo = size_t(quint64(k + 1) * ulTaken / ulRuns);
+    return ulTaken == ulRuns ? quint32(n)
+                             : quint32(qMin(double(ulRuns - 1), double(m_atTime[n] - tFirst) * ulRuns / dSpan));
+  };
+  quint32 ulEntries = 0;
+  for (size_t nFrom = 0; nFrom < m_atTime.size() && ulEntries < ulRuns;)
+  {
+    const quint32 ulRun = Raw_Run(nFrom);
+    size_t nTo = nFrom + 1;
+    while (nTo < m_atTime.size() && Raw_Run(nTo) == ulRun)
+      ++nTo;
     float fMax = -FLT_MAX;
     float fMin = FLT_MAX;
     double dPower = 0.0;
+    quint32 ulWithLevels = 0;
     for (size_t n = nFrom; n < nTo; ++n)
     {
+      if (m_adTimePower[n] < 0.0)
+        continue;
       fMax = std::max(fMax, m_afTimeMax[n]);
       fMin = std::min(fMin, m_afTimeMin[n]);
       dPower += m_adTimePower[n];
+      ++ulWithLevels;
     }
-    stSeries.atTime[k] = m_atTime[nFrom];
-    stSeries.afMaximum[k] = fMax;
-    stSeries.afMinimum[k] = fMin;
-    stSeries.afMean[k] = Raw_Level(dPower / double(nTo - nFrom));
-    stSeries.afExtra[k] = MONITOR_LEVEL_MISSING;
+    stSeries.atTime[ulEntries] = m_atTime[nFrom];
+    stSeries.afMaximum[ulEntries] = ulWithLevels ? fMax : MONITOR_LEVEL_MISSING;
+    stSeries.afMinimum[ulEntries] = ulWithLevels ? fMin : MONITOR_LEVEL_MISSING;
+    stSeries.afMean[ulEntries] = ulWithLevels ? Raw_Level(dPower / double(ulWithLevels)) : MONITOR_LEVEL_MISSING;
+    stSeries.afExtra[ulEntries] = MONITOR_LEVEL_MISSING;
+    ++ulEntries;
+    nFrom = nTo;
   }
-  for (int k = int(ulRuns); k <= RSSI_TIME_ENTRIES; ++k)
+  for (int k = int(ulEntries); k <= RSSI_TIME_ENTRIES; ++k)
   {
+    if (k < RSSI_TIME_ENTRIES)
+      stSeries.atTime[k] = 0;
     stSeries.afMaximum[k] = MONITOR_LEVEL_MISSING;
     stSeries.afMinimum[k] = MONITOR_LEVEL_MISSING;
     stSeries.afMean[k] = MONITOR_LEVEL_MISSING;
     stSeries.afExtra[k] = MONITOR_LEVEL_MISSING;
   }
-  stSeries.lEntries = qint32(ulRuns);
+  stSeries.lEntries = qint32(ulEntries);
   return true;
 }
 
@@ -236,7 +298,7 @@ bool CSummaryAccumulator::MakeDensity(StructMeasResult &stOut, QByteArray &clLev
   clLevels = m_clLevels;
   StructMeasResultDensity &stDensity = stOut.uPayload.stDensity;
   stDensity.ulPoints = m_ulPoints;
-  stDensity.ulTraces = Taken();
+  stDensity.ulTraces = DensityTraces();
   stDensity.pcLevels = reinterpret_cast<const qint8 *>(clLevels.constData());
   stDensity.lLevelBase = m_iLevelBase;
   return true;
@@ -265,7 +327,9 @@ QString CSummaryAccumulator::Title(int iKind) const
   const QLocale clLocale;
   const auto Raw_MHz = [&](quint64 ullHz) { return clLocale.toString(double(ullHz) / 1e6, 'f', 3); };
   const QString clstrRecord =
-      m_stRange.clstrRecordName.isEmpty() ? QCoreApplication::translate("CSummaryAccumulator", "Job %1").arg(m_stRange.ulAssignRecordNr) : m_stRange.clstrRecordName;
+      m_stRange.clstrRecordName.isEmpty()
+          ? QCoreApplication::translate("CSummaryAccumulator", "Job %1").arg(m_stRange.ulAssignRecordNr)
+          : m_stRange.clstrRecordName;
   return QCoreApplication::translate("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements")
       .arg(clstrRecord, clstrKind, clstrFrom, clstrTo, Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop))
       .arg(Taken());

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <cstring>
+#include <new>
 
 CSummaryThread::CSummaryThread(QObject *pclParent, const QString &clstrDatabase, const StructSummaryRange &stRange)
     : QThread(pclParent), m_clstrDatabase(clstrDatabase), m_stRange(stRange)
@@ -38,34 +39,45 @@ void CSummaryThread::run()
       qint64 tTime = m_stRange.tStart;
       qint64 llCounter = SqlNoBound;
       const double dSpan = double(qMax<qint64>(1, m_stRange.tEnd - m_stRange.tStart));
-      while (!m_bCancel.load())
+      try
       {
-        if (!clGet.GetList_Measurement_Page(clRows, tTime, llCounter, m_stRange.tEnd, PageRows, m_stRange.ulLocationNr,
-                                            m_stRange.ulAssignRecordNr, true))
+        while (!m_bCancel.load())
         {
-          m_clstrError = clGet.LastError();
-          break;
+          if (!clGet.GetList_Measurement_Page(clRows, tTime, llCounter, m_stRange.tEnd, PageRows,
+                                              m_stRange.ulLocationNr, m_stRange.ulAssignRecordNr, true))
+          {
+            m_clstrError = clGet.LastError();
+            break;
+          }
+          for (const StructSqlMeasureItem &stRow : clRows)
+          {
+            // The decoder fills what a measurement holds; its kind is all that is looked at before.
+            pstRecord->eKind = MonitorFileFormat_None;
+            const uint32_t ulResult =
+                Record_Decode_Frame(*pstRecord, reinterpret_cast<const uint8_t *>(stRow.MeasureData.constData()),
+                                    uint32_t(stRow.MeasureData.size()));
+            if (Record_Result_IsOk(ulResult) && pstRecord->eKind == MonitorFileFormat_Measurement)
+              pclResult->Add(pstRecord->stMeasurement);
+          }
+          if (quint32(clRows.size()) < PageRows)
+          {
+            m_iPermille.store(1000);
+            break;
+          }
+          tTime = clRows.constLast().MeasureTime;
+          llCounter = clRows.constLast().MeasureCounter;
+          const int iPermille = int(qBound(0.0, (double(tTime - m_stRange.tStart) / dSpan) * 1000.0, 999.0));
+          if (iPermille != m_iPermille.exchange(iPermille))
+            emit Signal_Progress(iPermille);
         }
-        for (const StructSqlMeasureItem &stRow : clRows)
-        {
-          // The decoder fills what a measurement holds; its kind is all that is looked at before.
-          pstRecord->eKind = MonitorFileFormat_None;
-          const uint32_t ulResult =
-              Record_Decode_Frame(*pstRecord, reinterpret_cast<const uint8_t *>(stRow.MeasureData.constData()),
-                                  uint32_t(stRow.MeasureData.size()));
-          if (Record_Result_IsOk(ulResult) && pstRecord->eKind == MonitorFileFormat_Measurement)
-            pclResult->Add(pstRecord->stMeasurement);
-        }
-        if (quint32(clRows.size()) < PageRows)
-        {
-          m_iPermille.store(1000);
-          break;
-        }
-        tTime = clRows.constLast().MeasureTime;
-        llCounter = clRows.constLast().MeasureCounter;
-        const int iPermille = int(qBound(0.0, (double(tTime - m_stRange.tStart) / dSpan) * 1000.0, 999.0));
-        if (iPermille != m_iPermille.exchange(iPermille))
-          emit Signal_Progress(iPermille);
+      }
+      catch (const std::bad_alloc &)
+      {
+        // What was gathered goes; the viewer stays.
+        pclResult.reset();
+        clRows.clear();
+        m_clstrError = tr("Not enough memory for a summary of this range: choose a shorter time or a narrower "
+                          "frequency range.");
       }
       if (m_bCancel.load() && m_clstrError.isEmpty())
         m_clstrError = tr("Summary cancelled.");

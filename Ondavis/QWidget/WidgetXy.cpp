@@ -210,9 +210,12 @@ void CWidgetXy::Raw_Build_Curves(const QRect &rect)
     return;
   }
   const EnumXyReduce aeReduce[XY_VIEW_CURVES] = {XyReduce_Maximum, XyReduce_Mean, XyReduce_Minimum, XyReduce_Mean};
+  // Each entry at its own time: a pause in the measurements stays a gap.
+  const qint64 llGap = XyCurves_StoredGapLimit(stSeries.atTime, ulSamples);
   for (int i = 0; i < XY_VIEW_CURVES; ++i)
     ulPoints[i] = XyCurves_BuildStored(apfLevels[i], ulSamples, ulExtension, Raw_TimeStart(), Raw_TimeEnd(),
-                                       ulAvailable, aeReduce[i], iLevelMin, pPoints[i], ulPointsMax[i]);
+                                       ulAvailable, aeReduce[i], iLevelMin, pPoints[i], ulPointsMax[i],
+                                       stSeries.atTime, llGap);
   ulColumns = ulAvailable;
 }
 

@@ -2,9 +2,11 @@
 
 #include "MonitorRecords.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -111,7 +113,7 @@ qint32 XyCurves_StoredExtent(qint64 tStart, qint64 tEnd)
 
 quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 ulExtension, qint64 tStart, qint64 tEnd,
                              quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin, StructDrawXyPoint *pPoints,
-                             quint32 ulCapacity)
+                             quint32 ulCapacity, const qint64 *ptTimes, qint64 iGapLimit)
 {
   // Without samples there is no time per entry to place anything by.
   if (ulSamples == 0 || ulColumns == 0 || pfLevels == nullptr || pPoints == nullptr)
@@ -122,6 +124,20 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
   const double dColumnsPerEntry = double(ulColumns) / double(qMax<quint64>(ullEntries, ulColumns));
   const double dMsPerEntry =
       (double(llSpan) + double(ulExtension) * double(llSpan / qint64(ulSamples))) / double(ullEntries);
+  // Times out of order or outside the span are not trusted: evenly spread then.
+  bool bTimed = ptTimes != nullptr && dMsPerEntry > 0.0;
+  for (quint32 j = 0; bTimed && j < ulSamples; ++j)
+    bTimed = ptTimes[j] >= tStart && ptTimes[j] <= tEnd && (j == 0 || ptTimes[j] >= ptTimes[j - 1]);
+  // Where entry j stands, in ms from tStart; the extension follows the last sample evenly.
+  const auto Raw_X = [&](quint64 j)
+  {
+    if (!bTimed)
+      return double(j) * dMsPerEntry;
+    if (j < ulSamples)
+      return double(ptTimes[j] - tStart);
+    return double(ptTimes[ulSamples - 1] - tStart) + double(j - (ulSamples - 1)) * dMsPerEntry;
+  };
+  qint64 llPreviousX = 0;
 
   StructPointSink stSink{pPoints, ulCapacity};
   bool bPending = false;
@@ -142,8 +158,13 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
     if (IsMissing(fLevel))
       continue;
     const double dEntryPower = std::pow(10.0, double(fLevel) / 10.0) * 0.001;
-    const qint64 llThisColumn = std::llround(double(j) * dColumnsPerEntry);
-    if (bPending && llThisColumn == llColumn)
+    const double dX = Raw_X(j);
+    const qint64 llThisColumn =
+        std::llround(bTimed ? dX / dMsPerEntry * dColumnsPerEntry : double(j) * dColumnsPerEntry);
+    // Nothing was measured between two entries this far apart.
+    const bool bTimeGap = bTimed && bPending && iGapLimit > 0 && qint64(dX) - llPreviousX > iGapLimit;
+    llPreviousX = qint64(dX);
+    if (bPending && llThisColumn == llColumn && !bTimeGap)
     {
       if (eReduce == XyReduce_Maximum)
         dPower = qMax(dPower, dEntryPower);
@@ -156,7 +177,6 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
       }
       continue;
     }
-    const double dX = double(j) * dMsPerEntry;
     // Past what the 32-bit axis holds: not drawn.
     if (dX > double(iExtent))
       break;
@@ -164,7 +184,7 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
     {
       Emit(true);
       // A gap stays empty: the curve breaks and starts again at the next entry.
-      if (llThisColumn - llColumn > qint64(XY_GAP_COLUMNS))
+      if (llThisColumn - llColumn > qint64(XY_GAP_COLUMNS) || bTimeGap)
         stSink.Add(iPendingX, DRAWXY_NONE);
     }
     bPending = true;
@@ -176,4 +196,17 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
   if (bPending)
     Emit(false);
   return stSink.ulCount;
+}
+
+qint64 XyCurves_StoredGapLimit(const qint64 *ptTimes, quint32 ulSamples)
+{
+  if (ptTimes == nullptr || ulSamples < 2)
+    return 0;
+  std::vector<qint64> atSpacing;
+  atSpacing.reserve(ulSamples - 1);
+  for (quint32 j = 1; j < ulSamples; ++j)
+    atSpacing.push_back(ptTimes[j] - ptTimes[j - 1]);
+  auto itMiddle = atSpacing.begin() + qsizetype(atSpacing.size() / 2);
+  std::nth_element(atSpacing.begin(), itMiddle, atSpacing.end());
+  return qMax<qint64>(1000, 3 * qMax<qint64>(0, *itMiddle));
 }

@@ -50,6 +50,12 @@ qint32 XyCurves_StoredExtent(qint64 tStart, qint64 tEnd);
 // level; a first column other than 0 starts with a rise from iLevelMin, and
 // a jump of more than XY_GAP_COLUMNS columns drops to the bottom and runs
 // along it. No samples: no points. Returns the count (at most ulCapacity).
+// With ptTimes (one per sample) the samples stand at their own times, and
+// two samples further apart than iGapLimit ms break the curve as well.
 quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 ulExtension, qint64 tStart, qint64 tEnd,
                              quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin, StructDrawXyPoint *pPoints,
-                             quint32 ulCapacity);
+                             quint32 ulCapacity, const qint64 *ptTimes = nullptr, qint64 iGapLimit = 0);
+
+// The gap limit of stored samples: three times their usual spacing (the
+// median), at least 1000 ms; fewer than two samples have no gap.
+qint64 XyCurves_StoredGapLimit(const qint64 *ptTimes, quint32 ulSamples);

@@ -13,6 +13,7 @@
 #include "ThinkRfRecorderSupport.h"
 #include "SummaryData.h"
 #include "QWidget/WidgetViewToolResult.h"
+#include "XyViewTestSupport.h"
 
 #include <QDir>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -374,6 +376,95 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   ASSERT_NE(clView.ToolBarItem(ToolResultItem_Start), nullptr);
   EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Start)->isVisible());
   EXPECT_TRUE(clView.ToolBarItem(ToolResultItem_Range)->isVisible());
+}
+
+// The recorder stops, stays down for many periods of its job, and starts
+// again into the same folder: the stored data have an outage.
+class SummaryOverAnOutageTest : public SummaryTest
+{
+protected:
+  void Record() override
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const RecorderE2E::StructJobTuning stTuning{100000000, 2000000, 512};
+    m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, stTuning);
+    const qint64 tDown = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return QDateTime::currentMSecsSinceEpoch() > tDown + OutageMs; }, WaitMs));
+    for (const QString &clstrFile : RecordSite("Roof", {QStringLiteral("FM band")}, 40, stTuning))
+      if (!m_clstrlFiles.contains(clstrFile))
+        m_clstrlFiles << clstrFile;
+  }
+
+  static constexpr qint64 OutageMs = 8000;
+};
+
+// Level over time across the outage: nothing is drawn where nothing was
+// measured, the curve goes on at the first measurement after it, and the
+// read-out inside the outage names no level.
+TEST_F(SummaryOverAnOutageTest, LevelOverTimeShowsTheOutageAsAGap)
+{
+  const StructExpected stExpected = ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast, m_ullLow, m_ullHigh);
+  ASSERT_GE(stExpected.clSpectra.size(), 40);
+  qint64 tGapFrom = 0, tGapTo = 0;
+  for (qsizetype k = 1; k < stExpected.clSpectra.size(); ++k)
+  {
+    const qint64 tBefore = stExpected.clSpectra[k - 1].tMeasureTime;
+    const qint64 tAfter = stExpected.clSpectra[k].tMeasureTime;
+    if (tAfter - tBefore > tGapTo - tGapFrom)
+      std::tie(tGapFrom, tGapTo) = std::make_pair(tBefore, tAfter);
+  }
+  ASSERT_GE(tGapTo - tGapFrom, OutageMs);
+
+  ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_RssiTime).toStdString(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectLevelOverTime(Shown(), stExpected));
+  XyTest::CXyProbe clProbe(m_pDoc.get());
+  clProbe.Raw_Set_Data(&Shown());
+  for (const int iWidth : {300, 1180})
+  {
+    SCOPED_TRACE(iWidth);
+    QImage clImage(iWidth, 420, QImage::Format_RGB32);
+    {
+      QPainter clPainter(&clImage);
+      clProbe.Raw_Paint(&clPainter, clImage.rect());
+    }
+    const qint64 tOrigin = Shown().uPayload.stRssiTime.stHead.tFirst;
+    const qint32 iFrom = qint32(tGapFrom - tOrigin);
+    const qint32 iTo = qint32(tGapTo - tOrigin);
+    for (int i = 0; i < 3; ++i)
+    {
+      SCOPED_TRACE(i);
+      const StructDrawXyPoint *pCurve = clProbe.pPoints[i];
+      ASSERT_GT(clProbe.ulPoints[i], 2u);
+      int iBreaks = 0;
+      for (quint32 n = 0; n < clProbe.ulPoints[i]; ++n)
+      {
+        if (pCurve[n].iY == DRAWXY_NONE)
+          ++iBreaks;
+        else
+          EXPECT_TRUE(pCurve[n].iX <= iFrom || pCurve[n].iX >= iTo) << n << ": " << pCurve[n].iX;
+      }
+      EXPECT_GE(iBreaks, 1);
+    }
+    for (const qint32 iAt : {iFrom + (iTo - iFrom) / 4, iFrom + (iTo - iFrom) / 2, iTo - 1000})
+    {
+      const QString clstrText = clProbe.Raw_Marker_Text(iAt);
+      EXPECT_FALSE(clstrText.contains(QLatin1Char('\n'))) << clstrText.toStdString();
+    }
+    // Just after the outage the levels read again.
+    EXPECT_TRUE(clProbe.Raw_Marker_Text(iTo).contains(QStringLiteral("Max:")));
+  }
+
+  // The picture: the result view at a common window size.
+  CWidgetViewToolResult clView(nullptr, Qt::WindowFlags(), m_pDoc.get());
+  QToolBar clBar;
+  clView.FillMainToolBar(&clBar);
+  clBar.resize(1280, 32);
+  clBar.show();
+  clView.resize(1280, 688);
+  clView.show();
+  m_pDoc->Raw_Show_Summary(MeasResult_RssiTime);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
+  Keep(clView, clBar, "level_over_time_outage");
 }
 
 // The same from a simulated receiver: a tone over noise at real levels, as

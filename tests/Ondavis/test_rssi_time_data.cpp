@@ -121,8 +121,14 @@ TEST(RssiTimeData, LevelsOfAMeasurement)
     clTwoLevels[i] = -60.0f;
   std::vector<float> clOneCarrier = Flat(-1000.0f);
   clOneCarrier[1234] = -17.0f;
+  std::vector<float> clOneMissing = Flat(-100.0f);
+  clOneMissing[7] = MONITOR_LEVEL_MISSING;
+  std::vector<float> clAllMissing = Flat(MONITOR_LEVEL_MISSING);
   const StructCase astCases[] = {
       {"flat -80 dB", Flat(-80.0f), -80.0f, -80.0f, -80.0f},
+      // A bin without a level is neither 0 dB nor the marker's own value.
+      {"-100 dB with one bin missing", clOneMissing, -100.0f, -100.0f, -100.0f},
+      {"no level at all", clAllMissing, MONITOR_LEVEL_MISSING, MONITOR_LEVEL_MISSING, MONITOR_LEVEL_MISSING},
       {"flat -1000 dB: no power at all", Flat(-1000.0f), -1000.0f, -1000.0f, RSSI_TIME_MEAN_FLOOR},
       // Mean power of 1e-6 and 1e-7 mW.
       {"half at -60, half at -70 dB", clTwoLevels, -70.0f, -60.0f, -62.596373f},

@@ -200,6 +200,63 @@ TEST(XyCurves, StoredBreaksOverWideGapsAndSkipsMissing)
     EXPECT_NE(st.At(i).iY, BOTTOM) << i; // never down to the floor of the axis
 }
 
+TEST(XyCurves, StoredGapLimitFollowsTheUsualSpacing)
+{
+  const struct
+  {
+    const char *pszName;
+    std::vector<qint64> clTimes;
+    qint64 llGap;
+  } astCase[] = {
+      {"one sample", {0}, 0},
+      {"every 2 s with one pause", {0, 2000, 4000, 6000, 80000, 82000}, 6000},
+      {"every 100 ms: at least a second", {0, 100, 200, 300}, 1000},
+  };
+  for (const auto &st : astCase)
+    EXPECT_EQ(XyCurves_StoredGapLimit(st.clTimes.data(), quint32(st.clTimes.size())), st.llGap) << st.pszName;
+}
+
+// Samples once a second with a pause of 77 s, drawn over fewer columns than
+// samples and over more: the curve breaks at the pause and goes on at the
+// first sample after it, at that sample's time.
+TEST(XyCurves, StoredSamplesStandAtTheirTimesAndBreakOverAPause)
+{
+  std::vector<qint64> clTimes;
+  for (int k = 0; k < 200; ++k)
+    clTimes.push_back(T_END - 276000 + k * 1000 + (k >= 100 ? 77000 : 0));
+  const qint64 tStart = clTimes.front();
+  const qint64 tEnd = clTimes.back();
+  const qint64 llGap = XyCurves_StoredGapLimit(clTimes.data(), quint32(clTimes.size()));
+  ASSERT_EQ(llGap, 3000);
+  const qint32 iLastBefore = qint32(clTimes[99] - tStart);
+  const qint32 iFirstAfter = qint32(clTimes[100] - tStart);
+  for (const quint32 ulColumns : {60u, 200u, 1000u})
+  {
+    SCOPED_TRACE(ulColumns);
+    const std::vector<float> clLevels(200, -70.0f);
+    StructPoints st;
+    st.ulCount = XyCurves_BuildStored(clLevels.data(), 200, 0, tStart, tEnd, ulColumns, XyReduce_Maximum, BOTTOM,
+                                      st.clPoints.data(), XY_CURVE_CAPACITY, clTimes.data(), llGap);
+    ASSERT_GT(st.ulCount, 3u);
+    quint32 ulBreaks = 0;
+    for (quint32 i = 0; i < st.ulCount; ++i)
+    {
+      const StructDrawXyPoint stPoint = st.At(i);
+      if (stPoint.iY == DRAWXY_NONE)
+      {
+        ++ulBreaks;
+        ASSERT_LT(i + 1, st.ulCount);
+        EXPECT_LE(stPoint.iX, iLastBefore);
+        EXPECT_TRUE(PointIs(st.At(i + 1), iFirstAfter, -7000));
+        continue;
+      }
+      // Nothing is drawn inside the pause.
+      EXPECT_TRUE(stPoint.iX <= iLastBefore || stPoint.iX >= iFirstAfter) << i << ": " << stPoint.iX;
+    }
+    EXPECT_EQ(ulBreaks, 1u);
+  }
+}
+
 TEST(XyCurves, StoredStartAndEdgeCases)
 {
   // The first value in column 5: the curve rises from the bottom there.
