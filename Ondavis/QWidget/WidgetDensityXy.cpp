@@ -115,6 +115,12 @@ void CWidgetDensityXy::Raw_Set_Result(const StructMeasResult *pNew, const QByteA
   update();
 }
 
+void CWidgetDensityXy::SetLevelSpan(qint32 lSpan)
+{
+  iLevelMax = iLevelMin + qBound(1, lSpan, 250);
+  update();
+}
+
 void CWidgetDensityXy::ReDraw() { update(); }
 
 void CWidgetDensityXy::ShowMarker(uint, qlonglong) {}

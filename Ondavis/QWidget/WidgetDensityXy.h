@@ -46,6 +46,9 @@ public:
   const quint32 *Palette() const { return aulPalette; }
   qint32 LevelMin() const { return iLevelMin; }
   qint32 LevelMax() const { return iLevelMax; }
+  // The level axis drawn: from its bottom lSpan dB up (1 … 250), until the
+  // next result takes the job's axis again.
+  void SetLevelSpan(qint32 lSpan);
   // The colour in use (0 plot, 1 strips and ticks, 3 labels, 4 emphasised), as the last paint took it.
   QColor Colour(int i) const { return i >= 0 && i < DENSITY_VIEW_COLOURS ? aclColour[i] : QColor(); }
 

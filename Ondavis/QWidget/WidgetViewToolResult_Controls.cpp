@@ -136,12 +136,12 @@ void CWidgetViewToolResult::Raw_Sync_Density()
     pclSlider->setValue(qBound(1, int(pclDensity->ucSize), DENSITY_SIZE_MAX));
   if (auto *pclLabel = Raw_Find<QLabel>("WaterFall_Contrast_Label"))
     pclLabel->setText(tr("Size: %1").arg(Raw_Number(qBound(1, int(pclDensity->ucSize), DENSITY_SIZE_MAX))));
-  const int iDynamic = int(pclDensity->cDynamicHigh) - int(pclDensity->cDynamicLow);
+  // The read-out and the slider tell the level axis the view draws.
   if (auto *pclSlider = Raw_Find<QSlider>("WaterFall_Contrast_Range"))
-    pclSlider->setValue(iDynamic);
+    pclSlider->setValue(pclDensity->LevelMax() - pclDensity->LevelMin());
   if (auto *pclLabel = Raw_Find<QLabel>("WaterFall_Dynamic_Label"))
     pclLabel->setText(
-        tr("Dynamic:%1 to %2 dB").arg(Raw_Number(pclDensity->cDynamicLow), Raw_Number(pclDensity->cDynamicHigh)));
+        tr("Dynamic:%1 to %2 dB").arg(Raw_Number(pclDensity->LevelMin()), Raw_Number(pclDensity->LevelMax())));
   m_bUpdating = bUpdating;
 }
 
@@ -214,9 +214,11 @@ void CWidgetViewToolResult::WaterFall_ViewRange(int lValue)
     pclDensity->cDynamicHigh = qint8(qBound(-128, int(pclDensity->cDynamicLow) + lValue, 127));
     Raw_Store_Density();
     m_pclDoc->Raw_Save_Settings(m_pclDoc->SettingsStore(), SettingsGroup_All, SettingsSave_Deferred);
+    // The span sets the axis drawn, and the read-out shows that axis.
+    pclDensity->SetLevelSpan(lValue);
     if (pclLabel)
       pclLabel->setText(
-          tr("Dynamic:%1 to %2 dB").arg(Raw_Number(pclDensity->cDynamicLow), Raw_Number(pclDensity->cDynamicHigh)));
+          tr("Dynamic:%1 to %2 dB").arg(Raw_Number(pclDensity->LevelMin()), Raw_Number(pclDensity->LevelMax())));
     pclDensity->update();
     update();
   }

@@ -12,10 +12,13 @@
 #include "RecordCodec.h"
 #include "ThinkRfRecorderSupport.h"
 #include "SummaryData.h"
+#include "QWidget/WidgetDensityXy.h"
 #include "QWidget/WidgetViewToolResult.h"
 #include "XyViewTestSupport.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QSet>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
@@ -227,6 +230,14 @@ protected:
       clView.setPalette(clPalette);
       clBar.setPalette(clPalette);
       QCoreApplication::processEvents();
+      // A density counts beside the paint: the picture shows its traces once the count is done.
+      if (auto *pclDensity = clView.findChild<CWidgetDensityXy *>(); pclDensity && pclDensity->isVisible())
+      {
+        pclDensity->repaint();
+        EXPECT_TRUE(pclDensity->WaitCounted(WaitMs));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+      }
       const QImage imgBar = clBar.grab().toImage();
       const QImage imgView = clView.grab().toImage();
       QImage img(qMax(imgBar.width(), imgView.width()), imgBar.height() + imgView.height(), QImage::Format_RGB32);
@@ -551,6 +562,40 @@ TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
     EXPECT_GT(iTone - iNoise, 30) << k;
   }
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Density; }, WaitMs));
+  // In both styles the plot shows the traces in the scale's colours, and the
+  // read-out names the level axis drawn.
+  auto *pclDensity = clView.findChild<CWidgetDensityXy *>();
+  ASSERT_NE(pclDensity, nullptr);
+  EXPECT_EQ(pclDensity->LevelMin(), -150);
+  EXPECT_EQ(pclDensity->LevelMax(), -80);
+  auto *pclReadOut = clBar.findChild<QLabel *>(QStringLiteral("WaterFall_Dynamic_Label"));
+  ASSERT_NE(pclReadOut, nullptr);
+  EXPECT_EQ(pclReadOut->text().toStdString(), "Dynamic:-150 to -80 dB");
+  for (const bool bDark : {false, true})
+  {
+    SCOPED_TRACE(bDark ? "dark" : "light");
+    clView.setPalette(bDark ? CColorScheme::DarkPalette() : CColorScheme::LightPalette());
+    QCoreApplication::processEvents();
+    pclDensity->repaint();
+    ASSERT_TRUE(pclDensity->WaitCounted(WaitMs));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QImage clShot = pclDensity->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect rectPlot = pclDensity->Layout().rectPlot.adjusted(2, 2, -2, -2);
+    ASSERT_FALSE(rectPlot.isEmpty());
+    const QSet<QRgb> clScale = [&]()
+    {
+      QSet<QRgb> cl;
+      for (int i = 1; i < DRAWDENSITY_PALETTE; ++i)
+        cl.insert(0xFF000000u | pclDensity->Palette()[i]);
+      return cl;
+    }();
+    int iTraced = 0;
+    for (int y = rectPlot.top(); y <= rectPlot.bottom(); ++y)
+      for (int x = rectPlot.left(); x <= rectPlot.right(); ++x)
+        iTraced += clScale.contains(clShot.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(iTraced, rectPlot.width()) << "traced pixels in the plot";
+  }
   Keep(clView, clBar, "density");
 }
 

@@ -473,19 +473,36 @@ TEST_F(ToolResult, DensitySettingsThroughTheInputDialogs)
   pView->Slot_Spectrum_Action(28);
   EXPECT_EQ(pclDensity->ucSize, 1);
 
+  // The read-out tells the level axis drawn: the job's, whatever the stored settings say.
+  const qint32 lBottom = pclDensity->LevelMin();
+  const auto ReadOut = [&](qint32 lTop)
+  { return QStringLiteral("Dynamic:%1 to %2 dB").arg(lBottom, 3, 10, QLatin1Char(' ')).arg(lTop, 3, 10, QLatin1Char(' ')); };
+  EXPECT_EQ(Find<QLabel>("WaterFall_Dynamic_Label")->text(), ReadOut(pclDensity->LevelMax()));
+  EXPECT_EQ(Find<QSlider>("WaterFall_Contrast_Range")->value(), pclDensity->LevelMax() - lBottom);
   pclDensity->cDynamicLow = -100;
   clSeam.Int(60);
   pView->Slot_Spectrum_Action(29);
   EXPECT_EQ(pclDensity->cDynamicHigh, -40);
-  EXPECT_EQ(Find<QLabel>("WaterFall_Dynamic_Label")->text(), "Dynamic:-100 to -40 dB");
+  EXPECT_EQ(pclDensity->LevelMin(), lBottom);
+  EXPECT_EQ(pclDensity->LevelMax(), lBottom + 60);
+  EXPECT_EQ(Find<QLabel>("WaterFall_Dynamic_Label")->text(), ReadOut(lBottom + 60));
   EXPECT_EQ(Data().stSettings.stDensity.cLevelFrom, -100);
   EXPECT_EQ(Data().stSettings.stDensity.cLevelTo, -40);
-  // The top stays inside a signed byte instead of wrapping below the bottom.
+  // The stored top stays inside a signed byte instead of wrapping below the bottom.
   pclDensity->cDynamicLow = -50;
   clSeam.Int(250);
   pView->Slot_Spectrum_Action(29);
   EXPECT_EQ(pclDensity->cDynamicHigh, 127);
-  EXPECT_EQ(Find<QLabel>("WaterFall_Dynamic_Label")->text(), "Dynamic:-50 to 127 dB");
+  EXPECT_EQ(pclDensity->LevelMax(), lBottom + 250);
+  EXPECT_EQ(Find<QLabel>("WaterFall_Dynamic_Label")->text(), ReadOut(lBottom + 250));
+  // The painted level scale is that axis.
+  QImage clImage(600, 300, QImage::Format_RGB32);
+  {
+    QPainter clPainter(&clImage);
+    ASSERT_TRUE(pclDensity->Raw_Paint(&clPainter, clImage.rect()));
+  }
+  EXPECT_EQ(pclDensity->Layout().stMapY.iMin, lBottom);
+  EXPECT_EQ(pclDensity->Layout().stMapY.iMax, lBottom + 250);
   // Other codes are not this view's.
   const int iRuns = clSeam.iRuns;
   pView->Slot_Spectrum_Action(14);
