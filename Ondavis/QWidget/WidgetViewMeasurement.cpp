@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -53,6 +54,9 @@ CWidgetViewMeasurement::CWidgetViewMeasurement(QWidget *pclParent, Qt::WindowFla
   m_pclMainLayout->addLayout(pclRow1);
   m_pclMainLayout->addLayout(pclRow2, 1);
   m_pclStale->hide();
+  m_pclStaleTimer = new QTimer(this);
+  m_pclStaleTimer->setInterval(1000);
+  connect(m_pclStaleTimer, &QTimer::timeout, this, &CWidgetViewMeasurement::Slot_Raw_CheckStale);
   m_pclLabel->hide();
   m_pclSpectrum->hide();
   m_pclConstellation->hide();
@@ -290,11 +294,48 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
 {
   // Only live pictures go stale; a stored measurement is as old as it says.
   bool bStale = false;
+  bool bLive = false;
   if (m_pclDoc && m_pclDoc->Data() && m_pclDoc->ActiveView() == 1 && m_pclSpectrum->isVisibleTo(this))
   {
     QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(m_pclDoc->m_ulSelectedDevice);
-    bStale = pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live &&
-             (!pclInstance->Is_Connected() || pclInstance->Is_Stale());
+    bLive = pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live;
+    bStale = bLive && (!pclInstance->Is_Connected() || pclInstance->Is_Stale());
+  }
+  if (bLive)
+  {
+    // The job's own data: no new measurement for longer than a few of its
+    // periods (at least StaleLimitMs) marks the picture too, as a job that
+    // failed or is held stops sending while its link stays up.
+    constexpr qint64 StaleLimitMs = 5000;
+    const qint64 tShown = m_pstShownRecord->stMeasurement.tMeasureTime;
+    const quint32 ulJob = m_stShownItem.AssignRecordNr;
+    if (ulJob != m_ulStaleJob || !m_clSinceNewData.isValid())
+    {
+      m_ulStaleJob = ulJob;
+      m_tStaleLast = tShown;
+      m_llStaleSpacing = 0;
+      m_clSinceNewData.start();
+    }
+    else if (tShown != m_tStaleLast)
+    {
+      m_llStaleSpacing = tShown > m_tStaleLast ? tShown - m_tStaleLast : 0;
+      m_tStaleLast = tShown;
+      m_clSinceNewData.start();
+    }
+    const StructMonitorAssignRecord &stAssign = m_pclDoc->Data()->astJobCopy[1].stJobCfg.stCfg.stAssignRecord;
+    const bool bPeriodic =
+        (stAssign.ucRunType & AssignRunType_ScheduleMask) == AssignRunType_Periodic && stAssign.AssignRecordNr == ulJob;
+    const qint64 llPeriod = std::max({m_llStaleSpacing, qint64(m_pstShownRecord->stMeasurement.ulDuration),
+                                      bPeriodic ? qMax<qint64>(0, stAssign.tPeriod) : qint64(0)});
+    const qint64 llLimit = qMax(StaleLimitMs, 3 * llPeriod);
+    bStale = bStale || (ulJob != 0 && m_clSinceNewData.elapsed() > llLimit);
+    if (!m_pclStaleTimer->isActive())
+      m_pclStaleTimer->start();
+  }
+  else
+  {
+    m_pclStaleTimer->stop();
+    m_clSinceNewData.invalidate();
   }
   if (bStale)
   {
@@ -305,8 +346,8 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
     if (m_pclStale->text() != clstrText)
       m_pclStale->setText(clstrText);
     QPalette clPalette = m_pclStale->palette();
-    clPalette.setColor(QPalette::Window, m_eScheme == CColorScheme::Scheme_Dark ? QColor(0x8a, 0x5a, 0x00)
-                                                                               : QColor(0xff, 0xd8, 0x66));
+    clPalette.setColor(QPalette::Window,
+                       m_eScheme == CColorScheme::Scheme_Dark ? QColor(0x8a, 0x5a, 0x00) : QColor(0xff, 0xd8, 0x66));
     clPalette.setColor(QPalette::WindowText, m_eScheme == CColorScheme::Scheme_Dark ? Qt::white : Qt::black);
     m_pclStale->setPalette(clPalette);
   }

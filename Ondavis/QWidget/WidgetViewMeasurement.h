@@ -9,6 +9,7 @@
 #include "MonitorRecords.h"
 #include "SQLget.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,7 @@ class CWidgetConstellation;
 class CWidgetSpectrum;
 class QAction;
 class QLabel;
+class QTimer;
 class QMenu;
 class QToolBar;
 class QVBoxLayout;
@@ -208,6 +210,13 @@ private:
   QVBoxLayout *m_pclMainLayout = nullptr;
   QLabel *m_pclLabel = nullptr;
   QLabel *m_pclStale = nullptr;
+  // The selected job's data age: a job that fails or is held stops sending
+  // while its link stays up.
+  QTimer *m_pclStaleTimer = nullptr;
+  QElapsedTimer m_clSinceNewData;
+  qint64 m_tStaleLast = 0;      // time of the last new measurement seen
+  qint64 m_llStaleSpacing = 0;  // between the last two, ms
+  quint32 m_ulStaleJob = 0;
   CWidgetSpectrum *m_pclSpectrum = nullptr;
   CWidgetConstellation *m_pclConstellation = nullptr;
   QMenu *m_pclContextMenu = nullptr;

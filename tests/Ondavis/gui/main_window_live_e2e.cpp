@@ -278,6 +278,50 @@ TEST_F(MainWindowLive, ARecorderThatStopsLeavesStaleMarksUntilItRunsAgain)
       [&]() { return JobRow(pclTree->model()).siblingAtColumn(1).data().toString() == QStringLiteral("Ok"); }, WaitMs));
 }
 
+// The operator stops the selected job (Stop/Start): the recorder and the
+// link stay up and expect no data, yet the job's last picture says since
+// when it is stale; started again, new data take the mark away.
+TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  QVirtualDeviceInstance *pclInstance = m_pWindow->Document()->DeviceList().first();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
+  const qint64 tFirst = pclView->ShownItem().MeasureTime;
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirst; }, WaitMs));
+  QLabel *pclStale = pclView->StaleLabel();
+  EXPECT_FALSE(pclStale->isVisible());
+
+  auto *pclStopStart = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_FreezeResume"));
+  ASSERT_NE(pclStopStart, nullptr);
+  ASSERT_TRUE(pclStopStart->isEnabled());
+  pclStopStart->trigger();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclStale->isVisible(); }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_TRUE(pclInstance->Is_Connected());
+  EXPECT_FALSE(pclInstance->Is_Stale());
+  const QString clstrLast = QDateTime::fromMSecsSinceEpoch(pclView->ShownRecord().stMeasurement.tMeasureTime, Qt::UTC)
+                                .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  EXPECT_TRUE(pclStale->text().contains(clstrLast)) << qPrintable(pclStale->text()) << " / " << qPrintable(clstrLast);
+  EXPECT_TRUE(pclView->SpectrumView()->isVisible());
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+  {
+    m_pWindow->resize(1280, 720);
+    QCoreApplication::processEvents();
+    m_pWindow->grab().toImage().save(clstrShot + QStringLiteral("/main_window_job_stale_screen.png"));
+  }
+
+  // Started again: new data take the mark away.
+  const qint64 tStopped = pclView->ShownItem().MeasureTime;
+  ASSERT_TRUE(pclStopStart->isEnabled());
+  pclStopStart->trigger();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tStopped; }, WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclStale->isVisible(); }, WaitMs));
+}
+
 // Disconnect: the location says it is offline instead of the recorder's last
 // "work" in its colours, and the picture is marked stale.
 TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
