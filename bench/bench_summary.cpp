@@ -4,7 +4,8 @@
 // plain paged read of the same rows with the same statements, and the GUI
 // thread's part of showing the summary's density (the document's result and
 // the density view's copy of its traces). The goal is an hour's summary
-// within 5 s, the GUI thread's part within 100 ms.
+// within 5 s, the GUI thread's part within 100 ms. The peak memory of a
+// day's summary is measured on the accumulator alone.
 #include "BenchRecorderFile.h"
 #include "COndavisLoadThread.h"
 #include "OndavisDoc.h"
@@ -15,6 +16,7 @@
 #include "QWidget/WidgetDensityXy.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -184,4 +186,86 @@ void BM_PlainReadOfTheSameRows(benchmark::State &state)
   pclDriver->close();
 }
 BENCHMARK(BM_PlainReadOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One of the process's memory figures from /proc/self/status, in KiB.
+qint64 StatusKiB(const char *pszField)
+{
+  QFile clStatus(QStringLiteral("/proc/self/status"));
+  if (!clStatus.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray clKey = QByteArray(pszField) + ':';
+  for (const QByteArray &clLine : clStatus.readAll().split('\n'))
+    if (clLine.startsWith(clKey))
+      return clLine.mid(clKey.size()).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+// The peak memory of a summary over one day of one job at 10 spectra of
+// 4096 levels a second (864,000 spectra, 3.5 GB of levels): the worker's
+// accumulator fed as the stored rows would feed it. The goal is memory that
+// stays bounded whatever the range: far below the levels it saw.
+void BM_SummaryPeakMemoryOfOneDay(benchmark::State &state)
+{
+  constexpr quint32 Points = 4096;
+  constexpr quint32 Spectra = 864000;
+  constexpr qint64 Start = 1765756800000; // a midnight, UTC
+  auto pstSpectrum = std::make_unique<StructMonitorMeasurement>();
+  std::memset(static_cast<void *>(pstSpectrum.get()), 0, sizeof(StructMonitorMeasurement));
+  pstSpectrum->ucSubKind = 1;
+  pstSpectrum->ullFreqStart = 87500000;
+  pstSpectrum->ullFreqStop = 108000000;
+  pstSpectrum->stSpectrum.ulValueCount = Points;
+  for (quint32 i = 0; i < Points; ++i)
+    pstSpectrum->stSpectrum.afValues[i] = -100.0f + float(i % 40);
+  StructSummaryRange stRange;
+  stRange.tStart = Start;
+  stRange.tEnd = Start + 86400000 - 1;
+  stRange.ullFreqStart = 87500000;
+  stRange.ullFreqStop = 108000000;
+  for (auto _ : state)
+  {
+    // The kernel's high-water mark starts again from what is resident now.
+    QFile clClear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clClear.open(QIODevice::WriteOnly) || clClear.write("5") != 1)
+    {
+      state.SkipWithError("the peak memory figure cannot be reset");
+      break;
+    }
+    clClear.close();
+    const qint64 llBefore = StatusKiB("VmRSS");
+    quint32 ulTraces = 0;
+    quint32 ulTaken = 0;
+    {
+      CSummaryAccumulator clSummary(stRange);
+      for (quint32 k = 0; k < Spectra; ++k)
+      {
+        pstSpectrum->tMeasureTime = Start + qint64(k) * 100;
+        pstSpectrum->stSpectrum.afValues[k % Points] = -60.0f;
+        clSummary.Add(*pstSpectrum);
+        pstSpectrum->stSpectrum.afValues[k % Points] = -100.0f + float((k % Points) % 40);
+      }
+      auto pstResult = std::make_unique<StructMeasResult>();
+      QByteArray clLevels;
+      if (!clSummary.MakeDensity(*pstResult, clLevels) || !clSummary.MakeLevelOverTime(*pstResult) ||
+          !clSummary.MakeHold(*pstResult))
+      {
+        state.SkipWithError("no summary made");
+        break;
+      }
+      ulTraces = clSummary.DensityTraces();
+      ulTaken = clSummary.Taken();
+    }
+    const qint64 llPeak = StatusKiB("VmHWM");
+    if (ulTaken != Spectra || ulTraces == 0 || llBefore < 0 || llPeak < llBefore)
+    {
+      state.SkipWithError("the summary did not take every spectrum, or no memory figure was read");
+      break;
+    }
+    state.counters["spectra"] = ulTaken;
+    state.counters["density_traces"] = ulTraces;
+    state.counters["levels_seen_MB"] = double(Spectra) * Points / 1e6;
+    state.counters["peak_MB"] = double(llPeak - llBefore) / 1024.0;
+  }
+}
+BENCHMARK(BM_SummaryPeakMemoryOfOneDay)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 } // namespace
