@@ -3154,6 +3154,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>Summary cancelled.</source>
         <translation>Zusammenfassung abgebrochen.</translation>
     </message>
+    <message>
+        <source>Not enough memory for a summary of this range: choose a shorter time or a narrower frequency range.</source>
+        <translation>Nicht genug Speicher für eine Zusammenfassung dieses Bereichs: bitte einen kürzeren Zeitraum oder einen schmaleren Frequenzbereich wählen.</translation>
+    </message>
 </context>
 <context>
     <name>CVirtualMonitorFileFormat</name>
