@@ -12,9 +12,13 @@
 #include "QWidget/WidgetViewMeasurement.h"
 #include "QWidget/WidgetWaterFall.h"
 #include "ScreenSpectrumSupport.h"
+#include "../XyViewTestSupport.h"
+#include "QWidget/XyCurves.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPainter>
 #include <QDockWidget>
 #include <QLabel>
 #include <QToolBar>
@@ -320,6 +324,86 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tStopped; }, WaitMs))
       << qPrintable(StdErr());
   EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclStale->isVisible(); }, WaitMs));
+}
+
+// Level over time below the live spectrum while the recorder is down for
+// longer than the gap limit and comes back: nothing is drawn and nothing is
+// read out where nothing was measured.
+TEST_F(MainWindowLive, LevelOverTimeShowsARecorderOutageAsAGap)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  m_pWindow->resize(1280, 720);
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
+  auto *pclTool = pclView->MeasureToolBar()->findChild<QComboBox *>(QStringLiteral("Widget_%1").arg(MeasureItem_Tool));
+  ASSERT_NE(pclTool, nullptr);
+  pclTool->setCurrentIndex(2); // RSSI/Time
+  const qint64 tFirst = pclView->ShownItem().MeasureTime;
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirst + 5000; }, WaitMs));
+
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  const qint64 tDown = QDateTime::currentMSecsSinceEpoch();
+  const qint64 tLastBefore = pclView->ShownItem().MeasureTime;
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return QDateTime::currentMSecsSinceEpoch() > tDown + 8000; }, WaitMs));
+  m_clProcess.start(m_clProcess.program(), QStringList());
+  ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tLastBefore; }, 2 * WaitMs))
+      << qPrintable(StdErr());
+  const qint64 tFirstAfter = pclView->ShownItem().MeasureTime;
+  ASSERT_GT(tFirstAfter - tLastBefore, XyCurves_GapLimit(0));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirstAfter + 4000; }, WaitMs));
+  QCoreApplication::processEvents();
+
+  // The document's level over time as the view draws it.
+  const StructMeasResult &stLevels = m_pWindow->Document()->Data()->astView[1].astResult[VIEW_DATA_TOOL];
+  ASSERT_EQ(stLevels.lKind, MeasResult_RssiTime);
+  XyTest::CXyProbe clProbe(m_pWindow->Document());
+  clProbe.Raw_Set_Data(&stLevels);
+  QImage clImage(1180, 300, QImage::Format_RGB32);
+  {
+    QPainter clPainter(&clImage);
+    clProbe.Raw_Paint(&clPainter, clImage.rect());
+  }
+  // The outage as the cached entries have it: their widest spacing.
+  const StructRssiTimeSeries &stSeries = stLevels.uPayload.stRssiTime;
+  qint64 tGapFrom = 0, tGapTo = 0;
+  for (int k = 1; k < stSeries.lEntries; ++k)
+    if (stSeries.atTime[k] - stSeries.atTime[k - 1] > tGapTo - tGapFrom)
+    {
+      tGapFrom = stSeries.atTime[k - 1];
+      tGapTo = stSeries.atTime[k];
+    }
+  ASSERT_GT(tGapTo - tGapFrom, XyCurves_GapLimit(0));
+  EXPECT_LE(tGapFrom, tLastBefore);
+  EXPECT_GT(tGapTo, tLastBefore);
+  const qint64 tOrigin = stSeries.stHead.tLast - XY_LIVE_WINDOW;
+  const qint32 iFrom = qint32(tGapFrom - tOrigin);
+  const qint32 iTo = qint32(tGapTo - tOrigin);
+  for (int i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_GT(clProbe.ulPoints[i], 2u);
+    for (quint32 n = 0; n < clProbe.ulPoints[i]; ++n)
+    {
+      const StructDrawXyPoint &stPoint = clProbe.pPoints[i][n];
+      if (stPoint.iY != DRAWXY_NONE && stPoint.iY != clProbe.iLevelMin)
+        EXPECT_TRUE(stPoint.iX <= iFrom + 49 || stPoint.iX >= iTo) << n << ": " << stPoint.iX;
+    }
+  }
+  for (const qint32 iAt : {iFrom + 1000, iFrom + (iTo - iFrom) / 2, iTo - 500})
+  {
+    if (iAt < 0)
+      continue;
+    const QString clstrText = clProbe.Raw_Marker_Text(iAt);
+    EXPECT_FALSE(clstrText.contains(QLatin1Char('\n'))) << clstrText.toStdString();
+  }
+  EXPECT_TRUE(clProbe.Raw_Marker_Text(iTo).contains(QStringLiteral("Max:")));
+
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+    m_pWindow->grab().toImage().save(clstrShot + QStringLiteral("/main_window_level_time_outage_screen.png"));
 }
 
 // Disconnect: the location says it is offline instead of the recorder's last
