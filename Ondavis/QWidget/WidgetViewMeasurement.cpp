@@ -295,11 +295,14 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
   // Only live pictures go stale; a stored measurement is as old as it says.
   bool bStale = false;
   bool bLive = false;
+  bool bHeld = false;
   if (m_pclDoc && m_pclDoc->Data() && m_pclDoc->ActiveView() == 1 && m_pclSpectrum->isVisibleTo(this))
   {
     QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(m_pclDoc->m_ulSelectedDevice);
     bLive = pclInstance && pclInstance->Get_InstanceType() == QVirtualDeviceInstance::InstanceType_Live;
     bStale = bLive && (!pclInstance->Is_Connected() || pclInstance->Is_Stale());
+    // A picture the operator holds still is not stale for want of new data.
+    bHeld = bLive && pclInstance->Is_JobFrozen(m_stShownItem.AssignRecordNr);
   }
   if (bLive)
   {
@@ -309,7 +312,7 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
     constexpr qint64 StaleLimitMs = 5000;
     const qint64 tShown = m_pstShownRecord->stMeasurement.tMeasureTime;
     const quint32 ulJob = m_stShownItem.AssignRecordNr;
-    if (ulJob != m_ulStaleJob || !m_clSinceNewData.isValid())
+    if (ulJob != m_ulStaleJob || !m_clSinceNewData.isValid() || bHeld)
     {
       m_ulStaleJob = ulJob;
       m_tStaleLast = tShown;

@@ -298,6 +298,20 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   QLabel *pclStale = pclView->StaleLabel();
   EXPECT_FALSE(pclStale->isVisible());
 
+  // A picture the operator holds still (Freeze) is not marked for want of
+  // new data, however long it is held.
+  auto *pclFreeze =
+      pclView->MeasureToolBar()->findChild<QAction *>(QStringLiteral("Action_%1").arg(MeasureItem_Freeze));
+  ASSERT_NE(pclFreeze, nullptr);
+  pclFreeze->trigger();
+  ASSERT_TRUE(pclFreeze->isChecked());
+  const qint64 tHeld = QDateTime::currentMSecsSinceEpoch();
+  DocTest::WaitFor([&]() { return pclStale->isVisible() || QDateTime::currentMSecsSinceEpoch() > tHeld + 8000; },
+                   WaitMs);
+  EXPECT_FALSE(pclStale->isVisible()) << qPrintable(pclStale->text());
+  pclFreeze->trigger();
+  ASSERT_FALSE(pclFreeze->isChecked());
+
   auto *pclStopStart = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_FreezeResume"));
   ASSERT_NE(pclStopStart, nullptr);
   ASSERT_TRUE(pclStopStart->isEnabled());
