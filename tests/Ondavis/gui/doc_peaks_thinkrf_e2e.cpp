@@ -2,10 +2,11 @@
 // plug-in measuring the receiver simulator: 4096 points over 122 kHz (bins of
 // 29.8 Hz) with a 100 ms measurement, so each spectrum is the mean of only
 // three. The tone gets exactly one label, at its frequency and power, in
-// every spectrum, and the noise none.
-#include "DocTestSupport.h"
+// every spectrum, and the noise none; the spectrum view shows them.
+#include "../SpectrumViewTestSupport.h"
+#include "../ThinkRfJobSupport.h"
+#include "DrawXyTestSupport.h"
 #include "QVirtualDeviceInstance.h"
-#include "ThinkRfJobSupport.h"
 
 #include <QStandardItemModel>
 #include <cmath>
@@ -91,5 +92,26 @@ TEST_F(DocPeaksThinkRf, ToneHasOneLabelAtItsFrequencyAndPowerOverFewAverages)
   ASSERT_TRUE(DocTest::WaitFor(Check, WaitMs)) << qPrintable(StdErr());
   EXPECT_EQ(iMissed, 0) << "of " << clSeen.size() << " spectra";
   EXPECT_EQ(iFalse, 0) << "labels off the tone";
+
+  // The spectrum view over the last spectrum with its labels.
+  StructSettingsData &stSettings = m_pDoc->Settings();
+  for (int i = 0; i < SETTINGS_JOB_SLOTS; ++i)
+    stSettings.stPowerJob[i] = {i == 0 ? SETTINGS_NO_JOB : 0, -140, -60};
+  SpectrumTest::CProbe clView(m_pDoc.get());
+  StructMonitorFileFormat stShown;
+  {
+    QMutexLocker clLock(&m_pDoc->m_clMutex);
+    stShown = d.astView[1].stRecord;
+  }
+  clView.SetData_Measurement(&stShown, nullptr);
+  clView.bPaintOnScreen = true; // with the plot background the labels are drawn for
+  const QImage clImage = clView.Render(true, QSize(1000, 500));
+  EXPECT_TRUE(clView.bPaintResult);
+  EXPECT_GE(clView.pDraw->ucCarrierCount, 1);
+  const QString clstrName = QStringLiteral("peak_labels_4096_points_3_averages_screen");
+  DrawXyTest_Keep(clImage, clstrName);
+  const QString clstrShots = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShots.isEmpty())
+    clImage.save(clstrShots + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
 }
 } // namespace
