@@ -63,7 +63,7 @@ int StructSpectrumAnalysis::Compute()
     if (!BandInside(astPower[i], ullStart, ullStop))
       return Analysis_PowerOutside;
 
-  const StructFloatArray stArray{pfValues, ulCount, quint32((ullStop - ullStart) / ulCount)};
+  const StructFloatArray stArray{pfValues, ulCount, double(ullStop - ullStart) / ulCount};
   fNoise = stArray.NoiseLevel();
   if (ucPeaks)
   {

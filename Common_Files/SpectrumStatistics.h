@@ -12,7 +12,8 @@ struct StructCarrier
   quint64 ullCenter; // Hz
   float fPeak;       // dB, highest level of the run
   quint32 ulWidth;   // Hz
-  float fPower;      // dB(m), the run's density integrated over its bins: sum of 10^(v/10) x bin width
+  float fPower;      // dB(m): the density above the noise level integrated over the run and the bin
+                     // on either side, sum of (10^(v/10) - 10^(noise/10)) x bin width
 };
 
 // Input and output of the carrier search.
@@ -32,7 +33,9 @@ struct StructFrequencyBand
   quint32 ulWidth;   // Hz
 };
 
-// One spectrum: ulCount levels in dB, bin i at first frequency + i * bin width.
+// One spectrum: ulCount levels in dB, bin i from first frequency + i * bin
+// width. The bin width is the exact spacing (span / count), not whole hertz:
+// 29.8 Hz taken as 29 Hz moves a carrier at bin 3000 by 2.4 kHz.
 // A level is a power density per Hz plus the receiver's calibration (the
 // spectrum engine divides by the sample rate), so a carrier's power is its
 // density integrated over its bins and does not depend on the resolution.
@@ -40,10 +43,10 @@ struct StructFloatArray
 {
   const float *pfValues;
   quint32 ulCount;
-  quint32 ulBinWidth; // Hz
+  double dBinWidth; // Hz
 
-  // Mean of the levels within 10 dB of the lowest one; MONITOR_LEVEL_MISSING
-  // for an empty spectrum.
+  // Mean of the levels at most 10 dB above the lower quartile;
+  // MONITOR_LEVEL_MISSING for an empty spectrum.
   float NoiseLevel() const;
   // Runs of bins above noise + threshold that are wider than the minimum
   // width, in frequency order, until the list is full.

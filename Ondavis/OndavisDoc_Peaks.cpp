@@ -45,10 +45,8 @@ int COndavisDoc::Raw_Find_Peaks(quint64 ullFirstHz, quint64 ullLastHz, quint32 u
   if (!m_pData || ulCount == 0 || ulCount > quint32(SEARCH_LINE_BINS) || ullLastHz <= ullFirstHz)
     return 0;
   StructDocData &d = *m_pData;
-  const quint64 ullBinWidth = (ullLastHz - ullFirstHz) / ulCount;
-  if (ullBinWidth == 0 || ullBinWidth > 0xFFFFFFFFull)
-    return 0;
-  const StructFloatArray stArray{d.afPeakWork, ulCount, quint32(ullBinWidth)};
+  // The exact spacing: whole hertz put labels bins away at fine resolutions.
+  const StructFloatArray stArray{d.afPeakWork, ulCount, double(ullLastHz - ullFirstHz) / ulCount};
   const float fNoise = stArray.NoiseLevel();
   if (fNoise == MONITOR_LEVEL_MISSING)
     return 0;

@@ -6,15 +6,19 @@
 
 namespace SdrCorrectionKernel
 {
-void SumsScalar(const float *pfIq, uint32_t uiCount, StructSums &sSums)
+void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
 {
   for (uint32_t n = 0; n < uiCount; ++n)
   {
-    const double dI = pfIq[2 * n], dQ = pfIq[2 * n + 1];
-    sSums.dI += dI;
-    sSums.dQ += dQ;
-    sSums.dII += dI * dI;
-    sSums.dQQ += dQ * dQ;
+    const float fI = pfIq[2 * n], fQ = pfIq[2 * n + 1];
+    sSums.dI += fI;
+    sSums.dQ += fQ;
+    const double dDI = double(fI - fPrevI), dDQ = double(fQ - fPrevQ);
+    sSums.dDII += dDI * dDI;
+    sSums.dDQQ += dDQ * dDQ;
+    sSums.dDIQ += dDI * dDQ;
+    fPrevI = fI;
+    fPrevQ = fQ;
   }
 }
 
@@ -45,14 +49,15 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-void Sums(bool bScalar, const float *pfIq, uint32_t uiCount, SdrCorrectionKernel::StructSums &sSums)
+void Sums(bool bScalar, const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
+          SdrCorrectionKernel::StructSums &sSums)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
   if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, sSums);
+    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, fPrevI, fPrevQ, sSums);
 #endif
   (void)bScalar;
-  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, sSums);
+  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, fPrevI, fPrevQ, sSums);
 }
 
 void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -95,28 +100,70 @@ void CSdrCorrection::Reset()
 {
   m_uiPhase = 0;
   m_ullSeen = 0;
-  m_dDcI = m_dDcQ = m_dSqI = m_dSqQ = 0.0;
+  m_dDcI = m_dDcQ = 0.0;
+  m_dDiffI = m_dDiffQ = 0.0;
+  m_ullGainSeen = 0;
+  m_sRun = SdrCorrectionKernel::StructSums();
+  m_uiRunCount = 0;
+  m_uiHeld = 0;
   m_dGain = 1.0;
+}
+
+void CSdrCorrection::Raw_Judge_Run()
+{
+  const double dII = m_sRun.dDII, dQQ = m_sRun.dDQQ;
+  const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
+  bool bCircular = dII > 0.0 && dQQ > 0.0;
+  if (bCircular)
+  {
+    const double dRatio = std::sqrt(dII / dQQ);
+    bCircular = std::fabs(m_sRun.dDIQ) <= kCircularCorrelation * std::sqrt(dII * dQQ) && dRatio <= dBound &&
+                dRatio >= 1.0 / dBound;
+  }
+  if (bCircular)
+  {
+    m_ullGainSeen += m_uiRunCount;
+    const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
+    const double dW = std::min(1.0, double(m_uiRunCount) / std::min(double(m_ullGainSeen), dWindow));
+    m_dDiffI += dW * (dII / m_uiRunCount - m_dDiffI);
+    m_dDiffQ += dW * (dQQ / m_uiRunCount - m_dDiffQ);
+    if (m_dDiffI > 0.0 && m_dDiffQ > 0.0)
+      m_dGain = std::clamp(std::sqrt(m_dDiffI / m_dDiffQ), 1.0 / dBound, dBound);
+  }
+  else
+    ++m_uiHeld;
+  m_sRun = SdrCorrectionKernel::StructSums();
+  m_uiRunCount = 0;
 }
 
 void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
 {
   if (uiCount == 0 || !pfIq || m_uiPeriod == 0)
     return;
+  // The first sample after a reset has no difference of its own.
+  if (m_ullSeen == 0)
+  {
+    m_fPrevI = pfIq[0];
+    m_fPrevQ = pfIq[1];
+  }
   SdrCorrectionKernel::StructSums sSums;
-  Sums(m_bScalar, pfIq, uiCount, sSums);
-  // Running means over everything since the reset, exponential once that
-  // exceeds the time constant. The variances come from the mean squares and
-  // the long-run DC, so that short chunks count as much as long ones.
+  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums);
+  m_fPrevI = pfIq[2 * size_t(uiCount - 1)];
+  m_fPrevQ = pfIq[2 * size_t(uiCount - 1) + 1];
+  // DC: running means over everything since the reset, exponential once that
+  // exceeds the time constant.
   m_ullSeen += uiCount;
   const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
   const double dW = std::min(1.0, double(uiCount) / std::min(double(m_ullSeen), dWindow));
   m_dDcI += dW * (sSums.dI / uiCount - m_dDcI);
   m_dDcQ += dW * (sSums.dQ / uiCount - m_dDcQ);
-  m_dSqI += dW * (sSums.dII / uiCount - m_dSqI);
-  m_dSqQ += dW * (sSums.dQQ / uiCount - m_dSqQ);
-  const double dVarI = m_dSqI - m_dDcI * m_dDcI, dVarQ = m_dSqQ - m_dDcQ * m_dDcQ;
-  m_dGain = dVarQ > 0.0 && dVarI > 0.0 ? std::sqrt(dVarI / dVarQ) : 1.0;
+  // Gain: judged run by run, whatever the chunking.
+  m_sRun.dDII += sSums.dDII;
+  m_sRun.dDQQ += sSums.dDQQ;
+  m_sRun.dDIQ += sSums.dDIQ;
+  m_uiRunCount += uiCount;
+  if (m_uiRunCount >= kGainRun)
+    Raw_Judge_Run();
 
   const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
   uint32_t uiDone = 0;

@@ -11,8 +11,16 @@
 // Both estimates run over the whole stream since the last retune (a running
 // mean, then an exponential one of kTimeConstantS): the spread of the noise
 // from chunk to chunk does not reach them, so a clean input gets no image.
-// DC is the mean of I and of Q; the gain is the ratio of their standard
-// deviations, which a circular signal (noise, a complex tone) makes equal.
+// DC is the mean of I and of Q. The gain is the ratio of the standard
+// deviations of I and Q, which a circular signal (noise, a complex tone)
+// makes equal, taken from their sample-to-sample differences: a carrier a
+// few hertz off the tuned frequency is, over a chunk, an almost fixed vector
+// that would load I or Q alone, and the difference suppresses it (by 80 dB at
+// 3 Hz in 244 kHz) while noise and carriers away from DC stay. Runs of at
+// least kGainRun samples whose differences are plainly not circular (I and Q
+// correlated, or a ratio beyond the bound) leave the gain as it was, and the
+// gain never goes beyond kGainBoundDb either way: a receiver's imbalance is a
+// fraction of a dB.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +28,20 @@
 
 namespace SdrCorrectionKernel
 {
-// Sums of one chunk, in double.
+// Sums of one chunk, in double: of I and Q, and of the products of their
+// differences from the sample before (dI = I[n] - I[n-1], the first against
+// fPrevI, fPrevQ).
 struct StructSums
 {
-  double dI = 0.0, dQ = 0.0, dII = 0.0, dQQ = 0.0;
+  double dI = 0.0, dQ = 0.0, dDII = 0.0, dDQQ = 0.0, dDIQ = 0.0;
 };
 // Plain reference and the AVX2 + FMA version (x86 only), chosen at run time.
-void SumsScalar(const float *pfIq, uint32_t uiCount, StructSums &sSums);
+void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums);
 // I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor
 // pfPhasors[n] (interleaved cos, sin) for sample n.
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #if defined(__GNUC__) && defined(__x86_64__)
-void SumsAvx2(const float *pfIq, uint32_t uiCount, StructSums &sSums);
+void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums);
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #endif
 // True when this processor runs the AVX2 kernels (tests compare both).
@@ -42,6 +52,9 @@ class CSdrCorrection
 {
 public:
   static constexpr double kTimeConstantS = 1.0;
+  static constexpr uint32_t kGainRun = 4096;          // samples judged together
+  static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
+  static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
 
   CSdrCorrection();
   // Turns the samples up by ullSampleRate / (2 uiFftSize), undoing a tuning
@@ -57,15 +70,25 @@ public:
   double Dc_I() const { return m_dDcI; }
   double Dc_Q() const { return m_dDcQ; }
   double Gain() const { return m_dGain; }
+  // Runs of samples left out of the gain as not circular since the reset.
+  uint32_t Held_Runs() const { return m_uiHeld; }
 
 private:
+  // Takes the gathered run into the gain, unless it is plainly not circular.
+  void Raw_Judge_Run();
+
   std::unique_ptr<float[]> m_pfPhasors; // one period (2 N samples), interleaved
   uint32_t m_uiPeriod = 0;              // 0: no turn
   uint32_t m_uiPhase = 0;
   uint64_t m_ullSampleRate = 0;
   uint64_t m_ullSeen = 0; // samples since the last reset
   double m_dDcI = 0.0, m_dDcQ = 0.0;
-  double m_dSqI = 0.0, m_dSqQ = 0.0; // mean squares
+  double m_dDiffI = 0.0, m_dDiffQ = 0.0;  // mean squares of the differences
+  uint64_t m_ullGainSeen = 0;             // samples of the runs taken
+  SdrCorrectionKernel::StructSums m_sRun; // the run being gathered
+  uint32_t m_uiRunCount = 0;
+  float m_fPrevI = 0.0f, m_fPrevQ = 0.0f; // last sample of the chunk before
+  uint32_t m_uiHeld = 0;                  // runs left out as not circular
   double m_dGain = 1.0;
   bool m_bScalar = false;
 };

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
 {
-StructFloatArray Spectrum(const std::vector<float> &clValues, quint32 ulBinWidth = 1000)
+StructFloatArray Spectrum(const std::vector<float> &clValues, double dBinWidth = 1000)
 {
-  return StructFloatArray{clValues.data(), quint32(clValues.size()), ulBinWidth};
+  return StructFloatArray{clValues.data(), quint32(clValues.size()), dBinWidth};
 }
 
 TEST(SpectrumNoiseLevel, MeanOfTheLevelsNearTheMinimum)
@@ -45,14 +46,102 @@ struct CarrierSearch
 };
 
 CarrierSearch Find(const std::vector<float> &clValues, quint64 ullFirst, float fNoise, float fThreshold,
-                   quint32 ulMinWidth, quint32 ulCapacity, quint32 ulBinWidth = 1000)
+                   quint32 ulMinWidth, quint32 ulCapacity, double dBinWidth = 1000)
 {
   CarrierSearch stResult;
   stResult.clCarriers.resize(ulCapacity + 1);
   StructCarrierList stList{fThreshold, ulMinWidth, stResult.clCarriers.data(), 77, ulCapacity};
-  Spectrum(clValues, ulBinWidth).FindCarriers(ullFirst, fNoise, stList);
+  Spectrum(clValues, dBinWidth).FindCarriers(ullFirst, fNoise, stList);
   stResult.ulFound = stList.ulFound;
   return stResult;
+}
+
+// A spectrum as the engine gives it over white noise: each bin the mean of
+// uiAverages periodograms (exponential powers), in dB about dFloorDb, with one
+// tone bin fToneDb up at iToneBin (none when negative).
+std::vector<float> NoiseSpectrum(quint32 uiAverages, double dFloorDb, int iToneBin, float fToneDb, quint32 uiSeed)
+{
+  std::mt19937 clRandom(uiSeed);
+  std::exponential_distribution<double> clPower(1.0);
+  std::vector<float> clValues(4096);
+  for (float &fValue : clValues)
+  {
+    double dSum = 0.0;
+    for (quint32 k = 0; k < uiAverages; ++k)
+      dSum += clPower(clRandom);
+    fValue = float(dFloorDb + 10.0 * std::log10(dSum / uiAverages));
+  }
+  if (iToneBin >= 0)
+    clValues[size_t(iToneBin)] = float(dFloorDb) + fToneDb;
+  return clValues;
+}
+
+// The floor as the level of a well-averaged spectrum shows it: the mean of the
+// noise bins' levels (the tone bin left out).
+double FloorOf(const std::vector<float> &clValues, int iToneBin)
+{
+  double dSum = 0.0;
+  for (size_t i = 0; i < clValues.size(); ++i)
+    dSum += int(i) == iToneBin ? 0.0 : clValues[i];
+  return dSum / double(clValues.size() - (iToneBin >= 0 ? 1 : 0));
+}
+
+// However few spectra were averaged, the noise level stays on the floor, so a
+// threshold above it holds the noise back: with 3 averages the lowest of 4096
+// values lies about 14 dB under the floor and the level used to sit 8-11 dB
+// below it, letting noise runs fill the carrier list.
+TEST(SpectrumNoiseLevel, FollowsTheFloorWhateverTheAveraging)
+{
+  const struct
+  {
+    quint32 uiAverages;
+    bool bNoNoiseCarriers; // the floor's spread stays under 10 dB
+  } aCases[] = {{1, false}, {2, false}, {3, true}, {10, true}, {100, true}};
+  constexpr int kToneBin = 3000;
+  for (const auto &stCase : aCases)
+  {
+    for (quint32 uiSeed = 1; uiSeed <= 5; ++uiSeed)
+    {
+      SCOPED_TRACE(testing::Message() << stCase.uiAverages << " averages, seed " << uiSeed);
+      const std::vector<float> clValues = NoiseSpectrum(stCase.uiAverages, -140.0, kToneBin, 40.0f, uiSeed);
+      const StructFloatArray stArray = Spectrum(clValues, 29.8);
+      const float fNoise = stArray.NoiseLevel();
+      EXPECT_NEAR(fNoise, FloorOf(clValues, kToneBin), 1.0);
+      if (!stCase.bNoNoiseCarriers)
+        continue;
+      std::vector<StructCarrier> clCarriers(64);
+      StructCarrierList stList{10.0f, 0, clCarriers.data(), 0, 64};
+      stArray.FindCarriers(0, fNoise, stList);
+      ASSERT_EQ(stList.ulFound, 1u) << "first at " << clCarriers[0].ullCenter << " Hz";
+      EXPECT_NEAR(double(clCarriers[0].ullCenter), (kToneBin + 0.5) * 29.8, 1.0);
+    }
+  }
+}
+
+// The bin width is the exact spacing: a carrier's centre, width and power
+// follow from it, not from whole hertz.
+TEST(SpectrumFindCarriers, FractionalBinWidth)
+{
+  const struct
+  {
+    double dBinWidth;
+    int iFirstBin;
+    int iBins;
+  } aCases[] = {{29.8, 3000, 1}, {29.8, 1154, 3}, {476.837158203125, 4000, 2}, {1000.0, 5, 1}};
+  for (const auto &stCase : aCases)
+  {
+    SCOPED_TRACE(testing::Message() << stCase.dBinWidth << " Hz, bin " << stCase.iFirstBin);
+    std::vector<float> clValues(4096, -140.0f);
+    for (int i = 0; i < stCase.iBins; ++i)
+      clValues[size_t(stCase.iFirstBin + i)] = -100.0f;
+    const CarrierSearch stResult = Find(clValues, 100000000, -140.0f, 10.0f, 0, 4, stCase.dBinWidth);
+    ASSERT_EQ(stResult.ulFound, 1u);
+    const StructCarrier &stCarrier = stResult.clCarriers[0];
+    const double dWidth = stCase.iBins * stCase.dBinWidth;
+    EXPECT_NEAR(double(stCarrier.ullCenter), 1e8 + stCase.iFirstBin * stCase.dBinWidth + dWidth / 2.0, 0.5);
+    EXPECT_NEAR(double(stCarrier.ulWidth), dWidth, 0.5);
+    EXPECT_NEAR(stCarrier.fPower, 10.0 * std::log10((1e-10 - 1e-14) * dWidth), 1e-4);
+  }
 }
 
 TEST(SpectrumFindCarriers, OneRunAboveTheThreshold)
@@ -63,9 +152,10 @@ TEST(SpectrumFindCarriers, OneRunAboveTheThreshold)
   EXPECT_EQ(stCarrier.ulWidth, 2000u);
   EXPECT_EQ(stCarrier.ullCenter, 1002000u);
   EXPECT_FLOAT_EQ(stCarrier.fPeak, -85.0f);
-  // Densities integrated over the bins (the engine-driven check of this
-  // definition is in tests/driver_common/carrier_power_test.cpp).
-  const double dPower = (std::pow(10.0, -9.0) + std::pow(10.0, -8.5)) * 1000.0;
+  // Densities above the noise integrated over the run and its neighbours,
+  // here at the noise level (the engine-driven check of this definition is in
+  // tests/driver_common/carrier_power_test.cpp).
+  const double dPower = (std::pow(10.0, -9.0) + std::pow(10.0, -8.5) - 2.0 * std::pow(10.0, -10.0)) * 1000.0;
   EXPECT_NEAR(stCarrier.fPower, 10.0 * std::log10(dPower), 1e-4);
 }
 

@@ -117,6 +117,7 @@ public:
   using CWidgetSpectrum::apPoints;
   using CWidgetSpectrum::aulCount;
   using CWidgetSpectrum::aulLoaded;
+  using CWidgetSpectrum::bPaintOnScreen;
   using CWidgetSpectrum::bSearchValid;
   using CWidgetSpectrum::lNoiseLevel;
   using CWidgetSpectrum::pDraw;

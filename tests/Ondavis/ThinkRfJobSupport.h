@@ -26,10 +26,11 @@ constexpr quint32 SdrNr = 42;
 constexpr quint32 AssignNr = 101;
 const char *const Serial = "SIM0042";
 
-// One looping job of 4096 points; on the receiver record given, or on a
-// configured one that the recorder finds by maker and serial. Without bJob
-// only the receiver.
-inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr, bool bJob = true)
+// One looping job of usPoints points over llStart..llStop; on the receiver
+// record given, or on a configured one that the recorder finds by maker and
+// serial. Without bJob only the receiver.
+inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = nullptr, bool bJob = true,
+                               qint64 llStart = FreqStart, qint64 llStop = FreqStop, quint16 usPoints = Points)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -51,7 +52,7 @@ inline QByteArray DeviceConfig(const StructMonitorFileFormat *pstReceiver = null
     EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
     return RecorderE2E::ReadAll(clstrPath);
   }
-  stItem = DeviceTest::RangeCfg(1, FreqStart, FreqStop, Points);
+  stItem = DeviceTest::RangeCfg(1, llStart, llStop, usPoints);
   stItem.stRecordCfg.stRange.ulDuration = 10000;
   stItem.stRecordCfg.stRange.ulMeasureTime = 100;
   stItem.stRecordCfg.stRange.ucBinsPerPoint = 1;

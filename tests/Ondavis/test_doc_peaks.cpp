@@ -165,8 +165,13 @@ TEST_F(DocPeaks, NoBinWidthFindsNothing)
     quint32 ulCount;
     int iFound;
   } astCases[] = {
-      {F100, F100 + 20000, 2000, 1}, {F100, F100, 2000, 0},        {F100 + 20000, F100, 2000, 0},
-      {F100, F100 + 20000, 0, 0},    {F100, F100 + 1000, 2000, 0}, {F100, F100 + 20000, 5000, 0},
+      {F100, F100 + 20000, 2000, 1},
+      {F100, F100, 2000, 0},
+      {F100 + 20000, F100, 2000, 0},
+      {F100, F100 + 20000, 0, 0},
+      {F100, F100 + 20000, 5000, 0},
+      // Half-hertz bins are a resolution like any other, not a width of 0.
+      {F100, F100 + 1000, 2000, 1},
   };
   for (const auto &stCase : astCases)
   {

@@ -37,13 +37,14 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
   {
     const std::vector<float> clIq = RandomIq(uiCount, uiCount + 1);
     SdrCorrectionKernel::StructSums sPlain, sFast;
-    SdrCorrectionKernel::SumsScalar(clIq.data(), uiCount, sPlain);
-    SdrCorrectionKernel::SumsAvx2(clIq.data(), uiCount, sFast);
+    SdrCorrectionKernel::SumsScalar(clIq.data(), uiCount, 37.0f, -12.5f, sPlain);
+    SdrCorrectionKernel::SumsAvx2(clIq.data(), uiCount, 37.0f, -12.5f, sFast);
     const double dTol = 1e-9 * (1.0 + uiCount) * 4e6;
     EXPECT_NEAR(sFast.dI, sPlain.dI, dTol) << uiCount;
     EXPECT_NEAR(sFast.dQ, sPlain.dQ, dTol) << uiCount;
-    EXPECT_NEAR(sFast.dII, sPlain.dII, 1e-12 * std::fabs(sPlain.dII) + 1e-9) << uiCount;
-    EXPECT_NEAR(sFast.dQQ, sPlain.dQQ, 1e-12 * std::fabs(sPlain.dQQ) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-12 * std::fabs(sPlain.dDII) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-12 * std::fabs(sPlain.dDQQ) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-12 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9) << uiCount;
 
     std::vector<float> clPhasors(2 * size_t(uiCount));
     for (uint32_t i = 0; i < uiCount; ++i)
@@ -98,6 +99,65 @@ TEST(SdrCorrection, EstimatesDcAndGainOverTheStream)
     EXPECT_EQ(fValue, 0.0f);
 }
 
+// A strong carrier a few hertz off the tuned frequency, a second one 20 kHz
+// away and noise, through the correction alone: the gain stays on the
+// receiver's imbalance, which the near carrier does not show, so the second
+// carrier gets no image. A signal that is plainly not circular (I alone)
+// leaves the gain where it was, and no estimate goes beyond its bound.
+TEST(SdrCorrection, GainIgnoresACarrierNearDcAndHoldsOnANonCircularSignal)
+{
+  constexpr double kRate = 244140.625;
+  const struct
+  {
+    const char *pszName;
+    double dNearHz; // near-DC carrier, amplitude 8000
+    double dGainQ;  // the receiver's Q gain
+    bool bIOnly;    // after the first second: a real signal on I alone
+    double dGain;   // the estimate expected
+  } astCases[] = {
+      {"carrier 3 Hz off", 3.0, 1.0, false, 1.0},
+      {"carrier 1 Hz below", -1.0, 1.0, false, 1.0},
+      {"carrier 0.3 Hz off, Q gain 0.9", 0.3, 0.9, false, 1.0 / 0.9},
+      {"real signal after a second", 5.0, 1.12, true, 1.0 / 1.12},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(0, uint64_t(kRate));
+    std::mt19937 clRandom(5);
+    std::normal_distribution<double> clNoise(0.0, 30.0);
+    constexpr uint32_t kChunk = 6103; // 25 ms
+    std::vector<float> clIq(2 * size_t(kChunk));
+    double dMaxError = 0.0;
+    uint64_t ullSample = 0;
+    for (int iChunk = 0; iChunk < 160; ++iChunk) // 4 s
+    {
+      const bool bReal = stCase.bIOnly && ullSample > uint64_t(kRate);
+      for (uint32_t i = 0; i < kChunk; ++i, ++ullSample)
+      {
+        const double dT = double(ullSample) / kRate;
+        const double dNear = 2.0 * M_PI * stCase.dNearHz * dT, dAside = 2.0 * M_PI * 20000.0 * dT;
+        double dI = 8000.0 * std::cos(dNear) + 2000.0 * std::cos(dAside) + clNoise(clRandom);
+        double dQ = 8000.0 * std::sin(dNear) + 2000.0 * std::sin(dAside) + clNoise(clRandom);
+        if (bReal)
+        {
+          dI = 3000.0 * std::cos(dAside) + clNoise(clRandom);
+          dQ = 0.1 * clNoise(clRandom);
+        }
+        clIq[2 * i] = float(dI);
+        clIq[2 * i + 1] = float(dQ * stCase.dGainQ);
+      }
+      clCorrection.Correct(clIq.data(), kChunk);
+      if (ullSample > uint64_t(kRate) / 2)
+        dMaxError = std::max(dMaxError, std::fabs(clCorrection.Gain() / stCase.dGain - 1.0));
+    }
+    // An image at -60 dBc needs the gain within 0.2 %.
+    EXPECT_LT(dMaxError, 0.002) << "gain " << clCorrection.Gain();
+    EXPECT_EQ(clCorrection.Held_Runs() > 0, stCase.bIOnly);
+  }
+}
+
 // The spans the job editor offers are the rows' usable spans.
 std::vector<int> NormalRows(const StructZynSdrDevice &sDevice)
 {
@@ -131,8 +191,8 @@ float TonePeak(int iRow, int64_t llCentre, double dToneHz, double &dResolution)
   int iColumn = 0;
   while (iColumn + 1 < 16 && sRow.afResolutionHz[iColumn + 1] > 0.0f)
     ++iColumn;
-  StructSdrJob sJob = Job(clCollector, llCentre, uint64_t(std::lround(sRow.fMaxSpanHz)),
-                          uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
+  StructSdrJob sJob = Job(clCollector, llCentre, uint64_t(std::lround(sRow.fMaxSpanHz)), uint16_t(iRow << 4 | iColumn),
+                          SdrJoin_Average);
   CToneReceiver clReceiver(uint64_t(sRow.fSampleRateHz), 8000, 1700000000000, 21);
   clReceiver.Set_Noise(5.0);
   clReceiver.Set_Tone(dToneHz, 3000.0);
@@ -254,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(CleanAndImbalanced, ImageOfATone,
                          testing::Values(ImageCase{"clean tone and noise", 1.0, 0.0, 0.0},
                                          ImageCase{"Q gain 0.9 and DC offsets", 0.9, 40.0, -25.0},
                                          ImageCase{"Q gain 1.12", 1.12, 0.0, 0.0}),
-                         [](const testing::TestParamInfo<ImageCase> &sInfo) {
+                         [](const testing::TestParamInfo<ImageCase> &sInfo)
+                         {
                            std::string clstrName;
                            for (const char *p = sInfo.param.pszName; *p; ++p)
                              clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -94,7 +94,7 @@ StructFound Carrier(const Samples &clIq, uint32_t uiPoints)
   std::vector<float> clDb(uiPoints);
   EXPECT_EQ(clEngine.Compute(clIq.data(), kSamples, uint64_t(kRate), clDb.data(), uiPoints, nullptr, 0),
             Spectrum_Complete);
-  const StructFloatArray stArray{clDb.data(), uiPoints, uint32_t(kRate / uiPoints)};
+  const StructFloatArray stArray{clDb.data(), uiPoints, kRate / uiPoints};
   std::vector<StructCarrier> clCarriers(64);
   StructCarrierList stList{10.0f, 0, clCarriers.data(), 0, uint32_t(clCarriers.size())};
   stArray.FindCarriers(0, stArray.NoiseLevel(), stList);
@@ -132,6 +132,27 @@ TEST(CarrierPower, EqualsTheInputPowerAtEveryResolution)
       const StructFound stFound = Carrier(clIq, uiPoints);
       ASSERT_GE(stFound.uiCarriers, 1u) << stCase.pszName << ", " << uiPoints << " points";
       EXPECT_NEAR(stFound.stStrongest.fPower, dSignalDb, 0.2) << stCase.pszName << ", " << uiPoints << " points";
+    }
+  }
+}
+
+// A tone only 12-14 dB above the floor per bin, as at a coarse resolution:
+// the side bins of its main lobe (7.4 dB down for a tone on a bin) lie under
+// the threshold, yet belong to its power, and the noise in the bins counted
+// does not.
+TEST(CarrierPower, WeakToneCountsItsWholeMainLobe)
+{
+  for (uint32_t uiPoints : {512u, 1024u})
+  {
+    for (double dPlace : {0.0, 0.25, 0.5})
+    {
+      Samples clIq = Tone(1600000.0 + dPlace * kRate / uiPoints, 0.1);
+      const double dSignalDb = PowerDb(clIq);
+      // Per bin the noise holds 1 / N of its power; the tone's peak 1 / 1.36 of its own.
+      AddNoise(clIq, std::pow(10.0, (dSignalDb + 10.0 * std::log10(uiPoints / 1.36) - 13.0) / 10.0), 5);
+      const StructFound stFound = Carrier(clIq, uiPoints);
+      ASSERT_EQ(stFound.uiCarriers, 1u) << uiPoints << " points, tone at " << dPlace;
+      EXPECT_NEAR(stFound.stStrongest.fPower, dSignalDb, 0.15) << uiPoints << " points, tone at " << dPlace;
     }
   }
 }

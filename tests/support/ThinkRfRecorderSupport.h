@@ -38,6 +38,8 @@ protected:
     stOptions.dToneHz = dToneHz;
     stOptions.fToneDbm = stLevels.fToneDbm;
     stOptions.fNoiseDbmPerHz = stLevels.fNoiseDbmPerHz;
+    stOptions.dTone2Hz = stLevels.dTone2Hz;
+    stOptions.fTone2Dbm = stLevels.fTone2Dbm;
     m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
     ASSERT_EQ(m_pSim->Start(), QString());
     const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());

@@ -340,20 +340,20 @@ TEST_F(RtlSdrDriverTest, ACarriersPowerAndTheNoiseFloorReadTheSameAtEveryResolut
     const StructZynRecordResult &stResult = m_clLog.aResults[0].stResult;
     const std::vector<float> &aValues = m_clLog.aResults[0].aValues;
     ASSERT_EQ(aValues.size(), size_t(stResult.uiPoints));
-    const uint32_t ulBin = uint32_t((stResult.ullStopHz - stResult.ullStartHz) / stResult.uiPoints);
-    const StructFloatArray stArray{aValues.data(), uint32_t(aValues.size()), ulBin};
+    const double dBin = double(stResult.ullStopHz - stResult.ullStartHz) / stResult.uiPoints;
+    const StructFloatArray stArray{aValues.data(), uint32_t(aValues.size()), dBin};
     StructCarrier astCarriers[8];
     StructCarrierList stList{10.0f, 0, astCarriers, 0, 8};
     const float fNoise = stArray.NoiseLevel();
     stArray.FindCarriers(stResult.ullStartHz, fNoise, stList);
     // The stand-in's tone carries faint sidebands (its sample blocks) that a
     // fine resolution shows as carriers of their own, far below it.
-    ASSERT_GE(stList.ulFound, 1u) << ulBin << " Hz bins";
-    const StructCarrier &stTone = *std::max_element(astCarriers, astCarriers + std::min(stList.ulFound, 8u),
-                                                    [](const StructCarrier &a, const StructCarrier &b)
-                                                    { return a.fPower < b.fPower; });
-    EXPECT_NEAR(double(stTone.ullCenter), 100203300.0, 2.0 * ulBin);
-    astReadings.push_back({float(ulBin), stTone.fPower, stTone.fPeak, fNoise});
+    ASSERT_GE(stList.ulFound, 1u) << dBin << " Hz bins";
+    const StructCarrier &stTone =
+        *std::max_element(astCarriers, astCarriers + std::min(stList.ulFound, 8u),
+                          [](const StructCarrier &a, const StructCarrier &b) { return a.fPower < b.fPower; });
+    EXPECT_NEAR(double(stTone.ullCenter), 100203300.0, 2.0 * dBin);
+    astReadings.push_back({float(dBin), stTone.fPower, stTone.fPeak, fNoise});
   }
   for (const StructReading &st : astReadings)
   {

@@ -721,18 +721,31 @@ INSTANTIATE_TEST_SUITE_P(Bands, ThinkRfPluginTone,
                                          StructToneCase{"SweepToneInLastStep", 4000000, 0.9, true}),
                          [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
 
-class ThinkRfPluginCarrierPower : public ThinkRfPlugin, public testing::WithParamInterface<int>
+struct StructPowerCase
+{
+  double dRateHz;
+  uint32_t uiFft;
+  double dTonePlace; // where between two bin centres, 0 = on one
+  float fNoiseDbmPerHz;
+};
+
+class ThinkRfPluginCarrierPower : public ThinkRfPlugin, public testing::WithParamInterface<StructPowerCase>
 {
 };
 
-// The demo's tone (-65 dBm over -140 dBm/Hz of noise, between two bins) read
-// as a carrier: its power, the density integrated over its bins as the
-// viewer's "Pwr" and the event analysis compute it, is the simulator's setting
-// (plus the job's level offset) at every resolution, while its peak is not.
+// The demo's tone (-65 dBm) read as a carrier: its power, the density
+// integrated over its bins as the viewer's "Pwr" and the event analysis
+// compute it, is the simulator's setting (plus the job's level offset) at
+// every resolution, on a bin or between two, while its peak is not. At the
+// demo's floor (-125 dBm/Hz) and 15 or 30 kHz the tone stands only 12-15 dB
+// above the noise per bin, so the skirt of its main lobe lies under the
+// threshold and must still be counted.
 TEST_P(ThinkRfPluginCarrierPower, DemoToneReadsItsPowerAtEveryResolution)
 {
-  const uint32_t uiFft = uint32_t(GetParam());
-  CThinkRfSimulator clSim;
+  const StructPowerCase &sCase = GetParam();
+  StructThinkRfSimOptions sOptions;
+  sOptions.fNoiseDbmPerHz = sCase.fNoiseDbmPerHz;
+  CThinkRfSimulator clSim(sOptions);
   ASSERT_EQ(clSim.Start(), QString());
   StructZynSdrDevice sDevice{};
   ASSERT_TRUE(AddReceiver(clSim, sDevice));
@@ -741,10 +754,10 @@ TEST_P(ThinkRfPluginCarrierPower, DemoToneReadsItsPowerAtEveryResolution)
   for (int i = 0; i < sDevice.iFftRowCount && i < 16 && !bFound; ++i)
   {
     const StructZynFftRow &sFft = sDevice.aFftRow[i];
-    if (!(sFft.sFlags & 0x100) || sFft.fSampleRateHz != float(kRateHz))
+    if (!(sFft.sFlags & 0x100) || sFft.fSampleRateHz != float(sCase.dRateHz))
       continue;
     for (int c = 0; c < 16 && !bFound; ++c)
-      if (sFft.afResolutionHz[c] == float(kRateHz) / float(uiFft))
+      if (sFft.afResolutionHz[c] == float(sCase.dRateHz / sCase.uiFft))
       {
         sRow.usResolution = uint16_t(i << 4 | c);
         sRow.fResolutionHz = sFft.afResolutionHz[c];
@@ -752,11 +765,16 @@ TEST_P(ThinkRfPluginCarrierPower, DemoToneReadsItsPowerAtEveryResolution)
         bFound = true;
       }
   }
-  ASSERT_TRUE(bFound) << uiFft << " points";
+  ASSERT_TRUE(bFound) << sCase.uiFft << " points";
   constexpr uint64_t kSpanHz = 1000000;
   StructZynRecordCfg sCfg = ToneJob(JobFor(sDevice.iDeviceId), sDevice, sRow, kSpanHz);
+  // Grid bin k is centred on grid start + k resolutions.
+  const double dRes = sRow.fResolutionHz;
+  const uint32_t uiPoints = ExpectedPoints(kSpanHz, sRow);
+  const double dGridStart = double(kCentreHz) - uiPoints * dRes / 2.0;
+  const double dToneHz = dGridStart + (std::floor(0.8 * uiPoints) + sCase.dTonePlace) * dRes;
   constexpr float kToneDbm = -65.0f;
-  clSim.SetTone(double(kCentreHz) + 300000.0 + 0.5 * sRow.fResolutionHz, kToneDbm);
+  clSim.SetTone(dToneHz, kToneDbm);
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
   ASSERT_TRUE(WaitResults(3, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]);
@@ -766,20 +784,30 @@ TEST_P(ThinkRfPluginCarrierPower, DemoToneReadsItsPowerAtEveryResolution)
   {
     ASSERT_GT(sResult.uiPoints, 0u);
     const StructFloatArray stArray{sResult.vecValues.data(), uint32_t(sResult.vecValues.size()),
-                                   uint32_t((sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints)};
+                                   double(sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints};
     StructCarrier astCarriers[8];
     StructCarrierList stList{10.0f, 0, astCarriers, 0, 8};
     stArray.FindCarriers(sResult.ullStartHz, stArray.NoiseLevel(), stList);
-    ASSERT_EQ(stList.ulFound, 1u) << uiFft << " points";
-    EXPECT_NEAR(astCarriers[0].fPower, dExpected, 1.0) << uiFft << " points, peak " << astCarriers[0].fPeak;
-    EXPECT_NEAR(double(astCarriers[0].ullCenter), double(kCentreHz) + 300000.0, 3.0 * sRow.fResolutionHz);
-    // The noise floor reads the simulator's density (-140 dBm/Hz) plus the offset.
-    EXPECT_NEAR(stArray.NoiseLevel(), -140.0 + sCfg.fLevelOffset / 100.0, 3.0);
+    ASSERT_EQ(stList.ulFound, 1u);
+    EXPECT_NEAR(astCarriers[0].fPower, dExpected, 0.2)
+        << "peak " << astCarriers[0].fPeak << ", width " << astCarriers[0].ulWidth;
+    EXPECT_NEAR(double(astCarriers[0].ullCenter), dToneHz, dRes);
+    // The noise floor reads the simulator's density plus the offset.
+    EXPECT_NEAR(stArray.NoiseLevel(), sCase.fNoiseDbmPerHz + sCfg.fLevelOffset / 100.0, 3.0);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, ThinkRfPluginCarrierPower, testing::Values(256, 1024, 4096),
-                         [](const auto &sInfo) { return std::to_string(sInfo.param) + "_points"; });
+INSTANTIATE_TEST_SUITE_P(
+    Resolutions, ThinkRfPluginCarrierPower,
+    testing::Values(StructPowerCase{15625000.0, 512, 0.0, -125.0f}, StructPowerCase{15625000.0, 512, 0.5, -125.0f},
+                    StructPowerCase{15625000.0, 1024, 0.0, -125.0f}, StructPowerCase{15625000.0, 1024, 0.5, -125.0f},
+                    StructPowerCase{15625000.0, 2048, 0.0, -125.0f}, StructPowerCase{15625000.0, 4096, 0.5, -125.0f},
+                    StructPowerCase{1953125.0, 256, 0.5, -140.0f}, StructPowerCase{1953125.0, 4096, 0.0, -140.0f}),
+    [](const auto &sInfo)
+    {
+      return std::to_string(int(sInfo.param.dRateHz)) + "_Sps_" + std::to_string(sInfo.param.uiFft) + "_points_" +
+             (sInfo.param.dTonePlace > 0.0 ? "between_bins" : "on_a_bin");
+    });
 
 class ThinkRfPluginDuration : public ThinkRfPlugin, public testing::WithParamInterface<uint64_t>
 {
