@@ -2813,6 +2813,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>Error: Event does not assign assign record (%1)!</source>
         <translation>Fehler: Ereignis ordnet keine Aufzeichnung zu (%1)!</translation>
     </message>
+    <message>
+        <source>; No results:</source>
+        <translation>; Keine Ergebnisse:</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
@@ -5545,6 +5549,10 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>work</source>
         <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Keine Ergebnisse</translation>
     </message>
 </context>
 <context>
