@@ -2524,6 +2524,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>%1Info: Avaible disk space is low: %2</source>
         <translation>%1Info: Freier Speicherplatz wird knapp: %2</translation>
     </message>
+    <message>
+        <source>%1%2 records were not saved: writing still failed when the recorder stopped</source>
+        <translation>%1%2 Datensätze wurden nicht gespeichert: Das Schreiben schlug beim Beenden des Rekorders immer noch fehl</translation>
+    </message>
 </context>
 <context>
     <name>COndavisScheduler</name>
