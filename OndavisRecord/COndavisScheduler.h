@@ -151,7 +151,7 @@ private:
   // Marks running jobs that deliver nothing, and clears the mark of those
   // that deliver again; the viewer's job row and the status follow.
   void Raw_Check_Silent_Jobs(qint64 tNow);
-  void Raw_Publish_Silence(int iJob);
+  void Raw_Publish_Silence(int iJob, qint64 tNow);
   quint64 Raw_Job_Visible_Status(const StructRecordJob &stJob) const;
   void Raw_Job_Send_Assignment(const StructRecordJob &stJob);
 

@@ -7,7 +7,6 @@
 #include "RecordFileReplace.h"
 #include "SchedulerData.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <algorithm>
@@ -285,9 +284,7 @@ bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signe
   if (stJob.ucState == JobState_Failed)
     stJob.clstrError.clear();
   stJob.ucState = ucState;
-  if (ucState == JobState_Running && stJob.tQuietSince < 0)
-    stJob.tQuietSince = QDateTime::currentMSecsSinceEpoch();
-  else if (ucState != JobState_Running && ucState != JobState_Ready)
+  if (ucState != JobState_Running && ucState != JobState_Ready)
   {
     stJob.tQuietSince = -1;
     stJob.bSilent = false;

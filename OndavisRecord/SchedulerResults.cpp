@@ -196,7 +196,7 @@ void COndavisScheduler::Raw_Process_Result()
     if (stJob.bSilent)
     {
       stJob.bSilent = false;
-      Raw_Publish_Silence(iJob);
+      Raw_Publish_Silence(iJob, tNow);
     }
   }
 
@@ -266,16 +266,16 @@ void COndavisScheduler::Raw_Check_Silent_Jobs(qint64 tNow)
     if (bSilent == stJob.bSilent)
       continue;
     stJob.bSilent = bSilent;
-    Raw_Publish_Silence(int(i));
+    Raw_Publish_Silence(int(i), tNow);
   }
 }
 
-void COndavisScheduler::Raw_Publish_Silence(int iJob)
+void COndavisScheduler::Raw_Publish_Silence(int iJob, qint64 tNow)
 {
   StructRecordJob &stJob = d->clJobs[size_t(iJob)];
   if (stJob.bSilent)
     qWarning("Job '%s' has delivered no result for %lld s", qUtf8Printable(stJob.Name()),
-             (QDateTime::currentMSecsSinceEpoch() - stJob.tQuietSince) / 1000);
+             static_cast<long long>((tNow - stJob.tQuietSince) / 1000));
   else
     qInfo("Job '%s' delivers results again", qUtf8Printable(stJob.Name()));
   const quint64 ullVisible = Raw_Job_Visible_Status(stJob);
