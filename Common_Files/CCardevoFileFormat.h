@@ -170,6 +170,12 @@ public:
   // Records written to the open write side that have not reached the device:
   // lost if the side is closed while the device refuses them.
   uint32_t Get_Unwritten_Records() const;
+  // The bytes those records take before compression (an upper bound of what
+  // the next flush writes).
+  uint64_t Get_Unwritten_Bytes() const;
+  // Hands everything written so far to the device; after a refusal the side
+  // stays open with the records kept, so a later flush can try again.
+  uint8_t Flush_Write(QString *pclstrError = nullptr);
 
   // A header record in the middle of the stream (flushed at once).
   virtual uint8_t Write_Header(const StructMonitorHeader &stRecord, QString *pclstrError = nullptr);

@@ -133,6 +133,21 @@ uint32_t CCardevoFileFormat::Get_Unwritten_Records() const
   return m_stWriteState.bOpen ? m_stWriteState.ulBlockRecords + m_stWriteState.ulOutputRecords : 0;
 }
 
+uint64_t CCardevoFileFormat::Get_Unwritten_Bytes() const
+{
+  return m_stWriteState.bOpen ? uint64_t(m_stWriteState.ulOutputFill) + m_stWriteState.ulBlockLength : 0;
+}
+
+uint8_t CCardevoFileFormat::Flush_Write(QString *pclstrError)
+{
+  if (!m_stWriteState.bOpen)
+  {
+    SetText(pclstrError, m_clstrErrWriteDisk);
+    return MONITOR_STREAM_WRITE_FAILED;
+  }
+  return Raw_Flush(m_stWriteState, pclstrError, true);
+}
+
 uint8_t CCardevoFileFormat::Close_Write(QString *pclstrError)
 {
   return Raw_Close(m_stWriteState, pclstrError);

@@ -64,7 +64,7 @@ void QSdrThread::Raw_Channel_Reset(uint8_t ucChannel)
   sChannel.pSocket->abort();
   sChannel.eHiSLIPState = HiSLIP_Idle;
   sChannel.tDeadline = 0;
-  sChannel.baReceive.clear();
+  sChannel.baReceive.resize(0); // keeps the allocation: the data channel's is prepared once
   sChannel.iReceivePos = 0;
   sChannel.baSend.clear();
   sChannel.uiMessageId = 0xFFFFFF00u - 2; // the first DataEnd carries 0xFFFFFF00
@@ -262,6 +262,22 @@ void QSdrThread::Raw_Event_Channel(uint8_t ucChannel, uint32_t uiKind)
   }
 }
 
+void QSdrThread::Raw_Prepare_Receive_Buffer()
+{
+  // The data channel's buffer is made as large as it can get once, so that it
+  // is never moved while the stream runs, and every page is touched now: left
+  // to the first reads of a stream, the faults slowed the device threads at
+  // the start of several streams until receivers lost samples.
+  QByteArray &clBuffer = Raw_Channel(Channel_Data).baReceive;
+  if (clBuffer.capacity() >= kMaxReceiveBuffer)
+    return;
+  clBuffer.reserve(kMaxReceiveBuffer);
+  const qsizetype iUsed = clBuffer.size();
+  clBuffer.resize(clBuffer.capacity());
+  std::memset(clBuffer.data() + iUsed, 0, size_t(clBuffer.size() - iUsed));
+  clBuffer.resize(iUsed);
+}
+
 bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
 {
   StructHiSlipChannel &sChannel = Raw_Channel(ucChannel);
@@ -273,11 +289,9 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
   }
   if (bRead && sChannel.pSocket->isRunning())
   {
-    // The data channel's buffer is made as large as it can get once, so that
-    // it is never moved while the stream runs; its pages are touched only as
-    // far as a backlog reaches.
-    if (ucChannel == Channel_Data && clBuffer.capacity() < kMaxReceiveBuffer)
-      clBuffer.reserve(kMaxReceiveBuffer);
+    // Prepared when the thread starts; again only if it was lost.
+    if (ucChannel == Channel_Data)
+      Raw_Prepare_Receive_Buffer();
     // Moving the unhandled rest to the front costs at most what was handled.
     // By hand: QByteArray::remove(0, n) would only move the array's start
     // further into its allocation, which then grows and is copied, fresh

@@ -30,16 +30,25 @@ void QSdrMeasThread::Raw_Device(StructZynSdrDevice &sDevice, StructSdrIdentity &
   sIdentity = pC->sIdentity;
 }
 
-bool QSdrMeasThread::Raw_Prepare_Measurement(const char **ppszMessage)
+void QSdrMeasThread::Raw_Prepare_Buffers()
 {
-  StructSdrContext *pC = Context();
-  // The sample ring is large: only device threads that measure get one.
+  QSdrThread::Raw_Prepare_Buffers();
+  // The sample ring is made (and its pages touched) when the receiver is
+  // opened: the receivers of a site start their streams together, and a
+  // ring made at a job's start faulted while the other streams ran.
   if (!m_pMeasure)
   {
     auto pMeasure = std::make_unique<CSdrMeasurement>();
     QMutexLocker clLock(&m_mtxMeasure);
     m_pMeasure = std::move(pMeasure);
   }
+}
+
+bool QSdrMeasThread::Raw_Prepare_Measurement(const char **ppszMessage)
+{
+  StructSdrContext *pC = Context();
+  if (!m_pMeasure)
+    Raw_Prepare_Buffers();
   StructZynSdrDevice sDevice{};
   StructSdrIdentity sIdentity;
   Raw_Device(sDevice, sIdentity);

@@ -22,6 +22,7 @@ public:
   StructSdrStreamCounters Stream_Counters();
 
 protected:
+  void Raw_Prepare_Buffers() override;
   bool Raw_Prepare_Measurement(const char **ppszMessage) override;
   bool Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override;
   void Raw_Event_Data() override;

@@ -214,9 +214,15 @@ void QSdrThread::Slot_Raw_ThreadWatchDog()
     m_pContext->evtThread.SetEvent(ThreadEvent_WatchDog);
 }
 
+void QSdrThread::Raw_Prepare_Buffers()
+{
+  Raw_Prepare_Receive_Buffer();
+}
+
 void QSdrThread::run()
 {
   StructSdrContext *pC = m_pContext;
+  Raw_Prepare_Buffers();
   for (;;)
   {
     const int iTimeOut = Raw_Timed_Work();
@@ -452,10 +458,8 @@ void QSdrThread::Raw_Event_WatchDog()
     const StructHiSlipChannel &sChannel = Raw_Channel(ucChannel);
     return sChannel.eHiSLIPState != HiSLIP_Idle && sChannel.tDeadline != 0 && tNow >= sChannel.tDeadline;
   };
-  const auto fnReplyLate = [this, pC, tNow]
-  {
-    return Raw_Channel_Ready(Channel_Sync) && pC->sSession.tReplyDeadline != 0 &&
-           tNow >= pC->sSession.tReplyDeadline;
+  const auto fnReplyLate = [this, pC, tNow] {
+    return Raw_Channel_Ready(Channel_Sync) && pC->sSession.tReplyDeadline != 0 && tNow >= pC->sSession.tReplyDeadline;
   };
   for (uint8_t ucChannel = Channel_Sync; ucChannel <= Channel_Data; ++ucChannel)
   {

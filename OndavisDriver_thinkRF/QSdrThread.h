@@ -87,7 +87,6 @@ struct StructSdrCommand
   uint64_t ullValue = 0;
 };
 
-
 enum EnumHiSlipChannel : uint8_t
 {
   Channel_None = 0,
@@ -319,6 +318,10 @@ protected:
   // sample rate, steps with ullStepIndex = steps - 1, first step centre, step
   // and edge widths); false with a failure text.
   virtual bool Raw_Prepare_Measurement(const char **ppszMessage);
+  // When the thread starts, before any stream: makes the buffers a stream
+  // fills and touches their pages, so that no stream's start waits on page
+  // faults of its own or of another receiver's thread.
+  virtual void Raw_Prepare_Buffers();
   // One complete packet of a stream the driver reads; false after it has
   // ended the session.
   virtual bool Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId);
@@ -335,6 +338,7 @@ protected:
   virtual void Raw_Report_Losses(qint64 tNow);
 
   // --- device thread (QSdrThread.cpp) ---
+  void Raw_Prepare_Receive_Buffer();
   int Raw_Timed_Work();
   void Raw_Event_JobStart();
   void Raw_Event_JobStop();

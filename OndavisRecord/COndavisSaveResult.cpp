@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -32,6 +33,8 @@ constexpr int AcknowledgeTimeOutMs = 5000;
 constexpr int RecordsPerWakeUp = 64;
 constexpr int WakeAbovePending = 60;
 constexpr int PauseSeconds = 60;
+// Free space beyond what the writer holds before writing is tried again.
+constexpr qint64 RoomMarginBytes = 64 * 1024;
 constexpr int MaxListedFiles = 10000;
 const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
 const QString DefaultBaseName = QStringLiteral("Ondavis");
@@ -102,10 +105,19 @@ struct StructSaveResultData
   quint64 ullDropped = 0;         // all losses, for the statistics
   quint64 ullHandled = 0;
 
+  QString clstrStopReport; // the losses of the last stop; empty when none
+
   // Saver thread only.
   quint64 ullOverflowReported = 0;
   quint64 ullPauseDropped = 0; // since the last report after a pause
-  bool bLastQueued = false;     // the failed record stayed queued in the writer
+  bool bLastQueued = false;    // the failed record stayed queued in the writer
+  // The device refused a block: the writer still holds it, in the open file
+  // that ends at clHeldFileEnd, until room returns or that file is closed.
+  bool bHeld = false;
+  QDateTime clHeldFileEnd;
+  bool bPausedForRoom = false; // the pause began without room on the disk
+  qint64 llOpenBytes = 0;      // the open file's size right after its opening (the header)
+  QDateTime clLastRoomCheck;   // during a pause, free space is read at most once a second
   QString clstrStatus;
 };
 
@@ -219,6 +231,13 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
   }
   d->ullOverflowReported = 0;
   d->ullPauseDropped = 0;
+  d->bHeld = false;
+  d->clHeldFileEnd = QDateTime();
+  d->clLastRoomCheck = QDateTime();
+  {
+    QMutexLocker clLock(&d->clMutex);
+    d->clstrStopReport.clear();
+  }
 
   // Seconds since the epoch, but never a counter this process used already.
   quint32 ulCounter = quint32(quint64(d->fnClock() / 1000) & 0xFFFFFFFFu);
@@ -399,13 +418,38 @@ void COndavisSaveResult::run()
   // What was handed over before the stop still reaches the file, and the
   // file is closed so that it reads to its end.
   Raw_Write_Pending(true);
+  const QString clstrFile = d->clWriter.Get_Write_Device_Name();
   const QString clstrError = Raw_Close_File();
   if (!clstrError.isEmpty())
     emit Signal_Save_Status(
-        tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), QString(), clstrError),
+        tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrFile, clstrError),
         RecordAction_SaveResult, RecordResult_Error);
   d->clFileEnd = QDateTime();
+  // What a full disk cost up to here is said now: after the stop no record
+  // is written that would report it. The owner may take the text directly
+  // when no event loop delivers the signal any more.
+  if (d->ullPauseDropped > 0)
+  {
+    const QString clstrLine = tr("%1%2 records were not saved: writing still failed when the recorder stopped")
+                                  .arg(QStringLiteral("<ERROR>"))
+                                  .arg(d->ullPauseDropped);
+    qCritical("%s", qUtf8Printable(clstrLine));
+    {
+      QMutexLocker clLock(&d->clMutex);
+      d->clstrStopReport = clstrLine;
+    }
+    emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+    d->ullPauseDropped = 0;
+  }
   d->clAcknowledge.SetEvent(0);
+}
+
+QString COndavisSaveResult::Raw_Take_Stop_Report()
+{
+  if (!d)
+    return QString();
+  QMutexLocker clLock(&d->clMutex);
+  return std::exchange(d->clstrStopReport, QString());
 }
 
 QDateTime COndavisSaveResult::Raw_Now() const
@@ -501,9 +545,9 @@ COndavisSaveResult::EnumKeep COndavisSaveResult::Raw_Keep_Record(const StructMon
       // no file names a location its assignments do not.
       const QString clstrClose = Raw_Close_File();
       if (!clstrClose.isEmpty())
-        emit Signal_Save_Status(tr("%1Failed to write into file '%2': '%3'")
-                                    .arg(QStringLiteral("<ERROR>"), QString(), clstrClose),
-                                RecordAction_SaveResult, RecordResult_Error);
+        emit Signal_Save_Status(
+            tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), QString(), clstrClose),
+            RecordAction_SaveResult, RecordResult_Error);
       d->clFileEnd = QDateTime();
       clKept.erase(std::remove_if(clKept.begin() + 1, clKept.end(),
                                   [ulNewNr](const RecordPtr &pstKept)
@@ -592,7 +636,7 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   bool bReportDue = false;
   if (d->clPauseEnd.isValid())
   {
-    if (d->clPauseEnd > clNow)
+    if (d->clPauseEnd > clNow && !Raw_Room_Returned(clNow))
     {
       // Configuration is kept and starts the next file; only its copy here is lost.
       if (!bConfig)
@@ -610,9 +654,13 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
     bReportDue = !bFileEndSet;
 
   d->clstrStatus.clear();
-  bool bOk = true;
+  d->bLastQueued = false;
+  // What the device refused earlier goes first, into the file it belongs to.
+  // While it still finds no room, no new file is begun: it would only hold
+  // a header.
+  bool bOk = Raw_Write_Held();
   bool bOpened = false;
-  if ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd)
+  if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd))
   {
     bOpened = Raw_Open_New_File(clNow);
     if (!bOpened)
@@ -627,15 +675,26 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   const bool bWritten = bOk && bOpened && bConfig;
   if (bOk && !bWritten && !Raw_Write_To_File(stRecord, Write_Quiet))
   {
-    // No second attempt now: it would only cost the writer's queue. The
-    // disk pass may free space for the attempt after the pause.
+    // The disk pass may free room: then the refused block is written at
+    // once, and the record too when the writer had not taken it.
     Raw_Clean_Up(clNow);
     bOk = false;
+    if (Raw_Has_Room())
+    {
+      const bool bQueued = d->bLastQueued;
+      const QString clstrFailure = d->clstrStatus;
+      d->clstrStatus.clear();
+      bOk = Raw_Write_Held() && (bQueued || Raw_Write_To_File(stRecord, Write_Quiet));
+      if (!bOk && d->clstrStatus.isEmpty())
+        d->clstrStatus = clstrFailure;
+    }
   }
 
   if (!bOk)
   {
     d->clPauseEnd = clNow.addSecs(PauseSeconds);
+    d->bPausedForRoom = !Raw_Has_Room();
+    d->clLastRoomCheck = clNow;
     // Losses of an earlier pause not yet reported add up.
     const bool bLost = !bConfig && !d->bLastQueued;
     d->bLastQueued = false;
@@ -705,15 +764,53 @@ QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
 QString COndavisSaveResult::Raw_Close_File()
 {
   const quint32 ulQueued = d->clWriter.Get_Unwritten_Records();
+  const QString clstrName = d->clWriter.Get_Write_Device_Name();
+  d->bHeld = false;
   QString clstrClose;
   if (d->clWriter.Close_Write(&clstrClose) == MONITOR_STREAM_OK || ulQueued == 0)
     return clstrClose;
   // Still no space: the queued records are lost, the file ends at its last
-  // complete block.
+  // complete block. One that got no further than its header holds nothing.
+  if (!clstrName.isEmpty() && QFileInfo(clstrName).size() <= d->llOpenBytes)
+    QFile::remove(clstrName);
   d->ullPauseDropped += ulQueued;
   QMutexLocker clLock(&d->clMutex);
   d->ullDropped += ulQueued;
   return clstrClose;
+}
+
+bool COndavisSaveResult::Raw_Write_Held()
+{
+  if (!d->bHeld)
+    return true;
+  if ((d->clWriter.Get_Write_Status() & 3u) == 0)
+  {
+    d->bHeld = false;
+    return true;
+  }
+  if (d->clWriter.Flush_Write() != MONITOR_STREAM_OK)
+    return false;
+  d->bHeld = false;
+  d->clFileEnd = d->clHeldFileEnd;
+  return true;
+}
+
+bool COndavisSaveResult::Raw_Has_Room() const
+{
+  const qint64 llFree = Raw_Free_Bytes();
+  return llFree > 0 && quint64(llFree) > d->clWriter.Get_Unwritten_Bytes() + quint64(RoomMarginBytes);
+}
+
+bool COndavisSaveResult::Raw_Room_Returned(const QDateTime &clNow)
+{
+  // Only a pause for want of room ends when room returns; reading the free
+  // space costs a system call or more: once a second.
+  if (!d->bPausedForRoom)
+    return false;
+  if (d->clLastRoomCheck.isValid() && d->clLastRoomCheck <= clNow && d->clLastRoomCheck.msecsTo(clNow) < 1000)
+    return false;
+  d->clLastRoomCheck = clNow;
+  return Raw_Has_Room();
 }
 
 bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
@@ -753,6 +850,8 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
     Append(tr("%1Can not open file for writing: '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrName, clstrError));
     return false;
   }
+  d->llOpenBytes = QFileInfo(clstrName).size();
+  d->clFileEnd = QDateTime(); // set below once the file holds the kept records
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->stActive.iZstdLevel);
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->stActive.bShortened ? 1 : 0);
   s_ulLastFileCounter.store(d->ulFileCounter);
@@ -774,6 +873,11 @@ bool COndavisSaveResult::Raw_Write_To_File(const StructMonitorFileFormat &stReco
   // The record may have been taken before the device refused the block; it
   // is then queued with the rest, not lost yet.
   d->bLastQueued = d->clWriter.Get_Unwritten_Records() > ulBefore;
+  if ((d->clWriter.Get_Write_Status() & 3u) != 0 && !d->bHeld)
+  {
+    d->bHeld = true;
+    d->clHeldFileEnd = d->clFileEnd;
+  }
   const QString clstrName = d->clWriter.Get_Write_Device_Name();
   // The file stays open and ends at its last complete block; what it could
   // not take stays queued in the writer until the next file is begun, which

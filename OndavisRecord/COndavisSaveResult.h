@@ -75,6 +75,10 @@ public:
   // Records waiting to be written, and the most that ever waited.
   int Raw_Pending_Count() const;
   int Raw_Pending_Peak() const;
+  // The losses of the last stop (records the disk did not take) as they were
+  // reported, for an owner whose event loop no longer runs; empty when the
+  // stop lost nothing or the text was taken already.
+  QString Raw_Take_Stop_Report();
 
   // Measurements and events waiting beyond this are dropped (and counted):
   // 2048 records of at most 20 KB bound the saver's memory.
@@ -114,6 +118,12 @@ private:
   // when the device refuses them again. The writer's error text.
   QString Raw_Close_File();
   QString Raw_Free_File_Name(const QString &clstrStamp);
+  // Writes what the device refused earlier; true when nothing is held any more.
+  bool Raw_Write_Held();
+  // Room for what the writer holds and a little more.
+  bool Raw_Has_Room() const;
+  // During a pause: whether room has come back (read at most once a second).
+  bool Raw_Room_Returned(const QDateTime &clNow);
   bool Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode);
   bool Raw_Clean_Up(const QDateTime &clNow);
   void Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass);

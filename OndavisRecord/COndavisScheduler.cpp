@@ -197,7 +197,14 @@ void COndavisScheduler::Slot_StopThread()
 
   // After the worker: what it handed over is written and the file closed.
   if (d->pclSaver)
+  {
     d->pclSaver->Slot_StopThread();
+    // Its queued report would not arrive any more: the losses of a stop on a
+    // full disk reach the status and the log from here.
+    const QString clstrLoss = d->pclSaver->Raw_Take_Stop_Report();
+    if (!clstrLoss.isEmpty())
+      Slot_Save_Status(clstrLoss, RecordAction_SaveResult, RecordResult_Error);
+  }
   if (d->pclNetCom)
     d->pclNetCom->Close_Write();
   d->bServerOpen.store(false);

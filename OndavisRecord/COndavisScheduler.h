@@ -148,6 +148,12 @@ private:
   bool Raw_Process_Events();
   void Raw_Report_Dropped();
   void Raw_Check_Result_Pace(int iJob, const StructZynRecordResult &stResult);
+  // Marks running jobs that deliver nothing, and clears the mark of those
+  // that deliver again; the viewer's job row and the status follow.
+  void Raw_Check_Silent_Jobs(qint64 tNow);
+  void Raw_Publish_Silence(int iJob, qint64 tNow);
+  quint64 Raw_Job_Visible_Status(const StructRecordJob &stJob) const;
+  void Raw_Job_Send_Assignment(const StructRecordJob &stJob);
 
   // Steps whose full form comes with the result saver and the viewer link;
   // see SchedulerStages.cpp.

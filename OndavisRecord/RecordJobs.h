@@ -64,7 +64,8 @@ enum EnumJobVisibleStatus : quint64
   JobVisible_Active = 1, // ready or running
   JobVisible_NoSdr = 2,
   JobVisible_Loaded = 3,
-  JobVisible_Failed = 4
+  JobVisible_Failed = 4,
+  JobVisible_Silent = 6 // ready or running, but no result for several periods
 };
 
 // One job: a record configuration assigned to a receiver with a schedule.
@@ -78,6 +79,11 @@ struct StructRecordJob
   qint64 tNextPeriodic = -1; // ms, Periodically jobs
   qint64 tLastStart = -1;    // ms, the time of the last start attempt
   quint8 ucStartCount = 0;   // attempts made with that same time
+  // Since when the job has delivered nothing: its first start or its last
+  // measurement (ms; -1: not running). Kept across the restarts of a loop.
+  qint64 tQuietSince = -1;
+  quint32 ulPlannedMs = 0; // the driver's time per result, from the last one
+  bool bSilent = false;    // running, but quiet for longer than it may be
   StructMonitorHeader stHeader{};
   StructMonitorSdrInfo stSdr{};
   StructMonitorRecordCfg stRecordCfg{};

@@ -50,6 +50,7 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
   QStringList clstrlNoSdrReceivers; // group order: first appearance
   QList<QStringList> clNoSdrGroups;
   QStringList clstrlFailed;
+  QStringList clstrlSilent;
   int iCounted = 0, iRunning = 0, iSleeping = 0;
   for (int i = 0; i < clJobs.size(); ++i)
   {
@@ -77,7 +78,9 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
       break;
     case JobState_Ready:
     case JobState_Running:
-      if (iTemporary >= 0 && stJob.ulSdrNr == clJobs[iTemporary].ulSdrNr)
+      if (stJob.bSilent)
+        clstrlSilent.append(stJob.clstrName); // not running in any sense a user cares for
+      else if (iTemporary >= 0 && stJob.ulSdrNr == clJobs[iTemporary].ulSdrNr)
         ++iSleeping;
       else
         ++iRunning;
@@ -132,6 +135,8 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
       }
       if (!clstrlFailed.isEmpty())
         clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "; Failed:")) + Raw_NameList(clstrlFailed);
+      if (!clstrlSilent.isEmpty())
+        clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "; No results:")) + Raw_NameList(clstrlSilent);
     }
     else if (iRunning == 1)
     {

@@ -129,6 +129,10 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
       Raw_Job_Start_HandleReturn(iJob, iDriver, iDevice, iResult, QString());
       if (iResult == ZynDriver_Ok)
       {
+        // Quiet from its start on; a loop's next run keeps the earlier time.
+        StructRecordJob &stStarted = d->clJobs[size_t(iJob)];
+        if (stStarted.tQuietSince < 0)
+          stStarted.tQuietSince = tNow;
         if (d->ulSchedulerFlags & 0x02)
           d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_SearchResults]);
         return;

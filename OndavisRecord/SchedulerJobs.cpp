@@ -234,6 +234,8 @@ bool COndavisScheduler::Raw_Jobs_Merge()
       // a renamed job keeps running and reports its new name.
       stListed.stRecordCfg = itNew->stRecordCfg;
       stListed.ucState = JobState_Loaded;
+      stListed.tQuietSince = -1;
+      stListed.bSilent = false;
       stListed.ucReloadMark = 0;
       stListed.stAssign.ullVisibleStatus = JobVisible_Loaded;
       bKept = true;
@@ -282,20 +284,34 @@ bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signe
   if (stJob.ucState == JobState_Failed)
     stJob.clstrError.clear();
   stJob.ucState = ucState;
-  const quint64 ullVisible = JobRules::Raw_Visible_Status(ucState);
+  if (ucState != JobState_Running && ucState != JobState_Ready)
+  {
+    stJob.tQuietSince = -1;
+    stJob.bSilent = false;
+  }
+  const quint64 ullVisible = Raw_Job_Visible_Status(stJob);
   if (ullVisible != stJob.stAssign.ullVisibleStatus)
   {
     stJob.stAssign.ullVisibleStatus = ullVisible;
     if (cSend >= 0)
-    {
-      StructMonitorFileFormat &stRecord = *d->pstRecord;
-      std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
-      stRecord.eKind = MonitorFileFormat_AssignRecord;
-      stRecord.stAssignRecord = stJob.stAssign;
-      Raw_Link_Write(stRecord);
-    }
+      Raw_Job_Send_Assignment(stJob);
   }
   return true;
+}
+
+quint64 COndavisScheduler::Raw_Job_Visible_Status(const StructRecordJob &stJob) const
+{
+  const quint64 ullVisible = JobRules::Raw_Visible_Status(stJob.ucState);
+  return (ullVisible == JobVisible_Active && stJob.bSilent) ? quint64(JobVisible_Silent) : ullVisible;
+}
+
+void COndavisScheduler::Raw_Job_Send_Assignment(const StructRecordJob &stJob)
+{
+  StructMonitorFileFormat &stRecord = *d->pstRecord;
+  std::memset(static_cast<void *>(&stRecord), 0, sizeof stRecord);
+  stRecord.eKind = MonitorFileFormat_AssignRecord;
+  stRecord.stAssignRecord = stJob.stAssign;
+  Raw_Link_Write(stRecord);
 }
 
 bool COndavisScheduler::Raw_Job_Delete(int iJob)
@@ -354,6 +370,7 @@ void COndavisScheduler::Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags)
         Raw_Job_Start(iJob, int(iDriver), int(iDevice), tNow);
     }
   }
+  Raw_Check_Silent_Jobs(tNow);
 
   for (const StructRecordJob &stJob : d->clJobs)
     if (!stJob.clstrError.isEmpty())

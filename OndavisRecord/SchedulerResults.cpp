@@ -18,6 +18,7 @@ constexpr int ItemsPerWakeUp = 64;
 constexpr size_t MaxQueuedResults = 512;
 constexpr size_t MaxQueuedEvents = 1024;
 constexpr qint64 ResultAnswerMs = 15000; // a running job's next result is due within this time
+constexpr qint64 SilentPeriods = 3;      // a job quiet for longer than this many periods delivers nothing
 
 COndavisScheduler *Raw_Owner(void *pUserData)
 {
@@ -166,6 +167,7 @@ void COndavisScheduler::Raw_Process_Result()
   stDevice.tJobDeadline = std::max(stDevice.tJobDeadline, tNow + ResultAnswerMs);
 
   const quint8 ucType = d->clJobs[size_t(iJob)].stRecordCfg.RecordCfgType;
+  bool bDelivered = false;
   if (stResult.ucValid == 1)
     Raw_Check_Result_Pace(iJob, stResult);
   if (stResult.ucValid == 1 && (ucType == RecordCfgType_Spectrum || ucType == RecordCfgType_SpectrumCentre))
@@ -182,6 +184,19 @@ void COndavisScheduler::Raw_Process_Result()
       JobRules::Raw_Fill_Measurement(d->clJobs[size_t(iJob)], stResult, stBlock, ucSubKind, ulMarker, *d->pstRecord);
       Raw_Evaluate_Events(iJob, stResult, *d->pstRecord, tNow);
       Raw_Deliver_Record(*d->pstRecord);
+      bDelivered = true;
+    }
+  }
+  if (stResult.uiPlannedMs != 0)
+    d->clJobs[size_t(iJob)].ulPlannedMs = stResult.uiPlannedMs;
+  if (bDelivered)
+  {
+    StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+    stJob.tQuietSince = tNow;
+    if (stJob.bSilent)
+    {
+      stJob.bSilent = false;
+      Raw_Publish_Silence(iJob, tNow);
     }
   }
 
@@ -189,7 +204,11 @@ void COndavisScheduler::Raw_Process_Result()
   {
     d->clResultPace.Forget(d->stCurrentResult.uiJobSeq);
     if ((d->clJobs[size_t(iJob)].stAssign.ucRunType & 0x07) == AssignRunType_Periodic)
+    {
       Raw_Job_Next_Periodic(iJob, tNow);
+      // The wait for the next period is no silence; each run is judged alone.
+      d->clJobs[size_t(iJob)].tQuietSince = -1;
+    }
     Raw_Job_Set_State(iJob, JobState_Ready, -128);
     stDevice.stRecordCfg = StructZynRecordCfg{};
     stDevice.ulRunSlot = 0;
@@ -232,6 +251,43 @@ bool COndavisScheduler::Raw_Process_Events()
   return true;
 }
 
+void COndavisScheduler::Raw_Check_Silent_Jobs(qint64 tNow)
+{
+  for (size_t i = 0; i < d->clJobs.size(); ++i)
+  {
+    StructRecordJob &stJob = d->clJobs[i];
+    if (stJob.tQuietSince < 0 || (stJob.ucState != JobState_Running && stJob.ucState != JobState_Ready))
+      continue;
+    // A few of the job's periods, but never less than a run's start may take.
+    const qint64 tPeriod =
+        stJob.ulPlannedMs != 0 ? qint64(stJob.ulPlannedMs) : qint64(stJob.stRecordCfg.stRange.ulMeasureTime);
+    const qint64 tLimit = std::max(SilentPeriods * tPeriod, ResultAnswerMs);
+    const bool bSilent = tNow - stJob.tQuietSince > tLimit;
+    if (bSilent == stJob.bSilent)
+      continue;
+    stJob.bSilent = bSilent;
+    Raw_Publish_Silence(int(i), tNow);
+  }
+}
+
+void COndavisScheduler::Raw_Publish_Silence(int iJob, qint64 tNow)
+{
+  StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+  if (stJob.bSilent)
+    qWarning("Job '%s' has delivered no result for %lld s", qUtf8Printable(stJob.Name()),
+             static_cast<long long>((tNow - stJob.tQuietSince) / 1000));
+  else
+    qInfo("Job '%s' delivers results again", qUtf8Printable(stJob.Name()));
+  const quint64 ullVisible = Raw_Job_Visible_Status(stJob);
+  if (ullVisible != stJob.stAssign.ullVisibleStatus)
+  {
+    stJob.stAssign.ullVisibleStatus = ullVisible;
+    Raw_Job_Send_Assignment(stJob);
+  }
+  // The summary names the quiet jobs; a report without an action brings it out.
+  Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
+}
+
 void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const
 {
   for (const StructRecordJob &stJob : d->clJobs)
@@ -244,6 +300,7 @@ void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapsho
     stItem.eState = stJob.ucState;
     stItem.ulAssignRecordNr = stJob.stAssign.AssignRecordNr;
     stItem.ulSdrNr = stJob.stAssign.SdrNr;
+    stItem.bSilent = stJob.bSilent;
     stSnapshot.clJobs.append(stItem);
   }
   stSnapshot.ullResultsLost = d->ullResultsLostTotal.load();

@@ -2524,6 +2524,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>%1Info: Avaible disk space is low: %2</source>
         <translation>%1Info: Freier Speicherplatz wird knapp: %2</translation>
     </message>
+    <message>
+        <source>%1%2 records were not saved: writing still failed when the recorder stopped</source>
+        <translation>%1%2 Datensätze wurden nicht gespeichert: Das Schreiben schlug beim Beenden des Rekorders immer noch fehl</translation>
+    </message>
 </context>
 <context>
     <name>COndavisScheduler</name>
@@ -2812,6 +2816,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>Error: Event does not assign assign record (%1)!</source>
         <translation>Fehler: Ereignis ordnet keine Aufzeichnung zu (%1)!</translation>
+    </message>
+    <message>
+        <source>; No results:</source>
+        <translation>; Keine Ergebnisse:</translation>
     </message>
 </context>
 <context>
@@ -5549,6 +5557,10 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>work</source>
         <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Keine Ergebnisse</translation>
     </message>
 </context>
 <context>

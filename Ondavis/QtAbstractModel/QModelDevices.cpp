@@ -604,6 +604,9 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
       clstrStatus = tr("Repeat");
       bAlert = false;
       break;
+    case 6: // the recorder runs it, but it has delivered nothing for a while
+      clstrStatus = tr("No results");
+      break;
     default:
       clstrStatus = (stAssign.ucRunType & 0x80) ? tr("Job freezed") : tr("Ok");
       bAlert = false;

@@ -76,6 +76,7 @@ public:
     m.Raw_Process_Commands();
   }
   void Results() { m.Raw_Process_Results(); }
+  QString StatusText() { return m.Raw_Status_Text(); }
   void Events() { m.Raw_Process_Events(); }
   void Unbind()
   {
@@ -567,6 +568,43 @@ TEST_F(JobMachinery, LongJobIsNotCutShortByTheAnswerTime)
   m_clProbe.Schedule(T0 + 35001);
   EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
   EXPECT_EQ(Job(0).ucState, JobState_Running);
+}
+
+TEST_F(JobMachinery, RunningJobWithoutMeasurementsIsCalledQuietUntilItDelivers)
+{
+  Start({TwoJobs[0]}); // 100 ms per result: the 15 s floor decides
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  const struct
+  {
+    qint64 tAt;
+    bool bQuiet;
+  } astSteps[] = {{T0 + 15000, false},
+                  {T0 + 15001, true},
+                  // No answer after the time limit: the run is stopped and started again, still quiet.
+                  {T0 + 35001, true}};
+  for (const auto &stStep : astSteps)
+  {
+    SCOPED_TRACE(stStep.tAt - T0);
+    m_clProbe.Schedule(stStep.tAt);
+    EXPECT_EQ(Job(0).ucState, JobState_Running);
+    EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(stStep.bQuiet ? JobVisible_Silent : JobVisible_Active));
+    EXPECT_EQ(m_clProbe.StatusText(), stStep.bQuiet ? QStringLiteral("<ERROR>Jobs: Run: -; No results: Job 11")
+                                                    : QStringLiteral("<WORK>The defined job is running."));
+  }
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+
+  // One measurement and the job runs again in every sense.
+  float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  stResult.tStart = T0 + 35100;
+  ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clProbe.QueuedResults() > 0; }, 10000));
+  m_clProbe.Results();
+  EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(JobVisible_Active));
+  EXPECT_EQ(m_clProbe.StatusText(), QStringLiteral("<WORK>The defined job is running."));
 }
 
 TEST_F(JobMachinery, FailedStartsBackOffAndStopConfigurationsNeverRun)

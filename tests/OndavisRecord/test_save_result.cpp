@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -510,6 +511,8 @@ protected:
   }
   // llRoom bytes more than the files hold now; negative: no limit.
   void SetRoom(qint64 llRoom) { m_llCapacity = llRoom < 0 ? qint64(1) << 40 : Used() + llRoom; }
+  // The volume's free space is what the files leave of it.
+  qint64 FreeSpace(const QString &) override { return std::max<qint64>(0, m_llCapacity.load() - Used()); }
 
   int MeasurementsInFiles()
   {
@@ -525,7 +528,62 @@ protected:
     return iCount;
   }
 
+  // Files that hold no measurement: what a failed minute must not leave.
+  QStringList FilesWithoutMeasurement()
+  {
+    QStringList clstrlEmpty;
+    for (const QString &clstrName : Files())
+    {
+      const FileContent stContent = ReadFile(Path(clstrName));
+      if (std::none_of(stContent.clRecords.begin(), stContent.clRecords.end(),
+                       [](const RecordPtr &p) { return p->eKind == MonitorFileFormat_Measurement; }))
+        clstrlEmpty << clstrName;
+    }
+    return clstrlEmpty;
+  }
+
+  // Starts afresh at 14:10 with a configuration and four measurements in the
+  // files, so that the next block finds the disk as the test leaves it.
+  void StartWithSafeBlocks(const StructSaveResultCfg &stCfg)
+  {
+    m_pclSaver->Slot_StopThread();
+    for (const QString &clstrName : Files())
+      ASSERT_TRUE(QFile::remove(Path(clstrName)));
+    SetRoom(-1);
+    m_tNow = Utc(2026, 3, 1, 14, 10, 0);
+    {
+      QMutexLocker clLock(&m_clReportMutex);
+      m_clReports.clear();
+    }
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    m_ullDroppedBefore = m_pclSaver->Raw_Dropped_Count();
+    m_iHanded = 0;
+    Push(RecordCfg(5), true);
+    Push(AssignRecord(50, 5), true);
+    for (int i = 0; i < 4; ++i)
+      Measure(25000);
+    ASSERT_GE(MeasurementsInFiles(), 2);
+  }
+  // One measurement tStep ms after the last, with noisy levels as a
+  // receiver's: a block of a few of them is larger than a new file's start.
+  void Measure(qint64 tStep)
+  {
+    m_tNow += tStep;
+    RecordPtr pstRecord = Measurement(50, m_tNow);
+    for (quint32 i = 0; i < pstRecord->stMeasurement.stSpectrum.ulValueCount; ++i)
+    {
+      m_ulNoise = m_ulNoise * 1664525u + 1013904223u;
+      pstRecord->stMeasurement.stSpectrum.afValues[i] = -95.0f + float(m_ulNoise >> 20) / 1024.0f;
+    }
+    Push(std::move(pstRecord));
+    ++m_iHanded;
+  }
+  quint64 Lost() { return m_pclSaver->Raw_Dropped_Count() - m_ullDroppedBefore; }
+
   std::atomic<qint64> m_llCapacity{qint64(1) << 40};
+  quint32 m_ulNoise = 12345;
+  int m_iHanded = 0;
+  quint64 m_ullDroppedBefore = 0;
 };
 
 TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
@@ -606,6 +664,103 @@ TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
                           QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(ullLost)));
     for (const QString &clstrName : Files())
       EXPECT_GT(QFileInfo(Path(clstrName)).size(), 0) << qPrintable(clstrName);
+  }
+}
+
+// Room that comes back is used at once: freed by the disk pass that the
+// failed write runs, or by someone else during the pause. Only what arrived
+// while there was none is lost, and said.
+TEST_F(SaveResultFullDisk, RoomThatReturnsIsWrittenToAtOnce)
+{
+  const struct
+  {
+    const char *pszName;
+    qint64 llMinDiskSpace;
+    bool bOldFile;      // an old file the disk pass may delete
+    int iWhileFull;     // measurements handed while the disk is still full
+    qint64 llRoomAfter; // ms after the failure at which room is made; -1: the disk pass makes it
+  } astCases[] = {
+      {"the disk pass deletes an old file", 1 << 20, true, 0, -1},
+      {"room made during the pause", 0, false, 1, 12000},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.llMinDiskSpace = stCase.llMinDiskSpace;
+    ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(stCfg));
+    const int iSafe = MeasurementsInFiles();
+    const QString clstrOld = QStringLiteral("2026-03-01_11.00_Ondavis.mf");
+    if (stCase.bOldFile)
+    {
+      QFile clFile(Path(clstrOld));
+      ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+      ASSERT_EQ(clFile.write(QByteArray(300 * 1024, 'x')), 300 * 1024);
+    }
+    // Full: the next block finds room for a few bytes only. Results every 10 s.
+    SetRoom(100);
+    while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")) &&
+           !(stCase.bOldFile && !QFileInfo::exists(Path(clstrOld))))
+    {
+      ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
+      Measure(10000);
+    }
+    for (int i = 0; i < stCase.iWhileFull; ++i)
+      Measure(10000);
+    if (stCase.llRoomAfter >= 0)
+      SetRoom(-1);
+    for (int i = 0; i < 5; ++i)
+      Measure(10000);
+    m_pclSaver->Slot_StopThread();
+
+    EXPECT_EQ(Lost(), quint64(stCase.iWhileFull));
+    EXPECT_EQ(MeasurementsInFiles(), m_iHanded - stCase.iWhileFull);
+    EXPECT_GT(MeasurementsInFiles(), iSafe);
+    EXPECT_EQ(
+        stCase.iWhileFull > 0,
+        HasReport(
+            RecordAction_SaveResult, RecordResult_Error,
+            QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(stCase.iWhileFull)));
+    EXPECT_EQ(QFileInfo::exists(Path(clstrOld)), false);
+    EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
+  }
+}
+
+// A stop while the disk is still full loses what the writer holds; the stop
+// says how much, and the failed minutes leave no file that holds nothing.
+TEST_F(SaveResultFullDisk, StopWhileFullSaysWhatWasLostAndLeavesNoHeaderOnlyFile)
+{
+  const struct
+  {
+    const char *pszName;
+    qint64 llRoom; // bytes free after the first refusal
+  } astCases[] = {{"no room at all", 0}, {"room for a new file's start only", 2000}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(Cfg()));
+    SetRoom(100);
+    while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
+    {
+      ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
+      Measure(25000);
+    }
+    SetRoom(stCase.llRoom);
+    // Several failed minutes, each with a retry after its pause.
+    for (int i = 0; i < 8; ++i)
+      Measure(25000);
+    m_pclSaver->Slot_StopThread();
+
+    const int iSaved = MeasurementsInFiles();
+    const quint64 ullLost = Lost();
+    EXPECT_EQ(quint64(iSaved) + ullLost, quint64(m_iHanded));
+    ASSERT_GT(ullLost, 0u);
+    const QString clstrLine =
+        QStringLiteral("<ERROR>%1 records were not saved: writing still failed when the recorder stopped").arg(ullLost);
+    EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error, clstrLine));
+    EXPECT_EQ(m_pclSaver->Raw_Take_Stop_Report(), clstrLine);
+    EXPECT_TRUE(m_pclSaver->Raw_Take_Stop_Report().isEmpty()) << "taken once";
+    EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
   }
 }
 

@@ -9,9 +9,10 @@ namespace
 {
 constexpr quint32 Temporary = 0xFFFFFFFFu;
 
-StructStatusJob Job(const char *pszName, const char *pszReceiver, int eState, quint32 ulAssign, quint32 ulSdrNr)
+StructStatusJob Job(const char *pszName, const char *pszReceiver, int eState, quint32 ulAssign, quint32 ulSdrNr,
+                    bool bSilent = false)
 {
-  return {QString::fromLatin1(pszName), QString::fromLatin1(pszReceiver), eState, ulAssign, ulSdrNr};
+  return {QString::fromLatin1(pszName), QString::fromLatin1(pszReceiver), eState, ulAssign, ulSdrNr, bSilent};
 }
 
 struct TextCase
@@ -61,6 +62,14 @@ TEST(StatusText, SummaryOfJobsAndReceivers)
       {"temporary job alone",
        {{Job("Temp", "R:1", JobState_Running, Temporary, 10)}, {QStringLiteral("R:1"), QStringLiteral("R:2")}},
        "<INFO>The Temporary job is running.\n<INFO>No job is defined\n(Status: Without job: R:2)"},
+      {"a running job that delivers nothing is not running",
+       {{Job("Quiet", "R:1", JobState_Running, 1, 10, true)}, {QStringLiteral("R:1")}},
+       "<ERROR>Jobs: Run: -; No results: Quiet"},
+      {"quiet jobs between runs, beside one that delivers and one failed",
+       {{Job("A", "R:1", JobState_Running, 1, 10), Job("Q1", "R:2", JobState_Ready, 2, 11, true),
+         Job("F", "R:3", JobState_Failed, 3, 12), Job("Q2", "R:4", JobState_Running, 4, 13, true)},
+        {}},
+       "<WARNING>Jobs: Run: 1; Failed: F; No results: Q1, Q2"},
       {"a temporary job that is not running is an ordinary job",
        {{Job("Temp", "R:1", JobState_Failed, Temporary, 10)}, {}},
        "<ERROR>Jobs: Run: -; Failed: Temp"},

@@ -24,8 +24,7 @@ protected:
   {
     QApplication::setPalette(CColorScheme::LightPalette());
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("2"));
+    const QProcessEnvironment clEnv = Environment();
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
            RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
@@ -35,6 +34,12 @@ protected:
     m_pHost = std::make_unique<StructHost>(m_pDoc.get());
     m_pHost->clWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_pHost->clWindow));
+  }
+  virtual QProcessEnvironment Environment() const
+  {
+    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_DEVICES"), QStringLiteral("2"));
+    return clEnv;
   }
   void TearDown() override
   {
@@ -195,6 +200,41 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
     Select(ulDeviceNr, ulStub1, 101);
     DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs);
     QTest::qWait(1500);
+    m_pHost->clWindow.grab().save(clstrShot);
+  }
+}
+
+// The stub scripted to deliver nothing: the recorder runs the job, but its
+// row says that no results come.
+class DevicePanelQuietRecorder : public DevicePanelRecorder
+{
+protected:
+  QProcessEnvironment Environment() const override
+  {
+    QProcessEnvironment clEnv = DevicePanelRecorder::Environment();
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_CUED"), QStringLiteral("1"));
+    return clEnv;
+  }
+};
+
+TEST_F(DevicePanelQuietRecorder, RunningJobWithoutResultsShowsNoResults)
+{
+  CPromptRecorder clPrompts;
+  const uint ulDeviceNr = AddRecorder(clPrompts);
+  ASSERT_NE(ulDeviceNr, 0u);
+  const uint ulStub1 = RecorderE2E::StubSdrNr();
+  ASSERT_TRUE(
+      DocTest::WaitFor([&]() { return Cell(ulDeviceNr, ulStub1, 101, 1) == QStringLiteral("No results"); }, 2 * WaitMs))
+      << qPrintable(StdErr()) << qPrintable(Cell(ulDeviceNr, ulStub1, 101, 1));
+  // The location's status names the job instead of calling it running.
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() { return Cell(ulDeviceNr, 0, 0, 2).contains(QStringLiteral("Jobs: Run: -; No results: Job A")); }, WaitMs))
+      << qPrintable(Cell(ulDeviceNr, 0, 0, 2));
+  EXPECT_FALSE(Cell(ulDeviceNr, 0, 0, 2).contains(QStringLiteral("The defined job is running.")));
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_QUIET_JOB_SCREENSHOT");
+  if (!clstrShot.isEmpty())
+  {
+    Select(ulDeviceNr, ulStub1, 101);
     m_pHost->clWindow.grab().save(clstrShot);
   }
 }

@@ -164,10 +164,11 @@ TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
     const char *pszStatus;
     bool bAlert;
   } astRows[] = {
-      {true, 0, false, "Ok", false},      {true, 1, false, "Ok", false},     {true, 0, true, "Job freezed", false},
-      {true, 2, false, "No SDR", true},   {true, 2, true, "No SDR", true},   {true, 4, false, "Error", true},
-      {true, 5, false, "Repeat", false},  {true, 5, true, "Repeat", false},  {true, 0x13, false, "Ok", false},
-      {true, 0x14, false, "Error", true}, {false, 0, false, "No SDR", true}, {false, 5, true, "No SDR", true},
+      {true, 0, false, "Ok", false},     {true, 1, false, "Ok", false},      {true, 0, true, "Job freezed", false},
+      {true, 2, false, "No SDR", true},  {true, 2, true, "No SDR", true},    {true, 4, false, "Error", true},
+      {true, 5, false, "Repeat", false}, {true, 5, true, "Repeat", false},   {true, 6, false, "No results", true},
+      {true, 0x13, false, "Ok", false},  {true, 0x14, false, "Error", true}, {false, 0, false, "No SDR", true},
+      {false, 5, true, "No SDR", true},
   };
   CFakeDeviceInstance *pclFake = Add(1, FakeDevice::Config(1, 1));
   for (const auto &stRow : astRows)
@@ -422,7 +423,7 @@ public:
   QString translate(const char *pcContext, const char *pcSource, const char *, int) const override
   {
     return qstrcmp(pcContext, "QModelDevices") == 0 ? QStringLiteral("<%1>").arg(QString::fromUtf8(pcSource))
-                                                     : QString();
+                                                    : QString();
   }
 };
 
