@@ -188,16 +188,16 @@ void CSQLsession::Raw_Upgrade_Locked(const QString &clstrFileName)
   QString clstrCopy;
   const QString clstrCopyError = Raw_Copy_Locked(clstrFileName, clstrCopy);
   if (!clstrCopyError.isEmpty())
-    m_clstrOpenNote = tr("Older SQL-DB %1 not upgraded: no copy of it could be kept (%2). It is used as it is.")
-                          .arg(clstrFileName, clstrCopyError);
+    m_clstrOpenNote =
+        tr("Older SQL-DB %1 not upgraded: no copy of it could be kept (%2). It is used as it is.")
+            .arg(clstrFileName, clstrCopyError);
   else
   {
     const QString clstrUpgrade = clCreate.Upgrade_Location_Keys();
-    m_clstrOpenNote =
-        clstrUpgrade.isEmpty()
-            ? tr("Older SQL-DB %1 upgraded; its former state is kept in %2.").arg(clstrFileName, clstrCopy)
-            : tr("Older SQL-DB %1 not upgraded (%2). It is used as it is; a copy is kept in %3.")
-                  .arg(clstrFileName, clstrUpgrade, clstrCopy);
+    m_clstrOpenNote = clstrUpgrade.isEmpty()
+                          ? tr("Older SQL-DB %1 upgraded; its former state is kept in %2.").arg(clstrFileName, clstrCopy)
+                          : tr("Older SQL-DB %1 not upgraded (%2). It is used as it is; a copy is kept in %3.")
+                                .arg(clstrFileName, clstrUpgrade, clstrCopy);
   }
   qWarning("%s", qUtf8Printable(m_clstrOpenNote));
 }
@@ -206,8 +206,8 @@ QString CSQLsession::Raw_Copy_Locked(const QString &clstrFileName, QString &clst
 {
   const QFileInfo clInfo(clstrFileName);
   const QString clstrSuffix = clInfo.suffix().isEmpty() ? QString() : QLatin1Char('.') + clInfo.suffix();
-  const QString clstrStem =
-      clInfo.absolutePath() + QLatin1Char('/') + clInfo.completeBaseName() + QStringLiteral("_before_upgrade");
+  const QString clstrStem = clInfo.absolutePath() + QLatin1Char('/') + clInfo.completeBaseName() +
+                            QStringLiteral("_before_upgrade");
   for (int n = 1; n <= 999 && clstrCopy.isEmpty(); ++n)
   {
     const QString clstrName =
