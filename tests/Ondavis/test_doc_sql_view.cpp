@@ -5,7 +5,10 @@
 #include "QDeviceInstanceSql.h"
 #include "SqlViewTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <limits>
 
 using namespace SqlStoreTest;
@@ -248,6 +251,77 @@ TEST_F(DocSqlViewTest, TheMeasurementTreeDrivesTheView)
   m_pDoc->m_tSelectedSqlTime = tFirst + 3000;
   m_pDoc->Slot_SqlData_NewSelected(pclMeasurement->index().siblingAtColumn(1), QModelIndex());
   EXPECT_EQ(clUpdate.count(), 1);
+}
+
+// Another program holds the database locked while the operator opens a day
+// of the measurement tree: the GUI thread waits only a moment for each read,
+// the failed read is reported and tried again, and the day's hours appear
+// once the lock is gone.
+TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0x121, 5, 1000));
+  m_pDoc->Slot_ToolBox_Changed(1);
+  m_pDoc->Raw_Update_SqlLocations();
+  ASSERT_EQ(m_pDoc->m_ulSelectedSqlRecord, Assign);
+  QStandardItem *pclDay =
+      m_pDoc->ModelSqlData()->Raw_FindItem(7, Assign, QDateTime::fromMSecsSinceEpoch(tFirst, Qt::UTC), SqlKind_Date);
+  ASSERT_NE(pclDay, nullptr);
+  ASSERT_FALSE(pclDay->hasChildren());
+  QString clstrDatabase;
+  {
+    QMutexLocker clLock(&m_pDoc->Data()->clSql.Mutex());
+    clstrDatabase = m_pDoc->Data()->clSql.Driver()->databaseName();
+  }
+  QStringList clMessages;
+  QObject::connect(m_pDoc.get(), qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage), m_pDoc.get(),
+                   [&](const QString &clstrText, int) { clMessages << clstrText; });
+  const auto Failures = [&]
+  {
+    return std::count_if(clMessages.cbegin(), clMessages.cend(),
+                         [](const QString &clstrText)
+                         { return clstrText.startsWith(QStringLiteral("The stored measurements could not be read")); });
+  };
+
+  const QString clstrHolder = QStringLiteral("tree_lock_holder");
+  qint64 tLongest = 0;
+  {
+    QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+    clHolder.setDatabaseName(clstrDatabase);
+    ASSERT_TRUE(clHolder.open());
+    QSqlQuery clLock(clHolder);
+    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << clLock.lastError().text().toStdString();
+
+    QElapsedTimer clStep;
+    clStep.start();
+    m_pDoc->Slot_SqlData_NewSelected(pclDay->index(), QModelIndex());
+    tLongest = clStep.elapsed();
+    EXPECT_FALSE(pclDay->hasChildren());
+    EXPECT_EQ(Failures(), 1) << clMessages.join('\n').toStdString();
+    // The retries run on the GUI thread too: each slice of the event loop
+    // is measured while the lock stays.
+    QElapsedTimer clWaited;
+    clWaited.start();
+    while (Failures() < 3 && clWaited.elapsed() < 60000)
+    {
+      clStep.restart();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      tLongest = std::max(tLongest, clStep.elapsed());
+    }
+    EXPECT_GE(Failures(), 3);
+    EXPECT_FALSE(pclDay->hasChildren());
+    ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+    clHolder.close();
+  }
+  QSqlDatabase::removeDatabase(clstrHolder);
+  // SQLite's own wait for a lock is 5 s: a bound far below it, and far above
+  // the moment a read waits, holds on a loaded machine.
+  EXPECT_LT(tLongest, 2000);
+
+  ASSERT_TRUE(DocTest::WaitFor([&] { return pclDay->hasChildren(); }, 60000)) << clMessages.join('\n').toStdString();
+  EXPECT_NE(
+      m_pDoc->ModelSqlData()->Raw_FindItem(7, Assign, QDateTime::fromMSecsSinceEpoch(tFirst, Qt::UTC), SqlKind_Hour),
+      nullptr);
+  EXPECT_EQ(clMessages.constLast(), QStringLiteral("The stored measurements were read."));
 }
 
 // Replay feeds the live view from the stored location's instance; a location
