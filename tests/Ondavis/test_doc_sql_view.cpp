@@ -324,6 +324,48 @@ TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
   EXPECT_EQ(clMessages.constLast(), QStringLiteral("The stored measurements were read."));
 }
 
+// A job the operator edited keeps its number at the recorder: the database
+// stores each version as a job of its own, and the tree and the CSV export
+// tell them apart by the time each version began.
+TEST_F(DocSqlViewTest, EachVersionOfAnEditedJobIsToldApart)
+{
+  const qint64 tHour = SqlHour_MSecs;
+  QStringList clFiles;
+  for (int iVersion = 0; iVersion < 2; ++iVersion)
+  {
+    const qint64 tStart = tFirst + iVersion * tHour;
+    File clFile = {Header(0x131 + iVersion, 7, tStart), RecordCfg(5, "Band scan", 88000000 + iVersion * 500000),
+                   SdrInfo(0x77), AssignRecord(Assign, 7, 5, 0x77)};
+    for (int i = 0; i < 3; ++i)
+      clFile.push_back(Measurement(tStart + i * 1000, Assign));
+    clFiles << WriteRecords(m_clDir.filePath(QStringLiteral("version_%1.mf").arg(iVersion)), clFile);
+  }
+  SqlViewTest::ImportFiles(*m_pDoc, clFiles);
+  m_pDoc->Slot_ToolBox_Changed(1);
+  m_pDoc->Raw_Update_SqlLocations();
+
+  QStandardItem *pclLocation =
+      m_pDoc->ModelSqlData()->Raw_FindItem(7, 0, QDateTime(), SqlKind_Location);
+  ASSERT_NE(pclLocation, nullptr);
+  QMap<QString, uint> clRows;
+  for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
+    clRows.insert(pclLocation->child(iRow)->text(), pclLocation->child(iRow)->data(SqlRole_RecordNr).toUInt());
+  ASSERT_EQ(clRows.keys(), (QStringList{QStringLiteral("Band scan (from 2024-06-20 10:00:00)"),
+                                        QStringLiteral("Band scan (from 2024-06-20 11:00:00)")}));
+  EXPECT_NE(clRows.first(), clRows.last());
+
+  // The later version's measurement, exported.
+  m_pDoc->Data()->lActiveView = 0;
+  ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, clRows.last(), std::numeric_limits<qint64>::min(), true), QString());
+  ASSERT_EQ(Shown().stItem.MeasureTime, tFirst + tHour);
+  const QString clstrCsv = m_clDir.filePath(QStringLiteral("version.csv"));
+  ASSERT_EQ(m_pDoc->Raw_Export_Csv(clstrCsv), QString());
+  QFile clCsv(clstrCsv);
+  ASSERT_TRUE(clCsv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> clLines = clCsv.readAll().split('\n');
+  EXPECT_EQ(clLines.value(1), "\"Record name:\";\"Band scan (from 2024-06-20 11:00:00)\"");
+}
+
 // Replay feeds the live view from the stored location's instance; a location
 // without an instance replays nothing.
 TEST_F(DocSqlViewTest, ReplayShowsStoredDataInTheLiveView)
