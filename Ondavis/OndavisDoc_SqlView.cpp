@@ -258,8 +258,14 @@ void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssi
         clstrError = pclGet->LastError();
     }
   }
-  if (!clstrError.isEmpty())
-    emit Signal_StatusBar_showMessage(clstrError, 0);
+  if (!bOk && !clstrError.isEmpty())
+  {
+    // The record's days are read again while it stays selected.
+    d.stSqlTreeRetry = {0, SqlKind_Record, QByteArray(), false, ulLocationNr, ulAssignedReocrdNr};
+    d.clTimerSqlTreeRetry.start();
+    emit Signal_StatusBar_showMessage(
+        tr("The stored measurements could not be read (%1); trying again...").arg(clstrError), 0);
+  }
   if (!bOk)
     return;
   d.clModelSqlData.UpdateDate(ulLocationNr, ulAssignedReocrdNr, true);
@@ -520,7 +526,15 @@ void COndavisDoc::Raw_SqlTree_Retry()
   if (!d.clSql.IsOpen() || stRetry.ulLocationNr != m_ulSelectedSqlLocation ||
       stRetry.ulRecordNr != m_ulSelectedSqlRecord)
     return;
-  if (Raw_Load_SqlTree(stRetry.tTime, stRetry.iKind, stRetry.clItem, stRetry.bForce))
+  if (stRetry.iKind == SqlKind_Record)
+  {
+    m_ulSelectedSqlRecord = 0; // selected again, so that its days are read
+    Slot_SqlData_Record_NewSelected(stRetry.ulLocationNr, stRetry.ulRecordNr);
+  }
+  else
+    Raw_Load_SqlTree(stRetry.tTime, stRetry.iKind, stRetry.clItem, stRetry.bForce);
+  // A read that failed again has started the timer anew.
+  if (!d.clTimerSqlTreeRetry.isActive())
     emit Signal_StatusBar_showMessage(tr("The stored measurements were read."), 3000);
 }
 

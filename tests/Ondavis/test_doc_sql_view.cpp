@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <limits>
 
 using namespace SqlStoreTest;
@@ -254,18 +255,21 @@ TEST_F(DocSqlViewTest, TheMeasurementTreeDrivesTheView)
 }
 
 // Another program holds the database locked while the operator opens a day
-// of the measurement tree: the GUI thread waits only a moment for each read,
-// the failed read is reported and tried again, and the day's hours appear
-// once the lock is gone.
+// of the measurement tree or selects a record: the GUI thread waits only a
+// moment for each read, the failed read is reported and tried again, and
+// what it reads appears once the lock is gone.
 TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
 {
   Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0x121, 5, 1000));
   m_pDoc->Slot_ToolBox_Changed(1);
   m_pDoc->Raw_Update_SqlLocations();
   ASSERT_EQ(m_pDoc->m_ulSelectedSqlRecord, Assign);
-  QStandardItem *pclDay =
-      m_pDoc->ModelSqlData()->Raw_FindItem(7, Assign, QDateTime::fromMSecsSinceEpoch(tFirst, Qt::UTC), SqlKind_Date);
+  QModelSqlData *pclModel = m_pDoc->ModelSqlData();
+  const QDateTime clDay = QDateTime::fromMSecsSinceEpoch(tFirst, Qt::UTC);
+  QStandardItem *pclDay = pclModel->Raw_FindItem(7, Assign, clDay, SqlKind_Date);
+  QStandardItem *pclRecord = pclModel->Raw_FindItem(7, Assign, QDateTime(), SqlKind_Record);
   ASSERT_NE(pclDay, nullptr);
+  ASSERT_NE(pclRecord, nullptr);
   ASSERT_FALSE(pclDay->hasChildren());
   QString clstrDatabase;
   {
@@ -282,46 +286,64 @@ TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
                          { return clstrText.startsWith(QStringLiteral("The stored measurements could not be read")); });
   };
 
-  const QString clstrHolder = QStringLiteral("tree_lock_holder");
-  qint64 tLongest = 0;
+  const struct
   {
-    QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
-    clHolder.setDatabaseName(clstrDatabase);
-    ASSERT_TRUE(clHolder.open());
-    QSqlQuery clLock(clHolder);
-    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << clLock.lastError().text().toStdString();
-
-    QElapsedTimer clStep;
-    clStep.start();
-    m_pDoc->Slot_SqlData_NewSelected(pclDay->index(), QModelIndex());
-    tLongest = clStep.elapsed();
-    EXPECT_FALSE(pclDay->hasChildren());
-    EXPECT_EQ(Failures(), 1) << clMessages.join('\n').toStdString();
-    // The retries run on the GUI thread too: each slice of the event loop
-    // is measured while the lock stays.
-    QElapsedTimer clWaited;
-    clWaited.start();
-    while (Failures() < 3 && clWaited.elapsed() < 60000)
+    const char *pszNode;
+    std::function<void()> pfOpen;
+    std::function<bool()> pfRead; // what the node's read brings
+  } astCases[] = {
+      {"day", [&] { m_pDoc->Slot_SqlData_NewSelected(pclDay->index(), QModelIndex()); },
+       [&] { return pclModel->Raw_FindItem(7, Assign, clDay, SqlKind_Hour) != nullptr; }},
+      {"record",
+       [&]
+       {
+         m_pDoc->m_ulSelectedSqlRecord = 0; // as when another record was selected before
+         m_pDoc->Slot_SqlData_NewSelected(pclRecord->index(), QModelIndex());
+       },
+       [&] { return m_pDoc->Data()->clSqlDateList.size() == 1; }},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszNode);
+    clMessages.clear();
+    const QString clstrHolder = QStringLiteral("tree_lock_holder");
+    qint64 tLongest = 0;
     {
-      clStep.restart();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      tLongest = std::max(tLongest, clStep.elapsed());
-    }
-    EXPECT_GE(Failures(), 3);
-    EXPECT_FALSE(pclDay->hasChildren());
-    ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
-    clHolder.close();
-  }
-  QSqlDatabase::removeDatabase(clstrHolder);
-  // SQLite's own wait for a lock is 5 s: a bound far below it, and far above
-  // the moment a read waits, holds on a loaded machine.
-  EXPECT_LT(tLongest, 2000);
+      QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+      clHolder.setDatabaseName(clstrDatabase);
+      ASSERT_TRUE(clHolder.open());
+      QSqlQuery clLock(clHolder);
+      ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << clLock.lastError().text().toStdString();
 
-  ASSERT_TRUE(DocTest::WaitFor([&] { return pclDay->hasChildren(); }, 60000)) << clMessages.join('\n').toStdString();
-  EXPECT_NE(
-      m_pDoc->ModelSqlData()->Raw_FindItem(7, Assign, QDateTime::fromMSecsSinceEpoch(tFirst, Qt::UTC), SqlKind_Hour),
-      nullptr);
-  EXPECT_EQ(clMessages.constLast(), QStringLiteral("The stored measurements were read."));
+      QElapsedTimer clStep;
+      clStep.start();
+      stCase.pfOpen();
+      tLongest = clStep.elapsed();
+      EXPECT_FALSE(stCase.pfRead());
+      EXPECT_EQ(Failures(), 1) << clMessages.join('\n').toStdString();
+      // The retries run on the GUI thread too: each slice of the event loop
+      // is measured while the lock stays.
+      QElapsedTimer clWaited;
+      clWaited.start();
+      while (Failures() < 3 && clWaited.elapsed() < 60000)
+      {
+        clStep.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tLongest = std::max(tLongest, clStep.elapsed());
+      }
+      EXPECT_GE(Failures(), 3);
+      EXPECT_FALSE(stCase.pfRead());
+      ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+      clHolder.close();
+    }
+    QSqlDatabase::removeDatabase(clstrHolder);
+    // SQLite's own wait for a lock is 5 s: a bound far below it, and far
+    // above the moment a read waits, holds on a loaded machine.
+    EXPECT_LT(tLongest, 2000);
+
+    ASSERT_TRUE(DocTest::WaitFor(stCase.pfRead, 60000)) << clMessages.join('\n').toStdString();
+    EXPECT_EQ(clMessages.constLast(), QStringLiteral("The stored measurements were read."));
+  }
 }
 
 // A job the operator edited keeps its number at the recorder: the database
