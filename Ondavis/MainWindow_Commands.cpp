@@ -393,9 +393,13 @@ void CMainWindow::Slot_Regenerate_Done(QString clstrReport, QString clstrDone, b
       CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport + clstrDone,
                                     QMessageBox::Ok);
   }
-  if (!clstrlImports.isEmpty() && m_pclDoc && m_pclDoc->Raw_Sql_IsOpen() &&
-      m_clstrRegenerateImportsInto == m_clstrCurrentDatabase)
+  if (clstrlImports.isEmpty())
+    return;
+  if (m_pclDoc && m_pclDoc->Raw_Sql_IsOpen() && m_clstrRegenerateImportsInto == m_clstrCurrentDatabase)
     Raw_Menu_File_Import(clstrlImports);
+  else // another database since: the files were meant for the one closed
+    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
+                                 .arg(clstrlImports.size()));
 }
 
 // Settings files -----------------------------------------------------------

@@ -422,15 +422,48 @@ TEST_F(WindowCommandsTest, AnImportWaitsForARunningRegenerate)
       [&] { return !pclDoc->Raw_Sql_RegenerateRunning() && pclThread->isFinished() && StoredFiles() == 2; }, 60000))
       << clWindow.statusBar()->currentMessage().toStdString();
   EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << clSeam.Texts().join('\n').toStdString();
-  // The second file's hour and span are in the summaries the browser reads.
-  QMutexLocker clLock(&pclDoc->Data()->clSql.Mutex());
-  QSqlQuery clQuery(*static_cast<QSqlDatabase *>(pclDoc->Data()->clSql.Driver()));
-  ASSERT_TRUE(clQuery.exec(QStringLiteral("SELECT count(*) FROM Measurement_7_Hour_Table")) && clQuery.next());
-  EXPECT_EQ(clQuery.value(0).toInt(), 2);
-  ASSERT_TRUE(clQuery.exec(QStringLiteral("SELECT DataStart, DataEnd FROM AssignRecord_Table WHERE LocationNr = 7")) &&
-              clQuery.next());
-  EXPECT_EQ(clQuery.value(0).toLongLong(), tStart);
-  EXPECT_EQ(clQuery.value(1).toLongLong(), tStart + tHour + 1000);
+  {
+    // The second file's hour and span are in the summaries the browser reads.
+    QMutexLocker clLock(&pclDoc->Data()->clSql.Mutex());
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(pclDoc->Data()->clSql.Driver()));
+    ASSERT_TRUE(clQuery.exec(QStringLiteral("SELECT count(*) FROM Measurement_7_Hour_Table")) && clQuery.next());
+    EXPECT_EQ(clQuery.value(0).toInt(), 2);
+    ASSERT_TRUE(
+        clQuery.exec(QStringLiteral("SELECT DataStart, DataEnd FROM AssignRecord_Table WHERE LocationNr = 7")) &&
+        clQuery.next());
+    EXPECT_EQ(clQuery.value(0).toLongLong(), tStart);
+    EXPECT_EQ(clQuery.value(1).toLongLong(), tStart + tHour + 1000);
+  }
+
+  // Files waiting for a regenerate of a database that another one replaces
+  // meanwhile do not go into the new one, and the status bar says so.
+  QStringList clShown;
+  QObject::connect(clWindow.statusBar(), &QStatusBar::messageChanged,
+                   [&](const QString &clstrText) { clShown << clstrText; });
+  const QString clstrThird = SqlViewTest::WriteHourlyFile(Path("third.mf"), 7, 0xD3, tStart + 2 * tHour, 12,
+                                                          {tStart + 2 * tHour});
+  {
+    QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+    clHolder.setDatabaseName(clstrDatabase);
+    ASSERT_TRUE(clHolder.open());
+    QSqlQuery clLock(clHolder);
+    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN IMMEDIATE"))) << clLock.lastError().text().toStdString();
+    clWindow.Raw_Menu_Sql_RegenerateCache();
+    ASSERT_TRUE(pclDoc->Raw_Sql_RegenerateRunning());
+    clWindow.Raw_Menu_File_Import({clstrThird});
+    clWindow.Raw_Menu_File_CreateLocal(Path("other.mfdb"));
+    ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+    clHolder.close();
+  }
+  QSqlDatabase::removeDatabase(clstrHolder);
+  const QString clstrNotStarted =
+      QStringLiteral("Import of 1 file(s) not started: the SQL-DB was closed before it was free.");
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&] { return clShown.contains(clstrNotStarted); }, 60000))
+      << clShown.join('\n').toStdString();
+  EXPECT_EQ(clWindow.CurrentDatabase(), Path("other.mfdb"));
+  EXPECT_FALSE(pclThread->isRunning());
+  EXPECT_EQ(StoredFiles(), 0);
 }
 
 TEST_F(WindowCommandsTest, ImportNamesTheDatabaseInsideTheFilesFolder)
