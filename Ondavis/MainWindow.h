@@ -293,5 +293,8 @@ private:
   QSqlBusyWait *m_pclBusyWait = nullptr;
   QString m_clstrBusyDatabase;
   QStringList m_clstrlBusyImports;
+  // Files handed in while a regenerate runs: imported when it has ended.
+  QStringList m_clstrlRegenerateImports;
+  QString m_clstrRegenerateImportsInto; // the database they were meant for
   COndavisDoc *m_pclDoc = nullptr;
 };

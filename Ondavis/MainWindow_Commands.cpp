@@ -248,6 +248,15 @@ void CMainWindow::Raw_Menu_File_Import(QStringList clstrFileNameList)
     if (!m_pclDoc->Raw_Sql_IsOpen())
       return;
   }
+  if (m_pclDoc->Raw_Sql_RegenerateRunning())
+  {
+    // A file stored while the summaries are rebuilt would miss from them.
+    m_clstrlRegenerateImports.append(clstrFileNameList);
+    m_clstrRegenerateImportsInto = m_clstrCurrentDatabase;
+    statusBar()->showMessage(tr("Regenerate running: the import of %1 file(s) starts when it has ended.")
+                                 .arg(m_clstrlRegenerateImports.size()));
+    return;
+  }
   if (COndavisLoadThread *pclThread = m_pclDoc->Raw_Find_LoadThread(1))
   {
     QMutexLocker clLock(&m_pclDoc->m_clMutex);
@@ -279,6 +288,12 @@ void CMainWindow::Raw_Menu_File_Close()
       statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
                                       .arg(m_clstrlBusyImports.size()));
     m_clstrlBusyImports.clear();
+  }
+  if (!m_clstrlRegenerateImports.isEmpty())
+  {
+    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
+                                 .arg(m_clstrlRegenerateImports.size()));
+    m_clstrlRegenerateImports.clear();
   }
   if (m_pclDoc)
     m_pclDoc->Raw_Sql_Close();
@@ -367,15 +382,24 @@ void CMainWindow::Slot_Regenerate_Done(QString clstrReport, QString clstrDone, b
     m_pclRegenerateDialog->deleteLater();
     m_pclRegenerateDialog = nullptr;
   }
+  const QStringList clstrlImports = m_clstrlRegenerateImports;
+  m_clstrlRegenerateImports.clear();
   if (bCancelled)
-  {
     statusBar()->showMessage(tr("Regenerate cancelled; the SQL-DB is unchanged."));
-    return;
+  else
+  {
+    statusBar()->showMessage(clstrDone);
+    if (!bOk)
+      CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport + clstrDone,
+                                    QMessageBox::Ok);
   }
-  statusBar()->showMessage(clstrDone);
-  if (!bOk)
-    CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrReport + clstrDone,
-                                  QMessageBox::Ok);
+  if (clstrlImports.isEmpty())
+    return;
+  if (m_pclDoc && m_pclDoc->Raw_Sql_IsOpen() && m_clstrRegenerateImportsInto == m_clstrCurrentDatabase)
+    Raw_Menu_File_Import(clstrlImports);
+  else // another database since: the files were meant for the one closed
+    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
+                                 .arg(clstrlImports.size()));
 }
 
 // Settings files -----------------------------------------------------------

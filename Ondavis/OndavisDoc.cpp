@@ -55,6 +55,7 @@ COndavisDoc::COndavisDoc() : QObject(nullptr), m_pData(std::make_unique<StructDo
       {&d.clTimerAutoPeakDynamic, 3000, &COndavisDoc::Slot_Viewer_ShowAutoPeakDynamic_Timeout},
       {&d.clTimerTempJobShift, 200, &COndavisDoc::Slot_TempJob_Shift},
       {&d.clTimerSaveSettings, 1000, &COndavisDoc::Slot_Save_Settings},
+      {&d.clTimerSqlTreeRetry, 1000, &COndavisDoc::Raw_SqlTree_Retry},
   };
   for (const auto &stTimer : astTimers)
   {

@@ -175,6 +175,9 @@ public:
   // Stored-measurement navigation. Raw_Load_SqlTree fills the measurement
   // tree below a node (2 day to 5 second) and shows an 80-byte item given.
   bool Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray &clItem, bool bForce);
+  // A tree level whose read failed (another program holds the database) is
+  // read again a moment later while the same record stays selected.
+  void Raw_SqlTree_Retry();
   // Loads the database job copy around tTime; the caller holds m_clMutex.
   bool Raw_Load_SqlWindow(qint64 tTime, quint32 ulLocationNr, quint32 ulAssignNr);
   static void Raw_Set_ViewWindow(StructViewJobData &stCopy, qint64 tTime);

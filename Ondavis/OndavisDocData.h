@@ -78,6 +78,17 @@ struct StructDocData
   QTimer clTimerAutoPeakDynamic;
   QTimer clTimerTempJobShift;
   QTimer clTimerSaveSettings;
+  QTimer clTimerSqlTreeRetry;
+  // The tree level whose read failed, for clTimerSqlTreeRetry.
+  struct
+  {
+    qint64 tTime = 0;
+    int iKind = 0;
+    QByteArray clItem;
+    bool bForce = false;
+    quint32 ulLocationNr = 0;
+    quint32 ulRecordNr = 0;
+  } stSqlTreeRetry;
 
   quint32 ulPendingSaveMask = 0;
 

@@ -172,7 +172,10 @@ QString COndavisDoc::Raw_Sql_RegenerateCache(bool *pbOk, QString *pclstrDone)
     bOk = false;
     return d.clSql.TakeLastError() + QLatin1Char('\n');
   }
-  StructSqlRegenerateResult stResult = CSQLregenerate(nullptr, nullptr).Run(d.clSql);
+  CSQLregenerate clRegenerate(nullptr, nullptr);
+  // On the caller's thread: a lock held elsewhere fails it at once.
+  clRegenerate.SetBusyWaitLimit(0);
+  StructSqlRegenerateResult stResult = clRegenerate.Run(d.clSql);
   Raw_Sql_RegenerateReload();
   bOk = stResult.bOk;
   clstrDone = stResult.clstrDone;

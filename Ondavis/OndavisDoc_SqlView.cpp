@@ -258,8 +258,14 @@ void COndavisDoc::Slot_SqlData_Record_NewSelected(uint ulLocationNr, uint ulAssi
         clstrError = pclGet->LastError();
     }
   }
-  if (!clstrError.isEmpty())
-    emit Signal_StatusBar_showMessage(clstrError, 0);
+  if (!bOk && !clstrError.isEmpty())
+  {
+    // The record's days are read again while it stays selected.
+    d.stSqlTreeRetry = {0, SqlKind_Record, QByteArray(), false, ulLocationNr, ulAssignedReocrdNr};
+    d.clTimerSqlTreeRetry.start();
+    emit Signal_StatusBar_showMessage(
+        tr("The stored measurements could not be read (%1); trying again...").arg(clstrError), 0);
+  }
   if (!bOk)
     return;
   d.clModelSqlData.UpdateDate(ulLocationNr, ulAssignedReocrdNr, true);
@@ -398,6 +404,17 @@ bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray
   const uint ulRecord = m_ulSelectedSqlRecord;
   StructSqlMeasureItemNoBlob stShow;
   bool bShow = Raw_ItemFromBytes(clItem, stShow);
+  // A level that could not be read is no empty level: the operator hears
+  // of it, and it is read again.
+  QString clstrReadError;
+  const auto Raw_ReadFailed = [&]() -> bool
+  {
+    d.stSqlTreeRetry = {tTime, iNodeType, clItem, bForce, ulLocation, ulRecord};
+    d.clTimerSqlTreeRetry.start();
+    emit Signal_StatusBar_showMessage(
+        tr("The stored measurements could not be read (%1); trying again...").arg(clstrReadError), 0);
+    return false;
+  };
 
   // One time level: the cache is kept while it covers tTime's period.
   const auto Raw_Level = [&](QList<QDateTime> &clCache, int iKind, quint8 ucMode, qint64 tSpan) -> bool
@@ -408,6 +425,7 @@ bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray
     clCache.clear();
     if (pclGet->GetTimeTree(clCache, tTime, tTime + tSpan, ucMode, ulLocation, ulRecord))
       return true;
+    clstrReadError = pclGet->LastError();
     clCache.clear();
     return false;
   };
@@ -416,23 +434,24 @@ bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray
   {
   case SqlKind_Date:
     if (!Raw_Level(d.clSqlHourList, SqlKind_Hour, SqlTimeTree_Hours, YEAR_MS - 1000))
-      return false;
+      return Raw_ReadFailed();
     d.clModelSqlData.UpdateHour(ulLocation, ulRecord, bForce);
     break;
   case SqlKind_Hour:
     if (!Raw_Level(d.clSqlMinuteList, SqlKind_Minute, SqlTimeTree_Minutes, 3599000))
-      return false;
+      return Raw_ReadFailed();
     d.clModelSqlData.UpdateMinute(ulLocation, ulRecord, bForce);
     break;
   case SqlKind_Minute:
     if (!Raw_Level(d.clSqlSecondList, SqlKind_Second, SqlTimeTree_Seconds, 59000))
-      return false;
+      return Raw_ReadFailed();
     d.clModelSqlData.UpdateSecond(ulLocation, ulRecord, bForce);
     break;
   case SqlKind_Second:
   {
     const qint64 tSecond = Raw_PeriodStart(SqlKind_Second, tTime);
     bool bSingle = false;
+    bool bFailed = false;
     {
       QMutexLocker clLock(&m_clMutex);
       QList<StructSqlMeasureItemNoBlob> &clCache = d.clSqlMeasureList;
@@ -469,8 +488,9 @@ bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray
         }
         if (clCache.isEmpty() && !pclGet->GetList_Measurement_Sdr(clCache, tSecond, ulLocation, ulRecord))
         {
+          clstrReadError = pclGet->LastError();
           clCache.clear();
-          return false;
+          bFailed = true;
         }
       }
       if (!bShow && clCache.size() == 1)
@@ -479,6 +499,8 @@ bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray
         bSingle = true;
       }
     }
+    if (bFailed)
+      return Raw_ReadFailed(); // the document mutex is free again
     d.clModelSqlData.UpdateMeasurement(ulLocation, ulRecord, Raw_Utc(tTime));
     bShow = bShow || bSingle;
     break;
@@ -492,6 +514,28 @@ bool COndavisDoc::Raw_Load_SqlTree(qint64 tTime, int iNodeType, const QByteArray
     emit Signal_SqlData_resizeColumnToContents(0);
   }
   return true;
+}
+
+void COndavisDoc::Raw_SqlTree_Retry()
+{
+  if (!m_pData)
+    return;
+  StructDocData &d = *m_pData;
+  const auto stRetry = d.stSqlTreeRetry;
+  // Another record or database since: its own reads replace this one.
+  if (!d.clSql.IsOpen() || stRetry.ulLocationNr != m_ulSelectedSqlLocation ||
+      stRetry.ulRecordNr != m_ulSelectedSqlRecord)
+    return;
+  if (stRetry.iKind == SqlKind_Record)
+  {
+    m_ulSelectedSqlRecord = 0; // selected again, so that its days are read
+    Slot_SqlData_Record_NewSelected(stRetry.ulLocationNr, stRetry.ulRecordNr);
+  }
+  else
+    Raw_Load_SqlTree(stRetry.tTime, stRetry.iKind, stRetry.clItem, stRetry.bForce);
+  // A read that failed again has started the timer anew.
+  if (!d.clTimerSqlTreeRetry.isActive())
+    emit Signal_StatusBar_showMessage(tr("The stored measurements were read."), 3000);
 }
 
 void COndavisDoc::Slot_LocationTime_ViewMeasurement(const StructSqlMeasureItemNoBlob *pstMeasurement, uchar ucForceOpt)

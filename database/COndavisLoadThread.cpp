@@ -747,7 +747,7 @@ void COndavisLoadThread::Raw_Begin_File()
 {
   StructLoadThreadData &stData = *m_pstData;
   const QString &clstrFile = stData.clstrFile;
-  stData.bTransaction = m_pclSession->BeginTransaction();
+  stData.bTransaction = m_pclSession->BeginTransaction(&stData.stImport);
   if (!stData.bTransaction)
   {
     const EnumSqlFailure eFailure = m_pclSession->LastFailure();

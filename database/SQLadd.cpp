@@ -106,7 +106,7 @@ void CSQLadd::ForgetKeys()
   m_clAssignRecords.clear();
   m_clAssignEvents.clear();
   m_clVersions.clear();
-  m_clNextVersion.clear();
+  m_clVersionsLoaded.clear();
   // A location's tables made in the transaction are gone with it.
   m_ulMeasureLocationNr = 0;
 }
@@ -590,7 +590,8 @@ bool CSQLadd::Raw_Store_Version(const StructCfgKind &stKind, const StructMonitor
         ulNr = *itVersion;
       else
       {
-        ulNr = m_clNextVersion.value((quint64(stKind.eKind) << 32) | ulSite);
+        if (!Raw_Next_Version(stKind, ulSite, ulNr))
+          return false;
         if (ulNr == 0)
         {
           m_clstrLastError = tr("%1 No free number for another version of %2!").arg(m_clstrPrefix).arg(ulFileNr);
@@ -617,10 +618,7 @@ bool CSQLadd::Raw_Store_Version(const StructCfgKind &stKind, const StructMonitor
     return false;
   stKind.pclCache->insert(Raw_CacheKey(ulNr, ulSite), clFrame);
   if (!clNewVersion.isEmpty())
-  {
     m_clVersions.insert(clNewVersion, ulNr);
-    m_clNextVersion.insert((quint64(stKind.eKind) << 32) | ulSite, ulNr < MONITOR_NR_TEMPORARY - 1 ? ulNr + 1 : 0);
-  }
   ulStored = ulNr;
   return true;
 }

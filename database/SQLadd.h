@@ -247,6 +247,9 @@ private:
   bool Raw_Frame_Identity(const QByteArray &clFrame, QByteArray &clIdentity);
   // Reads the versions stored under numbers of their own for a kind and site.
   bool Raw_Load_Versions(const StructCfgKind &stKind, quint32 ulSite);
+  // The next free number of its own for a version of a kind and site, as the
+  // database holds them now; 0 when none is left. False when unreadable.
+  bool Raw_Next_Version(const StructCfgKind &stKind, quint32 ulSite, quint32 &ulNr);
   static QByteArray Raw_Version_Key(const StructCfgKind &stKind, quint32 ulSite, const QByteArray &clIdentity);
   // The number a record of the current file is stored under.
   static quint32 Raw_Stored_Nr(const StructSqlImportFile &stFile, EnumMonitorFileFormat eKind, quint32 ulFileNr);
@@ -292,9 +295,9 @@ private:
   StructCfgKind m_stRecordCfg, m_stEventCfg, m_stSdr, m_stAssignRecord, m_stAssignEvent;
 
   // Versions stored under numbers of their own, by kind, site and identity;
-  // and the next free such number of every kind and site read so far.
+  // and the kinds and sites (kind << 32 | site) read so far.
   QHash<QByteArray, quint32> m_clVersions;
-  QHash<quint64, quint32> m_clNextVersion;
+  QSet<quint64> m_clVersionsLoaded;
   // Record buffers, each allocated once: the record a step builds, the row
   // it becomes with its stored number, and the form its identity is made of.
   std::unique_ptr<StructMonitorFileFormat> m_pstScratch, m_pstRow, m_pstIdentity;

@@ -84,7 +84,7 @@ QByteArray CSQLadd::Raw_Version_Key(const StructCfgKind &stKind, quint32 ulSite,
 bool CSQLadd::Raw_Load_Versions(const StructCfgKind &stKind, quint32 ulSite)
 {
   const quint64 ullKindSite = Raw_KindKey(stKind.eKind, ulSite);
-  if (m_clNextVersion.contains(ullKindSite))
+  if (m_clVersionsLoaded.contains(ullKindSite))
     return true;
   m_pclQuery->prepare(
       QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %1 >= ?;")
@@ -107,16 +107,40 @@ bool CSQLadd::Raw_Load_Versions(const StructCfgKind &stKind, quint32 ulSite)
       clRows.append({ulNr, m_pclQuery->value(1).toByteArray()});
   }
   m_pclQuery->finish();
-  quint32 ulHighest = VersionBase - 1;
   for (const auto &[ulNr, clFrame] : std::as_const(clRows))
   {
-    ulHighest = qMax(ulHighest, ulNr);
     QByteArray clIdentity;
     // A row that no longer decodes is no version anything can match.
     if (Raw_Frame_Identity(clFrame, clIdentity))
       m_clVersions.insert(Raw_Version_Key(stKind, ulSite, clIdentity), ulNr);
   }
-  m_clNextVersion.insert(ullKindSite, ulHighest < MONITOR_NR_TEMPORARY - 1 ? ulHighest + 1 : 0);
+  m_clVersionsLoaded.insert(ullKindSite);
+  return true;
+}
+
+bool CSQLadd::Raw_Next_Version(const StructCfgKind &stKind, quint32 ulSite, quint32 &ulNr)
+{
+  // Read in the write transaction, never remembered: another viewer may
+  // have stored versions of the same number since.
+  ulNr = 0;
+  m_pclQuery->prepare(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ? AND %1 >= ?;")
+                          .arg(stKind.clstrKeyColumn, stKind.clstrTable, stKind.clstrSiteColumn));
+  m_pclQuery->addBindValue(ulSite);
+  m_pclQuery->addBindValue(VersionBase);
+  if (!m_pclQuery->exec() || !m_pclQuery->next())
+  {
+    m_clstrLastError = tr("%1 (GetList) %2").arg(m_clstrPrefix, m_pclQuery->lastError().text());
+    Raw_Failed(m_pclQuery->lastError());
+    m_pclQuery->finish();
+    return false;
+  }
+  const QVariant clMax = m_pclQuery->value(0);
+  m_pclQuery->finish();
+  bool bRead = false;
+  const quint32 ulHighest = clMax.isNull() ? VersionBase - 1 : clMax.toUInt(&bRead);
+  if (!clMax.isNull() && !bRead)
+    return true; // no number left to count on from
+  ulNr = ulHighest < MONITOR_NR_TEMPORARY - 1 ? ulHighest + 1 : 0;
   return true;
 }
 

@@ -6,12 +6,14 @@
 #include "SQLschema.h"
 #include "SQLsession.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 
 namespace
@@ -90,6 +92,39 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
     return stResult;
   }
   QSqlDatabase &clDb = *clSession.Driver();
+
+  // The write lock is taken before the first read: an import (of this
+  // viewer or another) between the reads and the writes would have its
+  // hours and spans overwritten with what was read before it. Imports wait
+  // for the lock meanwhile; one that holds it now is waited for here.
+  {
+    QSqlQuery clBegin(clDb);
+    QElapsedTimer clWaited;
+    clWaited.start();
+    while (!clBegin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    {
+      if (Raw_Cancelled())
+      {
+        stResult.bCancelled = true;
+        return stResult;
+      }
+      if (!SqlError_IsBusy(clBegin.lastError()) || clWaited.elapsed() >= m_iBusyLimitMs)
+      {
+        AddError(tr("Regenerate SQL-DB: %1\n").arg(clBegin.lastError().text()));
+        return stResult;
+      }
+      QThread::msleep(20);
+    }
+  }
+  const auto Raw_End = [&clDb](const QString &clstrStatement, QString *pclstrError)
+  {
+    QSqlQuery clEnd(clDb);
+    if (clEnd.exec(clstrStatement))
+      return true;
+    if (pclstrError)
+      *pclstrError = clEnd.lastError().text();
+    return false;
+  };
 
   QList<StructSqlLocationItem> clLocations;
   if (!pclGet->GetList_Location(clLocations))
@@ -176,6 +211,7 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
     Raw_Progress(++iStep, iSteps);
     if (Raw_Cancelled())
     {
+      Raw_End(QStringLiteral("ROLLBACK"), nullptr);
       stResult.bCancelled = true;
       return stResult;
     }
@@ -185,17 +221,12 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
   }
   if (Raw_Cancelled())
   {
+    Raw_End(QStringLiteral("ROLLBACK"), nullptr);
     stResult.bCancelled = true;
     return stResult;
   }
 
   // One transaction: a failure or a crash leaves the former summaries.
-  QSqlDriver *pclSqlDriver = clDb.driver();
-  if (!pclSqlDriver->beginTransaction())
-  {
-    AddError(tr("Regenerate SQL-DB: %1\n").arg(pclSqlDriver->lastError().text()));
-    return stResult;
-  }
   QStringList clstrlEmpty;
   for (const StructSqlLocationItem &stLocation : std::as_const(clLocations))
   {
@@ -255,15 +286,16 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
   }
   if (Raw_Cancelled())
   {
-    pclSqlDriver->rollbackTransaction();
+    Raw_End(QStringLiteral("ROLLBACK"), nullptr);
     stResult = StructSqlRegenerateResult();
     stResult.bCancelled = true;
     return stResult;
   }
-  if (!pclSqlDriver->commitTransaction())
+  QString clstrCommit;
+  if (!Raw_End(QStringLiteral("COMMIT"), &clstrCommit))
   {
-    AddError(tr("Regenerate SQL-DB: %1\n").arg(pclSqlDriver->lastError().text()));
-    pclSqlDriver->rollbackTransaction();
+    AddError(tr("Regenerate SQL-DB: %1\n").arg(clstrCommit));
+    Raw_End(QStringLiteral("ROLLBACK"), nullptr);
     return stResult;
   }
   Raw_Progress(iSteps, iSteps);

@@ -33,6 +33,9 @@ public:
   StructSqlRegenerateResult Run(CSQLsession &clSession);
   // Opens clstrFile on a connection of its own in the calling thread.
   StructSqlRegenerateResult Run(const QString &clstrFile);
+  // How long the start waits for a write lock that another connection
+  // holds before it gives up.
+  void SetBusyWaitLimit(int iMilliseconds) { m_iBusyLimitMs = iMilliseconds; }
 
 private:
   bool Raw_Cancelled() const { return m_pbCancel && m_pbCancel->load(); }
@@ -40,4 +43,5 @@ private:
 
   const std::atomic<bool> *m_pbCancel;
   std::function<void(int)> m_pfProgress;
+  int m_iBusyLimitMs = 60000;
 };

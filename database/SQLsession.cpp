@@ -128,9 +128,11 @@ QString CSQLsession::Raw_Open(const QString &clstrFileName, bool bCreate)
 
   if (clstrError.isEmpty())
   {
-    // Later work (imports, browsing) waits for a lock as Qt's driver does.
+    // Browsing runs on the GUI thread: a lock held by another program
+    // fails a read after a moment, and the viewer says so and reads again.
+    // Imports and regenerates wait for the lock in their own threads.
     QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
-    if (!clQuery.exec(QStringLiteral("PRAGMA busy_timeout = 5000")))
+    if (!clQuery.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqlSession_BusyTimeoutMs)))
       qWarning("%s", qUtf8Printable(clQuery.lastError().text()));
   }
   if (clstrError.isEmpty())
@@ -154,6 +156,7 @@ void CSQLsession::Close()
 void CSQLsession::Raw_Drop_Locked()
 {
   m_bTransaction = false;
+  m_llDataVersion = -1;
   // Their queries must be gone before the connection.
   delete m_pclAdd;
   m_pclAdd = nullptr;
@@ -264,7 +267,7 @@ bool CSQLsession::IsOpen() const
   return m_pclDriver && m_pclDriver->isOpen();
 }
 
-bool CSQLsession::BeginTransaction()
+bool CSQLsession::BeginTransaction(StructSqlImportFile *pstFile)
 {
   QMutexLocker clLock(&m_clMutex);
   if (!IsOpen())
@@ -281,6 +284,23 @@ bool CSQLsession::BeginTransaction()
     return false;
   }
   m_bTransaction = true;
+  // Another viewer or program may have stored versions, hours and spans
+  // since: what was learned of them is read again under the lock.
+  QSqlQuery clQuery(*static_cast<QSqlDatabase *>(m_pclDriver));
+  bool bRead = false;
+  const qint64 llVersion =
+      clQuery.exec(QStringLiteral("PRAGMA data_version")) && clQuery.next() ? clQuery.value(0).toLongLong(&bRead) : -1;
+  if (!bRead || llVersion != m_llDataVersion)
+  {
+    if (m_pclAdd)
+      m_pclAdd->ForgetKeys();
+    if (pstFile)
+    {
+      pstFile->clTrackList.clear();
+      pstFile->ullMeasureCounter = 0;
+    }
+  }
+  m_llDataVersion = bRead ? llVersion : -1;
   return true;
 }
 

@@ -20,6 +20,9 @@ struct StructSqlImportFile;
 
 class QSqlError;
 
+// How long one statement waits for a lock that another connection holds.
+constexpr int SqlSession_BusyTimeoutMs = 200;
+
 // True when an SQLite error means another connection holds a lock.
 bool SqlError_IsBusy(const QSqlError &clError);
 
@@ -82,7 +85,10 @@ public:
   // way; a lock held elsewhere fails it as SqlFailure_Busy. A commit that
   // finds the database busy stays open when bKeepOnBusy is set (to be
   // committed again later), else it is rolled back.
-  bool BeginTransaction();
+  // When another connection has written since this one's last transaction,
+  // nothing the record store or pstFile (the import's state, when given)
+  // learned of the database before is trusted.
+  bool BeginTransaction(StructSqlImportFile *pstFile = nullptr);
   bool Commit(bool bKeepOnBusy = false);
   // Ends the import transaction of a file that failed part-way without
   // keeping anything of it, so that the file can be imported again. The
@@ -119,4 +125,7 @@ private:
   bool m_bOpenBusy = false;
   EnumSqlFailure m_eLastFailure = SqlFailure_None;
   std::atomic<bool> m_bTransaction{false};
+  // SQLite's count of other connections' commits, as the last transaction
+  // began; -1 before the first.
+  qint64 m_llDataVersion = -1;
 };

@@ -1847,6 +1847,10 @@ Das Handbuch liegt hier:
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
+    <message>
+        <source>Regenerate running: the import of %1 file(s) starts when it has ended.</source>
+        <translation>Regenerieren läuft: der Import von %1 Datei(en) beginnt, wenn es beendet ist.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -2291,6 +2295,14 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>The host name of &lt;%1...&gt; is longer than %2 characters!</source>
         <translation>Der Hostname von &lt;%1...&gt; ist länger als %2 Zeichen!</translation>
+    </message>
+    <message>
+        <source>The stored measurements could not be read (%1); trying again...</source>
+        <translation>Die gespeicherten Messungen konnten nicht gelesen werden (%1); neuer Versuch...</translation>
+    </message>
+    <message>
+        <source>The stored measurements were read.</source>
+        <translation>Die gespeicherten Messungen wurden gelesen.</translation>
     </message>
 </context>
 <context>
@@ -5596,6 +5608,10 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Info</source>
         <translation>Info</translation>
+    </message>
+    <message>
+        <source>%1 (from %2)</source>
+        <translation>%1 (ab %2)</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "RecordTexts.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -326,17 +327,52 @@ void QModelSqlData::UpdateLocation(bool bNew)
     Raw_Location(stEntry.LocationNr, true);
 }
 
+QString QModelSqlData::JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
+                                      quint32 ulAssignRecordNr)
+{
+  const auto Raw_Name = [](const StructJobCfgBlock &stEntry)
+  {
+    const StructMonitorRecordCfg &stCfg = stEntry.stCfg.stRecordCfg;
+    return QString::fromUtf8(stCfg.szName, qsizetype(qstrnlen(stCfg.szName, uint(sizeof stCfg.szName))));
+  };
+  const auto Raw_Is = [ulLocationNr](const StructJobCfgBlock &stEntry, quint32 ulNr)
+  {
+    return stEntry.stCfg.stAssignRecord.LocationNr == ulLocationNr && stEntry.stCfg.stAssignRecord.AssignRecordNr == ulNr;
+  };
+  const auto itEntry = std::find_if(clList.cbegin(), clList.cend(), [&](const StructJobCfgBlock &stEntry)
+                                    { return Raw_Is(stEntry, ulAssignRecordNr); });
+  if (itEntry == clList.cend())
+    return QString();
+  const QString clstrName = Raw_Name(*itEntry);
+  const bool bShared = std::any_of(clList.cbegin(), clList.cend(),
+                                   [&](const StructJobCfgBlock &stEntry)
+                                   {
+                                     return stEntry.stCfg.stAssignRecord.LocationNr == ulLocationNr &&
+                                            !Raw_Is(stEntry, ulAssignRecordNr) && Raw_Name(stEntry) == clstrName;
+                                   });
+  if (!bShared)
+    return clstrName;
+  // A version without measurements has the initial span (no start).
+  const qint64 tData = itEntry->tDataStart;
+  const qint64 tMade = qMax<qint64>(itEntry->stCfg.stRecordCfg.tCfgTime, qint64(itEntry->stCfg.stAssignRecord.AddTime));
+  const qint64 tBegan = tData > 0 && tData < SqlTime_Max ? tData : tMade;
+  if (tBegan <= 0)
+    return clstrName;
+  return tr("%1 (from %2)")
+      .arg(clstrName, QDateTime::fromMSecsSinceEpoch(tBegan, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
 void QModelSqlData::UpdateRecord(uint ulLocationNr, bool bExpandLocation)
 {
   if (!Raw_HasLists())
     return;
   QStandardItem *pclLocation = Raw_Location(ulLocationNr, true);
-  for (const StructJobCfgBlock &stEntry : std::as_const(m_pDoc->Data()->clSqlAssignList))
+  const QList<StructJobCfgBlock> &clList = m_pDoc->Data()->clSqlAssignList;
+  for (const StructJobCfgBlock &stEntry : clList)
   {
-    const StructMonitorRecordCfg &stCfg = stEntry.stCfg.stRecordCfg;
-    const QString clstrName =
-        QString::fromUtf8(stCfg.szName, qsizetype(qstrnlen(stCfg.szName, uint(sizeof stCfg.szName))));
-    Raw_Record(stEntry.stCfg.stAssignRecord.LocationNr, stEntry.stCfg.stAssignRecord.AssignRecordNr, clstrName, true);
+    const StructMonitorAssignRecord &stAssign = stEntry.stCfg.stAssignRecord;
+    Raw_Record(stAssign.LocationNr, stAssign.AssignRecordNr,
+               JobVersionText(clList, stAssign.LocationNr, stAssign.AssignRecordNr), true);
   }
   if (pclLocation && bExpandLocation)
   {

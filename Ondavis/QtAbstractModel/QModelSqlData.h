@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 
 class COndavisDoc;
+struct StructJobCfgBlock;
 struct StructSqlMeasureItemNoBlob;
 
 // Data roles of the tree's items (column 0).
@@ -66,6 +67,11 @@ public:
 
   // The description a measurement row shows.
   static QString MeasurementText(const StructSqlMeasureItemNoBlob &stRow);
+  // The name a stored job is shown with: its name, and where another job of
+  // the location has the same name (an edited job's versions), the time its
+  // settings began (its first measurement, else when they were made).
+  static QString JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
+                                quint32 ulAssignRecordNr);
 
 public slots:
   void UpdateLocation(bool bNew);

@@ -5,7 +5,11 @@
 #include "QDeviceInstanceSql.h"
 #include "SqlViewTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
 #include <limits>
 
 using namespace SqlStoreTest;
@@ -248,6 +252,140 @@ TEST_F(DocSqlViewTest, TheMeasurementTreeDrivesTheView)
   m_pDoc->m_tSelectedSqlTime = tFirst + 3000;
   m_pDoc->Slot_SqlData_NewSelected(pclMeasurement->index().siblingAtColumn(1), QModelIndex());
   EXPECT_EQ(clUpdate.count(), 1);
+}
+
+// Another program holds the database locked while the operator opens a day
+// of the measurement tree or selects a record: the GUI thread waits only a
+// moment for each read, the failed read is reported and tried again, and
+// what it reads appears once the lock is gone.
+TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
+{
+  Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0x121, 5, 1000));
+  m_pDoc->Slot_ToolBox_Changed(1);
+  m_pDoc->Raw_Update_SqlLocations();
+  ASSERT_EQ(m_pDoc->m_ulSelectedSqlRecord, Assign);
+  QModelSqlData *pclModel = m_pDoc->ModelSqlData();
+  const QDateTime clDay = QDateTime::fromMSecsSinceEpoch(tFirst, Qt::UTC);
+  QStandardItem *pclDay = pclModel->Raw_FindItem(7, Assign, clDay, SqlKind_Date);
+  QStandardItem *pclRecord = pclModel->Raw_FindItem(7, Assign, QDateTime(), SqlKind_Record);
+  ASSERT_NE(pclDay, nullptr);
+  ASSERT_NE(pclRecord, nullptr);
+  ASSERT_FALSE(pclDay->hasChildren());
+  QString clstrDatabase;
+  {
+    QMutexLocker clLock(&m_pDoc->Data()->clSql.Mutex());
+    clstrDatabase = m_pDoc->Data()->clSql.Driver()->databaseName();
+  }
+  QStringList clMessages;
+  QObject::connect(m_pDoc.get(), qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage), m_pDoc.get(),
+                   [&](const QString &clstrText, int) { clMessages << clstrText; });
+  const auto Failures = [&]
+  {
+    return std::count_if(clMessages.cbegin(), clMessages.cend(),
+                         [](const QString &clstrText)
+                         { return clstrText.startsWith(QStringLiteral("The stored measurements could not be read")); });
+  };
+
+  const struct
+  {
+    const char *pszNode;
+    std::function<void()> pfOpen;
+    std::function<bool()> pfRead; // what the node's read brings
+  } astCases[] = {
+      {"day", [&] { m_pDoc->Slot_SqlData_NewSelected(pclDay->index(), QModelIndex()); },
+       [&] { return pclModel->Raw_FindItem(7, Assign, clDay, SqlKind_Hour) != nullptr; }},
+      {"record",
+       [&]
+       {
+         m_pDoc->m_ulSelectedSqlRecord = 0; // as when another record was selected before
+         m_pDoc->Slot_SqlData_NewSelected(pclRecord->index(), QModelIndex());
+       },
+       [&] { return m_pDoc->Data()->clSqlDateList.size() == 1; }},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszNode);
+    clMessages.clear();
+    const QString clstrHolder = QStringLiteral("tree_lock_holder");
+    qint64 tLongest = 0;
+    {
+      QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+      clHolder.setDatabaseName(clstrDatabase);
+      ASSERT_TRUE(clHolder.open());
+      QSqlQuery clLock(clHolder);
+      ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << clLock.lastError().text().toStdString();
+
+      QElapsedTimer clStep;
+      clStep.start();
+      stCase.pfOpen();
+      tLongest = clStep.elapsed();
+      EXPECT_FALSE(stCase.pfRead());
+      EXPECT_EQ(Failures(), 1) << clMessages.join('\n').toStdString();
+      // The retries run on the GUI thread too: each slice of the event loop
+      // is measured while the lock stays.
+      QElapsedTimer clWaited;
+      clWaited.start();
+      while (Failures() < 3 && clWaited.elapsed() < 60000)
+      {
+        clStep.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tLongest = std::max(tLongest, clStep.elapsed());
+      }
+      EXPECT_GE(Failures(), 3);
+      EXPECT_FALSE(stCase.pfRead());
+      ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+      clHolder.close();
+    }
+    QSqlDatabase::removeDatabase(clstrHolder);
+    // SQLite's own wait for a lock is 5 s: a bound far below it, and far
+    // above the moment a read waits, holds on a loaded machine.
+    EXPECT_LT(tLongest, 2000);
+
+    ASSERT_TRUE(DocTest::WaitFor(stCase.pfRead, 60000)) << clMessages.join('\n').toStdString();
+    EXPECT_EQ(clMessages.constLast(), QStringLiteral("The stored measurements were read."));
+  }
+}
+
+// A job the operator edited keeps its number at the recorder: the database
+// stores each version as a job of its own, and the tree and the CSV export
+// tell them apart by the time each version began.
+TEST_F(DocSqlViewTest, EachVersionOfAnEditedJobIsToldApart)
+{
+  const qint64 tHour = SqlHour_MSecs;
+  QStringList clFiles;
+  for (int iVersion = 0; iVersion < 2; ++iVersion)
+  {
+    const qint64 tStart = tFirst + iVersion * tHour;
+    File clFile = {Header(0x131 + iVersion, 7, tStart), RecordCfg(5, "Band scan", 88000000 + iVersion * 500000),
+                   SdrInfo(0x77), AssignRecord(Assign, 7, 5, 0x77)};
+    for (int i = 0; i < 3; ++i)
+      clFile.push_back(Measurement(tStart + i * 1000, Assign));
+    clFiles << WriteRecords(m_clDir.filePath(QStringLiteral("version_%1.mf").arg(iVersion)), clFile);
+  }
+  SqlViewTest::ImportFiles(*m_pDoc, clFiles);
+  m_pDoc->Slot_ToolBox_Changed(1);
+  m_pDoc->Raw_Update_SqlLocations();
+
+  QStandardItem *pclLocation =
+      m_pDoc->ModelSqlData()->Raw_FindItem(7, 0, QDateTime(), SqlKind_Location);
+  ASSERT_NE(pclLocation, nullptr);
+  QMap<QString, uint> clRows;
+  for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
+    clRows.insert(pclLocation->child(iRow)->text(), pclLocation->child(iRow)->data(SqlRole_RecordNr).toUInt());
+  ASSERT_EQ(clRows.keys(), (QStringList{QStringLiteral("Band scan (from 2024-06-20 10:00:00)"),
+                                        QStringLiteral("Band scan (from 2024-06-20 11:00:00)")}));
+  EXPECT_NE(clRows.first(), clRows.last());
+
+  // The later version's measurement, exported.
+  m_pDoc->Data()->lActiveView = 0;
+  ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, clRows.last(), std::numeric_limits<qint64>::min(), true), QString());
+  ASSERT_EQ(Shown().stItem.MeasureTime, tFirst + tHour);
+  const QString clstrCsv = m_clDir.filePath(QStringLiteral("version.csv"));
+  ASSERT_EQ(m_pDoc->Raw_Export_Csv(clstrCsv), QString());
+  QFile clCsv(clstrCsv);
+  ASSERT_TRUE(clCsv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> clLines = clCsv.readAll().split('\n');
+  EXPECT_EQ(clLines.value(1), "\"Record name:\";\"Band scan (from 2024-06-20 11:00:00)\"");
 }
 
 // Replay feeds the live view from the stored location's instance; a location

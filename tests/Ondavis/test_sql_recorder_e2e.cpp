@@ -8,8 +8,11 @@
 #include "QDeviceInstanceSql.h"
 #include "RecordCodec.h"
 #include "RecorderE2ESupport.h"
+#include "SQLsession.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <algorithm>
 #include <limits>
@@ -285,5 +288,126 @@ TEST_F(SitesRecorderTest, JobsOfSitesSharingNumbersKeepTheirOwnSettings)
     EXPECT_EQ(iFitting, iMeasurements);
     std::printf("%d sites sharing job numbers: %d of %d measurements shown with their own site's settings\n", iSites,
                 iFitting, iMeasurements);
+  }
+}
+
+namespace
+{
+// One viewer's session and import thread on a database file.
+struct StructViewerImport
+{
+  explicit StructViewerImport(const QString &clstrDb)
+  {
+    clstrOpen = clSession.Open(clstrDb);
+    pclThread = std::make_unique<COndavisLoadThread>(nullptr, &clSession, 1);
+    QObject::connect(pclThread.get(), &COndavisLoadThread::Signal_LoadThread_Message,
+                     [this](uint, const QString &clstrMsg, bool bEnd)
+                     {
+                       if (!clstrMsg.isEmpty())
+                         clMessages << clstrMsg;
+                       bEnded = bEnded || bEnd;
+                     });
+  }
+  ~StructViewerImport() { pclThread.reset(); }
+  void Start(const QStringList &clFiles)
+  {
+    bEnded = false;
+    pclThread->StartThread(clFiles);
+  }
+  QString clstrOpen;
+  CSQLsession clSession;
+  std::unique_ptr<COndavisLoadThread> pclThread;
+  QStringList clMessages;
+  bool bEnded = false;
+};
+} // namespace
+
+// The recorder's job numbers stay while its jobs are tuned anew (the
+// operator edited them): four runs of one site, each tuned apart, imported
+// by two viewers into one database, first in turns, then all at once into a
+// second one. Every file is stored once, every version of a job once, and
+// no file is reported damaged or refused.
+TEST_F(SitesRecorderTest, TwoViewersImportEditedJobsIntoOneDatabase)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  QList<QStringList> clRunFiles;
+  QStringList clSeen;
+  for (int iRun = 0; iRun < 4; ++iRun)
+  {
+    SCOPED_TRACE(iRun);
+    // Each run writes beside the files of the runs before, which it counts on from.
+    QStringList clNew = RecordSite("Roof", {QStringLiteral("Job 1"), QStringLiteral("Job 2")}, 4,
+                                   {100000000 + iRun * 1000000, 1000000, 256});
+    for (const QString &clstrOld : std::as_const(clSeen))
+      clNew.removeAll(clstrOld);
+    ASSERT_FALSE(clNew.isEmpty());
+    clSeen += clNew;
+    clRunFiles << clNew;
+  }
+  QStringList clAll;
+  for (const QStringList &clFiles : std::as_const(clRunFiles))
+    clAll += clFiles;
+
+  const auto Expect = [&](const QString &clstrDb, const StructViewerImport &stFirst,
+                          const StructViewerImport &stSecond)
+  {
+    for (const StructViewerImport *pstViewer : {&stFirst, &stSecond})
+    {
+      const COndavisLoadThread::StructProgress stProgress = pstViewer->pclThread->Progress();
+      EXPECT_EQ(stProgress.iDamaged + stProgress.iNotStored + stProgress.iBusy, 0)
+          << pstViewer->clMessages.join('\n').toStdString();
+    }
+    CSQLsession clCheck;
+    ASSERT_EQ(clCheck.Open(clstrDb).toStdString(), "");
+    QMutexLocker clLock(&clCheck.Mutex());
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(clCheck.Driver()));
+    const auto Value = [&](const QString &clstrSql)
+    {
+      EXPECT_TRUE(clQuery.exec(clstrSql) && clQuery.next()) << clstrSql.toStdString();
+      return clQuery.value(0).toInt();
+    };
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM File_Table")), clAll.size());
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(DISTINCT FileMagic) FROM File_Table")), clAll.size());
+    // Two jobs, four tunings each.
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM RecordCfg_Table")), 8);
+  };
+
+  {
+    QTemporaryDir clDir;
+    const QString clstrDb = clDir.filePath(QStringLiteral("turns.mfdb"));
+    {
+      CSQLsession clCreate;
+      ASSERT_EQ(clCreate.Create(clstrDb).toStdString(), "");
+    }
+    StructViewerImport stFirst(clstrDb), stSecond(clstrDb);
+    ASSERT_EQ(stFirst.clstrOpen.toStdString(), "");
+    ASSERT_EQ(stSecond.clstrOpen.toStdString(), "");
+    StructViewerImport *const apstTurns[] = {&stFirst, &stFirst, &stSecond, &stFirst};
+    for (int iRun = 0; iRun < 4; ++iRun)
+    {
+      SCOPED_TRACE(iRun);
+      apstTurns[iRun]->Start(clRunFiles[iRun]);
+      ASSERT_TRUE(DocTest::WaitFor([&] { return apstTurns[iRun]->bEnded; }, WaitMs));
+      const COndavisLoadThread::StructProgress stProgress = apstTurns[iRun]->pclThread->Progress();
+      EXPECT_EQ(stProgress.iStored, clRunFiles[iRun].size()) << apstTurns[iRun]->clMessages.join('\n').toStdString();
+    }
+    Expect(clstrDb, stFirst, stSecond);
+  }
+  {
+    QTemporaryDir clDir;
+    const QString clstrDb = clDir.filePath(QStringLiteral("at_once.mfdb"));
+    {
+      CSQLsession clCreate;
+      ASSERT_EQ(clCreate.Create(clstrDb).toStdString(), "");
+    }
+    StructViewerImport stFirst(clstrDb), stSecond(clstrDb);
+    stFirst.Start(clAll);
+    stSecond.Start(QStringList(clAll.crbegin(), clAll.crend()));
+    ASSERT_TRUE(DocTest::WaitFor([&] { return stFirst.bEnded && stSecond.bEnded; }, WaitMs));
+    const int iStored = stFirst.pclThread->Progress().iStored + stSecond.pclThread->Progress().iStored;
+    const int iSkipped = stFirst.pclThread->Progress().iSkipped + stSecond.pclThread->Progress().iSkipped;
+    EXPECT_EQ(iStored, clAll.size());
+    EXPECT_EQ(iSkipped, clAll.size());
+    Expect(clstrDb, stFirst, stSecond);
   }
 }

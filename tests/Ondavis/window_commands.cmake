@@ -15,6 +15,7 @@ file(COPY ${CMAKE_CURRENT_LIST_DIR}/window_commands/stylesheet_light.qss
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/window_commands/OndavisOndavis_EN.pdf
      DESTINATION ${ONDAVIS_WINDOW_COMMANDS_DIR})
 add_dependencies(Ondavis_window_commands OndavisRecord OndavisDriver_Stub)
-target_include_directories(Ondavis_window_commands PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+target_include_directories(Ondavis_window_commands PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
+  ${CMAKE_CURRENT_LIST_DIR}/../database)
 target_compile_definitions(Ondavis_window_commands PRIVATE
   ONDAVIS_WINDOW_COMMANDS_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/window_commands")

@@ -16,6 +16,7 @@
 #include "QRecentFileList.h"
 #include "RecordCodec.h"
 #include "RecorderE2ESupport.h"
+#include "SqlViewTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
@@ -362,6 +366,104 @@ TEST_F(WindowCommandsTest, CreateConnectAndTheRecentList)
   EXPECT_EQ(clWindow.CurrentDatabase(), Path("typed.mfdb"));
   EXPECT_TRUE(QFileInfo::exists(Path("typed.mfdb")));
   EXPECT_FALSE(QFileInfo::exists(Path("typed")));
+}
+
+// Files handed to the import while a regenerate runs are imported when it
+// has ended, and the operator is told so: imported meanwhile, their hours and
+// spans would be overwritten with what the regenerate read before them.
+TEST_F(WindowCommandsTest, AnImportWaitsForARunningRegenerate)
+{
+  CScriptedSeam clSeam;
+  CMainWindow clWindow;
+  COndavisDoc *pclDoc = clWindow.Document();
+  const QString clstrDatabase = Path("shared.mfdb");
+  clWindow.Raw_Menu_File_CreateLocal(clstrDatabase);
+  ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
+  const qint64 tHour = SqlHour_MSecs;
+  const qint64 tStart = SqlStoreTest::tJune;
+  const QString clstrFirst =
+      SqlViewTest::WriteHourlyFile(Path("first.mf"), 7, 0xD1, tStart, 12, {tStart, tStart + 1000});
+  const QString clstrSecond = SqlViewTest::WriteHourlyFile(Path("second.mf"), 7, 0xD2, tStart + tHour, 12,
+                                                           {tStart + tHour, tStart + tHour + 1000});
+  clWindow.Raw_Menu_File_Import({clstrFirst});
+  COndavisLoadThread *pclThread = pclDoc->Raw_Find_LoadThread(1);
+  ASSERT_NE(pclThread, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&] { return pclThread->isFinished(); }, 60000));
+
+  // Another program holds the write lock: the regenerate waits for it.
+  const QString clstrHolder = QStringLiteral("regenerate_lock_holder");
+  {
+    QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+    clHolder.setDatabaseName(clstrDatabase);
+    ASSERT_TRUE(clHolder.open());
+    QSqlQuery clLock(clHolder);
+    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN IMMEDIATE"))) << clLock.lastError().text().toStdString();
+    clWindow.Raw_Menu_Sql_RegenerateCache();
+    ASSERT_TRUE(pclDoc->Raw_Sql_RegenerateRunning());
+
+    clWindow.Raw_Menu_File_Import({clstrSecond});
+    EXPECT_EQ(clWindow.statusBar()->currentMessage(),
+              QStringLiteral("Regenerate running: the import of 1 file(s) starts when it has ended."));
+    EXPECT_FALSE(pclThread->isRunning());
+    EXPECT_TRUE(pclDoc->Raw_Sql_RegenerateRunning());
+    ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+    clHolder.close();
+  }
+  QSqlDatabase::removeDatabase(clstrHolder);
+
+  const auto StoredFiles = [&]
+  {
+    QList<StructSqlFileItem> clFiles;
+    QMutexLocker clLock(&pclDoc->m_clMutex);
+    pclDoc->Data()->clSql.Reader()->GetList_File(clFiles);
+    return clFiles.size();
+  };
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&] { return !pclDoc->Raw_Sql_RegenerateRunning() && pclThread->isFinished() && StoredFiles() == 2; }, 60000))
+      << clWindow.statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << clSeam.Texts().join('\n').toStdString();
+  {
+    // The second file's hour and span are in the summaries the browser reads.
+    QMutexLocker clLock(&pclDoc->Data()->clSql.Mutex());
+    QSqlQuery clQuery(*static_cast<QSqlDatabase *>(pclDoc->Data()->clSql.Driver()));
+    ASSERT_TRUE(clQuery.exec(QStringLiteral("SELECT count(*) FROM Measurement_7_Hour_Table")) && clQuery.next());
+    EXPECT_EQ(clQuery.value(0).toInt(), 2);
+    ASSERT_TRUE(
+        clQuery.exec(QStringLiteral("SELECT DataStart, DataEnd FROM AssignRecord_Table WHERE LocationNr = 7")) &&
+        clQuery.next());
+    EXPECT_EQ(clQuery.value(0).toLongLong(), tStart);
+    EXPECT_EQ(clQuery.value(1).toLongLong(), tStart + tHour + 1000);
+  }
+
+  // Files waiting for a regenerate of a database that another one replaces
+  // meanwhile do not go into the new one, and the status bar says so.
+  QStringList clShown;
+  QObject::connect(clWindow.statusBar(), &QStatusBar::messageChanged,
+                   [&](const QString &clstrText) { clShown << clstrText; });
+  const QString clstrThird = SqlViewTest::WriteHourlyFile(Path("third.mf"), 7, 0xD3, tStart + 2 * tHour, 12,
+                                                          {tStart + 2 * tHour});
+  {
+    QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+    clHolder.setDatabaseName(clstrDatabase);
+    ASSERT_TRUE(clHolder.open());
+    QSqlQuery clLock(clHolder);
+    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN IMMEDIATE"))) << clLock.lastError().text().toStdString();
+    clWindow.Raw_Menu_Sql_RegenerateCache();
+    ASSERT_TRUE(pclDoc->Raw_Sql_RegenerateRunning());
+    clWindow.Raw_Menu_File_Import({clstrThird});
+    clWindow.Raw_Menu_File_CreateLocal(Path("other.mfdb"));
+    ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+    clHolder.close();
+  }
+  QSqlDatabase::removeDatabase(clstrHolder);
+  const QString clstrNotStarted =
+      QStringLiteral("Import of 1 file(s) not started: the SQL-DB was closed before it was free.");
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&] { return clShown.contains(clstrNotStarted); }, 60000))
+      << clShown.join('\n').toStdString();
+  EXPECT_EQ(clWindow.CurrentDatabase(), Path("other.mfdb"));
+  EXPECT_FALSE(pclThread->isRunning());
+  EXPECT_EQ(StoredFiles(), 0);
 }
 
 TEST_F(WindowCommandsTest, ImportNamesTheDatabaseInsideTheFilesFolder)

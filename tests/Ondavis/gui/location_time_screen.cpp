@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlQuery>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace
@@ -160,4 +162,90 @@ TEST(LocationTimeScreen, TwoSitesSharingAJobNumberEachShowTheirJob)
     const QFileInfo clInfo(clstrPath);
     EXPECT_TRUE(clShot.save(clInfo.dir().filePath(clInfo.completeBaseName() + QStringLiteral("-sites.png"))));
   }
+}
+
+// The versions of an edited job (the recorder keeps the job's number for its
+// new settings) each have a row named with the time its settings began; a
+// day opened while another program holds the database locked says in the
+// status bar that it could not be read. "-versions" and "-busy" are added to
+// the shot's name.
+TEST(LocationTimeScreen, EditedJobVersionsAndALockedDatabase)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  CMainWindow clWindow;
+  COndavisDoc *pclDoc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowWindow(clWindow, pclDoc));
+  clWindow.resize(1280, 720);
+
+  QStringList clFiles;
+  for (int iVersion = 0; iVersion < 2; ++iVersion)
+  {
+    using namespace SqlStoreTest;
+    const qint64 tStart = Utc(20, 10 + iVersion, 0, 0);
+    File clFile = {Header(0x5600 + iVersion, 7, tStart), RecordCfg(5, "Band scan", 88000000 + iVersion * 500000),
+                   SdrInfo(0x77), AssignRecord(12, 7, 5, 0x77)};
+    clFile.push_back(Measurement(tStart + 1000, 12));
+    clFiles << WriteRecords(clDir.filePath(QStringLiteral("2024-06-20_1%1.00_Roof.mf").arg(iVersion)), clFile);
+  }
+  SqlViewTest::ImportFiles(*pclDoc, clFiles);
+  CWidgetLocationTime *pclPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(clWindow, &pclPanel));
+  pclDoc->Raw_Update_SqlLocations();
+  QStandardItem *pclLocation = pclDoc->ModelSqlData()->Raw_FindItem(7, 0, QDateTime(), SqlKind_Location);
+  ASSERT_NE(pclLocation, nullptr);
+  QStringList clNames;
+  for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
+    clNames << pclLocation->child(iRow)->text();
+  clNames.sort();
+  EXPECT_EQ(clNames, (QStringList{QStringLiteral("Band scan (from 2024-06-20 10:00:01)"),
+                                  QStringLiteral("Band scan (from 2024-06-20 11:00:01)")}));
+  CTreeViewLocationTime *pclTree = pclPanel->TreeView();
+  pclTree->expand(pclLocation->index());
+  const quint32 ulSelected = pclDoc->m_ulSelectedSqlRecord;
+  QStandardItem *pclRecord = pclDoc->ModelSqlData()->Raw_FindItem(7, ulSelected, QDateTime(), SqlKind_Record);
+  ASSERT_NE(pclRecord, nullptr);
+  pclTree->expand(pclRecord->index());
+  QTest::qWait(200);
+  const QString clstrPath = QString::fromLocal8Bit(qgetenv("ONDAVIS_LOCATION_TIME_SHOT"));
+  const auto Save = [&](const QString &clstrSuffix)
+  {
+    const QImage clShot = clWindow.grab().toImage();
+    EXPECT_FALSE(clShot.isNull());
+    if (clstrPath.isEmpty())
+      return;
+    const QFileInfo clInfo(clstrPath);
+    EXPECT_TRUE(clShot.save(clInfo.dir().filePath(clInfo.completeBaseName() + clstrSuffix)));
+  };
+  Save(QStringLiteral("-versions.png"));
+
+  // The day of the selected version, opened under another program's lock.
+  QStandardItem *pclDay = nullptr;
+  for (int iRow = 0; iRow < pclRecord->rowCount() && !pclDay; ++iRow)
+    if (pclRecord->child(iRow)->data(SqlRole_Kind).toInt() == SqlKind_Date)
+      pclDay = pclRecord->child(iRow);
+  ASSERT_NE(pclDay, nullptr);
+  QString clstrDatabase;
+  {
+    QMutexLocker clLock(&pclDoc->Data()->clSql.Mutex());
+    clstrDatabase = pclDoc->Data()->clSql.Driver()->databaseName();
+  }
+  const QString clstrHolder = QStringLiteral("screen_lock_holder");
+  {
+    QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
+    clHolder.setDatabaseName(clstrDatabase);
+    ASSERT_TRUE(clHolder.open());
+    QSqlQuery clLock(clHolder);
+    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    pclTree->setCurrentIndex(pclDay->index());
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&] { return clWindow.statusBar()->currentMessage().startsWith("The stored measurements could not be read"); },
+        30000))
+        << clWindow.statusBar()->currentMessage().toStdString();
+    Save(QStringLiteral("-busy.png"));
+    ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
+    clHolder.close();
+  }
+  QSqlDatabase::removeDatabase(clstrHolder);
+  EXPECT_TRUE(DocTest::WaitFor([&] { return pclDay->hasChildren(); }, 30000));
 }
