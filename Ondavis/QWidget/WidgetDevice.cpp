@@ -421,7 +421,10 @@ void QWidgetDevice::Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance
     return;
   const bool bLive = IsLive(pclInstance);
   const bool bConnected = bLive && pclInstance->Is_Connected();
-  pclAction->setIconText(bConnected ? tr(" Disconnect") : tr(" Connect"));
+  // The text too: the row's context menu shows the same action.
+  const QString clstrText = bConnected ? tr(" Disconnect") : tr(" Connect");
+  pclAction->setText(clstrText);
+  pclAction->setIconText(clstrText);
   pclAction->setIcon(m_aclIcon[bConnected ? Icon_Disconnect : Icon_Connect]);
   pclAction->setEnabled(bLive);
 }
