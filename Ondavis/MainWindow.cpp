@@ -80,6 +80,7 @@ CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
             std::fflush(stdout);
           });
 
+  Raw_ApplyStoredLanguage();
   Slot_ReInitMain_Step_3();
   setAcceptDrops(true);
 }
