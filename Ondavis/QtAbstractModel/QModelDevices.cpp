@@ -707,7 +707,23 @@ QStandardItem *QModelDevices::Raw_FindChild(QStandardItem *pclParent, int iRole,
 
 QStandardItem *QModelDevices::Raw_FindLocation(uint ulNr, bool bByRowId)
 {
-  return Raw_FindChild(invisibleRootItem(), bByRowId ? DeviceRole_RowId : DeviceRole_DeviceNr, ulNr);
+  if (bByRowId)
+    return Raw_FindChild(invisibleRootItem(), DeviceRole_RowId, ulNr);
+  // A row removed or moved leaves its entry invalid or pointing elsewhere:
+  // then the walk finds it.
+  const auto it = m_clLocationRows.constFind(ulNr);
+  if (it != m_clLocationRows.cend() && it->isValid())
+  {
+    QStandardItem *pclItem = itemFromIndex(it->sibling(it->row(), 0));
+    if (pclItem && !pclItem->parent() && pclItem->data(DeviceRole_DeviceNr).toUInt() == ulNr)
+      return pclItem;
+  }
+  QStandardItem *pclItem = Raw_FindChild(invisibleRootItem(), DeviceRole_DeviceNr, ulNr);
+  if (pclItem)
+    m_clLocationRows.insert(ulNr, QPersistentModelIndex(pclItem->index()));
+  else
+    m_clLocationRows.remove(ulNr);
+  return pclItem;
 }
 
 QStandardItem *QModelDevices::Raw_FindSdr(QStandardItem *pclLocation, uint ulNr, bool bByRowId)
