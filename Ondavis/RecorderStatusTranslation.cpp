@@ -102,6 +102,10 @@ const StructPhrase s_astPhrases[] = {
      QT_TRANSLATE_NOOP(
          "COndavisScheduler",
          "%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!")},
+    {"COndavisScheduler",
+     QT_TRANSLATE_NOOP("COndavisScheduler", "%1Warning: %2 results were late or dropped; the longest gap was %3 ms "
+                                            "where the job '%4' plans a result every %5 ms!")},
+    {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Results late or dropped since the start: %2")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: Misformatted file (%2)! (Cfg:%3)")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler",

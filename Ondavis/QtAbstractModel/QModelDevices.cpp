@@ -162,6 +162,15 @@ QString Raw_JobMessage(const StructMonitorAssignRecord &stAssign, const StructMo
   }
   return clstrMessage;
 }
+
+// A message over the row's cells as rich text: a long one wraps instead of
+// running off the screen, its own line ends kept.
+QString WrappedToolTip(const QString &clstrMessage)
+{
+  if (clstrMessage.isEmpty())
+    return clstrMessage;
+  return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(clstrMessage.toHtmlEscaped());
+}
 } // namespace
 
 QModelDevices::QModelDevices(QObject *pclParent, COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc)
@@ -506,8 +515,9 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
     pclMessage->setText(clstrMessage);
     // The message column is often out of sight in a narrow panel: why a
     // location is not connected is shown in full over any of its cells.
+    const QString clstrTip = WrappedToolTip(clstrMessage);
     for (QStandardItem *pclCell : {pclName, pclStatus, pclMessage})
-      pclCell->setToolTip(clstrMessage);
+      pclCell->setToolTip(clstrTip);
     bMessageWritten = true;
   }
   // Colours at every update: a style change leaves the texts as they are.
