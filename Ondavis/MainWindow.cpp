@@ -146,6 +146,11 @@ void CMainWindow::Slot_ReInitMain_Step_1()
     return;
   m_bReInitMain = true;
   Raw_Menu_View_SaveWindow();
+  // The search panel goes with the docks: its search ends now, or its lines
+  // would stay drawn over whatever the rebuilt views show, with no panel left
+  // to end it.
+  if (m_pclDoc && m_pclDoc->Data() && m_pclDoc->Data()->bSearchActive)
+    m_pclDoc->Slot_Search_End(false);
   for (QDockWidget *pclDock : m_apclDock)
   {
     if (pclDock)

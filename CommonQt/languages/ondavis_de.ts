@@ -4089,6 +4089,10 @@ Spitze %4%5</translation>
         <source>No new data since %1: the picture is stale</source>
         <translation>Keine neuen Daten seit %1: die Anzeige ist veraltet</translation>
     </message>
+    <message>
+        <source>Frozen: </source>
+        <translation>Angehalten: </translation>
+    </message>
 </context>
 <context>
     <name>CWidgetViewToolResult</name>

@@ -8,6 +8,7 @@
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
 #include "MainWindow.h"
+#include "OndavisDocData.h"
 #include "QRecentFileList.h"
 
 #include <QAction>
@@ -394,6 +395,22 @@ TEST_F(MainWindowTest, TwoLanguageChangesRebuildOnce)
   ASSERT_NE(pclBar, nullptr);
   EXPECT_FALSE(pclBar->isHidden());
   EXPECT_EQ(pclBar->value(), 10);
+}
+
+// The rebuild takes the search panel down: the search ends with it, so its
+// tolerance lines are not left drawn over the views that follow.
+TEST_F(MainWindowTest, RebuildEndsARunningSearch)
+{
+  CMainWindow clWindow;
+  ASSERT_TRUE(clWindow.Raw_IsBuilt());
+  clWindow.show();
+  StructDocData *pstData = clWindow.Document()->Data();
+  ASSERT_NE(pstData, nullptr);
+  pstData->bSearchActive = true;
+  clWindow.Slot_ReInitMain_Step_1();
+  ASSERT_TRUE(clWindow.RebuildInProgress());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !clWindow.RebuildInProgress(); }, 20000));
+  EXPECT_FALSE(pstData->bSearchActive);
 }
 
 // The language chosen in the menu is the one the next start shows, whatever
