@@ -3179,15 +3179,15 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>+6.25 kHz</source>
-        <translation>+6.25 kHz</translation>
+        <translation>+6,25 kHz</translation>
     </message>
     <message>
         <source>+12.5 kHz</source>
-        <translation>+12.5 kHz</translation>
+        <translation>+12,5 kHz</translation>
     </message>
     <message>
         <source>-6.25 kHz</source>
-        <translation>-6.25 kHz</translation>
+        <translation>-6,25 kHz</translation>
     </message>
     <message>
         <source>+%1 kHz</source>
