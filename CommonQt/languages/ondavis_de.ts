@@ -4091,7 +4091,7 @@ Spitze %4%5</translation>
     </message>
     <message>
         <source>Frozen: </source>
-        <translation>Angehalten: </translation>
+        <translation>Eingefroren: </translation>
     </message>
 </context>
 <context>
