@@ -3,7 +3,9 @@
 // builds it, its GUI thread watched by a 5 ms timer for its longest pause
 // while the connections fail and retry; then the real viewer program with
 // the same list, ended by SIGTERM, timed to its exit. Goals: the GUI answers
-// within 100 ms, SIGTERM ends the viewer within 2 s. Needs a display (run it
+// within 100 ms, SIGTERM ends the viewer within 2 s. The run with 10 entries
+// is the reference: what the machine itself gives (on a loaded machine its
+// pauses too pass 100 ms). Needs a display (run it
 // under xvfb-run): the measurement view is an OpenGL widget. BENCH_PAUSES=1
 // lists every pause over 50 ms as it happens.
 #include "BenchQtMain.h"
@@ -161,7 +163,12 @@ void BM_ThousandUnreachableRecorders(benchmark::State &state)
       state.SkipWithError("SIGTERM took longer than 2 s");
   }
 }
-BENCHMARK(BM_ThousandUnreachableRecorders)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThousandUnreachableRecorders)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char **argv)
