@@ -126,9 +126,6 @@ void COndavisDoc::Slot_Search_End(bool bSave)
   if (!m_pData)
     return;
   m_pData->bSearchActive = false;
-  // A frozen view gets no new data to draw: it is redrawn now, without the
-  // search's lines.
-  emit Signal_ViewMeasurement_Update();
   emit Signal_ToolBar_Visible_Search(false);
   emit Signal_EditJob_SetBySdr(0, 0, 0, 0, false);
   emit Signal_SetSelection(m_ulSelectedDevice, m_ulSelectedSdr, m_ulSelectedJob);
