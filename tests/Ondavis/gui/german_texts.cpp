@@ -139,6 +139,13 @@ TEST_F(GermanTexts, PeakLabel)
   pView->Render(true);
   ASSERT_EQ(pView->pDraw->ucCarrierCount, 1);
   EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390.5 MHz\n+50 kHz\nLeist. -55.50dB\nSpitze -60.40dB");
+  // On a German desktop the numbers take the decimal comma of the fields.
+  const QLocale clOld;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  pView->Render(true);
+  QLocale::setDefault(clOld);
+  ASSERT_EQ(pView->pDraw->ucCarrierCount, 1);
+  EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390,5 MHz\n+50 kHz\nLeist. -55,50dB\nSpitze -60,40dB");
 }
 
 TEST_F(GermanTexts, JobEditorInformationLine)
