@@ -67,6 +67,19 @@ void CAppTranslation::Init(QCoreApplication *pclApplication)
   }
   m_clstrlSearchFolders.removeDuplicates();
   SetLanguage(QLocale());
+  Raw_FollowShownLanguage();
+}
+
+void CAppTranslation::Raw_FollowShownLanguage()
+{
+  // Numbers and dates in the language the texts are shown in, so a desktop
+  // in a language without catalogue gets no "0,00" beside "12.5 MHz".
+  const QLocale clDefault;
+  if (clDefault.language() == QLocale::C)
+    return;
+  const QLocale::Language eShown = m_iCurrentLanguage < 0 ? QLocale::English : QLocale::Language(m_iCurrentLanguage);
+  if (clDefault.language() != eShown)
+    QLocale::setDefault(QLocale(eShown));
 }
 
 void CAppTranslation::SetLanguage(const QLocale &clLocale)
@@ -82,10 +95,37 @@ void CAppTranslation::SetLanguage(const QLocale &clLocale)
     return;
   }
 
-  QStringList clstrlCatalogues;
-  for (const char *pcCatalogue : apcQtCatalogues)
-    clstrlCatalogues.append(QString::fromLatin1(pcCatalogue));
-  clstrlCatalogues.append(QCoreApplication::applicationName());
+  // The program's own catalogue decides the language shown; Qt's catalogues
+  // follow it, so a language the program lacks gets no foreign dialogs.
+  QString clstrProgramFile;
+  QString clstrShownTag;
+  for (const QString &clstrTag : clstrlTags)
+  {
+    for (const QString &clstrFolder : m_clstrlSearchFolders)
+    {
+      const QString clstrFile =
+          QStringLiteral("%1%2_%3.qm").arg(clstrFolder, QCoreApplication::applicationName(), clstrTag);
+      QTranslator clProbe;
+      if (QFileInfo::exists(clstrFile) && clProbe.load(clstrFile))
+      {
+        clstrProgramFile = clstrFile;
+        clstrShownTag = clstrTag;
+        break;
+      }
+    }
+    if (!clstrProgramFile.isEmpty())
+      break;
+  }
+  if (clstrProgramFile.isEmpty())
+  {
+    m_iCurrentLanguage = -1;
+    return;
+  }
+  const QLocale::Language eShown = QLocale(clstrShownTag).language();
+  QStringList clstrlQtTags;
+  for (const QString &clstrTag : clstrlTags)
+    if (QLocale(clstrTag).language() == eShown)
+      clstrlQtTags.append(clstrTag);
 
   // Qt's own catalogues (standard buttons, file dialogs) come with the
   // system's Qt; a copy in our folders still wins. The system's "qt" is only
@@ -95,35 +135,53 @@ void CAppTranslation::SetLanguage(const QLocale &clLocale)
   clstrlQtFolders.append(clstrSystemFolder);
   clstrlQtFolders.removeDuplicates();
 
-  for (const QString &clstrCatalogue : clstrlCatalogues)
+  const auto fnInstall = [this](const QString &clstrFile)
   {
-    const bool bProgram = clstrCatalogue == QCoreApplication::applicationName();
-    bool bInstalled = false;
-    for (const QString &clstrTag : clstrlTags)
+    auto *pclTranslator = new QTranslator;
+    if (!pclTranslator->load(clstrFile) || !QCoreApplication::installTranslator(pclTranslator))
     {
-      for (const QString &clstrFolder : bProgram ? m_clstrlSearchFolders : clstrlQtFolders)
+      delete pclTranslator;
+      return false;
+    }
+    m_clTranslators.append(pclTranslator);
+    return true;
+  };
+  for (const char *pcCatalogue : apcQtCatalogues)
+  {
+    const QString clstrCatalogue = QString::fromLatin1(pcCatalogue);
+    bool bInstalled = false;
+    for (const QString &clstrTag : clstrlQtTags)
+    {
+      for (const QString &clstrFolder : clstrlQtFolders)
       {
         if (clstrFolder == clstrSystemFolder && clstrCatalogue == QLatin1String("qt"))
           continue;
         const QString clstrFile = QStringLiteral("%1%2_%3.qm").arg(clstrFolder, clstrCatalogue, clstrTag);
-        if (!QFileInfo::exists(clstrFile))
-          continue;
-        auto *pclTranslator = new QTranslator;
-        if (!pclTranslator->load(clstrFile) || !QCoreApplication::installTranslator(pclTranslator))
+        if (QFileInfo::exists(clstrFile) && fnInstall(clstrFile))
         {
-          delete pclTranslator;
-          continue;
+          bInstalled = true;
+          break;
         }
-        if (m_clTranslators.isEmpty())
-          m_iCurrentLanguage = QLocale(clstrTag).language();
-        m_clTranslators.append(pclTranslator);
-        bInstalled = true;
-        break;
       }
       if (bInstalled)
         break;
     }
   }
+  if (fnInstall(clstrProgramFile))
+    m_iCurrentLanguage = eShown;
+  else
+    Raw_RemoveTranslators();
+}
+
+QString CAppTranslation::CurrentTag() const
+{
+  if (m_iCurrentLanguage < 0)
+    return QStringLiteral("en");
+  QString clstrTag = QLocale(QLocale::Language(m_iCurrentLanguage)).name();
+  const qsizetype iCut = clstrTag.lastIndexOf(QLatin1Char('_'));
+  if (iCut >= 0)
+    clstrTag.truncate(iCut);
+  return clstrTag;
 }
 
 void CAppTranslation::Raw_RemoveTranslators()

@@ -33,10 +33,12 @@ public:
 
   // Remembers the application, collects the search folders ("languages/" and
   // the folder itself, of the program's folder and then of the working folder)
-  // and installs the catalogues of the default locale.
+  // and installs the catalogues of the default locale: Qt's only for the
+  // language that the program's own catalogue shows.
   void Init(QCoreApplication *pclApplication);
   // Replaces the installed catalogues by those for the locale; a missing
-  // catalogue is skipped, the C locale installs none.
+  // catalogue is skipped, the C locale installs none, and so does a language
+  // without the program's own catalogue (the program stays English).
   void SetLanguage(const QLocale &clLocale);
   void Raw_RemoveTranslators();
   // Number of languages that the program's own catalogue exists for.
@@ -54,6 +56,8 @@ public:
 
   // QLocale::Language of the installed catalogues, -1 for none.
   int CurrentLanguage() const { return m_iCurrentLanguage; }
+  // Language tag of the texts shown ("de"); "en" without catalogues.
+  QString CurrentTag() const;
   QStringList SearchFolders() const { return m_clstrlSearchFolders; }
   // Files of the installed catalogues, in the order they were installed.
   QStringList InstalledFiles() const;
@@ -65,6 +69,8 @@ private:
   // Language tags of the program's own catalogues in the search folders, each
   // once, in folder order.
   QStringList Raw_ProgramCatalogueTags() const;
+  // Qt's default locale takes the language shown when the system's differs.
+  void Raw_FollowShownLanguage();
 
   QPointer<QCoreApplication> m_pclApplication;
   QStringList m_clstrlSearchFolders;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "CModalSeam.h"
+#include "CToolBarArrow.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "QOndavisBasic.h"
@@ -46,6 +47,7 @@ void CMainWindow::SetDocumentFactory(DocumentFactory pfnFactory)
 
 CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
 {
+  ToolBarArrow::Install();
   m_pclRecentFiles = new QRecentFileList();
   m_lLastProgress = -1;
   m_bReInitMain = true;
@@ -78,6 +80,7 @@ CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
             std::fflush(stdout);
           });
 
+  Raw_ApplyStoredLanguage();
   Slot_ReInitMain_Step_3();
   setAcceptDrops(true);
 }
@@ -143,6 +146,11 @@ void CMainWindow::Slot_ReInitMain_Step_1()
     return;
   m_bReInitMain = true;
   Raw_Menu_View_SaveWindow();
+  // The search panel goes with the docks: its search ends now, or its lines
+  // would stay drawn over whatever the rebuilt views show, with no panel left
+  // to end it.
+  if (m_pclDoc && m_pclDoc->Data() && m_pclDoc->Data()->bSearchActive)
+    m_pclDoc->Slot_Search_End(false);
   for (QDockWidget *pclDock : m_apclDock)
   {
     if (pclDock)

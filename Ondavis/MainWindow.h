@@ -161,6 +161,9 @@ public slots:
   void Raw_Menu_View_LightWindows11Style();
   void Raw_Menu_View_DarkWindows11Style();
   void Raw_Menu_View_SetStyle(CMainWindow::EnumMenuAction eStyle);
+  // The language chosen in the menu, kept in the settings for the next start.
+  void Raw_StoreLanguage();
+  void Raw_ApplyStoredLanguage();
   void Raw_Menu_View_UpdateStylesheet();
 
   // Location and measurement commands.

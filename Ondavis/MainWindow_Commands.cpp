@@ -688,6 +688,35 @@ void CMainWindow::Raw_Menu_View_SetStyle(CMainWindow::EnumMenuAction eStyle)
   Raw_Menu_View_UpdateStylesheet();
 }
 
+namespace
+{
+const QString LanguageKey = QStringLiteral("Language");
+} // namespace
+
+void CMainWindow::Raw_StoreLanguage()
+{
+  const CAppTranslation *pclTranslation = CAppTranslation::Instance();
+  QSettings *pclSettings = m_pclDoc ? m_pclDoc->SettingsStore() : nullptr;
+  if (pclTranslation && pclSettings)
+    pclSettings->setValue(LanguageKey, pclTranslation->CurrentTag());
+}
+
+void CMainWindow::Raw_ApplyStoredLanguage()
+{
+  CAppTranslation *pclTranslation = CAppTranslation::Instance();
+  QSettings *pclSettings = m_pclDoc ? m_pclDoc->SettingsStore() : nullptr;
+  if (!pclTranslation || !pclSettings)
+    return;
+  const QString clstrTag = pclSettings->value(LanguageKey).toString();
+  if (clstrTag.isEmpty() || clstrTag == pclTranslation->CurrentTag())
+    return;
+  const QLocale clLocale(clstrTag);
+  if (clLocale.language() == QLocale::C)
+    return;
+  pclTranslation->SetLanguage(clLocale);
+  QLocale::setDefault(clLocale);
+}
+
 void CMainWindow::Raw_Menu_View_UpdateStylesheet()
 {
   qApp->setStyleSheet(QString());

@@ -257,6 +257,8 @@ void CMainWindow::Raw_CreateMenus()
     QMenu *pclLanguage = pclView->addMenu(tr("Language"));
     pclTranslation->CreateLanguageMenu(pclLanguage);
     pclView->addSeparator();
+    connect(pclTranslation, &CAppTranslation::SignalNewTranslation, this, &CMainWindow::Raw_StoreLanguage,
+            Qt::UniqueConnection);
     connect(pclTranslation, &CAppTranslation::SignalNewTranslation, this, &CMainWindow::Slot_ReInitMain_Step_1,
             Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
   }

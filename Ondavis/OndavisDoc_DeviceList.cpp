@@ -236,7 +236,14 @@ void COndavisDoc::Raw_Poll_Devices(quint32 ulDeviceNr)
         ++iBusy;
     }
     else if (bIdle)
-      pclInstance->Set_StatusText(tr("In queue, waiting..."));
+    {
+      // Its row says so already: with hundreds of locations waiting, every
+      // freed place would otherwise redraw all their rows.
+      const QString clstrQueued = tr("In queue, waiting...");
+      if (pclInstance->Get_StatusText() == clstrQueued)
+        continue;
+      pclInstance->Set_StatusText(clstrQueued);
+    }
     else
       continue;
     Raw_Update_DeviceRows(pclInstance);

@@ -88,7 +88,14 @@ QString QDeviceInstance::Raw_Connected_Text() const
 
 QString QDeviceInstance::Raw_Message(const QString &clstrTag, const QString &clstrMessage)
 {
-  return QStringLiteral("%1%2: %3").arg(clstrTag, QDateTime::currentDateTime().toString(), clstrMessage);
+  return QStringLiteral("%1%2: %3").arg(clstrTag, Raw_TimeText(QDateTime::currentDateTime()), clstrMessage);
+}
+
+QString QDeviceInstance::Raw_TimeText(const QDateTime &clTime)
+{
+  // As the recorder stamps its own lines, below ours: the same in every
+  // language (Qt's text form is English whatever the language shown).
+  return clTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 bool QDeviceInstance::Raw_Link_Open() const
@@ -780,7 +787,7 @@ void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus
       break;
     d.clTimer.stop();
     d.clstrStatusText =
-        QStringLiteral("<Send>%1: %2").arg(QDateTime::currentDateTime().toString(), tr("Settings send."));
+        QStringLiteral("<Send>%1: %2").arg(Raw_TimeText(QDateTime::currentDateTime()), tr("Settings send."));
     emit Signal_NewState(d.clstrIpAddress, d.eState);
     Raw_Next_Request();
     break;

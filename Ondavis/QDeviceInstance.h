@@ -10,6 +10,7 @@
 #include "QOndavisNetCom.h"
 #include "QVirtualDeviceInstance.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <memory>
 
@@ -138,6 +139,11 @@ protected:
 private:
   // "%1%2: %3" with the tag, the local date and time and the message.
   static QString Raw_Message(const QString &clstrTag, const QString &clstrMessage);
+public:
+  // The time stamp of the viewer's own status lines.
+  static QString Raw_TimeText(const QDateTime &clTime);
+
+private:
   bool Raw_Link_Open() const;
   // A block that broke a rule: the configuration is dropped and the link closed.
   void Raw_Drop_Block(const QString &clstrMessage);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -100,6 +102,10 @@ const StructPhrase s_astPhrases[] = {
      QT_TRANSLATE_NOOP(
          "COndavisScheduler",
          "%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!")},
+    {"COndavisScheduler",
+     QT_TRANSLATE_NOOP("COndavisScheduler", "%1Warning: %2 results were late or dropped; the longest gap was %3 ms "
+                                            "where the job '%4' plans a result every %5 ms!")},
+    {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Results late or dropped since the start: %2")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: Misformatted file (%2)! (Cfg:%3)")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler",
@@ -206,11 +212,41 @@ struct StructFound
 };
 } // namespace
 
+namespace
+{
+QString Raw_Translate(const QString &clstrText);
+} // namespace
+
 QString RecorderStatus_Translate(const QString &clstrText)
 {
-  static const QList<StructPattern> s_clPatterns = BuildPatterns();
   if (clstrText.isEmpty())
     return clstrText;
+  // Hundreds of locations show the same few texts again at every update:
+  // each text is matched once per language. The language is told by the
+  // translation of a known phrase and the default locale.
+  thread_local QHash<QString, QString> s_clCache;
+  thread_local QString s_clstrLanguage;
+  const QString clstrLanguage =
+      QLocale().name() + QLatin1Char('|') +
+      QCoreApplication::translate(s_astPhrases[0].pszContext, s_astPhrases[0].pszSource);
+  if (clstrLanguage != s_clstrLanguage || s_clCache.size() > 4096)
+  {
+    s_clCache.clear();
+    s_clstrLanguage = clstrLanguage;
+  }
+  const auto it = s_clCache.constFind(clstrText);
+  if (it != s_clCache.cend())
+    return *it;
+  const QString clstrShown = Raw_Translate(clstrText);
+  s_clCache.insert(clstrText, clstrShown);
+  return clstrShown;
+}
+
+namespace
+{
+QString Raw_Translate(const QString &clstrText)
+{
+  static const QList<StructPattern> s_clPatterns = BuildPatterns();
 
   // Longer phrases first; a part of the text once taken is not looked at
   // again, so "Error: job '%2': %3!" does not swallow a longer phrase.
@@ -253,6 +289,7 @@ QString RecorderStatus_Translate(const QString &clstrText)
   clstrOut += QStringView(clstrText).mid(iPosition);
   return clstrOut;
 }
+} // namespace
 
 QString RecorderStatus_TagText(const QString &clstrTag)
 {

@@ -3203,15 +3203,15 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>+6.25 kHz</source>
-        <translation>+6.25 kHz</translation>
+        <translation>+6,25 kHz</translation>
     </message>
     <message>
         <source>+12.5 kHz</source>
-        <translation>+12.5 kHz</translation>
+        <translation>+12,5 kHz</translation>
     </message>
     <message>
         <source>-6.25 kHz</source>
-        <translation>-6.25 kHz</translation>
+        <translation>-6,25 kHz</translation>
     </message>
     <message>
         <source>+%1 kHz</source>
@@ -4112,6 +4112,10 @@ Spitze %4%5</translation>
     <message>
         <source>No new data since %1: the picture is stale</source>
         <translation>Keine neuen Daten seit %1: die Anzeige ist veraltet</translation>
+    </message>
+    <message>
+        <source>Frozen: </source>
+        <translation>Eingefroren: </translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QStyle>
+#include <QHash>
+#include <QPair>
 #include <QStyleFactory>
 #include <cmath>
 #include <memory>
@@ -93,9 +95,28 @@ double CColorScheme::ContrastRatio(const QColor &clFirst, const QColor &clSecond
 
 QColor CColorScheme::ReadableOn(const QColor &clBackground, const QColor &clWanted)
 {
+  // Asked for every cell of every row update with the same few colours; the
+  // contrasts (powers per channel) are worked out once per pair.
+  thread_local QHash<QPair<QRgb, QRgb>, QColor> s_clChosen;
+  const QPair<QRgb, QRgb> clKey(clBackground.rgba(), clWanted.isValid() ? clWanted.rgba() : 0u);
+  const bool bCacheable = clBackground.spec() == QColor::Rgb && (!clWanted.isValid() || clWanted.spec() == QColor::Rgb);
+  if (bCacheable)
+    if (const auto it = s_clChosen.constFind(clKey); it != s_clChosen.cend())
+      return *it;
+  QColor clChosen;
   if (clWanted.isValid() && ContrastRatio(clWanted, clBackground) >= READABLE_CONTRAST)
-    return clWanted;
-  const QColor clBlack(Qt::black);
-  const QColor clWhite(Qt::white);
-  return ContrastRatio(clBlack, clBackground) >= ContrastRatio(clWhite, clBackground) ? clBlack : clWhite;
+    clChosen = clWanted;
+  else
+  {
+    const QColor clBlack(Qt::black);
+    const QColor clWhite(Qt::white);
+    clChosen = ContrastRatio(clBlack, clBackground) >= ContrastRatio(clWhite, clBackground) ? clBlack : clWhite;
+  }
+  if (bCacheable)
+  {
+    if (s_clChosen.size() > 1024)
+      s_clChosen.clear();
+    s_clChosen.insert(clKey, clChosen);
+  }
+  return clChosen;
 }

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QUrl>
 #include <QVersionNumber>
@@ -29,6 +31,48 @@ void RestoreWindow(QMainWindow &clWindow, QSettings *pclSettings)
     clWindow.restoreGeometry(pclSettings->value(QStringLiteral("geometry")).toByteArray());
   if (pclSettings->contains(QStringLiteral("windowState")))
     clWindow.restoreState(pclSettings->value(QStringLiteral("windowState")).toByteArray());
+  // Saved on a larger screen, the window would reach off this one.
+  FitWindowToScreen(clWindow);
+  for (QDockWidget *pclDock : clWindow.findChildren<QDockWidget *>())
+    if (pclDock->isFloating())
+      FitWindowToScreen(*pclDock);
+}
+
+QRect FitToScreen(const QRect &clGeometry, const QMargins &clFrame, const QRect &clAvailable)
+{
+  const QRect clRoom = clAvailable.marginsRemoved(clFrame);
+  if (clRoom.isEmpty())
+    return clGeometry;
+  QRect clFitted = clGeometry;
+  clFitted.setWidth(qMin(clFitted.width(), clRoom.width()));
+  clFitted.setHeight(qMin(clFitted.height(), clRoom.height()));
+  if (clFitted.right() > clRoom.right())
+    clFitted.moveRight(clRoom.right());
+  if (clFitted.bottom() > clRoom.bottom())
+    clFitted.moveBottom(clRoom.bottom());
+  if (clFitted.left() < clRoom.left())
+    clFitted.moveLeft(clRoom.left());
+  if (clFitted.top() < clRoom.top())
+    clFitted.moveTop(clRoom.top());
+  return clFitted;
+}
+
+void FitWindowToScreen(QWidget &clWindow)
+{
+  if (!clWindow.isWindow() || (clWindow.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  const QRect clGeometry = clWindow.geometry();
+  const QScreen *pclScreen = QGuiApplication::screenAt(clGeometry.center());
+  if (!pclScreen)
+    pclScreen = clWindow.screen();
+  if (!pclScreen)
+    return;
+  const QRect clFrame = clWindow.frameGeometry();
+  const QMargins clMargins(clGeometry.left() - clFrame.left(), clGeometry.top() - clFrame.top(),
+                           clFrame.right() - clGeometry.right(), clFrame.bottom() - clGeometry.bottom());
+  const QRect clFitted = FitToScreen(clGeometry, clMargins, pclScreen->availableGeometry());
+  if (clFitted != clGeometry)
+    clWindow.setGeometry(clFitted);
 }
 
 QString AboutText()

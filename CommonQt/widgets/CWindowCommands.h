@@ -2,6 +2,8 @@
 // window's size and state, the About box and opening the user guide.
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +15,14 @@ namespace WindowCommands
 {
 // "geometry" and "windowState"; nothing happens without settings.
 void SaveWindow(const QMainWindow &clWindow, QSettings *pclSettings);
-// Missing keys leave the window as it is.
+// Missing keys leave the window as it is. The restored window and its
+// floating docks are fitted to the screen they open on.
 void RestoreWindow(QMainWindow &clWindow, QSettings *pclSettings);
+// A window's geometry (without frame) fitted into the available area of a
+// screen with room for the frame: shrunk where larger, then moved inside.
+QRect FitToScreen(const QRect &clGeometry, const QMargins &clFrame, const QRect &clAvailable);
+// Fits a top-level window (not maximised or full screen) to its screen.
+void FitWindowToScreen(QWidget &clWindow);
 
 // "<name> V<version>[ (technical preview <date>)]\n<x64 version>\n\n<organisation>".
 QString AboutText();

@@ -230,6 +230,57 @@ bool CTreeViewLocationTime::Raw_StepMeasurement(QKeyEvent *pclEvent)
   return clstrError.isEmpty() && tNew > 0;
 }
 
+StructSqlTreeExpansion CTreeViewLocationTime::Raw_NodeAt(const QPoint &clPos) const
+{
+  const QModelIndex clIndex = indexAt(clPos).siblingAtColumn(0);
+  if (!clIndex.isValid() || !Raw_Model())
+    return StructSqlTreeExpansion{-1};
+  StructSqlTreeExpansion stNode;
+  stNode.iKind = clIndex.data(SqlRole_Kind).toInt();
+  stNode.ulLocationNr = clIndex.data(SqlRole_LocationNr).toUInt();
+  stNode.ulRecordNr = clIndex.data(SqlRole_RecordNr).toUInt();
+  const QDateTime clTime = clIndex.data(SqlRole_Time).toDateTime();
+  stNode.tTime = clTime.isValid() ? clTime.toMSecsSinceEpoch() : 0;
+  stNode.bExpanded = model()->rowCount(clIndex) > 0;
+  return stNode;
+}
+
+QModelIndex CTreeViewLocationTime::Raw_FindNode(const StructSqlTreeExpansion &stNode) const
+{
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel || stNode.iKind < 0)
+    return QModelIndex();
+  const QDateTime clTime =
+      stNode.tTime != 0 ? QDateTime::fromMSecsSinceEpoch(stNode.tTime, Qt::UTC) : QDateTime();
+  QStandardItem *pclItem = pclModel->Raw_FindItem(stNode.ulLocationNr, stNode.ulRecordNr, clTime, stNode.iKind);
+  return pclItem ? pclItem->index() : QModelIndex();
+}
+
+void CTreeViewLocationTime::mousePressEvent(QMouseEvent *pclEvent)
+{
+  // bExpanded stands for "loaded" here: the node had children at the press.
+  const StructSqlTreeExpansion stNode = Raw_NodeAt(pclEvent->position().toPoint());
+  const bool bSame = stNode.iKind >= 0 && stNode.iKind == m_stPressedUnloaded.iKind &&
+                     stNode.ulLocationNr == m_stPressedUnloaded.ulLocationNr &&
+                     stNode.ulRecordNr == m_stPressedUnloaded.ulRecordNr && stNode.tTime == m_stPressedUnloaded.tTime;
+  // The second press of a double-click finds the node loaded by the first.
+  if (!bSame)
+    m_stPressedUnloaded = (stNode.iKind >= 0 && stNode.iKind < SqlKind_Measurement && !stNode.bExpanded)
+                              ? stNode
+                              : StructSqlTreeExpansion{-1};
+  QTreeView::mousePressEvent(pclEvent);
+}
+
+void CTreeViewLocationTime::mouseDoubleClickEvent(QMouseEvent *pclEvent)
+{
+  const StructSqlTreeExpansion stLoaded = m_stPressedUnloaded;
+  m_stPressedUnloaded = StructSqlTreeExpansion{-1};
+  QTreeView::mouseDoubleClickEvent(pclEvent);
+  const QModelIndex clIndex = Raw_FindNode(stLoaded);
+  if (clIndex.isValid() && model()->rowCount(clIndex) > 0 && !isExpanded(clIndex))
+    expand(clIndex);
+}
+
 void CTreeViewLocationTime::keyPressEvent(QKeyEvent *pclEvent)
 {
   if (Raw_StepMeasurement(pclEvent))

@@ -52,6 +52,10 @@ public slots:
 
 protected:
   void keyPressEvent(QKeyEvent *pclEvent) override;
+  // A double-click's first press loads and opens a node not loaded yet;
+  // the double-click then leaves it open instead of closing it again.
+  void mousePressEvent(QMouseEvent *pclEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent *pclEvent) override;
   void updateGeometries() override;
 
 private:
@@ -63,7 +67,13 @@ private:
   void Raw_FitLastColumnSoon();
   void Raw_FitLastColumn();
 
+  // The node by what it stands for (kept across rebuilds); iKind -1: none.
+  StructSqlTreeExpansion Raw_NodeAt(const QPoint &clPos) const;
+  QModelIndex Raw_FindNode(const StructSqlTreeExpansion &stNode) const;
+
   COndavisDoc *m_pclDoc;
   QList<StructSqlTreeExpansion> m_clExpansion;
+  // The node that a press found not loaded yet.
+  StructSqlTreeExpansion m_stPressedUnloaded{-1};
   QTimer m_clFitTimer;
 };

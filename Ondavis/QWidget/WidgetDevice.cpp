@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -34,6 +36,10 @@ constexpr const char *ConnectActionNames[] = {"GuiToolBarConnect_Dev_Dis_Connect
 constexpr const char *GeneralActionNames[] = {"GuiToolBarDevice_Dev_New", "GuiToolBarDevice_Dev_Update_All",
                                               "GuiToolBarDevice_Dev_Clear_All"};
 const QString DefaultAddress = QStringLiteral("TCP:127.0.0.1:50394");
+// Column fits asked for within this time are done together.
+constexpr int RESIZE_DELAY_MS = 200;
+// Rows a column fit measures beyond those in view.
+constexpr int RESIZE_PRECISION_ROWS = 100;
 
 QString ActionName(const char *pszName)
 {
@@ -94,6 +100,20 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
   m_pclLayout->setContentsMargins(3, 0, 0, 5);
   m_pclLayout->addWidget(m_pclTree);
 
+  m_pclResizeTimer = new QTimer(this);
+  m_pclResizeTimer->setSingleShot(true);
+  m_pclResizeTimer->setInterval(RESIZE_DELAY_MS);
+  connect(m_pclResizeTimer, &QTimer::timeout, this,
+          [this]()
+          {
+            const quint32 ulColumns = std::exchange(m_ulResizeColumns, 0);
+            for (int iColumn = 0; iColumn < 32; ++iColumn)
+              if (ulColumns & (1u << iColumn))
+                m_pclTree->resizeColumnToContents(iColumn);
+          });
+  // A column fits the rows in view and those near them, not every row of
+  // a list of thousands: each fit measures each row's text.
+  m_pclTree->header()->setResizeContentsPrecision(RESIZE_PRECISION_ROWS);
   m_pclHelpTimer = new QTimer(this);
   m_pclHelpTimer->setTimerType(Qt::CoarseTimer);
   m_pclHelpTimer->setSingleShot(true);
@@ -119,7 +139,7 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
   connect(pclModel, &QModelDevices::expand, m_pclTree, &QTreeViewDevice::Slot_Relay_Expand, Qt::DirectConnection);
   connect(pclModel, &QModelDevices::expandAll, m_pclTree, &QTreeView::expandAll, Queued);
   connect(pclModel, &QModelDevices::collapseAll, m_pclTree, &QTreeView::collapseAll, Queued);
-  connect(pclModel, &QModelDevices::resizeColumnToContents, m_pclTree, &QTreeView::resizeColumnToContents, Queued);
+  connect(pclModel, &QModelDevices::resizeColumnToContents, this, &QWidgetDevice::Slot_ResizeColumnSoon, Queued);
   connect(pclModel, &QModelDevices::StoreExpansion, m_pclTree, &QTreeViewDevice::StoreExpansion, Queued);
   connect(pclModel, &QModelDevices::ReStoreExpansion, m_pclTree, &QTreeViewDevice::ReStoreExpansion, Queued);
   connect(pclModel, &QModelDevices::Signal_InformDeviceSdrJob, m_pclTree, &QTreeViewDevice::Slot_SetSelection, Queued);
@@ -421,7 +441,10 @@ void QWidgetDevice::Raw_Update_ConnectAction(QVirtualDeviceInstance *pclInstance
     return;
   const bool bLive = IsLive(pclInstance);
   const bool bConnected = bLive && pclInstance->Is_Connected();
-  pclAction->setIconText(bConnected ? tr(" Disconnect") : tr(" Connect"));
+  // The text too: the row's context menu shows the same action.
+  const QString clstrText = bConnected ? tr(" Disconnect") : tr(" Connect");
+  pclAction->setText(clstrText);
+  pclAction->setIconText(clstrText);
   pclAction->setIcon(m_aclIcon[bConnected ? Icon_Disconnect : Icon_Connect]);
   pclAction->setEnabled(bLive);
 }
@@ -529,6 +552,15 @@ void QWidgetDevice::Slot_Select_DeviceJob(uint ulDeviceNr, uint ulSdrNr, uint ul
 {
   m_pclTree->Slot_SetSelection(ulDeviceNr, ulSdrNr, ulAssignNr);
   Slot_Connect_Status(ulDeviceNr, true);
+}
+
+void QWidgetDevice::Slot_ResizeColumnSoon(int iColumn)
+{
+  if (iColumn < 0 || iColumn >= 32)
+    return;
+  m_ulResizeColumns |= 1u << iColumn;
+  if (!m_pclResizeTimer->isActive())
+    m_pclResizeTimer->start();
 }
 
 QMenu *QWidgetDevice::Raw_ContextMenu()

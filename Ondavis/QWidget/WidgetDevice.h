@@ -121,6 +121,10 @@ public slots:
   void Slot_Raw_UpdateColor();
   void Slot_Raw_Show_Help(bool bForceHelp);
   void Slot_Raw_Show_Help();
+  // The model asks for a column to fit its texts after every row it changes;
+  // a burst of such requests (hundreds of recorders changing state) is one
+  // measuring of the column a little later.
+  void Slot_ResizeColumnSoon(int iColumn);
 
 protected:
   void showEvent(QShowEvent *pclEvent) override;
@@ -169,6 +173,8 @@ private:
   QTreeViewDevice *m_pclTree = nullptr;
   QVBoxLayout *m_pclLayout = nullptr;
   QTimer *m_pclHelpTimer = nullptr;
+  QTimer *m_pclResizeTimer = nullptr;
+  quint32 m_ulResizeColumns = 0; // bit per column waiting for its fit
   qint32 m_lHelpStep = 2147483647;
   QToolBar *m_pclToolBarGeneral = nullptr;
   QToolBar *m_pclToolBarConnect = nullptr;

@@ -8,6 +8,7 @@
 #include "SpectrumJobCfg.h"
 #include "ViewFrameImage.h"
 
+#include <QLocale>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
@@ -645,6 +646,8 @@ QString CWidgetSpectrum::Raw_FrequencyText(qint64 llFrequency)
     }
     clstrText += QStringLiteral(" kHz");
   }
+  // The only points above are decimal points: in the language shown.
+  clstrText.replace(QLatin1Char('.'), QLocale().decimalPoint());
   return clstrText.left(31);
 }
 

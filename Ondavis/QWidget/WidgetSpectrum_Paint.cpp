@@ -6,6 +6,7 @@
 #include "SpectrumJobCfg.h"
 #include "WidgetSpectrum.h"
 
+#include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QWidget>
@@ -372,8 +373,8 @@ void CWidgetSpectrum::Raw_Paint_Bars(float fScale)
         stLabel.iPower = qint32(std::lround(stPeak.fPower));
         stLabel.clstrText = tr("%1\n%2\nPwr %3%5\nPk %4%5", "peak label: frequency, bandwidth, power, peak, unit")
                                 .arg(clstrFrequency, Raw_FrequencyText(qint64(stPeak.ulBandwidth)))
-                                .arg(double(stPeak.fPower), 0, 'f', 2)
-                                .arg(double(stPeak.fPeak), 0, 'f', 2)
+                                .arg(QLocale().toString(double(stPeak.fPower), 'f', 2))
+                                .arg(QLocale().toString(double(stPeak.fPeak), 'f', 2))
                                 .arg(clstrUnit);
       }
     }

@@ -210,6 +210,9 @@ void CWidgetViewMeasurement::Raw_Update_View()
           stM.stSpectrum.ulValueCount != 0)
         fResolution = float(double(qint64(stM.ullFreqStop) - qint64(stM.ullFreqStart)) / stM.stSpectrum.ulValueCount);
       const QString clstrTitle =
+          // A frozen live view (also by the search) says so first: its
+          // picture no longer follows the recorder.
+          (Raw_LiveViewFrozen() ? tr("Frozen: ") : QString()) +
           Record_Text_RecordCfg_Spectrum(ucSubKind, stM.ullFreqStart, stM.ullFreqStop, fResolution) +
           // The text doubles its ampersand for menus; a title shows it once.
           tr("   (Date&&Time: %1")
@@ -571,6 +574,17 @@ void CWidgetViewMeasurement::Raw_ViewJob_Clear()
   m_pclDoc->Slot_ViewMeasurement_Clear(0, 0);
 }
 
+bool CWidgetViewMeasurement::Raw_LiveViewFrozen() const
+{
+  if (!m_pclDoc || m_pclDoc->ActiveView() != 1)
+    return false;
+  quint32 ulDeviceNr = 0;
+  quint32 ulJobNr = 0;
+  m_pclDoc->Raw_Get_LiveJob(ulDeviceNr, ulJobNr);
+  QVirtualDeviceInstance *pclInstance = ulDeviceNr != 0 ? m_pclDoc->Raw_Get_Device(ulDeviceNr) : nullptr;
+  return pclInstance && ulJobNr != 0 && pclInstance->Is_JobFrozen(ulJobNr);
+}
+
 void CWidgetViewMeasurement::Slot_OptionChanged()
 {
   QAction *pclAction = Raw_ItemAction(MeasureItem_Freeze);
@@ -595,6 +609,9 @@ void CWidgetViewMeasurement::Slot_OptionChanged()
   }
   pclAction->setChecked(bFrozen);
   m_bUpdating = false;
+  // The title tells a frozen view.
+  if (m_lToolBarType == 0 || m_lToolBarType == 1)
+    Raw_Update_View();
 }
 
 // ---- stepping -------------------------------------------------------------------------

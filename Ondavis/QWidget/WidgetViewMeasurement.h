@@ -65,6 +65,8 @@ public:
   void FillMainToolBar(QToolBar *pclToolBar, int lType);
   void Raw_Fill_ToolBar(int lType);
   void Raw_Update_View();
+  // The live view shows a job that is frozen (by the operator or the search).
+  bool Raw_LiveViewFrozen() const;
   void Raw_Step_Measure(qint64 llOffset, bool bForward);
 
   // Items of the measurement toolbar the view enables for a measurement

@@ -162,6 +162,15 @@ QString Raw_JobMessage(const StructMonitorAssignRecord &stAssign, const StructMo
   }
   return clstrMessage;
 }
+
+// A message over the row's cells as rich text: a long one wraps instead of
+// running off the screen, its own line ends kept.
+QString WrappedToolTip(const QString &clstrMessage)
+{
+  if (clstrMessage.isEmpty())
+    return clstrMessage;
+  return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(clstrMessage.toHtmlEscaped());
+}
 } // namespace
 
 QModelDevices::QModelDevices(QObject *pclParent, COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc)
@@ -506,8 +515,9 @@ QStandardItem *QModelDevices::Raw_UpdateLocation(QVirtualDeviceInstance *pclInst
     pclMessage->setText(clstrMessage);
     // The message column is often out of sight in a narrow panel: why a
     // location is not connected is shown in full over any of its cells.
+    const QString clstrTip = WrappedToolTip(clstrMessage);
     for (QStandardItem *pclCell : {pclName, pclStatus, pclMessage})
-      pclCell->setToolTip(clstrMessage);
+      pclCell->setToolTip(clstrTip);
     bMessageWritten = true;
   }
   // Colours at every update: a style change leaves the texts as they are.
@@ -710,7 +720,23 @@ QStandardItem *QModelDevices::Raw_FindChild(QStandardItem *pclParent, int iRole,
 
 QStandardItem *QModelDevices::Raw_FindLocation(uint ulNr, bool bByRowId)
 {
-  return Raw_FindChild(invisibleRootItem(), bByRowId ? DeviceRole_RowId : DeviceRole_DeviceNr, ulNr);
+  if (bByRowId)
+    return Raw_FindChild(invisibleRootItem(), DeviceRole_RowId, ulNr);
+  // A row removed or moved leaves its entry invalid or pointing elsewhere:
+  // then the walk finds it.
+  const auto it = m_clLocationRows.constFind(ulNr);
+  if (it != m_clLocationRows.cend() && it->isValid())
+  {
+    QStandardItem *pclItem = itemFromIndex(it->sibling(it->row(), 0));
+    if (pclItem && !pclItem->parent() && pclItem->data(DeviceRole_DeviceNr).toUInt() == ulNr)
+      return pclItem;
+  }
+  QStandardItem *pclItem = Raw_FindChild(invisibleRootItem(), DeviceRole_DeviceNr, ulNr);
+  if (pclItem)
+    m_clLocationRows.insert(ulNr, QPersistentModelIndex(pclItem->index()));
+  else
+    m_clLocationRows.remove(ulNr);
+  return pclItem;
 }
 
 QStandardItem *QModelDevices::Raw_FindSdr(QStandardItem *pclLocation, uint ulNr, bool bByRowId)

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMutex>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QStandardItemModel>
 #include <initializer_list>
@@ -154,6 +155,9 @@ private:
   quint8 m_ucLink = Link_Live;
   uint ulLastRowId = 0;
   QHash<uint, QByteArray> m_clInputs; // by row id: what a row's texts were made from
+  // Location rows by device number: every update of every location looks
+  // its row up, which a walk over thousands of rows made slow.
+  QHash<uint, QPersistentModelIndex> m_clLocationRows;
   QMutex m_clMutex;
   std::unique_ptr<CColorScheme> m_pclScheme; // only with a GUI application
 };

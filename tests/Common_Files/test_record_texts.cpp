@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 #include <cstring>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -80,6 +81,35 @@ TEST(RecordTextChannel, TetraCarrierNumberAndOffset)
   };
   for (const auto &stCase : aCases)
     EXPECT_EQ(Record_Text_Channel(stCase.ullFrequency), QString::fromLatin1(stCase.pszText)) << stCase.ullFrequency;
+}
+
+// With a German locale the texts write numbers as the German fields beside
+// them do: a decimal comma, no group separators.
+TEST(RecordTextFrequency, NumbersInTheLanguageShown)
+{
+  const QLocale clOld;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const struct
+  {
+    QString clstrText;
+    const char *pszGerman;
+  } aCases[] = {
+      {Record_Text_Frequency(12451172, true, true), "12,451172 MHz"},
+      {Record_Text_Frequency(2400500000ull, true, false), "2,400500000GHz"},
+      {Record_Text_Frequency(1500, true, false), "1,5kHz"},
+      {Record_Text_Frequency(476, true, false), "476Hz"},
+      {Record_Text_Channel(400001500), "400MHz CH: 0+1,5 kHz"},
+      {Record_Text_Channel(400020000 + 3750), "400MHz CH: 1-1,25 kHz"},
+      {Record_Text_Channel(400015625), "400MHz CH: 0+15,625 kHz"},
+      {Record_Text_RecordCfg_Spectrum(4, 1000, 2000, 12.3456789f),
+       "Spectrum (HDR) 1,5kHz, Bandwdith: 1kHz, Resolution: 12,3457Hz"},
+      {Record_Text_RecordCfg_Spectrum(1, 100000000, 102000000, 1953.125f),
+       "Spectrum (avg) 101MHz, Bandwdith: 2MHz, Resolution: 1953,13Hz"},
+  };
+  QLocale::setDefault(clOld);
+  for (const auto &stCase : aCases)
+    EXPECT_EQ(stCase.clstrText.toStdString(), stCase.pszGerman);
+  EXPECT_EQ(Record_Text_Frequency(12451172, true, true), QStringLiteral("12.451172 MHz"));
 }
 
 TEST(RecordTextArg, UnsignedWithWidthBaseAndFill)

@@ -8,13 +8,16 @@
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
 #include "MainWindow.h"
+#include "OndavisDocData.h"
 #include "QRecentFileList.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
@@ -392,6 +395,80 @@ TEST_F(MainWindowTest, TwoLanguageChangesRebuildOnce)
   ASSERT_NE(pclBar, nullptr);
   EXPECT_FALSE(pclBar->isHidden());
   EXPECT_EQ(pclBar->value(), 10);
+}
+
+// The rebuild takes the search panel down: the search ends with it, so its
+// tolerance lines are not left drawn over the views that follow.
+TEST_F(MainWindowTest, RebuildEndsARunningSearch)
+{
+  CMainWindow clWindow;
+  ASSERT_TRUE(clWindow.Raw_IsBuilt());
+  clWindow.show();
+  StructDocData *pstData = clWindow.Document()->Data();
+  ASSERT_NE(pstData, nullptr);
+  pstData->bSearchActive = true;
+  clWindow.Slot_ReInitMain_Step_1();
+  ASSERT_TRUE(clWindow.RebuildInProgress());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !clWindow.RebuildInProgress(); }, 20000));
+  EXPECT_FALSE(pstData->bSearchActive);
+}
+
+// The language chosen in the menu is the one the next start shows, whatever
+// the desktop's; its entry is checked and the texts are German.
+TEST_F(MainWindowTest, ChosenLanguageIsKeptForTheNextStart)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  ASSERT_TRUE(QDir(clDir.path()).mkpath(QStringLiteral("languages")));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm"),
+                  clDir.filePath(QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName()))));
+  const QString clstrOldDir = QDir::currentPath();
+  const QLocale clOldLocale;
+  ASSERT_TRUE(QDir::setCurrent(clDir.path()));
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  const auto fnCheckedLanguage = [](CMainWindow &clWindow)
+  {
+    QStringList clstrlChecked;
+    for (QAction *pclAction : clWindow.findChildren<QAction *>())
+      if (pclAction->isCheckable() && pclAction->isChecked() && pclAction->actionGroup() &&
+          !pclAction->data().toString().isEmpty())
+        clstrlChecked.append(pclAction->data().toString());
+    return clstrlChecked;
+  };
+
+  {
+    // The first start on an English desktop; the operator chooses German.
+    CAppTranslation clTranslation;
+    clTranslation.Init(qApp);
+    ASSERT_EQ(clTranslation.CurrentLanguage(), -1);
+    CMainWindow clWindow;
+    ASSERT_TRUE(clWindow.Raw_IsBuilt());
+    EXPECT_EQ(fnCheckedLanguage(clWindow), QStringList{QStringLiteral("en")});
+    QAction *pclGerman = nullptr;
+    for (QAction *pclAction : clWindow.findChildren<QAction *>())
+      if (pclAction->actionGroup() && pclAction->data().toString() == QLatin1String("de"))
+        pclGerman = pclAction;
+    ASSERT_NE(pclGerman, nullptr);
+    pclGerman->trigger();
+    ASSERT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
+  }
+  OwnSettings()->sync();
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+
+  {
+    // The next start on the same desktop.
+    CAppTranslation clTranslation;
+    clTranslation.Init(qApp);
+    CMainWindow clWindow;
+    ASSERT_TRUE(clWindow.Raw_IsBuilt());
+    EXPECT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
+    EXPECT_NE(TopMenu(clWindow, QStringLiteral("Ansicht")), nullptr);
+    EXPECT_EQ(fnCheckedLanguage(clWindow), QStringList{QStringLiteral("de")});
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+  }
+  QDir::setCurrent(clstrOldDir);
+  QLocale::setDefault(clOldLocale);
 }
 
 namespace

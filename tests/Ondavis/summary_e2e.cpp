@@ -23,7 +23,9 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QToolBar>
+#include <QTranslator>
 #include <QTimeZone>
 #include <algorithm>
 #include <cfloat>
@@ -219,7 +221,7 @@ protected:
 
   // The view with its toolbar above it, in the light and the dark style, to
   // ONDAVIS_SCREENSHOT_DIR when it is set (the guide takes them from there).
-  static void Keep(QWidget &clView, QToolBar &clBar, const char *pszName)
+  static void Keep(QWidget &clView, QToolBar &clBar, const char *pszName, const char *pszLanguage = "")
   {
     const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
     if (clstrDir.isEmpty())
@@ -247,7 +249,8 @@ protected:
       clOn.drawImage(0, imgBar.height(), imgView);
       clOn.end();
       img.save(QDir(clstrDir).filePath(
-          QStringLiteral("summary_%1_%2_screen.png").arg(QLatin1String(pszName), bDark ? "dark" : "light")));
+          QStringLiteral("summary_%1_%2%3_screen.png")
+              .arg(QLatin1String(pszName), bDark ? "dark" : "light", QLatin1String(pszLanguage))));
     }
   }
 
@@ -512,9 +515,39 @@ protected:
     return st;
   }
   const StructThinkRfSimOptions m_stSim = Levels();
+  // Every kind of summary of the recorded tone, pictures named with the suffix.
+  void ToneInEveryKind(const char *pszLanguage);
 };
 
 TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
+{
+  // In English, then as a German desktop shows it (the guide's pictures).
+  for (const char *pszLanguage : {"", "_de"})
+  {
+    SCOPED_TRACE(pszLanguage);
+    QTranslator clGerman;
+    const QLocale clOldLocale;
+    const bool bGerman = *pszLanguage != 0;
+    if (bGerman)
+    {
+      ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+      QCoreApplication::installTranslator(&clGerman);
+      QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    const auto fnRestore = qScopeGuard(
+        [&]()
+        {
+          if (bGerman)
+          {
+            QCoreApplication::removeTranslator(&clGerman);
+            QLocale::setDefault(clOldLocale);
+          }
+        });
+    ToneInEveryKind(pszLanguage);
+  }
+}
+
+void SummaryOfTheSimulatorTest::ToneInEveryKind(const char *pszLanguage)
 {
   // The operator's level axis for the job reaches below the noise.
   StructPowerJobCfg *pstAxis = m_pDoc->Raw_Get_PowerJobCfg(Job);
@@ -539,12 +572,12 @@ TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
   std::nth_element(clMax.begin(), clMax.begin() + clMax.size() / 2, clMax.end());
   EXPECT_GT(pfMax[ulTone] - clMax[clMax.size() / 2], 30.0f);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_Spectrum; }, WaitMs));
-  Keep(clView, clBar, "hold");
+  Keep(clView, clBar, "hold", pszLanguage);
 
   ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_RssiTime).toStdString(), "");
   ASSERT_NO_FATAL_FAILURE(ExpectLevelOverTime(Shown(), stExpected));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
-  Keep(clView, clBar, "level_over_time");
+  Keep(clView, clBar, "level_over_time", pszLanguage);
 
   ASSERT_EQ(Build(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_Spectrum).toStdString(), "");
   ASSERT_TRUE(m_pDoc->Raw_Show_Summary(MeasResult_Density));
@@ -596,7 +629,7 @@ TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
         iTraced += clScale.contains(clShot.pixel(x, y)) ? 1 : 0;
     EXPECT_GT(iTraced, rectPlot.width()) << "traced pixels in the plot";
   }
-  Keep(clView, clBar, "density");
+  Keep(clView, clBar, "density", pszLanguage);
 }
 
 // Without a stored spectrum in view the tools say why they show no dialog.

@@ -194,3 +194,38 @@ TEST_F(DocSelect, SavedJobIsSelectedWhenTheRecordersNextStateListsIt)
   EXPECT_FALSE(d.bRestoreSelection);
 }
 } // namespace
+
+// A location back at idle frees a place: the waiting locations whose rows
+// already say they wait are not read again (with hundreds of them each freed
+// place re-read every row, and the viewer stalled).
+TEST_F(DocSelect, AFreedPlaceLeavesTheRowsOfWaitingLocationsAlone)
+{
+  m_pDoc->Data()->lMaxClientRequest = 1;
+  m_pclFirst->m_eState = QVirtualDeviceInstance::State_connecting;
+  m_pclFirst->m_usRequestFlags = 1;
+  QList<CFakeDeviceInstance *> clWaiting;
+  for (uint ulDevice = 3; ulDevice < 43; ++ulDevice)
+  {
+    CFakeDeviceInstance *pclFake = AddFake(ulDevice, {});
+    pclFake->m_usRequestFlags = 1;
+    clWaiting.append(pclFake);
+  }
+  // The first poll tells each waiting location so, once.
+  m_pDoc->Raw_Poll_Devices(0);
+  for (CFakeDeviceInstance *pclFake : std::as_const(clWaiting))
+    ASSERT_TRUE(pclFake->m_clstrStatus.contains(QStringLiteral("In queue, waiting...")));
+  const auto fnReads = [&]()
+  {
+    int iReads = 0;
+    for (const CFakeDeviceInstance *pclFake : std::as_const(clWaiting))
+      iReads += pclFake->m_iCfgReads;
+    return iReads;
+  };
+  const int iBefore = fnReads();
+  // Three more state changes of the working location.
+  for (int i = 0; i < 3; ++i)
+    m_pDoc->Slot_NewState(m_pclFirst->m_clstrAddress, QVirtualDeviceInstance::State_Idle);
+  EXPECT_LE(fnReads() - iBefore, 3);
+  for (CFakeDeviceInstance *pclFake : std::as_const(clWaiting))
+    EXPECT_TRUE(pclFake->m_clstrStatus.contains(QStringLiteral("In queue, waiting...")));
+}

@@ -17,4 +17,4 @@ ondavis_add_test(OndavisControl_window_screen XVFB
 target_include_directories(OndavisControl_window_screen PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/widgets ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
   ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
-add_dependencies(OndavisControl_window_screen OndavisRecordStandIn)
+add_dependencies(OndavisControl_window_screen OndavisRecordStandIn ondavis_translations)

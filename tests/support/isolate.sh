@@ -16,7 +16,12 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
 
 if [ $use_xvfb -eq 1 ]; then
   unset QT_QPA_PLATFORM
-  xvfb-run -a "$@"
+  # ONDAVIS_XVFB_SCREEN (e.g. 1280x720x24) sets the virtual screen's size.
+  if [ -n "$ONDAVIS_XVFB_SCREEN" ]; then
+    xvfb-run -a -s "-screen 0 $ONDAVIS_XVFB_SCREEN" "$@"
+  else
+    xvfb-run -a "$@"
+  fi
 else
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
   "$@"

@@ -143,6 +143,37 @@ TEST_F(AppTranslationTest, GermanLoadsTheSystemsQtCatalogue)
   EXPECT_EQ(clBox.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
+// A desktop language the program has no catalogue for: the program stays
+// English throughout, with Qt's English buttons, English checked in the
+// menu, and numbers written the English way.
+TEST_F(AppTranslationTest, LanguageWithoutProgramCatalogueLoadsNoQtCatalogue)
+{
+  ASSERT_TRUE(QFile::exists(SystemFolder() + QStringLiteral("/qtbase_fr.qm")));
+  Place(QStringLiteral("languages/Ondavis_de.qm"));
+  Place(QStringLiteral("languages/qtbase_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("fr_FR")));
+  EXPECT_EQ(clTranslation.InstalledFiles(), QStringList());
+  EXPECT_EQ(clTranslation.CurrentLanguage(), -1);
+  EXPECT_EQ(clTranslation.CurrentTag(), QStringLiteral("en"));
+  QDialogButtonBox clBox(QDialogButtonBox::Cancel);
+  EXPECT_EQ(clBox.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1.5"));
+
+  QMenu clMenu;
+  clTranslation.CreateLanguageMenu(&clMenu);
+  QStringList clstrlChecked;
+  for (const QAction *pclAction : clMenu.actions())
+    if (pclAction->isChecked())
+      clstrlChecked.append(pclAction->data().toString());
+  EXPECT_EQ(clstrlChecked, QStringList{QStringLiteral("en")});
+
+  // German shown: Qt's catalogues are German too, never French.
+  clTranslation.SetLanguage(QLocale(QStringLiteral("de_DE")));
+  for (const QString &clstrFile : clTranslation.InstalledFiles())
+    EXPECT_TRUE(clstrFile.endsWith(QLatin1String("_de.qm"))) << clstrFile.toStdString();
+  EXPECT_EQ(clTranslation.CurrentTag(), QStringLiteral("de"));
+}
+
 // Each language by its own name.
 TEST(LanguageMenuText, LanguagesByTheirOwnNames)
 {

@@ -7,8 +7,10 @@
 #include "RecordingSeam.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +37,87 @@ TEST(WindowCommands, SaveAndRestoreUseGeometryAndWindowState)
   clOther.resize(100, 100);
   WindowCommands::RestoreWindow(clOther, &clSettings);
   EXPECT_EQ(clOther.size(), QSize(333, 222));
+}
+
+// A window geometry as Qt saves it, told it was saved on a screen of the
+// given width with the window at clGeometry.
+QByteArray SavedOnScreen(const QByteArray &clSaved, const QRect &clGeometry, int iScreenWidth)
+{
+  QDataStream clIn(clSaved);
+  clIn.setVersion(QDataStream::Qt_4_0);
+  quint32 ulMagic = 0;
+  quint16 usMajor = 0, usMinor = 0;
+  QRect clFrame, clNormal, clInner;
+  qint32 lScreen = 0, lWidth = 0;
+  quint8 ucMaximized = 0, ucFull = 0;
+  clIn >> ulMagic >> usMajor >> usMinor >> clFrame >> clNormal >> lScreen >> ucMaximized >> ucFull >> lWidth >> clInner;
+  EXPECT_EQ(clIn.status(), QDataStream::Ok);
+  EXPECT_EQ(usMajor, 3);
+  QByteArray clOut;
+  QDataStream clStream(&clOut, QIODevice::WriteOnly);
+  clStream.setVersion(QDataStream::Qt_4_0);
+  clStream << ulMagic << usMajor << usMinor << clGeometry << clGeometry << lScreen << quint8(0) << quint8(0)
+           << qint32(iScreenWidth) << clGeometry;
+  return clOut;
+}
+
+// A geometry saved on a larger screen opens inside this one; one that fits
+// stays as it was.
+TEST(WindowCommands, RestoredGeometryFitsTheScreen)
+{
+  QTemporaryDir clDir;
+  QSettings clSettings(clDir.filePath(QStringLiteral("window.ini")), QSettings::IniFormat);
+  QMainWindow clSaver;
+  const QRect clAvailable = clSaver.screen()->availableGeometry();
+  const QByteArray clSaved = clSaver.saveGeometry();
+  const struct
+  {
+    const char *pszName;
+    QRect clSaved;
+    int iScreenWidth;
+    QSize clExpected; // empty: fitted to the screen
+  } astCases[] = {
+      {"larger screen", QRect(QPoint(64, 40), clAvailable.size() * 23 / 20), clAvailable.width() * 5 / 4, QSize()},
+      {"off to the right", QRect(clAvailable.right() - 100, 30, 300, 200), clAvailable.width(), QSize(300, 200)},
+      {"fits", QRect(clAvailable.topLeft() + QPoint(20, 20), QSize(300, 200)), clAvailable.width(), QSize(300, 200)},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    clSettings.setValue(QStringLiteral("geometry"), SavedOnScreen(clSaved, stCase.clSaved, stCase.iScreenWidth));
+    QMainWindow clWindow;
+    WindowCommands::RestoreWindow(clWindow, &clSettings);
+    EXPECT_TRUE(clAvailable.contains(clWindow.frameGeometry()))
+        << clWindow.frameGeometry().x() << "," << clWindow.frameGeometry().y() << " "
+        << clWindow.frameGeometry().width() << "x" << clWindow.frameGeometry().height();
+    if (!stCase.clExpected.isEmpty())
+      EXPECT_EQ(clWindow.size(), stCase.clExpected);
+    else
+      EXPECT_GE(clWindow.width(), clAvailable.width() * 9 / 10);
+  }
+}
+
+TEST(WindowCommands, FitToScreenShrinksThenMovesInside)
+{
+  const QRect clAvailable(0, 0, 1280, 720);
+  const QMargins clFrame(4, 30, 4, 4);
+  const struct
+  {
+    QRect clIn;
+    QRect clOut;
+  } astCases[] = {
+      {QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+      {QRect(64, 40, 1472, 920), QRect(4, 30, 1272, 686)},
+      {QRect(1200, 600, 400, 300), QRect(876, 416, 400, 300)},
+      {QRect(-50, -20, 400, 300), QRect(4, 30, 400, 300)},
+      {QRect(2000, 100, 1600, 300), QRect(4, 100, 1272, 300)},
+  };
+  for (const auto &stCase : astCases)
+    EXPECT_EQ(WindowCommands::FitToScreen(stCase.clIn, clFrame, clAvailable), stCase.clOut)
+        << stCase.clIn.x() << "," << stCase.clIn.y() << " " << stCase.clIn.width() << "x" << stCase.clIn.height();
+  // A multi-screen desktop's second screen.
+  EXPECT_EQ(WindowCommands::FitToScreen(QRect(1300, 0, 2000, 900), QMargins(), QRect(1280, 0, 1920, 1080)),
+            QRect(1280, 0, 1920, 900));
 }
 
 TEST(WindowCommands, AboutNamesProgramVersionAndOrganisation)

@@ -41,7 +41,8 @@ struct StructShownTone
 class DemoLiveView : public ::testing::Test
 {
 protected:
-  void TearDown() override
+  void TearDown() override { StopDemo(); }
+  void StopDemo()
   {
     if (m_clDemo.state() != QProcess::NotRunning)
     {
@@ -61,7 +62,9 @@ protected:
     return m_clstrOut;
   }
 
-  void ShowTone(const QByteArray &clViewerSettings, bool bFillScreen, StructShownTone &stOut);
+  // clstrLanguage: the desktop's language ("de"); empty for the machine's.
+  void ShowTone(const QByteArray &clViewerSettings, bool bFillScreen, StructShownTone &stOut,
+                const QString &clstrLanguage = QString());
   static void Keep(const QImage &clShot, const QString &clstrName);
 
   QProcess m_clDemo;
@@ -84,7 +87,8 @@ int LabelPixelsAbove(const QImage &clShot, const QRect &rectPlot, double dColumn
   return iCount;
 }
 
-void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen, StructShownTone &stOut)
+void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen, StructShownTone &stOut,
+                            const QString &clstrLanguage)
 {
   CXInput clInput;
   if (!clInput.IsValid())
@@ -98,6 +102,14 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
   clConf.close();
   QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+  if (!clstrLanguage.isEmpty())
+  {
+    const QString clstrLocale = clstrLanguage == QLatin1String("de") ? QStringLiteral("de_DE.UTF-8")
+                                                                      : QStringLiteral("en_US.UTF-8");
+    clEnv.insert(QStringLiteral("LANG"), clstrLocale);
+    clEnv.insert(QStringLiteral("LC_ALL"), clstrLocale);
+    clEnv.insert(QStringLiteral("LANGUAGE"), clstrLanguage);
+  }
   m_clDemo.setProcessEnvironment(clEnv);
   m_clDemo.start(QStringLiteral("bash"),
                  {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
@@ -180,33 +192,55 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
 
 // The demo's tone is an unmodulated carrier two bins wide: with the peak
 // finder on and its minimum bandwidth below that width, the tone gets its
-// label (frequency, bandwidth, Pwr, Pk). Its power is checked in numbers
-// through the plug-in and simulator (ThinkRfPluginCarrierPower); this is
-// the picture the guide shows, at the window's default size.
+// label (frequency, bandwidth, power, peak). Its power is checked in numbers
+// through the plug-in and simulator (ThinkRfPluginCarrierPower); these are
+// the pictures the guide shows, at the window's default size, on an English
+// and on a German desktop.
 TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
 {
-  StructShownTone stTone;
-  ShowTone(QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n"), false, stTone);
-  if (IsSkipped() || HasFatalFailure())
+  const struct
   {
-    Keep(stTone.clShot, QStringLiteral("demo_peak_label_screen"));
-    return;
+    const char *pszLanguage;
+    const char *pszPlot; // null: the window only
+    const char *pszWindow;
+    bool bLevelOverTime; // else the waterfall below the spectrum
+  } astCases[] = {{"en", "demo_peak_label_screen", "demo_window_en_screen", false},
+                  {"de", "demo_peak_label_de_screen", "demo_window_de_screen", false},
+                  {"en", nullptr, "demo_level_time_en_screen", true},
+                  {"de", nullptr, "demo_level_time_de_screen", true}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWindow);
+    StopDemo();
+    m_clstrOut.clear();
+    StructShownTone stTone;
+    QByteArray clSettings = QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n");
+    if (stCase.bLevelOverTime)
+      clSettings += QByteArrayLiteral("ActiveTool=2\n");
+    ShowTone(clSettings, false, stTone, QString::fromLatin1(stCase.pszLanguage));
+    if (IsSkipped() || HasFatalFailure())
+    {
+      Keep(stTone.clShot, QString::fromLatin1(stCase.pszWindow));
+      return;
+    }
+    // The label follows a spectrum or two later than the plot.
+    QScreen *pclScreen = QGuiApplication::primaryScreen();
+    const bool bLabelled = QTest::qWaitFor(
+        [&]
+        {
+          stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+          return LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
+        },
+        LimitMs);
+    // The guide's pictures: the spectrum plot (above the waterfall, which
+    // shares its background) with its axes, and the whole window.
+    const QRect &rectPlot = stTone.rectPlot;
+    if (stCase.pszPlot)
+      Keep(stTone.clShot.copy(QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80,
+                                    rectPlot.height() * 62 / 100)),
+           QString::fromLatin1(stCase.pszPlot));
+    Keep(stTone.clShot.copy(WindowRect(stTone.clShot)), QString::fromLatin1(stCase.pszWindow));
+    EXPECT_TRUE(bLabelled) << "no label over the tone";
   }
-  // The label follows a spectrum or two later than the plot.
-  QScreen *pclScreen = QGuiApplication::primaryScreen();
-  const bool bLabelled = QTest::qWaitFor(
-      [&]
-      {
-        stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        return LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
-      },
-      LimitMs);
-  // The guide's picture: the spectrum plot (above the waterfall, which
-  // shares its background) with its axes.
-  const QRect &rectPlot = stTone.rectPlot;
-  Keep(stTone.clShot.copy(QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80,
-                                rectPlot.height() * 62 / 100)),
-       QStringLiteral("demo_peak_label_screen"));
-  EXPECT_TRUE(bLabelled) << "no label over the tone";
 }
 } // namespace

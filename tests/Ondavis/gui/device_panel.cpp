@@ -171,16 +171,29 @@ TEST_F(DevicePanel, ToolbarsFollowTheRow)
     EXPECT_EQ(pclConnect->isEnabled(), stCase.ulDevice == 1);
   }
 
-  // The connect action names what it will do.
+  // The connect action names what it will do, in the toolbar and in the
+  // row's context menu alike.
+  const auto fnLabels = [&]()
+  {
+    QStringList clstrlMenu;
+    std::unique_ptr<QMenu> pclMenu(m_pHost->pclPanel->Raw_ContextMenu());
+    if (pclMenu)
+      for (const QAction *pclEntry : pclMenu->actions())
+        if (pclEntry->objectName().endsWith(QLatin1String("GuiToolBarConnect_Dev_Dis_Connect")))
+          clstrlMenu.append(pclEntry->text());
+    return QStringList{m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect")->iconText()} + clstrlMenu;
+  };
+  const QStringList clstrlDisconnect = {QStringLiteral(" Disconnect"), QStringLiteral(" Disconnect")};
+  const QStringList clstrlConnectLabels = {QStringLiteral(" Connect"), QStringLiteral(" Connect")};
   Select(1, 0, 0);
   pclLive->m_bConnected = true;
   m_pHost->pclPanel->Slot_Connect_Status(1);
-  EXPECT_EQ(m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect")->iconText(), QStringLiteral(" Disconnect"));
+  EXPECT_EQ(fnLabels(), clstrlDisconnect);
   pclLive->m_bConnected = false;
   m_pHost->pclPanel->Slot_Connect_Status(2); // another location: unchanged
   EXPECT_EQ(m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect")->iconText(), QStringLiteral(" Disconnect"));
   m_pHost->pclPanel->Slot_Connect_Status(1);
-  EXPECT_EQ(m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect")->iconText(), QStringLiteral(" Connect"));
+  EXPECT_EQ(fnLabels(), clstrlConnectLabels);
 }
 
 // Each location action code runs exactly what its toolbar action runs.

@@ -5,6 +5,7 @@
 #include "QWidget/WidgetEditJobRules.h"
 #include "RecordStatusText.h"
 #include "RecordTypes.h"
+#include "QDeviceInstance.h"
 #include "RecorderStatusTranslation.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,8 @@ TEST_F(GermanTexts, RecorderStatusTextShownInGerman)
        "<WARNING>Jobs: Laufend: 1; Kein SDR: Air 100%; Fehlgeschlagen: TV"},
       {"temporary job", {{Job("T", JobState_Running, 0xFFFFFFFFu), Job("FM", JobState_Running)}, {}},
        "<INFO>Der temporäre Job läuft.\nDer festgelegte Job auf dem SDR ruht, "},
+      {"results late", {{Job("FM band", JobState_Running)}, {}, 1},
+       "<WORK>Der festgelegte Job läuft.\n<WARNING>Verspätete oder verworfene Ergebnisse seit dem Start: 1"},
   };
   for (const auto &stCase : astCases)
   {
@@ -77,6 +80,34 @@ TEST_F(GermanTexts, RecorderStatusTextShownInGerman)
   // Unknown text and text already in German stay as they are.
   for (const char *pszText : {"2024-01-01: <WORK>", "Treiber sagt: alles gut", "", "<ERROR>Fehler: Job 'x': y!"})
     EXPECT_EQ(RecorderStatus_Translate(QString::fromUtf8(pszText)).toStdString(), pszText);
+}
+
+// The recorder's warning of late results, as its scheduler composes it, and
+// the viewer's own time stamps: in German, the stamp in no one language.
+TEST_F(GermanTexts, LateResultWarningAndTimeStamps)
+{
+  const auto fnWarning = []()
+  {
+    return QCoreApplication::translate("COndavisScheduler",
+                                       "%1Warning: %2 results were late or dropped; the longest gap was %3 ms where "
+                                       "the job '%4' plans a result every %5 ms!")
+        .arg(QStringLiteral("<WARNING>"))
+        .arg(3)
+        .arg(1250)
+        .arg(QStringLiteral("FM band"))
+        .arg(500);
+  };
+  const QString clstrSent = QStringLiteral("2024-01-01 12:00:00: ") + fnWarning();
+  German();
+  EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(),
+            (QStringLiteral("2024-01-01 12:00:00: ") + fnWarning()).toStdString());
+  EXPECT_NE(fnWarning(), clstrSent.mid(21));
+
+  const QDateTime clTime(QDate(2026, 12, 15), QTime(8, 34, 32));
+  const QString clstrGerman = QDeviceInstance::Raw_TimeText(clTime);
+  QCoreApplication::removeTranslator(&m_clTranslator);
+  EXPECT_EQ(QDeviceInstance::Raw_TimeText(clTime), clstrGerman);
+  EXPECT_EQ(clstrGerman, QStringLiteral("2026-12-15 08:34:32"));
 }
 
 TEST_F(GermanTexts, StateWordsOfTheLocationRows)
@@ -108,6 +139,13 @@ TEST_F(GermanTexts, PeakLabel)
   pView->Render(true);
   ASSERT_EQ(pView->pDraw->ucCarrierCount, 1);
   EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390.5 MHz\n+50 kHz\nLeist. -55.50dB\nSpitze -60.40dB");
+  // On a German desktop the numbers take the decimal comma of the fields.
+  const QLocale clOld;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  pView->Render(true);
+  QLocale::setDefault(clOld);
+  ASSERT_EQ(pView->pDraw->ucCarrierCount, 1);
+  EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390,5 MHz\n+50 kHz\nLeist. -55,50dB\nSpitze -60,40dB");
 }
 
 TEST_F(GermanTexts, JobEditorInformationLine)

@@ -243,6 +243,46 @@ TEST_P(LocationTimeWalkTest, EveryKeyOnEveryRow)
   }
 }
 
+// A double-click on a node not loaded yet loads it and opens it, down to a
+// stored measurement, on the last location's first record.
+TEST_P(LocationTimeWalkTest, DoubleClickLoadsAndOpensEachLevel)
+{
+  QModelIndex clIndex = Model()->index(Model()->rowCount() - 1, 0);
+  int iDoubleClicks = 0;
+  for (int iLevel = 0; iLevel < 10 && clIndex.isValid(); ++iLevel)
+  {
+    const StructRow stRow = {clIndex.data(SqlRole_LocationNr).toUInt(), clIndex.data(SqlRole_RecordNr).toUInt(),
+                             clIndex.data(SqlRole_Kind).toInt(), clIndex.data(SqlRole_Time).toDateTime()};
+    SCOPED_TRACE(testing::Message() << "kind " << stRow.iKind);
+    if (stRow.iKind == SqlKind_Measurement)
+      break;
+    if (Model()->rowCount(clIndex) > 0)
+    {
+      // Loaded already (a single child is opened with its parent).
+      clIndex = Model()->index(0, 0, clIndex);
+      continue;
+    }
+    ++iDoubleClicks;
+    m_pTree->scrollTo(clIndex);
+    m_pTree->resizeColumnToContents(0);
+    const QRect clRect = m_pTree->visualRect(clIndex);
+    ASSERT_TRUE(clRect.isValid());
+    // As the operator's double-click arrives: a click, then the second press
+    // that Qt reports as a double-click.
+    QTest::mouseClick(m_pTree->viewport(), Qt::LeftButton, Qt::NoModifier, clRect.center());
+    QTest::mouseDClick(m_pTree->viewport(), Qt::LeftButton, Qt::NoModifier, clRect.center());
+    Check(QStringLiteral("double-click"));
+    // The node may have been rebuilt by its loading: found again.
+    const QModelIndex clOpened = Find(stRow);
+    ASSERT_TRUE(clOpened.isValid());
+    EXPECT_GT(Model()->rowCount(clOpened), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_pTree->isExpanded(Find(stRow)); }, 20000));
+    clIndex = Model()->index(0, 0, Find(stRow));
+  }
+  EXPECT_EQ(clIndex.data(SqlRole_Kind).toInt(), int(SqlKind_Measurement));
+  EXPECT_GE(iDoubleClicks, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locations, LocationTimeWalkTest, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int> &clInfo)
                          { return QStringLiteral("Of%1").arg(clInfo.param).toStdString(); });

@@ -121,6 +121,8 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     if (m_pTranslator)
       QCoreApplication::removeTranslator(m_pTranslator.get());
     m_pTranslator.reset();
+    // A German desktop: numbers and dates as the program shows them there.
+    QLocale::setDefault(stCase.bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
     if (stCase.bGerman)
     {
       m_pTranslator = std::make_unique<QTranslator>();
@@ -195,6 +197,11 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       ASSERT_NE(pclSearchPanel, nullptr);
       ASSERT_TRUE(DocTest::WaitFor([&]() { return pclSearchPanel->isVisible(); }, WaitMs));
       pclPanel = pclSearchPanel;
+      // The search froze the live view, and its title says so.
+      const QString clstrFrozen = QCoreApplication::translate("CWidgetViewMeasurement", "Frozen: ");
+      EXPECT_NE(clstrFrozen, stCase.bGerman ? QStringLiteral("Frozen: ") : QString());
+      EXPECT_TRUE(DocTest::WaitFor([&]() { return m_pWindow->Dock(1)->windowTitle().startsWith(clstrFrozen); }, WaitMs))
+          << qPrintable(m_pWindow->Dock(1)->windowTitle());
       for (int i = 0; i < QWidgetSearch::SearchSlot_Count; ++i)
         if (auto *pclWidget = qobject_cast<QWidget *>(pclSearchPanel->Widget(i)); pclWidget && !pclWidget->isHidden())
           clPanelWidgets.append(pclWidget);

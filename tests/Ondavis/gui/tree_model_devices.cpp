@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTranslator>
 
 namespace
@@ -462,9 +463,24 @@ TEST_F(DeviceTreeTest, StatusTextSplitIntoTagAndMessage)
   EXPECT_EQ(Cell(pclName, 2), QStringLiteral("disk full"));
   EXPECT_EQ(CellItem(pclName, 2)->background().color(), QColor::fromRgb(QRgb(RecordStatusTagTable.at(2).ulBackground)));
   // The message in full over every cell of the row, for a panel too narrow
-  // to show its column.
+  // to show its column; as rich text, so that a long one wraps.
   for (const int iColumn : {0, 1, 2})
-    EXPECT_EQ(CellItem(pclName, iColumn)->toolTip(), QStringLiteral("disk full")) << iColumn;
+  {
+    const QString clstrTip = CellItem(pclName, iColumn)->toolTip();
+    EXPECT_TRUE(Qt::mightBeRichText(clstrTip)) << iColumn;
+    QTextDocument clShown;
+    clShown.setHtml(clstrTip);
+    EXPECT_EQ(clShown.toPlainText(), QStringLiteral("disk full")) << iColumn;
+  }
+  // Markup in a message stays text, and its line ends stay.
+  pclFake->m_clstrStatus = QStringLiteral("<INFO>a < b & c\nsecond line");
+  Update(pclFake);
+  {
+    QTextDocument clShown;
+    clShown.setHtml(CellItem(pclName, 2)->toolTip());
+    EXPECT_EQ(clShown.toPlainText(), Cell(pclName, 2));
+    EXPECT_TRUE(Cell(pclName, 2).contains(QLatin1String("a < b & c")));
+  }
   // An unknown tag is removed but brings no colours.
   pclFake->m_clstrStatus = QStringLiteral("<FOO>plain");
   Update(pclFake);

@@ -16,7 +16,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTranslator>
 #include <csignal>
 #include <memory>
 
@@ -115,6 +117,26 @@ TEST_F(ControlWindowScreen, SizedForItsReportAndShowsEachRestart)
     m_pclWindow.reset();
   }
 }
+// The first start on a German desktop: the report in German, whole and in
+// view (the guide's German picture).
+TEST_F(ControlWindowScreen, GermanFirstStartFitsItsReport)
+{
+  QTranslator clGerman;
+  ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/OndavisControl_de.qm")));
+  QCoreApplication::installTranslator(&clGerman);
+  const auto fnRemove = qScopeGuard([&]() { QCoreApplication::removeTranslator(&clGerman); });
+  QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl")).clear();
+  qunsetenv("STANDIN_MODE");
+  m_pclWindow = std::make_unique<CMainWindow>(nullptr, false, nullptr, ControlTest::StandInPath());
+  m_pclWindow->Raw_ShowAtStart();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pclWindow.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Report().contains(QStringLiteral(": Läuft")); }, WaitMs))
+      << qPrintable(Report());
+  ExpectAllInView("first start, German");
+  Shot("control_window_start_de.png");
+  m_pclWindow.reset();
+}
+
 // A long last message, of many lines, one of them longer than the window is
 // wide: at the window's first size the whole message is in view, wrapped
 // under its own column, its last line included.
