@@ -144,6 +144,13 @@ QString QOndavisBasic::GetRecordPath()
   return pclSettings ? pclSettings->value(QStringLiteral("Record/RecordPath")).toString() : QString();
 }
 
+QString QOndavisBasic::GetUserSettingsFile(const QString &clstrOrganisation, const QString &clstrApplication)
+{
+  return QStringLiteral("%1/%2/%3.conf")
+      .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), clstrOrganisation,
+           clstrApplication);
+}
+
 QString QOndavisBasic::CheckSettingsFile(const QString &clstrPath)
 {
   const QFileInfo clInfo(clstrPath);

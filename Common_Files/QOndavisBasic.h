@@ -34,6 +34,9 @@ public:
   static QString GetRecordPath();
   // <data>/<organisation>/recordPath, created when missing; empty when unknown.
   static QString GetDefaultRecordPath();
+  // The file QSettings(organisation, application) keeps for the user:
+  // <config>/<organisation>/<application>.conf.
+  static QString GetUserSettingsFile(const QString &clstrOrganisation, const QString &clstrApplication);
   // Empty when clstrPath names a regular file or nothing at all; otherwise
   // why it cannot be a settings file (a folder, a FIFO, a device). QSettings
   // reads nothing from a folder and blocks for ever in open() on a FIFO, so
