@@ -1,6 +1,7 @@
 #include "CLocalSettings.h"
 
 #include "QOndavisBasic.h"
+#include "QTcpEx.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -349,4 +350,14 @@ QString CLocalSettings::Check_Files() const
   if (!Is_BaseFileNameAccepted(clstrBaseFileName))
     return QCoreApplication::translate("CLocalSettings", "Error: 'BaseFileName' must be a plain file name!");
   return QString();
+}
+
+QString CLocalSettings::Check_ServerAddress(const QString &clstrAddress)
+{
+  QHostAddress clListen;
+  quint16 usPort = 0;
+  const QString clstrReason = QTcpServerEx::Raw_ListenAddress(clstrAddress, clListen, usPort);
+  if (clstrReason.isEmpty())
+    return QString();
+  return QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' can not be used (%1)!").arg(clstrReason);
 }

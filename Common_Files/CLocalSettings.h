@@ -50,6 +50,9 @@ public:
   static bool Is_BaseFileNameAccepted(const QString &clstrName);
   // Empty when both rules pass, the first that fails otherwise (translated).
   QString Check_Files() const;
+  // Empty when the recorder's server can listen on clstrAddress (the rules
+  // its server applies), why not otherwise (translated).
+  static QString Check_ServerAddress(const QString &clstrAddress);
 
   QString clstrSettingsFile; // the recorder's own file; Load and Save do not use it
 

@@ -1,6 +1,7 @@
 #include "QCardevoRecordStatus.h"
 
 #include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -131,7 +132,11 @@ bool QCardevoRecordStatus::ReadStatusFile(const QString &clstrFileName, StructCa
   stStatus = StructCardevoRecordStatus();
   if (!QFileInfo::exists(clstrFileName))
     return false;
-  const QSettings clIni(clstrFileName, QSettings::IniFormat);
+  QString clstrRefused;
+  const std::unique_ptr<QSettings> pclIni = QOndavisBasic::OpenSettingsFile(clstrFileName, clstrRefused);
+  if (!pclIni)
+    return false;
+  const QSettings &clIni = *pclIni;
   clIni.allKeys(); // parses every section, so that the status covers the whole file
   if (clIni.status() != QSettings::NoError)
     return false;

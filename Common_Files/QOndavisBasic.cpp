@@ -139,8 +139,34 @@ QString QOndavisBasic::GetRecordPath()
   const QString clstrFile = GetSettingsFile(QStringLiteral("ondavislocation.ini"));
   if (clstrFile.isEmpty() || !QFileInfo::exists(clstrFile))
     return QString();
-  const QSettings clSettings(clstrFile, QSettings::IniFormat);
-  return clSettings.value(QStringLiteral("Record/RecordPath")).toString();
+  QString clstrError;
+  const std::unique_ptr<QSettings> pclSettings = OpenSettingsFile(clstrFile, clstrError);
+  return pclSettings ? pclSettings->value(QStringLiteral("Record/RecordPath")).toString() : QString();
+}
+
+QString QOndavisBasic::GetUserSettingsFile(const QString &clstrOrganisation, const QString &clstrApplication)
+{
+  return QStringLiteral("%1/%2/%3.conf")
+      .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), clstrOrganisation,
+           clstrApplication);
+}
+
+QString QOndavisBasic::CheckSettingsFile(const QString &clstrPath)
+{
+  const QFileInfo clInfo(clstrPath);
+  if (clstrPath.isEmpty() || !clInfo.exists() || clInfo.isFile())
+    return QString();
+  if (clInfo.isDir())
+    return tr("Error: Settings file '%1' is a folder!").arg(clstrPath);
+  return tr("Error: Settings file '%1' is not a regular file!").arg(clstrPath);
+}
+
+std::unique_ptr<QSettings> QOndavisBasic::OpenSettingsFile(const QString &clstrPath, QString &clstrError)
+{
+  clstrError = CheckSettingsFile(clstrPath);
+  if (!clstrError.isEmpty())
+    return nullptr;
+  return std::make_unique<QSettings>(clstrPath, QSettings::IniFormat);
 }
 
 QString QOndavisBasic::GetDefaultRecordPath()

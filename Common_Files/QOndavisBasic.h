@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QSettings;
 
 class QOndavisBasic : public QObject
 {
@@ -31,6 +34,17 @@ public:
   static QString GetRecordPath();
   // <data>/<organisation>/recordPath, created when missing; empty when unknown.
   static QString GetDefaultRecordPath();
+  // The file QSettings(organisation, application) keeps for the user:
+  // <config>/<organisation>/<application>.conf.
+  static QString GetUserSettingsFile(const QString &clstrOrganisation, const QString &clstrApplication);
+  // Empty when clstrPath names a regular file or nothing at all; otherwise
+  // why it cannot be a settings file (a folder, a FIFO, a device). QSettings
+  // reads nothing from a folder and blocks for ever in open() on a FIFO, so
+  // every settings file is checked before QSettings opens it.
+  static QString CheckSettingsFile(const QString &clstrPath);
+  // QSettings in INI format on clstrPath once CheckSettingsFile passed; null
+  // with clstrError otherwise.
+  static std::unique_ptr<QSettings> OpenSettingsFile(const QString &clstrPath, QString &clstrError);
   // Makes clstrPath end in the organisation's folder and clstrName's folder.
   static void Raw_AppendOrgAppPath(QString &clstrPath, const QString &clstrName);
 };

@@ -73,20 +73,32 @@ QString QTcpClientEx::Connect(const QString &clstrAddress)
 
 QTcpServerEx::QTcpServerEx(QObject *pclParent) : QTcpServer(pclParent) {}
 
-QString QTcpServerEx::Listen(const QString &clstrAddress)
+QString QTcpServerEx::Raw_ListenAddress(const QString &clstrAddress, QHostAddress &clListen, quint16 &usPort)
 {
-  close();
   StructTcpAddress stAddress;
   const QString clstrError = QTcpClientEx::Raw_ParseAddress(clstrAddress, true, stAddress);
   if (!clstrError.isEmpty())
     return clstrError;
-
-  QHostAddress clListen(QHostAddress::Any);
-  if (!stAddress.clstrBind.isEmpty() && !clListen.setAddress(stAddress.clstrBind))
+  clListen = QHostAddress(QHostAddress::Any);
+  usPort = stAddress.usPort;
+  // A cut-off bind address must not open the server to every interface.
+  const bool bBindGiven = clstrAddress.contains(clstrBindKeyword, Qt::CaseInsensitive);
+  if (bBindGiven && (stAddress.clstrBind.isEmpty() || !clListen.setAddress(stAddress.clstrBind)))
     return tr("Can not set bind address!");
+  return QString();
+}
+
+QString QTcpServerEx::Listen(const QString &clstrAddress)
+{
+  close();
+  QHostAddress clListen;
+  quint16 usPort = 0;
+  const QString clstrError = Raw_ListenAddress(clstrAddress, clListen, usPort);
+  if (!clstrError.isEmpty())
+    return clstrError;
 
   setMaxPendingConnections(1);
-  if (!listen(clListen, stAddress.usPort))
+  if (!listen(clListen, usPort))
     return errorString();
   return QString();
 }

@@ -4,6 +4,7 @@
 // are matched without regard to case. Failures come back as translated text.
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,4 +41,9 @@ public:
   // on every interface, or on the ",BIND:" address only, with at most one
   // pending connection. Empty text on success, else the error.
   QString Listen(const QString &clstrAddress);
+
+  // The interface and port a server address listens on, by the rules of
+  // Listen; empty text on success. A ",BIND:" without an address is refused
+  // rather than taken as every interface.
+  static QString Raw_ListenAddress(const QString &clstrAddress, QHostAddress &clListen, quint16 &usPort);
 };

@@ -34,7 +34,16 @@ const char PROGRESS_NAME[] = "StatusBar_Progress";
 
 COndavisDoc *Raw_MakeDocument()
 {
-  return new COndavisDoc();
+  // A FIFO would hold the start in open() for ever, where no signal ends it.
+  const QString clstrProblem = QOndavisBasic::CheckSettingsFile(COndavisDoc::Raw_Settings_File());
+  if (clstrProblem.isEmpty())
+    return new COndavisDoc();
+  qCritical("%s", qUtf8Printable(clstrProblem));
+  CModalSeam::Current().Message(
+      QMessageBox::Critical, nullptr,
+      QCoreApplication::translate("main", "%1 cannot start").arg(QCoreApplication::applicationName()), clstrProblem,
+      QMessageBox::Ok);
+  return nullptr;
 }
 
 CMainWindow::DocumentFactory g_pfnDocumentFactory = nullptr;

@@ -427,7 +427,12 @@ void CMainWindow::Raw_Menu_Settings_Load(QString clstrSettingsFile)
   if (clstrSettingsFile.isEmpty())
     return;
   // A load first resets everything: a file that cannot be read must not get
-  // that far.
+  // that far. A FIFO would hold the viewer in open() for ever.
+  if (const QString clstrProblem = QOndavisBasic::CheckSettingsFile(clstrSettingsFile); !clstrProblem.isEmpty())
+  {
+    CModalSeam::Current().Message(QMessageBox::Critical, this, tr("Error"), clstrProblem, QMessageBox::Ok);
+    return;
+  }
   QFile clProbe(clstrSettingsFile);
   if (!clProbe.open(QIODevice::ReadOnly))
   {

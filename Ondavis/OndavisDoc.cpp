@@ -2,6 +2,7 @@
 #include "OndavisDocData.h"
 #include "QAsyncEditor.h"
 #include "QDialog/DlgSettings.h"
+#include "QOndavisBasic.h"
 #include "QVirtualDeviceInstance.h"
 #include "SummaryThread.h"
 #include "platform/OndavisPlatform.h"
@@ -28,8 +29,7 @@ void Raw_Clear_ToleranceLine(StructSearchLimitLine &stLine)
 } // namespace
 
 StructDocData::StructDocData(COndavisDoc *pDocument)
-    : pDoc(pDocument),
-      pclSettings(std::make_unique<QSettings>(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName())),
+    : pDoc(pDocument), pclSettings(std::make_unique<QSettings>(COndavisDoc::Raw_Settings_File(), QSettings::IniFormat)),
       clModelDevices(nullptr, pDocument), clModelSqlData(pDocument), clSearchThread(&clSql, SEARCH_THREAD_ID)
 {
   QDlgSettings::Raw_InitSettingsData(&stSettings);
@@ -167,6 +167,11 @@ QString COndavisDoc::TextEditor() const
 bool COndavisDoc::ShowInitialHelp() const
 {
   return m_pData && m_pData->bShowInitialHelp;
+}
+
+QString COndavisDoc::Raw_Settings_File()
+{
+  return QOndavisBasic::GetUserSettingsFile(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName());
 }
 
 QSettings *COndavisDoc::SettingsStore() const

@@ -103,6 +103,8 @@ public:
   QString TextEditor() const;
   bool ShowInitialHelp() const;
   QSettings *SettingsStore() const;
+  // The viewer's own settings file; the document reads it when it is made.
+  static QString Raw_Settings_File();
   // The job last selected at a location (kept per address in the settings,
   // so it comes back after a restart); 0 when none.
   quint32 LastSelectedJob(quint32 ulDeviceNr);

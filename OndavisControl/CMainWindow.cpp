@@ -19,12 +19,12 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -47,12 +47,17 @@ bool StyleOffered(const QString &clstrStyle)
 }
 } // namespace
 
+QString CMainWindow::Raw_SettingsFile()
+{
+  return QOndavisBasic::GetUserSettingsFile(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl"));
+}
+
 CMainWindow::CMainWindow(QWidget *pclParent, bool bToken, CAppTranslation *pclTranslation, const QString &clstrRecorder)
     : QMainWindow(pclParent), m_bToken(bToken), m_pclTranslation(pclTranslation)
 {
   // One settings object for the window and the start-up: "StartHidden" is
   // read by the entry through this window.
-  m_pclSettings = new QSettings(QStringLiteral("Lorquist"), QStringLiteral("OndavisControl"));
+  m_pclSettings = new QSettings(Raw_SettingsFile(), QSettings::IniFormat);
   m_clstrLocationSettings =
       QDir::toNativeSeparators(QOndavisBasic::GetSettingsFile(QStringLiteral("ondavislocation.ini")));
   m_pclWatcher = new QAsyncWatchExec;
@@ -397,15 +402,16 @@ void CMainWindow::Raw_GrowForReport()
   if (!isVisible() || isMaximized() || isFullScreen() || !screen())
     return;
   const QRect rectRoom = screen()->availableGeometry();
-  const int iWidth = qMin(qMax(width(), Raw_ContentSize().width()), rectRoom.width() - (frameGeometry().width() - width()));
+  const int iWidth =
+      qMin(qMax(width(), Raw_ContentSize().width()), rectRoom.width() - (frameGeometry().width() - width()));
   if (iWidth > width())
   {
     // The text wraps again at the new width before its height is asked.
     resize(iWidth, height());
     m_pclStatusView->document()->setTextWidth(m_pclStatusView->viewport()->width());
   }
-  const int iHeight = qMin(qMax(height(), Raw_ContentSize().height()),
-                           rectRoom.height() - (frameGeometry().height() - height()));
+  const int iHeight =
+      qMin(qMax(height(), Raw_ContentSize().height()), rectRoom.height() - (frameGeometry().height() - height()));
   if (iHeight > height())
     resize(width(), iHeight);
 }

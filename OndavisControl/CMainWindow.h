@@ -46,6 +46,8 @@ public:
   QAsyncWatchExec *Watcher() const { return m_pclWatcher; }
   QTextEdit *StatusView() const { return m_pclStatusView; }
   QSettings *Settings() const { return m_pclSettings; }
+  // The program's own settings file; the window reads it when it is made.
+  static QString Raw_SettingsFile();
   bool StartHidden() const { return m_bStartHidden; }
   // The menu action with this text (translated text, as shown); null if none.
   QAction *Raw_FindAction(const QString &clstrText) const;

@@ -7,6 +7,7 @@
 #include "ProgramHelp.h"
 #include "ProgramLog.h"
 #include "ProgramVersion.h"
+#include "QOndavisBasic.h"
 #include "QSimpleToken.h"
 #include "ondavis_version.h"
 
@@ -56,6 +57,17 @@ int Raw_ReportSecondInstance()
   CModalSeam::Current().Message(QMessageBox::Critical, nullptr, QCoreApplication::translate("main", "Error..."),
                                 clstrText, QMessageBox::Ok);
   return -1;
+}
+
+QString Raw_CheckSettingsFile()
+{
+  const QString clstrProblem = QOndavisBasic::CheckSettingsFile(CMainWindow::Raw_SettingsFile());
+  if (clstrProblem.isEmpty())
+    return QString();
+  qCritical("%s", qUtf8Printable(clstrProblem));
+  CModalSeam::Current().Message(QMessageBox::Critical, nullptr, QCoreApplication::translate("main", "Error..."),
+                                clstrProblem, QMessageBox::Ok);
+  return clstrProblem;
 }
 
 namespace
@@ -125,6 +137,10 @@ int Run(int argc, char *argv[])
     if (bOtherInstance)
     {
       iResult = Raw_ReportSecondInstance();
+    }
+    else if (!Raw_CheckSettingsFile().isEmpty())
+    {
+      iResult = -1;
     }
     else
     {

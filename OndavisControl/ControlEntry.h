@@ -26,6 +26,10 @@ void MessageHandler(QtMsgType eType, const QMessageLogContext &context, const QS
 
 // Shows the second-instance error (through the modal seam) and returns -1.
 int Raw_ReportSecondInstance();
+// Empty when the program's own settings file can be read; otherwise shows
+// why not (through the modal seam) and returns it. A FIFO there would hold
+// the start in open() for ever.
+QString Raw_CheckSettingsFile();
 
 // The whole program; returns the process's exit code.
 int Run(int argc, char *argv[]);

@@ -3,6 +3,7 @@
 #include "AlignmentLookup.h"
 #include "CAlignmentFile.h"
 #include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,9 +92,14 @@ QString RtlSdr_SettingsPath()
 StructRtlSdrSettings RtlSdr_ReadSettings(const QString &clstrFile)
 {
   StructRtlSdrSettings stSettings;
-  if (QFileInfo::exists(clstrFile))
+  QString clstrRefused;
+  const std::unique_ptr<QSettings> pclSettings =
+      QFileInfo::exists(clstrFile) ? QOndavisBasic::OpenSettingsFile(clstrFile, clstrRefused) : nullptr;
+  if (!clstrRefused.isEmpty())
+    qWarning("%s", qUtf8Printable(clstrRefused));
+  if (pclSettings)
   {
-    QSettings clSettings(clstrFile, QSettings::IniFormat);
+    QSettings &clSettings = *pclSettings;
     if (clSettings.status() == QSettings::NoError)
     {
       clSettings.beginGroup(QStringLiteral("FFT"));

@@ -149,6 +149,7 @@ bool COndavisScheduler::Raw_Start(unsigned uiVersion, QCoreApplication *pclApp, 
   d->clLocal.iSearchInterval = INT_MIN;
   d->clLocal.iMaxAge = INT_MIN;
   d->clLocal.llMinDiskSpace = LLONG_MIN;
+  d->bLocalSettings = false;
   d->iSearchCountdown = -1;
   d->iServerCountdown = d->iServerCheckTicks;
   d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_ReloadConfig]);
@@ -285,7 +286,9 @@ void COndavisScheduler::Raw_Reload_Config()
   d->clstrConfigError.clear();
   Raw_Load_Local_Settings();
   bool bSaverRuns = false;
-  if (Raw_Load_Record_Settings())
+  // Without its own location the recorder would take the jobs over as a
+  // nameless one and rewrite the device configuration.
+  if (d->bLocalSettings && Raw_Load_Record_Settings())
     bSaverRuns = Raw_Start_Saver();
   // Before any job of the new list starts: its records go to the files now,
   // not only with the next whole-state replay.
@@ -390,7 +393,11 @@ void COndavisScheduler::Slot_Raw_Open_Stream_File()
     d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_Stop]);
     return;
   }
-  pclNetCom->Set_Address(Raw_Server_Address());
+  // No usable address: nothing is served (the reload has said why).
+  const QString clstrAddress = Raw_Server_Address();
+  if (clstrAddress.isEmpty())
+    return;
+  pclNetCom->Set_Address(clstrAddress);
   pclNetCom->Set_Read_Control(QOndavisNetCom::ControlNotify, 1);
   // The link keeps this header as the first record every viewer receives.
   std::unique_ptr<StructMonitorFileFormat> pstHeader(new StructMonitorFileFormat);

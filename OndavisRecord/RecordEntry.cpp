@@ -59,6 +59,6 @@ QString Raw_Exit_Text(int iResult, const QString &clstrApplicationName)
 
 void MessageHandler(QtMsgType eType, const QMessageLogContext &, const QString &clstrMessage)
 {
-  ProgramLog::Write(eType, clstrMessage, {QString(), QStringLiteral("OndavisRecord ")});
+  ProgramLog::WriteStamped(eType, clstrMessage, QStringLiteral("OndavisRecord "));
 }
 } // namespace RecordEntry

@@ -42,8 +42,9 @@ void SearchFilesRecursive(const QString &clstrFolder, const QString &clstrPatter
 // The report of a result of main, translated in the context "main"; empty for 0.
 QString Raw_Exit_Text(int iResult, const QString &clstrApplicationName);
 
-// The program's Qt message handler: debug and information lines to standard
-// output; warnings and worse twice to standard error, as "hh:mm:ss: text" and
-// as "OndavisRecord hh:mm:ss: text". Lines of different threads never mix.
+// The program's Qt message handler: every line once as
+// "OndavisRecord hh:mm:ss: text", debug and information lines to standard
+// output, warnings and worse to standard error. Lines of different threads
+// never mix.
 void MessageHandler(QtMsgType eType, const QMessageLogContext &context, const QString &clstrMessage);
 } // namespace RecordEntry

@@ -54,6 +54,9 @@ struct StructSchedulerData
 
   // The worker's copy of "ondavislocation.ini", filled by the location settings reload.
   CLocalSettings clLocal;
+  // clLocal came from a file that could be read: the recorder knows its own
+  // location, which the device configuration is checked and stamped against.
+  bool bLocalSettings = false;
 
   // Driver table, in binding order; entries stay at one address while bound.
   std::vector<std::unique_ptr<StructZynDriverEntry>> clDrivers;

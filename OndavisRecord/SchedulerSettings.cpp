@@ -8,6 +8,7 @@
 #include "SchedulerData.h"
 #include "SchedulerState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,41 +24,102 @@ void Raw_AppendLine(QString &clstrText, const QString &clstrLine)
     clstrText += QLatin1Char('\n');
   clstrText += clstrLine;
 }
+
+// The first line the INI reader refuses (a section without "]", a line that
+// is neither a key, a section nor a ";" comment), numbered from 1; 0 when
+// none is found. Only names the line in the report: whether the file can be
+// read is QSettings' own verdict.
+int Raw_First_Unreadable_Line(const QString &clstrFile, QString &clstrLine)
+{
+  QFile clFile(clstrFile);
+  if (!clFile.open(QIODevice::ReadOnly))
+    return 0;
+  int iNumber = 0;
+  while (!clFile.atEnd())
+  {
+    const QByteArray clRaw = clFile.readLine(4096);
+    ++iNumber;
+    const QByteArray clTrimmed = clRaw.trimmed();
+    if (clTrimmed.isEmpty() || clTrimmed.startsWith(';'))
+      continue;
+    const bool bBad = clTrimmed.startsWith('[') ? !clTrimmed.contains(']') : !clTrimmed.contains('=');
+    if (bBad)
+    {
+      clstrLine = QString::fromUtf8(clTrimmed.left(80));
+      return iNumber;
+    }
+  }
+  return 0;
+}
 } // namespace
 
 bool COndavisScheduler::Raw_Load_Local_Settings()
 {
   const QString clstrFile = d->clLocal.clstrSettingsFile;
+  const QString clstrTag = QStringLiteral("<ERROR>");
+  // A file that is there is never rewritten, whatever its state: only a fresh
+  // install without one gets the default file. Whatever cannot be read leaves
+  // the running settings as they are.
+  const auto fnRefuse = [&](const QString &clstrReason)
+  {
+    Raw_AppendLine(d->clstrConfigError, tr("%1%2").arg(clstrTag, clstrReason));
+    if (!d->bLocalSettings)
+      Raw_AppendLine(d->clstrConfigError,
+                     tr("%1Error: No usable location settings (Cfg:%2): the device configuration is not loaded, no "
+                        "job runs and no viewer is served.")
+                         .arg(clstrTag, clstrFile));
+    return true;
+  };
+  QString clstrError = QOndavisBasic::CheckSettingsFile(clstrFile);
+  if (!clstrError.isEmpty())
+    return fnRefuse(clstrError);
   if (!QFileInfo::exists(clstrFile))
     Raw_Create_Default_Local_Settings(clstrFile);
 
   CLocalSettings clFresh;
+  bool bServerGiven = false;
   {
-    auto pclIni = std::make_unique<QSettings>(clstrFile, QSettings::IniFormat);
+    const std::unique_ptr<QSettings> pclIni = QOndavisBasic::OpenSettingsFile(clstrFile, clstrError);
+    if (!pclIni)
+      return fnRefuse(clstrError);
+    // The reader parses a group when it is first read: the status covers the
+    // whole file only after every key was asked for.
+    pclIni->allKeys();
     if (pclIni->status() != QSettings::NoError)
     {
-      Raw_AppendLine(d->clstrConfigError, tr("%1Error: Misformatted file (%2)! (Cfg:%3)")
-                                              .arg(QStringLiteral("<ERROR>"))
-                                              .arg(int(pclIni->status()))
-                                              .arg(clstrFile));
-      pclIni.reset();
-      Raw_Create_Default_Local_Settings(clstrFile);
-      pclIni = std::make_unique<QSettings>(clstrFile, QSettings::IniFormat);
-      if (pclIni->status() != QSettings::NoError)
-        return true;
+      clstrError =
+          tr("%1Error: Misformatted file (%2)! (Cfg:%3)").arg(QString()).arg(int(pclIni->status())).arg(clstrFile);
+      QString clstrLine;
+      const int iLine = Raw_First_Unreadable_Line(clstrFile, clstrLine);
+      if (iLine > 0)
+        clstrError += QLatin1Char('\n') + tr("Line %1 can not be read: '%2'").arg(iLine).arg(clstrLine);
+      return fnRefuse(clstrError);
     }
-    QString clstrError;
     if (!clFresh.Load(pclIni.get(), clstrError))
-    {
-      Raw_AppendLine(d->clstrConfigError, tr("%1%2").arg(QStringLiteral("<ERROR>"), clstrError));
-      return true;
-    }
+      return fnRefuse(clstrError);
+    bServerGiven = pclIni->contains(QStringLiteral("Server/ServerAddress"));
+  }
+
+  // A cut or unusable server setting must not fall back to the default,
+  // which listens on every interface: the last good address stays, or none.
+  clstrError = bServerGiven
+                   ? CLocalSettings::Check_ServerAddress(clFresh.clstrServerAddress)
+                   : QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' not defined or wrong!");
+  if (!clstrError.isEmpty())
+  {
+    clFresh.clstrServerAddress = d->clLocal.clstrServerAddress;
+    Raw_AppendLine(d->clstrConfigError,
+                   clFresh.clstrServerAddress.isEmpty()
+                       ? tr("%1%2 No viewer is served. (Cfg:%3)").arg(clstrTag, clstrError, clstrFile)
+                       : tr("%1%2 The viewer stays served on '%3'. (Cfg:%4)")
+                             .arg(clstrTag, clstrError, clFresh.clstrServerAddress, clstrFile));
   }
 
   const quint8 ucMask = d->clLocal.Compare(clFresh);
   const bool bDelivered = Raw_State_Delivered();
   clFresh.clstrSettingsFile = clstrFile;
   d->clLocal = clFresh;
+  d->bLocalSettings = true;
 
   if (ucMask & 0x04)
     Raw_Add_Devices();

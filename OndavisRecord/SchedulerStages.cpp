@@ -4,8 +4,7 @@
 
 QString COndavisScheduler::Raw_Server_Address() const
 {
-  // Empty until a reload has read the location settings: the default then.
-  if (d->clLocal.clstrServerAddress.isEmpty())
-    return CLocalSettings().clstrServerAddress;
+  // Empty until a reload has read usable location settings: a default here
+  // would listen on every interface where the file may bind one.
   return d->clLocal.clstrServerAddress;
 }

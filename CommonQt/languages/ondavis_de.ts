@@ -798,6 +798,10 @@ Bandbreite: %2</translation>
         <source>Error: &apos;BaseFileName&apos; must be a plain file name!</source>
         <translation>Fehler: &apos;BaseFileName&apos; muss ein einfacher Dateiname sein!</translation>
     </message>
+    <message>
+        <source>Error: &apos;ServerAddress&apos; can not be used (%1)!</source>
+        <translation>Fehler: &apos;ServerAddress&apos; ist nicht verwendbar (%1)!</translation>
+    </message>
 </context>
 <context>
     <name>CMainWindow</name>
@@ -2832,6 +2836,22 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>; No results:</source>
         <translation>; Keine Ergebnisse:</translation>
+    </message>
+    <message>
+        <source>%1Error: No usable location settings (Cfg:%2): the device configuration is not loaded, no job runs and no viewer is served.</source>
+        <translation>%1Fehler: Keine verwendbaren Standorteinstellungen (Cfg:%2): Die Gerätekonfiguration wird nicht geladen, kein Job läuft und kein Viewer wird bedient.</translation>
+    </message>
+    <message>
+        <source>Line %1 can not be read: &apos;%2&apos;</source>
+        <translation>Zeile %1 kann nicht gelesen werden: &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1%2 No viewer is served. (Cfg:%3)</source>
+        <translation>%1%2 Kein Viewer wird bedient. (Cfg:%3)</translation>
+    </message>
+    <message>
+        <source>%1%2 The viewer stays served on &apos;%3&apos;. (Cfg:%4)</source>
+        <translation>%1%2 Der Viewer wird weiter auf &apos;%3&apos; bedient. (Cfg:%4)</translation>
     </message>
 </context>
 <context>
@@ -5616,6 +5636,17 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>%1 (from %2)</source>
         <translation>%1 (ab %2)</translation>
+    </message>
+</context>
+<context>
+    <name>QOndavisBasic</name>
+    <message>
+        <source>Error: Settings file &apos;%1&apos; is a folder!</source>
+        <translation>Fehler: Die Einstellungsdatei &apos;%1&apos; ist ein Ordner!</translation>
+    </message>
+    <message>
+        <source>Error: Settings file &apos;%1&apos; is not a regular file!</source>
+        <translation>Fehler: Die Einstellungsdatei &apos;%1&apos; ist keine gewöhnliche Datei!</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+#include "QCardevoRecordStatus.h"
 #include "QOndavisBasic.h"
 
 #include <QCoreApplication>
@@ -5,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <ostream>
 
@@ -186,4 +191,69 @@ TEST_F(ProgramPathsTest, DefaultRecordPathPrefersSharedThenHomeFolders)
   const QString clstrShared = m_clstrRoot + QStringLiteral("/ProgramData");
   SetEnv("XDG_DATA_DIRS", clstrHomeShare + QLatin1Char(':') + clstrShared);
   EXPECT_EQ(QOndavisBasic::GetDefaultRecordPath(), clstrShared + QStringLiteral("/Lorquist/recordPath"));
+}
+
+// A settings file that is no regular file is refused by every reader before
+// QSettings opens it: a folder reads as empty, and a FIFO would block the
+// reader in open() for ever.
+TEST_F(ProgramPathsTest, SettingsReadersRefuseWhatIsNoRegularFile)
+{
+  QCoreApplication::setApplicationName(QStringLiteral("Ondavis"));
+  const QString clstrFile = QOndavisBasic::GetSettingsFile(QStringLiteral("ondavislocation.ini"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrFile).absolutePath()));
+  const QString clstrTarget = m_clstrRoot + QStringLiteral("/settings-target");
+  // Read as the recorder's location file and as its status file.
+  const QByteArray clIni("SequenceNr=7\nMessage=running\n[Record]\nRecordPath=/data/rec\n");
+  struct
+  {
+    const char *pszName;
+    std::function<bool()> fnMake;
+    const char *pszRefusal; // empty: the file is read
+  } astCases[] = {
+      {"a regular file", [&] { QFile f(clstrFile); return f.open(QIODevice::WriteOnly) && f.write(clIni) > 0; }, ""},
+      {"nothing", [&] { return true; }, ""},
+      {"a folder", [&] { return QDir().mkpath(clstrFile); }, "is a folder!"},
+      {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(clstrFile).constData(), 0600) == 0; },
+       "is not a regular file!"},
+      {"a link to a FIFO",
+       [&] {
+         return ::mkfifo(QFile::encodeName(clstrTarget).constData(), 0600) == 0 && QFile::link(clstrTarget, clstrFile);
+       },
+       "is not a regular file!"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QFile::remove(clstrFile);
+    QDir(clstrFile).removeRecursively();
+    QFile::remove(clstrTarget);
+    ASSERT_TRUE(stCase.fnMake());
+    const bool bRead = *stCase.pszRefusal == 0;
+    EXPECT_EQ(QOndavisBasic::CheckSettingsFile(clstrFile).isEmpty(), bRead) << qPrintable(clstrFile);
+    if (!bRead)
+    {
+      EXPECT_EQ(QOndavisBasic::CheckSettingsFile(clstrFile),
+                QStringLiteral("Error: Settings file '%1' %2").arg(clstrFile, QLatin1String(stCase.pszRefusal)));
+    }
+    // The readers on another thread: one that waits on the FIFO is set free by
+    // a writer that opens and closes it, and the case fails.
+    auto clRead = std::async(std::launch::async,
+                             [&]
+                             {
+                               StructCardevoRecordStatus stStatus;
+                               const bool bStatus = QCardevoRecordStatus::ReadStatusFile(clstrFile, stStatus);
+                               return std::make_pair(QOndavisBasic::GetRecordPath(), bStatus);
+                             });
+    const bool bFinished = clRead.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    while (clRead.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+      for (const QString &clstrFifo : {clstrFile, clstrTarget})
+        if (const int iFd = ::open(QFile::encodeName(clstrFifo).constData(), O_WRONLY | O_NONBLOCK); iFd >= 0)
+          ::close(iFd);
+    EXPECT_TRUE(bFinished) << "a reader waited on the file";
+    const auto [clstrRecordPath, bStatus] = clRead.get();
+    EXPECT_EQ(clstrRecordPath, bRead && QFileInfo::exists(clstrFile) ? QStringLiteral("/data/rec") : QString());
+    EXPECT_EQ(bStatus, bRead && QFileInfo::exists(clstrFile));
+  }
+  QFile::remove(clstrFile);
+  QFile::remove(clstrTarget);
 }

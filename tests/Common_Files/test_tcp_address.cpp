@@ -113,9 +113,15 @@ TEST(TcpServerEx, WrongAddressClosesAServerThatWasListening)
       ListenOnFreePort([&](quint16 usFree) { return clServer.Listen(QStringLiteral("TCPSERVER::%1").arg(usFree)); });
   ASSERT_NE(usPort, 0);
 
-  EXPECT_EQ(clServer.Listen(QStringLiteral("TCPSERVER::%1,BIND:no-address").arg(usPort)),
-            QStringLiteral("Can not set bind address!"));
-  EXPECT_FALSE(clServer.isListening());
+  // A bind address cut off after its keyword does not widen to every interface.
+  for (const char *pszBind : {",BIND:no-address", ",BIND:", ",bind:[]"})
+  {
+    ASSERT_TRUE(clServer.Listen(QStringLiteral("TCPSERVER::%1").arg(usPort)).isEmpty());
+    EXPECT_EQ(clServer.Listen(QStringLiteral("TCPSERVER::%1").arg(usPort) + QLatin1String(pszBind)),
+              QStringLiteral("Can not set bind address!"))
+        << pszBind;
+    EXPECT_FALSE(clServer.isListening()) << pszBind;
+  }
 
   ASSERT_TRUE(clServer.Listen(QStringLiteral("TCPSERVER::%1").arg(usPort)).isEmpty());
   EXPECT_EQ(clServer.Listen(QStringLiteral("TCPSERVER::0")),

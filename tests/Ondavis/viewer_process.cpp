@@ -291,4 +291,34 @@ TEST_F(ViewerProcessTest, ACommandLineImportPrintsItsResult)
       << m_clstrOut.toStdString();
   Interrupt();
 }
+
+// A FIFO in place of the viewer's own settings file is refused, not waited
+// on: the viewer says why in a box, and SIGTERM ends it while the box is up.
+TEST_F(ViewerProcessTest, FifoAsItsOwnSettingsFileIsRefusedAndSigtermEndsIt)
+{
+  const QString clstrName = QStringLiteral("fifo-settings");
+  const QString clstrFifo = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName +
+                            QStringLiteral("/.config/Lorquist/Ondavis.conf");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrFifo).absolutePath()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+
+  Start(clstrName, false, {});
+  QImage clShot;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+  const QByteArray clShotPath = qgetenv("ONDAVIS_VIEWER_FIFO_SHOT");
+  if (!clShotPath.isEmpty())
+  {
+    EXPECT_TRUE(clShot.save(QString::fromLocal8Bit(clShotPath)));
+  }
+  ASSERT_EQ(m_clProcess.state(), QProcess::Running);
+  ::kill(pid_t(m_clProcess.processId()), SIGTERM);
+  ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
+  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(m_clProcess.exitCode(), 0);
+  const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
+  EXPECT_TRUE(clstrErr.contains(QStringLiteral("Error: Settings file '%1' is not a regular file!").arg(clstrFifo)))
+      << clstrErr.toStdString();
+  const QFileInfo clInfo(clstrFifo);
+  EXPECT_TRUE(clInfo.exists() && !clInfo.isFile()) << "the FIFO is left as it was";
+}
 } // namespace

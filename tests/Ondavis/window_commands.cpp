@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <limits>
 
 namespace
@@ -544,6 +545,15 @@ TEST_F(WindowCommandsTest, SettingsFilesGoOutAndComeBack)
   clSeam.m_clMessages.clear();
   clWindow.Raw_Menu_Settings_Load(Path("missing.ini"));
   EXPECT_EQ(clSeam.m_clMessages.size(), 1);
+  EXPECT_EQ(pclDoc->Settings().lAvgTime, 13);
+  // A FIFO is refused with its reason, not waited on.
+  clSeam.m_clMessages.clear();
+  const QString clstrFifo = Path("fifo.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+  clWindow.Raw_Menu_Settings_Load(clstrFifo);
+  ASSERT_EQ(clSeam.m_clMessages.size(), 1);
+  EXPECT_EQ(clSeam.m_clMessages.at(0).clstrText,
+            QStringLiteral("Error: Settings file '%1' is not a regular file!").arg(clstrFifo));
   EXPECT_EQ(pclDoc->Settings().lAvgTime, 13);
   clSeam.m_clMessages.clear();
   clWindow.Raw_Menu_Settings_Save(DocTest::UnwritableSettingsPath(m_clDir));

@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 using ControlTest::Launches;
 using ControlTest::WaitMs;
@@ -116,5 +120,37 @@ TEST_F(ControlProcess, ASecondCopyShowsItsErrorAndLeavesTheFirstAlone)
   ASSERT_TRUE(m_clFirst.waitForFinished(WaitMs));
   EXPECT_EQ(m_clFirst.exitCode(), 0);
   EXPECT_EQ(ControlTest::LogLines(m_clstrLog).last(), QStringLiteral("exit 0"));
+}
+// A FIFO in place of the program's own settings file is refused, not waited
+// on: the box says why, SIGTERM ends the program with -1, and no recorder
+// is started.
+TEST_F(ControlProcess, AFifoAsItsSettingsFileIsRefusedAndSigtermEndsIt)
+{
+  const QString clstrFifo = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                            QStringLiteral("/Lorquist/OndavisControl.conf");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(clstrFifo).absolutePath()));
+  QFile::remove(clstrFifo); // what the tests before left there
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+  const std::unique_ptr<void, std::function<void(void *)>> pRemove(&m_clFirst,
+                                                                   [&](void *) { QFile::remove(clstrFifo); });
+
+  Start(m_clFirst);
+  QByteArray clError;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        clError += m_clFirst.readAllStandardError();
+        return clError.contains("is not a regular file!");
+      },
+      WaitMs))
+      << clError.constData();
+  EXPECT_TRUE(clError.contains(QFile::encodeName(clstrFifo))) << clError.constData();
+  ASSERT_EQ(::kill(pid_t(m_clFirst.processId()), SIGTERM), 0);
+  ASSERT_TRUE(m_clFirst.waitForFinished(WaitMs));
+  EXPECT_EQ(m_clFirst.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_clFirst.exitCode(), 255);
+  EXPECT_TRUE(Launches(m_clstrLog).isEmpty());
+  const QFileInfo clInfo(clstrFifo);
+  EXPECT_TRUE(clInfo.exists() && !clInfo.isFile()) << "the FIFO is left as it was";
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -34,10 +35,11 @@ StructZynSdrDevice Describe(const StructRtlSdrSettings &stSettings, bool bExtend
 
 TEST(RtlSdrDescription, SettingsFileTable)
 {
+  static const char Fifo[] = "<fifo>";
   struct
   {
     const char *pszName;
-    const char *pszIni; // null: no file
+    const char *pszIni; // null: no file; Fifo: a FIFO in its place
     uint16_t usFlags;
     uint8_t ucIteration;
     uint16_t usSwitch;
@@ -45,6 +47,7 @@ TEST(RtlSdrDescription, SettingsFileTable)
     int lRows;
   } const astCases[] = {
       {"no file", nullptr, 0x0130, 100, 100, 1, 5},
+      {"a FIFO, not waited on", Fifo, 0x0130, 100, 100, 1, 5},
       {"SLOW, bad switch time", "[FFT]\nScanType=SLOW\nSwitchTime=abc\n", 0x01B0, 100, 200, 0, 5},
       {"slow with a short iteration", "[FFT]\nScanType=sLoW\nIterationTime=50\n", 0x01B0, 50, 200, 0, 5},
       {"40 and 130", "[FFT]\nIterationTime=40\nSwitchTime=130\n", 0x0130, 40, 120, 3, 5},
@@ -69,8 +72,11 @@ TEST(RtlSdrDescription, SettingsFileTable)
   {
     SCOPED_TRACE(stCase.pszName);
     QTemporaryDir clDir;
-    const QString clstrPath =
-        stCase.pszIni ? WriteIni(clDir, stCase.pszIni) : clDir.filePath(QStringLiteral("missing.ini"));
+    QString clstrPath = clDir.filePath(QStringLiteral("missing.ini"));
+    if (stCase.pszIni == Fifo)
+      EXPECT_EQ(::mkfifo(QFile::encodeName(clstrPath).constData(), 0600), 0);
+    else if (stCase.pszIni)
+      clstrPath = WriteIni(clDir, stCase.pszIni);
     const StructRtlSdrSettings stSettings = RtlSdr_ReadSettings(clstrPath);
     EXPECT_EQ(stSettings.ucIterationMs, stCase.ucIteration);
     EXPECT_EQ(stSettings.usSwitchMs, stCase.usSwitch);

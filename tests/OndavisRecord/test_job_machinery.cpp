@@ -807,6 +807,107 @@ TEST_F(JobMachinery, LocationSettingsReloadAppliesWhatChanged)
   QFile::remove(clstrFile);
 }
 
+// A reload of settings that cannot be used keeps the running ones and the
+// file as it is; a server address that is missing or unusable keeps the last
+// good one rather than the default on every interface.
+TEST_F(JobMachinery, UnusableLocationSettingsKeepTheRunningOnesAndTheFile)
+{
+  ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+  const QString clstrFile = m_clProbe.D().clLocal.clstrSettingsFile;
+  const QString clstrBound = QStringLiteral("TCPSERVER::50394,BIND:127.0.0.1");
+  CLocalSettings clGood;
+  clGood.clstrLocationName = QStringLiteral("Test site");
+  clGood.clstrRecordPath = m_clTemp.path();
+  clGood.clstrServerAddress = clstrBound;
+  QFile::remove(clstrFile);
+  {
+    QSettings clIni(clstrFile, QSettings::IniFormat);
+    QString clstrError;
+    ASSERT_TRUE(clGood.Save(&clIni, clstrError)) << qPrintable(clstrError);
+  }
+  QFile clRead(clstrFile);
+  ASSERT_TRUE(clRead.open(QIODevice::ReadOnly));
+  const QByteArray clGoodBytes = clRead.readAll();
+  clRead.close();
+  m_clProbe.D().clLocal.clstrServerAddress.clear();
+  m_clProbe.LoadLocal();
+  ASSERT_EQ(m_clProbe.D().clstrConfigError, QString());
+  ASSERT_EQ(m_clProbe.D().clLocal.clstrServerAddress, clstrBound);
+  ASSERT_TRUE(m_clProbe.D().bLocalSettings);
+  m_clProbe.TakeCommands();
+
+  const struct
+  {
+    const char *pszName;
+    QByteArray clBytes; // empty: a folder in the file's place
+    const char *pszError;
+    int iMaxAge; // what the running settings hold afterwards
+  } astCases[] = {
+      {"a folder", QByteArray(), "<ERROR>Error: Settings file '%1' is a folder!", 14},
+      {"a broken line", "[Broken\n" + clGoodBytes,
+       "<ERROR>Error: Misformatted file (2)! (Cfg:%1)\nLine 1 can not be read: '[Broken'", 14},
+      {"no [Server]", clGoodBytes.left(clGoodBytes.indexOf("[Server]")).replace("MaxAge=14", "MaxAge=20"),
+       "<ERROR>Error: 'ServerAddress' not defined or wrong! The viewer stays served on "
+       "'TCPSERVER::50394,BIND:127.0.0.1'. (Cfg:%1)",
+       20},
+      {"a bind address cut off", clGoodBytes.left(clGoodBytes.indexOf("BIND:") + 5),
+       "<ERROR>Error: 'ServerAddress' can not be used (Can not set bind address!)! The viewer stays served on "
+       "'TCPSERVER::50394,BIND:127.0.0.1'. (Cfg:%1)",
+       14},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QFile::remove(clstrFile);
+    QDir(clstrFile).removeRecursively();
+    if (stCase.clBytes.isEmpty())
+      ASSERT_TRUE(QDir().mkpath(clstrFile));
+    else
+    {
+      QFile clWrite(clstrFile);
+      ASSERT_TRUE(clWrite.open(QIODevice::WriteOnly) && clWrite.write(stCase.clBytes) == stCase.clBytes.size());
+    }
+    m_clProbe.LoadLocal();
+    EXPECT_EQ(m_clProbe.D().clstrConfigError, QString::fromUtf8(stCase.pszError).arg(clstrFile));
+    EXPECT_EQ(m_clProbe.D().clLocal.clstrServerAddress, clstrBound);
+    EXPECT_EQ(m_clProbe.D().clLocal.clstrLocationName, QStringLiteral("Test site"));
+    EXPECT_EQ(m_clProbe.D().clLocal.iMaxAge, stCase.iMaxAge);
+    EXPECT_FALSE(m_clProbe.TakeCommands().contains(SchedulerCommand_OpenStream));
+    if (stCase.clBytes.isEmpty())
+      EXPECT_TRUE(QFileInfo(clstrFile).isDir());
+    else
+    {
+      ASSERT_TRUE(clRead.open(QIODevice::ReadOnly));
+      EXPECT_EQ(clRead.readAll(), stCase.clBytes);
+      clRead.close();
+    }
+    // Back to the good file for the next case.
+    QDir(clstrFile).removeRecursively();
+    QFile::remove(clstrFile);
+    QFile clWrite(clstrFile);
+    ASSERT_TRUE(clWrite.open(QIODevice::WriteOnly) && clWrite.write(clGoodBytes) == clGoodBytes.size());
+    clWrite.close();
+    m_clProbe.LoadLocal();
+    ASSERT_EQ(m_clProbe.D().clstrConfigError, QString());
+    m_clProbe.TakeCommands();
+  }
+
+  // Without a good load before, the same file serves nothing and says so.
+  QFile::remove(clstrFile);
+  {
+    QFile clWrite(clstrFile);
+    const QByteArray clCut = clGoodBytes.left(clGoodBytes.indexOf("[Server]"));
+    ASSERT_TRUE(clWrite.open(QIODevice::WriteOnly) && clWrite.write(clCut) == clCut.size());
+  }
+  m_clProbe.D().clLocal.clstrServerAddress.clear();
+  m_clProbe.LoadLocal();
+  EXPECT_EQ(m_clProbe.D().clstrConfigError,
+            QStringLiteral("<ERROR>Error: 'ServerAddress' not defined or wrong! No viewer is served. (Cfg:%1)")
+                .arg(clstrFile));
+  EXPECT_EQ(m_clProbe.D().clLocal.clstrServerAddress, QString());
+  QFile::remove(clstrFile);
+}
+
 TEST_F(JobMachinery, ReceiversConfiguredByAddressAreAddedOnceListed)
 {
   qputenv("ONDAVIS_STUB_CAPABILITIES", "8"); // may add by address, but the stub refuses

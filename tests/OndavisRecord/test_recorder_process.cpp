@@ -177,18 +177,14 @@ TEST_F(RecorderProcess, WithoutDriverFileEndsWithMinus2AndSaysWhy)
   EXPECT_TRUE(clstrSettingsFolder.contains(QStringLiteral("/OndavisRecord"))) << qPrintable(clstrSettingsFolder);
   EXPECT_TRUE(QFileInfo(clstrSettingsFolder).isDir()) << qPrintable(clstrSettingsFolder);
 
-  // The error goes to standard error twice, in both forms.
+  // Every line of the log carries its time once, and the error is written once.
   const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d: .*OndavisRecord: Error no SDR driver found"))
-          .match(clstrErr)
-          .hasMatch())
-      << qPrintable(clstrErr);
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("(^|\\n)OndavisRecord \\d\\d:\\d\\d:\\d\\d: .*Error no SDR driver found"))
-          .match(clstrErr)
-          .hasMatch())
-      << qPrintable(clstrErr);
+  const QString clstrOut = QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());
+  const QRegularExpression clStamp(QStringLiteral("^OndavisRecord \\d\\d:\\d\\d:\\d\\d: \\S"));
+  for (const QString &clstrLine : (clstrOut + clstrErr).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    EXPECT_TRUE(clStamp.match(clstrLine).hasMatch()) << qPrintable(clstrLine);
+  EXPECT_TRUE(clstrOut.contains(QStringLiteral("OndavisRecord: bye, bye..."))) << qPrintable(clstrOut);
+  EXPECT_EQ(clstrErr.count(QStringLiteral("Error no SDR driver found")), 1) << qPrintable(clstrErr);
 }
 
 TEST_F(RecorderProcess, QuitSignalEndsWithZero)
