@@ -603,7 +603,8 @@ void SummaryOfTheSimulatorTest::ToneInEveryKind(const char *pszLanguage)
   EXPECT_EQ(pclDensity->LevelMax(), -80);
   auto *pclReadOut = clBar.findChild<QLabel *>(QStringLiteral("WaterFall_Dynamic_Label"));
   ASSERT_NE(pclReadOut, nullptr);
-  EXPECT_EQ(pclReadOut->text().toStdString(), "Dynamic:-150 to -80 dB");
+  EXPECT_EQ(pclReadOut->text().toStdString(),
+            *pszLanguage ? "Dynamik:-150 bis -80 dB" : "Dynamic:-150 to -80 dB");
   for (const bool bDark : {false, true})
   {
     SCOPED_TRACE(bDark ? "dark" : "light");
