@@ -253,8 +253,8 @@ TEST(DeviceLinkBackOff, AcceptAndClosePeerIsAskedAtAGrowingInterval)
               static_cast<long long>(tFive), stDefault.tRetryMax, 60000.0 / stDefault.tRetryMax);
   // The server counts a connection as it accepts it, before this end has
   // heard it closed: wait for the refusal, shown for the whole next wait.
-  EXPECT_TRUE(WaitFor([&]() { return clInstance.Get_StatusText().endsWith(QStringLiteral("another viewer is served")); },
-                      WAIT_MS))
+  EXPECT_TRUE(WaitFor(
+      [&]() { return clInstance.Get_StatusText().endsWith(QStringLiteral("another viewer is served")); }, WAIT_MS))
       << qPrintable(clInstance.Get_StatusText());
 }
 

@@ -290,7 +290,8 @@ TEST_F(DevicePanel, NewLocationOffersTheLocalRecorderAndTheHintOnlyFirst)
   Add(1, QStringLiteral("Roof"), {});
   Select(1, 0, 0);
   m_pHost->pclPanel->Raw_Dev_New(QStringLiteral("TCP:127.0.0.1:1234"));
-  EXPECT_EQ(clPrompts.TakeQuestions(), QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:1234|")});
+  EXPECT_EQ(clPrompts.TakeQuestions(),
+            QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:1234|")});
 
   // Not from a receiver row; a refused address is reported.
   Add(2, QStringLiteral("Cellar"), {FakeDevice::Sdr(5)});
