@@ -454,7 +454,9 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
   ASSERT_TRUE(
       DocTest::WaitFor([&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew) >= 3; }, 2 * WaitMs))
       << qPrintable(StdErr());
-  EXPECT_TRUE(StdErr().contains(QStringLiteral("taken over as location 'Remote Site'"))) << qPrintable(StdErr());
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() { return StdErr().contains(QStringLiteral("taken over as location 'Remote Site'")); }, WaitMs))
+      << qPrintable(StdErr());
 
   qint64 tFirstRunEnd = QDateTime::currentMSecsSinceEpoch();
   if (bRestart)

@@ -251,7 +251,10 @@ TEST(DeviceLinkBackOff, AcceptAndClosePeerIsAskedAtAGrowingInterval)
   std::printf("[ figures  ] accept-and-close peer: 5 connections in %lld ms; afterwards one per %d ms "
               "(%.1f a minute)\n",
               static_cast<long long>(tFive), stDefault.tRetryMax, 60000.0 / stDefault.tRetryMax);
-  EXPECT_TRUE(clInstance.Get_StatusText().endsWith(QStringLiteral("another viewer is served")))
+  // The server counts a connection as it accepts it, before this end has
+  // heard it closed: wait for the refusal, shown for the whole next wait.
+  EXPECT_TRUE(WaitFor(
+      [&]() { return clInstance.Get_StatusText().endsWith(QStringLiteral("another viewer is served")); }, WAIT_MS))
       << qPrintable(clInstance.Get_StatusText());
 }
 

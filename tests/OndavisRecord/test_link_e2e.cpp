@@ -716,7 +716,10 @@ TEST_F(RecorderLinkIdle, RefusedTemporaryJobIsAnsweredWithTheStopRecord)
     const size_t nSent = m_pClient->m_clRecords.size();
     StartTempJob(stCase.ulSdrNr, stCase.bWithCfg);
     ExpectStopAnswer(nSent);
-    EXPECT_TRUE(StdErr().contains(QString::fromLatin1(stCase.pszLog))) << qPrintable(StdErr());
+    // The log comes through a pipe of its own, read in a later turn of the
+    // event loop than the answer on the link.
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(QString::fromLatin1(stCase.pszLog)); }, WaitMs))
+        << qPrintable(StdErr());
   }
   QTest::qWait(1000);
   EXPECT_EQ(TempResults(), 0);

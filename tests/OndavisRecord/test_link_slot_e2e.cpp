@@ -75,9 +75,15 @@ protected:
     const qint64 llMs = clTimer.elapsed();
     ::close(iSocket);
     ASSERT_TRUE(bServed) << qPrintable(StdErr());
-    // It either took nothing more or held the reading test unread.
-    EXPECT_TRUE(StdErr().contains(
-        QRegularExpression(QStringLiteral("dropped: Error: the peer (took no data|held the reading test unread)"))))
+    // It either took nothing more or held the reading test unread (the log
+    // may be read after the new viewer is served).
+    EXPECT_TRUE(NetComTest::WaitFor(
+        [&]()
+        {
+          return StdErr().contains(QRegularExpression(
+              QStringLiteral("dropped: Error: the peer (took no data|held the reading test unread)")));
+        },
+        WaitMs))
         << qPrintable(StdErr());
     std::printf("[ figure ] %s: a viewer knocking from the start is served after %lld ms\n", pszName, llMs);
     ExpectLinkLinesWhole();

@@ -214,11 +214,19 @@ TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
 
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
-  ASSERT_TRUE(WaitForStatus([&](const StatusKeys &stKeys) { return stKeys.ulSequenceNr > ulBefore; }));
-  const StatusKeys stKeys = ReadStatus();
-  EXPECT_EQ(stKeys.iAction, 0);
-  EXPECT_EQ(stKeys.iResult, 0);
-  EXPECT_EQ(stKeys.clstrMessage, QString());
+  // A report of the start may still come after the one read above: wait for
+  // the clear's own (action 0), not for the next one.
+  StatusKeys stLast;
+  EXPECT_TRUE(WaitForStatus(
+      [&](const StatusKeys &stKeys)
+      {
+        if (stKeys.ulSequenceNr > ulBefore)
+          stLast = stKeys;
+        return stKeys.ulSequenceNr > ulBefore && stKeys.iAction == 0 && stKeys.iResult == 0 &&
+               stKeys.clstrMessage.isEmpty();
+      }))
+      << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
+      << qPrintable(stLast.clstrMessage);
   EXPECT_EQ(m_clProcess.state(), QProcess::Running);
 
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));

@@ -209,10 +209,11 @@ TEST_F(DevicePanel, LocationActionCodesRunTheToolbarCommands)
   QSignalSpy clBySdr(m_pHost->pclPanel, &QWidgetDevice::Signal_EditJob_Start_BySdr);
   QSignalSpy clByJob(m_pHost->pclPanel, &QWidgetDevice::Signal_EditJob_Start_ByJob);
 
-  // What a command left behind: prompts, requests at both locations, signals.
+  // What a command left behind: questions, requests at both locations,
+  // signals (not the help bubble: it follows a timer of its own).
   const auto fnTrace = [&]()
   {
-    QStringList clstrl = clPrompts.Take();
+    QStringList clstrl = clPrompts.TakeQuestions();
     clstrl << QStringLiteral("A %1 %2 %3").arg(pclA->m_iUpdates).arg(pclA->m_iClears).arg(pclA->m_iConnects)
            << QStringLiteral("B %1 %2 %3").arg(pclB->m_iUpdates).arg(pclB->m_iClears).arg(pclB->m_iConnects);
     // A job change (freeze or resume) is work a command did, too.
@@ -291,7 +292,7 @@ TEST_F(DevicePanel, NewLocationOffersTheLocalRecorderAndTheHintOnlyFirst)
   Show();
   CPromptRecorder clPrompts;
   m_pHost->Action(0, "GuiToolBarDevice_Dev_New")->trigger();
-  const QStringList clstrlFirst = clPrompts.Take();
+  const QStringList clstrlFirst = clPrompts.TakeQuestions();
   ASSERT_EQ(clstrlFirst.size(), 1);
   EXPECT_EQ(clstrlFirst.first(),
             QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:50394|If the SDR is connected to this "
@@ -302,17 +303,18 @@ TEST_F(DevicePanel, NewLocationOffersTheLocalRecorderAndTheHintOnlyFirst)
   Add(1, QStringLiteral("Roof"), {});
   Select(1, 0, 0);
   m_pHost->pclPanel->Raw_Dev_New(QStringLiteral("TCP:127.0.0.1:1234"));
-  EXPECT_EQ(clPrompts.Take(), QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:1234|")});
+  EXPECT_EQ(clPrompts.TakeQuestions(),
+            QStringList{QStringLiteral("dialog|IP address for location|TCP:127.0.0.1:1234|")});
 
   // Not from a receiver row; a refused address is reported.
   Add(2, QStringLiteral("Cellar"), {FakeDevice::Sdr(5)});
   Select(2, 5, 0);
   m_pHost->pclPanel->Raw_Dev_New();
-  EXPECT_TRUE(clPrompts.Take().isEmpty());
+  EXPECT_TRUE(clPrompts.TakeQuestions().isEmpty());
   Select(2, 0, 0);
   clPrompts.m_clstrAddressAnswer = QStringLiteral("TCP:127.0.0.1:4001"); // location 1's
   m_pHost->pclPanel->Raw_Dev_New();
-  const QStringList clstrlRefused = clPrompts.Take();
+  const QStringList clstrlRefused = clPrompts.TakeQuestions();
   ASSERT_EQ(clstrlRefused.size(), 2);
   EXPECT_EQ(clstrlRefused.at(1), QStringLiteral("box|Error|IP: <TCP:127.0.0.1:4001> is already present!"));
   EXPECT_EQ(m_pDoc->DeviceList().size(), 2);
@@ -331,10 +333,10 @@ TEST_F(DevicePanel, DeleteQuestionsNameTheItemAsPlainText)
   // Receivers: a present one is never offered.
   Select(1, 1, 0);
   m_pHost->pclPanel->Raw_Tool_Sdr_Delete();
-  EXPECT_TRUE(clPrompts.Take().isEmpty());
+  EXPECT_TRUE(clPrompts.TakeQuestions().isEmpty());
   Select(1, 2, 0);
   m_pHost->pclPanel->Raw_Tool_Sdr_Delete();
-  QStringList clstrl = clPrompts.Take();
+  QStringList clstrl = clPrompts.TakeQuestions();
   ASSERT_EQ(clstrl.size(), 1);
   EXPECT_TRUE(clstrl.first().startsWith(QLatin1String("box|Delete SDR|"))) << qPrintable(clstrl.first());
   EXPECT_TRUE(clstrl.first().contains(QLatin1String("&lt;i&gt;Stub&lt;/i&gt;:GONE"))) << qPrintable(clstrl.first());
@@ -342,7 +344,7 @@ TEST_F(DevicePanel, DeleteQuestionsNameTheItemAsPlainText)
   // Jobs: the job's name and its receiver.
   Select(1, 1, 11);
   m_pHost->pclPanel->Raw_Tool_Job_Delete();
-  clstrl = clPrompts.Take();
+  clstrl = clPrompts.TakeQuestions();
   ASSERT_EQ(clstrl.size(), 1);
   EXPECT_TRUE(clstrl.first().startsWith(QLatin1String("box|Delete Job|"))) << qPrintable(clstrl.first());
   EXPECT_TRUE(clstrl.first().contains(QLatin1String("&lt;b&gt;Band&lt;/b&gt;"))) << qPrintable(clstrl.first());
@@ -351,13 +353,13 @@ TEST_F(DevicePanel, DeleteQuestionsNameTheItemAsPlainText)
   // Locations: No keeps it, Yes deletes it.
   Select(1, 0, 0);
   m_pHost->pclPanel->Raw_Tool_Dev_Delete();
-  clstrl = clPrompts.Take();
+  clstrl = clPrompts.TakeQuestions();
   ASSERT_EQ(clstrl.size(), 1);
   EXPECT_TRUE(clstrl.first().contains(QLatin1String("&lt;b&gt;Roof&lt;/b&gt;"))) << qPrintable(clstrl.first());
   EXPECT_EQ(m_pDoc->DeviceList().size(), 1);
   clPrompts.m_eAnswer = QMessageBox::Yes;
   m_pHost->pclPanel->Raw_Tool_Dev_Delete();
-  clPrompts.Take();
+  clPrompts.TakeQuestions();
   EXPECT_TRUE(m_pDoc->DeviceList().isEmpty());
   EXPECT_EQ(m_pDoc->ModelDevices()->rowCount(), 0);
 
@@ -366,7 +368,7 @@ TEST_F(DevicePanel, DeleteQuestionsNameTheItemAsPlainText)
   Select(2, 0, 0);
   clPrompts.m_eAnswer = QMessageBox::No;
   m_pHost->pclPanel->Raw_Tool_Dev_Delete();
-  EXPECT_EQ(clPrompts.Take(),
+  EXPECT_EQ(clPrompts.TakeQuestions(),
             QStringList{QStringLiteral("box|Delete location|Do you want delete the location 'Cellar'?")});
 }
 
@@ -472,7 +474,9 @@ TEST_F(DevicePanelHelp, PointsAtTheMostBasicMissingPiece)
   clPrompts.Take();
   m_pHost->pclPanel->Slot_UpdateToolBar();
   clstrlHelp = AutoHelp(clPrompts);
-  EXPECT_EQ(clstrlHelp, QStringList{QStringLiteral("help||")});
+  // Every run since (the one after showing may come late) hides it.
+  ASSERT_FALSE(clstrlHelp.isEmpty());
+  EXPECT_EQ(clstrlHelp, QStringList(clstrlHelp.size(), QStringLiteral("help||")));
   EXPECT_EQ(m_pHost->pclPanel->HelpStep(), std::numeric_limits<qint32>::max());
 
   // While a job is edited no help is given.
@@ -490,6 +494,9 @@ TEST_F(DevicePanelHelp, HelpButtonTourAndOption)
   Show();
   AutoHelp(clPrompts);
   QCoreApplication::processEvents();
+  // The run that follows showing may start only now; a press while a run is
+  // due does nothing, so let it end first.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !m_pHost->pclPanel->IsHelpPending(); }, WaitMs));
   auto *pclButton = m_pHost->apclBar[3]->findChild<QPushButton *>(QStringLiteral("Widget_GuiToolBar_Search_Help"));
   ASSERT_NE(pclButton, nullptr);
   EXPECT_TRUE(m_pHost->Action(3, "GuiToolBar_Search_Help")->isVisible());
