@@ -73,17 +73,31 @@ QString QTcpClientEx::Connect(const QString &clstrAddress)
 
 QTcpServerEx::QTcpServerEx(QObject *pclParent) : QTcpServer(pclParent) {}
 
-QString QTcpServerEx::Listen(const QString &clstrAddress)
+QString QTcpServerEx::Raw_CheckAddress(const QString &clstrAddress, StructTcpAddress *pstAddress,
+                                       QHostAddress *pclListen)
 {
-  close();
   StructTcpAddress stAddress;
   const QString clstrError = QTcpClientEx::Raw_ParseAddress(clstrAddress, true, stAddress);
   if (!clstrError.isEmpty())
     return clstrError;
-
   QHostAddress clListen(QHostAddress::Any);
   if (!stAddress.clstrBind.isEmpty() && !clListen.setAddress(stAddress.clstrBind))
     return tr("Can not set bind address!");
+  if (pstAddress)
+    *pstAddress = stAddress;
+  if (pclListen)
+    *pclListen = clListen;
+  return QString();
+}
+
+QString QTcpServerEx::Listen(const QString &clstrAddress)
+{
+  close();
+  StructTcpAddress stAddress;
+  QHostAddress clListen;
+  const QString clstrError = Raw_CheckAddress(clstrAddress, &stAddress, &clListen);
+  if (!clstrError.isEmpty())
+    return clstrError;
 
   setMaxPendingConnections(1);
   if (!listen(clListen, stAddress.usPort))

@@ -4,6 +4,7 @@
 // are matched without regard to case. Failures come back as translated text.
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,4 +41,9 @@ public:
   // on every interface, or on the ",BIND:" address only, with at most one
   // pending connection. Empty text on success, else the error.
   QString Listen(const QString &clstrAddress);
+
+  // The address checks of Listen without listening: empty text when a server
+  // could listen on clstrAddress (the port may still be taken), else why not.
+  static QString Raw_CheckAddress(const QString &clstrAddress, StructTcpAddress *pstAddress = nullptr,
+                                  QHostAddress *pclListen = nullptr);
 };
