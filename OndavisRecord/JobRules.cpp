@@ -350,6 +350,19 @@ bool Raw_Band_Covered(const StructMonitorSdrInfo &stSdr, qint64 llLow, qint64 ll
 QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssignRecord &stAssign,
                   const StructMonitorSdrInfo &stSdr)
 {
+  // The run types the job selection runs; any other fails the job there.
+  switch (stAssign.ucRunType & AssignRunType_ScheduleMask)
+  {
+  case AssignRunType_Loop:
+    break;
+  case AssignRunType_Periodic:
+    if (stAssign.tPeriod <= 0)
+      return QCoreApplication::translate("JobRules", "period of %1 ms").arg(stAssign.tPeriod);
+    break;
+  default:
+    return QCoreApplication::translate("JobRules", "run type %1 is not run by this recorder")
+        .arg(stAssign.ucRunType & AssignRunType_ScheduleMask);
+  }
   qint64 llLow = 0, llHigh = 0;
   switch (stCfg.RecordCfgType)
   {

@@ -35,7 +35,8 @@ qint32 Raw_Detector_Mode(quint8 ucDetector);
 int Raw_Find_Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quint16 usPoints, quint8 ucSegments,
                         bool bHdr);
 
-// Whether a receiver described by stSdr can run a job: the record
+// Whether a receiver described by stSdr can run a job: a run type the job
+// selection runs (with a period for a periodic job), the record
 // configuration's own rules, a type the recorder measures, and, where the
 // description lists them, a band inside the receiver's frequency ranges, a
 // gain and an attenuator it offers and a resolution of its FFT rows. Types 0

@@ -4386,6 +4386,14 @@ Spitze %4%5</translation>
         <source>resolution code %1 is not one of the receiver&apos;s</source>
         <translation>Auflösungscode %1 gehört nicht zum Empfänger</translation>
     </message>
+    <message>
+        <source>period of %1 ms</source>
+        <translation>Periode von %1 ms</translation>
+    </message>
+    <message>
+        <source>run type %1 is not run by this recorder</source>
+        <translation>Laufart %1 wird von diesem Rekorder nicht ausgeführt</translation>
+    </message>
 </context>
 <context>
     <name>LevelAxis</name>
