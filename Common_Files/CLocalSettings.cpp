@@ -1,5 +1,6 @@
 #include "CLocalSettings.h"
 
+#include "MonitorRecords.h"
 #include "QOndavisBasic.h"
 #include "QTcpEx.h"
 
@@ -7,6 +8,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
+
+static_assert(CLocalSettings::MaxLocationNameBytes == int(MONITOR_TEXT_NAME) - 1,
+              "a location name must fit into a record header with its terminating zero");
 
 namespace
 {
@@ -132,6 +136,13 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
     clNew.clstrLocationName = QStringLiteral("Edit location");
     clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'LocationName' not defined or wrong!");
   }
+  else if (!Is_LocationNameAccepted(clNew.clstrLocationName))
+  {
+    // The location number is made from the name the header holds: cut here,
+    // name and number stay one pair.
+    clNew.clstrLocationName = Raw_Cut_LocationName(clNew.clstrLocationName);
+    clstrError = Raw_LocationNameTooLong();
+  }
 
   clNew.iSearchTimeOut =
       static_cast<qint32>(Raw_ReadChecked(clIni, QStringLiteral("Sdr/SearchTimeOut"), 30, INT32_MIN, INT32_MAX, 0));
@@ -213,7 +224,9 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
 
   clNew.clstrServerAddress =
       clIni.value(QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394")).toString();
-  if (!clNew.clstrServerAddress.startsWith(QStringLiteral("TCPSERVER:"), Qt::CaseInsensitive))
+  // An address the server cannot listen on would leave the recorder out of
+  // every viewer's reach, this start and every later one.
+  if (!QTcpServerEx::Raw_CheckAddress(clNew.clstrServerAddress).isEmpty())
   {
     clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' not defined or wrong!");
     return false;
@@ -332,6 +345,60 @@ quint8 CLocalSettings::Compare(const CLocalSettings &clOther) const
   return ucMask;
 }
 
+bool CLocalSettings::Is_LocationNameAccepted(const QString &clstrName)
+{
+  return !clstrName.isEmpty() && clstrName.toUtf8().size() <= qsizetype(MaxLocationNameBytes);
+}
+
+QString CLocalSettings::Raw_Cut_LocationName(const QString &clstrName)
+{
+  QString clstrCut = clstrName;
+  while (clstrCut.toUtf8().size() > qsizetype(MaxLocationNameBytes))
+  {
+    // Never half a surrogate pair.
+    clstrCut.chop(clstrCut.size() >= 2 && clstrCut.at(clstrCut.size() - 1).isLowSurrogate() ? 2 : 1);
+  }
+  return clstrCut;
+}
+
+QString CLocalSettings::Raw_LocationNameTooLong()
+{
+  return QCoreApplication::translate("CLocalSettings", "Error: 'LocationName' is longer than %1 bytes!")
+      .arg(MaxLocationNameBytes);
+}
+
+QString CLocalSettings::Missing_Key(const QSettings &clIni)
+{
+  // Every key Save writes: a file that lacks one was cut or written by hand,
+  // and the defaults that loading would fill in were never chosen.
+  static const char *const apszKeys[] = {
+      "Basic/LocationName",    "Sdr/SearchTimeOut",         "Sdr/SearchInterval", "Sdr/SdrCount",
+      "Record/RecordPath",     "Record/BaseFileName",       "Record/TimeZone",    "Record/MaxAge",
+      "Record/MinDiskSpace",   "Record/ZStdCompress",       "Record/ShortenedMeasurement",
+      "Server/ServerAddress",  "Server/ZStdCompress",       "Server/ShortenedMeasurement"};
+  for (const char *pszKey : apszKeys)
+    if (!clIni.contains(QLatin1String(pszKey)))
+      return QString::fromLatin1(pszKey);
+  return QString();
+}
+
+QString CLocalSettings::Check_File(QSettings *pclSettings)
+{
+  CLocalSettings clSettings;
+  QString clstrError;
+  if (!clSettings.Load(pclSettings, clstrError))
+    return clstrError;
+  // A value loading had to correct is refused too: the recorder would run
+  // with something nobody chose.
+  if (!clstrError.isEmpty())
+    return clstrError;
+  const QString clstrMissing = Missing_Key(*pclSettings);
+  if (!clstrMissing.isEmpty())
+    return QCoreApplication::translate("CLocalSettings", "Error: '%1' missing, the file is incomplete!")
+        .arg(clstrMissing);
+  return clSettings.Check_Files();
+}
+
 bool CLocalSettings::Is_RecordPathAccepted(const QString &clstrPath)
 {
   return !clstrPath.isEmpty() && QDir::isAbsolutePath(clstrPath);
@@ -354,9 +421,7 @@ QString CLocalSettings::Check_Files() const
 
 QString CLocalSettings::Check_ServerAddress(const QString &clstrAddress)
 {
-  QHostAddress clListen;
-  quint16 usPort = 0;
-  const QString clstrReason = QTcpServerEx::Raw_ListenAddress(clstrAddress, clListen, usPort);
+  const QString clstrReason = QTcpServerEx::Raw_CheckAddress(clstrAddress);
   if (clstrReason.isEmpty())
     return QString();
   return QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' can not be used (%1)!").arg(clstrReason);

@@ -43,6 +43,22 @@ public:
   // compression, 0x20 server address, 0x40 link compression.
   quint8 Compare(const CLocalSettings &clOther) const;
 
+  // The most bytes (UTF-8) of a location name: what a record header holds.
+  static constexpr int MaxLocationNameBytes = 127;
+  // A name that is not empty and fits into a record header.
+  static bool Is_LocationNameAccepted(const QString &clstrName);
+  // clstrName cut to whole characters that fit into a record header.
+  static QString Raw_Cut_LocationName(const QString &clstrName);
+  // The refusal of a name too long for a record header (translated).
+  static QString Raw_LocationNameTooLong();
+  // The first key that Save writes and the file lacks; empty when none.
+  static QString Missing_Key(const QSettings &clIni);
+  // Whether a location settings file may replace the one a recorder runs
+  // with: it loads without any problem (not even a corrected one), holds
+  // every key Save writes and passes Check_Files. Empty when it may, the
+  // reason otherwise (translated).
+  static QString Check_File(QSettings *pclSettings);
+
   // The file rules of the location dialog and of an upload: a record folder
   // given absolutely and a base name that stays one file-name part, so that
   // no file is written or cleaned up outside the record folder.

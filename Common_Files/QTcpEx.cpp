@@ -73,32 +73,36 @@ QString QTcpClientEx::Connect(const QString &clstrAddress)
 
 QTcpServerEx::QTcpServerEx(QObject *pclParent) : QTcpServer(pclParent) {}
 
-QString QTcpServerEx::Raw_ListenAddress(const QString &clstrAddress, QHostAddress &clListen, quint16 &usPort)
+QString QTcpServerEx::Raw_CheckAddress(const QString &clstrAddress, StructTcpAddress *pstAddress,
+                                       QHostAddress *pclListen)
 {
   StructTcpAddress stAddress;
   const QString clstrError = QTcpClientEx::Raw_ParseAddress(clstrAddress, true, stAddress);
   if (!clstrError.isEmpty())
     return clstrError;
-  clListen = QHostAddress(QHostAddress::Any);
-  usPort = stAddress.usPort;
+  QHostAddress clListen(QHostAddress::Any);
   // A cut-off bind address must not open the server to every interface.
   const bool bBindGiven = clstrAddress.contains(clstrBindKeyword, Qt::CaseInsensitive);
   if (bBindGiven && (stAddress.clstrBind.isEmpty() || !clListen.setAddress(stAddress.clstrBind)))
     return tr("Can not set bind address!");
+  if (pstAddress)
+    *pstAddress = stAddress;
+  if (pclListen)
+    *pclListen = clListen;
   return QString();
 }
 
 QString QTcpServerEx::Listen(const QString &clstrAddress)
 {
   close();
+  StructTcpAddress stAddress;
   QHostAddress clListen;
-  quint16 usPort = 0;
-  const QString clstrError = Raw_ListenAddress(clstrAddress, clListen, usPort);
+  const QString clstrError = Raw_CheckAddress(clstrAddress, &stAddress, &clListen);
   if (!clstrError.isEmpty())
     return clstrError;
 
   setMaxPendingConnections(1);
-  if (!listen(clListen, usPort))
+  if (!listen(clListen, stAddress.usPort))
     return errorString();
   return QString();
 }

@@ -42,8 +42,9 @@ public:
   // pending connection. Empty text on success, else the error.
   QString Listen(const QString &clstrAddress);
 
-  // The interface and port a server address listens on, by the rules of
-  // Listen; empty text on success. A ",BIND:" without an address is refused
-  // rather than taken as every interface.
-  static QString Raw_ListenAddress(const QString &clstrAddress, QHostAddress &clListen, quint16 &usPort);
+  // The address checks of Listen without listening: empty text when a server
+  // could listen on clstrAddress (the port may still be taken), else why not.
+  // A ",BIND:" without an address is refused rather than taken as every interface.
+  static QString Raw_CheckAddress(const QString &clstrAddress, StructTcpAddress *pstAddress = nullptr,
+                                  QHostAddress *pclListen = nullptr);
 };

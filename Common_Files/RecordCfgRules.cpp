@@ -6,10 +6,12 @@ namespace RecordCfgRules
 {
 namespace
 {
-QString Check_Common(quint32 ulPoints, quint8 ucDetector)
+QString Check_Common(quint32 ulPoints, quint8 ucDetector, bool bDerivedPoints)
 {
   // 0 asks the receiver to derive the points from the job's resolution, as
-  // the job editor's new jobs do.
+  // the job editor's new jobs do; a job by start and stop has no resolution.
+  if (ulPoints == 0 && !bDerivedPoints)
+    return QCoreApplication::translate("RecordCfgRules", "no measurement points");
   if (ulPoints != 0 && (ulPoints < MinPoints || ulPoints > MaxPoints))
     return QCoreApplication::translate("RecordCfgRules", "%1 measurement points, allowed are %2 to %3")
         .arg(ulPoints)
@@ -17,6 +19,8 @@ QString Check_Common(quint32 ulPoints, quint8 ucDetector)
         .arg(MaxPoints);
   if ((ucDetector & ~DetectorBits) != 0)
     return QCoreApplication::translate("RecordCfgRules", "unknown detector %1").arg(ucDetector);
+  if (ucDetector == 0)
+    return QCoreApplication::translate("RecordCfgRules", "no detector");
   return QString();
 }
 } // namespace
@@ -35,7 +39,7 @@ QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg)
       return QCoreApplication::translate("RecordCfgRules", "stop frequency not above the start frequency");
     if (st.ucBinsPerPoint == 0)
       return QCoreApplication::translate("RecordCfgRules", "no bins per point");
-    return Check_Common(st.usPoints, st.ucDetector);
+    return Check_Common(st.usPoints, st.ucDetector, false);
   }
   case RecordCfgType_SpectrumCentre:
   case RecordCfgType_ScanCentre:
@@ -48,7 +52,7 @@ QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg)
     // The band's ends must be frequencies too.
     if (quint64(st.llFreqCentre) < st.ullSpan / 2 || st.llFreqCentre + qint64(st.ullSpan / 2) > MaxFrequency)
       return QCoreApplication::translate("RecordCfgRules", "frequency outside 0 Hz to 1 THz");
-    return Check_Common(st.usPoints, st.ucDetector);
+    return Check_Common(st.usPoints, st.ucDetector, true);
   }
   default:
     return QString();

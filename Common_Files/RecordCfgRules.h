@@ -10,8 +10,8 @@
 
 namespace RecordCfgRules
 {
-// Points of one spectrum.
-constexpr quint32 MinPoints = 32;
+// Points of one spectrum a receiver measures.
+constexpr quint32 MinPoints = 3;
 constexpr quint32 MaxPoints = 4096;
 // Far above every receiver; keeps every sum and difference of two
 // frequencies inside 64 bits.
@@ -21,6 +21,7 @@ constexpr quint8 DetectorBits = RECORD_DETECTOR_MIN | RECORD_DETECTOR_MAX | RECO
 
 // Empty when a spectrum configuration (types 2, 3, 7, 8) holds values a
 // receiver can measure, or for a type the recorder does not measure; the
-// reason otherwise (translated).
+// reason otherwise (translated). A detector must name at least one bit: the
+// results of the others are dropped.
 QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg);
 } // namespace RecordCfgRules

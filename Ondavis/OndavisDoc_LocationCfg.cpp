@@ -63,11 +63,7 @@ QByteArray ReadWhole(const QString &clstrPath)
 QString CheckEditedFile(const QString &clstrPath)
 {
   QSettings clIni(clstrPath, QSettings::IniFormat);
-  CLocalSettings clSettings;
-  QString clstrError;
-  if (!clSettings.Load(&clIni, clstrError))
-    return clstrError;
-  return clSettings.Check_Files();
+  return CLocalSettings::Check_File(&clIni);
 }
 } // namespace
 

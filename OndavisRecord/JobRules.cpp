@@ -1,5 +1,6 @@
 #include "JobRules.h"
 
+#include "RecordCfgRules.h"
 #include "RecordCodec.h"
 
 #include <QCoreApplication>
@@ -311,6 +312,129 @@ int Raw_Find_Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quin
     }
   }
   return iRow < 0 ? -1 : iRow * 16 + iColumn;
+}
+
+namespace
+{
+template <typename T, size_t N> bool Raw_Any_Present(const T (&astEntries)[N])
+{
+  for (const T &stEntry : astEntries)
+    if (stEntry.usFlags & SDRINFO_ENTRY_PRESENT)
+      return true;
+  return false;
+}
+
+// [llLow, llHigh] lies inside the union of the receiver's ranges. Range ends
+// are whole kHz, cut down: the top end takes the kHz it stands in.
+bool Raw_Band_Covered(const StructMonitorSdrInfo &stSdr, qint64 llLow, qint64 llHigh)
+{
+  qint64 llReached = llLow;
+  for (size_t nPass = 0; nPass < SDRINFO_RANGE_COUNT; ++nPass)
+    for (const StructSdrInfoRange &stRange : stSdr.aRange)
+    {
+      if (!(stRange.usFlags & SDRINFO_ENTRY_PRESENT))
+        continue;
+      const qint64 llStart = qint64(stRange.ulStartKHz) * 1000;
+      const qint64 llStop = qint64(stRange.ulStopKHz) * 1000 + 999;
+      if (llStart <= llReached && llReached <= llStop)
+      {
+        if (llStop >= llHigh)
+          return true;
+        llReached = llStop + 1;
+      }
+    }
+  return false;
+}
+} // namespace
+
+QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssignRecord &stAssign,
+                  const StructMonitorSdrInfo &stSdr)
+{
+  // The run types the job selection runs; any other fails the job there.
+  switch (stAssign.ucRunType & AssignRunType_ScheduleMask)
+  {
+  case AssignRunType_Loop:
+    break;
+  case AssignRunType_Periodic:
+    if (stAssign.tPeriod <= 0)
+      return QCoreApplication::translate("JobRules", "period of %1 ms").arg(stAssign.tPeriod);
+    break;
+  default:
+    return QCoreApplication::translate("JobRules", "run type %1 is not run by this recorder")
+        .arg(stAssign.ucRunType & AssignRunType_ScheduleMask);
+  }
+  qint64 llLow = 0, llHigh = 0;
+  switch (stCfg.RecordCfgType)
+  {
+  case 0:
+  case RecordCfgType_Stop:
+    return QString();
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_SpectrumCentre:
+    break;
+  default:
+    return QCoreApplication::translate("JobRules", "job type %1 is not measured by this recorder").arg(stCfg.RecordCfgType);
+  }
+  const QString clstrCfg = RecordCfgRules::Check_RecordCfg(stCfg);
+  if (!clstrCfg.isEmpty())
+    return clstrCfg;
+  const bool bRange = stCfg.RecordCfgType == RecordCfgType_Spectrum;
+  if (bRange)
+  {
+    llLow = stCfg.stRange.llFreqStart;
+    llHigh = stCfg.stRange.llFreqStop;
+  }
+  else
+  {
+    // The configuration's rules keep both ends inside 0 Hz to 1 THz.
+    llLow = stCfg.stCentre.llFreqCentre - qint64(stCfg.stCentre.ullSpan / 2);
+    llHigh = llLow + qint64(stCfg.stCentre.ullSpan);
+  }
+  if (Raw_Any_Present(stSdr.aRange) && !Raw_Band_Covered(stSdr, llLow, llHigh))
+    return QCoreApplication::translate("JobRules", "%1 Hz to %2 Hz is outside the receiver's frequency ranges").arg(llLow).arg(llHigh);
+
+  if (stAssign.SdrGain != ZYN_VALUE_NONE && Raw_Any_Present(stSdr.aGain))
+  {
+    bool bOffered = false;
+    for (const StructSdrInfoGain &stGain : stSdr.aGain)
+      bOffered = bOffered || ((stGain.usFlags & SDRINFO_ENTRY_PRESENT) &&
+                              std::min(stGain.sMin, stGain.sMax) <= stAssign.SdrGain &&
+                              stAssign.SdrGain <= std::max(stGain.sMin, stGain.sMax));
+    if (!bOffered)
+      return QCoreApplication::translate("JobRules", "gain %1 is outside the receiver's gain ranges").arg(stAssign.SdrGain);
+  }
+  if (stAssign.sAttenuator != ZYN_VALUE_NONE && Raw_Any_Present(stSdr.aAttenuator))
+  {
+    bool bOffered = false;
+    for (const StructSdrInfoAttenuator &stAttenuator : stSdr.aAttenuator)
+      bOffered = bOffered ||
+                 ((stAttenuator.usFlags & SDRINFO_ENTRY_PRESENT) && stAttenuator.ucAttenuation == stAssign.sAttenuator);
+    if (!bOffered)
+      return QCoreApplication::translate("JobRules", "attenuator %1 is not one the receiver offers").arg(stAssign.sAttenuator);
+  }
+
+  if (Raw_Any_Present(stSdr.aFftRow))
+  {
+    if (bRange)
+    {
+      const StructRecordCfgRange &st = stCfg.stRange;
+      if (Raw_Find_Resolution(stSdr, quint64(st.llFreqStop - st.llFreqStart), st.usPoints, st.ucBinsPerPoint,
+                              (st.ucDetector & RECORD_DETECTOR_HDR) != 0) < 0)
+        return QCoreApplication::translate("JobRules", "no FFT resolution of the receiver gives %1 points in %2 segments over %3 Hz")
+            .arg(st.usPoints)
+            .arg(st.ucBinsPerPoint)
+            .arg(st.llFreqStop - st.llFreqStart);
+    }
+    else
+    {
+      const quint16 usCode = stCfg.stCentre.usResolution;
+      const unsigned uRow = usCode >> 4, uColumn = usCode & 0x0F;
+      if (uRow >= SDRINFO_FFTROW_COUNT || uColumn >= SDRINFO_FFT_COLUMNS ||
+          !(stSdr.aFftRow[uRow].usFlags & SDRINFO_ENTRY_PRESENT) || !(stSdr.aFftRow[uRow].afResolution[uColumn] > 0.0f))
+        return QCoreApplication::translate("JobRules", "resolution code %1 is not one of the receiver's").arg(usCode);
+    }
+  }
+  return QString();
 }
 
 quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stNew)

@@ -6,6 +6,7 @@
 
 #include "RecordJobs.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace JobRules
@@ -33,6 +34,16 @@ qint32 Raw_Detector_Mode(quint8 ucDetector);
 // row of the receiver's table fits.
 int Raw_Find_Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quint16 usPoints, quint8 ucSegments,
                         bool bHdr);
+
+// Whether a receiver described by stSdr can run a job: a run type the job
+// selection runs (with a period for a periodic job), the record
+// configuration's own rules, a type the recorder measures, and, where the
+// description lists them, a band inside the receiver's frequency ranges, a
+// gain and an attenuator it offers and a resolution of its FFT rows. Types 0
+// and 1 (stop) measure nothing and pass. Empty when it can, the reason
+// otherwise (translated). The job start and an upload both ask it.
+QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssignRecord &stAssign,
+                  const StructMonitorSdrInfo &stSdr);
 
 // Differences between a listed job and a new one: 0x01 header, 0x02 receiver,
 // 0x04 record configuration, 0x08 assignment links, 0x80 schedule.

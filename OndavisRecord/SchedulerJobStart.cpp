@@ -114,7 +114,22 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
     break;
   case RecordCfgType_Spectrum:
   case RecordCfgType_SpectrumCentre:
-    if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice))
+  {
+    // A job the receiver cannot measure would run without a result, with
+    // every status saying it runs.
+    QString clstrUnfit;
+    if (Raw_Fill_SdrInfo(stDevice.stDevice, stJob.stSdr))
+      clstrUnfit = JobRules::Check_Job(stJob.stRecordCfg, stJob.stAssign, stJob.stSdr);
+    if (!clstrUnfit.isEmpty())
+    {
+      Raw_Job_Set_State(iJob, JobState_Failed, 3);
+      d->clJobs[size_t(iJob)].clstrError =
+          tr("%1Error: '%2:%3': Job '%4' can not run: %5!")
+              .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
+                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(), clstrUnfit);
+      d->ulSchedulerFlags |= 0x01;
+    }
+    else if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice))
     {
       Raw_Job_Set_State(iJob, JobState_Failed, 3);
       d->clJobs[size_t(iJob)].clstrError =
@@ -145,6 +160,7 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
       d->ulSchedulerFlags |= 0x01;
     }
     break;
+  }
   default:
     Raw_Job_Set_State(iJob, JobState_Failed, 3);
     d->clJobs[size_t(iJob)].clstrError = tr("%1Error: Unsupported job type: %2!").arg(TagError, stJob.Name());

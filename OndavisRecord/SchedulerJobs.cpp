@@ -3,6 +3,7 @@
 #include "CCardevoConfig.h"
 #include "COndavisScheduler.h"
 #include "ConfigTakeOver.h"
+#include "DeviceConfig.h"
 #include "JobRules.h"
 #include "RecordFileReplace.h"
 #include "SchedulerData.h"
@@ -23,11 +24,6 @@ void Raw_AppendLine(QString &clstrText, const QString &clstrLine)
   clstrText += clstrLine;
 }
 
-bool Raw_ValidNr(quint32 ulNr)
-{
-  return ulNr != 0 && ulNr != 0xFFFFFFFFu;
-}
-
 bool Raw_SameText(const char *pszA, size_t uiA, const char *pszB, size_t uiB)
 {
   const size_t uiLength = qstrnlen(pszA, uiA);
@@ -38,19 +34,12 @@ bool Raw_SameText(const char *pszA, size_t uiA, const char *pszB, size_t uiB)
 bool COndavisScheduler::Raw_Load_Record_Settings()
 {
   // Working lists of this load only.
-  QList<StructMonitorRecordCfg> clRecordCfgs;
-  QList<StructMonitorSdrInfo> clSdrs;
-  QList<StructMonitorAssignRecord> clAssigns;
-  QList<StructMonitorEventCfg> clEventCfgs;
-  QList<StructMonitorAssignEvent> clAssignEvents;
-  std::vector<StructRecordJob> clNewJobs;
-
+  DeviceConfig::StructContent stContent;
   bool bResult = false;
   CCardevoConfig clReader;
-  StructMonitorHeader stHeader{};
+  StructMonitorHeader &stHeader = stContent.stHeader;
   const QString clstrPath = d->clstrConfigFile;
   const QString clstrOpenError = clReader.Open_Read(clstrPath, &stHeader, 0);
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
   if (!clstrOpenError.isEmpty())
   {
     if (!QFileInfo::exists(clstrPath))
@@ -79,97 +68,32 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
       ConfigTakeOver::Raw_Stamp_Header(stHeader, pstOwn->stHeader);
     d->stConfigHeader = stHeader;
     d->bConfigHeader = true;
-    bool bUnexpected = false;
+    int iKind = 0;
     QString clstrReadError;
-    uint8_t ucRead = MONITOR_STREAM_OK;
-    while (!bUnexpected && (ucRead = clReader.Read_Next(*pstRecord, &clstrReadError)) == MONITOR_STREAM_OK)
-    {
-      StructMonitorFileFormat &stRecord = *pstRecord;
-      if (bTakeOver)
-        ConfigTakeOver::Raw_Stamp_Record(stRecord, ulFileNr, stHeader.LocationNr);
-      switch (stRecord.eKind)
-      {
-      case MonitorFileFormat_RecordCfg:
-        if (Raw_ValidNr(stRecord.stRecordCfg.RecordCfgNr))
-          clRecordCfgs.append(stRecord.stRecordCfg);
-        break;
-      case MonitorFileFormat_EventCfg:
-        if (Raw_ValidNr(stRecord.stEventCfg.EventCfgNr))
-          clEventCfgs.append(stRecord.stEventCfg);
-        break;
-      case MonitorFileFormat_AssignEvent:
-        if (stRecord.stAssignEvent.LocationNr == stHeader.LocationNr)
-          clAssignEvents.append(stRecord.stAssignEvent);
-        break;
-      case MonitorFileFormat_SdrInfo:
-        if (stRecord.stSdrInfo.SdrNr != 0)
-        {
-          stRecord.stSdrInfo.ucPresenceFlags = 0;
-          clSdrs.append(stRecord.stSdrInfo);
-        }
-        break;
-      case MonitorFileFormat_AssignRecord:
-      {
-        StructMonitorAssignRecord &stAssign = stRecord.stAssignRecord;
-        if (stAssign.LocationNr == stHeader.LocationNr && Raw_ValidNr(stAssign.AssignRecordNr) &&
-            Raw_ValidNr(stAssign.RecordCfgNr))
-        {
-          stAssign.ullVisibleStatus = JobVisible_Loaded;
-          clAssigns.append(stAssign);
-        }
-        break;
-      }
-      default:
-        Raw_AppendLine(d->clstrConfigError, tr("%1Warning: Unexpected data (%2) in device configuration file")
-                                                .arg(QStringLiteral("<WARNING>"))
-                                                .arg(int(stRecord.eKind)));
-        bUnexpected = true;
-        break;
-      }
-    }
-    if (!bUnexpected && ucRead != MONITOR_STREAM_END)
+    const DeviceConfig::EnumRead eRead =
+        DeviceConfig::Raw_Read_Records(clReader, ulFileNr, stContent, iKind, clstrReadError);
+    if (eRead == DeviceConfig::Read_Unexpected)
+      Raw_AppendLine(d->clstrConfigError, tr("%1Warning: Unexpected data (%2) in device configuration file")
+                                              .arg(QStringLiteral("<WARNING>"))
+                                              .arg(iKind));
+    else if (eRead == DeviceConfig::Read_Broken)
       Raw_AppendLine(d->clstrConfigError,
                      tr("%1Error: Can not read device configuration file (%2)!").arg(TagError, clstrReadError));
-    else if (!bUnexpected)
+    else
     {
-      for (const StructMonitorAssignRecord &stAssign : clAssigns)
-      {
-        const StructMonitorRecordCfg *pstCfg = nullptr;
-        const StructMonitorSdrInfo *pstSdr = nullptr;
-        for (const StructMonitorRecordCfg &stCfg : clRecordCfgs)
-          if (stCfg.RecordCfgNr == stAssign.RecordCfgNr)
-          {
-            pstCfg = &stCfg;
-            break;
-          }
-        for (const StructMonitorSdrInfo &stSdr : clSdrs)
-          if (stSdr.SdrNr == stAssign.SdrNr)
-          {
-            pstSdr = &stSdr;
-            break;
-          }
-        if (!pstCfg || !pstSdr)
-        {
-          // Nothing can run without both parts: the assignment is skipped.
-          qWarning("Device configuration file, assign record is wrong");
-          continue;
-        }
-        StructRecordJob &stJob = clNewJobs.emplace_back();
-        stJob.stHeader = stHeader;
-        stJob.stSdr = *pstSdr;
-        stJob.stRecordCfg = *pstCfg;
-        stJob.stAssign = stAssign;
-      }
-      for (const StructMonitorRecordCfg &stCfg : clRecordCfgs)
-        if (stCfg.RecordCfgType == RecordCfgType_Stop)
-          clNewJobs.erase(std::remove_if(clNewJobs.begin(), clNewJobs.end(),
-                                         [&](const StructRecordJob &stJob)
-                                         { return stJob.stAssign.RecordCfgNr == stCfg.stStop.ulStopRecordCfgNr; }),
-                          clNewJobs.end());
-      d->clNewJobs = std::move(clNewJobs);
+      // What a file already in place holds is run as far as it can be; an
+      // upload with any of these problems is refused before it gets here.
+      if (eRead == DeviceConfig::Read_Damaged)
+        Raw_AppendLine(d->clstrConfigError,
+                       tr("%1Warning: Device configuration file is damaged (%2)").arg(QStringLiteral("<WARNING>"),
+                                                                                   clstrReadError));
+      QStringList clstrlProblems;
+      d->clNewJobs = DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems);
+      for (const QString &clstrProblem : std::as_const(clstrlProblems))
+        qWarning("Device configuration file, assign record is wrong: %s", qUtf8Printable(clstrProblem));
       if (bTakeOver)
         Raw_Take_Over_Config(clstrPath, ulFileNr, pstOwn->stHeader);
-      if (Raw_Events_Build(clEventCfgs, clAssignEvents, clSdrs))
+      if (Raw_Events_Build(stContent.clEventCfgs, stContent.clAssignEvents, stContent.clSdrs))
       {
         bResult = Raw_Jobs_Merge();
         Raw_Events_Merge();

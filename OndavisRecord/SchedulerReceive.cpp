@@ -290,7 +290,11 @@ void COndavisScheduler::Raw_Event_Receive_File(const StructMonitorFileFormat &st
   switch (d->clTransfer.Raw_Segment(stRecord.stFile))
   {
   case CFileTransfer::Transfer_Dropped:
-    qWarning("%s", qUtf8Printable(d->clTransfer.Message()));
+    // The sender learns why its file went nowhere (the status goes into the
+    // log as well), and gets the state the recorder keeps as its answer.
+    Slot_Save_Status(QStringLiteral("<ERROR>") + d->clTransfer.Message(), RecordAction_Configuration,
+                     RecordResult_Error);
+    Raw_Queue_Command(SchedulerCommand_SendState, true);
     break;
   case CFileTransfer::Transfer_Complete:
     Raw_Event_Receive_File_Store();
@@ -310,16 +314,29 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
     // A file the recorder could not work with never replaces the one it
     // works with: the site goes on recording and the viewer learns why.
     const bool bLocation = d->clTransfer.FileType() == MonitorFileType_LocationSettings;
-    const QString clstrReason = bLocation ? UploadCheck::Raw_Check_Location_Settings(d->clTransfer.Data())
-                                          : UploadCheck::Raw_Check_Device_Config(d->clTransfer.Data());
+    QString clstrReason;
+    if (bLocation)
+      clstrReason = UploadCheck::Raw_Check_Location_Settings(d->clTransfer.Data());
+    else
+    {
+      // Jobs are judged against the receivers as the site has them now.
+      std::vector<StructMonitorSdrInfo> clPresent;
+      for (const auto &pstDriver : d->clDrivers)
+        for (const StructZynDeviceEntry &stDevice : pstDriver->clDevices)
+          if (stDevice.stDevice.ucValid)
+            Raw_Fill_SdrInfo(stDevice.stDevice, clPresent.emplace_back());
+      clstrReason = UploadCheck::Raw_Check_Device_Config(d->clTransfer.Data(), clPresent);
+    }
     if (!clstrReason.isEmpty())
     {
       const QString clstrLine =
           (bLocation ? tr("%1Error: Uploaded location settings refused, the recorder keeps its own: %2")
                      : tr("%1Error: Uploaded device configuration refused, the recorder keeps its own: %2"))
               .arg(QStringLiteral("<ERROR>"), clstrReason);
-      // The status goes to the viewer and, with its time, into the log.
+      // The status goes to the viewer and, with its time, into the log; the
+      // state the recorder keeps answers the upload.
       Slot_Save_Status(clstrLine, RecordAction_Configuration, RecordResult_Error);
+      Raw_Queue_Command(SchedulerCommand_SendState, true);
       break;
     }
     if (Raw_Event_Receive_File_Store_Replace(QOndavisBasic::GetSettingsFile(

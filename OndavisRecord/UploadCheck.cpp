@@ -2,8 +2,10 @@
 
 #include "CCardevoConfig.h"
 #include "CLocalSettings.h"
+#include "DeviceConfig.h"
+#include "JobRules.h"
 #include "OndavisPlatform.h"
-#include "RecordCfgRules.h"
+#include "SchedulerEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,40 +25,64 @@ bool Raw_Stage(QTemporaryFile &clFile, const QByteArray &clData)
 }
 } // namespace
 
-QString Raw_Check_Device_Config(const QByteArray &clData)
+QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<StructMonitorSdrInfo> &clPresent)
 {
   QTemporaryFile clFile(QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("upload_XXXXXX.zyncfg")));
   if (!Raw_Stage(clFile, clData))
     return QCoreApplication::translate("UploadCheck", "can not check the file (%1)").arg(clFile.errorString());
   CCardevoConfig clReader;
-  StructMonitorHeader stHeader{};
-  const QString clstrOpen = clReader.Open_Read(clFile.fileName(), &stHeader, 0);
+  DeviceConfig::StructContent stContent;
+  const QString clstrOpen = clReader.Open_Read(clFile.fileName(), &stContent.stHeader, 0);
   if (!clstrOpen.isEmpty())
     return QCoreApplication::translate("UploadCheck", "not a device configuration (%1)").arg(clstrOpen);
-  if (stHeader.LocationNr == 0 || stHeader.DeviceNr == 0)
+  if (stContent.stHeader.LocationNr == 0 || stContent.stHeader.DeviceNr == 0)
     return QCoreApplication::translate("UploadCheck", "the header names no location");
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  int iKind = 0;
   QString clstrReadError;
-  uint8_t ucRead = MONITOR_STREAM_OK;
-  QString clstrReason;
-  while (clstrReason.isEmpty() && (ucRead = clReader.Read_Next(*pstRecord, &clstrReadError)) == MONITOR_STREAM_OK)
-  {
-    if (pstRecord->eKind == MonitorFileFormat_Header)
-      clstrReason = QCoreApplication::translate("UploadCheck", "a second header inside the file");
-    else if (pstRecord->eKind == MonitorFileFormat_RecordCfg)
-    {
-      const StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
-      const QString clstrRule = RecordCfgRules::Check_RecordCfg(stCfg);
-      if (!clstrRule.isEmpty())
-        clstrReason = QCoreApplication::translate("UploadCheck", "job '%1': %2")
-                          .arg(QString::fromUtf8(stCfg.szName, qstrnlen(stCfg.szName, sizeof stCfg.szName)), clstrRule);
-    }
-  }
+  const DeviceConfig::EnumRead eRead =
+      DeviceConfig::Raw_Read_Records(clReader, stContent.stHeader.LocationNr, stContent, iKind, clstrReadError);
   clReader.Close_Read();
-  if (clstrReason.isEmpty() && ucRead != MONITOR_STREAM_END)
-    clstrReason =
-        QCoreApplication::translate("UploadCheck", "the file can not be read to its end (%1)").arg(clstrReadError);
-  return clstrReason;
+  switch (eRead)
+  {
+  case DeviceConfig::Read_Complete:
+    break;
+  case DeviceConfig::Read_Unexpected:
+    return iKind == MonitorFileFormat_Header
+               ? QCoreApplication::translate("UploadCheck", "a second header inside the file")
+               : QCoreApplication::translate("UploadCheck", "unexpected data (%1) in the file").arg(iKind);
+  default:
+    return QCoreApplication::translate("UploadCheck", "the file can not be read to its end (%1)").arg(clstrReadError);
+  }
+
+  QStringList clstrlProblems;
+  std::vector<StructRecordJob> clJobs = DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems);
+  if (!clstrlProblems.isEmpty())
+    return clstrlProblems.first();
+  for (const StructRecordJob &stJob : clJobs)
+  {
+    const StructMonitorSdrInfo *pstSdr = &stJob.stSdr;
+    for (const StructMonitorSdrInfo &stLive : clPresent)
+      if (stLive.SdrNr == stJob.stSdr.SdrNr)
+      {
+        pstSdr = &stLive;
+        break;
+      }
+    const QString clstrRule = JobRules::Check_Job(stJob.stRecordCfg, stJob.stAssign, *pstSdr);
+    if (!clstrRule.isEmpty())
+      return QCoreApplication::translate("UploadCheck", "job '%1': %2").arg(stJob.Name(), clstrRule);
+  }
+
+  // The event assignments as the load builds them: a failure there would
+  // stop every job.
+  std::vector<SchedulerEvents::StructEventJob> clEventJobs;
+  for (const StructRecordJob &stJob : clJobs)
+    clEventJobs.push_back({&stJob.stRecordCfg, &stJob.stAssign, &stJob.stSdr, nullptr});
+  std::vector<StructMonitorSdrInfo> clSdrs(stContent.clSdrs.cbegin(), stContent.clSdrs.cend());
+  std::vector<StructEventList> clEvents;
+  return SchedulerEvents::Raw_Build_Events(
+      std::vector<StructMonitorAssignEvent>(stContent.clAssignEvents.cbegin(), stContent.clAssignEvents.cend()),
+      std::vector<StructMonitorEventCfg>(stContent.clEventCfgs.cbegin(), stContent.clEventCfgs.cend()), clSdrs,
+      clEventJobs, clEvents);
 }
 
 QString Raw_Check_Location_Settings(const QByteArray &clData)
@@ -65,12 +91,6 @@ QString Raw_Check_Location_Settings(const QByteArray &clData)
   if (!Raw_Stage(clFile, clData))
     return QCoreApplication::translate("UploadCheck", "can not check the file (%1)").arg(clFile.errorString());
   QSettings clIni(clFile.fileName(), QSettings::IniFormat);
-  if (clIni.status() != QSettings::NoError)
-    return QCoreApplication::translate("UploadCheck", "not a settings file");
-  CLocalSettings clSettings;
-  QString clstrError;
-  if (!clSettings.Load(&clIni, clstrError))
-    return clstrError;
-  return clSettings.Check_Files();
+  return CLocalSettings::Check_File(&clIni);
 }
 } // namespace UploadCheck

@@ -802,6 +802,14 @@ Bandbreite: %2</translation>
         <source>Error: &apos;ServerAddress&apos; can not be used (%1)!</source>
         <translation>Fehler: &apos;ServerAddress&apos; ist nicht verwendbar (%1)!</translation>
     </message>
+    <message>
+        <source>Error: &apos;LocationName&apos; is longer than %1 bytes!</source>
+        <translation>Fehler: &apos;LocationName&apos; ist länger als %1 Bytes!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;%1&apos; missing, the file is incomplete!</source>
+        <translation>Fehler: &apos;%1&apos; fehlt, die Datei ist unvollständig!</translation>
+    </message>
 </context>
 <context>
     <name>CMainWindow</name>
@@ -2853,6 +2861,14 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1%2 The viewer stays served on &apos;%3&apos;. (Cfg:%4)</source>
         <translation>%1%2 Der Viewer wird weiter auf &apos;%3&apos; bedient. (Cfg:%4)</translation>
     </message>
+    <message>
+        <source>%1Error: &apos;%2:%3&apos;: Job &apos;%4&apos; can not run: %5!</source>
+        <translation>%1Fehler: &apos;%2:%3&apos;: Job &apos;%4&apos; kann nicht laufen: %5!</translation>
+    </message>
+    <message>
+        <source>%1Warning: Device configuration file is damaged (%2)</source>
+        <translation>%1Warnung: Gerätekonfigurationsdatei ist beschädigt (%2)</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
@@ -4371,6 +4387,60 @@ Spitze %4%5</translation>
     <message>
         <source>No Instance</source>
         <translation>Keine Instanz</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceConfig</name>
+    <message>
+        <source>record configuration %1 is given twice</source>
+        <translation>Aufzeichnungskonfiguration %1 ist doppelt vorhanden</translation>
+    </message>
+    <message>
+        <source>assignment %1 is given twice</source>
+        <translation>Zuordnung %1 ist doppelt vorhanden</translation>
+    </message>
+    <message>
+        <source>assignment %1 names record configuration %2, which the file does not hold</source>
+        <translation>Zuordnung %1 nennt Aufzeichnungskonfiguration %2, die die Datei nicht enthält</translation>
+    </message>
+    <message>
+        <source>assignment %1 names receiver %2, which the file does not hold</source>
+        <translation>Zuordnung %1 nennt Empfänger %2, den die Datei nicht enthält</translation>
+    </message>
+</context>
+<context>
+    <name>JobRules</name>
+    <message>
+        <source>job type %1 is not measured by this recorder</source>
+        <translation>Jobtyp %1 wird von diesem Rekorder nicht gemessen</translation>
+    </message>
+    <message>
+        <source>%1 Hz to %2 Hz is outside the receiver&apos;s frequency ranges</source>
+        <translation>%1 Hz bis %2 Hz liegt außerhalb der Frequenzbereiche des Empfängers</translation>
+    </message>
+    <message>
+        <source>gain %1 is outside the receiver&apos;s gain ranges</source>
+        <translation>Verstärkung %1 liegt außerhalb der Verstärkungsbereiche des Empfängers</translation>
+    </message>
+    <message>
+        <source>attenuator %1 is not one the receiver offers</source>
+        <translation>Dämpfung %1 bietet der Empfänger nicht an</translation>
+    </message>
+    <message>
+        <source>no FFT resolution of the receiver gives %1 points in %2 segments over %3 Hz</source>
+        <translation>keine FFT-Auflösung des Empfängers ergibt %1 Punkte in %2 Segmenten über %3 Hz</translation>
+    </message>
+    <message>
+        <source>resolution code %1 is not one of the receiver&apos;s</source>
+        <translation>Auflösungscode %1 gehört nicht zum Empfänger</translation>
+    </message>
+    <message>
+        <source>period of %1 ms</source>
+        <translation>Periode von %1 ms</translation>
+    </message>
+    <message>
+        <source>run type %1 is not run by this recorder</source>
+        <translation>Laufart %1 wird von diesem Rekorder nicht ausgeführt</translation>
     </message>
 </context>
 <context>
@@ -6462,6 +6532,14 @@ FFT-Auflösung: %1</translation>
         <source>no span</source>
         <translation>keine Spanne</translation>
     </message>
+    <message>
+        <source>no measurement points</source>
+        <translation>keine Messpunkte</translation>
+    </message>
+    <message>
+        <source>no detector</source>
+        <translation>kein Detektor</translation>
+    </message>
 </context>
 <context>
     <name>UploadCheck</name>
@@ -6491,7 +6569,11 @@ FFT-Auflösung: %1</translation>
     </message>
     <message>
         <source>not a settings file</source>
-        <translation>keine Einstellungsdatei</translation>
+        <translation type="vanished">keine Einstellungsdatei</translation>
+    </message>
+    <message>
+        <source>unexpected data (%1) in the file</source>
+        <translation>unerwartete Daten (%1) in der Datei</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "CDialogSeam.h"
 #include "DlgLocationSettingsSdr.h"
 #include "DlgNetworkAddress.h"
+#include "QTcpEx.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -331,9 +332,13 @@ bool QDlgLocationSettings::Raw_CheckData()
     m_clSlots.Raw_MarkValue(iSlot, bValid);
     return bValid;
   };
-  if (!Step(LocSlot_Name, !cl.clstrLocationName.isEmpty() && cl.clstrLocationName != clstrNameUnset))
+  // The recorder's own rules, so that the dialog never saves a file the
+  // recorder refuses.
+  if (!Step(LocSlot_Name,
+            CLocalSettings::Is_LocationNameAccepted(cl.clstrLocationName) && cl.clstrLocationName != clstrNameUnset))
     return false;
-  if (!Step(LocSlot_Server, CDlgNetworkAddress::Is_Accepted(cl.clstrServerAddress, true)))
+  if (!Step(LocSlot_Server, CDlgNetworkAddress::Is_Accepted(cl.clstrServerAddress, true) &&
+                                QTcpServerEx::Raw_CheckAddress(cl.clstrServerAddress).isEmpty()))
     return false;
   if (!Step(LocSlot_ServerZstd, InRange(cl.iServerZStdCompress, 0, iZstdMax)))
     return false;

@@ -35,7 +35,7 @@ struct StructEditJobExtra
 
 struct StructEditJobData
 {
-  quint32 ulMinPoints = RecordCfgRules::MinPoints;
+  quint32 ulMinPoints = 32; // the editor's own floor, above what a receiver takes
   quint32 ulMaxPoints = RecordCfgRules::MaxPoints;
   QList<StructMonitorFileFormat> clItems;
   quint32 ulDeviceNr = 0;

@@ -169,6 +169,20 @@ TEST_F(LocalSettingsTest, CorrectedValuesLoadWithTheirMessage)
       {"[Basic]\nLocationName=Nord\n", {}, [](auto &c) { EXPECT_EQ(c.clstrLocationName, QStringLiteral("Nord")); }},
       {"[Basic]\nLocationName=\n", clstrNotDefined.arg("LocationName"),
        [](auto &c) { EXPECT_EQ(c.clstrLocationName, QStringLiteral("Edit location")); }},
+      // A record header holds 127 bytes of the name: a longer one is cut to
+      // whole characters that fit, so that name and location number agree.
+      {"[Basic]\nLocationName=" + QByteArray(127, 'x') + "\n", {},
+       [](auto &c) { EXPECT_EQ(c.clstrLocationName, QString(127, QLatin1Char('x'))); }},
+      {"[Basic]\nLocationName=" + QByteArray(100000, 'x') + "\n",
+       QStringLiteral("Error: 'LocationName' is longer than 127 bytes!"),
+       [](auto &c) { EXPECT_EQ(c.clstrLocationName, QString(127, QLatin1Char('x'))); }},
+      {"[Basic]\nLocationName=" + QString(64, QChar(0x00FC)).toUtf8() + "\n",
+       QStringLiteral("Error: 'LocationName' is longer than 127 bytes!"),
+       [](auto &c) { EXPECT_EQ(c.clstrLocationName, QString(63, QChar(0x00FC))); }},
+      // Four-byte characters are never cut in half.
+      {"[Basic]\nLocationName=x" + QString::fromUcs4(U"\U0001F4E1").repeated(64).toUtf8() + "\n",
+       QStringLiteral("Error: 'LocationName' is longer than 127 bytes!"),
+       [](auto &c) { EXPECT_EQ(c.clstrLocationName, QLatin1Char('x') + QString::fromUcs4(U"\U0001F4E1").repeated(31)); }},
       {"[Sdr]\nSearchTimeOut=1\n", {}, [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 1); }},
       {"[Sdr]\nSearchTimeOut=0\n", clstrNotDefined.arg("SearchTimeOut"),
        [](auto &c) { EXPECT_EQ(c.iSearchTimeOut, 30); }},
@@ -305,6 +319,15 @@ TEST_F(LocalSettingsTest, RefusedFilesLeaveThePreviousSettingsUntouched)
        QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
       {g_clMinimal + "[Server]\nServerAddress=\n", QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
       {g_clMinimal + "[Server]\nServerAddress=xTCPSERVER::1\n",
+       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
+      // No server could listen on these: no viewer would ever reach the site.
+      {g_clMinimal + "[Server]\nServerAddress=TCPSERVER:garbage\n",
+       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
+      {g_clMinimal + "[Server]\nServerAddress=TCPSERVER::0\n",
+       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
+      {g_clMinimal + "[Server]\nServerAddress=TCPSERVER::65536\n",
+       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
+      {g_clMinimal + "[Server]\nServerAddress=\"TCPSERVER::50394,BIND:nowhere\"\n",
        QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
   };
   for (const Case &stCase : clCases)
@@ -496,6 +519,61 @@ TEST_F(LocalSettingsTest, SaveReportsAFileThatCannotBeWritten)
   QSettings clIni(clstrFolder, QSettings::IniFormat);
   EXPECT_FALSE(clSettings.Save(&clIni, clstrError));
   EXPECT_EQ(clstrError, QStringLiteral("Error: Can not write file! (eStatus: 1)"));
+}
+
+// A file that may replace the one a recorder runs with: everything Save
+// writes, nothing loading must correct, files kept in the record folder.
+TEST_F(LocalSettingsTest, CheckFileTakesOnlyCompleteFilesWithoutProblems)
+{
+  CLocalSettings clGood;
+  clGood.clstrLocationName = QStringLiteral("Roof");
+  clGood.clstrRecordPath = QStringLiteral("/data/rec");
+  clGood.clSdrList = {Entry(QStringLiteral("thinkRF"), QStringLiteral("TCP:10.0.0.5:37001"))};
+  const QString clstrGoodPath = m_clDir.filePath(QStringLiteral("good.ini"));
+  {
+    QSettings clIni(clstrGoodPath, QSettings::IniFormat);
+    QString clstrError;
+    ASSERT_TRUE(clGood.Save(&clIni, clstrError)) << clstrError.toStdString();
+  }
+  QFile clFile(clstrGoodPath);
+  ASSERT_TRUE(clFile.open(QIODevice::ReadOnly));
+  const QByteArray clSaved = clFile.readAll();
+  const auto fnReplaced = [&](const char *pszFrom, const char *pszTo)
+  {
+    EXPECT_TRUE(clSaved.contains(pszFrom)) << pszFrom;
+    return QByteArray(clSaved).replace(pszFrom, pszTo);
+  };
+  struct Case
+  {
+    const char *pszName;
+    QByteArray clContent;
+    QString clstrReason; // empty: taken
+  };
+  const QString clstrNotDefined = QStringLiteral("Error: '%1' not defined or wrong!");
+  const std::vector<Case> clCases = {
+      {"as saved", clSaved, {}},
+      {"cut before [Server]", clSaved.left(clSaved.indexOf("[Server]")),
+       QStringLiteral("Error: 'Server/ServerAddress' missing, the file is incomplete!")},
+      {"no MaxAge", fnReplaced("MaxAge=14\n", ""),
+       QStringLiteral("Error: 'Record/MaxAge' missing, the file is incomplete!")},
+      {"corrected SearchInterval", fnReplaced("SearchInterval=10", "SearchInterval=2"),
+       clstrNotDefined.arg("SearchInterval")},
+      {"SdrCount 100000", fnReplaced("SdrCount=1", "SdrCount=100000"), clstrNotDefined.arg("SdrCount")},
+      {"empty SdrConnect_1", fnReplaced("SdrConnect_1=TCP:10.0.0.5:37001", "SdrConnect_1="),
+       clstrNotDefined.arg("SdrConnect_1")},
+      {"empty LocationName", fnReplaced("LocationName=Roof", "LocationName="),
+       clstrNotDefined.arg("LocationName")},
+      {"refused server address", fnReplaced("TCPSERVER::50394", "TCPSERVER:garbage"),
+       clstrNotDefined.arg("ServerAddress")},
+      {"relative record path", fnReplaced("RecordPath=/data/rec", "RecordPath=data/rec"),
+       QStringLiteral("Error: 'RecordPath' must be an absolute folder!")},
+  };
+  for (const Case &stCase : clCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QSettings clIni(WriteIni(stCase.clContent), QSettings::IniFormat);
+    EXPECT_EQ(CLocalSettings::Check_File(&clIni), stCase.clstrReason);
+  }
 }
 
 namespace

@@ -209,6 +209,15 @@ TEST_F(LocationDialogTest, ValuesShownMarkedAndReadBack)
        Dialog::LocSlot_MaxAge, 30, Dialog::LocSlot_RecordPath, Dialog::LocTab_Record, false},
       {"bad server address", [](CLocalSettings &c) { c.clstrServerAddress = QStringLiteral("TCP:nowhere"); },
        Dialog::LocSlot_MaxAge, 30, Dialog::LocSlot_Server, Dialog::LocTab_Server, false},
+      // The recorder's own rules: what it would refuse is not saved.
+      {"server bound to no address",
+       [](CLocalSettings &c) { c.clstrServerAddress = QStringLiteral("TCPSERVER::50394,BIND:nowhere"); },
+       Dialog::LocSlot_MaxAge, 30, Dialog::LocSlot_Server, Dialog::LocTab_Server, false},
+      {"name of 127 bytes", [](CLocalSettings &c) { c.clstrLocationName = QString(127, QLatin1Char('x')); },
+       Dialog::LocSlot_MaxAge, 30, -1, 0, true},
+      {"name longer than a record header holds",
+       [](CLocalSettings &c) { c.clstrLocationName = QString(64, QChar(0x00FC)); }, Dialog::LocSlot_MaxAge, 30,
+       Dialog::LocSlot_Name, Dialog::LocTab_Location, false},
   };
   for (const StructCase &st : astCases)
   {

@@ -118,6 +118,43 @@ TEST_F(DeviceRecorder, KeptLinkFillsJobsTakesUploadsAndGivesTheLocationFile)
   ASSERT_TRUE(WaitFor([&]() { return Measurements(JOB_C) >= 1; }, WaitMs));
 }
 
+// An upload the recorder refuses: the viewer is answered with the state the
+// recorder keeps and shows why, and the jobs go on measuring.
+TEST_F(DeviceRecorder, RefusedUploadShowsItsReasonAndTheKeptJobs)
+{
+  ASSERT_TRUE(ConnectInstance()) << qPrintable(StdErr());
+  const QByteArray clConfig = ReadAll(m_clstrConfig);
+  const QByteArray clNoDetector = RecorderE2E::SingleJobConfig("Stub", "STUB0001", RecorderE2E::StubSdrNr(), JOB_A,
+                                                               [](StructMonitorRecordCfg &stCfg)
+                                                               {
+                                                                 stCfg.RecordCfgNr = 1;
+                                                                 std::snprintf(stCfg.szName, sizeof stCfg.szName,
+                                                                               "Deaf");
+                                                                 stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+                                                                 stCfg.stCentre.llFreqCentre = 100000000;
+                                                                 stCfg.stCentre.ullSpan = 1000000;
+                                                                 stCfg.stCentre.usPoints = 256;
+                                                               });
+  ASSERT_TRUE(m_pInstance->Queue_Upload(4, clNoDetector));
+  const QString clstrReason = QStringLiteral(
+      "Error: Uploaded device configuration refused, the recorder keeps its own: job 'Deaf': no detector");
+  ASSERT_TRUE(WaitFor(
+      [&]()
+      {
+        return m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected &&
+               m_pInstance->Get_StatusText().contains(clstrReason);
+      },
+      WaitMs))
+      << qPrintable(m_pInstance->Get_StatusText());
+  EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
+  Items clJob;
+  m_pInstance->Get_JobItems(JOB_B, clJob);
+  EXPECT_EQ(clJob.size(), 4);
+  const auto fnUpdates = [this]() { return std::count(m_pInstance->m_clUpdates.begin(), m_pInstance->m_clUpdates.end(), JOB_B); };
+  const auto nBefore = fnUpdates();
+  EXPECT_TRUE(WaitFor([&]() { return fnUpdates() >= nBefore + 2; }, WaitMs)) << qPrintable(StdErr());
+}
+
 TEST_F(DeviceRecorder, TemporaryJobDeliversAndEnds)
 {
   ASSERT_TRUE(ConnectInstance()) << qPrintable(StdErr());

@@ -106,11 +106,12 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig(InitialJobs()),
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), InitialConfig(),
            LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), RecorderE2E::StubEnvironment());
   }
 
   virtual QStringList InitialJobs() const { return {QStringLiteral("Job A"), QStringLiteral("Job B")}; }
+  virtual QByteArray InitialConfig() const { return RecorderE2E::StubJobsConfig(InitialJobs()); }
 
   bool WaitBlocks(size_t nCount)
   {
@@ -309,7 +310,9 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   QStringList clstrlJobs;
   for (int i = 0; i < 40; ++i)
     clstrlJobs << QStringLiteral("Uploaded %1").arg(i, 2, 10, QLatin1Char('0'));
-  const QByteArray clNewConfig = RecorderE2E::StubJobsConfig(clstrlJobs);
+  // Centred 10 MHz apart: all inside the stub's receiver.
+  const QByteArray clNewConfig =
+      RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {10000000, 1000000, 256});
   ASSERT_GT(clNewConfig.size(), int(MONITOR_FILE_SEGMENT_SIZE));
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
   const int iUploaded =
@@ -388,6 +391,10 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
       ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstSegment), MONITOR_STREAM_OK);
     ASSERT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(stCase.clstrLog); }, WaitMs))
         << qPrintable(StdErr());
+    // The sender is told too.
+    EXPECT_TRUE(NetComTest::WaitFor(
+        [&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(stCase.clstrLog.toUtf8()); }, WaitMs))
+        << RecorderE2E::StatusTexts(*m_pClient).toStdString();
   }
   // Room for a reload that should not come.
   QTest::qWait(2000);
@@ -402,9 +409,88 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   EXPECT_FALSE(m_pClient->HasStatus(1));
 }
 
+// A device configuration of location "Roof" that repeats, iCopies times, the
+// stub's receiver, one job (a centre job on the receiver until fnCfg changes
+// it) and its In-Loop assignment (changed by fnAssign).
+QByteArray StubJob(const std::function<void(StructMonitorRecordCfg &)> &fnCfg,
+                   const std::function<void(StructMonitorAssignRecord &)> &fnAssign = {}, int iCopies = 1)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  RecorderE2E::OpenConfig(clWriter, clstrPath, RecorderE2E::RoofNr());
+  for (int i = 0; i < iCopies; ++i)
+  {
+    auto pstSdr = RecorderE2E::BlankRecord(MonitorFileFormat_SdrInfo);
+    pstSdr->stSdrInfo.ulVersion = 2;
+    pstSdr->stSdrInfo.SdrNr = RecorderE2E::StubSdrNr();
+    std::snprintf(pstSdr->stSdrInfo.SdrHw, sizeof pstSdr->stSdrInfo.SdrHw, "Stub");
+    std::snprintf(pstSdr->stSdrInfo.SdrSer, sizeof pstSdr->stSdrInfo.SdrSer, "STUB0001");
+    EXPECT_EQ(clWriter.Write_Object(*pstSdr), MONITOR_STREAM_OK);
+
+    auto pstCfg = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    if (fnCfg)
+      fnCfg(stCfg);
+    EXPECT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
+
+    auto pstAssign = RecorderE2E::BlankRecord(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = 101;
+    stAssign.LocationNr = RecorderE2E::RoofNr();
+    stAssign.RecordCfgNr = 1;
+    stAssign.SdrNr = RecorderE2E::StubSdrNr();
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Loop;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    if (fnAssign)
+      fnAssign(stAssign);
+    EXPECT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
+  }
+  EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  return ReadAll(clstrPath);
+}
+
+// A range job on the stub's receiver (segments and detector as a viewer
+// writes them) that fnChange changes.
+std::function<void(StructMonitorRecordCfg &)> Range(const std::function<void(StructRecordCfgRange &)> &fnChange)
+{
+  return [fnChange](StructMonitorRecordCfg &stCfg)
+  {
+    stCfg = StructMonitorRecordCfg{};
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
+    stCfg.RecordCfgType = RecordCfgType_Spectrum;
+    stCfg.stRange.llFreqStart = 99000000;
+    stCfg.stRange.llFreqStop = 101000000;
+    stCfg.stRange.ulMeasureTime = 100;
+    stCfg.stRange.usPoints = 256;
+    stCfg.stRange.ucBinsPerPoint = 1;
+    stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
+    fnChange(stCfg.stRange);
+  };
+}
+
+QByteArray Replaced(QByteArray clData, const char *pszFrom, const QByteArray &clTo)
+{
+  EXPECT_TRUE(clData.contains(pszFrom)) << pszFrom << " not in:\n" << clData.constData();
+  return clData.replace(pszFrom, clTo);
+}
+
 // Files the recorder could not work with, uploaded over the link: each is
-// refused with its reason to the viewer and in the log, the working file
-// stays as it was, and the jobs go on measuring.
+// refused whole with its reason to the viewer (and in the log), the working
+// files stay as they were, and the jobs go on measuring.
 TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
 {
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
@@ -421,48 +507,30 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
   };
   ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0) >= 3; }, WaitMs)) << qPrintable(StdErr());
 
-  // A centre job on the stub's receiver, as a viewer saves it.
   const auto fnCentre = [](const std::function<void(StructRecordCfgCentre &)> &fnChange)
-  {
-    StructMonitorRecordCfg stCfg{};
-    stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = 1;
-    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
-    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = 100000000;
-    stCfg.stCentre.ullSpan = 1000000;
-    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-    stCfg.stCentre.usPoints = 256;
-    fnChange(stCfg.stCentre);
-    return RecorderE2E::ReceiverJobConfig("Stub", "STUB0001", RecorderE2E::StubSdrNr(), stCfg, 101);
-  };
+  { return StubJob([fnChange](StructMonitorRecordCfg &stCfg) { fnChange(stCfg.stCentre); }); };
   const auto fnRange = [](const std::function<void(StructRecordCfgRange &)> &fnChange)
-  {
-    StructMonitorRecordCfg stCfg{};
-    stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = 1;
-    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
-    stCfg.RecordCfgType = RecordCfgType_Spectrum;
-    stCfg.stRange.llFreqStart = 99000000;
-    stCfg.stRange.llFreqStop = 101000000;
-    stCfg.stRange.ulMeasureTime = 100;
-    stCfg.stRange.usPoints = 256;
-    stCfg.stRange.ucBinsPerPoint = 1;
-    stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
-    fnChange(stCfg.stRange);
-    return RecorderE2E::ReceiverJobConfig("Stub", "STUB0001", RecorderE2E::StubSdrNr(), stCfg, 101);
-  };
+  { return StubJob(Range(fnChange)); };
+  const auto fnAssign = [](const std::function<void(StructMonitorAssignRecord &)> &fnChange)
+  { return StubJob({}, fnChange); };
+  const QByteArray clRoof = LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
+  const QByteArray clRoofSdr = LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
+                                                QStringLiteral("OndavisDriver_Stub"), QStringLiteral("TCP:127.0.0.1:1"));
+  const QByteArray clServer = "[Server]";
+  const QString clstrLong(100000, QLatin1Char('x'));
   const struct
   {
     const char *pszName;
     quint8 ucType;
     QByteArray clData;
-    const char *pszReason;
+    const char *pszReason; // a part of the reason the status gives
   } astCases[] = {
       {"1 point", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 1; }),
        "job 'Bad': 1 measurement points"},
       {"65535 points", MonitorFileType_DeviceConfig, fnRange([](auto &st) { st.usPoints = 65535; }),
        "job 'Bad': 65535 measurement points"},
+      {"range job of 0 points", MonitorFileType_DeviceConfig, fnRange([](auto &st) { st.usPoints = 0; }),
+       "job 'Bad': no measurement points"},
       {"stop below start", MonitorFileType_DeviceConfig,
        fnRange([](auto &st) { std::swap(st.llFreqStart, st.llFreqStop); }),
        "job 'Bad': stop frequency not above the start frequency"},
@@ -474,6 +542,25 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
              st.llFreqStop = std::numeric_limits<qint64>::max();
            }),
        "job 'Bad': frequency outside 0 Hz to 1 THz"},
+      {"999 GHz to 1 THz", MonitorFileType_DeviceConfig,
+       fnRange(
+           [](auto &st)
+           {
+             st.llFreqStart = 999000000000LL;
+             st.llFreqStop = 1000000000000LL;
+           }),
+       "is outside the receiver's frequency ranges"},
+      {"20 GHz on a 2 GHz receiver", MonitorFileType_DeviceConfig,
+       fnCentre([](auto &st) { st.llFreqCentre = 20000000000LL; }), "is outside the receiver's frequency ranges"},
+      {"gain 32767", MonitorFileType_DeviceConfig, fnAssign([](auto &st) { st.SdrGain = 32767; }),
+       "job 'Bad': gain 32767 is outside the receiver's gain ranges"},
+      {"attenuator 32767", MonitorFileType_DeviceConfig, fnAssign([](auto &st) { st.sAttenuator = 32767; }),
+       "job 'Bad': attenuator 32767 is not one the receiver offers"},
+      {"job type not measured", MonitorFileType_DeviceConfig,
+       StubJob([](StructMonitorRecordCfg &st) { st.RecordCfgType = RecordCfgType_ScanCentre; }),
+       "job 'Bad': job type 8 is not measured by this recorder"},
+      {"detector 0", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.ucDetector = 0; }),
+       "job 'Bad': no detector"},
       {"no bins, detector 255", MonitorFileType_DeviceConfig,
        fnRange(
            [](auto &st)
@@ -482,33 +569,175 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
              st.ucDetector = 255;
            }),
        "job 'Bad': no bins per point"},
+      {"no FFT resolution fits", MonitorFileType_DeviceConfig, fnRange([](auto &st) { st.usPoints = 1000; }),
+       "job 'Bad': no FFT resolution of the receiver gives 1000 points"},
+      {"run type no longer run", MonitorFileType_DeviceConfig,
+       fnAssign([](auto &st) { st.ucRunType = AssignRunType_OldTrigger; }),
+       "job 'Bad': run type 2 is not run by this recorder"},
+      {"every record twice", MonitorFileType_DeviceConfig, StubJob({}, {}, 2), "is given twice"},
+      {"assignment to a job not in the file", MonitorFileType_DeviceConfig,
+       fnAssign([](auto &st) { st.RecordCfgNr = 99; }),
+       "assignment 101 names record configuration 99, which the file does not hold"},
+      {"assignment to a receiver not in the file", MonitorFileType_DeviceConfig,
+       fnAssign([](auto &st) { st.SdrNr = 12345; }), "assignment 101 names receiver 12345, which the file does not hold"},
+      {"device configuration cut in half", MonitorFileType_DeviceConfig,
+       RecorderE2E::StubJobsConfig({QStringLiteral("Half")}).chopped(
+           RecorderE2E::StubJobsConfig({QStringLiteral("Half")}).size() / 2),
+       "the file can not be read to its end"},
       {"relative record path", MonitorFileType_LocationSettings,
        LocationSettings(QStringLiteral("Roof"), m_usPort, QStringLiteral("../../x")),
        "Error: 'RecordPath' must be an absolute folder!"},
+      {"server address garbage", MonitorFileType_LocationSettings,
+       Replaced(clRoof, qPrintable(QStringLiteral("TCPSERVER::%1").arg(m_usPort)), "TCPSERVER:garbage"),
+       "Error: 'ServerAddress' not defined or wrong!"},
+      {"cut before [Server]", MonitorFileType_LocationSettings, clRoof.left(clRoof.indexOf(clServer)),
+       "Error: 'Server/ServerAddress' missing, the file is incomplete!"},
+      {"SdrCount 100000", MonitorFileType_LocationSettings, Replaced(clRoof, "SdrCount=0", "SdrCount=100000"),
+       "Error: 'SdrCount' not defined or wrong!"},
+      {"SdrCount -1", MonitorFileType_LocationSettings, Replaced(clRoof, "SdrCount=0", "SdrCount=-1"),
+       "Error: 'SdrCount' not defined or wrong!"},
+      {"SdrCount abc", MonitorFileType_LocationSettings, Replaced(clRoof, "SdrCount=0", "SdrCount=abc"),
+       "Error: 'SdrCount' not defined or wrong!"},
+      {"empty SdrDriver_1", MonitorFileType_LocationSettings,
+       Replaced(clRoofSdr, "SdrDriver_1=OndavisDriver_Stub", "SdrDriver_1="),
+       "Error: 'SdrDriver_1' not defined or wrong!"},
+      {"empty SdrConnect_1", MonitorFileType_LocationSettings,
+       Replaced(clRoofSdr, "SdrConnect_1=TCP:127.0.0.1:1", "SdrConnect_1="),
+       "Error: 'SdrConnect_1' not defined or wrong!"},
+      {"empty LocationName", MonitorFileType_LocationSettings, Replaced(clRoof, "LocationName=Roof", "LocationName="),
+       "Error: 'LocationName' not defined or wrong!"},
+      {"100000-character LocationName", MonitorFileType_LocationSettings,
+       LocationSettings(clstrLong, m_usPort, m_clRecordDir.path()), "Error: 'LocationName' is longer than 127 bytes!"},
   };
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
     const size_t nFrom = m_pClient->m_clRecords.size();
-    const QByteArray clExpected =
+    const QByteArray clPrefix =
         (stCase.ucType == MonitorFileType_LocationSettings
              ? QStringLiteral("Error: Uploaded location settings refused, the recorder keeps its own: ")
              : QStringLiteral("Error: Uploaded device configuration refused, the recorder keeps its own: "))
-            .toUtf8() +
-        stCase.pszReason;
-    const int iLogBefore = StdErr().count(QString::fromUtf8(clExpected));
+            .toUtf8();
+    // The status line of this refusal: the prefix and the reason in one line.
+    const auto fnRefusals = [&](const QByteArray &clText)
+    {
+      int iCount = 0;
+      for (const QByteArray &clLine : clText.split('\n'))
+        iCount += clLine.contains(clPrefix) && clLine.contains(stCase.pszReason) ? 1 : 0;
+      return iCount;
+    };
+    const int iLogBefore = fnRefusals(StdErr().toUtf8());
     SendFile(*m_pClient, stCase.ucType, stCase.clData);
-    EXPECT_TRUE(
-        NetComTest::WaitFor([&]() { return StdErr().count(QString::fromUtf8(clExpected)) > iLogBefore; }, WaitMs))
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnRefusals(StdErr().toUtf8()) > iLogBefore; }, WaitMs))
         << qPrintable(StdErr());
-    EXPECT_TRUE(
-        NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clExpected); }, WaitMs))
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnRefusals(RecorderE2E::StatusTexts(*m_pClient)) > 0; }, WaitMs))
         << RecorderE2E::StatusTexts(*m_pClient).toStdString();
     EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
     EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);
     // Both jobs go on measuring.
     EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nFrom) >= 6; }, WaitMs)) << qPrintable(StdErr());
   }
+  EXPECT_FALSE(m_pClient->HasStatus(1)) << "the server stays where it was";
+}
+
+// The fewest points a receiver measures are 3: a range job of 3 points is
+// taken and measures.
+TEST_F(RecorderLink, RangeJobOfThreePointsIsTakenAndMeasures)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  // Three of the stub's widest bins (2343.75 Hz) in one segment.
+  const QByteArray clConfig = StubJob(Range(
+      [](StructRecordCfgRange &st)
+      {
+        st.llFreqStart = 100000000;
+        st.llFreqStop = 100007031;
+        st.usPoints = 3;
+      }));
+  const size_t nFrom = m_pClient->m_clRecords.size();
+  SendFile(*m_pClient, MonitorFileType_DeviceConfig, clConfig);
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return ReadAll(m_clstrConfig) == clConfig; }, WaitMs))
+      << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+        int iCount = 0;
+        for (size_t i = nFrom; i < clRecords.size(); ++i)
+          iCount += clRecords[i]->eKind == MonitorFileFormat_Measurement &&
+                    clRecords[i]->stMeasurement.ulAssignRecordNr == 101 &&
+                    clRecords[i]->stMeasurement.ulRecordCfgType == RecordCfgType_Spectrum &&
+                    clRecords[i]->stMeasurement.stSpectrum.ulValueCount == 3;
+        return iCount >= 3;
+      },
+      WaitMs))
+      << qPrintable(StdErr()) << RecorderE2E::StatusTexts(*m_pClient).toStdString();
+}
+
+// A device configuration already in place when the recorder starts, with a
+// job the receiver cannot measure beside one it can.
+class RecorderLinkStoredJobs : public RecorderLink
+{
+protected:
+  QByteArray InitialConfig() const override
+  {
+    QTemporaryDir clDir;
+    const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+    CCardevoConfig clWriter;
+    RecorderE2E::BeginConfig(clWriter, clstrPath, RecorderE2E::RoofNr(), RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
+    const char *const apszNames[] = {"Good", "Deaf"};
+    for (quint32 ulNr = 1; ulNr <= 2; ++ulNr)
+    {
+      auto pstCfg = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+      StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
+      stCfg.ulVersion = 1;
+      stCfg.RecordCfgNr = ulNr;
+      std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", apszNames[ulNr - 1]);
+      stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+      stCfg.stCentre.llFreqCentre = 100000000;
+      stCfg.stCentre.ullSpan = 1000000;
+      stCfg.stCentre.ucDetector = ulNr == 1 ? RECORD_DETECTOR_AVG : 0;
+      stCfg.stCentre.usPoints = 256;
+      EXPECT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
+      RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 100 + ulNr, ulNr, RecorderE2E::StubSdrNr());
+    }
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    return ReadAll(clstrPath);
+  }
+};
+
+// The job start asks the rules an upload is judged by: a stored job the
+// receiver cannot measure fails with its reason instead of running without a
+// result, and the other job measures.
+TEST_F(RecorderLinkStoredJobs, StoredJobTheReceiverCannotMeasureFailsWithItsReason)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        return RecorderE2E::StatusTexts(*m_pClient)
+            .contains("Error: 'Stub:STUB0001': Job 'Deaf' can not run: no detector!");
+      },
+      WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).toStdString();
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        int iGood = 0, iDeaf = 0;
+        for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+          if (pRecord->eKind == MonitorFileFormat_Measurement)
+            (pRecord->stMeasurement.ulAssignRecordNr == 101 ? iGood : iDeaf) += 1;
+        EXPECT_EQ(iDeaf, 0);
+        return iGood >= 3;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  // The viewer sees the job failed, not running.
+  bool bFailed = false;
+  for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+    if (pRecord->eKind == MonitorFileFormat_AssignRecord && pRecord->stAssignRecord.AssignRecordNr == 102)
+      bFailed = pRecord->stAssignRecord.ullVisibleStatus == 4;
+  EXPECT_TRUE(bFailed);
 }
 
 // Only the receiver, no job of its own: what runs is the viewer's.

@@ -4,6 +4,7 @@
 #include "CAlignmentFile.h"
 #include "CCardevoConfig.h"
 #include "CCardevoFileFormat.h"
+#include "CLocalSettings.h"
 #include "COndavisScheduler.h"
 #include "FileTransfer.h"
 #include "OndavisPlatform.h"
@@ -35,6 +36,24 @@ QByteArray Pattern(qsizetype iSize, char cSeed)
   for (qsizetype i = 0; i < iSize; ++i)
     clData[i] = char(cSeed + i * 7 + i / 4096);
   return clData;
+}
+
+// Location settings the recorder takes: every key, results under /data.
+QByteArray LocationFile()
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
+  CLocalSettings clSettings;
+  clSettings.clstrLocationName = QStringLiteral("Roof");
+  clSettings.clstrRecordPath = QStringLiteral("/data");
+  {
+    QSettings clIni(clstrPath, QSettings::IniFormat);
+    QString clstrError;
+    EXPECT_TRUE(clSettings.Save(&clIni, clstrError)) << clstrError.toStdString();
+  }
+  QFile clFile(clstrPath);
+  EXPECT_TRUE(clFile.open(QIODevice::ReadOnly));
+  return clFile.readAll();
 }
 
 // A device configuration the recorder can run: iJobs spectrum jobs named
@@ -293,7 +312,7 @@ TEST_F(ViewerRecordsTest, UploadedFilesReplaceTheirsAndKeepABackup)
   EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), QByteArray("old configuration"));
 
-  const QByteArray clLocation = "[Record]\nRecordPath=/data\n";
+  const QByteArray clLocation = LocationFile();
   Send(Segments(MonitorFileType_LocationSettings, clLocation));
   EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);
   EXPECT_TRUE(g_clWarnings.empty());
@@ -326,7 +345,9 @@ TEST_F(ViewerRecordsTest, RefusedTransfersChangeNothing)
     SCOPED_TRACE(stCase.pszName);
     g_clWarnings.clear();
     Send(stCase.clRecords);
-    EXPECT_EQ(g_clWarnings, std::vector<QString>{stCase.clstrWarning});
+    // One line, as the status that tells the viewer logs it.
+    ASSERT_EQ(g_clWarnings.size(), 1u);
+    EXPECT_TRUE(g_clWarnings.front().contains(stCase.clstrWarning)) << g_clWarnings.front().toStdString();
     EXPECT_EQ(ReadAll(m_clstrConfig), QByteArray("kept"));
     EXPECT_FALSE(QFile::exists(m_clstrConfig + QStringLiteral(".bak")));
   }
@@ -368,7 +389,7 @@ TEST_F(ViewerRecordsTest, UploadedFilesAndBackupsAreTheOwnersOnlyUnderAnOpenUmas
     QByteArray clData;
   } const aCases[] = {
       {"device configuration", m_clstrConfig, MonitorFileType_DeviceConfig, DeviceConfig(60, "c")},
-      {"location settings", m_clstrLocation, MonitorFileType_LocationSettings, "[Record]\nRecordPath=/data\n"},
+      {"location settings", m_clstrLocation, MonitorFileType_LocationSettings, LocationFile()},
       {"alignment table", clstrAirspy, MonitorFileType_Alignment, AlignmentTable(SdrType_AirSpy, 1)},
   };
   // Restored however the test ends.
