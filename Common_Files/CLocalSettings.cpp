@@ -224,9 +224,10 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
 
   clNew.clstrServerAddress =
       clIni.value(QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394")).toString();
-  // An address the server cannot listen on would leave the recorder out of
-  // every viewer's reach, this start and every later one.
-  if (!QTcpServerEx::Raw_CheckAddress(clNew.clstrServerAddress).isEmpty())
+  // Whether a server can listen there is the reload's and the upload check's
+  // question (Check_ServerAddress): a file on disk with an unusable address
+  // still names the location and its receivers.
+  if (!clNew.clstrServerAddress.startsWith(QStringLiteral("TCPSERVER:"), Qt::CaseInsensitive))
   {
     clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' not defined or wrong!");
     return false;
@@ -392,6 +393,9 @@ QString CLocalSettings::Check_File(QSettings *pclSettings)
   // with something nobody chose.
   if (!clstrError.isEmpty())
     return clstrError;
+  const QString clstrServer = Check_ServerAddress(clSettings.clstrServerAddress);
+  if (!clstrServer.isEmpty())
+    return clstrServer;
   const QString clstrMissing = Missing_Key(*pclSettings);
   if (!clstrMissing.isEmpty())
     return QCoreApplication::translate("CLocalSettings", "Error: '%1' missing, the file is incomplete!")

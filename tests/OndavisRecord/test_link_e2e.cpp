@@ -589,7 +589,7 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
        "Error: 'RecordPath' must be an absolute folder!"},
       {"server address garbage", MonitorFileType_LocationSettings,
        Replaced(clRoof, qPrintable(QStringLiteral("TCPSERVER::%1").arg(m_usPort)), "TCPSERVER:garbage"),
-       "Error: 'ServerAddress' not defined or wrong!"},
+       "Error: 'ServerAddress' can not be used ("},
       {"cut before [Server]", MonitorFileType_LocationSettings, clRoof.left(clRoof.indexOf(clServer)),
        "Error: 'Server/ServerAddress' missing, the file is incomplete!"},
       {"SdrCount 100000", MonitorFileType_LocationSettings, Replaced(clRoof, "SdrCount=0", "SdrCount=100000"),
