@@ -48,7 +48,9 @@ QStringList UnreachableAddresses(int iCount)
 
 void SaveDeviceList(const QStringList &clstrlAddresses)
 {
-  QSettings clStore(QStringLiteral("Lorquist"), QStringLiteral("Ondavis"));
+  // The file and format the viewer reads; a second way in to the same file
+  // saw a stale copy after the first pass.
+  QSettings clStore(COndavisDoc::Raw_Settings_File(), QSettings::IniFormat);
   clStore.clear();
   clStore.beginGroup(QStringLiteral("DeviceList"));
   clStore.setValue(QStringLiteral("DeviceListCount"), clstrlAddresses.size());
