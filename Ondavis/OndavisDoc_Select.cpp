@@ -93,8 +93,12 @@ void COndavisDoc::Slot_Device_doubleClicked(QModelIndex index)
   m_ulSelectedSdr = ulSdr;
   m_ulSelectedJob = ulJob;
   QVirtualDeviceInstance *pclInstance = Raw_Get_Device(ulDevice);
-  if (pclInstance)
-    Raw_Select_DeviceJob(ulDevice, !pclInstance->Is_Connected());
+  if (!pclInstance)
+    return;
+  // Only a location's own row toggles its link: a double click on one of its
+  // receivers or jobs is a request to see it, never to drop the live view.
+  const bool bLocationRow = ulSdr == 0 && ulJob == 0;
+  Raw_Select_DeviceJob(ulDevice, !bLocationRow || !pclInstance->Is_Connected());
 }
 
 QString COndavisDoc::Raw_Select_DeviceJob(quint32 ulDeviceNr, bool bKeep)

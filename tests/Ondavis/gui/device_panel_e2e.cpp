@@ -204,6 +204,82 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
   }
 }
 
+// A double click on a location connects or disconnects it; one on a
+// receiver or a job shows it and never drops the link it shows.
+TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
+{
+  CPromptRecorder clPrompts;
+  const uint ulDeviceNr = AddRecorder(clPrompts);
+  ASSERT_NE(ulDeviceNr, 0u);
+  const uint ulStub1 = RecorderE2E::StubSdrNr();
+  const auto fnDoubleClick = [&](uint ulSdr, uint ulJob)
+  {
+    QModelDevices *pclModel = m_pDoc->ModelDevices();
+    QStandardItem *pclItem = nullptr;
+    if (ulJob != 0)
+      pclItem = pclModel->Get_Job(ulDeviceNr, ulSdr, ulJob);
+    else
+    {
+      QMutexLocker clLock(&pclModel->Mutex());
+      pclItem = pclModel->Raw_FindLocation(ulDeviceNr, false);
+      if (pclItem && ulSdr != 0)
+        pclItem = pclModel->Raw_FindSdr(pclItem, ulSdr, false);
+    }
+    if (!pclItem)
+      return false;
+    const QPersistentModelIndex clIndex(pclItem->index());
+    const auto fnCentre = [&]()
+    {
+      m_pHost->Tree()->expandAll();
+      m_pHost->Tree()->scrollTo(clIndex);
+      QCoreApplication::processEvents();
+      return m_pHost->Tree()->visualRect(clIndex).center();
+    };
+    // As an operator's hand does: the first press selects the row, which
+    // may change the rows' heights before the second press arrives.
+    QTest::mouseClick(m_pHost->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, fnCentre());
+    QTest::mouseDClick(m_pHost->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, fnCentre());
+    return clIndex.isValid() && m_pHost->Tree()->currentIndex().siblingAtColumn(0) == clIndex;
+  };
+  const struct
+  {
+    uint ulSdr, ulJob;
+    bool bConnectedBefore, bConnectedAfter;
+  } astCases[] = {
+      {0, 0, false, true},      {0, 0, true, false},       {ulStub1, 0, false, true},
+      {ulStub1, 0, true, true}, {ulStub1, 101, false, true}, {ulStub1, 101, true, true},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(testing::Message() << stCase.ulSdr << "/" << stCase.ulJob << " connected before "
+                                    << stCase.bConnectedBefore);
+    if (m_pInstance->Is_Connected() != stCase.bConnectedBefore)
+    {
+      m_pDoc->m_ulSelectedDevice = ulDeviceNr;
+      m_pDoc->Raw_Select_DeviceJob(ulDeviceNr, stCase.bConnectedBefore);
+    }
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          return m_pInstance->Is_Connected() == stCase.bConnectedBefore &&
+                 (stCase.bConnectedBefore ? m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected
+                                          : m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle);
+        },
+        WaitMs));
+    ASSERT_TRUE(fnDoubleClick(stCase.ulSdr, stCase.ulJob));
+    EXPECT_EQ(m_pDoc->m_ulSelectedJob, stCase.ulJob);
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          return m_pInstance->Is_Connected() == stCase.bConnectedAfter &&
+                 (stCase.bConnectedAfter ? m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected
+                                         : m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle);
+        },
+        WaitMs))
+        << "state " << int(m_pInstance->Get_State());
+  }
+}
+
 // The stub scripted to deliver nothing: the recorder runs the job, but its
 // row says that no results come.
 class DevicePanelQuietRecorder : public DevicePanelRecorder
