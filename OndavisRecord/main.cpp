@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
   if (ProgramHelp::Raw_Answer(argc, argv, Usage, RecordEntry::Raw_Program_Version(ONDAVIS_VERSION_PACKED)))
     return 0;
   const QString clstrTokenKey = QStringLiteral("MemPool_Token_") + QStringLiteral("OndavisRecord");
-  const QtMessageHandler pfnPreviousHandler = qInstallMessageHandler(RecordEntry::MessageHandler);
+  qInstallMessageHandler(RecordEntry::MessageHandler);
 
   // Taken before anything else runs; only looked at after the driver search,
   // and held until the process ends.
@@ -151,7 +151,8 @@ int main(int argc, char *argv[])
     QSimpleToken::Global().Stop();
     QSimpleToken::Global().Raw_RemoveToken(clstrTokenKey);
   }
-  qInstallMessageHandler(pfnPreviousHandler);
+  // The handler stays: plug-ins log their goodbye when the process unloads
+  // them, after main has returned, and those lines are stamped like the rest.
   delete pclApp;
   return iResult;
 }

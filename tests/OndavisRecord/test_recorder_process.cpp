@@ -73,11 +73,12 @@ public:
   }
   bool IsValid() const { return m_bValid; }
   // A driver the recorder finds: the stub plug-in, copied under clstrRelative.
-  bool AddDriver(const QString &clstrRelative = QStringLiteral("OndavisDriver_Stub.so"))
+  bool AddDriver(const QString &clstrRelative = QStringLiteral("OndavisDriver_Stub.so"),
+                 const QString &clstrSource = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"))
   {
     const QString clstrPath = m_clDir.path() + QLatin1Char('/') + clstrRelative;
     QDir().mkpath(QFileInfo(clstrPath).absolutePath());
-    return QFile::copy(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clstrPath);
+    return QFile::copy(clstrSource, clstrPath);
   }
   void Start(QProcess &clProcess, const QStringList &clstrlArguments = {}) const
   {
@@ -204,6 +205,28 @@ TEST_F(RecorderProcess, InterruptEndsWithZero)
   ASSERT_TRUE(WaitUntilRunning());
   ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
   ExpectOrderlyEnd(m_clProcess);
+}
+
+// The product's plug-ins say goodbye when the process unloads them, after
+// the program's own last line: those lines are stamped too.
+TEST_F(RecorderProcess, EveryLineUpToThePlugInsGoodbyeIsStamped)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  for (const char *pszPlugIn : {"OndavisDriver_thinkRF.so", "OndavisDriver_RtlSdr.so"})
+    ASSERT_TRUE(m_clFolder.AddDriver(QString::fromLatin1(pszPlugIn),
+                                     QStringLiteral(ONDAVIS_BIN_DIR "/") + QString::fromLatin1(pszPlugIn)));
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitCode(), 0);
+  const QString clstrLog = QString::fromLocal8Bit(m_clProcess.readAllStandardOutput()) +
+                           QString::fromLocal8Bit(m_clProcess.readAllStandardError());
+  for (const char *pszGoodbye : {"OndavisDriver_thinkRf: Driver DLL end...", "OndavisDriver_RtlSdr: Driver DLL end..."})
+    EXPECT_EQ(clstrLog.count(QString::fromLatin1(pszGoodbye)), 1) << qPrintable(clstrLog);
+  const QRegularExpression clStamp(QStringLiteral("^OndavisRecord \\d\\d:\\d\\d:\\d\\d: \\S"));
+  for (const QString &clstrLine : clstrLog.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    EXPECT_TRUE(clStamp.match(clstrLine).hasMatch()) << qPrintable(clstrLine);
 }
 
 TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
