@@ -102,6 +102,22 @@ QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m
     for (int iIcon = 0; iIcon < SqlIcon_Count; ++iIcon)
       m_aclIcons[iIcon] = SqlTreeIcon(EnumSqlTreeIcon(iIcon));
   CleanList();
+  // The column titles follow a language change made while the viewer runs.
+  if (QCoreApplication *pclApp = QCoreApplication::instance())
+    pclApp->installEventFilter(this);
+}
+
+bool QModelSqlData::eventFilter(QObject *pclWatched, QEvent *pclEvent)
+{
+  if (pclWatched == QCoreApplication::instance() && pclEvent->type() == QEvent::LanguageChange)
+    Raw_SetHeaders();
+  return QStandardItemModel::eventFilter(pclWatched, pclEvent);
+}
+
+void QModelSqlData::Raw_SetHeaders()
+{
+  setHorizontalHeaderItem(0, new QStandardItem(tr("Location+Record+Date+Time")));
+  setHorizontalHeaderItem(1, new QStandardItem(tr("Info")));
 }
 
 QModelSqlData::~QModelSqlData() = default;
@@ -337,10 +353,12 @@ QString QModelSqlData::JobVersionText(const QList<StructJobCfgBlock> &clList, qu
   };
   const auto Raw_Is = [ulLocationNr](const StructJobCfgBlock &stEntry, quint32 ulNr)
   {
-    return stEntry.stCfg.stAssignRecord.LocationNr == ulLocationNr && stEntry.stCfg.stAssignRecord.AssignRecordNr == ulNr;
+    return stEntry.stCfg.stAssignRecord.LocationNr == ulLocationNr &&
+           stEntry.stCfg.stAssignRecord.AssignRecordNr == ulNr;
   };
-  const auto itEntry = std::find_if(clList.cbegin(), clList.cend(), [&](const StructJobCfgBlock &stEntry)
-                                    { return Raw_Is(stEntry, ulAssignRecordNr); });
+  const auto itEntry =
+      std::find_if(clList.cbegin(), clList.cend(),
+                   [&](const StructJobCfgBlock &stEntry) { return Raw_Is(stEntry, ulAssignRecordNr); });
   if (itEntry == clList.cend())
     return QString();
   const QString clstrName = Raw_Name(*itEntry);
@@ -486,6 +504,5 @@ void QModelSqlData::CleanList()
   clear();
   m_bColumnFitPending = true;
   setColumnCount(2);
-  setHorizontalHeaderItem(0, new QStandardItem(tr("Location+Record+Date+Time")));
-  setHorizontalHeaderItem(1, new QStandardItem(tr("Info")));
+  Raw_SetHeaders();
 }

@@ -70,8 +70,7 @@ public:
   // The name a stored job is shown with: its name, and where another job of
   // the location has the same name (an edited job's versions), the time its
   // settings began (its first measurement, else when they were made).
-  static QString JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
-                                quint32 ulAssignRecordNr);
+  static QString JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr, quint32 ulAssignRecordNr);
 
 public slots:
   void UpdateLocation(bool bNew);
@@ -104,6 +103,9 @@ private:
   void Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText);
   void Raw_SetIcon(QStandardItem *pclItem, int iIcon);
   bool Raw_HasLists() const;
+
+  void Raw_SetHeaders();
+  bool eventFilter(QObject *pclWatched, QEvent *pclEvent) override;
 
   COndavisDoc *m_pDoc;
   bool m_bColumnFitPending = true;

@@ -246,7 +246,7 @@ TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
     uint ulSdr, ulJob;
     bool bConnectedBefore, bConnectedAfter;
   } astCases[] = {
-      {0, 0, false, true},      {0, 0, true, false},       {ulStub1, 0, false, true},
+      {0, 0, false, true},      {0, 0, true, false},         {ulStub1, 0, false, true},
       {ulStub1, 0, true, true}, {ulStub1, 101, false, true}, {ulStub1, 101, true, true},
   };
   for (const auto &stCase : astCases)

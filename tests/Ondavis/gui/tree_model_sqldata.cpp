@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <cstdlib>
 #include <ctime>
 
@@ -253,6 +254,34 @@ TEST_F(SqlTreeTest, UnlistedLocationReadsNumber)
   EXPECT_EQ(m_pModel->item(0)->rowCount(), 1);
   m_pModel->UpdateRecord(12345, false);
   EXPECT_EQ(m_pModel->rowCount(), 2);
+}
+
+// Marks every text of the measurement tree's context, as a catalogue would.
+class CMarkingTranslator : public QTranslator
+{
+public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char *pcContext, const char *pcSource, const char *, int) const override
+  {
+    return qstrcmp(pcContext, "QModelSqlData") == 0 ? QStringLiteral("<%1>").arg(QString::fromUtf8(pcSource))
+                                                    : QString();
+  }
+};
+
+TEST_F(SqlTreeTest, ColumnTitlesFollowALanguageChange)
+{
+  const auto fnTitles = [this]()
+  {
+    return QStringList{m_pModel->headerData(0, Qt::Horizontal).toString(),
+                       m_pModel->headerData(1, Qt::Horizontal).toString()};
+  };
+  const QStringList clstrlEnglish{QStringLiteral("Location+Record+Date+Time"), QStringLiteral("Info")};
+  EXPECT_EQ(fnTitles(), clstrlEnglish);
+  CMarkingTranslator clTranslator;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&clTranslator));
+  EXPECT_EQ(fnTitles(), (QStringList{QStringLiteral("<Location+Record+Date+Time>"), QStringLiteral("<Info>")}));
+  QCoreApplication::removeTranslator(&clTranslator);
+  EXPECT_EQ(fnTitles(), clstrlEnglish);
 }
 
 TEST_F(SqlTreeTest, CleanListAndColumnFitOnce)
