@@ -335,8 +335,10 @@ void CWidgetViewToolResult::Raw_Sync_WaterFall(bool bChanged)
   pclWaterFall->lContrast = pstEntry->lContrast;
   pclWaterFall->lDynamic = pstEntry->lDynamic;
   if (!bChanged && lOldTimeRange == 0 && bOldFollow == pclWaterFall->bFollow &&
-      lOldContrast == pclWaterFall->lContrast && lOldDynamic == pclWaterFall->lDynamic)
+      lOldContrast == pclWaterFall->lContrast && lOldDynamic == pclWaterFall->lDynamic &&
+      m_bStartLabelDbm == Raw_Is_Dbm())
     return;
+  m_bStartLabelDbm = Raw_Is_Dbm();
   // The values are stored already: the controls follow, nothing is written.
   WaterFall_FollowSelection(pclWaterFall->bFollow ? Qt::Checked : Qt::Unchecked);
   WaterFall_Contrast(pclWaterFall->lContrast);

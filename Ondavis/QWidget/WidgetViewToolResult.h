@@ -145,6 +145,8 @@ private:
   QList<QWidget *> m_clWidgets;
   QList<QHBoxLayout *> m_clRows;
   bool m_bUpdating = false;
+  // The unit the start-level label names; it changes with the levels shown.
+  bool m_bStartLabelDbm = false;
   qint32 m_lMode = -1; // 0 database view, 1 live view
   QToolBar *m_pclToolBar = nullptr;
   QList<QAction *> m_clActions;

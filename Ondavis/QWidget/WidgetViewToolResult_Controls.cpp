@@ -98,6 +98,7 @@ void CWidgetViewToolResult::Raw_Build_ToolBar(int lMode)
     m_clActions[iItem] = pclAction;
     return pclSlider;
   };
+  m_bStartLabelDbm = false;
   QSlider *pclStart =
       AddSlider(ToolResultItem_Start, "WaterFall_Contrast_Slider", "WaterFall_Contrast_Label", START_MIN, START_MAX,
                 lStart, tr("lowest start level to show waterfall"), tr("Start: %1 dB ").arg(Raw_Number(lStart)));
@@ -160,8 +161,9 @@ void CWidgetViewToolResult::WaterFall_Contrast(int lValue)
     m_bUpdating = true;
     if (pclSlider)
       pclSlider->setValue(lValue);
+    m_bStartLabelDbm = Raw_Is_Dbm();
     if (pclLabel)
-      pclLabel->setText((Raw_Is_Dbm() ? tr("Start: %1 dBm ") : tr("Start: %1 dB ")).arg(Raw_Number(lValue)));
+      pclLabel->setText((m_bStartLabelDbm ? tr("Start: %1 dBm ") : tr("Start: %1 dB ")).arg(Raw_Number(lValue)));
     m_bUpdating = false;
     if (lValue != lOld)
     {

@@ -440,6 +440,30 @@ TEST_F(ToolResult, DbLevelsKeepTheDbText)
   EXPECT_EQ(Find<QLabel>("WaterFall_Contrast_Label")->text(), "Start: -100 dB ");
 }
 
+// The start level names the unit of the levels shown from the first picture
+// on, before the slider was ever touched: also after a switch between the
+// live and the stored view rebuilt the controls, and when the unit changes.
+TEST_F(ToolResult, StartLevelNamesTheUnitOfTheLevelsShown)
+{
+  const struct
+  {
+    int iView;
+    bool bDbm;
+  } astCases[] = {{0, true}, {1, true}, {0, true}, {0, false}, {1, false}, {1, true}};
+  for (const auto &stCase : astCases)
+  {
+    const bool bDbm = stCase.bDbm;
+    SCOPED_TRACE(testing::Message() << "view " << stCase.iView << " dBm " << bDbm);
+    SetView(stCase.iView);
+    MakeResult(MeasResult_WaterFall, bDbm);
+    Update();
+    ASSERT_EQ(Visible(), ToolResultChild_WaterFall);
+    const QString clstrText = Find<QLabel>("WaterFall_Contrast_Label")->text();
+    EXPECT_EQ(clstrText.endsWith(QStringLiteral(" dBm ")), bDbm) << qPrintable(clstrText);
+    EXPECT_TRUE(clstrText.startsWith(QStringLiteral("Start: "))) << qPrintable(clstrText);
+  }
+}
+
 TEST_F(ToolResult, DensitySettingsThroughTheInputDialogs)
 {
   SeamAnswers clSeam;
@@ -476,7 +500,11 @@ TEST_F(ToolResult, DensitySettingsThroughTheInputDialogs)
   // The read-out tells the level axis drawn: the job's, whatever the stored settings say.
   const qint32 lBottom = pclDensity->LevelMin();
   const auto ReadOut = [&](qint32 lTop)
-  { return QStringLiteral("Dynamic:%1 to %2 dB").arg(lBottom, 3, 10, QLatin1Char(' ')).arg(lTop, 3, 10, QLatin1Char(' ')); };
+  {
+    return QStringLiteral("Dynamic:%1 to %2 dB")
+        .arg(lBottom, 3, 10, QLatin1Char(' '))
+        .arg(lTop, 3, 10, QLatin1Char(' '));
+  };
   EXPECT_EQ(Find<QLabel>("WaterFall_Dynamic_Label")->text(), ReadOut(pclDensity->LevelMax()));
   EXPECT_EQ(Find<QSlider>("WaterFall_Contrast_Range")->value(), pclDensity->LevelMax() - lBottom);
   pclDensity->cDynamicLow = -100;
