@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -64,6 +65,10 @@ CWidgetViewToolResult::CWidgetViewToolResult(QWidget *pclParent, Qt::WindowFlags
   m_clRows.append(pclRow);
   m_pclLayout->addLayout(pclRow);
   auto *pclText = new QLabel(QString(), this);
+  // A summary's description is longer than a narrow view is wide: it wraps
+  // rather than widening the view and squeezing the docks beside it.
+  pclText->setWordWrap(true);
+  pclText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_clWidgets[ToolResultChild_Text] = pclText;
   pclRow->addWidget(pclText);
 
@@ -283,10 +288,34 @@ void CWidgetViewToolResult::Raw_Update_SqlData(const StructMeasResult &stSource,
     const int iLines = int(clstrText.count(QLatin1Char('\n'))) + 1;
     pclText->setMaximumHeight(iLines * QFontMetrics(pclText->font()).boundingRect(clstrText).height());
     pclText->setText(clstrText);
+    Raw_Fit_Text();
     bText = true;
   }
   Raw_Visibility_Pass(iVisible, bText, ulItems);
   update();
+}
+
+void CWidgetViewToolResult::Raw_Fit_Text()
+{
+  auto *pclText = qobject_cast<QLabel *>(m_clWidgets.value(ToolResultChild_Text));
+  if (!pclText || pclText->text().isEmpty())
+    return;
+  const QString clstrText = pclText->text();
+  const int iLines = int(clstrText.count(QLatin1Char('\n'))) + 1;
+  int iHeight = iLines * QFontMetrics(pclText->font()).boundingRect(clstrText).height();
+  // The line spans the view: its width is the view's, also before the
+  // layout placed it.
+  const QMargins clMargins = m_pclLayout ? m_pclLayout->contentsMargins() : QMargins();
+  const int iWidth = width() - clMargins.left() - clMargins.right();
+  if (iWidth > 0)
+    iHeight = std::max(iHeight, pclText->heightForWidth(iWidth));
+  pclText->setMaximumHeight(iHeight);
+}
+
+void CWidgetViewToolResult::resizeEvent(QResizeEvent *pclEvent)
+{
+  QWidget::resizeEvent(pclEvent);
+  Raw_Fit_Text();
 }
 
 void CWidgetViewToolResult::Raw_Update_RealTime(const StructMeasResult &stSource)

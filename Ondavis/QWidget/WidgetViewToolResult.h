@@ -104,6 +104,7 @@ public slots:
 
 protected:
   void contextMenuEvent(QContextMenuEvent *pclEvent) override;
+  void resizeEvent(QResizeEvent *pclEvent) override;
 
 private:
   void Raw_Update_SqlData(const StructMeasResult &stSource, bool bClearOldSelection);
@@ -115,6 +116,9 @@ private:
   void Raw_Sync_WaterFall(bool bChanged);
   void Raw_Show_ToolBarAndView();
   void Raw_Set_Status(const QString &clstrText);
+  // The description line's height: its text lines, or more where a long
+  // line wraps at the view's width.
+  void Raw_Fit_Text();
   // Shows child slot iVisible (and the description line when bText), hides
   // the rest; then enables and shows the toolbar items of ulItems (bit n for
   // item n), disables and hides the others.

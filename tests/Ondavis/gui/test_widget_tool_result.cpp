@@ -360,6 +360,37 @@ TEST_F(ToolResult, ResultKindsInBothViews)
   }
 }
 
+// A summary's description, longer than the view is wide (German at 1280
+// pixels with the tool box open), wraps: it neither widens the view, which
+// squeezed the docks beside it, nor loses its end.
+TEST_F(ToolResult, LongDescriptionWrapsWithinTheView)
+{
+  SetView(0);
+  MakeResult(MeasResult_Spectrum);
+  Slot(0).clstrText = QStringLiteral("FM band: Pegel über der Zeit (Maximum, Mittel, Minimum), 2026-12-15 23:54:53 - "
+                                     "2026-12-15 23:55:53 UTC, 95,000 - 105,000 MHz, 600 Messungen");
+  pWindow->resize(420, 420);
+  Update();
+  auto *pclText = qobject_cast<QLabel *>(pView->Child(ToolResultChild_Text));
+  ASSERT_FALSE(pclText->isHidden());
+  const int iLine = QFontMetrics(pclText->font()).height();
+  ASSERT_GT(QFontMetrics(pclText->font()).horizontalAdvance(Slot(0).clstrText), 420);
+  EXPECT_LE(pView->minimumSizeHint().width(), 420);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&]()
+      {
+        return pclText->width() <= 420 && pclText->height() >= pclText->heightForWidth(pclText->width()) &&
+               pclText->height() >= 2 * iLine;
+      },
+      20000))
+      << pclText->width() << "x" << pclText->height() << " needs " << pclText->heightForWidth(pclText->width());
+  // Wider again: the line takes less height, never less than its text.
+  pWindow->resize(1600, 420);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&]() { return pclText->width() > 420 && pclText->maximumHeight() >= pclText->heightForWidth(pclText->width()); },
+      20000));
+}
+
 TEST_F(ToolResult, DescriptionLineHoldsThreeTextHeights)
 {
   SetView(0);
