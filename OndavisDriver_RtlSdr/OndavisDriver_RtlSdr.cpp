@@ -84,8 +84,8 @@ extern "C"
   }
 
   // The plan a started job is refused by on its device thread.
-  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg,
-                                                  const StructZynSdrDevice *pstDevice, const char **ppszMessage)
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                  const char **ppszMessage)
   {
     if (!pstCfg || !pstDevice)
       return ZynDriver_GeneralError;

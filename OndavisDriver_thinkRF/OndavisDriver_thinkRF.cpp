@@ -212,8 +212,8 @@ extern "C"
   }
 
   // The check a queued job meets on its device thread, asked before a start.
-  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg,
-                                                  const StructZynSdrDevice *pstDevice, const char **ppszMessage)
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                  const char **ppszMessage)
   {
     if (!pstCfg || !pstDevice)
       return ZynDriver_GeneralError;

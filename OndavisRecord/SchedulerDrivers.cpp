@@ -53,8 +53,7 @@ bool COndavisScheduler::Raw_Load_Drivers()
     ZYN_DRIVER_FOR_EACH_EXPORT(ONDAVIS_RESOLVE)
 #undef ONDAVIS_RESOLVE
     // What a library may leave out is bound when present and never refuses it.
-#define ONDAVIS_RESOLVE_OPTIONAL(name)                                                                                 \
-  pstEntry->pfn##name = reinterpret_cast<Pfn##name>(pclLibrary->resolve(#name));
+#define ONDAVIS_RESOLVE_OPTIONAL(name) pstEntry->pfn##name = reinterpret_cast<Pfn##name>(pclLibrary->resolve(#name));
     ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(ONDAVIS_RESOLVE_OPTIONAL)
 #undef ONDAVIS_RESOLVE_OPTIONAL
     if (!bAll)

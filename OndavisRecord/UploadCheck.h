@@ -4,7 +4,6 @@
 #pragma once
 
 #include "MonitorRecords.h"
-
 #include "RecordJobs.h"
 
 #include <QByteArray>

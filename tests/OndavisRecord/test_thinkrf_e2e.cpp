@@ -69,8 +69,7 @@ protected:
     auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
     pstRecord->stRecordCfg = stKept;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 101, stKept.RecordCfgNr,
-                                     stSdr.stSdrInfo.SdrNr);
+    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 101, stKept.RecordCfgNr, stSdr.stSdrInfo.SdrNr);
     if (iFineCode >= 0)
     {
       StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
@@ -234,8 +233,7 @@ TEST_F(RecorderDriverCheck, JobThePlugInCannotRunIsRefusedAtTheUploadWithItsReas
     else
       ASSERT_NO_FATAL_FAILURE(StartStub(RecorderE2E::StubJobsConfig({QStringLiteral("Kept")})));
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-    ASSERT_TRUE(NetComTest::WaitFor([&]() { return Receiver(ulSdrNr, stReceiver) && Measurements(101) >= 2; },
-                                    WaitMs))
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return Receiver(ulSdrNr, stReceiver) && Measurements(101) >= 2; }, WaitMs))
         << qPrintable(StdErr());
     const int iCode = Resolution(stReceiver.stSdrInfo, stCase.ullSpanHz, stCase.bMoreThanOneFft);
     ASSERT_GE(iCode, 0);
@@ -249,8 +247,7 @@ TEST_F(RecorderDriverCheck, JobThePlugInCannotRunIsRefusedAtTheUploadWithItsReas
           [&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(stCase.pszRefusal); }, WaitMs))
           << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
       // Refused whole: the kept job goes on measuring, the new one never runs.
-      EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(101, nFrom) >= 3; }, WaitMs))
-          << qPrintable(StdErr());
+      EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(101, nFrom) >= 3; }, WaitMs)) << qPrintable(StdErr());
       EXPECT_TRUE(ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
       EXPECT_EQ(Measurements(102), 0u);
     }

@@ -17,9 +17,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
-#include <QLabel>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>

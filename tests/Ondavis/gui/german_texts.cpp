@@ -103,7 +103,9 @@ TEST_F(GermanTexts, RefusalByThePlugInShownInGerman)
              clstrReason);
   };
   const auto fnSent = [&]()
-  { return QStringLiteral("2024-01-01 12:00:00: ") + fnUpload() + QStringLiteral("\n2024-01-01 12:00:01: ") + fnStart(); };
+  {
+    return QStringLiteral("2024-01-01 12:00:00: ") + fnUpload() + QStringLiteral("\n2024-01-01 12:00:01: ") + fnStart();
+  };
   const QString clstrSent = fnSent();
   EXPECT_EQ(RecorderStatus_Translate(clstrSent), clstrSent);
   German();
