@@ -262,4 +262,46 @@ TEST_F(RecorderDriverCheck, JobThePlugInCannotRunIsRefusedAtTheUploadWithItsReas
     EndRecorder();
   }
 }
+
+// A job the plug-in cannot run that reaches the recorder without the upload's
+// check (stored while its receiver was away, or before the plug-in said so):
+// the plug-in's check at the start refuses it before it is started, the job
+// fails with the plug-in's reason, and the other job goes on measuring.
+TEST_F(RecorderDriverCheck, StoredJobThePlugInCannotRunFailsAtItsStartWithItsReason)
+{
+  // The receiver's description, from a first run.
+  ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(ThinkRfJob),
+                                       QString::fromLatin1(ThinkRfJob.pszSerial), RecorderE2E::ThinkRfToneHz));
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  StructMonitorFileFormat stReceiver{};
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return Receiver(ThinkRfJob.ulSdrNr, stReceiver); }, WaitMs))
+      << qPrintable(StdErr());
+  const int iCode = Resolution(stReceiver.stSdrInfo, 1000000, true);
+  ASSERT_GE(iCode, 0);
+  EndRecorder();
+
+  StructMonitorRecordCfg stKept{};
+  stKept.ulVersion = 1;
+  stKept.RecordCfgNr = ThinkRfJob.ulRecordCfgNr;
+  std::snprintf(stKept.szName, sizeof stKept.szName, "FM band");
+  stKept.RecordCfgType = RecordCfgType_Spectrum;
+  stKept.stRange.llFreqStart = ThinkRfJob.llFreqStart;
+  stKept.stRange.llFreqStop = ThinkRfJob.llFreqStop;
+  stKept.stRange.ulDuration = 10000;
+  stKept.stRange.ulMeasureTime = 100;
+  stKept.stRange.usPoints = ThinkRfJob.usPoints;
+  stKept.stRange.ucBinsPerPoint = 1;
+  stKept.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  ASSERT_NO_FATAL_FAILURE(StartThinkRf(Config(stReceiver, stKept, iCode, 1000000),
+                                       QString::fromLatin1(ThinkRfJob.pszSerial), RecorderE2E::ThinkRfToneHz));
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  const QByteArray clReason = "Job 'Fine' can not run: thinkRF: Joining of segements are not supported!";
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clReason); }, WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+  const size_t nFrom = m_pClient->m_clRecords.size();
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(101, nFrom) >= 3; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_EQ(Measurements(102), 0u);
+  // Never handed to the plug-in: no start failed there.
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("Can not start record 'Fine'")));
+}
 } // namespace
