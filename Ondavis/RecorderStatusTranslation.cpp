@@ -67,6 +67,11 @@ const StructPhrase s_astPhrases[] = {
      QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: '%2:%3': Can not create SDR driver record configuration '%4'!")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: Driver not loaded!")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: Unsupported job type: %2!")},
+    {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: '%2:%3': Job '%4' can not run: %5!")},
+    {"COndavisScheduler",
+     QT_TRANSLATE_NOOP("COndavisScheduler",
+                       "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "job '%1': the receiver's driver refuses it: %2")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: '%2:%3': Can not start record '%4' (Return: %5)!")},
     {"COndavisScheduler",
@@ -268,9 +273,11 @@ QString Raw_Translate(const QString &clstrText)
         continue;
       const QString clstrTranslated =
           QCoreApplication::translate(stPattern.pstPhrase->pszContext, stPattern.pstPhrase->pszSource);
+      // A value may hold a phrase of its own (the reason of a refusal): it is
+      // shorter than the text, so this ends.
       QStringList clstrlValues;
       for (int i = 1; i <= clMatch.lastCapturedIndex(); ++i)
-        clstrlValues.append(clMatch.captured(i));
+        clstrlValues.append(Raw_Translate(clMatch.captured(i)));
       clFound.append({iStart, iEnd, Fill(clstrTranslated, stPattern.clNumbers, clstrlValues)});
     }
   }

@@ -5,6 +5,7 @@
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
+#include "QSdrThread.h"
 #include "ZynDriver.h"
 #include "ondavis_version.h"
 
@@ -170,6 +171,15 @@ extern "C"
     if (clHandling.Running())
       clHandling.Queue_StopRecord(iHandle);
     return ZynDriver_Ok;
+  }
+
+  // The check a queued job meets before it goes to its device thread.
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                  const char **ppszMessage)
+  {
+    if (!pstCfg || !pstDevice)
+      return ZynDriver_GeneralError;
+    return QSdrThread::Raw_Check_Record(pstCfg, pstDevice, ppszMessage) ? ZynDriver_Ok : ZynDriver_RecordFailed;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)

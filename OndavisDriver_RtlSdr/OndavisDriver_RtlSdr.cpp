@@ -4,6 +4,7 @@
 #include "DspExports.h"
 #include "RtlSdrDriver.h"
 #include "RtlSdrLibrary.h"
+#include "RtlSdrPlanning.h"
 #include "ZynDriver.h"
 
 #include <QtGlobal>
@@ -80,6 +81,20 @@ extern "C"
   ZYN_DRIVER_EXPORT int32_t ZynDriver_StopRecord(int32_t iHandle, int32_t iMode)
   {
     return g_clLibrary.clDriver.StopRecord(iHandle, iMode);
+  }
+
+  // The plan a started job is refused by on its device thread.
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                  const char **ppszMessage)
+  {
+    if (!pstCfg || !pstDevice)
+      return ZynDriver_GeneralError;
+    const StructRtlSdrPlanOutput stOut = RtlSdr_PlanJob(*pstCfg, *pstDevice);
+    if (stOut.lCode == 0)
+      return ZynDriver_Ok;
+    if (ppszMessage)
+      *ppszMessage = stOut.pszMessage;
+    return ZynDriver_RecordFailed;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)

@@ -4,6 +4,7 @@
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
+#include "SdrMeasurement.h"
 #include "ZynDriver.h"
 #include "ondavis_version.h"
 
@@ -208,6 +209,15 @@ extern "C"
     if (clHandling.Running())
       clHandling.Queue_StopRecord(iHandle);
     return ZynDriver_Ok;
+  }
+
+  // The check a queued job meets on its device thread, asked before a start.
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                  const char **ppszMessage)
+  {
+    if (!pstCfg || !pstDevice)
+      return ZynDriver_GeneralError;
+    return CSdrMeasurement::Check_RecordCfg(pstCfg, pstDevice, ppszMessage) ? ZynDriver_Ok : ZynDriver_RecordFailed;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)

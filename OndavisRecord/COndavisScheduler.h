@@ -21,6 +21,7 @@ struct StructMonitorRecordCfg;
 struct StructSchedulerData;
 struct StructStatusSnapshot;
 struct StructRecordJob;
+struct StructZynDriverEntry;
 
 class COndavisScheduler : public QThread
 {
@@ -132,7 +133,22 @@ private:
 
   // Job start and stop (SchedulerJobStart.cpp).
   void Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64 tNow);
-  bool Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevice);
+  // Fills the receiver's record of the job and the record configuration its
+  // run iDevice of iDriver starts with, under sequence number uiJobSeq.
+  bool Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevice, quint64 uiJobSeq);
+  // The record configuration of stJob on stDevice of stDriver (stSdr: its
+  // record) as ZynDriver_StartRecord gets it; a start and a driver's check
+  // both take it from here.
+  bool Raw_Job_Build_RecordCfg(const StructRecordJob &stJob, StructZynDriverEntry &stDriver,
+                               const StructZynSdrDevice &stDevice, const StructMonitorSdrInfo &stSdr, quint64 uiJobSeq,
+                               StructZynRecordCfg &stCfg);
+  // Empty when the driver can run stCfg on stDevice or has no check of its
+  // own; the driver's reason otherwise.
+  static QString Raw_Driver_Check_Record(const StructZynDriverEntry &stDriver, const StructZynRecordCfg &stCfg,
+                                         const StructZynSdrDevice &stDevice);
+  // The driver check of a job on its receiver as the site has it now; empty
+  // when the receiver is not present (nothing to ask) or its driver agrees.
+  QString Raw_Driver_Check_Job(const StructRecordJob &stJob);
   void Raw_Job_Start_HandleReturn(const int iJob, const int iDriver, const int iDevice, const int iReturn,
                                   const QString &clstrDetail);
   bool Raw_Job_Stop_by_Index(const int iJob, const unsigned char ucReason);

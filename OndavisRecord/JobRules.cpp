@@ -524,6 +524,65 @@ void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordRes
     std::memcpy(stS.afValues, stBlock.pfValues, ulCount * sizeof(float));
 }
 
+bool Raw_Build_RecordCfg(const StructRecordJob &stJob, const StructZynSdrDevice &stDevice,
+                         const StructMonitorSdrInfo &stSdr, StructZynRecordCfg &stCfg)
+{
+  stCfg = StructZynRecordCfg{};
+  stCfg.iVersion = ZYN_RECORD_CFG_VERSION;
+  stCfg.iDeviceId = stDevice.iDeviceId;
+  Raw_CopyText(stCfg.szDevice, stDevice.szAddress, sizeof stDevice.szAddress);
+  stCfg.iReceiver = stJob.stAssign.SdrReceiver;
+  stCfg.iStream = stJob.stAssign.SdrStream;
+  const bool bGain = stDevice.iGainCount != 0 && stJob.stAssign.SdrGain != ZYN_VALUE_NONE;
+  stCfg.ucGainSet = bGain ? 1 : 0;
+  stCfg.sGain = bGain ? stJob.stAssign.SdrGain : ZYN_VALUE_NONE;
+  const bool bAttenuator = stDevice.iAttenuatorCount != 0 && stJob.stAssign.sAttenuator != ZYN_VALUE_NONE;
+  stCfg.ucAttenuatorSet = bAttenuator ? 1 : 0;
+  stCfg.sAttenuator = bAttenuator ? stJob.stAssign.sAttenuator : ZYN_VALUE_NONE;
+  stCfg.fLevelOffset = stJob.stAssign.sLevelOffset == ZYN_VALUE_NONE ? 0.0f : float(stJob.stAssign.sLevelOffset);
+
+  const StructMonitorRecordCfg &stRecordCfg = stJob.stRecordCfg;
+  qint64 llCentre = 0;
+  quint64 ullSpan = 0;
+  quint16 usResolution = 0, usPoints = 0;
+  quint8 ucDetector = 0;
+  if (stRecordCfg.RecordCfgType == RecordCfgType_SpectrumCentre)
+  {
+    llCentre = stRecordCfg.stCentre.llFreqCentre;
+    ullSpan = stRecordCfg.stCentre.ullSpan;
+    usResolution = stRecordCfg.stCentre.usResolution;
+    usPoints = stRecordCfg.stCentre.usPoints;
+    ucDetector = stRecordCfg.stCentre.ucDetector;
+  }
+  else if (stRecordCfg.RecordCfgType == RecordCfgType_Spectrum)
+  {
+    const StructRecordCfgRange &stRange = stRecordCfg.stRange;
+    if (stRange.usPoints == 0 || stRange.ucBinsPerPoint == 0 || stRange.llFreqStop <= stRange.llFreqStart)
+      return false;
+    ullSpan = quint64(stRange.llFreqStop) - quint64(stRange.llFreqStart);
+    ucDetector = stRange.ucDetector;
+    const int iCode = Raw_Find_Resolution(stSdr, ullSpan, stRange.usPoints, stRange.ucBinsPerPoint,
+                                          (ucDetector & RECORD_DETECTOR_HDR) != 0);
+    if (iCode < 0)
+      return false;
+    usResolution = quint16(iCode);
+    llCentre = stRange.llFreqStart + qint64(ullSpan / 2);
+    usPoints = stRange.usPoints;
+  }
+  else
+    return false;
+
+  stCfg.iRecordType = 2;
+  stCfg.llCentreHz = llCentre;
+  stCfg.ullSpanHz = ullSpan;
+  stCfg.usResolution = usResolution;
+  stCfg.usPoints = usPoints;
+  stCfg.ullDurationMs = stRecordCfg.stRange.ulDuration == 0 ? 1 : stRecordCfg.stRange.ulDuration;
+  stCfg.iDetector = Raw_Detector_Mode(ucDetector);
+  stCfg.uiMeasureTimeMs = stRecordCfg.stRange.ulMeasureTime;
+  return true;
+}
+
 QString Raw_Driver_Error_Text(qint32 iCode)
 {
   if (iCode == 0)

@@ -45,6 +45,15 @@ int Raw_Find_Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quin
 QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssignRecord &stAssign,
                   const StructMonitorSdrInfo &stSdr);
 
+// The record configuration a job gives its receiver's driver, to start it and
+// to ask the driver's own check alike: the receiver (stDevice, whose record
+// stSdr the resolution of a range job is looked up in), gain, attenuator,
+// level offset and the spectrum. The run's identity (user data, sequence
+// number, callbacks) is the caller's and left 0. False when the job is no
+// spectrum or no FFT resolution of the receiver gives it.
+bool Raw_Build_RecordCfg(const StructRecordJob &stJob, const StructZynSdrDevice &stDevice,
+                         const StructMonitorSdrInfo &stSdr, StructZynRecordCfg &stCfg);
+
 // Differences between a listed job and a new one: 0x01 header, 0x02 receiver,
 // 0x04 record configuration, 0x08 assignment links, 0x80 schedule.
 quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stNew);

@@ -41,6 +41,8 @@ struct StructZynDriverEntry
   std::unique_ptr<QLibrary> pclModule;
 #define ONDAVIS_DRIVER_ENTRY_POINT(name) Pfn##name pfn##name = nullptr;
   ZYN_DRIVER_FOR_EACH_EXPORT(ONDAVIS_DRIVER_ENTRY_POINT)
+  // Null when the library does not have it.
+  ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(ONDAVIS_DRIVER_ENTRY_POINT)
 #undef ONDAVIS_DRIVER_ENTRY_POINT
   StructZynDriverInfo stInfo{};
   StructZynSearchRequest stSearch{};

@@ -52,6 +52,10 @@ bool COndavisScheduler::Raw_Load_Drivers()
   bAll = bAll && pstEntry->pfn##name != nullptr;
     ZYN_DRIVER_FOR_EACH_EXPORT(ONDAVIS_RESOLVE)
 #undef ONDAVIS_RESOLVE
+    // What a library may leave out is bound when present and never refuses it.
+#define ONDAVIS_RESOLVE_OPTIONAL(name) pstEntry->pfn##name = reinterpret_cast<Pfn##name>(pclLibrary->resolve(#name));
+    ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(ONDAVIS_RESOLVE_OPTIONAL)
+#undef ONDAVIS_RESOLVE_OPTIONAL
     if (!bAll)
     {
       clstrlMessages.append(tr("%1Error: Driver '%2', not the expected functions present!").arg(TagError, clstrFile));
@@ -90,6 +94,7 @@ void COndavisScheduler::Raw_Unload_Drivers()
     pstEntry->pclModule.reset();
 #define ONDAVIS_CLEAR(name) pstEntry->pfn##name = nullptr;
     ZYN_DRIVER_FOR_EACH_EXPORT(ONDAVIS_CLEAR)
+    ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(ONDAVIS_CLEAR)
 #undef ONDAVIS_CLEAR
   }
   QMutexLocker clLock(&d->clSchedulerMutex);

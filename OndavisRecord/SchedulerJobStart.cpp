@@ -81,28 +81,10 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
     stJob.ucStartCount = 1;
   }
 
-  StructZynRecordCfg &stCfg = stDevice.stRecordCfg;
-  stCfg = StructZynRecordCfg{};
-  stCfg.iVersion = ZYN_RECORD_CFG_VERSION;
-  stCfg.iDeviceId = stDevice.stDevice.iDeviceId;
-  std::memcpy(
-      stCfg.szDevice, stDevice.stDevice.szAddress,
-      std::min(sizeof stCfg.szDevice - 1, qstrnlen(stDevice.stDevice.szAddress, sizeof stDevice.stDevice.szAddress)));
-  stCfg.pUserData = &stDriver;
   if (++d->uiJobSequence == 0 || d->uiJobSequence == ~quint64(0))
     d->uiJobSequence = 1;
-  stCfg.uiJobSeq = d->uiJobSequence;
-  stCfg.pfnResult = &COndavisScheduler::Raw_Driver_ResultCallback;
-  stCfg.pfnEvent = &COndavisScheduler::Raw_Driver_EventCallback;
-  stCfg.iReceiver = stJob.stAssign.SdrReceiver;
-  stCfg.iStream = stJob.stAssign.SdrStream;
-  const bool bGain = stDevice.stDevice.iGainCount != 0 && stJob.stAssign.SdrGain != ZYN_VALUE_NONE;
-  stCfg.ucGainSet = bGain ? 1 : 0;
-  stCfg.sGain = bGain ? stJob.stAssign.SdrGain : ZYN_VALUE_NONE;
-  const bool bAttenuator = stDevice.stDevice.iAttenuatorCount != 0 && stJob.stAssign.sAttenuator != ZYN_VALUE_NONE;
-  stCfg.ucAttenuatorSet = bAttenuator ? 1 : 0;
-  stCfg.sAttenuator = bAttenuator ? stJob.stAssign.sAttenuator : ZYN_VALUE_NONE;
-  stCfg.fLevelOffset = stJob.stAssign.sLevelOffset == ZYN_VALUE_NONE ? 0.0f : float(stJob.stAssign.sLevelOffset);
+  StructZynRecordCfg &stCfg = stDevice.stRecordCfg;
+  stCfg = StructZynRecordCfg{};
   stDevice.ulRunSlot = stJob.stAssign.AssignRecordNr;
   // A run may take as long as its time limit: only its end can be late.
   stDevice.tJobDeadline = tNow + StartAnswerMs + qint64(stJob.stRecordCfg.stRange.ulDuration);
@@ -129,13 +111,25 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
                    Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(), clstrUnfit);
       d->ulSchedulerFlags |= 0x01;
     }
-    else if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice))
+    else if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice, d->uiJobSequence))
     {
       Raw_Job_Set_State(iJob, JobState_Failed, 3);
       d->clJobs[size_t(iJob)].clstrError =
           tr("%1Error: '%2:%3': Can not create SDR driver record configuration '%4'!")
               .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
                    Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name());
+      d->ulSchedulerFlags |= 0x01;
+    }
+    // The driver's own rules, which the receiver description does not carry
+    // (whether it joins FFT segments, ...): a job it refuses would fail at
+    // every start.
+    else if (!(clstrUnfit = Raw_Driver_Check_Record(stDriver, stCfg, stDevice.stDevice)).isEmpty())
+    {
+      Raw_Job_Set_State(iJob, JobState_Failed, 3);
+      d->clJobs[size_t(iJob)].clstrError =
+          tr("%1Error: '%2:%3': Job '%4' can not run: %5!")
+              .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
+                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(), clstrUnfit);
       d->ulSchedulerFlags |= 0x01;
     }
     else if (stDriver.pfnZynDriver_StartRecord)
@@ -172,7 +166,7 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
     Raw_Free_Slot(stDevice);
 }
 
-bool COndavisScheduler::Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevice)
+bool COndavisScheduler::Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevice, quint64 uiJobSeq)
 {
   if (iJob < 0 || size_t(iJob) >= d->clJobs.size() || iDriver < 0 || size_t(iDriver) >= d->clDrivers.size())
     return false;
@@ -183,48 +177,54 @@ bool COndavisScheduler::Raw_Job_Fill_RecordCfg(int iJob, int iDriver, int iDevic
   StructZynDeviceEntry &stDevice = stDriver.clDevices[iDevice];
   if (!Raw_Fill_SdrInfo(stDevice.stDevice, stJob.stSdr))
     return false;
+  return Raw_Job_Build_RecordCfg(stJob, stDriver, stDevice.stDevice, stJob.stSdr, uiJobSeq, stDevice.stRecordCfg);
+}
 
-  const StructMonitorRecordCfg &stRecordCfg = stJob.stRecordCfg;
-  qint64 llCentre = 0;
-  quint64 ullSpan = 0;
-  quint16 usResolution = 0, usPoints = 0;
-  quint8 ucDetector = 0;
-  if (stRecordCfg.RecordCfgType == RecordCfgType_SpectrumCentre)
-  {
-    llCentre = stRecordCfg.stCentre.llFreqCentre;
-    ullSpan = stRecordCfg.stCentre.ullSpan;
-    usResolution = stRecordCfg.stCentre.usResolution;
-    usPoints = stRecordCfg.stCentre.usPoints;
-    ucDetector = stRecordCfg.stCentre.ucDetector;
-  }
-  else if (stRecordCfg.RecordCfgType == RecordCfgType_Spectrum)
-  {
-    const StructRecordCfgRange &stRange = stRecordCfg.stRange;
-    if (stRange.usPoints == 0 || stRange.ucBinsPerPoint == 0 || stRange.llFreqStop <= stRange.llFreqStart)
-      return false;
-    ullSpan = quint64(stRange.llFreqStop) - quint64(stRange.llFreqStart);
-    ucDetector = stRange.ucDetector;
-    const int iCode = JobRules::Raw_Find_Resolution(stJob.stSdr, ullSpan, stRange.usPoints, stRange.ucBinsPerPoint,
-                                                    (ucDetector & RECORD_DETECTOR_HDR) != 0);
-    if (iCode < 0)
-      return false;
-    usResolution = quint16(iCode);
-    llCentre = stRange.llFreqStart + qint64(ullSpan / 2);
-    usPoints = stRange.usPoints;
-  }
-  else
+bool COndavisScheduler::Raw_Job_Build_RecordCfg(const StructRecordJob &stJob, StructZynDriverEntry &stDriver,
+                                                const StructZynSdrDevice &stDevice, const StructMonitorSdrInfo &stSdr,
+                                                quint64 uiJobSeq, StructZynRecordCfg &stCfg)
+{
+  if (!JobRules::Raw_Build_RecordCfg(stJob, stDevice, stSdr, stCfg))
     return false;
-
-  StructZynRecordCfg &stCfg = stDevice.stRecordCfg;
-  stCfg.iRecordType = 2;
-  stCfg.llCentreHz = llCentre;
-  stCfg.ullSpanHz = ullSpan;
-  stCfg.usResolution = usResolution;
-  stCfg.usPoints = usPoints;
-  stCfg.ullDurationMs = stRecordCfg.stRange.ulDuration == 0 ? 1 : stRecordCfg.stRange.ulDuration;
-  stCfg.iDetector = JobRules::Raw_Detector_Mode(ucDetector);
-  stCfg.uiMeasureTimeMs = stRecordCfg.stRange.ulMeasureTime;
+  stCfg.pUserData = &stDriver;
+  stCfg.uiJobSeq = uiJobSeq;
+  stCfg.pfnResult = &COndavisScheduler::Raw_Driver_ResultCallback;
+  stCfg.pfnEvent = &COndavisScheduler::Raw_Driver_EventCallback;
   return true;
+}
+
+QString COndavisScheduler::Raw_Driver_Check_Record(const StructZynDriverEntry &stDriver,
+                                                   const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice)
+{
+  if (!stDriver.pfnZynDriver_CheckRecord)
+    return QString();
+  const char *pszMessage = nullptr;
+  const int32_t iResult = stDriver.pfnZynDriver_CheckRecord(&stCfg, &stDevice, &pszMessage);
+  if (iResult == ZynDriver_Ok)
+    return QString();
+  // A refusal without a reason still says which code the driver gave.
+  return pszMessage && *pszMessage ? QString::fromUtf8(pszMessage) : JobRules::Raw_Driver_Error_Text(iResult);
+}
+
+QString COndavisScheduler::Raw_Driver_Check_Job(const StructRecordJob &stJob)
+{
+  for (const auto &pstDriver : d->clDrivers)
+    for (const StructZynDeviceEntry &stDevice : pstDriver->clDevices)
+    {
+      if (!stDevice.stDevice.ucValid || stDevice.ulDeviceNr != stJob.stSdr.SdrNr)
+        continue;
+      StructMonitorSdrInfo stSdr{};
+      Raw_Fill_SdrInfo(stDevice.stDevice, stSdr);
+      StructZynRecordCfg stCfg{};
+      // The sequence number the next start would take; nothing is started.
+      quint64 uiNext = d->uiJobSequence + 1;
+      if (uiNext == 0 || uiNext == ~quint64(0))
+        uiNext = 1;
+      if (!Raw_Job_Build_RecordCfg(stJob, *pstDriver, stDevice.stDevice, stSdr, uiNext, stCfg))
+        return QString(); // the job's own rules have answered for it
+      return Raw_Driver_Check_Record(*pstDriver, stCfg, stDevice.stDevice);
+    }
+  return QString();
 }
 
 void COndavisScheduler::Raw_Job_Start_HandleReturn(const int iJob, const int iDriver, const int iDevice,

@@ -325,7 +325,9 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
         for (const StructZynDeviceEntry &stDevice : pstDriver->clDevices)
           if (stDevice.stDevice.ucValid)
             Raw_Fill_SdrInfo(stDevice.stDevice, clPresent.emplace_back());
-      clstrReason = UploadCheck::Raw_Check_Device_Config(d->clTransfer.Data(), clPresent);
+      clstrReason = UploadCheck::Raw_Check_Device_Config(d->clTransfer.Data(), clPresent,
+                                                         [this](const StructRecordJob &stJob)
+                                                         { return Raw_Driver_Check_Job(stJob); });
     }
     if (!clstrReason.isEmpty())
     {

@@ -25,7 +25,8 @@ bool Raw_Stage(QTemporaryFile &clFile, const QByteArray &clData)
 }
 } // namespace
 
-QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<StructMonitorSdrInfo> &clPresent)
+QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<StructMonitorSdrInfo> &clPresent,
+                                const FnDriverCheck &fnDriver)
 {
   QTemporaryFile clFile(QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("upload_XXXXXX.zyncfg")));
   if (!Raw_Stage(clFile, clData))
@@ -70,6 +71,15 @@ QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<Stru
     const QString clstrRule = JobRules::Check_Job(stJob.stRecordCfg, stJob.stAssign, *pstSdr);
     if (!clstrRule.isEmpty())
       return QCoreApplication::translate("UploadCheck", "job '%1': %2").arg(stJob.Name(), clstrRule);
+    // What the description does not say (whether the receiver joins FFT
+    // segments, ...) only its driver knows: the same check it makes at start.
+    if (pstSdr != &stJob.stSdr && fnDriver)
+    {
+      const QString clstrDriver = fnDriver(stJob);
+      if (!clstrDriver.isEmpty())
+        return QCoreApplication::translate("UploadCheck", "job '%1': the receiver's driver refuses it: %2")
+            .arg(stJob.Name(), clstrDriver);
+    }
   }
 
   // The event assignments as the load builds them: a failure there would

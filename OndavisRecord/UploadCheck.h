@@ -4,20 +4,28 @@
 #pragma once
 
 #include "MonitorRecords.h"
+#include "RecordJobs.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace UploadCheck
 {
+// Asks the driver of a job's receiver whether it can run the job: empty when
+// it can, or when nobody can be asked; its reason otherwise.
+using FnDriverCheck = std::function<QString(const StructRecordJob &stJob)>;
+
 // Empty when clData is a device configuration the recorder loads to its
 // clean end without a problem, whose assignments each name a record
 // configuration and a receiver of the file once, whose event assignments
 // build, and whose every job the receiver can run (JobRules::Check_Job):
 // against clPresent's description of it when the site has the receiver now,
-// else against the file's. The reason otherwise (translated).
-QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<StructMonitorSdrInfo> &clPresent);
+// else against the file's; a job on a present receiver then also by its
+// driver (fnDriver, when given). The reason otherwise (translated).
+QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<StructMonitorSdrInfo> &clPresent,
+                                const FnDriverCheck &fnDriver = {});
 // Empty when clData is a location settings file that passes
 // CLocalSettings::Check_File; the reason otherwise.
 QString Raw_Check_Location_Settings(const QByteArray &clData);

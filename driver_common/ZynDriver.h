@@ -1,6 +1,7 @@
 /*
  * The receiver-driver interface: the ten plain C functions every driver plug-in
- * (OndavisDriver_<name>.so) exports, and the fixed-size records they exchange.
+ * (OndavisDriver_<name>.so) exports, the optional ones a plug-in may add, and
+ * the fixed-size records they exchange.
  *
  * This header is the whole contract between the recorder and a driver, so it is
  * plain C (usable from C and C++), holds no std:: or Qt type, and asserts the
@@ -9,9 +10,10 @@
  * written 0 and ignored when read. Every record that can change carries a
  * version as its first field.
  *
- * Calling order: load, bind all ten functions by name, ZynDriver_Init({1, 3}),
- * searches and jobs, ZynDriver_StopRecord for every job, ZynDriver_Deinit,
- * unload. ZynDriver_Init may follow ZynDriver_Deinit again (restart).
+ * Calling order: load, bind all ten functions by name (and the optional ones
+ * the library has), ZynDriver_Init({1, 3}), searches and jobs,
+ * ZynDriver_StopRecord for every job, ZynDriver_Deinit, unload. ZynDriver_Init
+ * may follow ZynDriver_Deinit again (restart).
  *
  * Ownership across the boundary:
  * - What the caller passes in (search request, record configuration) is copied
@@ -43,7 +45,7 @@
 #define ZYN_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-/* Plug-ins are built with hidden visibility; only the ten exports are seen. */
+/* Plug-ins are built with hidden visibility; only the exports are seen. */
 #if defined(__GNUC__) || defined(__clang__)
 #define ZYN_DRIVER_EXPORT __attribute__((visibility("default")))
 #else
@@ -358,6 +360,28 @@ typedef int32_t (*PfnZynDriver_GetDeviceList)(const StructZynSdrDevice **);
 typedef int32_t (*PfnZynDriver_StartRecord)(const StructZynRecordCfg *, int32_t *);
 typedef int32_t (*PfnZynDriver_StopRecord)(int32_t, int32_t);
 typedef int32_t (*PfnZynDriver_GetToken)(uint64_t *, int32_t *);
+
+/*
+ * Optional exports: a caller binds each one the library has and goes without
+ * the others; a library without them loads and runs as before.
+ *
+ * ZynDriver_CheckRecord: whether the driver can run a job on a receiver, by
+ * the same check a job of ZynDriver_StartRecord meets before it runs. pstCfg
+ * is filled as for ZynDriver_StartRecord (callbacks included); pstDevice is
+ * the receiver's descriptor as a search lent it, or a copy. 0 when the job can
+ * run; otherwise ZynDriver_RecordFailed and, when ppszMessage is given, the
+ * driver's reason, valid until the driver's next ZynDriver_Init (the caller
+ * copies it). -1 for a null pstCfg or pstDevice. Starts nothing, calls no
+ * callback, changes nothing; callable from any thread between ZynDriver_Init
+ * and ZynDriver_Deinit.
+ */
+ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                const char **ppszMessage);
+
+typedef int32_t (*PfnZynDriver_CheckRecord)(const StructZynRecordCfg *, const StructZynSdrDevice *, const char **);
+
+/* X(name) for each optional export. */
+#define ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(X) X(ZynDriver_CheckRecord)
 
 /* X(name) for each of the ten exports, in binding order. */
 #define ZYN_DRIVER_FOR_EACH_EXPORT(X)                                                                                  \

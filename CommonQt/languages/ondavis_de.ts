@@ -6575,6 +6575,10 @@ FFT-Auflösung: %1</translation>
         <source>unexpected data (%1) in the file</source>
         <translation>unerwartete Daten (%1) in der Datei</translation>
     </message>
+    <message>
+        <source>job &apos;%1&apos;: the receiver&apos;s driver refuses it: %2</source>
+        <translation>Job &apos;%1&apos;: der Treiber des Empfängers lehnt ihn ab: %2</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

@@ -264,10 +264,10 @@ protected:
     m_clProbe.Unbind();
     QFile::remove(m_clProbe.D().clstrConfigFile);
   }
-  // Binds the stub, finds its receiver and loads the jobs.
-  void Start(const std::vector<JobSetup> &clJobs)
+  // Binds the stub (or another build of it), finds its receiver and loads the jobs.
+  void Start(const std::vector<JobSetup> &clJobs, const QString &clstrLibrary = StubPath)
   {
-    ASSERT_TRUE(m_clProbe.Bind({StubPath}));
+    ASSERT_TRUE(m_clProbe.Bind({clstrLibrary}));
     ASSERT_TRUE(m_clProbe.Search());
     ASSERT_EQ(m_clProbe.D().clDrivers.at(0)->clDevices.size(), 1);
     // The receiver description as the viewer got it from the recorder.
@@ -706,6 +706,47 @@ TEST_F(JobMachinery, LibrariesThatCannotBeBoundAreReportedAndLeftOut)
   QFile clCalls(clstrLog);
   ASSERT_TRUE(clCalls.open(QIODevice::ReadOnly));
   EXPECT_EQ(clCalls.readAll(), QByteArray("Init\nDeinit\n"));
+}
+
+// A driver may bring its own check of a record configuration (an optional
+// export): the recorder asks it before every start, and a job it refuses
+// fails with the driver's reason instead of being started. A driver without
+// it is bound all the same and its jobs start as before.
+TEST_F(JobMachinery, DriversOwnCheckIsAskedBeforeEveryStartWhenItHasOne)
+{
+  const QString clstrNoCheck = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_StubNoCheck.so");
+  const struct
+  {
+    const char *pszName;
+    QString clstrLibrary;
+    const char *pszRefusal; // the stub's check refuses every job with it
+    bool bBound;
+    quint8 ucState;
+    size_t uiStarts;
+  } astCases[] = {
+      {"check agrees", StubPath, "", true, JobState_Running, 1},
+      {"check refuses", StubPath, "Stub: not on this receiver", true, JobState_Failed, 0},
+      {"no check", clstrNoCheck, "", false, JobState_Running, 1},
+      {"no check to ask", clstrNoCheck, "Stub: not on this receiver", false, JobState_Running, 1},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QFile::remove(m_clstrCfgLog);
+    qputenv("ONDAVIS_STUB_CHECK_REFUSAL", stCase.pszRefusal);
+    ASSERT_NO_FATAL_FAILURE(Start({TwoJobs[1]}, stCase.clstrLibrary));
+    EXPECT_EQ(m_clProbe.D().clDrivers.at(0)->pfnZynDriver_CheckRecord != nullptr, stCase.bBound);
+    m_clProbe.Schedule(T0);
+    EXPECT_EQ(Job(0).ucState, stCase.ucState);
+    EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), stCase.uiStarts);
+    if (stCase.uiStarts == 0)
+      EXPECT_EQ(Job(0).clstrError,
+                QStringLiteral("<ERROR>Error: 'Stub:STUB0001': Job 'Job 12' can not run: Stub: not on this receiver!"));
+    else
+      EXPECT_EQ(Job(0).clstrError, QString());
+    m_clProbe.Unbind();
+  }
+  qunsetenv("ONDAVIS_STUB_CHECK_REFUSAL");
 }
 
 TEST_F(JobMachinery, SearchResultsGoToTheirOwnDriver)

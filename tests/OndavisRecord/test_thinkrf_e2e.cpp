@@ -1,6 +1,7 @@
 // The recorder with the real ThinkRF plug-in end to end: the program measures
 // from a simulated receiver through its configured network address, and a
 // viewer on the link receives the job's spectra.
+#include "FileTransfer.h"
 #include "ThinkRfRecorderSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,5 +42,266 @@ TEST_F(RecorderThinkRf, ConfiguredNetworkReceiverMeasuresTheJobAndTheViewerGetsI
   }
   // The plug-in really drove the simulated receiver.
   EXPECT_FALSE(m_pSim->ScpiTexts().isEmpty());
+}
+} // namespace
+
+namespace
+{
+using RecorderE2E::ReadAll;
+
+// Recorders of one test in turn, each with its own plug-in: the ThinkRF
+// plug-in with the simulated receiver, or the stub plug-in.
+class RecorderDriverCheck : public RecorderE2E::ThinkRfRecorderTest
+{
+protected:
+  void SetUp() override {}
+
+  // A device configuration of the job kept on the receiver stSdr and, with
+  // usFineCode, job "Fine": llSpanHz around 100 MHz at that resolution code.
+  static QByteArray Config(const StructMonitorFileFormat &stSdr, const StructMonitorRecordCfg &stKept,
+                           int iFineCode = -1, quint64 ullSpanHz = 0)
+  {
+    QTemporaryDir clDir;
+    const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+    CCardevoConfig clWriter;
+    RecorderE2E::OpenConfig(clWriter, clstrPath, RecorderE2E::RoofNr());
+    EXPECT_EQ(clWriter.Write_Object(stSdr), MONITOR_STREAM_OK);
+    auto pstRecord = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    pstRecord->stRecordCfg = stKept;
+    EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 101, stKept.RecordCfgNr, stSdr.stSdrInfo.SdrNr);
+    if (iFineCode >= 0)
+    {
+      StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+      stCfg = StructMonitorRecordCfg{};
+      stCfg.ulVersion = 1;
+      stCfg.RecordCfgNr = 2;
+      std::snprintf(stCfg.szName, sizeof stCfg.szName, "Fine");
+      stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+      stCfg.stCentre.llFreqCentre = 100000000;
+      stCfg.stCentre.ullSpan = ullSpanHz;
+      stCfg.stCentre.ulDuration = 2000;
+      stCfg.stCentre.ulMeasureTime = 100;
+      stCfg.stCentre.usResolution = quint16(iFineCode);
+      stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+      EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
+      RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 102, 2, stSdr.stSdrInfo.SdrNr);
+    }
+    EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+    return ReadAll(clstrPath);
+  }
+
+  // The receiver record the viewer got for ulSdrNr once it was identified.
+  bool Receiver(quint32 ulSdrNr, StructMonitorFileFormat &stSdr) const
+  {
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_SdrInfo && pRecord->stSdrInfo.SdrNr == ulSdrNr &&
+          (pRecord->stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED))
+      {
+        stSdr = *pRecord;
+        return true;
+      }
+    return false;
+  }
+
+  size_t Measurements(quint32 ulAssignNr, size_t nFrom = 0) const
+  {
+    size_t nCount = 0;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      nCount += clRecords[i]->eKind == MonitorFileFormat_Measurement &&
+                clRecords[i]->stMeasurement.ulAssignRecordNr == ulAssignNr;
+    return nCount;
+  }
+
+  // The resolution code of the receiver's normal FFT rows at which
+  // ullSpanHz needs more than 4096 points (the coarsest such), or at most
+  // 4096 (the finest such); -1 when it has none.
+  static int Resolution(const StructMonitorSdrInfo &stSdr, quint64 ullSpanHz, bool bMoreThanOneFft)
+  {
+    int iCode = -1;
+    float fChosen = 0.0f;
+    for (size_t r = 0; r < SDRINFO_FFTROW_COUNT; ++r)
+    {
+      const StructSdrInfoFftRow &stRow = stSdr.aFftRow[r];
+      if (!(stRow.usFlags & SDRINFO_ENTRY_PRESENT) || !(stRow.usFlags & SDRINFO_ENTRY_NO_HDR))
+        continue;
+      for (size_t c = 0; c < SDRINFO_FFT_COLUMNS; ++c)
+      {
+        const float fRes = stRow.afResolution[c];
+        if (!(fRes > 0.0f) || (double(ullSpanHz) / fRes > 4097.0) != bMoreThanOneFft)
+          continue;
+        if (iCode < 0 || (bMoreThanOneFft ? fRes > fChosen : fRes < fChosen))
+        {
+          iCode = int(r * 16 + c);
+          fChosen = fRes;
+        }
+      }
+    }
+    return iCode;
+  }
+
+  // A device configuration over the link, as a viewer's save sends it.
+  void SendUpload(const QByteArray &clData)
+  {
+    for (auto &pstSegment : Raw_Build_File_Segments(MonitorFileType_DeviceConfig, clData))
+    {
+      QString clstrError;
+      ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstSegment, &clstrError), MONITOR_STREAM_OK)
+          << qPrintable(clstrError);
+    }
+  }
+
+  void StartStub(const QByteArray &clConfig)
+  {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), clConfig,
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+           RecorderE2E::StubEnvironment());
+  }
+
+  // Ends the row's recorder (and receiver) so that the next row starts afresh.
+  void EndRecorder()
+  {
+    RecorderE2E::RecorderTest::TearDown();
+    m_pSim.reset();
+    const QDir clProgram(m_clProgramDir.path());
+    for (const QString &clstrName : clProgram.entryList(QDir::Files))
+      QFile::remove(clProgram.filePath(clstrName));
+    m_clStdErr.clear();
+  }
+};
+
+// A job whose span needs more points at its resolution than one FFT gives
+// can run only where the plug-in joins FFT segments. The ThinkRF plug-in does
+// not: the upload is refused with the plug-in's own reason, the stored jobs
+// stay and go on measuring. A resolution it can do is taken, and the stub
+// plug-in, which joins segments, takes and measures the job of too many points.
+TEST_F(RecorderDriverCheck, JobThePlugInCannotRunIsRefusedAtTheUploadWithItsReason)
+{
+  StructMonitorRecordCfg stThinkRfKept{};
+  {
+    // The stored job of the ThinkRF recorder, as SpectrumJobConfig writes it.
+    StructMonitorRecordCfg &st = stThinkRfKept;
+    st.ulVersion = 1;
+    st.RecordCfgNr = ThinkRfJob.ulRecordCfgNr;
+    std::snprintf(st.szName, sizeof st.szName, "FM band");
+    st.RecordCfgType = RecordCfgType_Spectrum;
+    st.stRange.llFreqStart = ThinkRfJob.llFreqStart;
+    st.stRange.llFreqStop = ThinkRfJob.llFreqStop;
+    st.stRange.ulDuration = 10000;
+    st.stRange.ulMeasureTime = 100;
+    st.stRange.usPoints = ThinkRfJob.usPoints;
+    st.stRange.ucBinsPerPoint = 1;
+    st.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  }
+  StructMonitorRecordCfg stStubKept{};
+  {
+    StructMonitorRecordCfg &st = stStubKept;
+    st.ulVersion = 1;
+    st.RecordCfgNr = 1;
+    std::snprintf(st.szName, sizeof st.szName, "Kept");
+    st.RecordCfgType = RecordCfgType_SpectrumCentre;
+    st.stCentre.llFreqCentre = 100000000;
+    st.stCentre.ullSpan = 1000000;
+    st.stCentre.usPoints = 256;
+    st.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+  }
+  const struct
+  {
+    const char *pszName;
+    bool bThinkRf;
+    quint64 ullSpanHz;
+    bool bMoreThanOneFft;
+    const char *pszRefusal; // null: taken
+  } astCases[] = {
+      {"ThinkRF, 1 MHz in more than 4096 points", true, 1000000, true,
+       "Error: Uploaded device configuration refused, the recorder keeps its own: job 'Fine': the receiver's driver "
+       "refuses it: thinkRF: Joining of segements are not supported!"},
+      {"ThinkRF, 1 MHz in one FFT", true, 1000000, false, nullptr},
+      {"stub, 2 MHz in more than 4096 points", false, 2000000, true, nullptr},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    StructMonitorFileFormat stReceiver{};
+    const quint32 ulSdrNr = stCase.bThinkRf ? ThinkRfJob.ulSdrNr : RecorderE2E::StubSdrNr();
+    const StructMonitorRecordCfg &stKept = stCase.bThinkRf ? stThinkRfKept : stStubKept;
+    if (stCase.bThinkRf)
+      ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(ThinkRfJob),
+                                           QString::fromLatin1(ThinkRfJob.pszSerial), RecorderE2E::ThinkRfToneHz));
+    else
+      ASSERT_NO_FATAL_FAILURE(StartStub(RecorderE2E::StubJobsConfig({QStringLiteral("Kept")})));
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return Receiver(ulSdrNr, stReceiver) && Measurements(101) >= 2; }, WaitMs))
+        << qPrintable(StdErr());
+    const int iCode = Resolution(stReceiver.stSdrInfo, stCase.ullSpanHz, stCase.bMoreThanOneFft);
+    ASSERT_GE(iCode, 0);
+    const QByteArray clStored = ReadAll(m_clstrConfig);
+    const QByteArray clUpload = Config(stReceiver, stKept, iCode, stCase.ullSpanHz);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(SendUpload(clUpload));
+    if (stCase.pszRefusal)
+    {
+      EXPECT_TRUE(NetComTest::WaitFor(
+          [&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(stCase.pszRefusal); }, WaitMs))
+          << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+      // Refused whole: the kept job goes on measuring, the new one never runs.
+      EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(101, nFrom) >= 3; }, WaitMs)) << qPrintable(StdErr());
+      EXPECT_TRUE(ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
+      EXPECT_EQ(Measurements(102), 0u);
+    }
+    else
+    {
+      EXPECT_TRUE(NetComTest::WaitFor([&]() { return ReadAll(m_clstrConfig) == clUpload; }, WaitMs))
+          << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+      EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(102, nFrom) >= 2; }, WaitMs))
+          << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+      EXPECT_FALSE(RecorderE2E::StatusTexts(*m_pClient).contains("refused"));
+    }
+    EndRecorder();
+  }
+}
+
+// A job the plug-in cannot run that reaches the recorder without the upload's
+// check (stored while its receiver was away, or before the plug-in said so):
+// the plug-in's check at the start refuses it before it is started, the job
+// fails with the plug-in's reason, and the other job goes on measuring.
+TEST_F(RecorderDriverCheck, StoredJobThePlugInCannotRunFailsAtItsStartWithItsReason)
+{
+  // The receiver's description, from a first run.
+  ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(ThinkRfJob),
+                                       QString::fromLatin1(ThinkRfJob.pszSerial), RecorderE2E::ThinkRfToneHz));
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  StructMonitorFileFormat stReceiver{};
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return Receiver(ThinkRfJob.ulSdrNr, stReceiver); }, WaitMs))
+      << qPrintable(StdErr());
+  const int iCode = Resolution(stReceiver.stSdrInfo, 1000000, true);
+  ASSERT_GE(iCode, 0);
+  EndRecorder();
+
+  StructMonitorRecordCfg stKept{};
+  stKept.ulVersion = 1;
+  stKept.RecordCfgNr = ThinkRfJob.ulRecordCfgNr;
+  std::snprintf(stKept.szName, sizeof stKept.szName, "FM band");
+  stKept.RecordCfgType = RecordCfgType_Spectrum;
+  stKept.stRange.llFreqStart = ThinkRfJob.llFreqStart;
+  stKept.stRange.llFreqStop = ThinkRfJob.llFreqStop;
+  stKept.stRange.ulDuration = 10000;
+  stKept.stRange.ulMeasureTime = 100;
+  stKept.stRange.usPoints = ThinkRfJob.usPoints;
+  stKept.stRange.ucBinsPerPoint = 1;
+  stKept.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  ASSERT_NO_FATAL_FAILURE(StartThinkRf(Config(stReceiver, stKept, iCode, 1000000),
+                                       QString::fromLatin1(ThinkRfJob.pszSerial), RecorderE2E::ThinkRfToneHz));
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  const QByteArray clReason = "Job 'Fine' can not run: thinkRF: Joining of segements are not supported!";
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clReason); }, WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+  const size_t nFrom = m_pClient->m_clRecords.size();
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(101, nFrom) >= 3; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_EQ(Measurements(102), 0u);
+  // Never handed to the plug-in: no start failed there.
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("Can not start record 'Fine'")));
 }
 } // namespace

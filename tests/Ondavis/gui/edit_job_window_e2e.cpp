@@ -2,21 +2,29 @@
 // window against the real recorder with the ThinkRF plug-in and the receiver
 // simulator. Opening a new job shows the editor's toolbar in the measurement
 // view with lists from the receiver, their state icons and the message; Cancel
-// hides it again.
+// hides it again. A saved job the plug-in cannot run is refused with its reason.
 #include "../DocTestSupport.h"
 #include "../EditJobTestSupport.h"
 #include "../ThinkRfJobSupport.h"
+#include "CDialogSeam.h"
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetEditJob.h"
+#include "QWidget/WidgetViewMeasurement.h"
 #include "ThinkRfSimulator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 
 namespace
 {
@@ -29,6 +37,7 @@ protected:
   {
     StructThinkRfSimOptions stOptions;
     stOptions.clstrSerial = QString::fromLatin1(Serial);
+    stOptions.dToneHz = 100000000.0; // inside the site's job
     m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
     ASSERT_EQ(m_pSim->Start(), QString());
     ASSERT_NO_FATAL_FAILURE(Prepare());
@@ -40,6 +49,7 @@ protected:
   }
   void TearDown() override
   {
+    CDialogSeam::Set_Handlers({});
     m_pWindow.reset();
     RecorderTest::TearDown();
     m_pSim.reset();
@@ -100,5 +110,110 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
   qobject_cast<QPushButton *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))->click();
   EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclBar->isVisible(); }, WaitMs));
   EXPECT_FALSE(pclEditor->Data().bValid);
+}
+
+// The operator saves a job of 1 MHz at a resolution the ThinkRF plug-in
+// cannot give in one FFT (more than 4096 points; the list marks it with a red
+// X, and receivers whose plug-in joins segments can run it). The recorder
+// refuses the upload with the plug-in's reason, which the device panel shows
+// for the location; the stored jobs stay as they were.
+TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
+{
+  // Save asks for the name; the first start's mouse help stays out of the picture.
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [](QDialog &clDialog)
+  {
+    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
+    if (!pclInput)
+      return int(QDialog::Rejected);
+    pclInput->setTextValue(QStringLiteral("Fine"));
+    return int(QDialog::Accepted);
+  };
+  stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
+  CDialogSeam::Set_Handlers(stHandlers);
+  m_pWindow = std::make_unique<CMainWindow>();
+  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  const QRect clScreen = m_pWindow->screen()->availableGeometry();
+  m_pWindow->setGeometry(QRect(clScreen.topLeft(), QSize(1280, 720)));
+  m_pWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+  auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
+  ASSERT_NE(pclEditor, nullptr);
+  const quint32 ulSdrNr = EditJobTest::WaitReceiver(
+      *pclDoc, pclInstance,
+      [](const StructMonitorSdrInfo &stSdr)
+      { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
+      WaitMs);
+  ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  // The site measures a job of its own, selected in the device panel.
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  const QByteArray clStored = RecorderE2E::ReadAll(m_clstrConfig);
+  pclDoc->m_ulSelectedDevice = pclInstance->Get_DeviceNr();
+  pclDoc->Slot_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), ulSdrNr, 0, 0);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible(); }, WaitMs));
+
+  auto *pclBandwidth = qobject_cast<QComboBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Bandwidth));
+  auto *pclFft = qobject_cast<QComboBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Fft));
+  auto *pclSave = qobject_cast<QPushButton *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Save));
+  auto *pclMessage = qobject_cast<QLabel *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Message));
+  const int iSpan = pclBandwidth->findData(1000000u);
+  ASSERT_GE(iSpan, 0);
+  pclBandwidth->setCurrentIndex(iSpan);
+  // The coarsest resolution (tenths of a hertz) at which 1 MHz needs more
+  // than 4096 points.
+  int iFine = -1;
+  for (int i = 0; i < pclFft->count(); ++i)
+    if (10.0e6 / pclFft->itemData(i).toDouble() > 4097.0 &&
+        (iFine < 0 || pclFft->itemData(i).toUInt() > pclFft->itemData(iFine).toUInt()))
+      iFine = i;
+  ASSERT_GE(iFine, 0) << "no resolution finer than 1 MHz in 4096 points offered";
+  pclFft->setCurrentIndex(iFine);
+  ASSERT_EQ(pclFft->currentIndex(), iFine);
+  ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+
+  pclSave->click();
+  const QString clstrReason = QStringLiteral(
+      "Error: Uploaded device configuration refused, the recorder keeps its own: job 'Fine': the receiver's "
+      "driver refuses it: thinkRF: Joining of segements are not supported!");
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclInstance->Get_StatusText().contains(clstrReason); }, WaitMs))
+      << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
+  EXPECT_TRUE(RecorderE2E::ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
+  // The site's own job goes on measuring, and the view shows its new spectra.
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  const qint64 tRefused = QDateTime::currentMSecsSinceEpoch();
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->ShownItem().MeasureTime > tRefused; },
+      WaitMs))
+      << qPrintable(StdErr());
+
+  // The location's row says why; hovering it shows the whole text.
+  const QModelIndex clLocation = pclTree->model()->index(0, 0);
+  const QModelIndex clMessage = clLocation.siblingAtColumn(2);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clMessage.data().toString().contains(clstrReason); }, WaitMs))
+      << qPrintable(clMessage.data().toString());
+  EXPECT_TRUE(clLocation.data(Qt::ToolTipRole).toString().contains(clstrReason.toHtmlEscaped()));
+  pclTree->scrollTo(clLocation);
+  const QPoint clAt = pclTree->visualRect(clLocation).center();
+  // The pointer rests on the row: no other view's tip opens.
+  QCursor::setPos(pclTree->viewport()->mapToGlobal(clAt));
+  QTest::qWait(1500); // more spectra, as the operator looks on
+  QHelpEvent clHover(QEvent::ToolTip, clAt, pclTree->viewport()->mapToGlobal(clAt));
+  QCoreApplication::sendEvent(pclTree->viewport(), &clHover);
+  QTest::qWait(300); // the tip and a paint for the picture
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+  {
+    const QRect clFrame = m_pWindow->geometry();
+    m_pWindow->screen()
+        ->grabWindow(0, clFrame.x(), clFrame.y(), clFrame.width(), clFrame.height())
+        .save(clstrShot + QStringLiteral("/edit_job_refused_by_plugin_screen.png"));
+  }
 }
 } // namespace

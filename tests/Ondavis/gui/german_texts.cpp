@@ -82,6 +82,39 @@ TEST_F(GermanTexts, RecorderStatusTextShownInGerman)
     EXPECT_EQ(RecorderStatus_Translate(QString::fromUtf8(pszText)).toStdString(), pszText);
 }
 
+// A job the receiver's plug-in cannot run, refused at the upload and at a
+// start, as the recorder composes it: the recorder's words in German, the
+// job's name and the plug-in's own reason as they came.
+TEST_F(GermanTexts, RefusalByThePlugInShownInGerman)
+{
+  const QString clstrReason = QStringLiteral("thinkRF: Joining of segements are not supported!");
+  const auto fnUpload = [&]()
+  {
+    return QCoreApplication::translate("COndavisScheduler",
+                                       "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2")
+        .arg(QStringLiteral("<ERROR>"),
+             QCoreApplication::translate("UploadCheck", "job '%1': the receiver's driver refuses it: %2")
+                 .arg(QStringLiteral("Fine"), clstrReason));
+  };
+  const auto fnStart = [&]()
+  {
+    return QCoreApplication::translate("COndavisScheduler", "%1Error: '%2:%3': Job '%4' can not run: %5!")
+        .arg(QStringLiteral("<ERROR>"), QStringLiteral("thinkRF"), QStringLiteral("SIM0042"), QStringLiteral("Fine"),
+             clstrReason);
+  };
+  const auto fnSent = [&]()
+  {
+    return QStringLiteral("2024-01-01 12:00:00: ") + fnUpload() + QStringLiteral("\n2024-01-01 12:00:01: ") + fnStart();
+  };
+  const QString clstrSent = fnSent();
+  EXPECT_EQ(RecorderStatus_Translate(clstrSent), clstrSent);
+  German();
+  const QString clstrGerman = fnSent();
+  EXPECT_NE(clstrGerman, clstrSent);
+  EXPECT_TRUE(clstrGerman.contains(clstrReason));
+  EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(), clstrGerman.toStdString());
+}
+
 // The recorder's warning of late results, as its scheduler composes it, and
 // the viewer's own time stamps: in German, the stamp in no one language.
 TEST_F(GermanTexts, LateResultWarningAndTimeStamps)

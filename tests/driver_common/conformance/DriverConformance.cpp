@@ -1,6 +1,7 @@
 // Conformance of one driver plug-in at the driver-interface boundary: what the
 // recorder relies on of every OndavisDriver_*.so. The plug-in is loaded at run
-// time like the recorder does it (QLibrary, the ten exports by name).
+// time like the recorder does it (QLibrary, the ten exports by name, the
+// optional ones when present).
 //
 // Settings (environment, or --plugin <path> on the command line):
 //   ONDAVIS_DRIVER_PLUGIN                  path of the plug-in under test
@@ -78,6 +79,7 @@ struct CDriver
   QStringList clMissing;
 #define ZYN_MEMBER(name) Pfn##name p##name = nullptr;
   ZYN_DRIVER_FOR_EACH_EXPORT(ZYN_MEMBER)
+  ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(ZYN_MEMBER) // null when the plug-in has none
 #undef ZYN_MEMBER
 
   QString Load(const QString &clstrPath)
@@ -91,6 +93,9 @@ struct CDriver
     clMissing << QStringLiteral(#name);
     ZYN_DRIVER_FOR_EACH_EXPORT(ZYN_BIND)
 #undef ZYN_BIND
+#define ZYN_BIND_OPTIONAL(name) p##name = reinterpret_cast<Pfn##name>(clLibrary.resolve(#name));
+    ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(ZYN_BIND_OPTIONAL)
+#undef ZYN_BIND_OPTIONAL
     return QString();
   }
 };
@@ -613,6 +618,44 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
 
   const int32_t iStop = m_pDriver->pZynDriver_StopRecord(iHandle, 1);
   EXPECT_TRUE(iStop == ZynDriver_Ok || iStop == ZynDriver_UnknownRecordHandle) << iStop;
+}
+
+// The optional check of a record configuration: refuses null pointers, passes
+// the job that runs, refuses a resolution the receiver does not have with a
+// reason, and calls nothing back.
+TEST_F(DriverConformance, OwnCheckPassesTheJobThatRunsAndRefusesWithAReason)
+{
+  if (!m_pDriver->pZynDriver_CheckRecord)
+    GTEST_SKIP() << "the plug-in has no check of its own";
+  InitDriver();
+  const char *pszMessage = nullptr;
+  StructZynSdrDevice stBlank{};
+  StructZynRecordCfg stBlankCfg{};
+  EXPECT_EQ(m_pDriver->pZynDriver_CheckRecord(nullptr, &stBlank, &pszMessage), ZynDriver_GeneralError);
+  EXPECT_EQ(m_pDriver->pZynDriver_CheckRecord(&stBlankCfg, nullptr, &pszMessage), ZynDriver_GeneralError);
+  const std::optional<StructZynSdrDevice> stReceiver = FindReceiver();
+  if (!stReceiver)
+  {
+    if (RequireDevice())
+      FAIL() << "no receiver identified";
+    GTEST_SKIP() << "no receiver present";
+  }
+  std::optional<StructZynRecordCfg> stCfg = RecordCfgFor(*stReceiver, &m_clLog);
+  ASSERT_TRUE(stCfg.has_value()) << "the receiver offers no usable range and resolution";
+  pszMessage = nullptr;
+  EXPECT_EQ(m_pDriver->pZynDriver_CheckRecord(&*stCfg, &*stReceiver, &pszMessage), ZynDriver_Ok)
+      << (pszMessage ? pszMessage : "");
+  EXPECT_EQ(m_pDriver->pZynDriver_CheckRecord(&*stCfg, &*stReceiver, nullptr), ZynDriver_Ok);
+  // A column past the receiver's resolutions.
+  stCfg->usResolution = quint16((stCfg->usResolution & 0xF0) | 15);
+  if (stReceiver->aFftRow[stCfg->usResolution >> 4].afResolutionHz[15] > 0.0f)
+    stCfg->usResolution = 0xFF;
+  ASSERT_LE(stReceiver->aFftRow[stCfg->usResolution >> 4].afResolutionHz[15], 0.0f);
+  pszMessage = nullptr;
+  EXPECT_EQ(m_pDriver->pZynDriver_CheckRecord(&*stCfg, &*stReceiver, &pszMessage), ZynDriver_RecordFailed);
+  ASSERT_NE(pszMessage, nullptr);
+  EXPECT_GT(std::strlen(pszMessage), 0u);
+  EXPECT_EQ(CallsDuring(300), 0) << "a check calls nothing back";
 }
 
 TEST_F(DriverConformance, StoppedJobAndDeinitLeaveNoCallbackBehind)
