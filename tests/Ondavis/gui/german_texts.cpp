@@ -154,6 +154,30 @@ TEST_F(GermanTexts, PeakLabel)
   EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390,5 MHz\n+50 kHz\nLeist. -55,50dB\nSpitze -60,40dB");
 }
 
+// The spectrum's cursor read-out: frequency and each curve's level.
+TEST_F(GermanTexts, SpectrumCursorReadOut)
+{
+  auto pDoc = Doc();
+  auto pView = std::make_unique<CProbe>(pDoc.get());
+  auto pRecord = Record(MeasurementSubKind_SpectrumAvg, 390000000, 391000000, Flat(400, -100.5f));
+  pView->SetData_Measurement(pRecord.get(), nullptr);
+  const QLocale clOld;
+  const auto fnReadOut = [&]()
+  {
+    pView->Render(true);
+    QString clstrText;
+    QColor clBackground;
+    pView->Raw_Update_MarkerText(150, clstrText, clBackground);
+    return clstrText.toStdString();
+  };
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(fnReadOut(), "390.375 MHz\nLevel: -100.50 [dB]");
+  German();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(fnReadOut(), "390,375 MHz\nPegel: -100,50 [dB]");
+  QLocale::setDefault(clOld);
+}
+
 TEST_F(GermanTexts, JobEditorInformationLine)
 {
   using namespace EditJobRules;
