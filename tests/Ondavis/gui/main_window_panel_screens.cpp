@@ -16,9 +16,9 @@
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QDockWidget>
 #include <QMenu>
 #include <QPushButton>
