@@ -68,9 +68,9 @@ void CTreeViewLocationTime::Raw_FitColumns()
     return;
   executeDelayedItemsLayout();
   // The header fits the times column only when it lays out its sections,
-  // which opening a level does not ask for: the rows of the level just
-  // opened (deeper, so wider) were cut ("2024-0...") until the next one.
-  // An unchanged width ends the round here too.
+  // which opening a level does not ask for, and the rows of a level just
+  // opened are deeper and wider than those above. An unchanged width ends
+  // the round here too.
   resizeColumnToContents(0);
   int iLeft = 0;
   for (int i = 0; i < iLast; ++i)
