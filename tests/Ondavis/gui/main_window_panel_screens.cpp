@@ -22,6 +22,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -295,6 +296,13 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
       clImage.save(clstrShot + QStringLiteral("/%1.png").arg(QLatin1String(pszName)));
   };
   fnKeep(m_pWindow->grab().toImage(), "screen_1280x720_dark_de_live_spectrum");
+  // The view's title: resolution and the seconds of the measurement time.
+  const QString clstrTitle = m_pWindow->Dock(1)->windowTitle();
+  EXPECT_TRUE(clstrTitle.contains(QRegularExpression(QStringLiteral("Auflösung: \\d+,\\d+Hz"))))
+      << qPrintable(clstrTitle);
+  EXPECT_TRUE(clstrTitle.contains(
+      QRegularExpression(QStringLiteral("Datum&Zeit: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3},"))))
+      << qPrintable(clstrTitle);
 
   auto *pclEdit = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_Edit"));
   ASSERT_NE(pclEdit, nullptr);
