@@ -10,7 +10,6 @@
 #include "ViewFrameImage.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QPainter>
 #include <QStyleOption>
 #include <cfloat>

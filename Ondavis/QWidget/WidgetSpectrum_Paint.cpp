@@ -7,7 +7,6 @@
 #include "SpectrumJobCfg.h"
 #include "WidgetSpectrum.h"
 
-#include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QWidget>
