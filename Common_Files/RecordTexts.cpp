@@ -1,7 +1,8 @@
 #include "RecordTexts.h"
 
+#include "ShownNumbers.h"
+
 #include <QCoreApplication>
-#include <QLocale>
 
 namespace
 {
@@ -13,26 +14,6 @@ bool IsAbsent(quint64 ullFrequency)
 bool IsAbsent(float fResolution)
 {
   return fResolution == RECORD_RESOLUTION_NONE;
-}
-
-// Numbers in the language shown: its decimal point, no group separators
-// (as in the frequency fields beside these texts).
-QLocale ShownLocale()
-{
-  QLocale clLocale;
-  clLocale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return clLocale;
-}
-
-QString DecimalPoint()
-{
-  return QLocale().decimalPoint();
-}
-
-// Six significant digits, as QString::number gives them, in the language shown.
-QString ShownNumber(double dValue)
-{
-  return ShownLocale().toString(dValue, 'g', 6);
 }
 
 QString FrequencyUnit(int iPower)
@@ -60,7 +41,7 @@ QString TrimmedFraction(quint64 ullFraction, int iDigits)
     ullFraction /= 10;
     --iDigits;
   }
-  return Record_Text_Arg(DecimalPoint() + QStringLiteral("%1"), ullFraction, iDigits, 10, QLatin1Char('0'));
+  return Record_Text_Arg(Shown_DecimalPoint() + QStringLiteral("%1"), ullFraction, iDigits, 10, QLatin1Char('0'));
 }
 
 // Offset of a carrier from its 25 kHz raster point.
@@ -82,10 +63,10 @@ QString ChannelOffset(quint64 ullOffset)
   // Whole Hz as kHz with as many decimals as it needs.
   if (ullOffset <= 15625)
     return QCoreApplication::translate("CVirtualMonitorFileFormat", "+%1 kHz")
-        .arg(ShownNumber(static_cast<double>(ullOffset) / 1000.0));
+        .arg(Shown_Number(static_cast<double>(ullOffset) / 1000.0));
   const qint64 llBelow = static_cast<qint64>(ullOffset) - 25000;
   return QCoreApplication::translate("CVirtualMonitorFileFormat", "%1 kHz")
-      .arg(ShownNumber(static_cast<double>(llBelow) / 1000.0));
+      .arg(Shown_Number(static_cast<double>(llBelow) / 1000.0));
 }
 
 // " C, Bandwdith: B[, Resolution: RHz]" for the spectrum texts.
@@ -97,7 +78,7 @@ QString RangeSuffix(quint64 ullCenter, quint64 ullWidth, float fResolution)
     return QCoreApplication::translate("CVirtualMonitorFileFormat", " %1, Bandwdith: %2").arg(clstrCenter, clstrWidth);
   return QCoreApplication::translate("CVirtualMonitorFileFormat", " %1, Bandwdith: %2, Resolution: %3Hz")
       .arg(clstrCenter, clstrWidth)
-      .arg(ShownNumber(static_cast<double>(fResolution)));
+      .arg(Shown_Number(static_cast<double>(fResolution)));
 }
 
 QString RangeSuffixFromEnds(quint64 ullStart, quint64 ullStop, float fResolution)
@@ -204,7 +185,7 @@ QString Record_Text_Frequency(quint64 ullFrequency, bool bFlag, bool bSpace)
     clstrNumber = QString::number(ullFrequency / 1000000000ull);
     // The MHz digits stay untrimmed: "2.400GHz".
     if (ullMega != 0 || ullRest != 0)
-      clstrNumber += Record_Text_Arg(DecimalPoint() + QStringLiteral("%1"), ullMega, 3, 10, QLatin1Char('0'));
+      clstrNumber += Record_Text_Arg(Shown_DecimalPoint() + QStringLiteral("%1"), ullMega, 3, 10, QLatin1Char('0'));
     if (ullRest != 0)
       clstrNumber += Record_Text_Arg(QStringLiteral("%1"), ullRest, 6, 10, QLatin1Char('0'));
   }

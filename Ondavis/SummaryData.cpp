@@ -1,8 +1,9 @@
 #include "SummaryData.h"
 
+#include "ShownNumbers.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
 #include <cfloat>
@@ -324,8 +325,7 @@ QString CSummaryAccumulator::Title(int iKind) const
   const QString clstrFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   const QString clstrFrom = QDateTime::fromMSecsSinceEpoch(m_stRange.tStart, QTimeZone::utc()).toString(clstrFormat);
   const QString clstrTo = QDateTime::fromMSecsSinceEpoch(m_stRange.tEnd, QTimeZone::utc()).toString(clstrFormat);
-  const QLocale clLocale;
-  const auto Raw_MHz = [&](quint64 ullHz) { return clLocale.toString(double(ullHz) / 1e6, 'f', 3); };
+  const auto Raw_MHz = [](quint64 ullHz) { return Shown_Number(double(ullHz) / 1e6, 'f', 3); };
   const QString clstrRecord =
       m_stRange.clstrRecordName.isEmpty()
           ? QCoreApplication::translate("CSummaryAccumulator", "Job %1").arg(m_stRange.ulAssignRecordNr)

@@ -659,7 +659,17 @@ bool CDrawImageScales::DrawYLabels(bool bAllowReversed)
   if (m_stMapY.iStep > 0)
   {
     bool bAny = false;
-    for (qint64 v = iLow; v <= iHigh; v += m_stMapY.iStep)
+    // A row-mapped scale's lower end follows the plot's height (whole units
+    // that fit): its ticks keep to the multiples of the step, evenly spaced
+    // from the newest row, instead of counting up from that moving end.
+    qint64 llFirst = iLow;
+    if (stAxis.iType == 1)
+    {
+      const qint64 llRest = ((llFirst % m_stMapY.iStep) + m_stMapY.iStep) % m_stMapY.iStep;
+      if (llRest != 0)
+        llFirst += m_stMapY.iStep - llRest;
+    }
+    for (qint64 v = llFirst; v <= iHigh; v += m_stMapY.iStep)
       if (FormatYTickLabel(qint32(v), &stAxis, &m_stMapY))
       {
         bAny = true;

@@ -3557,10 +3557,6 @@ Spitze %4%5</translation>
         <translation>Fehler</translation>
     </message>
     <message>
-        <source>%1.%2 [s]</source>
-        <translation>%1.%2 [s]</translation>
-    </message>
-    <message>
         <source> %1 [s]</source>
         <translation> %1 [s]</translation>
     </message>
@@ -4152,6 +4148,10 @@ Spitze %4%5</translation>
     <message>
         <source>Frozen: </source>
         <translation>Eingefroren: </translation>
+    </message>
+    <message>
+        <source>%1 [s]</source>
+        <translation>%1 [s]</translation>
     </message>
 </context>
 <context>
@@ -6271,10 +6271,6 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>%1 Hz</source>
         <translation>%1 Hz</translation>
-    </message>
-    <message>
-        <source>%1.%2 Hz</source>
-        <translation>%1.%2 Hz</translation>
     </message>
     <message>
         <source>Error in Spectral resolution</source>

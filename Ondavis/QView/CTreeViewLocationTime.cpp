@@ -24,12 +24,12 @@ CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nu
   header()->setStretchLastSection(false);
   m_clFitTimer.setSingleShot(true);
   m_clFitTimer.setInterval(0);
-  connect(&m_clFitTimer, &QTimer::timeout, this, &CTreeViewLocationTime::Raw_FitLastColumn);
-  connect(this, &QTreeView::expanded, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  connect(this, &QTreeView::collapsed, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  connect(header(), &QHeaderView::sectionResized, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(&m_clFitTimer, &QTimer::timeout, this, &CTreeViewLocationTime::Raw_FitColumns);
+  connect(this, &QTreeView::expanded, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  connect(this, &QTreeView::collapsed, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  connect(header(), &QHeaderView::sectionResized, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
   // Only the rows in sight are measured.
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
 }
 
 CTreeViewLocationTime::~CTreeViewLocationTime() = default;
@@ -41,32 +41,37 @@ void CTreeViewLocationTime::setModel(QAbstractItemModel *pclModel)
   QTreeView::setModel(pclModel);
   if (!pclModel)
     return;
-  connect(pclModel, &QAbstractItemModel::dataChanged, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  connect(pclModel, &QAbstractItemModel::rowsInserted, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  connect(pclModel, &QAbstractItemModel::rowsRemoved, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  connect(pclModel, &QAbstractItemModel::modelReset, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  connect(pclModel, &QAbstractItemModel::layoutChanged, this, &CTreeViewLocationTime::Raw_FitLastColumnSoon);
-  Raw_FitLastColumnSoon();
+  connect(pclModel, &QAbstractItemModel::dataChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  connect(pclModel, &QAbstractItemModel::rowsInserted, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  connect(pclModel, &QAbstractItemModel::rowsRemoved, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  connect(pclModel, &QAbstractItemModel::modelReset, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  connect(pclModel, &QAbstractItemModel::layoutChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  Raw_FitColumnsSoon();
 }
 
 void CTreeViewLocationTime::updateGeometries()
 {
   QTreeView::updateGeometries();
-  Raw_FitLastColumnSoon();
+  Raw_FitColumnsSoon();
 }
 
-void CTreeViewLocationTime::Raw_FitLastColumnSoon()
+void CTreeViewLocationTime::Raw_FitColumnsSoon()
 {
   if (!m_clFitTimer.isActive())
     m_clFitTimer.start();
 }
 
-void CTreeViewLocationTime::Raw_FitLastColumn()
+void CTreeViewLocationTime::Raw_FitColumns()
 {
   const int iLast = model() ? model()->columnCount() - 1 : -1;
   if (iLast < 1)
     return;
   executeDelayedItemsLayout();
+  // The header fits the times column only when it lays out its sections,
+  // which opening a level does not ask for, and the rows of a level just
+  // opened are deeper and wider than those above. An unchanged width ends
+  // the round here too.
+  resizeColumnToContents(0);
   int iLeft = 0;
   for (int i = 0; i < iLast; ++i)
     iLeft += columnWidth(i);

@@ -63,9 +63,10 @@ private:
   // Steps to the next (Down) or previous (Up) stored measurement; true when
   // the document found and showed one.
   bool Raw_StepMeasurement(QKeyEvent *pclEvent);
-  // Sizes the last column once the current changes are laid out.
-  void Raw_FitLastColumnSoon();
-  void Raw_FitLastColumn();
+  // Fits the times column to the rows in sight and sizes the last column,
+  // once the current changes are laid out.
+  void Raw_FitColumnsSoon();
+  void Raw_FitColumns();
 
   // The node by what it stands for (kept across rebuilds); iKind -1: none.
   StructSqlTreeExpansion Raw_NodeAt(const QPoint &clPos) const;

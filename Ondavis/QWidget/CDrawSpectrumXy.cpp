@@ -1,6 +1,7 @@
 #include "CDrawSpectrumXy.h"
 
 #include "RecordTexts.h"
+#include "ShownNumbers.h"
 
 #include <QFontMetrics>
 #include <QList>
@@ -89,12 +90,13 @@ QString CDrawSpectrumXy::FrequencyLabelText(quint64 ullFrequency)
   const quint64 ullKiloRest = ullFrequency % 1000;
   const auto Digits = [](quint64 ullValue, int iWidth)
   { return QStringLiteral("%1").arg(ullValue, iWidth, 10, QLatin1Char('0')); };
+  const QString clstrPoint = Shown_DecimalPoint();
   QString clstrText;
   if (ullGiga != 0)
   {
     clstrText = QString::number(ullGiga);
     if (ullMega != 0 || ullRest != 0)
-      clstrText += QLatin1Char('.') + Digits(ullMega, 3);
+      clstrText += clstrPoint + Digits(ullMega, 3);
     if (ullRest != 0)
       clstrText += Digits(ullRest, 6);
     clstrText += QStringLiteral("\nGHz");
@@ -105,17 +107,17 @@ QString CDrawSpectrumXy::FrequencyLabelText(quint64 ullFrequency)
     if (ullRest != 0)
     {
       if (ullRest % 100000 == 0)
-        clstrText += QLatin1Char('.') + Digits(ullRest / 100000, 1);
+        clstrText += clstrPoint + Digits(ullRest / 100000, 1);
       else if (ullRest % 10000 == 0)
-        clstrText += QLatin1Char('.') + Digits(ullRest / 10000, 2);
+        clstrText += clstrPoint + Digits(ullRest / 10000, 2);
       else if (ullRest % 1000 == 0)
-        clstrText += QLatin1Char('.') + Digits(ullRest / 1000, 3);
+        clstrText += clstrPoint + Digits(ullRest / 1000, 3);
       else if (ullRest % 100 == 0)
-        clstrText += QLatin1Char('.') + Digits(ullRest / 100, 4);
+        clstrText += clstrPoint + Digits(ullRest / 100, 4);
       else if (ullRest % 10 != 0)
-        clstrText += QLatin1Char('.') + Digits(ullRest, 6);
+        clstrText += clstrPoint + Digits(ullRest, 6);
       else
-        clstrText += QLatin1Char('.') + Digits(ullRest / 10, 5);
+        clstrText += clstrPoint + Digits(ullRest / 10, 5);
     }
     clstrText += QStringLiteral("\nMHz");
   }
@@ -125,11 +127,11 @@ QString CDrawSpectrumXy::FrequencyLabelText(quint64 ullFrequency)
     if (ullKiloRest != 0)
     {
       if (ullKiloRest % 100 == 0)
-        clstrText += QLatin1Char('.') + QString::number(ullKiloRest / 100);
+        clstrText += clstrPoint + QString::number(ullKiloRest / 100);
       else if (ullKiloRest % 10 != 0)
-        clstrText += QLatin1Char('.') + Digits(ullKiloRest, 3);
+        clstrText += clstrPoint + Digits(ullKiloRest, 3);
       else
-        clstrText += QLatin1Char('.') + Digits(ullKiloRest / 10, 2);
+        clstrText += clstrPoint + Digits(ullKiloRest / 10, 2);
     }
     clstrText += QStringLiteral("\nkHz");
   }
@@ -439,10 +441,9 @@ void CDrawSpectrumXy::PlaceLevelRangeLabel()
     return;
   const int iY = YToPixel(iSelLevelHigh);
   const double dWidth = iSelLevelLow < iSelLevelHigh ? (double(iSelLevelHigh) - iSelLevelLow) / 100.0 : 0.0;
-  m_clstrLevelRange =
-      tr("%1 to %2 %4 = %3 dB")
-          .arg(QString::number(iSelLevelLow / 100.0, 'f', 2), QString::number(iSelLevelHigh / 100.0, 'f', 2),
-               QString::number(dWidth, 'f', 2), bUnitDbm ? tr("dBm") : tr("dB"));
+  m_clstrLevelRange = tr("%1 to %2 %4 = %3 dB")
+                          .arg(Shown_Number(iSelLevelLow / 100.0, 'f', 2), Shown_Number(iSelLevelHigh / 100.0, 'f', 2),
+                               Shown_Number(dWidth, 'f', 2), bUnitDbm ? tr("dBm") : tr("dB"));
   const QSize sizeText = TextSize(fLabel, m_clstrLevelRange);
   QRect rectBox(0, 0, sizeText.width() + 8, sizeText.height() + 8);
   rectBox.moveTop(m_rectPlot.top() + 4);

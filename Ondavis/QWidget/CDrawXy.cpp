@@ -1,5 +1,7 @@
 #include "CDrawXy.h"
 
+#include "ShownNumbers.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QPainter>
@@ -10,7 +12,7 @@ namespace
 {
 QString Shortest(double dValue)
 {
-  return QString::number(dValue, 'g', QLocale::FloatingPointShortest);
+  return Shown_Number(dValue, 'g', QLocale::FloatingPointShortest);
 }
 
 // A time to the nearest 100 ms (a remainder of 50 ms or more rounds up).

@@ -1,6 +1,7 @@
 #include "WidgetEditJobRules.h"
 
 #include "RecordTexts.h"
+#include "ShownNumbers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -367,7 +368,7 @@ QString FftText(quint32 ulResolution)
 {
   if (ulResolution % 10 == 0)
     return QCoreApplication::translate("QWidgetEditJob", "%1 Hz").arg(ulResolution / 10);
-  return QCoreApplication::translate("QWidgetEditJob", "%1.%2 Hz").arg(ulResolution / 10).arg(ulResolution % 10);
+  return QCoreApplication::translate("QWidgetEditJob", "%1 Hz").arg(Shown_Number(ulResolution / 10.0, 'f', 1));
 }
 
 int NearestIndex(const QList<quint32> &clValues, quint32 ulValue)
@@ -777,8 +778,8 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
       }
     }
     if (clstrFailure.isEmpty() && !bComplete)
-      clstrFailure =
-          QCoreApplication::translate("QWidgetEditJob", "Unknown FFT\nFFT Resolution: %1").arg(double(ulRes) / 10.0);
+      clstrFailure = QCoreApplication::translate("QWidgetEditJob", "Unknown FFT\nFFT Resolution: %1")
+                         .arg(Shown_Number(ulRes / 10.0));
     if (!bComplete)
     {
       clMessages << clstrFailure;

@@ -4,11 +4,11 @@
 
 #include "OndavisDocData.h"
 #include "QSimpleToken.h"
+#include "ShownNumbers.h"
 #include "SpectrumColourTable.h"
 #include "SpectrumJobCfg.h"
 #include "ViewFrameImage.h"
 
-#include <QLocale>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
@@ -647,7 +647,7 @@ QString CWidgetSpectrum::Raw_FrequencyText(qint64 llFrequency)
     clstrText += QStringLiteral(" kHz");
   }
   // The only points above are decimal points: in the language shown.
-  clstrText.replace(QLatin1Char('.'), QLocale().decimalPoint());
+  clstrText.replace(QLatin1Char('.'), Shown_DecimalPoint());
   return clstrText.left(31);
 }
 
@@ -708,8 +708,8 @@ QString CWidgetSpectrum::Raw_CurveValueText(int iIndex, qint32 lBin) const
   const QString clstrName = DrawXy_Text(pSettings->stArea[iIndex].wszName);
   const QString clstrTitle = DrawXy_Text(pSettings->stAxisY.wszTitle);
   if (!clstrName.isEmpty())
-    return tr("%1: %2 %3").arg(clstrName).arg(lLevel / 100.0, 0, 'f', 2).arg(clstrTitle);
-  return QStringLiteral("%2 %3").arg(lLevel / 100.0, 0, 'g').arg(clstrTitle);
+    return tr("%1: %2 %3").arg(clstrName, Shown_Number(lLevel / 100.0, 'f', 2), clstrTitle);
+  return QStringLiteral("%1 %2").arg(Shown_Number(lLevel / 100.0), clstrTitle);
 }
 
 void CWidgetSpectrum::Raw_Update_MarkerText(qint32 lBin, QString &clstrText, QColor &clBackground)

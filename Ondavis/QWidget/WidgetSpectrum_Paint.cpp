@@ -3,10 +3,10 @@
 // lets the painter draw.
 #include "CColorScheme.h"
 #include "OndavisDocData.h"
+#include "ShownNumbers.h"
 #include "SpectrumJobCfg.h"
 #include "WidgetSpectrum.h"
 
-#include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QWidget>
@@ -373,8 +373,8 @@ void CWidgetSpectrum::Raw_Paint_Bars(float fScale)
         stLabel.iPower = qint32(std::lround(stPeak.fPower));
         stLabel.clstrText = tr("%1\n%2\nPwr %3%5\nPk %4%5", "peak label: frequency, bandwidth, power, peak, unit")
                                 .arg(clstrFrequency, Raw_FrequencyText(qint64(stPeak.ulBandwidth)))
-                                .arg(QLocale().toString(double(stPeak.fPower), 'f', 2))
-                                .arg(QLocale().toString(double(stPeak.fPeak), 'f', 2))
+                                .arg(Shown_Number(double(stPeak.fPower), 'f', 2))
+                                .arg(Shown_Number(double(stPeak.fPeak), 'f', 2))
                                 .arg(clstrUnit);
       }
     }

@@ -7,6 +7,7 @@
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
+#include "ShownNumbers.h"
 #include "WidgetConstellation.h"
 #include "WidgetDevice.h"
 #include "WidgetSpectrum.h"
@@ -218,7 +219,7 @@ void CWidgetViewMeasurement::Raw_Update_View()
           tr("   (Date&&Time: %1")
               .replace(QStringLiteral("&&"), QStringLiteral("&"))
               .arg(QDateTime::fromMSecsSinceEpoch(stM.tMeasureTime, Qt::UTC)
-                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) +
+                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss'%1'zzz").arg(Shown_DecimalPoint()))) +
           tr(", Duration: %1 ms").arg(stM.ulDuration) + QStringLiteral(")");
       if (pclDock->windowTitle() != clstrTitle)
         pclDock->setWindowTitle(clstrTitle);

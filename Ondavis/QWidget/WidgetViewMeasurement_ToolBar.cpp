@@ -3,6 +3,7 @@
 #include "CDialogSeam.h"
 #include "OndavisDocData.h"
 #include "QDialog/DlgSettings.h"
+#include "ShownNumbers.h"
 #include "WidgetDevice.h"
 #include "WidgetEditJob.h"
 #include "WidgetSearch.h"
@@ -58,10 +59,9 @@ int Raw_LineEditWidth(const QLineEdit *pclEdit)
 
 QString CWidgetViewMeasurement::Raw_TimeText(int lValue)
 {
-  const QString clstrPattern = tr("%1.%2 [s]");
-  if (lValue > 60)
-    return clstrPattern.arg(0, 2).arg(70 - lValue);
-  return clstrPattern.arg(61 - lValue, 2).arg(0);
+  // Tenths below a second, whole seconds above, one decimal either way.
+  const double dSeconds = lValue > 60 ? (70 - lValue) / 10.0 : double(61 - lValue);
+  return tr("%1 [s]").arg(Shown_Number(dSeconds, 'f', 1), 4);
 }
 
 QString CWidgetViewMeasurement::Raw_HoldLabelText(int lValue)
@@ -82,9 +82,8 @@ bool CWidgetViewMeasurement::Raw_TimeFromText(const QString &clstrText, int lCap
 {
   QString clstrNumber = clstrText;
   clstrNumber.remove(QStringLiteral(" [s]"));
-  bool bOk = false;
-  const double dSeconds = clstrNumber.trimmed().toDouble(&bOk);
-  if (!bOk || !std::isfinite(dSeconds))
+  double dSeconds = 0.0;
+  if (!Shown_ReadNumber(clstrNumber, &dSeconds))
     return false;
   const long long llTenths = qMin<long long>(std::llround(qBound(-1.0e9, dSeconds * 10.0, 1.0e9)), lCapTenths);
   const int c = int(llTenths);

@@ -3,6 +3,7 @@
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "RecordTexts.h"
+#include "ShownNumbers.h"
 #include "ViewFrameImage.h"
 
 #include <QApplication>
@@ -344,7 +345,8 @@ void CWidgetWaterFall::Raw_Set_Marker(qint32 x, qint32 y)
         QDateTime::fromMSecsSinceEpoch(tRow, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz")),
         Record_Text_Frequency(f, true, true));
   if (fLevel != MONITOR_LEVEL_MISSING)
-    pPainter->strInfo += tr(", Level: %1 %2 ").arg(double(fLevel), 0, 'f', 2).arg(bLevelDbm ? tr("dBm") : tr("dB"));
+    pPainter->strInfo +=
+        tr(", Level: %1 %2 ").arg(Shown_Number(double(fLevel), 'f', 2)).arg(bLevelDbm ? tr("dBm") : tr("dB"));
   pPainter->clInfoText = QColor(Qt::black);
   pPainter->clInfoBox = QColor(0xBB, 0xDD, 0xFF);
 }

@@ -8,6 +8,7 @@
 #include "OndavisDocData.h"
 #include "QSimpleToken.h"
 #include "RecordTexts.h"
+#include "ShownNumbers.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -247,8 +248,8 @@ QString CWidgetXy::Raw_Marker_Text(qint32 iX) const
       ++k;
     }
     clstrText += tr("\n%1: %2 %3")
-                     .arg(tr(CURVE_NAMES[i]),
-                          QString::number(pCurve[k].iY / 100.0, 'g', QLocale::FloatingPointShortest), clstrUnit);
+                     .arg(tr(CURVE_NAMES[i]), Shown_Number(pCurve[k].iY / 100.0, 'g', QLocale::FloatingPointShortest),
+                          clstrUnit);
   }
   return clstrText;
 }

@@ -1,11 +1,14 @@
 #include "ZynWaterFall.h"
 
+#include "ShownNumbers.h"
+
 #include <QPainter>
 #include <cstdlib>
 
 QString FormatFrequencyLabel(qint64 llHz)
 {
   const quint64 m = llHz < 0 ? quint64(0) - quint64(llHz) : quint64(llHz);
+  const QString clstrPoint = Shown_DecimalPoint();
   QString clstrText;
   const qint64 G = llHz / 1000000000;
   if (G != 0)
@@ -14,7 +17,7 @@ QString FormatFrequencyLabel(qint64 llHz)
     const quint64 Mr = (m / 1000000) % 1000;
     const quint64 r = m % 1000000;
     if (Mr != 0 || r != 0)
-      clstrText += QStringLiteral(".%1").arg(Mr, 3, 10, QLatin1Char('0'));
+      clstrText += clstrPoint + QStringLiteral("%1").arg(Mr, 3, 10, QLatin1Char('0'));
     if (r != 0)
       clstrText += QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0'));
     clstrText += QStringLiteral("\nGHz");
@@ -33,7 +36,7 @@ QString FormatFrequencyLabel(qint64 llHz)
       for (const auto &stFraction : astFraction)
         if (r % stFraction.ullDivisor == 0)
         {
-          clstrText += QStringLiteral(".%1").arg(r / stFraction.ullDivisor, stFraction.iDigits, 10, QLatin1Char('0'));
+          clstrText += clstrPoint + QStringLiteral("%1").arg(r / stFraction.ullDivisor, stFraction.iDigits, 10, QLatin1Char('0'));
           break;
         }
     }
@@ -47,11 +50,11 @@ QString FormatFrequencyLabel(qint64 llHz)
     if (r != 0)
     {
       if (r % 100 == 0)
-        clstrText += QStringLiteral(".%1").arg(r / 100);
+        clstrText += clstrPoint + QStringLiteral("%1").arg(r / 100);
       else if (r % 10 == 0)
-        clstrText += QStringLiteral(".%1").arg(r / 10, 2, 10, QLatin1Char('0'));
+        clstrText += clstrPoint + QStringLiteral("%1").arg(r / 10, 2, 10, QLatin1Char('0'));
       else
-        clstrText += QStringLiteral(".%1").arg(r, 3, 10, QLatin1Char('0'));
+        clstrText += clstrPoint + QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0'));
     }
     clstrText += QStringLiteral("\nkHz");
   }

@@ -5,6 +5,7 @@
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
 #include "RecorderStatusTranslation.h"
+#include "ShownNumbers.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -140,7 +141,8 @@ QString Raw_JobMessage(const StructMonitorAssignRecord &stAssign, const StructMo
     clstrMessage += QModelDevices::tr(", Attenuator %1 dB").arg(stAssign.sAttenuator);
   // Hundredths of a dB; -32768 is "not set".
   if (stAssign.sLevelOffset != 0 && stAssign.sLevelOffset != -32768)
-    clstrMessage += QModelDevices::tr(", Insertion loss %1 dB").arg(double(stAssign.sLevelOffset) / 100.0, 0, 'f', 2);
+    clstrMessage +=
+        QModelDevices::tr(", Insertion loss %1 dB").arg(Shown_Number(stAssign.sLevelOffset / 100.0, 'f', 2));
   switch (stAssign.ucRunType & 0x07)
   {
   case AssignRunType_Loop:

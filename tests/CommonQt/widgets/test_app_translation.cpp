@@ -1,4 +1,5 @@
 #include "CAppTranslation.h"
+#include "ShownNumbers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -158,6 +159,7 @@ TEST_F(AppTranslationTest, LanguageWithoutProgramCatalogueLoadsNoQtCatalogue)
   QDialogButtonBox clBox(QDialogButtonBox::Cancel);
   EXPECT_EQ(clBox.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
   EXPECT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1.5"));
+  EXPECT_EQ(Shown_Number(1.5, 'f', 1), QStringLiteral("1.5"));
 
   QMenu clMenu;
   clTranslation.CreateLanguageMenu(&clMenu);
@@ -291,10 +293,13 @@ TEST_F(AppTranslationTest, ChoosingALanguageSwitchesTextsThenSignalsOnce)
   EXPECT_EQ(clstrlTextsAtSignal, QStringList{QStringLiteral("Editor beendet!")});
   EXPECT_EQ(QLocale().language(), QLocale::German);
   EXPECT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
+  // The viewer's numbers follow the choice.
+  EXPECT_EQ(Shown_Number(476.8, 'f', 1), QStringLiteral("476,8"));
 
   clMenu.actions().at(0)->trigger();
   EXPECT_EQ(clstrlTextsAtSignal, (QStringList{QStringLiteral("Editor beendet!"), QStringLiteral("Editor stopped!")}));
   EXPECT_EQ(QLocale().language(), QLocale::English);
+  EXPECT_EQ(Shown_Number(476.8, 'f', 1), QStringLiteral("476.8"));
 }
 
 TEST(AppTranslationUninitialised, DoesNothing)

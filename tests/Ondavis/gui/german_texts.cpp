@@ -2,8 +2,13 @@
 // the peak labels and from the job editor's check, with the catalogue the
 // build ships.
 #include "../SpectrumViewTestSupport.h"
+#include "QWidget/CDrawSpectrumXy.h"
+#include "QWidget/CDrawXy.h"
 #include "QWidget/WidgetEditJobRules.h"
+#include "QWidget/WidgetViewMeasurement.h"
+#include "QWidget/ZynWaterFall.h"
 #include "RecordStatusText.h"
+#include "RecordTexts.h"
 #include "RecordTypes.h"
 #include "QDeviceInstance.h"
 #include "RecorderStatusTranslation.h"
@@ -12,6 +17,7 @@
 #include <QFile>
 #include <QTranslator>
 #include <cstring>
+#include <functional>
 
 using namespace SpectrumTest;
 
@@ -181,6 +187,30 @@ TEST_F(GermanTexts, PeakLabel)
   EXPECT_EQ(pView->pDraw->stCarrier[0].clstrText.toStdString(), "390,5 MHz\n+50 kHz\nLeist. -55,50dB\nSpitze -60,40dB");
 }
 
+// The spectrum's cursor read-out: frequency and each curve's level.
+TEST_F(GermanTexts, SpectrumCursorReadOut)
+{
+  auto pDoc = Doc();
+  auto pView = std::make_unique<CProbe>(pDoc.get());
+  auto pRecord = Record(MeasurementSubKind_SpectrumAvg, 390000000, 391000000, Flat(400, -100.5f));
+  pView->SetData_Measurement(pRecord.get(), nullptr);
+  const QLocale clOld;
+  const auto fnReadOut = [&]()
+  {
+    pView->Render(true);
+    QString clstrText;
+    QColor clBackground;
+    pView->Raw_Update_MarkerText(150, clstrText, clBackground);
+    return clstrText.toStdString();
+  };
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(fnReadOut(), "390.375 MHz\nLevel: -100.50 [dB]");
+  German();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(fnReadOut(), "390,375 MHz\nPegel: -100,50 [dB]");
+  QLocale::setDefault(clOld);
+}
+
 TEST_F(GermanTexts, JobEditorInformationLine)
 {
   using namespace EditJobRules;
@@ -216,5 +246,58 @@ TEST_F(GermanTexts, JobEditorInformationLine)
   EXPECT_FALSE(stCheck.bComplete);
   EXPECT_EQ(stCheck.clstrMessage.toStdString(),
             "Fehler: Verhältnis von Bandbreite zu FFT\nMesspunkte: 31 (32-4096)");
+}
+// The number texts of the viewer, each as the place that shows it builds it,
+// in the language shown: View > Language makes it Qt's default locale, so a
+// German window reads "476,8 Hz" beside the German words, an English one
+// "476.8 Hz" whatever the desktop's own language.
+TEST_F(GermanTexts, NumbersTakeTheDecimalPointOfTheLanguageShown)
+{
+  using namespace EditJobRules;
+  const struct
+  {
+    const char *pszPlace;
+    std::function<QString()> fnText;
+    const char *pszEnglish;
+    const char *pszGerman;
+  } astPlaces[] = {
+      {"spectrum axis tick, MHz", [] { return CDrawSpectrumXy::FrequencyLabelText(433920000); }, "433.92\nMHz",
+       "433,92\nMHz"},
+      {"spectrum axis tick, GHz", [] { return CDrawSpectrumXy::FrequencyLabelText(2412500000ull); }, "2.412500000\nGHz",
+       "2,412500000\nGHz"},
+      {"spectrum axis tick, kHz", [] { return CDrawSpectrumXy::FrequencyLabelText(12500); }, "12.5\nkHz", "12,5\nkHz"},
+      {"spectrum axis tick, whole", [] { return CDrawSpectrumXy::FrequencyLabelText(433000000); }, "433\nMHz",
+       "433\nMHz"},
+      {"waterfall and density axis tick", [] { return FormatFrequencyLabel(446006250); }, "446.00625\nMHz",
+       "446,00625\nMHz"},
+      {"waterfall axis tick, below a MHz", [] { return FormatFrequencyLabel(-12500); }, "-12.5\nkHz", "-12,5\nkHz"},
+      {"waterfall axis tick, GHz", [] { return FormatFrequencyLabel(2400000000ll); }, "2.400\nGHz", "2,400\nGHz"},
+      {"spectrum cursor frequency", [] { return CWidgetSpectrum::Raw_FrequencyText(433920000); }, "433.92 MHz",
+       "433,92 MHz"},
+      {"level-over-time level range", [] { return CDrawXy::LevelRangeText(-8050, -6025, true); },
+       "-80.5 to -60.25 dBm = 20.25 dB", "-80,5 bis -60,25 dBm = 20,25 dB"},
+      {"job editor resolution list", [] { return FftText(4768); }, "476.8 Hz", "476,8 Hz"},
+      {"job editor resolution list, whole", [] { return FftText(10000); }, "1000 Hz", "1000 Hz"},
+      {"job editor resolution list, small", [] { return FftText(15); }, "1.5 Hz", "1,5 Hz"},
+      {"measurement toolbar time", [] { return CWidgetViewMeasurement::Raw_TimeText(56); }, " 5.0 [s]", " 5,0 [s]"},
+      {"measurement toolbar tenths", [] { return CWidgetViewMeasurement::Raw_TimeText(68); }, " 0.2 [s]", " 0,2 [s]"},
+      {"job texts", [] { return Record_Text_Frequency(446006250, true, true); }, "446.00625 MHz", "446,00625 MHz"},
+  };
+  const QLocale clOld;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  for (const auto &stPlace : astPlaces)
+    EXPECT_EQ(stPlace.fnText().toStdString(), stPlace.pszEnglish) << stPlace.pszPlace;
+  German();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  for (const auto &stPlace : astPlaces)
+    EXPECT_EQ(stPlace.fnText().toStdString(), stPlace.pszGerman) << stPlace.pszPlace;
+
+  // A field reads back what it shows, and a point as well.
+  int iValue = -1;
+  EXPECT_TRUE(CWidgetViewMeasurement::Raw_TimeFromText(QStringLiteral(" 5,0 [s]"), 600, iValue));
+  EXPECT_EQ(iValue, 56);
+  EXPECT_TRUE(CWidgetViewMeasurement::Raw_TimeFromText(QStringLiteral("0.2 [s]"), 600, iValue));
+  EXPECT_EQ(iValue, 68);
+  QLocale::setDefault(clOld);
 }
 } // namespace

@@ -159,6 +159,72 @@ TEST_F(LocationTimeTest, SelectingNodesFillsTheTreeLevelByLevel)
   EXPECT_TRUE(pclSingle->data(SqlRole_Measurement).isValid());
 }
 
+// Whenever a level is opened or loaded, the times column is as wide as the
+// rows shown need: a minute row reads "2024-06-20 23:59", not "2024-0...".
+TEST_F(LocationTimeTest, TimesColumnFitsTheRowsShownAsLevelsOpen)
+{
+  const auto fnSettle = []()
+  {
+    for (int i = 0; i < 5; ++i)
+    {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+  };
+  // Every row in sight shows its whole text: the column leaves the text its
+  // width beside indentation and icon.
+  const auto fnCut = [&]()
+  {
+    QStringList clstrlCut;
+    const QFontMetrics clMetrics(m_pTree->font());
+    for (QModelIndex clIndex = m_pTree->indexAt(QPoint(1, 1)); clIndex.isValid();
+         clIndex = m_pTree->indexBelow(clIndex))
+    {
+      const QRect clRect = m_pTree->visualRect(clIndex);
+      if (!clRect.isValid() || clRect.top() > m_pTree->viewport()->height())
+        break;
+      const int iNeeded = m_pTree->sizeHintForIndex(clIndex).width();
+      const int iRight = m_pTree->columnViewportPosition(0) + m_pTree->columnWidth(0);
+      if (clRect.left() + iNeeded > iRight)
+        clstrlCut.append(clIndex.data().toString());
+    }
+    return clstrlCut.join(QStringLiteral(", ")).toStdString();
+  };
+  const struct
+  {
+    int iKind;
+    qint64 tTime;
+  } aSteps[] = {
+      {SqlKind_Date, Utc(20, 0, 0, 0)},
+      {SqlKind_Hour, Utc(20, 23, 0, 0)},
+      {SqlKind_Minute, Utc(20, 23, 59, 0)},
+      {SqlKind_Second, Utc(20, 23, 59, 59)},
+      {SqlKind_Date, Utc(21, 0, 0, 0)},
+      {SqlKind_Hour, Utc(21, 11, 0, 0)},
+  };
+  fnSettle();
+  EXPECT_EQ(fnCut(), "") << "before any level is opened";
+  for (const auto &stStep : aSteps)
+  {
+    QStandardItem *pclNode = Node(stStep.tTime, stStep.iKind);
+    ASSERT_NE(pclNode, nullptr) << stStep.iKind;
+    m_pTree->SelectItem(pclNode->index(), 0);
+    m_pTree->expand(pclNode->index());
+    fnSettle();
+    ASSERT_TRUE(m_pTree->isExpanded(pclNode->index()));
+    ASSERT_GT(pclNode->rowCount(), 0);
+    EXPECT_EQ(fnCut(), "") << "after opening " << pclNode->text().toStdString();
+  }
+  // The panel as the operator sees it with these levels open.
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+    EXPECT_TRUE(m_pPanel->grab().toImage().save(clstrShot + QStringLiteral("/measurement_tree_levels_screen.png")));
+  // Closing a level keeps every row readable too.
+  m_pTree->collapse(Node(Utc(20, 23, 59, 0), SqlKind_Minute)->index());
+  fnSettle();
+  EXPECT_EQ(fnCut(), "");
+}
+
 // The toolbar: one set however often it is filled, with its names; find
 // first and last, collapse all.
 TEST_F(LocationTimeTest, ToolbarFindsFirstAndLastAndCollapses)

@@ -16,10 +16,13 @@
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -254,5 +257,80 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     m_pWindow->close();
     m_pWindow.reset();
   }
+}
+
+// The German window in the dark style with a live spectrum, then with the job
+// editor's resolution list open: every number with a decimal part, from the
+// axis ticks to the list, takes the decimal comma of the language shown.
+TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
+{
+  const QSize clSize(1280, 720);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  m_pTranslator = std::make_unique<QTranslator>();
+  ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+  QCoreApplication::installTranslator(m_pTranslator.get());
+  DocTest::SaveDeviceList({RecorderAddress()});
+  m_pWindow = std::make_unique<CMainWindow>();
+  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  const QRect clAvailable = m_pWindow->screen()->availableGeometry();
+  m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
+  m_pWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
+  Settle();
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  const auto fnKeep = [&](const QImage &clImage, const char *pszName)
+  {
+    DrawXyTest_Keep(clImage, QString::fromLatin1(pszName));
+    if (!clstrShot.isEmpty())
+      clImage.save(clstrShot + QStringLiteral("/%1.png").arg(QLatin1String(pszName)));
+  };
+  fnKeep(m_pWindow->grab().toImage(), "screen_1280x720_dark_de_live_spectrum");
+  // The view's title: resolution and the seconds of the measurement time.
+  const QString clstrTitle = m_pWindow->Dock(1)->windowTitle();
+  EXPECT_TRUE(clstrTitle.contains(QRegularExpression(QStringLiteral("Auflösung: \\d+,\\d+Hz"))))
+      << qPrintable(clstrTitle);
+  EXPECT_TRUE(clstrTitle.contains(
+      QRegularExpression(QStringLiteral("Datum&Zeit: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3},"))))
+      << qPrintable(clstrTitle);
+
+  auto *pclEdit = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_Edit"));
+  ASSERT_NE(pclEdit, nullptr);
+  pclEdit->trigger();
+  auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
+  ASSERT_NE(pclEditor, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible() && pclEditor->Data().bValid; }, WaitMs));
+  auto *pclFft = qobject_cast<QComboBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Fft));
+  ASSERT_NE(pclFft, nullptr);
+  ASSERT_GT(pclFft->count(), 1);
+  int iFractions = 0;
+  for (int i = 0; i < pclFft->count(); ++i)
+  {
+    const QString clstrItem = pclFft->itemText(i);
+    EXPECT_FALSE(clstrItem.contains(QLatin1Char('.'))) << qPrintable(clstrItem);
+    iFractions += clstrItem.contains(QLatin1Char(','));
+  }
+  EXPECT_GT(iFractions, 0) << "the simulator offers resolutions with tenths of a Hz";
+  pclFft->showPopup();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclFft->view()->isVisible(); }, WaitMs));
+  Settle();
+  // The list is a window of its own: the picture is the screen's.
+  const QImage clScreen = m_pWindow->screen()->grabWindow(0).toImage().copy(QRect(clAvailable.topLeft(), clSize));
+  fnKeep(clScreen, "screen_1280x720_dark_de_resolution_list");
+  pclFft->hidePopup();
+  qobject_cast<QPushButton *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))->click();
+  m_pWindow->close();
+  m_pWindow.reset();
+  QLocale::setDefault(QLocale::c());
 }
 } // namespace

@@ -317,6 +317,22 @@ TEST_F(DeviceTreeTest, ReceiverAndJobMessages)
     else
       EXPECT_TRUE(clstrMessage.startsWith(QStringLiteral("Spectrum"))) << clstrMessage.toStdString();
   }
+  {
+    // A German window writes the loss with its decimal comma.
+    const QLocale clOld;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    StructMonitorAssignRecord *pstAssign = pclFake->Assign(1001);
+    pstAssign->ucRunType = AssignRunType_Loop;
+    pstAssign->SdrGain = -32768;
+    pstAssign->sAttenuator = -32768;
+    pstAssign->sLevelOffset = -25;
+    pclFake->RecordCfg(1001)->RecordCfgType = RecordCfgType_Spectrum;
+    Update(pclFake);
+    const QString clstrMessage = Cell(m_pModel->Get_Job(1, 1, 1001), 2);
+    QLocale::setDefault(clOld);
+    EXPECT_TRUE(clstrMessage.endsWith(QStringLiteral(", Insertion loss -0,25 dB, in loop")))
+        << clstrMessage.toStdString();
+  }
 
   // A stop configuration, or none, gives no job row; an unknown receiver none either.
   pclFake->RecordCfg(1001)->RecordCfgType = RecordCfgType_Stop;

@@ -4,6 +4,7 @@
 #include "CDrawWaterFall.h"
 #include "DrawImageTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,6 +113,62 @@ TEST_F(DrawWaterFall, LowerPlotShowsWholeSecondsAndTheFirstRowsUnscaled)
   EXPECT_EQ(stLayout.stMapY.iMin, -45500);
   EXPECT_EQ(stLayout.stMapX.iMin, 0);
   EXPECT_EQ(stLayout.stMapX.iMax, 4095);
+}
+
+// Remembers the time-axis values that got a tick while the scale was drawn.
+class CTickProbe : public CDrawWaterFall
+{
+public:
+  QList<qint32> clTicks;
+  QList<qint32> clLabels;
+
+protected:
+  bool FormatYTickLabel(qint32 iValue, const StructDrawImageAxis *pAxis, const StructDrawXyAxisMap *pMap) override
+  {
+    const bool bOk = CDrawWaterFall::FormatYTickLabel(iValue, pAxis, pMap);
+    if (bOk && pMap && pMap->iStep > 0)
+    {
+      clTicks.append(iValue);
+      if (!m_clstrLabel.isEmpty())
+        clLabels.append(iValue);
+    }
+    return bOk;
+  }
+};
+
+// However many whole seconds the plot's height leaves on the scale, its ticks
+// stand at round multiples of the chosen step, evenly spaced up to now
+// (0, -3, -6 s; not -14, -11, -8 s counted up from the fitted lower end).
+TEST_F(DrawWaterFall, TimeTicksStandEvenlyAtMultiplesOfTheStep)
+{
+  const int iWidth = 500;
+  int iChecked = 0;
+  for (const int iPlot : {105, 145, 160, 233, 275, 341, 455, 512})
+  {
+    SCOPED_TRACE(iPlot);
+    const int iHeight = OuterHeightFor(iPlot, iWidth);
+    Fill(QRect(0, 0, iWidth, iHeight));
+    CTickProbe clProbe;
+    QImage img = DrawImageTest_Canvas(QSize(iWidth, iHeight));
+    QPainter clPainterOn(&img);
+    ASSERT_TRUE(clProbe.Draw(&clPainterOn, &stSettings, &stLayout));
+    clPainterOn.end();
+    const qint32 iStep = stLayout.stMapY.iStep;
+    ASSERT_GT(iStep, 0);
+    ASSERT_GE(clProbe.clLabels.size(), 3) << "a scale with labels";
+    std::sort(clProbe.clTicks.begin(), clProbe.clTicks.end());
+    clProbe.clTicks.erase(std::unique(clProbe.clTicks.begin(), clProbe.clTicks.end()), clProbe.clTicks.end());
+    for (const qint32 v : std::as_const(clProbe.clTicks))
+      EXPECT_EQ(v % iStep, 0) << v << " with a step of " << iStep;
+    for (int i = 1; i < clProbe.clTicks.size(); ++i)
+      EXPECT_EQ(clProbe.clTicks[i] - clProbe.clTicks[i - 1], iStep) << clProbe.clTicks[i];
+    EXPECT_EQ(clProbe.clTicks.last(), 0) << "now is the top tick";
+    // Down to the last whole step the fitted scale reaches.
+    const qint32 iLow = -(iPlot / 10) * 1000;
+    EXPECT_LT(clProbe.clTicks.first() - iStep, iLow);
+    ++iChecked;
+  }
+  EXPECT_EQ(iChecked, 8);
 }
 
 TEST_F(DrawWaterFall, TallerPlotShrinksToTheRowsAndMovesTheScaleUp)

@@ -1,0 +1,38 @@
+// Numbers typed into the viewer's fields and shown beside them: one rule for
+// the language shown (Qt's default locale).
+#include "ShownNumbers.h"
+
+#include <gtest/gtest.h>
+
+// One rule reads the numbers typed into the viewer's fields: the language
+// shown, or a point; digit grouping, words and overflows are refused.
+TEST(ShownNumbers, ReadsWhatTheFieldsShow)
+{
+  const struct
+  {
+    QLocale::Language eLanguage;
+    const char *pszText;
+    bool bOk;
+    double dValue;
+  } astCases[] = {
+      {QLocale::German, "5,25", true, 5.25},   {QLocale::German, " -0,5 ", true, -0.5},
+      {QLocale::German, "5.25", true, 5.25},   {QLocale::German, "1.234,5", false, 0.0},
+      {QLocale::German, "12", true, 12.0},     {QLocale::English, "5.25", true, 5.25},
+      {QLocale::English, "5,25", false, 0.0},  {QLocale::English, "1,234.5", false, 0.0},
+      {QLocale::English, "", false, 0.0},      {QLocale::English, "abc", false, 0.0},
+      {QLocale::English, "1e999", false, 0.0}, {QLocale::German, "1e999", false, 0.0},
+  };
+  const QLocale clOld;
+  for (const auto &stCase : astCases)
+  {
+    QLocale::setDefault(QLocale(stCase.eLanguage));
+    double dValue = -7.0;
+    EXPECT_EQ(Shown_ReadNumber(QString::fromLatin1(stCase.pszText), &dValue), stCase.bOk) << stCase.pszText;
+    EXPECT_EQ(dValue, stCase.bOk ? stCase.dValue : -7.0) << stCase.pszText;
+    // What the viewer shows it reads back.
+    double dBack = 0.0;
+    EXPECT_TRUE(Shown_ReadNumber(Shown_Number(-1234.75, 'f', 2), &dBack));
+    EXPECT_EQ(dBack, -1234.75);
+  }
+  QLocale::setDefault(clOld);
+}
