@@ -373,7 +373,8 @@ QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssign
   case RecordCfgType_SpectrumCentre:
     break;
   default:
-    return QCoreApplication::translate("JobRules", "job type %1 is not measured by this recorder").arg(stCfg.RecordCfgType);
+    return QCoreApplication::translate("JobRules", "job type %1 is not measured by this recorder")
+        .arg(stCfg.RecordCfgType);
   }
   const QString clstrCfg = RecordCfgRules::Check_RecordCfg(stCfg);
   if (!clstrCfg.isEmpty())
@@ -391,17 +392,20 @@ QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssign
     llHigh = llLow + qint64(stCfg.stCentre.ullSpan);
   }
   if (Raw_Any_Present(stSdr.aRange) && !Raw_Band_Covered(stSdr, llLow, llHigh))
-    return QCoreApplication::translate("JobRules", "%1 Hz to %2 Hz is outside the receiver's frequency ranges").arg(llLow).arg(llHigh);
+    return QCoreApplication::translate("JobRules", "%1 Hz to %2 Hz is outside the receiver's frequency ranges")
+        .arg(llLow)
+        .arg(llHigh);
 
   if (stAssign.SdrGain != ZYN_VALUE_NONE && Raw_Any_Present(stSdr.aGain))
   {
     bool bOffered = false;
     for (const StructSdrInfoGain &stGain : stSdr.aGain)
-      bOffered = bOffered || ((stGain.usFlags & SDRINFO_ENTRY_PRESENT) &&
-                              std::min(stGain.sMin, stGain.sMax) <= stAssign.SdrGain &&
-                              stAssign.SdrGain <= std::max(stGain.sMin, stGain.sMax));
+      bOffered = bOffered ||
+                 ((stGain.usFlags & SDRINFO_ENTRY_PRESENT) && std::min(stGain.sMin, stGain.sMax) <= stAssign.SdrGain &&
+                  stAssign.SdrGain <= std::max(stGain.sMin, stGain.sMax));
     if (!bOffered)
-      return QCoreApplication::translate("JobRules", "gain %1 is outside the receiver's gain ranges").arg(stAssign.SdrGain);
+      return QCoreApplication::translate("JobRules", "gain %1 is outside the receiver's gain ranges")
+          .arg(stAssign.SdrGain);
   }
   if (stAssign.sAttenuator != ZYN_VALUE_NONE && Raw_Any_Present(stSdr.aAttenuator))
   {
@@ -410,7 +414,8 @@ QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssign
       bOffered = bOffered ||
                  ((stAttenuator.usFlags & SDRINFO_ENTRY_PRESENT) && stAttenuator.ucAttenuation == stAssign.sAttenuator);
     if (!bOffered)
-      return QCoreApplication::translate("JobRules", "attenuator %1 is not one the receiver offers").arg(stAssign.sAttenuator);
+      return QCoreApplication::translate("JobRules", "attenuator %1 is not one the receiver offers")
+          .arg(stAssign.sAttenuator);
   }
 
   if (Raw_Any_Present(stSdr.aFftRow))
@@ -420,7 +425,8 @@ QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssign
       const StructRecordCfgRange &st = stCfg.stRange;
       if (Raw_Find_Resolution(stSdr, quint64(st.llFreqStop - st.llFreqStart), st.usPoints, st.ucBinsPerPoint,
                               (st.ucDetector & RECORD_DETECTOR_HDR) != 0) < 0)
-        return QCoreApplication::translate("JobRules", "no FFT resolution of the receiver gives %1 points in %2 segments over %3 Hz")
+        return QCoreApplication::translate(
+                   "JobRules", "no FFT resolution of the receiver gives %1 points in %2 segments over %3 Hz")
             .arg(st.usPoints)
             .arg(st.ucBinsPerPoint)
             .arg(st.llFreqStop - st.llFreqStart);
@@ -588,5 +594,11 @@ QString Raw_Driver_Error_Text(qint32 iCode)
   if (iCode == 0)
     return QStringLiteral("Ok");
   return QString::fromLatin1(ZynDriverErrorText(iCode));
+}
+QString WithoutEndMark(QString clstrReason)
+{
+  while (clstrReason.endsWith(QLatin1Char('!')))
+    clstrReason.chop(1);
+  return clstrReason;
 }
 } // namespace JobRules

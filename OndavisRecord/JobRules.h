@@ -70,4 +70,6 @@ void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordRes
 
 // The text of a driver result code.
 QString Raw_Driver_Error_Text(qint32 iCode);
+// A reason set into a sentence that ends with its own mark ("...!").
+QString WithoutEndMark(QString clstrReason);
 } // namespace JobRules

@@ -108,7 +108,8 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
       d->clJobs[size_t(iJob)].clstrError =
           tr("%1Error: '%2:%3': Job '%4' can not run: %5!")
               .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
-                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(), clstrUnfit);
+                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(),
+                   JobRules::WithoutEndMark(clstrUnfit));
       d->ulSchedulerFlags |= 0x01;
     }
     else if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice, d->uiJobSequence))
@@ -129,7 +130,8 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
       d->clJobs[size_t(iJob)].clstrError =
           tr("%1Error: '%2:%3': Job '%4' can not run: %5!")
               .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
-                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(), clstrUnfit);
+                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(),
+                   JobRules::WithoutEndMark(clstrUnfit));
       d->ulSchedulerFlags |= 0x01;
     }
     else if (stDriver.pfnZynDriver_StartRecord)

@@ -298,6 +298,8 @@ TEST_F(RecorderDriverCheck, StoredJobThePlugInCannotRunFailsAtItsStartWithItsRea
   const QByteArray clReason = "Job 'Fine' can not run: thinkRF: Joining of segements are not supported!";
   EXPECT_TRUE(NetComTest::WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clReason); }, WaitMs))
       << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+  EXPECT_FALSE(RecorderE2E::StatusTexts(*m_pClient).contains(clReason + "!!"))
+      << RecorderE2E::StatusTexts(*m_pClient).toStdString();
   const size_t nFrom = m_pClient->m_clRecords.size();
   EXPECT_TRUE(NetComTest::WaitFor([&]() { return Measurements(101, nFrom) >= 3; }, WaitMs)) << qPrintable(StdErr());
   EXPECT_EQ(Measurements(102), 0u);
