@@ -99,10 +99,7 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
   {
     // A job the receiver cannot measure would run without a result, with
     // every status saying it runs.
-    QString clstrUnfit;
-    if (Raw_Fill_SdrInfo(stDevice.stDevice, stJob.stSdr))
-      clstrUnfit = JobRules::Check_Job(stJob.stRecordCfg, stJob.stAssign, stJob.stSdr);
-    if (!clstrUnfit.isEmpty())
+    const auto fnCannotRun = [&](const QString &clstrUnfit)
     {
       Raw_Job_Set_State(iJob, JobState_Failed, 3);
       d->clJobs[size_t(iJob)].clstrError =
@@ -111,7 +108,12 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
                    Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(),
                    JobRules::WithoutEndMark(clstrUnfit));
       d->ulSchedulerFlags |= 0x01;
-    }
+    };
+    QString clstrUnfit;
+    if (Raw_Fill_SdrInfo(stDevice.stDevice, stJob.stSdr))
+      clstrUnfit = JobRules::Check_Job(stJob.stRecordCfg, stJob.stAssign, stJob.stSdr);
+    if (!clstrUnfit.isEmpty())
+      fnCannotRun(clstrUnfit);
     else if (!Raw_Job_Fill_RecordCfg(iJob, iDriver, iDevice, d->uiJobSequence))
     {
       Raw_Job_Set_State(iJob, JobState_Failed, 3);
@@ -125,15 +127,7 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
     // (whether it joins FFT segments, ...): a job it refuses would fail at
     // every start.
     else if (!(clstrUnfit = Raw_Driver_Check_Record(stDriver, stCfg, stDevice.stDevice)).isEmpty())
-    {
-      Raw_Job_Set_State(iJob, JobState_Failed, 3);
-      d->clJobs[size_t(iJob)].clstrError =
-          tr("%1Error: '%2:%3': Job '%4' can not run: %5!")
-              .arg(TagError, Raw_Text(stDevice.stDevice.szManufacturer, sizeof stDevice.stDevice.szManufacturer),
-                   Raw_Text(stDevice.stDevice.szSerial, sizeof stDevice.stDevice.szSerial), stJob.Name(),
-                   JobRules::WithoutEndMark(clstrUnfit));
-      d->ulSchedulerFlags |= 0x01;
-    }
+      fnCannotRun(clstrUnfit);
     else if (stDriver.pfnZynDriver_StartRecord)
     {
       const int32_t iResult = stDriver.pfnZynDriver_StartRecord(&stCfg, &stDevice.iHandle);

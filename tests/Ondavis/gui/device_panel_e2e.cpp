@@ -54,20 +54,22 @@ protected:
     QCoreApplication::processEvents();
     m_pHost->pclPanel->Slot_UpdateToolBar();
   }
+  // The row with these numbers, null when none.
+  QStandardItem *Item(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr)
+  {
+    QModelDevices *pclModel = m_pDoc->ModelDevices();
+    if (ulJobNr != 0)
+      return pclModel->Get_Job(ulDeviceNr, ulSdrNr, ulJobNr);
+    QMutexLocker clLock(&pclModel->Mutex());
+    QStandardItem *pclItem = pclModel->Raw_FindLocation(ulDeviceNr, false);
+    if (pclItem && ulSdrNr != 0)
+      pclItem = pclModel->Raw_FindSdr(pclItem, ulSdrNr, false);
+    return pclItem;
+  }
   // Text of column iColumn of the row with these numbers, empty when none.
   QString Cell(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr, int iColumn)
   {
-    QModelDevices *pclModel = m_pDoc->ModelDevices();
-    QStandardItem *pclItem = nullptr;
-    if (ulJobNr != 0)
-      pclItem = pclModel->Get_Job(ulDeviceNr, ulSdrNr, ulJobNr);
-    else
-    {
-      QMutexLocker clLock(&pclModel->Mutex());
-      pclItem = pclModel->Raw_FindLocation(ulDeviceNr, false);
-      if (pclItem && ulSdrNr != 0)
-        pclItem = pclModel->Raw_FindSdr(pclItem, ulSdrNr, false);
-    }
+    QStandardItem *pclItem = Item(ulDeviceNr, ulSdrNr, ulJobNr);
     return pclItem ? pclItem->index().siblingAtColumn(iColumn).data().toString() : QString();
   }
   // Adds the recorder through " New location" and waits for its rows.
@@ -214,17 +216,7 @@ TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
   const uint ulStub1 = RecorderE2E::StubSdrNr();
   const auto fnDoubleClick = [&](uint ulSdr, uint ulJob)
   {
-    QModelDevices *pclModel = m_pDoc->ModelDevices();
-    QStandardItem *pclItem = nullptr;
-    if (ulJob != 0)
-      pclItem = pclModel->Get_Job(ulDeviceNr, ulSdr, ulJob);
-    else
-    {
-      QMutexLocker clLock(&pclModel->Mutex());
-      pclItem = pclModel->Raw_FindLocation(ulDeviceNr, false);
-      if (pclItem && ulSdr != 0)
-        pclItem = pclModel->Raw_FindSdr(pclItem, ulSdr, false);
-    }
+    QStandardItem *pclItem = Item(ulDeviceNr, ulSdr, ulJob);
     if (!pclItem)
       return false;
     const QPersistentModelIndex clIndex(pclItem->index());
