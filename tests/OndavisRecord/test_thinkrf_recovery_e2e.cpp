@@ -20,7 +20,7 @@ struct FailureCase
   const char *pszFailure; // what the job is told
 };
 
-class RecorderThinkRfRecovery : public RecorderE2E::ThinkRfRecorderTest, public testing::WithParamInterface<FailureCase>
+class RecorderThinkRfRecoveryBase : public RecorderE2E::ThinkRfRecorderTest
 {
 protected:
   static constexpr int PollMs = 50;
@@ -65,9 +65,76 @@ protected:
     }
     return clStates;
   }
+
+  // Waits until the job was told pszFailure and then said it does not run,
+  // both after the status text and the records the viewer had got so far.
+  void WaitForFailure(qsizetype iStatusFrom, size_t uiRecordsFrom, const char *pszFailure)
+  {
+    const QByteArray clFailure = QByteArray("Can not start record 'FM band' (Return: ") + pszFailure;
+    ASSERT_TRUE(WaitUntil([&]() { return RecorderE2E::StatusTexts(*m_pClient).mid(iStatusFrom).contains(clFailure); },
+                          RecoverMs))
+        << RecorderE2E::StatusTexts(*m_pClient).mid(iStatusFrom).constData() << qPrintable(StdErr());
+    ASSERT_TRUE(WaitUntil(
+        [&]()
+        {
+          const std::vector<quint64> clStates = States(uiRecordsFrom);
+          return std::find_if(clStates.begin(), clStates.end(), [](quint64 ullState) { return ullState != 1; }) !=
+                 clStates.end();
+        },
+        RecoverMs))
+        << qPrintable(StdErr());
+  }
+
+  // Waits for three results measured after tBack; the job then runs.
+  void WaitForResults(qsizetype iStatusFrom, size_t uiRecordsFrom, qint64 tBack)
+  {
+    ASSERT_TRUE(WaitUntil([&]() { return Results(tBack).size() >= 3; }, RecoverMs))
+        << RecorderE2E::StatusTexts(*m_pClient).mid(iStatusFrom).constData() << qPrintable(StdErr());
+    const std::vector<quint64> clStates = States(uiRecordsFrom);
+    ASSERT_FALSE(clStates.empty());
+    EXPECT_EQ(clStates.back(), 1u);
+  }
+
+  // The hourly files hold the measurements from before tFailed and from after
+  // tBack, all under the receiver's one number. Stops the recorder.
+  void CheckFiles(qint64 tFailed, qint64 tBack)
+  {
+    m_pClient.reset();
+    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+    int iBefore = 0, iAfter = 0;
+    for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+    {
+      if (pstRecord->eKind == MonitorFileFormat_SdrInfo)
+        EXPECT_EQ(pstRecord->stSdrInfo.SdrNr, ThinkRfJob.ulSdrNr);
+      if (pstRecord->eKind != MonitorFileFormat_Measurement)
+        continue;
+      EXPECT_EQ(pstRecord->stMeasurement.ulSdrNr, ThinkRfJob.ulSdrNr);
+      EXPECT_EQ(pstRecord->stMeasurement.ulAssignRecordNr, ThinkRfJob.ulAssignNr);
+      if (pstRecord->stMeasurement.tMeasureTime < tFailed)
+        ++iBefore;
+      else if (pstRecord->stMeasurement.tMeasureTime > tBack)
+        ++iAfter;
+    }
+    EXPECT_GE(iBefore, 3);
+    EXPECT_GE(iAfter, 3);
+  }
+
+  // What the viewer saw of the receiver and the job after the failure.
+  void CheckLink()
+  {
+    const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
+    EXPECT_FALSE(clStatus.contains("names SDR")) << clStatus.constData();
+    EXPECT_FALSE(clStatus.contains("Permanently disabled")) << clStatus.constData();
+    for (const StructMonitorMeasurement *pstResult : Results())
+      EXPECT_EQ(pstResult->ulSdrNr, ThinkRfJob.ulSdrNr);
+  }
 };
 
-TEST_P(RecorderThinkRfRecovery, MeasuringResumesUnderTheSameReceiverNumberWhenTheReceiverIsBack)
+class RecorderThinkRfRecovery : public RecorderThinkRfRecoveryBase, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(RecorderThinkRfRecovery, MeasuringResumesUnderTheSameReceiverNumberWhenTheReceiverIsWellAgain)
 {
   const FailureCase &stCase = GetParam();
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
@@ -77,58 +144,16 @@ TEST_P(RecorderThinkRfRecovery, MeasuringResumesUnderTheSameReceiverNumberWhenTh
   // may close its connections or go unanswered. (A receiver that keeps
   // streaming gets no command while its job loops.)
   const qint64 tFailed = QDateTime::currentMSecsSinceEpoch();
-  const qsizetype iStatusBefore = RecorderE2E::StatusTexts(*m_pClient).size();
-  const size_t uiRecordsBefore = m_pClient->m_clRecords.size();
+  const qsizetype iStatusFrom = RecorderE2E::StatusTexts(*m_pClient).size();
+  const size_t uiRecordsFrom = m_pClient->m_clRecords.size();
   m_pSim->SetFaults(stCase.uiFault, 0, 0);
-  const QByteArray clFailure = QByteArray("Can not start record 'FM band' (Return: ") + stCase.pszFailure;
-  ASSERT_TRUE(WaitUntil([&]() { return RecorderE2E::StatusTexts(*m_pClient).mid(iStatusBefore).contains(clFailure); },
-                        RecoverMs))
-      << RecorderE2E::StatusTexts(*m_pClient).mid(iStatusBefore).constData() << qPrintable(StdErr());
-  // While it is gone, the job does not say it runs.
-  ASSERT_TRUE(WaitUntil(
-      [&]()
-      {
-        const std::vector<quint64> clStates = States(uiRecordsBefore);
-        return std::find_if(clStates.begin(), clStates.end(), [](quint64 ullState) { return ullState != 1; }) !=
-               clStates.end();
-      },
-      RecoverMs))
-      << qPrintable(StdErr());
+  ASSERT_NO_FATAL_FAILURE(WaitForFailure(iStatusFrom, uiRecordsFrom, stCase.pszFailure));
 
-  // The receiver is well again at the same address.
   m_pSim->SetFaults(SimFault_None, 0, 0);
   const qint64 tBack = QDateTime::currentMSecsSinceEpoch();
-  ASSERT_TRUE(WaitUntil([&]() { return Results(tBack).size() >= 3; }, RecoverMs))
-      << RecorderE2E::StatusTexts(*m_pClient).mid(iStatusBefore).constData() << qPrintable(StdErr());
-  EXPECT_FALSE(States(uiRecordsBefore).empty());
-  EXPECT_EQ(States(uiRecordsBefore).back(), 1u);
-
-  const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
-  EXPECT_FALSE(clStatus.contains("names SDR")) << clStatus.constData();
-  EXPECT_FALSE(clStatus.contains("Permanently disabled")) << clStatus.constData();
-  for (const StructMonitorMeasurement *pstResult : Results())
-    EXPECT_EQ(pstResult->ulSdrNr, ThinkRfJob.ulSdrNr);
-
-  // The hourly files hold the measurements from before the failure and from
-  // after it, all under the receiver's one number.
-  m_pClient.reset();
-  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-  int iBefore = 0, iAfter = 0;
-  for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
-  {
-    if (pstRecord->eKind == MonitorFileFormat_SdrInfo)
-      EXPECT_EQ(pstRecord->stSdrInfo.SdrNr, ThinkRfJob.ulSdrNr);
-    if (pstRecord->eKind != MonitorFileFormat_Measurement)
-      continue;
-    EXPECT_EQ(pstRecord->stMeasurement.ulSdrNr, ThinkRfJob.ulSdrNr);
-    EXPECT_EQ(pstRecord->stMeasurement.ulAssignRecordNr, ThinkRfJob.ulAssignNr);
-    if (pstRecord->stMeasurement.tMeasureTime < tFailed)
-      ++iBefore;
-    else if (pstRecord->stMeasurement.tMeasureTime > tBack)
-      ++iAfter;
-  }
-  EXPECT_GE(iBefore, 3);
-  EXPECT_GE(iAfter, 3);
+  ASSERT_NO_FATAL_FAILURE(WaitForResults(iStatusFrom, uiRecordsFrom, tBack));
+  CheckLink();
+  CheckFiles(tFailed, tBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,4 +162,39 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"receiver_hangs", SimFault_DropData | SimFault_Silence, "No response from device"},
                     FailureCase{"connections_closed", SimFault_DropData | SimFault_CloseSocket, "Lost TCP connection"}),
     [](const testing::TestParamInfo<FailureCase> &stInfo) { return std::string(stInfo.param.pszName); });
+
+// The receiver is switched off while it measures and switched on again at
+// the same address: a receiver that is gone, not one that misbehaves.
+TEST_F(RecorderThinkRfRecoveryBase, MeasuringResumesUnderTheSameReceiverNumberWhenTheReceiverIsSwitchedOnAgain)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitUntil([this]() { return Results().size() >= 3; }, WaitMs)) << qPrintable(StdErr());
+
+  const qint64 tFailed = QDateTime::currentMSecsSinceEpoch();
+  const qsizetype iStatusFrom = RecorderE2E::StatusTexts(*m_pClient).size();
+  const size_t uiRecordsFrom = m_pClient->m_clRecords.size();
+  StructThinkRfSimOptions stOptions;
+  stOptions.clstrSerial = QString::fromLatin1(ThinkRfJob.pszSerial);
+  stOptions.dToneHz = RecorderE2E::ThinkRfToneHz;
+  stOptions.usPort = m_pSim->HislipPort();
+  m_pSim.reset();
+  ASSERT_NO_FATAL_FAILURE(WaitForFailure(iStatusFrom, uiRecordsFrom, "Lost TCP connection"));
+
+  // Back at its address; the port was free a moment ago, but another
+  // program may hold it briefly.
+  QString clstrStart;
+  ASSERT_TRUE(WaitUntil(
+      [&]()
+      {
+        m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
+        clstrStart = m_pSim->Start();
+        return clstrStart.isEmpty();
+      },
+      WaitMs))
+      << qPrintable(clstrStart);
+  const qint64 tBack = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_NO_FATAL_FAILURE(WaitForResults(iStatusFrom, uiRecordsFrom, tBack));
+  CheckLink();
+  CheckFiles(tFailed, tBack);
+}
 } // namespace
