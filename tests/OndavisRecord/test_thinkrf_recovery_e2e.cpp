@@ -85,14 +85,15 @@ protected:
         << qPrintable(StdErr());
   }
 
-  // Waits for three results measured after tBack; the job then runs.
+  // Waits for three results measured after tBack; the job said it runs
+  // again after it had said it does not.
   void WaitForResults(qsizetype iStatusFrom, size_t uiRecordsFrom, qint64 tBack)
   {
     ASSERT_TRUE(WaitUntil([&]() { return Results(tBack).size() >= 3; }, RecoverMs))
         << RecorderE2E::StatusTexts(*m_pClient).mid(iStatusFrom).constData() << qPrintable(StdErr());
     const std::vector<quint64> clStates = States(uiRecordsFrom);
-    ASSERT_FALSE(clStates.empty());
-    EXPECT_EQ(clStates.back(), 1u);
+    const auto itGone = std::find_if(clStates.begin(), clStates.end(), [](quint64 ullState) { return ullState != 1; });
+    EXPECT_NE(std::find(itGone, clStates.end(), 1u), clStates.end());
   }
 
   // The hourly files hold the measurements from before tFailed and from after
