@@ -169,6 +169,7 @@ void COndavisScheduler::Raw_Driver_StoreSearchResult(const StructZynSdrDevice *p
 bool COndavisScheduler::Raw_Driver_Process_SearchResults()
 {
   bool bChanged = false;
+  bool bMerged = false;
   QMutexLocker clLock(&d->clSchedulerMutex);
   for (int i = 0; i < SearchResultsPerWakeUp && !d->clSearchResults.isEmpty(); ++i)
   {
@@ -184,6 +185,7 @@ bool COndavisScheduler::Raw_Driver_Process_SearchResults()
       }
     if (pstDriver && pstDriver->tSearchDeadline > 0)
     {
+      bMerged = true;
       pstDriver->tSearchDeadline = -1;
       for (StructZynDeviceEntry &stDevice : pstDriver->clDevices)
         stDevice.ulSearchFlags = (stDevice.ulSearchFlags & 1u) ? 2u : 0u;
@@ -238,6 +240,16 @@ bool COndavisScheduler::Raw_Driver_Process_SearchResults()
   if (!d->clSearchResults.isEmpty())
     d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_SearchResults]);
   clLock.unlock();
+  // A receiver that lost its stream is reported again by its driver's next
+  // search without having left the list in between: the list is unchanged,
+  // but its jobs wait in NoSdr for exactly this report and would never run
+  // again. Only a search's report counts, so a lost receiver is tried again
+  // once per search, not at once.
+  for (size_t i = 0; i < d->clJobs.size() && bMerged && !bChanged; ++i)
+  {
+    int iDriver = -1, iDevice = -1;
+    bChanged = d->clJobs[i].ucState == JobState_NoSdr && Raw_Find_Device(d->clJobs[i].stSdr, iDriver, iDevice);
+  }
   if (bChanged)
     Raw_Send_SdrInfos(true);
   return true;

@@ -53,6 +53,8 @@ public:
     m.Raw_Driver_Process_SearchResults();
     return bAnswered;
   }
+  // Merges what the drivers have queued, as the worker does when woken.
+  void Merge() { m.Raw_Driver_Process_SearchResults(); }
   void LoadLocal()
   {
     m.d->clstrConfigError.clear();
@@ -553,6 +555,17 @@ TEST_F(JobMachinery, ReceiverLostEventSetsTheJobToNoSdr)
   m_clProbe.Events();
   EXPECT_EQ(Job(0).ucState, JobState_NoSdr);
   EXPECT_TRUE(Job(0).clstrError.endsWith(QStringLiteral("(Return: -5)!"))) << qPrintable(Job(0).clstrError);
+  const quint32 ulDeviceNr = m_clProbe.Device().ulDeviceNr;
+  // The wake-up that merges queued reports tries nothing without one.
+  m_clProbe.Merge();
+  EXPECT_EQ(Job(0).ucState, JobState_NoSdr);
+  // The driver's next search reports the receiver as before (it never left
+  // the list): the job runs again on it, under its number.
+  EXPECT_TRUE(m_clProbe.Search());
+  ASSERT_EQ(m_clProbe.D().clDrivers[0]->clDevices.size(), 1);
+  EXPECT_EQ(m_clProbe.Device().ulDeviceNr, ulDeviceNr);
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+  EXPECT_EQ(m_clProbe.Device().ulRunSlot, Job(0).stAssign.AssignRecordNr);
 }
 
 TEST_F(JobMachinery, LongJobIsNotCutShortByTheAnswerTime)
