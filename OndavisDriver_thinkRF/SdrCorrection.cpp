@@ -179,8 +179,16 @@ void CSdrCorrection::Raw_Judge_Run()
 
 void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
 {
-  if (uiCount == 0 || !pfIq || m_uiPeriod == 0)
+  if (!pfIq || m_uiPeriod == 0)
     return;
+  // Piece by piece, so that the correction finds in the cache what the sums
+  // have just read.
+  for (uint32_t uiDone = 0; uiDone < uiCount; uiDone += kPiece)
+    Raw_Correct_Piece(pfIq + 2 * size_t(uiDone), std::min(kPiece, uiCount - uiDone));
+}
+
+void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
+{
   // The first sample after a reset has no difference of its own.
   if (m_ullSeen == 0)
   {

@@ -41,7 +41,8 @@ namespace SdrCorrectionKernel
 {
 // Sums of one chunk, in double: of I and Q, and of the products of their
 // differences from the sample before (dI = I[n] - I[n-1], the first against
-// fPrevI, fPrevQ).
+// fPrevI, fPrevQ). The AVX2 kernel adds in single precision over 2048
+// samples at a time and in double beyond.
 struct StructSums
 {
   double dI = 0.0, dQ = 0.0, dDII = 0.0, dDQQ = 0.0, dDIQ = 0.0;
@@ -67,6 +68,7 @@ public:
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
   static constexpr uint32_t kSweepDcDwells = 64;      // a step's DC: over this many dwells
+  static constexpr uint32_t kPiece = 16384;           // samples estimated and corrected together (128 KiB)
 
   CSdrCorrection();
   // Turns the samples up by ullSampleRate / (2 uiFftSize), undoing a tuning
@@ -103,6 +105,8 @@ private:
   void Raw_Judge_Run();
   // Takes the dwell's mean into its step's DC.
   void Raw_End_Dwell();
+  // Estimates from uiCount samples, then corrects them.
+  void Raw_Correct_Piece(float *pfIq, uint32_t uiCount);
   // Gain, phase and the stream's running DC start again.
   void Raw_Restart();
 

@@ -42,9 +42,11 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
     const double dTol = 1e-9 * (1.0 + uiCount) * 4e6;
     EXPECT_NEAR(sFast.dI, sPlain.dI, dTol) << uiCount;
     EXPECT_NEAR(sFast.dQ, sPlain.dQ, dTol) << uiCount;
-    EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-12 * std::fabs(sPlain.dDII) + 1e-9) << uiCount;
-    EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-12 * std::fabs(sPlain.dDQQ) + 1e-9) << uiCount;
-    EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-12 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9) << uiCount;
+    // The fast sums of squares run in single precision over 2048 samples at
+    // a time: a few parts in 10^7 each, where the gain needs 2 parts in 10^3.
+    EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-6 * std::fabs(sPlain.dDII) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-6 * std::fabs(sPlain.dDQQ) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-6 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9) << uiCount;
 
     std::vector<float> clPhasors(2 * size_t(uiCount));
     for (uint32_t i = 0; i < uiCount; ++i)
