@@ -991,9 +991,11 @@ TEST_F(ThinkRfPluginSweptDc, DcOffsetIsRemovedAtEveryStep)
 // offset stays, so the step's DC, kept over the sweeps, leaves it. After the
 // first sweeps it reads its power, a neighbour 150 kHz away gets no image
 // (where the near carrier's own skirt lies below the floor), and the floor of
-// its step stays that of the others. Its offset is chosen so that it turns by 0.4
-// of a turn from one sweep to the next: one that comes back at the same
-// phase every sweep cannot be told from DC.
+// its step stays that of the others. The near carrier lies half a bin off the
+// bins, where its skirt is widest, so it is kept 6 dB under its neighbour.
+// Its offset is chosen so that it turns by 0.4 of a turn from one sweep to
+// the next: one that comes back at the same phase every sweep cannot be told
+// from DC.
 TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
 {
   // A first job: where the steps are tuned and how long a sweep takes.
@@ -1013,7 +1015,7 @@ TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
   while (dOffsetHz < 2.0)
     dOffsetHz += 1.0 / dPeriodS;
 
-  constexpr float kNearDbm = -30.0f, kAsideDbm = -30.0f;
+  constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
   const double dNearHz = vecTuned[1] + dOffsetHz, dAsideHz = dNearHz + 150000.0;
   const double dMirrorHz = 2.0 * vecTuned[1] - dAsideHz;
   m_pSim->SetTone(dNearHz, kNearDbm);
@@ -1056,7 +1058,7 @@ TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
     dAside += std::pow(10.0, fAside / 10.0);
     dFloor += std::pow(10.0, fFloor / 10.0) * dBin;
     // The floor of the carrier's step against that of the first step (on
-    // average), where the skirts of the two carriers lie 17 dB under it.
+    // average), where the skirts of the two carriers lie well under it.
     dFloorRise += double(FloorAround(sResult, vecTuned[1] - 700000.0) - FloorAround(sResult, vecTuned[0] - 700000.0));
   }
   const double dImageDbc = 10.0 * std::log10(std::max(dImage / dAside, 1e-30));
