@@ -22,10 +22,12 @@
 // the first kSweepDcDwells, exponential beyond), which a dwell's own samples
 // do not move; only a step's first dwell is corrected with its own running
 // mean, as a single tuning is. A carrier that does not turn between visits
-// cannot be told from DC and is taken out with it. The gain is the ratio of the standard
-// deviations of I and Q, which a circular signal (noise, a complex tone)
-// makes equal, taken from their sample-to-sample differences: a carrier a
-// few hertz off the tuned frequency is, over a chunk, an almost fixed vector
+// cannot be told from DC and is taken out with it.
+//
+// The gain is the ratio of the standard deviations of I and Q, which a
+// circular signal (noise, a complex tone) makes equal, taken from their
+// sample-to-sample differences: a carrier a few hertz off the tuned
+// frequency is, over a chunk, an almost fixed vector
 // that would load I or Q alone, and the difference suppresses it (by 80 dB at
 // 3 Hz in 244 kHz) while noise and carriers away from DC stay. Runs of at
 // least kGainRun samples whose differences are plainly not circular (I and Q
