@@ -76,9 +76,12 @@ CSdrCorrection::CSdrCorrection()
   Configure(0, 0);
 }
 
-void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate)
+void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps)
 {
   m_ullSampleRate = ullSampleRate;
+  // Without room for the steps' DC a sweep is corrected dwell by dwell.
+  m_pSteps.reset(ullSteps > 1 ? new (std::nothrow) StructStepDc[ullSteps] : nullptr);
+  m_ullSteps = m_pSteps ? ullSteps : 0;
   // Without a turn the phasors are all 1: one short period serves.
   const uint32_t uiPeriod = uiFftSize ? 2 * uiFftSize : 64;
   if (uiPeriod != m_uiPeriod || !m_pfPhasors)
@@ -97,6 +100,44 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate)
 }
 
 void CSdrCorrection::Reset()
+{
+  for (uint64_t i = 0; i < m_ullSteps; ++i)
+    m_pSteps[i] = StructStepDc();
+  m_ullStep = 0;
+  m_bStepDc = false;
+  m_dDwellI = m_dDwellQ = 0.0;
+  m_ullDwellCount = 0;
+  Raw_Restart();
+}
+
+void CSdrCorrection::Start_Dwell(uint64_t ullStep)
+{
+  Raw_End_Dwell();
+  Raw_Restart();
+  m_ullStep = ullStep;
+  m_bStepDc = ullStep < m_ullSteps && m_pSteps[ullStep].ullDwells > 0;
+  if (m_bStepDc)
+  {
+    m_dDcI = m_pSteps[ullStep].dI;
+    m_dDcQ = m_pSteps[ullStep].dQ;
+  }
+}
+
+void CSdrCorrection::Raw_End_Dwell()
+{
+  if (m_ullStep < m_ullSteps && m_ullDwellCount > 0)
+  {
+    StructStepDc &sStep = m_pSteps[m_ullStep];
+    ++sStep.ullDwells;
+    const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullDwells, kSweepDcDwells));
+    sStep.dI += dW * (m_dDwellI / double(m_ullDwellCount) - sStep.dI);
+    sStep.dQ += dW * (m_dDwellQ / double(m_ullDwellCount) - sStep.dQ);
+  }
+  m_dDwellI = m_dDwellQ = 0.0;
+  m_ullDwellCount = 0;
+}
+
+void CSdrCorrection::Raw_Restart()
 {
   m_uiPhase = 0;
   m_ullSeen = 0;
@@ -138,8 +179,16 @@ void CSdrCorrection::Raw_Judge_Run()
 
 void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
 {
-  if (uiCount == 0 || !pfIq || m_uiPeriod == 0)
+  if (!pfIq || m_uiPeriod == 0)
     return;
+  // Piece by piece, so that the correction finds in the cache what the sums
+  // have just read.
+  for (uint32_t uiDone = 0; uiDone < uiCount; uiDone += kPiece)
+    Raw_Correct_Piece(pfIq + 2 * size_t(uiDone), std::min(kPiece, uiCount - uiDone));
+}
+
+void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
+{
   // The first sample after a reset has no difference of its own.
   if (m_ullSeen == 0)
   {
@@ -150,13 +199,20 @@ void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
   Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums);
   m_fPrevI = pfIq[2 * size_t(uiCount - 1)];
   m_fPrevQ = pfIq[2 * size_t(uiCount - 1) + 1];
-  // DC: running means over everything since the reset, exponential once that
-  // exceeds the time constant.
+  // DC: a swept step's from its earlier dwells; otherwise running means over
+  // everything since the retune, exponential once that exceeds the time
+  // constant.
   m_ullSeen += uiCount;
-  const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
-  const double dW = std::min(1.0, double(uiCount) / std::min(double(m_ullSeen), dWindow));
-  m_dDcI += dW * (sSums.dI / uiCount - m_dDcI);
-  m_dDcQ += dW * (sSums.dQ / uiCount - m_dDcQ);
+  m_dDwellI += sSums.dI;
+  m_dDwellQ += sSums.dQ;
+  m_ullDwellCount += uiCount;
+  if (!m_bStepDc)
+  {
+    const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
+    const double dW = std::min(1.0, double(uiCount) / std::min(double(m_ullSeen), dWindow));
+    m_dDcI += dW * (sSums.dI / uiCount - m_dDcI);
+    m_dDcQ += dW * (sSums.dQ / uiCount - m_dDcQ);
+  }
   // Gain: judged run by run, whatever the chunking.
   m_sRun.dDII += sSums.dDII;
   m_sRun.dDQQ += sSums.dDQQ;

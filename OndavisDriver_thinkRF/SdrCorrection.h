@@ -11,10 +11,23 @@
 // Both estimates run over the whole stream since the last retune (a running
 // mean, then an exponential one of kTimeConstantS): the spread of the noise
 // from chunk to chunk does not reach them, so a clean input gets no image.
-// DC is the mean of I and of Q. The gain is the ratio of the standard
-// deviations of I and Q, which a circular signal (noise, a complex tone)
-// makes equal, taken from their sample-to-sample differences: a carrier a
-// few hertz off the tuned frequency is, over a chunk, an almost fixed vector
+// DC is the mean of I and of Q.
+//
+// In a sweep of several steps one dwell is too short to tell a carrier a few
+// hertz off the tuned frequency from DC: it turns by a fraction of a turn
+// there, and its mean over the dwell would be taken out with the offset. A
+// receiver's DC offset at one tuning stays from sweep to sweep, such a
+// carrier does not (it turns on between two visits of its step). So each step
+// keeps its DC across sweeps: the mean of its earlier dwells (running over
+// the first kSweepDcDwells, exponential beyond), which a dwell's own samples
+// do not move; only a step's first dwell is corrected with its own running
+// mean, as a single tuning is. A carrier that does not turn between visits
+// cannot be told from DC and is taken out with it.
+//
+// The gain is the ratio of the standard deviations of I and Q, which a
+// circular signal (noise, a complex tone) makes equal, taken from their
+// sample-to-sample differences: a carrier a few hertz off the tuned
+// frequency is, over a chunk, an almost fixed vector
 // that would load I or Q alone, and the difference suppresses it (by 80 dB at
 // 3 Hz in 244 kHz) while noise and carriers away from DC stay. Runs of at
 // least kGainRun samples whose differences are plainly not circular (I and Q
@@ -30,7 +43,8 @@ namespace SdrCorrectionKernel
 {
 // Sums of one chunk, in double: of I and Q, and of the products of their
 // differences from the sample before (dI = I[n] - I[n-1], the first against
-// fPrevI, fPrevQ).
+// fPrevI, fPrevQ). The AVX2 kernel adds in single precision over 2048
+// samples at a time and in double beyond.
 struct StructSums
 {
   double dI = 0.0, dQ = 0.0, dDII = 0.0, dDQQ = 0.0, dDIQ = 0.0;
@@ -55,12 +69,19 @@ public:
   static constexpr uint32_t kGainRun = 4096;          // samples judged together
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
+  static constexpr uint32_t kSweepDcDwells = 64;      // a step's DC: over this many dwells
+  static constexpr uint32_t kPiece = 16384;           // samples estimated and corrected together (128 KiB)
 
   CSdrCorrection();
   // Turns the samples up by ullSampleRate / (2 uiFftSize), undoing a tuning
-  // half a bin high; uiFftSize 0: no turn. Starts the estimates again.
-  void Configure(uint32_t uiFftSize, uint64_t ullSampleRate);
-  // After a retune: estimates and the phase start again.
+  // half a bin high; uiFftSize 0: no turn. ullSteps: sweep steps of the job,
+  // each of which keeps its own DC. Forgets every estimate.
+  void Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps = 1);
+  // After a retune to sweep step ullStep: the dwell before is taken into its
+  // step's DC; the gain and the phase start again, the DC from the step's
+  // earlier dwells (a single step's starts again too).
+  void Start_Dwell(uint64_t ullStep);
+  // Everything forgotten, the steps' DC included (the stream was lost).
   void Reset();
   // Corrects uiCount (I, Q) pairs in place; the phase runs on across calls.
   void Correct(float *pfIq, uint32_t uiCount);
@@ -69,13 +90,27 @@ public:
 
   double Dc_I() const { return m_dDcI; }
   double Dc_Q() const { return m_dDcQ; }
+  // Dwells taken into the DC of sweep step ullStep so far.
+  uint64_t Step_Dwells(uint64_t ullStep) const { return ullStep < m_ullSteps ? m_pSteps[ullStep].ullDwells : 0; }
   double Gain() const { return m_dGain; }
   // Runs of samples left out of the gain as not circular since the reset.
   uint32_t Held_Runs() const { return m_uiHeld; }
 
 private:
+  struct StructStepDc
+  {
+    double dI = 0.0, dQ = 0.0;
+    uint64_t ullDwells = 0;
+  };
+
   // Takes the gathered run into the gain, unless it is plainly not circular.
   void Raw_Judge_Run();
+  // Takes the dwell's mean into its step's DC.
+  void Raw_End_Dwell();
+  // Estimates from uiCount samples, then corrects them.
+  void Raw_Correct_Piece(float *pfIq, uint32_t uiCount);
+  // Gain, phase and the stream's running DC start again.
+  void Raw_Restart();
 
   std::unique_ptr<float[]> m_pfPhasors; // one period (2 N samples), interleaved
   uint32_t m_uiPeriod = 0;              // 0: no turn
@@ -91,4 +126,11 @@ private:
   uint32_t m_uiHeld = 0;                  // runs left out as not circular
   double m_dGain = 1.0;
   bool m_bScalar = false;
+  // Sweeps: every step's DC, the step of the dwell and the dwell's sums.
+  std::unique_ptr<StructStepDc[]> m_pSteps; // none for a single step
+  uint64_t m_ullSteps = 0;
+  uint64_t m_ullStep = 0;
+  bool m_bStepDc = false; // the dwell is corrected with its step's DC
+  double m_dDwellI = 0.0, m_dDwellQ = 0.0;
+  uint64_t m_ullDwellCount = 0;
 };

@@ -7,7 +7,17 @@
 
 #include "SdrCorrection.h"
 
+#include <algorithm>
 #include <immintrin.h>
+
+namespace
+{
+// The eight lanes of a register added pairwise (lane k and k + 4) into double.
+inline __m256d Widen(__m256 v)
+{
+  return _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+}
+} // namespace
 
 namespace SdrCorrectionKernel
 {
@@ -18,31 +28,42 @@ void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, S
   // The first sample against the one before the chunk, the rest against
   // their neighbours in the chunk.
   SumsScalar(pfIq, 1, fPrevI, fPrevQ, sSums);
-  // Lanes (I, Q, I, Q) in double: sums, squared differences and the cross
-  // products dI dQ (in both lanes of a pair), two accumulators of each.
-  __m256d vSumA = _mm256_setzero_pd(), vSumB = _mm256_setzero_pd();
-  __m256d vSqA = _mm256_setzero_pd(), vSqB = _mm256_setzero_pd();
-  __m256d vXA = _mm256_setzero_pd(), vXB = _mm256_setzero_pd();
+  // Lanes (I, Q, I, Q, ...) in single precision, two registers of four
+  // samples per turn: sums, squared differences and the cross products dI dQ
+  // (in both lanes of a pair). Each lane takes one value per eight samples
+  // and goes into the double sums every kFlush samples: 256 values, so sums
+  // of 16-bit samples stay exact and the squares lose a few parts in 10^7,
+  // far below what the gain needs.
+  constexpr uint32_t kFlush = 2048;
+  __m256d vSumD = _mm256_setzero_pd(), vSqD = _mm256_setzero_pd(), vXD = _mm256_setzero_pd();
   uint32_t n = 1;
-  for (; n + 4 <= uiCount; n += 4)
+  while (n + 8 <= uiCount)
   {
-    const __m256 v = _mm256_loadu_ps(pfIq + 2 * size_t(n));
-    const __m256 vD = _mm256_sub_ps(v, _mm256_loadu_ps(pfIq + 2 * size_t(n - 1)));
-    const __m256d vLo = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
-    const __m256d vHi = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
-    const __m256d vDLo = _mm256_cvtps_pd(_mm256_castps256_ps128(vD));
-    const __m256d vDHi = _mm256_cvtps_pd(_mm256_extractf128_ps(vD, 1));
-    vSumA = _mm256_add_pd(vSumA, vLo);
-    vSumB = _mm256_add_pd(vSumB, vHi);
-    vSqA = _mm256_fmadd_pd(vDLo, vDLo, vSqA);
-    vSqB = _mm256_fmadd_pd(vDHi, vDHi, vSqB);
-    vXA = _mm256_fmadd_pd(vDLo, _mm256_permute_pd(vDLo, 0x5), vXA);
-    vXB = _mm256_fmadd_pd(vDHi, _mm256_permute_pd(vDHi, 0x5), vXB);
+    const uint32_t uiEnd = std::min(uiCount, n + kFlush);
+    __m256 vSumA = _mm256_setzero_ps(), vSumB = _mm256_setzero_ps();
+    __m256 vSqA = _mm256_setzero_ps(), vSqB = _mm256_setzero_ps();
+    __m256 vXA = _mm256_setzero_ps(), vXB = _mm256_setzero_ps();
+    for (; n + 8 <= uiEnd; n += 8)
+    {
+      const float *p = pfIq + 2 * size_t(n);
+      const __m256 vA = _mm256_loadu_ps(p), vB = _mm256_loadu_ps(p + 8);
+      const __m256 vDA = _mm256_sub_ps(vA, _mm256_loadu_ps(p - 2));
+      const __m256 vDB = _mm256_sub_ps(vB, _mm256_loadu_ps(p + 6));
+      vSumA = _mm256_add_ps(vSumA, vA);
+      vSumB = _mm256_add_ps(vSumB, vB);
+      vSqA = _mm256_fmadd_ps(vDA, vDA, vSqA);
+      vSqB = _mm256_fmadd_ps(vDB, vDB, vSqB);
+      vXA = _mm256_fmadd_ps(vDA, _mm256_permute_ps(vDA, 0xB1), vXA);
+      vXB = _mm256_fmadd_ps(vDB, _mm256_permute_ps(vDB, 0xB1), vXB);
+    }
+    vSumD = _mm256_add_pd(vSumD, _mm256_add_pd(Widen(vSumA), Widen(vSumB)));
+    vSqD = _mm256_add_pd(vSqD, _mm256_add_pd(Widen(vSqA), Widen(vSqB)));
+    vXD = _mm256_add_pd(vXD, _mm256_add_pd(Widen(vXA), Widen(vXB)));
   }
   alignas(32) double adSum[4], adSq[4], adX[4];
-  _mm256_store_pd(adSum, _mm256_add_pd(vSumA, vSumB));
-  _mm256_store_pd(adSq, _mm256_add_pd(vSqA, vSqB));
-  _mm256_store_pd(adX, _mm256_add_pd(vXA, vXB));
+  _mm256_store_pd(adSum, vSumD);
+  _mm256_store_pd(adSq, vSqD);
+  _mm256_store_pd(adX, vXD);
   sSums.dI += adSum[0] + adSum[2];
   sSums.dQ += adSum[1] + adSum[3];
   sSums.dDII += adSq[0] + adSq[2];

@@ -108,7 +108,7 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
     m_pSpectrum->Configure(uiQ, uiN, uiQ / uiN, false);
   if (!m_pSpectrum)
     return kSdrTextOutOfMemory;
-  m_clCorrection.Configure(uiN, sPlan.ullSampleRate);
+  m_clCorrection.Configure(uiN, sPlan.ullSampleRate, sPlan.ullSteps);
 
   if (sPlan.iJoinType < SdrJoin_Minimum || sPlan.iJoinType > SdrJoin_AverageRaw)
     return kSdrTextJoinType;

@@ -259,7 +259,8 @@ void CSdrDataPath::Restart_Stream()
   QMutexLocker clLock(&m_mtxSamples);
   ++m_uiStreamStartId;
   Raw_Empty_Ring();
-  m_clCorrection.Reset(); // another tuning: its own DC offset and imbalance
+  // Another tuning: its own imbalance, and the DC its step had before.
+  m_clCorrection.Start_Dwell(m_sStep.ullIndex);
 }
 
 void CSdrDataPath::Reset_Stream()

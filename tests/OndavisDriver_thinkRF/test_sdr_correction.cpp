@@ -42,9 +42,11 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
     const double dTol = 1e-9 * (1.0 + uiCount) * 4e6;
     EXPECT_NEAR(sFast.dI, sPlain.dI, dTol) << uiCount;
     EXPECT_NEAR(sFast.dQ, sPlain.dQ, dTol) << uiCount;
-    EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-12 * std::fabs(sPlain.dDII) + 1e-9) << uiCount;
-    EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-12 * std::fabs(sPlain.dDQQ) + 1e-9) << uiCount;
-    EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-12 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9) << uiCount;
+    // The fast sums of squares run in single precision over 2048 samples at
+    // a time: a few parts in 10^7 each, where the gain needs 2 parts in 10^3.
+    EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-6 * std::fabs(sPlain.dDII) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-6 * std::fabs(sPlain.dDQQ) + 1e-9) << uiCount;
+    EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-6 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9) << uiCount;
 
     std::vector<float> clPhasors(2 * size_t(uiCount));
     for (uint32_t i = 0; i < uiCount; ++i)
@@ -156,6 +158,72 @@ TEST(SdrCorrection, GainIgnoresACarrierNearDcAndHoldsOnANonCircularSignal)
     EXPECT_LT(dMaxError, 0.002) << "gain " << clCorrection.Gain();
     EXPECT_EQ(clCorrection.Held_Runs() > 0, stCase.bIOnly);
   }
+}
+
+// A sweep of three steps, each tuning with its own DC offset, and on the
+// middle one a strong carrier a few hertz off the tuned frequency that turns
+// by 0.4 of a turn between two visits: each step's DC is kept over its
+// dwells, so the middle step's settles on the offset and not on the carrier,
+// while the other two hold theirs from their first dwell on. A new job (or a
+// lost stream) forgets the steps' DC; a single tuning keeps none.
+TEST(SdrCorrection, SweptStepsKeepTheirDcOverDwellsUntilTheJobChanges)
+{
+  constexpr double kRate = 244140.625;
+  constexpr uint32_t kDwell = 24414, kChunk = 6103; // 100 ms, in 25 ms chunks
+  constexpr double kSweepS = 3 * 0.12;              // three dwells and retunes
+  constexpr double kNearHz = 1.4 / kSweepS;         // 0.4 turn per sweep
+  const double adDcI[3] = {120.0, -75.0, 40.0}, adDcQ[3] = {-60.0, 90.0, 15.0};
+  CSdrCorrection clCorrection;
+  clCorrection.Configure(0, uint64_t(kRate), 3);
+  std::mt19937 clRandom(9);
+  std::normal_distribution<double> clNoise(0.0, 30.0);
+  std::vector<float> clIq(2 * size_t(kChunk));
+  double dTime = 0.0;
+  const auto Dwell = [&](uint32_t uiStep, bool bCarrier)
+  {
+    clCorrection.Start_Dwell(uiStep);
+    for (uint32_t uiDone = 0; uiDone < kDwell; uiDone += kChunk)
+    {
+      for (uint32_t i = 0; i < kChunk; ++i)
+      {
+        const double dPhase = 2.0 * M_PI * kNearHz * (dTime + double(uiDone + i) / kRate);
+        const double dNear = bCarrier ? 8000.0 : 0.0;
+        clIq[2 * i] = float(adDcI[uiStep] + dNear * std::cos(dPhase) + clNoise(clRandom));
+        clIq[2 * i + 1] = float(adDcQ[uiStep] + dNear * std::sin(dPhase) + clNoise(clRandom));
+      }
+      clCorrection.Correct(clIq.data(), kChunk);
+    }
+    dTime += 0.12;
+  };
+  double dWorstNear = 0.0;
+  for (int iSweep = 0; iSweep < 40; ++iSweep)
+    for (uint32_t uiStep = 0; uiStep < 3; ++uiStep)
+    {
+      Dwell(uiStep, uiStep == 1);
+      const double dError = std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]);
+      if (uiStep != 1)
+        ASSERT_LT(dError, 2.0) << "sweep " << iSweep << ", step " << uiStep;
+      else if (iSweep >= 15)
+        dWorstNear = std::max(dWorstNear, dError);
+    }
+  EXPECT_EQ(clCorrection.Step_Dwells(1), 40u);
+  // A carrier 8000 strong, whose dwell mean alone is near 6100: what is left
+  // of it after 15 sweeps (5 %) moves its level by 0.3 dB at most.
+  EXPECT_LT(dWorstNear, 400.0);
+
+  // A new job: the first dwell of a step is its own again.
+  clCorrection.Configure(0, uint64_t(kRate), 3);
+  EXPECT_EQ(clCorrection.Step_Dwells(1), 0u);
+  Dwell(1, true);
+  EXPECT_GT(std::hypot(clCorrection.Dc_I() - adDcI[1], clCorrection.Dc_Q() - adDcQ[1]), 1000.0);
+  Dwell(2, false);
+  clCorrection.Reset();
+  EXPECT_EQ(clCorrection.Step_Dwells(1), 0u);
+  // A single tuning restarts its estimate with every new stream.
+  clCorrection.Configure(0, uint64_t(kRate), 1);
+  Dwell(0, false);
+  Dwell(0, false);
+  EXPECT_EQ(clCorrection.Step_Dwells(0), 0u);
 }
 
 // The spans the job editor offers are the rows' usable spans.

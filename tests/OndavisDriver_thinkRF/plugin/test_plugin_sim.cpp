@@ -868,3 +868,207 @@ TEST_P(ThinkRfPluginDuration, JobEndsWithTheLastResultFlagWhenItsDurationIsReach
 INSTANTIATE_TEST_SUITE_P(Bands, ThinkRfPluginDuration, testing::Values(1500000u, 4000000u),
                          [](const auto &sInfo) { return sInfo.param == 1500000u ? "OneCapture" : "Sweep"; });
 } // namespace
+
+namespace
+{
+// A sweep of three steps at 1.953125 MS/s with 2048-point FFTs (954 Hz) on a
+// receiver with a DC offset of its own (-40 dBm, at another angle at every
+// tuning, 60 dB above the floor in the bins beside the tuned frequency).
+constexpr uint64_t kSweepSpanHz = 3500000;
+constexpr float kSweepNoiseDbmPerHz = -130.0f;
+
+class ThinkRfPluginSweptDc : public ThinkRfPlugin
+{
+protected:
+  void SetUp() override
+  {
+    ThinkRfPlugin::SetUp();
+    StructThinkRfSimOptions sOptions;
+    sOptions.fDcDbm = -40.0f;
+    sOptions.fNoiseDbmPerHz = kSweepNoiseDbmPerHz;
+    sOptions.dToneHz = 1100000000.0; // outside the band until a test places it
+    m_pSim = std::make_unique<CThinkRfSimulator>(sOptions);
+    ASSERT_EQ(m_pSim->Start(), QString());
+    ASSERT_TRUE(AddReceiver(*m_pSim, m_sDevice));
+    bool bFound = false;
+    for (int i = 0; i < m_sDevice.iFftRowCount && i < 16 && !bFound; ++i)
+    {
+      const StructZynFftRow &sFft = m_sDevice.aFftRow[i];
+      for (int c = 0; c < 16 && !bFound && (sFft.sFlags & 0x100) && sFft.fSampleRateHz == float(kRateHz); ++c)
+        if (sFft.afResolutionHz[c] == float(kRateHz) / 2048.0f)
+        {
+          m_sRow = {uint16_t(i << 4 | c), sFft.afResolutionHz[c], sFft.fMaxSpanHz};
+          bFound = true;
+        }
+    }
+    ASSERT_TRUE(bFound);
+    m_sCfg = ToneJob(JobFor(m_sDevice.iDeviceId), m_sDevice, m_sRow, kSweepSpanHz);
+    m_sCfg.fLevelOffset = 0.0f;
+  }
+
+  void TearDown() override
+  {
+    ThinkRfPlugin::TearDown();
+    m_pSim.reset();
+  }
+
+  // Runs the job until ulResults more results came; false when they did not.
+  bool RunJob(size_t ulResults)
+  {
+    const size_t ulBefore = Results().size();
+    int32_t iHandle = 0;
+    if (pStart(&m_sCfg, &iHandle) != ZynDriver_Ok)
+      return false;
+    const bool bDone = WaitResults(ulBefore + ulResults, 120000);
+    EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+    QTest::qWait(200);
+    return bDone && Messages().empty();
+  }
+
+  // Frequencies the receiver was tuned to (":SENSe:FREQuency:CENTer"; this
+  // model has no shift), each once, in order.
+  std::vector<double> TunedFrequencies() const
+  {
+    std::vector<double> vecHz;
+    static const QRegularExpression clCentre(QStringLiteral("FREQuency:CENTer (\\d+)"));
+    for (const QString &clstrText : m_pSim->ScpiTexts())
+    {
+      const QRegularExpressionMatch clMatch = clCentre.match(clstrText);
+      if (clMatch.hasMatch())
+        vecHz.push_back(clMatch.captured(1).toDouble());
+    }
+    std::sort(vecHz.begin(), vecHz.end());
+    vecHz.erase(std::unique(vecHz.begin(), vecHz.end()), vecHz.end());
+    return vecHz;
+  }
+
+  static size_t Bin(const StructSeenResult &sResult, double dHz)
+  {
+    const double dBin = double(sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints;
+    return size_t(
+        std::clamp<long>(std::lround((dHz - double(sResult.ullStartHz)) / dBin - 0.5), 0, long(sResult.uiPoints) - 1));
+  }
+
+  // Median level of the bins 8 to 60 away from dHz: the floor around it.
+  static float FloorAround(const StructSeenResult &sResult, double dHz)
+  {
+    const long lBin = long(Bin(sResult, dHz));
+    std::vector<float> vecFloor;
+    for (long k = lBin - 60; k <= lBin + 60; ++k)
+      if (std::labs(k - lBin) >= 8 && k >= 0 && k < long(sResult.vecValues.size()))
+        vecFloor.push_back(sResult.vecValues[size_t(k)]);
+    std::nth_element(vecFloor.begin(), vecFloor.begin() + long(vecFloor.size() / 2), vecFloor.end());
+    return vecFloor[vecFloor.size() / 2];
+  }
+
+  std::unique_ptr<CThinkRfSimulator> m_pSim;
+  StructZynSdrDevice m_sDevice{};
+  StructJobRow m_sRow;
+  StructZynRecordCfg m_sCfg{};
+};
+
+// The receiver's own DC offset is taken out at every step of the sweep, from
+// the first sweep on: nothing stands above the floor at the tuned frequencies.
+TEST_F(ThinkRfPluginSweptDc, DcOffsetIsRemovedAtEveryStep)
+{
+  ASSERT_TRUE(RunJob(12)) << SimTrace(*m_pSim);
+  const std::vector<double> vecTuned = TunedFrequencies();
+  ASSERT_EQ(vecTuned.size(), 3u) << SimTrace(*m_pSim);
+  const std::vector<StructSeenResult> vecResults = Results();
+  for (size_t r = 0; r < vecResults.size(); ++r)
+    for (double dTuned : vecTuned)
+    {
+      const StructSeenResult &sResult = vecResults[r];
+      const size_t uiBin = Bin(sResult, dTuned);
+      const float fFloor = FloorAround(sResult, dTuned);
+      for (size_t k = uiBin > 2 ? uiBin - 2 : 0; k <= std::min<size_t>(uiBin + 2, sResult.uiPoints - 1); ++k)
+        EXPECT_LT(sResult.vecValues[k], fFloor + 6.0f) << "sweep " << r << ", tuned to " << dTuned << " Hz, bin " << k;
+    }
+}
+
+// A carrier a few hertz off one step's tuned frequency: in one dwell it is
+// taken for DC, but it turns on between two visits of its step while the DC
+// offset stays, so the step's DC, kept over the sweeps, leaves it. After the
+// first sweeps it reads its power, a neighbour 150 kHz away gets no image
+// (where the near carrier's own skirt lies below the floor), and the floor of
+// its step stays that of the others. The near carrier lies half a bin off the
+// bins, where its skirt is widest, so it is kept 6 dB under its neighbour.
+// Its offset is chosen so that it turns by 0.4 of a turn from one sweep to
+// the next: one that comes back at the same phase every sweep cannot be told
+// from DC.
+TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
+{
+  // A first job: where the steps are tuned and how long a sweep takes.
+  ASSERT_TRUE(RunJob(6)) << SimTrace(*m_pSim);
+  const std::vector<double> vecTuned = TunedFrequencies();
+  ASSERT_EQ(vecTuned.size(), 3u) << SimTrace(*m_pSim);
+  std::vector<double> vecPeriods;
+  {
+    const std::vector<StructSeenResult> vecFirst = Results();
+    for (size_t r = 2; r < vecFirst.size(); ++r)
+      vecPeriods.push_back(double(vecFirst[r].tStart - vecFirst[r - 1].tStart) / 1000.0);
+  }
+  std::sort(vecPeriods.begin(), vecPeriods.end());
+  const double dPeriodS = vecPeriods[vecPeriods.size() / 2];
+  ASSERT_GT(dPeriodS, 0.2);
+  double dOffsetHz = 0.4 / dPeriodS;
+  while (dOffsetHz < 2.0)
+    dOffsetHz += 1.0 / dPeriodS;
+
+  constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
+  const double dNearHz = vecTuned[1] + dOffsetHz, dAsideHz = dNearHz + 150000.0;
+  const double dMirrorHz = 2.0 * vecTuned[1] - dAsideHz;
+  m_pSim->SetTone(dNearHz, kNearDbm);
+  m_pSim->SetTone2(dAsideHz, kAsideDbm);
+  const size_t ulBefore = Results().size();
+  constexpr size_t kSweeps = 40, kSettling = 15;
+  ASSERT_TRUE(RunJob(kSweeps)) << SimTrace(*m_pSim);
+  const std::vector<StructSeenResult> vecAll = Results();
+  const std::vector<StructSeenResult> vecResults(vecAll.begin() + long(ulBefore), vecAll.end());
+
+  double dWorst = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dFloorRise = 0.0;
+  int iLate = 0;
+  for (size_t r = 0; r < vecResults.size(); ++r)
+  {
+    const StructSeenResult &sResult = vecResults[r];
+    const double dBin = double(sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints;
+    const StructFloatArray stArray{sResult.vecValues.data(), uint32_t(sResult.vecValues.size()), dBin};
+    StructCarrier astCarriers[16];
+    StructCarrierList stList{30.0f, 0, astCarriers, 0, 16};
+    stArray.FindCarriers(sResult.ullStartHz, stArray.NoiseLevel(), stList);
+    float fNear = -1000.0f, fAside = -1000.0f;
+    for (quint32 i = 0; i < stList.ulFound; ++i)
+    {
+      if (std::fabs(double(astCarriers[i].ullCenter) - dNearHz) < 3.0 * dBin)
+        fNear = astCarriers[i].fPower;
+      if (std::fabs(double(astCarriers[i].ullCenter) - dAsideHz) < 3.0 * dBin)
+        fAside = astCarriers[i].fPower;
+    }
+    std::printf("sweep %2zu: near carrier %+.2f dB\n", r, fNear - kNearDbm);
+    if (r < kSettling)
+      continue;
+    ++iLate;
+    dWorst = std::max(dWorst, std::fabs(double(fNear) - kNearDbm));
+    // Mirror: the power of its bins above the floor beside it, against the
+    // neighbour's.
+    const float fFloor = FloorAround(sResult, dMirrorHz);
+    const size_t uiMirror = Bin(sResult, dMirrorHz);
+    for (size_t k = uiMirror - 2; k <= uiMirror + 2; ++k)
+      dImage += (std::pow(10.0, sResult.vecValues[k] / 10.0) - std::pow(10.0, fFloor / 10.0)) * dBin;
+    dAside += std::pow(10.0, fAside / 10.0);
+    dFloor += std::pow(10.0, fFloor / 10.0) * dBin;
+    // The floor of the carrier's step against that of the first step (on
+    // average), where the skirts of the two carriers lie well under it.
+    dFloorRise += double(FloorAround(sResult, vecTuned[1] - 700000.0) - FloorAround(sResult, vecTuned[0] - 700000.0));
+  }
+  const double dImageDbc = 10.0 * std::log10(std::max(dImage / dAside, 1e-30));
+  dFloorRise /= std::max(iLate, 1);
+  std::printf("carrier %.2f Hz off (sweep %.3f s): worst %.2f dB after %zu sweeps, image %.1f dBc, floor +%.2f dB\n",
+              dOffsetHz, dPeriodS, dWorst, kSettling, dImageDbc, dFloorRise);
+  ASSERT_GE(iLate, 20);
+  EXPECT_LT(10.0 * std::log10(dFloor / dAside), -65.0); // the test can see an image at -60 dBc
+  EXPECT_LT(dWorst, 0.5);
+  EXPECT_LT(dImageDbc, -60.0);
+  EXPECT_LT(dFloorRise, 0.5);
+}
+} // namespace
