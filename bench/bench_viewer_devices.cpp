@@ -43,6 +43,8 @@ constexpr int WatchMs = 15000;
 // connection attempts fail.
 constexpr int ColdWatchMs = 5000;
 constexpr const char *ColdStartOption = "--cold-start";
+// Pauses that end this soon after the window is shown belong to its start.
+constexpr int StartMs = 1000;
 
 // Addresses of 127.0.0.0/8 on a port that nothing listens on: the port was
 // taken by a listener that is closed again at once.
@@ -76,10 +78,12 @@ void SaveDeviceList(const QStringList &clstrlAddresses)
 }
 
 // The longest time the GUI thread did not run a 5 ms timer, over iWatchMs;
-// iTicks says how often it ran.
-qint64 LongestPause(int iWatchMs, int &iTicks)
+// iTicks says how often it ran, tStart is the longest pause that ended
+// within StartMs.
+qint64 LongestPause(int iWatchMs, int &iTicks, qint64 &tStart)
 {
   iTicks = 0;
+  tStart = 0;
   QElapsedTimer clClock;
   clClock.start();
   qint64 tLast = 0;
@@ -94,6 +98,8 @@ qint64 LongestPause(int iWatchMs, int &iTicks)
                        std::fprintf(stderr, "pause %lld ms at %lld ms\n", static_cast<long long>(tNow - tLast),
                                     static_cast<long long>(tNow));
                      tLongest = qMax(tLongest, tNow - tLast);
+                     if (tNow <= StartMs)
+                       tStart = qMax(tStart, tNow - tLast);
                      tLast = tNow;
                      ++iTicks;
                    });
@@ -117,6 +123,7 @@ struct StructWatch
   int iDevices = -1;
   int iTicks = 0;
   qint64 tPause = -1;
+  qint64 tStartPause = -1; // within StartMs of the window shown
 };
 
 // One main window over the saved list, its GUI thread watched from the
@@ -132,13 +139,14 @@ StructWatch WatchMainWindow(int iWatchMs, QString &clstrError)
   }
   clWindow.show();
   stWatch.iDevices = int(clWindow.Document()->DeviceList().size());
-  stWatch.tPause = LongestPause(iWatchMs, stWatch.iTicks);
+  stWatch.tPause = LongestPause(iWatchMs, stWatch.iTicks, stWatch.tStartPause);
   clWindow.close();
   return stWatch;
 }
 
 // The child of BM_ViewerColdStart: a fresh process, one window; its result
-// as one line "cold-start devices=<n> ticks=<n> pause_ms=<n>" on stdout.
+// as one line "cold-start devices=<n> ticks=<n> pause_ms=<n> start_ms=<n>"
+// on stdout.
 int ColdStartChild(int argc, char **argv)
 {
   const int iWatchMs = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -156,8 +164,8 @@ int ColdStartChild(int argc, char **argv)
     std::fprintf(stderr, "%s\n", qUtf8Printable(clstrError));
     return 1;
   }
-  std::printf("cold-start devices=%d ticks=%d pause_ms=%lld\n", stWatch.iDevices, stWatch.iTicks,
-              static_cast<long long>(stWatch.tPause));
+  std::printf("cold-start devices=%d ticks=%d pause_ms=%lld start_ms=%lld\n", stWatch.iDevices, stWatch.iTicks,
+              static_cast<long long>(stWatch.tPause), static_cast<long long>(stWatch.tStartPause));
   std::fflush(stdout);
   return 0;
 }
@@ -185,11 +193,13 @@ QString RunColdStart(StructWatch &stWatch)
   for (const QByteArray &clLine : clOutput.split('\n'))
   {
     long long llPause = -1;
+    long long llStart = -1;
     if (clLine.startsWith("cold-start ") &&
-        std::sscanf(clLine.constData(), "cold-start devices=%d ticks=%d pause_ms=%lld", &stWatch.iDevices,
-                    &stWatch.iTicks, &llPause) == 3)
+        std::sscanf(clLine.constData(), "cold-start devices=%d ticks=%d pause_ms=%lld start_ms=%lld", &stWatch.iDevices,
+                    &stWatch.iTicks, &llPause, &llStart) == 4)
     {
       stWatch.tPause = llPause;
+      stWatch.tStartPause = llStart;
       return QString();
     }
   }
@@ -244,17 +254,20 @@ void BM_ViewerColdStart(benchmark::State &state)
     state.counters["devices"] = stWatch.iDevices;
     state.counters["gui_longest_pause_ms"] = double(stWatch.tPause);
     state.counters["reference_pause_ms"] = double(stReference.tPause);
+    state.counters["start_pause_ms"] = double(stWatch.tStartPause);
+    state.counters["reference_start_pause_ms"] = double(stReference.tStartPause);
     std::printf("fresh process, from the window shown: %d unreachable recorders: the GUI's longest pause %lld ms "
-                "(goal %d); %d (reference): %lld ms\n",
-                stWatch.iDevices, static_cast<long long>(stWatch.tPause), GuiGoalMs, stReference.iDevices,
-                static_cast<long long>(stReference.tPause));
+                "(goal %d), in its first %d ms %lld ms; %d (reference): %lld ms, in its first %d ms %lld ms\n",
+                stWatch.iDevices, static_cast<long long>(stWatch.tPause), GuiGoalMs, StartMs,
+                static_cast<long long>(stWatch.tStartPause), stReference.iDevices,
+                static_cast<long long>(stReference.tPause), StartMs, static_cast<long long>(stReference.tStartPause));
     // A child whose timer never ran, or that read another list, measured nothing.
     if (stWatch.iDevices != iCount || stReference.iDevices != ReferenceCount)
       state.SkipWithError("a cold-start child did not load its device list whole");
     else if (stWatch.iTicks == 0 || stReference.iTicks == 0)
       state.SkipWithError("a cold-start child's GUI thread never ran its timer");
     else if (stWatch.tPause > GuiGoalMs)
-      state.SkipWithError("the GUI paused longer than 100 ms at start");
+      state.SkipWithError("the GUI of a fresh viewer paused longer than 100 ms");
   }
 }
 BENCHMARK(BM_ViewerColdStart)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
