@@ -135,6 +135,12 @@ void QTreeViewDevice::Slot_Relay_Expand(const QModelIndex &clIndex)
       this, [this, clKept]() { Raw_Expand_Persistent(clKept); }, Qt::QueuedConnection);
 }
 
+void QTreeViewDevice::Slot_LayoutLater()
+{
+  if (Raw_Model())
+    scheduleDelayedItemsLayout();
+}
+
 void QTreeViewDevice::Raw_Expand_Persistent(const QPersistentModelIndex &clIndex)
 {
   if (clIndex.isValid() && clIndex.model() == model())

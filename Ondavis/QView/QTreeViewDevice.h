@@ -39,6 +39,11 @@ public slots:
   // a persistent index and expanded later in the event loop, when it still
   // exists. A plain queued index would dangle once its row was swept out.
   void Slot_Relay_Expand(const QModelIndex &clIndex);
+  // Many rows are about to change at once: the rows are laid out once, when
+  // the event loop next runs, and until then a changed cell costs nothing.
+  // Placing a cell that changed below the view measures every row above it,
+  // which for each cell of a list of a thousand locations stalls the GUI.
+  void Slot_LayoutLater();
 
 private:
   QModelDevices *Raw_Model() const;

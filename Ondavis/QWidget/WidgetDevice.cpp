@@ -137,6 +137,9 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
   constexpr auto Queued = Qt::QueuedConnection;
   // The model emits while it holds its mutex: every reaction comes later.
   connect(pclModel, &QModelDevices::expand, m_pclTree, &QTreeViewDevice::Slot_Relay_Expand, Qt::DirectConnection);
+  // At once: the layout must be pending before the first cell changes.
+  connect(pclModel, &QModelDevices::Signal_ListRefresh, m_pclTree, &QTreeViewDevice::Slot_LayoutLater,
+          Qt::DirectConnection);
   connect(pclModel, &QModelDevices::expandAll, m_pclTree, &QTreeView::expandAll, Queued);
   connect(pclModel, &QModelDevices::collapseAll, m_pclTree, &QTreeView::collapseAll, Queued);
   connect(pclModel, &QModelDevices::resizeColumnToContents, this, &QWidgetDevice::Slot_ResizeColumnSoon, Queued);

@@ -258,6 +258,7 @@ void QModelDevices::UpdateFullList()
     return;
   // A copy taken under the document mutex, before the model's own.
   const QList<QVirtualDeviceInstance *> clList = m_pDoc->DeviceList();
+  emit Signal_ListRefresh();
   bool bEmpty = false;
   {
     QMutexLocker clLock(&m_clMutex);

@@ -110,6 +110,11 @@ signals:
   // A job row was created (at start, or again after its location's link
   // came back).
   void Signal_JobListed(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  // UpdateFullList is about to go over every location (a style or language
+  // change rewrites the cells of all rows): a view lays its rows out once
+  // afterwards instead of placing each changed cell. Emitted without the
+  // mutex held.
+  void Signal_ListRefresh();
 
 private:
   void Raw_SetHeaders();

@@ -1,15 +1,31 @@
 // The device tree view over the document's model: expansion kept across
-// rebuilds, search highlighting, selection by numbers, and expansion
-// requests that arrive after their row has gone.
+// rebuilds, search highlighting, selection by numbers, expansion requests
+// that arrive after their row has gone, and a refresh of every row that
+// measures only the rows near the view.
 #include "../DevicePanelSupport.h"
 #include "../DocTestSupport.h"
 #include "CColorScheme.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTest>
 
 namespace
 {
+// Counts the cells the view measures.
+class CCountingDelegate : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem &clOption, const QModelIndex &clIndex) const override
+  {
+    ++m_iMeasured;
+    return QStyledItemDelegate::sizeHint(clOption, clIndex);
+  }
+  mutable int m_iMeasured = 0;
+};
+
 class DeviceTreeView : public ::testing::Test
 {
 protected:
@@ -193,5 +209,54 @@ TEST_F(DeviceTreeView, ExpandRequestAfterItsRowWentIsDropped)
   // The surviving rows are untouched by the stale requests.
   EXPECT_FALSE(pclTree->isExpanded(Row(2, 0, 0)));
   EXPECT_FALSE(pclTree->isExpanded(Row(2, 1, 0)));
+}
+
+// A style change rewrites the cells of every location (here: light to dark).
+// Placing each changed cell on its own measured every row above it, for
+// each of a thousand locations' cells, and the GUI stood still; the rows are
+// laid out once afterwards instead, in the same places.
+TEST_F(DeviceTreeView, RefreshOfEveryRowMeasuresOnlyRowsNearTheView)
+{
+  constexpr int Locations = 1000;
+  for (int i = 1; i <= Locations; ++i)
+    Add(uint(i), QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0')), {});
+  auto pPanel = std::make_unique<QWidgetDevice>(nullptr, Qt::WindowFlags(), m_pDoc.get());
+  QTreeViewDevice *pclTree = pPanel->TreeViewDevice();
+  CCountingDelegate clDelegate;
+  pclTree->setItemDelegate(&clDelegate);
+  pPanel->resize(600, 400);
+  pPanel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pPanel.get()));
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  pclModel->UpdateFullList();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(pclModel->rowCount(), Locations);
+  const QModelIndex clFirst = pclModel->index(0, 0);
+  const QModelIndex clLast = pclModel->index(Locations - 1, 0);
+  const QRect clFirstBefore = pclTree->visualRect(clFirst);
+  const int iRowHeight = clFirstBefore.height();
+  ASSERT_GT(iRowHeight, 0);
+  ASSERT_GT(pclTree->visualRect(clLast).top(), pclTree->viewport()->height()); // far below the view
+  const QColor clTextBefore = clLast.data(Qt::ForegroundRole).value<QBrush>().color();
+
+  QApplication::setPalette(CColorScheme::DarkPalette());
+  clDelegate.m_iMeasured = 0;
+  pclModel->UpdateFullList();
+  // Every row was rewritten...
+  ASSERT_NE(clLast.data(Qt::ForegroundRole).value<QBrush>().color(), clTextBefore);
+  // ...and not every row measured for it.
+  EXPECT_LT(clDelegate.m_iMeasured, Locations);
+
+  // Laid out as before: row after row from the top, each in its place.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pclTree->visualRect(clFirst), clFirstBefore);
+  for (const int iRow : {1, 5, 10})
+  {
+    const QRect clRect = pclTree->visualRect(pclModel->index(iRow, 0));
+    EXPECT_EQ(clRect.top(), clFirstBefore.top() + iRow * iRowHeight) << iRow;
+    EXPECT_EQ(pclTree->indexAt(clRect.center()), pclModel->index(iRow, 0)) << iRow;
+  }
+  EXPECT_EQ(pclTree->visualRect(clLast).top(), clFirstBefore.top() + (Locations - 1) * iRowHeight);
+  pclTree->setItemDelegate(nullptr);
 }
 } // namespace
