@@ -3,7 +3,6 @@
 #include "WidgetXy.h"
 
 #include "CColorScheme.h"
-
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "QSimpleToken.h"
@@ -214,9 +213,9 @@ void CWidgetXy::Raw_Build_Curves(const QRect &rect)
   // Each entry at its own time: a pause in the measurements stays a gap.
   const qint64 llGap = XyCurves_StoredGapLimit(stSeries.atTime, ulSamples);
   for (int i = 0; i < XY_VIEW_CURVES; ++i)
-    ulPoints[i] = XyCurves_BuildStored(apfLevels[i], ulSamples, ulExtension, Raw_TimeStart(), Raw_TimeEnd(),
-                                       ulAvailable, aeReduce[i], iLevelMin, pPoints[i], ulPointsMax[i],
-                                       stSeries.atTime, llGap);
+    ulPoints[i] =
+        XyCurves_BuildStored(apfLevels[i], ulSamples, ulExtension, Raw_TimeStart(), Raw_TimeEnd(), ulAvailable,
+                             aeReduce[i], iLevelMin, pPoints[i], ulPointsMax[i], stSeries.atTime, llGap);
   ulColumns = ulAvailable;
 }
 
@@ -368,8 +367,10 @@ void CWidgetXy::Raw_Paint(QPainter *pPainter, const QRect &rect)
   int iSteps = 0;
   if (stX.iMax / 10 > 0)
   {
+    // Twice the step, not a fifth of the span: that lands between ticks
+    // whenever the span's tenth part rounds down.
     stX.aiStep[iSteps] = stX.iMax / 10;
-    stX.aiMajor[iSteps++] = stX.iMax / 5;
+    stX.aiMajor[iSteps++] = 2 * (stX.iMax / 10);
   }
   for (qint32 iDivisions : aiDivisions)
     if (stX.iMax / iDivisions > 0)

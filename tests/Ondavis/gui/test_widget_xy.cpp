@@ -85,6 +85,31 @@ TEST_F(WidgetXyPaint, LiveCurvesLegendAndTitle)
   EXPECT_EQ(pView->pclDraw->tOrigin, T_END - 60000);
 }
 
+// The time axis labels every other one of its ten ticks, whatever the span
+// of a stored range: a span whose tenth and fifth parts do not divide
+// evenly (7 min 15.995 s) put the labelled ticks where no tick stands, and
+// the axis read only its two ends.
+TEST_F(WidgetXyPaint, TimeAxisLabelsTicksBetweenItsEndsForEverySpan)
+{
+  for (const qint64 llSpan : {60000ll, 435995ll, 436000ll, 1234567ll, 3600000ll})
+  {
+    SCOPED_TRACE(llSpan);
+    auto pResult = Result(false, true, T_END - llSpan, T_END);
+    for (int i = 0; i < 100; ++i)
+      SetEntry(*pResult, i, T_END - llSpan + llSpan * i / 100, -70.0f, -80.0f, -90.0f, -110.0f);
+    pView->Raw_Set_Data(pResult.get());
+    Render(900, 450);
+    const StructDrawXyAxis &stAxis = pView->pstSettings->stAxisX;
+    const StructDrawXyAxisMap &stMap = pView->pstLayout->stMapX;
+    ASSERT_GT(stMap.iStep, 0);
+    int iLabelled = 0;
+    for (qint32 iValue = stMap.iStep; iValue < stAxis.iMax; iValue += stMap.iStep)
+      if (!CDrawXy::TimeTick(pView->pclDraw->tOrigin, true, iValue, stAxis, &stMap).clstrText.isEmpty())
+        ++iLabelled;
+    EXPECT_GE(iLabelled, 3) << "step " << stMap.iStep << " major " << stMap.iMajor;
+  }
+}
+
 TEST_F(WidgetXyPaint, OnlyTheTimeBandShowsWithBothSelections)
 {
   pView->Raw_Set_Data(LiveResult().get());
