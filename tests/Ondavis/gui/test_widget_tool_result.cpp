@@ -717,6 +717,9 @@ TEST_F(ToolResult, RangeToolProposesTheResultAndKeepsTheRequest)
   EXPECT_EQ(stRequest.tEnd, clStart.toMSecsSinceEpoch() + 1800000);
   // The dialog's connection ended with it: new limits reach nothing.
   emit pDoc->Signal_Update_NewLocation_Time(LocationNr, T0, T0 + 1);
+  // The accepted range started a summary; the tool is offered again once it
+  // has ended, which on a busy machine takes a while.
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return !pDoc->SummaryRunning(); }, 60000));
 
   // A result spanning more than a day proposes the longest duration.
   MakeResult(MeasResult_Spectrum);
