@@ -179,22 +179,8 @@ protected:
 // plug-in, which joins segments, takes and measures the job of too many points.
 TEST_F(RecorderDriverCheck, JobThePlugInCannotRunIsRefusedAtTheUploadWithItsReason)
 {
-  StructMonitorRecordCfg stThinkRfKept{};
-  {
-    // The stored job of the ThinkRF recorder, as SpectrumJobConfig writes it.
-    StructMonitorRecordCfg &st = stThinkRfKept;
-    st.ulVersion = 1;
-    st.RecordCfgNr = ThinkRfJob.ulRecordCfgNr;
-    std::snprintf(st.szName, sizeof st.szName, "FM band");
-    st.RecordCfgType = RecordCfgType_Spectrum;
-    st.stRange.llFreqStart = ThinkRfJob.llFreqStart;
-    st.stRange.llFreqStop = ThinkRfJob.llFreqStop;
-    st.stRange.ulDuration = 10000;
-    st.stRange.ulMeasureTime = 100;
-    st.stRange.usPoints = ThinkRfJob.usPoints;
-    st.stRange.ucBinsPerPoint = 1;
-    st.stRange.ucDetector = RECORD_DETECTOR_AVG;
-  }
+  // The stored job of the ThinkRF recorder, as SpectrumJobConfig writes it.
+  const StructMonitorRecordCfg stThinkRfKept = RecorderE2E::SpectrumJobRecordCfg(ThinkRfJob);
   StructMonitorRecordCfg stStubKept{};
   {
     StructMonitorRecordCfg &st = stStubKept;
@@ -280,18 +266,7 @@ TEST_F(RecorderDriverCheck, StoredJobThePlugInCannotRunFailsAtItsStartWithItsRea
   ASSERT_GE(iCode, 0);
   EndRecorder();
 
-  StructMonitorRecordCfg stKept{};
-  stKept.ulVersion = 1;
-  stKept.RecordCfgNr = ThinkRfJob.ulRecordCfgNr;
-  std::snprintf(stKept.szName, sizeof stKept.szName, "FM band");
-  stKept.RecordCfgType = RecordCfgType_Spectrum;
-  stKept.stRange.llFreqStart = ThinkRfJob.llFreqStart;
-  stKept.stRange.llFreqStop = ThinkRfJob.llFreqStop;
-  stKept.stRange.ulDuration = 10000;
-  stKept.stRange.ulMeasureTime = 100;
-  stKept.stRange.usPoints = ThinkRfJob.usPoints;
-  stKept.stRange.ucBinsPerPoint = 1;
-  stKept.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  const StructMonitorRecordCfg stKept = RecorderE2E::SpectrumJobRecordCfg(ThinkRfJob);
   ASSERT_NO_FATAL_FAILURE(StartThinkRf(Config(stReceiver, stKept, iCode, 1000000),
                                        QString::fromLatin1(ThinkRfJob.pszSerial), RecorderE2E::ThinkRfToneHz));
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());

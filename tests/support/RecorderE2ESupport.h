@@ -210,14 +210,10 @@ struct StructSpectrumJob
   quint16 usPoints;
 };
 
-inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
+// The record configuration of the job's "FM band" spectrum.
+inline StructMonitorRecordCfg SpectrumJobRecordCfg(const StructSpectrumJob &stJob)
 {
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
-  CCardevoConfig clWriter;
-  BeginConfig(clWriter, clstrPath, RoofNr(), stJob.ulSdrNr, stJob.pszHardware, stJob.pszSerial);
-  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
-  StructMonitorRecordCfg &stCfg = pstRecord->stRecordCfg;
+  StructMonitorRecordCfg stCfg{};
   stCfg.ulVersion = 1;
   stCfg.RecordCfgNr = stJob.ulRecordCfgNr;
   std::snprintf(stCfg.szName, sizeof stCfg.szName, "FM band");
@@ -229,6 +225,17 @@ inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
   stCfg.stRange.usPoints = stJob.usPoints;
   stCfg.stRange.ucBinsPerPoint = 1;
   stCfg.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  return stCfg;
+}
+
+inline QByteArray SpectrumJobConfig(const StructSpectrumJob &stJob)
+{
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  CCardevoConfig clWriter;
+  BeginConfig(clWriter, clstrPath, RoofNr(), stJob.ulSdrNr, stJob.pszHardware, stJob.pszSerial);
+  auto pstRecord = BlankRecord(MonitorFileFormat_RecordCfg);
+  pstRecord->stRecordCfg = SpectrumJobRecordCfg(stJob);
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
   WriteLoopAssignment(clWriter, RoofNr(), stJob.ulAssignNr, stJob.ulRecordCfgNr, stJob.ulSdrNr);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
