@@ -7,6 +7,7 @@
 #include "QOndavisBasic.h"
 #include "QRecentFileList.h"
 #include "QVirtualDeviceInstance.h"
+#include "QtAbstractModel/QModelDevices.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,6 +92,11 @@ CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
 
   Raw_ApplyStoredLanguage();
   Slot_ReInitMain_Step_3();
+  // The locations' rows were built before the stored style was applied: they
+  // take its colours now, before the window is shown, not during its first
+  // paint.
+  if (QModelDevices *pclModel = m_pclDoc->ModelDevices())
+    pclModel->UpdateFullList();
   setAcceptDrops(true);
 }
 

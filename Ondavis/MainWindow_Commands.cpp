@@ -682,8 +682,11 @@ void CMainWindow::Raw_Menu_View_SetStyle(CMainWindow::EnumMenuAction eStyle)
     QApplication::setPalette(bDark ? CColorScheme::DarkPalette() : CColorScheme::LightPalette());
 
   QSettings *pclSettings = m_pclDoc->SettingsStore();
-  if (pclSettings)
-    pclSettings->setValue(QStringLiteral("GuiStyle"), int(eStyle) - MenuAction_WindowStyle);
+  // Applied at every start: the file is written only when the style changes.
+  const int iChosen = int(eStyle) - MenuAction_WindowStyle;
+  bool bNumber = false;
+  if (pclSettings && (pclSettings->value(QStringLiteral("GuiStyle")).toInt(&bNumber) != iChosen || !bNumber))
+    pclSettings->setValue(QStringLiteral("GuiStyle"), iChosen);
   const int iStored = pclSettings ? pclSettings->value(QStringLiteral("GuiStyle"), 0).toInt() : 0;
   for (int i = 0; i < 5; ++i)
   {

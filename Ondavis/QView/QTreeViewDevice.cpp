@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMutexLocker>
 #include <QPalette>
+#include <QScrollBar>
 
 QTreeViewDevice::QTreeViewDevice(QWidget *pclParent, COndavisDoc *pclDoc)
     : QTreeView(nullptr), m_pclDoc(pclDoc), m_clHitBackground(Qt::darkBlue, Qt::SolidPattern),
@@ -145,4 +146,69 @@ void QTreeViewDevice::Raw_Expand_Persistent(const QPersistentModelIndex &clIndex
 {
   if (clIndex.isValid() && clIndex.model() == model())
     expand(clIndex);
+}
+
+void QTreeViewDevice::dataChanged(const QModelIndex &clTopLeft, const QModelIndex &clBottomRight,
+                                  const QList<int> &clRoles)
+{
+  // A range repaints the whole view without placing any row; one cell is
+  // placed only when no layout is pending, and only then asked where it is.
+  m_bPlacingOneCell = clTopLeft == clBottomRight;
+  QTreeView::dataChanged(clTopLeft, clBottomRight, clRoles);
+  m_bPlacingOneCell = false;
+}
+
+QRect QTreeViewDevice::visualRect(const QModelIndex &clIndex) const
+{
+  if (m_bPlacingOneCell && !Raw_InSight(clIndex))
+    return QRect();
+  return QTreeView::visualRect(clIndex);
+}
+
+int QTreeViewDevice::Raw_ShownBelow(const QModelIndex &clIndex, int iLimit) const
+{
+  const QAbstractItemModel *pclModel = model();
+  const int iRows = pclModel->rowCount(clIndex);
+  if (iRows == 0 || !isExpanded(clIndex))
+    return 0;
+  int iShown = 0;
+  for (int iRow = 0; iRow < iRows && iShown <= iLimit; ++iRow)
+    iShown += 1 + Raw_ShownBelow(pclModel->index(iRow, 0, clIndex), iLimit - iShown - 1);
+  return iShown;
+}
+
+bool QTreeViewDevice::Raw_InSight(const QModelIndex &clIndex) const
+{
+  // Rows are counted from the top: the scroll bar counts rows only when the
+  // view scrolls by rows. The panel hides no rows.
+  if (!clIndex.isValid() || clIndex.model() != model() || !isVisible() || verticalScrollMode() != ScrollPerItem)
+    return true;
+  const QModelIndex clRow = clIndex.siblingAtColumn(0);
+  QList<QModelIndex> clChain; // the row and its parents, the top-level row first
+  for (QModelIndex clAt = clRow; clAt.isValid() && clAt != rootIndex(); clAt = clAt.parent())
+    clChain.prepend(clAt);
+  const int iTop = verticalScrollBar()->value();
+  // No row is lower than half a line of the view's font.
+  const int iLast = iTop + viewport()->height() / qMax(1, fontMetrics().height() / 2) + 1;
+  // Every location above takes a row at least.
+  if (clChain.first().row() > iLast)
+    return false;
+  const QAbstractItemModel *pclModel = model();
+  int iShownBefore = 0; // rows shown above the changed one
+  for (qsizetype iLevel = 0; iLevel < clChain.size(); ++iLevel)
+  {
+    const QModelIndex &clAt = clChain.at(iLevel);
+    const QModelIndex clParent = clAt.parent();
+    if (iLevel > 0 && !isExpanded(clParent))
+      return false;
+    for (int iRow = 0; iRow < clAt.row(); ++iRow)
+    {
+      iShownBefore += 1 + Raw_ShownBelow(pclModel->index(iRow, 0, clParent), iLast - iShownBefore);
+      if (iShownBefore > iLast)
+        return false;
+    }
+    if (iLevel + 1 < clChain.size())
+      ++iShownBefore; // the parent's own row
+  }
+  return iShownBefore >= iTop && iShownBefore <= iLast;
 }

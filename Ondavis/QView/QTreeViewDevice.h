@@ -45,8 +45,21 @@ public slots:
   // which for each cell of a list of a thousand locations stalls the GUI.
   void Slot_LayoutLater();
 
+  // A changed cell out of sight is not placed: placing a row measures every
+  // row between it and the top of the view, and after each layout one status
+  // change of a location far below measured hundreds of rows. The row's own
+  // height is still kept up to date.
+  void dataChanged(const QModelIndex &clTopLeft, const QModelIndex &clBottomRight,
+                   const QList<int> &clRoles = QList<int>()) override;
+  QRect visualRect(const QModelIndex &clIndex) const override;
+
 private:
   QModelDevices *Raw_Model() const;
+  // False only when the row is surely not in the view; counted over the
+  // model's rows, which never lays the view out.
+  bool Raw_InSight(const QModelIndex &clIndex) const;
+  // Rows shown below clIndex, counted up to just past iLimit.
+  int Raw_ShownBelow(const QModelIndex &clIndex, int iLimit) const;
   // Column-0 index of the row with these numbers, invalid when none.
   QModelIndex Raw_Find(quint32 ulDeviceNr, quint32 ulSdrNr, quint32 ulJobNr) const;
   void Raw_Expand_Persistent(const QPersistentModelIndex &clIndex);
@@ -55,4 +68,5 @@ private:
   QList<StructDeviceExpansion> m_clExpansion;
   QBrush m_clHitBackground;
   QBrush m_clHitForeground;
+  bool m_bPlacingOneCell = false;
 };

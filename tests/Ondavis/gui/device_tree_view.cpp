@@ -10,10 +10,11 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <functional>
 
 namespace
 {
-// Counts the cells the view measures.
+// Counts the cells the view measures and keeps the ones it paints.
 class CCountingDelegate : public QStyledItemDelegate
 {
 public:
@@ -23,7 +24,13 @@ public:
     ++m_iMeasured;
     return QStyledItemDelegate::sizeHint(clOption, clIndex);
   }
+  void paint(QPainter *pclPainter, const QStyleOptionViewItem &clOption, const QModelIndex &clIndex) const override
+  {
+    m_clPainted.append(clIndex);
+    QStyledItemDelegate::paint(pclPainter, clOption, clIndex);
+  }
   mutable int m_iMeasured = 0;
+  mutable QList<QPersistentModelIndex> m_clPainted;
 };
 
 class DeviceTreeView : public ::testing::Test
@@ -75,6 +82,13 @@ protected:
         .arg(clIndex.data(DeviceRole_DeviceNr).toUInt())
         .arg(clIndex.data(DeviceRole_SdrNr).toUInt())
         .arg(clIndex.data(DeviceRole_JobNr).toUInt());
+  }
+
+  // The rows' new state as a recorder's report brings it.
+  void Report(PanelTest::CPanelFake *pclFake, const QString &clstrStatus)
+  {
+    pclFake->m_clstrStatus = clstrStatus;
+    m_pDoc->ModelDevices()->UpdateDevice(pclFake, false);
   }
 
   std::unique_ptr<COndavisDoc> m_pDoc;
@@ -258,5 +272,160 @@ TEST_F(DeviceTreeView, RefreshOfEveryRowMeasuresOnlyRowsNearTheView)
   }
   EXPECT_EQ(pclTree->visualRect(clLast).top(), clFirstBefore.top() + (Locations - 1) * iRowHeight);
   pclTree->setItemDelegate(nullptr);
+}
+
+// Locations of which every third has a receiver with a job, some of them
+// folded, in a panel of 600x400: far more rows than the view shows.
+class DeviceTreeViewLong : public DeviceTreeView
+{
+protected:
+  static constexpr int Locations = 600;
+  void SetUp() override
+  {
+    DeviceTreeView::SetUp();
+    for (int i = 1; i <= Locations; ++i)
+      m_clFakes.append(Add(uint(i), QStringLiteral("Site %1").arg(i, 4, 10, QLatin1Char('0')),
+                           i % 3 == 0 ? FakeDevice::Config(1, 1) : QList<StructMonitorFileFormat>()));
+    m_pPanel = std::make_unique<QWidgetDevice>(nullptr, Qt::WindowFlags(), m_pDoc.get());
+    m_pTree = m_pPanel->TreeViewDevice();
+    m_pTree->setItemDelegate(&m_clDelegate);
+    m_pPanel->resize(600, 400);
+    m_pPanel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pPanel.get()));
+    QModelDevices *pclModel = m_pDoc->ModelDevices();
+    pclModel->UpdateFullList();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pclModel->rowCount(), Locations);
+    for (int i = 6; i <= Locations; i += 9)
+      m_pTree->collapse(Row(uint(i), 0, 0));
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override
+  {
+    m_pTree->setItemDelegate(nullptr);
+    m_pPanel.reset();
+    DeviceTreeView::TearDown();
+  }
+  // Every row the model has, parents first.
+  QList<QModelIndex> AllRows() const
+  {
+    QList<QModelIndex> clRows;
+    const QAbstractItemModel *pclModel = m_pDoc->ModelDevices();
+    std::function<void(const QModelIndex &)> fnAdd = [&](const QModelIndex &clParent)
+    {
+      for (int iRow = 0; iRow < pclModel->rowCount(clParent); ++iRow)
+      {
+        clRows.append(pclModel->index(iRow, 0, clParent));
+        fnAdd(clRows.last());
+      }
+    };
+    fnAdd(QModelIndex());
+    return clRows;
+  }
+  PanelTest::CPanelFake *Fake(const QModelIndex &clRow) const
+  {
+    const uint ulDeviceNr = clRow.data(DeviceRole_DeviceNr).toUInt();
+    return ulDeviceNr >= 1 && ulDeviceNr <= uint(Locations) ? m_clFakes.at(int(ulDeviceNr) - 1) : nullptr;
+  }
+  QList<PanelTest::CPanelFake *> m_clFakes;
+  std::unique_ptr<QWidgetDevice> m_pPanel;
+  QTreeViewDevice *m_pTree = nullptr;
+  CCountingDelegate m_clDelegate;
+};
+
+// After each layout every row's height is forgotten. Placing a changed cell
+// measured every row between it and the view's top: one status change of a
+// location at the far end measured every row. A change out of sight now
+// measures its own row only, wherever the view stands.
+TEST_F(DeviceTreeViewLong, ChangeOutOfSightMeasuresItsOwnRowOnly)
+{
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  const struct
+  {
+    const char *pszView;
+    bool bBottom;
+    int iLocationRow; // the row whose location reports
+  } astCases[] = {
+      {"view at the top, last location", false, Locations - 1},
+      {"view at the top, a location in the middle", false, Locations / 2},
+      {"view at the bottom, second location", true, 1},
+      {"view at the bottom, a location in the middle", true, Locations / 2},
+  };
+  int iReport = 0;
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszView);
+    if (stCase.bBottom)
+      m_pTree->scrollToBottom();
+    else
+      m_pTree->scrollToTop();
+    m_pTree->doItemsLayout(); // every height forgotten
+    QCoreApplication::processEvents();
+    const QModelIndex clRow = pclModel->index(stCase.iLocationRow, 0);
+    ASSERT_FALSE(m_pTree->viewport()->rect().intersects(m_pTree->visualRect(clRow)));
+    m_pTree->doItemsLayout();
+    QCoreApplication::processEvents();
+    m_clDelegate.m_iMeasured = 0;
+    const QString clstrBefore = clRow.siblingAtColumn(2).data().toString();
+    Report(Fake(clRow), QStringLiteral("Connection refused (%1)").arg(++iReport));
+    ASSERT_NE(clRow.siblingAtColumn(2).data().toString(), clstrBefore); // the row did change
+    QCoreApplication::processEvents();
+    // Its own cells, twice (before and after): not the hundreds between.
+    EXPECT_LE(m_clDelegate.m_iMeasured, 40);
+  }
+}
+
+// The other side: every row in sight that changes is painted, wherever the
+// view stands, with folded and unfolded locations above it.
+TEST_F(DeviceTreeViewLong, EveryChangeInSightIsPainted)
+{
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  const QList<QModelIndex> clRows = AllRows();
+  for (const int iTopRow : {0, 1, Locations / 3, Locations / 2 + 1, Locations - 2})
+  {
+    const QModelIndex clTop = pclModel->index(iTopRow, 0);
+    m_pTree->scrollTo(clTop, QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    int iInSight = 0;
+    for (const QModelIndex &clRow : clRows)
+    {
+      const QRect clRect = m_pTree->visualRect(clRow);
+      if (!m_pTree->viewport()->rect().intersects(clRect))
+        continue;
+      ++iInSight;
+      // A job's or receiver's cells change with its location's report.
+      const QModelIndex clCell = clRow.siblingAtColumn(0);
+      QStandardItem *pclItem = pclModel->itemFromIndex(clCell);
+      ASSERT_NE(pclItem, nullptr);
+      m_clDelegate.m_clPainted.clear();
+      pclItem->setForeground(QBrush(pclItem->foreground().color() == Qt::red ? Qt::blue : Qt::red));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clCell)))
+          << "top row " << iTopRow << ": " << qPrintable(clCell.data().toString()) << " at " << clRect.top()
+          << " of " << m_pTree->viewport()->height();
+    }
+    EXPECT_GT(iInSight, 10) << "top row " << iTopRow;
+  }
+}
+
+// A row out of sight whose message gains a line still grows: shown later,
+// it has the height a fresh layout gives it.
+TEST_F(DeviceTreeViewLong, RowOutOfSightKeepsItsHeight)
+{
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  m_pTree->scrollToTop();
+  const QModelIndex clRow = pclModel->index(Locations - 2, 0);
+  const int iOneLine = m_pTree->visualRect(clRow).height(); // measured once
+  ASSERT_GT(iOneLine, 0);
+  QStandardItem *pclMessage = pclModel->itemFromIndex(clRow.siblingAtColumn(2));
+  ASSERT_NE(pclMessage, nullptr);
+  pclMessage->setText(QStringLiteral("first line\nsecond line\nthird line"));
+  QCoreApplication::processEvents();
+  m_pTree->scrollTo(clRow, QAbstractItemView::PositionAtCenter);
+  QCoreApplication::processEvents();
+  const int iGrown = m_pTree->visualRect(clRow).height();
+  EXPECT_GT(iGrown, iOneLine);
+  m_pTree->doItemsLayout();
+  EXPECT_EQ(m_pTree->visualRect(clRow).height(), iGrown);
 }
 } // namespace
