@@ -3,6 +3,7 @@
 // menu update rule, the stored style, start-up files and drops, and a
 // document that cannot be made.
 #include "CAppTranslation.h"
+#include "CColorScheme.h"
 #include "CDialogSeam.h"
 #include "CModalSeam.h"
 #include "COndavisLoadThread.h"
@@ -10,6 +11,7 @@
 #include "MainWindow.h"
 #include "OndavisDocData.h"
 #include "QRecentFileList.h"
+#include "QtAbstractModel/QModelDevices.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
+#include <filesystem>
 
 namespace
 {
@@ -681,6 +684,37 @@ TEST_F(MainWindowTest, StoredStyleOutsideTheRangeSelectsDarkFusion)
     OwnSettings()->sync();
     QSettings clCheck(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName());
     EXPECT_EQ(clCheck.value(QStringLiteral("GuiStyle")).toInt(), stCase.iStoredAfter);
+  }
+}
+
+// The style is applied at every start: the device rows take its colours at
+// once (they were recoloured 100 ms later, in the middle of the window's first
+// paint), and with the style already stored the operator's settings file is
+// left as it is (it was written again at every start).
+TEST_F(MainWindowTest, StartWithItsStoredStyleColoursTheRowsAndLeavesTheSettingsFileAlone)
+{
+  for (const int iStored : {1, 2})
+  {
+    SCOPED_TRACE(iStored);
+    DocTest::SaveDeviceList({DocTest::RecorderAddress(1)});
+    OwnSettings()->setValue(QStringLiteral("GuiStyle"), iStored);
+    OwnSettings()->sync();
+    const std::filesystem::path clFile = DocTest::OwnSettingsFile().toStdString();
+    const auto tWritten = std::filesystem::last_write_time(clFile);
+    CMainWindow clWindow;
+    ASSERT_TRUE(clWindow.Raw_IsBuilt());
+    EXPECT_TRUE(clWindow.Raw_MenuAction(CMainWindow::MenuAction_WindowStyle + iStored)->isChecked());
+    // The location's row, built before the style was applied, wears its
+    // colours before the window is first shown.
+    const QModelIndex clName = clWindow.Document()->ModelDevices()->index(0, 0);
+    ASSERT_TRUE(clName.isValid());
+    const QPalette clPalette = QApplication::palette();
+    EXPECT_EQ(clName.data(Qt::ForegroundRole).value<QBrush>().color(),
+              CColorScheme::ReadableOn(clPalette.color(QPalette::Base), clPalette.color(QPalette::Text)));
+    // Whatever the window's settings store holds back is written now.
+    clWindow.Document()->SettingsStore()->sync();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::filesystem::last_write_time(clFile) == tWritten);
   }
 }
 
