@@ -153,16 +153,34 @@ void QTreeViewDevice::dataChanged(const QModelIndex &clTopLeft, const QModelInde
 {
   // A range repaints the whole view without placing any row; one cell is
   // placed only when no layout is pending, and only then asked where it is.
-  m_bPlacingOneCell = clTopLeft == clBottomRight;
+  m_bRepaintOnly = clTopLeft == clBottomRight;
   QTreeView::dataChanged(clTopLeft, clBottomRight, clRoles);
-  m_bPlacingOneCell = false;
+  m_bRepaintOnly = false;
+}
+
+void QTreeViewDevice::currentChanged(const QModelIndex &clCurrent, const QModelIndex &clPrevious)
+{
+  // The row that was current is repainted, wherever it is now; the new one
+  // is scrolled into sight first.
+  m_bRepaintOnly = true;
+  QTreeView::currentChanged(clCurrent, clPrevious);
+  m_bRepaintOnly = false;
 }
 
 QRect QTreeViewDevice::visualRect(const QModelIndex &clIndex) const
 {
-  if (m_bPlacingOneCell && !Raw_InSight(clIndex))
+  if (m_bRepaintOnly && !Raw_InSight(clIndex))
     return QRect();
   return QTreeView::visualRect(clIndex);
+}
+
+QRegion QTreeViewDevice::visualRegionForSelection(const QItemSelection &clSelection) const
+{
+  QItemSelection clInSight;
+  for (const QItemSelectionRange &clRange : clSelection)
+    if (clRange.top() != clRange.bottom() || Raw_InSight(clRange.topLeft()))
+      clInSight.append(clRange);
+  return QTreeView::visualRegionForSelection(clInSight);
 }
 
 int QTreeViewDevice::Raw_ShownBelow(const QModelIndex &clIndex, int iLimit) const

@@ -45,13 +45,22 @@ public slots:
   // which for each cell of a list of a thousand locations stalls the GUI.
   void Slot_LayoutLater();
 
-  // A changed cell out of sight is not placed: placing a row measures every
-  // row between it and the top of the view, and after each layout one status
-  // change of a location far below measured hundreds of rows. The row's own
-  // height is still kept up to date.
+  // Exact, except while a row is placed only to be repainted: a row out of
+  // sight has no place then.
+  QRect visualRect(const QModelIndex &clIndex) const override;
+
+protected slots:
+  // A row out of sight is not placed to repaint it: placing a row measures
+  // every row between it and the top of the view, and after each layout one
+  // status change of a location far below, or a selection moving away from
+  // it, measured hundreds of rows. The row's own height is still kept up to
+  // date.
   void dataChanged(const QModelIndex &clTopLeft, const QModelIndex &clBottomRight,
                    const QList<int> &clRoles = QList<int>()) override;
-  QRect visualRect(const QModelIndex &clIndex) const override;
+  void currentChanged(const QModelIndex &clCurrent, const QModelIndex &clPrevious) override;
+
+protected:
+  QRegion visualRegionForSelection(const QItemSelection &clSelection) const override;
 
 private:
   QModelDevices *Raw_Model() const;
@@ -68,5 +77,5 @@ private:
   QList<StructDeviceExpansion> m_clExpansion;
   QBrush m_clHitBackground;
   QBrush m_clHitForeground;
-  bool m_bPlacingOneCell = false;
+  bool m_bRepaintOnly = false;
 };

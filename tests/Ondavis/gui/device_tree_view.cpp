@@ -375,6 +375,59 @@ TEST_F(DeviceTreeViewLong, ChangeOutOfSightMeasuresItsOwnRowOnly)
   }
 }
 
+// The viewer selects its first location at start, wherever the tree sorts
+// it: selected while out of sight, the row had every row above it measured.
+TEST_F(DeviceTreeViewLong, SelectingARowOutOfSightMeasuresOnlyRowsNearIt)
+{
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  for (const int iRow : {Locations - 1, Locations / 2, 0})
+  {
+    SCOPED_TRACE(iRow);
+    const QModelIndex clRow = pclModel->index(iRow, 0);
+    const uint ulDeviceNr = clRow.data(DeviceRole_DeviceNr).toUInt();
+    m_pTree->doItemsLayout(); // every height forgotten
+    QCoreApplication::processEvents();
+    m_clDelegate.m_iMeasured = 0;
+    m_pTree->Slot_SetSelection(ulDeviceNr, 0, 0);
+    EXPECT_LT(m_clDelegate.m_iMeasured, 300);
+    EXPECT_EQ(m_pTree->currentIndex(), clRow);
+    EXPECT_TRUE(m_pTree->selectionModel()->isRowSelected(iRow, QModelIndex()));
+    EXPECT_EQ(m_pTree->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(m_pTree->viewport()->rect().contains(m_pTree->visualRect(clRow)));
+  }
+}
+
+// A selection moving from row to row in sight repaints both rows, the one
+// it left and the one it reached.
+TEST_F(DeviceTreeViewLong, SelectionMovingInSightRepaintsBothRows)
+{
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  const QList<QModelIndex> clRows = AllRows();
+  for (const int iTopRow : {0, Locations / 3, Locations - 2})
+  {
+    m_pTree->scrollTo(pclModel->index(iTopRow, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    QModelIndex clLeft;
+    for (const QModelIndex &clRow : clRows)
+    {
+      if (!m_pTree->viewport()->rect().intersects(m_pTree->visualRect(clRow)))
+        continue;
+      m_clDelegate.m_clPainted.clear();
+      m_pTree->Slot_SetSelection(clRow.data(DeviceRole_DeviceNr).toUInt(), clRow.data(DeviceRole_SdrNr).toUInt(),
+                                 clRow.data(DeviceRole_JobNr).toUInt());
+      QCoreApplication::processEvents();
+      ASSERT_EQ(m_pTree->currentIndex(), clRow) << qPrintable(clRow.data().toString());
+      EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clRow)))
+          << "top row " << iTopRow << ": reached " << qPrintable(clRow.data().toString());
+      if (clLeft.isValid())
+        EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clLeft)))
+            << "top row " << iTopRow << ": left " << qPrintable(clLeft.data().toString());
+      clLeft = clRow;
+    }
+    EXPECT_TRUE(clLeft.isValid()) << "top row " << iTopRow;
+  }
+}
+
 // The other side: every row in sight that changes is painted, wherever the
 // view stands, with folded and unfolded locations above it.
 TEST_F(DeviceTreeViewLong, EveryChangeInSightIsPainted)
