@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMutexLocker>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 QTreeViewDevice::QTreeViewDevice(QWidget *pclParent, COndavisDoc *pclDoc)
@@ -172,6 +173,22 @@ QRect QTreeViewDevice::visualRect(const QModelIndex &clIndex) const
   if (m_bRepaintOnly && !Raw_InSight(clIndex))
     return QRect();
   return QTreeView::visualRect(clIndex);
+}
+
+bool QTreeViewDevice::viewportEvent(QEvent *pclEvent)
+{
+  const bool bResult = QTreeView::viewportEvent(pclEvent);
+  if (pclEvent->type() != QEvent::Resize)
+    return bResult;
+  const auto *pclResize = static_cast<const QResizeEvent *>(pclEvent);
+  const int iHeight = pclResize->size().height();
+  const QModelIndex clCurrent = currentIndex();
+  if (!clCurrent.isValid() || iHeight >= pclResize->oldSize().height() || !Raw_InSight(clCurrent))
+    return bResult;
+  const QRect clRect = visualRect(clCurrent);
+  if (clRect.top() < pclResize->oldSize().height() && clRect.bottom() >= iHeight)
+    scrollTo(clCurrent, QAbstractItemView::EnsureVisible);
+  return bResult;
 }
 
 QRegion QTreeViewDevice::visualRegionForSelection(const QItemSelection &clSelection) const

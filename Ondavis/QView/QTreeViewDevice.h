@@ -61,6 +61,9 @@ protected slots:
 
 protected:
   QRegion visualRegionForSelection(const QItemSelection &clSelection) const override;
+  // The toolbars and scroll bar that follow a newly selected row take room
+  // from the view: the current row, in sight before, is kept in sight.
+  bool viewportEvent(QEvent *pclEvent) override;
 
 private:
   QModelDevices *Raw_Model() const;

@@ -7,6 +7,7 @@
 #include "CColorScheme.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -394,6 +395,45 @@ TEST_F(DeviceTreeViewLong, SelectingARowOutOfSightMeasuresOnlyRowsNearIt)
     EXPECT_TRUE(m_pTree->selectionModel()->isRowSelected(iRow, QModelIndex()));
     EXPECT_EQ(m_pTree->selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(m_pTree->viewport()->rect().contains(m_pTree->visualRect(clRow)));
+  }
+}
+
+// A row is selected and scrolled to; then the panel's toolbars for that row
+// take room from the view. The row, in sight before, stays in sight; a
+// current row the operator has scrolled away from is left where it is.
+TEST_F(DeviceTreeViewLong, CurrentRowStaysInSightWhenTheViewShrinks)
+{
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  const struct
+  {
+    int iRow;
+    bool bScrolledAway;
+  } astCases[] = {{Locations - 1, false}, {Locations / 2, false}, {Locations / 2, true}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.iRow);
+    m_pPanel->resize(600, 400);
+    m_pTree->scrollToTop();
+    QCoreApplication::processEvents();
+    const QModelIndex clRow = pclModel->index(stCase.iRow, 0);
+    m_pTree->Slot_SetSelection(clRow.data(DeviceRole_DeviceNr).toUInt(), 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_pTree->currentIndex(), clRow);
+    const auto fnWholeInSight = [&]()
+    {
+      const QRect clRect = m_pTree->visualRect(clRow);
+      return clRect.top() >= 0 && clRect.bottom() < m_pTree->viewport()->height();
+    };
+    ASSERT_TRUE(fnWholeInSight()); // at the bottom edge: the row was below the view
+    if (stCase.bScrolledAway)
+      m_pTree->scrollToTop();
+    const int iScrolled = m_pTree->verticalScrollBar()->value();
+    m_pPanel->resize(600, 330);
+    QCoreApplication::processEvents();
+    if (stCase.bScrolledAway)
+      EXPECT_EQ(m_pTree->verticalScrollBar()->value(), iScrolled);
+    else
+      EXPECT_TRUE(fnWholeInSight());
   }
 }
 
