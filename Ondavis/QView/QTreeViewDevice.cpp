@@ -186,7 +186,7 @@ bool QTreeViewDevice::viewportEvent(QEvent *pclEvent)
   if (!clCurrent.isValid() || iHeight >= pclResize->oldSize().height() || !Raw_InSight(clCurrent))
     return bResult;
   const QRect clRect = visualRect(clCurrent);
-  if (clRect.top() < pclResize->oldSize().height() && clRect.bottom() >= iHeight)
+  if (clRect.bottom() >= 0 && clRect.top() < pclResize->oldSize().height() && clRect.bottom() >= iHeight)
     scrollTo(clCurrent, QAbstractItemView::EnsureVisible);
   return bResult;
 }
