@@ -239,10 +239,10 @@ void COndavisDoc::Raw_Poll_Devices(quint32 ulDeviceNr)
     {
       // Its row says so already: with hundreds of locations waiting, every
       // freed place would otherwise redraw all their rows.
-      const QString clstrQueued = tr("In queue, waiting...");
-      if (pclInstance->Get_StatusText() == clstrQueued)
+      const CDeferredText clQueued(staticMetaObject.className(), QT_TR_NOOP("In queue, waiting..."));
+      if (pclInstance->Get_StatusText() == clQueued.Text())
         continue;
-      pclInstance->Set_StatusText(clstrQueued);
+      pclInstance->Set_StatusText(clQueued);
     }
     else
       continue;

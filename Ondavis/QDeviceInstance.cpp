@@ -77,18 +77,18 @@ void QDeviceInstance::Raw_Set_RequestFlags(quint16 usRequest)
   m_pPrivate->usRequest = usRequest;
 }
 
-QString QDeviceInstance::Raw_Connected_Text() const
+CDeferredText QDeviceInstance::Raw_Connected_Text() const
 {
   const StructDeviceInstancePrivate &d = *m_pPrivate;
-  QString clstrText = Raw_Message(TagWork, tr("Connected to device"));
-  if (d.ucLoaded & Loaded_StatusText)
-    clstrText += QStringLiteral("\n%1").arg(QString::fromUtf8(d.stStatusFile.clData));
-  return clstrText;
+  const CDeferredText clText = Raw_Message(TagWork, DeviceInstance_Phrase(QT_TR_NOOP("Connected to device")));
+  if (!(d.ucLoaded & Loaded_StatusText))
+    return clText;
+  return CDeferredText(nullptr, "%1\n%2", {clText, QString::fromUtf8(d.stStatusFile.clData)});
 }
 
-QString QDeviceInstance::Raw_Message(const QString &clstrTag, const QString &clstrMessage)
+CDeferredText QDeviceInstance::Raw_Message(const QString &clstrTag, const CDeferredText &clMessage)
 {
-  return QStringLiteral("%1%2: %3").arg(clstrTag, Raw_TimeText(QDateTime::currentDateTime()), clstrMessage);
+  return CDeferredText(nullptr, "%1%2: %3", {clstrTag, Raw_TimeText(QDateTime::currentDateTime()), clMessage});
 }
 
 QString QDeviceInstance::Raw_TimeText(const QDateTime &clTime)
@@ -119,7 +119,7 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
   {
   case State_Idle:
     if (ePrevious == State_connected && bStatusText)
-      d.clstrStatusText = QString::fromUtf8(d.stStatusFile.clData);
+      d.clStatusText = QString::fromUtf8(d.stStatusFile.clData);
     d.clTimer.stop();
     d.clWatchTimer.stop();
     d.bStale = false;
@@ -130,7 +130,7 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
     qDebug("Raw_Set_State: State_Idle");
     break;
   case State_connecting:
-    d.clstrStatusText = Raw_Message(TagConnecting, tr("Connecting...."));
+    d.clStatusText = Raw_Message(TagConnecting, DeviceInstance_Phrase(QT_TR_NOOP("Connecting....")));
     d.usRequest |= Request_GetCfg;
     d.usRefresh |= Refresh_Pending;
     d.tConnectStart = QDateTime::currentMSecsSinceEpoch();
@@ -142,33 +142,34 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
     qDebug("Raw_Set_State: State_connecting");
     break;
   case State_connected:
-    d.clstrStatusText = Raw_Connected_Text();
+    d.clStatusText = Raw_Connected_Text();
     qDebug("Raw_Set_State: State_connected");
     break;
   case State_getCfg:
-    d.clstrStatusText = Raw_Message(TagGet, tr("Geting device information..."));
+    d.clStatusText = Raw_Message(TagGet, DeviceInstance_Phrase(QT_TR_NOOP("Geting device information...")));
     d.bUploadWait = (d.usRefresh & Refresh_Long) != 0;
     d.clTimer.start(d.bUploadWait ? d.stTimeOuts.tGetCfgLong : d.stTimeOuts.tGetCfg);
     d.usRefresh &= quint16(~Refresh_Long);
     qDebug("Raw_Set_State: State_getCfg");
     break;
   case State_sendRecordCfg:
-    d.clstrStatusText = Raw_Message(TagSend, tr("Sending new record settings..."));
+    d.clStatusText = Raw_Message(TagSend, DeviceInstance_Phrase(QT_TR_NOOP("Sending new record settings...")));
     d.clTimer.start(d.stTimeOuts.tSend);
     qDebug("Raw_Set_State: State_sendRecordCfg");
     break;
   case State_sendLocalCfg:
-    d.clstrStatusText = Raw_Message(TagSend, tr("Sending new device configuration..."));
+    d.clStatusText = Raw_Message(TagSend, DeviceInstance_Phrase(QT_TR_NOOP("Sending new device configuration...")));
     d.clTimer.start(d.stTimeOuts.tSend);
     qDebug("Raw_Set_State: State_sendLocalCfg");
     break;
   case State_sendAlignment:
-    d.clstrStatusText = Raw_Message(TagSend, tr("Sending new alignment configuration..."));
+    d.clStatusText = Raw_Message(TagSend, DeviceInstance_Phrase(QT_TR_NOOP("Sending new alignment configuration...")));
     d.clTimer.start(d.stTimeOuts.tSendAlignment);
     qDebug("Raw_Set_State: State_sendAlignment");
     break;
   default:
-    d.clstrStatusText = Raw_Message(TagWarning, tr("Operation %1 in progress").arg(int(eState)));
+    d.clStatusText = Raw_Message(
+        TagWarning, DeviceInstance_Phrase(QT_TR_NOOP("Operation %1 in progress"), {QString::number(int(eState))}));
     break;
   }
   emit Signal_NewState(d.clstrIpAddress, d.eState);
@@ -179,12 +180,12 @@ bool QDeviceInstance::Raw_Connect_Link()
   StructDeviceInstancePrivate &d = *m_pPrivate;
   if (Raw_Link_Open())
   {
-    d.clstrErrorText.clear();
+    d.clErrorText = CDeferredText();
     return true;
   }
   if (d.eState == State_connecting)
   {
-    d.clstrErrorText.clear();
+    d.clErrorText = CDeferredText();
     return false;
   }
   // A reopening is due only when its wait has run out; until then the last
@@ -199,7 +200,7 @@ bool QDeviceInstance::Raw_Connect_Link()
   const QString clstrError = d.pclLink->Open_Read(QString(), &stParameters, LINK_READ_FLAGS);
   if (clstrError.isEmpty())
   {
-    d.clstrErrorText.clear();
+    d.clErrorText = CDeferredText();
     Raw_Set_State(State_connecting, true);
     return false;
   }
@@ -209,7 +210,7 @@ bool QDeviceInstance::Raw_Connect_Link()
     Raw_Retry_Later(clstrError);
   else
   {
-    d.clstrErrorText = Raw_Message(TagError, clstrError);
+    d.clErrorText = Raw_Message(TagError, clstrError);
     d.usRequest = 0;
     Raw_Set_State(State_Idle, true);
   }
@@ -314,8 +315,8 @@ bool QDeviceInstance::Raw_Next_Request()
       Raw_Set_State(State_Idle, false);
       return false;
     }
-    d.clstrErrorText =
-        Raw_Message(TagError, tr("Unsupported next request flags: 0x%1!").arg(QString::number(d.usRequest, 16)));
+    d.clErrorText = Raw_Message(TagError, DeviceInstance_Phrase(QT_TR_NOOP("Unsupported next request flags: 0x%1!"),
+                                                                {QString::number(d.usRequest, 16)}));
     Raw_Set_State(State_Idle, false);
     return true;
   }
@@ -329,7 +330,7 @@ bool QDeviceInstance::Raw_Poll()
   if (d.usRequest == 0)
     return true;
   if (!Raw_Connect_Link())
-    return d.clstrErrorText.isEmpty();
+    return d.clErrorText.IsEmpty();
   if (d.eState == State_connected)
     Raw_Next_Request();
   return true;
@@ -383,7 +384,7 @@ QString QDeviceInstance::Set_IpAddress(const QString &clstrIpAddress)
   d.eState = State_Idle;
   d.usRequest = Request_GetCfg;
   d.bUploadWait = false;
-  d.clstrErrorText.clear();
+  d.clErrorText = CDeferredText();
   d.clstrName.clear();
   {
     QMutexLocker clLock(&m_clMutex);
@@ -406,9 +407,9 @@ int QDeviceInstance::Get_InstanceType()
   return InstanceType_Live;
 }
 
-void QDeviceInstance::Set_StatusText(const QString &clstrText)
+void QDeviceInstance::Set_StatusText(const CDeferredText &clText)
 {
-  m_pPrivate->clstrStatusText = clstrText;
+  m_pPrivate->clStatusText = clText;
 }
 
 bool QDeviceInstance::Is_Connected()
@@ -450,12 +451,13 @@ quint16 QDeviceInstance::Get_RequestFlags()
 
 QString QDeviceInstance::Get_StatusText()
 {
-  return m_pPrivate->clstrErrorText.isEmpty() ? m_pPrivate->clstrStatusText : m_pPrivate->clstrErrorText;
+  const StructDeviceInstancePrivate &d = *m_pPrivate;
+  return (d.clErrorText.IsEmpty() ? d.clStatusText : d.clErrorText).Text();
 }
 
 QString QDeviceInstance::Get_ErrorText() const
 {
-  return m_pPrivate->clstrErrorText;
+  return m_pPrivate->clErrorText.Text();
 }
 
 int QDeviceInstance::Get_RetryDelay() const
@@ -479,10 +481,10 @@ QString QDeviceInstance::Get_IpAddress()
   return m_pPrivate->clstrIpAddress;
 }
 
-void QDeviceInstance::Raw_Drop_Block(const QString &clstrMessage)
+void QDeviceInstance::Raw_Drop_Block(const CDeferredText &clMessage)
 {
   StructDeviceInstancePrivate &d = *m_pPrivate;
-  d.clstrErrorText = Raw_Message(TagError, clstrMessage);
+  d.clErrorText = Raw_Message(TagError, clMessage);
   d.clCfgItems.clear();
   d.clPending.clear();
   d.ucLoaded &= quint8(~Loaded_Cfg);
@@ -528,13 +530,14 @@ void QDeviceInstance::Slot_Read_NewData()
         break;
       }
       {
-        const QString clstrError = tr("Reading data, error %1").arg(ucResult);
+        const CDeferredText clError =
+            DeviceInstance_Phrase(QT_TR_NOOP("Reading data, error %1"), {QString::number(ucResult)});
         // A kept link is reopened: the next connection starts a clean stream.
         if (Raw_Keeps_Link())
-          Raw_Retry_Later(clstrError);
+          Raw_Retry_Later(clError);
         else
         {
-          d.clstrErrorText = Raw_Message(TagError, clstrError);
+          d.clErrorText = Raw_Message(TagError, clError);
           Raw_Set_State(State_Idle, true);
         }
       }
@@ -549,7 +552,7 @@ void QDeviceInstance::Slot_Read_NewData()
     {
       d.bStale = false;
       if (d.eState == State_connected)
-        d.clstrStatusText = Raw_Connected_Text();
+        d.clStatusText = Raw_Connected_Text();
       emit Signal_NewState(d.clstrIpAddress, d.eState);
     }
   }
@@ -583,7 +586,7 @@ bool QDeviceInstance::Raw_Dispatch_Record()
   case MonitorFileFormat_AssignEvent:
     if (d.clCfgItems.size() >= MaxCfgItems)
     {
-      Raw_Drop_Block(tr("Too many data sets, the device information was dropped!"));
+      Raw_Drop_Block(DeviceInstance_Phrase(QT_TR_NOOP("Too many data sets, the device information was dropped!")));
       return false;
     }
     {
@@ -606,7 +609,8 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       d.clPending.append(stItem);
     else
     {
-      Raw_Drop_Block(tr("Too many measurements before the device information, the data were dropped!"));
+      Raw_Drop_Block(DeviceInstance_Phrase(
+          QT_TR_NOOP("Too many measurements before the device information, the data were dropped!")));
       return false;
     }
     return true;
@@ -636,7 +640,7 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       emit Signal_NewState(d.clstrIpAddress, d.eState);
       return true;
     }
-    Raw_Drop_Block(tr("Not all data sets read!"));
+    Raw_Drop_Block(DeviceInstance_Phrase(QT_TR_NOOP("Not all data sets read!")));
     return false;
   case MonitorFileFormat_File:
     Raw_Receive_File();
@@ -650,14 +654,14 @@ void QDeviceInstance::Slot_Error_Occured(const bool bWrite, const QString &clstr
 {
   Q_UNUSED(bWrite);
   StructDeviceInstancePrivate &d = *m_pPrivate;
-  QString clstrReason = d.pclLink ? Raw_Refusal_Reason(d.pclLink->Get_Client_Report()) : QString();
-  if (clstrReason.isEmpty())
-    clstrReason = clstrError;
+  CDeferredText clReason = d.pclLink ? Raw_Refusal_Reason(d.pclLink->Get_Client_Report()) : CDeferredText();
+  if (clReason.IsEmpty())
+    clReason = clstrError;
   if (Raw_Keeps_Link())
-    Raw_Retry_Later(clstrReason);
+    Raw_Retry_Later(clReason);
   else
   {
-    d.clstrErrorText = Raw_Message(TagError, clstrReason);
+    d.clErrorText = Raw_Message(TagError, clReason);
     Raw_Set_State(State_Idle, true);
   }
 }
@@ -668,11 +672,11 @@ bool QDeviceInstance::Raw_Keeps_Link() const
   return d.eState == State_connected || (d.usRequest & Request_KeepConnection);
 }
 
-void QDeviceInstance::Raw_Retry_Later(const QString &clstrReason)
+void QDeviceInstance::Raw_Retry_Later(const CDeferredText &clReason)
 {
   StructDeviceInstancePrivate &d = *m_pPrivate;
-  if (!clstrReason.isEmpty())
-    d.clstrErrorText = Raw_Message(TagError, clstrReason);
+  if (!clReason.IsEmpty())
+    d.clErrorText = Raw_Message(TagError, clReason);
   const quint16 usRequest = d.usRequest | Request_KeepConnection;
   d.iRetryDelay =
       d.iRetryDelay <= 0 ? d.stTimeOuts.tRetry : std::min(d.iRetryDelay * 2, std::max(d.stTimeOuts.tRetryMax, 1));
@@ -704,10 +708,10 @@ void QDeviceInstance::Slot_Watch()
     if (tNow - d.tConnectStart < d.stTimeOuts.tConnect)
       return;
     if (Raw_Keeps_Link())
-      Raw_Retry_Later(tr("timed out"));
+      Raw_Retry_Later(DeviceInstance_Phrase(QT_TR_NOOP("timed out")));
     else
     {
-      d.clstrErrorText = Raw_Message(TagError, tr("timed out"));
+      d.clErrorText = Raw_Message(TagError, DeviceInstance_Phrase(QT_TR_NOOP("timed out")));
       Raw_Set_State(State_Idle, true);
     }
     return;
@@ -717,13 +721,15 @@ void QDeviceInstance::Slot_Watch()
   const qint64 tSilent = tNow - d.tLastRecord;
   if (tSilent >= 2 * d.tStaleLimit)
   {
-    Raw_Retry_Later(tr("no data for %1 s, the link was closed").arg(tSilent / 1000));
+    Raw_Retry_Later(
+        DeviceInstance_Phrase(QT_TR_NOOP("no data for %1 s, the link was closed"), {QString::number(tSilent / 1000)}));
     return;
   }
   if (tSilent >= d.tStaleLimit && !d.bStale)
   {
     d.bStale = true;
-    d.clstrStatusText = Raw_Message(TagWarning, tr("no data for %1 s, the link is stale").arg(tSilent / 1000));
+    d.clStatusText = Raw_Message(TagWarning, DeviceInstance_Phrase(QT_TR_NOOP("no data for %1 s, the link is stale"),
+                                                                   {QString::number(tSilent / 1000)}));
     emit Signal_NewState(d.clstrIpAddress, d.eState);
   }
 }
@@ -734,18 +740,19 @@ void QDeviceInstance::Raw_Link_Lost(bool bForceSignal)
   // The link reports its end twice (a read notification, then its status).
   if (d.eState == State_Idle && d.clRetryTimer.isActive())
     return;
-  const QString clstrReason = d.pclLink ? Raw_Refusal_Reason(d.pclLink->Get_Client_Report()) : QString();
+  const CDeferredText clReason = d.pclLink ? Raw_Refusal_Reason(d.pclLink->Get_Client_Report()) : CDeferredText();
   if (Raw_Keeps_Link())
-    Raw_Retry_Later(clstrReason.isEmpty() ? tr("connection closed by the recorder") : clstrReason);
+    Raw_Retry_Later(clReason.IsEmpty() ? DeviceInstance_Phrase(QT_TR_NOOP("connection closed by the recorder"))
+                                       : clReason);
   else
   {
-    if (!clstrReason.isEmpty())
-      d.clstrErrorText = Raw_Message(TagError, clstrReason);
-    Raw_Set_State(State_Idle, bForceSignal || !clstrReason.isEmpty());
+    if (!clReason.IsEmpty())
+      d.clErrorText = Raw_Message(TagError, clReason);
+    Raw_Set_State(State_Idle, bForceSignal || !clReason.IsEmpty());
   }
 }
 
-QString QDeviceInstance::Raw_Refusal_Reason(const QOndavisNetCom::StructClientReport &stReport)
+CDeferredText QDeviceInstance::Raw_Refusal_Reason(const QOndavisNetCom::StructClientReport &stReport)
 {
   if (stReport.bConnected)
   {
@@ -753,20 +760,20 @@ QString QDeviceInstance::Raw_Refusal_Reason(const QOndavisNetCom::StructClientRe
     // at once, before it sends anything.
     if (!stReport.bReceived && (stReport.eError == QAbstractSocket::RemoteHostClosedError ||
                                 stReport.eError == QAbstractSocket::UnknownSocketError))
-      return tr("another viewer is served");
-    return QString();
+      return DeviceInstance_Phrase(QT_TR_NOOP("another viewer is served"));
+    return CDeferredText();
   }
   switch (stReport.eError)
   {
   case QAbstractSocket::ConnectionRefusedError:
-    return tr("connection refused");
+    return DeviceInstance_Phrase(QT_TR_NOOP("connection refused"));
   case QAbstractSocket::HostNotFoundError:
   case QAbstractSocket::NetworkError:
-    return tr("host unreachable");
+    return DeviceInstance_Phrase(QT_TR_NOOP("host unreachable"));
   case QAbstractSocket::SocketTimeoutError:
-    return tr("timed out");
+    return DeviceInstance_Phrase(QT_TR_NOOP("timed out"));
   default:
-    return QString();
+    return CDeferredText();
   }
 }
 
@@ -786,8 +793,9 @@ void QDeviceInstance::Slot_Status(const bool bWrite, const unsigned int ulStatus
     if (d.eState != State_sendRecordCfg && d.eState != State_sendLocalCfg && d.eState != State_sendAlignment)
       break;
     d.clTimer.stop();
-    d.clstrStatusText =
-        QStringLiteral("<Send>%1: %2").arg(Raw_TimeText(QDateTime::currentDateTime()), tr("Settings send."));
+    d.clStatusText = CDeferredText(
+        nullptr, "<Send>%1: %2",
+        {Raw_TimeText(QDateTime::currentDateTime()), DeviceInstance_Phrase(QT_TR_NOOP("Settings send."))});
     emit Signal_NewState(d.clstrIpAddress, d.eState);
     Raw_Next_Request();
     break;
@@ -807,30 +815,30 @@ void QDeviceInstance::Slot_timeout()
     Set_PermanentConnection(true);
     return;
   }
-  QString clstrMessage;
+  CDeferredText clMessage;
   switch (d.eState)
   {
   case State_Idle:
   case State_connecting:
     break;
   case State_getCfg:
-    clstrMessage = tr("Time out for geting device information!");
+    clMessage = DeviceInstance_Phrase(QT_TR_NOOP("Time out for geting device information!"));
     break;
   case State_sendRecordCfg:
-    clstrMessage = tr("Time out for sending new record settings!");
+    clMessage = DeviceInstance_Phrase(QT_TR_NOOP("Time out for sending new record settings!"));
     break;
   case State_sendLocalCfg:
-    clstrMessage = tr("Time out for sending new device configuration!");
+    clMessage = DeviceInstance_Phrase(QT_TR_NOOP("Time out for sending new device configuration!"));
     break;
   case State_sendAlignment:
-    clstrMessage = tr("Time out for sending new alignment configuration!");
+    clMessage = DeviceInstance_Phrase(QT_TR_NOOP("Time out for sending new alignment configuration!"));
     break;
   default:
-    clstrMessage = tr("Time out for operation %1").arg(int(d.eState));
+    clMessage = DeviceInstance_Phrase(QT_TR_NOOP("Time out for operation %1"), {QString::number(int(d.eState))});
     break;
   }
-  if (!clstrMessage.isEmpty())
-    d.clstrStatusText = Raw_Message(TagError, clstrMessage);
+  if (!clMessage.IsEmpty())
+    d.clStatusText = Raw_Message(TagError, clMessage);
   // The recorder did not answer an upload with its new state: what the list
   // shows may never have reached it, so the edit is undone and the state read.
   const bool bUploadLost = d.eState == State_getCfg && d.bUploadWait;

@@ -7,6 +7,7 @@
 // that the document restores when sending failed.
 #pragma once
 
+#include "DeferredText.h"
 #include "QOndavisNetCom.h"
 #include "QVirtualDeviceInstance.h"
 
@@ -57,7 +58,7 @@ public:
 
   int Get_InstanceType() override;
   QString Set_IpAddress(const QString &clstrIpAddress) override;
-  void Set_StatusText(const QString &clstrText) override;
+  void Set_StatusText(const CDeferredText &clText) override;
   bool Raw_Poll() override;
   bool Raw_RequestUpdate() override;
   bool Set_PermanentConnection(bool bOn) override;
@@ -103,7 +104,7 @@ public:
   int Get_RetryDelay() const;
   // Why a connection attempt ended, in the words the device tree shows; empty
   // when the socket's own text says it better.
-  static QString Raw_Refusal_Reason(const QOndavisNetCom::StructClientReport &stReport);
+  static CDeferredText Raw_Refusal_Reason(const QOndavisNetCom::StructClientReport &stReport);
   // Silence after which a live link with these configuration items is shown
   // stale (twice that: closed and reopened); 0 when none of its jobs is
   // expected to deliver.
@@ -138,7 +139,8 @@ protected:
 
 private:
   // "%1%2: %3" with the tag, the local date and time and the message.
-  static QString Raw_Message(const QString &clstrTag, const QString &clstrMessage);
+  static CDeferredText Raw_Message(const QString &clstrTag, const CDeferredText &clMessage);
+
 public:
   // The time stamp of the viewer's own status lines.
   static QString Raw_TimeText(const QDateTime &clTime);
@@ -146,15 +148,15 @@ public:
 private:
   bool Raw_Link_Open() const;
   // A block that broke a rule: the configuration is dropped and the link closed.
-  void Raw_Drop_Block(const QString &clstrMessage);
+  void Raw_Drop_Block(const CDeferredText &clMessage);
   void Raw_Backup(); // mutex held
   // The link closed: a kept link goes idle with its bits and is retried.
   void Raw_Link_Lost(bool bForceSignal);
   // A kept link that failed: idle with its bits, reopened after a wait that
   // grows with every failure in a row. A non-empty reason becomes the error text.
-  void Raw_Retry_Later(const QString &clstrReason);
+  void Raw_Retry_Later(const CDeferredText &clReason);
   bool Raw_Keeps_Link() const;
-  QString Raw_Connected_Text() const;
+  CDeferredText Raw_Connected_Text() const;
 
   std::unique_ptr<StructDeviceInstancePrivate> m_pPrivate;
   QMutex m_clMutex; // item lists and job store

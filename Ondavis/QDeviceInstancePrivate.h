@@ -1,6 +1,7 @@
 // The private block of a QDeviceInstance, shared by its source files.
 #pragma once
 
+#include "DeferredText.h"
 #include "DeviceItems.h"
 #include "QDeviceInstance.h"
 
@@ -26,13 +27,21 @@ struct StructReceivedFile
   }
 };
 
+// A phrase of QDeviceInstance (marked with QT_TR_NOOP inside its functions),
+// translated when it is shown.
+inline CDeferredText DeviceInstance_Phrase(const char *pszSource, const QList<CDeferredText> &clValues = {})
+{
+  return CDeferredText(QDeviceInstance::staticMetaObject.className(), pszSource, clValues);
+}
+
 struct StructDeviceInstancePrivate
 {
   uint ulDeviceNr = 0;
   QString clstrIpAddress;
   QString clstrName;
-  QString clstrStatusText;
-  QString clstrErrorText;
+  // Kept untranslated: Get_StatusText reads them in the language of the moment.
+  CDeferredText clStatusText;
+  CDeferredText clErrorText;
   QVirtualDeviceInstance::EnumDeviceState eState = QVirtualDeviceInstance::State_Idle;
   quint16 usRequest = QVirtualDeviceInstance::Request_GetCfg;
   quint16 usRefresh = 0;

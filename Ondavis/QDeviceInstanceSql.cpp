@@ -64,7 +64,7 @@ void QDeviceInstanceSql::Raw_Reset(bool bStopped)
   d.clPendingFirst.clear();
   d.clMeasureRows.clear();
   d.clstrName.clear();
-  d.clstrStatus.clear();
+  d.clStatus = CDeferredText();
   d.clstrError.clear();
   d.ulPlayRecordNr = 0;
   d.ulLocationNr = 0;
@@ -103,9 +103,9 @@ QString QDeviceInstanceSql::Set_IpAddress(const QString &clstrIpAddress)
   return QString();
 }
 
-void QDeviceInstanceSql::Set_StatusText(const QString &clstrText)
+void QDeviceInstanceSql::Set_StatusText(const CDeferredText &clText)
 {
-  m_pData->clstrStatus = clstrText;
+  m_pData->clStatus = clText;
 }
 
 bool QDeviceInstanceSql::Raw_Poll()
@@ -167,7 +167,7 @@ quint16 QDeviceInstanceSql::Get_RequestFlags()
 
 QString QDeviceInstanceSql::Get_StatusText()
 {
-  return m_pData->clstrError.isEmpty() ? m_pData->clstrStatus : m_pData->clstrError;
+  return m_pData->clstrError.isEmpty() ? m_pData->clStatus.Text() : m_pData->clstrError;
 }
 
 QString QDeviceInstanceSql::Get_Name()

@@ -58,7 +58,7 @@ public:
 
   int Get_InstanceType() override;
   QString Set_IpAddress(const QString &clstrIpAddress) override;
-  void Set_StatusText(const QString &clstrText) override;
+  void Set_StatusText(const CDeferredText &clText) override;
   bool Raw_Poll() override;
   bool Raw_RequestUpdate() override;
   bool Set_PermanentConnection(bool bOn) override;

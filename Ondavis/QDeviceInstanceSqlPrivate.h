@@ -2,6 +2,7 @@
 // their own sources include it.
 #pragma once
 
+#include "DeferredText.h"
 #include "QDeviceInstanceSql.h"
 #include "QWaitForMultipleObjects.h"
 #include "SQLget.h"
@@ -27,13 +28,20 @@ constexpr int ReplayTickMs = 10;
 constexpr quint64 SqlJobState_WithData = 5;
 constexpr quint64 SqlJobState_NoData = 4;
 
+// A phrase of QDeviceInstanceSql (marked with QT_TR_NOOP inside its
+// functions), translated when it is shown.
+inline CDeferredText SqlInstance_Phrase(const char *pszSource)
+{
+  return CDeferredText(QDeviceInstanceSql::staticMetaObject.className(), pszSource);
+}
+
 struct StructSqlInstanceData
 {
   quint32 ulDeviceNr = 0;
   quint32 ulLocationNr = 0; // 0 while detached
   QString clstrAddress;     // the database file
   QString clstrName;
-  QString clstrStatus;
+  CDeferredText clStatus;       // kept untranslated, read in the language of the moment
   QString clstrError;           // always empty for a stored location
   CSQLget *pclReader = nullptr; // not owned
   quint32 ulPlayRecordNr = 0;

@@ -90,7 +90,7 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
   d.clCfgItems.clear();
   d.clReplayQueue.clear();
   d.clJobStore.clear();
-  d.clstrStatus.clear();
+  d.clStatus = CDeferredText();
   d.ucFlags = 0;
   if (!d.pclReader)
     return false;
@@ -106,7 +106,7 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
       !clReader.GetList_AssignRecord(d.clAssignRecordRows, SqlNoBound, 0, ulLocationNr) ||
       d.clAssignRecordRows.isEmpty())
   {
-    d.clstrStatus = clReader.LastError();
+    d.clStatus = clReader.LastError();
     return false;
   }
   const bool bEvents = clReader.GetList_AssignEvent(d.clAssignEventRows, SqlNoBound, 0, ulLocationNr);
@@ -120,7 +120,7 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
     }
   if (!pstLocation)
   {
-    d.clstrStatus = tr("Location not stored in DB!");
+    d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Location not stored in DB!"));
     return false;
   }
 
@@ -149,24 +149,24 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
       }
     if (!pstSdr)
     {
-      d.clstrStatus = tr("Error assigned SDR not present!");
+      d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error assigned SDR not present!"));
       continue;
     }
     if (!Raw_Decode(pstSdr->SdrData, MonitorFileFormat_SdrInfo))
     {
-      d.clstrStatus = tr("Error in SDR data!");
+      d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error in SDR data!"));
       continue;
     }
     d.clCfgItems.append(stScratch);
     if (!Raw_Decode(d.stRecordCfgRow.clSettings, MonitorFileFormat_RecordCfg))
     {
-      d.clstrStatus = tr("Error in record configuration data!");
+      d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error in record configuration data!"));
       continue;
     }
     d.clCfgItems.append(stScratch);
     if (!Raw_Decode(stRow.AssignRecordData, MonitorFileFormat_AssignRecord))
     {
-      d.clstrStatus = tr("Error in record assignment data!");
+      d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error in record assignment data!"));
       continue;
     }
     stScratch.stAssignRecord.LocationNr = d.ulDeviceNr;
@@ -180,18 +180,18 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
         d.stEventCfgRow = StructSqlCfgItem();
         if (!clReader.GetList_EventCfg(stEvent.LocationNr, stEvent.EventCfgNr, d.stEventCfgRow))
         {
-          d.clstrStatus = tr("Error assigned event configuration not present!");
+          d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error assigned event configuration not present!"));
           continue;
         }
         if (!Raw_Decode(d.stEventCfgRow.clSettings, MonitorFileFormat_EventCfg))
         {
-          d.clstrStatus = tr("Error in event configuration data!");
+          d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error in event configuration data!"));
           continue;
         }
         d.clCfgItems.append(stScratch);
         if (!Raw_Decode(stEvent.AssignEventData, MonitorFileFormat_AssignEvent))
         {
-          d.clstrStatus = tr("Error in event assignment data!");
+          d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Error in event assignment data!"));
           continue;
         }
         stScratch.stAssignEvent.LocationNr = d.ulDeviceNr;
@@ -201,7 +201,7 @@ bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignN
       d.ucFlags |= SqlInstance_CfgLoaded;
   }
   if (!(d.ucFlags & SqlInstance_CfgLoaded) && ulWantedAssignNr != 0)
-    d.clstrStatus = tr("Wanted record not in DB");
+    d.clStatus = SqlInstance_Phrase(QT_TR_NOOP("Wanted record not in DB"));
   d.clLocationRows.clear();
   d.clSdrRows.clear();
   d.clAssignRecordRows.clear();

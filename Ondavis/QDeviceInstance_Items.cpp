@@ -253,6 +253,6 @@ bool QDeviceInstance::Raw_Send_TempJob()
   d.stTempRecordCfg = DeviceItems::Blank();
   d.stTempAssign = DeviceItems::Blank();
   if (!bSent)
-    d.clstrErrorText = Raw_Message(QStringLiteral("<ERROR>"), clstrError);
+    d.clErrorText = Raw_Message(QStringLiteral("<ERROR>"), clstrError);
   return bSent;
 }

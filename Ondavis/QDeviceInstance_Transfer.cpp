@@ -43,10 +43,12 @@ bool QDeviceInstance::Queue_Upload(uchar ucType, const QByteArray &clData)
   const qsizetype nSegments = (clData.size() + MONITOR_FILE_SEGMENT_SIZE - 1) / MONITOR_FILE_SEGMENT_SIZE;
   if (nSegments > CFileTransfer::MaxSegments(ucFileType))
   {
-    d.clstrErrorText = Raw_Message(QStringLiteral("<ERROR>"),
-                                   tr("The file is too large to send (%1 bytes, at most %2).")
-                                       .arg(clData.size())
-                                       .arg(int(CFileTransfer::MaxSegments(ucFileType)) * MONITOR_FILE_SEGMENT_SIZE));
+    d.clErrorText =
+        Raw_Message(QStringLiteral("<ERROR>"),
+                    DeviceInstance_Phrase(
+                        QT_TR_NOOP("The file is too large to send (%1 bytes, at most %2)."),
+                        {QString::number(clData.size()),
+                         QString::number(int(CFileTransfer::MaxSegments(ucFileType)) * MONITOR_FILE_SEGMENT_SIZE)}));
     return false;
   }
   d.aclUpload[ucType - State_sendRecordCfg] = clData;
@@ -64,7 +66,7 @@ bool QDeviceInstance::Raw_Send_File(const QByteArray &clData, uchar ucFileType)
     QString clstrError;
     if (d.pclLink->Write_To_Peer(*pstSegment, &clstrError) != MONITOR_STREAM_OK)
     {
-      d.clstrErrorText = Raw_Message(QStringLiteral("<ERROR>"), clstrError);
+      d.clErrorText = Raw_Message(QStringLiteral("<ERROR>"), clstrError);
       return false;
     }
   }
@@ -92,7 +94,7 @@ bool QDeviceInstance::Raw_Send_Command()
   const bool bSent = d.pclLink->Write_To_Peer(d.stCommand, &clstrError) == MONITOR_STREAM_OK;
   d.stCommand = DeviceItems::Blank();
   if (!bSent)
-    d.clstrErrorText = Raw_Message(QStringLiteral("<ERROR>"), clstrError);
+    d.clErrorText = Raw_Message(QStringLiteral("<ERROR>"), clstrError);
   return bSent;
 }
 
@@ -152,7 +154,7 @@ void QDeviceInstance::Raw_Receive_File()
   d.ucLoaded |= ucFlag;
   if (ucFlag == Loaded_StatusText)
   {
-    d.clstrStatusText = QString::fromUtf8(pstSlot->clData);
+    d.clStatusText = QString::fromUtf8(pstSlot->clData);
     if (d.eState != State_getCfg)
       emit Signal_NewState(d.clstrIpAddress, d.eState);
   }

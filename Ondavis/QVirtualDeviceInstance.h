@@ -10,6 +10,7 @@
 // caller may hold the document mutex around a call, never the other way round.
 #pragma once
 
+#include "DeferredText.h"
 #include "JobRecords.h"
 #include "MonitorRecords.h"
 
@@ -71,7 +72,9 @@ public:
   virtual int Get_InstanceType() = 0;
   // Empty on success, else the reason.
   virtual QString Set_IpAddress(const QString &clstrIpAddress) = 0;
-  virtual void Set_StatusText(const QString &clstrText) = 0;
+  // A phrase is kept untranslated: Get_StatusText reads it in the language
+  // chosen by then.
+  virtual void Set_StatusText(const CDeferredText &clText) = 0;
   virtual bool Raw_Poll() = 0;
   virtual bool Raw_RequestUpdate() = 0;
   virtual bool Set_PermanentConnection(bool bOn) = 0;

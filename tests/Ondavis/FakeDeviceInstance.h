@@ -42,7 +42,14 @@ public:
     m_clstrAddress = clstrIpAddress;
     return QString();
   }
-  void Set_StatusText(const QString &clstrText) override { m_clstrStatus = clstrText; }
+  // What the document set, kept as given (a phrase reads in the language of
+  // the moment); a status a test writes into m_clstrStatus afterwards wins.
+  CDeferredText m_clStatusSet;
+  void Set_StatusText(const CDeferredText &clText) override
+  {
+    m_clStatusSet = clText;
+    m_clstrStatus.clear();
+  }
   bool Raw_Poll() override { return true; }
   bool Raw_RequestUpdate() override { return true; }
   bool Set_PermanentConnection(bool bOn) override
@@ -64,7 +71,7 @@ public:
   EnumDeviceState Get_State() override { return m_eState; }
   uint Get_DeviceNr() override { return m_ulDeviceNr; }
   quint16 Get_RequestFlags() override { return m_usRequestFlags; }
-  QString Get_StatusText() override { return m_clstrStatus; }
+  QString Get_StatusText() override { return m_clstrStatus.isEmpty() ? m_clStatusSet.Text() : m_clstrStatus; }
   QString Get_Name() override { return m_clstrName; }
   QString Get_IpAddress() override { return m_clstrAddress; }
   void Get_CfgItems(QList<StructMonitorFileFormat> &clItems) override

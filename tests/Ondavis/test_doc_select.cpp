@@ -213,7 +213,7 @@ TEST_F(DocSelect, AFreedPlaceLeavesTheRowsOfWaitingLocationsAlone)
   // The first poll tells each waiting location so, once.
   m_pDoc->Raw_Poll_Devices(0);
   for (CFakeDeviceInstance *pclFake : std::as_const(clWaiting))
-    ASSERT_TRUE(pclFake->m_clstrStatus.contains(QStringLiteral("In queue, waiting...")));
+    ASSERT_TRUE(pclFake->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));
   const auto fnReads = [&]()
   {
     int iReads = 0;
@@ -227,5 +227,5 @@ TEST_F(DocSelect, AFreedPlaceLeavesTheRowsOfWaitingLocationsAlone)
     m_pDoc->Slot_NewState(m_pclFirst->m_clstrAddress, QVirtualDeviceInstance::State_Idle);
   EXPECT_LE(fnReads() - iBefore, 3);
   for (CFakeDeviceInstance *pclFake : std::as_const(clWaiting))
-    EXPECT_TRUE(pclFake->m_clstrStatus.contains(QStringLiteral("In queue, waiting...")));
+    EXPECT_TRUE(pclFake->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));
 }

@@ -7,12 +7,15 @@
 #include "../DevicePeerSupport.h"
 #include "../DocTestSupport.h"
 #include "CColorScheme.h"
+#include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSignalSpy>
+#include <QTranslator>
 
 namespace
 {
@@ -270,6 +273,69 @@ TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
         WaitMs))
         << "state " << int(m_pInstance->Get_State());
   }
+}
+
+// The recorder serves one viewer: a second location on the same recorder,
+// asked once while the first keeps its link, is turned away. Its row,
+// composed in English then, reads German after a change to German with no
+// new state of either location, and English again after the change back;
+// the first row's recorder lines follow too.
+TEST_F(DevicePanelRecorder, TurnedAwayRowFollowsALanguageChange)
+{
+  CPromptRecorder clPrompts;
+  const uint ulDeviceNr = AddRecorder(clPrompts);
+  ASSERT_NE(ulDeviceNr, 0u);
+  m_pDoc->m_ulSelectedDevice = ulDeviceNr;
+  m_pDoc->Raw_Select_DeviceJob(ulDeviceNr, true);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected &&
+               Cell(ulDeviceNr, 0, 0, 2).contains(QLatin1String("The defined job is running."));
+      },
+      WaitMs))
+      << qPrintable(Cell(ulDeviceNr, 0, 0, 2));
+
+  const uint ulSecondNr = ulDeviceNr + 100;
+  auto *pclSecond = new QDeviceInstance(ulSecondNr, QStringLiteral("TCP:127.0.0.1:%1").arg(m_usPort),
+                                        QStringLiteral("Second"), m_pDoc.get());
+  {
+    QMutexLocker clLock(&m_pDoc->m_clMutex);
+    m_pDoc->Data()->clDeviceList.append(pclSecond);
+  }
+  pclSecond->Raw_RequestUpdate();
+  pclSecond->Raw_Poll();
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        m_pDoc->ModelDevices()->UpdateDevice(pclSecond, true);
+        return pclSecond->Get_State() == QVirtualDeviceInstance::State_Idle &&
+               Cell(ulSecondNr, 0, 0, 2).endsWith(QLatin1String(": another viewer is served"));
+      },
+      WaitMs))
+      << qPrintable(Cell(ulSecondNr, 0, 0, 2));
+  const auto fnShows = [&](const char *pszSecond, const char *pszFirst)
+  {
+    return Cell(ulSecondNr, 0, 0, 2).endsWith(QString::fromUtf8(pszSecond)) &&
+           Cell(ulDeviceNr, 0, 0, 2).contains(QString::fromUtf8(pszFirst)) &&
+           m_pInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+  };
+  QSignalSpy clSecondStates(pclSecond, &QVirtualDeviceInstance::Signal_NewState);
+
+  QTranslator clGerman;
+  ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+  ASSERT_TRUE(QCoreApplication::installTranslator(&clGerman));
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() { return fnShows(": ein anderer Viewer wird bedient", "Der festgelegte Job läuft."); }, WaitMs))
+      << qPrintable(Cell(ulSecondNr, 0, 0, 2)) << "\n"
+      << qPrintable(Cell(ulDeviceNr, 0, 0, 2));
+  EXPECT_EQ(Cell(ulSecondNr, 0, 0, 1), QStringLiteral("Fehler"));
+  EXPECT_EQ(clSecondStates.count(), 0);
+  QCoreApplication::removeTranslator(&clGerman);
+  EXPECT_TRUE(
+      DocTest::WaitFor([&]() { return fnShows(": another viewer is served", "The defined job is running."); }, WaitMs))
+      << qPrintable(Cell(ulSecondNr, 0, 0, 2));
+  EXPECT_EQ(clSecondStates.count(), 0);
 }
 
 // The stub scripted to deliver nothing: the recorder runs the job, but its

@@ -1,0 +1,34 @@
+#include "DeferredText.h"
+
+#include <QCoreApplication>
+
+CDeferredText::CDeferredText(const char *pszContext, const char *pszSource, const QList<CDeferredText> &clValues)
+    : m_pszContext(pszContext), m_pszSource(pszSource), m_clValues(clValues)
+{
+}
+
+QString CDeferredText::Text() const
+{
+  if (!m_pszSource)
+    return m_clstrPlain;
+  const QString clstrTemplate =
+      m_pszContext ? QCoreApplication::translate(m_pszContext, m_pszSource) : QString::fromUtf8(m_pszSource);
+  QString clstrOut;
+  clstrOut.reserve(clstrTemplate.size() + 32);
+  for (qsizetype i = 0; i < clstrTemplate.size(); ++i)
+  {
+    const QChar c = clstrTemplate.at(i);
+    if (c == QLatin1Char('%') && i + 1 < clstrTemplate.size())
+    {
+      const int iNumber = clstrTemplate.at(i + 1).digitValue();
+      if (iNumber >= 1 && iNumber <= m_clValues.size())
+      {
+        clstrOut += m_clValues.at(iNumber - 1).Text();
+        ++i;
+        continue;
+      }
+    }
+    clstrOut += c;
+  }
+  return clstrOut;
+}
