@@ -729,16 +729,40 @@ void COndavisSaveResult::Raw_Report_Drops()
   d->ullPauseDropped = 0;
 }
 
+void COndavisSaveResult::Raw_Forget_Process_Counter()
+{
+  s_ulLastFileCounter.store(0);
+}
+
 QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
 {
   // A start within the same minute as an earlier file (a restart) must not
-  // overwrite it: such a file gets "_2", "_3", ... behind the base name. The
-  // counter also moves past the magics of files found this way, so that two
-  // recorder runs started in the same second still write different magics.
+  // overwrite it: such a file gets "_2", "_3", ... behind the base name.
+  // File numbers count from the second the saver started, so a run started
+  // within the second of the one before would number its files as that one
+  // did: the counter moves past the number of the newest file of this base
+  // name (names sort by time) and of every file found in the way.
   const QString clstrFolder = d->stActive.clstrFolder;
   const QString clstrBase = d->stActive.clstrBaseName;
   QString clstrName = QStringLiteral("%1/%2%3").arg(clstrFolder, clstrStamp, Raw_File_Suffix(clstrBase, false));
   const quint32 ulHigh = d->clKept.front()->stHeader.LocationNr & 0x7FFFFFFFu;
+  const auto fnCountPast = [this, ulHigh](const QString &clstrPath)
+  {
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    if (clReader.Open_Read(clstrPath, &stHeader, 0).isEmpty() && quint32(stHeader.FileMagic >> 32) == ulHigh)
+    {
+      const quint32 ulFound = quint32(stHeader.FileMagic & 0xFFFFFFFFu);
+      if (qint32(ulFound - d->ulFileCounter) >= 0)
+        d->ulFileCounter = ulFound + 1;
+    }
+    clReader.Close_Read();
+  };
+  const QDir clFolder(clstrFolder);
+  const QStringList clstrlNewest =
+      clFolder.entryList({Raw_File_Suffix(clstrBase, true)}, QDir::Files, QDir::Name | QDir::Reversed);
+  if (!clstrlNewest.isEmpty())
+    fnCountPast(clFolder.filePath(clstrlNewest.first()));
   // A name counts as taken by anything there, a dangling link included.
   const auto fnTaken = [](const QString &clstrPath)
   {
@@ -747,15 +771,7 @@ QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
   };
   for (int iNr = 2; fnTaken(clstrName) && iNr < 1000; ++iNr)
   {
-    CCardevoFileFormat clReader;
-    StructMonitorHeader stHeader{};
-    if (clReader.Open_Read(clstrName, &stHeader, 0).isEmpty() && quint32(stHeader.FileMagic >> 32) == ulHigh)
-    {
-      const quint32 ulFound = quint32(stHeader.FileMagic & 0xFFFFFFFFu);
-      if (qint32(ulFound - d->ulFileCounter) >= 0)
-        d->ulFileCounter = ulFound + 1;
-    }
-    clReader.Close_Read();
+    fnCountPast(clstrName);
     clstrName = QStringLiteral("%1/%2_%3_%4.mf").arg(clstrFolder, clstrStamp, clstrBase).arg(iNr);
   }
   return clstrName;

@@ -61,6 +61,10 @@ public:
   void Raw_Change_Options(qint32 iMaxAge, qint64 llMinDiskSpace, qint32 iZstdLevel, bool bShortened);
   void Raw_Refresh_SdrInfo(const StructMonitorFileFormat *pstRecord);
 
+  // Forgets the file numbers this process handed out, as a new process
+  // starts without them.
+  static void Raw_Forget_Process_Counter();
+
   // "_<base>.mf", or with bPattern the clean-up filter "*_<base>*.mf".
   static QString Raw_File_Suffix(const QString &clstrBaseName, bool bPattern);
   // The name's start time when clstrName is one of the saver's own result

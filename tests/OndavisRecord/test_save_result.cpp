@@ -444,6 +444,37 @@ TEST_F(SaveResult, RestartInTheSameSecondGetsItsOwnFileAndMagic)
   EXPECT_NE(clMagics[0], clMagics[2]);
 }
 
+// A recorder stopped and started again within one clock second, its first
+// file falling into the next minute: the new file has a name of its own, and
+// it had the magic of the file before (numbers count from the second the
+// saver started), so the import took it for that file, stored already.
+TEST_F(SaveResult, RestartWithinTheSecondIntoTheNextMinuteGetsItsOwnMagic)
+{
+  const qint64 tSecond = Utc(2026, 3, 1, 14, 37, 59);
+  m_tNow = tSecond + 300;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  m_pclSaver.reset();
+
+  COndavisSaveResult::Raw_Forget_Process_Counter(); // a new recorder process
+  m_tNow = tSecond + 800;
+  COndavisSaveResult clRestarted;
+  clRestarted.Raw_Set_Clock([this] { return m_tNow.load(); });
+  ASSERT_TRUE(clRestarted.Raw_Start(Cfg()));
+  m_tNow = tSecond + 1200;
+  clRestarted.Raw_Append_Record(Measurement(50, m_tNow).get(), false);
+  clRestarted.Slot_StopThread();
+
+  ASSERT_EQ(Files(), QStringList({"2026-03-01_14.37_Ondavis.mf", "2026-03-01_14.38_Ondavis.mf"}));
+  const FileContent stFirst = ReadFile(Path(Files()[0]));
+  const FileContent stSecond = ReadFile(Path(Files()[1]));
+  EXPECT_TRUE(stFirst.ReadCleanly());
+  EXPECT_TRUE(stSecond.ReadCleanly());
+  EXPECT_EQ(stSecond.stHeader.FileMagic >> 32, stFirst.stHeader.FileMagic >> 32);
+  EXPECT_NE(stSecond.stHeader.FileMagic, stFirst.stHeader.FileMagic);
+}
+
 TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
 {
   // A plain file where the folder should be: nothing can be created in it.
