@@ -431,9 +431,13 @@ TEST_F(DeviceTreeViewLong, CurrentRowStaysInSightWhenTheViewShrinks)
     m_pPanel->resize(600, 330);
     QCoreApplication::processEvents();
     if (stCase.bScrolledAway)
+    {
       EXPECT_EQ(m_pTree->verticalScrollBar()->value(), iScrolled);
+    }
     else
+    {
       EXPECT_TRUE(fnWholeInSight());
+    }
   }
 }
 
@@ -460,8 +464,10 @@ TEST_F(DeviceTreeViewLong, SelectionMovingInSightRepaintsBothRows)
       EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clRow)))
           << "top row " << iTopRow << ": reached " << qPrintable(clRow.data().toString());
       if (clLeft.isValid())
+      {
         EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clLeft)))
             << "top row " << iTopRow << ": left " << qPrintable(clLeft.data().toString());
+      }
       clLeft = clRow;
     }
     EXPECT_TRUE(clLeft.isValid()) << "top row " << iTopRow;
