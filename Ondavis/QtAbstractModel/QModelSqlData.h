@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QStandardItemModel>
 
+class CDeferredText;
 class COndavisDoc;
 struct StructJobCfgBlock;
 struct StructSqlMeasureItemNoBlob;
@@ -20,6 +21,7 @@ enum EnumSqlTreeRole
   SqlRole_Time = Qt::UserRole + 3,        // UTC bucket start; a measurement's exact time
   SqlRole_Measurement = Qt::UserRole + 4, // 80-byte copy of StructSqlMeasureItemNoBlob
   SqlRole_SingleTime = Qt::UserRole + 5,  // a second's only measurement: its exact time
+  SqlRole_Text = Qt::UserRole + 6,        // CDeferredText: a location's or record's text, a second's Info
 };
 
 enum EnumSqlTreeKind
@@ -94,13 +96,18 @@ signals:
 
 private:
   QStandardItem *Raw_Location(uint ulLocationNr, bool bCreate);
-  QStandardItem *Raw_Record(uint ulLocationNr, uint ulRecordNr, const QString &clstrName, bool bCreate);
+  QStandardItem *Raw_Record(uint ulLocationNr, uint ulRecordNr, const CDeferredText &clName, bool bCreate);
   QStandardItem *Raw_Time(int iKind, uint ulLocationNr, uint ulRecordNr, QStandardItem *pclParent,
                           const QDateTime &clTime, bool bCreate);
   QStandardItem *Raw_Measurement(uint ulLocationNr, uint ulRecordNr, QStandardItem *pclSecond, const QDateTime &clTime,
                                  bool bCreate, const StructSqlMeasureItemNoBlob *pstRow);
   void Raw_UpdateLevel(int iKind, uint ulLocationNr, uint ulRecordNr, const QList<QDateTime> &clList, bool bExpand);
-  void Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText);
+  void Raw_SetInfo(QStandardItem *pclItem, const CDeferredText &clText);
+  static CDeferredText Raw_JobVersion(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
+                                      quint32 ulAssignRecordNr);
+  // Puts the texts of the nodes below pclParent together again in the
+  // language now chosen; nodes, roles, order and view state stay.
+  void Raw_Retranslate(QStandardItem *pclParent);
   void Raw_SetIcon(QStandardItem *pclItem, int iIcon);
   bool Raw_HasLists() const;
 
