@@ -209,14 +209,18 @@ TEST_F(LocationTimeLanguage, NodeTextsFollowALanguageChangeAndTheOpenTreeStays)
   EXPECT_EQ(Nodes(), clBefore);
   EXPECT_EQ(m_pTree->currentIndex(), clCurrent);
   EXPECT_EQ(m_pTree->selectionModel()->selectedIndexes(), clSelected);
+  // The longer German texts are shown whole: the columns widen, the view
+  // scrolls.
+  const auto fnWhole = [this]()
+  {
+    const QAbstractItemView *pclView = m_pTree;
+    return m_pTree->columnWidth(0) >= pclView->sizeHintForColumn(0) &&
+           m_pTree->columnWidth(1) >= pclView->sizeHintForColumn(1);
+  };
+  EXPECT_TRUE(DocTest::WaitFor(fnWhole, 20000));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_LOCATION_TIME_LANGUAGE_SHOT");
   if (!clstrShot.isEmpty())
-  {
-    m_pTree->scrollToTop();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pPanel->isVisible(); }, 20000));
-    QCoreApplication::processEvents();
     EXPECT_TRUE(m_pPanel->grab().save(clstrShot));
-  }
 
   QCoreApplication::removeTranslator(&m_clGerman);
   for (qsizetype i = 0; i < qsizetype(std::size(astCases)); ++i)
