@@ -12,7 +12,9 @@
 #include "SqlViewTestSupport.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QTranslator>
 #include <cstring>
 #include <functional>
@@ -215,7 +217,8 @@ TEST_F(LocationTimeLanguage, NodeTextsFollowALanguageChangeAndTheOpenTreeStays)
   {
     const QAbstractItemView *pclView = m_pTree;
     return m_pTree->columnWidth(0) >= pclView->sizeHintForColumn(0) &&
-           m_pTree->columnWidth(1) >= pclView->sizeHintForColumn(1);
+           m_pTree->columnWidth(1) >= pclView->sizeHintForColumn(1) &&
+           m_pTree->header()->length() <= m_pTree->viewport()->width() + m_pTree->horizontalScrollBar()->maximum();
   };
   EXPECT_TRUE(DocTest::WaitFor(fnWhole, 20000));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_LOCATION_TIME_LANGUAGE_SHOT");
