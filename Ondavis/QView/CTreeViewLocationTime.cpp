@@ -32,7 +32,53 @@ CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nu
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
 }
 
-CTreeViewLocationTime::~CTreeViewLocationTime() = default;
+CTreeViewLocationTime::~CTreeViewLocationTime()
+{
+  // The model outlives this view: the next view over it opens the tree as
+  // the operator leaves it here.
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel)
+    return;
+  QModelSqlData::StructViewPlace stPlace;
+  const std::function<void(const QModelIndex &)> Raw_Walk = [&](const QModelIndex &clParent)
+  {
+    for (int iRow = 0; iRow < pclModel->rowCount(clParent); ++iRow)
+    {
+      const QModelIndex clIndex = pclModel->index(iRow, 0, clParent);
+      if (!pclModel->hasChildren(clIndex))
+        continue;
+      if (isExpanded(clIndex))
+        stPlace.clExpanded.append(clIndex);
+      Raw_Walk(clIndex);
+    }
+  };
+  Raw_Walk(QModelIndex());
+  if (selectionModel())
+    stPlace.clSelection = selectionModel()->selection();
+  stPlace.clCurrent = currentIndex();
+  pclModel->KeepViewPlace(stPlace);
+}
+
+void CTreeViewLocationTime::Raw_TakeUpPlace(const QModelSqlData::StructViewPlace &stPlace)
+{
+  for (const QPersistentModelIndex &clIndex : stPlace.clExpanded)
+    if (clIndex.isValid())
+      expand(clIndex);
+  QItemSelectionModel *pclSelection = selectionModel();
+  if (!pclSelection)
+    return;
+  QItemSelection clSelection;
+  for (const QItemSelectionRange &clRange : stPlace.clSelection)
+    if (clRange.isValid())
+      clSelection.append(clRange);
+  if (!clSelection.isEmpty())
+    pclSelection->select(clSelection, QItemSelectionModel::ClearAndSelect);
+  if (stPlace.clCurrent.isValid())
+  {
+    pclSelection->setCurrentIndex(stPlace.clCurrent, QItemSelectionModel::NoUpdate);
+    scrollTo(stPlace.clCurrent);
+  }
+}
 
 void CTreeViewLocationTime::setModel(QAbstractItemModel *pclModel)
 {
@@ -46,6 +92,9 @@ void CTreeViewLocationTime::setModel(QAbstractItemModel *pclModel)
   connect(pclModel, &QAbstractItemModel::rowsRemoved, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
   connect(pclModel, &QAbstractItemModel::modelReset, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
   connect(pclModel, &QAbstractItemModel::layoutChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  // Before anyone listens to the current node: the document already shows it.
+  if (QModelSqlData *pclSql = Raw_Model())
+    Raw_TakeUpPlace(pclSql->TakeViewPlace());
   Raw_FitColumnsSoon();
 }
 
@@ -75,8 +124,8 @@ void CTreeViewLocationTime::Raw_FitColumns()
   int iLeft = 0;
   for (int i = 0; i < iLast; ++i)
     iLeft += columnWidth(i);
-  const int iWidth = qMax(qMax(sizeHintForColumn(iLast), header()->sectionSizeHint(iLast)),
-                          viewport()->width() - iLeft);
+  const int iWidth =
+      qMax(qMax(sizeHintForColumn(iLast), header()->sectionSizeHint(iLast)), viewport()->width() - iLeft);
   // Equal widths end the round: resizing again would only re-arm the timer.
   if (columnWidth(iLast) != iWidth)
     setColumnWidth(iLast, iWidth);
@@ -255,8 +304,7 @@ QModelIndex CTreeViewLocationTime::Raw_FindNode(const StructSqlTreeExpansion &st
   QModelSqlData *pclModel = Raw_Model();
   if (!pclModel || stNode.iKind < 0)
     return QModelIndex();
-  const QDateTime clTime =
-      stNode.tTime != 0 ? QDateTime::fromMSecsSinceEpoch(stNode.tTime, Qt::UTC) : QDateTime();
+  const QDateTime clTime = stNode.tTime != 0 ? QDateTime::fromMSecsSinceEpoch(stNode.tTime, Qt::UTC) : QDateTime();
   QStandardItem *pclItem = pclModel->Raw_FindItem(stNode.ulLocationNr, stNode.ulRecordNr, clTime, stNode.iKind);
   return pclItem ? pclItem->index() : QModelIndex();
 }

@@ -5,7 +5,10 @@
 
 #include <QDateTime>
 #include <QIcon>
+#include <QItemSelection>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <utility>
 
 class CDeferredText;
 class COndavisDoc;
@@ -74,6 +77,19 @@ public:
   // settings began (its first measurement, else when they were made).
   static QString JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr, quint32 ulAssignRecordNr);
 
+  // How the last view over the tree left it: its open nodes, selection and
+  // current node. A view keeps them here when it goes (the main window
+  // rebuilds its panels after a language change) and the next view takes
+  // them up; nodes removed since are left out.
+  struct StructViewPlace
+  {
+    QList<QPersistentModelIndex> clExpanded;
+    QItemSelection clSelection;
+    QPersistentModelIndex clCurrent;
+  };
+  void KeepViewPlace(const StructViewPlace &stPlace) { m_stViewPlace = stPlace; }
+  StructViewPlace TakeViewPlace() { return std::exchange(m_stViewPlace, StructViewPlace()); }
+
 public slots:
   void UpdateLocation(bool bNew);
   void UpdateRecord(uint ulLocationNr, bool bExpandLocation);
@@ -116,5 +132,6 @@ private:
 
   COndavisDoc *m_pDoc;
   bool m_bColumnFitPending = true;
+  StructViewPlace m_stViewPlace;
   QIcon m_aclIcons[SqlIcon_Count];
 };

@@ -223,7 +223,9 @@ TEST_F(LocationTimeLanguage, NodeTextsFollowALanguageChangeAndTheOpenTreeStays)
   EXPECT_TRUE(DocTest::WaitFor(fnWhole, 20000));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_LOCATION_TIME_LANGUAGE_SHOT");
   if (!clstrShot.isEmpty())
+  {
     EXPECT_TRUE(m_pPanel->grab().save(clstrShot));
+  }
 
   QCoreApplication::removeTranslator(&m_clGerman);
   for (qsizetype i = 0; i < qsizetype(std::size(astCases)); ++i)
