@@ -124,8 +124,8 @@ void CTreeViewLocationTime::Raw_FitColumns()
   int iLeft = 0;
   for (int i = 0; i < iLast; ++i)
     iLeft += columnWidth(i);
-  const int iWidth =
-      qMax(qMax(sizeHintForColumn(iLast), header()->sectionSizeHint(iLast)), viewport()->width() - iLeft);
+  const int iWidth = qMax(qMax(sizeHintForColumn(iLast), header()->sectionSizeHint(iLast)),
+                          viewport()->width() - iLeft);
   // Equal widths end the round: resizing again would only re-arm the timer.
   if (columnWidth(iLast) != iWidth)
     setColumnWidth(iLast, iWidth);
@@ -304,7 +304,8 @@ QModelIndex CTreeViewLocationTime::Raw_FindNode(const StructSqlTreeExpansion &st
   QModelSqlData *pclModel = Raw_Model();
   if (!pclModel || stNode.iKind < 0)
     return QModelIndex();
-  const QDateTime clTime = stNode.tTime != 0 ? QDateTime::fromMSecsSinceEpoch(stNode.tTime, Qt::UTC) : QDateTime();
+  const QDateTime clTime =
+      stNode.tTime != 0 ? QDateTime::fromMSecsSinceEpoch(stNode.tTime, Qt::UTC) : QDateTime();
   QStandardItem *pclItem = pclModel->Raw_FindItem(stNode.ulLocationNr, stNode.ulRecordNr, clTime, stNode.iKind);
   return pclItem ? pclItem->index() : QModelIndex();
 }

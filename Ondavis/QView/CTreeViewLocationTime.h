@@ -48,10 +48,10 @@ public slots:
   void SelectItem(const QModelIndex &clIndex, const int lHint);
   void LatestRealTimeMeasurement(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
                                  const QDateTime &clDateTime);
-  void SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr, const QDateTime &clDateTime,
-                    const int eType, bool bForce);
-  void SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr, const QDateTime &clDateTime,
-                    const int eType);
+  void SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                    const QDateTime &clDateTime, const int eType, bool bForce);
+  void SetSelection(const unsigned int ulLocationNr, const unsigned int ulAssignedReocrdNr,
+                    const QDateTime &clDateTime, const int eType);
 
 protected:
   void keyPressEvent(QKeyEvent *pclEvent) override;
