@@ -32,7 +32,53 @@ CTreeViewLocationTime::CTreeViewLocationTime(COndavisDoc *pclDoc) : QTreeView(nu
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
 }
 
-CTreeViewLocationTime::~CTreeViewLocationTime() = default;
+CTreeViewLocationTime::~CTreeViewLocationTime()
+{
+  // The model outlives this view: the next view over it opens the tree as
+  // the operator leaves it here.
+  QModelSqlData *pclModel = Raw_Model();
+  if (!pclModel)
+    return;
+  QModelSqlData::StructViewPlace stPlace;
+  const std::function<void(const QModelIndex &)> Raw_Walk = [&](const QModelIndex &clParent)
+  {
+    for (int iRow = 0; iRow < pclModel->rowCount(clParent); ++iRow)
+    {
+      const QModelIndex clIndex = pclModel->index(iRow, 0, clParent);
+      if (!pclModel->hasChildren(clIndex))
+        continue;
+      if (isExpanded(clIndex))
+        stPlace.clExpanded.append(clIndex);
+      Raw_Walk(clIndex);
+    }
+  };
+  Raw_Walk(QModelIndex());
+  if (selectionModel())
+    stPlace.clSelection = selectionModel()->selection();
+  stPlace.clCurrent = currentIndex();
+  pclModel->KeepViewPlace(stPlace);
+}
+
+void CTreeViewLocationTime::Raw_TakeUpPlace(const QModelSqlData::StructViewPlace &stPlace)
+{
+  for (const QPersistentModelIndex &clIndex : stPlace.clExpanded)
+    if (clIndex.isValid())
+      expand(clIndex);
+  QItemSelectionModel *pclSelection = selectionModel();
+  if (!pclSelection)
+    return;
+  QItemSelection clSelection;
+  for (const QItemSelectionRange &clRange : stPlace.clSelection)
+    if (clRange.isValid())
+      clSelection.append(clRange);
+  if (!clSelection.isEmpty())
+    pclSelection->select(clSelection, QItemSelectionModel::ClearAndSelect);
+  if (stPlace.clCurrent.isValid())
+  {
+    pclSelection->setCurrentIndex(stPlace.clCurrent, QItemSelectionModel::NoUpdate);
+    scrollTo(stPlace.clCurrent);
+  }
+}
 
 void CTreeViewLocationTime::setModel(QAbstractItemModel *pclModel)
 {
@@ -46,6 +92,9 @@ void CTreeViewLocationTime::setModel(QAbstractItemModel *pclModel)
   connect(pclModel, &QAbstractItemModel::rowsRemoved, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
   connect(pclModel, &QAbstractItemModel::modelReset, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
   connect(pclModel, &QAbstractItemModel::layoutChanged, this, &CTreeViewLocationTime::Raw_FitColumnsSoon);
+  // Before anyone listens to the current node: the document already shows it.
+  if (QModelSqlData *pclSql = Raw_Model())
+    Raw_TakeUpPlace(pclSql->TakeViewPlace());
   Raw_FitColumnsSoon();
 }
 

@@ -6,8 +6,12 @@
 // Its last column (what a node holds) is as wide as its widest shown text,
 // or fills the rest of the panel; where the panel is narrower, the view
 // scrolls rather than cut the text.
-// The expansion and lookup slots work on a QModelSqlData only.
+// The expansion and lookup slots work on a QModelSqlData only. A view that
+// goes leaves its open nodes and selection with the model for the next one
+// (the main window rebuilds its panels after a language change).
 #pragma once
+
+#include "QtAbstractModel/QModelSqlData.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,7 +19,6 @@
 #include <QTreeView>
 
 class COndavisDoc;
-class QModelSqlData;
 
 struct StructSqlTreeExpansion
 {
@@ -60,6 +63,9 @@ protected:
 
 private:
   QModelSqlData *Raw_Model() const;
+  // Opens and selects what the last view over the model left open and
+  // selected.
+  void Raw_TakeUpPlace(const QModelSqlData::StructViewPlace &stPlace);
   // Steps to the next (Down) or previous (Up) stored measurement; true when
   // the document found and showed one.
   bool Raw_StepMeasurement(QKeyEvent *pclEvent);

@@ -1,5 +1,6 @@
 #include "QModelSqlData.h"
 
+#include "DeferredText.h"
 #include "OndavisDocData.h"
 #include "RecordTexts.h"
 
@@ -93,6 +94,46 @@ QByteArray Raw_RowBytes(const StructSqlMeasureItemNoBlob &stRow)
 {
   return QByteArray(reinterpret_cast<const char *>(&stRow), sizeof stRow);
 }
+
+bool Raw_RowOf(const QVariant &clBytes, StructSqlMeasureItemNoBlob &stRow)
+{
+  const QByteArray clData = clBytes.toByteArray();
+  if (clData.size() != int(sizeof stRow))
+    return false;
+  std::memcpy(&stRow, clData.constData(), sizeof stRow);
+  return true;
+}
+
+const char *const apszTimeFormat[] = {
+    QT_TRANSLATE_NOOP("QModelSqlData", "yyyy-MM-dd"), QT_TRANSLATE_NOOP("QModelSqlData", "yyyy-MM-dd hh"),
+    QT_TRANSLATE_NOOP("QModelSqlData", "yyyy-MM-dd hh:mm"), QT_TRANSLATE_NOOP("QModelSqlData", "yyyy-MM-dd hh:mm:ss")};
+
+QString Raw_TimeText(int iKind, const QDateTime &clBucket)
+{
+  return clBucket.toString(QCoreApplication::translate("QModelSqlData", apszTimeFormat[iKind - SqlKind_Date]));
+}
+
+bool Raw_IsDeferred(const QVariant &clValue)
+{
+  return clValue.metaType() == QMetaType::fromType<CDeferredText>();
+}
+
+// Sets a text only where it changed: an unchanged node sends no update.
+void Raw_SetText(QStandardItem *pclItem, const QString &clstrText)
+{
+  if (pclItem->text() != clstrText)
+    pclItem->setText(clstrText);
+}
+
+// Shows a composed text and keeps how it was made for a language change.
+void Raw_SetComposed(QStandardItem *pclItem, const CDeferredText &clText)
+{
+  const QString clstrText = clText.Text();
+  const QVariant clKept = pclItem->data(SqlRole_Text);
+  if (!Raw_IsDeferred(clKept) || clKept.value<CDeferredText>().Text() != clstrText)
+    pclItem->setData(QVariant::fromValue(clText), SqlRole_Text);
+  Raw_SetText(pclItem, clstrText);
+}
 } // namespace
 
 QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m_pDoc(pDoc)
@@ -110,7 +151,12 @@ QModelSqlData::QModelSqlData(COndavisDoc *pDoc) : QStandardItemModel(nullptr), m
 bool QModelSqlData::eventFilter(QObject *pclWatched, QEvent *pclEvent)
 {
   if (pclWatched == QCoreApplication::instance() && pclEvent->type() == QEvent::LanguageChange)
+  {
     Raw_SetHeaders();
+    // The nodes were composed in the language of their load; an open tree
+    // keeps its nodes, so its expansion and selection stay.
+    Raw_Retranslate(invisibleRootItem());
+  }
   return QStandardItemModel::eventFilter(pclWatched, pclEvent);
 }
 
@@ -140,7 +186,7 @@ void QModelSqlData::Raw_SetIcon(QStandardItem *pclItem, int iIcon)
     pclItem->setIcon(m_aclIcons[iIcon]);
 }
 
-void QModelSqlData::Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText)
+void QModelSqlData::Raw_SetInfo(QStandardItem *pclItem, const CDeferredText &clText)
 {
   QStandardItem *pclParent = pclItem->parent() ? pclItem->parent() : invisibleRootItem();
   QStandardItem *pclInfo = pclParent->child(pclItem->row(), 1);
@@ -149,20 +195,50 @@ void QModelSqlData::Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText
     pclInfo = Raw_NewItem(QString());
     pclParent->setChild(pclItem->row(), 1, pclInfo);
   }
-  if (pclInfo->text() != clstrText)
-    pclInfo->setText(clstrText);
+  Raw_SetComposed(pclInfo, clText);
+}
+
+void QModelSqlData::Raw_Retranslate(QStandardItem *pclParent)
+{
+  for (int iRow = 0; iRow < pclParent->rowCount(); ++iRow)
+  {
+    QStandardItem *pclItem = pclParent->child(iRow, 0);
+    if (!pclItem)
+      continue;
+    const int iKind = pclItem->data(SqlRole_Kind).toInt();
+    const QVariant clText = pclItem->data(SqlRole_Text);
+    const QDateTime clTime = pclItem->data(SqlRole_Time).toDateTime();
+    StructSqlMeasureItemNoBlob stRow;
+    const bool bRow = Raw_RowOf(pclItem->data(SqlRole_Measurement), stRow);
+    if (Raw_IsDeferred(clText))
+      Raw_SetText(pclItem, clText.value<CDeferredText>().Text());
+    else if (iKind >= SqlKind_Date && iKind <= SqlKind_Second && clTime.isValid())
+      Raw_SetText(pclItem, Raw_TimeText(iKind, clTime));
+    else if (iKind == SqlKind_Measurement && bRow)
+      Raw_SetText(pclItem, MeasurementText(stRow));
+
+    if (QStandardItem *pclInfo = pclParent->child(iRow, 1))
+    {
+      // A second that carries its only measurement describes it.
+      if (iKind == SqlKind_Second && bRow && pclItem->data(SqlRole_SingleTime).isValid())
+        Raw_SetText(pclInfo, MeasurementText(stRow));
+      else if (Raw_IsDeferred(pclInfo->data(SqlRole_Text)))
+        Raw_SetText(pclInfo, pclInfo->data(SqlRole_Text).value<CDeferredText>().Text());
+    }
+    Raw_Retranslate(pclItem);
+  }
 }
 
 QStandardItem *QModelSqlData::Raw_Location(uint ulLocationNr, bool bCreate)
 {
   if (!Raw_HasLists())
     return nullptr;
-  QString clstrName;
+  CDeferredText clName;
   bool bListed = false;
   for (const StructSqlLocationItem &stEntry : std::as_const(m_pDoc->Data()->clSqlLocationList))
     if (stEntry.LocationNr == ulLocationNr)
     {
-      clstrName = stEntry.LocationName;
+      clName = CDeferredText(stEntry.LocationName);
       bListed = true;
       break;
     }
@@ -170,8 +246,9 @@ QStandardItem *QModelSqlData::Raw_Location(uint ulLocationNr, bool bCreate)
   {
     if (!bCreate)
       return nullptr;
-    clstrName = tr("Nr:%1").arg(ulLocationNr);
+    clName = CDeferredText("QModelSqlData", QT_TR_NOOP("Nr:%1"), {QString::number(ulLocationNr)});
   }
+  const QString clstrName = clName.Text();
 
   QStandardItem *pclRoot = invisibleRootItem();
   int iInsertAt = -1;
@@ -180,8 +257,7 @@ QStandardItem *QModelSqlData::Raw_Location(uint ulLocationNr, bool bCreate)
     QStandardItem *pclItem = pclRoot->child(iRow);
     if (pclItem->data(SqlRole_LocationNr).toUInt() == ulLocationNr)
     {
-      if (pclItem->text() != clstrName)
-        pclItem->setText(clstrName);
+      Raw_SetComposed(pclItem, clName);
       return pclItem;
     }
     if (iInsertAt < 0 && pclItem->text() > clstrName)
@@ -190,6 +266,7 @@ QStandardItem *QModelSqlData::Raw_Location(uint ulLocationNr, bool bCreate)
   QStandardItem *pclItem = Raw_NewItem(clstrName);
   pclItem->setData(int(SqlKind_Location), SqlRole_Kind);
   pclItem->setData(ulLocationNr, SqlRole_LocationNr);
+  pclItem->setData(QVariant::fromValue(clName), SqlRole_Text);
   Raw_SetIcon(pclItem, SqlIcon_Location);
   if (iInsertAt < 0)
     pclRoot->appendRow(pclItem);
@@ -198,11 +275,12 @@ QStandardItem *QModelSqlData::Raw_Location(uint ulLocationNr, bool bCreate)
   return pclItem;
 }
 
-QStandardItem *QModelSqlData::Raw_Record(uint ulLocationNr, uint ulRecordNr, const QString &clstrName, bool bCreate)
+QStandardItem *QModelSqlData::Raw_Record(uint ulLocationNr, uint ulRecordNr, const CDeferredText &clName, bool bCreate)
 {
   QStandardItem *pclLocation = Raw_Location(ulLocationNr, bCreate);
   if (!pclLocation)
     return nullptr;
+  const QString clstrName = clName.Text();
   int iInsertAt = -1;
   for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
   {
@@ -210,8 +288,8 @@ QStandardItem *QModelSqlData::Raw_Record(uint ulLocationNr, uint ulRecordNr, con
     const QVariant clNr = pclItem->data(SqlRole_RecordNr);
     if (clNr.isValid() && clNr.toUInt() == ulRecordNr)
     {
-      if (bCreate && pclItem->text() != clstrName)
-        pclItem->setText(clstrName);
+      if (bCreate)
+        Raw_SetComposed(pclItem, clName);
       return pclItem;
     }
     if (iInsertAt < 0 && pclItem->text() < clstrName)
@@ -223,6 +301,7 @@ QStandardItem *QModelSqlData::Raw_Record(uint ulLocationNr, uint ulRecordNr, con
   pclItem->setData(int(SqlKind_Record), SqlRole_Kind);
   pclItem->setData(ulLocationNr, SqlRole_LocationNr);
   pclItem->setData(ulRecordNr, SqlRole_RecordNr);
+  pclItem->setData(QVariant::fromValue(clName), SqlRole_Text);
   Raw_SetIcon(pclItem, SqlIcon_Record);
   if (iInsertAt < 0)
     pclLocation->appendRow(pclItem);
@@ -260,9 +339,7 @@ QStandardItem *QModelSqlData::Raw_Time(int iKind, uint ulLocationNr, uint ulReco
   if (!bCreate)
     return nullptr;
 
-  static const char *const apszFormat[] = {QT_TR_NOOP("yyyy-MM-dd"), QT_TR_NOOP("yyyy-MM-dd hh"),
-                                           QT_TR_NOOP("yyyy-MM-dd hh:mm"), QT_TR_NOOP("yyyy-MM-dd hh:mm:ss")};
-  QStandardItem *pclItem = Raw_NewItem(clBucket.toString(tr(apszFormat[iKind - SqlKind_Date])));
+  QStandardItem *pclItem = Raw_NewItem(Raw_TimeText(iKind, clBucket));
   pclItem->setData(iKind, SqlRole_Kind);
   pclItem->setData(ulLocationNr, SqlRole_LocationNr);
   pclItem->setData(ulRecordNr, SqlRole_RecordNr);
@@ -346,6 +423,12 @@ void QModelSqlData::UpdateLocation(bool bNew)
 QString QModelSqlData::JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
                                       quint32 ulAssignRecordNr)
 {
+  return Raw_JobVersion(clList, ulLocationNr, ulAssignRecordNr).Text();
+}
+
+CDeferredText QModelSqlData::Raw_JobVersion(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
+                                            quint32 ulAssignRecordNr)
+{
   const auto Raw_Name = [](const StructJobCfgBlock &stEntry)
   {
     const StructMonitorRecordCfg &stCfg = stEntry.stCfg.stRecordCfg;
@@ -360,7 +443,7 @@ QString QModelSqlData::JobVersionText(const QList<StructJobCfgBlock> &clList, qu
       std::find_if(clList.cbegin(), clList.cend(),
                    [&](const StructJobCfgBlock &stEntry) { return Raw_Is(stEntry, ulAssignRecordNr); });
   if (itEntry == clList.cend())
-    return QString();
+    return CDeferredText();
   const QString clstrName = Raw_Name(*itEntry);
   const bool bShared = std::any_of(clList.cbegin(), clList.cend(),
                                    [&](const StructJobCfgBlock &stEntry)
@@ -376,8 +459,9 @@ QString QModelSqlData::JobVersionText(const QList<StructJobCfgBlock> &clList, qu
   const qint64 tBegan = tData > 0 && tData < SqlTime_Max ? tData : tMade;
   if (tBegan <= 0)
     return clstrName;
-  return tr("%1 (from %2)")
-      .arg(clstrName, QDateTime::fromMSecsSinceEpoch(tBegan, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  return CDeferredText(
+      "QModelSqlData", QT_TR_NOOP("%1 (from %2)"),
+      {clstrName, QDateTime::fromMSecsSinceEpoch(tBegan, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
 }
 
 void QModelSqlData::UpdateRecord(uint ulLocationNr, bool bExpandLocation)
@@ -390,7 +474,7 @@ void QModelSqlData::UpdateRecord(uint ulLocationNr, bool bExpandLocation)
   {
     const StructMonitorAssignRecord &stAssign = stEntry.stCfg.stAssignRecord;
     Raw_Record(stAssign.LocationNr, stAssign.AssignRecordNr,
-               JobVersionText(clList, stAssign.LocationNr, stAssign.AssignRecordNr), true);
+               Raw_JobVersion(clList, stAssign.LocationNr, stAssign.AssignRecordNr), true);
   }
   if (pclLocation && bExpandLocation)
   {
@@ -485,7 +569,8 @@ void QModelSqlData::UpdateMeasurement(uint ulLocationNr, uint ulAssignedRecordNr
       pclSecond->setData(QVariant(), SqlRole_Measurement);
       pclSecond->setData(QVariant(), SqlRole_SingleTime);
     }
-    Raw_SetInfo(pclSecond, tr("%1x measurements").arg(clRows.size()));
+    Raw_SetInfo(pclSecond,
+                CDeferredText("QModelSqlData", QT_TR_NOOP("%1x measurements"), {QString::number(clRows.size())}));
     Raw_SetIcon(pclSecond, SqlIcon_Several);
     for (const StructSqlMeasureItemNoBlob &stRow : std::as_const(clRows))
       Raw_Measurement(ulLocationNr, ulAssignedRecordNr, pclSecond,

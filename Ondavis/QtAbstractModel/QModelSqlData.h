@@ -5,8 +5,12 @@
 
 #include <QDateTime>
 #include <QIcon>
+#include <QItemSelection>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <utility>
 
+class CDeferredText;
 class COndavisDoc;
 struct StructJobCfgBlock;
 struct StructSqlMeasureItemNoBlob;
@@ -20,6 +24,7 @@ enum EnumSqlTreeRole
   SqlRole_Time = Qt::UserRole + 3,        // UTC bucket start; a measurement's exact time
   SqlRole_Measurement = Qt::UserRole + 4, // 80-byte copy of StructSqlMeasureItemNoBlob
   SqlRole_SingleTime = Qt::UserRole + 5,  // a second's only measurement: its exact time
+  SqlRole_Text = Qt::UserRole + 6,        // CDeferredText: a location's or record's text, a second's Info
 };
 
 enum EnumSqlTreeKind
@@ -72,6 +77,19 @@ public:
   // settings began (its first measurement, else when they were made).
   static QString JobVersionText(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr, quint32 ulAssignRecordNr);
 
+  // How the last view over the tree left it: its open nodes, selection and
+  // current node. A view keeps them here when it goes (the main window
+  // rebuilds its panels after a language change) and the next view takes
+  // them up; nodes removed since are left out.
+  struct StructViewPlace
+  {
+    QList<QPersistentModelIndex> clExpanded;
+    QItemSelection clSelection;
+    QPersistentModelIndex clCurrent;
+  };
+  void KeepViewPlace(const StructViewPlace &stPlace) { m_stViewPlace = stPlace; }
+  StructViewPlace TakeViewPlace() { return std::exchange(m_stViewPlace, StructViewPlace()); }
+
 public slots:
   void UpdateLocation(bool bNew);
   void UpdateRecord(uint ulLocationNr, bool bExpandLocation);
@@ -94,13 +112,18 @@ signals:
 
 private:
   QStandardItem *Raw_Location(uint ulLocationNr, bool bCreate);
-  QStandardItem *Raw_Record(uint ulLocationNr, uint ulRecordNr, const QString &clstrName, bool bCreate);
+  QStandardItem *Raw_Record(uint ulLocationNr, uint ulRecordNr, const CDeferredText &clName, bool bCreate);
   QStandardItem *Raw_Time(int iKind, uint ulLocationNr, uint ulRecordNr, QStandardItem *pclParent,
                           const QDateTime &clTime, bool bCreate);
   QStandardItem *Raw_Measurement(uint ulLocationNr, uint ulRecordNr, QStandardItem *pclSecond, const QDateTime &clTime,
                                  bool bCreate, const StructSqlMeasureItemNoBlob *pstRow);
   void Raw_UpdateLevel(int iKind, uint ulLocationNr, uint ulRecordNr, const QList<QDateTime> &clList, bool bExpand);
-  void Raw_SetInfo(QStandardItem *pclItem, const QString &clstrText);
+  void Raw_SetInfo(QStandardItem *pclItem, const CDeferredText &clText);
+  static CDeferredText Raw_JobVersion(const QList<StructJobCfgBlock> &clList, quint32 ulLocationNr,
+                                      quint32 ulAssignRecordNr);
+  // Puts the texts of the nodes below pclParent together again in the
+  // language now chosen; nodes, roles, order and view state stay.
+  void Raw_Retranslate(QStandardItem *pclParent);
   void Raw_SetIcon(QStandardItem *pclItem, int iIcon);
   bool Raw_HasLists() const;
 
@@ -109,5 +132,6 @@ private:
 
   COndavisDoc *m_pDoc;
   bool m_bColumnFitPending = true;
+  StructViewPlace m_stViewPlace;
   QIcon m_aclIcons[SqlIcon_Count];
 };

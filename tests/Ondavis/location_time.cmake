@@ -34,3 +34,19 @@ ondavis_add_test(Ondavis_import_progress_screen XVFB TIMEOUT 600
   LIBS ondavis_viewer Qt6::Test)
 target_include_directories(Ondavis_import_progress_screen PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../database)
+# The same tree, opened and with a node selected, through a change to German
+# with the shipped catalogue and back (offscreen).
+ondavis_add_test(Ondavis_location_time_language GUI TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/location_time_language.cpp
+  LIBS ondavis_viewer Qt6::Test)
+add_dependencies(Ondavis_location_time_language ondavis_translations)
+target_include_directories(Ondavis_location_time_language PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../database ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+# The same through the viewer's main window on a screen (Xvfb): View >
+# Language rebuilds the panels; the new tree keeps the operator's place.
+ondavis_add_test(Ondavis_location_time_language_window XVFB TIMEOUT 600
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/location_time_language_window.cpp
+  LIBS ondavis_viewer Qt6::Test)
+add_dependencies(Ondavis_location_time_language_window ondavis_translations)
+target_include_directories(Ondavis_location_time_language_window PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../database)

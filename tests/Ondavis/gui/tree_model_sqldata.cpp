@@ -284,6 +284,45 @@ TEST_F(SqlTreeTest, ColumnTitlesFollowALanguageChange)
   EXPECT_EQ(fnTitles(), clstrlEnglish);
 }
 
+// The shipped catalogue keeps the time layouts; a catalogue that changes
+// them must reach the date to second nodes already in the tree.
+TEST_F(SqlTreeTest, TimeTextsFollowALanguageChange)
+{
+  m_pModel->UpdateLocation(true);
+  m_pModel->UpdateRecord(LOC, true);
+  const QDateTime clTime = Utc("2026-03-14T23:59:59.500Z");
+  FillPath(clTime, {Row(clTime)});
+  const struct
+  {
+    int iKind;
+    const char *pszFormat;
+    const char *pszEnglish;
+  } astCases[] = {
+      {SqlKind_Date, "yyyy-MM-dd", "2026-03-14"},
+      {SqlKind_Hour, "yyyy-MM-dd hh", "2026-03-14 23"},
+      {SqlKind_Minute, "yyyy-MM-dd hh:mm", "2026-03-14 23:59"},
+      {SqlKind_Second, "yyyy-MM-dd hh:mm:ss", "2026-03-14 23:59:59"},
+  };
+  const auto fnCheck = [&](bool bMarked)
+  {
+    for (const auto &stCase : astCases)
+    {
+      QStandardItem *pclItem = m_pModel->Raw_FindItem(LOC, REC, clTime, stCase.iKind);
+      ASSERT_NE(pclItem, nullptr) << stCase.pszFormat;
+      const QString clstrEnglish = QString::fromLatin1(stCase.pszEnglish);
+      EXPECT_EQ(pclItem->text().toStdString(),
+                (bMarked ? QStringLiteral("<%1>").arg(clstrEnglish) : clstrEnglish).toStdString())
+          << stCase.pszFormat;
+    }
+  };
+  fnCheck(false);
+  CMarkingTranslator clTranslator;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&clTranslator));
+  fnCheck(true);
+  QCoreApplication::removeTranslator(&clTranslator);
+  fnCheck(false);
+}
+
 TEST_F(SqlTreeTest, CleanListAndColumnFitOnce)
 {
   m_pModel->UpdateLocation(true);
