@@ -96,7 +96,7 @@ CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
   // take its colours now, before the window is shown, not during its first
   // paint.
   if (QModelDevices *pclModel = m_pclDoc->ModelDevices())
-    pclModel->UpdateFullList();
+    pclModel->RecolourNow();
   setAcceptDrops(true);
 }
 

@@ -183,6 +183,10 @@ QModelDevices::QModelDevices(QObject *pclParent, COndavisDoc *pDoc) : QStandardI
   {
     m_pclScheme = std::make_unique<CColorScheme>();
     connect(m_pclScheme.get(), &CColorScheme::Signal_SchemeChanged, this, &QModelDevices::Slot_colorSchemeChanged);
+    m_pclRecolour = new QTimer(this);
+    m_pclRecolour->setSingleShot(true);
+    m_pclRecolour->setInterval(100);
+    connect(m_pclRecolour, &QTimer::timeout, this, &QModelDevices::Slot_colorSchemeChanged_delay);
   }
   clear();
   setColumnCount(3);
@@ -254,6 +258,18 @@ void QModelDevices::Raw_Colour(QStandardItem *pclItem, const QBrush &clBackgroun
 
 void QModelDevices::UpdateFullList()
 {
+  Raw_UpdateAll(true);
+}
+
+void QModelDevices::RecolourNow()
+{
+  if (m_pclRecolour)
+    m_pclRecolour->stop();
+  Raw_UpdateAll(false);
+}
+
+void QModelDevices::Raw_UpdateAll(bool bFit)
+{
   if (!m_pDoc || !m_pDoc->Data())
     return;
   // A copy taken under the document mutex, before the model's own.
@@ -274,6 +290,8 @@ void QModelDevices::UpdateFullList()
   }
   if (bEmpty)
     emit EmptyList();
+  if (!bFit)
+    return;
   emit expandAll();
   for (int iColumn = 0; iColumn < 3; ++iColumn)
     emit resizeColumnToContents(iColumn);
@@ -288,7 +306,8 @@ void QModelDevices::UpdateDevice(QVirtualDeviceInstance *pclDeviceInstance, bool
 void QModelDevices::Slot_colorSchemeChanged(CColorScheme::EnumScheme eScheme)
 {
   Q_UNUSED(eScheme);
-  QTimer::singleShot(100, this, &QModelDevices::Slot_colorSchemeChanged_delay);
+  if (m_pclRecolour)
+    m_pclRecolour->start();
 }
 
 void QModelDevices::Slot_colorSchemeChanged_delay()

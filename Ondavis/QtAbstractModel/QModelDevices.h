@@ -17,6 +17,7 @@
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -85,6 +86,11 @@ public:
   uint ulInformSdrNr = 0;
   uint ulInformJobNr = 0;
   bool bInformOnce = false;
+
+  // Every row takes the colours of the palette now in force, at once; a
+  // recolouring the palette change had asked for is then not done again.
+  // Rows, texts, expansion and column widths stay as they are.
+  void RecolourNow();
 
 public slots:
   void UpdateFullList();
@@ -165,4 +171,7 @@ private:
   QHash<uint, QPersistentModelIndex> m_clLocationRows;
   QMutex m_clMutex;
   std::unique_ptr<CColorScheme> m_pclScheme; // only with a GUI application
+  QTimer *m_pclRecolour = nullptr;           // a palette change's pass, 100 ms later
+  // Every location's rows updated; bFit: then expanded and columns fitted.
+  void Raw_UpdateAll(bool bFit);
 };

@@ -23,11 +23,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 #include <filesystem>
@@ -711,6 +713,11 @@ TEST_F(MainWindowTest, StartWithItsStoredStyleColoursTheRowsAndLeavesTheSettings
     const QPalette clPalette = QApplication::palette();
     EXPECT_EQ(clName.data(Qt::ForegroundRole).value<QBrush>().color(),
               CColorScheme::ReadableOn(clPalette.color(QPalette::Base), clPalette.color(QPalette::Text)));
+    // ...and they are not gone over again once the window is up (a pass 100 ms
+    // after the palette changed expanded and fitted every row again).
+    QSignalSpy clExpanded(clWindow.Document()->ModelDevices(), &QModelDevices::expandAll);
+    QTest::qWait(400);
+    EXPECT_EQ(clExpanded.count(), 0);
     // Whatever the window's settings store holds back is written now.
     clWindow.Document()->SettingsStore()->sync();
     QCoreApplication::processEvents();
