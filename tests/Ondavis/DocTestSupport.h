@@ -9,6 +9,7 @@
 #include "QVirtualDeviceInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -60,6 +61,17 @@ inline void SelectDeviceRow(COndavisDoc &clDoc, QStandardItemModel &clTree, uint
   pclItem->setData(ulJob, 259);
   clTree.appendRow(pclItem);
   clDoc.Slot_RealTime_NewSelected(pclItem->index(), QModelIndex());
+}
+
+// The shipped German catalogue in clstrFolder/languages, under this
+// program's name, where the translation object looks for it when
+// clstrFolder is the current folder.
+inline bool PutShippedCatalogue(const QString &clstrFolder)
+{
+  return QDir(clstrFolder).mkpath(QStringLiteral("languages")) &&
+         QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm"),
+                     QDir(clstrFolder).filePath(
+                         QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName())));
 }
 
 inline QString OwnSettingsFile()

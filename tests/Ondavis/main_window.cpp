@@ -424,10 +424,7 @@ TEST_F(MainWindowTest, ChosenLanguageIsKeptForTheNextStart)
 {
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
-  ASSERT_TRUE(QDir(clDir.path()).mkpath(QStringLiteral("languages")));
-  ASSERT_TRUE(
-      QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm"),
-                  clDir.filePath(QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName()))));
+  ASSERT_TRUE(DocTest::PutShippedCatalogue(clDir.path()));
   const QString clstrOldDir = QDir::currentPath();
   const QLocale clOldLocale;
   ASSERT_TRUE(QDir::setCurrent(clDir.path()));

@@ -84,11 +84,7 @@ TEST(LocationTimeLanguageWindow, OpenTreeKeepsItsPlaceAndReadsGermanAfterALangua
 {
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
-  // The shipped catalogue where the translation object looks for it.
-  ASSERT_TRUE(QDir(clDir.path()).mkpath(QStringLiteral("languages")));
-  ASSERT_TRUE(
-      QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm"),
-                  clDir.filePath(QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName()))));
+  ASSERT_TRUE(DocTest::PutShippedCatalogue(clDir.path()));
   const QString clstrOldDir = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(clDir.path()));
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
