@@ -887,6 +887,9 @@ protected:
     sOptions.fDcDbm = -40.0f;
     sOptions.fNoiseDbmPerHz = kSweepNoiseDbmPerHz;
     sOptions.dToneHz = 1100000000.0; // outside the band until a test places it
+    // A carrier turns 0.4 of a turn from one visit of its step to the next,
+    // whatever a sweep takes on this machine.
+    sOptions.dToneTurnsPerVisit = 0.4;
     m_pSim = std::make_unique<CThinkRfSimulator>(sOptions);
     ASSERT_EQ(m_pSim->Start(), QString());
     ASSERT_TRUE(AddReceiver(*m_pSim, m_sDevice));
@@ -921,7 +924,9 @@ protected:
       return false;
     const bool bDone = WaitResults(ulBefore + ulResults, 120000);
     EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
-    QTest::qWait(200);
+    // A fault of the stop would be told before the plug-in lets the idle
+    // receiver stop streaming.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pSim->Snapshot().bStreaming; }, 60000));
     return bDone && Messages().empty();
   }
 
@@ -993,27 +998,16 @@ TEST_F(ThinkRfPluginSweptDc, DcOffsetIsRemovedAtEveryStep)
 // (where the near carrier's own skirt lies below the floor), and the floor of
 // its step stays that of the others. The near carrier lies half a bin off the
 // bins, where its skirt is widest, so it is kept 6 dB under its neighbour.
-// Its offset is chosen so that it turns by 0.4 of a turn from one sweep to
-// the next: one that comes back at the same phase every sweep cannot be told
-// from DC.
+// It turns by 0.4 of a turn from one visit of its step to the next (the
+// simulator's visit pattern): one that comes back at the same phase every
+// sweep cannot be told from DC.
 TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
 {
-  // A first job: where the steps are tuned and how long a sweep takes.
+  // A first job: where the steps are tuned.
   ASSERT_TRUE(RunJob(6)) << SimTrace(*m_pSim);
   const std::vector<double> vecTuned = TunedFrequencies();
   ASSERT_EQ(vecTuned.size(), 3u) << SimTrace(*m_pSim);
-  std::vector<double> vecPeriods;
-  {
-    const std::vector<StructSeenResult> vecFirst = Results();
-    for (size_t r = 2; r < vecFirst.size(); ++r)
-      vecPeriods.push_back(double(vecFirst[r].tStart - vecFirst[r - 1].tStart) / 1000.0);
-  }
-  std::sort(vecPeriods.begin(), vecPeriods.end());
-  const double dPeriodS = vecPeriods[vecPeriods.size() / 2];
-  ASSERT_GT(dPeriodS, 0.2);
-  double dOffsetHz = 0.4 / dPeriodS;
-  while (dOffsetHz < 2.0)
-    dOffsetHz += 1.0 / dPeriodS;
+  constexpr double dOffsetHz = 3.0;
 
   constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
   const double dNearHz = vecTuned[1] + dOffsetHz, dAsideHz = dNearHz + 150000.0;
@@ -1063,8 +1057,8 @@ TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
   }
   const double dImageDbc = 10.0 * std::log10(std::max(dImage / dAside, 1e-30));
   dFloorRise /= std::max(iLate, 1);
-  std::printf("carrier %.2f Hz off (sweep %.3f s): worst %.2f dB after %zu sweeps, image %.1f dBc, floor +%.2f dB\n",
-              dOffsetHz, dPeriodS, dWorst, kSettling, dImageDbc, dFloorRise);
+  std::printf("carrier %.2f Hz off: worst %.2f dB after %zu sweeps, image %.1f dBc, floor +%.2f dB\n", dOffsetHz,
+              dWorst, kSettling, dImageDbc, dFloorRise);
   ASSERT_GE(iLate, 20);
   EXPECT_LT(10.0 * std::log10(dFloor / dAside), -65.0); // the test can see an image at -60 dBc
   EXPECT_LT(dWorst, 0.5);
