@@ -101,6 +101,7 @@ QWidgetDevice::QWidgetDevice(QWidget *pclParent, Qt::WindowFlags eFlags, COndavi
   m_pclLayout->addWidget(m_pclTree);
 
   m_pclResizeTimer = new QTimer(this);
+  m_pclResizeTimer->setObjectName(QStringLiteral("Timer_ColumnFit"));
   m_pclResizeTimer->setSingleShot(true);
   m_pclResizeTimer->setInterval(RESIZE_DELAY_MS);
   connect(m_pclResizeTimer, &QTimer::timeout, this,

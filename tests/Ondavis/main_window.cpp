@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <filesystem>
@@ -712,13 +713,20 @@ TEST_F(MainWindowTest, StartWithItsStoredStyleColoursTheRowsAndLeavesTheSettings
               CColorScheme::ReadableOn(clPalette.color(QPalette::Base), clPalette.color(QPalette::Text)));
     // ...and they are not gone over again once the window is up (a pass 100 ms
     // after the palette changed expanded and fitted every row again).
+    // A marker timer started now, longer than that pass's delay, runs after
+    // it would have, however slow the machine.
     QSignalSpy clExpanded(clWindow.Document()->ModelDevices(), &QModelDevices::expandAll);
-    QTest::qWait(400);
+    bool bMarker = false;
+    QTimer::singleShot(400, &clWindow, [&bMarker] { bMarker = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&bMarker] { return bMarker; }, 60000));
     EXPECT_EQ(clExpanded.count(), 0);
     // Whatever the window's settings store holds back is written now.
     clWindow.Document()->SettingsStore()->sync();
     QCoreApplication::processEvents();
     EXPECT_TRUE(std::filesystem::last_write_time(clFile) == tWritten);
+    // The spy sees the pass where one belongs: the operator's change of style.
+    clWindow.Raw_MenuAction(CMainWindow::MenuAction_WindowStyle + (3 - iStored))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&clExpanded] { return clExpanded.count() > 0; }, 60000));
   }
 }
 

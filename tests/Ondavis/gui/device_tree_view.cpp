@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace
@@ -245,6 +246,12 @@ TEST_F(DeviceTreeView, RefreshOfEveryRowMeasuresOnlyRowsNearTheView)
   QModelDevices *pclModel = m_pDoc->ModelDevices();
   pclModel->UpdateFullList();
   QCoreApplication::processEvents();
+  // The columns are fitted to the rows shortly after they change: the places
+  // compared are those after the fit, before and after the refresh.
+  const QTimer *pclFit = pPanel->findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
+  ASSERT_NE(pclFit, nullptr);
+  const auto fnFitted = [pclFit] { return !pclFit->isActive(); };
+  ASSERT_TRUE(QTest::qWaitFor(fnFitted, 60000));
   ASSERT_EQ(pclModel->rowCount(), Locations);
   const QModelIndex clFirst = pclModel->index(0, 0);
   const QModelIndex clLast = pclModel->index(Locations - 1, 0);
@@ -264,6 +271,7 @@ TEST_F(DeviceTreeView, RefreshOfEveryRowMeasuresOnlyRowsNearTheView)
 
   // Laid out as before: row after row from the top, each in its place.
   QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor(fnFitted, 60000));
   EXPECT_EQ(pclTree->visualRect(clFirst), clFirstBefore);
   for (const int iRow : {1, 5, 10})
   {

@@ -267,9 +267,12 @@ TEST_F(MainWindowLive, ARecorderThatStopsLeavesStaleMarksUntilItRunsAgain)
     if (!clstrShot.isEmpty())
       clWindow.save(clstrShot + QStringLiteral("/main_window_stale.png"));
   }
-  const QModelIndex clJobNow = JobRow(pclTree->model());
-  ASSERT_TRUE(clJobNow.isValid());
-  EXPECT_NE(clJobNow.siblingAtColumn(1).data().toString(), QStringLiteral("Ok"));
+  // The picture is marked when its data fall silent, the row when the link
+  // reports the loss: two roads, in either order.
+  ASSERT_TRUE(JobRow(pclTree->model()).isValid());
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() { return JobRow(pclTree->model()).siblingAtColumn(1).data().toString() != QStringLiteral("Ok"); }, WaitMs))
+      << qPrintable(JobRow(pclTree->model()).siblingAtColumn(1).data().toString());
 
   // The recorder runs again: the view comes back to live data by itself.
   const qint64 tStopped = pclView->ShownItem().MeasureTime;
