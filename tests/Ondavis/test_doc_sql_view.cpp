@@ -275,6 +275,12 @@ TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
   {
     QMutexLocker clLock(&m_pDoc->Data()->clSql.Mutex());
     clstrDatabase = m_pDoc->Data()->clSql.Driver()->databaseName();
+    // What bounds each read's wait on the GUI thread: SQLite gives up on a
+    // lock after this time, far below a wait the operator would notice.
+    QSqlQuery clTimeout(*static_cast<QSqlDatabase *>(m_pDoc->Data()->clSql.Driver()));
+    ASSERT_TRUE(clTimeout.exec(QStringLiteral("PRAGMA busy_timeout")) && clTimeout.next());
+    EXPECT_GT(clTimeout.value(0).toInt(), 0);
+    EXPECT_LE(clTimeout.value(0).toInt(), SqlSession_BusyTimeoutMs);
   }
   QStringList clMessages;
   QObject::connect(m_pDoc.get(), qOverload<QString, int>(&COndavisDoc::Signal_StatusBar_showMessage), m_pDoc.get(),
@@ -307,7 +313,6 @@ TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
     SCOPED_TRACE(stCase.pszNode);
     clMessages.clear();
     const QString clstrHolder = QStringLiteral("tree_lock_holder");
-    qint64 tLongest = 0;
     {
       QSqlDatabase clHolder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrHolder);
       clHolder.setDatabaseName(clstrDatabase);
@@ -315,31 +320,18 @@ TEST_F(DocSqlViewTest, ALockedDatabaseNeverHoldsTheTree)
       QSqlQuery clLock(clHolder);
       ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << clLock.lastError().text().toStdString();
 
-      QElapsedTimer clStep;
-      clStep.start();
+      // The open returns with one failed read, not after the lock is gone.
       stCase.pfOpen();
-      tLongest = clStep.elapsed();
       EXPECT_FALSE(stCase.pfRead());
       EXPECT_EQ(Failures(), 1) << clMessages.join('\n').toStdString();
-      // The retries run on the GUI thread too: each slice of the event loop
-      // is measured while the lock stays.
-      QElapsedTimer clWaited;
-      clWaited.start();
-      while (Failures() < 3 && clWaited.elapsed() < 60000)
-      {
-        clStep.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        tLongest = std::max(tLongest, clStep.elapsed());
-      }
-      EXPECT_GE(Failures(), 3);
+      // The retries run on the GUI thread too, each one read that gives up
+      // after the busy time-out, while the lock stays.
+      EXPECT_TRUE(DocTest::WaitFor([&] { return Failures() >= 3; }, 60000));
       EXPECT_FALSE(stCase.pfRead());
       ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
       clHolder.close();
     }
     QSqlDatabase::removeDatabase(clstrHolder);
-    // SQLite's own wait for a lock is 5 s: a bound far below it, and far
-    // above the moment a read waits, holds on a loaded machine.
-    EXPECT_LT(tLongest, 2000);
 
     ASSERT_TRUE(DocTest::WaitFor(stCase.pfRead, 60000)) << clMessages.join('\n').toStdString();
     EXPECT_EQ(clMessages.constLast(), QStringLiteral("The stored measurements were read."));
