@@ -402,8 +402,10 @@ TEST_F(DocLocationCfgTest, TwoEditorsUploadEachToItsOwnLocation)
 
 void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
 {
-  // A job of the stub runs about 150 ms; the rename may add at most 2 s to that.
-  constexpr qint64 tAllowedGapMs = 150 + 2000;
+  // The rename stops the job and starts it again at once: it may add at most
+  // 2 s to the longest pause the job made before it on this machine (about
+  // 150 ms on a quiet one), never a back-off or a wait for the next period.
+  constexpr qint64 tRenameAddsMs = 2000;
   const QString clstrNew = QStringLiteral("Remote Site");
   QVirtualDeviceInstance *pclInstance = OpenDoc();
   ASSERT_NE(pclInstance, nullptr);
@@ -480,7 +482,8 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
   EXPECT_EQ(stScan.iEmptyFiles, 0);
   EXPECT_TRUE(stScan.clstrlUnreadable.isEmpty()) << qPrintable(stScan.clstrlUnreadable.join(' '));
   EXPECT_EQ(stScan.iForeignAssigns, 0);
-  EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tAllowedGapMs);
+  const qint64 tOwnPaceMs = std::max<qint64>(150, LongestGap(stScan.cltTimes, 0, tRename));
+  EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tOwnPaceMs + tRenameAddsMs);
 
   // Imported, the earlier measurements are found under the old name and the
   // later ones under the new.
