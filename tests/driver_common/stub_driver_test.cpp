@@ -162,8 +162,10 @@ TEST_F(StubDriver, ScriptedReceiversResultsAndTemperature)
   ASSERT_NE(iLater, iHandle);
   ASSERT_TRUE(WaitFor([&](Calls &c) { return !c.lstResults.empty() && c.lstResults.back().iHandle == iLater; }));
   QMutexLocker clLock(&m_stCalls.clMutex);
-  ASSERT_EQ(m_stCalls.lstResults.size(), 3u);
-  EXPECT_EQ(m_stCalls.lstResults[1].iHandle, iHandle);
+  // The first job's two results, then only the later job's.
+  ASSERT_GE(m_stCalls.lstResults.size(), 3u);
+  for (size_t i = 0; i < m_stCalls.lstResults.size(); ++i)
+    EXPECT_EQ(m_stCalls.lstResults[i].iHandle, i < 2 ? iHandle : iLater) << "result " << i;
   EXPECT_EQ(m_stCalls.lstResults[0].ucLast, 0);
   EXPECT_EQ(m_stCalls.lstResults[1].sTemperature, 215);
   EXPECT_EQ(m_stCalls.lstResults[1].uiPoints, 512u);
