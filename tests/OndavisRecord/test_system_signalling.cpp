@@ -57,6 +57,19 @@ struct SignalLog
   QStringList clstrNames;
 };
 
+// A new holder of Name released once gives one signal: a release left over
+// from before would be taken ahead of that one.
+void ExpectANewHolderSignalsOnce()
+{
+  auto pclSignalling = std::make_unique<QSystemSignalling>();
+  SignalLog clLog(*pclSignalling);
+  ASSERT_TRUE(pclSignalling->AddSignal(Name));
+  ASSERT_TRUE(CNamedSemaphore::Release(Name));
+  ASSERT_TRUE(clLog.WaitFor(1));
+  ASSERT_TRUE(clLog.End(pclSignalling, Name));
+  EXPECT_EQ(clLog.clstrNames, QStringList({Name}));
+}
+
 TEST(SystemSignalling, EveryReleaseGivesOneSignalWithTheName)
 {
   auto pclSignalling = std::make_unique<QSystemSignalling>();
@@ -98,28 +111,14 @@ TEST(SystemSignalling, DestructionWakesIdleWaitersAndRemovesTheSemaphore)
   EXPECT_FALSE(QFile::exists(CNamedSemaphore::Path(Name)));
 
   // A new holder starts from 0: the wake-up releases of the old one are gone.
-  // Any left would be taken ahead of this one release.
-  auto pclSignalling = std::make_unique<QSystemSignalling>();
-  SignalLog clLog(*pclSignalling);
-  ASSERT_TRUE(pclSignalling->AddSignal(Name));
-  ASSERT_TRUE(CNamedSemaphore::Release(Name));
-  ASSERT_TRUE(clLog.WaitFor(1));
-  ASSERT_TRUE(clLog.End(pclSignalling, Name));
-  EXPECT_EQ(clLog.clstrNames, QStringList({Name}));
+  ExpectANewHolderSignalsOnce();
 }
 
 TEST(SystemSignalling, ReleaseWithoutHolderHasNoLaterEffect)
 {
   EXPECT_FALSE(CNamedSemaphore::Release(Name));
   EXPECT_FALSE(QFile::exists(CNamedSemaphore::Path(Name))) << "the release left a semaphore behind";
-  auto pclSignalling = std::make_unique<QSystemSignalling>();
-  SignalLog clLog(*pclSignalling);
-  ASSERT_TRUE(pclSignalling->AddSignal(Name));
-  // Had the early release been kept, it would be taken ahead of this one.
-  ASSERT_TRUE(CNamedSemaphore::Release(Name));
-  ASSERT_TRUE(clLog.WaitFor(1));
-  ASSERT_TRUE(clLog.End(pclSignalling, Name));
-  EXPECT_EQ(clLog.clstrNames, QStringList({Name}));
+  ExpectANewHolderSignalsOnce();
 }
 
 TEST(NamedSemaphore, ReleasesAreCountedAndOnlyReachTheirHolder)
