@@ -1,5 +1,6 @@
 #include "QAsyncEditor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,8 +54,10 @@ protected:
     return pclEditor;
   }
 
-  // Lets late signals arrive before they are counted.
-  static void Settle() { QTest::qWait(300); }
+  // Delivers the signals still on their way before they are counted. The
+  // editor was destroyed first: its thread has ended, so every signal it gave
+  // is queued here by now.
+  void Settle() { QCoreApplication::sendPostedEvents(&m_clReceiver, QEvent::MetaCall); }
 
   QTemporaryDir m_clDir;
   QString m_clstrFile;

@@ -272,14 +272,19 @@ TEST(NetCom, HoldSendsNothingUntilTheReleaseSendsOneBlock)
   const RecordPtr pEvent = FileTest::MakeEvent(false, FileTest::HEADER_TIME, FileTest::HEADER_TIME + 1);
   for (const RecordPtr *p : {&pCfg, &pHeader, &pEvent})
     EXPECT_EQ(clServer.Write_Object(**p), MONITOR_STREAM_OK);
-  QTest::qWait(300);
-  EXPECT_TRUE(clClient.m_clRecords.empty());
 
+  // Anything sent during the hold would reach the client ahead of the block
+  // the release sends: BlockContent checks that the block opens the stream.
   EXPECT_EQ(clServer.Set_Write_Control(QOndavisNetCom::ControlHold, 0), QString());
   ASSERT_TRUE(clClient.WaitBlock());
   ExpectBlock(BlockContent(clClient), {pHeader.get(), pCfg.get()}); // the event written during the hold is lost
-  QTest::qWait(100);
-  EXPECT_EQ(size_t(clClient.ClosingMarker()) + 1, clClient.m_clRecords.size());
+  // Nor does it follow the block: the next live record comes right after it.
+  const RecordPtr pLater = FileTest::MakeEvent(true, FileTest::HEADER_TIME, FileTest::HEADER_TIME + 2);
+  EXPECT_EQ(clServer.Write_Object(*pLater), MONITOR_STREAM_OK);
+  const size_t nAfterBlock = size_t(clClient.ClosingMarker()) + 1;
+  ASSERT_TRUE(clClient.WaitRecords(nAfterBlock + 1));
+  EXPECT_EQ(clClient.m_clRecords.size(), nAfterBlock + 1);
+  EXPECT_TRUE(SameFrame(*clClient.m_clRecords[nAfterBlock], *pLater));
 }
 
 TEST(NetCom, SweepDropsReceiversNotWrittenAgainAndSendsOnlyOnChange)
@@ -299,21 +304,20 @@ TEST(NetCom, SweepDropsReceiversNotWrittenAgainAndSendsOnlyOnChange)
   EXPECT_EQ(clServer.Set_Write_Control(QOndavisNetCom::ControlSweep, 1), QString());
   clServer.Write_Object(*pA);
   clServer.Write_Object(*pB);
-  QTest::qWait(200);
-  EXPECT_TRUE(clClient.m_clRecords.empty()); // nothing sent during the sweep
+  // Nothing is sent during the sweep: it would come ahead of the block the
+  // sweep's end sends, which BlockContent checks opens the stream.
   EXPECT_EQ(clServer.Set_Write_Control(QOndavisNetCom::ControlSweep, 0), QString());
   ASSERT_TRUE(clClient.WaitBlock());
   const RecordPtr pHeader = FileTest::MakeHeaderRecord();
   ExpectBlock(BlockContent(clClient), {pHeader.get(), pA.get(), pB.get(), pListed.get()});
   clClient.m_clRecords.clear();
 
-  // The same receivers with the same content: nothing is sent.
+  // The same receivers with the same content: nothing is sent. A block sent
+  // here would be the first one read below, ahead of the changed one.
   clServer.Set_Write_Control(QOndavisNetCom::ControlSweep, 1);
   clServer.Write_Object(*pA);
   clServer.Write_Object(*pB);
   clServer.Set_Write_Control(QOndavisNetCom::ControlSweep, 0);
-  QTest::qWait(300);
-  EXPECT_TRUE(clClient.m_clRecords.empty());
 
   // A changed presence bit or a new job counts as a change.
   clServer.Set_Write_Control(QOndavisNetCom::ControlSweep, 1);

@@ -167,11 +167,14 @@ TEST_P(NetComGarbled, ClientLosesThatFrameOnly)
   std::vector<Bytes> clFrames = FileTest::Frames(clRecords);
   clFrames[2][GetParam().nOffset] ^= GetParam().ucXor;
   pPeer->write(Concat(clFrames));
-  ASSERT_TRUE(clClient.WaitRecords(4));
-  QTest::qWait(100);
-  ASSERT_EQ(clClient.m_clRecords.size(), 4u);
+  // A sound frame sent afterwards: whatever the damaged one left comes before it.
+  const RecordPtr pMarker = FileTest::MakeCmd(6);
+  pPeer->write(Concat({FileTest::Frame(*pMarker)}));
+  ASSERT_TRUE(clClient.WaitRecords(5));
+  ASSERT_EQ(clClient.m_clRecords.size(), 5u);
   for (size_t i : {0, 1, 3, 4})
     EXPECT_TRUE(SameFrame(*clClient.m_clRecords[i < 2 ? i : i - 1], *clRecords[i])) << i;
+  EXPECT_TRUE(SameFrame(*clClient.m_clRecords[4], *pMarker));
   EXPECT_TRUE(clClient.m_clLink.Get_Read_Status() & CARDEVO_STATUS_DAMAGED);
   EXPECT_FALSE(clClient.HasStatus(1)); // still connected
 }
@@ -203,11 +206,14 @@ TEST_P(NetComGarbled, ServerLosesThatFrameOnlyOrDropsAnImpossibleHeader)
     ExpectServed(usPort, 1);
     return;
   }
-  ASSERT_TRUE(WaitFor([&]() { return stEvents.clReceived.size() >= 4; }));
-  QTest::qWait(100);
-  ASSERT_EQ(stEvents.clReceived.size(), 4u);
+  // A sound frame sent afterwards: whatever the damaged one left comes before it.
+  const RecordPtr pMarker = FileTest::MakeCmd(6);
+  clPeer.write(Concat({FileTest::Frame(*pMarker)}));
+  ASSERT_TRUE(WaitFor([&]() { return stEvents.clReceived.size() >= 5; }));
+  ASSERT_EQ(stEvents.clReceived.size(), 5u);
   for (size_t i : {0, 1, 3, 4})
     EXPECT_TRUE(SameFrame(*stEvents.clReceived[i < 2 ? i : i - 1], *clRecords[i])) << i;
+  EXPECT_TRUE(SameFrame(*stEvents.clReceived[4], *pMarker));
   EXPECT_FALSE(stEvents.ClientGone());
 }
 

@@ -11,11 +11,15 @@
 #include <QStandardItem>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace DeviceLinkTest
 {
 // A timer in the GUI thread that should tick every PeriodMs; the longest
-// gap between two ticks beyond that period is the worst answer time.
+// gap between two ticks beyond that period is the worst answer time. That
+// figure follows the machine (a loaded one leaves the thread waiting for a
+// processor); the processor time the GUI thread itself spent between two
+// ticks does not: it is the work the viewer did in one go.
 class CGuiProbe : public QObject
 {
 public:
@@ -28,9 +32,13 @@ public:
                      [this]()
                      {
                        m_llWorstMs = std::max(m_llWorstMs, m_clSince.restart() - PeriodMs);
+                       const qint64 llCpuNs = ThreadCpuNs();
+                       m_llWorstBusyMs = std::max(m_llWorstBusyMs, (llCpuNs - m_llCpuNs) / 1000000);
+                       m_llCpuNs = llCpuNs;
                        ++m_iTicks;
                      });
     m_clSince.start();
+    m_llCpuNs = ThreadCpuNs();
     m_clTimer.start(PeriodMs);
   }
   // Forgets the gaps so far (a phase the probe must not judge, such as a
@@ -38,15 +46,29 @@ public:
   void Restart()
   {
     m_clSince.restart();
+    m_llCpuNs = ThreadCpuNs();
     m_llWorstMs = 0;
+    m_llWorstBusyMs = 0;
   }
+  // Wall-clock time: a figure to print.
   qint64 WorstMs() const { return m_llWorstMs; }
+  // Processor time of the GUI thread between two ticks.
+  qint64 WorstBusyMs() const { return m_llWorstBusyMs; }
   int Ticks() const { return m_iTicks; }
 
 private:
+  static qint64 ThreadCpuNs()
+  {
+    timespec stNow{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &stNow);
+    return qint64(stNow.tv_sec) * 1000000000 + stNow.tv_nsec;
+  }
+
   QTimer m_clTimer;
   QElapsedTimer m_clSince;
   qint64 m_llWorstMs = 0;
+  qint64 m_llCpuNs = 0;
+  qint64 m_llWorstBusyMs = 0;
   int m_iTicks = 0;
 };
 

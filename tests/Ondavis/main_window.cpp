@@ -375,8 +375,11 @@ TEST_F(MainWindowTest, TwoLanguageChangesRebuildOnce)
         return !clWindow.RebuildInProgress();
       },
       20000));
-  // Nothing more follows.
-  QTest::qWait(300);
+  // Nothing more follows: a rebuild still asked for (the signal reaches the
+  // window queued) would start ahead of this call queued after it.
+  bool bQueuedAfter = false;
+  QMetaObject::invokeMethod(&clWindow, [&] { bQueuedAfter = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bQueuedAfter; }, 10000));
   EXPECT_FALSE(clWindow.RebuildInProgress());
   EXPECT_EQ(clWindow.Dock(0), pclNewDock.data());
   EXPECT_TRUE(pclOldDock.isNull());

@@ -166,25 +166,32 @@ TEST_F(Watcher, ChildThatExitsAtOnceIsRelaunchedAfterZeroFiveAndTenSeconds)
 {
   qputenv("STANDIN_MODE", "exit:3");
   std::vector<qint64> atLaunch;
+  std::vector<qint64> atEnd;
   QElapsedTimer clClock;
   QObject::connect(&m_clWatcher, &QAsyncWatchExec::stateChanged,
                    [&](int iState)
                    {
                      if (iState == QProcess::Starting)
                        atLaunch.push_back(clClock.elapsed());
+                     else if (iState == QProcess::NotRunning)
+                       atEnd.push_back(clClock.elapsed());
                    });
   clClock.start();
   ASSERT_TRUE(m_clWatcher.Start());
   ASSERT_TRUE(QTest::qWaitFor([&] { return atLaunch.size() >= 4; }, 60000));
   m_clWatcher.Stop();
 
-  // Never early; late only by what a loaded machine adds.
-  EXPECT_LT(atLaunch[0], 4000);
-  EXPECT_LT(atLaunch[1] - atLaunch[0], 4000) << "the first restart is immediate";
-  EXPECT_GE(atLaunch[2] - atLaunch[1], 4900);
-  EXPECT_LT(atLaunch[2] - atLaunch[1], 9000);
-  EXPECT_GE(atLaunch[3] - atLaunch[2], 9900);
-  EXPECT_LT(atLaunch[3] - atLaunch[2], 14000);
+  // Never early. Each restart is the delay step it is due at, not a longer
+  // one: it comes, counted from the child's end (how long a busy machine
+  // takes to start a process is no part of it), before the next step would.
+  ASSERT_GE(atEnd.size(), 3u);
+  constexpr qint64 tStepMs = QAsyncWatchExec::DelayStep * 1000;
+  EXPECT_LT(atLaunch[0], tStepMs) << "the first launch is not delayed";
+  EXPECT_LT(atLaunch[1] - atEnd[0], tStepMs) << "the first restart is immediate";
+  EXPECT_GE(atLaunch[2] - atLaunch[1], tStepMs - 100);
+  EXPECT_LT(atLaunch[2] - atEnd[1], 2 * tStepMs);
+  EXPECT_GE(atLaunch[3] - atLaunch[2], 2 * tStepMs - 100);
+  EXPECT_LT(atLaunch[3] - atEnd[2], 3 * tStepMs);
   for (const QString &clstrLaunch : Launches(m_clstrLog))
     EXPECT_TRUE(clstrLaunch.endsWith(QLatin1Char(' '))) << "no arguments without tokens: " << qPrintable(clstrLaunch);
 }

@@ -112,6 +112,20 @@ protected:
   {
     return QTest::qWaitFor([&] { return m_clLog.ResultCount(uiJobSeq) >= uiCount; }, WaitMs);
   }
+  // A receiver's device thread runs its jobs one after the other: once a job
+  // queued later has delivered, the earlier one has ended, and whatever it
+  // sent came before. True when no result of uiEarlier follows one of uiLater.
+  bool NoResultAfter(quint64 uiEarlier, quint64 uiLater)
+  {
+    bool bLaterSeen = false;
+    for (const auto &stResult : m_clLog.Results())
+    {
+      bLaterSeen = bLaterSeen || stResult.uiJobSeq == uiLater;
+      if (bLaterSeen && stResult.uiJobSeq == uiEarlier)
+        return false;
+    }
+    return bLaterSeen;
+  }
 
   QSdrHandling m_clHandling;
   CAirspyCallbackLog m_clLog;
@@ -189,7 +203,9 @@ TEST_F(AirspyThreads, ToneLandsOnItsBinAndResultsCarryTheJob)
   ASSERT_EQ(stResult.aclValues[0].size(), 410u);
   // 100.25 MHz is 750 kHz above the grid's start: bin 307.2.
   EXPECT_NEAR(Peak(stResult.aclValues[0]), 307, 1);
-  EXPECT_TRUE(QTest::qWaitFor([] { return false; }, 300) || m_clLog.Events().empty());
+  // An event ending the job would come before the next job's result.
+  Start(Job(clList[0], 12, 1));
+  ASSERT_TRUE(WaitResults(12, 1));
   EXPECT_TRUE(m_clLog.Events().empty()) << "the last result ends the job without an event";
 }
 
@@ -202,11 +218,6 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   const qint32 lEndless = Start(Job(clList[0], 21, 0));
   ASSERT_TRUE(WaitResults(21, 4));
   m_clHandling.Queue_StopRecord(lEndless);
-  const size_t uiStopped = m_clLog.ResultCount(21);
-  QTest::qWait(600);
-  EXPECT_LE(m_clLog.ResultCount(21), uiStopped + 1) << "results after the stop";
-  for (const auto &stResult : m_clLog.Results())
-    EXPECT_EQ(stResult.stResult.ucLast, 0);
 
   // 1000 ms of 100 ms sweeps: the result ending about 1 s after the first
   // sample is the last.
@@ -220,7 +231,15 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
         return false;
       },
       WaitMs));
-  QTest::qWait(500);
+  // The stopped job ended before this one ran, without a last result.
+  EXPECT_TRUE(NoResultAfter(21, 22)) << "results after the stop";
+  for (const auto &stResult : m_clLog.Results())
+    if (stResult.uiJobSeq == 21)
+      EXPECT_EQ(stResult.stResult.ucLast, 0);
+  // Nothing follows the last result: the next job's result comes after all of it.
+  Start(Job(clList[0], 23, 1));
+  ASSERT_TRUE(WaitResults(23, 1));
+  EXPECT_TRUE(NoResultAfter(22, 23));
   std::vector<CAirspyCallbackLog::StructResult> clJob;
   for (const auto &stResult : m_clLog.Results())
     if (stResult.uiJobSeq == 22)
@@ -228,10 +247,15 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   ASSERT_GE(clJob.size(), 5u);
   EXPECT_LE(clJob.size(), 12u);
   EXPECT_EQ(clJob.back().stResult.ucLast, 1);
-  const qint64 llEnd = clJob.back().stResult.tStart + clJob.back().stResult.uiDurationMs;
-  const qint64 llFirst = clJob.front().stResult.tStart;
-  EXPECT_GE(llEnd + clJob.back().stResult.uiDurationMs / 8 - llFirst, 1000);
-  EXPECT_LT(llEnd - llFirst, 1300);
+  // The last is the first result that reaches the limit: the one before it
+  // did not (counted as the driver counts, with an eighth of a sweep).
+  const auto fnReach = [&](const CAirspyCallbackLog::StructResult &stResult)
+  {
+    return stResult.stResult.tStart + stResult.stResult.uiDurationMs + stResult.stResult.uiDurationMs / 8 -
+           clJob.front().stResult.tStart;
+  };
+  EXPECT_GE(fnReach(clJob.back()), 1000);
+  EXPECT_LT(fnReach(clJob[clJob.size() - 2]), 1000);
   EXPECT_TRUE(m_clLog.Events().empty());
 }
 
@@ -364,12 +388,13 @@ TEST_F(AirspyThreads, StopReachesAJobOnEitherReceiver)
   ASSERT_TRUE(WaitResults(71, 2));
   ASSERT_TRUE(WaitResults(72, 2));
   m_clHandling.Queue_StopRecord(lFirst);
-  QTest::qWait(300);
-  const size_t uiStopped = m_clLog.ResultCount(71);
+  // The first receiver runs its next job only once the stopped one has ended.
+  Start(Job(clList[0], 73, 1));
+  ASSERT_TRUE(WaitResults(73, 1)) << "the job on the first receiver still runs";
+  EXPECT_TRUE(NoResultAfter(71, 73));
+  // The other receiver's job goes on.
   const size_t uiOther = m_clLog.ResultCount(72);
-  QTest::qWait(600);
-  EXPECT_EQ(m_clLog.ResultCount(71), uiStopped) << "the job on the first receiver still runs";
-  EXPECT_GT(m_clLog.ResultCount(72), uiOther);
+  EXPECT_TRUE(WaitResults(72, uiOther + 1));
   EXPECT_TRUE(m_clLog.Events().empty());
 }
 

@@ -2,17 +2,37 @@
 #include "CNamedSemaphore.h"
 #include "QSystemSignalling.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace
 {
 const QString Name = QStringLiteral("OndavisTest_Signal");
 
+// Releases waiting in the semaphore's FIFO, not yet taken by its waiter; -1
+// when there is no FIFO.
+int Pending(const QString &clstrName)
+{
+  const int iFd = ::open(QFile::encodeName(CNamedSemaphore::Path(clstrName)).constData(), O_RDONLY | O_NONBLOCK);
+  if (iFd < 0)
+    return -1;
+  int iBytes = -1;
+  if (::ioctl(iFd, FIONREAD, &iBytes) != 0)
+    iBytes = -1;
+  ::close(iFd);
+  return iBytes;
+}
+
 // Collects the signals in this (the main) thread. QSignalSpy::wait misses a
-// signal that another thread emits before the wait begins.
+// signal that another thread emits before the wait begins. Made before the
+// holder's first AddSignal, it misses none of its signals.
 struct SignalLog
 {
   explicit SignalLog(QSystemSignalling &clSignalling)
@@ -21,16 +41,40 @@ struct SignalLog
                      [this](const QString &clstrName) { clstrNames << clstrName; });
   }
   bool WaitFor(int iCount) { return QTest::qWaitFor([&] { return clstrNames.size() >= iCount; }, 10000); }
+  // Ends the holder once its waiter has taken every release of clstrName, and
+  // collects what it gave: the waiter signals each release it takes before it
+  // takes the next, and is joined at the end, so every signal it gave is
+  // queued here by then.
+  bool End(std::unique_ptr<QSystemSignalling> &pclSignalling, const QString &clstrName)
+  {
+    const bool bTaken = QTest::qWaitFor([&] { return Pending(clstrName) == 0; }, 10000);
+    pclSignalling.reset();
+    QCoreApplication::sendPostedEvents(&clContext, QEvent::MetaCall);
+    return bTaken;
+  }
 
   QObject clContext;
   QStringList clstrNames;
 };
 
+// A new holder of Name released once gives one signal: a release left over
+// from before would be taken ahead of that one.
+void ExpectANewHolderSignalsOnce()
+{
+  auto pclSignalling = std::make_unique<QSystemSignalling>();
+  SignalLog clLog(*pclSignalling);
+  ASSERT_TRUE(pclSignalling->AddSignal(Name));
+  ASSERT_TRUE(CNamedSemaphore::Release(Name));
+  ASSERT_TRUE(clLog.WaitFor(1));
+  ASSERT_TRUE(clLog.End(pclSignalling, Name));
+  EXPECT_EQ(clLog.clstrNames, QStringList({Name}));
+}
+
 TEST(SystemSignalling, EveryReleaseGivesOneSignalWithTheName)
 {
-  QSystemSignalling clSignalling;
-  ASSERT_TRUE(clSignalling.AddSignal(Name));
-  SignalLog clLog(clSignalling);
+  auto pclSignalling = std::make_unique<QSystemSignalling>();
+  SignalLog clLog(*pclSignalling);
+  ASSERT_TRUE(pclSignalling->AddSignal(Name));
 
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
   ASSERT_TRUE(clLog.WaitFor(1));
@@ -38,22 +82,22 @@ TEST(SystemSignalling, EveryReleaseGivesOneSignalWithTheName)
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
   EXPECT_TRUE(clLog.WaitFor(3));
-  QTest::qWait(100);
+  ASSERT_TRUE(clLog.End(pclSignalling, Name));
   EXPECT_EQ(clLog.clstrNames, QStringList({Name, Name, Name}));
 }
 
 TEST(SystemSignalling, SameNameTwiceKeepsOneWaiter)
 {
-  QSystemSignalling clSignalling;
-  ASSERT_TRUE(clSignalling.AddSignal(Name));
-  ASSERT_TRUE(clSignalling.AddSignal(Name));
-  ASSERT_TRUE(clSignalling.AddSignal(QStringLiteral("OndavisTest_Other")));
-  EXPECT_EQ(clSignalling.SignalCount(), 2);
+  auto pclSignalling = std::make_unique<QSystemSignalling>();
+  SignalLog clLog(*pclSignalling);
+  ASSERT_TRUE(pclSignalling->AddSignal(Name));
+  ASSERT_TRUE(pclSignalling->AddSignal(Name));
+  ASSERT_TRUE(pclSignalling->AddSignal(QStringLiteral("OndavisTest_Other")));
+  EXPECT_EQ(pclSignalling->SignalCount(), 2);
 
-  SignalLog clLog(clSignalling);
   ASSERT_TRUE(CNamedSemaphore::Release(Name));
   ASSERT_TRUE(clLog.WaitFor(1));
-  QTest::qWait(100);
+  ASSERT_TRUE(clLog.End(pclSignalling, Name));
   EXPECT_EQ(clLog.clstrNames, QStringList({Name}));
 }
 
@@ -64,23 +108,17 @@ TEST(SystemSignalling, DestructionWakesIdleWaitersAndRemovesTheSemaphore)
     ASSERT_TRUE(clSignalling.AddSignal(Name));
     ASSERT_TRUE(clSignalling.AddSignal(QStringLiteral("OndavisTest_Other")));
   } // a waiter that stayed blocked would hang here until the test's time-out
+  EXPECT_FALSE(QFile::exists(CNamedSemaphore::Path(Name)));
 
   // A new holder starts from 0: the wake-up releases of the old one are gone.
-  QSystemSignalling clSignalling;
-  ASSERT_TRUE(clSignalling.AddSignal(Name));
-  SignalLog clLog(clSignalling);
-  QTest::qWait(200);
-  EXPECT_TRUE(clLog.clstrNames.isEmpty());
+  ExpectANewHolderSignalsOnce();
 }
 
 TEST(SystemSignalling, ReleaseWithoutHolderHasNoLaterEffect)
 {
   EXPECT_FALSE(CNamedSemaphore::Release(Name));
-  QSystemSignalling clSignalling;
-  ASSERT_TRUE(clSignalling.AddSignal(Name));
-  SignalLog clLog(clSignalling);
-  QTest::qWait(200);
-  EXPECT_TRUE(clLog.clstrNames.isEmpty());
+  EXPECT_FALSE(QFile::exists(CNamedSemaphore::Path(Name))) << "the release left a semaphore behind";
+  ExpectANewHolderSignalsOnce();
 }
 
 TEST(NamedSemaphore, ReleasesAreCountedAndOnlyReachTheirHolder)

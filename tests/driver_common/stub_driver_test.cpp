@@ -21,6 +21,7 @@ struct Calls
   std::vector<StructZynRecordResult> lstResults;
   std::vector<std::vector<int>> lstKinds;
   std::vector<int> lstEventCodes;
+  std::vector<int32_t> lstEventHandles;
   std::vector<QByteArray> lstEventTexts;
 };
 
@@ -49,6 +50,7 @@ void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *pEvent)
   auto *pCalls = static_cast<Calls *>(pUser);
   QMutexLocker clLock(&pCalls->clMutex);
   pCalls->lstEventCodes.push_back(pEvent->iCode);
+  pCalls->lstEventHandles.push_back(pEvent->iHandle);
   pCalls->lstEventTexts.push_back(pEvent->pszMessage ? QByteArray(pEvent->pszMessage) : QByteArray());
 }
 
@@ -153,9 +155,17 @@ TEST_F(StubDriver, ScriptedReceiversResultsAndTemperature)
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&stCfg, &iHandle), ZynDriver_Ok);
   ASSERT_TRUE(WaitFor([](Calls &c) { return !c.lstResults.empty() && c.lstResults.back().ucLast; }));
-  QTest::qWait(100);
+  // A job started now is due after anything the first one might still send,
+  // and the one worker thread delivers in that order.
+  int32_t iLater = 0;
+  ASSERT_EQ(pStart(&stCfg, &iLater), ZynDriver_Ok);
+  ASSERT_NE(iLater, iHandle);
+  ASSERT_TRUE(WaitFor([&](Calls &c) { return !c.lstResults.empty() && c.lstResults.back().iHandle == iLater; }));
   QMutexLocker clLock(&m_stCalls.clMutex);
-  ASSERT_EQ(m_stCalls.lstResults.size(), 2u);
+  // The first job's two results, then only the later job's.
+  ASSERT_GE(m_stCalls.lstResults.size(), 3u);
+  for (size_t i = 0; i < m_stCalls.lstResults.size(); ++i)
+    EXPECT_EQ(m_stCalls.lstResults[i].iHandle, i < 2 ? iHandle : iLater) << "result " << i;
   EXPECT_EQ(m_stCalls.lstResults[0].ucLast, 0);
   EXPECT_EQ(m_stCalls.lstResults[1].sTemperature, 215);
   EXPECT_EQ(m_stCalls.lstResults[1].uiPoints, 512u);
@@ -171,9 +181,15 @@ TEST_F(StubDriver, ScriptedEventEndsEveryJob)
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&stCfg, &iHandle), ZynDriver_Ok);
   ASSERT_TRUE(WaitFor([](Calls &c) { return !c.lstEventCodes.empty(); }));
-  QTest::qWait(100);
+  // A job started now is due after anything the first one might still send,
+  // and the one worker thread delivers in that order.
+  int32_t iLater = 0;
+  ASSERT_EQ(pStart(&stCfg, &iLater), ZynDriver_Ok);
+  ASSERT_NE(iLater, iHandle);
+  ASSERT_TRUE(WaitFor([&](Calls &c) { return c.lstEventHandles.back() == iLater; }));
   QMutexLocker clLock(&m_stCalls.clMutex);
-  EXPECT_EQ(m_stCalls.lstEventCodes, std::vector<int>{ZynDriver_UnknownDriverHandle});
+  EXPECT_EQ(m_stCalls.lstEventHandles, (std::vector<int32_t>{iHandle, iLater}));
+  EXPECT_EQ(m_stCalls.lstEventCodes, (std::vector<int>{ZynDriver_UnknownDriverHandle, ZynDriver_UnknownDriverHandle}));
   EXPECT_FALSE(m_stCalls.lstEventTexts[0].isEmpty());
   EXPECT_TRUE(m_stCalls.lstResults.empty());
 }

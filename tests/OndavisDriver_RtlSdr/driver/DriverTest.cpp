@@ -217,7 +217,21 @@ TEST_F(RtlSdrDriverTest, SearchRequestsThatCannotBeAnsweredAndSearchesDuringASea
   stRequest.iVersion = 1;
   stRequest.pfnCallback = nullptr;
   EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
-  QTest::qWait(300);
+  // None of them started a search: the next one that can be answered is, and
+  // alone. A search started above would have been answered first, or still
+  // running it would make this one be dropped.
+  QSdrHandling &clHandling = m_pDriver->Handling();
+  StructLog clMarker;
+  StructZynSearchRequest stMarker{};
+  stMarker.iVersion = 1;
+  stMarker.pUserData = &clMarker;
+  stMarker.pfnCallback = &StructLog::Search;
+  const auto fnMarkerAnswered = [&](int iCount)
+  {
+    EXPECT_EQ(m_pDriver->Search(&stMarker), 0);
+    return QTest::qWaitFor([&] { return clMarker.Searches() == iCount && !clHandling.IsSearching(); }, kWaitMs);
+  };
+  ASSERT_TRUE(fnMarkerAnswered(1));
   EXPECT_EQ(m_clLog.Searches(), 0);
 
   // A slow bus scan: the second request is dropped, the first answered once.
@@ -228,15 +242,19 @@ TEST_F(RtlSdrDriverTest, SearchRequestsThatCannotBeAnsweredAndSearchesDuringASea
   StructZynSearchRequest stSecond = stRequest;
   stSecond.pUserData = &clOther;
   EXPECT_EQ(m_pDriver->Search(&stSecond), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Searches() == 1; }, kWaitMs));
-  QTest::qWait(700);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Searches() == 1 && !clHandling.IsSearching(); }, kWaitMs));
+  // Had the second request been kept, it would run before the next one or
+  // make it be dropped.
+  ASSERT_TRUE(fnMarkerAnswered(2));
   EXPECT_EQ(m_clLog.Searches(), 1);
   EXPECT_EQ(clOther.Searches(), 0);
 
-  // Stopped while it runs: no callback.
+  // Stopped while it runs: no callback. The search gives its token back only
+  // after the callback it would make.
   EXPECT_EQ(m_pDriver->Search(&stRequest), 0);
+  ASSERT_TRUE(clHandling.IsSearching());
   EXPECT_EQ(m_pDriver->SearchStop(), 0);
-  QTest::qWait(1200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !clHandling.IsSearching(); }, kWaitMs));
   EXPECT_EQ(m_clLog.Searches(), 1);
 }
 
