@@ -13,6 +13,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct StructPairTimes
@@ -20,21 +21,26 @@ struct StructPairTimes
   std::vector<double> adA, adB; // seconds per round
 };
 
-// Wall time, or the calling thread's CPU time: for sides that run on the
-// calling thread alone, the CPU time leaves out the time other programs held
-// the core, which otherwise dominates on a busy machine.
+// Wall time, the calling thread's CPU time, or the CPU time of all the
+// program's threads (those that ended included). For sides that run on the
+// calling thread alone, the thread's CPU time leaves out the time other
+// programs held the core, which otherwise dominates on a busy machine; for
+// sides that spread over worker threads the program's CPU time sums what
+// every worker spent, where the wall time would count how many cores were
+// free.
 enum class EnumPairClock
 {
   Wall,
-  ThreadCpu
+  ThreadCpu,
+  ProcessCpu
 };
 
 inline double PairClockNow(EnumPairClock eClock)
 {
-  if (eClock == EnumPairClock::ThreadCpu)
+  if (eClock != EnumPairClock::Wall)
   {
     timespec st{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &st);
+    clock_gettime(eClock == EnumPairClock::ThreadCpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &st);
     return double(st.tv_sec) + 1e-9 * double(st.tv_nsec);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -89,19 +95,21 @@ template <class FA, class FB> StructPairTimes TimePairSelfTimed(int iRounds, FA 
   return st;
 }
 
-// The pairs measured by the A entries, by the B entry's name.
-inline std::map<std::string, StructPairTimes> &BenchPairStore()
+// The pairs measured by the A entries, by the B entry's name: one store per
+// kind of result (the round times, or a structure that holds them and more
+// of the same run).
+template <class TResult> std::map<std::string, TResult> &BenchPairStore()
 {
-  static std::map<std::string, StructPairTimes> clStore;
+  static std::map<std::string, TResult> clStore;
   return clStore;
 }
 
 // The pair under clstrKey: measured afresh by the A entry (bMeasure), taken
 // from that run by the B entry (measured only when the A entry did not run).
-template <class FMeasure>
-const StructPairTimes &BenchPair(const std::string &clstrKey, bool bMeasure, FMeasure &&fnMeasure)
+template <class FMeasure> const auto &BenchPair(const std::string &clstrKey, bool bMeasure, FMeasure &&fnMeasure)
 {
-  std::map<std::string, StructPairTimes> &clStore = BenchPairStore();
+  using TResult = std::decay_t<decltype(fnMeasure())>;
+  std::map<std::string, TResult> &clStore = BenchPairStore<TResult>();
   auto it = clStore.find(clstrKey);
   if (bMeasure || it == clStore.end())
     it = clStore.insert_or_assign(clstrKey, fnMeasure()).first;

@@ -1,20 +1,27 @@
 // TCP link: records per second of 4096-level spectra from a server to a
 // client over 127.0.0.1 (plain frames, and zstd blocks as the recorder sends
-// them), next to a plain QTcpSocket pair pumping the very frame bytes; the two
+// them), next to a plain QTcpSocket pair pumping the very frame bytes: as
+// they are for the plain link, and for the compressing link each record's
+// frame packed at the link's zstd level, sent behind a length and unpacked
+// by the receiver, so that both sides do the same zstd work. The two
 // alternate round by round in one run, so both see the same machine load.
 // x_socket (the plain pair's time / the link's) is what encoding, CRCs, the
-// buffers and decoding cost on top of the socket, with its lowest and highest
-// round. On a busy machine x_socket still moves far more than 20 % between
-// runs (plain frames: 0.04 in one run, 0.30 in the next at load 25-30 on 8
-// cores): each batch waits in the event loop for the peer's bytes, and a wait
-// that loses the core costs a scheduling delay per wake-up, not per byte; the
-// plain pair's rounds are a few milliseconds, so such delays swamp them. Read
-// it on a quiet machine.
+// buffers and decoding cost on top of the socket (and zstd), with its lowest
+// and highest round.
+// Both ends of either side run on this thread, so the pair is timed by this
+// thread's CPU time (the kernel's part of a loopback send is mostly done in
+// the sender's system call, and so counted too). By the wall clock, each
+// batch's wait in the event loop for the peer's bytes lost the core on a busy
+// machine and cost a scheduling delay per wake-up, which swamped the plain
+// pair's rounds of a few milliseconds (x_socket for plain frames 0.04 in one
+// run, 0.30 in the next at load 25-30 on 8 cores).
 #include "QOndavisNetCom.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include "BenchPairs.h"
 #include "BenchQtMain.h"
 #include "BenchSpectra.h"
@@ -26,6 +33,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <zstd.h>
 
 namespace
 {
@@ -39,28 +47,16 @@ const std::vector<std::unique_ptr<StructMonitorFileFormat>> &Spectra()
   return s_clSpectra;
 }
 
-// The frames a link without compression puts on the wire.
-const QByteArray &Frames()
-{
-  static const QByteArray s_clFrames = []
-  {
-    QByteArray clOut;
-    std::vector<uint8_t> clBuffer(64 * 1024);
-    for (const auto &pRecord : Spectra())
-    {
-      const uint32_t ulLength = Record_Encode_ByKind(*pRecord, clBuffer.data(), uint32_t(clBuffer.size()));
-      if (Record_Result_IsOk(ulLength))
-        clOut.append(reinterpret_cast<const char *>(clBuffer.data()), qsizetype(ulLength));
-    }
-    return clOut;
-  }();
-  return s_clFrames;
-}
-
+// Runs the event loop until fnDone. It sleeps while nothing is ready, so
+// the thread's CPU time holds the work and not a wait for the kernel; the
+// timer wakes it so that a transfer that stalls fails instead of hanging.
 template <typename Done> bool Spin(Done fnDone)
 {
-  for (int i = 0; i < 1000000 && !fnDone(); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QTimer clWake;
+  clWake.start(50);
+  const QDeadlineTimer clDeadline(30000);
+  while (!fnDone() && !clDeadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   return fnDone();
 }
 
@@ -125,21 +121,70 @@ struct StructLinkSide
   }
 };
 
-// The raw side: the same frame bytes through a plain socket pair, kBatch
-// records' worth per batch.
+// The frames of the records one by one, as the link encodes them.
+const std::vector<QByteArray> &RecordFrames()
+{
+  static const std::vector<QByteArray> s_clFrames = []
+  {
+    std::vector<QByteArray> clOut;
+    std::vector<uint8_t> clBuffer(64 * 1024);
+    for (const auto &pRecord : Spectra())
+    {
+      const uint32_t ulLength = Record_Encode_ByKind(*pRecord, clBuffer.data(), uint32_t(clBuffer.size()));
+      if (Record_Result_IsOk(ulLength))
+        clOut.emplace_back(reinterpret_cast<const char *>(clBuffer.data()), qsizetype(ulLength));
+    }
+    return clOut;
+  }();
+  return s_clFrames;
+}
+
+// The frames a link without compression puts on the wire.
+const QByteArray &Frames()
+{
+  static const QByteArray s_clFrames = []
+  {
+    QByteArray clOut;
+    for (const QByteArray &clFrame : RecordFrames())
+      clOut.append(clFrame);
+    return clOut;
+  }();
+  return s_clFrames;
+}
+
+// The plain side: the same frame bytes through a plain socket pair, kBatch
+// records' worth per batch. With a zstd level (iLevel > 0) it does the zstd
+// work the compressing link does: each record's frame compressed on its own
+// at that level (the link packs and sends every record as it is written),
+// sent behind a 4-byte length, and unpacked by the receiver.
 struct StructRawSide
 {
   QTcpServer clListener;
   QTcpSocket clSender;
   std::unique_ptr<QTcpSocket> pReceiver;
-  qint64 llReceived = 0;
+  qint64 llReceived = 0; // frame bytes, unpacked where packed
   qint64 llSent = 0;
   qint64 llOffset = 0;
   QByteArray clSink;
   QString clstrError;
+  int iLevel = 0;
+  size_t nNext = 0;
+  ZSTD_CCtx *pCompress = nullptr;
+  ZSTD_DCtx *pDecompress = nullptr;
+  std::vector<char> clPacked;
+  std::vector<char> clUnpacked;
+  QByteArray clPending;
+  bool bCorrupt = false;
 
-  StructRawSide()
+  explicit StructRawSide(int iZstdLevel) : iLevel(iZstdLevel)
   {
+    if (iLevel > 0)
+    {
+      pCompress = ZSTD_createCCtx();
+      pDecompress = ZSTD_createDCtx();
+      clPacked.resize(4 + ZSTD_compressBound(64 * 1024));
+      clUnpacked.resize(64 * 1024);
+    }
     if (!clListener.listen(QHostAddress::LocalHost, 0))
     {
       clstrError = QStringLiteral("no free port");
@@ -152,16 +197,48 @@ struct StructRawSide
       return;
     }
     pReceiver.reset(clListener.nextPendingConnection());
-    QObject::connect(pReceiver.get(), &QIODevice::readyRead, pReceiver.get(),
-                     [this]()
-                     {
-                       clSink = pReceiver->readAll();
-                       llReceived += clSink.size();
-                     });
+    if (iLevel > 0)
+      QObject::connect(pReceiver.get(), &QIODevice::readyRead, pReceiver.get(), [this]() { Unpack(); });
+    else
+      QObject::connect(pReceiver.get(), &QIODevice::readyRead, pReceiver.get(),
+                       [this]()
+                       {
+                         clSink = pReceiver->readAll();
+                         llReceived += clSink.size();
+                       });
+  }
+
+  ~StructRawSide()
+  {
+    ZSTD_freeCCtx(pCompress);
+    ZSTD_freeDCtx(pDecompress);
+  }
+
+  void Unpack()
+  {
+    clPending.append(pReceiver->readAll());
+    qsizetype nPos = 0;
+    while (clPending.size() - nPos >= 4)
+    {
+      const auto *p = reinterpret_cast<const uint8_t *>(clPending.constData() + nPos);
+      const qsizetype nLength = qsizetype((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
+      if (clPending.size() - nPos - 4 < nLength)
+        break;
+      const size_t nResult =
+          ZSTD_decompressDCtx(pDecompress, clUnpacked.data(), clUnpacked.size(), p + 4, size_t(nLength));
+      if (ZSTD_isError(nResult))
+        bCorrupt = true;
+      else
+        llReceived += qint64(nResult);
+      nPos += 4 + nLength;
+    }
+    clPending.remove(0, nPos);
   }
 
   bool Batch()
   {
+    if (iLevel > 0)
+      return PackedBatch();
     const QByteArray &clFrames = Frames();
     qint64 llBatch = kBatch * (clFrames.size() / kRecords);
     while (llBatch > 0)
@@ -174,19 +251,38 @@ struct StructRawSide
     }
     return Spin([&]() { return llReceived >= llSent; });
   }
+
+  bool PackedBatch()
+  {
+    const std::vector<QByteArray> &clFrames = RecordFrames();
+    for (int i = 0; i < kBatch; ++i)
+    {
+      const QByteArray &clFrame = clFrames[nNext];
+      nNext = (nNext + 1) % clFrames.size();
+      const size_t nPacked = ZSTD_compressCCtx(pCompress, clPacked.data() + 4, clPacked.size() - 4,
+                                               clFrame.constData(), size_t(clFrame.size()), iLevel);
+      if (ZSTD_isError(nPacked))
+        return false;
+      for (int b = 0; b < 4; ++b)
+        clPacked[size_t(b)] = char(uint8_t(nPacked >> (24 - 8 * b)));
+      clSender.write(clPacked.data(), qint64(4 + nPacked));
+      llSent += clFrame.size();
+    }
+    return Spin([&]() { return bCorrupt || llReceived >= llSent; }) && !bCorrupt;
+  }
 };
 
 constexpr int kRounds = 15;
 constexpr int kBatchesPerRound = 8;
 
 // A: the record link with the given server open flags (0 plain frames, 29
-// zstd blocks as the recorder sends them); B: the plain socket pair. Both
-// sides and their peers run on this thread's event loop; timed by the wall
-// clock, as the kernel's part of a loopback transfer is not all this thread's.
+// zstd blocks as the recorder sends them); B: the plain socket pair, with
+// zstd at the link's level when the link compresses. Both sides and their
+// peers run on this thread's event loop: timed by its CPU time.
 StructPairTimes MeasureLink(uint32_t ulFlags, QString &clstrError)
 {
   StructLinkSide stLink(ulFlags);
-  StructRawSide stRaw;
+  StructRawSide stRaw((ulFlags & CARDEVO_FLAG_BLOCKS) != 0 ? CARDEVO_DEFAULT_ZSTD_LEVEL : 0);
   clstrError = !stLink.clstrError.isEmpty() ? stLink.clstrError : stRaw.clstrError;
   if (!clstrError.isEmpty())
     return {};
@@ -202,7 +298,8 @@ StructPairTimes MeasureLink(uint32_t ulFlags, QString &clstrError)
       {
         for (int i = 0; i < kBatchesPerRound && bOk; ++i)
           bOk = stRaw.Batch();
-      });
+      },
+      EnumPairClock::ThreadCpu);
   if (!bOk)
   {
     clstrError = QStringLiteral("records lost");
@@ -222,13 +319,14 @@ void ReportLink(benchmark::State &clState, bool bLink)
     clState.SkipWithError(clstrError.isEmpty() ? "link failed" : clstrError.toStdString().c_str());
     return;
   }
+  clState.SetLabel(ulFlags & CARDEVO_FLAG_BLOCKS ? "thread CPU time; both sides zstd" : "thread CPU time");
   ReportPairSide(clState, st, bLink, "x_socket");
   clState.SetItemsProcessed(clState.iterations() * kBatchesPerRound * kBatch);
   clState.counters["records_per_batch"] = kBatch;
 }
 
 // Argument: server open flags. x_socket = the plain socket's time / the
-// link's for the same records.
+// link's for the same records (with the same zstd work at 29).
 void BM_LinkServerToClient(benchmark::State &clState)
 {
   ReportLink(clState, true);

@@ -3,6 +3,10 @@
 // bare drawing that defines the count (each trace's segments drawn into a
 // 1-bit image), timed alternately in one run. The bare drawing is timed on a
 // slice of the traces and scaled to all 600 (it takes minutes at pen 20).
+// The pair is timed by CPU time summed over every thread of the program (the
+// count's workers included): the wall time of a count that spreads over
+// threads measures how many cores happen to be free on a shared machine.
+// The count's wall time is reported beside it (wall_s, median round).
 // Goals: a full count in at most 100 ms with pen 1 and 1 s with pen 20;
 // one more trace counted in well under a frame; an unchanged repaint costs
 // one drawImage.
@@ -17,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -116,31 +121,67 @@ quint32 BareSlice(int iPen)
   return iPen > 1 ? 12 : 48;
 }
 
-StructPairTimes MeasureCount(int iPen)
+struct StructCountTimes
 {
+  StructPairTimes stCpu;
+  std::vector<double> adWallA; // the count's rounds by the wall clock
+  bool bCounted = true;        // every round drew and counted all traces
+};
+
+double Median(std::vector<double> ad)
+{
+  std::sort(ad.begin(), ad.end());
+  return ad.empty() ? 0.0 : ad[ad.size() / 2];
+}
+
+StructCountTimes MeasureCount(int iPen)
+{
+  StructCountTimes stTimes;
   StructBenchDensity stBench(kTraces, quint8(iPen));
   stBench.Draw(); // layout known, buffers allocated
   const quint32 ulSlice = BareSlice(iPen);
-  StructPairTimes st = TimePair(
-      kRounds, [&] { stBench.Recount(); }, [&] { stBench.BareDrawing(ulSlice); });
-  for (double &d : st.adB)
+  stTimes.stCpu = TimePair(
+      kRounds,
+      [&]
+      {
+        const quint64 ullBefore = stBench.clPainter.TracesDrawn();
+        const double dStart = PairClockNow(EnumPairClock::Wall);
+        const bool bDrawn = stBench.Recount();
+        stTimes.adWallA.push_back(PairClockNow(EnumPairClock::Wall) - dStart);
+        stTimes.bCounted = stTimes.bCounted && bDrawn && stBench.clPainter.TracesDrawn() - ullBefore >= kTraces;
+      },
+      [&] { stBench.BareDrawing(ulSlice); }, EnumPairClock::ProcessCpu);
+  for (double &d : stTimes.stCpu.adB)
     d *= double(kTraces) / double(ulSlice);
-  return st;
+  return stTimes;
+}
+
+// Both entries: the clock named in the output, and a failed count fails.
+bool ReportCount(benchmark::State &state, const StructCountTimes &st, bool bCount)
+{
+  if (!st.bCounted)
+  {
+    state.SkipWithError("the count did not draw all traces");
+    return false;
+  }
+  state.SetLabel("CPU time of all threads");
+  ReportPairSide(state, st.stCpu, bCount, "x_bare");
+  return true;
 }
 
 // A: a full count of 600 traces by the painter (one paint); B: the bare
-// drawing of the same 600 traces. ratio = B / A; goal_met: the count within
-// its time goal.
+// drawing of the same 600 traces. x_bare = B / A by CPU time; goal_met: the
+// count's CPU time within its time goal (so met on one free core too).
 void BM_DensityCount(benchmark::State &state)
 {
   const int iPen = int(state.range(1));
-  const StructPairTimes &st = BenchPair("density/" + std::to_string(iPen), true, [&] { return MeasureCount(iPen); });
-  ReportPairSide(state, st, true, "x_bare");
-  std::vector<double> adSorted = st.adA;
-  std::sort(adSorted.begin(), adSorted.end());
+  const StructCountTimes &st = BenchPair("density/" + std::to_string(iPen), true, [&] { return MeasureCount(iPen); });
+  if (!ReportCount(state, st, true))
+    return;
   const double dGoal = iPen > 1 ? 1.0 : 0.1;
   state.counters["goal_s"] = dGoal;
-  state.counters["goal_met"] = adSorted[adSorted.size() / 2] <= dGoal ? 1.0 : 0.0;
+  state.counters["goal_met"] = Median(st.stCpu.adA) <= dGoal ? 1.0 : 0.0;
+  state.counters["wall_s"] = Median(st.adWallA);
 }
 BENCHMARK(BM_DensityCount)
     ->Args({kTraces, 1})
@@ -152,8 +193,7 @@ BENCHMARK(BM_DensityCount)
 void BM_DensityBareDrawing(benchmark::State &state)
 {
   const int iPen = int(state.range(1));
-  const StructPairTimes &st = BenchPair("density/" + std::to_string(iPen), false, [&] { return MeasureCount(iPen); });
-  ReportPairSide(state, st, false, "x_bare");
+  ReportCount(state, BenchPair("density/" + std::to_string(iPen), false, [&] { return MeasureCount(iPen); }), false);
 }
 BENCHMARK(BM_DensityBareDrawing)
     ->Args({kTraces, 1})
