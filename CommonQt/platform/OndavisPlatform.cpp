@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <dlfcn.h>
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace OndavisPlatform
@@ -97,6 +99,15 @@ QString BiosSerial()
   }
   return QString();
 }
+qint64 FreeBytes(const QString &clstrPath)
+{
+  struct statvfs stFs {};
+  if (clstrPath.isEmpty() || ::statvfs(QFile::encodeName(clstrPath).constData(), &stFs) != 0)
+    return -1;
+  const unsigned long long ullBytes = static_cast<unsigned long long>(stFs.f_bavail) * stFs.f_frsize;
+  return ullBytes > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<qint64>(ullBytes);
+}
+
 bool RemoveSymLink(const QString &clstrPath)
 {
   const QByteArray clNativePath = QFile::encodeName(clstrPath);

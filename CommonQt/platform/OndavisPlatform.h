@@ -35,6 +35,12 @@ QString UserCacheFolder();
 // (usually readable by root only).
 QString BiosSerial();
 
+// Bytes an unprivileged writer may still use on the filesystem that holds
+// clstrPath (asked of that path itself, so it also works where the mount
+// table does not show it, as in a chroot or container); -1 when the system
+// cannot tell.
+qint64 FreeBytes(const QString &clstrPath);
+
 // Before a file is replaced at clstrPath: a symbolic link there is removed
 // (not followed), so the new file cannot land in the link's target. False
 // when a link is there and cannot be removed.

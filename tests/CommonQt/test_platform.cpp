@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,6 +133,22 @@ TEST(RemoveSymLink, RemovesALinkButNeverAFile)
   EXPECT_FALSE(QFileInfo(clstrLink).isSymLink());
   EXPECT_TRUE(QFileInfo::exists(clstrFile));
   EXPECT_TRUE(OndavisPlatform::RemoveSymLink(clDir.filePath(QStringLiteral("missing"))));
+}
+
+// Asked of the folder itself: where the mount table shows it, the figure is
+// the one Qt reads from it; a path that is not there has none.
+TEST(FreeBytes, FolderOnDiskHasItsFilesystemsFreeSpaceAndAMissingOneNone)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  const qint64 llFree = OndavisPlatform::FreeBytes(clDir.path());
+  const QStorageInfo clInfo(clDir.path());
+  ASSERT_TRUE(clInfo.isValid());
+  EXPECT_GT(llFree, 0);
+  // Other programs write meanwhile: the same figure within 64 MiB.
+  EXPECT_LT(std::llabs(llFree - clInfo.bytesAvailable()), 64ll << 20) << llFree << " / " << clInfo.bytesAvailable();
+  EXPECT_EQ(OndavisPlatform::FreeBytes(clDir.filePath(QStringLiteral("missing"))), -1);
+  EXPECT_EQ(OndavisPlatform::FreeBytes(QString()), -1);
 }
 
 TEST(NamedMutex, LockOfADeadProcessIsReclaimed)
