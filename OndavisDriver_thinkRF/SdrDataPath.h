@@ -183,6 +183,8 @@ private:
   uint64_t m_ullSampleCounter = 0;
   uint32_t m_uiStepConsumed = 0;
   CSdrCorrection m_clCorrection;
+  StructSdrPlan m_sCorrectionPlan{}; // the plan the correction's estimates belong to
+  bool m_bCorrectionPlanned = false;
 
   ISpectrum *m_pSpectrum = nullptr;
   CCardevoHelper m_clGridMin;

@@ -259,7 +259,7 @@ void CSdrDataPath::Restart_Stream()
   QMutexLocker clLock(&m_mtxSamples);
   ++m_uiStreamStartId;
   Raw_Empty_Ring();
-  // Another tuning: its own imbalance, and the DC its step had before.
+  // Another tuning: the DC and the imbalance its step had before.
   m_clCorrection.Start_Dwell(m_sStep.ullIndex);
 }
 

@@ -1,0 +1,370 @@
+// What the ThinkRF plug-in's sample correction leaves in the stored spectra,
+// through the real recorder measuring the receiver simulator: a receiver with
+// a DC offset of its own at every tuning and an I/Q gain imbalance, carriers
+// whose phase runs on while the receiver is tuned elsewhere. The recorder
+// starts a looping job again after every run, so the correction must carry
+// what it learnt of a tuning from one run to the next.
+#include "FileTransfer.h"
+#include "ThinkRfRecorderSupport.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using NetComTest::RecordPtr;
+using NetComTest::WaitFor;
+using RecorderE2E::ThinkRfJob;
+
+constexpr quint32 kAssignNr = 102;
+constexpr quint32 kRecordCfgNr = 2;
+constexpr qint64 kCentreHz = 1000000000;
+// Sweeps: three steps at 1.953125 MS/s with 2048-point FFTs (954 Hz bins).
+constexpr double kSweepRateHz = 1953125.0;
+constexpr quint64 kSweepSpanHz = 3500000;
+// One tuning: 244140.625 S/s with 2048-point FFTs (119 Hz bins).
+constexpr double kSingleRateHz = 244140.625;
+constexpr quint64 kSingleSpanHz = 140000;
+
+struct StructLevels
+{
+  double dPower = 0.0; // mW over the carrier's bins above the floor beside them
+  float fFloor = 0.0f; // dBm per bin, median beside
+};
+
+class RecorderThinkRfCorrection : public RecorderE2E::ThinkRfRecorderTest
+{
+protected:
+  void SetUp() override {}
+
+  // The receiver simulator with its own DC at every tuning (-40 dBm) and a
+  // Q path 0.3 dB stronger than I, and the recorder with the usual job.
+  void StartReceiver(float fNoiseDbmPerHz)
+  {
+    StructThinkRfSimOptions stOptions;
+    stOptions.fDcDbm = -40.0f;
+    stOptions.fIqGainDb = 0.3f;
+    stOptions.fNoiseDbmPerHz = fNoiseDbmPerHz;
+    stOptions.dTone2Hz = 0.0;
+    ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(ThinkRfJob),
+                                         QString::fromLatin1(ThinkRfJob.pszSerial), 1100000000.0, stOptions));
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    ASSERT_TRUE(WaitFor([&]() { return Receiver(m_stReceiver); }, WaitMs)) << qPrintable(StdErr());
+  }
+
+  // The receiver record the viewer got once the receiver was identified.
+  bool Receiver(StructMonitorFileFormat &stSdr) const
+  {
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_SdrInfo && pRecord->stSdrInfo.SdrNr == ThinkRfJob.ulSdrNr &&
+          (pRecord->stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED))
+      {
+        stSdr = *pRecord;
+        return true;
+      }
+    return false;
+  }
+
+  // The resolution code of the receiver's normal row at dRateHz with
+  // 2048-point FFTs; -1 when it has none.
+  int Resolution(double dRateHz) const
+  {
+    const StructMonitorSdrInfo &stSdr = m_stReceiver.stSdrInfo;
+    for (size_t r = 0; r < SDRINFO_FFTROW_COUNT; ++r)
+    {
+      const StructSdrInfoFftRow &stRow = stSdr.aFftRow[r];
+      if (!(stRow.usFlags & SDRINFO_ENTRY_PRESENT) || !(stRow.usFlags & SDRINFO_ENTRY_NO_HDR) ||
+          std::fabs(double(stRow.fSampleRate) - dRateHz) > 1.0)
+        continue;
+      for (size_t c = 0; c < SDRINFO_FFT_COLUMNS; ++c)
+        if (std::fabs(double(stRow.afResolution[c]) - dRateHz / 2048.0) < 0.01)
+          return int(r * 16 + c);
+    }
+    return -1;
+  }
+
+  // Gives the recorder, as a viewer's save does, one looping job centred on
+  // kCentreHz: ullSpanHz at the resolution of code iCode, ulDurationMs per run.
+  void UploadJob(int iCode, quint64 ullSpanHz, quint32 ulDurationMs)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = kRecordCfgNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Watch");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = kCentreHz;
+    stCfg.stCentre.ullSpan = ullSpanHz;
+    stCfg.stCentre.ulDuration = ulDurationMs;
+    stCfg.stCentre.ulMeasureTime = 100;
+    stCfg.stCentre.usResolution = quint16(iCode);
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    const QByteArray clUpload = RecorderE2E::ReceiverJobConfig(m_stReceiver, stCfg, kAssignNr);
+    for (auto &pstSegment : Raw_Build_File_Segments(MonitorFileType_DeviceConfig, clUpload))
+    {
+      QString clstrError;
+      ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstSegment, &clstrError), MONITOR_STREAM_OK)
+          << qPrintable(clstrError);
+    }
+    ASSERT_TRUE(WaitFor([&]() { return RecorderE2E::ReadAll(m_clstrConfig) == clUpload; }, WaitMs))
+        << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+  }
+
+  // The job's spectra the viewer got from record nFrom on.
+  std::vector<StructMonitorMeasurement> Spectra(size_t nFrom) const
+  {
+    std::vector<StructMonitorMeasurement> vecFound;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      if (clRecords[i]->eKind == MonitorFileFormat_Measurement &&
+          clRecords[i]->stMeasurement.ulAssignRecordNr == kAssignNr)
+        vecFound.push_back(clRecords[i]->stMeasurement);
+    return vecFound;
+  }
+
+  // Waits for ulCount spectra of the job from record nFrom on.
+  bool WaitSpectra(size_t nFrom, size_t ulCount, int iWaitMs = 240000) const
+  {
+    return WaitFor([&]() { return Spectra(nFrom).size() >= ulCount; }, iWaitMs);
+  }
+
+  // Frequencies within 2 MHz of kCentreHz the receiver was tuned to since
+  // SCPI message iFrom, each once, in order (this model has no shift).
+  std::vector<double> TunedFrequencies(qsizetype iFrom = 0) const
+  {
+    std::vector<double> vecHz;
+    static const QRegularExpression clCentre(QStringLiteral("FREQuency:CENTer (\\d+)"));
+    const QStringList clTexts = m_pSim->ScpiTexts();
+    for (qsizetype i = iFrom; i < clTexts.size(); ++i)
+    {
+      const QRegularExpressionMatch clMatch = clCentre.match(clTexts[i]);
+      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < 2e6)
+        vecHz.push_back(clMatch.captured(1).toDouble());
+    }
+    std::sort(vecHz.begin(), vecHz.end());
+    vecHz.erase(std::unique(vecHz.begin(), vecHz.end()), vecHz.end());
+    return vecHz;
+  }
+
+  // Number of ":TRACe:STReam:STARt" the receiver got: the starts of its stream.
+  int StreamStarts() const
+  {
+    int iCount = 0;
+    for (const QString &clstrText : m_pSim->ScpiTexts())
+      iCount += clstrText.contains(QStringLiteral("STReam:STARt"), Qt::CaseInsensitive) ? 1 : 0;
+    return iCount;
+  }
+
+  static double BinHz(const StructMonitorMeasurement &stM)
+  {
+    return double(stM.ullFreqStop - stM.ullFreqStart) / stM.stSpectrum.ulValueCount;
+  }
+
+  static long Bin(const StructMonitorMeasurement &stM, double dHz)
+  {
+    return std::lround((dHz - double(stM.ullFreqStart)) / BinHz(stM) - 0.5);
+  }
+
+  // Power of the bins around dHz (+-iHalf) above the median of the bins 10 to
+  // 60 away from it, and that median.
+  static StructLevels Levels(const StructMonitorMeasurement &stM, double dHz, int iHalf)
+  {
+    const long lBin = Bin(stM, dHz), lCount = long(stM.stSpectrum.ulValueCount);
+    const float *pfValues = stM.stSpectrum.afValues;
+    std::vector<float> vecFloor;
+    for (long k = lBin - 60; k <= lBin + 60; ++k)
+      if (std::labs(k - lBin) >= 10 && k >= 0 && k < lCount)
+        vecFloor.push_back(pfValues[k]);
+    StructLevels stLevels;
+    if (vecFloor.empty())
+      return stLevels;
+    std::nth_element(vecFloor.begin(), vecFloor.begin() + long(vecFloor.size() / 2), vecFloor.end());
+    stLevels.fFloor = vecFloor[vecFloor.size() / 2];
+    const double dFloor = std::pow(10.0, stLevels.fFloor / 10.0);
+    for (long k = std::max(0L, lBin - iHalf); k <= std::min(lCount - 1, lBin + iHalf); ++k)
+      stLevels.dPower += (std::pow(10.0, pfValues[k] / 10.0) - dFloor) * BinHz(stM);
+    return stLevels;
+  }
+
+  static double Db(double dPower) { return 10.0 * std::log10(std::max(dPower, 1e-30)); }
+
+  StructMonitorFileFormat m_stReceiver{};
+};
+
+// A sweep job as the job editor makes it, with its default time limit of
+// 1 ms: every run ends after one sweep and the recorder starts the job again.
+// A carrier 3.5 Hz above the middle step's tuned frequency is taken for DC in
+// one dwell; only the DC of many visits, kept from run to run, tells it from
+// the receiver's own offset. After the first sweeps of the job it reads its
+// power in every sweep; a carrier 150 kHz away gets no image from the gain
+// correction (whose estimate, kept over the visits too, is no longer that of
+// a single dwell), and nothing stands above the floor at a tuned frequency.
+TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndAddsNoImage)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-130.0f));
+  const int iCode = Resolution(kSweepRateHz);
+  ASSERT_GE(iCode, 0);
+  const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+  const int iStartsBefore = StreamStarts();
+  ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSweepSpanHz, 1));
+  // Where the steps are tuned, from the first sweeps.
+  ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
+  std::vector<double> vecTuned;
+  ASSERT_TRUE(WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom)).size() >= 3; }, WaitMs));
+  ASSERT_EQ(vecTuned.size(), 3u);
+
+  constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
+  const double dNearHz = vecTuned[1] + 3.5, dAsideHz = dNearHz + 150000.0;
+  const double dMirrorHz = 2.0 * vecTuned[1] - dAsideHz;
+  m_pSim->SetTone(dNearHz, kNearDbm);
+  m_pSim->SetTone2(dAsideHz, kAsideDbm);
+  const size_t nFrom = m_pClient->m_clRecords.size();
+  constexpr size_t kSweeps = 60, kSettling = 20;
+  ASSERT_TRUE(WaitSpectra(nFrom, kSweeps)) << qPrintable(StdErr());
+  // The job really was started again for its sweeps.
+  EXPECT_GE(StreamStarts() - iStartsBefore, int(kSweeps));
+  const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+
+  double dWorstNear = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstImageDbc = -1000.0, dWorstTuned = -100.0;
+  for (size_t r = 0; r < vecSpectra.size(); ++r)
+  {
+    const StructMonitorMeasurement &stM = vecSpectra[r];
+    ASSERT_EQ(stM.stSpectrum.ulValueCount, vecSpectra[0].stSpectrum.ulValueCount);
+    const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
+    std::printf("sweep %2zu: near carrier %+.2f dB\n", r, dNear - kNearDbm);
+    if (r < kSettling)
+      continue;
+    dWorstNear = std::max(dWorstNear, std::fabs(dNear - kNearDbm));
+    const StructLevels stMirror = Levels(stM, dMirrorHz, 2);
+    const double dAsidePower = Levels(stM, dAsideHz, 3).dPower;
+    dImage += stMirror.dPower;
+    dAside += dAsidePower;
+    dFloor += std::pow(10.0, stMirror.fFloor / 10.0) * BinHz(stM);
+    dWorstImageDbc = std::max(dWorstImageDbc, Db(stMirror.dPower / dAsidePower));
+    // The other steps' tuned frequencies: no carrier there.
+    for (double dTuned : {vecTuned[0], vecTuned[2]})
+    {
+      const StructLevels stTuned = Levels(stM, dTuned, 1);
+      const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
+      dWorstTuned = std::max(dWorstTuned, Db((stTuned.dPower + dFloorPower) / dFloorPower));
+    }
+  }
+  const double dImageDbc = Db(dImage / dAside);
+  std::printf("worst near %.2f dB, image %.1f dBc (worst sweep %.1f dBc), floor beside the mirror %.1f dBc, tuned "
+              "frequencies at most %.2f dB over the floor\n",
+              dWorstNear, dImageDbc, dWorstImageDbc, Db(dFloor / dAside), dWorstTuned);
+  EXPECT_LT(Db(dFloor / dAside), -66.0); // the test can see an image at -60 dBc
+  EXPECT_LT(dWorstNear, 0.5);
+  EXPECT_LT(dImageDbc, -60.0);
+  EXPECT_LT(dWorstImageDbc, -54.0);
+  EXPECT_LT(dWorstTuned, 3.0);
+}
+
+// One tuning, a looping job whose time limit ends every run after 3 s: the
+// carriers a few hertz off the tuned frequency keep their power in the first
+// results of every later run as in the last of the run before.
+TEST_F(RecorderThinkRfCorrection, SingleTuningRestartedEveryFewSecondsKeepsCarriersNearItsTunedFrequency)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-120.0f));
+  const int iCode = Resolution(kSingleRateHz);
+  ASSERT_GE(iCode, 0);
+  const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+  ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSingleSpanHz, 3000));
+  ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
+  std::vector<double> vecTuned;
+  ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom)).empty(); }, WaitMs));
+  ASSERT_EQ(vecTuned.size(), 1u);
+
+  // 3 Hz above the tuned frequency: in the bins of DC.
+  constexpr float kNearDbm = -30.0f;
+  const double dNearHz = vecTuned[0] + 3.0;
+  m_pSim->SetTone(dNearHz, kNearDbm);
+  const size_t nFrom = m_pClient->m_clRecords.size();
+  const int iStartsBefore = StreamStarts();
+  // Four runs and more.
+  ASSERT_TRUE(WaitSpectra(nFrom, 130)) << qPrintable(StdErr());
+  const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+  const qint64 tFirst = vecSpectra.front().tMeasureTime;
+  ASSERT_GT(vecSpectra.back().tMeasureTime - tFirst, 3 * 3000);
+  double dWorst = 0.0;
+  int iLate = 0;
+  for (const StructMonitorMeasurement &stM : vecSpectra)
+  {
+    // The first two seconds settle the estimate after the carrier came.
+    if (stM.tMeasureTime < tFirst + 2000)
+      continue;
+    ++iLate;
+    const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
+    dWorst = std::max(dWorst, std::fabs(dNear - kNearDbm));
+    if (std::fabs(dNear - kNearDbm) >= 0.5)
+      std::printf("%lld ms: near carrier %+.2f dB\n", static_cast<long long>(stM.tMeasureTime - tFirst),
+                  dNear - kNearDbm);
+  }
+  std::printf("worst %.2f dB over %d spectra, %d stream starts\n", dWorst, iLate, StreamStarts() - iStartsBefore);
+  EXPECT_GE(iLate, 80);
+  EXPECT_LT(dWorst, 0.5);
+}
+
+// A strong carrier (-15 dBm, 5 dB under the receiver's full scale) away from
+// the tuned frequencies, in a sweep and in one tuning: the DC taken out at a
+// tuning holds nothing of it, so nothing stands above the floor at a tuned
+// frequency, where the receiver's own samples have nothing either.
+TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
+  const struct
+  {
+    const char *pszName;
+    double dRateHz;
+    quint64 ullSpanHz;
+    quint32 ulDurationMs;
+    double dCarrierHz; // from the first tuned frequency
+    size_t ulSpectra;
+  } astCases[] = {
+      {"sweep of three steps, restarted after every sweep", kSweepRateHz, kSweepSpanHz, 1, 1170000.0 + 300000.0, 40},
+      {"one tuning, restarted every 3 s", kSingleRateHz, kSingleSpanHz, 3000, 40000.0, 60},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pSim->SetTone(1100000000.0, -15.0f); // outside every band until the steps are known
+    const int iCode = Resolution(stCase.dRateHz);
+    ASSERT_GE(iCode, 0);
+    const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+    const size_t nStart = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stCase.ullSpanHz, stCase.ulDurationMs));
+    ASSERT_TRUE(WaitSpectra(nStart, 2)) << qPrintable(StdErr());
+    std::vector<double> vecTuned;
+    ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom)).empty(); }, WaitMs));
+    const double dCarrierHz = vecTuned[0] + stCase.dCarrierHz;
+    m_pSim->SetTone(dCarrierHz, -15.0f);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    ASSERT_TRUE(WaitSpectra(nFrom, stCase.ulSpectra)) << qPrintable(StdErr());
+    const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+    // The carrier is there, at its level.
+    const StructMonitorMeasurement &stLast = vecSpectra.back();
+    EXPECT_NEAR(Db(Levels(stLast, dCarrierHz, 3).dPower), -15.0, 0.5);
+    double dWorst = -100.0, dMean = 0.0;
+    int iCounted = 0;
+    for (size_t r = vecSpectra.size() / 3; r < vecSpectra.size(); ++r)
+      for (double dTuned : vecTuned)
+      {
+        const StructMonitorMeasurement &stM = vecSpectra[r];
+        const StructLevels stTuned = Levels(stM, dTuned, 1);
+        const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
+        const double dOver = Db((stTuned.dPower + dFloorPower) / dFloorPower);
+        dWorst = std::max(dWorst, dOver);
+        dMean += dOver;
+        ++iCounted;
+      }
+    dMean /= std::max(iCounted, 1);
+    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n",
+                stCase.pszName, dMean, dWorst);
+    EXPECT_LT(dMean, 1.0);
+    EXPECT_LT(dWorst, 3.0);
+  }
+}
+} // namespace
