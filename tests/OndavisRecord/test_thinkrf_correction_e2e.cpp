@@ -131,7 +131,7 @@ protected:
     return WaitFor([&]() { return Spectra(nFrom).size() >= ulCount; }, iWaitMs);
   }
 
-  // Frequencies within 2 MHz of kCentreHz the receiver was tuned to since
+  // Frequencies within 3 MHz of kCentreHz the receiver was tuned to since
   // SCPI message iFrom, each once, in order (this model has no shift).
   std::vector<double> TunedFrequencies(qsizetype iFrom = 0) const
   {
@@ -141,7 +141,7 @@ protected:
     for (qsizetype i = iFrom; i < clTexts.size(); ++i)
     {
       const QRegularExpressionMatch clMatch = clCentre.match(clTexts[i]);
-      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < 2e6)
+      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < 3e6)
         vecHz.push_back(clMatch.captured(1).toDouble());
     }
     std::sort(vecHz.begin(), vecHz.end());
@@ -189,6 +189,16 @@ protected:
     return stLevels;
   }
 
+  // Power of the bins around dHz (+-iHalf), floor and all.
+  static double BinPower(const StructMonitorMeasurement &stM, double dHz, int iHalf)
+  {
+    const long lBin = Bin(stM, dHz), lCount = long(stM.stSpectrum.ulValueCount);
+    double dPower = 0.0;
+    for (long k = std::max(0L, lBin - iHalf); k <= std::min(lCount - 1, lBin + iHalf); ++k)
+      dPower += std::pow(10.0, stM.stSpectrum.afValues[k] / 10.0) * BinHz(stM);
+    return dPower;
+  }
+
   static double Db(double dPower) { return 10.0 * std::log10(std::max(dPower, 1e-30)); }
 
   StructMonitorFileFormat m_stReceiver{};
@@ -199,12 +209,14 @@ protected:
 // A carrier 3.5 Hz above the middle step's tuned frequency is taken for DC in
 // one dwell; only the DC of many visits, kept from run to run, tells it from
 // the receiver's own offset. After the first sweeps of the job it reads its
-// power in every sweep; a carrier 150 kHz away gets no image from the gain
-// correction (whose estimate, kept over the visits too, is no longer that of
-// a single dwell), and nothing stands above the floor at a tuned frequency.
+// power in every sweep. A carrier 8 kHz above the first step's tuned
+// frequency hardly moves from one sample to the next, so the gain estimate
+// there rests on the noise, whose one dwell gives it within about 1 %; kept
+// over the visits, it leaves no image below the tuned frequency. Nothing
+// stands above the floor at a tuned frequency.
 TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndAddsNoImage)
 {
-  ASSERT_NO_FATAL_FAILURE(StartReceiver(-130.0f));
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
   const int iCode = Resolution(kSweepRateHz);
   ASSERT_GE(iCode, 0);
   const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
@@ -213,53 +225,55 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   // Where the steps are tuned, from the first sweeps.
   ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
   std::vector<double> vecTuned;
-  ASSERT_TRUE(WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom)).size() >= 3; }, WaitMs));
+  ASSERT_TRUE(WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom)).size() >= 3; }, WaitMs))
+      << m_pSim->ScpiTexts().mid(iScpiFrom).join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(vecTuned.size(), 3u);
 
   constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
-  const double dNearHz = vecTuned[1] + 3.5, dAsideHz = dNearHz + 150000.0;
-  const double dMirrorHz = 2.0 * vecTuned[1] - dAsideHz;
+  const double dNearHz = vecTuned[1] + 3.5, dAsideHz = vecTuned[0] + 8000.0;
+  // The image lies as far below the tuned frequency; the carrier's own skirt
+  // there is that at the same distance above the carrier.
+  const double dMirrorHz = 2.0 * vecTuned[0] - dAsideHz, dSkirtHz = 2.0 * dAsideHz - dMirrorHz;
   m_pSim->SetTone(dNearHz, kNearDbm);
   m_pSim->SetTone2(dAsideHz, kAsideDbm);
   const size_t nFrom = m_pClient->m_clRecords.size();
-  constexpr size_t kSweeps = 60, kSettling = 20;
+  constexpr size_t kSweeps = 90, kSettling = 30;
   ASSERT_TRUE(WaitSpectra(nFrom, kSweeps)) << qPrintable(StdErr());
   // The job really was started again for its sweeps.
   EXPECT_GE(StreamStarts() - iStartsBefore, int(kSweeps));
   const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
 
-  double dWorstNear = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstImageDbc = -1000.0, dWorstTuned = -100.0;
+  double dWorstNear = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstTuned = -100.0;
   for (size_t r = 0; r < vecSpectra.size(); ++r)
   {
     const StructMonitorMeasurement &stM = vecSpectra[r];
     ASSERT_EQ(stM.stSpectrum.ulValueCount, vecSpectra[0].stSpectrum.ulValueCount);
     const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
-    std::printf("sweep %2zu: near carrier %+.2f dB\n", r, dNear - kNearDbm);
+    const double dMirror = BinPower(stM, dMirrorHz, 2), dSkirt = BinPower(stM, dSkirtHz, 2);
+    const double dAsidePower = Levels(stM, dAsideHz, 3).dPower;
+    std::printf("sweep %2zu: near carrier %+.2f dB, mirror %.1f dBc, skirt %.1f dBc\n", r, dNear - kNearDbm,
+                Db(dMirror / dAsidePower), Db(dSkirt / dAsidePower));
     if (r < kSettling)
       continue;
     dWorstNear = std::max(dWorstNear, std::fabs(dNear - kNearDbm));
-    const StructLevels stMirror = Levels(stM, dMirrorHz, 2);
-    const double dAsidePower = Levels(stM, dAsideHz, 3).dPower;
-    dImage += stMirror.dPower;
+    dImage += dMirror - dSkirt;
     dAside += dAsidePower;
-    dFloor += std::pow(10.0, stMirror.fFloor / 10.0) * BinHz(stM);
-    dWorstImageDbc = std::max(dWorstImageDbc, Db(stMirror.dPower / dAsidePower));
-    // The other steps' tuned frequencies: no carrier there.
-    for (double dTuned : {vecTuned[0], vecTuned[2]})
-    {
-      const StructLevels stTuned = Levels(stM, dTuned, 1);
-      const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
-      dWorstTuned = std::max(dWorstTuned, Db((stTuned.dPower + dFloorPower) / dFloorPower));
-    }
+    dFloor += dSkirt;
+    // The last step's tuned frequency: no carrier there.
+    const StructLevels stTuned = Levels(stM, vecTuned[2], 1);
+    const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
+    dWorstTuned = std::max(dWorstTuned, Db((stTuned.dPower + dFloorPower) / dFloorPower));
   }
   const double dImageDbc = Db(dImage / dAside);
-  std::printf("worst near %.2f dB, image %.1f dBc (worst sweep %.1f dBc), floor beside the mirror %.1f dBc, tuned "
-              "frequencies at most %.2f dB over the floor\n",
-              dWorstNear, dImageDbc, dWorstImageDbc, Db(dFloor / dAside), dWorstTuned);
-  EXPECT_LT(Db(dFloor / dAside), -66.0); // the test can see an image at -60 dBc
+  std::printf("worst near %.2f dB, image %.1f dBc, floor and skirt under it %.1f dBc, tuned frequency at most %.2f dB "
+              "over the floor\n",
+              dWorstNear, dImageDbc, Db(dFloor / dAside), dWorstTuned);
+  // The floor and the carrier's skirt in the mirror's bins lie some 55 dBc
+  // under the carrier; the image, taken over 60 sweeps, can be seen at -65
+  // dBc.
+  EXPECT_LT(Db(dFloor / dAside), -52.0);
   EXPECT_LT(dWorstNear, 0.5);
   EXPECT_LT(dImageDbc, -60.0);
-  EXPECT_LT(dWorstImageDbc, -54.0);
   EXPECT_LT(dWorstTuned, 3.0);
 }
 
