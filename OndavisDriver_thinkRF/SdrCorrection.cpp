@@ -6,7 +6,10 @@
 
 namespace SdrCorrectionKernel
 {
-void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
+namespace
+{
+template <bool bIndexed>
+void SumsPlain(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
 {
   for (uint32_t n = 0; n < uiCount; ++n)
   {
@@ -17,11 +20,23 @@ void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
     sSums.dDII += dDI * dDI;
     sSums.dDQQ += dDQ * dDQ;
     sSums.dDIQ += dDI * dDQ;
-    sSums.dNI += double(n) * fI;
-    sSums.dNQ += double(n) * fQ;
+    if (bIndexed)
+    {
+      sSums.dNI += double(n) * fI;
+      sSums.dNQ += double(n) * fQ;
+    }
     fPrevI = fI;
     fPrevQ = fQ;
   }
+}
+} // namespace
+
+void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  if (bIndexed)
+    SumsPlain<true>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  else
+    SumsPlain<false>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
 }
 
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -52,14 +67,14 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 
 void Sums(bool bScalar, const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
-          SdrCorrectionKernel::StructSums &sSums)
+          SdrCorrectionKernel::StructSums &sSums, bool bIndexed)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
   if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 #endif
   (void)bScalar;
-  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
 void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -274,7 +289,9 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
     m_bChainStart = false;
   }
   SdrCorrectionKernel::StructSums sSums;
-  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums);
+  // Index-weighted sums only where a dwell's window needs them.
+  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
+  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
   m_fPrevI = pfIq[2 * size_t(uiCount - 1)];
   m_fPrevQ = pfIq[2 * size_t(uiCount - 1) + 1];
   // DC: a swept step's from its earlier dwells; otherwise running means over

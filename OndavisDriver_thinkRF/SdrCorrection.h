@@ -66,12 +66,15 @@ struct StructSums
   double dNI = 0.0, dNQ = 0.0;
 };
 // Plain reference and the AVX2 + FMA version (x86 only), chosen at run time.
-void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums);
+// bIndexed false: dNI and dNQ are left alone (a single tuning needs none).
+void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+                bool bIndexed = true);
 // I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor
 // pfPhasors[n] (interleaved cos, sin) for sample n.
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #if defined(__GNUC__) && defined(__x86_64__)
-void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums);
+void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+              bool bIndexed = true);
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #endif
 // True when this processor runs the AVX2 kernels (tests compare both).

@@ -21,13 +21,16 @@ inline __m256d Widen(__m256 v)
 
 namespace SdrCorrectionKernel
 {
-void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
+namespace
+{
+template <bool bIndexed>
+void SumsWide(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
 {
   if (uiCount == 0)
     return;
   // The first sample against the one before the chunk, the rest against
   // their neighbours in the chunk.
-  SumsScalar(pfIq, 1, fPrevI, fPrevQ, sSums);
+  SumsScalar(pfIq, 1, fPrevI, fPrevQ, sSums, bIndexed);
   // Lanes (I, Q, I, Q, ...) in single precision, two registers of four
   // samples per turn: sums, squared differences and the cross products dI dQ
   // (in both lanes of a pair). Each lane takes one value per eight samples
@@ -58,22 +61,29 @@ void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, S
       const __m256 vDB = _mm256_sub_ps(vB, _mm256_loadu_ps(p + 6));
       vSumA = _mm256_add_ps(vSumA, vA);
       vSumB = _mm256_add_ps(vSumB, vB);
-      vRunA = _mm256_add_ps(vRunA, vSumA);
-      vRunB = _mm256_add_ps(vRunB, vSumB);
+      if (bIndexed)
+      {
+        vRunA = _mm256_add_ps(vRunA, vSumA);
+        vRunB = _mm256_add_ps(vRunB, vSumB);
+      }
       vSqA = _mm256_fmadd_ps(vDA, vDA, vSqA);
       vSqB = _mm256_fmadd_ps(vDB, vDB, vSqB);
       vXA = _mm256_fmadd_ps(vDA, _mm256_permute_ps(vDA, 0xB1), vXA);
       vXB = _mm256_fmadd_ps(vDB, _mm256_permute_ps(vDB, 0xB1), vXB);
     }
-    // sum over turns j of (first + 8 j + place) x = (first + 8 K) S - 8 R + place S
-    const double dTurns = double((n - uiFirst) / 8);
-    const __m256d vBase = _mm256_set1_pd(double(uiFirst) + 8.0 * dTurns);
-    const __m256d vEight = _mm256_set1_pd(8.0);
     const __m256d vSums = _mm256_add_pd(Widen(vSumA), Widen(vSumB));
-    const __m256d vRuns = _mm256_add_pd(Widen(vRunA), Widen(vRunB));
-    const __m256d vPlaces = _mm256_add_pd(Widen(_mm256_mul_ps(vSumA, vPlaceA)), Widen(_mm256_mul_ps(vSumB, vPlaceB)));
-    vIdxD = _mm256_add_pd(vIdxD, _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(vBase, vSums), _mm256_mul_pd(vEight, vRuns)),
-                                               vPlaces));
+    if (bIndexed)
+    {
+      // sum over turns j of (first + 8 j + place) x = (first + 8 K) S - 8 R + place S
+      const double dTurns = double((n - uiFirst) / 8);
+      const __m256d vBase = _mm256_set1_pd(double(uiFirst) + 8.0 * dTurns);
+      const __m256d vEight = _mm256_set1_pd(8.0);
+      const __m256d vRuns = _mm256_add_pd(Widen(vRunA), Widen(vRunB));
+      const __m256d vPlaces =
+          _mm256_add_pd(Widen(_mm256_mul_ps(vSumA, vPlaceA)), Widen(_mm256_mul_ps(vSumB, vPlaceB)));
+      vIdxD = _mm256_add_pd(
+          vIdxD, _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(vBase, vSums), _mm256_mul_pd(vEight, vRuns)), vPlaces));
+    }
     vSumD = _mm256_add_pd(vSumD, vSums);
     vSqD = _mm256_add_pd(vSqD, _mm256_add_pd(Widen(vSqA), Widen(vSqB)));
     vXD = _mm256_add_pd(vXD, _mm256_add_pd(Widen(vXA), Widen(vXB)));
@@ -88,20 +98,36 @@ void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, S
   sSums.dDII += adSq[0] + adSq[2];
   sSums.dDQQ += adSq[1] + adSq[3];
   sSums.dDIQ += adX[0] + adX[2];
-  sSums.dNI += adIdx[0] + adIdx[2];
-  sSums.dNQ += adIdx[1] + adIdx[3];
+  if (bIndexed)
+  {
+    sSums.dNI += adIdx[0] + adIdx[2];
+    sSums.dNQ += adIdx[1] + adIdx[3];
+  }
   if (n < uiCount)
   {
     StructSums sTail;
-    SumsScalar(pfIq + 2 * size_t(n), uiCount - n, pfIq[2 * size_t(n - 1)], pfIq[2 * size_t(n - 1) + 1], sTail);
+    SumsScalar(pfIq + 2 * size_t(n), uiCount - n, pfIq[2 * size_t(n - 1)], pfIq[2 * size_t(n - 1) + 1], sTail,
+               bIndexed);
     sSums.dI += sTail.dI;
     sSums.dQ += sTail.dQ;
     sSums.dDII += sTail.dDII;
     sSums.dDQQ += sTail.dDQQ;
     sSums.dDIQ += sTail.dDIQ;
-    sSums.dNI += sTail.dNI + double(n) * sTail.dI;
-    sSums.dNQ += sTail.dNQ + double(n) * sTail.dQ;
+    if (bIndexed)
+    {
+      sSums.dNI += sTail.dNI + double(n) * sTail.dI;
+      sSums.dNQ += sTail.dNQ + double(n) * sTail.dQ;
+    }
   }
+}
+} // namespace
+
+void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  if (bIndexed)
+    SumsWide<true>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  else
+    SumsWide<false>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
 }
 
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
