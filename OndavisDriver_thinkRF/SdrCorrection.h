@@ -26,13 +26,13 @@
 // with a triangular window over its block (the dwell's own count when that is
 // unknown): a strong carrier elsewhere in the band fills a plain mean over a
 // dwell of a few milliseconds with what is left of its last part turn, which
-// then stood as a spur at the tuned frequency; the window leaves a carrier k
-// bins of the block away at about (2 / pi k)^2 of its amplitude.
+// then stood as a spur at the tuned frequency; the window leaves of a carrier
+// that turns k times in the block about (2 / pi k)^2 of its amplitude.
 //
 // The gain is kept per step the same way, over kSweepGainDwells: one dwell
 // of some 10^4 samples of noise gives it within about 1 % (an image near -46
-// dBc), the mean of a hundred within a tenth of that. A step's later dwells are corrected with the gain of its
-// earlier ones from their first sample on.
+// dBc), the mean of a hundred within a tenth of that. A step's later dwells
+// are corrected with the gain of its earlier ones from their first sample on.
 //
 // A single tuning keeps its estimates across new streams: the tuning is the
 // same, so are its offset and imbalance. Which estimates belong to which
@@ -73,8 +73,7 @@ void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
 // pfPhasors[n] (interleaved cos, sin) for sample n.
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #if defined(__GNUC__) && defined(__x86_64__)
-void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
-              bool bIndexed = true);
+void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed = true);
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #endif
 // True when this processor runs the AVX2 kernels (tests compare both).
@@ -163,8 +162,8 @@ private:
   std::unique_ptr<StructStepDc[]> m_pSteps; // none for a single step
   uint64_t m_ullSteps = 0;
   uint64_t m_ullStep = 0;
-  bool m_bStepDc = false;   // the dwell is corrected with its step's DC
-  bool m_bStepGain = false; // and with its step's gain
+  bool m_bStepDc = false;    // the dwell is corrected with its step's DC
+  bool m_bStepGain = false;  // and with its step's gain
   bool m_bChainStart = true; // the next sample starts the differences anew
   uint32_t m_uiDwellSamples = 0;
   double m_dDwellI = 0.0, m_dDwellQ = 0.0, m_dDwellWeight = 0.0; // windowed

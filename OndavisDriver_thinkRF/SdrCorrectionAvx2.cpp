@@ -79,8 +79,7 @@ void SumsWide(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, S
       const __m256d vBase = _mm256_set1_pd(double(uiFirst) + 8.0 * dTurns);
       const __m256d vEight = _mm256_set1_pd(8.0);
       const __m256d vRuns = _mm256_add_pd(Widen(vRunA), Widen(vRunB));
-      const __m256d vPlaces =
-          _mm256_add_pd(Widen(_mm256_mul_ps(vSumA, vPlaceA)), Widen(_mm256_mul_ps(vSumB, vPlaceB)));
+      const __m256d vPlaces = _mm256_add_pd(Widen(_mm256_mul_ps(vSumA, vPlaceA)), Widen(_mm256_mul_ps(vSumB, vPlaceB)));
       vIdxD = _mm256_add_pd(
           vIdxD, _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(vBase, vSums), _mm256_mul_pd(vEight, vRuns)), vPlaces));
     }

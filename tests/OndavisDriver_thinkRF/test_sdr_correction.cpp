@@ -297,7 +297,7 @@ TEST(SdrCorrection, StrongCarrierAwayFromDcLeavesNoDcInAStep)
   const double dDcI = 40.0, dDcQ = -25.0;
   const struct
   {
-    double dHz;      // of the carrier from the tuned frequency
+    double dHz;       // of the carrier from the tuned frequency
     uint32_t uiChunk; // samples handed over at a time
   } astCases[] = {{150071.53, 4096}, {-49936.42, 1000}, {-100047.68, 12288}, {150071.53, 777}};
   for (const auto &stCase : astCases)

@@ -375,8 +375,8 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
         ++iCounted;
       }
     dMean /= std::max(iCounted, 1);
-    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n",
-                stCase.pszName, dMean, dWorst);
+    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n", stCase.pszName,
+                dMean, dWorst);
     EXPECT_LT(dMean, 1.0);
     EXPECT_LT(dWorst, 3.0);
   }
