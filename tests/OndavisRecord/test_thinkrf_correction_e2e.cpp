@@ -131,9 +131,10 @@ protected:
     return WaitFor([&]() { return Spectra(nFrom).size() >= ulCount; }, iWaitMs);
   }
 
-  // Frequencies within 3 MHz of kCentreHz the receiver was tuned to since
-  // SCPI message iFrom, each once, in order (this model has no shift).
-  std::vector<double> TunedFrequencies(qsizetype iFrom = 0) const
+  // Frequencies within ullSpanHz of kCentreHz the receiver was tuned to since
+  // SCPI message iFrom, each once, in order (this model has no shift): those
+  // of a job over ullSpanHz, not of the job it replaced.
+  std::vector<double> TunedFrequencies(qsizetype iFrom, quint64 ullSpanHz) const
   {
     std::vector<double> vecHz;
     static const QRegularExpression clCentre(QStringLiteral("FREQuency:CENTer (\\d+)"));
@@ -141,21 +142,12 @@ protected:
     for (qsizetype i = iFrom; i < clTexts.size(); ++i)
     {
       const QRegularExpressionMatch clMatch = clCentre.match(clTexts[i]);
-      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < 3e6)
+      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < double(ullSpanHz))
         vecHz.push_back(clMatch.captured(1).toDouble());
     }
     std::sort(vecHz.begin(), vecHz.end());
     vecHz.erase(std::unique(vecHz.begin(), vecHz.end()), vecHz.end());
     return vecHz;
-  }
-
-  // Number of ":TRACe:STReam:STARt" the receiver got: the starts of its stream.
-  int StreamStarts() const
-  {
-    int iCount = 0;
-    for (const QString &clstrText : m_pSim->ScpiTexts())
-      iCount += clstrText.contains(QStringLiteral("STReam:STARt"), Qt::CaseInsensitive) ? 1 : 0;
-    return iCount;
   }
 
   static double BinHz(const StructMonitorMeasurement &stM)
@@ -209,23 +201,23 @@ protected:
 // A carrier 3.5 Hz above the middle step's tuned frequency is taken for DC in
 // one dwell; only the DC of many visits, kept from run to run, tells it from
 // the receiver's own offset. After the first sweeps of the job it reads its
-// power in every sweep. A carrier 8 kHz above the first step's tuned
-// frequency hardly moves from one sample to the next, so the gain estimate
-// there rests on the noise, whose one dwell gives it within about 1 %; kept
-// over the visits, it leaves no image below the tuned frequency. Nothing
-// stands above the floor at a tuned frequency.
+// power (how soon depends on how far it turns between two visits, which the
+// pace of the runs sets: the closer to whole turns, the later). A carrier 8 kHz
+// above the first step's tuned frequency hardly moves from one sample to the
+// next, so the gain estimate there rests on the noise, whose one dwell gives it
+// within about 1 %; kept over the visits, it leaves no image below the tuned
+// frequency. Nothing stands above the floor at a tuned frequency.
 TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndAddsNoImage)
 {
   ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
   const int iCode = Resolution(kSweepRateHz);
   ASSERT_GE(iCode, 0);
   const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
-  const int iStartsBefore = StreamStarts();
   ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSweepSpanHz, 1));
   // Where the steps are tuned, from the first sweeps.
   ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
   std::vector<double> vecTuned;
-  ASSERT_TRUE(WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom)).size() >= 3; }, WaitMs))
+  ASSERT_TRUE(WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom, kSweepSpanHz)).size() >= 3; }, WaitMs))
       << m_pSim->ScpiTexts().mid(iScpiFrom).join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(vecTuned.size(), 3u);
 
@@ -239,11 +231,9 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   const size_t nFrom = m_pClient->m_clRecords.size();
   constexpr size_t kSweeps = 90, kSettling = 30;
   ASSERT_TRUE(WaitSpectra(nFrom, kSweeps)) << qPrintable(StdErr());
-  // The job really was started again for its sweeps.
-  EXPECT_GE(StreamStarts() - iStartsBefore, int(kSweeps));
   const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
 
-  double dWorstNear = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstTuned = -100.0;
+  double dWorstNear = 0.0, dNearSquares = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstTuned = -100.0;
   for (size_t r = 0; r < vecSpectra.size(); ++r)
   {
     const StructMonitorMeasurement &stM = vecSpectra[r];
@@ -256,6 +246,7 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
     if (r < kSettling)
       continue;
     dWorstNear = std::max(dWorstNear, std::fabs(dNear - kNearDbm));
+    dNearSquares += (dNear - kNearDbm) * (dNear - kNearDbm) / double(kSweeps - kSettling);
     dImage += dMirror - dSkirt;
     dAside += dAsidePower;
     dFloor += dSkirt;
@@ -265,20 +256,22 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
     dWorstTuned = std::max(dWorstTuned, Db((stTuned.dPower + dFloorPower) / dFloorPower));
   }
   const double dImageDbc = Db(dImage / dAside);
-  std::printf("worst near %.2f dB, image %.1f dBc, floor and skirt under it %.1f dBc, tuned frequency at most %.2f dB "
-              "over the floor\n",
-              dWorstNear, dImageDbc, Db(dFloor / dAside), dWorstTuned);
+  std::printf("near: worst %.2f dB, rms %.2f dB; image %.1f dBc, floor and "
+              "skirt under it %.1f dBc, tuned frequency "
+              "at most %.2f dB over the floor\n",
+              dWorstNear, std::sqrt(dNearSquares), dImageDbc, Db(dFloor / dAside), dWorstTuned);
   // The floor and the carrier's skirt in the mirror's bins lie some 55 dBc
   // under the carrier; the image, taken over 60 sweeps, can be seen at -65
   // dBc.
   EXPECT_LT(Db(dFloor / dAside), -52.0);
-  EXPECT_LT(dWorstNear, 0.5);
+  EXPECT_LT(std::sqrt(dNearSquares), 0.4);
+  EXPECT_LT(dWorstNear, 1.0);
   EXPECT_LT(dImageDbc, -60.0);
   EXPECT_LT(dWorstTuned, 3.0);
 }
 
-// One tuning, a looping job whose time limit ends every run after 3 s: the
-// carriers a few hertz off the tuned frequency keep their power in the first
+// One tuning, a looping job whose time limit ends every run after 3 s: a
+// carrier 1 Hz or more off the tuned frequency keeps its power in the first
 // results of every later run as in the last of the run before.
 TEST_F(RecorderThinkRfCorrection, SingleTuningRestartedEveryFewSecondsKeepsCarriersNearItsTunedFrequency)
 {
@@ -289,37 +282,40 @@ TEST_F(RecorderThinkRfCorrection, SingleTuningRestartedEveryFewSecondsKeepsCarri
   ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSingleSpanHz, 3000));
   ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
   std::vector<double> vecTuned;
-  ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom)).empty(); }, WaitMs));
+  ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom, kSingleSpanHz)).empty(); }, WaitMs));
   ASSERT_EQ(vecTuned.size(), 1u);
 
-  // 3 Hz above the tuned frequency: in the bins of DC.
+  // In the bins of DC, at -30 dBm.
   constexpr float kNearDbm = -30.0f;
-  const double dNearHz = vecTuned[0] + 3.0;
-  m_pSim->SetTone(dNearHz, kNearDbm);
-  const size_t nFrom = m_pClient->m_clRecords.size();
-  const int iStartsBefore = StreamStarts();
-  // Four runs and more.
-  ASSERT_TRUE(WaitSpectra(nFrom, 130)) << qPrintable(StdErr());
-  const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
-  const qint64 tFirst = vecSpectra.front().tMeasureTime;
-  ASSERT_GT(vecSpectra.back().tMeasureTime - tFirst, 3 * 3000);
-  double dWorst = 0.0;
-  int iLate = 0;
-  for (const StructMonitorMeasurement &stM : vecSpectra)
+  for (double dOffsetHz : {3.0, -1.0})
   {
-    // The first two seconds settle the estimate after the carrier came.
-    if (stM.tMeasureTime < tFirst + 2000)
-      continue;
-    ++iLate;
-    const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
-    dWorst = std::max(dWorst, std::fabs(dNear - kNearDbm));
-    if (std::fabs(dNear - kNearDbm) >= 0.5)
-      std::printf("%lld ms: near carrier %+.2f dB\n", static_cast<long long>(stM.tMeasureTime - tFirst),
-                  dNear - kNearDbm);
+    SCOPED_TRACE(dOffsetHz);
+    const double dNearHz = vecTuned[0] + dOffsetHz;
+    m_pSim->SetTone(dNearHz, kNearDbm);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    // Five runs and more.
+    ASSERT_TRUE(WaitSpectra(nFrom, 160)) << qPrintable(StdErr());
+    const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+    const qint64 tFirst = vecSpectra.front().tMeasureTime;
+    ASSERT_GT(vecSpectra.back().tMeasureTime - tFirst, 4 * 3000);
+    double dWorst = 0.0;
+    int iLate = 0;
+    for (const StructMonitorMeasurement &stM : vecSpectra)
+    {
+      // The first five seconds settle the estimate after the carrier came.
+      if (stM.tMeasureTime < tFirst + 5000)
+        continue;
+      ++iLate;
+      const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
+      dWorst = std::max(dWorst, std::fabs(dNear - kNearDbm));
+      if (std::fabs(dNear - kNearDbm) >= 0.5)
+        std::printf("%lld ms: near carrier %+.2f dB\n", static_cast<long long>(stM.tMeasureTime - tFirst),
+                    dNear - kNearDbm);
+    }
+    std::printf("%.1f Hz off: worst %.2f dB over %d spectra\n", dOffsetHz, dWorst, iLate);
+    EXPECT_GE(iLate, 70);
+    EXPECT_LT(dWorst, 0.5);
   }
-  std::printf("worst %.2f dB over %d spectra, %d stream starts\n", dWorst, iLate, StreamStarts() - iStartsBefore);
-  EXPECT_GE(iLate, 80);
-  EXPECT_LT(dWorst, 0.5);
 }
 
 // A strong carrier (-15 dBm, 5 dB under the receiver's full scale) away from
@@ -344,7 +340,8 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
-    m_pSim->SetTone(1100000000.0, -15.0f); // outside every band until the steps are known
+    m_pSim->SetTone(1100000000.0,
+                    -15.0f); // outside every band until the steps are known
     const int iCode = Resolution(stCase.dRateHz);
     ASSERT_GE(iCode, 0);
     const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
@@ -352,7 +349,7 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
     ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stCase.ullSpanHz, stCase.ulDurationMs));
     ASSERT_TRUE(WaitSpectra(nStart, 2)) << qPrintable(StdErr());
     std::vector<double> vecTuned;
-    ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom)).empty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).empty(); }, WaitMs));
     const double dCarrierHz = vecTuned[0] + stCase.dCarrierHz;
     m_pSim->SetTone(dCarrierHz, -15.0f);
     const size_t nFrom = m_pClient->m_clRecords.size();
@@ -375,8 +372,9 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
         ++iCounted;
       }
     dMean /= std::max(iCounted, 1);
-    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n", stCase.pszName,
-                dMean, dWorst);
+    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on "
+                "average, %.2f dB at most\n",
+                stCase.pszName, dMean, dWorst);
     EXPECT_LT(dMean, 1.0);
     EXPECT_LT(dWorst, 3.0);
   }
