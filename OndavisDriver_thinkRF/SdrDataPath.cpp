@@ -168,6 +168,7 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   m_ullSampleCounter = 0;
   QMutexLocker clLock(&m_mtxSamples);
   m_uiNotify = 0;
+  m_bOverRange = false;
   return nullptr;
 }
 
@@ -359,6 +360,11 @@ void CSdrDataPath::Raw_Deliver_Result(bool &bOver)
   sResult.uiDurationMs = uint32_t(std::max<int64_t>(0, llElapsed));
   sResult.ucLast = bOver ? 1 : 0;
   sResult.iHandle = m_sJob.lHandle;
+  {
+    QMutexLocker clLock(&m_mtxSamples);
+    sResult.uiFlags = m_bOverRange ? ZYN_RESULT_FLAG_OVERLOAD : 0;
+    m_bOverRange = false;
+  }
   if (sCfg.pfnResult)
   {
     if (m_sPlan.iJoinType == SdrJoin_All)

@@ -168,6 +168,7 @@ private:
   int64_t m_tLastData = 0;
   StructSdrStreamCounters m_sCounters;
   int32_t m_iLastPacketCount = -1; // of the last IF data packet; -1 after a restart
+  bool m_bOverRange = false;       // samples over the input's range arrived since the last result
 
   // From context packets.
   float m_fReferenceLevel = kNoLevel;

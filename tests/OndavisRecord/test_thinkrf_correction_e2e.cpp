@@ -379,4 +379,76 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
     EXPECT_LT(dWorst, 3.0);
   }
 }
+
+// A carrier above the receiver's full scale: the data packets' trailers say
+// the input went beyond its range, and every spectrum measured then is marked
+// so, on the link and in the hourly file (a flag that readers which know none
+// pass over), and the recorder's status says which receiver and job. Once the
+// carrier is back under the full scale the marks stop.
+TEST_F(RecorderThinkRfCorrection, OverloadedInputMarksItsSpectraAndTheStatus)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
+  const int iCode = Resolution(kSingleRateHz);
+  ASSERT_GE(iCode, 0);
+  const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+  ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSingleSpanHz, 3000));
+  ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
+  std::vector<double> vecTuned;
+  ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom, kSingleSpanHz)).empty(); }, WaitMs));
+  const auto Overloaded = [](const StructMonitorMeasurement &stM)
+  { return (stM.stSpectrum.ulFlags & MEASUREMENT_FLAG_OVERLOAD) != 0; };
+  // Under the full scale (-10 dBm) nothing is marked.
+  m_pSim->SetTone(vecTuned[0] + 20000.0, -20.0f);
+  size_t nFrom = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(WaitSpectra(nFrom, 12)) << qPrintable(StdErr());
+  for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+    EXPECT_FALSE(Overloaded(stM));
+
+  // 6 dB over it: from the spectra measured after the change on.
+  const qint64 tOver = QDateTime::currentMSecsSinceEpoch();
+  m_pSim->SetTone(vecTuned[0] + 20000.0, -4.0f);
+  nFrom = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(WaitSpectra(nFrom, 15)) << qPrintable(StdErr());
+  int iMarked = 0, iLate = 0;
+  for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+    if (stM.tMeasureTime > tOver + 500)
+    {
+      ++iLate;
+      iMarked += Overloaded(stM) ? 1 : 0;
+    }
+  EXPECT_GE(iLate, 8);
+  EXPECT_EQ(iMarked, iLate);
+  const QByteArray clReport = "Warning: receiver thinkRF:" + QByteArray(ThinkRfJob.pszSerial) + " was overloaded";
+  EXPECT_TRUE(WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clReport); }, WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).toStdString();
+
+  // Back under the full scale: the spectra measured after that are valid.
+  const qint64 tBack = QDateTime::currentMSecsSinceEpoch();
+  m_pSim->SetTone(vecTuned[0] + 20000.0, -20.0f);
+  nFrom = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(WaitSpectra(nFrom, 15)) << qPrintable(StdErr());
+  iLate = 0;
+  for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+    if (stM.tMeasureTime > tBack + 500)
+    {
+      ++iLate;
+      EXPECT_FALSE(Overloaded(stM)) << stM.tMeasureTime - tBack << " ms after the change";
+    }
+  EXPECT_GE(iLate, 8);
+
+  // The hourly file holds the marks as the link carried them.
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  int iFileMarked = 0, iFileClear = 0;
+  for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+    if (pstRecord->eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == kAssignNr)
+    {
+      const StructMonitorMeasurement &stM = pstRecord->stMeasurement;
+      if (stM.tMeasureTime > tOver + 500 && stM.tMeasureTime < tBack)
+        iFileMarked += Overloaded(stM) ? 1 : 0;
+      if (stM.tMeasureTime > tBack + 500)
+        iFileClear += Overloaded(stM) ? 0 : 1;
+    }
+  EXPECT_GE(iFileMarked, 8);
+  EXPECT_GE(iFileClear, 8);
+}
 } // namespace
