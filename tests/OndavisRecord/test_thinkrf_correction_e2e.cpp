@@ -113,6 +113,41 @@ protected:
         << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
   }
 
+  // The receiver (noise fNoiseDbmPerHz) and the recorder running the job of
+  // UploadJob at the 2048-point resolution of dRateHz; the frequencies the
+  // job tunes the receiver to, once at least ulTunings were seen.
+  std::vector<double> StartJob(float fNoiseDbmPerHz, double dRateHz, quint64 ullSpanHz, quint32 ulDurationMs,
+                               size_t ulTunings)
+  {
+    std::vector<double> vecTuned;
+    StartReceiver(fNoiseDbmPerHz);
+    const int iCode = Resolution(dRateHz);
+    EXPECT_GE(iCode, 0);
+    if (HasFatalFailure() || iCode < 0)
+      return vecTuned;
+    vecTuned = UploadAndTune(iCode, ullSpanHz, ulDurationMs, ulTunings);
+    return vecTuned;
+  }
+
+  // UploadJob, then the frequencies the new job tunes the receiver to, once
+  // at least ulTunings were seen (none when they were not).
+  std::vector<double> UploadAndTune(int iCode, quint64 ullSpanHz, quint32 ulDurationMs, size_t ulTunings)
+  {
+    std::vector<double> vecTuned;
+    const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+    const size_t nStart = m_pClient->m_clRecords.size();
+    UploadJob(iCode, ullSpanHz, ulDurationMs);
+    if (HasFatalFailure())
+      return vecTuned;
+    EXPECT_TRUE(WaitSpectra(nStart, 2)) << qPrintable(StdErr());
+    EXPECT_TRUE(
+        WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom, ullSpanHz)).size() >= ulTunings; }, WaitMs))
+        << m_pSim->ScpiTexts().mid(iScpiFrom).join(QLatin1Char('|')).toStdString();
+    if (vecTuned.size() < ulTunings)
+      vecTuned.clear();
+    return vecTuned;
+  }
+
   // The job's spectra the viewer got from record nFrom on.
   std::vector<StructMonitorMeasurement> Spectra(size_t nFrom) const
   {
@@ -209,16 +244,9 @@ protected:
 // frequency. Nothing stands above the floor at a tuned frequency.
 TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndAddsNoImage)
 {
-  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
-  const int iCode = Resolution(kSweepRateHz);
-  ASSERT_GE(iCode, 0);
-  const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
-  ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSweepSpanHz, 1));
   // Where the steps are tuned, from the first sweeps.
-  ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
-  std::vector<double> vecTuned;
-  ASSERT_TRUE(WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom, kSweepSpanHz)).size() >= 3; }, WaitMs))
-      << m_pSim->ScpiTexts().mid(iScpiFrom).join(QLatin1Char('|')).toStdString();
+  const std::vector<double> vecTuned = StartJob(-125.0f, kSweepRateHz, kSweepSpanHz, 1, 3);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(vecTuned.size(), 3u);
 
   constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
@@ -275,14 +303,8 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
 // results of every later run as in the last of the run before.
 TEST_F(RecorderThinkRfCorrection, SingleTuningRestartedEveryFewSecondsKeepsCarriersNearItsTunedFrequency)
 {
-  ASSERT_NO_FATAL_FAILURE(StartReceiver(-120.0f));
-  const int iCode = Resolution(kSingleRateHz);
-  ASSERT_GE(iCode, 0);
-  const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
-  ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSingleSpanHz, 3000));
-  ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
-  std::vector<double> vecTuned;
-  ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom, kSingleSpanHz)).empty(); }, WaitMs));
+  const std::vector<double> vecTuned = StartJob(-120.0f, kSingleRateHz, kSingleSpanHz, 3000, 1);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(vecTuned.size(), 1u);
 
   // In the bins of DC, at -30 dBm.
@@ -344,12 +366,9 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
                     -15.0f); // outside every band until the steps are known
     const int iCode = Resolution(stCase.dRateHz);
     ASSERT_GE(iCode, 0);
-    const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
-    const size_t nStart = m_pClient->m_clRecords.size();
-    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stCase.ullSpanHz, stCase.ulDurationMs));
-    ASSERT_TRUE(WaitSpectra(nStart, 2)) << qPrintable(StdErr());
-    std::vector<double> vecTuned;
-    ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).empty(); }, WaitMs));
+    const std::vector<double> vecTuned = UploadAndTune(iCode, stCase.ullSpanHz, stCase.ulDurationMs, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(vecTuned.empty());
     const double dCarrierHz = vecTuned[0] + stCase.dCarrierHz;
     m_pSim->SetTone(dCarrierHz, -15.0f);
     const size_t nFrom = m_pClient->m_clRecords.size();
@@ -372,9 +391,8 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
         ++iCounted;
       }
     dMean /= std::max(iCounted, 1);
-    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on "
-                "average, %.2f dB at most\n",
-                stCase.pszName, dMean, dWorst);
+    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n", stCase.pszName,
+                dMean, dWorst);
     EXPECT_LT(dMean, 1.0);
     EXPECT_LT(dWorst, 3.0);
   }
@@ -387,14 +405,9 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
 // carrier is back under the full scale the marks stop.
 TEST_F(RecorderThinkRfCorrection, OverloadedInputMarksItsSpectraAndTheStatus)
 {
-  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
-  const int iCode = Resolution(kSingleRateHz);
-  ASSERT_GE(iCode, 0);
-  const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
-  ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, kSingleSpanHz, 3000));
-  ASSERT_TRUE(WaitSpectra(0, 2)) << qPrintable(StdErr());
-  std::vector<double> vecTuned;
-  ASSERT_TRUE(WaitFor([&]() { return !(vecTuned = TunedFrequencies(iScpiFrom, kSingleSpanHz)).empty(); }, WaitMs));
+  const std::vector<double> vecTuned = StartJob(-125.0f, kSingleRateHz, kSingleSpanHz, 3000, 1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(vecTuned.size(), 1u);
   const auto Overloaded = [](const StructMonitorMeasurement &stM)
   { return (stM.stSpectrum.ulFlags & MEASUREMENT_FLAG_OVERLOAD) != 0; };
   // Under the full scale (-10 dBm) nothing is marked.
