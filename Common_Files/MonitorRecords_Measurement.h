@@ -29,6 +29,9 @@ constexpr size_t MEASUREMENT_CHANNELS = 255;
 // ulFlags of the spectrum part.
 constexpr uint32_t MEASUREMENT_FLAG_DBM = 0x01;
 constexpr uint32_t MEASUREMENT_FLAG_OLD_EXTRA_LEVEL = 0x02; // old layouts: byte 40 is fExtraLevel
+// The receiver's input went beyond its range: the levels are not valid.
+// Readers that know no such bit show the spectrum as it is.
+constexpr uint32_t MEASUREMENT_FLAG_OVERLOAD = 0x04;
 
 // One found carrier of a sub-kind-5 spectrum.
 struct StructMeasureCarrier

@@ -6,7 +6,10 @@
 
 namespace SdrCorrectionKernel
 {
-void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
+namespace
+{
+template <bool bIndexed>
+void SumsPlain(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
 {
   for (uint32_t n = 0; n < uiCount; ++n)
   {
@@ -17,9 +20,23 @@ void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
     sSums.dDII += dDI * dDI;
     sSums.dDQQ += dDQ * dDQ;
     sSums.dDIQ += dDI * dDQ;
+    if (bIndexed)
+    {
+      sSums.dNI += double(n) * fI;
+      sSums.dNQ += double(n) * fQ;
+    }
     fPrevI = fI;
     fPrevQ = fQ;
   }
+}
+} // namespace
+
+void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  if (bIndexed)
+    SumsPlain<true>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  else
+    SumsPlain<false>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
 }
 
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -50,14 +67,14 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 
 void Sums(bool bScalar, const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
-          SdrCorrectionKernel::StructSums &sSums)
+          SdrCorrectionKernel::StructSums &sSums, bool bIndexed)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
   if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 #endif
   (void)bScalar;
-  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
 void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -76,9 +93,10 @@ CSdrCorrection::CSdrCorrection()
   Configure(0, 0);
 }
 
-void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps)
+void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps, uint32_t uiDwellSamples)
 {
   m_ullSampleRate = ullSampleRate;
+  m_uiDwellSamples = uiDwellSamples;
   // Without room for the steps' DC a sweep is corrected dwell by dwell.
   m_pSteps.reset(ullSteps > 1 ? new (std::nothrow) StructStepDc[ullSteps] : nullptr);
   m_ullSteps = m_pSteps ? ullSteps : 0;
@@ -104,43 +122,72 @@ void CSdrCorrection::Reset()
   for (uint64_t i = 0; i < m_ullSteps; ++i)
     m_pSteps[i] = StructStepDc();
   m_ullStep = 0;
-  m_bStepDc = false;
-  m_dDwellI = m_dDwellQ = 0.0;
+  m_bStepDc = m_bStepGain = false;
+  m_dDwellI = m_dDwellQ = m_dDwellWeight = 0.0;
   m_ullDwellCount = 0;
+  m_dDwellDII = m_dDwellDQQ = 0.0;
+  m_ullDwellGainCount = 0;
   Raw_Restart();
 }
 
 void CSdrCorrection::Start_Dwell(uint64_t ullStep)
 {
   Raw_End_Dwell();
+  if (m_ullSteps == 0)
+  {
+    // The same tuning again: only the phase and the differences start anew.
+    m_uiPhase = 0;
+    m_bChainStart = true;
+    return;
+  }
   Raw_Restart();
   m_ullStep = ullStep;
-  m_bStepDc = ullStep < m_ullSteps && m_pSteps[ullStep].ullDwells > 0;
+  const StructStepDc *pStep = ullStep < m_ullSteps ? &m_pSteps[ullStep] : nullptr;
+  m_bStepDc = pStep && pStep->ullDwells > 0;
   if (m_bStepDc)
   {
-    m_dDcI = m_pSteps[ullStep].dI;
-    m_dDcQ = m_pSteps[ullStep].dQ;
+    m_dDcI = pStep->dI;
+    m_dDcQ = pStep->dQ;
+  }
+  m_bStepGain = pStep && pStep->ullGainDwells > 0 && pStep->dDiffI > 0.0 && pStep->dDiffQ > 0.0;
+  if (m_bStepGain)
+  {
+    const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
+    m_dGain = std::clamp(std::sqrt(pStep->dDiffI / pStep->dDiffQ), 1.0 / dBound, dBound);
   }
 }
 
 void CSdrCorrection::Raw_End_Dwell()
 {
-  if (m_ullStep < m_ullSteps && m_ullDwellCount > 0)
+  if (m_ullStep < m_ullSteps)
   {
     StructStepDc &sStep = m_pSteps[m_ullStep];
-    ++sStep.ullDwells;
-    const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullDwells, kSweepDcDwells));
-    sStep.dI += dW * (m_dDwellI / double(m_ullDwellCount) - sStep.dI);
-    sStep.dQ += dW * (m_dDwellQ / double(m_ullDwellCount) - sStep.dQ);
+    if (m_dDwellWeight > 0.0)
+    {
+      ++sStep.ullDwells;
+      const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullDwells, kSweepDcDwells));
+      sStep.dI += dW * (m_dDwellI / m_dDwellWeight - sStep.dI);
+      sStep.dQ += dW * (m_dDwellQ / m_dDwellWeight - sStep.dQ);
+    }
+    if (m_ullDwellGainCount > 0)
+    {
+      ++sStep.ullGainDwells;
+      const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullGainDwells, kSweepGainDwells));
+      sStep.dDiffI += dW * (m_dDwellDII / double(m_ullDwellGainCount) - sStep.dDiffI);
+      sStep.dDiffQ += dW * (m_dDwellDQQ / double(m_ullDwellGainCount) - sStep.dDiffQ);
+    }
   }
-  m_dDwellI = m_dDwellQ = 0.0;
+  m_dDwellI = m_dDwellQ = m_dDwellWeight = 0.0;
   m_ullDwellCount = 0;
+  m_dDwellDII = m_dDwellDQQ = 0.0;
+  m_ullDwellGainCount = 0;
 }
 
 void CSdrCorrection::Raw_Restart()
 {
   m_uiPhase = 0;
   m_ullSeen = 0;
+  m_bChainStart = true;
   m_dDcI = m_dDcQ = 0.0;
   m_dDiffI = m_dDiffQ = 0.0;
   m_ullGainSeen = 0;
@@ -161,7 +208,13 @@ void CSdrCorrection::Raw_Judge_Run()
     bCircular = std::fabs(m_sRun.dDIQ) <= kCircularCorrelation * std::sqrt(dII * dQQ) && dRatio <= dBound &&
                 dRatio >= 1.0 / dBound;
   }
-  if (bCircular)
+  if (bCircular && m_ullSteps > 0)
+  {
+    m_dDwellDII += dII;
+    m_dDwellDQQ += dQQ;
+    m_ullDwellGainCount += m_uiRunCount;
+  }
+  if (bCircular && !m_bStepGain)
   {
     m_ullGainSeen += m_uiRunCount;
     const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
@@ -171,7 +224,7 @@ void CSdrCorrection::Raw_Judge_Run()
     if (m_dDiffI > 0.0 && m_dDiffQ > 0.0)
       m_dGain = std::clamp(std::sqrt(m_dDiffI / m_dDiffQ), 1.0 / dBound, dBound);
   }
-  else
+  else if (!bCircular)
     ++m_uiHeld;
   m_sRun = SdrCorrectionKernel::StructSums();
   m_uiRunCount = 0;
@@ -182,30 +235,71 @@ void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
   if (!pfIq || m_uiPeriod == 0)
     return;
   // Piece by piece, so that the correction finds in the cache what the sums
-  // have just read.
-  for (uint32_t uiDone = 0; uiDone < uiCount; uiDone += kPiece)
-    Raw_Correct_Piece(pfIq + 2 * size_t(uiDone), std::min(kPiece, uiCount - uiDone));
+  // have just read. In a sweep a piece also ends where the dwell's window
+  // turns down or ends, so that its weights are one line over the piece.
+  uint32_t uiDone = 0;
+  while (uiDone < uiCount)
+  {
+    uint32_t uiPiece = std::min(kPiece, uiCount - uiDone);
+    const uint64_t ullHalf = m_uiDwellSamples / 2;
+    if (m_ullSteps > 0 && m_uiDwellSamples > 0)
+    {
+      const uint64_t ullEdge = m_ullDwellCount < ullHalf ? ullHalf : m_uiDwellSamples;
+      if (m_ullDwellCount < ullEdge)
+        uiPiece = uint32_t(std::min<uint64_t>(uiPiece, ullEdge - m_ullDwellCount));
+    }
+    Raw_Correct_Piece(pfIq + 2 * size_t(uiDone), uiPiece);
+    uiDone += uiPiece;
+  }
+}
+
+void CSdrCorrection::Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
+{
+  // Weight a + b m at dwell position m: a triangle over the dwell's block
+  // (rising to its middle, falling to its end, nothing beyond), or 1 when the
+  // block is not known.
+  const double dQ = double(m_uiDwellSamples), dPos = double(m_ullDwellCount);
+  double dA = 1.0, dB = 0.0;
+  if (m_uiDwellSamples > 0)
+  {
+    if (m_ullDwellCount < m_uiDwellSamples / 2)
+      dB = 1.0;
+    else if (m_ullDwellCount < m_uiDwellSamples)
+    {
+      dA = dQ;
+      dB = -1.0;
+    }
+    else
+      dA = 0.0;
+  }
+  const double dFirst = dA + dB * dPos, dCount = double(uiCount);
+  m_dDwellI += dFirst * sSums.dI + dB * sSums.dNI;
+  m_dDwellQ += dFirst * sSums.dQ + dB * sSums.dNQ;
+  m_dDwellWeight += dFirst * dCount + dB * dCount * (dCount - 1.0) / 2.0;
+  m_ullDwellCount += uiCount;
 }
 
 void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
 {
-  // The first sample after a reset has no difference of its own.
-  if (m_ullSeen == 0)
+  // The first sample of a stream has no difference of its own.
+  if (m_bChainStart)
   {
     m_fPrevI = pfIq[0];
     m_fPrevQ = pfIq[1];
+    m_bChainStart = false;
   }
   SdrCorrectionKernel::StructSums sSums;
-  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums);
+  // Index-weighted sums only where a dwell's window needs them.
+  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
+  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
   m_fPrevI = pfIq[2 * size_t(uiCount - 1)];
   m_fPrevQ = pfIq[2 * size_t(uiCount - 1) + 1];
   // DC: a swept step's from its earlier dwells; otherwise running means over
   // everything since the retune, exponential once that exceeds the time
   // constant.
   m_ullSeen += uiCount;
-  m_dDwellI += sSums.dI;
-  m_dDwellQ += sSums.dQ;
-  m_ullDwellCount += uiCount;
+  if (m_ullSteps > 0)
+    Raw_Add_Dwell(uiCount, sSums);
   if (!m_bStepDc)
   {
     const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));

@@ -22,7 +22,21 @@
 // the first kSweepDcDwells, exponential beyond), which a dwell's own samples
 // do not move; only a step's first dwell is corrected with its own running
 // mean, as a single tuning is. A carrier that does not turn between visits
-// cannot be told from DC and is taken out with it.
+// cannot be told from DC and is taken out with it. A dwell's mean is taken
+// with a triangular window over its block (the dwell's own count when that is
+// unknown): a strong carrier elsewhere in the band fills a plain mean over a
+// dwell of a few milliseconds with what is left of its last part turn, which
+// then stood as a spur at the tuned frequency; the window leaves of a carrier
+// that turns k times in the block about (2 / pi k)^2 of its amplitude.
+//
+// The gain is kept per step the same way, over kSweepGainDwells: one dwell
+// of some 10^4 samples of noise gives it within about 1 % (an image near -46
+// dBc), the mean of a hundred within a tenth of that. A step's later dwells
+// are corrected with the gain of its earlier ones from their first sample on.
+//
+// A single tuning keeps its estimates across new streams: the tuning is the
+// same, so are its offset and imbalance. Which estimates belong to which
+// measurement is the caller's business: Configure forgets them all.
 //
 // The gain is the ratio of the standard deviations of I and Q, which a
 // circular signal (noise, a complex tone) makes equal, taken from their
@@ -48,14 +62,18 @@ namespace SdrCorrectionKernel
 struct StructSums
 {
   double dI = 0.0, dQ = 0.0, dDII = 0.0, dDQQ = 0.0, dDIQ = 0.0;
+  // Of n I[n] and n Q[n], n counted from the chunk's first sample.
+  double dNI = 0.0, dNQ = 0.0;
 };
 // Plain reference and the AVX2 + FMA version (x86 only), chosen at run time.
-void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums);
+// bIndexed false: dNI and dNQ are left alone (a single tuning needs none).
+void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+                bool bIndexed = true);
 // I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor
 // pfPhasors[n] (interleaved cos, sin) for sample n.
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #if defined(__GNUC__) && defined(__x86_64__)
-void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums);
+void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed = true);
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
 #endif
 // True when this processor runs the AVX2 kernels (tests compare both).
@@ -70,16 +88,19 @@ public:
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
   static constexpr uint32_t kSweepDcDwells = 64;      // a step's DC: over this many dwells
+  static constexpr uint32_t kSweepGainDwells = 256;   // its gain, which holds still longer
   static constexpr uint32_t kPiece = 16384;           // samples estimated and corrected together (128 KiB)
 
   CSdrCorrection();
   // Turns the samples up by ullSampleRate / (2 uiFftSize), undoing a tuning
   // half a bin high; uiFftSize 0: no turn. ullSteps: sweep steps of the job,
-  // each of which keeps its own DC. Forgets every estimate.
-  void Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps = 1);
+  // each of which keeps its own DC and gain; uiDwellSamples: samples of one
+  // dwell (0: not known). Forgets every estimate.
+  void Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps = 1, uint32_t uiDwellSamples = 0);
   // After a retune to sweep step ullStep: the dwell before is taken into its
-  // step's DC; the gain and the phase start again, the DC from the step's
-  // earlier dwells (a single step's starts again too).
+  // step's DC and gain; the phase starts again, the DC and gain from the
+  // step's earlier dwells (a step's first dwell from its own samples). A
+  // single tuning keeps its estimates.
   void Start_Dwell(uint64_t ullStep);
   // Everything forgotten, the steps' DC included (the stream was lost).
   void Reset();
@@ -92,6 +113,11 @@ public:
   double Dc_Q() const { return m_dDcQ; }
   // Dwells taken into the DC of sweep step ullStep so far.
   uint64_t Step_Dwells(uint64_t ullStep) const { return ullStep < m_ullSteps ? m_pSteps[ullStep].ullDwells : 0; }
+  // Dwells taken into the gain of sweep step ullStep so far.
+  uint64_t Step_Gain_Dwells(uint64_t ullStep) const
+  {
+    return ullStep < m_ullSteps ? m_pSteps[ullStep].ullGainDwells : 0;
+  }
   double Gain() const { return m_dGain; }
   // Runs of samples left out of the gain as not circular since the reset.
   uint32_t Held_Runs() const { return m_uiHeld; }
@@ -101,12 +127,18 @@ private:
   {
     double dI = 0.0, dQ = 0.0;
     uint64_t ullDwells = 0;
+    double dDiffI = 0.0, dDiffQ = 0.0; // mean squares of the differences
+    uint64_t ullGainDwells = 0;
   };
 
   // Takes the gathered run into the gain, unless it is plainly not circular.
   void Raw_Judge_Run();
-  // Takes the dwell's mean into its step's DC.
+  // Takes the dwell's windowed mean into its step's DC, its circular runs
+  // into its step's gain.
   void Raw_End_Dwell();
+  // Adds the window-weighted sums of a dwell's samples from its position
+  // m_ullDwellCount on.
+  void Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
   // Estimates from uiCount samples, then corrects them.
   void Raw_Correct_Piece(float *pfIq, uint32_t uiCount);
   // Gain, phase and the stream's running DC start again.
@@ -130,7 +162,12 @@ private:
   std::unique_ptr<StructStepDc[]> m_pSteps; // none for a single step
   uint64_t m_ullSteps = 0;
   uint64_t m_ullStep = 0;
-  bool m_bStepDc = false; // the dwell is corrected with its step's DC
-  double m_dDwellI = 0.0, m_dDwellQ = 0.0;
+  bool m_bStepDc = false;    // the dwell is corrected with its step's DC
+  bool m_bStepGain = false;  // and with its step's gain
+  bool m_bChainStart = true; // the next sample starts the differences anew
+  uint32_t m_uiDwellSamples = 0;
+  double m_dDwellI = 0.0, m_dDwellQ = 0.0, m_dDwellWeight = 0.0; // windowed
   uint64_t m_ullDwellCount = 0;
+  double m_dDwellDII = 0.0, m_dDwellDQQ = 0.0; // of the dwell's circular runs
+  uint64_t m_ullDwellGainCount = 0;
 };

@@ -20,6 +20,18 @@ namespace
 constexpr float kCalibrationDb = 44.4f;
 constexpr int32_t kRecordTypeSpectrum = 2;
 
+// Plans that tune the receiver alike, step by step, at the same rate, FFT,
+// block, gain and attenuation: the receiver's offsets and imbalance are the
+// same for both.
+bool SameTunings(const StructSdrPlan &a, const StructSdrPlan &b)
+{
+  return a.uiFftSize == b.uiFftSize && a.ullSampleRate == b.ullSampleRate && a.ullSteps == b.ullSteps &&
+         a.llFirstStepCentre == b.llFirstStepCentre && a.ullStepWidth == b.ullStepWidth &&
+         a.ullDcOffset == b.ullDcOffset && a.uiBlockSamples == b.uiBlockSamples && a.iDecimation == b.iDecimation &&
+         a.iDataSize == b.iDataSize && a.iInputMode == b.iInputMode && a.iGain == b.iGain &&
+         a.iAttenuator == b.iAttenuator;
+}
+
 int64_t RoundMs(uint64_t ullSamples, uint64_t ullRate)
 {
   return ullRate ? int64_t(std::llround(double(ullSamples) * 1000.0 / double(ullRate))) : 0;
@@ -108,7 +120,15 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
     m_pSpectrum->Configure(uiQ, uiN, uiQ / uiN, false);
   if (!m_pSpectrum)
     return kSdrTextOutOfMemory;
-  m_clCorrection.Configure(uiN, sPlan.ullSampleRate, sPlan.ullSteps);
+  // A job is started again after every run (its time limit may end it after
+  // one sweep): the estimates of the same plan go on from where they were,
+  // or a carrier near a tuned frequency would read low in every run.
+  if (!m_bCorrectionPlanned || !SameTunings(m_sCorrectionPlan, sPlan))
+  {
+    m_clCorrection.Configure(uiN, sPlan.ullSampleRate, sPlan.ullSteps, uiQ);
+    m_sCorrectionPlan = sPlan;
+    m_bCorrectionPlanned = true;
+  }
 
   if (sPlan.iJoinType < SdrJoin_Minimum || sPlan.iJoinType > SdrJoin_AverageRaw)
     return kSdrTextJoinType;
@@ -148,6 +168,7 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   m_ullSampleCounter = 0;
   QMutexLocker clLock(&m_mtxSamples);
   m_uiNotify = 0;
+  m_bOverRange = false;
   return nullptr;
 }
 
@@ -339,6 +360,11 @@ void CSdrDataPath::Raw_Deliver_Result(bool &bOver)
   sResult.uiDurationMs = uint32_t(std::max<int64_t>(0, llElapsed));
   sResult.ucLast = bOver ? 1 : 0;
   sResult.iHandle = m_sJob.lHandle;
+  {
+    QMutexLocker clLock(&m_mtxSamples);
+    sResult.uiFlags = m_bOverRange ? ZYN_RESULT_FLAG_OVERLOAD : 0;
+    m_bOverRange = false;
+  }
   if (sCfg.pfnResult)
   {
     if (m_sPlan.iJoinType == SdrJoin_All)

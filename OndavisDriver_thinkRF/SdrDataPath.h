@@ -168,6 +168,7 @@ private:
   int64_t m_tLastData = 0;
   StructSdrStreamCounters m_sCounters;
   int32_t m_iLastPacketCount = -1; // of the last IF data packet; -1 after a restart
+  bool m_bOverRange = false;       // samples over the input's range arrived since the last result
 
   // From context packets.
   float m_fReferenceLevel = kNoLevel;
@@ -183,6 +184,8 @@ private:
   uint64_t m_ullSampleCounter = 0;
   uint32_t m_uiStepConsumed = 0;
   CSdrCorrection m_clCorrection;
+  StructSdrPlan m_sCorrectionPlan{}; // the plan the correction's estimates belong to
+  bool m_bCorrectionPlanned = false;
 
   ISpectrum *m_pSpectrum = nullptr;
   CCardevoHelper m_clGridMin;

@@ -13,8 +13,9 @@ constexpr uint32_t kTypeIfData = 1;
 constexpr uint32_t kTypeContext = 4;
 constexpr uint32_t kTypeExtContext = 5;
 constexpr uint32_t kTrailerFlag = 1u << 26;
-// Trailer: sample-loss indicator and its enable bit.
+// Trailer: sample-loss and over-range indicators with their enable bits.
 constexpr uint32_t kTrailerSampleLoss = (1u << 24) | (1u << 12);
+constexpr uint32_t kTrailerOverRange = (1u << 25) | (1u << 13);
 constexpr uint32_t kContextHeaderBytes = 24; // header, stream id, time stamps, indicator
 constexpr uint32_t kIfHeaderBytes = 20;      // header, stream id, time stamps
 
@@ -158,11 +159,16 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   if (m_iLastPacketCount >= 0)
     m_sCounters.ullMissedPackets += uint32_t(iCount - m_iLastPacketCount - 1) & 0xF;
   m_iLastPacketCount = iCount;
-  if ((ulHeader & kTrailerFlag) &&
-      (Be32(pPacket + kIfHeaderBytes + 4 * size_t(uiS)) & kTrailerSampleLoss) == kTrailerSampleLoss)
+  const uint32_t ulTrailer = (ulHeader & kTrailerFlag) ? Be32(pPacket + kIfHeaderBytes + 4 * size_t(uiS)) : 0;
+  if ((ulTrailer & kTrailerSampleLoss) == kTrailerSampleLoss)
     ++m_sCounters.ullLossPackets;
   if (m_uiExtStreamId != m_uiStreamStartId)
     return Vrt_Ignored; // data of an older programming
+  // The measurement these samples go into is not valid: the receiver's input
+  // went beyond its range. Taken within a notification of arrival, they belong
+  // to the result being measured now.
+  if ((ulTrailer & kTrailerOverRange) == kTrailerOverRange)
+    m_bOverRange = true;
 
   StructSlot &sCurrent = m_pSlots[m_uiCurrentSlot];
   uint32_t uiFirst = m_uiWriteIndex;
@@ -259,7 +265,7 @@ void CSdrDataPath::Restart_Stream()
   QMutexLocker clLock(&m_mtxSamples);
   ++m_uiStreamStartId;
   Raw_Empty_Ring();
-  // Another tuning: its own imbalance, and the DC its step had before.
+  // Another tuning: the DC and the imbalance its step had before.
   m_clCorrection.Start_Dwell(m_sStep.ullIndex);
 }
 

@@ -523,7 +523,7 @@ void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordRes
   stS.usSegmentIndex = 1;
   stS.ullSegmentStart = stResult.ullStartHz;
   stS.ullSegmentStop = stResult.ullStopHz;
-  stS.ulFlags = ulMarker;
+  stS.ulFlags = ulMarker | ((stResult.uiFlags & ZYN_RESULT_FLAG_OVERLOAD) ? MEASUREMENT_FLAG_OVERLOAD : 0u);
   const quint32 ulCount = std::min<quint32>(stBlock.uiCount, MEASUREMENT_SPECTRUM_VALUES);
   stS.ulValueCount = ulCount;
   if (ulCount && stBlock.pfValues)

@@ -99,6 +99,20 @@ void COndavisScheduler::Raw_Report_Dropped()
                          .arg(ullResults)
                          .arg(ullEvents),
                      RecordAction_Internal, RecordResult_Error);
+  // Overloaded results: the first at once, then at most one line a minute.
+  constexpr qint64 OverloadReportMs = 60000;
+  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  if (d->ullOverloadResults != 0 && (d->tOverloadReported == 0 || tNow - d->tOverloadReported >= OverloadReportMs))
+  {
+    Slot_Save_Status(tr("%1Warning: receiver %2 was overloaded: %3 results of job '%4' were measured with its "
+                        "input beyond its range, their levels are not valid!")
+                         .arg(QStringLiteral("<WARNING>"))
+                         .arg(d->clstrOverloadReceiver)
+                         .arg(std::exchange(d->ullOverloadResults, 0))
+                         .arg(d->clstrOverloadJob),
+                     RecordAction_Internal, RecordResult_Error);
+    d->tOverloadReported = tNow;
+  }
   if (d->ullLateResults == 0)
     return;
   // Results the driver never delivered: a gap in the job's pace.
@@ -186,6 +200,15 @@ void COndavisScheduler::Raw_Process_Result()
       Raw_Deliver_Record(*d->pstRecord);
       bDelivered = true;
     }
+  }
+  if (bDelivered && (stResult.uiFlags & ZYN_RESULT_FLAG_OVERLOAD))
+  {
+    const StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+    ++d->ullOverloadResults;
+    d->clstrOverloadJob = stJob.Name();
+    d->clstrOverloadReceiver = QStringLiteral("%1:%2").arg(
+        QString::fromUtf8(stJob.stSdr.SdrHw, int(qstrnlen(stJob.stSdr.SdrHw, sizeof stJob.stSdr.SdrHw))),
+        QString::fromUtf8(stJob.stSdr.SdrSer, int(qstrnlen(stJob.stSdr.SdrSer, sizeof stJob.stSdr.SdrSer))));
   }
   if (stResult.uiPlannedMs != 0)
     d->clJobs[size_t(iJob)].ulPlannedMs = stResult.uiPlannedMs;

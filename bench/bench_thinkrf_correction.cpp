@@ -1,6 +1,8 @@
 // The ThinkRF sample correction (DC, I/Q gain, half-bin turn) per sample: the
 // plain kernels (Arg 0) against the AVX2 ones the recorder uses when the
-// processor has them (Arg 1), on 100 ms blocks of 15.625 MS/s noise.
+// processor has them (Arg 1), on 100 ms blocks of 15.625 MS/s noise; on one
+// tuning, and as the dwells of a sweep of 8 steps, each keeping its own DC
+// and gain.
 #include "SdrCorrection.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +12,7 @@
 
 namespace
 {
-void BM_ThinkRfCorrection(benchmark::State &state)
+void Run(benchmark::State &state, uint64_t ullSteps)
 {
   const bool bFast = state.range(0) != 0;
   if (bFast && !SdrCorrectionKernel::HasAvx2())
@@ -27,12 +29,15 @@ void BM_ThinkRfCorrection(benchmark::State &state)
   std::vector<float> clWork(clInput.size());
   CSdrCorrection clCorrection;
   clCorrection.Use_Scalar(!bFast);
-  clCorrection.Configure(4096, 15625000);
+  clCorrection.Configure(4096, 15625000, ullSteps, ullSteps > 1 ? kSamples : 0);
+  uint64_t ullStep = 0;
   for (auto _ : state)
   {
     state.PauseTiming();
     clWork = clInput;
     state.ResumeTiming();
+    if (ullSteps > 1)
+      clCorrection.Start_Dwell(ullStep++ % ullSteps);
     clCorrection.Correct(clWork.data(), kSamples);
     benchmark::DoNotOptimize(clWork.data());
   }
@@ -44,6 +49,17 @@ void BM_ThinkRfCorrection(benchmark::State &state)
     state.SkipWithError("the samples were not corrected");
   state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
 }
+
+void BM_ThinkRfCorrection(benchmark::State &state)
+{
+  Run(state, 1);
+}
+
+void BM_ThinkRfCorrectionSweep(benchmark::State &state)
+{
+  Run(state, 8);
+}
 } // namespace
 
 BENCHMARK(BM_ThinkRfCorrection)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThinkRfCorrectionSweep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

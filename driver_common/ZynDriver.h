@@ -84,6 +84,10 @@ ZYN_EXTERN_C_BEGIN
 #define ZYN_TEMPERATURE_DEGREES_NONE ((int8_t)-128)
 /* aiExtra of a result when the driver has no such value. */
 #define ZYN_EXTRA_NONE ((int32_t)(-2147483647 - 1))
+/* uiFlags of a result: the receiver's input went beyond its range while the
+   result was measured, so its levels are not valid. Drivers that cannot tell
+   leave the field 0. */
+#define ZYN_RESULT_FLAG_OVERLOAD 0x00000001u
 
 /* Result of every export and code of every driver event. */
 typedef enum EnumZynDriverError
@@ -300,7 +304,7 @@ struct StructZynRecordResult
   uint8_t ucBlockCount; /* 1 to 3 */
   uint32_t uiMeasureTimeMs;
   uint32_t uiPlannedMs;
-  uint32_t uiReserved;
+  uint32_t uiFlags; /* ZYN_RESULT_FLAG_* */
   StructZynValueBlock aBlock[3];
   float fExtraLevel; /* FLT_MIN: none */
   float fLevelOffsetDb;
@@ -573,7 +577,7 @@ ZYN_ASSERT_AT(StructZynRecordResult, uiPoints, 68);
 ZYN_ASSERT_AT(StructZynRecordResult, ucBlockCount, 72);
 ZYN_ASSERT_AT(StructZynRecordResult, uiMeasureTimeMs, 76);
 ZYN_ASSERT_AT(StructZynRecordResult, uiPlannedMs, 80);
-ZYN_ASSERT_AT(StructZynRecordResult, uiReserved, 84);
+ZYN_ASSERT_AT(StructZynRecordResult, uiFlags, 84);
 ZYN_ASSERT_AT(StructZynRecordResult, aBlock, 88);
 ZYN_ASSERT_AT(StructZynRecordResult, fExtraLevel, 160);
 ZYN_ASSERT_AT(StructZynRecordResult, fLevelOffsetDb, 164);

@@ -2869,6 +2869,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1Warning: Device configuration file is damaged (%2)</source>
         <translation>%1Warnung: Gerätekonfigurationsdatei ist beschädigt (%2)</translation>
     </message>
+    <message>
+        <source>%1Warning: receiver %2 was overloaded: %3 results of job &apos;%4&apos; were measured with its input beyond its range, their levels are not valid!</source>
+        <translation>%1Warnung: Empfänger %2 war übersteuert: %3 Ergebnisse des Jobs &apos;%4&apos; wurden gemessen, während sein Eingang über seinem Bereich lag; ihre Pegel sind nicht gültig!</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
@@ -4152,6 +4156,10 @@ Spitze %4%5</translation>
     <message>
         <source>%1 [s]</source>
         <translation>%1 [s]</translation>
+    </message>
+    <message>
+        <source>Overload: the receiver&apos;s input went beyond its range, the levels of this measurement are not valid</source>
+        <translation>Übersteuert: der Eingang des Empfängers ging über seinen Bereich, die Pegel dieser Messung sind nicht gültig</translation>
     </message>
 </context>
 <context>

@@ -52,6 +52,13 @@ CWidgetViewMeasurement::CWidgetViewMeasurement(QWidget *pclParent, Qt::WindowFla
   m_pclStale->setAutoFillBackground(true);
   m_pclStale->setMargin(2);
   m_pclMainLayout->addWidget(m_pclStale);
+  m_pclOverload = new QLabel(this);
+  m_pclOverload->setObjectName(QStringLiteral("Label_Overload"));
+  m_pclOverload->setAlignment(Qt::AlignCenter);
+  m_pclOverload->setAutoFillBackground(true);
+  m_pclOverload->setMargin(2);
+  m_pclOverload->hide();
+  m_pclMainLayout->addWidget(m_pclOverload);
   m_pclMainLayout->addLayout(pclRow1);
   m_pclMainLayout->addLayout(pclRow2, 1);
   m_pclStale->hide();
@@ -281,6 +288,7 @@ void CWidgetViewMeasurement::Raw_Update_View()
   fnShow(m_pclLabel, bLabel);
   fnShow(m_pclSpectrum, bSpectrum);
   fnShow(m_pclConstellation, bConstellation);
+  Raw_Show_Overload(bSpectrum);
   Slot_Raw_CheckStale();
 
   m_ulEnableMask = ulMask;
@@ -360,6 +368,28 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
   }
   if (m_pclStale->isVisibleTo(this) != bStale)
     m_pclStale->setVisible(bStale);
+}
+
+void CWidgetViewMeasurement::Raw_Show_Overload(bool bSpectrum)
+{
+  // The receiver said its input went beyond its range while it measured the
+  // shown spectrum: its levels are not valid, wherever it was measured.
+  const StructMonitorMeasurement &stM = m_pstShownRecord->stMeasurement;
+  const bool bOverload = bSpectrum && (stM.stSpectrum.ulFlags & MEASUREMENT_FLAG_OVERLOAD) != 0;
+  if (bOverload)
+  {
+    const QString clstrText = tr("Overload: the receiver's input went beyond its range, the levels of this "
+                                 "measurement are not valid");
+    if (m_pclOverload->text() != clstrText)
+      m_pclOverload->setText(clstrText);
+    QPalette clPalette = m_pclOverload->palette();
+    clPalette.setColor(QPalette::Window,
+                       m_eScheme == CColorScheme::Scheme_Dark ? QColor(0x9a, 0x1c, 0x1c) : QColor(0xff, 0xa8, 0xa0));
+    clPalette.setColor(QPalette::WindowText, m_eScheme == CColorScheme::Scheme_Dark ? Qt::white : Qt::black);
+    m_pclOverload->setPalette(clPalette);
+  }
+  if (m_pclOverload->isVisibleTo(this) != bOverload)
+    m_pclOverload->setVisible(bOverload);
 }
 
 // ---- types and command codes --------------------------------------------------------

@@ -96,6 +96,7 @@ public:
   // Shown over the views while the live location shown sends nothing (link
   // down, stale or disconnected), with the time of the last data.
   QLabel *StaleLabel() const { return m_pclStale; }
+  QLabel *OverloadLabel() const { return m_pclOverload; }
   CWidgetSpectrum *SpectrumView() const { return m_pclSpectrum; }
   CWidgetConstellation *ConstellationView() const { return m_pclConstellation; }
   QMenu *ContextMenu() const { return m_pclContextMenu; }
@@ -185,6 +186,9 @@ protected:
   void paintEvent(QPaintEvent *pclEvent) override;
 
 private:
+  // Shows or hides the overload line for the shown record (bSpectrum: a
+  // spectrum is shown).
+  void Raw_Show_Overload(bool bSpectrum);
   // Toolbar items of the measurement toolbar by number.
   QAction *Raw_ItemAction(int iItem) const;
   QWidget *Raw_ItemWidget(int iItem) const;
@@ -212,6 +216,7 @@ private:
   QVBoxLayout *m_pclMainLayout = nullptr;
   QLabel *m_pclLabel = nullptr;
   QLabel *m_pclStale = nullptr;
+  QLabel *m_pclOverload = nullptr; // the shown spectrum was measured with the input overloaded
   // The selected job's data age: a job that fails or is held stops sending
   // while its link stays up.
   QTimer *m_pclStaleTimer = nullptr;

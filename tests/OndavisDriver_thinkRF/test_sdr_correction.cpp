@@ -47,6 +47,11 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
     EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-6 * std::fabs(sPlain.dDII) + 1e-9) << uiCount;
     EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-6 * std::fabs(sPlain.dDQQ) + 1e-9) << uiCount;
     EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-6 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9) << uiCount;
+    // Index-weighted sums: a sample counted at its neighbour's index would
+    // move them by some 10^5 at the largest count.
+    const double dIndexTol = 1e-7 * double(1 + uiCount) * double(1 + uiCount) * 2000.0 + 1e-6;
+    EXPECT_NEAR(sFast.dNI, sPlain.dNI, dIndexTol) << uiCount;
+    EXPECT_NEAR(sFast.dNQ, sPlain.dNQ, dIndexTol) << uiCount;
 
     std::vector<float> clPhasors(2 * size_t(uiCount));
     for (uint32_t i = 0; i < uiCount; ++i)
@@ -164,8 +169,9 @@ TEST(SdrCorrection, GainIgnoresACarrierNearDcAndHoldsOnANonCircularSignal)
 // middle one a strong carrier a few hertz off the tuned frequency that turns
 // by 0.4 of a turn between two visits: each step's DC is kept over its
 // dwells, so the middle step's settles on the offset and not on the carrier,
-// while the other two hold theirs from their first dwell on. A new job (or a
-// lost stream) forgets the steps' DC; a single tuning keeps none.
+// while the other two hold theirs from their first dwell on. A new plan (or a
+// lost stream) forgets the steps' DC; a single tuning keeps its running
+// estimate over new streams.
 TEST(SdrCorrection, SweptStepsKeepTheirDcOverDwellsUntilTheJobChanges)
 {
   constexpr double kRate = 244140.625;
@@ -219,11 +225,115 @@ TEST(SdrCorrection, SweptStepsKeepTheirDcOverDwellsUntilTheJobChanges)
   Dwell(2, false);
   clCorrection.Reset();
   EXPECT_EQ(clCorrection.Step_Dwells(1), 0u);
-  // A single tuning restarts its estimate with every new stream.
+  // A single tuning keeps its estimate over new streams of the same tuning.
   clCorrection.Configure(0, uint64_t(kRate), 1);
   Dwell(0, false);
   Dwell(0, false);
   EXPECT_EQ(clCorrection.Step_Dwells(0), 0u);
+  const double dSettledI = clCorrection.Dc_I();
+  EXPECT_NEAR(dSettledI, adDcI[0], 2.0);
+  clCorrection.Start_Dwell(0);
+  EXPECT_EQ(clCorrection.Dc_I(), dSettledI);
+}
+
+// Noise at three tunings of a sweep, each with its own imbalance: each step
+// keeps its gain over its dwells as it keeps its DC, so that a step's gain is
+// that of many dwells, not that of one (about 1 % off, an image near -46
+// dBc), and a dwell is corrected with it from its first sample on. After the
+// first sweeps the gain is within 0.2 % on the whole (an image below -60 dBc).
+TEST(SdrCorrection, SweptStepsKeepTheirGainOverDwells)
+{
+  constexpr double kRate = 1953125.0;
+  constexpr uint32_t kDwell = 12288, kChunk = 4096;
+  constexpr int kSweeps = 250, kSettling = 100;
+  const double adGainQ[3] = {1.035, 0.97, 1.0};
+  CSdrCorrection clCorrection;
+  clCorrection.Configure(2048, uint64_t(kRate), 3, kDwell);
+  std::mt19937 clRandom(17);
+  std::normal_distribution<double> clNoise(0.0, 300.0);
+  std::vector<float> clIq(2 * size_t(kChunk));
+  double adSquares[3] = {0.0, 0.0, 0.0};
+  for (int iSweep = 0; iSweep < kSweeps; ++iSweep)
+    for (uint32_t uiStep = 0; uiStep < 3; ++uiStep)
+    {
+      clCorrection.Start_Dwell(uiStep);
+      // The gain the dwell is corrected with from its first sample on.
+      const double dError = clCorrection.Gain() * adGainQ[uiStep] - 1.0;
+      if (iSweep >= kSettling)
+        adSquares[uiStep] += dError * dError / (kSweeps - kSettling);
+      for (uint32_t uiDone = 0; uiDone < kDwell; uiDone += kChunk)
+      {
+        for (uint32_t i = 0; i < kChunk; ++i)
+        {
+          clIq[2 * i] = float(clNoise(clRandom));
+          clIq[2 * i + 1] = float(adGainQ[uiStep] * clNoise(clRandom));
+        }
+        clCorrection.Correct(clIq.data(), kChunk);
+      }
+    }
+  clCorrection.Start_Dwell(0);
+  for (uint32_t uiStep = 0; uiStep < 3; ++uiStep)
+  {
+    EXPECT_EQ(clCorrection.Step_Gain_Dwells(uiStep), uint64_t(kSweeps));
+    EXPECT_LT(std::sqrt(adSquares[uiStep]), 0.002) << "step " << uiStep;
+  }
+  // A new plan forgets them.
+  clCorrection.Configure(2048, uint64_t(kRate), 3, kDwell);
+  clCorrection.Start_Dwell(0);
+  EXPECT_EQ(clCorrection.Step_Gain_Dwells(0), 0u);
+  EXPECT_EQ(clCorrection.Gain(), 1.0);
+}
+
+// A strong carrier far from the tuned frequency, at a frequency that leaves
+// a part turn in every dwell, over a step's DC offset: the dwell's mean is
+// taken with a window over the dwell's block, so what is left of the carrier
+// stays far below the floor at the tuned frequency. A plain mean keeps some
+// of it (its amplitude over pi times the turns in a dwell), and the swept
+// spectra showed it as a spur at every tuned frequency.
+TEST(SdrCorrection, StrongCarrierAwayFromDcLeavesNoDcInAStep)
+{
+  constexpr double kRate = 1953125.0;
+  constexpr uint32_t kDwell = 12288;
+  const double dDcI = 40.0, dDcQ = -25.0;
+  const struct
+  {
+    double dHz;       // of the carrier from the tuned frequency
+    uint32_t uiChunk; // samples handed over at a time
+  } astCases[] = {{150071.53, 4096}, {-49936.42, 1000}, {-100047.68, 12288}, {150071.53, 777}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.dHz);
+    for (bool bScalar : {true, false})
+    {
+      CSdrCorrection clCorrection;
+      clCorrection.Use_Scalar(bScalar);
+      clCorrection.Configure(2048, uint64_t(kRate), 3, kDwell);
+      std::vector<float> clIq(2 * size_t(stCase.uiChunk));
+      // Amplitude 10000: a plain mean over 12288 samples keeps 1.7 to 5.2 of
+      // these carriers, the window less than 0.01.
+      uint64_t ullSample = 0;
+      double dWorst = 0.0;
+      for (int iSweep = 0; iSweep < 3; ++iSweep)
+      {
+        clCorrection.Start_Dwell(1);
+        if (iSweep > 0)
+          dWorst = std::max(dWorst, std::hypot(clCorrection.Dc_I() - dDcI, clCorrection.Dc_Q() - dDcQ));
+        for (uint32_t uiDone = 0; uiDone < kDwell; uiDone += stCase.uiChunk)
+        {
+          const uint32_t uiCount = std::min(stCase.uiChunk, kDwell - uiDone);
+          for (uint32_t i = 0; i < uiCount; ++i, ++ullSample)
+          {
+            const double dPhase = 2.0 * M_PI * stCase.dHz * double(ullSample) / kRate + 0.3;
+            clIq[2 * i] = float(dDcI + 10000.0 * std::cos(dPhase));
+            clIq[2 * i + 1] = float(dDcQ + 10000.0 * std::sin(dPhase));
+          }
+          clCorrection.Correct(clIq.data(), uiCount);
+        }
+        ullSample += 5000; // the other steps' dwells
+      }
+      EXPECT_LT(dWorst, 0.05) << (bScalar ? "plain" : "fast");
+    }
+  }
 }
 
 // The spans the job editor offers are the rows' usable spans.

@@ -28,7 +28,7 @@ protected:
   }
 
   // Starts the simulator (receiver serial clstrSerial, one tone at dToneHz,
-  // levels as stLevels gives them), then the recorder of location "Roof" with
+  // levels, DC offset and I/Q imbalance as stLevels gives them), then the recorder of location "Roof" with
   // clDeviceConfig and the simulator as its one receiver.
   void StartThinkRf(const QByteArray &clDeviceConfig, const QString &clstrSerial, double dToneHz,
                     const StructThinkRfSimOptions &stLevels = {})
@@ -40,6 +40,8 @@ protected:
     stOptions.fNoiseDbmPerHz = stLevels.fNoiseDbmPerHz;
     stOptions.dTone2Hz = stLevels.dTone2Hz;
     stOptions.fTone2Dbm = stLevels.fTone2Dbm;
+    stOptions.fDcDbm = stLevels.fDcDbm;
+    stOptions.fIqGainDb = stLevels.fIqGainDb;
     m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
     ASSERT_EQ(m_pSim->Start(), QString());
     const QString clstrConnect = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());

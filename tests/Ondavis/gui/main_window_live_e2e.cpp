@@ -235,6 +235,40 @@ TEST_F(MainWindowLive, TheLastSelectedJobIsSelectedAgainOnTheNextStart)
   EXPECT_EQ(m_pWindow->Document()->m_ulSelectedJob, AssignNr);
 }
 
+// A carrier above the receiver's full scale: the spectra measured then are
+// marked as overloaded, and the view says so above the picture until the
+// spectra are valid again.
+TEST_F(MainWindowLive, OverloadedReceiverIsMarkedAboveTheSpectrum)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
+  QLabel *pclOverload = pclView->OverloadLabel();
+  ASSERT_NE(pclOverload, nullptr);
+  EXPECT_FALSE(pclOverload->isVisible());
+
+  // 6 dB over the full scale (-10 dBm).
+  m_pSim->SetTone(ToneHz, -4.0f);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclOverload->isVisible(); }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_TRUE(pclView->ShownRecord().stMeasurement.stSpectrum.ulFlags & MEASUREMENT_FLAG_OVERLOAD);
+  EXPECT_TRUE(pclOverload->text().startsWith(QStringLiteral("Overload: "))) << qPrintable(pclOverload->text());
+  EXPECT_TRUE(pclView->SpectrumView()->isVisible());
+  {
+    const QImage clWindow = m_pWindow->grab().toImage();
+    DrawXyTest_Keep(clWindow, QStringLiteral("main_window_overload"));
+    const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (!clstrShot.isEmpty())
+      clWindow.save(clstrShot + QStringLiteral("/main_window_overload.png"));
+  }
+
+  // Under the full scale again: the mark goes with the next valid spectrum.
+  m_pSim->SetTone(ToneHz, -30.0f);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclOverload->isVisible(); }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_FALSE(pclView->ShownRecord().stMeasurement.stSpectrum.ulFlags & MEASUREMENT_FLAG_OVERLOAD);
+}
+
 // When the recorder stops, the last picture stays but says since when it is
 // stale, and the job row no longer says "Ok"; once the recorder runs again,
 // new data take the mark away.

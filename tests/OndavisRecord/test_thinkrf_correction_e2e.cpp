@@ -1,0 +1,467 @@
+// What the ThinkRF plug-in's sample correction leaves in the stored spectra,
+// through the real recorder measuring the receiver simulator: a receiver with
+// a DC offset of its own at every tuning and an I/Q gain imbalance, carriers
+// whose phase runs on while the receiver is tuned elsewhere. The recorder
+// starts a looping job again after every run, so the correction must carry
+// what it learnt of a tuning from one run to the next.
+#include "FileTransfer.h"
+#include "ThinkRfRecorderSupport.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using NetComTest::RecordPtr;
+using NetComTest::WaitFor;
+using RecorderE2E::ThinkRfJob;
+
+constexpr quint32 kAssignNr = 102;
+constexpr quint32 kRecordCfgNr = 2;
+constexpr qint64 kCentreHz = 1000000000;
+// Sweeps: three steps at 1.953125 MS/s with 2048-point FFTs (954 Hz bins).
+constexpr double kSweepRateHz = 1953125.0;
+constexpr quint64 kSweepSpanHz = 3500000;
+// One tuning: 244140.625 S/s with 2048-point FFTs (119 Hz bins).
+constexpr double kSingleRateHz = 244140.625;
+constexpr quint64 kSingleSpanHz = 140000;
+
+struct StructLevels
+{
+  double dPower = 0.0; // mW over the carrier's bins above the floor beside them
+  float fFloor = 0.0f; // dBm per bin, median beside
+};
+
+class RecorderThinkRfCorrection : public RecorderE2E::ThinkRfRecorderTest
+{
+protected:
+  void SetUp() override {}
+
+  // The receiver simulator with its own DC at every tuning (-40 dBm) and a
+  // Q path 0.3 dB stronger than I, and the recorder with the usual job.
+  void StartReceiver(float fNoiseDbmPerHz)
+  {
+    StructThinkRfSimOptions stOptions;
+    stOptions.fDcDbm = -40.0f;
+    stOptions.fIqGainDb = 0.3f;
+    stOptions.fNoiseDbmPerHz = fNoiseDbmPerHz;
+    stOptions.dTone2Hz = 0.0;
+    ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(ThinkRfJob),
+                                         QString::fromLatin1(ThinkRfJob.pszSerial), 1100000000.0, stOptions));
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    ASSERT_TRUE(WaitFor([&]() { return Receiver(m_stReceiver); }, WaitMs)) << qPrintable(StdErr());
+  }
+
+  // The receiver record the viewer got once the receiver was identified.
+  bool Receiver(StructMonitorFileFormat &stSdr) const
+  {
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_SdrInfo && pRecord->stSdrInfo.SdrNr == ThinkRfJob.ulSdrNr &&
+          (pRecord->stSdrInfo.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED))
+      {
+        stSdr = *pRecord;
+        return true;
+      }
+    return false;
+  }
+
+  // The resolution code of the receiver's normal row at dRateHz with
+  // 2048-point FFTs; -1 when it has none.
+  int Resolution(double dRateHz) const
+  {
+    const StructMonitorSdrInfo &stSdr = m_stReceiver.stSdrInfo;
+    for (size_t r = 0; r < SDRINFO_FFTROW_COUNT; ++r)
+    {
+      const StructSdrInfoFftRow &stRow = stSdr.aFftRow[r];
+      if (!(stRow.usFlags & SDRINFO_ENTRY_PRESENT) || !(stRow.usFlags & SDRINFO_ENTRY_NO_HDR) ||
+          std::fabs(double(stRow.fSampleRate) - dRateHz) > 1.0)
+        continue;
+      for (size_t c = 0; c < SDRINFO_FFT_COLUMNS; ++c)
+        if (std::fabs(double(stRow.afResolution[c]) - dRateHz / 2048.0) < 0.01)
+          return int(r * 16 + c);
+    }
+    return -1;
+  }
+
+  // Gives the recorder, as a viewer's save does, one looping job centred on
+  // kCentreHz: ullSpanHz at the resolution of code iCode, ulDurationMs per run.
+  void UploadJob(int iCode, quint64 ullSpanHz, quint32 ulDurationMs)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = kRecordCfgNr;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Watch");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = kCentreHz;
+    stCfg.stCentre.ullSpan = ullSpanHz;
+    stCfg.stCentre.ulDuration = ulDurationMs;
+    stCfg.stCentre.ulMeasureTime = 100;
+    stCfg.stCentre.usResolution = quint16(iCode);
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    const QByteArray clUpload = RecorderE2E::ReceiverJobConfig(m_stReceiver, stCfg, kAssignNr);
+    for (auto &pstSegment : Raw_Build_File_Segments(MonitorFileType_DeviceConfig, clUpload))
+    {
+      QString clstrError;
+      ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstSegment, &clstrError), MONITOR_STREAM_OK)
+          << qPrintable(clstrError);
+    }
+    ASSERT_TRUE(WaitFor([&]() { return RecorderE2E::ReadAll(m_clstrConfig) == clUpload; }, WaitMs))
+        << RecorderE2E::StatusTexts(*m_pClient).toStdString() << qPrintable(StdErr());
+  }
+
+  // The receiver (noise fNoiseDbmPerHz) and the recorder running the job of
+  // UploadJob at the 2048-point resolution of dRateHz; the frequencies the
+  // job tunes the receiver to, once at least ulTunings were seen.
+  std::vector<double> StartJob(float fNoiseDbmPerHz, double dRateHz, quint64 ullSpanHz, quint32 ulDurationMs,
+                               size_t ulTunings)
+  {
+    std::vector<double> vecTuned;
+    StartReceiver(fNoiseDbmPerHz);
+    const int iCode = Resolution(dRateHz);
+    EXPECT_GE(iCode, 0);
+    if (HasFatalFailure() || iCode < 0)
+      return vecTuned;
+    vecTuned = UploadAndTune(iCode, ullSpanHz, ulDurationMs, ulTunings);
+    return vecTuned;
+  }
+
+  // UploadJob, then the frequencies the new job tunes the receiver to, once
+  // at least ulTunings were seen (none when they were not).
+  std::vector<double> UploadAndTune(int iCode, quint64 ullSpanHz, quint32 ulDurationMs, size_t ulTunings)
+  {
+    std::vector<double> vecTuned;
+    const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+    const size_t nStart = m_pClient->m_clRecords.size();
+    UploadJob(iCode, ullSpanHz, ulDurationMs);
+    if (HasFatalFailure())
+      return vecTuned;
+    EXPECT_TRUE(WaitSpectra(nStart, 2)) << qPrintable(StdErr());
+    EXPECT_TRUE(
+        WaitFor([&]() { return (vecTuned = TunedFrequencies(iScpiFrom, ullSpanHz)).size() >= ulTunings; }, WaitMs))
+        << m_pSim->ScpiTexts().mid(iScpiFrom).join(QLatin1Char('|')).toStdString();
+    if (vecTuned.size() < ulTunings)
+      vecTuned.clear();
+    return vecTuned;
+  }
+
+  // The job's spectra the viewer got from record nFrom on.
+  std::vector<StructMonitorMeasurement> Spectra(size_t nFrom) const
+  {
+    std::vector<StructMonitorMeasurement> vecFound;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      if (clRecords[i]->eKind == MonitorFileFormat_Measurement &&
+          clRecords[i]->stMeasurement.ulAssignRecordNr == kAssignNr)
+        vecFound.push_back(clRecords[i]->stMeasurement);
+    return vecFound;
+  }
+
+  // Waits for ulCount spectra of the job from record nFrom on.
+  bool WaitSpectra(size_t nFrom, size_t ulCount, int iWaitMs = 240000) const
+  {
+    return WaitFor([&]() { return Spectra(nFrom).size() >= ulCount; }, iWaitMs);
+  }
+
+  // Frequencies within ullSpanHz of kCentreHz the receiver was tuned to since
+  // SCPI message iFrom, each once, in order (this model has no shift): those
+  // of a job over ullSpanHz, not of the job it replaced.
+  std::vector<double> TunedFrequencies(qsizetype iFrom, quint64 ullSpanHz) const
+  {
+    std::vector<double> vecHz;
+    static const QRegularExpression clCentre(QStringLiteral("FREQuency:CENTer (\\d+)"));
+    const QStringList clTexts = m_pSim->ScpiTexts();
+    for (qsizetype i = iFrom; i < clTexts.size(); ++i)
+    {
+      const QRegularExpressionMatch clMatch = clCentre.match(clTexts[i]);
+      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < double(ullSpanHz))
+        vecHz.push_back(clMatch.captured(1).toDouble());
+    }
+    std::sort(vecHz.begin(), vecHz.end());
+    vecHz.erase(std::unique(vecHz.begin(), vecHz.end()), vecHz.end());
+    return vecHz;
+  }
+
+  static double BinHz(const StructMonitorMeasurement &stM)
+  {
+    return double(stM.ullFreqStop - stM.ullFreqStart) / stM.stSpectrum.ulValueCount;
+  }
+
+  static long Bin(const StructMonitorMeasurement &stM, double dHz)
+  {
+    return std::lround((dHz - double(stM.ullFreqStart)) / BinHz(stM) - 0.5);
+  }
+
+  // Power of the bins around dHz (+-iHalf) above the median of the bins 10 to
+  // 60 away from it, and that median.
+  static StructLevels Levels(const StructMonitorMeasurement &stM, double dHz, int iHalf)
+  {
+    const long lBin = Bin(stM, dHz), lCount = long(stM.stSpectrum.ulValueCount);
+    const float *pfValues = stM.stSpectrum.afValues;
+    std::vector<float> vecFloor;
+    for (long k = lBin - 60; k <= lBin + 60; ++k)
+      if (std::labs(k - lBin) >= 10 && k >= 0 && k < lCount)
+        vecFloor.push_back(pfValues[k]);
+    StructLevels stLevels;
+    if (vecFloor.empty())
+      return stLevels;
+    std::nth_element(vecFloor.begin(), vecFloor.begin() + long(vecFloor.size() / 2), vecFloor.end());
+    stLevels.fFloor = vecFloor[vecFloor.size() / 2];
+    const double dFloor = std::pow(10.0, stLevels.fFloor / 10.0);
+    for (long k = std::max(0L, lBin - iHalf); k <= std::min(lCount - 1, lBin + iHalf); ++k)
+      stLevels.dPower += (std::pow(10.0, pfValues[k] / 10.0) - dFloor) * BinHz(stM);
+    return stLevels;
+  }
+
+  // Power of the bins around dHz (+-iHalf), floor and all.
+  static double BinPower(const StructMonitorMeasurement &stM, double dHz, int iHalf)
+  {
+    const long lBin = Bin(stM, dHz), lCount = long(stM.stSpectrum.ulValueCount);
+    double dPower = 0.0;
+    for (long k = std::max(0L, lBin - iHalf); k <= std::min(lCount - 1, lBin + iHalf); ++k)
+      dPower += std::pow(10.0, stM.stSpectrum.afValues[k] / 10.0) * BinHz(stM);
+    return dPower;
+  }
+
+  static double Db(double dPower) { return 10.0 * std::log10(std::max(dPower, 1e-30)); }
+
+  StructMonitorFileFormat m_stReceiver{};
+};
+
+// A sweep job as the job editor makes it, with its default time limit of
+// 1 ms: every run ends after one sweep and the recorder starts the job again.
+// A carrier 3.5 Hz above the middle step's tuned frequency is taken for DC in
+// one dwell; only the DC of many visits, kept from run to run, tells it from
+// the receiver's own offset. After the first sweeps of the job it reads its
+// power (how soon depends on how far it turns between two visits, which the
+// pace of the runs sets: the closer to whole turns, the later). A carrier 8 kHz
+// above the first step's tuned frequency hardly moves from one sample to the
+// next, so the gain estimate there rests on the noise, whose one dwell gives it
+// within about 1 %; kept over the visits, it leaves no image below the tuned
+// frequency. Nothing stands above the floor at a tuned frequency.
+TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndAddsNoImage)
+{
+  // Where the steps are tuned, from the first sweeps.
+  const std::vector<double> vecTuned = StartJob(-125.0f, kSweepRateHz, kSweepSpanHz, 1, 3);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(vecTuned.size(), 3u);
+
+  constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
+  const double dNearHz = vecTuned[1] + 3.5, dAsideHz = vecTuned[0] + 8000.0;
+  // The image lies as far below the tuned frequency; the carrier's own skirt
+  // there is that at the same distance above the carrier.
+  const double dMirrorHz = 2.0 * vecTuned[0] - dAsideHz, dSkirtHz = 2.0 * dAsideHz - dMirrorHz;
+  m_pSim->SetTone(dNearHz, kNearDbm);
+  m_pSim->SetTone2(dAsideHz, kAsideDbm);
+  const size_t nFrom = m_pClient->m_clRecords.size();
+  constexpr size_t kSweeps = 90, kSettling = 30;
+  ASSERT_TRUE(WaitSpectra(nFrom, kSweeps)) << qPrintable(StdErr());
+  const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+
+  double dWorstNear = 0.0, dNearSquares = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstTuned = -100.0;
+  for (size_t r = 0; r < vecSpectra.size(); ++r)
+  {
+    const StructMonitorMeasurement &stM = vecSpectra[r];
+    ASSERT_EQ(stM.stSpectrum.ulValueCount, vecSpectra[0].stSpectrum.ulValueCount);
+    const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
+    const double dMirror = BinPower(stM, dMirrorHz, 2), dSkirt = BinPower(stM, dSkirtHz, 2);
+    const double dAsidePower = Levels(stM, dAsideHz, 3).dPower;
+    std::printf("sweep %2zu: near carrier %+.2f dB, mirror %.1f dBc, skirt %.1f dBc\n", r, dNear - kNearDbm,
+                Db(dMirror / dAsidePower), Db(dSkirt / dAsidePower));
+    if (r < kSettling)
+      continue;
+    dWorstNear = std::max(dWorstNear, std::fabs(dNear - kNearDbm));
+    dNearSquares += (dNear - kNearDbm) * (dNear - kNearDbm) / double(kSweeps - kSettling);
+    dImage += dMirror - dSkirt;
+    dAside += dAsidePower;
+    dFloor += dSkirt;
+    // The last step's tuned frequency: no carrier there.
+    const StructLevels stTuned = Levels(stM, vecTuned[2], 1);
+    const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
+    dWorstTuned = std::max(dWorstTuned, Db((stTuned.dPower + dFloorPower) / dFloorPower));
+  }
+  const double dImageDbc = Db(dImage / dAside);
+  std::printf("near: worst %.2f dB, rms %.2f dB; image %.1f dBc, floor and "
+              "skirt under it %.1f dBc, tuned frequency "
+              "at most %.2f dB over the floor\n",
+              dWorstNear, std::sqrt(dNearSquares), dImageDbc, Db(dFloor / dAside), dWorstTuned);
+  // The floor and the carrier's skirt in the mirror's bins lie some 55 dBc
+  // under the carrier; the image, taken over 60 sweeps, can be seen at -65
+  // dBc.
+  EXPECT_LT(Db(dFloor / dAside), -52.0);
+  EXPECT_LT(std::sqrt(dNearSquares), 0.4);
+  EXPECT_LT(dWorstNear, 1.0);
+  EXPECT_LT(dImageDbc, -60.0);
+  EXPECT_LT(dWorstTuned, 3.0);
+}
+
+// One tuning, a looping job whose time limit ends every run after 3 s: a
+// carrier 1 Hz or more off the tuned frequency keeps its power in the first
+// results of every later run as in the last of the run before.
+TEST_F(RecorderThinkRfCorrection, SingleTuningRestartedEveryFewSecondsKeepsCarriersNearItsTunedFrequency)
+{
+  const std::vector<double> vecTuned = StartJob(-120.0f, kSingleRateHz, kSingleSpanHz, 3000, 1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(vecTuned.size(), 1u);
+
+  // In the bins of DC, at -30 dBm.
+  constexpr float kNearDbm = -30.0f;
+  for (double dOffsetHz : {3.0, -1.0})
+  {
+    SCOPED_TRACE(dOffsetHz);
+    const double dNearHz = vecTuned[0] + dOffsetHz;
+    m_pSim->SetTone(dNearHz, kNearDbm);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    // Five runs and more.
+    ASSERT_TRUE(WaitSpectra(nFrom, 160)) << qPrintable(StdErr());
+    const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+    const qint64 tFirst = vecSpectra.front().tMeasureTime;
+    ASSERT_GT(vecSpectra.back().tMeasureTime - tFirst, 4 * 3000);
+    double dWorst = 0.0;
+    int iLate = 0;
+    for (const StructMonitorMeasurement &stM : vecSpectra)
+    {
+      // The first five seconds settle the estimate after the carrier came.
+      if (stM.tMeasureTime < tFirst + 5000)
+        continue;
+      ++iLate;
+      const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
+      dWorst = std::max(dWorst, std::fabs(dNear - kNearDbm));
+      if (std::fabs(dNear - kNearDbm) >= 0.5)
+        std::printf("%lld ms: near carrier %+.2f dB\n", static_cast<long long>(stM.tMeasureTime - tFirst),
+                    dNear - kNearDbm);
+    }
+    std::printf("%.1f Hz off: worst %.2f dB over %d spectra\n", dOffsetHz, dWorst, iLate);
+    EXPECT_GE(iLate, 70);
+    EXPECT_LT(dWorst, 0.5);
+  }
+}
+
+// A strong carrier (-15 dBm, 5 dB under the receiver's full scale) away from
+// the tuned frequencies, in a sweep and in one tuning: the DC taken out at a
+// tuning holds nothing of it, so nothing stands above the floor at a tuned
+// frequency, where the receiver's own samples have nothing either.
+TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
+  const struct
+  {
+    const char *pszName;
+    double dRateHz;
+    quint64 ullSpanHz;
+    quint32 ulDurationMs;
+    double dCarrierHz; // from the first tuned frequency
+    size_t ulSpectra;
+  } astCases[] = {
+      {"sweep of three steps, restarted after every sweep", kSweepRateHz, kSweepSpanHz, 1, 1170000.0 + 300000.0, 40},
+      {"one tuning, restarted every 3 s", kSingleRateHz, kSingleSpanHz, 3000, 40000.0, 60},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pSim->SetTone(1100000000.0,
+                    -15.0f); // outside every band until the steps are known
+    const int iCode = Resolution(stCase.dRateHz);
+    ASSERT_GE(iCode, 0);
+    const std::vector<double> vecTuned = UploadAndTune(iCode, stCase.ullSpanHz, stCase.ulDurationMs, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(vecTuned.empty());
+    const double dCarrierHz = vecTuned[0] + stCase.dCarrierHz;
+    m_pSim->SetTone(dCarrierHz, -15.0f);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    ASSERT_TRUE(WaitSpectra(nFrom, stCase.ulSpectra)) << qPrintable(StdErr());
+    const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+    // The carrier is there, at its level.
+    const StructMonitorMeasurement &stLast = vecSpectra.back();
+    EXPECT_NEAR(Db(Levels(stLast, dCarrierHz, 3).dPower), -15.0, 0.5);
+    double dWorst = -100.0, dMean = 0.0;
+    int iCounted = 0;
+    for (size_t r = vecSpectra.size() / 3; r < vecSpectra.size(); ++r)
+      for (double dTuned : vecTuned)
+      {
+        const StructMonitorMeasurement &stM = vecSpectra[r];
+        const StructLevels stTuned = Levels(stM, dTuned, 1);
+        const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
+        const double dOver = Db((stTuned.dPower + dFloorPower) / dFloorPower);
+        dWorst = std::max(dWorst, dOver);
+        dMean += dOver;
+        ++iCounted;
+      }
+    dMean /= std::max(iCounted, 1);
+    std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n", stCase.pszName,
+                dMean, dWorst);
+    EXPECT_LT(dMean, 1.0);
+    EXPECT_LT(dWorst, 3.0);
+  }
+}
+
+// A carrier above the receiver's full scale: the data packets' trailers say
+// the input went beyond its range, and every spectrum measured then is marked
+// so, on the link and in the hourly file (a flag that readers which know none
+// pass over), and the recorder's status says which receiver and job. Once the
+// carrier is back under the full scale the marks stop.
+TEST_F(RecorderThinkRfCorrection, OverloadedInputMarksItsSpectraAndTheStatus)
+{
+  const std::vector<double> vecTuned = StartJob(-125.0f, kSingleRateHz, kSingleSpanHz, 3000, 1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(vecTuned.size(), 1u);
+  const auto Overloaded = [](const StructMonitorMeasurement &stM)
+  { return (stM.stSpectrum.ulFlags & MEASUREMENT_FLAG_OVERLOAD) != 0; };
+  // Under the full scale (-10 dBm) nothing is marked.
+  m_pSim->SetTone(vecTuned[0] + 20000.0, -20.0f);
+  size_t nFrom = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(WaitSpectra(nFrom, 12)) << qPrintable(StdErr());
+  for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+    EXPECT_FALSE(Overloaded(stM));
+
+  // 6 dB over it: from the spectra measured after the change on.
+  const qint64 tOver = QDateTime::currentMSecsSinceEpoch();
+  m_pSim->SetTone(vecTuned[0] + 20000.0, -4.0f);
+  nFrom = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(WaitSpectra(nFrom, 15)) << qPrintable(StdErr());
+  int iMarked = 0, iLate = 0;
+  for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+    if (stM.tMeasureTime > tOver + 500)
+    {
+      ++iLate;
+      iMarked += Overloaded(stM) ? 1 : 0;
+    }
+  EXPECT_GE(iLate, 8);
+  EXPECT_EQ(iMarked, iLate);
+  const QByteArray clReport = "Warning: receiver thinkRF:" + QByteArray(ThinkRfJob.pszSerial) + " was overloaded";
+  EXPECT_TRUE(WaitFor([&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(clReport); }, WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).toStdString();
+
+  // Back under the full scale: the spectra measured after that are valid.
+  const qint64 tBack = QDateTime::currentMSecsSinceEpoch();
+  m_pSim->SetTone(vecTuned[0] + 20000.0, -20.0f);
+  nFrom = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(WaitSpectra(nFrom, 15)) << qPrintable(StdErr());
+  iLate = 0;
+  for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+    if (stM.tMeasureTime > tBack + 500)
+    {
+      ++iLate;
+      EXPECT_FALSE(Overloaded(stM)) << stM.tMeasureTime - tBack << " ms after the change";
+    }
+  EXPECT_GE(iLate, 8);
+
+  // The hourly file holds the marks as the link carried them.
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  int iFileMarked = 0, iFileClear = 0;
+  for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+    if (pstRecord->eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.ulAssignRecordNr == kAssignNr)
+    {
+      const StructMonitorMeasurement &stM = pstRecord->stMeasurement;
+      if (stM.tMeasureTime > tOver + 500 && stM.tMeasureTime < tBack)
+        iFileMarked += Overloaded(stM) ? 1 : 0;
+      if (stM.tMeasureTime > tBack + 500)
+        iFileClear += Overloaded(stM) ? 0 : 1;
+    }
+  EXPECT_GE(iFileMarked, 8);
+  EXPECT_GE(iFileClear, 8);
+}
+} // namespace
