@@ -4,6 +4,7 @@
 // the packet ring has room, and results resume afterwards in order without a
 // gap; a stall longer than the ring drops packets, which is counted and
 // reported in the log, never silent.
+#include "LossLines.h"
 #include "QSdrMeasThread.h"
 #include "SdrCapabilities.h"
 #include "ThinkRfSimulator.h"
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QWaitCondition>
 #include <atomic>
 #include <cstring>
@@ -21,22 +21,6 @@
 
 namespace
 {
-// The plug-in's log lines about lost samples.
-QMutex g_clLogMutex;
-QStringList g_clstrlLossLines;
-QtMessageHandler g_pfnPreviousHandler = nullptr;
-
-void CollectLossLines(QtMsgType eType, const QMessageLogContext &clContext, const QString &clstrText)
-{
-  if (clstrText.contains(QStringLiteral("samples were lost on the way from the receiver")))
-  {
-    QMutexLocker clLock(&g_clLogMutex);
-    g_clstrlLossLines.append(clstrText);
-  }
-  if (g_pfnPreviousHandler)
-    g_pfnPreviousHandler(eType, clContext, clstrText);
-}
-
 // The job's callbacks: results are noted, and while the gate is closed the
 // result callback holds the device thread, as a measurement thread that gets
 // no processor time.
@@ -231,16 +215,7 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
 
 TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)
 {
-  {
-    QMutexLocker clLock(&g_clLogMutex);
-    g_clstrlLossLines.clear();
-  }
-  g_pfnPreviousHandler = qInstallMessageHandler(CollectLossLines);
-  struct StructRestore
-  {
-    ~StructRestore() { qInstallMessageHandler(g_pfnPreviousHandler); }
-  } sRestore;
-
+  const CLossLines clLoss;
   ASSERT_NO_FATAL_FAILURE(StartJob());
   ASSERT_NO_FATAL_FAILURE(Stall());
   ASSERT_TRUE(WaitUntil([&] { return clThread.Stream_Counters().ullRingFull > 0; }, 60000))
@@ -258,8 +233,7 @@ TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)
   ASSERT_TRUE(WaitUntil(
       [&]
       {
-        QMutexLocker clLock(&g_clLogMutex);
-        for (const QString &clstrText : g_clstrlLossLines)
+        for (const QString &clstrText : clLoss.Lines())
           if (s_clDropped.match(clstrText).hasMatch())
             clstrLine = clstrText;
         return !clstrLine.isEmpty();
