@@ -227,7 +227,7 @@ void QSdrThread::Raw_Prepare_Buffers()
         [this](const char *pPacket, uint32_t uiLength, uint32_t uiStreamId)
         { return Raw_Take_Packet(pPacket, uiLength, uiStreamId); },
         // The context stays while a socket thread runs: Stop ends them first.
-        [this] { m_pContext->evtThread.SetEvent(ThreadEvent_DataConnected + 1); });
+        [this] { m_pContext->evtThread.SetEvent(ThreadEvent_DataReadyRead); });
   }
   m_pPump->Prepare();
 }

@@ -59,6 +59,7 @@ enum EnumSdrThreadEvent : int
   ThreadEvent_SyncDisconnected = 9,
   ThreadEvent_AsyncConnected = 10,
   ThreadEvent_DataConnected = 14,
+  ThreadEvent_DataReadyRead = 15,
   ThreadEvent_DataDisconnected = 17,
   ThreadEvent_Count = 18,
 };
