@@ -72,6 +72,10 @@ void QSdrThread::Raw_Channel_Reset(uint8_t ucChannel)
   sChannel.pPayload = nullptr;
   sChannel.clstrHost.clear();
   ++sChannel.uiResets;
+  // The socket thread has ended: nothing reads into the pump any more.
+  if (sChannel.bDrained)
+    m_pPump->Reset();
+  sChannel.bDrained = false;
   // Notifications of the closed connection must not reach the next one.
   const int iFirst = FirstEvent(ucChannel);
   for (int i = 0; i < ThreadEventsPerChannel; ++i)
@@ -221,6 +225,11 @@ void QSdrThread::Raw_Event_Channel(uint8_t ucChannel, uint32_t uiKind)
   }
   case SdrCommand_ReadMore:
   {
+    if (sChannel.bDrained)
+    {
+      Raw_Reading_Apart_Stopped(); // the socket thread reads; it only tells why it stopped
+      return;
+    }
     if (!bOpen)
       return;
     bool bHandled = Raw_Channel_Receive(ucChannel, true);
@@ -289,8 +298,9 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
   }
   if (bRead && sChannel.pSocket->isRunning())
   {
-    // Prepared when the thread starts; again only if it was lost.
-    if (ucChannel == Channel_Data)
+    // Prepared when the thread starts; again only if it was lost. The
+    // stream itself goes into the pump when it is read apart.
+    if (ucChannel == Channel_Data && !m_pPump)
       Raw_Prepare_Receive_Buffer();
     // Moving the unhandled rest to the front costs at most what was handled.
     // By hand: QByteArray::remove(0, n) would only move the array's start
@@ -415,7 +425,48 @@ bool QSdrThread::Raw_Channel_Receive(uint8_t ucChannel, bool bRead)
     return false;
   sChannel.pPayload = nullptr;
   sChannel.iReceivePos += iMessage;
+  if (bGoOn && ucChannel == Channel_Data && sChannel.eHiSLIPState == HiSLIP_Ready && m_pPump)
+  {
+    Raw_Start_Reading_Apart();
+    return false;
+  }
   return bGoOn;
+}
+
+void QSdrThread::Raw_Start_Reading_Apart()
+{
+  StructHiSlipChannel &sChannel = Raw_Channel(Channel_Data);
+  if (!m_pPump->Prepare())
+    return; // no buffer: the device thread reads the stream itself
+  m_pPump->Reset();
+  // What came with the handshake goes first, in order.
+  const qsizetype iRest = sChannel.baReceive.size() - sChannel.iReceivePos;
+  const bool bGoOn = m_pPump->Take(sChannel.baReceive.constData() + sChannel.iReceivePos, iRest);
+  sChannel.baReceive.resize(0);
+  sChannel.iReceivePos = 0;
+  if (!bGoOn)
+  {
+    Raw_Reading_Apart_Stopped();
+    return;
+  }
+  // A connection already gone reports itself; its stream is read here then.
+  sChannel.bDrained = sChannel.pSocket->Set_Drain(m_pPump.get());
+}
+
+void QSdrThread::Raw_Reading_Apart_Stopped()
+{
+  switch (m_pPump->Take_Stop())
+  {
+  case CSdrPacketPump::Stop_Reconnect:
+    qWarning("HiSLIP: unknown VITA-49 stream or packet type, reconnecting the data channel");
+    Raw_Channel_Reconnect(Channel_Data);
+    return;
+  case CSdrPacketPump::Stop_Incompatible:
+    Raw_Abort(Abort_Incompatible);
+    return;
+  default:
+    return;
+  }
 }
 
 bool QSdrThread::Raw_Send_Scpi(const QByteArray &clText)
@@ -591,16 +642,17 @@ void QSdrThread::Raw_Abort(EnumAbortReason eReason)
 
   pC->sApplied = StructSdrApplied();
   pC->uiStreamStartId = 0;
-  Raw_Forget_Stream();
-  {
-    QMutexLocker clLock(&pC->mtxSamples);
-    pC->tLastData = 0;
-  }
   pC->tIdleSince = 0;
   for (uint8_t ucChannel = Channel_Sync; ucChannel <= Channel_Data; ++ucChannel)
   {
     Raw_Channel_Reset(ucChannel);
     Raw_Channel(ucChannel).iReconnects = 0;
+  }
+  // After the channels: a socket thread reading the stream has ended now.
+  Raw_Forget_Stream();
+  {
+    QMutexLocker clLock(&pC->mtxSamples);
+    pC->tLastData = 0;
   }
   const bool bSearching = pC->ucSearching != 0;
   pC->ucSearching = 0;

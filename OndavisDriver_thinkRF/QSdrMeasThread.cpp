@@ -79,24 +79,30 @@ bool QSdrMeasThread::Raw_Prepare_Measurement(const char **ppszMessage)
   return true;
 }
 
-bool QSdrMeasThread::Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId)
+bool QSdrMeasThread::Raw_Reads_Apart() const
 {
-  QSdrThread::Raw_Parse_Vrt(pPacket, uiLength, uiStreamId); // the last-data time
+  return true;
+}
+
+// On the data channel's socket thread: the measurement (made with the
+// thread's buffers, before any connection) takes the packet under its ring's
+// mutex.
+CSdrPacketPump::EnumStop QSdrMeasThread::Raw_Take_Packet(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId)
+{
+  QSdrThread::Raw_Take_Packet(pPacket, uiLength, uiStreamId); // the last-data time
   if (!m_pMeasure)
-    return true;
+    return CSdrPacketPump::Stop_None;
   switch (m_pMeasure->Parse_Vrt(pPacket, uiLength, uiStreamId))
   {
   case CSdrMeasurement::Packet_DataReady:
     Context()->evtThread.SetEvent(ThreadEvent_Data);
-    return true;
+    return CSdrPacketPump::Stop_None;
   case CSdrMeasurement::Packet_Reconnect:
-    Raw_Channel_Reconnect(Channel_Data);
-    return false;
+    return CSdrPacketPump::Stop_Reconnect;
   case CSdrMeasurement::Packet_Incompatible:
-    Raw_Abort(Abort_Incompatible);
-    return false;
+    return CSdrPacketPump::Stop_Incompatible;
   default:
-    return true;
+    return CSdrPacketPump::Stop_None;
   }
 }
 
@@ -159,14 +165,16 @@ void QSdrMeasThread::Raw_Report_Losses(qint64 tNow)
   const uint64_t ullFlagged = sNow.ullLossPackets - m_sReported.ullLossPackets;
   const uint64_t ullMissing = sNow.ullMissedPackets - m_sReported.ullMissedPackets;
   const uint64_t ullOverwritten = sNow.ullOverwritten - m_sReported.ullOverwritten;
-  if (ullFlagged + ullMissing + ullOverwritten == 0 ||
+  const uint64_t ullRingFull = sNow.ullRingFull - m_sReported.ullRingFull;
+  if (ullFlagged + ullMissing + ullOverwritten + ullRingFull == 0 ||
       (m_tLossReported != 0 && tNow - m_tLossReported < kReportEveryMs))
     return;
   qWarning("thinkRF %s: samples were lost on the way from the receiver: %llu data packets flagged after lost "
-           "samples, %llu packets missing, %llu samples overwritten before they were taken (the stream was read too "
-           "slowly or the link dropped data)",
+           "samples, %llu packets missing, %llu samples overwritten before they were taken, %llu samples dropped "
+           "because the sample ring was full (the stream was read or measured too slowly, or the link dropped data)",
            qPrintable(Context()->clstrAddress), static_cast<unsigned long long>(ullFlagged),
-           static_cast<unsigned long long>(ullMissing), static_cast<unsigned long long>(ullOverwritten));
+           static_cast<unsigned long long>(ullMissing), static_cast<unsigned long long>(ullOverwritten),
+           static_cast<unsigned long long>(ullRingFull));
   m_sReported = sNow;
   m_tLossReported = tNow;
 }

@@ -24,7 +24,8 @@ public:
 protected:
   void Raw_Prepare_Buffers() override;
   bool Raw_Prepare_Measurement(const char **ppszMessage) override;
-  bool Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override;
+  bool Raw_Reads_Apart() const override;
+  CSdrPacketPump::EnumStop Raw_Take_Packet(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override;
   void Raw_Event_Data() override;
   void Raw_Reset_Samples() override;
   void Raw_Forget_Stream() override;

@@ -216,7 +216,20 @@ void QSdrThread::Slot_Raw_ThreadWatchDog()
 
 void QSdrThread::Raw_Prepare_Buffers()
 {
-  Raw_Prepare_Receive_Buffer();
+  if (!Raw_Reads_Apart())
+  {
+    Raw_Prepare_Receive_Buffer();
+    return;
+  }
+  if (!m_pPump)
+  {
+    m_pPump = std::make_unique<CSdrPacketPump>(
+        [this](const char *pPacket, uint32_t uiLength, uint32_t uiStreamId)
+        { return Raw_Take_Packet(pPacket, uiLength, uiStreamId); },
+        // The context stays while a socket thread runs: Stop ends them first.
+        [this] { m_pContext->evtThread.SetEvent(ThreadEvent_DataReadyRead); });
+  }
+  m_pPump->Prepare();
 }
 
 void QSdrThread::run()
@@ -628,14 +641,34 @@ bool QSdrThread::Raw_Prepare_Measurement(const char **ppszMessage)
   return false;
 }
 
-bool QSdrThread::Raw_Parse_Vrt(const char *, uint32_t, uint32_t uiStreamId)
+bool QSdrThread::Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId)
+{
+  switch (Raw_Take_Packet(pPacket, uiLength, uiStreamId))
+  {
+  case CSdrPacketPump::Stop_Reconnect:
+    Raw_Channel_Reconnect(Channel_Data);
+    return false;
+  case CSdrPacketPump::Stop_Incompatible:
+    Raw_Abort(Abort_Incompatible);
+    return false;
+  default:
+    return true;
+  }
+}
+
+bool QSdrThread::Raw_Reads_Apart() const
+{
+  return false;
+}
+
+CSdrPacketPump::EnumStop QSdrThread::Raw_Take_Packet(const char *, uint32_t, uint32_t uiStreamId)
 {
   if (uiStreamId == Vrt::Stream_IfData)
   {
     QMutexLocker clLock(&m_pContext->mtxSamples);
     m_pContext->tLastData = Raw_Now();
   }
-  return true;
+  return CSdrPacketPump::Stop_None;
 }
 
 void QSdrThread::Raw_Event_Data() {}

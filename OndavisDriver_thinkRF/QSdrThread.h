@@ -19,6 +19,7 @@
 #include "HiSlipFrame.h"
 #include "QWaitForMultipleObjects.h"
 #include "ScpiCommands.h"
+#include "SdrPacketPump.h"
 #include "SdrTypes.h"
 #include "ZynDriver.h"
 
@@ -58,6 +59,7 @@ enum EnumSdrThreadEvent : int
   ThreadEvent_SyncDisconnected = 9,
   ThreadEvent_AsyncConnected = 10,
   ThreadEvent_DataConnected = 14,
+  ThreadEvent_DataReadyRead = 15,
   ThreadEvent_DataDisconnected = 17,
   ThreadEvent_Count = 18,
 };
@@ -137,6 +139,7 @@ struct StructHiSlipChannel
   const char *pszSubAddress = "hislip0";
   uint32_t uiResets = 0;   // a handler that reset its channel ends the receive loop
   int32_t iReconnects = 0; // garbled-framing reconnects within this session
+  bool bDrained = false;   // its socket thread reads the stream into the packet pump
 };
 
 // Identification results (SdrTypes.h); the published copy is guarded by mtxQueue.
@@ -322,9 +325,17 @@ protected:
   // fills and touches their pages, so that no stream's start waits on page
   // faults of its own or of another receiver's thread.
   virtual void Raw_Prepare_Buffers();
-  // One complete packet of a stream the driver reads; false after it has
-  // ended the session.
+  // One complete packet of a stream the driver reads, read by the device
+  // thread; false after it has ended the session or reconnected the channel.
   virtual bool Raw_Parse_Vrt(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId);
+  // True when the data channel's socket thread reads the stream itself and
+  // hands every packet to Raw_Take_Packet on its own thread, so that the
+  // device thread may be busy meanwhile; false: the device thread reads it
+  // and calls Raw_Parse_Vrt.
+  virtual bool Raw_Reads_Apart() const;
+  // One complete packet, on whichever thread reads the stream: only what is
+  // safe there (the packet ring under its mutex, events). Stop_None to go on.
+  virtual CSdrPacketPump::EnumStop Raw_Take_Packet(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId);
   // ThreadEvent_Data: takes samples of the current job.
   virtual void Raw_Event_Data();
   // Empties the packet ring for a new stream; called under mtxSamples.
@@ -363,6 +374,10 @@ protected:
   int Raw_Open_Channels();
   void Raw_Event_Channel(uint8_t ucChannel, uint32_t uiKind);
   bool Raw_Channel_Receive(uint8_t ucChannel, bool bRead);
+  // The data channel is ready: its socket thread reads the stream from now on.
+  void Raw_Start_Reading_Apart();
+  // The socket thread stopped reading the stream: what it found is dealt with here.
+  void Raw_Reading_Apart_Stopped();
   bool Raw_Send_Scpi(const QByteArray &clText);
   bool Raw_Event_Event_Tcp_Scpi_Msg(StructHiSlipChannel &sChannel);
   bool Raw_Event_Tcp_Async_Msg(StructHiSlipChannel &sChannel);
@@ -398,6 +413,9 @@ protected:
 
 private:
   StructSdrContext *m_pContext = nullptr;
+  // Takes the data channel's stream on its socket thread (Raw_Reads_Apart);
+  // made with the thread's buffers and kept with the thread object.
+  std::unique_ptr<CSdrPacketPump> m_pPump;
   QTimer m_clWatchDog;
   QMetaObject::Connection m_clTimeoutConnection;
   QMetaObject::Connection m_clStartConnection;

@@ -28,6 +28,8 @@ constexpr int kHostCharacters = 127;
 constexpr int kAbortWaitMs = 3000;
 constexpr int kTerminateWaitMs = 100;
 constexpr long kLookupStepNs = 50L * 1000 * 1000; // how soon a stop ends a name lookup
+// Reads of a drain per wake-up at most, so that a stop is seen between them.
+constexpr int kDrainReadsPerWake = 64;
 
 // A name lookup in the resolver's own threads; the request and the texts it
 // points to must stay allocated until the resolver lets go of them.
@@ -71,6 +73,8 @@ struct StructSocketData
   qint64 llBytesSent = 0;
   bool bReadArmed = true;   // report the next readable data
   bool bWriteArmed = false; // report the next room to send
+  ISocketDrain *pDrain = nullptr; // reads for the owner; set while connected
+  bool bDrainEnded = false;       // the drain took its last bytes
   StructNameLookup *pLookup = nullptr;
 };
 
@@ -196,6 +200,8 @@ int QTcpSocketEx::read(char *pBuffer)
   QMutexLocker clLock(&clMutex);
   if (!m_pData || m_pData->iSocket < 0)
     return 0;
+  if (m_pData->pDrain)
+    return -1;
   const ssize_t lRead = ::recv(m_pData->iSocket, pBuffer, ReadBlockSize, MSG_DONTWAIT);
   // A full block leaves more behind, which the caller reads next: waking the
   // socket thread for it would only wake it again for data already known.
@@ -214,6 +220,18 @@ qint64 QTcpSocketEx::bytesAvailable()
   if (!m_pData || m_pData->iSocket < 0 || ::ioctl(m_pData->iSocket, FIONREAD, &iBytes) != 0)
     return 0;
   return iBytes;
+}
+
+bool QTcpSocketEx::Set_Drain(ISocketDrain *pDrain)
+{
+  QMutexLocker clLock(&clMutex);
+  if (!pDrain || !m_pData || m_pData->iState != QAbstractSocket::ConnectedState || !isRunning())
+    return false;
+  m_pData->pDrain = pDrain;
+  m_pData->bDrainEnded = false;
+  m_pData->bReadArmed = false;
+  Raw_Wake(m_pData);
+  return true;
 }
 
 void QTcpSocketEx::run()
@@ -269,9 +287,11 @@ void QTcpSocketEx::Raw_Handle_TcpEvent(StructSocketData *pData)
     }
 
     short sEvents = bPeerClosed ? 0 : POLLRDHUP;
+    ISocketDrain *pDrain = nullptr;
     {
       QMutexLocker clLock(&clMutex);
-      if (pData->bReadArmed)
+      pDrain = pData->bDrainEnded ? nullptr : pData->pDrain;
+      if (pData->bReadArmed || pDrain)
         sEvents |= POLLIN;
       if (pData->bWriteArmed)
         sEvents |= POLLOUT;
@@ -283,7 +303,17 @@ void QTcpSocketEx::Raw_Handle_TcpEvent(StructSocketData *pData)
     if (sRevents & POLLRDHUP)
       bPeerClosed = true;
     bool bBroken = (sRevents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-    if (!bBroken && (sRevents & (POLLIN | POLLRDHUP)))
+    if (pDrain)
+    {
+      // Whatever came before an error or the peer's close is taken first; a
+      // drain that takes no more leaves the rest to the close.
+      if (sRevents & (POLLIN | POLLRDHUP | POLLERR | POLLHUP))
+      {
+        const EnumDrainEnd eEnd = Raw_Drain(pData, pDrain);
+        bBroken = eEnd == EnumDrainEnd::Closed || (bBroken && eEnd == EnumDrainEnd::Ended);
+      }
+    }
+    else if (!bBroken && (sRevents & (POLLIN | POLLRDHUP)))
     {
       // Data first: a peer that has closed is reported only once everything
       // it sent has been read. Before the peer's close POLLIN means data;
@@ -467,6 +497,37 @@ void QTcpSocketEx::Raw_Disconnect(StructSocketData *pData)
   }
   emit stateChanged(QAbstractSocket::UnconnectedState);
   emit disconnected();
+}
+
+// Reads into the drain until the socket has no more for now: a read that
+// fills less than the room offered emptied it.
+QTcpSocketEx::EnumDrainEnd QTcpSocketEx::Raw_Drain(StructSocketData *pData, ISocketDrain *pDrain)
+{
+  for (int i = 0; i < kDrainReadsPerWake && !pData->bStop; ++i)
+  {
+    qsizetype iRoom = 0;
+    char *pRoom = pDrain->Drain_Room(iRoom);
+    if (!pRoom || iRoom <= 0)
+    {
+      QMutexLocker clLock(&clMutex);
+      pData->bDrainEnded = true;
+      return EnumDrainEnd::Ended;
+    }
+    const ssize_t lRead = ::recv(pData->iSocket, pRoom, size_t(iRoom), MSG_DONTWAIT);
+    if (lRead == 0)
+      return EnumDrainEnd::Closed;
+    if (lRead < 0)
+      return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? EnumDrainEnd::Empty : EnumDrainEnd::Closed;
+    if (!pDrain->Drain_Received(qsizetype(lRead)))
+    {
+      QMutexLocker clLock(&clMutex);
+      pData->bDrainEnded = true;
+      return EnumDrainEnd::Ended;
+    }
+    if (lRead < iRoom)
+      return EnumDrainEnd::Empty;
+  }
+  return EnumDrainEnd::Empty;
 }
 
 void QTcpSocketEx::Raw_Wake(StructSocketData *pData)

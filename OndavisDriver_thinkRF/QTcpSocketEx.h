@@ -3,8 +3,9 @@
 // needs no Qt event loop: besides its Qt signals it signals events of the
 // owner's QWaitForMultipleObjects, which is how a plain worker loop learns of
 // the connection, incoming data, room for sending and the loss of the
-// connection. The socket thread never reads data itself; the owner reads from
-// its own thread when told that data is there.
+// connection. Unless the owner hands the reading over (Set_Drain), the socket
+// thread never reads data itself; the owner reads from its own thread when
+// told that data is there.
 //
 // Notifications follow edges, one per change: ready-to-read once until the
 // owner has called read() again; room-to-write once after a write() that could
@@ -22,6 +23,21 @@
 class QWaitForMultipleObjects;
 struct addrinfo;
 struct StructSocketData;
+
+// Takes over the reading of a connection: the socket thread reads into it as
+// soon as data is there, whatever the owner's thread is busy with. Called on
+// the socket thread only.
+class ISocketDrain
+{
+public:
+  virtual ~ISocketDrain() = default;
+  // Where the next read goes and how much it may take (> 0); null: reading
+  // ends for this connection (the owner closes or reconnects it).
+  virtual char *Drain_Room(qsizetype &iRoom) = 0;
+  // iBytes arrived in the room last handed out. False: reading ends for this
+  // connection, as above.
+  virtual bool Drain_Received(qsizetype iBytes) = 0;
+};
 
 class QTcpSocketEx : public QThread
 {
@@ -63,6 +79,13 @@ public:
   int read(char *pBuffer);
   // Bytes received and not read yet; 0 when closed.
   qint64 bytesAvailable();
+  // From the owner's thread, once connected: from now on the socket thread
+  // reads whatever arrives into pDrain, in reads as large as its room, and
+  // sends no ready-to-read notification; read() returns -1. A peer that
+  // closes is reported once everything it sent went into the drain. The
+  // drain must outlive the connection: it is let go by abort() (and so by
+  // connectToHost). False when not connected.
+  bool Set_Drain(ISocketDrain *pDrain);
 
   // The owner's notification targets. Set under clMutex before connectToHost;
   // null / -1 = not notified.
@@ -104,6 +127,13 @@ private:
   void Raw_SetState(StructSocketData *pData, int iState, int QTcpSocketEx::*pmNotify);
   void Raw_Notify(int QTcpSocketEx::*pmIndex);
   void Raw_Disconnect(StructSocketData *pData);
+  enum class EnumDrainEnd
+  {
+    Empty,  // the socket has nothing more for now
+    Ended,  // the drain takes nothing more
+    Closed, // the peer closed, or the connection broke
+  };
+  EnumDrainEnd Raw_Drain(StructSocketData *pData, ISocketDrain *pDrain);
   static void Raw_Wake(StructSocketData *pData);
 
   StructSocketData *m_pData = nullptr; // null while closed; guarded by clMutex

@@ -71,6 +71,8 @@ void CSdrDataPath::End_Current_Job()
 {
   std::memset(&m_sJob, 0, sizeof(m_sJob));
   Raw_Clear_Grids();
+  QMutexLocker clLock(&m_mtxSamples);
+  m_uiNotifyThreshold = 0;
 }
 
 void CSdrDataPath::Send_Event(const StructSdrJob &sJob, int32_t iCode, const char *pszText)
@@ -169,6 +171,11 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   QMutexLocker clLock(&m_mtxSamples);
   m_uiNotify = 0;
   m_bOverRange = false;
+  // Told while the samples just written are still in the core's cache: the
+  // correction and the transform then read them from there, not from memory.
+  m_uiNotifyThreshold = sCfg.iRecordType != 0 && uiQ != 0
+                            ? std::max(1u, std::min({uiQ / 2, uint32_t(sPlan.ullSampleRate / 20), kNotifySamples}))
+                            : 0;
   return nullptr;
 }
 
@@ -254,9 +261,12 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
       if (!bFound)
         return 2;
 
-      // A run of slots that lie back to back in the buffer.
+      // A run of slots that lie back to back in the buffer; no packet
+      // overwrites it until its spectrum is done.
       const StructSlot &sFirst = m_pSlots[uiSlot];
       pfChunk = m_pfSamples + 2 * size_t(sFirst.uiFirst + sFirst.uiConsumed);
+      m_bHold = true;
+      m_ullHoldFirst = sFirst.ullAbsFirst + sFirst.uiConsumed;
       tFirstSample = sFirst.tPacket + RoundMs(sFirst.uiConsumed, ullD);
       const uint32_t uiStartSlot = uiSlot;
       for (;;)
@@ -282,7 +292,10 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
       }
     }
     if (uiCount == 0)
+    {
+      Raw_Release_Chunk();
       return 2;
+    }
     uiTaken += uiCount;
 
     if (m_tJobStart == 0)
@@ -296,6 +309,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
 
     Raw_Correct(pfChunk, uiCount);
     const int32_t iSpectrum = m_pSpectrum->Compute(pfChunk, uiCount, ullD, m_pfSpectrum.get(), kMaxValues, nullptr, 0);
+    Raw_Release_Chunk();
     if (iSpectrum == Spectrum_Complete)
     {
       Raw_Accumulate();
@@ -308,6 +322,12 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
     if (!bSecondRound)
       return 2;
   }
+}
+
+void CSdrDataPath::Raw_Release_Chunk()
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  m_bHold = false;
 }
 
 void CSdrDataPath::Raw_Correct(float *pfIq, uint32_t uiCount)
@@ -324,7 +344,7 @@ void CSdrDataPath::Raw_Accumulate()
   if (sPlan.iJoinType != SdrJoin_AverageRaw)
   {
     // dBm from the receiver's reference level and the job's level offset.
-    const float fCalibration = m_fReferenceLevel - kCalibrationDb + m_sJob.sCfg.fLevelOffset / 100.0f;
+    const float fCalibration = Reference_Level() - kCalibrationDb + m_sJob.sCfg.fLevelOffset / 100.0f;
     for (uint32_t i = 0; i < uiCount; ++i)
       pfValues[i] += fCalibration;
   }

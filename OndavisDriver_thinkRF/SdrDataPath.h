@@ -1,7 +1,12 @@
 // The data path of one ThinkRF receiver: VITA-49 packets in, job results out.
 //
-// Owned by the device thread and used only from it (a mutex still guards the
-// packet ring and the last-data time, which the watchdog reads). It holds the
+// Owned by the device thread. Packets (Parse_Vrt) may come from another
+// thread, the one that reads the data channel: the packet ring, the values of
+// context packets and the counters are guarded by a mutex, and the samples
+// the device thread is turning into a spectrum are never written meanwhile.
+// While a job is planned, samples it has not taken yet are never overwritten
+// either: a packet that finds the ring full of them is dropped and counted
+// (StructSdrStreamCounters::ullRingFull). It holds the
 // running job, its measurement plan, the packet ring with the sample buffer,
 // the spectrum engine, the three grids and the result record. It knows
 // nothing of sockets, threads or SCPI; the device thread drives it:
@@ -121,8 +126,8 @@ public:
   StructSdrStreamCounters Stream_Counters();
 
   // Values taken from context packets.
-  float Reference_Level() const { return m_fReferenceLevel; }
-  bool Iq_Swapped() const { return m_ucSwapIq != 0; }
+  float Reference_Level() const;
+  bool Iq_Swapped() const;
 
 private:
   friend class CSdrDataPathProbe; // tests look into the ring
@@ -141,9 +146,15 @@ private:
 
   EnumVrtResult Raw_Parse_Context(const uint8_t *pPacket, uint32_t ulLength, uint32_t ulStreamId);
   EnumVrtResult Raw_Store_Samples(const uint8_t *pPacket, uint32_t ulLength, bool *pbDataReady);
+  // Whether writing uiCount samples from ullAbsFrom (into a new slot
+  // uiNewSlot; kSlots when the current one grows) would overwrite samples
+  // the job has yet to take or is taking.
+  bool Raw_Ring_Full(uint64_t ullAbsFrom, uint32_t uiCount, uint32_t uiNewSlot) const;
   void Raw_Invalidate_Overwritten(uint64_t ullAbsFrom, uint32_t uiCount);
   void Raw_Empty_Ring();
   int Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken);
+  // The chunk's spectrum is done: packets may overwrite it again.
+  void Raw_Release_Chunk();
   void Raw_Correct(float *pfIq, uint32_t uiCount);
   void Raw_Accumulate();
   void Raw_Deliver_Result(bool &bOver);
@@ -157,7 +168,7 @@ private:
   StructZynRecordEvent m_sEvent;
 
   // Packet ring, guarded by m_mtxSamples.
-  QMutex m_mtxSamples;
+  mutable QMutex m_mtxSamples;
   std::unique_ptr<StructSlot[]> m_pSlots;
   float *m_pfSamples = nullptr; // kBufferSamples pairs (I, Q)
   uint32_t m_uiWriteIndex = 0;
@@ -165,6 +176,13 @@ private:
   uint32_t m_uiCurrentSlot = kSlots - 1;
   uint32_t m_uiReadSlot = 0;
   uint32_t m_uiNotify = 0;
+  // Samples after which the device thread is told; 0 while no job is planned.
+  uint32_t m_uiNotifyThreshold = 0;
+  // The chunk the device thread is turning into a spectrum starts here (in
+  // the endless stream) while m_bHold.
+  bool m_bHold = false;
+  uint64_t m_ullHoldFirst = 0;
+  bool m_bGap = false; // a packet was dropped: the next one starts a slot
   int64_t m_tLastData = 0;
   StructSdrStreamCounters m_sCounters;
   int32_t m_iLastPacketCount = -1; // of the last IF data packet; -1 after a restart

@@ -59,6 +59,7 @@ struct StructSdrStreamCounters
   uint64_t ullMissedPackets = 0; // gaps in the packets' 4-bit count
   uint64_t ullLossPackets = 0;   // packets whose trailer reports lost samples
   uint64_t ullOverwritten = 0;   // samples overwritten before they were taken
+  uint64_t ullRingFull = 0;      // samples dropped: the ring was full of samples the job had yet to take
 };
 
 // Firmware versions that unlock features.

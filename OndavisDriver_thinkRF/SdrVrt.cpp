@@ -105,7 +105,7 @@ EnumVrtResult CSdrDataPath::Raw_Parse_Context(const uint8_t *pPacket, uint32_t u
       return Vrt_Incompatible;
     if ((ulIndicator & (1u << 26)) && !clFields.Skip(2)) // RF reference frequency offset
       return Vrt_Incompatible;
-    float fLevel = m_fReferenceLevel;
+    float fLevel = Reference_Level();
     if (ulIndicator & (1u << 24))
     {
       uint32_t ulWord = 0;
@@ -115,6 +115,7 @@ EnumVrtResult CSdrDataPath::Raw_Parse_Context(const uint8_t *pPacket, uint32_t u
     }
     if ((ulIndicator & (1u << 23)) && !clFields.Skip(1)) // gain
       return Vrt_Incompatible;
+    QMutexLocker clLock(&m_mtxSamples);
     m_fReferenceLevel = fLevel;
     return Vrt_Accepted;
   }
@@ -171,34 +172,46 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     m_bOverRange = true;
 
   StructSlot &sCurrent = m_pSlots[m_uiCurrentSlot];
+  const bool bExtend = !m_bGap && sCurrent.uiCount >= 1 && sCurrent.uiCount < kSlotSamples &&
+                       sCurrent.uiConsumed == 0 && sCurrent.uiStreamId == m_uiStreamStartId &&
+                       uint64_t(m_uiWriteIndex) + uiS < kBufferSamples;
   uint32_t uiFirst = m_uiWriteIndex;
-  if (sCurrent.uiCount >= 1 && sCurrent.uiCount < kSlotSamples && sCurrent.uiConsumed == 0 &&
-      sCurrent.uiStreamId == m_uiStreamStartId && uint64_t(m_uiWriteIndex) + uiS < kBufferSamples)
+  uint64_t ullAbs = m_ullAbsWrite;
+  if (!bExtend && uint64_t(m_uiWriteIndex) + uiS >= kBufferSamples)
   {
-    Raw_Invalidate_Overwritten(m_ullAbsWrite, uiS);
+    ullAbs += kBufferSamples - m_uiWriteIndex; // the tail stays unused
+    uiFirst = 0;
+  }
+  const uint32_t uiNewSlot = (m_uiCurrentSlot + 1) % kSlots;
+  if (Raw_Ring_Full(ullAbs, uiS, bExtend ? kSlots : uiNewSlot))
+  {
+    m_sCounters.ullRingFull += uiS;
+    m_bGap = true;
+    return Vrt_Ignored;
+  }
+  m_bGap = false;
+  Raw_Invalidate_Overwritten(ullAbs, uiS);
+  if (bExtend)
+  {
     sCurrent.uiCount += uiS;
   }
   else
   {
-    if (uint64_t(m_uiWriteIndex) + uiS >= kBufferSamples)
-    {
-      m_ullAbsWrite += kBufferSamples - m_uiWriteIndex; // the tail stays unused
-      m_uiWriteIndex = 0;
-      uiFirst = 0;
-    }
-    Raw_Invalidate_Overwritten(m_ullAbsWrite, uiS);
-    const uint32_t uiSlot = (m_uiCurrentSlot + 1) % kSlots;
+    m_ullAbsWrite = ullAbs;
+    m_uiWriteIndex = uiFirst;
     const uint64_t ullSeconds = Be32(pPacket + 8);
     const uint64_t ullPicoseconds = qFromBigEndian<quint64>(pPacket + 12);
-    StructSlot &sSlot = m_pSlots[uiSlot];
+    StructSlot &sSlot = m_pSlots[uiNewSlot];
+    if (sSlot.uiStreamId == m_uiStreamStartId)
+      m_sCounters.ullOverwritten += sSlot.uiCount - sSlot.uiConsumed; // its samples are no longer found
     sSlot.tPacket = int64_t(ullSeconds * 1000 + ullPicoseconds / 1000000000ull);
     sSlot.uiStreamId = m_uiStreamStartId;
     sSlot.uiCount = uiS;
     sSlot.uiConsumed = 0;
     sSlot.uiFirst = uiFirst;
     sSlot.ullAbsFirst = m_ullAbsWrite;
-    m_uiCurrentSlot = uiSlot;
-    if (uiSlot % 4 == 0)
+    m_uiCurrentSlot = uiNewSlot;
+    if (uiNewSlot % 4 == 0)
       m_tLastData = m_fnNow();
   }
 
@@ -208,14 +221,10 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   m_ullAbsWrite += uiS;
   m_sCounters.ullSamples += uiS;
 
-  if (m_sJob.sCfg.iRecordType != 0 && m_sPlan.uiBlockSamples != 0)
+  if (m_uiNotifyThreshold != 0)
   {
     m_uiNotify += uiS;
-    // Taken while the samples just written are still in the core's cache: the
-    // correction and the transform then read them from there, not from memory.
-    const uint32_t uiThreshold =
-        std::min({m_sPlan.uiBlockSamples / 2, uint32_t(m_sPlan.ullSampleRate / 20), kNotifySamples});
-    if (m_uiNotify >= uiThreshold)
+    if (m_uiNotify >= m_uiNotifyThreshold)
     {
       m_uiNotify = 0;
       if (pbDataReady)
@@ -223,6 +232,36 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     }
   }
   return Vrt_Accepted;
+}
+
+bool CSdrDataPath::Raw_Ring_Full(uint64_t ullAbsFrom, uint32_t uiCount, uint32_t uiNewSlot) const
+{
+  // Without a planned job nobody takes samples: the oldest make room.
+  if (m_uiNotifyThreshold == 0)
+    return false;
+  if (uiNewSlot < kSlots)
+  {
+    const StructSlot &sSlot = m_pSlots[uiNewSlot];
+    if (sSlot.uiStreamId == m_uiStreamStartId && sSlot.uiConsumed < sSlot.uiCount)
+      return true;
+  }
+  if (ullAbsFrom + uiCount <= kBufferSamples)
+    return false;
+  const uint64_t ullLimit = ullAbsFrom + uiCount - kBufferSamples;
+  if (m_bHold && m_ullHoldFirst < ullLimit)
+    return true;
+  uint32_t uiSlot = (m_uiCurrentSlot + 1) % kSlots;
+  if (m_pSlots[uiSlot].uiCount == 0)
+    uiSlot = 0;
+  for (; uiSlot != m_uiCurrentSlot; uiSlot = (uiSlot + 1) % kSlots)
+  {
+    const StructSlot &sSlot = m_pSlots[uiSlot];
+    if (sSlot.uiCount == 0 || sSlot.ullAbsFirst >= ullLimit)
+      break;
+    if (sSlot.uiStreamId == m_uiStreamStartId && sSlot.uiConsumed < sSlot.uiCount)
+      return true;
+  }
+  return false;
 }
 
 void CSdrDataPath::Raw_Invalidate_Overwritten(uint64_t ullAbsFrom, uint32_t uiCount)
@@ -258,6 +297,8 @@ void CSdrDataPath::Raw_Empty_Ring()
   m_uiNotify = 0;
   m_tLastData = 0;
   m_iLastPacketCount = -1;
+  m_bHold = false;
+  m_bGap = false;
 }
 
 void CSdrDataPath::Restart_Stream()
@@ -282,6 +323,18 @@ StructSdrStreamCounters CSdrDataPath::Stream_Counters()
 {
   QMutexLocker clLock(&m_mtxSamples);
   return m_sCounters;
+}
+
+float CSdrDataPath::Reference_Level() const
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  return m_fReferenceLevel;
+}
+
+bool CSdrDataPath::Iq_Swapped() const
+{
+  QMutexLocker clLock(&m_mtxSamples);
+  return m_ucSwapIq != 0;
 }
 
 int64_t CSdrDataPath::Last_Data_Time()

@@ -29,6 +29,11 @@
 //                       run with any fails, as it measured the machine
 // A run also fails when a simulator lost samples because the recorder read
 // its stream too slowly at any time, the warm-up included.
+//   ring_dropped_samples samples the recorder's driver dropped because its
+//                       sample ring was full (its measurement fell behind
+//                       while the stream was read); from its log, the warm-up
+//                       included: a run with any fails like one where a
+//                       simulator lost samples
 //   warnings            results the recorder reported late or dropped (its
 //                       warnings; other log lines about drops count one each)
 //   rec_cpu_ms_per_s    recorder process CPU (utime + stime) per wall second;
@@ -39,6 +44,14 @@
 //                       record -p <recorder>` during the run shows the same
 //                       share from the inside
 //   engine_share        engine_ms_per_s_rx / rec_cpu_ms_per_s_rx
+//   read_ms_per_s_rx    one read of a second of one receiver's samples as
+//                       they come off the wire (62.5 MB of 16-bit I/Q pairs,
+//                       from memory, summed), in this process after the run
+//   recv_ms_per_s_rx    the kernel's copy of that second out of a loopback
+//                       socket (the receiving thread's CPU), likewise
+//   floor_ms_per_s_rx   engine + read + recv: what a receiver costs at least
+//   load_start, load_end the machine's 1-minute load average when the window
+//                       began and ended (other work beside the run)
 //   sim_cpu_ms_per_s    the simulators together
 // A table of the recorder's threads (by the names Qt gives them) goes to
 // stdout. Not a test: about a minute per run, run by hand
@@ -68,18 +81,24 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <random>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -431,6 +450,102 @@ double EngineCpuPerDataSecond()
   return clRounds[1] / (double(kBlocks) * double(uiBlock) / kRateHz);
 }
 
+// The median of three rounds of fnRound (CPU seconds each).
+double MedianOfThree(const std::function<double()> &fnRound)
+{
+  double adRounds[3] = {fnRound(), fnRound(), fnRound()};
+  std::sort(adRounds, adRounds + 3);
+  return adRounds[1];
+}
+
+constexpr size_t kWireBytesPerSecond = size_t(kRateHz) * 4; // 16-bit I and Q
+
+// CPU seconds to read one second of one receiver's samples once, from a
+// buffer far larger than the caches.
+double ReadCpuPerDataSecond()
+{
+  std::vector<uint32_t> clWords(kWireBytesPerSecond / 4);
+  std::mt19937 clRandom(3);
+  for (uint32_t &ul : clWords)
+    ul = clRandom();
+  return MedianOfThree(
+      [&]
+      {
+        const double dStart = ThreadCpuNow();
+        uint64_t ullSum = 0;
+        for (const uint32_t ul : clWords)
+          ullSum += ul;
+        benchmark::DoNotOptimize(ullSum);
+        return ThreadCpuNow() - dStart;
+      });
+}
+
+// CPU seconds of the receiving thread to take one second of one receiver's
+// samples out of a loopback TCP socket in large reads; 0 when no connection
+// could be made.
+double RecvCpuPerDataSecond()
+{
+  QTcpServer clServer;
+  if (!clServer.listen(QHostAddress::LocalHost, 0))
+    return 0.0;
+  const quint16 usPort = clServer.serverPort();
+  return MedianOfThree(
+      [&]
+      {
+        std::thread clSender(
+            [&]
+            {
+              QTcpSocket clSocket;
+              clSocket.connectToHost(QHostAddress::LocalHost, usPort);
+              if (!clSocket.waitForConnected(10000))
+                return;
+              const QByteArray clBlock(1 << 20, 'x');
+              for (size_t ulSent = 0; ulSent < kWireBytesPerSecond; ulSent += size_t(clBlock.size()))
+              {
+                clSocket.write(clBlock);
+                while (clSocket.bytesToWrite() > 0 && clSocket.waitForBytesWritten(10000))
+                {
+                }
+              }
+              clSocket.disconnectFromHost();
+              if (clSocket.state() != QAbstractSocket::UnconnectedState)
+                clSocket.waitForDisconnected(10000);
+            });
+        double dCpu = 0.0;
+        if (clServer.waitForNewConnection(10000))
+        {
+          QTcpSocket *pClient = clServer.nextPendingConnection();
+          const int iFd = int(pClient->socketDescriptor());
+          std::vector<char> clBuffer(2 << 20);
+          size_t ulReceived = 0;
+          const double dStart = ThreadCpuNow();
+          while (ulReceived < kWireBytesPerSecond)
+          {
+            const ssize_t lRead = ::recv(iFd, clBuffer.data(), clBuffer.size(), 0);
+            if (lRead < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            {
+              pollfd sFd{iFd, POLLIN, 0}; // Qt's sockets do not block
+              if (::poll(&sFd, 1, 10000) <= 0)
+                break;
+              continue;
+            }
+            if (lRead <= 0)
+              break;
+            ulReceived += size_t(lRead);
+          }
+          dCpu = ulReceived >= kWireBytesPerSecond ? ThreadCpuNow() - dStart : 0.0;
+          delete pClient;
+        }
+        clSender.join();
+        return dCpu;
+      });
+}
+
+double LoadAverage()
+{
+  return ReadAll(QStringLiteral("/proc/loadavg")).split(' ').value(0).toDouble();
+}
+
 void BM_RecorderReceivers(benchmark::State &state)
 {
   App();
@@ -534,6 +649,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     for (int r = 0; r < iReceivers; ++r)
       dSimBefore += ProcessCpu(aclSim[r].processId());
     const StructSimLoss sLostBefore = fnLost();
+    const double dLoadStart = LoadAverage();
     const qint64 tFrom = QDateTime::currentMSecsSinceEpoch();
     const qsizetype iLogFrom = clLog.size(); // warnings of the warm-up do not count
     QElapsedTimer clWall;
@@ -541,6 +657,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     fnWait(MeasureSeconds() * 1000);
     const double dSeconds = double(clWall.nsecsElapsed()) * 1e-9;
     const qint64 tTo = QDateTime::currentMSecsSinceEpoch();
+    const double dLoadEnd = LoadAverage();
     const double dRecCpu = ProcessCpu(llPid) - dRecBefore;
     double dSimCpu = -dSimBefore;
     for (int r = 0; r < iReceivers; ++r)
@@ -653,7 +770,23 @@ void BM_RecorderReceivers(benchmark::State &state)
         ++iWarnings;
     }
 
+    // Samples the driver dropped at its full ring, the warm-up included.
+    double dRingDropped = 0.0;
+    {
+      const QRegularExpression clRingFull(QStringLiteral("(\\d+) samples dropped because the sample ring was full"));
+      const QList<QByteArray> clAll = clLog.split('\n');
+      const bool bAllNamed = std::any_of(clAll.begin(), clAll.end(),
+                                         [](const QByteArray &cl) { return cl.startsWith("OndavisRecord "); });
+      for (const QByteArray &clLine : clAll)
+      {
+        const QRegularExpressionMatch clMatch = clRingFull.match(QString::fromUtf8(clLine));
+        if (clMatch.hasMatch() && (!bAllNamed || clLine.startsWith("OndavisRecord ")))
+          dRingDropped += clMatch.captured(1).toDouble();
+      }
+    }
     const double dEngine = EngineCpuPerDataSecond();
+    const double dRead = ReadCpuPerDataSecond();
+    const double dRecv = RecvCpuPerDataSecond();
     const double dRecPerRx = dRecCpu * 1000.0 / dSeconds / iReceivers;
 
     std::printf("\n%d receivers, %u levels, %.1f s measured; per receiver results %.0f..%.0f of %.1f expected "
@@ -677,6 +810,10 @@ void BM_RecorderReceivers(benchmark::State &state)
       std::printf("  %-16s %3d %10.1f\n", qPrintable(clstrName), rGroup.first, rGroup.second * 1000.0 / dSeconds);
     std::printf("recorder %.1f ms/s (%.1f per receiver), engine alone %.1f ms/s per receiver, simulators %.1f ms/s\n",
                 dRecCpu * 1000.0 / dSeconds, dRecPerRx, dEngine * 1000.0, dSimCpu * 1000.0 / dSeconds);
+    std::printf("floor per receiver %.1f ms/s: engine %.1f, one read of the samples %.1f, kernel socket copy %.1f; "
+                "load %.1f at the start, %.1f at the end\n",
+                (dEngine + dRead + dRecv) * 1000.0, dEngine * 1000.0, dRead * 1000.0, dRecv * 1000.0, dLoadStart,
+                dLoadEnd);
     if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0 || dSum <= 0.0)
       std::printf("recorder log:\n%s\n", clLog.constData());
     std::fflush(stdout);
@@ -688,6 +825,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["longest_period_ms"] = dLongestMs;
     state.counters["sim_lost_samples"] = dSimLost;
     state.counters["sim_behind_samples"] = dSimBehind;
+    state.counters["ring_dropped_samples"] = dRingDropped;
     state.counters["warnings"] = iWarnings;
     state.counters["bad_files"] = iBadFiles;
     state.counters["rec_cpu_ms_per_s"] = dRecCpu * 1000.0 / dSeconds;
@@ -695,12 +833,17 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["engine_ms_per_s_rx"] = dEngine * 1000.0;
     state.counters["engine_share"] = dRecPerRx > 0.0 ? dEngine * 1000.0 / dRecPerRx : 0.0;
     state.counters["sim_cpu_ms_per_s"] = dSimCpu * 1000.0 / dSeconds;
+    state.counters["read_ms_per_s_rx"] = dRead * 1000.0;
+    state.counters["recv_ms_per_s_rx"] = dRecv * 1000.0;
+    state.counters["floor_ms_per_s_rx"] = (dEngine + dRead + dRecv) * 1000.0;
+    state.counters["load_start"] = dLoadStart;
+    state.counters["load_end"] = dLoadEnd;
     state.counters["drops"] = iGaps + iWarnings;
-    std::printf("%d receivers: %.1f ms/s CPU per receiver, results per receiver %.0f..%.0f of %.1f expected, "
-                "drops %d (gaps %d, recorder reports %d); in the window the simulators lost %.0f samples, %.0f "
-                "to their own lag\n",
-                iReceivers, dRecPerRx, dMin, dMax, dExpected, iGaps + iWarnings, iGaps, iWarnings, dSimLost,
-                dSimBehind);
+    std::printf("%d receivers: %.1f ms/s CPU per receiver (floor %.1f), results per receiver %.0f..%.0f of %.1f "
+                "expected, drops %d (gaps %d, recorder reports %d); in the window the simulators lost %.0f samples, "
+                "%.0f to their own lag; the recorder's rings dropped %.0f; load %.1f..%.1f\n",
+                iReceivers, dRecPerRx, (dEngine + dRead + dRecv) * 1000.0, dMin, dMax, dExpected, iGaps + iWarnings,
+                iGaps, iWarnings, dSimLost, dSimBehind, dRingDropped, dLoadStart, dLoadEnd);
     std::fflush(stdout);
     // A run that recorded less than its window holds measured nothing worth
     // a figure: one result may fall on either edge of the window.
@@ -712,6 +855,9 @@ void BM_RecorderReceivers(benchmark::State &state)
     else if (std::any_of(asLoss, asLoss + iReceivers, [](const StructSimLoss &s) { return s.dLost > s.dBehind; }))
       state.SkipWithError("a simulator lost samples because the recorder read its stream too slowly (see the "
                           "receivers above; the warm-up counts)");
+    else if (dRingDropped > 0.0)
+      state.SkipWithError("the recorder's sample ring was full and dropped samples: its measurement fell behind "
+                          "the stream (see its log above)");
     else if (dMin < dExpected - 2.0)
       state.SkipWithError("a receiver recorded fewer results than expected");
     else if (iBadFiles > 0)

@@ -417,3 +417,59 @@ TEST(SdrVrt, GarbledPacketsAreHarmless)
   EXPECT_GT(iCounts[Vrt_Incompatible], 0);
   EXPECT_FALSE(clCollector.clResults.empty());
 }
+
+// While a job has samples to take, packets never overwrite them: a stalled
+// consumer loses nothing while the ring has room, and once it is full every
+// further packet is dropped and counted (not a silent overwrite). Taken
+// afterwards, the oldest samples come first and the blocks follow each other
+// without a gap up to the drop; the ring takes packets again as soon as it
+// has room.
+TEST(SdrVrt, FullRingDropsAndCountsWhatTheJobHasNotTaken)
+{
+  using namespace datatest;
+  constexpr uint32_t kPerPacket = 8000;
+  const StructSdrIdentity sId = Identity(false);
+  const StructZynSdrDevice sDevice = Device(sId);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver(122070, kPerPacket, 1700000000000, 5);
+  clReceiver.Set_Noise(20.0);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+  ASSERT_EQ(clRunner.Start(Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average)), nullptr);
+  const uint64_t ullFirstSample = clReceiver.Samples_Sent();
+  const uint32_t uiQ = clPath.Plan().uiBlockSamples;
+  ASSERT_GT(uiQ, 0u);
+
+  // A quarter of the buffer more than it holds, nothing taken.
+  const uint32_t uiPackets = CSdrDataPath::kBufferSamples / kPerPacket * 5 / 4;
+  for (uint32_t i = 0; i < uiPackets; ++i)
+    ASSERT_NE(clRunner.Feed(clReceiver.Next_Packet(), kStreamIfData), Vrt_Reconnect);
+  StructSdrStreamCounters sCounters = clPath.Stream_Counters();
+  EXPECT_EQ(sCounters.ullOverwritten, 0u);
+  EXPECT_EQ(sCounters.ullSamples + sCounters.ullRingFull, uint64_t(uiPackets) * kPerPacket);
+  // Everything up to the ring's capacity was kept.
+  EXPECT_GE(sCounters.ullSamples, uint64_t(CSdrDataPath::kBufferSamples) - 2 * kPerPacket);
+  ASSERT_GT(sCounters.ullRingFull, 0u);
+  const uint64_t ullKept = sCounters.ullSamples;
+
+  ASSERT_FALSE(clRunner.Drain());
+  const std::vector<Collector::Result> &clResults = clCollector.clResults;
+  ASSERT_EQ(clResults.size(), ullKept / uiQ);
+  const int64_t tFirst = 1700000000000 + int64_t(ullFirstSample * 1000 / 122070);
+  EXPECT_NEAR(double(clResults.front().sRecord.tStart), double(tFirst), 1.0);
+  for (size_t i = 1; i < clResults.size(); ++i)
+  {
+    const StructZynRecordResult &sPrevious = clResults[i - 1].sRecord;
+    ASSERT_NEAR(double(clResults[i].sRecord.tStart), double(sPrevious.tStart + sPrevious.uiDurationMs), 1.0)
+        << "result " << i;
+  }
+
+  // Room again: the next packets are kept, and the count stays.
+  const uint64_t ullDropped = sCounters.ullRingFull;
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(clRunner.Feed(clReceiver.Next_Packet(), kStreamIfData), Vrt_Accepted);
+  sCounters = clPath.Stream_Counters();
+  EXPECT_EQ(sCounters.ullRingFull, ullDropped);
+  EXPECT_EQ(sCounters.ullSamples, ullKept + 10 * kPerPacket);
+  EXPECT_EQ(sCounters.ullOverwritten, 0u);
+}

@@ -2,6 +2,7 @@
 // receivers: registration, search, job refusals, stop requests, receivers
 // that vanish and come back, tones measured on the job's grid (one capture
 // and sweeps of several steps) and jobs that end by their duration.
+#include "LossLines.h"
 #include "SpectrumStatistics.h"
 #include "ThinkRfSimulator.h"
 #include "VrtTestSource.h"
@@ -430,43 +431,12 @@ struct StructLossCase
   const char *pszText;
 };
 
-// The plug-in's log lines about samples lost on the way from the receiver.
-QMutex g_clLossMutex;
-QStringList g_clstrlLossLines;
-QtMessageHandler g_pfnPreviousHandler = nullptr;
-
-void CollectLossLines(QtMsgType eType, const QMessageLogContext &clContext, const QString &clstrText)
-{
-  if (clstrText.contains(QStringLiteral("samples were lost on the way from the receiver")))
-  {
-    QMutexLocker clLock(&g_clLossMutex);
-    g_clstrlLossLines.append(clstrText);
-  }
-  if (g_pfnPreviousHandler)
-    g_pfnPreviousHandler(eType, clContext, clstrText);
-}
-
-QStringList LossLines()
-{
-  QMutexLocker clLock(&g_clLossMutex);
-  return g_clstrlLossLines;
-}
-
 // A receiver that loses samples (its client read too slowly) flags the next
 // packet; the results still come, each within the job's pace, so only the
 // log can tell. Nothing is reported while nothing is lost.
 TEST_F(ThinkRfPlugin, SamplesTheReceiverLostAreReportedInTheLog)
 {
-  {
-    QMutexLocker clLock(&g_clLossMutex);
-    g_clstrlLossLines.clear();
-  }
-  g_pfnPreviousHandler = qInstallMessageHandler(CollectLossLines);
-  struct StructRestore
-  {
-    ~StructRestore() { qInstallMessageHandler(g_pfnPreviousHandler); }
-  } sRestore;
-
+  const CLossLines clLoss;
   CThinkRfSimulator clSim;
   ASSERT_EQ(clSim.Start(), QString());
   StructZynSdrDevice sDevice{};
@@ -477,13 +447,13 @@ TEST_F(ThinkRfPlugin, SamplesTheReceiverLostAreReportedInTheLog)
   // Results over more than two of the driver's one-second checks.
   ASSERT_TRUE(WaitResults(30, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]);
   // (A machine busy enough to stall the simulator may really lose some.)
-  const QStringList clstrlBefore = LossLines();
+  const QStringList clstrlBefore = clLoss.Lines();
   EXPECT_TRUE(clstrlBefore.isEmpty() || clSim.Snapshot().ullSamplesLost > 0)
       << qPrintable(clstrlBefore.join(QLatin1Char('\n')));
 
   clSim.SetFaults(SimFault_LoseSamples);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !LossLines().isEmpty(); }, 30000)) << "no loss reported";
-  const QString clstrLine = LossLines().constFirst();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !clLoss.Lines().isEmpty(); }, 30000)) << "no loss reported";
+  const QString clstrLine = clLoss.Lines().constFirst();
   // The receiver by its network address.
   EXPECT_TRUE(clstrLine.contains(QStringLiteral("127.0.0.1:%1:").arg(clSim.HislipPort()))) << qPrintable(clstrLine);
   // Each lost packet flags the one after it; none goes missing by count.
@@ -495,7 +465,7 @@ TEST_F(ThinkRfPlugin, SamplesTheReceiverLostAreReportedInTheLog)
   // One line sums a minute: the next tick adds none.
   const int iResults = int(Results().size());
   ASSERT_TRUE(WaitResults(size_t(iResults) + 20, 60000));
-  EXPECT_EQ(LossLines().size(), 1);
+  EXPECT_EQ(clLoss.Lines().size(), 1);
   EXPECT_EQ(Messages().size(), 0u);
 }
 

@@ -1,0 +1,249 @@
+// The sample path of the device thread as the plug-in runs it, against the
+// receiver simulator: the data channel is read apart from the measurement,
+// so a measurement thread stalled in a result callback loses nothing while
+// the packet ring has room, and results resume afterwards in order without a
+// gap; a stall longer than the ring drops packets, which is counted and
+// reported in the log, never silent.
+#include "LossLines.h"
+#include "QSdrMeasThread.h"
+#include "SdrCapabilities.h"
+#include "ThinkRfSimulator.h"
+#include "WaitUntil.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QWaitCondition>
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// The job's callbacks: results are noted, and while the gate is closed the
+// result callback holds the device thread, as a measurement thread that gets
+// no processor time.
+class CGate
+{
+public:
+  struct StructSeen
+  {
+    int64_t tStart;
+    uint32_t uiDurationMs;
+  };
+
+  static void OnResult(void *pUser, uint64_t, const StructZynRecordResult *pResult)
+  {
+    auto *pThis = static_cast<CGate *>(pUser);
+    QMutexLocker clLock(&pThis->m_clMutex);
+    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs});
+    while (pThis->m_bClosed)
+    {
+      pThis->m_bHeld = true;
+      pThis->m_clOpened.wait(&pThis->m_clMutex);
+    }
+    pThis->m_bHeld = false;
+  }
+  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *)
+  {
+    ++static_cast<CGate *>(pUser)->m_iEvents;
+  }
+
+  void Close()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_bClosed = true;
+  }
+  void Open()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_bClosed = false;
+    m_clOpened.wakeAll();
+  }
+  bool Held()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    return m_bHeld;
+  }
+  std::vector<StructSeen> Results()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    return m_lstResults;
+  }
+  int Events() const { return m_iEvents; }
+
+private:
+  QMutex m_clMutex;
+  QWaitCondition m_clOpened;
+  bool m_bClosed = false;
+  bool m_bHeld = false;
+  std::vector<StructSeen> m_lstResults;
+  std::atomic<int> m_iEvents{0};
+};
+
+StructThinkRfSimOptions SimOptions()
+{
+  StructThinkRfSimOptions sOptions;
+  sOptions.eModel = SimModel_408;
+  sOptions.uiSamplesPerPacket = 8192;
+  sOptions.uiMaxSamplesPerSecond = 4000000; // a busy stream, still easy on a loaded machine
+  return sOptions;
+}
+
+class SamplePathSimTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(clSim.Start(), QString());
+    QObject::connect(&clThread, &QSdrThread::Signal_SearchEnd, [this](const QString &) { ++iSearchEnds; });
+    ASSERT_TRUE(clThread.Start(clSim.DeviceAddress()));
+    StructZynRecordCfg sIdentify;
+    std::memset(&sIdentify, 0, sizeof sIdentify);
+    ASSERT_TRUE(clThread.Add_Job(&sIdentify, 1));
+    ASSERT_TRUE(WaitUntil([&] { return iSearchEnds > 0; }, 60000));
+    StructSdrIdentity sIdentity;
+    ASSERT_TRUE(clThread.Get_Identity(sIdentity));
+    ASSERT_GT(sIdentity.tIdentified, 0);
+    std::memset(&sDevice, 0, sizeof sDevice);
+    ASSERT_TRUE(CSdrCapabilities::Raw_Update_Descriptor(&sIdentity, false, sDevice));
+    ASSERT_TRUE(clThread.Set_Device(sDevice));
+  }
+  void TearDown() override
+  {
+    clGate.Open(); // never leave the device thread held
+    clThread.Stop(false);
+  }
+
+  // A looping 100 ms average job at the fastest row's coarsest resolution.
+  void StartJob()
+  {
+    int iRow = -1;
+    for (int i = 0; i < sDevice.iFftRowCount && i < 16; ++i)
+      if ((sDevice.aFftRow[i].sFlags & 0x100) &&
+          (iRow < 0 || sDevice.aFftRow[i].fSampleRateHz > sDevice.aFftRow[iRow].fSampleRateHz))
+        iRow = i;
+    ASSERT_GE(iRow, 0);
+    const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+    int iColumn = -1;
+    for (int c = 0; c < 16; ++c)
+      if (sRow.afResolutionHz[c] > 0 && (iColumn < 0 || sRow.afResolutionHz[c] > sRow.afResolutionHz[iColumn]))
+        iColumn = c;
+    ASSERT_GE(iColumn, 0);
+    StructZynRecordCfg sCfg;
+    std::memset(&sCfg, 0, sizeof sCfg);
+    sCfg.iVersion = ZYN_RECORD_CFG_VERSION;
+    sCfg.iRecordType = 2;
+    sCfg.uiJobSeq = 1;
+    sCfg.llCentreHz = 1000000000;
+    sCfg.ullSpanHz = 1000000;
+    sCfg.usResolution = uint16_t(iRow << 4 | iColumn);
+    sCfg.iDetector = 2;
+    sCfg.sGain = sCfg.sAttenuator = ZYN_VALUE_NONE;
+    sCfg.uiMeasureTimeMs = 100;
+    sCfg.pUserData = &clGate;
+    sCfg.pfnResult = &CGate::OnResult;
+    sCfg.pfnEvent = &CGate::OnEvent;
+    ASSERT_TRUE(clThread.Add_Job(&sCfg, 100));
+    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events();
+  }
+
+  bool WaitResults(size_t ulCount)
+  {
+    return WaitUntil([&] { return clGate.Results().size() >= ulCount || clGate.Events() > 0; }, 60000) &&
+           clGate.Events() == 0;
+  }
+
+  // Holds the device thread in its next result callback.
+  void Stall()
+  {
+    clGate.Close();
+    ASSERT_TRUE(WaitUntil([&] { return clGate.Held(); }, 60000));
+  }
+
+  CThinkRfSimulator clSim{SimOptions()};
+  CGate clGate;
+  QSdrMeasThread clThread;
+  StructZynSdrDevice sDevice{};
+  std::atomic<int> iSearchEnds{0};
+};
+
+// Samples the simulator dropped because its client read too slowly (not
+// because the simulator itself fell behind on a busy machine).
+uint64_t ReadTooSlowly(const StructSimSnapshot &sSnapshot)
+{
+  return sSnapshot.ullSamplesLost - sSnapshot.ullSamplesBehind;
+}
+} // namespace
+
+TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
+{
+  ASSERT_NO_FATAL_FAILURE(StartJob());
+  ASSERT_NO_FATAL_FAILURE(Stall());
+  const StructSdrStreamCounters sStalled = clThread.Stream_Counters();
+  // Samples keep reaching the ring while the measurement is held: well over
+  // what the sockets' buffers could have held for it, well under the ring.
+  constexpr uint64_t kWhileHeld = 5000000;
+  ASSERT_LT(kWhileHeld, uint64_t(7815168) - 8192);
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Stream_Counters().ullSamples >= sStalled.ullSamples + kWhileHeld; },
+                        60000))
+      << "the stream was not read while the measurement was held: "
+      << clThread.Stream_Counters().ullSamples - sStalled.ullSamples << " samples";
+  EXPECT_TRUE(clGate.Held());
+  const size_t ulBefore = clGate.Results().size();
+  clGate.Open();
+  // The held samples make results, then the stream goes on.
+  ASSERT_TRUE(WaitResults(ulBefore + 20));
+
+  const StructSdrStreamCounters sCounters = clThread.Stream_Counters();
+  const StructSimSnapshot sSnapshot = clSim.Snapshot();
+  EXPECT_EQ(sCounters.ullRingFull, 0u);
+  EXPECT_EQ(sCounters.ullOverwritten, 0u);
+  EXPECT_EQ(ReadTooSlowly(sSnapshot), 0u);
+  // In order and without a gap, the stall included: each result starts where
+  // the one before ended (unless the simulator itself fell behind).
+  if (sSnapshot.ullSamplesBehind == 0)
+  {
+    const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+    for (size_t i = 1; i < lstResults.size(); ++i)
+      ASSERT_NEAR(double(lstResults[i].tStart), double(lstResults[i - 1].tStart + lstResults[i - 1].uiDurationMs),
+                  1.0)
+          << "result " << i << " of " << lstResults.size() << ", held after " << ulBefore;
+  }
+}
+
+TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)
+{
+  const CLossLines clLoss;
+  ASSERT_NO_FATAL_FAILURE(StartJob());
+  ASSERT_NO_FATAL_FAILURE(Stall());
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Stream_Counters().ullRingFull > 0; }, 60000))
+      << "the ring never filled while the measurement was held";
+  const size_t ulBefore = clGate.Results().size();
+  clGate.Open();
+  ASSERT_TRUE(WaitResults(ulBefore + 10));
+
+  // Nothing the job had yet to take was overwritten: packets were dropped.
+  const StructSdrStreamCounters sCounters = clThread.Stream_Counters();
+  EXPECT_EQ(sCounters.ullOverwritten, 0u);
+  EXPECT_GT(sCounters.ullRingFull, 0u);
+  static const QRegularExpression s_clDropped(QStringLiteral("(\\d+) samples dropped because the sample ring was full"));
+  QString clstrLine;
+  ASSERT_TRUE(WaitUntil(
+      [&]
+      {
+        for (const QString &clstrText : clLoss.Lines())
+          if (s_clDropped.match(clstrText).hasMatch())
+            clstrLine = clstrText;
+        return !clstrLine.isEmpty();
+      },
+      60000))
+      << "the full ring was not reported";
+  EXPECT_GT(s_clDropped.match(clstrLine).captured(1).toULongLong(), 0u) << qPrintable(clstrLine);
+  EXPECT_TRUE(clstrLine.contains(clSim.DeviceAddress().mid(4))) << qPrintable(clstrLine);
+  // Results after the drop still come in time order.
+  const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+  for (size_t i = 1; i < lstResults.size(); ++i)
+    ASSERT_GT(lstResults[i].tStart, lstResults[i - 1].tStart) << "result " << i;
+}
