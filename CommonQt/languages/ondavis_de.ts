@@ -2869,6 +2869,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1Warning: Device configuration file is damaged (%2)</source>
         <translation>%1Warnung: Gerätekonfigurationsdatei ist beschädigt (%2)</translation>
     </message>
+    <message>
+        <source>%1Warning: job &apos;%2&apos; delivered a result with %3 of %4 bins not measured; it was neither stored nor sent!</source>
+        <translation>%1Warnung: Job &apos;%2&apos; lieferte ein Ergebnis mit %3 von %4 nicht gemessenen Bins; es wurde weder gespeichert noch gesendet!</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
