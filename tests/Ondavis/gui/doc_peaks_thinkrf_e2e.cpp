@@ -44,24 +44,53 @@ protected:
     ThinkRfRecorderTest::TearDown();
   }
 
+  // The document with the peak finder on (10 dB above the noise, any width)
+  // following the job, which the recorder's receiver gets once it is found.
+  void StartPeakFinder()
+  {
+    m_pDoc = std::make_unique<COndavisDoc>();
+    ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = m_pDoc->DeviceList().first();
+    m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, true, 10, 0);
+    m_pDoc->Slot_ToolBox_Changed(0);
+    DocTest::SelectDeviceRow(*m_pDoc, m_clTree, pclInstance->Get_DeviceNr(), SdrNr, AssignNr);
+    StructMonitorFileFormat stReceiver = DeviceItems::Blank();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver, true, kStart, kStop)));
+  }
+
+  // The spectrum view over the shown spectrum with its labels, levels up to
+  // iTopDb, painted and kept as clstrName; the number of labels drawn.
+  int KeepView(const QString &clstrName, int iTopDb)
+  {
+    StructSettingsData &stSettings = m_pDoc->Settings();
+    for (int i = 0; i < SETTINGS_JOB_SLOTS; ++i)
+      stSettings.stPowerJob[i] = {i == 0 ? SETTINGS_NO_JOB : 0, -140, iTopDb};
+    SpectrumTest::CProbe clView(m_pDoc.get());
+    StructMonitorFileFormat stShown;
+    {
+      QMutexLocker clLock(&m_pDoc->m_clMutex);
+      stShown = m_pDoc->Data()->astView[1].stRecord;
+    }
+    clView.SetData_Measurement(&stShown, nullptr);
+    clView.bPaintOnScreen = true; // with the plot background the labels are drawn for
+    const QImage clImage = clView.Render(true, QSize(1000, 500));
+    EXPECT_TRUE(clView.bPaintResult);
+    DrawXyTest_Keep(clImage, clstrName);
+    const QString clstrShots = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (!clstrShots.isEmpty())
+      clImage.save(clstrShots + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
+    return clView.pDraw->ucCarrierCount;
+  }
+
   std::unique_ptr<COndavisDoc> m_pDoc;
   QStandardItemModel m_clTree;
 };
 
 TEST_F(DocPeaksThinkRf, ToneHasOneLabelAtItsFrequencyAndPowerOverFewAverages)
 {
-  m_pDoc = std::make_unique<COndavisDoc>();
-  ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = m_pDoc->DeviceList().first();
-  // Peak finder on, 10 dB above the noise, any width.
-  m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, true, 10, 0);
-  m_pDoc->Slot_ToolBox_Changed(0);
-  DocTest::SelectDeviceRow(*m_pDoc, m_clTree, pclInstance->Get_DeviceNr(), SdrNr, AssignNr);
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver, true, kStart, kStop)));
-
+  ASSERT_NO_FATAL_FAILURE(StartPeakFinder());
   const double dBin = double(kStop - kStart) / Points;
   StructDocData &d = *m_pDoc->Data();
   std::set<qint64> clSeen;
@@ -97,25 +126,7 @@ TEST_F(DocPeaksThinkRf, ToneHasOneLabelAtItsFrequencyAndPowerOverFewAverages)
   EXPECT_EQ(iFalse, 0) << "labels off the tone";
 
   // The spectrum view over the last spectrum with its labels.
-  StructSettingsData &stSettings = m_pDoc->Settings();
-  for (int i = 0; i < SETTINGS_JOB_SLOTS; ++i)
-    stSettings.stPowerJob[i] = {i == 0 ? SETTINGS_NO_JOB : 0, -140, -60};
-  SpectrumTest::CProbe clView(m_pDoc.get());
-  StructMonitorFileFormat stShown;
-  {
-    QMutexLocker clLock(&m_pDoc->m_clMutex);
-    stShown = d.astView[1].stRecord;
-  }
-  clView.SetData_Measurement(&stShown, nullptr);
-  clView.bPaintOnScreen = true; // with the plot background the labels are drawn for
-  const QImage clImage = clView.Render(true, QSize(1000, 500));
-  EXPECT_TRUE(clView.bPaintResult);
-  EXPECT_GE(clView.pDraw->ucCarrierCount, 1);
-  const QString clstrName = QStringLiteral("peak_labels_4096_points_3_averages_screen");
-  DrawXyTest_Keep(clImage, clstrName);
-  const QString clstrShots = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
-  if (!clstrShots.isEmpty())
-    clImage.save(clstrShots + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
+  EXPECT_GE(KeepView(QStringLiteral("peak_labels_4096_points_3_averages_screen"), -60), 1);
 }
 
 // The labels of the live spectra shown from tFrom on, once iSpectra were
@@ -165,17 +176,7 @@ std::vector<StructLabelled> LabelledSpectra(COndavisDoc &clDoc, qint64 tFrom, si
 // do not yet follow, still moves that by up to a quarter bin of 29.8 Hz.)
 TEST_F(DocPeaksThinkRf, StrongToneBetweenBinsHasOneLabelAtItsFrequency)
 {
-  m_pDoc = std::make_unique<COndavisDoc>();
-  ASSERT_EQ(m_pDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = m_pDoc->DeviceList().first();
-  m_pDoc->Raw_Set_ViewOptions(0, 1, true, 0, false, 60, true, 10, 0);
-  m_pDoc->Slot_ToolBox_Changed(0);
-  DocTest::SelectDeviceRow(*m_pDoc, m_clTree, pclInstance->Get_DeviceNr(), SdrNr, AssignNr);
-  StructMonitorFileFormat stReceiver = DeviceItems::Blank();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, WaitMs))
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  ASSERT_TRUE(pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver, true, kStart, kStop)));
-
+  ASSERT_NO_FATAL_FAILURE(StartPeakFinder());
   // The bins as the records name them.
   const std::vector<StructLabelled> clFirst = LabelledSpectra(*m_pDoc, 0, 1, WaitMs);
   ASSERT_EQ(clFirst.size(), 1u) << qPrintable(StdErr());
@@ -224,28 +225,9 @@ TEST_F(DocPeaksThinkRf, StrongToneBetweenBinsHasOneLabelAtItsFrequency)
       EXPECT_EQ(iStrong, 1) << "tone at " << std::fixed << dToneHz;
       EXPECT_EQ(iWeak, stCase.bWeak ? 1 : 0);
     }
+    // The spectrum view with the labels of both tones, kept for a look.
     if (stCase.bWeak)
-    {
-      // The spectrum view with the corrected labels, kept for a look.
-      StructSettingsData &stSettings = m_pDoc->Settings();
-      for (int i = 0; i < SETTINGS_JOB_SLOTS; ++i)
-        stSettings.stPowerJob[i] = {i == 0 ? SETTINGS_NO_JOB : 0, -140, -30};
-      SpectrumTest::CProbe clView(m_pDoc.get());
-      StructMonitorFileFormat stShown;
-      {
-        QMutexLocker clLock(&m_pDoc->m_clMutex);
-        stShown = m_pDoc->Data()->astView[1].stRecord;
-      }
-      clView.SetData_Measurement(&stShown, nullptr);
-      clView.bPaintOnScreen = true;
-      const QImage clImage = clView.Render(true, QSize(1000, 500));
-      EXPECT_GE(clView.pDraw->ucCarrierCount, 2);
-      const QString clstrName = QStringLiteral("peak_labels_4096_points_strong_tone_between_bins");
-      DrawXyTest_Keep(clImage, clstrName);
-      const QString clstrShots = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
-      if (!clstrShots.isEmpty())
-        clImage.save(clstrShots + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
-    }
+      EXPECT_GE(KeepView(QStringLiteral("peak_labels_4096_points_strong_tone_between_bins"), -30), 2);
   }
 }
 } // namespace
