@@ -1,6 +1,7 @@
 #include "AirspyPlan.h"
 
 #include "AlignmentLookup.h"
+#include "SweepGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,13 +242,13 @@ const char *Airspy_PlanSweep(const StructZynRecordCfg &stCfg, const StructZynSdr
   stPlan.llStart = stCfg.llCentreHz - qint64(stCfg.ullSpanHz / 2);
   stPlan.ulEdgeBins = quint32(std::lround((double(stPlan.ullRate) - double(fUsable)) / double(fResolution) * 0.5));
   stPlan.llEdgeWidth = std::llround(double(stPlan.ulEdgeBins) * double(fResolution));
-  stPlan.ulUsableBins = quint32(std::min(dCovered, double(fUsable)) / double(fResolution));
+  stPlan.ulUsableBins =
+      SweepGeometry_StepBins(stPoints.ulPoints * stPoints.ulSegments, double(fResolution), double(fUsable));
   stPlan.llUsableWidth = std::llround(double(stPlan.ulUsableBins) * double(fResolution));
   if (stPlan.ulUsableBins == 0 || stPlan.ulEdgeBins * 2 + stPlan.ulUsableBins > stPlan.ulFftSize)
     return "AirSpy: Record not started because of invalid FFT settings";
   stPlan.llFirstTuning = qint64(stPlan.ullRate / 2) + stPlan.llStart - stPlan.llEdgeWidth;
-  stPlan.llSteps = std::max<qint64>(
-      1, (stPlan.llUsableWidth + qint64(stCfg.ullSpanHz) - std::llround(double(fResolution))) / stPlan.llUsableWidth);
+  stPlan.llSteps = qint64(SweepGeometry_Steps(stPoints.ulPoints * stPoints.ulSegments, stPlan.ulUsableBins));
 
   stPlan.ulBlockMs = stRow.ucBlockMs ? stRow.ucBlockMs : 100;
   stPlan.ulBlockLength = quint32(stPlan.ullRate / (1000 / stPlan.ulBlockMs));

@@ -99,6 +99,12 @@ inline qint64 Airspy_StepTuning(const StructAirspyPlan &stPlan, qint64 llStep)
   return llStep * stPlan.llUsableWidth + stPlan.llFirstTuning;
 }
 
+// First frequency of step i's usable bins (they span llUsableWidth).
+inline qint64 Airspy_StepStart(const StructAirspyPlan &stPlan, qint64 llStep)
+{
+  return stPlan.llEdgeWidth + Airspy_StepTuning(stPlan, llStep) - qint64(stPlan.ullRate / 2);
+}
+
 // dB the default level model takes off a spectrum at a sensitivity step
 // (besides the 54 dB and the level offset).
 float Airspy_GainTerm(qint32 lGain);

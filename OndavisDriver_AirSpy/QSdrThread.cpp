@@ -615,7 +615,7 @@ const char *QSdrThread::Raw_Setup_Job()
     stBlock.pfValues = c.pfValues.get() + size_t(i) * ValueBlock;
   }
   stResult.ullStartHz = ullStart;
-  stResult.ullStopHz = ullStart + stCfg.ullSpanHz;
+  stResult.ullStopHz = ullStop; // the grid's band: bin k lies at start + k x (stop - start) / points
   stResult.uiMeasureTimeMs = stCfg.uiMeasureTimeMs;
   stResult.uiPlannedMs = stPlan.ulSweepMs;
   stResult.ucGainSet = stCfg.ucGainSet;
@@ -649,7 +649,7 @@ const char *QSdrThread::Raw_Tune_Step()
     return "AirSpy: Can not open device";
   c.llStep = (c.llStep + 1) % stPlan.llSteps;
   c.llTuning = Airspy_StepTuning(stPlan, c.llStep);
-  c.llUsableStart = stPlan.llEdgeWidth + c.llTuning - qint64(stPlan.ullRate / 2);
+  c.llUsableStart = Airspy_StepStart(stPlan, c.llStep);
   c.llUsableStop = c.llUsableStart + stPlan.llUsableWidth;
   c.ulBlockSamples = 0;
   if (c.llTuning <= 0 || c.llTuning > qint64(UINT32_MAX))

@@ -423,8 +423,8 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
   if (stPlan.lConversion == 2)
   {
     stPlan.ullStep = (stPlan.ullStep + 1) % std::max<uint64_t>(stPlan.ullSteps, 1);
-    llTune = stPlan.llFirstTuneHz + int64_t(stPlan.ullStep) * stPlan.llStepWidthHz;
-    const uint64_t ullStepStart = uint64_t(llTune + stPlan.llBinOffsetHz - int64_t(stPlan.ullRateHz / 2));
+    llTune = RtlSdr_StepTuning(stPlan, stPlan.ullStep);
+    const uint64_t ullStepStart = RtlSdr_StepStart(stPlan, stPlan.ullStep);
     stContext.ullStep.store(stPlan.ullStep, std::memory_order_relaxed);
     stContext.ullStepStartHz.store(ullStepStart, std::memory_order_relaxed);
     stContext.ullStepStopHz.store(ullStepStart + uint64_t(stPlan.llStepWidthHz), std::memory_order_relaxed);

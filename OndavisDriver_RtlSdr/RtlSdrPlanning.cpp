@@ -1,5 +1,7 @@
 #include "RtlSdrPlanning.h"
 
+#include "SweepGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,16 @@ StructRtlSdrPlanOutput Refused(const char *pszMessage)
 int64_t RtlSdr_Round(double dValue)
 {
   return int64_t(std::llround(dValue));
+}
+
+int64_t RtlSdr_StepTuning(const StructRtlSdrPlan &stPlan, uint64_t ullStep)
+{
+  return stPlan.llFirstTuneHz + int64_t(ullStep) * stPlan.llStepWidthHz;
+}
+
+uint64_t RtlSdr_StepStart(const StructRtlSdrPlan &stPlan, uint64_t ullStep)
+{
+  return uint64_t(RtlSdr_StepTuning(stPlan, ullStep) + stPlan.llBinOffsetHz - int64_t(stPlan.ullRateHz / 2));
 }
 
 StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice)
@@ -88,15 +100,14 @@ StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const Str
 
   const double dCovered = double(ulBins) * dRes * ulSegments;
   stPlan.ullCoveredHz = uint64_t(RtlSdr_Round(dCovered));
-  stPlan.lUsedBins = int32_t(std::floor(std::min(dCovered, dBandwidth) / dRes));
+  stPlan.lUsedBins = int32_t(SweepGeometry_StepBins(ulBins * ulSegments, dRes, dBandwidth));
   stPlan.llStepWidthHz = RtlSdr_Round(double(stPlan.lUsedBins) * dRes);
   // A row narrower than its resolution has no usable bin: no step can be made.
   if (stPlan.lUsedBins <= 0 || stPlan.llStepWidthHz <= 0 || llCut < 0 || llCut + stPlan.lUsedBins > lFft)
     return Refused(kInvalidFft);
 
   stPlan.llFirstTuneHz = llStart + llRate / 2 - stPlan.llBinOffsetHz;
-  const int64_t llSteps = (stPlan.llStepWidthHz + int64_t(stCfg.ullSpanHz) - RtlSdr_Round(dRes)) / stPlan.llStepWidthHz;
-  stPlan.ullSteps = uint64_t(std::max<int64_t>(llSteps, 1));
+  stPlan.ullSteps = SweepGeometry_Steps(ulBins * ulSegments, uint32_t(stPlan.lUsedBins));
   if (stPlan.ullSteps > 1 && !(uint16_t(stRow.sFlags) & 0x0020))
     return Refused("RTL-SDR: Record configuration unsupported join option!");
 

@@ -20,3 +20,8 @@ StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const Str
 
 // Rounding to the nearest integer, halves away from zero.
 int64_t RtlSdr_Round(double dValue);
+
+// Tuning frequency of step ullStep, and the first frequency of its used bins
+// (they span llStepWidthHz).
+int64_t RtlSdr_StepTuning(const StructRtlSdrPlan &stPlan, uint64_t ullStep);
+uint64_t RtlSdr_StepStart(const StructRtlSdrPlan &stPlan, uint64_t ullStep);

@@ -171,8 +171,9 @@ const char *RtlSdr_PrepareJob(StructRtlSdrContext &stContext, const StructRtlSdr
   stResult.iVersion = ZYN_RECORD_RESULT_VERSION;
   stResult.iReceiver = stCfg.iReceiver;
   stResult.iStream = stCfg.iStream;
-  stResult.ullStartHz = uint64_t(stCfg.llCentreHz - int64_t(stCfg.ullSpanHz / 2));
-  stResult.ullStopHz = stResult.ullStartHz + stCfg.ullSpanHz;
+  // The grid's band: bin k lies at start + k x (stop - start) / points.
+  stResult.ullStartHz = stPlan.ullStartHz;
+  stResult.ullStopHz = stPlan.ullStartHz + stPlan.ullCoveredHz;
   stResult.ucGainSet = stCfg.ucGainSet;
   stResult.sGain = stCfg.sGain;
   stResult.ucAttenuatorSet = stCfg.ucAttenuatorSet;

@@ -1,6 +1,7 @@
 #include "SdrPlanning.h"
 
 #include "SdrCapabilities.h"
+#include "SweepGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,8 +296,9 @@ const char *CSdrPlanning::Plan_Measurement(const StructZynRecordCfg &sCfg, const
   const int32_t iEdge = Round32((sRow.fSampleRateHz - sRow.fMaxSpanHz) / fRes * 0.5f);
   sPlan.uiEdgeBins = uint32_t(std::clamp<int32_t>(iEdge, 0, iN));
   sPlan.ullEdgeWidth = uint64_t(std::max<int64_t>(0, Round64(float(sPlan.uiEdgeBins) * fRes)));
-  const float fStepSpan = std::min(float(uiT) * fRes * fK, sRow.fMaxSpanHz);
-  uint32_t uiU = fStepSpan > 0.0f ? uint32_t(fStepSpan / fRes) : 0;
+  // Every grid bin must be measured: the whole grid in one capture where it
+  // fits, else the whole bins a capture holds.
+  uint32_t uiU = SweepGeometry_StepBins(uiT * uiSegments, fRes, sRow.fMaxSpanHz);
   uiU = std::min(uiU, sPlan.uiFftSize - sPlan.uiEdgeBins);
   sPlan.uiStepBins = uiU;
   sPlan.ullStepWidth = uint64_t(std::max<int64_t>(0, Round64(float(uiU) * fRes)));
@@ -305,12 +307,9 @@ const char *CSdrPlanning::Plan_Measurement(const StructZynRecordCfg &sCfg, const
   sPlan.llFirstStepCentre = sPlan.llGridStart + int64_t(ullD / 2) - int64_t(sPlan.ullEdgeWidth);
   sPlan.ullDcOffset = (ullD + sPlan.uiFftSize) / (2 * uint64_t(sPlan.uiFftSize));
 
-  const uint64_t ullW = sPlan.ullStepWidth;
-  const uint64_t ullRes = uint64_t(std::max<int64_t>(0, Round64(fRes)));
-  const uint64_t ullCover = ullW + sCfg.ullSpanHz;
-  uint64_t ullL = ullCover > ullRes ? (ullCover - ullRes) / ullW : 0;
-  if (ullL == 0)
-    ullL = 1;
+  // As many steps as the grid's bins need (counted from the job's span, the
+  // steps could stop one bin short of a grid that the points round up).
+  const uint64_t ullL = SweepGeometry_Steps(uiT * uiSegments, uiU);
   sPlan.ullSteps = ullL;
   if (ullL > 1 && !(sRow.sFlags & kRowSweepSteps))
     return kSdrTextJoinOption;

@@ -6,6 +6,8 @@
 
 #include "SdrTypes.h"
 
+#include <algorithm>
+
 // Failure texts (exact; "segements" and "to high" are spelled as users know them).
 extern const char *const kSdrTextRecordType;
 extern const char *const kSdrTextInvalidFft;
@@ -114,6 +116,12 @@ public:
   static const char *Plan_Step(const StructSdrPlan &sPlan, const StructZynRecordCfg &sCfg,
                                const StructZynSdrDevice &sDevice, const StructSdrIdentity &sIdentity, uint64_t ullIndex,
                                StructSdrStep &sStep);
+
+  // FFT values of one step that go onto the grid, from the edge bins on.
+  static uint32_t Step_Values(const StructSdrPlan &sPlan)
+  {
+    return std::min(sPlan.uiStepBins, sPlan.uiFftSize - std::min(sPlan.uiEdgeBins, sPlan.uiFftSize));
+  }
 
   // Points and joined segments for a span at a resolution (single precision).
   static void Raw_Points(uint64_t ullSpanHz, float fResolutionHz, float fMaxSpanHz, uint32_t &uiPoints,

@@ -164,6 +164,8 @@ private:
   bool Raw_Process_Events();
   void Raw_Report_Dropped();
   void Raw_Check_Result_Pace(int iJob, const StructZynRecordResult &stResult);
+  // False (reported once per run) when a used block holds a bin the driver did not measure.
+  bool Raw_Check_Measured(int iJob, const StructZynRecordResult &stResult, quint8 ucDetector);
   // Marks running jobs that deliver nothing, and clears the mark of those
   // that deliver again; the viewer's job row and the status follow.
   void Raw_Check_Silent_Jobs(qint64 tNow);

@@ -493,6 +493,14 @@ quint8 Raw_Block_SubKind(qint32 iKind, quint8 ucDetector)
   }
 }
 
+quint32 Raw_Unmeasured_Bins(const StructZynValueBlock &stBlock)
+{
+  if (!stBlock.pfValues)
+    return 0;
+  const quint32 ulCount = std::min<quint32>(stBlock.uiCount, MEASUREMENT_SPECTRUM_VALUES);
+  return quint32(std::count(stBlock.pfValues, stBlock.pfValues + ulCount, std::numeric_limits<float>::min()));
+}
+
 void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordResult &stResult,
                           const StructZynValueBlock &stBlock, quint8 ucSubKind, quint32 ulMarker,
                           StructMonitorFileFormat &stRecord)

@@ -96,6 +96,7 @@ struct StructSchedulerData
   // late and dropped results since the start, which the status shows.
   CResultPace clResultPace;
   quint64 ullLateResults = 0;
+  quint64 uiUnmeasuredJobSeq = 0; // the run whose result with unmeasured bins was last reported (worker)
   qint64 tLateGapMs = 0;
   quint32 ulLatePeriodMs = 0;
   QString clstrLateJob;

@@ -188,8 +188,9 @@ void COndavisScheduler::Raw_Process_Result()
   {
     const quint8 ucDetector = d->clJobs[size_t(iJob)].stRecordCfg.stRange.ucDetector;
     const quint32 ulMarker = (quint16(stDevice.stDevice.aFftRow[0].sFlags) & 0x0004) ? 1 : 0;
+    const bool bComplete = Raw_Check_Measured(iJob, stResult, ucDetector);
     // Every used block is a record of its own; none overwrites another.
-    for (int k = 0; k < std::min<int>(stResult.ucBlockCount, 3); ++k)
+    for (int k = 0; k < (bComplete ? std::min<int>(stResult.ucBlockCount, 3) : 0); ++k)
     {
       const StructZynValueBlock &stBlock = stResult.aBlock[k];
       const quint8 ucSubKind = JobRules::Raw_Block_SubKind(stBlock.iKind, ucDetector);
@@ -238,6 +239,30 @@ void COndavisScheduler::Raw_Process_Result()
     stDevice.iHandle = 0;
     stDevice.tJobDeadline = 0;
   }
+}
+
+bool COndavisScheduler::Raw_Check_Measured(int iJob, const StructZynRecordResult &stResult, quint8 ucDetector)
+{
+  quint32 ulUnmeasured = 0, ulBins = 0;
+  for (int k = 0; k < std::min<int>(stResult.ucBlockCount, 3); ++k)
+  {
+    const StructZynValueBlock &stBlock = stResult.aBlock[k];
+    if (JobRules::Raw_Block_SubKind(stBlock.iKind, ucDetector) == 0)
+      continue;
+    ulUnmeasured += JobRules::Raw_Unmeasured_Bins(stBlock);
+    ulBins += stBlock.uiCount;
+  }
+  if (ulUnmeasured == 0)
+    return true;
+  // Reported (status and log) once for each run of the job, not for each result.
+  if (std::exchange(d->uiUnmeasuredJobSeq, d->stCurrentResult.uiJobSeq) != d->stCurrentResult.uiJobSeq)
+    Slot_Save_Status(tr("%1Warning: job '%2' delivered a result with %3 of %4 bins not measured; it was neither "
+                        "stored nor sent!")
+                         .arg(QStringLiteral("<WARNING>"), d->clJobs[size_t(iJob)].Name())
+                         .arg(ulUnmeasured)
+                         .arg(ulBins),
+                     RecordAction_Internal, RecordResult_Error);
+  return false;
 }
 
 bool COndavisScheduler::Raw_Process_Events()

@@ -2873,6 +2873,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>%1Warning: receiver %2 was overloaded: %3 results of job &apos;%4&apos; were measured with its input beyond its range, their levels are not valid!</source>
         <translation>%1Warnung: Empfänger %2 war übersteuert: %3 Ergebnisse des Jobs &apos;%4&apos; wurden gemessen, während sein Eingang über seinem Bereich lag; ihre Pegel sind nicht gültig!</translation>
     </message>
+    <message>
+        <source>%1Warning: job &apos;%2&apos; delivered a result with %3 of %4 bins not measured; it was neither stored nor sent!</source>
+        <translation>%1Warnung: Job &apos;%2&apos; lieferte ein Ergebnis mit %3 von %4 nicht gemessenen Bins; es wurde weder gespeichert noch gesendet!</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>

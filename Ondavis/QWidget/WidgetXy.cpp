@@ -184,11 +184,8 @@ void CWidgetXy::Raw_Build_Curves(const QRect &rect)
   const quint32 ulSamples = quint32(qBound(0, stSeries.lEntries, RSSI_TIME_ENTRIES));
   if (Raw_IsLive())
   {
-    // The job's repetition period is the nominal interval, when it has one.
-    const StructMonitorAssignRecord &stAssign = stSeries.stHead.stJobCfg.stCfg.stAssignRecord;
-    const bool bPeriodic = (stAssign.ucRunType & AssignRunType_ScheduleMask) == AssignRunType_Periodic;
-    const quint32 ulInterval = bPeriodic ? quint32(qBound(qint64(0), qint64(stAssign.tPeriod), qint64(0xFFFF))) : 0;
-    const qint32 iGap = XyCurves_GapLimit(ulInterval);
+    // One gap rule, live as stored: a pause in the measurements stays a gap.
+    const qint64 iGap = XyCurves_GapLimit(stSeries.atTime, ulSamples);
     for (int i = 0; i < XY_VIEW_CURVES; ++i)
       ulPoints[i] = XyCurves_BuildLive(stSeries.atTime, apfLevels[i], ulSamples, Raw_TimeEnd(), iGap, iLevelMin,
                                        pPoints[i], ulPointsMax[i]);
@@ -211,7 +208,7 @@ void CWidgetXy::Raw_Build_Curves(const QRect &rect)
   }
   const EnumXyReduce aeReduce[XY_VIEW_CURVES] = {XyReduce_Maximum, XyReduce_Mean, XyReduce_Minimum, XyReduce_Mean};
   // Each entry at its own time: a pause in the measurements stays a gap.
-  const qint64 llGap = XyCurves_StoredGapLimit(stSeries.atTime, ulSamples);
+  const qint64 llGap = XyCurves_GapLimit(stSeries.atTime, ulSamples);
   for (int i = 0; i < XY_VIEW_CURVES; ++i)
     ulPoints[i] =
         XyCurves_BuildStored(apfLevels[i], ulSamples, ulExtension, Raw_TimeStart(), Raw_TimeEnd(), ulAvailable,

@@ -50,13 +50,6 @@ qint32 PowerLevel(double dPower)
 }
 } // namespace
 
-qint32 XyCurves_GapLimit(quint32 ulIntervalMs)
-{
-  if (ulIntervalMs == 0)
-    return 5000;
-  return qint32(qMin<quint64>(qMax<quint64>(3ull * ulIntervalMs, 1000), INT_MAX));
-}
-
 qint32 XyCurves_Level(float fLevel)
 {
   if (IsMissing(fLevel) || std::fabs(fLevel) > 1.0e6f)
@@ -65,7 +58,7 @@ qint32 XyCurves_Level(float fLevel)
 }
 
 quint32 XyCurves_BuildLive(const qint64 *ptTimes, const float *pfLevels, quint32 ulSamples, qint64 tEnd,
-                           qint32 iGapLimit, qint32 iLevelMin, StructDrawXyPoint *pPoints, quint32 ulCapacity)
+                           qint64 iGapLimit, qint32 iLevelMin, StructDrawXyPoint *pPoints, quint32 ulCapacity)
 {
   if (ulSamples == 0 || ptTimes == nullptr || pfLevels == nullptr || pPoints == nullptr)
     return 0;
@@ -86,7 +79,7 @@ quint32 XyCurves_BuildLive(const qint64 *ptTimes, const float *pfLevels, quint32
   {
     const qint32 iX = ToX(ptTimes[j] - t0);
     const qint32 iY = XyCurves_Level(pfLevels[j]);
-    if (!bFirst && qint64(iX) - iPreviousX > iGapLimit)
+    if (!bFirst && iGapLimit > 0 && qint64(iX) - iPreviousX > iGapLimit)
     {
       if (stSink.ulCount + 4 >= ulLimit)
         break;
@@ -198,7 +191,7 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
   return stSink.ulCount;
 }
 
-qint64 XyCurves_StoredGapLimit(const qint64 *ptTimes, quint32 ulSamples)
+qint64 XyCurves_GapLimit(const qint64 *ptTimes, quint32 ulSamples)
 {
   if (ptTimes == nullptr || ulSamples < 2)
     return 0;

@@ -23,11 +23,6 @@ enum EnumXyReduce
   XyReduce_Minimum = 2,
 };
 
-// The gap between two live samples above which the curve drops to the
-// bottom: 5000 ms without a nominal interval, else three intervals but at
-// least 1000 ms.
-qint32 XyCurves_GapLimit(quint32 ulIntervalMs);
-
 // A level in dB as hundredths, truncated; missing markers (the smallest
 // normal float, the largest float) and values no axis shows are DRAWXY_NONE.
 qint32 XyCurves_Level(float fLevel);
@@ -38,7 +33,7 @@ qint32 XyCurves_Level(float fLevel);
 // the run along iLevelMin and the rise. At most XY_LIVE_POINTS (and
 // ulCapacity) points; returns the count.
 quint32 XyCurves_BuildLive(const qint64 *ptTimes, const float *pfLevels, quint32 ulSamples, qint64 tEnd,
-                           qint32 iGapLimit, qint32 iLevelMin, StructDrawXyPoint *pPoints, quint32 ulCapacity);
+                           qint64 iGapLimit, qint32 iLevelMin, StructDrawXyPoint *pPoints, quint32 ulCapacity);
 
 // The X extent of a stored span: its length in ms, cut to what a 32-bit
 // axis holds (the rest of a longer span is not drawn).
@@ -56,6 +51,8 @@ quint32 XyCurves_BuildStored(const float *pfLevels, quint32 ulSamples, quint32 u
                              quint32 ulColumns, EnumXyReduce eReduce, qint32 iLevelMin, StructDrawXyPoint *pPoints,
                              quint32 ulCapacity, const qint64 *ptTimes = nullptr, qint64 iGapLimit = 0);
 
-// The gap limit of stored samples: three times their usual spacing (the
-// median), at least 1000 ms; fewer than two samples have no gap.
-qint64 XyCurves_StoredGapLimit(const qint64 *ptTimes, quint32 ulSamples);
+// The one gap rule of live and stored samples: two samples further apart
+// than this (ms) were not measured in between, and the curve breaks there.
+// Three times the samples' usual spacing (the median), at least 1000 ms;
+// fewer than two samples have no gap (0).
+qint64 XyCurves_GapLimit(const qint64 *ptTimes, quint32 ulSamples);

@@ -113,7 +113,8 @@ TEST(SpectrumNoiseLevel, FollowsTheFloorWhateverTheAveraging)
       StructCarrierList stList{10.0f, 0, clCarriers.data(), 0, 64};
       stArray.FindCarriers(0, fNoise, stList);
       ASSERT_EQ(stList.ulFound, 1u) << "first at " << clCarriers[0].ullCenter << " Hz";
-      EXPECT_NEAR(double(clCarriers[0].ullCenter), (kToneBin + 0.5) * 29.8, 1.0);
+      // Bin k stands for k bin widths from the first frequency.
+      EXPECT_NEAR(double(clCarriers[0].ullCenter), kToneBin * 29.8, 0.1 * 29.8);
     }
   }
 }
@@ -138,7 +139,9 @@ TEST(SpectrumFindCarriers, FractionalBinWidth)
     ASSERT_EQ(stResult.ulFound, 1u);
     const StructCarrier &stCarrier = stResult.clCarriers[0];
     const double dWidth = stCase.iBins * stCase.dBinWidth;
-    EXPECT_NEAR(double(stCarrier.ullCenter), 1e8 + stCase.iFirstBin * stCase.dBinWidth + dWidth / 2.0, 0.5);
+    // The middle of the run's bins, each standing for k bin widths from the first frequency.
+    EXPECT_NEAR(double(stCarrier.ullCenter), 1e8 + (stCase.iFirstBin + (stCase.iBins - 1) / 2.0) * stCase.dBinWidth,
+                0.5);
     EXPECT_NEAR(double(stCarrier.ulWidth), dWidth, 0.5);
     EXPECT_NEAR(stCarrier.fPower, 10.0 * std::log10((1e-10 - 1e-14) * dWidth), 1e-4);
   }
@@ -150,7 +153,8 @@ TEST(SpectrumFindCarriers, OneRunAboveTheThreshold)
   ASSERT_EQ(stResult.ulFound, 1u);
   const StructCarrier &stCarrier = stResult.clCarriers[0];
   EXPECT_EQ(stCarrier.ulWidth, 2000u);
-  EXPECT_EQ(stCarrier.ullCenter, 1002000u);
+  // Between bins 1 and 2, nearer the stronger: the parabola through bins 1 to 3.
+  EXPECT_EQ(stCarrier.ullCenter, 1001750u);
   EXPECT_FLOAT_EQ(stCarrier.fPeak, -85.0f);
   // Densities above the noise integrated over the run and its neighbours,
   // here at the noise level (the engine-driven check of this definition is in
@@ -171,11 +175,11 @@ TEST(SpectrumFindCarriers, RunsWidthsAndCapacity)
     std::vector<quint64> clCenters;
     std::vector<float> clPeaks;
   } aCases[] = {
-      {"every run", 0, 8, {2500, 5500, 8500}, {-50, -40, -70}},
-      {"width must exceed the minimum", 1000, 8, {5500}, {-40}},
-      {"narrow runs leave no trace", 2999, 8, {5500}, {-40}},
+      {"every run", 0, 8, {2000, 5000, 8000}, {-50, -40, -70}},
+      {"width must exceed the minimum", 1000, 8, {5000}, {-40}},
+      {"narrow runs leave no trace", 2999, 8, {5000}, {-40}},
       {"nothing wide enough", 3000, 8, {}, {}},
-      {"full list ends the search", 0, 2, {2500, 5500}, {-50, -40}},
+      {"full list ends the search", 0, 2, {2000, 5000}, {-50, -40}},
       {"capacity 0 finds nothing", 0, 0, {}, {}},
   };
   for (const auto &stCase : aCases)
@@ -197,7 +201,7 @@ TEST(SpectrumFindCarriers, CentreBeyondFourGigahertzOfOffset)
   clValues[50000] = -20.0f;
   const CarrierSearch stResult = Find(clValues, 2000000000ull, -100.0f, 10.0f, 0, 4, 100000);
   ASSERT_EQ(stResult.ulFound, 1u);
-  EXPECT_EQ(stResult.clCarriers[0].ullCenter, 2000000000ull + 5000000000ull + 50000ull);
+  EXPECT_EQ(stResult.clCarriers[0].ullCenter, 2000000000ull + 5000000000ull);
 }
 
 TEST(SpectrumFindCarriers, NoListNoValues)

@@ -112,7 +112,8 @@ TEST_F(DocPeaks, CarrierMustBeWiderThanTheMinimumBandwidth)
     const StructSpectrumPeak &stPeak = D().clPeakList.at(0);
     EXPECT_EQ(stPeak.ucKind, SpectrumPeak_Auto);
     EXPECT_EQ(stPeak.ulBandwidth, stCase.ulBins * 10);
-    EXPECT_EQ(stPeak.ullFrequency, F100 + 10000 + stCase.ulBins * 5);
+    // The middle of the carrier's bins, bin k standing for F100 + k * 10 Hz.
+    EXPECT_EQ(stPeak.ullFrequency, F100 + 10000 + (stCase.ulBins - 1) * 5);
     EXPECT_FLOAT_EQ(stPeak.fPeak, -50.0f);
   }
 }
@@ -128,7 +129,7 @@ TEST_F(DocPeaks, PinOnACarrierTakesItsBandwidth)
   EXPECT_EQ(D().clManualPeakList.at(0).ucFound, 1);
   ASSERT_EQ(D().clPeakList.size(), 1);
   EXPECT_EQ(D().clPeakList.at(0).ucKind, SpectrumPeak_Found);
-  EXPECT_EQ(D().clPeakList.at(0).ullFrequency, 100051000u);
+  EXPECT_EQ(D().clPeakList.at(0).ullFrequency, 100050950u); // the middle of bins 500 to 519
   // Clicking anywhere on the carrier's width removes the pin again.
   m_pDoc->Slot_AddRemove_Peak(100052500);
   EXPECT_TRUE(D().clManualPeakList.isEmpty());

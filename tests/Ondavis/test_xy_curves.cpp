@@ -50,17 +50,6 @@ StructPoints Stored(const std::vector<float> &clLevels, quint32 ulSamples, quint
 }
 } // namespace
 
-TEST(XyCurves, GapLimitFollowsTheNominalInterval)
-{
-  const struct
-  {
-    quint32 ulInterval;
-    qint32 iGap;
-  } astCase[] = {{0, 5000}, {200, 1000}, {500, 1500}, {100, 1000}, {2000, 6000}};
-  for (const auto &st : astCase)
-    EXPECT_EQ(XyCurves_GapLimit(st.ulInterval), st.iGap) << st.ulInterval;
-}
-
 TEST(XyCurves, LiveLevelsTruncateAndMarkMissing)
 {
   const struct
@@ -101,8 +90,11 @@ TEST(XyCurves, LiveLeadingPointAndGap)
   // First sample 101 ms into the window: the curve rises from the bottom.
   // 301 → 1501 is over the 1000 ms gap limit of a 200 ms interval; 1501 →
   // 2501 is exactly the limit and joins.
+  const std::vector<qint64> clEvery200 = {0, 200, 400, 600};
+  const qint64 llGap = XyCurves_GapLimit(clEvery200.data(), quint32(clEvery200.size()));
+  ASSERT_EQ(llGap, 1000);
   const StructPoints st =
-      Live({t0 + 101, t0 + 301, t0 + 1501, t0 + 2501}, {-70.0f, -71.0f, -72.0f, -73.0f}, XyCurves_GapLimit(200));
+      Live({t0 + 101, t0 + 301, t0 + 1501, t0 + 2501}, {-70.0f, -71.0f, -72.0f, -73.0f}, qint32(llGap));
   ASSERT_EQ(st.ulCount, 7u);
   EXPECT_TRUE(PointIs(st.At(0), 101, DRAWXY_NONE));
   EXPECT_TRUE(PointIs(st.At(1), 101, -7000));
@@ -200,7 +192,7 @@ TEST(XyCurves, StoredBreaksOverWideGapsAndSkipsMissing)
     EXPECT_NE(st.At(i).iY, BOTTOM) << i; // never down to the floor of the axis
 }
 
-TEST(XyCurves, StoredGapLimitFollowsTheUsualSpacing)
+TEST(XyCurves, GapLimitFollowsTheUsualSpacing)
 {
   const struct
   {
@@ -211,9 +203,59 @@ TEST(XyCurves, StoredGapLimitFollowsTheUsualSpacing)
       {"one sample", {0}, 0},
       {"every 2 s with one pause", {0, 2000, 4000, 6000, 80000, 82000}, 6000},
       {"every 100 ms: at least a second", {0, 100, 200, 300}, 1000},
+      {"every 500 ms: three spacings", {0, 500, 1000, 1500, 2000}, 1500},
+      {"no samples", {}, 0},
   };
   for (const auto &st : astCase)
-    EXPECT_EQ(XyCurves_StoredGapLimit(st.clTimes.data(), quint32(st.clTimes.size())), st.llGap) << st.pszName;
+    EXPECT_EQ(XyCurves_GapLimit(st.clTimes.data(), quint32(st.clTimes.size())), st.llGap) << st.pszName;
+}
+
+// Results every 100 ms (a few ms late now and then) with a pause of 2.85 s:
+// one gap rule, so the live curve and the stored one both break over the
+// pause and nowhere else.
+TEST(XyCurves, LiveAndStoredBreakOverThePauseAlike)
+{
+  std::vector<qint64> clTimes;
+  const qint64 t0 = T_END - 50000;
+  for (int k = 0; k < 400; ++k)
+    clTimes.push_back(t0 + k * 100 + (k % 7 == 0 ? 4 : 0) + (k >= 200 ? 2750 : 0));
+  const std::vector<float> clLevels(clTimes.size(), -70.0f);
+  const quint32 ulSamples = quint32(clTimes.size());
+  const qint64 llGap = XyCurves_GapLimit(clTimes.data(), ulSamples);
+  EXPECT_EQ(llGap, 1000);
+
+  // Live: x counts from the window's start.
+  StructPoints stLive;
+  stLive.ulCount = XyCurves_BuildLive(clTimes.data(), clLevels.data(), ulSamples, T_END, llGap, BOTTOM,
+                                      stLive.clPoints.data(), XY_CURVE_CAPACITY);
+  // Stored: one column per 50 ms.
+  StructPoints stStored;
+  stStored.ulCount = XyCurves_BuildStored(clLevels.data(), ulSamples, 0, clTimes.front(), clTimes.back(), 860,
+                                          XyReduce_Maximum, BOTTOM, stStored.clPoints.data(), XY_CURVE_CAPACITY,
+                                          clTimes.data(), llGap);
+  const struct
+  {
+    const char *pszName;
+    const StructPoints &stPoints;
+    qint64 llOrigin;
+  } astView[] = {{"live", stLive, T_END - XY_LIVE_WINDOW}, {"stored", stStored, clTimes.front()}};
+  for (const auto &stView : astView)
+  {
+    SCOPED_TRACE(stView.pszName);
+    ASSERT_GT(stView.stPoints.ulCount, 300u);
+    int iBreaks = 0;
+    // (A live curve that starts inside its window rises from a first missing point.)
+    for (quint32 i = 1; i < stView.stPoints.ulCount; ++i)
+    {
+      if (stView.stPoints.At(i).iY != DRAWXY_NONE)
+        continue;
+      ++iBreaks;
+      // Between the last results before the pause and the first after it.
+      EXPECT_GE(stView.stPoints.At(i).iX, qint32(clTimes[196] - stView.llOrigin));
+      EXPECT_LT(stView.stPoints.At(i).iX, qint32(clTimes[200] - stView.llOrigin));
+    }
+    EXPECT_EQ(iBreaks, 1);
+  }
 }
 
 // Samples once a second with a pause of 77 s, drawn over fewer columns than
@@ -226,7 +268,7 @@ TEST(XyCurves, StoredSamplesStandAtTheirTimesAndBreakOverAPause)
     clTimes.push_back(T_END - 276000 + k * 1000 + (k >= 100 ? 77000 : 0));
   const qint64 tStart = clTimes.front();
   const qint64 tEnd = clTimes.back();
-  const qint64 llGap = XyCurves_StoredGapLimit(clTimes.data(), quint32(clTimes.size()));
+  const qint64 llGap = XyCurves_GapLimit(clTimes.data(), quint32(clTimes.size()));
   ASSERT_EQ(llGap, 3000);
   const qint32 iLastBefore = qint32(clTimes[99] - tStart);
   const qint32 iFirstAfter = qint32(clTimes[100] - tStart);

@@ -1,5 +1,6 @@
 // The Airspy driver's plain rules by tables: descriptor, gains from the
 // alignment table, the record check and the sweep plan.
+#include "../driver_common/GridCoverageSupport.h"
 #include "AirspyPlan.h"
 
 #include <cstring>
@@ -332,5 +333,37 @@ TEST(AirspyLevel, GainTermsOfTheDefaultModel)
                   {16, 9},     {17, 13}, {18, 17}, {19, 21}, {20, 24}, {21, 27}, {30, 27}};
   for (const auto &stCase : astCases)
     EXPECT_EQ(Airspy_GainTerm(stCase.lGain), stCase.fTerm) << stCase.lGain;
+}
+// Every job both receiver kinds allow, one capture or swept, in one segment
+// or two, planned and its steps added onto the job's grid as the device
+// thread adds them: no grid bin may stay empty.
+TEST(AirspySweepPlan, EveryGeometryMeasuresEveryGridBin)
+{
+  GridCoverage::CChecker clChecker;
+  GridCoverage::StructTally stTally;
+  for (const auto &clRates : {std::initializer_list<quint32>{10000000, 2500000}, {6000000, 3000000}})
+  {
+    const StructZynSdrDevice stDevice = Device(clRates);
+    GridCoverage::Walk(
+        clChecker, stTally, stDevice, 1000000000, {1, 2}, {0}, [] { return Job(); },
+        [&](const StructZynRecordCfg &stCfg, GridCoverage::StructSweep &stSweep)
+        {
+          StructAirspyPlan stPlan;
+          if (Airspy_CheckRecord(stCfg, stDevice) != nullptr || Airspy_PlanSweep(stCfg, stDevice, stPlan) != nullptr)
+            return false;
+          stSweep.ullGridStartHz = quint64(stPlan.llStart);
+          stSweep.ullGridStopHz = stSweep.ullGridStartHz + stPlan.ullCoveredHz;
+          stSweep.uiBins = stPlan.ulPoints;
+          for (qint64 llStep = 0; llStep < stPlan.llSteps; ++llStep)
+          {
+            const quint64 ullStart = quint64(Airspy_StepStart(stPlan, llStep));
+            stSweep.clSteps.push_back({ullStart, ullStart + quint64(stPlan.llUsableWidth), stPlan.ulUsableBins});
+          }
+          return true;
+        });
+  }
+  EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 5000u);
+  EXPECT_GT(stTally.ullSwept, 1000u);
 }
 } // namespace

@@ -1,5 +1,7 @@
 // Sweep planning of RTL-SDR jobs as one table of configurations against the
 // built-in rows and two user rows.
+#include "../driver_common/GridCoverageSupport.h"
+#include "RtlSdrDescription.h"
 #include "RtlSdrPlanning.h"
 
 #include <cstring>
@@ -146,5 +148,40 @@ TEST(RtlSdrPlanning, CycleTimeCountsStepsAndSwitching)
   ASSERT_EQ(stOut.lCode, 0);
   EXPECT_EQ(stOut.stPlan.ulStepMs, 200u);
   EXPECT_EQ(stOut.stPlan.ulCycleMs, 200u * 2 + 100u * 2 * 2);
+}
+// Every job the built-in rows and the hand-made rows above allow, one
+// capture or swept, in one segment or two, planned and its steps added onto
+// the job's grid as the spectrum path adds them: no grid bin may stay empty.
+TEST(RtlSdrPlanning, EveryGeometryMeasuresEveryGridBin)
+{
+  StructZynSdrDevice stBuiltIn{};
+  RtlSdr_Describe(stBuiltIn, StructRtlSdrIdentity{}, StructRtlSdrSettings{}, nullptr);
+  GridCoverage::CChecker clChecker;
+  GridCoverage::StructTally stTally;
+  for (const StructZynSdrDevice &stDevice : {stBuiltIn, Device()})
+  {
+    GridCoverage::Walk(
+        clChecker, stTally, stDevice, 800000000, {1, 2}, {0}, [] { return Cfg(0, 0, 0, 0); },
+        [&](const StructZynRecordCfg &stCfg, GridCoverage::StructSweep &stSweep)
+        {
+          const StructRtlSdrPlanOutput stOut = RtlSdr_PlanJob(stCfg, stDevice);
+          if (stOut.lCode != 0)
+            return false;
+          const StructRtlSdrPlan &stPlan = stOut.stPlan;
+          stSweep.ullGridStartHz = stPlan.ullStartHz;
+          stSweep.ullGridStopHz = stPlan.ullStartHz + stPlan.ullCoveredHz;
+          stSweep.uiBins = stPlan.ulBins;
+          for (uint64_t ullStep = 0; ullStep < stPlan.ullSteps; ++ullStep)
+          {
+            const uint64_t ullStart = RtlSdr_StepStart(stPlan, ullStep);
+            stSweep.clSteps.push_back(
+                {ullStart, ullStart + uint64_t(stPlan.llStepWidthHz), uint32_t(stPlan.lUsedBins)});
+          }
+          return true;
+        });
+  }
+  EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 5000u);
+  EXPECT_GT(stTally.ullSwept, 1000u);
 }
 } // namespace

@@ -1,8 +1,10 @@
 // Record validation and measurement planning against receiver descriptors:
 // the failure texts in their order, and the planned numbers of a job.
+#include "../driver_common/GridCoverageSupport.h"
 #include "SdrCapabilities.h"
 #include "SdrPlanning.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -462,5 +464,46 @@ TEST(StepPlan, NoFittingRange)
   StructSdrStep sStep;
   EXPECT_STREQ(CSdrPlanning::Plan_Step(sPlan, sCfg, sDevice, sId, 0, sStep),
                "thinkRF: Can not find frequency range settings");
+}
+
+// Every geometry a job can have on every model's rows, one capture or swept,
+// a configured point count one off included, planned and its steps added
+// onto the job's grid as the data path adds them: no grid bin may stay empty,
+// for it would be delivered as a level nobody measured.
+TEST(StepPlan, EveryGeometryMeasuresEveryGridBin)
+{
+  GridCoverage::CChecker clChecker;
+  GridCoverage::StructTally stTally;
+  for (int32_t iModel = SdrModel_R55x0_308; iModel <= SdrModel_R55x0_427; ++iModel)
+  {
+    SCOPED_TRACE(iModel);
+    const StructSdrIdentity sId = Identity(kSdrFirmware_1_7_1, iModel);
+    StructZynSdrDevice sDevice;
+    std::memset(&sDevice, 0, sizeof(sDevice));
+    ASSERT_TRUE(CSdrCapabilities::Raw_Update_Descriptor(&sId, false, sDevice));
+    GridCoverage::Walk(
+        clChecker, stTally, sDevice, 1000000000, {1}, {0, -1, 1}, [] { return Job(); },
+        [&](const StructZynRecordCfg &sCfg, GridCoverage::StructSweep &stSweep)
+        {
+          StructSdrPlan sPlan;
+          if (CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan) != nullptr)
+            return false;
+          stSweep.ullGridStartHz = uint64_t(sPlan.llGridStart);
+          stSweep.ullGridStopHz = stSweep.ullGridStartHz + sPlan.ullGridWidth;
+          stSweep.uiBins = sPlan.usPoints;
+          for (uint64_t ullStep = 0; ullStep < sPlan.ullSteps; ++ullStep)
+          {
+            StructSdrStep sStep;
+            if (CSdrPlanning::Plan_Step(sPlan, sCfg, sDevice, sId, ullStep, sStep) != nullptr)
+              return false;
+            stSweep.clSteps.push_back({uint64_t(sStep.llStart), uint64_t(sStep.llStop), CSdrPlanning::Step_Values(sPlan)});
+          }
+          return true;
+        });
+  }
+  EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  // The walk reached both kinds of geometry.
+  EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 10000u);
+  EXPECT_GT(stTally.ullSwept, 1000u);
 }
 } // namespace

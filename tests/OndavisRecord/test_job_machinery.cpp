@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cfloat>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -506,6 +507,48 @@ TEST_F(JobMachinery, EveryUsedValueBlockGivesARecordOfItsOwn)
   EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[0], -50.0f);
   // The last result frees the receiver; the job is Ready and starts again.
   EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+}
+
+// A driver marks a bin it did not measure with the smallest normal float; a
+// measurement has no such marker and would store and send it as 0 dB. A
+// result with such a bin in any used block is refused with its reason in the
+// status (and the log), once a run; complete results before and after it
+// still become records.
+TEST_F(JobMachinery, ResultWithAnUnmeasuredBinIsRefusedWithItsReason)
+{
+  Start({TwoJobs[1]}); // minimum and maximum
+  m_clProbe.Schedule(T0);
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  float afMin[3] = {-100.0f, -99.0f, -98.0f}, afMax[3] = {-50.0f, -49.0f, -48.0f};
+  const float *apValues[3] = {afMin, afMax, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  stResult.ucBlockCount = 2;
+  for (int i = 0; i < 2; ++i)
+  {
+    stResult.aBlock[i].iKind = i; // minimum, maximum
+    stResult.aBlock[i].uiCount = 3;
+  }
+  const auto Deliver = [&]()
+  {
+    const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
+    EXPECT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+    m_clProbe.Results();
+    return m_clProbe.D().ullDeliveredRecords.load() - ullBefore;
+  };
+  EXPECT_EQ(Deliver(), 2u); // the check sees complete results through
+  EXPECT_EQ(m_clProbe.StandingError(RecordAction_Internal), QString());
+
+  afMax[2] = FLT_MIN; // the last bin of the maximum never filled
+  EXPECT_EQ(Deliver(), 0u);
+  const QString clstrReason = m_clProbe.StandingError(RecordAction_Internal);
+  EXPECT_TRUE(clstrReason.contains(QStringLiteral("1 of 6 bins not measured"))) << qPrintable(clstrReason);
+  EXPECT_TRUE(clstrReason.contains(QStringLiteral("'Job 12'"))) << qPrintable(clstrReason);
+  EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[2], -48.0f); // the last record stays
+  EXPECT_EQ(Job(0).ucState, JobState_Running);
+
+  afMax[2] = -48.0f;
+  EXPECT_EQ(Deliver(), 2u);
 }
 
 TEST_F(JobMachinery, LastResultWithoutValuesFreesTheReceiver)

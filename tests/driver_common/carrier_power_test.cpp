@@ -83,6 +83,7 @@ struct StructFound
 {
   uint32_t uiCarriers = 0;
   StructCarrier stStrongest{};
+  std::vector<StructCarrier> clAll;
 };
 
 // Spectrum of all samples at uiPoints, as the device threads make it (scale =
@@ -100,6 +101,7 @@ StructFound Carrier(const Samples &clIq, uint32_t uiPoints)
   stArray.FindCarriers(0, stArray.NoiseLevel(), stList);
   StructFound stFound;
   stFound.uiCarriers = stList.ulFound;
+  stFound.clAll.assign(clCarriers.begin(), clCarriers.begin() + stList.ulFound);
   for (uint32_t i = 0; i < stList.ulFound; ++i)
     if (i == 0 || clCarriers[i].fPower > stFound.stStrongest.fPower)
       stFound.stStrongest = clCarriers[i];
@@ -172,5 +174,39 @@ TEST(CarrierPower, PeakOfAToneLiesBelowItsPowerByTheNoiseBandwidth)
     const double dGap = 10.0 * std::log10(dEnbw * kRate / uiPoints);
     EXPECT_NEAR(stFound.stStrongest.fPower - stFound.stStrongest.fPeak, dGap, 0.05) << uiPoints;
   }
+}
+// A strong tone anywhere between two bins, 64 or 80 dB above the floor per
+// bin: its window's side lobes stand far over the floor, yet it is one
+// carrier, named at its frequency within a tenth of a bin (bin k standing for
+// k bin widths). A tone 35 dB weaker 40 bins away stands above that leakage
+// and is a carrier of its own, at its own frequency.
+TEST(CarrierSearch, StrongToneIsOneCarrierAtItsFrequency)
+{
+  for (uint32_t uiPoints : {512u, 1024u, 4096u})
+    for (double dSnr : {64.0, 80.0})
+      for (double dPlace : {0.0, 0.25, 0.37, 0.5})
+        for (bool bWeak : {false, true})
+        {
+          SCOPED_TRACE(testing::Message() << uiPoints << " points, " << dSnr << " dB, tone at +" << dPlace
+                                          << (bWeak ? " with a weak neighbour" : ""));
+          const double dBin = kRate / uiPoints;
+          const double dToneHz = std::floor(0.3 * uiPoints) * dBin + dPlace * dBin;
+          const double dWeakHz = dToneHz + std::min(40.0, 0.25 * uiPoints) * dBin;
+          Samples clIq = Tone(dToneHz, 0.1);
+          const double dSignalDb = PowerDb(clIq);
+          if (bWeak)
+          {
+            const Samples clWeak = Tone(dWeakHz, 0.1 * std::pow(10.0, -35.0 / 20.0));
+            for (size_t n = 0; n < clIq.size(); ++n)
+              clIq[n] += clWeak[n];
+          }
+          AddNoise(clIq, std::pow(10.0, (dSignalDb + 10.0 * std::log10(uiPoints / 1.36) - dSnr) / 10.0), 11);
+          const StructFound stFound = Carrier(clIq, uiPoints);
+          ASSERT_EQ(stFound.uiCarriers, bWeak ? 2u : 1u);
+          // The spectrum runs from -rate / 2 (bin 0) up: frequencies from there.
+          EXPECT_NEAR(double(stFound.clAll[0].ullCenter), kRate / 2 + dToneHz, 0.1 * dBin);
+          if (bWeak)
+            EXPECT_NEAR(double(stFound.clAll[1].ullCenter), kRate / 2 + dWeakHz, 0.1 * dBin);
+        }
 }
 } // namespace

@@ -403,7 +403,7 @@ TEST_F(MainWindowLive, LevelOverTimeShowsARecorderOutageAsAGap)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tLastBefore; }, 2 * WaitMs))
       << qPrintable(StdErr());
   const qint64 tFirstAfter = pclView->ShownItem().MeasureTime;
-  ASSERT_GT(tFirstAfter - tLastBefore, XyCurves_GapLimit(0));
+  ASSERT_GT(tFirstAfter - tLastBefore, 5000); // far over the gap limit of a job measuring every 100 ms
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirstAfter + 4000; }, WaitMs));
   QCoreApplication::processEvents();
 
@@ -426,7 +426,7 @@ TEST_F(MainWindowLive, LevelOverTimeShowsARecorderOutageAsAGap)
       tGapFrom = stSeries.atTime[k - 1];
       tGapTo = stSeries.atTime[k];
     }
-  ASSERT_GT(tGapTo - tGapFrom, XyCurves_GapLimit(0));
+  ASSERT_GT(tGapTo - tGapFrom, XyCurves_GapLimit(stSeries.atTime, quint32(stSeries.lEntries)));
   EXPECT_LE(tGapFrom, tLastBefore);
   EXPECT_GT(tGapTo, tLastBefore);
   const qint64 tOrigin = stSeries.stHead.tLast - XY_LIVE_WINDOW;

@@ -85,6 +85,44 @@ TEST_F(WidgetXyPaint, LiveCurvesLegendAndTitle)
   EXPECT_EQ(pView->pclDraw->tOrigin, T_END - 60000);
 }
 
+// The receiver stopped for 2.5 s under a job without a period (a result
+// every 100 ms): the live curves break over the 2.85 s without results, as
+// the stored view of the same times does, and run on either side of it.
+TEST_F(WidgetXyPaint, LiveCurvesBreakOverAPauseOfAFewSeconds)
+{
+  auto pResult = Result(true, true, T_END - 58000, T_END);
+  int n = 0;
+  for (qint64 t = T_END - 58000; t <= T_END; t += 100)
+  {
+    const qint64 x = t - (T_END - 60000);
+    if (x > 30000 && x < 32850)
+      continue;
+    const float fWave = float((x / 100) % 20);
+    SetEntry(*pResult, n++, t, -70.0f + fWave / 4, -85.0f + fWave / 8, -100.0f + fWave / 8, -115.0f);
+  }
+  pView->Raw_Set_Data(pResult.get());
+  const QImage clImage = Render();
+  const QRgb aulCurve[4] = {0xA71313, 0xD1F3A1, 0xC98E39, 0x0000C9};
+  const QRect &rectPlot = pView->pstLayout->rectPlot;
+  ASSERT_TRUE(rectPlot.isValid());
+  const auto CurveInColumn = [&](qint32 iMs)
+  {
+    const int iX = CDrawXyAxsis::MapToPixel(pView->pstLayout->stMapX, iMs);
+    for (int y = rectPlot.top() + 2; y <= rectPlot.bottom(); ++y)
+      for (QRgb ul : aulCurve)
+        if ((clImage.pixel(iX, y) & 0xFFFFFF) == ul)
+          return true;
+    return false;
+  };
+  // Between two results 100 ms apart the curves are drawn; over the pause not.
+  EXPECT_TRUE(CurveInColumn(20050));
+  EXPECT_TRUE(CurveInColumn(33050));
+  EXPECT_FALSE(CurveInColumn(31000));
+  EXPECT_FALSE(CurveInColumn(32000));
+  if (const char *pszDir = std::getenv("ONDAVIS_SCREENSHOT_DIR"))
+    clImage.save(QDir(QString::fromLocal8Bit(pszDir)).filePath(QStringLiteral("level_time_live_pause_2850ms.png")));
+}
+
 // The time axis labels every other one of its ten ticks, whatever the span
 // of a stored range: a span whose tenth and fifth parts do not divide
 // evenly (7 min 15.995 s) put the labelled ticks where no tick stands, and
