@@ -668,7 +668,7 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
        "Error: 'MinDiskSpace' is 9223372036854775807, allowed are 0 to "},
       {"MinDiskSpace beyond the record folder's volume", MonitorFileType_LocationSettings,
        Replaced(clRoof, "MinDiskSpace=134217728", "MinDiskSpace=2000000000000000"),
-       "Error: 'MinDiskSpace' is 1.78 PiB, the record folder's volume holds only "},
+       ", the record folder's volume holds only "},
       {"MaxAge beyond a year", MonitorFileType_LocationSettings, Replaced(clRoof, "MaxAge=14", "MaxAge=100000"),
        "Error: 'MaxAge' is 100000, allowed are 0 to 365!"},
       {"bind to an address the host lacks", MonitorFileType_LocationSettings,

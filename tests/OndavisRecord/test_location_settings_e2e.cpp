@@ -137,6 +137,19 @@ protected:
     EXPECT_TRUE(m_clProcess.readAllStandardOutput().contains("OndavisRecord: bye, bye..."));
   }
 
+  // The connected viewer got a measurement within the wait.
+  bool WaitForMeasurement()
+  {
+    return NetComTest::WaitFor(
+        [&]
+        {
+          return std::any_of(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                             [](const NetComTest::RecordPtr &pstRecord)
+                             { return pstRecord->eKind == MonitorFileFormat_Measurement; });
+        },
+        WaitMs);
+  }
+
   // Wake-ups of the worker for its watchdog so far.
   int WatchDogTicks()
   {
@@ -223,15 +236,7 @@ TEST_F(RecorderLocationSettings, UnusableSettingsChangeNothingServeNoWildcardAnd
   ASSERT_TRUE(WriteAll(m_clstrLocation, m_clGood));
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-  EXPECT_TRUE(NetComTest::WaitFor(
-      [&]
-      {
-        return std::any_of(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                           [](const NetComTest::RecordPtr &pstRecord)
-                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
-      },
-      WaitMs))
-      << qPrintable(StdErr());
+  EXPECT_TRUE(WaitForMeasurement()) << qPrintable(StdErr());
   const QStringList clstrlSockets = ListeningSockets(m_clProcess.processId());
   EXPECT_EQ(clstrlSockets,
             QStringList({QStringLiteral("0100007F:%1").arg(m_usPort, 4, 16, QLatin1Char('0')).toUpper()}));
@@ -286,15 +291,7 @@ TEST_F(RecorderLocationSettings, HandWrittenFilesRecordAndNeverWidenTheBind)
     if (stCase.bServed)
     {
       ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-      EXPECT_TRUE(NetComTest::WaitFor(
-          [&]
-          {
-            return std::any_of(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                               [](const NetComTest::RecordPtr &pstRecord)
-                               { return pstRecord->eKind == MonitorFileFormat_Measurement; });
-          },
-          WaitMs))
-          << qPrintable(StdErr());
+      EXPECT_TRUE(WaitForMeasurement()) << qPrintable(StdErr());
       EXPECT_EQ(ListeningSockets(m_clProcess.processId()), QStringList({clstrLoopback}));
       m_pClient.reset();
     }

@@ -824,6 +824,34 @@ protected:
   {
     return 1000 - 100 * qint64(QDir(clstrFolder).entryList(QDir::Files).size());
   }
+
+  // The hourly files of the morning before the file opened at 10:30.
+  static QStringList EarlierHours()
+  {
+    return {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf", "2026-03-01_08.00_Ondavis.mf",
+            "2026-03-01_09.00_Ondavis.mf", "2026-03-01_10.00_Ondavis.mf"};
+  }
+
+  // The folder holds just clstrlFiles (of iBytes each); one measurement at
+  // 10:30 opens a new file with the limit llMinDiskSpace, then the saver stops.
+  void RunDiskPass(const QStringList &clstrlFiles, qint64 llMinDiskSpace, int iBytes)
+  {
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    for (const QString &clstrName : clstrlFiles)
+    {
+      QFile clFile(Path(clstrName));
+      ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+      ASSERT_EQ(clFile.write(QByteArray(iBytes, 'x')), iBytes);
+    }
+    m_clReports.clear();
+    m_tNow = Utc(2026, 3, 1, 10, 30);
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.llMinDiskSpace = llMinDiskSpace;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    m_pclSaver->Slot_StopThread();
+  }
 };
 
 TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
@@ -834,23 +862,11 @@ TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
     QStringList clstrlLeft;
     bool bLowSpaceLine;
   };
-  const QStringList clstrlAll = {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf",
-                                 "2026-03-01_08.00_Ondavis.mf", "2026-03-01_09.00_Ondavis.mf",
-                                 "2026-03-01_10.00_Ondavis.mf"};
+  const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   for (const Case &stCase : {Case{650, clstrlAll.mid(2), false}, Case{950, clstrlAll.mid(3), true}})
   {
-    for (const QString &clstrName : Files())
-      QFile::remove(Path(clstrName));
-    for (const QString &clstrName : clstrlAll)
-      Touch(clstrName);
-    m_clReports.clear();
-    m_tNow = Utc(2026, 3, 1, 10, 30);
-    StructSaveResultCfg stCfg = Cfg();
-    stCfg.llMinDiskSpace = stCase.llMinDiskSpace;
-    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
-    Push(Measurement(50, m_tNow));
-    m_pclSaver->Slot_StopThread();
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, 0));
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew})) << stCase.llMinDiskSpace;
     EXPECT_EQ(
         HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
@@ -864,9 +880,7 @@ TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
 // says why.
 TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedAndALimitNoVolumeMeetsDeletesNothing)
 {
-  const QStringList clstrlAll = {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf",
-                                 "2026-03-01_08.00_Ondavis.mf", "2026-03-01_09.00_Ondavis.mf",
-                                 "2026-03-01_10.00_Ondavis.mf"};
+  const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   const struct
   {
@@ -881,21 +895,7 @@ TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedAndALimitNoVolumeMeetsDeletesNot
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.llMinDiskSpace);
-    for (const QString &clstrName : Files())
-      QFile::remove(Path(clstrName));
-    for (const QString &clstrName : clstrlAll)
-    {
-      QFile clFile(Path(clstrName));
-      ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
-      ASSERT_EQ(clFile.write(QByteArray(1500, 'x')), 1500);
-    }
-    m_clReports.clear();
-    m_tNow = Utc(2026, 3, 1, 10, 30);
-    StructSaveResultCfg stCfg = Cfg();
-    stCfg.llMinDiskSpace = stCase.llMinDiskSpace;
-    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
-    Push(Measurement(50, m_tNow));
-    m_pclSaver->Slot_StopThread();
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, 1500));
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew}));
     EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString::fromUtf8(stCase.pszReport)));
   }
