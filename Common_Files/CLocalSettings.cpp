@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <algorithm>
 
 static_assert(CLocalSettings::MaxLocationNameBytes == int(MONITOR_TEXT_NAME) - 1,
               "a location name must fit into a record header with its terminating zero");
@@ -44,6 +47,17 @@ EnumNumber Raw_ReadNumber(const QSettings &clSettings, const QString &clstrKey, 
     return EnumNumber::Wrong;
   llValue = llRead;
   return EnumNumber::Valid;
+}
+
+// An address text. Written unquoted, an address with a comma (a server
+// address with its bind part, as an operator types it) reads as a list: its
+// parts are joined again. Addresses hold no blanks, so none are lost.
+QString Raw_ReadAddress(const QSettings &clSettings, const QString &clstrKey, const QString &clstrDefault)
+{
+  const QVariant clValue = clSettings.value(clstrKey, clstrDefault);
+  if (clValue.typeId() == QMetaType::QStringList)
+    return clValue.toStringList().join(QLatin1Char(','));
+  return clValue.toString();
 }
 
 // An int that the file may hold or leave out. A missing key gives iDefault;
@@ -186,7 +200,7 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
       clstrError = Raw_KeyError(clstrIndexKey);
       continue;
     }
-    stEntry.clstrConnect = clIni.value(QStringLiteral("Sdr/") + clstrConnectKey).toString();
+    stEntry.clstrConnect = Raw_ReadAddress(clIni, QStringLiteral("Sdr/") + clstrConnectKey, QString());
     if (stEntry.clstrConnect.isEmpty())
     {
       clstrError = Raw_KeyError(clstrConnectKey);
@@ -222,16 +236,13 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
   clNew.iRecordZStdCompress = Raw_ReadInt(clIni, QStringLiteral("Record/ZStdCompress"), 3, clstrError);
   clNew.bRecordShortenedMeasurement = clIni.value(QStringLiteral("Record/ShortenedMeasurement"), false).toBool();
 
-  clNew.clstrServerAddress =
-      clIni.value(QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394")).toString();
+  clNew.clstrServerAddress = Raw_ReadAddress(clIni, QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394"));
   // Whether a server can listen there is the reload's and the upload check's
   // question (Check_ServerAddress): a file on disk with an unusable address
-  // still names the location and its receivers.
+  // still names the location, its receivers and where results go, so the
+  // jobs record while no viewer is served.
   if (!clNew.clstrServerAddress.startsWith(QStringLiteral("TCPSERVER:"), Qt::CaseInsensitive))
-  {
     clstrError = QCoreApplication::translate("CLocalSettings", "Error: 'ServerAddress' not defined or wrong!");
-    return false;
-  }
   clNew.iServerZStdCompress = Raw_ReadInt(clIni, QStringLiteral("Server/ZStdCompress"), 3, clstrError);
   clNew.bServerShortenedMeasurement = clIni.value(QStringLiteral("Server/ShortenedMeasurement"), false).toBool();
 
@@ -383,6 +394,62 @@ QString CLocalSettings::Missing_Key(const QSettings &clIni)
   return QString();
 }
 
+const std::vector<CLocalSettings::StructBound> &CLocalSettings::Bounds()
+{
+  // What the location dialog offers.
+  static const std::vector<StructBound> clBounds = {
+      {"Sdr/SearchTimeOut", 5, 120, &CLocalSettings::iSearchTimeOut, nullptr},
+      {"Sdr/SearchInterval", 0, 3600, &CLocalSettings::iSearchInterval, nullptr},
+      {"Record/TimeZone", 0, 1, &CLocalSettings::iTimeZone, nullptr},
+      {"Record/MaxAge", 0, 365, &CLocalSettings::iMaxAge, nullptr},
+      {"Record/MinDiskSpace", 0, MaxMinDiskSpace, nullptr, &CLocalSettings::llMinDiskSpace},
+      {"Record/ZStdCompress", 0, MaxZStdCompress, &CLocalSettings::iRecordZStdCompress, nullptr},
+      {"Server/ZStdCompress", 0, MaxZStdCompress, &CLocalSettings::iServerZStdCompress, nullptr},
+  };
+  return clBounds;
+}
+
+const CLocalSettings::StructBound &CLocalSettings::Bound(const char *pszKey)
+{
+  for (const StructBound &stBound : Bounds())
+    if (qstrcmp(stBound.pszKey, pszKey) == 0)
+      return stBound;
+  Q_ASSERT_X(false, "CLocalSettings::Bound", pszKey);
+  return Bounds().front();
+}
+
+qint64 CLocalSettings::StructBound::Value(const CLocalSettings &clSettings) const
+{
+  return pInt ? qint64(clSettings.*pInt) : clSettings.*pLong;
+}
+
+QString CLocalSettings::Check_Bounds() const
+{
+  for (const StructBound &stBound : Bounds())
+  {
+    const qint64 llValue = stBound.Value(*this);
+    if (llValue < stBound.llMin || llValue > stBound.llMax)
+      return QCoreApplication::translate("CLocalSettings", "Error: '%1' is %2, allowed are %3 to %4!")
+          .arg(QString::fromLatin1(stBound.pszKey).section(QLatin1Char('/'), -1))
+          .arg(llValue)
+          .arg(stBound.llMin)
+          .arg(stBound.llMax);
+  }
+  return QString();
+}
+
+QString CLocalSettings::Check_MinDiskSpace(qint64 llMinDiskSpace, qint64 llVolumeBytes)
+{
+  // The disk pass deletes the oldest files until more than this is free: a
+  // volume that can never free as much would lose every file but the newest.
+  if (llMinDiskSpace == 0 || llVolumeBytes <= 0 || llMinDiskSpace < llVolumeBytes)
+    return QString();
+  return QCoreApplication::translate("CLocalSettings",
+                                     "Error: 'MinDiskSpace' is %1, the record folder's volume holds only %2!")
+      .arg(QLocale().formattedDataSize(llMinDiskSpace, 2, QLocale::DataSizeIecFormat),
+           QLocale().formattedDataSize(llVolumeBytes, 2, QLocale::DataSizeIecFormat));
+}
+
 QString CLocalSettings::Check_File(QSettings *pclSettings)
 {
   CLocalSettings clSettings;
@@ -400,26 +467,62 @@ QString CLocalSettings::Check_File(QSettings *pclSettings)
   if (!clstrMissing.isEmpty())
     return QCoreApplication::translate("CLocalSettings", "Error: '%1' missing, the file is incomplete!")
         .arg(clstrMissing);
+  const QString clstrBounds = clSettings.Check_Bounds();
+  if (!clstrBounds.isEmpty())
+    return clstrBounds;
   return clSettings.Check_Files();
 }
 
+namespace
+{
+// Line breaks and other control characters: a name that holds one is no
+// name an operator typed, and it breaks every line of the log that shows it.
+bool Raw_HasControl(const QString &clstrText)
+{
+  return std::any_of(clstrText.cbegin(), clstrText.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+} // namespace
+
 bool CLocalSettings::Is_RecordPathAccepted(const QString &clstrPath)
 {
-  return !clstrPath.isEmpty() && QDir::isAbsolutePath(clstrPath);
+  return !clstrPath.isEmpty() && QDir::isAbsolutePath(clstrPath) && !Raw_HasControl(clstrPath) &&
+         clstrPath.toUtf8().size() <= MaxRecordPathBytes;
 }
 
 bool CLocalSettings::Is_BaseFileNameAccepted(const QString &clstrName)
 {
   return !clstrName.isEmpty() && !clstrName.contains(QLatin1Char('/')) && !clstrName.contains(QLatin1Char('\0')) &&
-         !clstrName.contains(QStringLiteral(".."));
+         !clstrName.contains(QStringLiteral("..")) && !Raw_HasControl(clstrName) &&
+         clstrName.toUtf8().size() <= MaxBaseFileNameBytes;
 }
 
 QString CLocalSettings::Check_Files() const
 {
+  const auto fnWhy = [](const char *pszKey, const QString &clstrValue, qsizetype nMaxBytes)
+  {
+    if (Raw_HasControl(clstrValue))
+      return QCoreApplication::translate("CLocalSettings", "Error: '%1' holds a control character!")
+          .arg(QLatin1String(pszKey));
+    if (clstrValue.toUtf8().size() > nMaxBytes)
+      return QCoreApplication::translate("CLocalSettings", "Error: '%1' is longer than %2 bytes!")
+          .arg(QLatin1String(pszKey))
+          .arg(nMaxBytes);
+    return QString();
+  };
   if (!Is_RecordPathAccepted(clstrRecordPath))
-    return QCoreApplication::translate("CLocalSettings", "Error: 'RecordPath' must be an absolute folder!");
+  {
+    const QString clstrWhy = fnWhy("RecordPath", clstrRecordPath, MaxRecordPathBytes);
+    return !clstrWhy.isEmpty()
+               ? clstrWhy
+               : QCoreApplication::translate("CLocalSettings", "Error: 'RecordPath' must be an absolute folder!");
+  }
   if (!Is_BaseFileNameAccepted(clstrBaseFileName))
-    return QCoreApplication::translate("CLocalSettings", "Error: 'BaseFileName' must be a plain file name!");
+  {
+    const QString clstrWhy = fnWhy("BaseFileName", clstrBaseFileName, MaxBaseFileNameBytes);
+    return !clstrWhy.isEmpty()
+               ? clstrWhy
+               : QCoreApplication::translate("CLocalSettings", "Error: 'BaseFileName' must be a plain file name!");
+  }
   return QString();
 }
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class QSettings;
 
 // A receiver that a search cannot find, configured by hand.
@@ -59,9 +61,39 @@ public:
   // reason otherwise (translated).
   static QString Check_File(QSettings *pclSettings);
 
+  // The numbers of the file and the values an operator may give them: what
+  // the location dialog offers. An upload outside them is refused.
+  struct StructBound
+  {
+    const char *pszKey; // as Save writes it
+    qint64 llMin;
+    qint64 llMax;
+    qint32 CLocalSettings::*pInt; // the member, one of the two
+    qint64 CLocalSettings::*pLong;
+    qint64 Value(const CLocalSettings &clSettings) const;
+  };
+  static constexpr qint64 MaxZStdCompress = 22;
+  // The dialog's MB field: at most 2^31 - 1 MB.
+  static constexpr qint64 MaxMinDiskSpace = qint64(2147483647) * 1048576;
+  static const std::vector<StructBound> &Bounds();
+  // The bound of one key of Bounds().
+  static const StructBound &Bound(const char *pszKey);
+  // Empty when every number lies within its bound, the first that does not
+  // otherwise (translated).
+  QString Check_Bounds() const;
+  // Empty when the disk pass can free llMinDiskSpace bytes on a volume of
+  // llVolumeBytes (0 switches the pass off; an unknown volume is not judged);
+  // why not otherwise (translated).
+  static QString Check_MinDiskSpace(qint64 llMinDiskSpace, qint64 llVolumeBytes);
+
+  // Room for a file name of the saver (stamp, "_", base name, ".mf") in one
+  // name of at most 255 bytes, and for the folder in a path.
+  static constexpr qsizetype MaxBaseFileNameBytes = 200;
+  static constexpr qsizetype MaxRecordPathBytes = 3800;
   // The file rules of the location dialog and of an upload: a record folder
   // given absolutely and a base name that stays one file-name part, so that
-  // no file is written or cleaned up outside the record folder.
+  // no file is written or cleaned up outside the record folder; neither holds
+  // a control character, and both leave room for the file names.
   static bool Is_RecordPathAccepted(const QString &clstrPath);
   static bool Is_BaseFileNameAccepted(const QString &clstrName);
   // Empty when both rules pass, the first that fails otherwise (translated).

@@ -78,12 +78,14 @@ CFileTransfer::EnumResult CFileTransfer::Raw_Segment(const StructMonitorFile &st
   {
     Raw_Drop();
     const quint16 usMax = MaxSegments(stSegment.ucFileType);
+    // The texts are the recorder's own words of old; viewers and logs
+    // match them as they are.
     if (usMax == 0)
+      return Raw_Refuse(QCoreApplication::translate("COndavisScheduler", "Error: File transmission: LocalCfg to big."));
+    if (stSegment.usSegmentCount > usMax)
       return Raw_Refuse(
           QCoreApplication::translate("COndavisScheduler", "Error: File transmission: Unsupported usDataSize %1.")
               .arg(stSegment.usDataSize));
-    if (stSegment.usSegmentCount > usMax)
-      return Raw_Refuse(QCoreApplication::translate("COndavisScheduler", "Error: File transmission: LocalCfg to big."));
   }
   else
   {

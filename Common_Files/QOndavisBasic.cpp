@@ -1,11 +1,14 @@
 #include "QOndavisBasic.h"
 
+#include "OndavisPlatform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 const QStringList QOndavisBasic::clAlignmentFileNames = {
     QString(), QStringLiteral("OndavisDriver_LimeMini.ad"), QStringLiteral("OndavisDriver_LimeUsb.ad"),
@@ -161,11 +164,51 @@ QString QOndavisBasic::CheckSettingsFile(const QString &clstrPath)
   return tr("Error: Settings file '%1' is not a regular file!").arg(clstrPath);
 }
 
+namespace
+{
+const QByteArray g_clUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The settings of a copy without the byte-order mark, in the per-user
+// folder: the INI reader takes the mark for a broken first line. The copy
+// lives as long as the object.
+struct StructBomFreeCopy
+{
+  QTemporaryFile clCopy;
+  explicit StructBomFreeCopy(const QByteArray &clData)
+      : clCopy(QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("settings_XXXXXX.ini")))
+  {
+    if (clCopy.open())
+    {
+      clCopy.write(clData);
+      clCopy.close();
+    }
+  }
+};
+
+class CBomFreeSettings : private StructBomFreeCopy, public QSettings
+{
+public:
+  explicit CBomFreeSettings(const QByteArray &clData)
+      : StructBomFreeCopy(clData), QSettings(clCopy.fileName(), QSettings::IniFormat)
+  {
+  }
+};
+} // namespace
+
+QByteArray QOndavisBasic::Raw_Without_Bom(const QByteArray &clData)
+{
+  return clData.startsWith(g_clUtf8Bom) ? clData.mid(g_clUtf8Bom.size()) : clData;
+}
+
 std::unique_ptr<QSettings> QOndavisBasic::OpenSettingsFile(const QString &clstrPath, QString &clstrError)
 {
   clstrError = CheckSettingsFile(clstrPath);
   if (!clstrError.isEmpty())
     return nullptr;
+  // An editor that saves UTF-8 with a byte-order mark: read past it.
+  QFile clFile(clstrPath);
+  if (clFile.open(QIODevice::ReadOnly) && clFile.peek(g_clUtf8Bom.size()) == g_clUtf8Bom)
+    return std::make_unique<CBomFreeSettings>(Raw_Without_Bom(clFile.readAll()));
   return std::make_unique<QSettings>(clstrPath, QSettings::IniFormat);
 }
 

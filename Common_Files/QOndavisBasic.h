@@ -43,8 +43,11 @@ public:
   // every settings file is checked before QSettings opens it.
   static QString CheckSettingsFile(const QString &clstrPath);
   // QSettings in INI format on clstrPath once CheckSettingsFile passed; null
-  // with clstrError otherwise.
+  // with clstrError otherwise. A file that begins with a UTF-8 byte-order
+  // mark is read past it (from a private copy: for reading only).
   static std::unique_ptr<QSettings> OpenSettingsFile(const QString &clstrPath, QString &clstrError);
+  // clData without a leading UTF-8 byte-order mark.
+  static QByteArray Raw_Without_Bom(const QByteArray &clData);
   // Makes clstrPath end in the organisation's folder and clstrName's folder.
   static void Raw_AppendOrgAppPath(QString &clstrPath, const QString &clstrName);
 };

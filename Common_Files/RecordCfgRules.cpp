@@ -6,8 +6,13 @@ namespace RecordCfgRules
 {
 namespace
 {
-QString Check_Common(quint32 ulPoints, quint8 ucDetector, bool bDerivedPoints)
+QString Check_Common(quint32 ulPoints, quint8 ucDetector, bool bDerivedPoints, quint32 ulDuration)
 {
+  // A longer limit holds the receiver from every other job for weeks.
+  if (ulDuration > MaxDurationMs)
+    return QCoreApplication::translate("RecordCfgRules", "time limit of %1 ms, allowed are 0 to %2 ms")
+        .arg(ulDuration)
+        .arg(MaxDurationMs);
   // 0 asks the receiver to derive the points from the job's resolution, as
   // the job editor's new jobs do; a job by start and stop has no resolution.
   if (ulPoints == 0 && !bDerivedPoints)
@@ -39,7 +44,7 @@ QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg)
       return QCoreApplication::translate("RecordCfgRules", "stop frequency not above the start frequency");
     if (st.ucBinsPerPoint == 0)
       return QCoreApplication::translate("RecordCfgRules", "no bins per point");
-    return Check_Common(st.usPoints, st.ucDetector, false);
+    return Check_Common(st.usPoints, st.ucDetector, false, st.ulDuration);
   }
   case RecordCfgType_SpectrumCentre:
   case RecordCfgType_ScanCentre:
@@ -52,10 +57,26 @@ QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg)
     // The band's ends must be frequencies too.
     if (quint64(st.llFreqCentre) < st.ullSpan / 2 || st.llFreqCentre + qint64(st.ullSpan / 2) > MaxFrequency)
       return QCoreApplication::translate("RecordCfgRules", "frequency outside 0 Hz to 1 THz");
-    return Check_Common(st.usPoints, st.ucDetector, true);
+    return Check_Common(st.usPoints, st.ucDetector, true, st.ulDuration);
   }
   default:
     return QString();
   }
+}
+
+QString Check_Schedule(const StructMonitorAssignRecord &stAssign)
+{
+  if ((stAssign.ucRunType & AssignRunType_ScheduleMask) != AssignRunType_Periodic)
+    return QString();
+  if (stAssign.tPeriod < MinPeriodMs || stAssign.tPeriod > MaxPeriodMs)
+    return QCoreApplication::translate("RecordCfgRules", "period of %1 ms, allowed are %2 to %3 ms")
+        .arg(stAssign.tPeriod)
+        .arg(MinPeriodMs)
+        .arg(MaxPeriodMs);
+  if (stAssign.tPeriodOffset < 0 || stAssign.tPeriodOffset > stAssign.tPeriod - PeriodOffsetRoomMs)
+    return QCoreApplication::translate("RecordCfgRules", "offset of %1 ms, allowed are 0 to %2 ms")
+        .arg(stAssign.tPeriodOffset)
+        .arg(stAssign.tPeriod - PeriodOffsetRoomMs);
+  return QString();
 }
 } // namespace RecordCfgRules

@@ -19,9 +19,22 @@ constexpr qint64 MaxFrequency = 1000000000000LL;
 // The detector bits a job may carry.
 constexpr quint8 DetectorBits = RECORD_DETECTOR_MIN | RECORD_DETECTOR_MAX | RECORD_DETECTOR_AVG | RECORD_DETECTOR_HDR;
 
+// The schedule the job editor offers: a period of one second to one day,
+// started at an offset of whole seconds inside it that leaves its last
+// second free.
+constexpr qint64 MinPeriodMs = 1000;
+constexpr qint64 MaxPeriodMs = 86400000;
+constexpr qint64 PeriodOffsetRoomMs = 1000;
+// The longest a job holds its receiver per start (its time limit); 0 goes
+// to the driver as 1 ms.
+constexpr quint32 MaxDurationMs = 86400000;
+
 // Empty when a spectrum configuration (types 2, 3, 7, 8) holds values a
 // receiver can measure, or for a type the recorder does not measure; the
 // reason otherwise (translated). A detector must name at least one bit: the
 // results of the others are dropped.
 QString Check_RecordCfg(const StructMonitorRecordCfg &stCfg);
+// Empty when a periodic assignment's period and offset lie within the
+// editor's schedule (other run types have none); the reason otherwise.
+QString Check_Schedule(const StructMonitorAssignRecord &stAssign);
 } // namespace RecordCfgRules

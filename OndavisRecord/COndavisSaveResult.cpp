@@ -1,6 +1,7 @@
 #include "COndavisSaveResult.h"
 
 #include "CCardevoFileFormat.h"
+#include "CLocalSettings.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordCodec.h"
 #include "RecordTypes.h"
@@ -36,6 +37,8 @@ constexpr int PauseSeconds = 60;
 // Free space beyond what the writer holds before writing is tried again.
 constexpr qint64 RoomMarginBytes = 64 * 1024;
 constexpr int MaxListedFiles = 10000;
+// A file of only the format magic and a header is far below this.
+constexpr qint64 MaxHeaderOnlyBytes = 16 * 1024;
 const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
 const QString DefaultBaseName = QStringLiteral("Ondavis");
 
@@ -119,6 +122,7 @@ struct StructSaveResultData
   qint64 llOpenBytes = 0;      // the open file's size right after its opening (the header)
   QDateTime clLastRoomCheck;   // during a pause, free space is read at most once a second
   QString clstrStatus;
+  qint64 llUnreachableTold = 0; // the disk-space limit last refused, told once
 };
 
 COndavisSaveResult::COndavisSaveResult(QObject *pclParent) : QThread(pclParent)
@@ -216,6 +220,7 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
   d->clKept.push_back(std::move(pstHeader));
 
   d->stActive = stCfg;
+  d->llUnreachableTold = 0;
   d->stActive.clstrBaseName = Raw_Clean_Base_Name(stCfg.clstrBaseName);
   d->stActive.pstHeader = nullptr;
   {
@@ -396,10 +401,43 @@ int COndavisSaveResult::Raw_Pending_Peak() const
 // ---------------------------------------------------------------------------
 // Saver thread
 
+void COndavisSaveResult::Raw_Remove_Empty_Files()
+{
+  // A run killed before its writer flushed leaves a file of nothing but the
+  // header: no measurement, only a row without data wherever it is imported.
+  const StructSaveResultCfg &stActive = d->stActive;
+  const QDir clDir(stActive.clstrFolder);
+  const QFileInfoList clFiles = clDir.entryInfoList({Raw_File_Suffix(stActive.clstrBaseName, true)},
+                                                    QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::Name);
+  QStringList clstrlRemoved;
+  for (const QFileInfo &clInfo : clFiles)
+  {
+    if (clInfo.size() > MaxHeaderOnlyBytes ||
+        !Raw_Own_File_Time(clInfo.fileName(), stActive.clstrBaseName, stActive.clZone).isValid())
+      continue;
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    if (!clReader.Open_Read(clInfo.filePath(), &stHeader, 0).isEmpty())
+      continue;
+    auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+    const bool bEmpty = clReader.Read_Next(*pstRecord) == MONITOR_STREAM_END;
+    clReader.Close_Read();
+    if (bEmpty && QFile::remove(clInfo.filePath()))
+      clstrlRemoved << clInfo.fileName();
+  }
+  if (!clstrlRemoved.isEmpty())
+    emit Signal_Save_Status(tr("%1Info: Removed %2 files that held only their header: %3")
+                                .arg(QStringLiteral("<INFO>"))
+                                .arg(clstrlRemoved.size())
+                                .arg(clstrlRemoved.join(QStringLiteral(", "))),
+                            RecordAction_CleanUp, RecordResult_Error);
+}
+
 void COndavisSaveResult::run()
 {
   if (!d)
     return;
+  Raw_Remove_Empty_Files();
   for (;;)
   {
     const int iEvent = d->clEvents.Wait(-1);
@@ -920,13 +958,25 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   const StructSaveResultCfg &stActive = d->stActive;
   const qint64 llFree = Raw_Free_Bytes();
   const bool bAgeDue = stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clNow);
-  const bool bDiskShort = stActive.llMinDiskSpace != 0 && llFree <= stActive.llMinDiskSpace;
-  if (!bAgeDue && !bDiskShort)
+  // A limit the volume can never free (a hand-edited file, or a smaller disk
+  // mounted in place) would delete every file but the newest: the disk pass
+  // stays off and says why, once per setting.
+  const QString clstrUnreachable =
+      CLocalSettings::Check_MinDiskSpace(stActive.llMinDiskSpace, QStorageInfo(stActive.clstrFolder).bytesTotal());
+  const bool bDiskRule = clstrUnreachable.isEmpty();
+  const bool bDiskShort = bDiskRule && stActive.llMinDiskSpace != 0 && llFree <= stActive.llMinDiskSpace;
+  const bool bTellRule = !bDiskRule && d->llUnreachableTold != stActive.llMinDiskSpace;
+  if (!bAgeDue && !bDiskShort && !bTellRule)
     return true;
 
   // The caller's status text is kept; the clean-up reports on its own.
   const QString clstrCallerStatus = d->clstrStatus;
   d->clstrStatus.clear();
+  if (bTellRule)
+  {
+    d->llUnreachableTold = stActive.llMinDiskSpace;
+    d->clstrStatus = tr("%1%2 No file is deleted for disk space.").arg(QStringLiteral("<ERROR>"), clstrUnreachable);
+  }
   QDir clDir(stActive.clstrFolder);
   QStringList clstrlNames = clDir.entryList({Raw_File_Suffix(stActive.clstrBaseName, true)},
                                             QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -937,13 +987,15 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
     d->clstrlFiles.append(clDir.filePath(clstrName));
   std::sort(d->clstrlFiles.begin(), d->clstrlFiles.end());
 
-  bool bDiskPass = !bAgeDue;
+  bool bDiskPass = false;
   if (bAgeDue)
   {
     Raw_Delete_Old_Files(clNow, false);
     d->clNextAge = QDateTime(clNow.date().addDays(1), QTime(0, 0), stActive.clZone);
-    bDiskPass = stActive.llMinDiskSpace != 0 && Raw_Free_Bytes() <= stActive.llMinDiskSpace;
+    bDiskPass = bDiskRule && stActive.llMinDiskSpace != 0 && Raw_Free_Bytes() <= stActive.llMinDiskSpace;
   }
+  else
+    bDiskPass = bDiskShort;
   if (bDiskPass)
     Raw_Delete_Old_Files(clNow, true);
 
@@ -964,6 +1016,11 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
                 : QDateTime(clNow.date(), QTime(0, 0), stActive.clZone).addDays(-stActive.iMaxAge);
   QString clstrFirstFailure;
   int iFailures = 0;
+  // What the disk pass deleted, for its report: a site must learn which of
+  // its hours are gone.
+  int iDeleted = 0;
+  qint64 llDeletedBytes = 0;
+  QDateTime clFirstDeleted, clLastDeleted;
   for (const QString &clstrPath : std::as_const(d->clstrlFiles))
   {
     // Only the saver's own files, recognised by their name; anything else
@@ -979,11 +1036,19 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
     QFile clFile(clstrPath);
     if (!clFile.exists())
       continue;
+    const qint64 llSize = clFile.size();
     if (!clFile.remove())
     {
       if (iFailures++ == 0)
         clstrFirstFailure =
             tr("%1Failed to delete '%2': '%3'").arg(QStringLiteral("<INFO>"), clstrPath, clFile.errorString());
+    }
+    else
+    {
+      if (iDeleted++ == 0)
+        clFirstDeleted = clTime;
+      clLastDeleted = clTime;
+      llDeletedBytes += llSize;
     }
   }
   auto Append = [this](const QString &clstrLine)
@@ -996,6 +1061,20 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
     clstrFirstFailure += tr("and %1 more files failed.").arg(iFailures - 1);
   if (iFailures > 0)
     Append(clstrFirstFailure);
+  if (bDiskPass && iDeleted > 0)
+  {
+    // Files are hourly: the hours run from the first file's start to the end
+    // of the hour of the last one.
+    const QDateTime clEnd = QDateTime(clLastDeleted.date(), QTime(clLastDeleted.time().hour(), 0), stActive.clZone)
+                                .addSecs(3600);
+    const qint64 llHours = (clFirstDeleted.secsTo(clEnd) + 3599) / 3600;
+    Append(tr("%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")
+               .arg(QStringLiteral("<INFO>"))
+               .arg(iDeleted)
+               .arg(llHours)
+               .arg(clFirstDeleted.toString(TimeStampFormat), clEnd.toString(TimeStampFormat),
+                    QLocale().formattedDataSize(llDeletedBytes, 2, QLocale::DataSizeIecFormat)));
+  }
   if (bDiskPass)
   {
     const qint64 llFree = Raw_Free_Bytes();

@@ -112,6 +112,9 @@ private:
     Write_Report
   };
 
+  // Removes the saver's own files of the record folder that hold nothing
+  // behind their header, and says which.
+  void Raw_Remove_Empty_Files();
   void Raw_Write_Pending(bool bDrain);
   void Raw_Apply_Options();
   EnumKeep Raw_Keep_Record(const StructMonitorFileFormat &stRecord);

@@ -24,6 +24,21 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
   const bool bTakeOver = ulFromNr != ulLocationNr;
   auto pstRecord = std::make_unique<StructMonitorFileFormat>();
   uint8_t ucRead = MONITOR_STREAM_OK;
+  const auto fnBadNumber = [&](const char *pszWhat, quint32 ulNr)
+  {
+    stContent.clstrlLeftOut << QCoreApplication::translate("DeviceConfig", "%1 of number %2 is left out")
+                                   .arg(QCoreApplication::translate("DeviceConfig", pszWhat))
+                                   .arg(ulNr);
+  };
+  const auto fnOtherLocation = [&](const char *pszWhat, quint32 ulNr, quint32 ulOther)
+  {
+    stContent.clstrlLeftOut << QCoreApplication::translate("DeviceConfig",
+                                                           "%1 %2 is left out: it is of location %3, not %4")
+                                   .arg(QCoreApplication::translate("DeviceConfig", pszWhat))
+                                   .arg(ulNr)
+                                   .arg(ulOther)
+                                   .arg(ulLocationNr);
+  };
   while ((ucRead = clReader.Read_Next(*pstRecord, &clstrError)) == MONITOR_STREAM_OK)
   {
     StructMonitorFileFormat &stRecord = *pstRecord;
@@ -34,14 +49,21 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
     case MonitorFileFormat_RecordCfg:
       if (Raw_ValidNr(stRecord.stRecordCfg.RecordCfgNr))
         stContent.clRecordCfgs.append(stRecord.stRecordCfg);
+      else
+        fnBadNumber(QT_TRANSLATE_NOOP("DeviceConfig", "a record configuration"), stRecord.stRecordCfg.RecordCfgNr);
       break;
     case MonitorFileFormat_EventCfg:
       if (Raw_ValidNr(stRecord.stEventCfg.EventCfgNr))
         stContent.clEventCfgs.append(stRecord.stEventCfg);
+      else
+        fnBadNumber(QT_TRANSLATE_NOOP("DeviceConfig", "an event configuration"), stRecord.stEventCfg.EventCfgNr);
       break;
     case MonitorFileFormat_AssignEvent:
       if (stRecord.stAssignEvent.LocationNr == ulLocationNr)
         stContent.clAssignEvents.append(stRecord.stAssignEvent);
+      else
+        fnOtherLocation(QT_TRANSLATE_NOOP("DeviceConfig", "event assignment"), stRecord.stAssignEvent.AssignEventNr,
+                        stRecord.stAssignEvent.LocationNr);
       break;
     case MonitorFileFormat_SdrInfo:
       if (stRecord.stSdrInfo.SdrNr != 0)
@@ -49,12 +71,22 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
         stRecord.stSdrInfo.ucPresenceFlags = 0;
         stContent.clSdrs.append(stRecord.stSdrInfo);
       }
+      else
+        fnBadNumber(QT_TRANSLATE_NOOP("DeviceConfig", "a receiver"), 0);
       break;
     case MonitorFileFormat_AssignRecord:
     {
       StructMonitorAssignRecord &stAssign = stRecord.stAssignRecord;
-      if (stAssign.LocationNr == ulLocationNr && Raw_ValidNr(stAssign.AssignRecordNr) &&
-          Raw_ValidNr(stAssign.RecordCfgNr))
+      if (stAssign.LocationNr != ulLocationNr)
+        fnOtherLocation(QT_TRANSLATE_NOOP("DeviceConfig", "assignment"), stAssign.AssignRecordNr, stAssign.LocationNr);
+      else if (!Raw_ValidNr(stAssign.AssignRecordNr))
+        fnBadNumber(QT_TRANSLATE_NOOP("DeviceConfig", "an assignment"), stAssign.AssignRecordNr);
+      else if (!Raw_ValidNr(stAssign.RecordCfgNr))
+        stContent.clstrlLeftOut << QCoreApplication::translate(
+                                       "DeviceConfig", "assignment %1 is left out: it names record configuration %2")
+                                       .arg(stAssign.AssignRecordNr)
+                                       .arg(stAssign.RecordCfgNr);
+      else
       {
         stAssign.ullVisibleStatus = JobVisible_Loaded;
         stContent.clAssigns.append(stAssign);
@@ -76,13 +108,27 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
 std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStringList &clstrlProblems)
 {
   std::vector<StructRecordJob> clJobs;
-  for (qsizetype i = 0; i < stContent.clRecordCfgs.size(); ++i)
-    for (qsizetype k = 0; k < i; ++k)
-      if (stContent.clRecordCfgs[k].RecordCfgNr == stContent.clRecordCfgs[i].RecordCfgNr)
-      {
-        clstrlProblems << QCoreApplication::translate("DeviceConfig", "record configuration %1 is given twice").arg(stContent.clRecordCfgs[i].RecordCfgNr);
-        break;
-      }
+  // A number is the key the viewer and the saver find a record by: two
+  // records of one number leave one of them unreachable.
+  const auto fnTwice = [&clstrlProblems](const auto &clRecords, auto fnNr, const char *pszText)
+  {
+    for (qsizetype i = 0; i < clRecords.size(); ++i)
+      for (qsizetype k = 0; k < i; ++k)
+        if (fnNr(clRecords[k]) == fnNr(clRecords[i]))
+        {
+          clstrlProblems << QCoreApplication::translate("DeviceConfig", pszText).arg(fnNr(clRecords[i]));
+          break;
+        }
+  };
+  fnTwice(
+      stContent.clRecordCfgs, [](const StructMonitorRecordCfg &st) { return st.RecordCfgNr; },
+      QT_TRANSLATE_NOOP("DeviceConfig", "record configuration %1 is given twice"));
+  fnTwice(
+      stContent.clSdrs, [](const StructMonitorSdrInfo &st) { return st.SdrNr; },
+      QT_TRANSLATE_NOOP("DeviceConfig", "receiver %1 is given twice"));
+  fnTwice(
+      stContent.clEventCfgs, [](const StructMonitorEventCfg &st) { return st.EventCfgNr; },
+      QT_TRANSLATE_NOOP("DeviceConfig", "event configuration %1 is given twice"));
   for (qsizetype i = 0; i < stContent.clAssigns.size(); ++i)
   {
     const StructMonitorAssignRecord &stAssign = stContent.clAssigns[i];

@@ -24,6 +24,8 @@ struct StructContent
   QList<StructMonitorAssignRecord> clAssigns;
   QList<StructMonitorEventCfg> clEventCfgs;
   QList<StructMonitorAssignEvent> clAssignEvents;
+  // One line per record the reader left out, with its reason (translated).
+  QStringList clstrlLeftOut;
 };
 
 enum EnumRead
@@ -36,7 +38,7 @@ enum EnumRead
 
 // Reads every record behind the header from an open reader and keeps those
 // that pass the recorder's checks (numbers neither 0 nor all ones, the
-// header's location). When ulFromNr is not the header's location number, the
+// header's location); each one left out adds its line to clstrlLeftOut. When ulFromNr is not the header's location number, the
 // assignments of location ulFromNr are moved to the header's first. iKind
 // receives the kind of an unexpected record, clstrError the reader's text.
 EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructContent &stContent, int &iKind,
@@ -45,7 +47,7 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
 // The jobs of the assignments in file order, without those that a stop
 // configuration ends. An assignment whose record configuration or receiver
 // is not in the file, and one whose number an earlier one has, builds no job;
-// a number given twice to record configurations or receivers is one problem
-// too. Each problem adds one line to clstrlProblems (translated).
+// a number given twice to record configurations, receivers or event
+// configurations is one problem too. Each problem adds one line to clstrlProblems (translated).
 std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStringList &clstrlProblems);
 } // namespace DeviceConfig

@@ -356,9 +356,12 @@ QString Check_Job(const StructMonitorRecordCfg &stCfg, const StructMonitorAssign
   case AssignRunType_Loop:
     break;
   case AssignRunType_Periodic:
-    if (stAssign.tPeriod <= 0)
-      return QCoreApplication::translate("JobRules", "period of %1 ms").arg(stAssign.tPeriod);
+  {
+    const QString clstrSchedule = RecordCfgRules::Check_Schedule(stAssign);
+    if (!clstrSchedule.isEmpty())
+      return clstrSchedule;
     break;
+  }
   default:
     return QCoreApplication::translate("JobRules", "run type %1 is not run by this recorder")
         .arg(stAssign.ucRunType & AssignRunType_ScheduleMask);

@@ -87,7 +87,7 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
         Raw_AppendLine(d->clstrConfigError,
                        tr("%1Warning: Device configuration file is damaged (%2)").arg(QStringLiteral("<WARNING>"),
                                                                                    clstrReadError));
-      QStringList clstrlProblems;
+      QStringList clstrlProblems = stContent.clstrlLeftOut;
       d->clNewJobs = DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems);
       for (const QString &clstrProblem : std::as_const(clstrlProblems))
         qWarning("Device configuration file, assign record is wrong: %s", qUtf8Printable(clstrProblem));

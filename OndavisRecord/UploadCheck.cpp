@@ -2,13 +2,20 @@
 
 #include "CCardevoConfig.h"
 #include "CLocalSettings.h"
+#include "COndavisSaveResult.h"
 #include "DeviceConfig.h"
 #include "JobRules.h"
 #include "OndavisPlatform.h"
+#include "QOndavisBasic.h"
+#include "QTcpEx.h"
 #include "SchedulerEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTcpServer>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <memory>
@@ -55,7 +62,9 @@ QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<Stru
     return QCoreApplication::translate("UploadCheck", "the file can not be read to its end (%1)").arg(clstrReadError);
   }
 
-  QStringList clstrlProblems;
+  // What the reader leaves out would vanish without a word once the file
+  // is taken.
+  QStringList clstrlProblems = stContent.clstrlLeftOut;
   std::vector<StructRecordJob> clJobs = DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems);
   if (!clstrlProblems.isEmpty())
     return clstrlProblems.first();
@@ -95,12 +104,69 @@ QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<Stru
       clEventJobs, clEvents);
 }
 
-QString Raw_Check_Location_Settings(const QByteArray &clData)
+QString Raw_Try_Server(const QString &clstrAddress, const QString &clstrRunning)
+{
+  StructTcpAddress stNew, stRunning;
+  QHostAddress clListen;
+  if (!QTcpServerEx::Raw_CheckAddress(clstrAddress, &stNew, &clListen).isEmpty())
+    return CLocalSettings::Check_ServerAddress(clstrAddress);
+  // The running server holds its own port until the new address replaces
+  // it: then only the address is tried.
+  quint16 usPort = stNew.usPort;
+  if (QTcpServerEx::Raw_CheckAddress(clstrRunning, &stRunning, nullptr).isEmpty() && stRunning.usPort == usPort)
+    usPort = 0;
+  QTcpServer clTrial;
+  if (!clTrial.listen(clListen, usPort))
+    return QCoreApplication::translate("UploadCheck", "Error: The server can not listen on '%1' (%2)!")
+        .arg(clstrAddress, clTrial.errorString());
+  clTrial.close();
+  return QString();
+}
+
+QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBaseName)
+{
+  const QFileInfo clInfo(clstrFolder);
+  if (!clInfo.exists())
+    return QCoreApplication::translate("UploadCheck", "Error: 'RecordPath' '%1' does not exist!").arg(clstrFolder);
+  if (!clInfo.isDir())
+    return QCoreApplication::translate("UploadCheck", "Error: 'RecordPath' '%1' is not a folder!").arg(clstrFolder);
+  // The longest name the saver gives (a late stamp, a numbered second file
+  // of one minute), written and removed again.
+  const QString clstrName = QDir(clstrFolder).filePath(
+      QStringLiteral("9999-12-31_23.59%1").arg(COndavisSaveResult::Raw_File_Suffix(clstrBaseName, false))
+          .replace(QStringLiteral(".mf"), QStringLiteral("_999.mf")));
+  if (QFileInfo::exists(clstrName))
+    return QString();
+  QFile clTrial(clstrName);
+  if (!clTrial.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    return QCoreApplication::translate("UploadCheck", "Error: No file can be written into 'RecordPath' '%1' (%2)!")
+        .arg(clstrFolder, clTrial.errorString());
+  clTrial.close();
+  clTrial.remove();
+  return QString();
+}
+
+QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer)
 {
   QTemporaryFile clFile(QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("upload_XXXXXX.ini")));
-  if (!Raw_Stage(clFile, clData))
+  if (!Raw_Stage(clFile, QOndavisBasic::Raw_Without_Bom(clData)))
     return QCoreApplication::translate("UploadCheck", "can not check the file (%1)").arg(clFile.errorString());
   QSettings clIni(clFile.fileName(), QSettings::IniFormat);
-  return CLocalSettings::Check_File(&clIni);
+  QString clstrReason = CLocalSettings::Check_File(&clIni);
+  if (!clstrReason.isEmpty())
+    return clstrReason;
+  // What the values allow is tried on this host before the file is taken:
+  // the server's address, the record folder with the names it gets, and a
+  // disk-space limit its volume can meet.
+  CLocalSettings clSettings;
+  if (!clSettings.Load(&clIni, clstrReason))
+    return clstrReason;
+  clstrReason = Raw_Try_Server(clSettings.clstrServerAddress, clstrRunningServer);
+  if (clstrReason.isEmpty())
+    clstrReason = Raw_Try_Record_Folder(clSettings.clstrRecordPath, clSettings.clstrBaseFileName);
+  if (clstrReason.isEmpty())
+    clstrReason = CLocalSettings::Check_MinDiskSpace(clSettings.llMinDiskSpace,
+                                                     QStorageInfo(clSettings.clstrRecordPath).bytesTotal());
+  return clstrReason;
 }
 } // namespace UploadCheck

@@ -27,6 +27,15 @@ using FnDriverCheck = std::function<QString(const StructRecordJob &stJob)>;
 QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<StructMonitorSdrInfo> &clPresent,
                                 const FnDriverCheck &fnDriver = {});
 // Empty when clData is a location settings file that passes
-// CLocalSettings::Check_File; the reason otherwise.
-QString Raw_Check_Location_Settings(const QByteArray &clData);
+// CLocalSettings::Check_File and that this host can run: a server can
+// listen on its address (clstrRunningServer is the address the server holds
+// now), its record folder takes files of the names the saver gives, and its
+// volume can meet MinDiskSpace. The reason otherwise.
+QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer);
+// Empty when a server can listen on clstrAddress on this host; the port is
+// tried too unless it is the one of clstrRunning.
+QString Raw_Try_Server(const QString &clstrAddress, const QString &clstrRunning);
+// Empty when clstrFolder is a folder that takes a file of the longest name
+// the saver gives for clstrBaseName.
+QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBaseName);
 } // namespace UploadCheck

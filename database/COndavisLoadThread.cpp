@@ -700,6 +700,23 @@ void COndavisLoadThread::Raw_Finish_File(int eCount, const QString &clstrReason,
   Raw_Append_Report(clstrReport);
 }
 
+bool COndavisLoadThread::Raw_Holds_Measurement(const QString &clstrFile)
+{
+  // Measurements follow the few configuration records at a file's head: the
+  // look ends there for every file worth importing.
+  CCardevoFileFormat clReader;
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  if (!clReader.Open_Read(clstrFile, &pstRecord->stHeader, 0).isEmpty())
+    return true; // the import itself says why it can not be read
+  bool bFound = false;
+  uint8_t ucRead = MONITOR_STREAM_OK;
+  while (!bFound && (ucRead = clReader.Read_Next(*pstRecord)) == MONITOR_STREAM_OK)
+    bFound = pstRecord->eKind >= MonitorFileFormat_Measurement;
+  clReader.Close_Read();
+  // A file that breaks off is the import's to report, with what it holds.
+  return bFound || ucRead != MONITOR_STREAM_END;
+}
+
 bool COndavisLoadThread::Raw_Open_Next_File()
 {
   StructLoadThreadData &stData = *m_pstData;
@@ -725,6 +742,16 @@ bool COndavisLoadThread::Raw_Open_Next_File()
   {
     emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load: %1").arg(clstrError), false);
     Raw_Count_File(Count_Damaged, 0);
+    return true;
+  }
+  // A file a recorder never got to write into (it was killed before its
+  // first flush) would only add a location and a file row without data.
+  if (!Raw_Holds_Measurement(clstrFile))
+  {
+    stData.clReader.Close_Read();
+    emit Signal_LoadThread_Message(uint(m_iId), tr("%1 holds no measurement and is not imported").arg(clstrFile),
+                                   false);
+    Raw_Count_File(Count_Skipped, 0);
     return true;
   }
   stData.pstRecord->eKind = MonitorFileFormat_Header;

@@ -81,6 +81,9 @@ private:
   // One step of at most 52 records; false when nothing is left to do.
   bool Raw_Load_Step();
   bool Raw_Open_Next_File();
+  // Whether the file holds a measurement, an event or a summary (or can not
+  // be read to its end, which the import itself reports).
+  static bool Raw_Holds_Measurement(const QString &clstrFile);
   // Begins the file's transaction and stores its header.
   void Raw_Begin_File();
   // eRefused: why a record of the file was refused, SqlFailure_None if none.

@@ -810,6 +810,22 @@ Bandbreite: %2</translation>
         <source>Error: &apos;%1&apos; missing, the file is incomplete!</source>
         <translation>Fehler: &apos;%1&apos; fehlt, die Datei ist unvollständig!</translation>
     </message>
+    <message>
+        <source>Error: &apos;%1&apos; is %2, allowed are %3 to %4!</source>
+        <translation>Fehler: &apos;%1&apos; ist %2, erlaubt sind %3 bis %4!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;MinDiskSpace&apos; is %1, the record folder&apos;s volume holds only %2!</source>
+        <translation>Fehler: &apos;MinDiskSpace&apos; ist %1, das Laufwerk des Aufnahmeordners fasst nur %2!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;%1&apos; holds a control character!</source>
+        <translation>Fehler: &apos;%1&apos; enthält ein Steuerzeichen!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;%1&apos; is longer than %2 bytes!</source>
+        <translation>Fehler: &apos;%1&apos; ist länger als %2 Bytes!</translation>
+    </message>
 </context>
 <context>
     <name>CMainWindow</name>
@@ -2505,6 +2521,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <translation>Status		: Nicht gespeichert: %1
 </translation>
     </message>
+    <message>
+        <source>%1 holds no measurement and is not imported</source>
+        <translation>%1 enthält keine Messung und wird nicht importiert</translation>
+    </message>
 </context>
 <context>
     <name>COndavisSaveResult</name>
@@ -2551,6 +2571,18 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>%1%2 records were not saved: writing still failed when the recorder stopped</source>
         <translation>%1%2 Datensätze wurden nicht gespeichert: Das Schreiben schlug beim Beenden des Rekorders immer noch fehl</translation>
+    </message>
+    <message>
+        <source>%1Info: Removed %2 files that held only their header: %3</source>
+        <translation>%1Info: %2 Dateien entfernt, die nur ihren Kopf enthielten: %3</translation>
+    </message>
+    <message>
+        <source>%1%2 No file is deleted for disk space.</source>
+        <translation>%1%2 Für Speicherplatz wird keine Datei gelöscht.</translation>
+    </message>
+    <message>
+        <source>%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).</source>
+        <translation>%1Info: Wenig Speicherplatz: %2 Dateien gelöscht (%3 Stunden von %4 bis %5, %6).</translation>
     </message>
 </context>
 <context>
@@ -4419,6 +4451,50 @@ Spitze %4%5</translation>
         <source>assignment %1 names receiver %2, which the file does not hold</source>
         <translation>Zuordnung %1 nennt Empfänger %2, den die Datei nicht enthält</translation>
     </message>
+    <message>
+        <source>%1 of number %2 is left out</source>
+        <translation>%1 mit der Nummer %2 wird ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 %2 is left out: it is of location %3, not %4</source>
+        <translation>%1 %2 wird ausgelassen: sie gehört zum Standort %3, nicht %4</translation>
+    </message>
+    <message>
+        <source>a record configuration</source>
+        <translation>eine Aufnahmekonfiguration</translation>
+    </message>
+    <message>
+        <source>an event configuration</source>
+        <translation>eine Ereigniskonfiguration</translation>
+    </message>
+    <message>
+        <source>event assignment</source>
+        <translation>Ereigniszuordnung</translation>
+    </message>
+    <message>
+        <source>a receiver</source>
+        <translation>ein Empfänger</translation>
+    </message>
+    <message>
+        <source>assignment</source>
+        <translation>Zuordnung</translation>
+    </message>
+    <message>
+        <source>an assignment</source>
+        <translation>eine Zuordnung</translation>
+    </message>
+    <message>
+        <source>assignment %1 is left out: it names record configuration %2</source>
+        <translation>Zuordnung %1 wird ausgelassen: sie nennt die Aufnahmekonfiguration %2</translation>
+    </message>
+    <message>
+        <source>receiver %1 is given twice</source>
+        <translation>Empfänger %1 ist doppelt angegeben</translation>
+    </message>
+    <message>
+        <source>event configuration %1 is given twice</source>
+        <translation>Ereigniskonfiguration %1 ist doppelt angegeben</translation>
+    </message>
 </context>
 <context>
     <name>JobRules</name>
@@ -4448,7 +4524,7 @@ Spitze %4%5</translation>
     </message>
     <message>
         <source>period of %1 ms</source>
-        <translation>Periode von %1 ms</translation>
+        <translation type="vanished">Periode von %1 ms</translation>
     </message>
     <message>
         <source>run type %1 is not run by this recorder</source>
@@ -6548,6 +6624,18 @@ FFT-Auflösung: %1</translation>
         <source>no detector</source>
         <translation>kein Detektor</translation>
     </message>
+    <message>
+        <source>time limit of %1 ms, allowed are 0 to %2 ms</source>
+        <translation>Zeitgrenze von %1 ms, erlaubt sind 0 bis %2 ms</translation>
+    </message>
+    <message>
+        <source>period of %1 ms, allowed are %2 to %3 ms</source>
+        <translation>Periode von %1 ms, erlaubt sind %2 bis %3 ms</translation>
+    </message>
+    <message>
+        <source>offset of %1 ms, allowed are 0 to %2 ms</source>
+        <translation>Versatz von %1 ms, erlaubt sind 0 bis %2 ms</translation>
+    </message>
 </context>
 <context>
     <name>UploadCheck</name>
@@ -6586,6 +6674,22 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>job &apos;%1&apos;: the receiver&apos;s driver refuses it: %2</source>
         <translation>Job &apos;%1&apos;: der Treiber des Empfängers lehnt ihn ab: %2</translation>
+    </message>
+    <message>
+        <source>Error: The server can not listen on &apos;%1&apos; (%2)!</source>
+        <translation>Fehler: Der Server kann nicht auf &apos;%1&apos; lauschen (%2)!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;RecordPath&apos; &apos;%1&apos; does not exist!</source>
+        <translation>Fehler: &apos;RecordPath&apos; &apos;%1&apos; existiert nicht!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;RecordPath&apos; &apos;%1&apos; is not a folder!</source>
+        <translation>Fehler: &apos;RecordPath&apos; &apos;%1&apos; ist kein Ordner!</translation>
+    </message>
+    <message>
+        <source>Error: No file can be written into &apos;RecordPath&apos; &apos;%1&apos; (%2)!</source>
+        <translation>Fehler: In &apos;RecordPath&apos; &apos;%1&apos; kann keine Datei geschrieben werden (%2)!</translation>
     </message>
 </context>
 <context>

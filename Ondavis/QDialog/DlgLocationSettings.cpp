@@ -18,7 +18,6 @@
 namespace
 {
 constexpr qint64 llBytesPerMB = 1048576;
-constexpr int iZstdMax = 22;
 // Address dialog settings for the recorder's server (TCP over IPv4 or IPv6).
 constexpr unsigned char ucServerOptions = 0x34;
 constexpr int iAddressHelpAtField = 2;
@@ -28,6 +27,13 @@ const QString clstrNameUnset = QStringLiteral("Edit location");
 bool InRange(qint64 llValue, qint64 llMin, qint64 llMax)
 {
   return llValue >= llMin && llValue <= llMax;
+}
+
+// The bounds the recorder checks an uploaded file against.
+bool InBound(qint64 llValue, const char *pszKey)
+{
+  const CLocalSettings::StructBound &stBound = CLocalSettings::Bound(pszKey);
+  return InRange(llValue, stBound.llMin, stBound.llMax);
 }
 } // namespace
 
@@ -133,6 +139,11 @@ void QDlgLocationSettings::Raw_CreateGui()
     connect(pclSpin, &QSpinBox::textChanged, this, &QDlgLocationSettings::Raw_Text_Dummy);
     return pclSpin;
   };
+  const auto SpinBound = [&](int iSlot, const QString &clstrTip, const char *pszKey)
+  {
+    const CLocalSettings::StructBound &stBound = CLocalSettings::Bound(pszKey);
+    return Spin(iSlot, clstrTip, int(stBound.llMin), int(stBound.llMax));
+  };
   const auto Check = [&](int iSlot, const QString &clstrTip)
   {
     auto *pclCheck = new QCheckBox(QString(), pclParent);
@@ -182,7 +193,7 @@ void QDlgLocationSettings::Raw_CreateGui()
          &QDlgLocationSettings::Raw_Button_Server_Adress);
   NewRow();
   Label(LocSlot_ServerZstdLabel, tr("Data compression level:"));
-  Spin(LocSlot_ServerZstd, clstrZstdTip, 0, iZstdMax);
+  SpinBound(LocSlot_ServerZstd, clstrZstdTip, "Server/ZStdCompress");
   NewRow();
   Label(LocSlot_ServerShortLabel, tr("Reduced resolution of the results [1dB steps]:"));
   Check(LocSlot_ServerShort, tr("Reduces the transmission bandwidth by setting the resolution in 1dB steps."));
@@ -202,7 +213,7 @@ void QDlgLocationSettings::Raw_CreateGui()
   Label(-1, tr("Automatic file removal..."));
   NewRow();
   Label(LocSlot_MaxAgeLabel, tr("... if they are older than "));
-  Spin(LocSlot_MaxAge, tr("Deletes recording files after the desired number of days."), 0, 365);
+  SpinBound(LocSlot_MaxAge, tr("Deletes recording files after the desired number of days."), "Record/MaxAge");
   Label(-1, tr(" days (0=Off)."));
   NewRow();
   Label(LocSlot_DiskSpaceLabel, tr("... if the free disk space is less than"));
@@ -211,7 +222,7 @@ void QDlgLocationSettings::Raw_CreateGui()
   Label(-1, tr(" MB (0=Off)."));
   NewRow();
   Label(LocSlot_RecordZstdLabel, tr("Data compression level:"));
-  Spin(LocSlot_RecordZstd, clstrZstdTip, 0, iZstdMax);
+  SpinBound(LocSlot_RecordZstd, clstrZstdTip, "Record/ZStdCompress");
   NewRow();
   Label(LocSlot_RecordShortLabel, tr("Reduced resolution of the results [1dB steps]:"));
   Check(LocSlot_RecordShort, tr("Reduces the needed disk space by setting the resolution in 1dB steps."));
@@ -220,10 +231,11 @@ void QDlgLocationSettings::Raw_CreateGui()
   pclParent = NewPage(tr("Devices"));
   NewRow();
   Label(LocSlot_SearchIntervalLabel, tr("Search interval for new devices:"));
-  Spin(LocSlot_SearchInterval, tr("Searches for new devices every N seconds."), 5, 3600);
+  Spin(LocSlot_SearchInterval, tr("Searches for new devices every N seconds."), 5,
+       int(CLocalSettings::Bound("Sdr/SearchInterval").llMax));
   NewRow();
   Label(LocSlot_SearchTimeOutLabel, tr("Search time-out:"));
-  Spin(LocSlot_SearchTimeOut, tr("Timeout while waiting for the search results."), 5, 120);
+  SpinBound(LocSlot_SearchTimeOut, tr("Timeout while waiting for the search results."), "Sdr/SearchTimeOut");
   NewRow();
   Label(LocSlot_SdrListLabel, tr("Manuel configured SDR devices:"));
   NewRow();
@@ -340,7 +352,7 @@ bool QDlgLocationSettings::Raw_CheckData()
   if (!Step(LocSlot_Server, CDlgNetworkAddress::Is_Accepted(cl.clstrServerAddress, true) &&
                                 QTcpServerEx::Raw_CheckAddress(cl.clstrServerAddress).isEmpty()))
     return false;
-  if (!Step(LocSlot_ServerZstd, InRange(cl.iServerZStdCompress, 0, iZstdMax)))
+  if (!Step(LocSlot_ServerZstd, InBound(cl.iServerZStdCompress, "Server/ZStdCompress")))
     return false;
   m_clSlots.Raw_MarkValue(LocSlot_ServerShort, true);
   if (!Step(LocSlot_RecordPath, Is_RecordPathAccepted(cl.clstrRecordPath)))
@@ -349,16 +361,16 @@ bool QDlgLocationSettings::Raw_CheckData()
     return false;
   if (!Step(LocSlot_TimeZone, cl.iTimeZone == 0 || cl.iTimeZone == 1))
     return false;
-  if (!Step(LocSlot_MaxAge, InRange(cl.iMaxAge, 0, 366)))
+  if (!Step(LocSlot_MaxAge, InBound(cl.iMaxAge, "Record/MaxAge")))
     return false;
-  if (!Step(LocSlot_DiskSpace, cl.llMinDiskSpace >= 0))
+  if (!Step(LocSlot_DiskSpace, InBound(cl.llMinDiskSpace, "Record/MinDiskSpace")))
     return false;
-  if (!Step(LocSlot_RecordZstd, InRange(cl.iRecordZStdCompress, 0, iZstdMax)))
+  if (!Step(LocSlot_RecordZstd, InBound(cl.iRecordZStdCompress, "Record/ZStdCompress")))
     return false;
   m_clSlots.Raw_MarkValue(LocSlot_RecordShort, true);
-  if (!Step(LocSlot_SearchInterval, InRange(cl.iSearchInterval, 5, 3600)))
+  if (!Step(LocSlot_SearchInterval, InRange(cl.iSearchInterval, 5, CLocalSettings::Bound("Sdr/SearchInterval").llMax)))
     return false;
-  return Step(LocSlot_SearchTimeOut, InRange(cl.iSearchTimeOut, 5, 180));
+  return Step(LocSlot_SearchTimeOut, InBound(cl.iSearchTimeOut, "Sdr/SearchTimeOut"));
 }
 
 void QDlgLocationSettings::Raw_Update_Name_Note()

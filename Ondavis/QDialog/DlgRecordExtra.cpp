@@ -1,6 +1,7 @@
 #include "DlgRecordExtra.h"
 
 #include "CDialogSeam.h"
+#include "RecordCfgRules.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,8 +18,9 @@ namespace
 {
 constexpr qint16 sLossNotSet = -32768;
 constexpr int iPriorityMax = 32;
-constexpr qint64 tIntervalMin = 1000;
-constexpr qint64 tIntervalMax = 86400000;
+// The recorder refuses any other schedule.
+constexpr qint64 tIntervalMin = RecordCfgRules::MinPeriodMs;
+constexpr qint64 tIntervalMax = RecordCfgRules::MaxPeriodMs;
 constexpr int iRunLoop = AssignRunType_Loop;
 constexpr int iRunPeriodic = AssignRunType_Periodic;
 
@@ -233,11 +235,12 @@ void QDlgRecordExtra::Raw_Update_RunTab()
     Raw_SetVisible(ExtraSlot_PriorityLabel, ExtraSlot_Offset, true);
     stAssign.ucPriority = quint8(qMin(int(stAssign.ucPriority), iPriorityMax));
     stAssign.tPeriod = qBound(tIntervalMin, stAssign.tPeriod, tIntervalMax);
-    stAssign.tPeriodOffset = qBound(qint64(0), stAssign.tPeriodOffset, stAssign.tPeriod - 1000);
+    stAssign.tPeriodOffset =
+        qBound(qint64(0), stAssign.tPeriodOffset, stAssign.tPeriod - RecordCfgRules::PeriodOffsetRoomMs);
     Raw_SetValue(ExtraSlot_Priority, stAssign.ucPriority);
     Raw_SetValue(ExtraSlot_Interval, double(stAssign.tPeriod / 1000));
     if (auto *pclOffset = qobject_cast<QSpinBox *>(m_clSlots.Widget(ExtraSlot_Offset)))
-      pclOffset->setRange(0, int((stAssign.tPeriod - 1000) / 1000));
+      pclOffset->setRange(0, int((stAssign.tPeriod - RecordCfgRules::PeriodOffsetRoomMs) / 1000));
     Raw_SetValue(ExtraSlot_Offset, double(stAssign.tPeriodOffset / 1000));
     if (auto *pclLabel = qobject_cast<QLabel *>(m_clSlots.Widget(ExtraSlot_PriorityLabel)))
       pclLabel->setText(tr("Priority Level: %1").arg(stAssign.ucPriority));

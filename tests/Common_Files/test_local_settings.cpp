@@ -9,7 +9,10 @@
 #include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 // Readable QStrings in failure messages.
 void PrintTo(const QString &clstrText, std::ostream *pclStream)
@@ -314,12 +317,8 @@ TEST_F(LocalSettingsTest, RefusedFilesLeaveThePreviousSettingsUntouched)
       {g_clMinimal + "MinDiskSpace=99999999999999999999\n",
        QStringLiteral("Error: 'MinDiskSpace' not defined or wrong!")},
       // Values before the failing one are read and corrected, but not taken over.
-      {"[Basic]\nLocationName=New\n[Sdr]\nSearchInterval=2\n" + g_clMinimal +
-           "[Server]\nServerAddress=TCP:127.0.0.1:50394\n",
-       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
-      {g_clMinimal + "[Server]\nServerAddress=\n", QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
-      {g_clMinimal + "[Server]\nServerAddress=xTCPSERVER::1\n",
-       QStringLiteral("Error: 'ServerAddress' not defined or wrong!")},
+      {"[Basic]\nLocationName=New\n[Sdr]\nSearchInterval=2\n" + g_clMinimal + "MaxAge=-1\n",
+       QStringLiteral("Error: 'MaxAge' not defined or wrong!")},
   };
   for (const Case &stCase : clCases)
   {
@@ -692,4 +691,143 @@ TEST(LocalSettingsCompare, DuplicateDriverNamesAlwaysCountAsChanged)
   clRunning.clSdrList = {Entry("a", "TCP:a:1"), Entry("a", "TCP:a:1")};
   clCopy = clRunning;
   EXPECT_EQ(clRunning.Compare(clCopy), 0x00);
+}
+
+// A server key no server can use leaves the rest of the file usable: the
+// recorder serves no viewer (or keeps its last good address) and records.
+TEST_F(LocalSettingsTest, ServerAddressNoServerCanUseIsReportedAndTheRestIsTaken)
+{
+  for (const QByteArray &clServer : {QByteArray("TCP:127.0.0.1:50394"), QByteArray(""), QByteArray("xTCPSERVER::1")})
+  {
+    SCOPED_TRACE(clServer.toStdString());
+    CLocalSettings clSettings;
+    QString clstrError;
+    ASSERT_TRUE(LoadText(clSettings, "[Basic]\nLocationName=Roof\n" + g_clMinimal + "[Server]\nServerAddress=" +
+                                         clServer + "\n",
+                         clstrError));
+    EXPECT_EQ(clstrError, QStringLiteral("Error: 'ServerAddress' not defined or wrong!"));
+    EXPECT_EQ(clSettings.clstrLocationName, QStringLiteral("Roof"));
+    EXPECT_EQ(clSettings.clstrRecordPath, QStringLiteral("/data/rec"));
+    EXPECT_FALSE(CLocalSettings::Check_ServerAddress(clSettings.clstrServerAddress).isEmpty());
+  }
+}
+
+// What an operator types into the file by hand: addresses with a comma
+// unquoted (the reader takes the comma for a list), and a UTF-8 byte-order
+// mark written by the editor.
+TEST_F(LocalSettingsTest, HandWrittenFormsReadAsTheSavedOnes)
+{
+  CLocalSettings clSaved;
+  clSaved.clstrLocationName = QStringLiteral("Roof");
+  clSaved.clstrRecordPath = QStringLiteral("/data/rec");
+  clSaved.clSdrList = {Entry(QStringLiteral("RtlSdr"), QStringLiteral("USB,serial=0001"))};
+  clSaved.clstrServerAddress = QStringLiteral("TCPSERVER::50394,BIND:127.0.0.1");
+  const QString clstrSavedPath = m_clDir.filePath(QStringLiteral("saved.ini"));
+  {
+    QSettings clIni(clstrSavedPath, QSettings::IniFormat);
+    QString clstrError;
+    ASSERT_TRUE(clSaved.Save(&clIni, clstrError)) << qPrintable(clstrError);
+  }
+  QFile clFile(clstrSavedPath);
+  ASSERT_TRUE(clFile.open(QIODevice::ReadOnly));
+  QByteArray clUnquoted = clFile.readAll();
+  for (const char *pszQuoted : {"\"USB,serial=0001\"", "\"TCPSERVER::50394,BIND:127.0.0.1\""})
+  {
+    const QByteArray clQuoted(pszQuoted);
+    ASSERT_TRUE(clUnquoted.contains(clQuoted)) << pszQuoted << "\n" << clUnquoted.toStdString();
+    clUnquoted.replace(clQuoted, clQuoted.mid(1).chopped(1));
+  }
+  const struct
+  {
+    const char *pszName;
+    QByteArray clContent;
+  } astCases[] = {
+      {"unquoted", clUnquoted},
+      {"unquoted after a byte-order mark", "\xEF\xBB\xBF" + clUnquoted},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QString clstrError;
+    const std::unique_ptr<QSettings> pclIni = QOndavisBasic::OpenSettingsFile(WriteIni(stCase.clContent), clstrError);
+    ASSERT_TRUE(pclIni);
+    EXPECT_EQ(CLocalSettings::Check_File(pclIni.get()), QString());
+    CLocalSettings clRead;
+    ASSERT_TRUE(clRead.Load(pclIni.get(), clstrError));
+    EXPECT_EQ(clstrError, QString());
+    ExpectSameSettings(clRead, clSaved);
+  }
+}
+
+// Every number of the file against its bound, at both ends and one beyond:
+// what the location dialog offers is taken, anything else refused with the
+// key's name.
+TEST_F(LocalSettingsTest, EveryNumberIsCheckedAgainstItsBound)
+{
+  CLocalSettings clGood;
+  clGood.clstrLocationName = QStringLiteral("Roof");
+  clGood.clstrRecordPath = QStringLiteral("/data/rec");
+  ASSERT_FALSE(CLocalSettings::Bounds().empty());
+  for (const CLocalSettings::StructBound &stBound : CLocalSettings::Bounds())
+  {
+    const QString clstrKey = QString::fromLatin1(stBound.pszKey);
+    SCOPED_TRACE(stBound.pszKey);
+    for (const qint64 llValue : {stBound.llMin - 1, stBound.llMin, stBound.llMax, stBound.llMax + 1})
+    {
+      SCOPED_TRACE(llValue);
+      const QString clstrPath = WriteIni(QByteArray());
+      {
+        QSettings clIni(clstrPath, QSettings::IniFormat);
+        QString clstrError;
+        ASSERT_TRUE(clGood.Save(&clIni, clstrError));
+        clIni.setValue(clstrKey, llValue);
+      }
+      QSettings clIni(clstrPath, QSettings::IniFormat);
+      const QString clstrReason = CLocalSettings::Check_File(&clIni);
+      if (llValue >= stBound.llMin && llValue <= stBound.llMax)
+        EXPECT_EQ(clstrReason, QString());
+      else
+        EXPECT_TRUE(clstrReason.contains(QStringLiteral("'%1'").arg(clstrKey.section(QLatin1Char('/'), -1))))
+            << qPrintable(clstrReason);
+    }
+  }
+
+  // The disk-space limit against the volume it is kept on.
+  const qint64 llVolume = qint64(500) << 30;
+  for (const auto &[llLimit, bTaken] : std::vector<std::pair<qint64, bool>>{
+           {0, true}, {llVolume - 1, true}, {llVolume, false}, {INT64_MAX, false}})
+  {
+    SCOPED_TRACE(llLimit);
+    EXPECT_EQ(CLocalSettings::Check_MinDiskSpace(llLimit, llVolume).isEmpty(), bTaken);
+  }
+  // A volume not known (no folder yet) is not judged here.
+  EXPECT_EQ(CLocalSettings::Check_MinDiskSpace(INT64_MAX, 0), QString());
+}
+
+// Record folders and base names that would never take a file, or break the
+// log line that names them.
+TEST_F(LocalSettingsTest, RecordFolderAndBaseNameRefuseWhatNoFileCanBeWrittenAs)
+{
+  const struct
+  {
+    const char *pszName;
+    QString clstrPath;
+    QString clstrBase;
+    bool bTaken;
+  } astCases[] = {
+      {"plain", QStringLiteral("/data/rec"), QStringLiteral("Ondavis"), true},
+      {"longest base name", QStringLiteral("/data/rec"), QString(CLocalSettings::MaxBaseFileNameBytes, 'b'), true},
+      {"base name of 300", QStringLiteral("/data/rec"), QString(300, QLatin1Char('b')), false},
+      {"folder of 5000", QStringLiteral("/") + QString(4999, QLatin1Char('d')), QStringLiteral("Ondavis"), false},
+      {"newline in the folder", QStringLiteral("/data/rec\nx"), QStringLiteral("Ondavis"), false},
+      {"tab in the base name", QStringLiteral("/data/rec"), QStringLiteral("a\tb"), false},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    CLocalSettings clSettings;
+    clSettings.clstrRecordPath = stCase.clstrPath;
+    clSettings.clstrBaseFileName = stCase.clstrBase;
+    EXPECT_EQ(clSettings.Check_Files().isEmpty(), stCase.bTaken) << qPrintable(clSettings.Check_Files());
+  }
 }

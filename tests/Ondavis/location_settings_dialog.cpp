@@ -195,12 +195,14 @@ TEST_F(LocationDialogTest, ValuesShownMarkedAndReadBack)
       {"1.5 MB less a byte", [](CLocalSettings &c) { c.llMinDiskSpace = 1572863; }, Dialog::LocSlot_DiskSpace, 1, -1, 0,
        true},
       {"1.5 MB", [](CLocalSettings &c) { c.llMinDiskSpace = 1572864; }, Dialog::LocSlot_DiskSpace, 2, -1, 0, true},
-      {"time-out 150", [](CLocalSettings &c) { c.iSearchTimeOut = 150; }, Dialog::LocSlot_SearchTimeOut, 120, -1, 0,
-       true},
-      // Marked as opened; Ok reads the clamped 120 back, which passes.
+      // Beyond what the field offers (the recorder's bound): marked as opened;
+      // Ok reads the clamped value back, which passes.
+      {"time-out 150", [](CLocalSettings &c) { c.iSearchTimeOut = 150; }, Dialog::LocSlot_SearchTimeOut, 120,
+       Dialog::LocSlot_SearchTimeOut, Dialog::LocTab_Devices, true},
       {"time-out 200", [](CLocalSettings &c) { c.iSearchTimeOut = 200; }, Dialog::LocSlot_SearchTimeOut, 120,
        Dialog::LocSlot_SearchTimeOut, Dialog::LocTab_Devices, true},
-      {"max age 366", [](CLocalSettings &c) { c.iMaxAge = 366; }, Dialog::LocSlot_MaxAge, 365, -1, 0, true},
+      {"max age 366", [](CLocalSettings &c) { c.iMaxAge = 366; }, Dialog::LocSlot_MaxAge, 365, -1,
+       Dialog::LocTab_Record, true},
       {"empty base name", [](CLocalSettings &c) { c.clstrBaseFileName.clear(); }, Dialog::LocSlot_MaxAge, 30,
        Dialog::LocSlot_BaseName, Dialog::LocTab_Record, false},
       {"base name leaves the folder", [](CLocalSettings &c) { c.clstrBaseFileName = QStringLiteral("../../etc/x"); },

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -147,6 +148,60 @@ TEST_F(RecorderImport, StubReceiverFilesImportWhole)
   // block of the file.
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   MeasureStopAndImport(6);
+}
+
+// A recorder killed before its writer flushed leaves a file of only its
+// header: the import skips it with a word instead of a file row without
+// data, and the recorder's next start removes it.
+TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextStart)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const QByteArray clLocation = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
+         RecorderE2E::StubEnvironment());
+  // The first measurement opens the hour's file; its writer holds what follows.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !RecordFiles(m_clRecordDir.path()).isEmpty(); }, WaitMs))
+      << qPrintable(StdErr());
+  m_clProcess.kill();
+  ASSERT_TRUE(m_clProcess.waitForFinished(WaitMs));
+  const QStringList clstrlFiles = RecordFiles(m_clRecordDir.path());
+  ASSERT_EQ(clstrlFiles.size(), 1);
+  const QString clstrKilled = clstrlFiles.first();
+  {
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    ASSERT_EQ(clReader.Open_Read(clstrKilled, &stHeader, 0), QString());
+    EXPECT_STREQ(stHeader.LocationName, "Roof");
+    auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+    ASSERT_EQ(clReader.Read_Next(*pstRecord), MONITOR_STREAM_END) << "the header only";
+  }
+
+  const QString clstrDb = m_clDbDir.filePath(QStringLiteral("killed.mfdb"));
+  const ImportTest::StructImport stImport = ImportTest::ImportFiles(clstrDb, {clstrKilled}, WaitMs);
+  EXPECT_EQ(stImport.clstrCreateError, QString());
+  EXPECT_TRUE(stImport.bEnded);
+  EXPECT_TRUE(stImport.clstrlMessages.join('\n').contains(
+      QStringLiteral("%1 holds no measurement and is not imported").arg(clstrKilled)))
+      << qPrintable(stImport.clstrlMessages.join('\n'));
+  const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
+  EXPECT_EQ(stReach.clstrError, QString());
+  EXPECT_EQ(stReach.iLocations, 0) << "no location for a file without data";
+
+  // The next start: the recorder cleans up after itself and records again.
+  const QDir clProgram(m_clProgramDir.path());
+  for (const QString &clstrName : clProgram.entryList(QDir::Files))
+    QFile::remove(clProgram.filePath(clstrName));
+  m_clStdErr.clear();
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
+         RecorderE2E::StubEnvironment());
+  // (A file of the same minute may take the name again once it is free.)
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return StdErr().contains(QStringLiteral("held only their header: %1").arg(QFileInfo(clstrKilled).fileName())); },
+      WaitMs))
+      << qPrintable(StdErr());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));
+  EXPECT_GE(CountMeasurements(m_clRecordDir.path()).iMeasurements, 3);
 }
 
 // Sites whose jobs share their numbers, as every fresh recorder's do, in one

@@ -372,7 +372,7 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
          for (auto &pstSegment : clSegments)
            pstSegment->stFile.usSegmentCount = 31;
        },
-       QStringLiteral("Error: File transmission: LocalCfg to big.")},
+       QStringLiteral("Error: File transmission: Unsupported usDataSize %1.").arg(MONITOR_FILE_SEGMENT_SIZE)},
       {"wrong order", [](auto &clSegments) { std::swap(clSegments[1], clSegments[2]); },
        QStringLiteral("File transmission: Segment not expected.")},
   };
@@ -413,7 +413,8 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
 // stub's receiver, one job (a centre job on the receiver until fnCfg changes
 // it) and its In-Loop assignment (changed by fnAssign).
 QByteArray StubJob(const std::function<void(StructMonitorRecordCfg &)> &fnCfg,
-                   const std::function<void(StructMonitorAssignRecord &)> &fnAssign = {}, int iCopies = 1)
+                   const std::function<void(StructMonitorAssignRecord &)> &fnAssign = {}, int iCopies = 1,
+                   const std::function<void(CCardevoConfig &)> &fnMore = {})
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -457,6 +458,8 @@ QByteArray StubJob(const std::function<void(StructMonitorRecordCfg &)> &fnCfg,
       fnAssign(stAssign);
     EXPECT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
   }
+  if (fnMore)
+    fnMore(clWriter);
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);
 }
@@ -518,12 +521,63 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
                                                 QStringLiteral("OndavisDriver_Stub"), QStringLiteral("TCP:127.0.0.1:1"));
   const QByteArray clServer = "[Server]";
   const QString clstrLong(100000, QLatin1Char('x'));
+  const QByteArray clPort = QByteArray::number(m_usPort);
+  // Hours the site recorded before: no upload may cost one of them.
+  QStringList clstrlHistory;
+  const QDateTime clNow = QDateTime::currentDateTimeUtc();
+  for (int iHoursAgo = 30; iHoursAgo >= 3; --iHoursAgo)
+  {
+    const QDateTime clHour = clNow.addSecs(-3600 * iHoursAgo);
+    clstrlHistory << QDir(m_clRecordDir.path())
+                         .filePath(QDateTime(clHour.date(), QTime(clHour.time().hour(), 0), Qt::UTC)
+                                       .toString(QStringLiteral("yyyy-MM-dd_hh.mm")) +
+                                   QStringLiteral("_Ondavis.mf"));
+    ASSERT_TRUE(RecorderE2E::WriteAll(clstrlHistory.last(), QByteArray(4096, 'h')));
+  }
+  const QString clstrAFile = m_clRecordDir.filePath(QStringLiteral("notes.txt"));
+  ASSERT_TRUE(RecorderE2E::WriteAll(clstrAFile, "a file, not a folder"));
+  const auto fnPeriodic = [](qint64 tPeriod, qint64 tOffset)
+  {
+    return [tPeriod, tOffset](StructMonitorAssignRecord &st)
+    {
+      st.ucRunType = AssignRunType_Periodic;
+      st.tPeriod = tPeriod;
+      st.tPeriodOffset = tOffset;
+    };
+  };
+  // A second receiver or event configuration of a number the file gives already.
+  const auto fnSecondReceiver = [](CCardevoConfig &clWriter)
+  {
+    auto pstSdr = RecorderE2E::BlankRecord(MonitorFileFormat_SdrInfo);
+    pstSdr->stSdrInfo.ulVersion = 2;
+    pstSdr->stSdrInfo.SdrNr = RecorderE2E::StubSdrNr();
+    std::snprintf(pstSdr->stSdrInfo.SdrHw, sizeof pstSdr->stSdrInfo.SdrHw, "Other");
+    std::snprintf(pstSdr->stSdrInfo.SdrSer, sizeof pstSdr->stSdrInfo.SdrSer, "OTHER0002");
+    EXPECT_EQ(clWriter.Write_Object(*pstSdr), MONITOR_STREAM_OK);
+  };
+  const auto fnTwoEventCfgs = [](CCardevoConfig &clWriter)
+  {
+    for (const char *pszName : {"Noise", "Power"})
+    {
+      auto pstEvent = RecorderE2E::BlankRecord(MonitorFileFormat_EventCfg);
+      StructMonitorEventCfg &stEvent = pstEvent->stEventCfg;
+      stEvent.ulVersion = 2;
+      stEvent.EventCfgNr = 7;
+      std::snprintf(stEvent.szName, sizeof stEvent.szName, "%s", pszName);
+      stEvent.EventCfgType = EventCfgType_Power;
+      stEvent.stLevel.ullFreqStart = 99600000;
+      stEvent.stLevel.ullFreqStop = 100400000;
+      stEvent.stLevel.lLowerLimit = -150;
+      stEvent.stLevel.lUpperLimit = 0;
+      EXPECT_EQ(clWriter.Write_Object(*pstEvent), MONITOR_STREAM_OK);
+    }
+  };
   const struct
   {
     const char *pszName;
     quint8 ucType;
     QByteArray clData;
-    const char *pszReason; // a part of the reason the status gives
+    QByteArray clReason; // a part of the reason the status gives
   } astCases[] = {
       {"1 point", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 1; }),
        "job 'Bad': 1 measurement points"},
@@ -608,6 +662,56 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
        "Error: 'LocationName' not defined or wrong!"},
       {"100000-character LocationName", MonitorFileType_LocationSettings,
        LocationSettings(clstrLong, m_usPort, m_clRecordDir.path()), "Error: 'LocationName' is longer than 127 bytes!"},
+      // One value that would erase the site's history or stop it keeping any.
+      {"MinDiskSpace no disk meets", MonitorFileType_LocationSettings,
+       Replaced(clRoof, "MinDiskSpace=134217728", "MinDiskSpace=9223372036854775807"),
+       "Error: 'MinDiskSpace' is 9223372036854775807, allowed are 0 to "},
+      {"MinDiskSpace beyond the record folder's volume", MonitorFileType_LocationSettings,
+       Replaced(clRoof, "MinDiskSpace=134217728", "MinDiskSpace=2000000000000000"),
+       ", the record folder's volume holds only "},
+      {"MaxAge beyond a year", MonitorFileType_LocationSettings, Replaced(clRoof, "MaxAge=14", "MaxAge=100000"),
+       "Error: 'MaxAge' is 100000, allowed are 0 to 365!"},
+      {"bind to an address the host lacks", MonitorFileType_LocationSettings,
+       Replaced(clRoof, "TCPSERVER::" + clPort, "\"TCPSERVER::" + clPort + ",BIND:192.0.2.1\""),
+       "Error: The server can not listen on 'TCPSERVER::"},
+      {"record folder that is a file", MonitorFileType_LocationSettings,
+       LocationSettings(QStringLiteral("Roof"), m_usPort, clstrAFile), "is not a folder!"},
+      {"record folder /proc", MonitorFileType_LocationSettings,
+       LocationSettings(QStringLiteral("Roof"), m_usPort, QStringLiteral("/proc")),
+       "Error: No file can be written into 'RecordPath' '/proc'"},
+      {"record folder missing", MonitorFileType_LocationSettings,
+       LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.filePath(QStringLiteral("missing"))),
+       "does not exist!"},
+      {"record folder of 5000 characters", MonitorFileType_LocationSettings,
+       LocationSettings(QStringLiteral("Roof"), m_usPort, QStringLiteral("/") + QString(4999, QLatin1Char('d'))),
+       "Error: 'RecordPath' is longer than "},
+      {"record folder with a newline", MonitorFileType_LocationSettings,
+       LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path() + QStringLiteral("\nx")),
+       "Error: 'RecordPath' holds a control character!"},
+      {"base name of 300 characters", MonitorFileType_LocationSettings,
+       Replaced(clRoof, "BaseFileName=Ondavis", "BaseFileName=" + QByteArray(300, 'b')),
+       "Error: 'BaseFileName' is longer than "},
+      // Values no operator means, and records the reader would leave out.
+      {"time limit of 0xFFFFFFFF ms", MonitorFileType_DeviceConfig,
+       fnCentre([](auto &st) { st.ulDuration = 0xFFFFFFFFu; }), "job 'Bad': time limit of 4294967295 ms"},
+      {"period of 2^62 ms", MonitorFileType_DeviceConfig, fnAssign(fnPeriodic(qint64(1) << 62, 0)),
+       "job 'Bad': period of 4611686018427387904 ms"},
+      {"offset of INT64_MAX", MonitorFileType_DeviceConfig,
+       fnAssign(fnPeriodic(60000, std::numeric_limits<qint64>::max())), "job 'Bad': offset of 9223372036854775807 ms"},
+      {"assignment of another location", MonitorFileType_DeviceConfig,
+       fnAssign([](auto &st) { st.LocationNr = 12345; }), "assignment 101 is left out: it is of location 12345"},
+      {"assignment number 0", MonitorFileType_DeviceConfig, fnAssign([](auto &st) { st.AssignRecordNr = 0; }),
+       "an assignment of number 0 is left out"},
+      {"assignment number of a temporary job", MonitorFileType_DeviceConfig,
+       fnAssign([](auto &st) { st.AssignRecordNr = 0xFFFFFFFFu; }), "an assignment of number 4294967295 is left out"},
+      {"record configuration number of a temporary job", MonitorFileType_DeviceConfig,
+       StubJob([](StructMonitorRecordCfg &st) { st.RecordCfgNr = 0xFFFFFFFFu; },
+               [](StructMonitorAssignRecord &st) { st.RecordCfgNr = 0xFFFFFFFFu; }),
+       "a record configuration of number 4294967295 is left out"},
+      {"two receivers of one number", MonitorFileType_DeviceConfig, StubJob({}, {}, 1, fnSecondReceiver),
+       QStringLiteral("receiver %1 is given twice").arg(RecorderE2E::StubSdrNr()).toUtf8()},
+      {"two event configurations of one number", MonitorFileType_DeviceConfig, StubJob({}, {}, 1, fnTwoEventCfgs),
+       "event configuration 7 is given twice"},
   };
   for (const auto &stCase : astCases)
   {
@@ -623,7 +727,7 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
     {
       int iCount = 0;
       for (const QByteArray &clLine : clText.split('\n'))
-        iCount += clLine.contains(clPrefix) && clLine.contains(stCase.pszReason) ? 1 : 0;
+        iCount += clLine.contains(clPrefix) && clLine.contains(stCase.clReason) ? 1 : 0;
       return iCount;
     };
     const int iLogBefore = fnRefusals(StdErr().toUtf8());
@@ -638,6 +742,8 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
     EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nFrom) >= 6; }, WaitMs)) << qPrintable(StdErr());
   }
   EXPECT_FALSE(m_pClient->HasStatus(1)) << "the server stays where it was";
+  for (const QString &clstrFile : clstrlHistory)
+    EXPECT_TRUE(QFileInfo::exists(clstrFile)) << qPrintable(clstrFile);
 }
 
 // The fewest points a receiver measures are 3: a range job of 3 points is

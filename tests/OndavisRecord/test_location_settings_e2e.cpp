@@ -9,8 +9,11 @@
 #include "SchedulerTokens.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSharedMemory>
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -134,6 +137,19 @@ protected:
     EXPECT_TRUE(m_clProcess.readAllStandardOutput().contains("OndavisRecord: bye, bye..."));
   }
 
+  // The connected viewer got a measurement within the wait.
+  bool WaitForMeasurement()
+  {
+    return NetComTest::WaitFor(
+        [&]
+        {
+          return std::any_of(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                             [](const NetComTest::RecordPtr &pstRecord)
+                             { return pstRecord->eKind == MonitorFileFormat_Measurement; });
+        },
+        WaitMs);
+  }
+
   // Wake-ups of the worker for its watchdog so far.
   int WatchDogTicks()
   {
@@ -220,15 +236,7 @@ TEST_F(RecorderLocationSettings, UnusableSettingsChangeNothingServeNoWildcardAnd
   ASSERT_TRUE(WriteAll(m_clstrLocation, m_clGood));
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-  EXPECT_TRUE(NetComTest::WaitFor(
-      [&]
-      {
-        return std::any_of(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                           [](const NetComTest::RecordPtr &pstRecord)
-                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
-      },
-      WaitMs))
-      << qPrintable(StdErr());
+  EXPECT_TRUE(WaitForMeasurement()) << qPrintable(StdErr());
   const QStringList clstrlSockets = ListeningSockets(m_clProcess.processId());
   EXPECT_EQ(clstrlSockets,
             QStringList({QStringLiteral("0100007F:%1").arg(m_usPort, 4, 16, QLatin1Char('0')).toUpper()}));
@@ -236,5 +244,76 @@ TEST_F(RecorderLocationSettings, UnusableSettingsChangeNothingServeNoWildcardAnd
   ASSERT_NO_FATAL_FAILURE(Interrupt());
   EXPECT_EQ(ReadAll(m_clstrConfig), m_clConfig);
   EXPECT_EQ(ReadAll(m_clstrLocation), m_clGood);
+}
+} // namespace
+
+namespace
+{
+// The server address as an operator types it into the file: without quotes.
+QByteArray Unquoted(const QByteArray &clGood)
+{
+  const qsizetype lFrom = clGood.indexOf("ServerAddress=\"");
+  const qsizetype lTo = clGood.indexOf('"', lFrom + 15);
+  if (lFrom < 0 || lTo < 0)
+    return QByteArray();
+  return QByteArray(clGood).remove(lTo, 1).remove(lFrom + 14, 1);
+}
+
+TEST_F(RecorderLocationSettings, HandWrittenFilesRecordAndNeverWidenTheBind)
+{
+  const QByteArray clUnquoted = Unquoted(m_clGood);
+  ASSERT_TRUE(clUnquoted.contains(QStringLiteral("ServerAddress=TCPSERVER::%1,BIND:127.0.0.1\n").arg(m_usPort).toUtf8()))
+      << clUnquoted.toStdString();
+  const QByteArray clBom = "\xEF\xBB\xBF";
+  const QString clstrLoopback = QStringLiteral("0100007F:%1").arg(m_usPort, 4, 16, QLatin1Char('0')).toUpper();
+  const struct
+  {
+    const char *pszName;
+    QByteArray clBytes;
+    bool bServed; // else: no server, with the reason in the log
+  } astCases[] = {
+      {"unquoted bind", clUnquoted, true},
+      {"unquoted bind after a byte-order mark", clBom + clUnquoted, true},
+      {"server key no server can use",
+       QByteArray(m_clGood).replace(QStringLiteral("TCPSERVER::%1,BIND:127.0.0.1").arg(m_usPort).toUtf8(),
+                                    "TCP:127.0.0.1:1"),
+       false},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const QDir clRecords(m_clRecordDir.path());
+    for (const QString &clstrName : clRecords.entryList(QDir::Files))
+      ASSERT_TRUE(QFile::remove(clRecords.filePath(clstrName)));
+    QFile::remove(m_clstrLocation);
+    ASSERT_TRUE(WriteAll(m_clstrLocation, stCase.clBytes));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (stCase.bServed)
+    {
+      ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+      EXPECT_TRUE(WaitForMeasurement()) << qPrintable(StdErr());
+      EXPECT_EQ(ListeningSockets(m_clProcess.processId()), QStringList({clstrLoopback}));
+      m_pClient.reset();
+    }
+    else
+    {
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return StdErr().contains(QLatin1String("'ServerAddress' can not be used")) &&
+                 StdErr().contains(QLatin1String("No viewer is served.")); },
+          WaitMs))
+          << qPrintable(StdErr());
+      // The first measurement opens the hour's file.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !clRecords.entryList({QStringLiteral("*.mf")}, QDir::Files).isEmpty(); },
+                                  WaitMs))
+          << qPrintable(StdErr());
+      EXPECT_EQ(ListeningSockets(m_clProcess.processId()), QStringList());
+    }
+    ASSERT_NO_FATAL_FAILURE(Interrupt());
+    const auto clRecorded = RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof");
+    EXPECT_TRUE(std::any_of(clRecorded.begin(), clRecorded.end(),
+                            [](const std::unique_ptr<StructMonitorFileFormat> &pstRecord)
+                            { return pstRecord->eKind == MonitorFileFormat_Measurement; }));
+    EXPECT_EQ(ReadAll(m_clstrLocation), stCase.clBytes);
+  }
 }
 } // namespace

@@ -824,6 +824,34 @@ protected:
   {
     return 1000 - 100 * qint64(QDir(clstrFolder).entryList(QDir::Files).size());
   }
+
+  // The hourly files of the morning before the file opened at 10:30.
+  static QStringList EarlierHours()
+  {
+    return {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf", "2026-03-01_08.00_Ondavis.mf",
+            "2026-03-01_09.00_Ondavis.mf", "2026-03-01_10.00_Ondavis.mf"};
+  }
+
+  // The folder holds just clstrlFiles (of iBytes each); one measurement at
+  // 10:30 opens a new file with the limit llMinDiskSpace, then the saver stops.
+  void RunDiskPass(const QStringList &clstrlFiles, qint64 llMinDiskSpace, int iBytes)
+  {
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    for (const QString &clstrName : clstrlFiles)
+    {
+      QFile clFile(Path(clstrName));
+      ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+      ASSERT_EQ(clFile.write(QByteArray(iBytes, 'x')), iBytes);
+    }
+    m_clReports.clear();
+    m_tNow = Utc(2026, 3, 1, 10, 30);
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.llMinDiskSpace = llMinDiskSpace;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    m_pclSaver->Slot_StopThread();
+  }
 };
 
 TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
@@ -834,29 +862,83 @@ TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
     QStringList clstrlLeft;
     bool bLowSpaceLine;
   };
-  const QStringList clstrlAll = {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf",
-                                 "2026-03-01_08.00_Ondavis.mf", "2026-03-01_09.00_Ondavis.mf",
-                                 "2026-03-01_10.00_Ondavis.mf"};
+  const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   for (const Case &stCase : {Case{650, clstrlAll.mid(2), false}, Case{950, clstrlAll.mid(3), true}})
   {
-    for (const QString &clstrName : Files())
-      QFile::remove(Path(clstrName));
-    for (const QString &clstrName : clstrlAll)
-      Touch(clstrName);
-    m_clReports.clear();
-    m_tNow = Utc(2026, 3, 1, 10, 30);
-    StructSaveResultCfg stCfg = Cfg();
-    stCfg.llMinDiskSpace = stCase.llMinDiskSpace;
-    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
-    Push(Measurement(50, m_tNow));
-    m_pclSaver->Slot_StopThread();
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, 0));
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew})) << stCase.llMinDiskSpace;
     EXPECT_EQ(
         HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
         stCase.bLowSpaceLine)
         << stCase.llMinDiskSpace;
   }
+}
+
+// The disk pass names what it deleted; a limit the volume can never free
+// deletes nothing (here it would take every file of the earlier hours) and
+// says why.
+TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedAndALimitNoVolumeMeetsDeletesNothing)
+{
+  const QStringList clstrlAll = EarlierHours();
+  const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
+  const struct
+  {
+    qint64 llMinDiskSpace;
+    QStringList clstrlLeft;
+    const char *pszReport;
+  } astCases[] = {
+      {650, clstrlAll.mid(2),
+       "<INFO>Info: Low disk space: deleted 2 files (2 hours from 2026-03-01_06.00 to 2026-03-01_08.00, 2.93 KiB)."},
+      {INT64_MAX, clstrlAll, "<ERROR>Error: 'MinDiskSpace' is "},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.llMinDiskSpace);
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, 1500));
+    EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew}));
+    EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString::fromUtf8(stCase.pszReport)));
+  }
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("No file is deleted for disk space.")));
+}
+
+// A run killed before its writer flushed leaves files of only their header;
+// the next start removes those and nothing else of the folder.
+TEST_F(SaveResult, StartRemovesOwnFilesThatHoldOnlyTheirHeader)
+{
+  const QString clstrHeaderOnly = Path(QStringLiteral("2026-03-01_12.00_Ondavis.mf"));
+  const QString clstrMeasured = Path(QStringLiteral("2026-03-01_13.00_Ondavis.mf"));
+  const QString clstrForeign = Path(QStringLiteral("2026-03-01_13.00_Other.mf"));
+  for (const QString &clstrPath : {clstrHeaderOnly, clstrMeasured, clstrForeign})
+  {
+    CCardevoFileFormat clWriter;
+    StructMonitorHeader stHeader = m_stHeader;
+    ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
+    if (clstrPath != clstrHeaderOnly)
+    {
+      ASSERT_EQ(clWriter.Write_Object(*Measurement(50, m_tNow)), MONITOR_STREAM_OK);
+    }
+    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  }
+  // The header-only file reads as one: opened, then at its end at once.
+  {
+    CCardevoFileFormat clReader;
+    StructMonitorHeader stHeader{};
+    ASSERT_EQ(clReader.Open_Read(clstrHeaderOnly, &stHeader, 0), QString());
+    auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+    ASSERT_EQ(clReader.Read_Next(*pstRecord), MONITOR_STREAM_END);
+  }
+  Touch(QStringLiteral("2026-03-01_11.00_Ondavis.mf")); // empty: no header to judge by
+  // The thread looks before it takes its first record; the stop waits for it.
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  m_pclSaver->Slot_StopThread();
+  EXPECT_FALSE(QFileInfo::exists(clstrHeaderOnly));
+  EXPECT_TRUE(QFileInfo::exists(clstrMeasured));
+  EXPECT_TRUE(QFileInfo::exists(clstrForeign));
+  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("2026-03-01_11.00_Ondavis.mf"))));
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                        QStringLiteral("<INFO>Info: Removed 1 files that held only their header: "
+                                       "2026-03-01_12.00_Ondavis.mf")));
 }
 
 TEST_F(SaveResult, CompressionLevelComesFromTheSettings)

@@ -39,13 +39,15 @@ QByteArray Pattern(qsizetype iSize, char cSeed)
 }
 
 // Location settings the recorder takes: every key, results under /data.
-QByteArray LocationFile()
+// Location settings whose results go to clstrRecordPath (an upload is
+// refused unless that folder takes files).
+QByteArray LocationFile(const QString &clstrRecordPath)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
   CLocalSettings clSettings;
   clSettings.clstrLocationName = QStringLiteral("Roof");
-  clSettings.clstrRecordPath = QStringLiteral("/data");
+  clSettings.clstrRecordPath = clstrRecordPath;
   {
     QSettings clIni(clstrPath, QSettings::IniFormat);
     QString clstrError;
@@ -206,9 +208,9 @@ TEST(FileTransfer, LimitsOrderAndCrc)
   EXPECT_EQ(clTransfer.Data(), clConfig) << "122,880 bytes in 30 segments";
 
   EXPECT_EQ(clTransfer.Raw_Segment(clThirtyOne[0].stFile), CFileTransfer::Transfer_Dropped);
-  EXPECT_EQ(clTransfer.Message(), QStringLiteral("Error: File transmission: LocalCfg to big."));
-  EXPECT_EQ(clTransfer.Raw_Segment(clStatus[0].stFile), CFileTransfer::Transfer_Dropped);
   EXPECT_EQ(clTransfer.Message(), QStringLiteral("Error: File transmission: Unsupported usDataSize 4096."));
+  EXPECT_EQ(clTransfer.Raw_Segment(clStatus[0].stFile), CFileTransfer::Transfer_Dropped);
+  EXPECT_EQ(clTransfer.Message(), QStringLiteral("Error: File transmission: LocalCfg to big."));
 
   // 0, 1, 3: the gap drops the transfer; a late 1 waits for a new 0.
   EXPECT_EQ(clTransfer.Raw_Segment(clFour[0].stFile), CFileTransfer::Transfer_Accepted);
@@ -312,7 +314,7 @@ TEST_F(ViewerRecordsTest, UploadedFilesReplaceTheirsAndKeepABackup)
   EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), QByteArray("old configuration"));
 
-  const QByteArray clLocation = LocationFile();
+  const QByteArray clLocation = LocationFile(m_clDir.path());
   Send(Segments(MonitorFileType_LocationSettings, clLocation));
   EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);
   EXPECT_TRUE(g_clWarnings.empty());
@@ -337,7 +339,9 @@ TEST_F(ViewerRecordsTest, RefusedTransfersChangeNothing)
   } const aCases[] = {
       {"wrong CRC", Segments(MonitorFileType_DeviceConfig, Pattern(5000, 'w'), 7),
        QStringLiteral("File transmission: CRC error")},
-      {"too many segments", {clTooMany[0], clTooMany[1]}, QStringLiteral("Error: File transmission: LocalCfg to big.")},
+      {"too many segments",
+       {clTooMany[0], clTooMany[1]},
+       QStringLiteral("Error: File transmission: Unsupported usDataSize 4096.")},
       {"wrong order", {clGood[0], clGood[2], clGood[1]}, QStringLiteral("File transmission: Segment not expected.")},
   };
   for (const Case &stCase : aCases)
@@ -389,7 +393,7 @@ TEST_F(ViewerRecordsTest, UploadedFilesAndBackupsAreTheOwnersOnlyUnderAnOpenUmas
     QByteArray clData;
   } const aCases[] = {
       {"device configuration", m_clstrConfig, MonitorFileType_DeviceConfig, DeviceConfig(60, "c")},
-      {"location settings", m_clstrLocation, MonitorFileType_LocationSettings, LocationFile()},
+      {"location settings", m_clstrLocation, MonitorFileType_LocationSettings, LocationFile(m_clDir.path())},
       {"alignment table", clstrAirspy, MonitorFileType_Alignment, AlignmentTable(SdrType_AirSpy, 1)},
   };
   // Restored however the test ends.

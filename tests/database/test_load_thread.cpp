@@ -243,20 +243,31 @@ TEST_F(LoadThread, ThreeRecorderFilesOneDamagedOneForeign)
   EXPECT_TRUE(stRun.clstrReport.contains("Start\t\t: 2024-06-20 11:00:00\n")) << stRun.clstrReport.toStdString();
 }
 
-TEST_F(LoadThread, HeaderOnlyFileAndAlreadyStoredFile)
+// A file of only its header (its recorder was killed before the first
+// flush) holds nothing to look at: it is skipped with a word each time, and
+// no file row is made for it. A file stored already is refused.
+TEST_F(LoadThread, HeaderOnlyFileIsSkippedWithAWordAndAStoredFileIsRefused)
 {
   const QString clstrHeader = Write(QStringLiteral("header.mf"), {Header(0xB1, 7, tJune)});
   COndavisLoadThread clThread(nullptr, &m_clSession, 1);
-  StructRun stRun = Import(clThread, {clstrHeader});
-  EXPECT_TRUE(stRun.clMessages.isEmpty());
-  EXPECT_EQ(stRun.clstrReport, Block(clstrHeader, "Status\t\t: File loaded until end\n"
-                                                  "Duration\t\t: 0 days, 00:00:00 (hh:mm:ss)\n"
-                                                  "Start\t\t: 2024-06-20 10:00:00\nEnd\t\t: 2024-06-20 10:00:00\n"));
+  for (int iRun = 0; iRun < 2; ++iRun)
+  {
+    SCOPED_TRACE(iRun);
+    const StructRun stRun = Import(clThread, {clstrHeader});
+    EXPECT_EQ(stRun.clMessages,
+              QStringList{QStringLiteral("%1 holds no measurement and is not imported").arg(clstrHeader)});
+    EXPECT_EQ(stRun.clstrReport, QString());
+    EXPECT_EQ(Count("File_Table"), "0");
+  }
 
-  stRun = Import(clThread, {clstrHeader});
+  const QString clstrOne = Write(QStringLiteral("one.mf"), RecorderFile(0xB2, tJune, 1));
+  StructRun stRun = Import(clThread, {clstrOne});
+  EXPECT_TRUE(stRun.clMessages.isEmpty()) << qPrintable(stRun.clMessages.join('\n'));
+  EXPECT_EQ(Count("File_Table"), "1");
+  stRun = Import(clThread, {clstrOne});
   EXPECT_EQ(stRun.clMessages,
-            QStringList{QStringLiteral("%1: Can not add data to SQL-DB: File already stored!").arg(clstrHeader)});
-  EXPECT_EQ(stRun.clstrReport, Block(clstrHeader, QString())) << "a refused header ends the file at once";
+            QStringList{QStringLiteral("%1: Can not add data to SQL-DB: File already stored!").arg(clstrOne)});
+  EXPECT_EQ(stRun.clstrReport, Block(clstrOne, QString())) << "a refused header ends the file at once";
   EXPECT_EQ(Count("File_Table"), "1");
 }
 

@@ -1,0 +1,87 @@
+// The bounds of a job's schedule and time limit, at both ends and beyond:
+// what the job editor offers is taken by the check that a start and an
+// upload share, anything else is refused with its value.
+#include "JobRules.h"
+#include "RecordCfgRules.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace
+{
+StructMonitorRecordCfg CentreJob(quint32 ulDuration)
+{
+  StructMonitorRecordCfg stCfg{};
+  stCfg.ulVersion = 1;
+  stCfg.RecordCfgNr = 1;
+  stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+  stCfg.stCentre.llFreqCentre = 100000000;
+  stCfg.stCentre.ullSpan = 1000000;
+  stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+  stCfg.stCentre.usPoints = 256;
+  stCfg.stCentre.ulDuration = ulDuration;
+  return stCfg;
+}
+
+StructMonitorAssignRecord Assign(quint8 ucRunType, qint64 tPeriod, qint64 tOffset)
+{
+  StructMonitorAssignRecord stAssign{};
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = 101;
+  stAssign.RecordCfgNr = 1;
+  stAssign.SdrGain = -32768;
+  stAssign.sAttenuator = -32768;
+  stAssign.ucRunType = ucRunType;
+  stAssign.tPeriod = tPeriod;
+  stAssign.tPeriodOffset = tOffset;
+  return stAssign;
+}
+} // namespace
+
+TEST(UploadCheckBounds, TimeLimitPeriodAndOffsetTakeWhatTheEditorOffers)
+{
+  using namespace RecordCfgRules;
+  constexpr qint64 tMax = std::numeric_limits<qint64>::max();
+  constexpr qint64 tMin = std::numeric_limits<qint64>::min();
+  const StructMonitorSdrInfo stAnyReceiver{}; // lists nothing: only the job's own values count
+  const struct
+  {
+    const char *pszName;
+    quint32 ulDuration;
+    quint8 ucRunType;
+    qint64 tPeriod;
+    qint64 tOffset;
+    const char *pszRefusal; // empty: taken
+  } astCases[] = {
+      {"no time limit", 0, AssignRunType_Loop, 0, 0, ""},
+      {"longest time limit", MaxDurationMs, AssignRunType_Loop, 0, 0, ""},
+      {"time limit beyond", MaxDurationMs + 1, AssignRunType_Loop, 0, 0, "time limit of 86400001 ms"},
+      {"time limit of 49.7 days", 0xFFFFFFFFu, AssignRunType_Loop, 0, 0, "time limit of 4294967295 ms"},
+      // A loop job has no schedule: its period fields are not looked at.
+      {"loop with any period", 1, AssignRunType_Loop, tMax, tMin, ""},
+      {"shortest period", 1, AssignRunType_Periodic, MinPeriodMs, 0, ""},
+      {"longest period, latest offset", 1, AssignRunType_Periodic, MaxPeriodMs, MaxPeriodMs - PeriodOffsetRoomMs, ""},
+      {"frozen periodic", 1, AssignRunType_Periodic | AssignRunType_Frozen, MaxPeriodMs, 0, ""},
+      {"period 0", 1, AssignRunType_Periodic, 0, 0, "period of 0 ms"},
+      {"period below", 1, AssignRunType_Periodic, MinPeriodMs - 1, 0, "period of 999 ms"},
+      {"period above", 1, AssignRunType_Periodic, MaxPeriodMs + 1, 0, "period of 86400001 ms"},
+      {"period 2^62", 1, AssignRunType_Periodic, qint64(1) << 62, 0, "period of 4611686018427387904 ms"},
+      {"negative period", 1, AssignRunType_Periodic, tMin, 0, "period of -9223372036854775808 ms"},
+      {"frozen with a period of 2^62", 1, AssignRunType_Periodic | AssignRunType_Frozen, qint64(1) << 62, 0,
+       "period of 4611686018427387904 ms"},
+      {"negative offset", 1, AssignRunType_Periodic, 60000, -1, "offset of -1 ms"},
+      {"offset into the last second", 1, AssignRunType_Periodic, 60000, 59001, "offset of 59001 ms"},
+      {"offset INT64_MAX", 1, AssignRunType_Periodic, 60000, tMax, "offset of 9223372036854775807 ms"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const QString clstrReason = JobRules::Check_Job(CentreJob(stCase.ulDuration),
+                                                    Assign(stCase.ucRunType, stCase.tPeriod, stCase.tOffset), stAnyReceiver);
+    if (*stCase.pszRefusal == 0)
+      EXPECT_EQ(clstrReason.toStdString(), "");
+    else
+      EXPECT_TRUE(clstrReason.startsWith(QString::fromLatin1(stCase.pszRefusal))) << clstrReason.toStdString();
+  }
+}
