@@ -56,6 +56,16 @@ protected:
       }
     }
   }
+  // scripts/run-demo on clstrFolder, up to the viewer's start.
+  void StartDemo(const QString &clstrFolder, const QProcessEnvironment &clEnv)
+  {
+    m_clDemo.setProcessEnvironment(clEnv);
+    m_clDemo.start(QStringLiteral("bash"),
+                   {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
+    ASSERT_TRUE(m_clDemo.waitForStarted(LimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Out().contains(QStringLiteral("run-demo: Ondavis started")); }, LimitMs))
+        << Out().toStdString();
+  }
   QString Out()
   {
     m_clstrOut += QString::fromLocal8Bit(m_clDemo.readAllStandardOutput());
@@ -111,12 +121,7 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
     clEnv.insert(QStringLiteral("LC_ALL"), clstrLocale);
     clEnv.insert(QStringLiteral("LANGUAGE"), clstrLanguage);
   }
-  m_clDemo.setProcessEnvironment(clEnv);
-  m_clDemo.start(QStringLiteral("bash"),
-                 {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
-  ASSERT_TRUE(m_clDemo.waitForStarted(LimitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().contains(QStringLiteral("run-demo: Ondavis started")); }, LimitMs))
-      << Out().toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartDemo(clstrFolder, clEnv));
 
   // The viewer reaches the recorder.
   const QString clstrViewerLog = clstrFolder + QStringLiteral("/viewer.log");
@@ -203,12 +208,7 @@ TEST_F(DemoLiveView, TheDemoOpensOnItsJobsSpectrumAndWaterfall)
   QDir(clstrFolder).removeRecursively();
   QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
-  m_clDemo.setProcessEnvironment(clEnv);
-  m_clDemo.start(QStringLiteral("bash"),
-                 {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
-  ASSERT_TRUE(m_clDemo.waitForStarted(LimitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().contains(QStringLiteral("run-demo: Ondavis started")); }, LimitMs))
-      << Out().toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartDemo(clstrFolder, clEnv));
 
   QScreen *pclScreen = QGuiApplication::primaryScreen();
   ASSERT_NE(pclScreen, nullptr);
@@ -258,7 +258,7 @@ TEST_F(DemoLiveView, TheDemoOpensOnItsJobsSpectrumAndWaterfall)
         }
         return iFloorRows >= 30;
       },
-      LimitMs);
+      2 * LimitMs); // start, connection and the job's first spectra all without help
   const QRect rectWindow = WindowRect(clShot);
   Keep(rectWindow.width() > 200 ? clShot.copy(rectWindow) : clShot, QStringLiteral("demo_first_screen"));
   ASSERT_TRUE(bShown) << "peak at " << dPeak << ", " << iFloorRows << " waterfall rows with the floor";

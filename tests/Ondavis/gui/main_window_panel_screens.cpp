@@ -104,6 +104,29 @@ protected:
     LiveRecorderTest::TearDown();
   }
 
+  // A first start with the recorder in the device list, the window of this
+  // size at the screen's corner; the job uploaded, selected and shown.
+  void OpenOnTheJob(const QSize &clSize)
+  {
+    DocTest::SaveDeviceList({RecorderAddress()});
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    const QRect clAvailable = m_pWindow->screen()->availableGeometry();
+    m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+    ASSERT_NE(pclView, nullptr);
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
+  }
+
   std::unique_ptr<CMainWindow> m_pWindow;
   std::unique_ptr<QTranslator> m_pTranslator;
 };
@@ -268,22 +291,9 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
 TEST_F(MainWindowPanelScreens, LanguageSwitchKeepsTheSelectedJob)
 {
   QLocale::setDefault(QLocale::c());
-  DocTest::SaveDeviceList({RecorderAddress()});
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-  m_pWindow->resize(1280, 720);
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(QSize(1280, 720)));
   COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
   auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  ASSERT_NE(pclView, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
 
   // View > Language > Deutsch: the catalogue, the numbers, the rebuild.
   m_pTranslator = std::make_unique<QTranslator>();
@@ -304,7 +314,7 @@ TEST_F(MainWindowPanelScreens, LanguageSwitchKeepsTheSelectedJob)
   };
   EXPECT_TRUE(DocTest::WaitFor(fnJobSelected, WaitMs));
   EXPECT_EQ(pclDoc->m_ulSelectedJob, AssignNr);
-  pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
   ASSERT_NE(pclView, nullptr);
   EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
   m_pWindow->close();
@@ -322,24 +332,8 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
   m_pTranslator = std::make_unique<QTranslator>();
   ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
   QCoreApplication::installTranslator(m_pTranslator.get());
-  DocTest::SaveDeviceList({RecorderAddress()});
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(clSize));
   const QRect clAvailable = m_pWindow->screen()->availableGeometry();
-  m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-
-  COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  ASSERT_NE(pclView, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
   Settle();
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   const auto fnKeep = [&](const QImage &clImage, const char *pszName)
