@@ -25,7 +25,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -160,6 +162,12 @@ void CMainWindow::Slot_ReInitMain_Step_1()
   if (m_bReInitMain)
     return;
   m_bReInitMain = true;
+  if (m_pclDoc)
+  {
+    m_aulKeptSelection[0] = m_pclDoc->m_ulSelectedDevice;
+    m_aulKeptSelection[1] = m_pclDoc->m_ulSelectedSdr;
+    m_aulKeptSelection[2] = m_pclDoc->m_ulSelectedJob;
+  }
   Raw_Menu_View_SaveWindow();
   // The search panel goes with the docks: its search ends now, or its lines
   // would stay drawn over whatever the rebuilt views show, with no panel left
@@ -231,8 +239,16 @@ void CMainWindow::Slot_ReInitMain_Step_3()
   Raw_DefaultLayout();
   Raw_Slot_Update_Menu();
 
+  // A rebuild (a new language) selects the row selected before it, the
+  // first start the first location.
   const QList<QVirtualDeviceInstance *> clDevices = m_pclDoc->DeviceList();
-  if (!clDevices.isEmpty() && clDevices.first())
+  const quint32 ulKept = std::exchange(m_aulKeptSelection[0], 0);
+  const bool bKept = ulKept != 0 && std::any_of(clDevices.begin(), clDevices.end(),
+                                                [ulKept](QVirtualDeviceInstance *pclDevice)
+                                                { return pclDevice && pclDevice->Get_DeviceNr() == ulKept; });
+  if (bKept)
+    emit m_pclDoc->Signal_Select_DeviceJob(ulKept, m_aulKeptSelection[1], m_aulKeptSelection[2]);
+  else if (!clDevices.isEmpty() && clDevices.first())
     emit m_pclDoc->Signal_Select_DeviceJob(clDevices.first()->Get_DeviceNr(), 0, 0);
   m_bReInitMain = false;
 }

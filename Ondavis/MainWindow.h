@@ -284,6 +284,9 @@ private:
   quint8 m_ucDockCounter = 0;
   int m_lLastProgress = -1;
   bool m_bReInitMain = true;
+  // The device tree's row (location, receiver, job) when a rebuild began:
+  // the rebuilt tree selects it again. Location 0: none.
+  quint32 m_aulKeptSelection[3] = {};
   bool m_bUpdateMenu = false;
   QStringList m_clstrlStartupFiles;
   bool m_bStartupFilesPending = false;

@@ -489,8 +489,14 @@ void COndavisScheduler::Slot_Save_Status(const QString &clstrMessage, const int 
         clstrError = QStringLiteral("%1: %2").arg(Raw_UtcTimeText(tr("yyyy-MM-dd hh:mm:ss")), clstrMessage);
       else
         clstrError.clear();
+      // The log has no use for the status tags: its lines say "Error:".
       if (!clstrError.isEmpty())
-        qCritical("%s", qUtf8Printable(clstrError));
+      {
+        QString clstrLogged = clstrError;
+        for (const char *pszTag : {"<ERROR>", "<WARNING>", "<INFO>"})
+          clstrLogged.remove(QLatin1String(pszTag));
+        qCritical("%s", qUtf8Printable(clstrLogged));
+      }
     }
     // The final report keeps the fixed first line the status readers expect.
     clstrComposed = QStringLiteral("Teststring");

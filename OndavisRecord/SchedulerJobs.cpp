@@ -8,6 +8,7 @@
 #include "RecordFileReplace.h"
 #include "SchedulerData.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <algorithm>
@@ -22,6 +23,30 @@ void Raw_AppendLine(QString &clstrText, const QString &clstrLine)
   if (!clstrText.isEmpty())
     clstrText += QLatin1Char('\n');
   clstrText += clstrLine;
+}
+
+// A job's error as one line of the recorder's status: an error that is a
+// status line of its own naming the job stands as it is; any other reason
+// follows the job's name, with one tag, one "Error:" and one closing mark.
+QString Raw_JobErrorLine(const QString &clstrError, const QString &clstrName)
+{
+  const QString clstrTemplate = QCoreApplication::translate("COndavisScheduler", "%1Error: job '%2': %3!");
+  if (clstrError.startsWith(TagError) && clstrError.contains(QStringLiteral("'%1'").arg(clstrName)))
+    return clstrError;
+  QString clstrReason = clstrError;
+  if (clstrReason.startsWith(TagError))
+  {
+    clstrReason.remove(0, TagError.size());
+    // "Error:" as the template's language writes it.
+    const qsizetype lWord = clstrTemplate.indexOf(QLatin1Char(':'));
+    const QString clstrWord = lWord > 2 ? clstrTemplate.mid(2, lWord - 1) : QString();
+    if (!clstrWord.isEmpty() && clstrReason.startsWith(clstrWord))
+      clstrReason.remove(0, clstrWord.size());
+  }
+  clstrReason = clstrReason.trimmed();
+  while (clstrReason.endsWith(QLatin1Char('!')))
+    clstrReason.chop(1);
+  return clstrTemplate.arg(TagError, clstrName, clstrReason);
 }
 
 bool Raw_SameText(const char *pszA, size_t uiA, const char *pszB, size_t uiB)
@@ -308,7 +333,7 @@ void COndavisScheduler::Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags)
     QString clstrText;
     for (const StructRecordJob &stJob : d->clJobs)
       if (!stJob.clstrError.isEmpty())
-        Raw_AppendLine(clstrText, tr("%1Error: job '%2': %3!").arg(TagError, stJob.Name(), stJob.clstrError));
+        Raw_AppendLine(clstrText, Raw_JobErrorLine(stJob.clstrError, stJob.Name()));
     d->clstrConfigError = clstrText;
     if (clstrText.isEmpty())
       Slot_Save_Status(QString(), RecordAction_Job, RecordResult_Ok);

@@ -1,5 +1,7 @@
 #include "CDrawDensityXy.h"
 
+#include "DrawImageColumns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -86,8 +88,14 @@ bool CDrawDensityXy::DrawDensity()
   else if (m_imgDensity.size() == m_rectPlot.size())
     m_pPainter->drawImage(m_rectPlot.topLeft(), m_imgDensity);
   else
-    m_pPainter->drawImage(m_rectPlot,
-                          m_imgDensity.scaled(m_rectPlot.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  {
+    // A narrower plot: each column keeps the highest count of those it
+    // covers (the index grows with the count), so a lone trace stays.
+    QImage imgShown = DrawImage_ReduceColumns(m_imgDensity, m_rectPlot.width(), nullptr, 0);
+    if (imgShown.size() != m_rectPlot.size())
+      imgShown = imgShown.scaled(m_rectPlot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_pPainter->drawImage(m_rectPlot.topLeft(), imgShown);
+  }
   return true;
 }
 

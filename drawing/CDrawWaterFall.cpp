@@ -1,5 +1,7 @@
 #include "CDrawWaterFall.h"
 
+#include "DrawImageColumns.h"
+
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
@@ -76,6 +78,14 @@ void CDrawWaterFall::DrawImage()
     pShown = &m_imgCrop;
   }
   const QSize sizePlot = m_rectPlot.size();
+  // More bins than pixel columns: each column shows the strongest of its
+  // bins, so a narrow carrier is never dropped.
+  QImage imgReduced;
+  if (pShown->width() > sizePlot.width())
+  {
+    imgReduced = DrawImage_ReduceColumns(*pShown, sizePlot.width(), m_pSettings->aulPalette, DRAWWATERFALL_PALETTE);
+    pShown = &imgReduced;
+  }
   if (pShown->size() == sizePlot)
     m_pPainter->drawImage(m_rectPlot.topLeft(), *pShown);
   else if (pShown->height() == sizePlot.height())

@@ -1,6 +1,7 @@
 #include "DlgRecordExtra.h"
 
 #include "CDialogSeam.h"
+#include "QWidget/ShownSpinBox.h"
 #include "RecordCfgRules.h"
 
 #include <QComboBox>
@@ -103,7 +104,7 @@ void QDlgRecordExtra::Raw_CreateGui()
   pclStream->setSingleStep(1);
   pclStream->setValue(1);
   auto *pclLossLabel = new QLabel(tr("Insertion Loss:"), pclInput);
-  auto *pclLoss = new QDoubleSpinBox(pclInput);
+  auto *pclLoss = new QShownDoubleSpinBox(pclInput);
   pclLoss->setToolTip(tr("Insertion Loss in dB"));
   pclLoss->setRange(-100.0, 100.0);
   pclLoss->setSingleStep(0.1);

@@ -1,6 +1,7 @@
 #include "DlgSettings.h"
 
 #include "CDialogSeam.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,7 +184,7 @@ void QDlgSettings::CreateWidgets()
   QVBoxLayout *pclGeneral = fnPage(tr("General"));
   Raw_NewRow(pclGeneral);
   fnLabel(Slot_FontLabel, tr("Font size:"));
-  auto *pclFont = new QDoubleSpinBox(this);
+  auto *pclFont = new QShownDoubleSpinBox(this);
   pclFont->setToolTip(tr("Font size"));
   pclFont->setRange(1, 160);
   pclFont->setSingleStep(1);

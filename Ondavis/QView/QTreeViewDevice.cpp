@@ -191,6 +191,16 @@ bool QTreeViewDevice::viewportEvent(QEvent *pclEvent)
   return bResult;
 }
 
+QItemSelectionModel::SelectionFlags QTreeViewDevice::selectionCommand(const QModelIndex &clIndex,
+                                                                      const QEvent *pclEvent) const
+{
+  if (!clIndex.isValid() && pclEvent != nullptr &&
+      (pclEvent->type() == QEvent::MouseButtonPress || pclEvent->type() == QEvent::MouseButtonDblClick ||
+       pclEvent->type() == QEvent::MouseButtonRelease || pclEvent->type() == QEvent::MouseMove))
+    return QItemSelectionModel::NoUpdate;
+  return QTreeView::selectionCommand(clIndex, pclEvent);
+}
+
 QRegion QTreeViewDevice::visualRegionForSelection(const QItemSelection &clSelection) const
 {
   QItemSelection clInSight;

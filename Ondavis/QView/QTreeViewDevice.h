@@ -64,6 +64,10 @@ protected:
   // The toolbars and scroll bar that follow a newly selected row take room
   // from the view: the current row, in sight before, is kept in sight.
   bool viewportEvent(QEvent *pclEvent) override;
+  // A click on the empty area below the rows keeps the selected row: the
+  // toolbars shown for it keep their target.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &clIndex,
+                                                       const QEvent *pclEvent = nullptr) const override;
 
 private:
   QModelDevices *Raw_Model() const;

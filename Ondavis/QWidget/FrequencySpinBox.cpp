@@ -9,7 +9,7 @@ constexpr double dHzPerMHz = 1000000.0;
 constexpr double dDefaultStepMHz = 0.1;
 } // namespace
 
-QFrequencySpinBox::QFrequencySpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+QFrequencySpinBox::QFrequencySpinBox(QWidget *parent) : QShownDoubleSpinBox(parent) {}
 
 void QFrequencySpinBox::setSnapToRaster(qlonglong dRaster)
 {
@@ -38,7 +38,7 @@ void QFrequencySpinBox::stepBy(int steps)
   QLineEdit *pclEdit = lineEdit();
   if (pclEdit == nullptr)
   {
-    QDoubleSpinBox::stepBy(steps);
+    QShownDoubleSpinBox::stepBy(steps);
     return;
   }
   const int iCursor = pclEdit->cursorPosition();
@@ -60,7 +60,7 @@ void QFrequencySpinBox::stepBy(int steps)
   }
   if (singleStep() != dStep)
     setSingleStep(dStep);
-  QDoubleSpinBox::stepBy(steps);
+  QShownDoubleSpinBox::stepBy(steps);
   pclEdit->setCursorPosition(iCursor);
 }
 
@@ -81,5 +81,5 @@ QValidator::State QFrequencySpinBox::validate(QString &input, int &pos) const
     if (dCopy != 0.0)
       input = textFromValue(dCopy) + suffix();
   }
-  return QDoubleSpinBox::validate(input, pos);
+  return QShownDoubleSpinBox::validate(input, pos);
 }

@@ -2,11 +2,12 @@
 // 1 Hz resolution. Steps change the digit right of the text cursor (at least
 // by the raster), the value can be snapped once to a raster in Hz, and a digit
 // typed where the text would no longer be accepted replaces the digit behind it.
+// The number is shown and read in the shown language.
 #pragma once
 
-#include <QDoubleSpinBox>
+#include "ShownSpinBox.h"
 
-class QFrequencySpinBox : public QDoubleSpinBox
+class QFrequencySpinBox : public QShownDoubleSpinBox
 {
   Q_OBJECT
 public:

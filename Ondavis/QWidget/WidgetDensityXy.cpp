@@ -12,6 +12,11 @@
 #include <iterator>
 #include <new>
 
+namespace
+{
+constexpr quint8 RESULT_FLAG_DBM = 0x02; // payload flag: levels in dBm
+} // namespace
+
 CWidgetDensityXy::CWidgetDensityXy(QWidget *pParent, COndavisDoc *pDocument)
     : QWidget(pParent), pDoc(pDocument), pResult(std::make_unique<StructMeasResult>()),
       pPainter(std::make_unique<CDensityXyDraw>()), pLayout(std::make_unique<StructDrawImageLayout>()),
@@ -164,7 +169,9 @@ bool CWidgetDensityXy::Raw_Paint(QPainter *pOn, const QRect &rect)
   stY.aiMajor[0] = 30;
   stY.aiMajor[1] = 40;
   stY.aiMajor[2] = 50;
-  DrawXy_SetText(stY.wszTitle, QStringLiteral("[dB]"));
+  // The levels' own unit: absolute levels are dBm.
+  const bool bDbm = (pResult->uPayload.stHead.ucFlags & RESULT_FLAG_DBM) != 0;
+  DrawXy_SetText(stY.wszTitle, bDbm ? QStringLiteral("[dBm]") : QStringLiteral("[dB]"));
   StructDrawImageAxis &stX = s.stAxisX;
   stX.iMin = 0;
   stX.iMax = 100;

@@ -43,6 +43,7 @@ public:
   // next paint then shows its image. True when no count runs.
   bool WaitCounted(int iMs) { return pPainter->WaitCount(iMs); }
   const StructDrawImageLayout &Layout() const { return *pLayout; }
+  const StructDrawDensitySettings &Settings() const { return *pSettings; }
   const quint32 *Palette() const { return aulPalette; }
   qint32 LevelMin() const { return iLevelMin; }
   qint32 LevelMax() const { return iLevelMax; }

@@ -162,7 +162,7 @@ void QWidgetEditJob::Raw_CreateGui()
   pclCentre->setDecimals(6);
   pclCentre->setValue(392.5);
   pclCentre->setAccelerated(true);
-  pclCentre->setGroupSeparatorShown(true);
+  pclCentre->setGroupSeparatorShown(false);
   pclCentre->setSuffix(tr("MHz"));
   pclCentre->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   pclCentre->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);

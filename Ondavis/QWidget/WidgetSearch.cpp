@@ -4,6 +4,7 @@
 #include "OndavisDoc.h"
 #include "QDialog/DlgSaveEvent.h"
 #include "RecordCodec.h"
+#include "ShownSpinBox.h"
 #include "SlotPanelParts.h"
 #include "WrapLineLayout.h"
 
@@ -95,13 +96,16 @@ void QWidgetSearch::Raw_CreateGui()
   };
   const auto fnSpin = [this](int iSlot, const QString &clstrSuffix, const QString &clstrTip, int iKind)
   {
-    auto *pclBox = new QDoubleSpinBox(this);
+    auto *pclBox = new QShownDoubleSpinBox(this);
     pclBox->setToolTip(clstrTip);
     pclBox->setReadOnly(false);
     pclBox->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     pclBox->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     pclBox->setStepType(QAbstractSpinBox::DefaultStepType);
     pclBox->setSuffix(clstrSuffix);
+    // The number counts once typed (Enter, leaving the field): each digit
+    // on its own would rebuild the lines and rewrite the field mid-typing.
+    pclBox->setKeyboardTracking(false);
     if (iKind == 0) // level
     {
       pclBox->setRange(0.5, 255.0);
@@ -118,7 +122,7 @@ void QWidgetSearch::Raw_CreateGui()
       pclBox->setDecimals(2);
       pclBox->setValue(1500.0);
       pclBox->setAccelerated(true);
-      pclBox->setGroupSeparatorShown(true);
+      pclBox->setGroupSeparatorShown(false);
     }
     else // misalign
     {
@@ -338,8 +342,8 @@ bool QWidgetSearch::Raw_SetSlotValue(int iSlot, double dValue) const
   if (!pclObject)
     return false;
   const QString clstrClass = QString::fromLatin1(pclObject->metaObject()->className());
-  if (clstrClass == QLatin1String("QDoubleSpinBox"))
-    static_cast<QDoubleSpinBox *>(pclObject)->setValue(dValue);
+  if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclObject))
+    pclDouble->setValue(dValue);
   else if (clstrClass == QLatin1String("QSpinBox"))
     static_cast<QSpinBox *>(pclObject)->setValue(int(dValue));
   else if (clstrClass == QLatin1String("QComboBox"))
@@ -364,8 +368,8 @@ bool QWidgetSearch::Raw_GetSlotValue(int iSlot, double &dValue) const
     return false;
   const QString clstrClass = QString::fromLatin1(pclObject->metaObject()->className());
   bool bOk = true;
-  if (clstrClass == QLatin1String("QDoubleSpinBox"))
-    dValue = static_cast<QDoubleSpinBox *>(pclObject)->value();
+  if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclObject))
+    dValue = pclDouble->value();
   else if (clstrClass == QLatin1String("QSpinBox"))
     dValue = static_cast<QSpinBox *>(pclObject)->value();
   else if (clstrClass == QLatin1String("QComboBox"))
@@ -438,8 +442,10 @@ void QWidgetSearch::ApplySettingsToWidgets()
   } astValues[] = {{SearchSlot_UpperLevel, st.UpperLine_ToleranceY},   {SearchSlot_UpperFreq, st.UpperLine_ToleranceX},
                    {SearchSlot_UpperMisalign, st.UpperLine_Misalign},   {SearchSlot_LowerLevel, st.LowerLine_ToleranceY},
                    {SearchSlot_LowerFreq, st.LowerLine_ToleranceX},     {SearchSlot_LowerMisalign, st.LowerLine_Misalign}};
+  // An unchanged value leaves the field's text alone: setValue would
+  // rewrite what the operator is typing there.
   for (const auto &stValue : astValues)
-    if (auto *pclBox = Raw_Item<QDoubleSpinBox>(stValue.iSlot))
+    if (auto *pclBox = Raw_Item<QDoubleSpinBox>(stValue.iSlot); pclBox && pclBox->value() != double(stValue.fValue))
       pclBox->setValue(double(stValue.fValue));
   Raw_Enable({SearchSlot_UpperUpdate, SearchSlot_UpperLevel, SearchSlot_UpperFreq, SearchSlot_UpperMisalign},
              st.UpperLine_Active != 0);

@@ -849,10 +849,15 @@ void CWidgetViewMeasurement::Raw_Popup_Spectrum_Filled()
 
 // ---- help and colours -----------------------------------------------------------------
 
+// After the first saved job only: the bubble introduces the view, and
+// covering the spectrum after every later job-editor session helps no one
+// (the view's help button still shows it).
 void CWidgetViewMeasurement::Slot_Show_Help()
 {
-  if (m_pclDoc && m_pclDoc->Raw_Get_ShowInitialHelp())
-    QTimer::singleShot(2000, this, &CWidgetViewMeasurement::Slot_Raw_Show_Help);
+  if (m_bSavedJobHelpShown || !m_pclDoc || !m_pclDoc->Raw_Get_ShowInitialHelp())
+    return;
+  m_bSavedJobHelpShown = true;
+  QTimer::singleShot(2000, this, &CWidgetViewMeasurement::Slot_Raw_Show_Help);
 }
 
 void CWidgetViewMeasurement::Slot_Raw_Show_Help()

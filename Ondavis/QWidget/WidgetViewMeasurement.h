@@ -229,6 +229,7 @@ private:
   QMenu *m_pclContextMenu = nullptr;
   int m_lToolBarType = -1;
   bool m_bUpdating = false;
+  bool m_bSavedJobHelpShown = false; // the bubble after a saved job, once
   CColorScheme m_clScheme;
   CColorScheme::EnumScheme m_eScheme = CColorScheme::Scheme_Light;
   QToolBar *m_pclToolBar = nullptr;

@@ -1,5 +1,6 @@
 #include "WidgetWaterFall.h"
 
+#include "DrawImageColumns.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
 #include "RecordTexts.h"
@@ -246,7 +247,7 @@ void CWidgetWaterFall::Raw_Fill_Settings(const QRect &rect, const QPaintDevice *
 }
 
 // The document's image scaled to the plot as the painter would show it (the
-// first plot-height rows, stretched to the plot's width), kept while the
+// first plot-height rows, reduced to the plot's width), kept while the
 // generation and the plot stay: a cross-hair move draws it 1:1.
 const QImage *CWidgetWaterFall::Raw_Scaled_Image()
 {
@@ -261,7 +262,11 @@ const QImage *CWidgetWaterFall::Raw_Scaled_Image()
   {
     const QImage imgRows(imgWaterFall.constBits(), imgWaterFall.width(), sizePlot.height(),
                          imgWaterFall.bytesPerLine(), imgWaterFall.format());
-    imgScaled = imgRows.scaled(sizePlot, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Columns reduced as the painter would (the strongest bin per column):
+    // a narrow carrier stays visible.
+    imgScaled = DrawImage_ReduceColumns(imgRows, sizePlot.width(), aulPalette, DRAWWATERFALL_PALETTE);
+    if (imgScaled.size() != sizePlot)
+      imgScaled = imgScaled.scaled(sizePlot, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     ulScaledGeneration = ulImageGeneration;
     sizeScaledPlot = sizePlot;
     ++m_ullImageScalings;

@@ -1,5 +1,6 @@
-// The job editor's frequency field, set up as the job editor sets it, in the C
-// locale (no group separators) and in one whose group separator is the comma.
+// The job editor's frequency field, set up as the job editor sets it, in the
+// shown languages C, English and German (decimal comma); the number never
+// shows group separators, and it follows a switch of the shown language.
 #include "QWidget/FrequencySpinBox.h"
 
 #include <QLineEdit>
@@ -16,14 +17,15 @@ struct StructLocaleCase
   QLocale clLocale;
 };
 
+// The box made while clLocale is the shown language.
 std::unique_ptr<QFrequencySpinBox> MakeSpinBox(const QLocale &clLocale, double dValue)
 {
+  QLocale::setDefault(clLocale);
   auto pclSpin = std::make_unique<QFrequencySpinBox>();
-  pclSpin->setLocale(clLocale);
   pclSpin->setDecimals(6);
   pclSpin->setRange(0.0, 100000.0);
   pclSpin->setSuffix(QStringLiteral("MHz"));
-  pclSpin->setGroupSeparatorShown(true);
+  pclSpin->setGroupSeparatorShown(false);
   pclSpin->setWrapping(false);
   pclSpin->setValue(dValue);
   pclSpin->show();
@@ -35,14 +37,19 @@ QLineEdit *Edit(QFrequencySpinBox &clSpin)
   return clSpin.findChild<QLineEdit *>();
 }
 
-// The text as this locale shows a value with group separators.
+// The text as this language shows a value: its decimal mark, no grouping.
 QString Grouped(const QLocale &clLocale, const char *pszCText)
 {
-  return clLocale.toString(QString::fromLatin1(pszCText).toDouble(), 'f', 6) + QStringLiteral("MHz");
+  QLocale clShown = clLocale;
+  clShown.setNumberOptions(QLocale::OmitGroupSeparator);
+  return clShown.toString(QString::fromLatin1(pszCText).toDouble(), 'f', 6) + QStringLiteral("MHz");
 }
 
 class FrequencySpinBoxTest : public ::testing::TestWithParam<StructLocaleCase>
 {
+protected:
+  void TearDown() override { QLocale::setDefault(m_clOld); }
+  const QLocale m_clOld;
 };
 
 TEST_P(FrequencySpinBoxTest, SnapsOnceToTheNearestRasterPointHalfGoingUp)
@@ -76,7 +83,6 @@ TEST_P(FrequencySpinBoxTest, SnapsOnceToTheNearestRasterPointHalfGoingUp)
 TEST_P(FrequencySpinBoxTest, StepsTheDigitRightOfTheCursorAndKeepsTheCursor)
 {
   const QLocale &clLocale = GetParam().clLocale;
-  const bool bGrouped = clLocale.toString(1392.5, 'f', 1).size() > 6;
   struct StructCase
   {
     double dValue;
@@ -111,7 +117,7 @@ TEST_P(FrequencySpinBoxTest, StepsTheDigitRightOfTheCursorAndKeepsTheCursor)
     EXPECT_EQ(pclEdit->cursorPosition(), stCase.iCursor);
     // The text grew or shrank at the range ends: the place is kept, not the digit.
     if (stCase.dExpected == 100000.0)
-      EXPECT_EQ(pclEdit->text(), bGrouped ? QStringLiteral("100,000.000000MHz") : QStringLiteral("100000.000000MHz"));
+      EXPECT_EQ(pclEdit->text(), Grouped(clLocale, "100000"));
     // Repeated steps change the same place.
     if (stCase.iCursor == 5)
     {
@@ -121,7 +127,7 @@ TEST_P(FrequencySpinBoxTest, StepsTheDigitRightOfTheCursorAndKeepsTheCursor)
   }
 }
 
-TEST_P(FrequencySpinBoxTest, GroupSeparatorsAreNotCountedAsDigits)
+TEST_P(FrequencySpinBoxTest, TheThousandsDigitStepsAThousand)
 {
   const QLocale &clLocale = GetParam().clLocale;
   auto pclSpin = MakeSpinBox(clLocale, 1392.5);
@@ -149,7 +155,7 @@ TEST_P(FrequencySpinBoxTest, TypedDigitsOverwriteAndTheTextIsReformatted)
       {"7 after 392.5 replaces the 0", 5, Qt::Key_7, '7', "392.57"},
       {"Delete on the 5 moves the zeros left", 4, Qt::Key_Delete, 0, "392.0"},
       {"Backspace after the 5 the same", 5, Qt::Key_Backspace, 0, "392.0"},
-      {"1 in front is inserted and grouped", 0, Qt::Key_1, '1', "1392.5"},
+      {"1 in front is inserted, not grouped", 0, Qt::Key_1, '1', "1392.5"},
       {"9 on the 1 Hz place replaces it", 9, Qt::Key_9, '9', "392.500009"},
   };
   for (const StructCase &stCase : astCases)
@@ -197,10 +203,42 @@ TEST_P(FrequencySpinBoxTest, AHandlerCannotSnapOrStepInsideTheBoxsOwnSnap)
   EXPECT_EQ(pclSpin->SnapRaster(), 1000000);
 }
 
+// A box made in English shows and reads the German decimal comma once the
+// language is switched, and still reads a point.
+TEST(FrequencySpinBoxLanguage, FollowsASwitchToGerman)
+{
+  const QLocale clOld;
+  auto pclSpin = MakeSpinBox(QLocale(QLocale::English, QLocale::UnitedStates), 100.0);
+  QLineEdit *pclEdit = Edit(*pclSpin);
+  ASSERT_NE(pclEdit, nullptr);
+  ASSERT_EQ(pclEdit->text(), QStringLiteral("100.000000MHz"));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QEvent clChange(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(pclSpin.get(), &clChange);
+  EXPECT_EQ(pclEdit->text(), QStringLiteral("100,000000MHz"));
+  const struct
+  {
+    const char *pszTyped;
+    double dValue;
+  } astCases[] = {{"99,5", 99.5}, {"99.25", 99.25}, {"1234,000001", 1234.000001}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszTyped);
+    pclEdit->setFocus();
+    pclEdit->selectAll();
+    QTest::keyClicks(pclEdit, QString::fromLatin1(stCase.pszTyped));
+    QTest::keyClick(pclEdit, Qt::Key_Return);
+    EXPECT_NEAR(pclSpin->value(), stCase.dValue, 1e-7);
+    EXPECT_EQ(pclEdit->text(), Grouped(QLocale(QLocale::German), QByteArray::number(stCase.dValue, 'f', 6).constData()));
+  }
+  QLocale::setDefault(clOld);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, FrequencySpinBoxTest,
                          ::testing::Values(StructLocaleCase{"C", QLocale::c()},
                                            StructLocaleCase{"EnglishUS",
-                                                            QLocale(QLocale::English, QLocale::UnitedStates)}),
+                                                            QLocale(QLocale::English, QLocale::UnitedStates)},
+                                           StructLocaleCase{"German", QLocale(QLocale::German, QLocale::Germany)}),
                          [](const ::testing::TestParamInfo<StructLocaleCase> &stInfo)
                          { return std::string(stInfo.param.pszName); });
 } // namespace

@@ -584,6 +584,10 @@ TEST_F(JobMachinery, DriverEventStopsTheJobAndItWaitsBeforeTheNextTry)
   EXPECT_GT(tEarliest, QDateTime::currentMSecsSinceEpoch());
   m_clProbe.Schedule(tEarliest - 1);
   EXPECT_EQ(Job(0).ucState, JobState_Ready);
+  // The status line is the job's error as it stands: it names the job.
+  EXPECT_EQ(
+      m_clProbe.D().clstrConfigError,
+      QStringLiteral("<ERROR>Error: 'Stub:STUB0001': Can not start record 'Job 11' (Return: Stub: tuner lost lock)!"));
   EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
   m_clProbe.Schedule(tEarliest);
   EXPECT_EQ(Job(0).ucState, JobState_Running);
@@ -696,6 +700,9 @@ TEST_F(JobMachinery, PeriodicJobWithoutPeriodIsRefused)
   EXPECT_EQ(Job(0).ucState, JobState_Failed);
   EXPECT_EQ(Job(0).clstrError, QStringLiteral("<ERROR>Error: job 'Job 11': Invalid period: '0'!"));
   EXPECT_TRUE(ReadCfgLog(m_clstrCfgLog).empty());
+  // The recorder's status line names the job once, with one tag, one
+  // "Error:" and one closing mark.
+  EXPECT_EQ(m_clProbe.D().clstrConfigError, QStringLiteral("<ERROR>Error: job 'Job 11': Invalid period: '0'!"));
 }
 
 TEST_F(JobMachinery, PeriodicJobStartsOnItsInstant)

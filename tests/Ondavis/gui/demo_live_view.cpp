@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <vector>
@@ -54,6 +55,16 @@ protected:
         m_clDemo.waitForFinished(LimitMs);
       }
     }
+  }
+  // scripts/run-demo on clstrFolder, up to the viewer's start.
+  void StartDemo(const QString &clstrFolder, const QProcessEnvironment &clEnv)
+  {
+    m_clDemo.setProcessEnvironment(clEnv);
+    m_clDemo.start(QStringLiteral("bash"),
+                   {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
+    ASSERT_TRUE(m_clDemo.waitForStarted(LimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Out().contains(QStringLiteral("run-demo: Ondavis started")); }, LimitMs))
+        << Out().toStdString();
   }
   QString Out()
   {
@@ -110,12 +121,7 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
     clEnv.insert(QStringLiteral("LC_ALL"), clstrLocale);
     clEnv.insert(QStringLiteral("LANGUAGE"), clstrLanguage);
   }
-  m_clDemo.setProcessEnvironment(clEnv);
-  m_clDemo.start(QStringLiteral("bash"),
-                 {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), clstrFolder});
-  ASSERT_TRUE(m_clDemo.waitForStarted(LimitMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Out().contains(QStringLiteral("run-demo: Ondavis started")); }, LimitMs))
-      << Out().toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartDemo(clstrFolder, clEnv));
 
   // The viewer reaches the recorder.
   const QString clstrViewerLog = clstrFolder + QStringLiteral("/viewer.log");
@@ -188,6 +194,79 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   EXPECT_GT(stTone.iRoomAbove, 0);
   // The peak finder is off by default: no label over the tone.
   EXPECT_LT(LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak), 10);
+}
+
+// The operator starts the demo and touches nothing: the viewer opens on the
+// demo job's live spectrum with the tone, and its waterfall shows the noise
+// floor in the lower colours with the tone's column in the upper ones, at
+// the window's default size (where the waterfall has far fewer pixel columns
+// than the job has bins).
+TEST_F(DemoLiveView, TheDemoOpensOnItsJobsSpectrumAndWaterfall)
+{
+  const QString clstrFolder = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/demo_first");
+  // A first start: no viewer settings yet.
+  QDir(clstrFolder).removeRecursively();
+  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+  clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+  ASSERT_NO_FATAL_FAILURE(StartDemo(clstrFolder, clEnv));
+
+  QScreen *pclScreen = QGuiApplication::primaryScreen();
+  ASSERT_NE(pclScreen, nullptr);
+  const QRgb ulBackground = 0x202020;
+  // The waterfall lies below the spectrum plot, over the same columns: rows
+  // of it in the colours of the lowest levels (blue), the tone's column in
+  // those of high levels (red above blue).
+  const auto fnBluish = [](QRgb ulPixel) { return qBlue(ulPixel) > qRed(ulPixel) + 20; };
+  QImage clShot;
+  QRect rectPlot;
+  double dPeak = -1.0;
+  int iRoomAbove = 0;
+  int iFloorRows = 0;
+  int iToneRows = 0;
+  const bool bShown = QTest::qWaitFor(
+      [&]
+      {
+        clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        dPeak = HighestColumn(clShot, ulBackground, &iRoomAbove, &rectPlot);
+        if (dPeak < 0.0 || std::abs(dPeak - 0.5) > 0.03 || iRoomAbove <= 0)
+          return false;
+        const QRect rectWindow = WindowRect(clShot);
+        iFloorRows = 0;
+        iToneRows = 0;
+        const int iTone = rectPlot.left() + int(dPeak * rectPlot.width());
+        for (int y = rectPlot.bottom() + 1; y <= rectWindow.bottom(); ++y)
+        {
+          int iBlue = 0;
+          int iColumns = 0;
+          for (int x = rectPlot.left() + 20; x <= rectPlot.right() - 20; x += 2)
+          {
+            if (std::abs(x - iTone) <= 4)
+              continue;
+            ++iColumns;
+            iBlue += fnBluish(clShot.pixel(x, y)) ? 1 : 0;
+          }
+          if (iColumns == 0 || iBlue * 10 < iColumns * 9)
+            continue;
+          ++iFloorRows;
+          // The tone within a pixel or two of where the spectrum has it.
+          for (int x = iTone - 3; x <= iTone + 3; ++x)
+            if (!fnBluish(clShot.pixel(x, y)) && qRed(clShot.pixel(x, y)) > 150)
+            {
+              ++iToneRows;
+              break;
+            }
+        }
+        return iFloorRows >= 30;
+      },
+      2 * LimitMs); // start, connection and the job's first spectra all without help
+  const QRect rectWindow = WindowRect(clShot);
+  Keep(rectWindow.width() > 200 ? clShot.copy(rectWindow) : clShot, QStringLiteral("demo_first_screen"));
+  ASSERT_TRUE(bShown) << "peak at " << dPeak << ", " << iFloorRows << " waterfall rows with the floor";
+  // Every waterfall row that shows the floor shows the tone too.
+  EXPECT_EQ(iToneRows, iFloorRows);
+  Keep(clShot.copy(QRect(rectPlot.left() - 60, rectPlot.bottom() + 1, rectPlot.width() + 80,
+                         qMin(rectWindow.bottom() - rectPlot.bottom(), 400))),
+       QStringLiteral("demo_waterfall_tone"));
 }
 
 // The demo's tone is an unmodulated carrier two bins wide: with the peak

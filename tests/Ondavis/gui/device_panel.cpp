@@ -287,6 +287,48 @@ TEST_F(DevicePanel, LocationActionCodesRunTheToolbarCommands)
   }
 }
 
+// A click on the empty area below the rows keeps the job row selected: the
+// job's toolbar stays and its commands still reach the job.
+TEST_F(DevicePanel, ClickBelowTheRowsKeepsTheJobsCommands)
+{
+  QList<StructMonitorFileFormat> clItems = {FakeDevice::Sdr(1, "Stub", "PRESENT")};
+  clItems << FakeDevice::RecordCfg(11, "Scan") << FakeDevice::Assign(11, 11, 1);
+  Add(1, QStringLiteral("Roof"), clItems);
+  Show();
+  QSignalSpy clByJob(m_pHost->pclPanel, &QWidgetDevice::Signal_EditJob_Start_ByJob);
+  QTreeViewDevice *pclTree = m_pHost->Tree();
+  pclTree->expandAll();
+  QCoreApplication::processEvents();
+  const QPoint clBelow(pclTree->viewport()->width() / 3, pclTree->viewport()->height() - 5);
+  // The point lies below the last row.
+  ASSERT_FALSE(pclTree->indexAt(clBelow).isValid());
+  // Twice: a second click below changes nothing either.
+  for (int iRound = 0; iRound < 2; ++iRound)
+  {
+    SCOPED_TRACE(iRound);
+    if (iRound == 0)
+      Select(1, 1, 11);
+    m_pHost->pclPanel->Slot_UpdateToolBar();
+    ASSERT_TRUE(m_pHost->Visible(2).contains(QStringLiteral("GuiToolBarCmd_Job_Edit")));
+    // A click on the job row itself is seen: the edit reaches the job.
+    m_pHost->Action(2, "GuiToolBarCmd_Job_Edit")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(clByJob.size(), 1);
+    clByJob.clear();
+
+    QTest::mouseClick(pclTree->viewport(), Qt::LeftButton, Qt::NoModifier, clBelow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pclTree->selectionModel()->selectedRows(0).size(), 1);
+    m_pHost->pclPanel->Slot_UpdateToolBar();
+    EXPECT_TRUE(m_pHost->Visible(2).contains(QStringLiteral("GuiToolBarCmd_Job_Edit")));
+    m_pHost->Action(2, "GuiToolBarCmd_Job_Edit")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(clByJob.size(), 1);
+    EXPECT_EQ(clByJob.first().at(1).toUInt(), 11u);
+    clByJob.clear();
+  }
+}
+
 TEST_F(DevicePanel, NewLocationOffersTheLocalRecorderAndTheHintOnlyFirst)
 {
   Show();

@@ -10,6 +10,7 @@
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
+#include "QtAbstractModel/QModelDevices.h"
 #include "QWidget/WidgetDevice.h"
 #include "QWidget/WidgetEditJob.h"
 #include "QWidget/WidgetSearch.h"
@@ -20,7 +21,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -98,6 +102,29 @@ protected:
       QCoreApplication::removeTranslator(m_pTranslator.get());
     m_pTranslator.reset();
     LiveRecorderTest::TearDown();
+  }
+
+  // A first start with the recorder in the device list, the window of this
+  // size at the screen's corner; the job uploaded, selected and shown.
+  void OpenOnTheJob(const QSize &clSize)
+  {
+    DocTest::SaveDeviceList({RecorderAddress()});
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    const QRect clAvailable = m_pWindow->screen()->availableGeometry();
+    m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+    ASSERT_NE(pclView, nullptr);
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
   }
 
   std::unique_ptr<CMainWindow> m_pWindow;
@@ -259,6 +286,42 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
   }
 }
 
+// A new language rebuilds the window: the job selected before stays
+// selected, its spectrum shown, as a new style keeps it.
+TEST_F(MainWindowPanelScreens, LanguageSwitchKeepsTheSelectedJob)
+{
+  QLocale::setDefault(QLocale::c());
+  ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(QSize(1280, 720)));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+
+  // View > Language > Deutsch: the catalogue, the numbers, the rebuild.
+  m_pTranslator = std::make_unique<QTranslator>();
+  ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+  QCoreApplication::installTranslator(m_pTranslator.get());
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QPointer<QTreeView> pclOldTree = pclTree;
+  m_pWindow->Slot_ReInitMain_Step_1();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclOldTree.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
+  pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  // The job's row, selected in the new tree; its spectrum in the new view.
+  const auto fnJobSelected = [&]()
+  {
+    const QModelIndexList clRows =
+        pclTree->selectionModel() ? pclTree->selectionModel()->selectedRows(0) : QModelIndexList();
+    return clRows.size() == 1 && clRows.first().data(DeviceRole_JobNr).toUInt() == AssignNr;
+  };
+  EXPECT_TRUE(DocTest::WaitFor(fnJobSelected, WaitMs));
+  EXPECT_EQ(pclDoc->m_ulSelectedJob, AssignNr);
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
+  m_pWindow->close();
+  m_pWindow.reset();
+  QLocale::setDefault(QLocale::c());
+}
+
 // The German window in the dark style with a live spectrum, then with the job
 // editor's resolution list open: every number with a decimal part, from the
 // axis ticks to the list, takes the decimal comma of the language shown.
@@ -269,24 +332,8 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
   m_pTranslator = std::make_unique<QTranslator>();
   ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
   QCoreApplication::installTranslator(m_pTranslator.get());
-  DocTest::SaveDeviceList({RecorderAddress()});
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(clSize));
   const QRect clAvailable = m_pWindow->screen()->availableGeometry();
-  m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-
-  COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  ASSERT_NE(pclView, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
   Settle();
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   const auto fnKeep = [&](const QImage &clImage, const char *pszName)
@@ -310,6 +357,15 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
   auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
   ASSERT_NE(pclEditor, nullptr);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible() && pclEditor->Data().bValid; }, WaitMs));
+  // The centre frequency too, and it reads a typed comma.
+  auto *pclCentre = qobject_cast<QDoubleSpinBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Centre));
+  ASSERT_NE(pclCentre, nullptr);
+  {
+    const QString clstrCentre = pclCentre->findChild<QLineEdit *>()->text();
+    EXPECT_TRUE(clstrCentre.contains(QRegularExpression(QStringLiteral("^\\d+,\\d{6} ?MHz$"))))
+        << qPrintable(clstrCentre);
+    EXPECT_DOUBLE_EQ(pclCentre->valueFromText(QStringLiteral("99,5 MHz")), 99.5);
+  }
   auto *pclFft = qobject_cast<QComboBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Fft));
   ASSERT_NE(pclFft, nullptr);
   ASSERT_GT(pclFft->count(), 1);

@@ -190,6 +190,27 @@ TEST_F(WidgetDensity, NewResultsAndPenWidthRecountWhileAResizeStretches)
   EXPECT_EQ(img.pixel(clView.Layout().rectPlot.center()) & 0xFFFFFF, 0u);
 }
 
+// The level axis names the levels' unit: dBm for absolute levels, dB for
+// relative ones.
+TEST_F(WidgetDensity, LevelAxisNamesTheLevelsUnit)
+{
+  const struct
+  {
+    quint8 ucFlags;
+    const char *pszTitle;
+  } astCases[] = {{0x02, "[dBm]"}, {0x00, "[dB]"}, {0x03, "[dBm]"}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszTitle);
+    CWidgetDensityXy clView(nullptr, pDoc.get());
+    StructDensityResult stData({-60});
+    stData.stResult.uPayload.stHead.ucFlags = stCase.ucFlags;
+    clView.Raw_Set_Result(&stData.stResult);
+    Paint(clView, QSize(600, 350));
+    EXPECT_EQ(QString::fromUtf16(clView.Settings().stAxisY.wszTitle), QString::fromLatin1(stCase.pszTitle));
+  }
+}
+
 TEST_F(WidgetDensity, FrequencyLabelsOnScreen)
 {
   CWidgetDensityXy clView(nullptr, pDoc.get());

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <cfloat>
 
@@ -547,6 +548,31 @@ TEST_F(MeasurementView, OptionDialogsSetTheSliders)
   EXPECT_EQ(s.lPeakMinSnr, 12);
   EXPECT_EQ(Item<QLabel>(MeasureItem_SnrLabel)->text(), QStringLiteral("12 dB "));
   CDialogSeam::Set_Handlers(stOuter);
+}
+
+// The help bubble over the view follows the first saved job only, not
+// every later job-editor session; the help button still shows it.
+TEST_F(MeasurementView, HelpBubbleFollowsOnlyTheFirstSavedJob)
+{
+  m_pDoc->Data()->bShowInitialHelp = true;
+  ASSERT_TRUE(m_pDoc->Raw_Get_ShowInitialHelp());
+  int iBubbles = 0;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnWhatsThis = [&](const QPoint &, const QString &, QWidget *) { ++iBubbles; };
+  CDialogSeam::Set_Handlers(stHandlers);
+  emit m_pDoc->Signal_Help_MeasurementWidget();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return iBubbles == 1; }, 60000));
+  // A second and third session: a marker due after the bubble's delay
+  // proves the time for it has passed.
+  emit m_pDoc->Signal_Help_MeasurementWidget();
+  emit m_pDoc->Signal_Help_MeasurementWidget();
+  bool bPassed = false;
+  QTimer::singleShot(2500, m_pView, [&] { bPassed = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bPassed; }, 60000));
+  EXPECT_EQ(iBubbles, 1);
+  m_pView->Slot_Raw_Show_Help();
+  EXPECT_EQ(iBubbles, 2);
+  CDialogSeam::Set_Handlers({});
 }
 
 TEST_F(MeasurementView, SteppingPastTheLastShowsTheError)

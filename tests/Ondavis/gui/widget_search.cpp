@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QPointer>
 #include <QToolBar>
 #include <cfloat>
@@ -411,6 +412,76 @@ TEST_F(WidgetSearchTest, VerticalArrangementHoldsTheSameFields)
   EXPECT_FALSE(bChanged);
   EXPECT_TRUE(m_pclPanel->Data().stRecord.IsEqual(stHorizontal));
   EXPECT_EQ(Item<QDoubleSpinBox>(QWidgetSearch::SearchSlot_LowerFreq)->value(), 1500.0);
+}
+
+// Numbers typed into the fields read in the language the program shows, or
+// with a point; the fields show them the same way, without digit grouping. A
+// panel made before a switch to German follows the switch.
+TEST_F(WidgetSearchTest, TypedNumbersReadInTheShownLanguage)
+{
+  const QLocale clOld;
+  const struct
+  {
+    const char *pszName;
+    QLocale::Language eLanguage;
+    bool bSwitchAfterShow;
+    int iSlot;
+    const char *pszTyped;
+    double dExpected;
+  } astCases[] = {
+      {"German tolerance with a comma", QLocale::German, false, QWidgetSearch::SearchSlot_UpperLevel, "1,5", 1.5},
+      {"German tolerance below one", QLocale::German, false, QWidgetSearch::SearchSlot_UpperLevel, "0,7", 0.7},
+      {"German tolerance with a point", QLocale::German, false, QWidgetSearch::SearchSlot_LowerLevel, "2.5", 2.5},
+      {"German after a switch", QLocale::German, true, QWidgetSearch::SearchSlot_UpperLevel, "12,3", 12.3},
+      {"German frequency tolerance", QLocale::German, true, QWidgetSearch::SearchSlot_UpperFreq, "1500,25",
+       1500.25},
+      {"English tolerance", QLocale::English, false, QWidgetSearch::SearchSlot_UpperLevel, "1.5", 1.5},
+      {"English frequency tolerance", QLocale::English, false, QWidgetSearch::SearchSlot_LowerFreq, "38153.38",
+       38153.38},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    delete m_pclPanel;
+    QLocale::setDefault(stCase.bSwitchAfterShow ? QLocale(QLocale::English) : QLocale(stCase.eLanguage));
+    ShowLive({Spectrum(T0, F100, F100 + 500000, 2000, -90.0f)}, 2000, 500000);
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    if (stCase.bSwitchAfterShow)
+    {
+      // As View > Language does: the default locale, then the change event.
+      QLocale::setDefault(QLocale(stCase.eLanguage));
+      QEvent clChange(QEvent::LanguageChange);
+      QCoreApplication::sendEvent(m_pBar.get(), &clChange);
+    }
+    Item<QCheckBox>(QWidgetSearch::SearchSlot_UpperCheck)->setChecked(true);
+    Item<QCheckBox>(QWidgetSearch::SearchSlot_LowerCheck)->setChecked(true);
+    auto *pclBox = Item<QDoubleSpinBox>(stCase.iSlot);
+    ASSERT_NE(pclBox, nullptr);
+    ASSERT_TRUE(pclBox->isEnabled());
+    auto *pclEdit = pclBox->findChild<QLineEdit *>();
+    ASSERT_NE(pclEdit, nullptr);
+    pclBox->setFocus();
+    pclEdit->selectAll();
+    QTest::keyClicks(pclBox, QString::fromLatin1(stCase.pszTyped));
+    QTest::keyClick(pclBox, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(pclBox->value(), stCase.dExpected);
+    ASSERT_TRUE(m_pclPanel->ReadSettingsFromWidgets());
+    const StructSearchSettingsData &st = m_pclPanel->Data().stRecord.stSettings;
+    const float fRead = stCase.iSlot == QWidgetSearch::SearchSlot_UpperLevel   ? st.UpperLine_ToleranceY
+                        : stCase.iSlot == QWidgetSearch::SearchSlot_LowerLevel ? st.LowerLine_ToleranceY
+                        : stCase.iSlot == QWidgetSearch::SearchSlot_UpperFreq  ? st.UpperLine_ToleranceX
+                                                                               : st.LowerLine_ToleranceX;
+    EXPECT_FLOAT_EQ(fRead, float(stCase.dExpected));
+    // Shown as typed in that language, no digit grouping.
+    const QString clstrShown = pclEdit->text();
+    QLocale clShown(stCase.eLanguage);
+    clShown.setNumberOptions(QLocale::OmitGroupSeparator);
+    EXPECT_TRUE(clstrShown.startsWith(clShown.toString(stCase.dExpected, 'f', pclBox->decimals())))
+        << qPrintable(clstrShown);
+    const QChar cOther = stCase.eLanguage == QLocale::German ? QLatin1Char('.') : QLatin1Char(',');
+    EXPECT_FALSE(clstrShown.contains(cOther)) << qPrintable(clstrShown);
+  }
+  QLocale::setDefault(clOld);
 }
 
 // Exit saves the criteria only after a search with changed criteria.

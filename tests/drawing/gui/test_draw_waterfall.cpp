@@ -1,7 +1,9 @@
 // The waterfall painter on a QImage: row fitting with crop and remainder
 // remap, the taller plot that shrinks to the rows, colour bar columns,
-// mappings at and beyond the axis ends, and the settings that make Draw fail.
+// mappings at and beyond the axis ends, the settings that make Draw fail, and
+// a carrier one bin wide among thousands that keeps its colour at any width.
 #include "CDrawWaterFall.h"
+#include "DrawImageColumns.h"
 #include "DrawImageTestSupport.h"
 
 #include <algorithm>
@@ -282,5 +284,124 @@ TEST_F(DrawWaterFall, UnusableSettingsFailTheDraw)
   bool bOk = false;
   Render(QSize(600, 500), &bOk);
   EXPECT_TRUE(bOk);
+}
+// A spectrum of many more bins than the plot has columns: a carrier one bin
+// wide keeps its colour at its place on the frequency scale, whatever the
+// width and wherever the bin lies; the floor beside it stays the floor.
+constexpr int BINS = 2621; // the demo job's points
+constexpr int FLOOR_INDEX = 20;
+constexpr int CARRIER_INDEX = 200;
+
+void Palette(quint32 *pulPalette)
+{
+  for (int i = 0; i < DRAWWATERFALL_PALETTE; ++i)
+    pulPalette[i] = quint32((i << 16) | ((255 - i) << 8) | 0x40);
+}
+
+// iRows rows of the floor with the carrier in bin iBin, indexed or as the
+// view's 32-bit copy in the palette's colours.
+QImage CarrierImage(int iBin, int iRows, bool bIndexed, const quint32 *pulPalette)
+{
+  QImage img(BINS, iRows, QImage::Format_Indexed8);
+  QList<QRgb> clTable;
+  for (int i = 0; i < DRAWWATERFALL_PALETTE; ++i)
+    clTable.append(pulPalette[i] | 0xFF000000u);
+  img.setColorTable(clTable);
+  for (int r = 0; r < iRows; ++r)
+  {
+    uchar *pucRow = img.scanLine(r);
+    std::fill(pucRow, pucRow + BINS, uchar(FLOOR_INDEX));
+    pucRow[iBin] = uchar(CARRIER_INDEX);
+  }
+  return bIndexed ? img : img.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(DrawImageColumns, EveryBinShowsInTheColumnItFallsOn)
+{
+  quint32 aulPalette[DRAWWATERFALL_PALETTE];
+  Palette(aulPalette);
+  const QRgb ulCarrier = aulPalette[CARRIER_INDEX] | 0xFF000000u;
+  const QRgb ulFloor = aulPalette[FLOOR_INDEX] | 0xFF000000u;
+  int iChecked = 0;
+  for (const bool bIndexed : {true, false})
+    for (const int iWidth : {311, 640, 699, 700, 1031, 1310, 2620})
+    {
+      SCOPED_TRACE(QStringLiteral("%1 columns, %2").arg(iWidth).arg(bIndexed ? "indexed" : "32-bit").toStdString());
+      for (int iBin = 0; iBin < BINS; ++iBin)
+      {
+        const QImage img = DrawImage_ReduceColumns(CarrierImage(iBin, 1, bIndexed, aulPalette), iWidth, aulPalette,
+                                                   DRAWWATERFALL_PALETTE);
+        ASSERT_EQ(img.size(), QSize(iWidth, 1));
+        const int x = DrawImage_ColumnOfBin(iBin, BINS, iWidth);
+        ASSERT_EQ(img.pixel(x, 0), ulCarrier) << "bin " << iBin;
+        if (x > 0)
+        {
+          ASSERT_EQ(img.pixel(x - 1, 0), ulFloor) << "bin " << iBin;
+        }
+        if (x + 1 < iWidth)
+        {
+          ASSERT_EQ(img.pixel(x + 1, 0), ulFloor) << "bin " << iBin;
+        }
+        ++iChecked;
+      }
+    }
+  EXPECT_EQ(iChecked, 2 * 7 * BINS);
+  // Not wider than the bins: the image as it is.
+  const QImage img = CarrierImage(5, 2, true, aulPalette);
+  EXPECT_EQ(DrawImage_ReduceColumns(img, BINS, aulPalette, DRAWWATERFALL_PALETTE).cacheKey(), img.cacheKey());
+}
+
+TEST_F(DrawWaterFall, OneBinCarrierKeepsItsColourAtEveryWidth)
+{
+  int iChecked = 0;
+  for (const bool bIndexed : {true, false})
+    for (const int iWidth : {420, 640, 777, 1000, 1280, 1900})
+      for (const int iBin : {0, 1, 2, 1000, 1310, 1311, 2001, 2619, 2620})
+      {
+        SCOPED_TRACE(QStringLiteral("outer width %1, bin %2, %3")
+                         .arg(iWidth)
+                         .arg(iBin)
+                         .arg(bIndexed ? "indexed" : "32-bit")
+                         .toStdString());
+        const int iHeight = OuterHeightFor(300, iWidth);
+        Fill(QRect(0, 0, iWidth, iHeight));
+        stSettings.stAxisX.iMax = BINS - 1;
+        stSettings.stAxisX.aiStep[0] = BINS / 10;
+        stSettings.stAxisX.aiMajor[0] = BINS / 5;
+        imgRows = CarrierImage(iBin, ROWS, bIndexed, stSettings.aulPalette);
+        stSettings.pImage = &imgRows;
+        bool bOk = false;
+        const QImage img = Render(QSize(iWidth, iHeight), &bOk);
+        ASSERT_TRUE(bOk);
+        const QRect rectPlot = stLayout.rectPlot;
+        ASSERT_LT(rectPlot.width(), BINS);
+        const QRgb ulCarrierColour = stSettings.aulPalette[CARRIER_INDEX] | 0xFF000000u;
+        const QRgb ulFloorColour = stSettings.aulPalette[FLOOR_INDEX] | 0xFF000000u;
+        // On the scale's pixel of the bin (or its neighbour, as the scale
+        // truncates), in every row; nowhere else.
+        const int xScale = CDrawWaterFall::ValueToPixel(iBin, stLayout.stMapX);
+        for (const int y : {rectPlot.top(), rectPlot.center().y(), rectPlot.bottom()})
+        {
+          int iCarrier = 0;
+          int xFound = -1;
+          for (int x = rectPlot.left(); x <= rectPlot.right(); ++x)
+          {
+            const QRgb ulPixel = img.pixel(x, y);
+            if (ulPixel == ulCarrierColour)
+            {
+              ++iCarrier;
+              xFound = x;
+            }
+            else
+            {
+              ASSERT_EQ(ulPixel, ulFloorColour) << "x " << x << " y " << y;
+            }
+          }
+          ASSERT_EQ(iCarrier, 1) << "y " << y;
+          EXPECT_LE(std::abs(xFound - xScale), 1) << "y " << y;
+        }
+        ++iChecked;
+      }
+  EXPECT_EQ(iChecked, 2 * 6 * 9);
 }
 } // namespace
