@@ -33,6 +33,9 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1%2 No file is deleted for disk space.")},
+    {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Warning: The free space of the record folder '%2' can not be read; no "
+                                             "file is deleted for disk space.")},
     {"CLocalSettings",
      QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'MinDiskSpace' is %1, the record folder's volume holds only %2!")},
     {"COndavisSaveResult",

@@ -14,7 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QStorageInfo>
+#include "OndavisPlatform.h"
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -123,6 +123,7 @@ struct StructSaveResultData
   QDateTime clLastRoomCheck;   // during a pause, free space is read at most once a second
   QString clstrStatus;
   qint64 llUnreachableTold = 0; // the disk-space limit last refused, told once
+  bool bFreeUnknownTold = false; // free space the system could not tell, told once
 };
 
 COndavisSaveResult::COndavisSaveResult(QObject *pclParent) : QThread(pclParent)
@@ -165,7 +166,7 @@ void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)
     return;
   d->fnFreeSpace = fnFreeSpace ? std::move(fnFreeSpace)
                                : FreeSpaceFunction([](const QString &clstrFolder)
-                                                   { return QStorageInfo(clstrFolder).bytesAvailable(); });
+                                                   { return OndavisPlatform::FreeBytes(clstrFolder); });
 }
 
 void COndavisSaveResult::Raw_Set_Device_Write(std::function<qint64(QFile &, const char *, qint64)> fnWrite)
@@ -221,6 +222,7 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
 
   d->stActive = stCfg;
   d->llUnreachableTold = 0;
+  d->bFreeUnknownTold = false;
   d->stActive.clstrBaseName = Raw_Clean_Base_Name(stCfg.clstrBaseName);
   d->stActive.pstHeader = nullptr;
   {
@@ -962,11 +964,15 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   // mounted in place) would delete every file but the newest: the disk pass
   // stays off and says why, once per setting.
   const QString clstrUnreachable =
-      CLocalSettings::Check_MinDiskSpace(stActive.llMinDiskSpace, QStorageInfo(stActive.clstrFolder).bytesTotal());
-  const bool bDiskRule = clstrUnreachable.isEmpty();
+      CLocalSettings::Check_MinDiskSpace(stActive.llMinDiskSpace, OndavisPlatform::VolumeBytes(stActive.clstrFolder));
+  // Free space the system cannot tell is no shortage: a pass on it would
+  // delete every file but the newest.
+  const bool bFreeKnown = llFree >= 0;
+  const bool bDiskRule = clstrUnreachable.isEmpty() && bFreeKnown;
   const bool bDiskShort = bDiskRule && stActive.llMinDiskSpace != 0 && llFree <= stActive.llMinDiskSpace;
-  const bool bTellRule = !bDiskRule && d->llUnreachableTold != stActive.llMinDiskSpace;
-  if (!bAgeDue && !bDiskShort && !bTellRule)
+  const bool bTellRule = !clstrUnreachable.isEmpty() && d->llUnreachableTold != stActive.llMinDiskSpace;
+  const bool bTellUnknown = !bFreeKnown && stActive.llMinDiskSpace != 0 && !d->bFreeUnknownTold;
+  if (!bAgeDue && !bDiskShort && !bTellRule && !bTellUnknown)
     return true;
 
   // The caller's status text is kept; the clean-up reports on its own.
@@ -976,6 +982,15 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   {
     d->llUnreachableTold = stActive.llMinDiskSpace;
     d->clstrStatus = tr("%1%2 No file is deleted for disk space.").arg(QStringLiteral("<ERROR>"), clstrUnreachable);
+  }
+  if (bTellUnknown)
+  {
+    d->bFreeUnknownTold = true;
+    if (!d->clstrStatus.isEmpty())
+      d->clstrStatus += QLatin1Char('\n');
+    d->clstrStatus += tr("%1Warning: The free space of the record folder '%2' can not be read; no file is deleted "
+                         "for disk space.")
+                          .arg(QStringLiteral("<WARNING>"), stActive.clstrFolder);
   }
   QDir clDir(stActive.clstrFolder);
   QStringList clstrlNames = clDir.entryList({Raw_File_Suffix(stActive.clstrBaseName, true)},
@@ -992,7 +1007,8 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   {
     Raw_Delete_Old_Files(clNow, false);
     d->clNextAge = QDateTime(clNow.date().addDays(1), QTime(0, 0), stActive.clZone);
-    bDiskPass = bDiskRule && stActive.llMinDiskSpace != 0 && Raw_Free_Bytes() <= stActive.llMinDiskSpace;
+    const qint64 llFreeAfter = Raw_Free_Bytes();
+    bDiskPass = bDiskRule && stActive.llMinDiskSpace != 0 && llFreeAfter >= 0 && llFreeAfter <= stActive.llMinDiskSpace;
   }
   else
     bDiskPass = bDiskShort;
@@ -1031,7 +1047,7 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
       continue;
     if (clTime >= clCutOff)
       break;
-    if (bDiskPass && Raw_Free_Bytes() > stActive.llMinDiskSpace)
+    if (bDiskPass && (Raw_Free_Bytes() > stActive.llMinDiskSpace || Raw_Free_Bytes() < 0))
       break;
     QFile clFile(clstrPath);
     if (!clFile.exists())

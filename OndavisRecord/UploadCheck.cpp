@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTcpServer>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -166,7 +165,7 @@ QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &cls
     clstrReason = Raw_Try_Record_Folder(clSettings.clstrRecordPath, clSettings.clstrBaseFileName);
   if (clstrReason.isEmpty())
     clstrReason = CLocalSettings::Check_MinDiskSpace(clSettings.llMinDiskSpace,
-                                                     QStorageInfo(clSettings.clstrRecordPath).bytesTotal());
+                                                     OndavisPlatform::VolumeBytes(clSettings.clstrRecordPath));
   return clstrReason;
 }
 } // namespace UploadCheck

@@ -2581,6 +2581,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <translation>%1%2 Für Speicherplatz wird keine Datei gelöscht.</translation>
     </message>
     <message>
+        <source>%1Warning: The free space of the record folder &apos;%2&apos; can not be read; no file is deleted for disk space.</source>
+        <translation>%1Warnung: Der freie Speicherplatz des Aufzeichnungsordners &apos;%2&apos; kann nicht gelesen werden; für Speicherplatz wird keine Datei gelöscht.</translation>
+    </message>
+    <message>
         <source>%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).</source>
         <translation>%1Info: Wenig Speicherplatz: %2 Dateien gelöscht (%3 Stunden von %4 bis %5, %6).</translation>
     </message>

@@ -99,13 +99,24 @@ QString BiosSerial()
   }
   return QString();
 }
-qint64 FreeBytes(const QString &clstrPath)
+static qint64 FilesystemBytes(const QString &clstrPath, bool bFree)
 {
   struct statvfs stFs {};
   if (clstrPath.isEmpty() || ::statvfs(QFile::encodeName(clstrPath).constData(), &stFs) != 0)
     return -1;
-  const unsigned long long ullBytes = static_cast<unsigned long long>(stFs.f_bavail) * stFs.f_frsize;
+  const unsigned long long ullBytes =
+      static_cast<unsigned long long>(bFree ? stFs.f_bavail : stFs.f_blocks) * stFs.f_frsize;
   return ullBytes > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<qint64>(ullBytes);
+}
+
+qint64 FreeBytes(const QString &clstrPath)
+{
+  return FilesystemBytes(clstrPath, true);
+}
+
+qint64 VolumeBytes(const QString &clstrPath)
+{
+  return FilesystemBytes(clstrPath, false);
 }
 
 bool RemoveSymLink(const QString &clstrPath)

@@ -40,6 +40,8 @@ QString BiosSerial();
 // table does not show it, as in a chroot or container); -1 when the system
 // cannot tell.
 qint64 FreeBytes(const QString &clstrPath);
+// The size of that filesystem in bytes, likewise; -1 when it cannot be told.
+qint64 VolumeBytes(const QString &clstrPath);
 
 // Before a file is replaced at clstrPath: a symbolic link there is removed
 // (not followed), so the new file cannot land in the link's target. False

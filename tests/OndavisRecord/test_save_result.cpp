@@ -819,11 +819,13 @@ TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
 class SaveResultDisk : public SaveResult
 {
 protected:
-  // 100 bytes less free space for every file of the folder.
+  // 100 bytes less free space for every file of the folder; -1 (as the
+  // system answers where it cannot tell) when m_bFreeUnknown.
   qint64 FreeSpace(const QString &clstrFolder) override
   {
-    return 1000 - 100 * qint64(QDir(clstrFolder).entryList(QDir::Files).size());
+    return m_bFreeUnknown ? -1 : 1000 - 100 * qint64(QDir(clstrFolder).entryList(QDir::Files).size());
   }
+  bool m_bFreeUnknown = false;
 
   // The hourly files of the morning before the file opened at 10:30.
   static QStringList EarlierHours()
@@ -900,6 +902,21 @@ TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedAndALimitNoVolumeMeetsDeletesNot
     EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString::fromUtf8(stCase.pszReport)));
   }
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("No file is deleted for disk space.")));
+}
+
+// Where the system cannot tell the free space (a folder the mount table does
+// not show, as in a chroot), no file is taken for lost room: the pass once
+// deleted every file but the newest there. The operator is told once.
+TEST_F(SaveResultDisk, FreeSpaceTheSystemCannotTellDeletesNothing)
+{
+  const QStringList clstrlAll = EarlierHours();
+  const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
+  m_bFreeUnknown = true;
+  ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, 650, 0));
+  EXPECT_EQ(Files(), clstrlAll + QStringList({clstrNew}));
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                        QStringLiteral("<WARNING>Warning: The free space of the record folder")));
+  EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Low disk space: deleted")));
 }
 
 // A run killed before its writer flushed leaves files of only their header;
