@@ -15,6 +15,8 @@ struct StructStatusJob
   quint32 ulAssignRecordNr = 0; // 0xFFFFFFFF: the temporary job of a viewer
   quint32 ulSdrNr = 0;
   bool bSilent = false; // ready or running, but no result for several periods
+  bool bWaiting = false; // ready, but another job (clstrHolder) keeps its receiver
+  QString clstrHolder;
 };
 
 struct StructStatusSnapshot
