@@ -213,6 +213,7 @@ bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signe
     stJob.tQuietSince = -1;
     stJob.bSilent = false;
   }
+  const bool bWasHeld = stJob.bWaiting || stJob.bPaused;
   if (ucState != JobState_Ready)
   {
     // Running, or no candidate: it waits for no other job.
@@ -225,8 +226,12 @@ bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signe
   if (ullVisible != stJob.stAssign.ullVisibleStatus)
   {
     stJob.stAssign.ullVisibleStatus = ullVisible;
-    if (cSend >= 0)
+    // A job named as waiting or paused is told to run again even by a quiet
+    // change: the row and the summary would keep naming it otherwise.
+    if (cSend >= 0 || bWasHeld)
       Raw_Job_Send_Assignment(stJob);
+    if (bWasHeld)
+      Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
   }
   return true;
 }
