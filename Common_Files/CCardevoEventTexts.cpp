@@ -159,12 +159,11 @@ namespace
 // Noise and power share their values and text; only the title differs.
 QString LevelText(const StructEventValuesLevel &stValues, qint16 sAverage)
 {
-  QString clstrText =
-      Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  QString clstrText = Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
   if (stValues.lCount < 2)
     return clstrText + Stored(", level %1 dB").arg(Number(stValues.sMin));
-  return clstrText + Stored(", Avg/Min/Max: %1/%2/%3dB")
-                         .arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+  return clstrText +
+         Stored(", Avg/Min/Max: %1/%2/%3dB").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
 }
 
 void LevelData(const StructEventValuesLevel &stValues, qint16 sAverage, uint64_t (&aullData)[4])

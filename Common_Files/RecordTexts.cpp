@@ -25,10 +25,9 @@ enum class EnumTextUse
 
 QString FrequencyUnit(int iPower, EnumTextUse eUse)
 {
-  static const char *const apszUnits[] = {QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "GHz"),
-                                          QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "MHz"),
-                                          QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "kHz"),
-                                          QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "Hz")};
+  static const char *const apszUnits[] = {
+      QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "GHz"), QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "MHz"),
+      QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "kHz"), QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "Hz")};
   const char *pszUnit = apszUnits[iPower == 9 ? 0 : iPower == 6 ? 1 : iPower == 3 ? 2 : 3];
   return eUse == EnumTextUse::Shown ? QCoreApplication::translate("CVirtualMonitorFileFormat", pszUnit)
                                     : QString::fromLatin1(pszUnit);

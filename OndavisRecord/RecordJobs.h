@@ -88,10 +88,10 @@ struct StructRecordJob
   // Since when the job has delivered nothing: its first start or its last
   // measurement (ms; -1: not running). Kept across the restarts of a loop.
   qint64 tQuietSince = -1;
-  quint32 ulPlannedMs = 0; // the driver's time per result, from its plan or the last result
-  bool bDelivered = false; // a measurement came since tQuietSince was first set
+  quint32 ulPlannedMs = 0;    // the driver's time per result, from its plan or the last result
+  bool bDelivered = false;    // a measurement came since tQuietSince was first set
   qint64 tRunAllowanceMs = 0; // how long its current run may take (JobRules::Run_Allowance_Ms)
-  bool bSilent = false;    // running, but quiet for longer than it may be
+  bool bSilent = false;       // running, but quiet for longer than it may be
   // Passed over for its receiver: since when (ms; -1 not since its last
   // start), how often, and for which job (AssignRecordNr).
   qint64 tPassedOverSince = -1;

@@ -82,8 +82,8 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
       if (iTemporary >= 0 && stJob.ulSdrNr == clJobs[iTemporary].ulSdrNr)
         ++iSleeping; // paused for the temporary job, whatever it delivered before
       else if (stJob.bWaiting)
-        clstrlWaiting.append(Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "%1 (for %2)"))
-                                 .arg(stJob.clstrName, stJob.clstrHolder));
+        clstrlWaiting.append(
+            Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "%1 (for %2)")).arg(stJob.clstrName, stJob.clstrHolder));
       else if (stJob.bSilent)
         clstrlSilent.append(stJob.clstrName); // not running in any sense a user cares for
       else

@@ -211,8 +211,8 @@ QString COndavisScheduler::Raw_Driver_Check_Record(const StructZynDriverEntry &s
   return pszMessage && *pszMessage ? QString::fromUtf8(pszMessage) : JobRules::Raw_Driver_Error_Text(iResult);
 }
 
-quint32 COndavisScheduler::Raw_Driver_Plan_Record(const StructZynDriverEntry &stDriver,
-                                                  const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice)
+quint32 COndavisScheduler::Raw_Driver_Plan_Record(const StructZynDriverEntry &stDriver, const StructZynRecordCfg &stCfg,
+                                                  const StructZynSdrDevice &stDevice)
 {
   if (!stDriver.pfnZynDriver_PlanRecord)
     return 0;

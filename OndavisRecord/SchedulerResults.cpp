@@ -169,7 +169,8 @@ void COndavisScheduler::Raw_Process_Result()
   if (stResult.uiPlannedMs != 0 && stDevice.ulRunSlot != 0)
   {
     StructRecordJob &stRunning = d->clJobs[size_t(iJob)];
-    const qint64 tAllowance = JobRules::Run_Allowance_Ms(stRunning.stRecordCfg.stRange.ulDuration, stResult.uiPlannedMs);
+    const qint64 tAllowance =
+        JobRules::Run_Allowance_Ms(stRunning.stRecordCfg.stRange.ulDuration, stResult.uiPlannedMs);
     if (tAllowance > stRunning.tRunAllowanceMs && stRunning.tLastStart > 0)
     {
       stRunning.tRunAllowanceMs = tAllowance;

@@ -1,7 +1,6 @@
 // Evaluation of measurements against a job's events: the spectrum analysis
 // and its annotations, conditions by event type, trigger counting by mode.
 #include "CCardevoEventEvaluate.h"
-
 #include "RecordCodec.h"
 #include "RecordTexts.h"
 
@@ -314,8 +313,8 @@ QByteArray Encoded(const StructMonitorEvent &stEvent)
   pstRecord->eKind = MonitorFileFormat_Event;
   pstRecord->stEvent = stEvent;
   QByteArray clBytes(64 * 1024, '\0');
-  const uint32_t ulLength = Record_Encode_ByKind(*pstRecord, reinterpret_cast<uint8_t *>(clBytes.data()),
-                                                 uint32_t(clBytes.size()));
+  const uint32_t ulLength =
+      Record_Encode_ByKind(*pstRecord, reinterpret_cast<uint8_t *>(clBytes.data()), uint32_t(clBytes.size()));
   clBytes.truncate(qsizetype(ulLength));
   return clBytes;
 }
@@ -375,9 +374,9 @@ TEST(StoredEventTexts, AreTheSameInEveryLanguage)
     const QByteArray clBytes = Encoded(clEnglish[i]);
     ASSERT_FALSE(clBytes.isEmpty());
     EXPECT_EQ(clBytes, Encoded(clGermanEvents[i]));
-    bSawFraction = bSawFraction || QRegularExpression(QStringLiteral("center \\d+\\.\\d+MHz"))
-                                       .match(QString::fromUtf8(clText))
-                                       .hasMatch();
+    bSawFraction =
+        bSawFraction ||
+        QRegularExpression(QStringLiteral("center \\d+\\.\\d+MHz")).match(QString::fromUtf8(clText)).hasMatch();
   }
   EXPECT_TRUE(bSawFraction) << "no event text carried a frequency with a fraction";
 }

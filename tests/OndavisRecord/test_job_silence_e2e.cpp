@@ -199,7 +199,9 @@ TEST_F(StarvedJob, IsNamedAsWaitingForTheJobThatKeepsItsReceiver)
   };
   const QByteArray clWaiting = "<WARNING>Jobs: Run: 1; Waiting: Job B (for Job A)";
   ASSERT_TRUE(NetComTest::WaitFor(
-      [&] { return fnLastState(102) == (quint64(101) << 32 | 7) && RecorderE2E::StatusTexts(*m_pClient).contains(clWaiting); },
+      [&] {
+        return fnLastState(102) == (quint64(101) << 32 | 7) && RecorderE2E::StatusTexts(*m_pClient).contains(clWaiting);
+      },
       WaitMs * 2))
       << RecorderE2E::StatusTexts(*m_pClient).constData() << qPrintable(StdErr());
   EXPECT_EQ(fnLastState(101), 1u);

@@ -155,6 +155,8 @@ TEST_F(DeviceTreeTest, EmptyListSignalsInOrder)
   EXPECT_EQ(clstrlOrder, QStringList({"empty", "expandAll", "resize0", "resize1", "resize2"}));
 }
 
+// States 7 and 8: another job keeps the receiver, its number in the high
+// word (one not listed under the receiver is named by its number).
 TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
 {
   const struct
@@ -170,8 +172,6 @@ TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
       {true, 5, false, "Repeat", false}, {true, 5, true, "Repeat", false},   {true, 6, false, "No results", true},
       {true, 0x13, false, "Ok", false},  {true, 0x14, false, "Error", true}, {false, 0, false, "No SDR", true},
       {false, 5, true, "No SDR", true},
-      // Another job keeps the receiver (its number in the high word; one not
-      // listed under the receiver is named by its number).
       {true, quint64(4242) << 32 | 7, false, "Waiting for 4242", true},
       {true, quint64(0xFFFFFFFF) << 32 | 8, false, "Paused for the job editor", false},
   };
