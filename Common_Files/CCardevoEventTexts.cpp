@@ -101,8 +101,7 @@ QString CCardevoEvent::Raw_TimeText(qint64 tStart, qint64 tEnd)
   return Stored("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(clstrFull));
 }
 
-// UTF-8, cut at a character boundary to fit with its terminating zero.
-void CCardevoEvent::Raw_StoreText(const QString &clstrText)
+QByteArray CCardevoEvent::Raw_TextBytes(const QString &clstrText)
 {
   QByteArray clText = clstrText.toUtf8();
   constexpr qsizetype iMax = qsizetype(MONITOR_TEXT_VARIABLE) - 1;
@@ -113,6 +112,12 @@ void CCardevoEvent::Raw_StoreText(const QString &clstrText)
       --iCut;
     clText.truncate(iCut);
   }
+  return clText;
+}
+
+void CCardevoEvent::Raw_StoreText(const QString &clstrText)
+{
+  const QByteArray clText = Raw_TextBytes(clstrText);
   char *pszText = m_stRecord.stEvent.szEventText;
   std::memset(pszText, 0, MONITOR_TEXT_VARIABLE);
   std::memcpy(pszText, clText.constData(), size_t(clText.size()));
