@@ -239,6 +239,9 @@ public:
                                   const StructEventValues &stDetail);
   // "At 2024-05-01 12:00:00", "From 2024-05-01 12:00:00 to 12:00:05".
   static QString Raw_TimeText(qint64 tStart, qint64 tEnd);
+  // The UTF-8 bytes of an event text as the record stores them: cut at a
+  // character boundary to fit with its terminating zero.
+  static QByteArray Raw_TextBytes(const QString &clstrText);
 
 signals:
   void Timer_Start();

@@ -1,5 +1,6 @@
 // The event builders: the values of each event type in the record's data
 // area and its summary text, and the time text all summaries begin with.
+// The texts are stored, not shown: they do not follow the language.
 #include "CCardevoEvent.h"
 #include "RecordTexts.h"
 
@@ -10,6 +11,13 @@
 
 namespace
 {
+// Event texts go into files and onto the link: written one way, in English
+// with "." as the decimal point, whatever language the program runs in.
+QString Stored(const char *pszText)
+{
+  return QString::fromUtf8(pszText);
+}
+
 // Packs values little-endian into the 32-byte event data area.
 class CEventData
 {
@@ -77,7 +85,7 @@ QString Number(qint64 llValue)
 
 QString FrequencyText(quint64 ullFrequency)
 {
-  return Record_Text_Frequency(ullFrequency, true, false);
+  return Record_Text_Frequency_Stored(ullFrequency);
 }
 } // namespace
 
@@ -85,16 +93,15 @@ QString CCardevoEvent::Raw_TimeText(qint64 tStart, qint64 tEnd)
 {
   const QDateTime clStart = QDateTime::fromMSecsSinceEpoch(tStart, Qt::UTC);
   const QDateTime clEnd = QDateTime::fromMSecsSinceEpoch(tEnd, Qt::UTC);
-  const QString clstrFull = tr("yyyy-MM-dd hh:mm:ss");
+  const QString clstrFull = Stored("yyyy-MM-dd hh:mm:ss");
   if (tStart == tEnd)
-    return tr("At %1").arg(clStart.toString(clstrFull));
+    return Stored("At %1").arg(clStart.toString(clstrFull));
   if (clStart.date() == clEnd.date())
-    return tr("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(tr("hh:mm:ss")));
-  return tr("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(clstrFull));
+    return Stored("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(Stored("hh:mm:ss")));
+  return Stored("From %1 to %2").arg(clStart.toString(clstrFull), clEnd.toString(clstrFull));
 }
 
-// UTF-8, cut at a character boundary to fit with its terminating zero.
-void CCardevoEvent::Raw_StoreText(const QString &clstrText)
+QByteArray CCardevoEvent::Raw_TextBytes(const QString &clstrText)
 {
   QByteArray clText = clstrText.toUtf8();
   constexpr qsizetype iMax = qsizetype(MONITOR_TEXT_VARIABLE) - 1;
@@ -105,6 +112,12 @@ void CCardevoEvent::Raw_StoreText(const QString &clstrText)
       --iCut;
     clText.truncate(iCut);
   }
+  return clText;
+}
+
+void CCardevoEvent::Raw_StoreText(const QString &clstrText)
+{
+  const QByteArray clText = Raw_TextBytes(clstrText);
   char *pszText = m_stRecord.stEvent.szEventText;
   std::memset(pszText, 0, MONITOR_TEXT_VARIABLE);
   std::memcpy(pszText, clText.constData(), size_t(clText.size()));
@@ -124,13 +137,13 @@ void CCardevoEvent::Raw_TemperatureText(StructEventWatch &stWatch)
   clData.Store(m_stRecord.stEvent.aullEventData);
 
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  QString clstrText = tr("Temperature: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
-  clstrText += tr(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  QString clstrText = Stored("Temperature: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  clstrText += Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
   if (stValues.lCount < 2)
-    clstrText += tr(", level %1").arg(Number(stValues.sMin));
+    clstrText += Stored(", level %1").arg(Number(stValues.sMin));
   else
-    clstrText += tr(", Avg/Min/Max: %1/%2/%3").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
-  clstrText += tr("\u00B0C");
+    clstrText += Stored(", Avg/Min/Max: %1/%2/%3").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+  clstrText += Stored("\u00B0C");
   Raw_StoreText(clstrText);
   Raw_PushEvent(stWatch);
 }
@@ -139,9 +152,9 @@ void CCardevoEvent::Raw_GpsLostText(StructEventWatch &stWatch)
 {
   Raw_EventToRecord(stWatch);
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  QString clstrText = tr("GPS signal lost: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  QString clstrText = Stored("GPS signal lost: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
   if (stEvent.ulEventRepeat > 1)
-    clstrText += tr(", number %1").arg(Number(stEvent.ulEventRepeat));
+    clstrText += Stored(", number %1").arg(Number(stEvent.ulEventRepeat));
   Raw_StoreText(clstrText);
   Raw_PushEvent(stWatch);
 }
@@ -151,12 +164,11 @@ namespace
 // Noise and power share their values and text; only the title differs.
 QString LevelText(const StructEventValuesLevel &stValues, qint16 sAverage)
 {
-  QString clstrText =
-      CCardevoEvent::tr(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  QString clstrText = Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
   if (stValues.lCount < 2)
-    return clstrText + CCardevoEvent::tr(", level %1 dB").arg(Number(stValues.sMin));
-  return clstrText + CCardevoEvent::tr(", Avg/Min/Max: %1/%2/%3dB")
-                         .arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+    return clstrText + Stored(", level %1 dB").arg(Number(stValues.sMin));
+  return clstrText +
+         Stored(", Avg/Min/Max: %1/%2/%3dB").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
 }
 
 void LevelData(const StructEventValuesLevel &stValues, qint16 sAverage, uint64_t (&aullData)[4])
@@ -178,7 +190,7 @@ void CCardevoEvent::Raw_NoiseText(StructEventWatch &stWatch)
   const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
   LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  Raw_StoreText(tr("Background noise: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
+  Raw_StoreText(Stored("Background noise: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
                 LevelText(stValues, sAverage));
   Raw_PushEvent(stWatch);
 }
@@ -190,7 +202,7 @@ void CCardevoEvent::Raw_PowerText(StructEventWatch &stWatch)
   const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
   LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  Raw_StoreText(tr("Power level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
+  Raw_StoreText(Stored("Power level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
                 LevelText(stValues, sAverage));
   Raw_PushEvent(stWatch);
 }
@@ -218,21 +230,21 @@ void CCardevoEvent::Raw_SnrText(StructEventWatch &stWatch)
   clData.Store(m_stRecord.stEvent.aullEventData);
 
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  QString clstrText = tr("SNR level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
-  clstrText += tr(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
+  QString clstrText = Stored("SNR level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  clstrText += Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
   const bool bSingle = stValues.lCount < 2;
   if (stValues.ulParts & EVENT_SNR_CHANNEL)
     clstrText += bSingle
-                     ? tr(",CH: level %1 dB").arg(Number(stValues.sChannelMin))
-                     : tr(",CH: Avg/Min/Max: %1/%2/%3dB")
+                     ? Stored(",CH: level %1 dB").arg(Number(stValues.sChannelMin))
+                     : Stored(",CH: Avg/Min/Max: %1/%2/%3dB")
                            .arg(Number(sChannelAverage), Number(stValues.sChannelMin), Number(stValues.sChannelMax));
   if (stValues.ulParts & EVENT_SNR_LEFT)
-    clstrText += bSingle ? tr(",LEFT: diff %1 dB").arg(Number(stValues.sLeftMin))
-                         : tr(",LEFT: diff Avg/Min/Max: %1/%2/%3dB")
+    clstrText += bSingle ? Stored(",LEFT: diff %1 dB").arg(Number(stValues.sLeftMin))
+                         : Stored(",LEFT: diff Avg/Min/Max: %1/%2/%3dB")
                                .arg(Number(sLeftAverage), Number(stValues.sLeftMin), Number(stValues.sLeftMax));
   if (stValues.ulParts & EVENT_SNR_RIGHT)
-    clstrText += bSingle ? tr(",RIGHT: diff %1 dB").arg(Number(stValues.sRightMin))
-                         : tr(",RIGHT: diff Avg/Min/Max: %1/%2/%3dB")
+    clstrText += bSingle ? Stored(",RIGHT: diff %1 dB").arg(Number(stValues.sRightMin))
+                         : Stored(",RIGHT: diff Avg/Min/Max: %1/%2/%3dB")
                                .arg(Number(sRightAverage), Number(stValues.sRightMin), Number(stValues.sRightMax));
   Raw_StoreText(clstrText);
   Raw_PushEvent(stWatch);
@@ -254,25 +266,25 @@ void CCardevoEvent::Raw_PeaksText(StructEventWatch &stWatch)
   clData.Store(m_stRecord.stEvent.aullEventData);
 
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  QString clstrText = tr("Peaks: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
+  QString clstrText = Stored("Peaks: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
   if (stValues.usScans > 1)
-    clstrText += tr(", scans: %1x").arg(Number(stValues.usScans));
-  clstrText += tr(", max peaks per scan: %1").arg(Number(stValues.sMostPeaks));
+    clstrText += Stored(", scans: %1x").arg(Number(stValues.usScans));
+  clstrText += Stored(", max peaks per scan: %1").arg(Number(stValues.sMostPeaks));
   const bool bSamePeak = stValues.ullStrongFrequency == stValues.ullWideFrequency &&
                          stValues.ulStrongWidth == stValues.ulWideWidth && stValues.sStrongLevel == stValues.sWideLevel;
   if (bSamePeak)
   {
-    clstrText += stValues.sMostPeaks <= 1 ? tr(", peak: ") : tr(", most significant peak: ");
-    clstrText += tr("%1db center %2 bandwidth: %3")
+    clstrText += stValues.sMostPeaks <= 1 ? Stored(", peak: ") : Stored(", most significant peak: ");
+    clstrText += Stored("%1db center %2 bandwidth: %3")
                      .arg(Number(stValues.sStrongLevel), FrequencyText(stValues.ullStrongFrequency),
                           FrequencyText(stValues.ulStrongWidth));
   }
   else
   {
-    clstrText += tr(", top RSSI peak: %1db center %2 bandwidth: %3")
+    clstrText += Stored(", top RSSI peak: %1db center %2 bandwidth: %3")
                      .arg(Number(stValues.sStrongLevel), FrequencyText(stValues.ullStrongFrequency),
                           FrequencyText(stValues.ulStrongWidth));
-    clstrText += tr(", top bandwidth peak: %1db center %2 bandwidth: %3")
+    clstrText += Stored(", top bandwidth peak: %1db center %2 bandwidth: %3")
                      .arg(Number(stValues.sWideLevel), FrequencyText(stValues.ullWideFrequency),
                           FrequencyText(stValues.ulWideWidth));
   }

@@ -16,23 +16,30 @@ bool IsAbsent(float fResolution)
   return fResolution == RECORD_RESOLUTION_NONE;
 }
 
-QString FrequencyUnit(int iPower)
+// Shown texts follow the language shown; stored ones are written one way.
+enum class EnumTextUse
 {
-  switch (iPower)
-  {
-  case 9:
-    return QCoreApplication::translate("CVirtualMonitorFileFormat", "GHz");
-  case 6:
-    return QCoreApplication::translate("CVirtualMonitorFileFormat", "MHz");
-  case 3:
-    return QCoreApplication::translate("CVirtualMonitorFileFormat", "kHz");
-  default:
-    return QCoreApplication::translate("CVirtualMonitorFileFormat", "Hz");
-  }
+  Shown,
+  Stored
+};
+
+QString FrequencyUnit(int iPower, EnumTextUse eUse)
+{
+  static const char *const apszUnits[] = {
+      QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "GHz"), QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "MHz"),
+      QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "kHz"), QT_TRANSLATE_NOOP("CVirtualMonitorFileFormat", "Hz")};
+  const char *pszUnit = apszUnits[iPower == 9 ? 0 : iPower == 6 ? 1 : iPower == 3 ? 2 : 3];
+  return eUse == EnumTextUse::Shown ? QCoreApplication::translate("CVirtualMonitorFileFormat", pszUnit)
+                                    : QString::fromLatin1(pszUnit);
+}
+
+QString DecimalPoint(EnumTextUse eUse)
+{
+  return eUse == EnumTextUse::Shown ? Shown_DecimalPoint() : QStringLiteral(".");
 }
 
 // ".%1" with the fraction's trailing zeros removed; empty for 0.
-QString TrimmedFraction(quint64 ullFraction, int iDigits)
+QString TrimmedFraction(quint64 ullFraction, int iDigits, EnumTextUse eUse)
 {
   if (ullFraction == 0)
     return QString();
@@ -41,7 +48,42 @@ QString TrimmedFraction(quint64 ullFraction, int iDigits)
     ullFraction /= 10;
     --iDigits;
   }
-  return Record_Text_Arg(Shown_DecimalPoint() + QStringLiteral("%1"), ullFraction, iDigits, 10, QLatin1Char('0'));
+  return Record_Text_Arg(DecimalPoint(eUse) + QStringLiteral("%1"), ullFraction, iDigits, 10, QLatin1Char('0'));
+}
+
+QString FrequencyText(quint64 ullFrequency, bool bSpace, EnumTextUse eUse)
+{
+  QString clstrNumber;
+  int iPower = 0;
+  if (ullFrequency >= 1000000000ull)
+  {
+    iPower = 9;
+    const quint64 ullMega = (ullFrequency / 1000000ull) % 1000;
+    const quint64 ullRest = ullFrequency % 1000000ull;
+    clstrNumber = QString::number(ullFrequency / 1000000000ull);
+    // The MHz digits stay untrimmed: "2.400GHz".
+    if (ullMega != 0 || ullRest != 0)
+      clstrNumber += Record_Text_Arg(DecimalPoint(eUse) + QStringLiteral("%1"), ullMega, 3, 10, QLatin1Char('0'));
+    if (ullRest != 0)
+      clstrNumber += Record_Text_Arg(QStringLiteral("%1"), ullRest, 6, 10, QLatin1Char('0'));
+  }
+  else if (ullFrequency >= 1000000ull)
+  {
+    iPower = 6;
+    clstrNumber = QString::number(ullFrequency / 1000000ull) + TrimmedFraction(ullFrequency % 1000000ull, 6, eUse);
+  }
+  else if (ullFrequency >= 1000ull)
+  {
+    iPower = 3;
+    clstrNumber = QString::number(ullFrequency / 1000ull) + TrimmedFraction(ullFrequency % 1000ull, 3, eUse);
+  }
+  else
+  {
+    clstrNumber = QString::number(ullFrequency);
+  }
+  if (bSpace)
+    clstrNumber += QLatin1Char(' ');
+  return clstrNumber + FrequencyUnit(iPower, eUse);
 }
 
 // Offset of a carrier from its 25 kHz raster point.
@@ -175,37 +217,12 @@ QString Record_Text_Arg(const QString &clstrFormat, quint64 ullValue, int lField
 QString Record_Text_Frequency(quint64 ullFrequency, bool bFlag, bool bSpace)
 {
   Q_UNUSED(bFlag);
-  QString clstrNumber;
-  int iPower = 0;
-  if (ullFrequency >= 1000000000ull)
-  {
-    iPower = 9;
-    const quint64 ullMega = (ullFrequency / 1000000ull) % 1000;
-    const quint64 ullRest = ullFrequency % 1000000ull;
-    clstrNumber = QString::number(ullFrequency / 1000000000ull);
-    // The MHz digits stay untrimmed: "2.400GHz".
-    if (ullMega != 0 || ullRest != 0)
-      clstrNumber += Record_Text_Arg(Shown_DecimalPoint() + QStringLiteral("%1"), ullMega, 3, 10, QLatin1Char('0'));
-    if (ullRest != 0)
-      clstrNumber += Record_Text_Arg(QStringLiteral("%1"), ullRest, 6, 10, QLatin1Char('0'));
-  }
-  else if (ullFrequency >= 1000000ull)
-  {
-    iPower = 6;
-    clstrNumber = QString::number(ullFrequency / 1000000ull) + TrimmedFraction(ullFrequency % 1000000ull, 6);
-  }
-  else if (ullFrequency >= 1000ull)
-  {
-    iPower = 3;
-    clstrNumber = QString::number(ullFrequency / 1000ull) + TrimmedFraction(ullFrequency % 1000ull, 3);
-  }
-  else
-  {
-    clstrNumber = QString::number(ullFrequency);
-  }
-  if (bSpace)
-    clstrNumber += QLatin1Char(' ');
-  return clstrNumber + FrequencyUnit(iPower);
+  return FrequencyText(ullFrequency, bSpace, EnumTextUse::Shown);
+}
+
+QString Record_Text_Frequency_Stored(quint64 ullFrequency, bool bSpace)
+{
+  return FrequencyText(ullFrequency, bSpace, EnumTextUse::Stored);
 }
 
 QString Record_Text_Channel(quint64 ullFrequency)

@@ -20,6 +20,9 @@ constexpr quint16 RECORD_PRESET_NONE = 0xFFFF;
 // "446.00625MHz", "2.400GHz", "12.5kHz"; bSpace puts a blank before the unit.
 // bFlag has no effect on the text.
 QString Record_Text_Frequency(quint64 ullFrequency, bool bFlag = true, bool bSpace = false);
+// The same text as it is stored in files and sent on the link: "." and the
+// English units whatever language the program runs in.
+QString Record_Text_Frequency_Stored(quint64 ullFrequency, bool bSpace = false);
 
 // TETRA carrier numbering: "392MHz CH: 3700+12.5 kHz".
 QString Record_Text_Channel(quint64 ullFrequency);

@@ -863,7 +863,8 @@ void QDeviceInstance::Slot_timeout()
 qint64 QDeviceInstance::Raw_Stale_Limit(const QList<StructMonitorFileFormat> &clCfgItems, int tStaleMin)
 {
   // Only jobs that run: a frozen job, one without its receiver, one in error
-  // or one the recorder finds quiet delivers nothing, and its silence says
+  // or one the recorder finds quiet, waiting for another job or paused for
+  // the job editor delivers nothing, and its silence says
   // nothing about the link.
   QList<uint32_t> clDetected;
   for (const StructMonitorFileFormat &stItem : clCfgItems)
@@ -878,7 +879,7 @@ qint64 QDeviceInstance::Raw_Stale_Limit(const QList<StructMonitorFileFormat> &cl
     const StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
     const uint64_t ullJobState = stAssign.ullVisibleStatus & 0x0F;
     if (!clDetected.contains(stAssign.SdrNr) || (stAssign.ucRunType & AssignRunType_Frozen) || ullJobState == 2 ||
-        ullJobState == 4 || ullJobState == 6)
+        ullJobState == 4 || ullJobState == 6 || ullJobState == 7 || ullJobState == 8)
       continue;
     switch (stAssign.ucRunType & AssignRunType_ScheduleMask)
     {

@@ -57,6 +57,7 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Jobs: Run: -")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "; No SDR:")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "; Failed:")},
+    {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "; Waiting:")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1The defined job is running.")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1All %2 jobs are running.")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1No job is defined")},

@@ -220,6 +220,21 @@ extern "C"
     return CSdrMeasurement::Check_RecordCfg(pstCfg, pstDevice, ppszMessage) ? ZynDriver_Ok : ZynDriver_RecordFailed;
   }
 
+  // How long one sweep of a job takes by the plan its run works from.
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                 StructZynRecordPlan *pstPlan)
+  {
+    if (!pstCfg || !pstDevice || !pstPlan)
+      return ZynDriver_GeneralError;
+    if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
+      return ZynDriver_VersionNotSupported;
+    uint32_t uiResultMs = 0;
+    if (!CSdrMeasurement::Plan_ResultMs(*pstCfg, *pstDevice, uiResultMs))
+      return ZynDriver_RecordFailed;
+    pstPlan->uiResultMs = uiResultMs;
+    return ZynDriver_Ok;
+  }
+
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   {
     return DriverServices::GetToken(pullToken, piTokenCount);

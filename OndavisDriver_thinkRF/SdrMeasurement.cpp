@@ -13,6 +13,26 @@ bool CSdrMeasurement::Check_RecordCfg(const StructZynRecordCfg *pCfg, const Stru
   return CSdrPlanning::Check_RecordCfg(pCfg, pDevice, ppszMessage);
 }
 
+bool CSdrMeasurement::Plan_ResultMs(const StructZynRecordCfg &sCfg, const StructZynSdrDevice &sDevice,
+                                    uint32_t &uiResultMs)
+{
+  uiResultMs = 0;
+  if (!Check_RecordCfg(&sCfg, &sDevice, nullptr))
+    return false;
+  // The time follows from the row, the resolution, the band and the dwell;
+  // the receiver's own limits (firmware, decimations) only decide whether the
+  // job runs, which its start answers. Planned here without them.
+  StructSdrIdentity sAnyReceiver;
+  sAnyReceiver.uiFirmware = 0xFFFFFFFFu;
+  sAnyReceiver.llDecimationMin = 1;
+  sAnyReceiver.llDecimationMax = int64_t(1) << 30;
+  StructSdrPlan sPlan;
+  if (CSdrPlanning::Plan_Measurement(sCfg, sDevice, sAnyReceiver, sPlan))
+    return false;
+  uiResultMs = sPlan.uiTotalMs;
+  return true;
+}
+
 const char *CSdrMeasurement::Prepare(const StructSdrJob &sJob, const StructZynSdrDevice &sDevice,
                                      const StructSdrIdentity &sIdentity, StructSdrPlanView &sView)
 {

@@ -49,6 +49,9 @@ public:
 
   static bool Check_RecordCfg(const StructZynRecordCfg *pCfg, const StructZynSdrDevice *pDevice,
                               const char **ppszMessage);
+  // The planned time of one result of a job that passes the check; false
+  // when it does not, or cannot be planned.
+  static bool Plan_ResultMs(const StructZynRecordCfg &sCfg, const StructZynSdrDevice &sDevice, uint32_t &uiResultMs);
   // Takes the job and plans it; null on success, else the failure text.
   const char *Prepare(const StructSdrJob &sJob, const StructZynSdrDevice &sDevice,
                       const StructSdrIdentity &sIdentity, StructSdrPlanView &sView);

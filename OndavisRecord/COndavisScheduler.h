@@ -146,6 +146,10 @@ private:
   // own; the driver's reason otherwise.
   static QString Raw_Driver_Check_Record(const StructZynDriverEntry &stDriver, const StructZynRecordCfg &stCfg,
                                          const StructZynSdrDevice &stDevice);
+  // The driver's planned time of one result of stCfg (ms); 0 when it plans
+  // none (a driver without the plan export, or an unknown plan version).
+  static quint32 Raw_Driver_Plan_Record(const StructZynDriverEntry &stDriver, const StructZynRecordCfg &stCfg,
+                                        const StructZynSdrDevice &stDevice);
   // The driver check of a job on its receiver as the site has it now; empty
   // when the receiver is not present (nothing to ask) or its driver agrees.
   QString Raw_Driver_Check_Job(const StructRecordJob &stJob);
@@ -170,6 +174,8 @@ private:
   // that deliver again; the viewer's job row and the status follow.
   void Raw_Check_Silent_Jobs(qint64 tNow);
   void Raw_Publish_Silence(int iJob, qint64 tNow);
+  // The name of the job that keeps stJob's receiver.
+  QString Raw_Holder_Name(const StructRecordJob &stJob) const;
   quint64 Raw_Job_Visible_Status(const StructRecordJob &stJob) const;
   void Raw_Job_Send_Assignment(const StructRecordJob &stJob);
 

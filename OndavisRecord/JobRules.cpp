@@ -226,6 +226,12 @@ void Raw_Fill_SdrInfo(const StructZynSdrDevice &stDevice, StructMonitorSdrInfo &
   }
 }
 
+qint64 Run_Allowance_Ms(quint32 ulTimeLimitMs, quint32 ulPlannedResultMs)
+{
+  constexpr qint64 AnswerMarginMs = 15000;
+  return AnswerMarginMs + qint64(std::max<quint32>(ulTimeLimitMs, 1)) + qint64(ulPlannedResultMs);
+}
+
 quint64 Raw_Visible_Status(quint8 ucState)
 {
   switch (ucState)

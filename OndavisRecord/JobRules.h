@@ -73,6 +73,12 @@ void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordRes
                           const StructZynValueBlock &stBlock, quint8 ucSubKind, quint32 ulMarker,
                           StructMonitorFileFormat &stRecord);
 
+// How long a run may take before it counts as hung (ms): its time limit plus
+// one planned result (a run ends with the result that reaches its limit;
+// 0 when the driver plans none), plus a margin for the start and the answer.
+// Its own results never extend it.
+qint64 Run_Allowance_Ms(quint32 ulTimeLimitMs, quint32 ulPlannedResultMs);
+
 // The text of a driver result code.
 QString Raw_Driver_Error_Text(qint32 iCode);
 // A reason set into a sentence that ends with its own mark ("...!").

@@ -67,7 +67,11 @@ enum EnumJobVisibleStatus : quint64
   JobVisible_NoSdr = 2,
   JobVisible_Loaded = 3,
   JobVisible_Failed = 4,
-  JobVisible_Silent = 6 // ready or running, but no result for several periods
+  JobVisible_Silent = 6, // ready or running, but no result for several periods
+  // Ready, but another job has its receiver; the holder's AssignRecordNr
+  // stands in bits 32..63.
+  JobVisible_Waiting = 7,
+  JobVisible_Paused = 8 // its receiver runs a viewer's temporary job (same holder bits)
 };
 
 // One job: a record configuration assigned to a receiver with a schedule.
@@ -84,8 +88,17 @@ struct StructRecordJob
   // Since when the job has delivered nothing: its first start or its last
   // measurement (ms; -1: not running). Kept across the restarts of a loop.
   qint64 tQuietSince = -1;
-  quint32 ulPlannedMs = 0; // the driver's time per result, from the last one
-  bool bSilent = false;    // running, but quiet for longer than it may be
+  quint32 ulPlannedMs = 0;    // the driver's time per result, from its plan or the last result
+  bool bDelivered = false;    // a measurement came since tQuietSince was first set
+  qint64 tRunAllowanceMs = 0; // how long its current run may take (JobRules::Run_Allowance_Ms)
+  bool bSilent = false;       // running, but quiet for longer than it may be
+  // Passed over for its receiver: since when (ms; -1 not since its last
+  // start), how often, and for which job (AssignRecordNr).
+  qint64 tPassedOverSince = -1;
+  quint8 ucPassedOver = 0;
+  quint32 ulHolderNr = 0;
+  bool bWaiting = false; // passed over for longer than it may wait
+  bool bPaused = false;  // its receiver runs a temporary job
   StructMonitorHeader stHeader{};
   StructMonitorSdrInfo stSdr{};
   StructMonitorRecordCfg stRecordCfg{};

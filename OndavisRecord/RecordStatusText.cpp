@@ -51,6 +51,7 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
   QList<QStringList> clNoSdrGroups;
   QStringList clstrlFailed;
   QStringList clstrlSilent;
+  QStringList clstrlWaiting;
   int iCounted = 0, iRunning = 0, iSleeping = 0;
   for (int i = 0; i < clJobs.size(); ++i)
   {
@@ -78,10 +79,13 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
       break;
     case JobState_Ready:
     case JobState_Running:
-      if (stJob.bSilent)
+      if (iTemporary >= 0 && stJob.ulSdrNr == clJobs[iTemporary].ulSdrNr)
+        ++iSleeping; // paused for the temporary job, whatever it delivered before
+      else if (stJob.bWaiting)
+        clstrlWaiting.append(
+            Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "%1 (for %2)")).arg(stJob.clstrName, stJob.clstrHolder));
+      else if (stJob.bSilent)
         clstrlSilent.append(stJob.clstrName); // not running in any sense a user cares for
-      else if (iTemporary >= 0 && stJob.ulSdrNr == clJobs[iTemporary].ulSdrNr)
-        ++iSleeping;
       else
         ++iRunning;
       break;
@@ -135,6 +139,8 @@ QString Raw_Build_Status_Text(const StructStatusSnapshot &stSnapshot)
       }
       if (!clstrlFailed.isEmpty())
         clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "; Failed:")) + Raw_NameList(clstrlFailed);
+      if (!clstrlWaiting.isEmpty())
+        clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "; Waiting:")) + Raw_NameList(clstrlWaiting);
       if (!clstrlSilent.isEmpty())
         clstrText += Tr(QT_TRANSLATE_NOOP("COndavisScheduler", "; No results:")) + Raw_NameList(clstrlSilent);
     }

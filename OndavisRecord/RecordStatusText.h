@@ -14,7 +14,9 @@ struct StructStatusJob
   int eState = 0;               // EnumRecordJobState
   quint32 ulAssignRecordNr = 0; // 0xFFFFFFFF: the temporary job of a viewer
   quint32 ulSdrNr = 0;
-  bool bSilent = false; // ready or running, but no result for several periods
+  bool bSilent = false;  // ready or running, but no result for several periods
+  bool bWaiting = false; // ready, but another job (clstrHolder) keeps its receiver
+  QString clstrHolder;
 };
 
 struct StructStatusSnapshot

@@ -11,7 +11,6 @@
 namespace
 {
 const QString TagError = QStringLiteral("<ERROR>");
-constexpr qint64 StartAnswerMs = 15000; // a run must have ended this long after its planned end
 constexpr quint8 PermanentFailures = 26;
 constexpr qint64 BackOffStepMs = 5000; // per failed start in a row
 constexpr qint64 BackOffMaxMs = 60000;
@@ -87,7 +86,7 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
   stCfg = StructZynRecordCfg{};
   stDevice.ulRunSlot = stJob.stAssign.AssignRecordNr;
   // A run may take as long as its time limit: only its end can be late.
-  stDevice.tJobDeadline = tNow + StartAnswerMs + qint64(stJob.stRecordCfg.stRange.ulDuration);
+  stDevice.tJobDeadline = tNow + JobRules::Run_Allowance_Ms(stJob.stRecordCfg.stRange.ulDuration, 0);
 
   switch (stJob.stRecordCfg.RecordCfgType)
   {
@@ -130,6 +129,13 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
       fnCannotRun(clstrUnfit);
     else if (stDriver.pfnZynDriver_StartRecord)
     {
+      // A sweep slower than the margin still delivers: the run may take its
+      // time limit plus the one sweep the driver plans.
+      const quint32 ulPlannedMs = Raw_Driver_Plan_Record(stDriver, stCfg, stDevice.stDevice);
+      stJob.tRunAllowanceMs = JobRules::Run_Allowance_Ms(stJob.stRecordCfg.stRange.ulDuration, ulPlannedMs);
+      if (ulPlannedMs != 0)
+        stJob.ulPlannedMs = ulPlannedMs;
+      stDevice.tJobDeadline = tNow + stJob.tRunAllowanceMs;
       const int32_t iResult = stDriver.pfnZynDriver_StartRecord(&stCfg, &stDevice.iHandle);
       Raw_Job_Start_HandleReturn(iJob, iDriver, iDevice, iResult, QString());
       if (iResult == ZynDriver_Ok)
@@ -137,7 +143,10 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
         // Quiet from its start on; a loop's next run keeps the earlier time.
         StructRecordJob &stStarted = d->clJobs[size_t(iJob)];
         if (stStarted.tQuietSince < 0)
+        {
           stStarted.tQuietSince = tNow;
+          stStarted.bDelivered = false;
+        }
         if (d->ulSchedulerFlags & 0x02)
           d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_SearchResults]);
         return;
@@ -200,6 +209,16 @@ QString COndavisScheduler::Raw_Driver_Check_Record(const StructZynDriverEntry &s
     return QString();
   // A refusal without a reason still says which code the driver gave.
   return pszMessage && *pszMessage ? QString::fromUtf8(pszMessage) : JobRules::Raw_Driver_Error_Text(iResult);
+}
+
+quint32 COndavisScheduler::Raw_Driver_Plan_Record(const StructZynDriverEntry &stDriver, const StructZynRecordCfg &stCfg,
+                                                  const StructZynSdrDevice &stDevice)
+{
+  if (!stDriver.pfnZynDriver_PlanRecord)
+    return 0;
+  StructZynRecordPlan stPlan{};
+  stPlan.iVersion = ZYN_RECORD_PLAN_VERSION;
+  return stDriver.pfnZynDriver_PlanRecord(&stCfg, &stDevice, &stPlan) == ZynDriver_Ok ? stPlan.uiResultMs : 0;
 }
 
 QString COndavisScheduler::Raw_Driver_Check_Job(const StructRecordJob &stJob)

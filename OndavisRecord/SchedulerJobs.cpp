@@ -238,12 +238,25 @@ bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signe
     stJob.tQuietSince = -1;
     stJob.bSilent = false;
   }
+  const bool bWasHeld = stJob.bWaiting || stJob.bPaused;
+  if (ucState != JobState_Ready)
+  {
+    // Running, or no candidate: it waits for no other job.
+    stJob.tPassedOverSince = -1;
+    stJob.ucPassedOver = 0;
+    stJob.bWaiting = false;
+    stJob.bPaused = false;
+  }
   const quint64 ullVisible = Raw_Job_Visible_Status(stJob);
   if (ullVisible != stJob.stAssign.ullVisibleStatus)
   {
     stJob.stAssign.ullVisibleStatus = ullVisible;
-    if (cSend >= 0)
+    // A job named as waiting or paused is told to run again even by a quiet
+    // change: the row and the summary would keep naming it otherwise.
+    if (cSend >= 0 || bWasHeld)
       Raw_Job_Send_Assignment(stJob);
+    if (bWasHeld)
+      Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
   }
   return true;
 }
@@ -251,7 +264,14 @@ bool COndavisScheduler::Raw_Job_Set_State(int iJob, unsigned char ucState, signe
 quint64 COndavisScheduler::Raw_Job_Visible_Status(const StructRecordJob &stJob) const
 {
   const quint64 ullVisible = JobRules::Raw_Visible_Status(stJob.ucState);
-  return (ullVisible == JobVisible_Active && stJob.bSilent) ? quint64(JobVisible_Silent) : ullVisible;
+  if (ullVisible != JobVisible_Active)
+    return ullVisible;
+  const quint64 ullHolder = quint64(stJob.ulHolderNr) << 32;
+  if (stJob.bPaused)
+    return JobVisible_Paused | ullHolder;
+  if (stJob.bWaiting)
+    return JobVisible_Waiting | ullHolder;
+  return stJob.bSilent ? quint64(JobVisible_Silent) : ullVisible;
 }
 
 void COndavisScheduler::Raw_Job_Send_Assignment(const StructRecordJob &stJob)
@@ -355,6 +375,7 @@ void COndavisScheduler::Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags)
 int COndavisScheduler::Raw_Job_Select(qint64 tNow)
 {
   int iBest = -1;
+  QList<int> clEligible;
   for (const int iJob : d->clCandidates)
   {
     if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
@@ -395,6 +416,7 @@ int COndavisScheduler::Raw_Job_Select(qint64 tNow)
       d->ulSchedulerFlags |= 0x01;
       continue;
     }
+    clEligible.append(iJob);
     if (iBest >= 0)
     {
       const StructRecordJob &stBest = d->clJobs[size_t(iBest)];
@@ -409,6 +431,18 @@ int COndavisScheduler::Raw_Job_Select(qint64 tNow)
       }
     }
     iBest = iJob;
+  }
+  // The others could have run: they wait for the chosen one.
+  for (const int iJob : std::as_const(clEligible))
+  {
+    if (iJob == iBest)
+      continue;
+    StructRecordJob &stJob = d->clJobs[size_t(iJob)];
+    if (stJob.tPassedOverSince < 0)
+      stJob.tPassedOverSince = tNow;
+    if (stJob.ucPassedOver < 255)
+      ++stJob.ucPassedOver;
+    stJob.ulHolderNr = d->clJobs[size_t(iBest)].stAssign.AssignRecordNr;
   }
   return iBest;
 }

@@ -177,8 +177,20 @@ void COndavisScheduler::Raw_Process_Result()
     return;
   StructZynDeviceEntry &stDevice = d->clDrivers[size_t(iDriver)]->clDevices[iDevice];
   const StructZynRecordResult &stResult = d->stCurrentResult.stResult;
-  // A run that delivers is alive: its deadline moves with every result.
-  stDevice.tJobDeadline = std::max(stDevice.tJobDeadline, tNow + ResultAnswerMs);
+  // The run may end with the result that passes its time limit: the time
+  // per result the driver reports counts as one planned result, once. Results
+  // never hold the receiver beyond that.
+  if (stResult.uiPlannedMs != 0 && stDevice.ulRunSlot != 0)
+  {
+    StructRecordJob &stRunning = d->clJobs[size_t(iJob)];
+    const qint64 tAllowance =
+        JobRules::Run_Allowance_Ms(stRunning.stRecordCfg.stRange.ulDuration, stResult.uiPlannedMs);
+    if (tAllowance > stRunning.tRunAllowanceMs && stRunning.tLastStart > 0)
+    {
+      stRunning.tRunAllowanceMs = tAllowance;
+      stDevice.tJobDeadline = std::max(stDevice.tJobDeadline, stRunning.tLastStart + tAllowance);
+    }
+  }
 
   const quint8 ucType = d->clJobs[size_t(iJob)].stRecordCfg.RecordCfgType;
   bool bDelivered = false;
@@ -217,6 +229,7 @@ void COndavisScheduler::Raw_Process_Result()
   {
     StructRecordJob &stJob = d->clJobs[size_t(iJob)];
     stJob.tQuietSince = tNow;
+    stJob.bDelivered = true;
     if (stJob.bSilent)
     {
       stJob.bSilent = false;
@@ -301,19 +314,39 @@ bool COndavisScheduler::Raw_Process_Events()
 
 void COndavisScheduler::Raw_Check_Silent_Jobs(qint64 tNow)
 {
+  // Receivers (SdrNr) a viewer's temporary job has taken.
+  QList<quint32> clTemporary;
+  for (const StructRecordJob &stJob : d->clJobs)
+    if (stJob.IsTemporary() && (stJob.ucState == JobState_Running || stJob.ucState == JobState_Ready))
+      clTemporary.append(stJob.stAssign.SdrNr);
   for (size_t i = 0; i < d->clJobs.size(); ++i)
   {
     StructRecordJob &stJob = d->clJobs[i];
-    if (stJob.tQuietSince < 0 || (stJob.ucState != JobState_Running && stJob.ucState != JobState_Ready))
+    if (stJob.ucState != JobState_Running && stJob.ucState != JobState_Ready)
       continue;
     // A few of the job's periods, but never less than a run's start may take.
     const qint64 tPeriod =
         stJob.ulPlannedMs != 0 ? qint64(stJob.ulPlannedMs) : qint64(stJob.stRecordCfg.stRange.ulMeasureTime);
-    const qint64 tLimit = std::max(SilentPeriods * tPeriod, ResultAnswerMs);
-    const bool bSilent = tNow - stJob.tQuietSince > tLimit;
-    if (bSilent == stJob.bSilent)
+    const qint64 tPeriods = std::max(SilentPeriods * tPeriod, ResultAnswerMs);
+    const bool bPaused = !stJob.IsTemporary() && clTemporary.contains(stJob.stAssign.SdrNr);
+    if (bPaused)
+    {
+      // Held on purpose: neither quiet nor waiting, and judged afresh once
+      // its receiver is back.
+      stJob.tQuietSince = -1;
+      stJob.ulHolderNr = MONITOR_NR_TEMPORARY;
+    }
+    const bool bWaiting = !bPaused && stJob.ucState == JobState_Ready && stJob.ucPassedOver >= 2 &&
+                          tNow - stJob.tPassedOverSince > tPeriods;
+    // Before its first measurement a job has the time its run may take (a
+    // slow sweep is no silence); after it, a few of its periods.
+    const qint64 tLimit = stJob.bDelivered ? tPeriods : std::max(stJob.tRunAllowanceMs, ResultAnswerMs);
+    const bool bSilent = !bPaused && !bWaiting && stJob.tQuietSince >= 0 && tNow - stJob.tQuietSince > tLimit;
+    if (bSilent == stJob.bSilent && bWaiting == stJob.bWaiting && bPaused == stJob.bPaused)
       continue;
     stJob.bSilent = bSilent;
+    stJob.bWaiting = bWaiting;
+    stJob.bPaused = bPaused;
     Raw_Publish_Silence(int(i), tNow);
   }
 }
@@ -324,6 +357,11 @@ void COndavisScheduler::Raw_Publish_Silence(int iJob, qint64 tNow)
   if (stJob.bSilent)
     qWarning("Job '%s' has delivered no result for %lld s", qUtf8Printable(stJob.Name()),
              static_cast<long long>((tNow - stJob.tQuietSince) / 1000));
+  else if (stJob.bWaiting)
+    qWarning("Job '%s' has waited %lld s for its receiver, which job '%s' keeps", qUtf8Printable(stJob.Name()),
+             static_cast<long long>((tNow - stJob.tPassedOverSince) / 1000), qUtf8Printable(Raw_Holder_Name(stJob)));
+  else if (stJob.bPaused)
+    qInfo("Job '%s' is paused while a temporary job has its receiver", qUtf8Printable(stJob.Name()));
   else
     qInfo("Job '%s' delivers results again", qUtf8Printable(stJob.Name()));
   const quint64 ullVisible = Raw_Job_Visible_Status(stJob);
@@ -334,6 +372,12 @@ void COndavisScheduler::Raw_Publish_Silence(int iJob, qint64 tNow)
   }
   // The summary names the quiet jobs; a report without an action brings it out.
   Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
+}
+
+QString COndavisScheduler::Raw_Holder_Name(const StructRecordJob &stJob) const
+{
+  const int iHolder = Raw_Find_Job_Index(stJob.ulHolderNr);
+  return iHolder >= 0 ? d->clJobs[size_t(iHolder)].Name() : QString::number(stJob.ulHolderNr);
 }
 
 void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapshot) const
@@ -349,6 +393,9 @@ void COndavisScheduler::Raw_Fill_Status_Snapshot(StructStatusSnapshot &stSnapsho
     stItem.ulAssignRecordNr = stJob.stAssign.AssignRecordNr;
     stItem.ulSdrNr = stJob.stAssign.SdrNr;
     stItem.bSilent = stJob.bSilent;
+    stItem.bWaiting = stJob.bWaiting;
+    if (stJob.bWaiting)
+      stItem.clstrHolder = Raw_Holder_Name(stJob);
     stSnapshot.clJobs.append(stItem);
   }
   stSnapshot.ullResultsLost = d->ullResultsLostTotal.load();

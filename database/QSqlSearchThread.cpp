@@ -6,6 +6,7 @@
 #include "SQLsession.h"
 #include "WorkerThreadStop.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@ constexpr qint64 tWindow = 30000; // ms
 constexpr quint32 ulWindowRows = 1000;
 constexpr int iProgressInterval = 80; // ms
 constexpr qint64 llCounterLast = std::numeric_limits<qint64>::max();
+constexpr qint64 BusyLimitMs = 60000; // another program's lock, waited out as the import does
 } // namespace
 
 struct StructSearchThreadData
@@ -222,21 +224,14 @@ void QSqlSearchThread::run()
     std::memset(static_cast<void *>(stData.pstHit.get()), 0, sizeof(StructSearchHit));
   }
 
-  bool bReady = false;
-  {
-    QMutexLocker clLock(&m_pclSession->Mutex());
-    CSQLget *pclReader = m_pclSession->Reader();
-    if (!pclReader)
-      Raw_Set_Message(tr("Error while searching: %1").arg(tr("No SQL-DB open!")));
-    else
-    {
-      pclReader->ClearLastError();
-      bReady = pclReader->GetList_AssignRecord_Nr(stData.ulLocationNr, ulAssignRecordNr, stData.stAssign);
-      if (!bReady)
-        Raw_Set_Message(tr("Error while searching: %1").arg(pclReader->LastError()));
-      pclReader->ClearLastError();
-    }
-  }
+  QString clstrError;
+  bool bStopped = false;
+  bool bReady = Raw_Read_Waiting(
+      [&](CSQLget &clReader)
+      { return clReader.GetList_AssignRecord_Nr(stData.ulLocationNr, ulAssignRecordNr, stData.stAssign); },
+      clstrError, &bStopped);
+  if (!bReady && !bStopped)
+    Raw_Set_Message(tr("Error while searching: %1").arg(clstrError));
 
   if (bReady)
   {
@@ -297,6 +292,65 @@ void QSqlSearchThread::run()
   stData.clEventsB.SetEvent(stData.iAck);
 }
 
+bool QSqlSearchThread::Raw_Read_Waiting(const std::function<bool(CSQLget &)> &fnRead, QString &clstrError,
+                                        bool *pbStopped)
+{
+  StructSearchThreadData &stData = *m_pstData;
+  clstrError.clear();
+  *pbStopped = false;
+  QElapsedTimer clBusy;
+  int iBackOffMs = 20;
+  for (;;)
+  {
+    bool bBusy = false;
+    {
+      QMutexLocker clLock(&m_pclSession->Mutex());
+      CSQLget *pclReader = m_pclSession->Reader();
+      if (!pclReader)
+      {
+        clstrError = tr("No SQL-DB open!");
+        return false;
+      }
+      pclReader->ClearLastError();
+      if (fnRead(*pclReader))
+      {
+        pclReader->ClearLastError();
+        return true;
+      }
+      bBusy = pclReader->LastBusy();
+      clstrError = pclReader->LastError();
+      pclReader->ClearLastError();
+    }
+    if (!bBusy)
+      return false;
+    if (!clBusy.isValid())
+    {
+      clBusy.start();
+      emit Signal_SearchThread_Message(m_ulHandle, tr("SQL-DB is busy (locked by another program), waiting"), false);
+    }
+    else if (clBusy.elapsed() >= BusyLimitMs)
+      return false;
+    // The lock is another program's: wait without the session's mutex.
+    const qint64 tRetry = clBusy.elapsed() + iBackOffMs;
+    for (;;)
+    {
+      const int iEvent = stData.clEventsA.Wait(int(std::max<qint64>(0, tRetry - clBusy.elapsed())));
+      if (iEvent == stData.iProgress)
+      {
+        emit Signal_StatusBar_progressBar(m_ulHandle, Raw_Progress());
+        continue;
+      }
+      if (iEvent != QWaitForMultipleObjects::Wait_TimeOut)
+      {
+        *pbStopped = true; // a stop, or the set failed: the caller's loop ends
+        return false;
+      }
+      break;
+    }
+    iBackOffMs = std::min(iBackOffMs * 2, 500);
+  }
+}
+
 int QSqlSearchThread::Raw_Progress() const
 {
   const StructSearchThreadData &stData = *m_pstData;
@@ -319,25 +373,18 @@ bool QSqlSearchThread::Raw_Search_Window()
   for (;;)
   {
     const qint64 tBound = bForward ? stData.tCurrent + (tWindow - 1) : stData.tCurrent - (tWindow - 1);
-    bool bQuery = false;
     QString clstrError;
-    {
-      QMutexLocker clLock(&m_pclSession->Mutex());
-      CSQLget *pclReader = m_pclSession->Reader();
-      if (pclReader)
-      {
-        bQuery = pclReader->GetList_Measurement_Page(stData.clRows, stData.tCurrent, stData.llCounter, tBound,
-                                                     ulWindowRows, ulLocationNr, ulAssignRecordNr, bForward);
-        if (!bQuery)
-          clstrError = pclReader->LastError();
-        pclReader->ClearLastError();
-      }
-      else
-      {
-        stData.clRows.clear();
-        clstrError = tr("No SQL-DB open!");
-      }
-    }
+    bool bStopped = false;
+    stData.clRows.clear();
+    const bool bQuery = Raw_Read_Waiting(
+        [&](CSQLget &clReader)
+        {
+          return clReader.GetList_Measurement_Page(stData.clRows, stData.tCurrent, stData.llCounter, tBound,
+                                                   ulWindowRows, ulLocationNr, ulAssignRecordNr, bForward);
+        },
+        clstrError, &bStopped);
+    if (bStopped)
+      return true;
 
     if (!stData.clRows.isEmpty())
     {
@@ -381,19 +428,17 @@ bool QSqlSearchThread::Raw_Search_Window()
     // An empty window: the next stored measurement, in one query however
     // long the gap.
     qint64 tNext = SqlNoBound;
-    bool bFound = false;
     if (bForward ? tBound >= tDataEnd : tDataStart >= tBound)
       break;
-    {
-      QMutexLocker clLock(&m_pclSession->Mutex());
-      CSQLget *pclReader = m_pclSession->Reader();
-      if (pclReader)
-      {
-        bFound = bForward ? pclReader->Next_Time(tNext, tBound, ulLocationNr, ulAssignRecordNr)
-                          : pclReader->Previous_Time(tNext, tBound, ulLocationNr, ulAssignRecordNr);
-        pclReader->ClearLastError();
-      }
-    }
+    const bool bFound = Raw_Read_Waiting(
+        [&](CSQLget &clReader)
+        {
+          return bForward ? clReader.Next_Time(tNext, tBound, ulLocationNr, ulAssignRecordNr)
+                          : clReader.Previous_Time(tNext, tBound, ulLocationNr, ulAssignRecordNr);
+        },
+        clstrError, &bStopped);
+    if (bStopped)
+      return true;
     if (!bFound || tNext < 1)
       break;
     stData.tCurrent = tNext;

@@ -13,8 +13,10 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <functional>
 #include <memory>
 
+class CSQLget;
 class CSQLsession;
 struct StructMonitorMeasurement;
 struct StructSearchThreadData;
@@ -59,6 +61,13 @@ private:
   // Tests one measurement against both lines; true for a hit.
   bool Raw_Check_Limits(const StructMonitorMeasurement &stMeasurement);
   int Raw_Progress() const;
+  // Runs fnRead under the session's mutex. While another program's lock
+  // makes it fail busy it waits (the mutex released, progress served, a stop
+  // ends it) and tries again, saying once that it waits: the GUI's short
+  // busy time-out is no reason to give up. False when the read failed for
+  // another reason (clstrError says why) or stayed busy past the limit, or
+  // when a stop came (pbStopped set).
+  bool Raw_Read_Waiting(const std::function<bool(CSQLget &)> &fnRead, QString &clstrError, bool *pbStopped);
   void Raw_Set_Message(const QString &clstrText);
 
   CSQLsession *m_pclSession;

@@ -3,6 +3,7 @@
 #include "RecordCodec.h"
 #include "SQLadd.h"
 #include "SQLschema.h"
+#include "SQLsession.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,16 +110,24 @@ QString CSQLget::LastError() const
   return m_clstrLastError;
 }
 
+bool CSQLget::LastBusy() const
+{
+  QMutexLocker clLock(&m_clMutex);
+  return m_bLastBusy;
+}
+
 void CSQLget::ClearLastError()
 {
   QMutexLocker clLock(&m_clMutex);
   m_clstrLastError.clear();
+  m_bLastBusy = false;
 }
 
 void CSQLget::Raw_Set_Error(const char *pszMessage, bool bBuilt)
 {
   const QString clstrDb = bBuilt && m_pclQuery ? m_pclQuery->lastError().text() : tr("Error in statement!");
   m_clstrLastError = tr(pszMessage).arg(m_clstrPrefix, clstrDb);
+  m_bLastBusy = bBuilt && m_pclQuery && SqlError_IsBusy(m_pclQuery->lastError());
 }
 
 quint32 CSQLget::Raw_AssignKey() const

@@ -191,6 +191,9 @@ public:
                    quint32 ulAssignRecordNr);
 
   QString LastError() const;
+  // The last failed statement found the database locked by another
+  // connection: worth trying again.
+  bool LastBusy() const;
   void ClearLastError();
 
 private:
@@ -220,6 +223,7 @@ private:
   QSqlQuery *m_pclQuery;
   std::unique_ptr<StructMonitorFileFormat> m_pstDecode; // scratch for the assignment frames
   QString m_clstrLastError;
+  bool m_bLastBusy = false;
   mutable QMutex m_clMutex;
 
   CSqlColumnList m_clFile, m_clLocation, m_clMeasurement, m_clRecordCfg, m_clEventCfg, m_clSdr, m_clAssignRecord,

@@ -73,6 +73,7 @@ ZYN_EXTERN_C_BEGIN
 #define ZYN_RECORD_CFG_VERSION 3
 #define ZYN_RECORD_RESULT_VERSION 5
 #define ZYN_RECORD_EVENT_KIND 1
+#define ZYN_RECORD_PLAN_VERSION 1
 
 /* Value of the gain and attenuator fields when none is set. */
 #define ZYN_VALUE_NONE ((int16_t)-32768)
@@ -384,8 +385,36 @@ ZYN_DRIVER_EXPORT int32_t ZynDriver_CheckRecord(const StructZynRecordCfg *pstCfg
 
 typedef int32_t (*PfnZynDriver_CheckRecord)(const StructZynRecordCfg *, const StructZynSdrDevice *, const char **);
 
+/* The driver's plan of a job (ZynDriver_PlanRecord). The caller zeroes it and
+   sets iVersion; a driver writes only the fields of the versions it knows. */
+typedef struct StructZynRecordPlan
+{
+  int32_t iVersion; /* 1 */
+  /* Planned time of one result, one pass over the whole band (for a sweep:
+     its steps times their dwell and retune), in ms; 0 when not known. A run
+     ends with the result that reaches its time limit, so it may take the time
+     limit plus one such pass. */
+  uint32_t uiResultMs;
+  uint64_t aullReserved[3];
+} StructZynRecordPlan;
+
+/*
+ * ZynDriver_PlanRecord: how long the driver plans one result of a job to take,
+ * by the same planning a job of ZynDriver_StartRecord runs with. pstCfg and
+ * pstDevice as for ZynDriver_CheckRecord. 0 with pstPlan filled; -1 for a null
+ * pointer; -2 for a plan version the driver does not know (nothing written;
+ * the caller goes without); ZynDriver_RecordFailed when the job cannot be
+ * planned. Starts nothing, calls no callback, changes nothing; callable from
+ * any thread between ZynDriver_Init and ZynDriver_Deinit.
+ */
+ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                               StructZynRecordPlan *pstPlan);
+
+typedef int32_t (*PfnZynDriver_PlanRecord)(const StructZynRecordCfg *, const StructZynSdrDevice *,
+                                           StructZynRecordPlan *);
+
 /* X(name) for each optional export. */
-#define ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(X) X(ZynDriver_CheckRecord)
+#define ZYN_DRIVER_FOR_EACH_OPTIONAL_EXPORT(X) X(ZynDriver_CheckRecord) X(ZynDriver_PlanRecord)
 
 /* X(name) for each of the ten exports, in binding order. */
 #define ZYN_DRIVER_FOR_EACH_EXPORT(X)                                                                                  \
@@ -583,6 +612,10 @@ ZYN_ASSERT_AT(StructZynRecordResult, fExtraLevel, 160);
 ZYN_ASSERT_AT(StructZynRecordResult, fLevelOffsetDb, 164);
 ZYN_ASSERT_AT(StructZynRecordResult, fResolutionHz, 168);
 ZYN_ASSERT_AT(StructZynRecordResult, usResolution, 172);
+
+ZYN_ASSERT_SIZE(StructZynRecordPlan, 32);
+ZYN_ASSERT_AT(StructZynRecordPlan, uiResultMs, 4);
+ZYN_ASSERT_AT(StructZynRecordPlan, aullReserved, 8);
 
 ZYN_ASSERT_SIZE(StructZynRecordEvent, 24);
 ZYN_ASSERT_AT(StructZynRecordEvent, iHandle, 4);

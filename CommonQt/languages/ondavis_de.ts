@@ -111,123 +111,123 @@
     <name>CCardevoEvent</name>
     <message>
         <source>yyyy-MM-dd hh:mm:ss</source>
-        <translation>yyyy-MM-dd hh:mm:ss</translation>
+        <translation type="vanished">yyyy-MM-dd hh:mm:ss</translation>
     </message>
     <message>
         <source>At %1</source>
-        <translation>Um %1</translation>
+        <translation type="vanished">Um %1</translation>
     </message>
     <message>
         <source>From %1 to %2</source>
-        <translation>Von %1 bis %2</translation>
+        <translation type="vanished">Von %1 bis %2</translation>
     </message>
     <message>
         <source>hh:mm:ss</source>
-        <translation>hh:mm:ss</translation>
+        <translation type="vanished">hh:mm:ss</translation>
     </message>
     <message>
         <source>Temperature: %1</source>
-        <translation>Temperatur: %1</translation>
+        <translation type="vanished">Temperatur: %1</translation>
     </message>
     <message>
         <source>, number %1 (%2[ms])</source>
-        <translation>, Anzahl %1 (%2[ms])</translation>
+        <translation type="vanished">, Anzahl %1 (%2[ms])</translation>
     </message>
     <message>
         <source>, level %1</source>
-        <translation>, Pegel %1</translation>
+        <translation type="vanished">, Pegel %1</translation>
     </message>
     <message>
         <source>, Avg/Min/Max: %1/%2/%3</source>
-        <translation>, Mittel/Min/Max: %1/%2/%3</translation>
+        <translation type="vanished">, Mittel/Min/Max: %1/%2/%3</translation>
     </message>
     <message>
         <source>ଌ</source>
-        <translation>ଌ</translation>
+        <translation type="vanished">ଌ</translation>
     </message>
     <message>
         <source>GPS signal lost: %1</source>
-        <translation>GPS-Signal verloren: %1</translation>
+        <translation type="vanished">GPS-Signal verloren: %1</translation>
     </message>
     <message>
         <source>, number %1</source>
-        <translation>, Anzahl %1</translation>
+        <translation type="vanished">, Anzahl %1</translation>
     </message>
     <message>
         <source>, level %1 dB</source>
-        <translation>, Pegel %1 dB</translation>
+        <translation type="vanished">, Pegel %1 dB</translation>
     </message>
     <message>
         <source>, Avg/Min/Max: %1/%2/%3dB</source>
-        <translation>, Mittel/Min/Max: %1/%2/%3dB</translation>
+        <translation type="vanished">, Mittel/Min/Max: %1/%2/%3dB</translation>
     </message>
     <message>
         <source>Background noise: %1</source>
-        <translation>Grundrauschen: %1</translation>
+        <translation type="vanished">Grundrauschen: %1</translation>
     </message>
     <message>
         <source>Power level: %1</source>
-        <translation>Leistungspegel: %1</translation>
+        <translation type="vanished">Leistungspegel: %1</translation>
     </message>
     <message>
         <source>SNR level: %1</source>
-        <translation>SNR-Pegel: %1</translation>
+        <translation type="vanished">SNR-Pegel: %1</translation>
     </message>
     <message>
         <source>,CH: level %1 dB</source>
-        <translation>,KA: Pegel %1 dB</translation>
+        <translation type="vanished">,KA: Pegel %1 dB</translation>
     </message>
     <message>
         <source>,CH: Avg/Min/Max: %1/%2/%3dB</source>
-        <translation>,KA: Mittel/Min/Max: %1/%2/%3dB</translation>
+        <translation type="vanished">,KA: Mittel/Min/Max: %1/%2/%3dB</translation>
     </message>
     <message>
         <source>,LEFT: diff %1 dB</source>
-        <translation>,LINKS: Diff. %1 dB</translation>
+        <translation type="vanished">,LINKS: Diff. %1 dB</translation>
     </message>
     <message>
         <source>,LEFT: diff Avg/Min/Max: %1/%2/%3dB</source>
-        <translation>,LINKS: Diff. Mittel/Min/Max: %1/%2/%3dB</translation>
+        <translation type="vanished">,LINKS: Diff. Mittel/Min/Max: %1/%2/%3dB</translation>
     </message>
     <message>
         <source>,RIGHT: diff %1 dB</source>
-        <translation>,RECHTS: Diff. %1 dB</translation>
+        <translation type="vanished">,RECHTS: Diff. %1 dB</translation>
     </message>
     <message>
         <source>,RIGHT: diff Avg/Min/Max: %1/%2/%3dB</source>
-        <translation>,RECHTS: Diff. Mittel/Min/Max: %1/%2/%3dB</translation>
+        <translation type="vanished">,RECHTS: Diff. Mittel/Min/Max: %1/%2/%3dB</translation>
     </message>
     <message>
         <source>Peaks: %1</source>
-        <translation>Spitzen: %1</translation>
+        <translation type="vanished">Spitzen: %1</translation>
     </message>
     <message>
         <source>, scans: %1x</source>
-        <translation>, Durchläufe: %1x</translation>
+        <translation type="vanished">, Durchläufe: %1x</translation>
     </message>
     <message>
         <source>, max peaks per scan: %1</source>
-        <translation>, max. Spitzen je Durchlauf: %1</translation>
+        <translation type="vanished">, max. Spitzen je Durchlauf: %1</translation>
     </message>
     <message>
         <source>, peak: </source>
-        <translation>, Spitze: </translation>
+        <translation type="vanished">, Spitze: </translation>
     </message>
     <message>
         <source>, most significant peak: </source>
-        <translation>, bedeutendste Spitze: </translation>
+        <translation type="vanished">, bedeutendste Spitze: </translation>
     </message>
     <message>
         <source>%1db center %2 bandwidth: %3</source>
-        <translation>%1db Mitte %2 Bandbreite: %3</translation>
+        <translation type="vanished">%1db Mitte %2 Bandbreite: %3</translation>
     </message>
     <message>
         <source>, top RSSI peak: %1db center %2 bandwidth: %3</source>
-        <translation>, stärkste RSSI-Spitze: %1db Mitte %2 Bandbreite: %3</translation>
+        <translation type="vanished">, stärkste RSSI-Spitze: %1db Mitte %2 Bandbreite: %3</translation>
     </message>
     <message>
         <source>, top bandwidth peak: %1db center %2 bandwidth: %3</source>
-        <translation>, breiteste Spitze: %1db Mitte %2 Bandbreite: %3</translation>
+        <translation type="vanished">, breiteste Spitze: %1db Mitte %2 Bandbreite: %3</translation>
     </message>
 </context>
 <context>
@@ -2912,6 +2912,14 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>%1Warning: job &apos;%2&apos; delivered a result with %3 of %4 bins not measured; it was neither stored nor sent!</source>
         <translation>%1Warnung: Job &apos;%2&apos; lieferte ein Ergebnis mit %3 von %4 nicht gemessenen Bins; es wurde weder gespeichert noch gesendet!</translation>
+    </message>
+    <message>
+        <source>%1 (for %2)</source>
+        <translation>%1 (auf %2)</translation>
+    </message>
+    <message>
+        <source>; Waiting:</source>
+        <translation>; Wartet:</translation>
     </message>
 </context>
 <context>
@@ -5760,6 +5768,14 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
         <source>No results</source>
         <translation>Keine Ergebnisse</translation>
     </message>
+    <message>
+        <source>Waiting for %1</source>
+        <translation>Wartet auf %1</translation>
+    </message>
+    <message>
+        <source>Paused for the job editor</source>
+        <translation>Pausiert für den Job-Editor</translation>
+    </message>
 </context>
 <context>
     <name>QModelSqlData</name>
@@ -5899,6 +5915,10 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Message data corrupt!</source>
         <translation>Meldungsdaten beschädigt!</translation>
+    </message>
+    <message>
+        <source>SQL-DB is busy (locked by another program), waiting</source>
+        <translation>SQL-DB ist belegt (von einem anderen Programm gesperrt), warte</translation>
     </message>
 </context>
 <context>
@@ -6421,6 +6441,10 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Recording of %1 is paused while the editor is open.</source>
+        <translation>Die Aufzeichnung von %1 pausiert, solange der Editor offen ist.</translation>
     </message>
 </context>
 <context>

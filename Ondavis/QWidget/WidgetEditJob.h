@@ -108,6 +108,9 @@ private:
   int Raw_FirstEqualPreset() const;
   void Raw_Apply_Preset(int iPreset);
   void Raw_Start_TempJob();
+  // The check's message and, while the editor measures, which stored jobs
+  // it pauses.
+  void Raw_Show_Message();
   void Raw_Check_And_Start();
   void Raw_Step(bool bForward);
   void Raw_Save_Presets();
@@ -126,4 +129,5 @@ private:
   QList<QBoxLayout *> m_clGroups;
   QList<QWidget *> m_clContainers;
   bool m_bUpdating = false;
+  QString m_clstrCheckMessage;
 };

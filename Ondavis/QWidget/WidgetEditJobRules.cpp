@@ -934,4 +934,37 @@ void CopyUtf8(char *pszOut, int iSize, const QString &clstrText)
   std::memcpy(pszOut, clUtf8.constData(), size_t(iLength));
   std::memset(pszOut + iLength, 0, size_t(iSize - iLength));
 }
+QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr)
+{
+  QList<quint32> clRecordNrs;
+  for (const StructMonitorFileFormat &stItem : clItems)
+  {
+    if (stItem.eKind != MonitorFileFormat_AssignRecord)
+      continue;
+    const StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
+    const quint64 ullState = stAssign.ullVisibleStatus & 0x0F;
+    if (stAssign.SdrNr != ulSdrNr || stAssign.AssignRecordNr == MONITOR_NR_TEMPORARY ||
+        (stAssign.ucRunType & AssignRunType_Frozen) || ullState == 2 || ullState == 4)
+      continue;
+    clRecordNrs.append(stAssign.RecordCfgNr);
+  }
+  QStringList clstrlNames;
+  for (const StructMonitorFileFormat &stItem : clItems)
+    if (stItem.eKind == MonitorFileFormat_RecordCfg && clRecordNrs.contains(stItem.stRecordCfg.RecordCfgNr))
+    {
+      const QString clstrName = QString::fromUtf8(
+          stItem.stRecordCfg.szName, int(qstrnlen(stItem.stRecordCfg.szName, sizeof stItem.stRecordCfg.szName)));
+      if (!clstrlNames.contains(clstrName))
+        clstrlNames.append(clstrName);
+    }
+  return clstrlNames;
+}
+
+QString PausedNotice(const QStringList &clstrlJobs)
+{
+  if (clstrlJobs.isEmpty())
+    return QString();
+  return QCoreApplication::translate("QWidgetEditJob", "Recording of %1 is paused while the editor is open.")
+      .arg(clstrlJobs.join(QStringLiteral(", ")));
+}
 } // namespace EditJobRules

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 struct StructBandwidthEntry
 {
@@ -58,6 +59,8 @@ struct StructEditJobData
   quint32 ulViewOptions = 1; // bit 0: reliability range in the diagram
   QList<StructRecordPreset> clPresets;
   int iLastPreset = -1;
+  // The stored jobs the editor's measurement pauses while it is open.
+  QStringList clstrlPaused;
 };
 
 enum EnumEditJobIcon
@@ -159,6 +162,13 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
 void ExtraFromAssign(StructEditJobExtra &stExtra, const StructMonitorAssignRecord &stAssign);
 // Assignment of the working edit (run type 1, priority 0).
 void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator);
+
+// Names of the stored jobs that run on receiver ulSdrNr (not frozen, not
+// failed, not without their receiver): the editor's temporary job takes the
+// receiver from them while it measures.
+QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr);
+// The editor's line that says so; empty without such jobs.
+QString PausedNotice(const QStringList &clstrlJobs);
 
 // Record-change bit 0 / assignment-change bit 1 between working and loaded.
 quint32 ChangeBits(const StructEditJobData &stData);

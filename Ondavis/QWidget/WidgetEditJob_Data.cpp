@@ -347,8 +347,21 @@ bool QWidgetEditJob::Raw_Gui_To_Data()
   }
   if (auto *pclSave = Raw_Item<QPushButton>(EditSlot_Save))
     pclSave->setEnabled(stCheck.bComplete && d.bEditable);
-  if (auto *pclMessage = Raw_Item<QLabel>(EditSlot_Message))
-    pclMessage->setText(stCheck.clstrMessage);
+  m_clstrCheckMessage = stCheck.clstrMessage;
+  Raw_Show_Message();
   m_bUpdating = bWasUpdating;
   return stCheck.bComplete;
+}
+
+void QWidgetEditJob::Raw_Show_Message()
+{
+  auto *pclMessage = Raw_Item<QLabel>(EditSlot_Message);
+  if (!pclMessage)
+    return;
+  const QString clstrPaused = EditJobRules::PausedNotice(m_pstData->clstrlPaused);
+  QStringList clstrlLines;
+  for (const QString &clstrLine : {m_clstrCheckMessage, clstrPaused})
+    if (!clstrLine.isEmpty())
+      clstrlLines.append(clstrLine);
+  pclMessage->setText(clstrlLines.join(QLatin1Char('\n')));
 }

@@ -57,6 +57,7 @@ void QWidgetEditJob::Slot_Set_Job_Default(const unsigned int ulDeviceNr, const u
   }
   d.ulDeviceNr = ulDeviceNr;
   d.clItems.clear();
+  d.clstrlPaused.clear(); // until its measurement has taken the receiver
   pclInstance->Get_SdrItems(ulSdrNr, d.clItems);
   d.stRecordCfgLoaded = {};
   d.stAssignLoaded.AssignRecordNr = 0;
@@ -100,6 +101,7 @@ void QWidgetEditJob::Slot_Set_Job(const unsigned int ulDeviceNr, const unsigned 
   }
   d.ulDeviceNr = ulDeviceNr;
   d.clItems.clear();
+  d.clstrlPaused.clear(); // until its measurement has taken the receiver
   pclInstance->Get_JobItems(ulAssignNr, d.clItems);
   Raw_SelectSdr(ulDeviceNr);
   d.bValid = d.stSdr.SdrNr != 0 && d.ulDeviceNr != 0;
@@ -137,6 +139,17 @@ void QWidgetEditJob::Raw_Start_TempJob()
   const QString clstrError = m_pclDoc->Raw_Edit_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, int(d.ulViewOptions));
   if (clstrError.isEmpty())
   {
+    // The receiver is the editor's now: the stored jobs on it record nothing
+    // until it closes, which the operator is told.
+    QList<StructMonitorFileFormat> clAll;
+    if (QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(d.ulDeviceNr))
+      pclInstance->Get_CfgItems(clAll);
+    const QStringList clstrlPaused = EditJobRules::PausedJobs(clAll, d.stAssign.SdrNr);
+    if (clstrlPaused != d.clstrlPaused)
+    {
+      d.clstrlPaused = clstrlPaused;
+      Raw_Show_Message();
+    }
     Raw_Mark_PresetCombo();
     return;
   }

@@ -639,6 +639,13 @@ QStandardItem *QModelDevices::Raw_UpdateJob(QStandardItem *pclSdr, const StructM
     case 6: // the recorder runs it, but it has delivered nothing for a while
       clstrStatus = tr("No results");
       break;
+    case 7: // ready, but another job keeps the receiver (its number in the high word)
+      clstrStatus = tr("Waiting for %1").arg(Raw_HolderName(pclSdr, quint32(stAssign.ullVisibleStatus >> 32)));
+      break;
+    case 8: // held on purpose while the job editor measures on its receiver
+      clstrStatus = tr("Paused for the job editor");
+      bAlert = false;
+      break;
     default:
       clstrStatus = (stAssign.ucRunType & 0x80) ? tr("Job freezed") : tr("Ok");
       bAlert = false;
@@ -769,6 +776,12 @@ QStandardItem *QModelDevices::Raw_FindSdr(QStandardItem *pclLocation, uint ulNr,
 QStandardItem *QModelDevices::Raw_FindJob(QStandardItem *pclSdr, uint ulNr)
 {
   return Raw_FindChild(pclSdr, DeviceRole_JobNr, ulNr);
+}
+
+QString QModelDevices::Raw_HolderName(QStandardItem *pclSdr, uint ulNr)
+{
+  const QStandardItem *pclHolder = Raw_FindJob(pclSdr, ulNr);
+  return pclHolder ? pclHolder->text() : QString::number(ulNr);
 }
 
 QStandardItem *QModelDevices::Get_Job(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr)

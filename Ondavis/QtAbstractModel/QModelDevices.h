@@ -70,6 +70,8 @@ public:
   QStandardItem *Raw_FindLocation(uint ulNr, bool bByRowId);
   QStandardItem *Raw_FindSdr(QStandardItem *pclLocation, uint ulNr, bool bByRowId);
   QStandardItem *Raw_FindJob(QStandardItem *pclSdr, uint ulNr);
+  // The name of the job numbered ulNr under the receiver row (its number when not listed).
+  QString Raw_HolderName(QStandardItem *pclSdr, uint ulNr);
   // The next column-0 item after pclItem: the next sibling, or depth first
   // (first child, next sibling, an ancestor's next sibling) when bDepthFirst;
   // never leaves pclRoot's subtree (null: the whole tree). Null at the end.

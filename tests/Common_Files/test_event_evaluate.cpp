@@ -1,12 +1,19 @@
 // Evaluation of measurements against a job's events: the spectrum analysis
 // and its annotations, conditions by event type, trigger counting by mode.
 #include "CCardevoEventEvaluate.h"
+#include "RecordCodec.h"
+#include "RecordTexts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -295,3 +302,81 @@ TEST_F(EventEvaluateTest, PeaksAndNoiseEventsEveryTime)
   EXPECT_TRUE(Text(1).startsWith(QStringLiteral("Background noise: "))) << Text(1).toStdString();
 }
 } // namespace
+
+namespace
+{
+// The event record as it goes into a file and onto the link.
+QByteArray Encoded(const StructMonitorEvent &stEvent)
+{
+  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
+  pstRecord->eKind = MonitorFileFormat_Event;
+  pstRecord->stEvent = stEvent;
+  QByteArray clBytes(64 * 1024, '\0');
+  const uint32_t ulLength =
+      Record_Encode_ByKind(*pstRecord, reinterpret_cast<uint8_t *>(clBytes.data()), uint32_t(clBytes.size()));
+  clBytes.truncate(qsizetype(ulLength));
+  return clBytes;
+}
+
+// One spectrum with two carriers through peak and noise events, as
+// a recorder evaluates it; the events it stores.
+class CStoredEventsRun : public EventEvaluateTest
+{
+public:
+  void TestBody() override {}
+  std::vector<StructMonitorEvent> Run()
+  {
+    StructEventItem &stPeaks = Add('3', AssignTrigger_Always);
+    stPeaks.stEventCfg.stLevel.lLowerLimit = 20;
+    stPeaks.stEventCfg.stLevel.lUpperLimit = 5000;
+    stPeaks.stList.stRecordCfg.RecordCfgType = RecordCfgType_Spectrum;
+    stPeaks.stList.stRecordCfg.stRange.llFreqStart = qint64(SpanStart);
+    stPeaks.stList.stRecordCfg.stRange.llFreqStop = qint64(SpanStart + Bins * BinWidth);
+    StructEventItem &stNoise = Add('0', AssignTrigger_Always);
+    stNoise.stEventCfg.stLevel.lLowerLimit = -95;
+    stNoise.stEventCfg.stLevel.lUpperLimit = -50;
+    Carrier(456, 10, -35.0f); // centre between whole kHz: a fraction in its frequency
+    Carrier(600, 20, -50.0f);
+    Evaluate(g_tBase + 1234);
+    Evaluate(g_tBase + 2234);
+    return m_clEvents;
+  }
+};
+} // namespace
+
+// Event texts go into the hourly files and onto the viewer link: a recorder
+// that runs in German writes the same bytes for the same event as one that
+// runs in English, with "." as the decimal point.
+TEST(StoredEventTexts, AreTheSameInEveryLanguage)
+{
+  const QLocale clBefore;
+  const std::vector<StructMonitorEvent> clEnglish = CStoredEventsRun().Run();
+
+  QTranslator clGerman;
+  ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+  ASSERT_TRUE(QCoreApplication::installTranslator(&clGerman));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  // The texts a viewer shows do follow the language: German is in effect.
+  EXPECT_EQ(Record_Text_Frequency(100456500), QStringLiteral("100,4565MHz"));
+  const std::vector<StructMonitorEvent> clGermanEvents = CStoredEventsRun().Run();
+  QCoreApplication::removeTranslator(&clGerman);
+  QLocale::setDefault(clBefore);
+
+  ASSERT_EQ(clGermanEvents.size(), clEnglish.size());
+  ASSERT_GE(clEnglish.size(), 4u);
+  bool bSawFraction = false;
+  for (size_t i = 0; i < clEnglish.size(); ++i)
+  {
+    const QByteArray clText(clEnglish[i].szEventText);
+    SCOPED_TRACE(clText.toStdString());
+    EXPECT_EQ(clText, QByteArray(clGermanEvents[i].szEventText));
+    const QByteArray clBytes = Encoded(clEnglish[i]);
+    ASSERT_FALSE(clBytes.isEmpty());
+    EXPECT_EQ(clBytes, Encoded(clGermanEvents[i]));
+    bSawFraction =
+        bSawFraction ||
+        QRegularExpression(QStringLiteral("center \\d+\\.\\d+MHz")).match(QString::fromUtf8(clText)).hasMatch();
+  }
+  EXPECT_TRUE(bSawFraction) << "no event text carried a frequency with a fraction";
+}

@@ -627,33 +627,16 @@ TEST_F(EventWatcherTest, CallbackRunsWithoutTheLock)
   EXPECT_TRUE(stContext.bLockFree);
 }
 
-class LongTitleTranslator : public QTranslator
+// Stored event texts are English, but a text is cut to the record's room at
+// a character boundary whatever it holds.
+TEST(EventText, LongTextIsCutAtACharacterBoundary)
 {
-public:
-  QString translate(const char *pszContext, const char *pszSource, const char *, int) const override
-  {
-    if (std::strcmp(pszContext, "CCardevoEvent") == 0 && std::strcmp(pszSource, "GPS signal lost: %1") == 0)
-      return QStringLiteral("%1 x") + QString(300, QChar(0x00E4)); // two bytes each in UTF-8
-    return QString();
-  }
-  bool isEmpty() const override { return false; }
-};
-
-TEST_F(EventWatcherTest, LongTextIsCutAtACharacterBoundary)
-{
-  LongTitleTranslator clTranslator;
-  ASSERT_TRUE(QCoreApplication::installTranslator(&clTranslator));
-  StructEventWatch &stWatch = AddWatch('!', EventWatch_EveryHit);
-  Hit(stWatch, g_tBase, Temperature(0));
-  CheckAt(g_tBase);
-  QCoreApplication::removeTranslator(&clTranslator);
-  ASSERT_EQ(m_clReceived.size(), 1u);
-  const char *pszText = m_clReceived[0].stEvent.szEventText;
-  const size_t nLength = std::strlen(pszText);
-  EXPECT_EQ(nLength, 510u) << "byte 511 would split a character";
-  const QString clstrText = QString::fromUtf8(pszText);
+  const QString clstrLong = QStringLiteral("At 2024-05-01 12:00:00 x") + QString(300, QChar(0x00E4)); // two bytes each
+  const QByteArray clText = CCardevoEvent::Raw_TextBytes(clstrLong);
+  EXPECT_EQ(clText.size(), 510) << "byte 511 would split a character";
+  const QString clstrText = QString::fromUtf8(clText);
   EXPECT_FALSE(clstrText.contains(QChar::ReplacementCharacter));
   EXPECT_TRUE(clstrText.startsWith(QStringLiteral("At 2024-05-01 12:00:00 x")));
-  EXPECT_EQ(clstrText.toUtf8().size(), qsizetype(nLength));
+  EXPECT_EQ(CCardevoEvent::Raw_TextBytes(QStringLiteral("GPS signal lost: x")), QByteArray("GPS signal lost: x"));
 }
 } // namespace

@@ -551,3 +551,53 @@ TEST(EditJobRules, FallbackRangeOfOlderRecords)
     EXPECT_EQ(ullCentre, stRow.ullCentre);
   }
 }
+
+// The editor's measurement takes the receiver from the stored jobs that run
+// on it; those and only those are named as paused.
+TEST(EditJobRules, StoredJobsTheEditorPauses)
+{
+  const auto fnRecord = [](quint32 ulNr, const char *pszName)
+  {
+    StructMonitorFileFormat stItem;
+    std::memset(static_cast<void *>(&stItem), 0, sizeof stItem);
+    stItem.eKind = MonitorFileFormat_RecordCfg;
+    stItem.stRecordCfg.RecordCfgNr = ulNr;
+    std::snprintf(stItem.stRecordCfg.szName, sizeof stItem.stRecordCfg.szName, "%s", pszName);
+    return stItem;
+  };
+  const auto fnAssign = [](quint32 ulNr, quint32 ulCfgNr, quint32 ulSdrNr, quint8 ucRunType, quint64 ullState)
+  {
+    StructMonitorFileFormat stItem;
+    std::memset(static_cast<void *>(&stItem), 0, sizeof stItem);
+    stItem.eKind = MonitorFileFormat_AssignRecord;
+    stItem.stAssignRecord.AssignRecordNr = ulNr;
+    stItem.stAssignRecord.RecordCfgNr = ulCfgNr;
+    stItem.stAssignRecord.SdrNr = ulSdrNr;
+    stItem.stAssignRecord.ucRunType = ucRunType;
+    stItem.stAssignRecord.ullVisibleStatus = ullState;
+    return stItem;
+  };
+  const QList<StructMonitorFileFormat> clItems = {
+      fnRecord(1, "FM band"),
+      fnRecord(2, "Air band"),
+      fnRecord(3, "Frozen"),
+      fnRecord(4, "Broken"),
+      fnRecord(5, "Elsewhere"),
+      fnRecord(6, "Starved"),
+      fnRecord(MONITOR_NR_TEMPORARY, "Edit Job..."),
+      fnAssign(11, 1, 77, AssignRunType_Loop, 1),
+      fnAssign(12, 2, 77, AssignRunType_Periodic, 6),
+      fnAssign(13, 3, 77, AssignRunType_Loop | AssignRunType_Frozen, 1),
+      fnAssign(14, 4, 77, AssignRunType_Loop, 4),
+      fnAssign(15, 5, 78, AssignRunType_Loop, 1),
+      fnAssign(16, 6, 77, AssignRunType_Loop, quint64(11) << 32 | 7),
+      fnAssign(MONITOR_NR_TEMPORARY, MONITOR_NR_TEMPORARY, 77, AssignRunType_Loop, 1),
+  };
+  EXPECT_EQ(PausedJobs(clItems, 77),
+            (QStringList{QStringLiteral("FM band"), QStringLiteral("Air band"), QStringLiteral("Starved")}));
+  EXPECT_EQ(PausedJobs(clItems, 78), QStringList{QStringLiteral("Elsewhere")});
+  EXPECT_TRUE(PausedJobs(clItems, 79).isEmpty());
+  EXPECT_EQ(PausedNotice({QStringLiteral("FM band"), QStringLiteral("Air band")}),
+            QStringLiteral("Recording of FM band, Air band is paused while the editor is open."));
+  EXPECT_EQ(PausedNotice({}), QString());
+}

@@ -553,8 +553,21 @@ protected:
   {
     EXPECT_LT(m_clProbe.JobIndex(MONITOR_NR_TEMPORARY), 0);
     EXPECT_NE(m_clProbe.Device().ulRunSlot, MONITOR_NR_TEMPORARY);
-    ASSERT_EQ(m_clLink.clAnswers.size(), 1u) << "the viewer gets the stop record";
-    EXPECT_EQ(m_clLink.clAnswers[0]->stRecordCfg.RecordCfgType, RecordCfgType_Stop);
+    // The viewer gets the stop record, and the row of a configured job the
+    // temporary one had paused is told that it runs again.
+    int iStops = 0;
+    for (const auto &pstAnswer : m_clLink.clAnswers)
+      if (pstAnswer->eKind == MonitorFileFormat_RecordCfg)
+      {
+        EXPECT_EQ(pstAnswer->stRecordCfg.RecordCfgType, RecordCfgType_Stop);
+        ++iStops;
+      }
+      else
+      {
+        EXPECT_NE(pstAnswer->stAssignRecord.AssignRecordNr, MONITOR_NR_TEMPORARY);
+        EXPECT_EQ(pstAnswer->stAssignRecord.ullVisibleStatus, quint64(JobVisible_Active));
+      }
+    EXPECT_EQ(iStops, 1) << "the viewer gets the stop record";
   }
 
   CFakeLink m_clLink;

@@ -615,34 +615,106 @@ TEST_F(JobMachinery, ReceiverLostEventSetsTheJobToNoSdr)
   EXPECT_EQ(m_clProbe.Device().ulRunSlot, Job(0).stAssign.AssignRecordNr);
 }
 
-TEST_F(JobMachinery, LongJobIsNotCutShortByTheAnswerTime)
+// A run may take its time limit plus the one result its driver plans (a run
+// ends with the result that reaches its limit), plus the answer margin: a
+// sweep slower than the margin is waited for, a run past it is stopped and
+// started again. Until its first measurement the job is not called quiet
+// before that either.
+TEST_F(JobMachinery, RunIsGivenItsTimeLimitAndOnePlannedResult)
 {
-  Start({TwoJobs[0]}); // 20 s time limit
+  const QString clstrNoPlan = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_StubNoCheck.so");
+  const struct
+  {
+    const char *pszName;
+    QString clstrLibrary;
+    quint32 ulTimeLimit;
+    const char *pszPlanMs;
+    qint64 tAllowance;
+  } astCases[] = {
+      {"20 s limit, 20 ms results", StubPath, 20000, "20", 15000 + 20000 + 20},
+      {"editor's limit, 25 s sweep", StubPath, 1, "25000", 15000 + 1 + 25000},
+      {"no limit (1 ms), 60 s sweep", StubPath, 0, "60000", 15000 + 1 + 60000},
+      {"driver plans nothing", StubPath, 20000, "0", 15000 + 20000},
+      {"driver without a plan", clstrNoPlan, 1, "25000", 15000 + 1},
+      {"driver without a plan, 20 s limit", clstrNoPlan, 20000, "25000", 15000 + 20000},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    qputenv("ONDAVIS_STUB_PLAN_MS", stCase.pszPlanMs);
+    QFile::remove(m_clstrCfgLog);
+    JobSetup stJob = TwoJobs[0];
+    stJob.ulDuration = stCase.ulTimeLimit;
+    Start({stJob}, stCase.clstrLibrary);
+    m_clProbe.Schedule(T0);
+    ASSERT_EQ(Job(0).ucState, JobState_Running);
+    m_clProbe.Schedule(T0 + 15001);
+    m_clProbe.Schedule(T0 + stCase.tAllowance);
+    EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+    EXPECT_EQ(Job(0).ucState, JobState_Running);
+    EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(JobVisible_Active));
+    EXPECT_EQ(m_clProbe.StatusText(), QStringLiteral("<WORK>The defined job is running."));
+    // No answer after that: stopped, Ready and chosen again at once; quiet.
+    m_clProbe.Schedule(T0 + stCase.tAllowance + 1);
+    EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+    EXPECT_EQ(Job(0).ucState, JobState_Running);
+    EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(JobVisible_Silent));
+    EXPECT_EQ(m_clProbe.StatusText(), QStringLiteral("<ERROR>Jobs: Run: -; No results: Job 11"));
+    m_clProbe.Unbind();
+  }
+  qunsetenv("ONDAVIS_STUB_PLAN_MS");
+}
+
+// A driver that keeps delivering past the time limit never holds the
+// receiver longer than the run may take: its results do not move the end.
+TEST_F(JobMachinery, ResultsNeverHoldARunPastItsTimeLimit)
+{
+  Start({TwoJobs[0]}); // 20 s time limit, 20 ms per result: 35020 ms in all
+  // The run began long before now; its driver still delivers.
   m_clProbe.Schedule(T0);
   ASSERT_EQ(Job(0).ucState, JobState_Running);
-  m_clProbe.Schedule(T0 + 16000);
-  EXPECT_EQ(Job(0).ucState, JobState_Running);
-  m_clProbe.Schedule(T0 + 34000);
-  EXPECT_EQ(Job(0).ucState, JobState_Running);
-  // No answer 15 s after the planned end: stopped, Ready and chosen again.
-  m_clProbe.Schedule(T0 + 35001);
-  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
-  EXPECT_EQ(Job(0).ucState, JobState_Running);
+  EXPECT_EQ(m_clProbe.Device().tJobDeadline, T0 + 35020);
+  float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  StructZynRecordResult stResult = LastResult();
+  stResult.ucLast = 0;
+  stResult.uiPlannedMs = 20;
+  stResult.tStart = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clProbe.QueuedResults() > 0; }, 10000));
+  m_clProbe.Results(); // its pass runs at the present time, long past the run's end
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u) << "a result held the run past its time limit";
+  ASSERT_EQ(Job(0).ucState, JobState_Running);
+  const qint64 tRestart = Job(0).tLastStart;
+  ASSERT_GT(tRestart, T0);
+  EXPECT_EQ(m_clProbe.Device().tJobDeadline, tRestart + 35020);
+
+  // A driver that reports a slower result than it planned is given that one
+  // result, once, from the run's start: still a bound, whatever comes after.
+  for (const quint32 ulPlannedMs : {40000u, 40000u, 30000u})
+  {
+    stResult.uiPlannedMs = ulPlannedMs;
+    stResult.tStart = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_clProbe.QueuedResults() > 0; }, 10000));
+    m_clProbe.Results();
+    EXPECT_EQ(m_clProbe.Device().tJobDeadline, tRestart + 15000 + 20000 + 40000);
+  }
 }
 
 TEST_F(JobMachinery, RunningJobWithoutMeasurementsIsCalledQuietUntilItDelivers)
 {
-  Start({TwoJobs[0]}); // 100 ms per result: the 15 s floor decides
+  Start({TwoJobs[0]}); // 20 s limit, 100 ms per result: the run's 35 s decide the first result
   m_clProbe.Schedule(T0);
   ASSERT_EQ(Job(0).ucState, JobState_Running);
   const struct
   {
     qint64 tAt;
     bool bQuiet;
-  } astSteps[] = {{T0 + 15000, false},
-                  {T0 + 15001, true},
-                  // No answer after the time limit: the run is stopped and started again, still quiet.
-                  {T0 + 35001, true}};
+  } astSteps[] = {{T0 + 35020, false},
+                  // No answer after the time limit: the run is stopped and started again, quiet.
+                  {T0 + 35021, true},
+                  {T0 + 70042, true}};
   for (const auto &stStep : astSteps)
   {
     SCOPED_TRACE(stStep.tAt - T0);
@@ -652,14 +724,14 @@ TEST_F(JobMachinery, RunningJobWithoutMeasurementsIsCalledQuietUntilItDelivers)
     EXPECT_EQ(m_clProbe.StatusText(), stStep.bQuiet ? QStringLiteral("<ERROR>Jobs: Run: -; No results: Job 11")
                                                     : QStringLiteral("<WORK>The defined job is running."));
   }
-  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+  EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 3u);
 
   // One measurement and the job runs again in every sense.
   float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
   const float *apValues[3] = {afValues, nullptr, nullptr};
   StructZynRecordResult stResult = LastResult();
   stResult.ucLast = 0;
-  stResult.tStart = T0 + 35100;
+  stResult.tStart = T0 + 70100;
   ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_clProbe.QueuedResults() > 0; }, 10000));
   m_clProbe.Results();
@@ -846,7 +918,8 @@ TEST_F(JobMachinery, ReceiverThatDisappearsTakesItsJobToNoSdr)
 TEST_F(JobMachinery, QueuedResultsAreBoundedAndHandledInBatches)
 {
   Start({TwoJobs[0]});
-  m_clProbe.Schedule(T0);
+  // Started now: the batches' passes, at the present time, find the run within its time.
+  m_clProbe.Schedule(QDateTime::currentMSecsSinceEpoch());
   const float afValues[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
   const float *apValues[3] = {afValues, nullptr, nullptr};
   StructZynRecordResult stResult = LastResult();

@@ -87,3 +87,132 @@ INSTANTIATE_TEST_SUITE_P(Cases, JobSilence,
                          [](const testing::TestParamInfo<SilenceCase> &stInfo)
                          { return std::string(stInfo.param.pszName); });
 } // namespace
+
+namespace
+{
+// A sweep whose one result takes longer than the answer margin, with the
+// editor's time limit (one result per run): the run is given its planned
+// sweep, so its result comes and nobody calls it quiet before; a run that
+// never answers is still stopped once that time has passed.
+class SlowSweep : public RecorderE2E::RecorderTest
+{
+protected:
+  static constexpr int SweepMs = 25000;
+
+  void StartSweeping(bool bAnswers)
+  {
+    m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
+    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("0")); // until the time limit
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QString::number(SweepMs));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
+    if (!bAnswers)
+      clEnv.insert(QStringLiteral("ONDAVIS_STUB_CUED"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    // The job's time limit is 0: the driver gets 1 ms, as the editor sets it.
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+           RecorderE2E::StubJobsConfig({QStringLiteral("Wide sweep")}),
+           RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  }
+  int StubCalls(const char *pszCall) const
+  {
+    QFile clFile(m_clstrStubLog);
+    if (!clFile.open(QIODevice::ReadOnly))
+      return 0;
+    return int(clFile.readAll().count(pszCall));
+  }
+  int Starts() const { return StubCalls("StartRecord "); }
+  int Measurements() const
+  {
+    return int(std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                             [](const RecordPtr &pRecord) { return pRecord->eKind == MonitorFileFormat_Measurement; }));
+  }
+
+  QString m_clstrStubLog;
+};
+
+TEST_F(SlowSweep, ResultSlowerThanTheMarginIsWaitedFor)
+{
+  ASSERT_NO_FATAL_FAILURE(StartSweeping(true));
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return Measurements() > 0; }, WaitMs * 2)) << qPrintable(StdErr());
+  // The run ended with its result (the loop may have started the next one),
+  // never stopped from outside.
+  EXPECT_EQ(StubCalls("StopRecord "), 0) << "the run was cut short before its sweep was done";
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("Timeout for job"))) << qPrintable(StdErr());
+  // The status went out while the sweep ran (the job's start) and never
+  // called the job quiet.
+  const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
+  EXPECT_FALSE(clStatus.isEmpty());
+  EXPECT_FALSE(clStatus.contains("No results")) << clStatus.constData();
+  for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+    if (pRecord->eKind == MonitorFileFormat_AssignRecord && pRecord->stAssignRecord.AssignRecordNr == 101)
+      EXPECT_NE(pRecord->stAssignRecord.ullVisibleStatus & 0x0F, 6u); // 6: no results
+}
+
+TEST_F(SlowSweep, RunThatNeverAnswersIsStillStoppedAndStartedAgain)
+{
+  ASSERT_NO_FATAL_FAILURE(StartSweeping(false));
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return Starts() >= 1; }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&] { return Starts() >= 2 && StdErr().contains(QStringLiteral("Timeout for job, no response in time")); },
+      WaitMs * 2))
+      << qPrintable(StdErr());
+  EXPECT_EQ(Measurements(), 0);
+  // Quiet for longer than its run may take: named as such.
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&] { return RecorderE2E::StatusTexts(*m_pClient).contains("<ERROR>Jobs: Run: -; No results: Wide sweep"); },
+      WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).constData();
+}
+} // namespace
+
+namespace
+{
+// Two looping jobs on one receiver: the one of higher priority always wins
+// it, so the other never runs. That one is named as waiting, with the job
+// that keeps its receiver, in its row and in the status, and "running" is
+// said only of the job that delivers.
+class StarvedJob : public RecorderE2E::RecorderTest
+{
+};
+
+TEST_F(StarvedJob, IsNamedAsWaitingForTheJobThatKeepsItsReceiver)
+{
+  RecorderE2E::StructJobTuning stTuning;
+  stTuning.clPriorities = {5, 0};
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+         RecorderE2E::StubJobsConfig({QStringLiteral("Job A"), QStringLiteral("Job B")}, AssignRunType_Loop,
+                                     RecorderE2E::RoofNr(), stTuning),
+         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()),
+         RecorderE2E::StubEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+
+  const auto fnLastState = [&](quint32 ulAssignNr)
+  {
+    quint64 ullState = 0;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_AssignRecord && pRecord->stAssignRecord.AssignRecordNr == ulAssignNr)
+        ullState = pRecord->stAssignRecord.ullVisibleStatus;
+    return ullState;
+  };
+  const QByteArray clWaiting = "<WARNING>Jobs: Run: 1; Waiting: Job B (for Job A)";
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&] {
+        return fnLastState(102) == (quint64(101) << 32 | 7) && RecorderE2E::StatusTexts(*m_pClient).contains(clWaiting);
+      },
+      WaitMs * 2))
+      << RecorderE2E::StatusTexts(*m_pClient).constData() << qPrintable(StdErr());
+  EXPECT_EQ(fnLastState(101), 1u);
+  int iA = 0, iB = 0;
+  for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+    if (pRecord->eKind == MonitorFileFormat_Measurement)
+      (pRecord->stMeasurement.ulAssignRecordNr == 101 ? iA : iB) += 1;
+  EXPECT_GT(iA, 0);
+  EXPECT_EQ(iB, 0);
+  // Once named, never called running together with the one that delivers.
+  const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
+  EXPECT_FALSE(clStatus.mid(clStatus.indexOf(clWaiting)).contains("All 2 jobs are running")) << clStatus.constData();
+}
+} // namespace

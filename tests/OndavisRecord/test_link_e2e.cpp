@@ -1080,4 +1080,78 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
   for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
     EXPECT_NE(pstRecord->stAssignRecord.AssignRecordNr, MONITOR_NR_TEMPORARY);
 }
+
+// The viewer's job editor measures on the receiver of a stored job: the
+// stored job is paused for it, named so in its row, and never called quiet
+// or an error however long the editor stays open; it runs again after.
+class RecorderLinkEditedJob : public RecorderLinkIdle
+{
+protected:
+  QStringList InitialJobs() const override { return {QStringLiteral("FM band")}; }
+
+  quint64 LastState(quint32 ulAssignNr) const
+  {
+    quint64 ullState = 0;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_AssignRecord && pRecord->stAssignRecord.AssignRecordNr == ulAssignNr)
+        ullState = pRecord->stAssignRecord.ullVisibleStatus;
+    return ullState;
+  }
+  // Measurement time the viewer got from the temporary job, first to last (ms).
+  qint64 TempSpan() const
+  {
+    qint64 tFirst = -1, tLast = -1;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      if (pRecord->eKind == MonitorFileFormat_Measurement &&
+          pRecord->stMeasurement.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
+      {
+        tFirst = tFirst < 0 ? qint64(pRecord->stMeasurement.tMeasureTime) : tFirst;
+        tLast = qint64(pRecord->stMeasurement.tMeasureTime);
+      }
+    return tFirst < 0 ? 0 : tLast - tFirst;
+  }
+  int StoredResults() const
+  {
+    int iCount = 0;
+    for (const RecordPtr &pRecord : m_pClient->m_clRecords)
+      iCount += pRecord->eKind == MonitorFileFormat_Measurement && pRecord->stMeasurement.ulAssignRecordNr == 101;
+    return iCount;
+  }
+};
+
+TEST_F(RecorderLinkEditedJob, StoredJobIsPausedForTheEditorNotQuiet)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitReceiver()) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return StoredResults() >= 3; }, WaitMs)) << qPrintable(StdErr());
+
+  const size_t nBefore = m_pClient->m_clRecords.size();
+  StartTempJob();
+  const quint64 ullPaused = quint64(MONITOR_NR_TEMPORARY) << 32 | 8;
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return LastState(101) == ullPaused; }, WaitMs)) << qPrintable(StdErr());
+  // Longer than a job may stay quiet before it is named.
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return TempSpan() > 25000; }, WaitMs * 2)) << qPrintable(StdErr());
+  EXPECT_EQ(LastState(101), ullPaused);
+  QByteArray clStatus;
+  for (size_t i = nBefore; i < m_pClient->m_clRecords.size(); ++i)
+  {
+    const StructMonitorFileFormat &stRecord = *m_pClient->m_clRecords[i];
+    if (stRecord.eKind == MonitorFileFormat_AssignRecord && stRecord.stAssignRecord.AssignRecordNr == 101)
+      EXPECT_NE(stRecord.stAssignRecord.ullVisibleStatus & 0x0F, 6u);
+    if (stRecord.eKind == MonitorFileFormat_File && stRecord.stFile.ucFileType == MonitorFileType_StatusText)
+      clStatus += QByteArray(reinterpret_cast<const char *>(stRecord.stFile.aucData),
+                             std::min<int>(stRecord.stFile.usDataSize, MONITOR_FILE_SEGMENT_SIZE));
+  }
+  EXPECT_TRUE(clStatus.contains("The Temporary job is running.")) << clStatus.constData();
+  EXPECT_FALSE(clStatus.contains("No results")) << clStatus.constData();
+  EXPECT_FALSE(clStatus.contains("<ERROR>")) << clStatus.constData();
+
+  // The editor closes: the stored job measures again and is active.
+  const int iStored = StoredResults();
+  SendStop();
+  ASSERT_TRUE(WaitTempResultsEnd()) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return StoredResults() > iStored && LastState(101) == 1; }, WaitMs))
+      << qPrintable(StdErr());
+}
 } // namespace

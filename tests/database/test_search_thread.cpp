@@ -7,6 +7,7 @@
 #include "SqlStoreTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <functional>
 
 using namespace SqlStoreTest;
@@ -23,6 +24,7 @@ struct StructOutcome
   bool bEnded = false;
   int iLastProgress = 0;
   StructSearchHit stHit{};
+  QStringList clstrlSaid; // what it said while searching
 };
 
 // A spectrum of 64 values around -95 dB; pfShape may change them.
@@ -85,8 +87,10 @@ protected:
                      [&](uint ulHandle, const QString &clstrMsg, bool bThreadEnd)
                      {
                        EXPECT_EQ(ulHandle, 4096u);
-                       EXPECT_TRUE(bThreadEnd);
-                       stOut.clstrMessage = clstrMsg;
+                       if (bThreadEnd)
+                         stOut.clstrMessage = clstrMsg;
+                       else
+                         stOut.clstrlSaid.append(clstrMsg);
                      });
     QObject::connect(&clThread, &QSqlSearchThread::Signal_StatusBar_progressBar,
                      [&](uint, int iValue) { stOut.iLastProgress = iValue; });
@@ -338,5 +342,78 @@ TEST_F(SearchThread, SearchWhileImporting)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(bImported);
   EXPECT_EQ(Count("Measurement_7_Table"), "10000");
+}
+} // namespace
+
+namespace
+{
+// Another program holds the database locked (a commit of its own) when the
+// search starts: the search says it waits, waits the lock out and finds its
+// hit once the other program has committed, however long that took.
+TEST_F(SearchThread, WaitsOutAnotherProgramsLock)
+{
+  File clData = Quiet(600);
+  const qint64 tViolation = tStart + 437000;
+  clData[437] = Spectrum(tViolation, [](float *pf) { pf[20] = -49.5f; });
+  Store(clData);
+
+  for (const bool bForward : {true, false})
+  {
+    SCOPED_TRACE(bForward ? "forward" : "backward");
+    QProcess clHolder;
+    clHolder.start(QStringLiteral("sqlite3"), {m_clstrFile});
+    ASSERT_TRUE(clHolder.waitForStarted(60000));
+    clHolder.write("BEGIN EXCLUSIVE;\nCREATE TABLE Other_Program_" + QByteArray::number(int(bForward)) +
+                   " (x);\nSELECT 'held';\n");
+    QByteArray clHeld;
+    QElapsedTimer clTimer;
+    clTimer.start();
+    while (!clHeld.contains("held") && clHolder.state() == QProcess::Running && clTimer.elapsed() < 60000)
+    {
+      clHolder.waitForReadyRead(100);
+      clHeld += clHolder.readAllStandardOutput();
+    }
+    ASSERT_TRUE(clHeld.contains("held")) << clHolder.readAllStandardError().toStdString();
+
+    // The other program commits once the search has said that it waits.
+    bool bCommitted = false;
+    QSqlSearchThread clThread(&m_clSession, 4096);
+    QStringList clstrlSaid;
+    QString clstrEnd;
+    qint64 tResult = -2;
+    // Queued to this thread, where the other program's pipe lives.
+    QObject::connect(&clThread, &QSqlSearchThread::Signal_SearchThread_Message, &clHolder,
+                     [&](uint, const QString &clstrMsg, bool bThreadEnd)
+                     {
+                       if (bThreadEnd)
+                         clstrEnd = clstrMsg;
+                       else
+                         clstrlSaid.append(clstrMsg);
+                       if (!bThreadEnd && !bCommitted)
+                       {
+                         clHolder.write("COMMIT;\n.quit\n");
+                         bCommitted = true;
+                       }
+                     });
+    QObject::connect(&clThread, &QSqlSearchThread::Signal_SearchThread_Result, &clHolder,
+                     [&](qlonglong tTime) { tResult = tTime; });
+    QMetaObject::invokeMethod(&clThread, "StartThread", Qt::QueuedConnection,
+                              Q_ARG(StructSearchSettingsData, Lines(-50.0f)), Q_ARG(uint, 7u),
+                              Q_ARG(qlonglong, bForward ? tStart : tStart + 600000), Q_ARG(bool, bForward));
+    clTimer.restart();
+    while (tResult == -2 && clTimer.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(bCommitted) << "the search never found the database locked";
+    EXPECT_EQ(clstrEnd, "");
+    EXPECT_EQ(tResult, tViolation);
+    EXPECT_EQ(clstrlSaid, QStringList{QStringLiteral("SQL-DB is busy (locked by another program), waiting")});
+    if (!bCommitted)
+      clHolder.write("ROLLBACK;\n.quit\n");
+    if (clHolder.state() != QProcess::NotRunning)
+      clHolder.waitForFinished(60000);
+    EXPECT_EQ(clHolder.state(), QProcess::NotRunning);
+    EXPECT_EQ(clHolder.exitCode(), 0) << clHolder.readAllStandardError().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("Other_Program_%1").arg(int(bForward))), "0") << "the other program's commit";
+  }
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -114,7 +115,8 @@ inline void BeginConfig(CCardevoConfig &clWriter, const QString &clstrPath, quin
 // An In-Loop assignment of a record configuration to the receiver (ucRunType
 // may add the frozen bit).
 inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, quint32 ulAssignNr,
-                                quint32 ulRecordCfgNr, quint32 ulSdrNr, quint8 ucRunType = AssignRunType_Loop)
+                                quint32 ulRecordCfgNr, quint32 ulSdrNr, quint8 ucRunType = AssignRunType_Loop,
+                                quint8 ucPriority = 0)
 {
   auto pstRecord = BlankRecord(MonitorFileFormat_AssignRecord);
   StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
@@ -125,6 +127,7 @@ inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, 
   stAssign.SdrNr = ulSdrNr;
   stAssign.SdrGain = -32768;
   stAssign.ucRunType = ucRunType;
+  stAssign.ucPriority = ucPriority;
   stAssign.sAttenuator = -32768;
   stAssign.sLevelOffset = -32768;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
@@ -164,6 +167,7 @@ struct StructJobTuning
   qint64 llCentreStep = 100000000;
   quint64 ullSpan = 1000000;
   quint16 usPoints = 256;
+  QList<quint8> clPriorities; // per job in order; 0 for the rest
 };
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
@@ -190,7 +194,8 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = stTuning.usPoints;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(), ucRunType);
+    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(), ucRunType,
+                        stTuning.clPriorities.value(qsizetype(ulNr) - 1, 0));
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return ReadAll(clstrPath);

@@ -155,6 +155,8 @@ TEST_F(DeviceTreeTest, EmptyListSignalsInOrder)
   EXPECT_EQ(clstrlOrder, QStringList({"empty", "expandAll", "resize0", "resize1", "resize2"}));
 }
 
+// States 7 and 8: another job keeps the receiver, its number in the high
+// word (one not listed under the receiver is named by its number).
 TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
 {
   const struct
@@ -170,6 +172,8 @@ TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
       {true, 5, false, "Repeat", false}, {true, 5, true, "Repeat", false},   {true, 6, false, "No results", true},
       {true, 0x13, false, "Ok", false},  {true, 0x14, false, "Error", true}, {false, 0, false, "No SDR", true},
       {false, 5, true, "No SDR", true},
+      {true, quint64(4242) << 32 | 7, false, "Waiting for 4242", true},
+      {true, quint64(0xFFFFFFFF) << 32 | 8, false, "Paused for the job editor", false},
   };
   CFakeDeviceInstance *pclFake = Add(1, FakeDevice::Config(1, 1));
   for (const auto &stRow : astRows)
@@ -194,6 +198,14 @@ TEST_F(DeviceTreeTest, JobStatusByStateJobStateAndFrozenBit)
         EXPECT_EQ(clBack.style(), Qt::NoBrush);
     }
   }
+  // A holder listed under the receiver is named by its name.
+  pclFake->Sdr(1)->ucPresenceFlags = SDRINFO_PRESENT_IDENTIFIED;
+  pclFake->Assign(1001)->ullVisibleStatus = quint64(1001) << 32 | 7;
+  Update(pclFake);
+  QStandardItem *pclJob = m_pModel->Get_Job(1, 1, 1001);
+  ASSERT_NE(pclJob, nullptr);
+  ASSERT_FALSE(Cell(pclJob, 0).isEmpty());
+  EXPECT_EQ(Cell(pclJob, 1), QStringLiteral("Waiting for %1").arg(Cell(pclJob, 0)));
 }
 
 // The rows say when they show the recorder's last word instead of its state

@@ -658,6 +658,42 @@ TEST_F(DriverConformance, OwnCheckPassesTheJobThatRunsAndRefusesWithAReason)
   EXPECT_EQ(CallsDuring(300), 0) << "a check calls nothing back";
 }
 
+// The optional plan of a record configuration: refuses null pointers and a
+// plan version it does not know (writing nothing), gives the job that runs a
+// planned time per result, and calls nothing back.
+TEST_F(DriverConformance, PlanGivesTheTimeOfOneResult)
+{
+  if (!m_pDriver->pZynDriver_PlanRecord)
+    GTEST_SKIP() << "the plug-in has no plan export";
+  InitDriver();
+  StructZynSdrDevice stBlank{};
+  StructZynRecordCfg stBlankCfg{};
+  StructZynRecordPlan stPlan{};
+  stPlan.iVersion = ZYN_RECORD_PLAN_VERSION;
+  EXPECT_EQ(m_pDriver->pZynDriver_PlanRecord(nullptr, &stBlank, &stPlan), ZynDriver_GeneralError);
+  EXPECT_EQ(m_pDriver->pZynDriver_PlanRecord(&stBlankCfg, nullptr, &stPlan), ZynDriver_GeneralError);
+  EXPECT_EQ(m_pDriver->pZynDriver_PlanRecord(&stBlankCfg, &stBlank, nullptr), ZynDriver_GeneralError);
+  const std::optional<StructZynSdrDevice> stReceiver = FindReceiver();
+  if (!stReceiver)
+  {
+    if (RequireDevice())
+      FAIL() << "no receiver identified";
+    GTEST_SKIP() << "no receiver present";
+  }
+  const std::optional<StructZynRecordCfg> stCfg = RecordCfgFor(*stReceiver, &m_clLog);
+  ASSERT_TRUE(stCfg.has_value()) << "the receiver offers no usable range and resolution";
+  StructZynRecordPlan stLater{};
+  stLater.iVersion = ZYN_RECORD_PLAN_VERSION + 1;
+  stLater.uiResultMs = 0xA5A5A5A5u;
+  EXPECT_EQ(m_pDriver->pZynDriver_PlanRecord(&*stCfg, &*stReceiver, &stLater), ZynDriver_VersionNotSupported);
+  EXPECT_EQ(stLater.uiResultMs, 0xA5A5A5A5u);
+  stPlan = StructZynRecordPlan{};
+  stPlan.iVersion = ZYN_RECORD_PLAN_VERSION;
+  EXPECT_EQ(m_pDriver->pZynDriver_PlanRecord(&*stCfg, &*stReceiver, &stPlan), ZynDriver_Ok);
+  EXPECT_GT(stPlan.uiResultMs, 0u);
+  EXPECT_EQ(CallsDuring(300), 0) << "a plan calls nothing back";
+}
+
 TEST_F(DriverConformance, StoppedJobAndDeinitLeaveNoCallbackBehind)
 {
   InitDriver();
