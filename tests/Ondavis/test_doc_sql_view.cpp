@@ -109,12 +109,13 @@ TEST_F(DocSqlViewTest, StoredLocationsBecomeDataSourcesOnceEach)
   EXPECT_EQ(m_pDoc->m_ulSelectedSqlLocation, 0u);
 }
 
-// A location whose only record has no measurement ends with no record
-// selected and an empty database view.
+// A file whose only record has no measurement (a run killed before its
+// first one) is not imported: no location comes of it, no record is selected
+// and the database view stays empty.
 TEST_F(DocSqlViewTest, ARecordWithoutMeasurementsIsNotSelected)
 {
   Import(WriteFile(QStringLiteral("2024-06-20_10.00_Roof.mf"), 7, 0xB1, 0, 1000));
-  EXPECT_EQ(m_pDoc->m_ulSelectedSqlLocation, 7u);
+  EXPECT_TRUE(SqlLocations().isEmpty());
   EXPECT_EQ(m_pDoc->m_ulSelectedSqlRecord, 0u);
   EXPECT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, 0, std::numeric_limits<qint64>::min(), true),
             QStringLiteral("No record selected..."));

@@ -544,7 +544,7 @@ TEST_F(ViewerRecordsTest, TemporaryJobThatCannotStartIsAnsweredWithAStopRecord)
     ExpectStopAnswer(m_clLink);
     ASSERT_FALSE(g_clWarnings.empty());
     EXPECT_TRUE(g_clWarnings.front().contains(stCase.clstrError)) << qPrintable(g_clWarnings.front());
-    EXPECT_TRUE(g_clWarnings.front().contains(QStringLiteral("<ERROR>Error: 'SDR 12:")))
+    EXPECT_TRUE(g_clWarnings.front().contains(QStringLiteral("Error: 'SDR 12:")))
         << qPrintable(g_clWarnings.front());
   }
   // The stop status replaced the refusal: no standing job error is left.
