@@ -140,10 +140,8 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   sResult.iReceiver = sCfg.iReceiver;
   sResult.iStream = sCfg.iStream;
   sResult.ucValid = 1;
-  // The grid's band, not the job's span: a reader places bin k at
-  // start + k x (stop - start) / points, which is then the grid's bin.
-  sResult.ullStartHz = ullStart;
-  sResult.ullStopHz = ullStop;
+  sResult.ullStartHz = uint64_t(sCfg.llCentreHz - int64_t(sCfg.ullSpanHz / 2));
+  sResult.ullStopHz = sResult.ullStartHz + sCfg.ullSpanHz;
   sResult.ucGainSet = sCfg.ucGainSet;
   sResult.sGain = sCfg.sGain;
   sResult.ucAttenuatorSet = sCfg.ucAttenuatorSet;
@@ -341,7 +339,7 @@ void CSdrDataPath::Raw_Accumulate()
 {
   const StructSdrPlan &sPlan = m_sPlan;
   const uint32_t uiFirst = sPlan.uiEdgeBins;
-  const uint32_t uiCount = CSdrPlanning::Step_Values(sPlan);
+  const uint32_t uiCount = std::min(sPlan.uiStepBins, sPlan.uiFftSize - std::min(uiFirst, sPlan.uiFftSize));
   float *pfValues = m_pfSpectrum.get() + uiFirst;
   if (sPlan.iJoinType != SdrJoin_AverageRaw)
   {
