@@ -188,7 +188,7 @@ TEST_F(AirspyThreads, ToneLandsOnItsBinAndResultsCarryTheJob)
   EXPECT_EQ(r.ucLast, 1) << "a 1 ms limit ends with the first result";
   EXPECT_EQ(r.ucValid, 1);
   EXPECT_EQ(r.ullStartHz, 99500000u);
-  EXPECT_EQ(r.ullStopHz, 100500000u);
+  EXPECT_EQ(r.ullStopHz, 99500000u + 1000977u); // the grid's band: 410 bins of 10 MHz / 4096
   EXPECT_EQ(r.uiPoints, 410u);
   EXPECT_EQ(r.ucBlockCount, 1);
   EXPECT_EQ(r.aBlock[0].iKind, 2);
