@@ -2,6 +2,7 @@
 
 #include "CCardevoFileFormat.h"
 #include "CLocalSettings.h"
+#include "OndavisPlatform.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordCodec.h"
 #include "RecordTypes.h"
@@ -14,7 +15,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include "OndavisPlatform.h"
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -33,7 +33,6 @@ constexpr int Event_Options = 2;
 constexpr int AcknowledgeTimeOutMs = 5000;
 constexpr int RecordsPerWakeUp = 64;
 constexpr int WakeAbovePending = 60;
-constexpr int PauseSeconds = 60;
 // Free space beyond what the writer holds before writing is tried again.
 constexpr qint64 RoomMarginBytes = 64 * 1024;
 constexpr int MaxListedFiles = 10000;
@@ -85,9 +84,8 @@ struct StructSaveResultData
   QWaitForMultipleObjects clEvents;      // 0 stop, 1 write pending, 2 options changed
   QWaitForMultipleObjects clAcknowledge; // 0 the loop has ended
   CCardevoFileFormat clWriter;
-  QDateTime clFileEnd;  // invalid: no file since the start or a failure
-  QDateTime clNextAge;  // invalid: the age pass is due
-  QDateTime clPauseEnd; // invalid: no pause
+  QDateTime clFileEnd; // invalid: no file since the start or a failure
+  QDateTime clNextAge; // invalid: the age pass is due
   quint32 ulFileCounter = 0;
   QStringList clstrlFiles;
   StructSaveResultCfg stActive;
@@ -112,17 +110,10 @@ struct StructSaveResultData
 
   // Saver thread only.
   quint64 ullOverflowReported = 0;
-  quint64 ullPauseDropped = 0; // since the last report after a pause
-  bool bLastQueued = false;    // the failed record stayed queued in the writer
-  // The device refused a block: the writer still holds it, in the open file
-  // that ends at clHeldFileEnd, until room returns or that file is closed.
-  bool bHeld = false;
-  QDateTime clHeldFileEnd;
-  bool bPausedForRoom = false; // the pause began without room on the disk
-  qint64 llOpenBytes = 0;      // the open file's size right after its opening (the header)
-  QDateTime clLastRoomCheck;   // during a pause, free space is read at most once a second
+  CSaveDiskState clDisk;  // writing on a disk that refuses it
+  qint64 llOpenBytes = 0; // the open file's size right after its opening (the header)
   QString clstrStatus;
-  qint64 llUnreachableTold = 0; // the disk-space limit last refused, told once
+  qint64 llUnreachableTold = 0;  // the disk-space limit last refused, told once
   bool bFreeUnknownTold = false; // free space the system could not tell, told once
 };
 
@@ -237,10 +228,7 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
     d->iPendingPeak = 0;
   }
   d->ullOverflowReported = 0;
-  d->ullPauseDropped = 0;
-  d->bHeld = false;
-  d->clHeldFileEnd = QDateTime();
-  d->clLastRoomCheck = QDateTime();
+  d->clDisk.Reset();
   {
     QMutexLocker clLock(&d->clMutex);
     d->clstrStopReport.clear();
@@ -289,7 +277,7 @@ void COndavisSaveResult::Slot_StopThread()
   d->clKept.clear();
   d->clFileEnd = QDateTime();
   d->clNextAge = QDateTime();
-  d->clPauseEnd = QDateTime();
+  d->clDisk.Reset();
   d->ulFileCounter = 0;
   d->stActive = StructSaveResultCfg();
   d->iReqMaxAge = 0;
@@ -466,21 +454,8 @@ void COndavisSaveResult::run()
         RecordAction_SaveResult, RecordResult_Error);
   d->clFileEnd = QDateTime();
   // What a full disk cost up to here is said now: after the stop no record
-  // is written that would report it. The owner may take the text directly
-  // when no event loop delivers the signal any more.
-  if (d->ullPauseDropped > 0)
-  {
-    const QString clstrLine = tr("%1%2 records were not saved: writing still failed when the recorder stopped")
-                                  .arg(QStringLiteral("<ERROR>"))
-                                  .arg(d->ullPauseDropped);
-    qCritical("%s", qUtf8Printable(clstrLine));
-    {
-      QMutexLocker clLock(&d->clMutex);
-      d->clstrStopReport = clstrLine;
-    }
-    emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
-    d->ullPauseDropped = 0;
-  }
+  // is written that would report it.
+  Raw_Disk_Event(CSaveDiskState::Event_Stop, CSaveDiskState::StructFacts(), Raw_Now());
   d->clAcknowledge.SetEvent(0);
 }
 
@@ -671,34 +646,19 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   const bool bFileEndSet = d->clFileEnd.isValid();
   if (eKeep == Keep_Removed || eKeep == Keep_Same)
     return;
-  const bool bConfig = Raw_Is_Config_Kind(stRecord.eKind);
-
-  bool bReportDue = false;
-  if (d->clPauseEnd.isValid())
-  {
-    if (d->clPauseEnd > clNow && !Raw_Room_Returned(clNow))
-    {
-      // Configuration is kept and starts the next file; only its copy here is lost.
-      if (!bConfig)
-      {
-        ++d->ullPauseDropped;
-        QMutexLocker clLock(&d->clMutex);
-        ++d->ullDropped;
-      }
-      return;
-    }
-    d->clPauseEnd = QDateTime();
-    bReportDue = true;
-  }
-  else
-    bReportDue = !bFileEndSet;
+  CSaveDiskState::StructFacts stFacts;
+  stFacts.bConfig = Raw_Is_Config_Kind(stRecord.eKind);
+  const bool bAfterPause = d->clDisk.Paused();
+  if (!Raw_Disk_Event(CSaveDiskState::Event_Record, stFacts, clNow).stStep.bTry)
+    return;
+  // The first record of a file or after a pause says that writing works.
+  const bool bReportDue = bAfterPause || !bFileEndSet;
 
   d->clstrStatus.clear();
-  d->bLastQueued = false;
-  // What the device refused earlier goes first, into the file it belongs to.
-  // While it still finds no room, no new file is begun: it would only hold
-  // a header.
-  bool bOk = Raw_Write_Held();
+  // What the device refused before the pause goes first, into the file it
+  // belongs to. While it still finds no room, no new file is begun: it would
+  // only hold a header.
+  bool bOk = !bAfterPause || Raw_Flush_Held();
   bool bOpened = false;
   if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd))
   {
@@ -712,8 +672,8 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
     }
   }
   // A new file already holds every kept record, this one included.
-  const bool bWritten = bOk && bOpened && bConfig;
-  if (bOk && !bWritten && !Raw_Write_To_File(stRecord, Write_Quiet))
+  const bool bWritten = bOk && bOpened && stFacts.bConfig;
+  if (bOk && !bWritten && !Raw_Write_To_File(stRecord, Write_Quiet, &stFacts.bHeld))
   {
     // The disk pass may free room: then the refused block is written at
     // once, and the record too when the writer had not taken it.
@@ -721,52 +681,64 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
     bOk = false;
     if (Raw_Has_Room())
     {
-      const bool bQueued = d->bLastQueued;
       const QString clstrFailure = d->clstrStatus;
       d->clstrStatus.clear();
-      bOk = Raw_Write_Held() && (bQueued || Raw_Write_To_File(stRecord, Write_Quiet));
+      bOk = Raw_Flush_Held() && (stFacts.bHeld || Raw_Write_To_File(stRecord, Write_Quiet, &stFacts.bHeld));
       if (!bOk && d->clstrStatus.isEmpty())
         d->clstrStatus = clstrFailure;
     }
   }
 
   if (!bOk)
-  {
-    d->clPauseEnd = clNow.addSecs(PauseSeconds);
-    d->bPausedForRoom = !Raw_Has_Room();
-    d->clLastRoomCheck = clNow;
-    // Losses of an earlier pause not yet reported add up.
-    const bool bLost = !bConfig && !d->bLastQueued;
-    d->bLastQueued = false;
-    if (bLost)
-    {
-      ++d->ullPauseDropped;
-      QMutexLocker clLock(&d->clMutex);
-      ++d->ullDropped;
-    }
-  }
+    Raw_Disk_Event(Raw_Has_Room() ? CSaveDiskState::Event_Failed : CSaveDiskState::Event_Failed_Full, stFacts, clNow);
   if (!d->clstrStatus.isEmpty())
     emit Signal_Save_Status(d->clstrStatus, RecordAction_SaveResult, RecordResult_Error);
   // Losses are said as soon as a record is written again, also when that
   // write came with a message of its own (the old file still found no room).
-  if (bOk && (d->ullPauseDropped > 0 || (bReportDue && d->clstrStatus.isEmpty())))
-    Raw_Report_Drops();
+  if (bOk && Raw_Disk_Event(CSaveDiskState::Event_Written, stFacts, clNow).ullTell == 0 && bReportDue &&
+      d->clstrStatus.isEmpty())
+    emit Signal_Save_Status(QString(), RecordAction_SaveResult, RecordResult_Ok);
   d->clstrStatus.clear();
 }
 
-void COndavisSaveResult::Raw_Report_Drops()
+CSaveDiskState::StructOutcome COndavisSaveResult::Raw_Disk_Event(CSaveDiskState::EnumEvent eEvent,
+                                                                 const CSaveDiskState::StructFacts &stFacts,
+                                                                 const QDateTime &clNow)
 {
-  if (d->ullPauseDropped > 0)
+  const CSaveDiskState::StructOutcome stOutcome =
+      d->clDisk.Feed(eEvent, stFacts, clNow.toMSecsSinceEpoch(), [this] { return Raw_Has_Room(); });
+  if (stOutcome.stStep.ullLost > 0)
   {
-    const QString clstrLine = tr("%1%2 records were not saved while writing was paused")
-                                  .arg(QStringLiteral("<WARNING>"))
-                                  .arg(d->ullPauseDropped);
-    qWarning("%s", qUtf8Printable(clstrLine));
+    QMutexLocker clLock(&d->clMutex);
+    d->ullDropped += stOutcome.stStep.ullLost;
+  }
+  if (stOutcome.stStep.bEndFile)
+    d->clFileEnd = QDateTime();
+  if (stOutcome.ullTell == 0)
+    return stOutcome;
+  if (eEvent == CSaveDiskState::Event_Stop)
+  {
+    // The owner may take the text directly when no event loop delivers the
+    // signal any more.
+    const QString clstrLine = tr("%1%2 records were not saved: writing still failed when the recorder stopped")
+                                  .arg(QStringLiteral("<ERROR>"))
+                                  .arg(stOutcome.ullTell);
+    qCritical("%s", qUtf8Printable(clstrLine));
+    {
+      QMutexLocker clLock(&d->clMutex);
+      d->clstrStopReport = clstrLine;
+    }
     emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
   }
   else
-    emit Signal_Save_Status(QString(), RecordAction_SaveResult, RecordResult_Ok);
-  d->ullPauseDropped = 0;
+  {
+    const QString clstrLine = tr("%1%2 records were not saved while writing was paused")
+                                  .arg(QStringLiteral("<WARNING>"))
+                                  .arg(stOutcome.ullTell);
+    qWarning("%s", qUtf8Printable(clstrLine));
+    emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+  }
+  return stOutcome;
 }
 
 void COndavisSaveResult::Raw_Forget_Process_Counter()
@@ -821,7 +793,6 @@ QString COndavisSaveResult::Raw_Close_File()
 {
   const quint32 ulQueued = d->clWriter.Get_Unwritten_Records();
   const QString clstrName = d->clWriter.Get_Write_Device_Name();
-  d->bHeld = false;
   QString clstrClose;
   if (d->clWriter.Close_Write(&clstrClose) == MONITOR_STREAM_OK || ulQueued == 0)
     return clstrClose;
@@ -829,44 +800,21 @@ QString COndavisSaveResult::Raw_Close_File()
   // complete block. One that got no further than its header holds nothing.
   if (!clstrName.isEmpty() && QFileInfo(clstrName).size() <= d->llOpenBytes)
     QFile::remove(clstrName);
-  d->ullPauseDropped += ulQueued;
-  QMutexLocker clLock(&d->clMutex);
-  d->ullDropped += ulQueued;
+  CSaveDiskState::StructFacts stFacts;
+  stFacts.ullClosed = ulQueued;
+  Raw_Disk_Event(CSaveDiskState::Event_Closed_Lost, stFacts, Raw_Now());
   return clstrClose;
 }
 
-bool COndavisSaveResult::Raw_Write_Held()
+bool COndavisSaveResult::Raw_Flush_Held()
 {
-  if (!d->bHeld)
-    return true;
-  if ((d->clWriter.Get_Write_Status() & 3u) == 0)
-  {
-    d->bHeld = false;
-    return true;
-  }
-  if (d->clWriter.Flush_Write() != MONITOR_STREAM_OK)
-    return false;
-  d->bHeld = false;
-  d->clFileEnd = d->clHeldFileEnd;
-  return true;
+  return (d->clWriter.Get_Write_Status() & 3u) == 0 || d->clWriter.Flush_Write() == MONITOR_STREAM_OK;
 }
 
 bool COndavisSaveResult::Raw_Has_Room() const
 {
   const qint64 llFree = Raw_Free_Bytes();
   return llFree > 0 && quint64(llFree) > d->clWriter.Get_Unwritten_Bytes() + quint64(RoomMarginBytes);
-}
-
-bool COndavisSaveResult::Raw_Room_Returned(const QDateTime &clNow)
-{
-  // Only a pause for want of room ends when room returns; reading the free
-  // space costs a system call or more: once a second.
-  if (!d->bPausedForRoom)
-    return false;
-  if (d->clLastRoomCheck.isValid() && d->clLastRoomCheck <= clNow && d->clLastRoomCheck.msecsTo(clNow) < 1000)
-    return false;
-  d->clLastRoomCheck = clNow;
-  return Raw_Has_Room();
 }
 
 bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
@@ -920,25 +868,19 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
   return true;
 }
 
-bool COndavisSaveResult::Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode)
+bool COndavisSaveResult::Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode, bool *pbHeld)
 {
   const quint32 ulBefore = d->clWriter.Get_Unwritten_Records();
   QString clstrError;
   if (d->clWriter.Write_Object(stRecord, &clstrError) == MONITOR_STREAM_OK)
     return true;
   // The record may have been taken before the device refused the block; it
-  // is then queued with the rest, not lost yet.
-  d->bLastQueued = d->clWriter.Get_Unwritten_Records() > ulBefore;
-  if ((d->clWriter.Get_Write_Status() & 3u) != 0 && !d->bHeld)
-  {
-    d->bHeld = true;
-    d->clHeldFileEnd = d->clFileEnd;
-  }
+  // is then held with the rest, not lost yet. The file stays open and ends
+  // at its last complete block; what it could not take stays in the writer
+  // until room returns or the file is closed.
+  if (pbHeld)
+    *pbHeld = d->clWriter.Get_Unwritten_Records() > ulBefore;
   const QString clstrName = d->clWriter.Get_Write_Device_Name();
-  // The file stays open and ends at its last complete block; what it could
-  // not take stays queued in the writer until the next file is begun, which
-  // writes it first when space has returned.
-  d->clFileEnd = QDateTime();
   const QString clstrLine =
       tr("%1Failed to write into file '%2': '%3'").arg(QStringLiteral("<ERROR>"), clstrName, clstrError);
   if (eMode == Write_Report)
@@ -1081,8 +1023,8 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
   {
     // Files are hourly: the hours run from the first file's start to the end
     // of the hour of the last one.
-    const QDateTime clEnd = QDateTime(clLastDeleted.date(), QTime(clLastDeleted.time().hour(), 0), stActive.clZone)
-                                .addSecs(3600);
+    const QDateTime clEnd =
+        QDateTime(clLastDeleted.date(), QTime(clLastDeleted.time().hour(), 0), stActive.clZone).addSecs(3600);
     const qint64 llHours = (clFirstDeleted.secsTo(clEnd) + 3599) / 3600;
     Append(tr("%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")
                .arg(QStringLiteral("<INFO>"))

@@ -7,9 +7,16 @@
 // records over with Raw_Append_Record; the saver thread takes them from its
 // pending list and writes them. A stop writes what is pending and closes the
 // file, so a stopped recorder leaves complete files behind.
+//
+// A disk that refuses a write pauses writing (CSaveDiskState, SaveDiskState.h):
+// Writing -> Paused (a failure with room on the disk) or Full (without) ->
+// Writing when the pause's minute is over or room returns. Records lost on
+// the way are counted there alone and told when writing works again, or by
+// the stop.
 #pragma once
 
 #include "MonitorRecords.h"
+#include "SaveDiskState.h"
 
 #include <QDateTime>
 #include <QString>
@@ -126,17 +133,19 @@ private:
   QString Raw_Close_File();
   QString Raw_Free_File_Name(const QString &clstrStamp);
   // Writes what the device refused earlier; true when nothing is held any more.
-  bool Raw_Write_Held();
+  bool Raw_Flush_Held();
   // Room for what the writer holds and a little more.
   bool Raw_Has_Room() const;
-  // During a pause: whether room has come back (read at most once a second).
-  bool Raw_Room_Returned(const QDateTime &clNow);
-  bool Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode);
+  // *pbHeld on a failure: the writer took the record before the device refused it.
+  bool Raw_Write_To_File(const StructMonitorFileFormat &stRecord, EnumWriteMode eMode, bool *pbHeld = nullptr);
+  // Feeds the full-disk state (see CSaveDiskState): the one place where the
+  // saver thread counts records lost and tells the losses.
+  CSaveDiskState::StructOutcome Raw_Disk_Event(CSaveDiskState::EnumEvent eEvent,
+                                               const CSaveDiskState::StructFacts &stFacts, const QDateTime &clNow);
   bool Raw_Clean_Up(const QDateTime &clNow);
   void Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass);
   qint64 Raw_Free_Bytes() const;
   QDateTime Raw_Now() const;
-  void Raw_Report_Drops();
 
   StructSaveResultData *d = nullptr;
 };

@@ -757,6 +757,71 @@ TEST_F(SaveResultFullDisk, RoomThatReturnsIsWrittenToAtOnce)
   }
 }
 
+// A job started while writing is paused: its configuration is kept but not
+// written then, and the file that takes its results after the pause must
+// still name it; else they belong to nothing there and the import refuses
+// the file ("Record-Cfg 6 is unknown!").
+TEST_F(SaveResultFullDisk, AJobStartedDuringThePauseIsNamedInTheFileThatTakesItsResults)
+{
+  const struct
+  {
+    const char *pszName;
+    qint64 tRoomBack; // ms after the job's start at which writing is tried again
+  } astCases[] = {{"room returns during the pause", 2000}, {"the pause runs out", 61000}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(Cfg()));
+    SetRoom(100);
+    while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
+    {
+      ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
+      Measure(10000);
+    }
+    Push(RecordCfg(6, "Air band"));
+    Push(AssignRecord(60, 6));
+    m_tNow += stCase.tRoomBack;
+    SetRoom(-1);
+    constexpr int NewJobResults = 4;
+    for (int i = 0; i < NewJobResults; ++i)
+    {
+      m_tNow += 10000;
+      RecordPtr pstRecord = Measurement(60, m_tNow);
+      pstRecord->stMeasurement.ulRecordCfgNr = 6;
+      Push(pstRecord);
+    }
+    m_pclSaver->Slot_StopThread();
+
+    // Every measurement of a file comes after its job's configuration and assignment there.
+    int iNewJobSaved = 0;
+    QStringList clstrlUnnamed;
+    for (const QString &clstrName : Files())
+    {
+      const FileContent stContent = ReadFile(Path(clstrName));
+      EXPECT_TRUE(stContent.ReadCleanly()) << qPrintable(clstrName);
+      QList<quint32> clCfgs, clAssigns;
+      for (const RecordPtr &p : stContent.clRecords)
+      {
+        if (p->eKind == MonitorFileFormat_RecordCfg)
+          clCfgs.append(p->stRecordCfg.RecordCfgNr);
+        else if (p->eKind == MonitorFileFormat_AssignRecord)
+          clAssigns.append(p->stAssignRecord.AssignRecordNr);
+        else if (p->eKind == MonitorFileFormat_Measurement)
+        {
+          const StructMonitorMeasurement &stMeasurement = p->stMeasurement;
+          iNewJobSaved += stMeasurement.ulAssignRecordNr == 60;
+          if (!clCfgs.contains(stMeasurement.ulRecordCfgNr) || !clAssigns.contains(stMeasurement.ulAssignRecordNr))
+            clstrlUnnamed << QStringLiteral("%1: job %2").arg(clstrName).arg(stMeasurement.ulAssignRecordNr);
+        }
+      }
+    }
+    EXPECT_TRUE(clstrlUnnamed.isEmpty()) << qPrintable(clstrlUnnamed.join(QStringLiteral(", ")));
+    EXPECT_EQ(iNewJobSaved, NewJobResults) << "room was back for all of them";
+    EXPECT_EQ(quint64(MeasurementsInFiles()) + Lost(), quint64(m_iHanded + NewJobResults));
+    EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
+  }
+}
+
 // A stop while the disk is still full loses what the writer holds; the stop
 // says how much, and the failed minutes leave no file that holds nothing.
 TEST_F(SaveResultFullDisk, StopWhileFullSaysWhatWasLostAndLeavesNoHeaderOnlyFile)
@@ -901,7 +966,8 @@ TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedAndALimitNoVolumeMeetsDeletesNot
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew}));
     EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString::fromUtf8(stCase.pszReport)));
   }
-  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("No file is deleted for disk space.")));
+  EXPECT_TRUE(
+      HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("No file is deleted for disk space.")));
 }
 
 // Where the system cannot tell the free space (a folder the mount table does
