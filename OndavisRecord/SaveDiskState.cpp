@@ -50,7 +50,9 @@ CSaveDiskState::StructOutcome CSaveDiskState::Feed(EnumEvent eEvent, StructFacts
 {
   if (eEvent == Event_Record && m_eState != State_Writing)
   {
-    stFacts.bPauseOver = tNow >= m_tFailed + PauseMs;
+    // A clock set back behind the failure would lengthen the pause by the
+    // step: it is over then, and a failing try begins a new one.
+    stFacts.bPauseOver = tNow >= m_tFailed + PauseMs || tNow < m_tFailed;
     // Reading the free space costs a system call or more; a clock that went
     // back reads it again.
     const bool bReadDue = tNow < m_tRoomRead || tNow - m_tRoomRead >= RoomReadMs;

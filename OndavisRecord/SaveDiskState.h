@@ -7,7 +7,8 @@
 //   State_Writing  records go to the file.
 //   State_Paused   a write or an open failed while the disk had room (a folder
 //                  that can not be written, a quota): nothing is tried for
-//                  PauseMs, then the next record tries again.
+//                  PauseMs, then the next record tries again (at once when
+//                  the clock was set back behind the failure).
 //   State_Full     the same, begun without room on the disk: it also ends as
 //                  soon as room returns (read at most once a second).
 //   In either pause the writer may hold the refused block in its open file;

@@ -112,8 +112,8 @@ TEST(SaveDiskState, EveryStateAgainstEveryEvent)
 }
 
 // A saver's life fed to the machine: the pause's minute, room read at most
-// once a second and only for a pause without room, and every loss told
-// once.
+// once a second and only for a pause without room, a clock set back, and
+// every loss told once.
 TEST(SaveDiskState, PauseClockRoomReadsAndTelling)
 {
   constexpr qint64 T = 1772375840000; // a failure's time
@@ -152,6 +152,8 @@ TEST(SaveDiskState, PauseClockRoomReadsAndTelling)
       {"written again: nothing more to tell", S::Event_Written, stResult, T + S::PauseMs + 3000, true, S::State_Writing,
        false, 0, 0},
       {"a failure", S::Event_Failed, stResult, T + 200000, true, S::State_Paused, false, 0, 0},
+      {"the clock set back an hour: tried at once", S::Event_Record, stResult, T + 200000 - 3600000, true,
+       S::State_Writing, true, 0, 0},
       {"the file closes with 2 held", S::Event_Closed_Lost, Facts(false, false, 2, false, false), T + 200000 - 3600000,
        true, S::State_Writing, false, 0, 0},
       {"stop: three told", S::Event_Stop, stResult, T + 200000 - 3600000, true, S::State_Writing, false, 0, 3},

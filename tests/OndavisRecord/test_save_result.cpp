@@ -509,6 +509,40 @@ TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
   EXPECT_EQ(ReadFile(clstrBlocked + QLatin1Char('/') + clstrlFiles[0]).clRecords.size(), 1u);
 }
 
+// The clock set back during a pause (a time server stepping it): writing is
+// tried again at once, not after the minute plus the step, which lost every
+// result of an hour when the clock went back an hour.
+TEST_F(SaveResult, ClockSetBackDuringAPauseDoesNotLengthenIt)
+{
+  const QString clstrBlocked = m_clDir.path() + QStringLiteral("/blocked");
+  {
+    QFile clFile(clstrBlocked);
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+  }
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.clstrFolder = clstrBlocked;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  ASSERT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<ERROR>Can not open file for writing: '")));
+  ASSERT_TRUE(QFile::remove(clstrBlocked));
+  ASSERT_TRUE(QDir().mkpath(clstrBlocked));
+  m_tNow -= 3600 * 1000;
+  constexpr int AfterTheStep = 6;
+  for (int i = 0; i < AfterTheStep; ++i)
+  {
+    m_tNow += 10000;
+    Push(Measurement(50, m_tNow));
+  }
+  m_pclSaver->Slot_StopThread();
+  EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 1u) << "only the result of the failed open";
+  const QStringList clstrlFiles = QDir(clstrBlocked).entryList(QDir::Files);
+  ASSERT_EQ(clstrlFiles.size(), 1);
+  EXPECT_EQ(ReadFile(clstrBlocked + QLatin1Char('/') + clstrlFiles[0]).clRecords.size(), size_t(AfterTheStep));
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<WARNING>1 records were not saved while writing was paused")));
+}
+
 // The record folder's file system fills up while a file is open and is freed
 // later: every file reads cleanly to its last complete block, no empty file
 // is left behind, recording resumes, and the status names the loss; every
