@@ -657,8 +657,14 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   d->clstrStatus.clear();
   // What the device refused before the pause goes first, into the file it
   // belongs to. While it still finds no room, no new file is begun: it would
-  // only hold a header.
+  // only hold a header. The disk pass may make room, as after a failed write:
+  // an hour later it may take files it had to leave before.
   bool bOk = !bAfterPause || Raw_Flush_Held();
+  if (!bOk)
+  {
+    Raw_Clean_Up(clNow);
+    bOk = Raw_Has_Room() && Raw_Flush_Held();
+  }
   bool bOpened = false;
   if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd))
   {

@@ -12,7 +12,8 @@
 //   State_Full     the same, begun without room on the disk: it also ends as
 //                  soon as room returns (read at most once a second).
 //   In either pause the writer may hold the refused block in its open file;
-//   the try that ends the pause writes it first.
+//   the try that ends the pause writes it first, after the disk pass when it
+//   still finds no room.
 //
 // Transitions (Raw_Step)                           counted lost
 //   any          --Failed-->       Paused            the record, unless the

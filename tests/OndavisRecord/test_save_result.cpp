@@ -791,6 +791,49 @@ TEST_F(SaveResultFullDisk, RoomThatReturnsIsWrittenToAtOnce)
   }
 }
 
+// The disk stays full while the hours pass: the file of 13:00 may not go at
+// 14:10, but at 15:05 the disk pass may take it. The try after the pause runs
+// that pass when the refused block still finds no room, so recording resumes
+// by itself; before, each try only asked for room and writing stayed paused
+// until someone freed the disk.
+TEST_F(SaveResultFullDisk, DiskPassOfALaterHourEndsThePause)
+{
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.llMinDiskSpace = 1 << 20;
+  ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(stCfg));
+  const int iSafe = MeasurementsInFiles();
+  const QString clstrLastHour = QStringLiteral("2026-03-01_13.00_Ondavis.mf");
+  {
+    QFile clFile(Path(clstrLastHour));
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clFile.write(QByteArray(2 << 20, 'x')), 2 << 20);
+  }
+  SetRoom(100);
+  while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
+  {
+    ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
+    Measure(25000);
+  }
+  ASSERT_TRUE(QFileInfo::exists(Path(clstrLastHour))) << "the last two hours are never deleted";
+  constexpr int WhileFull = 3;
+  for (int i = 0; i < WhileFull; ++i)
+    Measure(25000);
+  m_tNow = Utc(2026, 3, 1, 15, 5, 0);
+  for (int i = 0; i < 4; ++i)
+    Measure(10000);
+  m_pclSaver->Slot_StopThread();
+
+  EXPECT_FALSE(QFileInfo::exists(Path(clstrLastHour)));
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                        QStringLiteral("<INFO>Info: Low disk space: deleted 1 files (1 hours from 2026-03-01_13.00")));
+  const int iSaved = MeasurementsInFiles();
+  EXPECT_GE(iSaved, iSafe + 4) << "recording resumed";
+  EXPECT_EQ(quint64(iSaved) + Lost(), quint64(m_iHanded));
+  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                        QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(Lost())));
+  EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
+}
+
 // A job started while writing is paused: its configuration is kept but not
 // written then, and the file that takes its results after the pause must
 // still name it; else they belong to nothing there and the import refuses
