@@ -234,6 +234,23 @@ protected:
     ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
   }
 
+  // A plain file where the record folder should be: nothing can be created
+  // in it. The saver starts there, and its first result finds no file.
+  void StartInBlockedFolder(QString &clstrBlocked)
+  {
+    clstrBlocked = m_clDir.path() + QStringLiteral("/blocked");
+    {
+      QFile clFile(clstrBlocked);
+      ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+    }
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.clstrFolder = clstrBlocked;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                          QStringLiteral("<ERROR>Can not open file for writing: '")));
+  }
+
   QTemporaryDir m_clDir;
   QString m_clstrFolder;
   StructMonitorHeader m_stHeader{};
@@ -477,18 +494,8 @@ TEST_F(SaveResult, RestartWithinTheSecondIntoTheNextMinuteGetsItsOwnMagic)
 
 TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
 {
-  // A plain file where the folder should be: nothing can be created in it.
-  const QString clstrBlocked = m_clDir.path() + QStringLiteral("/blocked");
-  {
-    QFile clFile(clstrBlocked);
-    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
-  }
-  StructSaveResultCfg stCfg = Cfg();
-  stCfg.clstrFolder = clstrBlocked;
-  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
-  Push(Measurement(50, m_tNow));
-  EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                        QStringLiteral("<ERROR>Can not open file for writing: '")));
+  QString clstrBlocked;
+  ASSERT_NO_FATAL_FAILURE(StartInBlockedFolder(clstrBlocked));
   const size_t nReports = Reports().size();
   m_tNow += 10000;
   for (int i = 0; i < 3; ++i)
@@ -514,17 +521,8 @@ TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
 // result of an hour when the clock went back an hour.
 TEST_F(SaveResult, ClockSetBackDuringAPauseDoesNotLengthenIt)
 {
-  const QString clstrBlocked = m_clDir.path() + QStringLiteral("/blocked");
-  {
-    QFile clFile(clstrBlocked);
-    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
-  }
-  StructSaveResultCfg stCfg = Cfg();
-  stCfg.clstrFolder = clstrBlocked;
-  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
-  Push(Measurement(50, m_tNow));
-  ASSERT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                        QStringLiteral("<ERROR>Can not open file for writing: '")));
+  QString clstrBlocked;
+  ASSERT_NO_FATAL_FAILURE(StartInBlockedFolder(clstrBlocked));
   ASSERT_TRUE(QFile::remove(clstrBlocked));
   ASSERT_TRUE(QDir().mkpath(clstrBlocked));
   m_tNow -= 3600 * 1000;
