@@ -642,6 +642,17 @@ protected:
     ++m_iHanded;
   }
   quint64 Lost() { return m_pclSaver->Raw_Dropped_Count() - m_ullDroppedBefore; }
+  // Full: the next block finds room for a few bytes only. Measures every
+  // tStep ms until the disk refuses a block.
+  void FillUntilRefused(qint64 tStep)
+  {
+    SetRoom(100);
+    while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
+    {
+      ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
+      Measure(tStep);
+    }
+  }
 
   std::atomic<qint64> m_llCapacity{qint64(1) << 40};
   quint32 m_ulNoise = 12345;
@@ -806,12 +817,7 @@ TEST_F(SaveResultFullDisk, DiskPassOfALaterHourEndsThePause)
     ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
     ASSERT_EQ(clFile.write(QByteArray(2 << 20, 'x')), 2 << 20);
   }
-  SetRoom(100);
-  while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
-  {
-    ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
-    Measure(25000);
-  }
+  ASSERT_NO_FATAL_FAILURE(FillUntilRefused(25000));
   ASSERT_TRUE(QFileInfo::exists(Path(clstrLastHour))) << "the last two hours are never deleted";
   constexpr int WhileFull = 3;
   for (int i = 0; i < WhileFull; ++i)
@@ -847,12 +853,7 @@ TEST_F(SaveResultFullDisk, AJobStartedDuringThePauseIsNamedInTheFileThatTakesIts
   {
     SCOPED_TRACE(stCase.pszName);
     ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(Cfg()));
-    SetRoom(100);
-    while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
-    {
-      ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
-      Measure(10000);
-    }
+    ASSERT_NO_FATAL_FAILURE(FillUntilRefused(10000));
     Push(RecordCfg(6, "Air band"));
     Push(AssignRecord(60, 6));
     m_tNow += stCase.tRoomBack;
@@ -910,12 +911,7 @@ TEST_F(SaveResultFullDisk, StopWhileFullSaysWhatWasLostAndLeavesNoHeaderOnlyFile
   {
     SCOPED_TRACE(stCase.pszName);
     ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(Cfg()));
-    SetRoom(100);
-    while (!HasReport(RecordAction_SaveResult, RecordResult_Error, QStringLiteral("Failed to write into file")))
-    {
-      ASSERT_LT(m_iHanded, 20) << "the disk never refused a block";
-      Measure(25000);
-    }
+    ASSERT_NO_FATAL_FAILURE(FillUntilRefused(25000));
     SetRoom(stCase.llRoom);
     // Several failed minutes, each with a retry after its pause.
     for (int i = 0; i < 8; ++i)
