@@ -84,7 +84,9 @@ struct StructSaveResultData
   QWaitForMultipleObjects clEvents;      // 0 stop, 1 write pending, 2 options changed
   QWaitForMultipleObjects clAcknowledge; // 0 the loop has ended
   CCardevoFileFormat clWriter;
-  QDateTime clFileEnd; // invalid: no file since the start or a failure
+  // Invalid: the next record begins a new file (none yet, a failed open, a
+  // new location, or the open file missed a configuration record).
+  QDateTime clFileEnd;
   QDateTime clNextAge; // invalid: the age pass is due
   quint32 ulFileCounter = 0;
   QStringList clstrlFiles;
