@@ -987,13 +987,16 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
   int iDeleted = 0;
   qint64 llDeletedBytes = 0;
   QDateTime clFirstDeleted, clLastDeleted;
+  // The open file is never taken, however old (a long pause): what the
+  // writer still puts into it would go to a file no longer there.
+  const QString clstrOpen = QFileInfo(d->clWriter.Get_Write_Device_Name()).fileName();
   for (const QString &clstrPath : std::as_const(d->clstrlFiles))
   {
     // Only the saver's own files, recognised by their name; anything else
     // that matches the pattern is left alone.
-    const QDateTime clTime =
-        Raw_Own_File_Time(QFileInfo(clstrPath).fileName(), stActive.clstrBaseName, stActive.clZone);
-    if (!clTime.isValid())
+    const QString clstrName = QFileInfo(clstrPath).fileName();
+    const QDateTime clTime = Raw_Own_File_Time(clstrName, stActive.clstrBaseName, stActive.clZone);
+    if (!clTime.isValid() || (!clstrOpen.isEmpty() && clstrName == clstrOpen))
       continue;
     if (clTime >= clCutOff)
       break;

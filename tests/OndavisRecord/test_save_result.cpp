@@ -838,6 +838,29 @@ TEST_F(SaveResultFullDisk, DiskPassOfALaterHourEndsThePause)
   EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
 }
 
+// The disk stays short of its limit for two hours past the file opened at
+// 14:10: when room for its refused block returns at 16:05, the disk pass may
+// take files before 15:00, but never the file still open, into which the
+// block has just gone (it was deleted under the writer, and what reached it
+// was lost without a word).
+TEST_F(SaveResultFullDisk, DiskPassNeverTakesTheOpenFile)
+{
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.llMinDiskSpace = 4 << 20;
+  ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(stCfg));
+  const QString clstrOpen = Files().value(0);
+  ASSERT_EQ(clstrOpen, QStringLiteral("2026-03-01_14.10_Ondavis.mf"));
+  ASSERT_NO_FATAL_FAILURE(FillUntilRefused(25000));
+  m_tNow = Utc(2026, 3, 1, 16, 5, 0);
+  SetRoom(1 << 20); // room for the block, less than the limit
+  for (int i = 0; i < 3; ++i)
+    Measure(10000);
+  m_pclSaver->Slot_StopThread();
+
+  EXPECT_TRUE(QFileInfo::exists(Path(clstrOpen)));
+  EXPECT_EQ(quint64(MeasurementsInFiles()) + Lost(), quint64(m_iHanded));
+}
+
 // A job started while writing is paused: its configuration is kept but not
 // written then, and the file that takes its results after the pause must
 // still name it; else they belong to nothing there and the import refuses
