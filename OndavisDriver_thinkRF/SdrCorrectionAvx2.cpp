@@ -17,20 +17,30 @@ inline __m256d Widen(__m256 v)
 {
   return _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
 }
+
+// Four samples (I, Q, ...) as floats, from floats or from 16-bit integers.
+inline __m256 Load4(const float *p)
+{
+  return _mm256_loadu_ps(p);
+}
+inline __m256 Load4(const int16_t *p)
+{
+  return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))));
+}
 } // namespace
 
 namespace SdrCorrectionKernel
 {
 namespace
 {
-template <bool bIndexed>
-void SumsWide(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
+template <typename T, bool bIndexed>
+void SumsWide(const T *pIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
 {
   if (uiCount == 0)
     return;
   // The first sample against the one before the chunk, the rest against
   // their neighbours in the chunk.
-  SumsScalar(pfIq, 1, fPrevI, fPrevQ, sSums, bIndexed);
+  SumsScalar(pIq, 1, fPrevI, fPrevQ, sSums, bIndexed);
   // Lanes (I, Q, I, Q, ...) in single precision, two registers of four
   // samples per turn: sums, squared differences and the cross products dI dQ
   // (in both lanes of a pair). Each lane takes one value per eight samples
@@ -55,10 +65,10 @@ void SumsWide(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, S
     __m256 vRunA = _mm256_setzero_ps(), vRunB = _mm256_setzero_ps();
     for (; n + 8 <= uiEnd; n += 8)
     {
-      const float *p = pfIq + 2 * size_t(n);
-      const __m256 vA = _mm256_loadu_ps(p), vB = _mm256_loadu_ps(p + 8);
-      const __m256 vDA = _mm256_sub_ps(vA, _mm256_loadu_ps(p - 2));
-      const __m256 vDB = _mm256_sub_ps(vB, _mm256_loadu_ps(p + 6));
+      const T *p = pIq + 2 * size_t(n);
+      const __m256 vA = Load4(p), vB = Load4(p + 8);
+      const __m256 vDA = _mm256_sub_ps(vA, Load4(p - 2));
+      const __m256 vDB = _mm256_sub_ps(vB, Load4(p + 6));
       vSumA = _mm256_add_ps(vSumA, vA);
       vSumB = _mm256_add_ps(vSumB, vB);
       if (bIndexed)
@@ -103,30 +113,36 @@ void SumsWide(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, S
     sSums.dNQ += adIdx[1] + adIdx[3];
   }
   if (n < uiCount)
-  {
-    StructSums sTail;
-    SumsScalar(pfIq + 2 * size_t(n), uiCount - n, pfIq[2 * size_t(n - 1)], pfIq[2 * size_t(n - 1) + 1], sTail,
-               bIndexed);
-    sSums.dI += sTail.dI;
-    sSums.dQ += sTail.dQ;
-    sSums.dDII += sTail.dDII;
-    sSums.dDQQ += sTail.dDQQ;
-    sSums.dDIQ += sTail.dDIQ;
-    if (bIndexed)
-    {
-      sSums.dNI += sTail.dNI + double(n) * sTail.dI;
-      sSums.dNQ += sTail.dNQ + double(n) * sTail.dQ;
-    }
-  }
+    AddTailSums(pIq, n, uiCount, sSums, bIndexed);
+}
+
+template <typename T>
+void SumsWideOf(const T *pIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  if (bIndexed)
+    SumsWide<T, true>(pIq, uiCount, fPrevI, fPrevQ, sSums);
+  else
+    SumsWide<T, false>(pIq, uiCount, fPrevI, fPrevQ, sSums);
+}
+
+// (v - dc) x (1, gain), turned by the phasors: (a c - b s, b c + a s).
+inline __m256 Turn(__m256 v, __m256 vDc, __m256 vScale, const float *pfPhasors)
+{
+  const __m256 vAb = _mm256_mul_ps(_mm256_sub_ps(v, vDc), vScale);
+  const __m256 vPh = _mm256_loadu_ps(pfPhasors);
+  const __m256 vSwap = _mm256_permute_ps(vAb, 0xB1); // (b, a)
+  return _mm256_fmaddsub_ps(vAb, _mm256_moveldup_ps(vPh), _mm256_mul_ps(vSwap, _mm256_movehdup_ps(vPh)));
 }
 } // namespace
 
 void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
 {
-  if (bIndexed)
-    SumsWide<true>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
-  else
-    SumsWide<false>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  SumsWideOf(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
+}
+
+void SumsAvx2(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  SumsWideOf(psIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -137,15 +153,26 @@ void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGai
   for (; n + 4 <= uiCount; n += 4)
   {
     float *p = pfIq + 2 * size_t(n);
-    const __m256 v = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(p), vDc), vScale); // (a, b)
-    const __m256 vPh = _mm256_loadu_ps(pfPhasors + 2 * size_t(n));                  // (c, s)
-    const __m256 vCos = _mm256_moveldup_ps(vPh);
-    const __m256 vSin = _mm256_movehdup_ps(vPh);
-    const __m256 vSwap = _mm256_permute_ps(v, 0xB1); // (b, a)
-    // (a c - b s, b c + a s)
-    _mm256_storeu_ps(p, _mm256_fmaddsub_ps(v, vCos, _mm256_mul_ps(vSwap, vSin)));
+    _mm256_storeu_ps(p, Turn(_mm256_loadu_ps(p), vDc, vScale, pfPhasors + 2 * size_t(n)));
   }
   ApplyScalar(pfIq + 2 * size_t(n), uiCount - n, fDcI, fDcQ, fGain, pfPhasors + 2 * size_t(n));
+}
+
+void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
+                   const float *pfWindow, float *pfOut)
+{
+  const __m256 vDc = _mm256_setr_ps(fDcI, fDcQ, fDcI, fDcQ, fDcI, fDcQ, fDcI, fDcQ);
+  const __m256 vScale = _mm256_setr_ps(1.0f, fGain, 1.0f, fGain, 1.0f, fGain, 1.0f, fGain);
+  uint32_t n = 0;
+  for (; n + 4 <= uiCount; n += 4)
+  {
+    __m256 v = Turn(Load4(psIq + 2 * size_t(n)), vDc, vScale, pfPhasors + 2 * size_t(n));
+    if (pfWindow)
+      v = _mm256_mul_ps(v, _mm256_loadu_ps(pfWindow + 2 * size_t(n)));
+    _mm256_storeu_ps(pfOut + 2 * size_t(n), v);
+  }
+  ApplyIntoScalar(psIq + 2 * size_t(n), uiCount - n, fDcI, fDcQ, fGain, pfPhasors + 2 * size_t(n),
+                  pfWindow ? pfWindow + 2 * size_t(n) : nullptr, pfOut + 2 * size_t(n));
 }
 } // namespace SdrCorrectionKernel
 
