@@ -1,5 +1,7 @@
 #include "SdrCorrection.h"
 
+#include "SdrSamples.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -121,13 +123,7 @@ bool HasAvx2()
 
 bool HasAvx512()
 {
-#if defined(__GNUC__) && defined(__x86_64__)
-  static const bool bHas = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  return bHas;
-#else
-  return false;
-#endif
+  return SdrSamples::HasAvx512(); // the same features as the conversion's
 }
 } // namespace SdrCorrectionKernel
 
