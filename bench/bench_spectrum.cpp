@@ -353,16 +353,18 @@ fftwf_plan MakeFftwPlan(uint32_t uiN, fftwf_complex *pIn, fftwf_complex *pOut, b
   return pPlan;
 }
 
-// What FFTW side of a pair ran: its version, planner and codelets at N.
-std::string FftwLabel(uint32_t uiN)
+// What FFTW side of a pair ran: its version, planner and codelets at N (for
+// the pipeline's plan, which may overwrite its input, or the bare one's).
+std::string FftwLabel(uint32_t uiN, bool bDestroyInput = true)
 {
-  static std::map<uint32_t, std::string> s_clCodelets;
-  auto it = s_clCodelets.find(uiN);
+  static std::map<std::pair<uint32_t, bool>, std::string> s_clCodelets;
+  auto it = s_clCodelets.find({uiN, bDestroyInput});
   if (it == s_clCodelets.end())
   {
     fftwf_complex *pIn = fftwf_alloc_complex(uiN), *pOut = fftwf_alloc_complex(uiN);
-    const fftwf_plan pPlan = MakeFftwPlan(uiN, pIn, pOut, true);
-    it = s_clCodelets.emplace(uiN, pPlan ? PlanCodelets(pPlan) : std::string("no plan")).first;
+    const fftwf_plan pPlan = MakeFftwPlan(uiN, pIn, pOut, bDestroyInput);
+    it = s_clCodelets.emplace(std::make_pair(uiN, bDestroyInput), pPlan ? PlanCodelets(pPlan) : std::string("no plan"))
+             .first;
     if (pPlan)
       fftwf_destroy_plan(pPlan);
     fftwf_free(pIn);
@@ -722,7 +724,7 @@ void BM_EngineFft(benchmark::State &state)
 void BM_FftwExecute(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
-  state.SetLabel(FftwLabel(uiN));
+  state.SetLabel(FftwLabel(uiN, false));
   if (const StructPairTimes *pst = FftPair(state, false))
     ReportPairSide(state, *pst, false, "x_engine", uiN == 4096 ? 0.8 : 0.0);
 }
