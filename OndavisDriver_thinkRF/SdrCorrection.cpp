@@ -1,6 +1,9 @@
 #include "SdrCorrection.h"
 
+#include "SdrSamples.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -8,12 +11,12 @@ namespace SdrCorrectionKernel
 {
 namespace
 {
-template <bool bIndexed>
-void SumsPlain(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
+template <typename T, bool bIndexed>
+void SumsPlain(const T *pIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums)
 {
   for (uint32_t n = 0; n < uiCount; ++n)
   {
-    const float fI = pfIq[2 * n], fQ = pfIq[2 * n + 1];
+    const float fI = float(pIq[2 * n]), fQ = float(pIq[2 * n + 1]);
     sSums.dI += fI;
     sSums.dQ += fQ;
     const double dDI = double(fI - fPrevI), dDQ = double(fQ - fPrevQ);
@@ -29,14 +32,52 @@ void SumsPlain(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, 
     fPrevQ = fQ;
   }
 }
+
+template <typename T>
+void SumsOf(const T *pIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  if (bIndexed)
+    SumsPlain<T, true>(pIq, uiCount, fPrevI, fPrevQ, sSums);
+  else
+    SumsPlain<T, false>(pIq, uiCount, fPrevI, fPrevQ, sSums);
+}
+template <typename T> void TailOf(const T *pIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed)
+{
+  StructSums sTail;
+  SumsOf(pIq + 2 * size_t(n), uiCount - n, float(pIq[2 * size_t(n - 1)]), float(pIq[2 * size_t(n - 1) + 1]), sTail,
+         bIndexed);
+  sSums.dI += sTail.dI;
+  sSums.dQ += sTail.dQ;
+  sSums.dDII += sTail.dDII;
+  sSums.dDQQ += sTail.dDQQ;
+  sSums.dDIQ += sTail.dDIQ;
+  if (bIndexed)
+  {
+    sSums.dNI += sTail.dNI + double(n) * sTail.dI;
+    sSums.dNQ += sTail.dNQ + double(n) * sTail.dQ;
+  }
+}
+
 } // namespace
 
 void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
 {
-  if (bIndexed)
-    SumsPlain<true>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
-  else
-    SumsPlain<false>(pfIq, uiCount, fPrevI, fPrevQ, sSums);
+  SumsOf(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
+}
+
+void SumsScalar(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed)
+{
+  SumsOf(psIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
+}
+
+void AddTailSums(const float *pfIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed)
+{
+  TailOf(pfIq, n, uiCount, sSums, bIndexed);
+}
+
+void AddTailSums(const int16_t *psIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed)
+{
+  TailOf(psIq, n, uiCount, sSums, bIndexed);
 }
 
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -51,6 +92,25 @@ void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fG
   }
 }
 
+void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
+                     const float *pfWindow, float *pfOut)
+{
+  for (uint32_t n = 0; n < uiCount; ++n)
+  {
+    const float fI = float(psIq[2 * n]) - fDcI;
+    const float fQ = (float(psIq[2 * n + 1]) - fDcQ) * fGain;
+    const float fC = pfPhasors[2 * n], fS = pfPhasors[2 * n + 1];
+    float fRe = fI * fC - fQ * fS, fIm = fQ * fC + fI * fS;
+    if (pfWindow)
+    {
+      fRe *= pfWindow[2 * n];
+      fIm *= pfWindow[2 * n + 1];
+    }
+    pfOut[2 * n] = fRe;
+    pfOut[2 * n + 1] = fIm;
+  }
+}
+
 bool HasAvx2()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -60,21 +120,30 @@ bool HasAvx2()
   return false;
 #endif
 }
+
+bool HasAvx512()
+{
+  return SdrSamples::HasAvx512(); // the same features as the conversion's
+}
 } // namespace SdrCorrectionKernel
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-void Sums(bool bScalar, const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ,
+// The widest kernel the processor runs, unless the plain one is asked for.
+template <typename T>
+void Sums(bool bScalar, const T *pIq, uint32_t uiCount, float fPrevI, float fPrevQ,
           SdrCorrectionKernel::StructSums &sSums, bool bIndexed)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
+  if (!bScalar && SdrCorrectionKernel::HasAvx512())
+    return SdrCorrectionKernel::SumsAvx512(pIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
   if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::SumsAvx2(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
+    return SdrCorrectionKernel::SumsAvx2(pIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 #endif
   (void)bScalar;
-  SdrCorrectionKernel::SumsScalar(pfIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
+  SdrCorrectionKernel::SumsScalar(pIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
 void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
@@ -85,6 +154,33 @@ void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, 
 #endif
   (void)bScalar;
   SdrCorrectionKernel::ApplyScalar(pfIq, uiCount, fDcI, fDcQ, fGain, pfPhasors);
+}
+
+void ApplyInto(bool bScalar, const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain,
+               const float *pfPhasors, const float *pfWindow, float *pfOut)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (!bScalar && SdrCorrectionKernel::HasAvx512())
+    return SdrCorrectionKernel::ApplyIntoAvx512(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+  if (!bScalar && SdrCorrectionKernel::HasAvx2())
+    return SdrCorrectionKernel::ApplyIntoAvx2(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+#endif
+  (void)bScalar;
+  SdrCorrectionKernel::ApplyIntoScalar(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+}
+
+// Phasors of no turn, for samples that cannot be corrected (no phasor table).
+constexpr uint32_t kUnitPeriod = 64;
+const float *UnitPhasors()
+{
+  static const auto s_afUnit = []
+  {
+    std::array<float, 2 * kUnitPeriod> af{};
+    for (uint32_t k = 0; k < kUnitPeriod; ++k)
+      af[2 * k] = 1.0f;
+    return af;
+  }();
+  return s_afUnit.data();
 }
 } // namespace
 
@@ -230,25 +326,59 @@ void CSdrCorrection::Raw_Judge_Run()
   m_uiRunCount = 0;
 }
 
+uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
+{
+  // Piece by piece, so that the correction finds in the cache what the sums
+  // have just read. In a sweep a piece also ends where the dwell's window
+  // turns down or ends, so that its weights are one line over the piece.
+  uint32_t uiPiece = std::min(kPiece, uiLeft);
+  const uint64_t ullHalf = m_uiDwellSamples / 2;
+  if (m_ullSteps > 0 && m_uiDwellSamples > 0)
+  {
+    const uint64_t ullEdge = m_ullDwellCount < ullHalf ? ullHalf : m_uiDwellSamples;
+    if (m_ullDwellCount < ullEdge)
+      uiPiece = uint32_t(std::min<uint64_t>(uiPiece, ullEdge - m_ullDwellCount));
+  }
+  return uiPiece;
+}
+
 void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
 {
   if (!pfIq || m_uiPeriod == 0)
     return;
-  // Piece by piece, so that the correction finds in the cache what the sums
-  // have just read. In a sweep a piece also ends where the dwell's window
-  // turns down or ends, so that its weights are one line over the piece.
-  uint32_t uiDone = 0;
-  while (uiDone < uiCount)
+  for (uint32_t uiDone = 0; uiDone < uiCount;)
   {
-    uint32_t uiPiece = std::min(kPiece, uiCount - uiDone);
-    const uint64_t ullHalf = m_uiDwellSamples / 2;
-    if (m_ullSteps > 0 && m_uiDwellSamples > 0)
-    {
-      const uint64_t ullEdge = m_ullDwellCount < ullHalf ? ullHalf : m_uiDwellSamples;
-      if (m_ullDwellCount < ullEdge)
-        uiPiece = uint32_t(std::min<uint64_t>(uiPiece, ullEdge - m_ullDwellCount));
-    }
+    const uint32_t uiPiece = Raw_Piece_Length(uiCount - uiDone);
     Raw_Correct_Piece(pfIq + 2 * size_t(uiDone), uiPiece);
+    uiDone += uiPiece;
+  }
+}
+
+void CSdrCorrection::Correct_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink)
+{
+  if (!psIq)
+    return;
+  if (m_uiPeriod == 0)
+  {
+    // No phasor table: the samples go in as they are, as Correct leaves them.
+    for (uint32_t uiDone = 0; uiDone < uiCount;)
+    {
+      uint32_t uiRoom = 0;
+      const float *pfWindow = nullptr;
+      float *pfOut = clSink.Sink_Room(uiRoom, pfWindow);
+      if (!pfOut || uiRoom == 0)
+        return;
+      const uint32_t uiRun = std::min({uiCount - uiDone, uiRoom, kUnitPeriod});
+      ApplyInto(m_bScalar, psIq + 2 * size_t(uiDone), uiRun, 0.0f, 0.0f, 1.0f, UnitPhasors(), pfWindow, pfOut);
+      clSink.Sink_Filled(uiRun);
+      uiDone += uiRun;
+    }
+    return;
+  }
+  for (uint32_t uiDone = 0; uiDone < uiCount;)
+  {
+    const uint32_t uiPiece = Raw_Piece_Length(uiCount - uiDone);
+    Raw_Correct_Piece_Into(psIq + 2 * size_t(uiDone), uiPiece, clSink);
     uiDone += uiPiece;
   }
 }
@@ -279,21 +409,11 @@ void CSdrCorrection::Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::
   m_ullDwellCount += uiCount;
 }
 
-void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
+void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums, uint32_t uiCount, float fLastI,
+                                   float fLastQ)
 {
-  // The first sample of a stream has no difference of its own.
-  if (m_bChainStart)
-  {
-    m_fPrevI = pfIq[0];
-    m_fPrevQ = pfIq[1];
-    m_bChainStart = false;
-  }
-  SdrCorrectionKernel::StructSums sSums;
-  // Index-weighted sums only where a dwell's window needs them.
-  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
-  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
-  m_fPrevI = pfIq[2 * size_t(uiCount - 1)];
-  m_fPrevQ = pfIq[2 * size_t(uiCount - 1) + 1];
+  m_fPrevI = fLastI;
+  m_fPrevQ = fLastQ;
   // DC: a swept step's from its earlier dwells; otherwise running means over
   // everything since the retune, exponential once that exceeds the time
   // constant.
@@ -314,6 +434,22 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
   m_uiRunCount += uiCount;
   if (m_uiRunCount >= kGainRun)
     Raw_Judge_Run();
+}
+
+void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
+{
+  // The first sample of a stream has no difference of its own.
+  if (m_bChainStart)
+  {
+    m_fPrevI = pfIq[0];
+    m_fPrevQ = pfIq[1];
+    m_bChainStart = false;
+  }
+  SdrCorrectionKernel::StructSums sSums;
+  // Index-weighted sums only where a dwell's window needs them.
+  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
+  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
+  Raw_Take_Sums(sSums, uiCount, pfIq[2 * size_t(uiCount - 1)], pfIq[2 * size_t(uiCount - 1) + 1]);
 
   const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
   uint32_t uiDone = 0;
@@ -321,6 +457,41 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
   {
     const uint32_t uiRun = std::min(uiCount - uiDone, m_uiPeriod - m_uiPhase);
     Apply(m_bScalar, pfIq + 2 * size_t(uiDone), uiRun, fDcI, fDcQ, fGain, m_pfPhasors.get() + 2 * size_t(m_uiPhase));
+    uiDone += uiRun;
+    m_uiPhase = (m_uiPhase + uiRun) % m_uiPeriod;
+  }
+}
+
+void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink)
+{
+  if (m_bChainStart)
+  {
+    m_fPrevI = float(psIq[0]);
+    m_fPrevQ = float(psIq[1]);
+    m_bChainStart = false;
+  }
+  SdrCorrectionKernel::StructSums sSums;
+  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
+  Sums(m_bScalar, psIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
+  Raw_Take_Sums(sSums, uiCount, float(psIq[2 * size_t(uiCount - 1)]), float(psIq[2 * size_t(uiCount - 1) + 1]));
+
+  // The piece again, from the cache: corrected, weighted and written where
+  // the sink wants it, in runs that end where the phasors or its room do.
+  const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
+  uint32_t uiDone = 0;
+  while (uiDone < uiCount)
+  {
+    uint32_t uiRoom = 0;
+    const float *pfWindow = nullptr;
+    float *pfOut = clSink.Sink_Room(uiRoom, pfWindow);
+    const bool bTaken = pfOut && uiRoom > 0; // otherwise dropped, the phase running on
+    const uint32_t uiRun = std::min({uiCount - uiDone, m_uiPeriod - m_uiPhase, bTaken ? uiRoom : uiCount});
+    if (bTaken)
+    {
+      ApplyInto(m_bScalar, psIq + 2 * size_t(uiDone), uiRun, fDcI, fDcQ, fGain,
+                m_pfPhasors.get() + 2 * size_t(m_uiPhase), pfWindow, pfOut);
+      clSink.Sink_Filled(uiRun);
+    }
     uiDone += uiRun;
     m_uiPhase = (m_uiPhase + uiRun) % m_uiPeriod;
   }

@@ -57,7 +57,7 @@ namespace SdrCorrectionKernel
 {
 // Sums of one chunk, in double: of I and Q, and of the products of their
 // differences from the sample before (dI = I[n] - I[n-1], the first against
-// fPrevI, fPrevQ). The AVX2 kernel adds in single precision over 2048
+// fPrevI, fPrevQ). The wide kernels add in single precision over 2048
 // samples at a time and in double beyond.
 struct StructSums
 {
@@ -65,20 +65,59 @@ struct StructSums
   // Of n I[n] and n Q[n], n counted from the chunk's first sample.
   double dNI = 0.0, dNQ = 0.0;
 };
-// Plain reference and the AVX2 + FMA version (x86 only), chosen at run time.
+// Plain references and the AVX2 + FMA and AVX-512 versions (x86 only),
+// chosen at run time. The samples are floats, or the packet ring's 16-bit
+// integers, which give the same sums as their float values.
 // bIndexed false: dNI and dNQ are left alone (a single tuning needs none).
 void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
                 bool bIndexed = true);
+void SumsScalar(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+                bool bIndexed = true);
+// The plain sums of samples n .. uiCount - 1 (n >= 1) added to sSums, the
+// indices counted from the chunk's first sample: the wide kernels' tails.
+void AddTailSums(const float *pfIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed);
+void AddTailSums(const int16_t *psIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed);
 // I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor
 // pfPhasors[n] (interleaved cos, sin) for sample n.
 void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
+// The same from 16-bit samples into pfOut, each corrected sample then
+// weighted by the window pair pfWindow[2n], pfWindow[2n + 1] (null: none):
+// conversion, correction and window in one pass.
+void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
+                     const float *pfWindow, float *pfOut);
 #if defined(__GNUC__) && defined(__x86_64__)
 void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed = true);
+void SumsAvx2(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+              bool bIndexed = true);
 void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
+void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
+                   const float *pfWindow, float *pfOut);
+void SumsAvx512(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+                bool bIndexed = true);
+void SumsAvx512(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
+                bool bIndexed = true);
+void ApplyIntoAvx512(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
+                     const float *pfWindow, float *pfOut);
 #endif
-// True when this processor runs the AVX2 kernels (tests compare both).
+// True when this processor runs the AVX2 (with FMA) or the AVX-512 (F, BW,
+// DQ, VL) kernels (tests compare each with the plain ones).
 bool HasAvx2();
+bool HasAvx512();
 } // namespace SdrCorrectionKernel
+
+// Where Correct_Into puts the corrected samples: the spectrum engine's block.
+class ISdrSampleSink
+{
+public:
+  // Where the next samples go, at most how many (uiRoom > 0), and the window
+  // pairs they are weighted with (null: none); null when nothing is taken.
+  virtual float *Sink_Room(uint32_t &uiRoom, const float *&pfWindow) = 0;
+  // uiCount samples were written at Sink_Room.
+  virtual void Sink_Filled(uint32_t uiCount) = 0;
+
+protected:
+  ~ISdrSampleSink() = default;
+};
 
 class CSdrCorrection
 {
@@ -106,6 +145,12 @@ public:
   void Reset();
   // Corrects uiCount (I, Q) pairs in place; the phase runs on across calls.
   void Correct(float *pfIq, uint32_t uiCount);
+  // The same estimates and correction for the packet ring's 16-bit samples,
+  // written as floats, weighted with the sink's window, into the sink: each
+  // piece is read twice (sums, then correction) while it is in the cache,
+  // and nothing is written back. Samples the sink has no room for are
+  // dropped after they were taken into the estimates.
+  void Correct_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink);
   // Forces the plain kernels (tests and benchmarks compare them).
   void Use_Scalar(bool bScalar) { m_bScalar = bScalar; }
 
@@ -139,8 +184,13 @@ private:
   // Adds the window-weighted sums of a dwell's samples from its position
   // m_ullDwellCount on.
   void Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
+  // Samples of the next piece, at most uiLeft.
+  uint32_t Raw_Piece_Length(uint32_t uiLeft) const;
   // Estimates from uiCount samples, then corrects them.
   void Raw_Correct_Piece(float *pfIq, uint32_t uiCount);
+  void Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink);
+  // Takes a piece's sums into the estimates; fLastI, fLastQ: its last sample.
+  void Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums, uint32_t uiCount, float fLastI, float fLastQ);
   // Gain, phase and the stream's running DC start again.
   void Raw_Restart();
 

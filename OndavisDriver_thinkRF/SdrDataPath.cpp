@@ -32,6 +32,35 @@ bool SameTunings(const StructSdrPlan &a, const StructSdrPlan &b)
          a.iAttenuator == b.iAttenuator;
 }
 
+// The spectrum engine's block as the correction's sink: each whole block is
+// transformed as soon as it is written. Samples after a complete spectrum
+// are dropped, as Compute drops them.
+class CEngineSink final : public ISdrSampleSink
+{
+public:
+  CEngineSink(CMeasSpectrum &clEngine, uint64_t ullScale, float *pfDb)
+      : m_clEngine(clEngine), m_ullScale(ullScale), m_pfDb(pfDb)
+  {
+  }
+  float *Sink_Room(uint32_t &uiRoom, const float *&pfWindow) override
+  {
+    uiRoom = 0;
+    pfWindow = nullptr;
+    return m_iResult == Spectrum_NeedMore ? m_clEngine.Block_Room(uiRoom, pfWindow) : nullptr;
+  }
+  void Sink_Filled(uint32_t uiCount) override
+  {
+    m_iResult = m_clEngine.Block_Filled(uiCount, m_ullScale, m_pfDb, CSdrDataPath::kMaxValues, nullptr, 0);
+  }
+  int32_t Result() const { return m_iResult; }
+
+private:
+  CMeasSpectrum &m_clEngine;
+  uint64_t m_ullScale;
+  float *m_pfDb;
+  int32_t m_iResult = Spectrum_NeedMore;
+};
+
 int64_t RoundMs(uint64_t ullSamples, uint64_t ullRate)
 {
   return ullRate ? int64_t(std::llround(double(ullSamples) * 1000.0 / double(ullRate))) : 0;
@@ -52,14 +81,13 @@ CSdrDataPath::CSdrDataPath()
   // stream: left to the first pass of samples, the faults slowed the device
   // thread so much that a receiver lost samples in the stream's first second.
   if (m_pSlots && m_pfSpectrum && m_pfValues)
-    m_pfSamples = new (std::nothrow) float[2 * size_t(kBufferSamples)]();
+    m_psSamples = new (std::nothrow) int16_t[2 * size_t(kBufferSamples)]();
   Raw_Empty_Ring();
 }
 
 CSdrDataPath::~CSdrDataPath()
 {
-  DeleteSpectrum(m_pSpectrum);
-  delete[] m_pfSamples;
+  delete[] m_psSamples;
 }
 
 void CSdrDataPath::Set_Current_Job(const StructSdrJob &sJob)
@@ -117,10 +145,10 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
 
   const uint32_t uiQ = sPlan.uiBlockSamples, uiN = sPlan.uiFftSize;
   if (!m_pSpectrum)
-    m_pSpectrum = NewSpectrum(uiQ, uiN, uiQ / uiN, false);
-  else
+    m_pSpectrum.reset(new (std::nothrow) CMeasSpectrum);
+  if (m_pSpectrum)
     m_pSpectrum->Configure(uiQ, uiN, uiQ / uiN, false);
-  if (!m_pSpectrum)
+  else
     return kSdrTextOutOfMemory;
   // A job is started again after every run (its time limit may end it after
   // one sweep): the estimates of the same plan go on from where they were,
@@ -223,7 +251,7 @@ EnumDataStatus CSdrDataPath::Event_Data()
 
 int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
 {
-  if (!m_pSpectrum || !m_pfSamples)
+  if (!m_pSpectrum || !m_psSamples)
     return 3;
   const uint32_t uiQ = m_sPlan.uiBlockSamples;
   const uint64_t ullD = m_sPlan.ullSampleRate;
@@ -231,7 +259,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
   {
     const uint64_t ullDone = uint64_t(m_uiStepConsumed) + uiTaken;
     const uint32_t uiNeed = ullDone >= uiQ ? 0 : uint32_t(uiQ - ullDone);
-    float *pfChunk = nullptr;
+    const int16_t *psChunk = nullptr;
     uint32_t uiCount = 0;
     bool bSecondRound = false;
     int64_t tFirstSample = 0;
@@ -264,7 +292,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
       // A run of slots that lie back to back in the buffer; no packet
       // overwrites it until its spectrum is done.
       const StructSlot &sFirst = m_pSlots[uiSlot];
-      pfChunk = m_pfSamples + 2 * size_t(sFirst.uiFirst + sFirst.uiConsumed);
+      psChunk = m_psSamples + 2 * size_t(sFirst.uiFirst + sFirst.uiConsumed);
       m_bHold = true;
       m_ullHoldFirst = sFirst.ullAbsFirst + sFirst.uiConsumed;
       tFirstSample = sFirst.tPacket + RoundMs(sFirst.uiConsumed, ullD);
@@ -307,8 +335,10 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
     }
     m_ullSampleCounter += uiCount;
 
-    Raw_Correct(pfChunk, uiCount);
-    const int32_t iSpectrum = m_pSpectrum->Compute(pfChunk, uiCount, ullD, m_pfSpectrum.get(), kMaxValues, nullptr, 0);
+    // Converted, corrected and windowed straight into the engine's block.
+    CEngineSink clSink(*m_pSpectrum, ullD, m_pfSpectrum.get());
+    m_clCorrection.Correct_Into(psChunk, uiCount, clSink);
+    const int32_t iSpectrum = clSink.Result();
     Raw_Release_Chunk();
     if (iSpectrum == Spectrum_Complete)
     {
@@ -328,11 +358,6 @@ void CSdrDataPath::Raw_Release_Chunk()
 {
   QMutexLocker clLock(&m_mtxSamples);
   m_bHold = false;
-}
-
-void CSdrDataPath::Raw_Correct(float *pfIq, uint32_t uiCount)
-{
-  m_clCorrection.Correct(pfIq, uiCount);
 }
 
 void CSdrDataPath::Raw_Accumulate()

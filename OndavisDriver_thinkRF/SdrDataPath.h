@@ -36,7 +36,7 @@
 #include <functional>
 #include <memory>
 
-class ISpectrum;
+class CMeasSpectrum;
 
 enum EnumVrtResult : int32_t
 {
@@ -80,7 +80,7 @@ public:
   CSdrDataPath &operator=(const CSdrDataPath &) = delete;
 
   // False when the sample buffer could not be allocated (nothing works then).
-  bool Is_Allocated() const { return m_pfSamples != nullptr; }
+  bool Is_Allocated() const { return m_psSamples != nullptr; }
   // The wall clock (ms since the epoch) for the last-data time; tests inject one.
   void Set_Clock(std::function<int64_t()> fnNow) { m_fnNow = std::move(fnNow); }
 
@@ -155,7 +155,6 @@ private:
   int Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken);
   // The chunk's spectrum is done: packets may overwrite it again.
   void Raw_Release_Chunk();
-  void Raw_Correct(float *pfIq, uint32_t uiCount);
   void Raw_Accumulate();
   void Raw_Deliver_Result(bool &bOver);
   void Raw_Clear_Grids();
@@ -170,7 +169,10 @@ private:
   // Packet ring, guarded by m_mtxSamples.
   mutable QMutex m_mtxSamples;
   std::unique_ptr<StructSlot[]> m_pSlots;
-  float *m_pfSamples = nullptr; // kBufferSamples pairs (I, Q)
+  // kBufferSamples pairs (I, Q) as the receiver sends them, 16-bit: the
+  // device thread converts, corrects and windows them in one pass into the
+  // spectrum engine's block (CSdrCorrection::Correct_Into).
+  int16_t *m_psSamples = nullptr;
   uint32_t m_uiWriteIndex = 0;
   uint64_t m_ullAbsWrite = 0;
   uint32_t m_uiCurrentSlot = kSlots - 1;
@@ -205,7 +207,7 @@ private:
   StructSdrPlan m_sCorrectionPlan{}; // the plan the correction's estimates belong to
   bool m_bCorrectionPlanned = false;
 
-  ISpectrum *m_pSpectrum = nullptr;
+  std::unique_ptr<CMeasSpectrum> m_pSpectrum;
   CCardevoHelper m_clGridMin;
   CCardevoHelper m_clGridMax;
   CCardevoHelper m_clGridAvg;

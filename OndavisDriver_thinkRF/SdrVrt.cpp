@@ -140,7 +140,7 @@ EnumVrtResult CSdrDataPath::Raw_Parse_Context(const uint8_t *pPacket, uint32_t u
 
 EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t ulLength, bool *pbDataReady)
 {
-  if (!m_pfSamples || ulLength < kIfHeaderBytes)
+  if (!m_psSamples || ulLength < kIfHeaderBytes)
     return Vrt_Ignored;
   const uint32_t ulHeader = Be32(pPacket);
   int64_t llSamples = int64_t((ulLength - kIfHeaderBytes) / 4);
@@ -216,7 +216,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   }
 
   // Upper half I, lower half Q (the other way round when swapped).
-  SdrSamples::ConvertSamples(pPacket + kIfHeaderBytes, uiS, m_ucSwapIq != 0, m_pfSamples + 2 * size_t(m_uiWriteIndex));
+  SdrSamples::ConvertSamples(pPacket + kIfHeaderBytes, uiS, m_ucSwapIq != 0, m_psSamples + 2 * size_t(m_uiWriteIndex));
   m_uiWriteIndex += uiS;
   m_ullAbsWrite += uiS;
   m_sCounters.ullSamples += uiS;

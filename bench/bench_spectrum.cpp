@@ -18,7 +18,21 @@
 // build chose) >= 0.9; the bare transform x_engine >= 0.8 at N = 4096: the engine's
 // Transform without window (reordering and all stages, natural order in and
 // out) against fftwf_execute, both out of place on data in cache. The label
-// names the engine's kernel; FFTW uses whatever its build and plan chose.
+// names the engine's kernel; FFTW uses whatever its build and plan chose,
+// and its label says which FFTW, which planner and the widest codelets its
+// plan at that N runs.
+//
+// FFTW at its best, as its experts run it: built with its AVX2, AVX-512 and
+// FMA codelets (Debian's has none; bench/fftw_simd_build.sh builds one into a
+// cache folder, configure with -DONDAVIS_BENCH_FFTW_PREFIX=<its prefix>),
+// PATIENT plans, and wisdom kept in a file so that later runs take the same
+// plans without planning again:
+//   ONDAVIS_BENCH_FFTW_PLAN=measure|patient|exhaustive   (default measure)
+//   ONDAVIS_BENCH_FFTW_WISDOM=<file>   read before the first plan, written
+//                                      after each plan made
+// The pipeline's plan may overwrite its input (FFTW_DESTROY_INPUT: the
+// window is loaded into it for every block); the bare transform's keeps it.
+// An unknown planner name or a plan FFTW cannot make fails the pair.
 
 #include "BenchPairs.h"
 #include "DspExports.h"
@@ -31,6 +45,7 @@
 #include <fftw3.h>
 #endif
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -279,8 +294,93 @@ void FftwLoad(const float *__restrict pfIq, const float *__restrict pfWindowPair
     pfIn[i] = pfIq[i] * pfWindowPairs[i];
 }
 
+// How FFTW plans (ONDAVIS_BENCH_FFTW_PLAN) and where its wisdom is kept
+// (ONDAVIS_BENCH_FFTW_WISDOM), read once.
+struct StructFftwPlanning
+{
+  unsigned uFlags = FFTW_MEASURE;
+  std::string clstrName = "measure";
+  std::string clstrWisdom;
+  std::string clstrError; // an unknown planner
+};
+
+const StructFftwPlanning &FftwPlanning()
+{
+  static const StructFftwPlanning s_st = []
+  {
+    StructFftwPlanning st;
+    if (const char *psz = std::getenv("ONDAVIS_BENCH_FFTW_PLAN"); psz && *psz)
+    {
+      st.clstrName = psz;
+      if (st.clstrName == "patient")
+        st.uFlags = FFTW_PATIENT;
+      else if (st.clstrName == "exhaustive")
+        st.uFlags = FFTW_EXHAUSTIVE;
+      else if (st.clstrName != "measure")
+        st.clstrError = "ONDAVIS_BENCH_FFTW_PLAN=" + st.clstrName + ": not measure, patient or exhaustive";
+    }
+    if (const char *psz = std::getenv("ONDAVIS_BENCH_FFTW_WISDOM"); psz && *psz)
+    {
+      st.clstrWisdom = psz;
+      // A file that is not there yet is made with the first plan.
+      fftwf_import_wisdom_from_filename(psz);
+    }
+    return st;
+  }();
+  return s_st;
+}
+
+// The widest codelets a plan runs, from FFTW's own description of it.
+std::string PlanCodelets(const fftwf_plan pPlan)
+{
+  char *psz = fftwf_sprint_plan(pPlan);
+  const std::string clstrPlan = psz ? psz : "";
+  std::free(psz);
+  for (const char *pszSet : {"avx512", "avx2", "avx", "sse2"})
+    if (clstrPlan.find(pszSet) != std::string::npos)
+      return pszSet;
+  return "scalar";
+}
+
+// A plan of FFTW's as Planning says, the wisdom written back after it.
+fftwf_plan MakeFftwPlan(uint32_t uiN, fftwf_complex *pIn, fftwf_complex *pOut, bool bDestroyInput)
+{
+  const StructFftwPlanning &st = FftwPlanning();
+  const fftwf_plan pPlan =
+      fftwf_plan_dft_1d(int(uiN), pIn, pOut, FFTW_FORWARD, st.uFlags | (bDestroyInput ? FFTW_DESTROY_INPUT : 0u));
+  if (pPlan && !st.clstrWisdom.empty())
+    fftwf_export_wisdom_to_filename(st.clstrWisdom.c_str());
+  return pPlan;
+}
+
+// What FFTW side of a pair ran: its version, planner and codelets at N (for
+// the pipeline's plan, which may overwrite its input, or the bare one's).
+std::string FftwLabel(uint32_t uiN, bool bDestroyInput = true)
+{
+  static std::map<std::pair<uint32_t, bool>, std::string> s_clCodelets;
+  auto it = s_clCodelets.find({uiN, bDestroyInput});
+  if (it == s_clCodelets.end())
+  {
+    fftwf_complex *pIn = fftwf_alloc_complex(uiN), *pOut = fftwf_alloc_complex(uiN);
+    const fftwf_plan pPlan = MakeFftwPlan(uiN, pIn, pOut, bDestroyInput);
+    it = s_clCodelets.emplace(std::make_pair(uiN, bDestroyInput), pPlan ? PlanCodelets(pPlan) : std::string("no plan"))
+             .first;
+    if (pPlan)
+      fftwf_destroy_plan(pPlan);
+    fftwf_free(pIn);
+    fftwf_free(pOut);
+  }
+#if ONDAVIS_BENCH_FFTW_OWN
+  const char *pszBuild = "own build";
+#else
+  const char *pszBuild = "system";
+#endif
+  return std::string(fftwf_version) + " (" + pszBuild + "), " + FftwPlanning().clstrName + ", " + it->second +
+         " codelets";
+}
+
 // The reference pipeline as FFTW's users run it at their best: one
-// single-precision complex plan made once (FFTW_MEASURE), 64-byte aligned
+// single-precision complex plan made once (FFTW_MEASURE or as Planning says), 64-byte aligned
 // buffers from FFTW, the window applied while loading, then one vectorised
 // pass for power, scale, shift, dB and tenths.
 struct StructFftwPipeline
@@ -291,10 +391,9 @@ struct StructFftwPipeline
   fftwf_plan pPlan;
   float fGain = 0.0f;
 
-  explicit StructFftwPipeline(uint32_t uiSize)
+  explicit StructFftwPipeline(uint32_t uiSize, bool bDestroyInput = true)
       : uiN(uiSize), pIn(fftwf_alloc_complex(uiSize)), pOut(fftwf_alloc_complex(uiSize)),
-        pfWindowPairs(fftwf_alloc_real(2 * size_t(uiSize))),
-        pPlan(fftwf_plan_dft_1d(int(uiSize), pIn, pOut, FFTW_FORWARD, FFTW_MEASURE))
+        pfWindowPairs(fftwf_alloc_real(2 * size_t(uiSize))), pPlan(MakeFftwPlan(uiSize, pIn, pOut, bDestroyInput))
   {
     double dSumSq = 0.0;
     for (uint32_t i = 0; i < uiN; ++i)
@@ -307,7 +406,8 @@ struct StructFftwPipeline
   }
   ~StructFftwPipeline()
   {
-    fftwf_destroy_plan(pPlan);
+    if (pPlan)
+      fftwf_destroy_plan(pPlan);
     fftwf_free(pIn);
     fftwf_free(pOut);
     fftwf_free(pfWindowPairs);
@@ -405,7 +505,14 @@ std::string MeasurePipeline(uint32_t uiN, EnumEngineSide eSide, StructPairTimes 
   };
   const std::vector<float> &afIq = Signal();
 
-  std::string clstrError;
+  std::string clstrError = FftwPlanning().clstrError;
+  if (clstrError.empty() && !stFftw.pPlan)
+    clstrError = "FFTW made no plan for N = " + std::to_string(uiN);
+  if (!clstrError.empty())
+  {
+    DeleteSpectrum(pEngine);
+    return clstrError;
+  }
   Engine(afIq.data());
   // With the engine held to AVX2 and FMA, the reference's own pass is too
   // (FFTW's transform keeps the code its build chose).
@@ -467,7 +574,10 @@ StructPairTimes MeasureFft(uint32_t uiN)
   std::vector<uint32_t> auiRev(SpectrumFft::BitReverseEntries(uiN));
   SpectrumFft::PrepareTwiddles(uiN, stTw.pf);
   SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
-  StructFftwPipeline stFftw(uiN);
+  // Executed again and again on the same input, which its plan must keep.
+  StructFftwPipeline stFftw(uiN, false);
+  if (!stFftw.pPlan)
+    return {};
   const float *pfIq = Signal().data();
   stFftw.Load(pfIq);
   const uint32_t uiBlocks = BlocksPerRound(uiN);
@@ -564,6 +674,7 @@ void BM_EnginePipeline(benchmark::State &state)
 }
 void BM_FftwPipeline(benchmark::State &state)
 {
+  state.SetLabel(FftwLabel(uint32_t(state.range(0))));
   ReportPipeline(state, EnumEngineSide::Engine, false);
 }
 void BM_EnginePipelineTenths(benchmark::State &state)
@@ -573,6 +684,7 @@ void BM_EnginePipelineTenths(benchmark::State &state)
 }
 void BM_FftwPipelineTenths(benchmark::State &state)
 {
+  state.SetLabel(FftwLabel(uint32_t(state.range(0))));
   ReportPipeline(state, EnumEngineSide::EngineTenths, false);
 }
 void BM_EnginePipelineAvx2Fma(benchmark::State &state)
@@ -582,22 +694,41 @@ void BM_EnginePipelineAvx2Fma(benchmark::State &state)
 }
 void BM_FftwPipelineForAvx2Fma(benchmark::State &state)
 {
+  state.SetLabel(FftwLabel(uint32_t(state.range(0))));
   ReportPipeline(state, EnumEngineSide::ForcedAvxFma, false);
+}
+// The bare transforms' pair, or why it could not be measured.
+const StructPairTimes *FftPair(benchmark::State &state, bool bMeasure)
+{
+  const uint32_t uiN = uint32_t(state.range(0));
+  if (!FftwPlanning().clstrError.empty())
+  {
+    state.SkipWithError(FftwPlanning().clstrError.c_str());
+    return nullptr;
+  }
+  const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), bMeasure, [&] { return MeasureFft(uiN); });
+  if (st.adA.empty() || st.adB.empty())
+  {
+    state.SkipWithError("FFTW made no plan: nothing was measured");
+    return nullptr;
+  }
+  return &st;
 }
 void BM_EngineFft(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
   state.SetLabel(KernelName(SpectrumFft::FastestKernel()));
-  const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), true, [&] { return MeasureFft(uiN); });
-  ReportPairSide(state, st, true, "x_engine", uiN == 4096 ? 0.8 : 0.0);
+  if (const StructPairTimes *pst = FftPair(state, true))
+    ReportPairSide(state, *pst, true, "x_engine", uiN == 4096 ? 0.8 : 0.0);
 }
 void BM_FftwExecute(benchmark::State &state)
 {
   const uint32_t uiN = uint32_t(state.range(0));
-  const StructPairTimes &st = BenchPair("fft/" + std::to_string(uiN), false, [&] { return MeasureFft(uiN); });
-  ReportPairSide(state, st, false, "x_engine", uiN == 4096 ? 0.8 : 0.0);
+  state.SetLabel(FftwLabel(uiN, false));
+  if (const StructPairTimes *pst = FftPair(state, false))
+    ReportPairSide(state, *pst, false, "x_engine", uiN == 4096 ? 0.8 : 0.0);
 }
-#define ONDAVIS_PAIR_SIZES ->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536)
+#define ONDAVIS_PAIR_SIZES ->Arg(1024)->Arg(2048)->Arg(4096)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)
 BENCHMARK(BM_EnginePipeline)
 ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftwPipeline) ONDAVIS_PAIR_SIZES->Iterations(kPairRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);

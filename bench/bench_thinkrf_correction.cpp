@@ -1,8 +1,12 @@
 // The ThinkRF sample correction (DC, I/Q gain, half-bin turn) per sample: the
-// plain kernels (Arg 0) against the AVX2 ones the recorder uses when the
-// processor has them (Arg 1), on 100 ms blocks of 15.625 MS/s noise; on one
-// tuning, and as the dwells of a sweep of 8 steps, each keeping its own DC
-// and gain.
+// plain kernels (Arg 0) against the widest ones the recorder uses when the
+// processor has them (Arg 1: AVX-512, else AVX2), on 100 ms blocks of
+// 15.625 MS/s noise; on one tuning, and as the dwells of a sweep of 8 steps,
+// each keeping its own DC and gain, in place on floats. BM_ThinkRfRingToSpectrum
+// is the device thread's whole pass as it runs: the packet ring's 16-bit
+// samples converted, corrected and windowed into the spectrum engine's block
+// and transformed (N = 4096), one averaged spectrum per 100 ms block.
+#include "MeasSpectrum.h"
 #include "SdrCorrection.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +59,64 @@ void BM_ThinkRfCorrection(benchmark::State &state)
   Run(state, 1);
 }
 
+// The engine's block as the correction's sink, as the data path has it.
+class CEngineSink final : public ISdrSampleSink
+{
+public:
+  explicit CEngineSink(CMeasSpectrum &clEngine, float *pfDb) : m_clEngine(clEngine), m_pfDb(pfDb) {}
+  float *Sink_Room(uint32_t &uiRoom, const float *&pfWindow) override
+  {
+    return m_clEngine.Block_Room(uiRoom, pfWindow);
+  }
+  void Sink_Filled(uint32_t uiCount) override
+  {
+    if (m_clEngine.Block_Filled(uiCount, 15625000, m_pfDb, 4096, nullptr, 0) == Spectrum_Complete)
+      ++m_uiSpectra;
+  }
+  uint32_t m_uiSpectra = 0;
+
+private:
+  CMeasSpectrum &m_clEngine;
+  float *m_pfDb;
+};
+
+void BM_ThinkRfRingToSpectrum(benchmark::State &state)
+{
+  const bool bFast = state.range(0) != 0;
+  if (bFast && !SdrCorrectionKernel::HasAvx2())
+  {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  constexpr uint32_t kN = 4096, kAverages = 381, kSamples = kN * kAverages; // 100 ms at 15.625 MS/s
+  std::vector<int16_t> clRing(2 * size_t(kSamples));
+  std::mt19937 clRandom(1);
+  std::normal_distribution<float> clNoise(0.0f, 300.0f);
+  for (int16_t &s : clRing)
+    s = int16_t(std::lround(20.0f + clNoise(clRandom)));
+  CSdrCorrection clCorrection;
+  clCorrection.Use_Scalar(!bFast);
+  clCorrection.Configure(kN, 15625000);
+  CMeasSpectrum clEngine;
+  clEngine.Configure(kSamples, kN, kAverages, false);
+  std::vector<float> clDb(kN);
+  CEngineSink clSink(clEngine, clDb.data());
+  for (auto _ : state)
+  {
+    clCorrection.Correct_Into(clRing.data(), kSamples, clSink);
+    benchmark::DoNotOptimize(clDb.data());
+  }
+  // It measured something only if every block made its spectrum: of the
+  // noise, 10 log10(2 x 300^2 / 15.625 MHz) = -19.4 dB per hertz in every bin.
+  double dMean = 0.0;
+  for (float f : clDb)
+    dMean += f / double(kN);
+  if (clSink.m_uiSpectra != state.iterations() || !(std::fabs(dMean + 19.4) < 1.5) ||
+      std::fabs(clCorrection.Dc_I() - 20.0) > 1.0)
+    state.SkipWithError("the blocks made no spectrum of the noise");
+  state.SetItemsProcessed(int64_t(state.iterations()) * kSamples);
+}
+
 void BM_ThinkRfCorrectionSweep(benchmark::State &state)
 {
   Run(state, 8);
@@ -63,3 +125,4 @@ void BM_ThinkRfCorrectionSweep(benchmark::State &state)
 
 BENCHMARK(BM_ThinkRfCorrection)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThinkRfCorrectionSweep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThinkRfRingToSpectrum)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -201,10 +201,10 @@ void CMeasSpectrum::Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake)
   }
 }
 
-void CMeasSpectrum::Raw_Transform_Block(const float *pfBlock)
+void CMeasSpectrum::Raw_Transform_Block(const float *pfBlock, bool bWeighted)
 {
   // Without a window the samples go in unweighted.
-  const float *pfPairs = m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
+  const float *pfPairs = !bWeighted && m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
   SpectrumFft::Transform(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
 }
 
@@ -316,4 +316,57 @@ int32_t CMeasSpectrum::Compute(const float *pfIq, uint32_t uiCount, uint64_t ull
     m_uiFill = static_cast<uint32_t>(uiNew - uiSkip);
   }
   return Spectrum_NeedMore;
+}
+
+float *CMeasSpectrum::Block_Room(uint32_t &uiRoom, const float *&pfWindow)
+{
+  uiRoom = 0;
+  pfWindow = nullptr;
+  const uint32_t uiN = m_uiFftSize;
+  if (uiN == 0 || m_uiAverages == 0 || m_bRemoveDc || m_uiSumsLen == 0 || m_uiBufferSize < uiN || m_uiFill >= uiN)
+    return nullptr;
+  uiRoom = uiN - m_uiFill;
+  if (m_uiWindowLen >= uiN && m_uiScratchSize == uiN)
+    pfWindow = m_pfWindowPairs + SpectrumFft::WindowNaturalOffset(uiN) + 2 * static_cast<size_t>(m_uiFill);
+  return m_pfBuffer + 2 * static_cast<size_t>(m_uiFill);
+}
+
+int32_t CMeasSpectrum::Block_Filled(uint32_t uiCount, uint64_t ullScale, float *pfDb, uint32_t uiDbSize, int16_t *psDb,
+                                    uint32_t uiDbSize16)
+{
+  if (m_uiFftSize == 0 || m_uiAverages == 0 || !pfDb)
+    return Spectrum_NotConfigured;
+  const uint32_t uiN = m_uiFftSize;
+  if (uiDbSize < uiN || (psDb && uiDbSize16 < uiN))
+    return Spectrum_OutputTooSmall;
+  uint32_t uiRoom = 0;
+  const float *pfWindow = nullptr;
+  if (!Block_Room(uiRoom, pfWindow))
+    return Spectrum_NeedMore; // no spectrum can be made, as Compute
+  m_uiFill += uiCount < uiRoom ? uiCount : uiRoom;
+  if (m_uiFill < uiN)
+    return Spectrum_NeedMore;
+  // The window is in the samples already.
+  Raw_Transform_Block(m_pfBuffer, true);
+  m_uiFill = 0;
+  return Raw_Add_Block(m_uiAveragesDone + 1 >= m_uiAverages, ullScale, pfDb, psDb) ? Spectrum_Complete
+                                                                                   : Spectrum_NeedMore;
+}
+
+bool CMeasSpectrum::Raw_Add_Block(bool bLast, uint64_t ullScale, float *pfDb, int16_t *psDb)
+{
+  // The same order of additions as Compute's, so that the result does not
+  // depend on which way the samples came.
+  if (!bLast)
+  {
+    if (m_uiAveragesDone == 0)
+      SpectrumFft::SetPowerShifted(m_pfWork, m_uiFftSize, m_pfSums);
+    else
+      SpectrumFft::AddPowerShifted(m_pfWork, m_uiFftSize, 1.0f, m_pfSums);
+    ++m_uiAveragesDone;
+    return false;
+  }
+  ++m_uiAveragesDone;
+  Raw_Finish(static_cast<float>(m_uiAveragesDone) * static_cast<float>(ullScale), pfDb, psDb);
+  return true;
 }

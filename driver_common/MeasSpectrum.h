@@ -46,13 +46,30 @@ public:
                   uint32_t uiDbSize16) override;
   void Reset() override;
 
+  // Samples that the caller weights with the window itself while it writes
+  // them (converting and correcting them in the same pass), straight into the
+  // engine's block; without DC removal only, and not mixed with Compute
+  // between two resets. Block_Room: where the next samples of the current
+  // block go, how many still fit (uiRoom), and the window values for them
+  // (pfWindow, each value twice, one per float of a sample; null: no window,
+  // the samples go in unweighted). Null when no spectrum can be made
+  // (unconfigured, DC removal, an array missing).
+  float *Block_Room(uint32_t &uiRoom, const float *&pfWindow);
+  // uiCount samples were written at Block_Room: a whole block is transformed
+  // and added; the result codes and outputs as Compute's.
+  int32_t Block_Filled(uint32_t uiCount, uint64_t ullScale, float *pfDb, uint32_t uiDbSize, int16_t *psDb,
+                       uint32_t uiDbSize16);
+
   static constexpr uint32_t kMaxFftSize = 131072;
   static constexpr uint32_t kMaxAverages = 10000;
 
 private:
   void Raw_Take_Samples_Dc(const float *pfIq, uint32_t uiTake);
   const float *Raw_Block_At(uint64_t ullStart, const float *pfNew);
-  void Raw_Transform_Block(const float *pfBlock);
+  void Raw_Transform_Block(const float *pfBlock, bool bWeighted = false);
+  // The block just transformed into the power sums, or (the last of the
+  // average) the finished spectrum: true when it completed one.
+  bool Raw_Add_Block(bool bLast, uint64_t ullScale, float *pfDb, int16_t *psDb);
   void Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb);
   void Raw_Clear_Dc();
   void Raw_Free_All();

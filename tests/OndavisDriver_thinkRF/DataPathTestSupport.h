@@ -30,11 +30,10 @@ public:
     const auto &s = clPath.m_pSlots[uiSlot];
     return {s.uiCount, s.uiConsumed, s.uiFirst, s.uiStreamId, s.ullAbsFirst};
   }
-  static void Correct(CSdrDataPath &clPath, float *pfIq, uint32_t uiCount) { clPath.Raw_Correct(pfIq, uiCount); }
   static void Sample(CSdrDataPath &clPath, uint32_t uiIndex, float &fI, float &fQ)
   {
-    fI = clPath.m_pfSamples[2 * size_t(uiIndex)];
-    fQ = clPath.m_pfSamples[2 * size_t(uiIndex) + 1];
+    fI = float(clPath.m_psSamples[2 * size_t(uiIndex)]);
+    fQ = float(clPath.m_psSamples[2 * size_t(uiIndex) + 1]);
   }
 };
 

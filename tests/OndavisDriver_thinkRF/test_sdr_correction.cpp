@@ -5,8 +5,10 @@
 #include "DataPathTestSupport.h"
 #include "SdrCorrection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -66,6 +68,220 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
       ASSERT_NEAR(clFast[i], clPlain[i], 1e-3f) << uiCount << " at " << i;
   }
 #endif
+}
+
+// The packet ring's 16-bit samples, around an offset, of amplitude up to iAmplitude.
+std::vector<int16_t> RandomIq16(uint32_t uiCount, uint32_t uiSeed, int iAmplitude)
+{
+  std::mt19937 clRandom(uiSeed);
+  std::uniform_int_distribution<int> clValue(-iAmplitude, iAmplitude);
+  std::vector<int16_t> clIq(2 * size_t(uiCount));
+  for (int16_t &s : clIq)
+    s = int16_t(std::clamp(clValue(clRandom) + 37, -32768, 32767));
+  return clIq;
+}
+
+std::vector<float> AsFloats(const std::vector<int16_t> &clIq)
+{
+  return std::vector<float>(clIq.begin(), clIq.end());
+}
+
+// The wide kernels of one instruction set, for the tables below.
+struct StructWideKernels
+{
+  const char *pszName;
+  void (*fnSums16)(const int16_t *, uint32_t, float, float, SdrCorrectionKernel::StructSums &, bool);
+  void (*fnSumsFloat)(const float *, uint32_t, float, float, SdrCorrectionKernel::StructSums &, bool);
+  void (*fnApplyInto)(const int16_t *, uint32_t, float, float, float, const float *, const float *, float *);
+};
+
+std::vector<StructWideKernels> WideKernels()
+{
+  std::vector<StructWideKernels> clKernels;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (SdrCorrectionKernel::HasAvx2())
+    clKernels.push_back(
+        {"avx2", SdrCorrectionKernel::SumsAvx2, SdrCorrectionKernel::SumsAvx2, SdrCorrectionKernel::ApplyIntoAvx2});
+  if (SdrCorrectionKernel::HasAvx512())
+    clKernels.push_back({"avx512", SdrCorrectionKernel::SumsAvx512, SdrCorrectionKernel::SumsAvx512,
+                         SdrCorrectionKernel::ApplyIntoAvx512});
+#endif
+  return clKernels;
+}
+
+// The kernels that read the ring's 16-bit samples: their plain forms give
+// what the float forms give for the same values, and every wide kernel
+// (AVX2, AVX-512) matches the plain one over lengths around each vector
+// width, small and full-scale samples, with and without a window, writing
+// nothing past its end.
+TEST(SdrCorrection, RingKernelsMatchThePlainOnes)
+{
+  const std::vector<StructWideKernels> clKernels = WideKernels();
+  if (clKernels.empty())
+    GTEST_SKIP() << "no wide kernels on this processor: the plain ones run";
+  for (int iAmplitude : {2000, 32767})
+    for (uint32_t uiCount :
+         {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 18u, 31u, 33u, 2049u, 4095u, 4096u, 40001u})
+    {
+      SCOPED_TRACE(testing::Message() << "amplitude " << iAmplitude << " count " << uiCount);
+      const std::vector<int16_t> clIq = RandomIq16(uiCount, uiCount + 7, iAmplitude);
+      const std::vector<float> clFloats = AsFloats(clIq);
+      for (bool bIndexed : {false, true})
+      {
+        SdrCorrectionKernel::StructSums sPlain, sPlainFloat;
+        SdrCorrectionKernel::SumsScalar(clIq.data(), uiCount, 37.0f, -12.5f, sPlain, bIndexed);
+        SdrCorrectionKernel::SumsScalar(clFloats.data(), uiCount, 37.0f, -12.5f, sPlainFloat, bIndexed);
+        EXPECT_EQ(std::memcmp(&sPlain, &sPlainFloat, sizeof sPlain), 0);
+        const double dA = double(iAmplitude);
+        const double dTol = 1e-9 * (1.0 + uiCount) * dA * 2000.0;
+        const double dIndexTol = 1e-7 * double(1 + uiCount) * double(1 + uiCount) * dA + 1e-6;
+        for (const StructWideKernels &stKernels : clKernels)
+        {
+          SdrCorrectionKernel::StructSums sFast, sFastFloat;
+          stKernels.fnSums16(clIq.data(), uiCount, 37.0f, -12.5f, sFast, bIndexed);
+          stKernels.fnSumsFloat(clFloats.data(), uiCount, 37.0f, -12.5f, sFastFloat, bIndexed);
+          SCOPED_TRACE(stKernels.pszName);
+          EXPECT_EQ(std::memcmp(&sFast, &sFastFloat, sizeof sFast), 0);
+          EXPECT_NEAR(sFast.dI, sPlain.dI, dTol);
+          EXPECT_NEAR(sFast.dQ, sPlain.dQ, dTol);
+          EXPECT_NEAR(sFast.dDII, sPlain.dDII, 1e-6 * std::fabs(sPlain.dDII) + 1e-9);
+          EXPECT_NEAR(sFast.dDQQ, sPlain.dDQQ, 1e-6 * std::fabs(sPlain.dDQQ) + 1e-9);
+          EXPECT_NEAR(sFast.dDIQ, sPlain.dDIQ, 1e-6 * (std::fabs(sPlain.dDII) + std::fabs(sPlain.dDQQ)) + 1e-9);
+          EXPECT_NEAR(sFast.dNI, sPlain.dNI, dIndexTol);
+          EXPECT_NEAR(sFast.dNQ, sPlain.dNQ, dIndexTol);
+        }
+      }
+
+      std::vector<float> clPhasors(2 * size_t(uiCount)), clWindow(2 * size_t(uiCount));
+      for (uint32_t i = 0; i < uiCount; ++i)
+      {
+        clPhasors[2 * i] = float(std::cos(0.37 * i));
+        clPhasors[2 * i + 1] = float(std::sin(0.37 * i));
+        clWindow[2 * i] = clWindow[2 * i + 1] = float(0.5 + 0.45 * std::sin(0.011 * i));
+      }
+      for (const float *pfWindow : {static_cast<const float *>(nullptr), static_cast<const float *>(clWindow.data())})
+      {
+        // The definition: the float correction, then the window.
+        std::vector<float> clDefined = clFloats;
+        SdrCorrectionKernel::ApplyScalar(clDefined.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data());
+        std::vector<float> clPlain(2 * size_t(uiCount) + 1, 12345.0f);
+        SdrCorrectionKernel::ApplyIntoScalar(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), pfWindow,
+                                             clPlain.data());
+        for (size_t i = 0; i < clDefined.size(); ++i)
+        {
+          const float fWanted = pfWindow ? clDefined[i] * pfWindow[i] : clDefined[i];
+          ASSERT_NEAR(clPlain[i], fWanted, 1e-6f * std::fabs(fWanted) + 1e-3f) << "plain at " << i;
+        }
+        for (const StructWideKernels &stKernels : clKernels)
+        {
+          std::vector<float> clFast(2 * size_t(uiCount) + 1, 12345.0f);
+          stKernels.fnApplyInto(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), pfWindow,
+                                clFast.data());
+          for (size_t i = 0; i < clPlain.size(); ++i)
+            ASSERT_NEAR(clFast[i], clPlain[i], 1e-6f * std::fabs(clPlain[i]) + 1e-3f)
+                << stKernels.pszName << (pfWindow ? " windowed" : "") << " at " << i;
+        }
+      }
+    }
+}
+
+// A sink like the spectrum engine's block: blocks of uiBlock samples,
+// weighted with a window over the block, collected in order.
+class CCollectingSink final : public ISdrSampleSink
+{
+public:
+  explicit CCollectingSink(uint32_t uiBlock) : m_clBlock(2 * size_t(uiBlock)), m_clWindow(2 * size_t(uiBlock))
+  {
+    for (uint32_t i = 0; i < uiBlock; ++i)
+      m_clWindow[2 * i] = m_clWindow[2 * i + 1] = float(0.54 - 0.46 * std::cos(2.0 * M_PI * i / uiBlock));
+  }
+  float *Sink_Room(uint32_t &uiRoom, const float *&pfWindow) override
+  {
+    uiRoom = uint32_t(m_clBlock.size() / 2) - m_uiFill;
+    pfWindow = m_clWindow.data() + 2 * size_t(m_uiFill);
+    return m_clBlock.data() + 2 * size_t(m_uiFill);
+  }
+  void Sink_Filled(uint32_t uiCount) override
+  {
+    m_clOut.insert(m_clOut.end(), m_clBlock.begin() + 2 * ptrdiff_t(m_uiFill),
+                   m_clBlock.begin() + 2 * ptrdiff_t(m_uiFill + uiCount));
+    m_uiFill = (m_uiFill + uiCount) % uint32_t(m_clBlock.size() / 2);
+  }
+  // The window value of output float i.
+  float Window(size_t i) const { return m_clWindow[i % m_clWindow.size()]; }
+  std::vector<float> m_clOut;
+
+private:
+  std::vector<float> m_clBlock, m_clWindow;
+  uint32_t m_uiFill = 0;
+};
+
+// The ring's samples corrected into a sink come out as the same samples
+// corrected in place and then weighted, with the same estimates to the bit:
+// a single tuning and a sweep of three steps whose dwells each keep their
+// DC and gain, in chunks that cut pieces, dwells and blocks anywhere, with
+// the plain and the wide kernels.
+TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
+{
+  constexpr uint32_t kDwell = 12288, kBlock = 1000;
+  for (bool bSweep : {false, true})
+    for (bool bScalar : {true, false})
+      for (uint32_t uiChunk : {7u, 4096u, 40001u})
+      {
+        SCOPED_TRACE(testing::Message() << (bSweep ? "sweep" : "single tuning") << (bScalar ? " plain" : " wide")
+                                        << " chunk " << uiChunk);
+        CSdrCorrection clInPlace, clInto;
+        for (CSdrCorrection *pCorrection : {&clInPlace, &clInto})
+        {
+          pCorrection->Use_Scalar(bScalar);
+          if (bSweep)
+            pCorrection->Configure(2048, 1953125, 3, kDwell);
+          else
+            pCorrection->Configure(2048, 1953125);
+        }
+        CCollectingSink clSink(kBlock);
+        std::vector<float> clExpected;
+        std::mt19937 clRandom(uiChunk);
+        std::normal_distribution<float> clNoise(0.0f, 900.0f);
+        for (uint32_t uiDwell = 0; uiDwell < 7; ++uiDwell)
+        {
+          clInPlace.Start_Dwell(uiDwell % 3);
+          clInto.Start_Dwell(uiDwell % 3);
+          for (uint32_t uiDone = 0; uiDone < kDwell; uiDone += uiChunk)
+          {
+            const uint32_t uiCount = std::min(uiChunk, kDwell - uiDone);
+            std::vector<int16_t> clIq(2 * size_t(uiCount));
+            for (uint32_t i = 0; i < uiCount; ++i)
+            {
+              clIq[2 * i] = int16_t(std::lround(60.0f * float(uiDwell % 3) + clNoise(clRandom)));
+              clIq[2 * i + 1] = int16_t(std::lround(-35.0f + 0.9f * clNoise(clRandom)));
+            }
+            std::vector<float> clFloats = AsFloats(clIq);
+            clInPlace.Correct(clFloats.data(), uiCount);
+            clInto.Correct_Into(clIq.data(), uiCount, clSink);
+            clExpected.insert(clExpected.end(), clFloats.begin(), clFloats.end());
+          }
+          ASSERT_EQ(clInto.Dc_I(), clInPlace.Dc_I());
+          ASSERT_EQ(clInto.Dc_Q(), clInPlace.Dc_Q());
+          ASSERT_EQ(clInto.Gain(), clInPlace.Gain());
+          ASSERT_EQ(clInto.Held_Runs(), clInPlace.Held_Runs());
+          for (uint64_t ullStep = 0; ullStep < 3; ++ullStep)
+          {
+            ASSERT_EQ(clInto.Step_Dwells(ullStep), clInPlace.Step_Dwells(ullStep));
+            ASSERT_EQ(clInto.Step_Gain_Dwells(ullStep), clInPlace.Step_Gain_Dwells(ullStep));
+          }
+        }
+        ASSERT_EQ(clSink.m_clOut.size(), clExpected.size());
+        for (size_t i = 0; i < clExpected.size(); ++i)
+        {
+          const float fWanted = clExpected[i] * clSink.Window(i);
+          ASSERT_NEAR(clSink.m_clOut[i], fWanted, 1e-5f * std::fabs(fWanted) + 1e-3f) << "at " << i;
+        }
+        if (bSweep)
+        {
+          EXPECT_GT(clInto.Step_Dwells(0), 0u); // the sweep's steps kept their DC
+        }
+      }
 }
 
 // DC and gain of a noisy, imbalanced input found whatever the chunking, and

@@ -526,6 +526,87 @@ TEST(SpectrumSplit, ResultDoesNotDependOnHowInputIsSplit)
   }
 }
 
+// Samples the caller weights with the engine's window as it writes them
+// into the engine's block make the spectrum Compute makes of the same
+// samples, however the writes are cut; the window folded into the first
+// butterflies or applied before them differs only by rounding.
+TEST(SpectrumBlockInput, WindowedWritesGiveComputesSpectrum)
+{
+  struct Case
+  {
+    uint32_t uiN, uiAverages, uiPiece;
+  };
+  for (const Case &c : {Case{1, 3, 1}, Case{2, 1, 1}, Case{16, 5, 3}, Case{1024, 4, 1000}, Case{1024, 1, 4096},
+                        Case{4096, 3, 777}, Case{65536, 2, 16384}})
+  {
+    SCOPED_TRACE(testing::Message() << "N " << c.uiN << " averages " << c.uiAverages << " piece " << c.uiPiece);
+    const uint32_t uiQ = c.uiN * c.uiAverages;
+    const std::vector<float> afIq = RandomIq(2 * size_t(uiQ), c.uiN + c.uiAverages);
+    std::vector<float> afRef(c.uiN), afDb(c.uiN);
+    std::vector<int16_t> asRef(c.uiN), asDb(c.uiN);
+    SpectrumPtr pRef = MakeSpectrum(uiQ, c.uiN, c.uiAverages);
+    CMeasSpectrum clEngine;
+    clEngine.Configure(uiQ, c.uiN, c.uiAverages, false);
+    // Two spectra each: the engine starts again after the first.
+    for (uint32_t uiRound = 0; uiRound < 2; ++uiRound)
+    {
+      const float *pfIn = afIq.data() + 2 * size_t(uiRound) * uiQ;
+      ASSERT_EQ(pRef->Compute(pfIn, uiQ, 1000, afRef.data(), c.uiN, asRef.data(), c.uiN), Spectrum_Complete);
+      int32_t iResult = -1;
+      for (uint32_t uiAt = 0; uiAt < uiQ;)
+      {
+        ASSERT_NE(iResult, Spectrum_Complete) << "complete before the last sample";
+        uint32_t uiRoom = 0;
+        const float *pfWindow = nullptr;
+        float *pfOut = clEngine.Block_Room(uiRoom, pfWindow);
+        ASSERT_TRUE(pfOut);
+        ASSERT_TRUE(pfWindow);
+        ASSERT_GT(uiRoom, 0u);
+        const uint32_t uiRun = std::min({uiRoom, c.uiPiece, uiQ - uiAt});
+        for (uint32_t i = 0; i < 2 * uiRun; ++i)
+          pfOut[i] = pfIn[2 * size_t(uiAt) + i] * pfWindow[i];
+        iResult = clEngine.Block_Filled(uiRun, 1000, afDb.data(), c.uiN, asDb.data(), c.uiN);
+        uiAt += uiRun;
+      }
+      ASSERT_EQ(iResult, Spectrum_Complete);
+      for (uint32_t j = 0; j < c.uiN; ++j)
+      {
+        ASSERT_NEAR(afDb[j], afRef[j], 2e-3f) << "bin " << j;
+        ASSERT_LE(std::abs(asDb[j] - asRef[j]), 1) << "bin " << j;
+      }
+    }
+  }
+}
+
+// What the block input refuses: no spectrum can come of it with DC removal
+// or unconfigured (no room), and too small an output consumes nothing.
+TEST(SpectrumBlockInput, RefusesWhatItCannotMake)
+{
+  uint32_t uiRoom = 7;
+  const float *pfWindow = nullptr;
+  CMeasSpectrum clDc;
+  clDc.Configure(1024, 1024, 1, true);
+  EXPECT_EQ(clDc.Block_Room(uiRoom, pfWindow), nullptr);
+  EXPECT_EQ(uiRoom, 0u);
+  CMeasSpectrum clUnconfigured;
+  clUnconfigured.Configure(1024, 1000, 1, false);
+  EXPECT_EQ(clUnconfigured.Block_Room(uiRoom, pfWindow), nullptr);
+  std::vector<float> afDb(1024);
+  EXPECT_EQ(clUnconfigured.Block_Filled(1, 1, afDb.data(), 1024, nullptr, 0), Spectrum_NotConfigured);
+
+  CMeasSpectrum clEngine;
+  clEngine.Configure(16, 16, 1, false);
+  float *pfOut = clEngine.Block_Room(uiRoom, pfWindow);
+  ASSERT_TRUE(pfOut);
+  ASSERT_EQ(uiRoom, 16u);
+  std::fill(pfOut, pfOut + 32, 1.0f);
+  EXPECT_EQ(clEngine.Block_Filled(16, 1, afDb.data(), 15, nullptr, 0), Spectrum_OutputTooSmall);
+  ASSERT_EQ(clEngine.Block_Room(uiRoom, pfWindow), pfOut);
+  EXPECT_EQ(uiRoom, 16u); // nothing was taken
+  EXPECT_EQ(clEngine.Block_Filled(16, 1, afDb.data(), 16, nullptr, 0), Spectrum_Complete);
+  EXPECT_GT(*std::max_element(afDb.begin(), afDb.begin() + 16), -120.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Edge cases
 
