@@ -21,12 +21,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
-#include <QTranslator>
 #include <QTreeView>
+#include <optional>
 
 namespace
 {
@@ -135,23 +134,9 @@ TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReasonInGerman)
 
 void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
 {
-  QTranslator clGerman;
-  const QLocale clOldLocale;
+  std::optional<DocTest::CGermanDesk> clGerman;
   if (bGerman)
-  {
-    ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
-    QCoreApplication::installTranslator(&clGerman);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  }
-  const auto fnRestore = qScopeGuard(
-      [&]()
-      {
-        if (bGerman)
-        {
-          QCoreApplication::removeTranslator(&clGerman);
-          QLocale::setDefault(clOldLocale);
-        }
-      });
+    clGerman.emplace();
   // Save asks for the name; the first start's mouse help stays out of the picture.
   CDialogSeam::StructHandlers stHandlers;
   stHandlers.fnExec = [](QDialog &clDialog)

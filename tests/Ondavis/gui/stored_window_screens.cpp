@@ -24,8 +24,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
-#include <QTranslator>
 #include <QTreeView>
+#include <optional>
 
 namespace
 {
@@ -51,8 +51,8 @@ void Keep(const QImage &clShot, const QString &clstrName)
 class StoredWindowScreens : public RecorderE2E::ThinkRfRecorderTest
 {
 protected:
-  // The recorder measures the tone for a minute's worth of results into its
-  // hourly file, then stops: the files are what the operator imports.
+  // The recorder measures the tone for 60 results into its hourly file,
+  // then stops: the files are what the operator imports.
   void SetUp() override
   {
     StructThinkRfSimOptions stLevels;
@@ -61,19 +61,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(RecorderE2E::ThinkRfJob),
                                          QString::fromLatin1(RecorderE2E::ThinkRfJob.pszSerial),
                                          RecorderE2E::ThinkRfToneHz, stLevels));
-    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-    const auto fnMeasurements = [this]()
-    {
-      return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                           [](const NetComTest::RecordPtr &pstRecord)
-                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
-    };
-    ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurements() >= 60; }, WaitMs)) << qPrintable(StdErr());
-    m_pClient.reset();
-    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-    const QDir clFolder(m_clRecordDir.path());
-    for (const QString &clstrName : clFolder.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
-      m_clstrlFiles << clFolder.filePath(clstrName);
+    m_clstrlFiles = RecordUntil(60, m_clRecordDir.path());
     ASSERT_FALSE(m_clstrlFiles.isEmpty());
   }
   void TearDown() override
@@ -86,15 +74,9 @@ protected:
   // The catalogue and the desktop's numbers of the language.
   void Language(bool bGerman)
   {
-    if (m_pTranslator)
-      QCoreApplication::removeTranslator(m_pTranslator.get());
-    m_pTranslator.reset();
-    QLocale::setDefault(bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
-    if (!bGerman)
-      return;
-    m_pTranslator = std::make_unique<QTranslator>();
-    ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
-    QCoreApplication::installTranslator(m_pTranslator.get());
+    m_clGerman.reset();
+    if (bGerman)
+      m_clGerman.emplace();
   }
 
   // A first start at the screen's corner, the files imported as File >
@@ -123,7 +105,7 @@ protected:
 
   QStringList m_clstrlFiles;
   std::unique_ptr<CMainWindow> m_pWindow;
-  std::unique_ptr<QTranslator> m_pTranslator;
+  std::optional<DocTest::CGermanDesk> m_clGerman;
   quint32 m_ulLocationNr = 0;
   qint64 m_tFirst = 0;
   qint64 m_tLast = 0;
