@@ -8,6 +8,7 @@
 #include "QWidget/WidgetSplitterMeasure.h"
 #include "QWidget/WidgetToolBox.h"
 #include "QWidget/WidgetViewMeasurement.h"
+#include "QWidget/DockWidgetFitted.h"
 #include "QWidget/WidgetViewToolResult.h"
 
 #include <QDockWidget>
@@ -39,7 +40,7 @@ bool CMainWindow::Raw_CreateDocks()
   m_ucDockCounter = 0;
   for (int i = 0; i < 2; ++i)
   {
-    auto *pclDock = new QDockWidget(m_astDock[i].clstrTitleTranslated, this);
+    auto *pclDock = new CDockWidgetFitted(m_astDock[i].clstrTitleTranslated, this);
     pclDock->setObjectName(m_astDock[i].clstrObjectName);
     pclDock->setAllowedAreas(Qt::AllDockWidgetAreas);
     pclDock->hide();

@@ -82,7 +82,79 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler",
                        "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2")},
+    {"COndavisScheduler",
+     QT_TRANSLATE_NOOP("COndavisScheduler",
+                       "%1Error: Uploaded location settings refused, the recorder keeps its own: %2")},
+    // Why the recorder refuses an upload or a job: its checks of a device
+    // configuration and of location settings.
     {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "job '%1': the receiver's driver refuses it: %2")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "job '%1': %2")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "can not check the file (%1)")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "not a device configuration (%1)")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "the header names no location")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "a second header inside the file")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "unexpected data (%1) in the file")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "the file can not be read to its end (%1)")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: The server can not listen on '%1' (%2)!")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: 'RecordPath' '%1' does not exist!")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: 'RecordPath' '%1' is not a folder!")},
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: No file can be written into 'RecordPath' '%1' (%2)!")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "time limit of %1 ms, allowed are 0 to %2 ms")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "no measurement points")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "%1 measurement points, allowed are %2 to %3")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "unknown detector %1")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "no detector")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "frequency outside 0 Hz to 1 THz")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "stop frequency not above the start frequency")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "no bins per point")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "no span")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "period of %1 ms, allowed are %2 to %3 ms")},
+    {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "offset of %1 ms, allowed are 0 to %2 ms")},
+    {"JobRules", QT_TRANSLATE_NOOP("JobRules", "run type %1 is not run by this recorder")},
+    {"JobRules", QT_TRANSLATE_NOOP("JobRules", "job type %1 is not measured by this recorder")},
+    {"JobRules", QT_TRANSLATE_NOOP("JobRules", "%1 Hz to %2 Hz is outside the receiver's frequency ranges")},
+    {"JobRules", QT_TRANSLATE_NOOP("JobRules", "gain %1 is outside the receiver's gain ranges")},
+    {"JobRules", QT_TRANSLATE_NOOP("JobRules", "attenuator %1 is not one the receiver offers")},
+    {"JobRules", QT_TRANSLATE_NOOP("JobRules", "resolution code %1 is not one of the receiver's")},
+    {"JobRules",
+     QT_TRANSLATE_NOOP("JobRules", "no FFT resolution of the receiver gives %1 points in %2 segments over %3 Hz")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "%1 of number %2 is left out")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "%1 %2 is left out: it is of location %3, not %4")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "a record configuration")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "an event configuration")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "event assignment")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "a receiver")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "assignment")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "an assignment")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "assignment %1 is left out: it names record configuration %2")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "record configuration %1 is given twice")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "assignment %1 is given twice")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "receiver %1 is given twice")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig", "event configuration %1 is given twice")},
+    {"DeviceConfig", QT_TRANSLATE_NOOP("DeviceConfig",
+                                       "assignment %1 names record configuration %2, which the file does not hold")},
+    {"DeviceConfig",
+     QT_TRANSLATE_NOOP("DeviceConfig", "assignment %1 names receiver %2, which the file does not hold")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: '%1' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: Can not create internal resources!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: Misformatted file! (eStatus: %1)")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'LocationName' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'SearchTimeOut' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'SearchInterval' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'SdrCount' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'RecordPath' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'MaxAge' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'MinDiskSpace' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'ServerAddress' not defined or wrong!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: Can not write file! (eStatus: %1)")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'RecordPath' must be an absolute folder!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'BaseFileName' must be a plain file name!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'ServerAddress' can not be used (%1)!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'LocationName' is longer than %1 bytes!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: '%1' missing, the file is incomplete!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: '%1' is %2, allowed are %3 to %4!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: '%1' holds a control character!")},
+    {"CLocalSettings", QT_TRANSLATE_NOOP("CLocalSettings", "Error: '%1' is longer than %2 bytes!")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler", "%1Error: '%2:%3': Can not start record '%4' (Return: %5)!")},
     {"COndavisScheduler",
@@ -149,8 +221,12 @@ struct StructPattern
 {
   const StructPhrase *pstPhrase = nullptr;
   QRegularExpression clExpression;
+  // The phrase as a whole text, each value anything: a value of another
+  // phrase (the reason of a refusal) is read as one phrase or none.
+  QRegularExpression clWhole;
   QList<int> clNumbers;   // %n of each capture, in order
   qsizetype iLiteral = 0; // characters of fixed text: the longer phrase wins
+  bool bLeadingValue = false;
 };
 
 QList<StructPattern> BuildPatterns()
@@ -163,6 +239,7 @@ QList<StructPattern> BuildPatterns()
     StructPattern stPattern;
     stPattern.pstPhrase = &stPhrase;
     QString clstrRegex;
+    QString clstrWhole;
     qsizetype iPosition = 0;
     bool bAfterValue = true; // the start counts as after a value
     QRegularExpressionMatchIterator clIt = clPlaceholder.globalMatch(clstrSource);
@@ -173,8 +250,15 @@ QList<StructPattern> BuildPatterns()
       if (!clstrLiteral.isEmpty())
         bAfterValue = false;
       clstrRegex += QRegularExpression::escape(clstrLiteral);
+      clstrWhole += QRegularExpression::escape(clstrLiteral);
       stPattern.iLiteral += clstrLiteral.size();
+      if (clMatch.capturedStart() == 0)
+        stPattern.bLeadingValue = true;
       iPosition = clMatch.capturedEnd();
+      // A leading value takes all it can ("a receiver" before " 7 is left
+      // out"), the others the least.
+      clstrWhole += clMatch.capturedStart() == 0 || iPosition == clstrSource.size() ? QStringLiteral("(.*)")
+                                                                                  : QStringLiteral("(.*?)");
       if (bAfterValue)
         clstrRegex += QStringLiteral("(\\S*?)");
       else if (iPosition == clstrSource.size())
@@ -189,6 +273,9 @@ QList<StructPattern> BuildPatterns()
     stPattern.iLiteral += clstrTail.size();
     stPattern.clExpression.setPattern(clstrRegex);
     stPattern.clExpression.optimize();
+    stPattern.clWhole.setPattern(QRegularExpression::anchoredPattern(clstrWhole + QRegularExpression::escape(clstrTail)));
+    stPattern.clWhole.setPatternOptions(QRegularExpression::DotMatchesEverythingOption);
+    stPattern.clWhole.optimize();
     clPatterns.append(stPattern);
   }
   std::stable_sort(clPatterns.begin(), clPatterns.end(),
@@ -231,6 +318,7 @@ struct StructFound
 namespace
 {
 QString Raw_Translate(const QString &clstrText);
+QString Raw_Translate_Value(const QString &clstrValue);
 } // namespace
 
 QString RecorderStatus_Translate(const QString &clstrText)
@@ -260,9 +348,46 @@ QString RecorderStatus_Translate(const QString &clstrText)
 
 namespace
 {
-QString Raw_Translate(const QString &clstrText)
+const QList<StructPattern> &Patterns()
 {
   static const QList<StructPattern> s_clPatterns = BuildPatterns();
+  return s_clPatterns;
+}
+
+QString Raw_Translate_Whole(const StructPattern &stPattern, const QRegularExpressionMatch &clMatch)
+{
+  // A value may hold a phrase of its own (the reason of a refusal): it is
+  // shorter than the text, so this ends.
+  QStringList clstrlValues;
+  for (int i = 1; i <= clMatch.lastCapturedIndex(); ++i)
+    clstrlValues.append(Raw_Translate_Value(clMatch.captured(i)));
+  return Fill(QCoreApplication::translate(stPattern.pstPhrase->pszContext, stPattern.pstPhrase->pszSource),
+              stPattern.clNumbers, clstrlValues);
+}
+
+// A value of a phrase: the phrase it is as a whole, the outer one first
+// ("job '%1': %2" around "%1 measurement points, ..."): a phrase that begins
+// with its own text before one that begins with a value. Else the phrases
+// found inside it.
+QString Raw_Translate_Value(const QString &clstrValue)
+{
+  if (clstrValue.isEmpty())
+    return clstrValue;
+  for (const bool bLeadingValue : {false, true})
+    for (const StructPattern &stPattern : Patterns())
+    {
+      if (stPattern.bLeadingValue != bLeadingValue)
+        continue;
+      const QRegularExpressionMatch clMatch = stPattern.clWhole.match(clstrValue);
+      if (clMatch.hasMatch())
+        return Raw_Translate_Whole(stPattern, clMatch);
+    }
+  return Raw_Translate(clstrValue);
+}
+
+QString Raw_Translate(const QString &clstrText)
+{
+  const QList<StructPattern> &s_clPatterns = Patterns();
 
   // Longer phrases first; a part of the text once taken is not looked at
   // again, so "Error: job '%2': %3!" does not swallow a longer phrase.
@@ -282,14 +407,7 @@ QString Raw_Translate(const QString &clstrText)
                       [&](const StructFound &stOther) { return iStart < stOther.iEnd && stOther.iStart < iEnd; });
       if (bOverlap)
         continue;
-      const QString clstrTranslated =
-          QCoreApplication::translate(stPattern.pstPhrase->pszContext, stPattern.pstPhrase->pszSource);
-      // A value may hold a phrase of its own (the reason of a refusal): it is
-      // shorter than the text, so this ends.
-      QStringList clstrlValues;
-      for (int i = 1; i <= clMatch.lastCapturedIndex(); ++i)
-        clstrlValues.append(Raw_Translate(clMatch.captured(i)));
-      clFound.append({iStart, iEnd, Fill(clstrTranslated, stPattern.clNumbers, clstrlValues)});
+      clFound.append({iStart, iEnd, Raw_Translate_Whole(stPattern, clMatch)});
     }
   }
   if (clFound.isEmpty())

@@ -182,7 +182,7 @@ bool CDrawXyAxsis::LayoutLegend()
   for (int i = 0; i < iAreas; ++i)
   {
     const StructDrawXyArea &stArea = stSet.stArea[i];
-    if (!(stArea.ulFlags & DRAWXY_AREA_LEGEND))
+    if (!InLegend(stArea))
       continue;
     sizeEntry = sizeEntry.expandedTo(TextSize(stArea.pfName ? *stArea.pfName : m_fOwn, DrawXy_Text(stArea.wszName)));
     ++iEntries;

@@ -158,6 +158,10 @@ private:
   bool DrawFilled(const StructDrawXyArea &stArea, bool bBand);
   void DrawPointMarkers(const StructDrawXyArea &stArea, int iFirst, int iYOffset);
   int FirstVisiblePoint(const StructDrawXyArea &stArea) const;
+  // The legend names an area only when the plot draws something of it: a
+  // curve of only missing levels, or only levels below the axis where the
+  // area breaks, leaves no line to name.
+  bool InLegend(const StructDrawXyArea &stArea) const;
   int BaseLine() const;
 
   QPolygon m_clPolygon; // reused between paints

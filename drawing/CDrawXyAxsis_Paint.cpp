@@ -157,7 +157,7 @@ bool CDrawXyAxsis::DrawAreas()
   for (int i = 0; i < iAreas; ++i)
   {
     const StructDrawXyArea &stArea = stSet.stArea[i];
-    if (stArea.ulFlags & DRAWXY_AREA_LEGEND)
+    if (InLegend(stArea))
       DrawEntry(stArea.pclFill ? stArea.pclFill : stArea.pclLine, stArea.pclLine, stArea.pfName, stArea.pclName,
                 DrawXy_Text(stArea.wszName));
   }
@@ -220,6 +220,23 @@ int CDrawXyAxsis::FirstVisiblePoint(const StructDrawXyArea &stArea) const
     return (i > 0 && iX != iMin) ? int(i - 1) : int(i);
   }
   return -1;
+}
+
+bool CDrawXyAxsis::InLegend(const StructDrawXyArea &stArea) const
+{
+  if (!(stArea.ulFlags & DRAWXY_AREA_LEGEND) || stArea.pPoints == nullptr)
+    return false;
+  const int iFirst = FirstVisiblePoint(stArea);
+  if (iFirst < 0)
+    return false;
+  if (!(stArea.ulFlags & DRAWXY_AREA_BREAK_BELOW))
+    return true;
+  // As DrawPolyline breaks the line: a point below the axis draws nothing.
+  const qint32 iYMin = m_pSettings->stAxisY.iMin;
+  for (quint32 i = quint32(iFirst); i < stArea.ulCount; ++i)
+    if (stArea.pPoints[i].iY >= iYMin)
+      return true;
+  return false;
 }
 
 int CDrawXyAxsis::BaseLine() const

@@ -211,6 +211,11 @@ StructMonitorRecordCfg SavedRecord(const StructEditJobData &stData)
   stR.ucDetector = stC.ucDetector;
   stR.ucBinsPerPoint = ucDivisor;
   stSaved.stRange = stR;
+  // More points than one spectrum of that form holds: the recorder would
+  // refuse it by its own rule before the receiver's driver is asked; the
+  // centre form measures them in segments, where the driver can.
+  if (!RecordCfgRules::Check_RecordCfg(stSaved).isEmpty())
+    return stWork;
   return stSaved;
 }
 

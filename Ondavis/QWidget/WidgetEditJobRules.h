@@ -185,7 +185,8 @@ StructJobKept KeptSettings(const StructMonitorRecordCfg &stCfg);
 quint8 DetectorFor(quint8 ucKept, bool bHdr);
 // The edited job (centre and span form) in the form of the job as loaded: a
 // job of the start and stop form is saved in that form again, one of sub-kind
-// 8 as sub-kind 8, so a save changes only what the user changed.
+// 8 as sub-kind 8, so a save changes only what the user changed; but not in a
+// form the recorder's rules refuse (more points than one spectrum holds).
 StructMonitorRecordCfg SavedRecord(const StructEditJobData &stData);
 
 // Change bits of a save: those of ChangeBits plus the run settings, which the

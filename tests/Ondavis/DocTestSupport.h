@@ -15,8 +15,10 @@
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTcpServer>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -73,6 +75,30 @@ inline bool PutShippedCatalogue(const QString &clstrFolder)
                      QDir(clstrFolder).filePath(
                          QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName())));
 }
+
+// A German desktop while it lives: the catalogue the build ships installed
+// and German numbers; the language and numbers before it afterwards.
+class CGermanDesk
+{
+public:
+  CGermanDesk()
+  {
+    EXPECT_TRUE(m_clCatalogue.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+    QCoreApplication::installTranslator(&m_clCatalogue);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
+  ~CGermanDesk()
+  {
+    QCoreApplication::removeTranslator(&m_clCatalogue);
+    QLocale::setDefault(m_clLocale);
+  }
+  CGermanDesk(const CGermanDesk &) = delete;
+  CGermanDesk &operator=(const CGermanDesk &) = delete;
+
+private:
+  const QLocale m_clLocale;
+  QTranslator m_clCatalogue;
+};
 
 inline QString OwnSettingsFile()
 {

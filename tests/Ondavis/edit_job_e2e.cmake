@@ -20,7 +20,7 @@ target_compile_definitions(Ondavis_edit_job_thinkrf_e2e PRIVATE
 ondavis_add_test(Ondavis_edit_job_window_e2e XVFB TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/edit_job_window_e2e.cpp
   LIBS ondavis_viewer thinkrf_sim)
-add_dependencies(Ondavis_edit_job_window_e2e OndavisRecord OndavisDriver_thinkRF)
+add_dependencies(Ondavis_edit_job_window_e2e OndavisRecord OndavisDriver_thinkRF ondavis_translations)
 target_include_directories(Ondavis_edit_job_window_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
 target_compile_definitions(Ondavis_edit_job_window_e2e PRIVATE
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")

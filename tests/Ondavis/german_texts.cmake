@@ -5,6 +5,7 @@ ondavis_add_test(Ondavis_german_texts GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/german_texts.cpp
   LIBS ondavis_viewer ondavis_record)
 add_dependencies(Ondavis_german_texts ondavis_translations)
+target_include_directories(Ondavis_german_texts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
 # Texts of the device tree composed before a language change follow it.
 ondavis_add_test(Ondavis_german_texts_kept GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/german_texts_kept.cpp

@@ -23,14 +23,13 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QSignalSpy>
-#include <QScopeGuard>
 #include <QToolBar>
-#include <QTranslator>
 #include <QTimeZone>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -491,19 +490,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(RecorderE2E::ThinkRfJob),
                                          QString::fromLatin1(RecorderE2E::ThinkRfJob.pszSerial),
                                          RecorderE2E::ThinkRfToneHz, m_stSim));
-    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-    const auto fnMeasurements = [this]()
-    {
-      return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                           [](const NetComTest::RecordPtr &pstRecord)
-                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
-    };
-    ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurements() >= 60; }, WaitMs)) << qPrintable(StdErr());
-    m_pClient.reset();
-    RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-    const QDir clFolder(m_clRecordDir.path());
-    for (const QString &clstrName : clFolder.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
-      m_clstrlFiles << clFolder.filePath(clstrName);
+    m_clstrlFiles = RecordUntil(60, m_clRecordDir.path());
   }
 
   // The demo's tone over the noise of a good receiver.
@@ -525,24 +512,9 @@ TEST_F(SummaryOfTheSimulatorTest, TheToneStandsOutOfTheNoiseInEveryKind)
   for (const char *pszLanguage : {"", "_de"})
   {
     SCOPED_TRACE(pszLanguage);
-    QTranslator clGerman;
-    const QLocale clOldLocale;
-    const bool bGerman = *pszLanguage != 0;
-    if (bGerman)
-    {
-      ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
-      QCoreApplication::installTranslator(&clGerman);
-      QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    const auto fnRestore = qScopeGuard(
-        [&]()
-        {
-          if (bGerman)
-          {
-            QCoreApplication::removeTranslator(&clGerman);
-            QLocale::setDefault(clOldLocale);
-          }
-        });
+    std::optional<DocTest::CGermanDesk> clGerman;
+    if (*pszLanguage != 0)
+      clGerman.emplace();
     ToneInEveryKind(pszLanguage);
   }
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace EditJobRules;
 
@@ -600,4 +602,61 @@ TEST(EditJobRules, StoredJobsTheEditorPauses)
   EXPECT_EQ(PausedNotice({QStringLiteral("FM band"), QStringLiteral("Air band")}),
             QStringLiteral("Recording of FM band, Air band is paused while the editor is open."));
   EXPECT_EQ(PausedNotice({}), QString());
+}
+
+// A job loaded in start and stop form is saved in that form only while the
+// recorder's rules take it: at every bandwidth and resolution the editor
+// accepts, the saved record passes them. More points than one spectrum of that
+// form holds go as the centre form, which the receiver measures in segments,
+// with the span and resolution chosen.
+TEST(EditJobRules, SavedFormIsOneTheRecordersRulesTake)
+{
+  StructEditJobData stData = Edit(Receiver());
+  const std::initializer_list<float> clRes = {2343.75f, 1171.875f, 585.9375f, 292.96875f};
+  SetRow(stData.stSdr, 0, ROW | SDRINFO_FFT_JOIN_STEPS, 2e6f, clRes, 0, 3);
+  StructMonitorRecordCfg &stLoaded = stData.stRecordCfgLoaded;
+  stLoaded.RecordCfgType = RecordCfgType_Spectrum;
+  stLoaded.RecordCfgNr = 4;
+  stLoaded.stRange.llFreqStart = 99400000;
+  stLoaded.stRange.llFreqStop = 100600000;
+  stLoaded.stRange.usPoints = 512;
+  stLoaded.stRange.ucBinsPerPoint = 1;
+  stLoaded.stRange.ucDetector = RECORD_DETECTOR_AVG;
+  stLoaded.stRange.ulDuration = 500;
+  stData.stRecordCfg = stLoaded;
+  int iRanges = 0, iCentres = 0;
+  for (const char *pszBandwidth : {"100 kHz", "500 kHz", "1.2 MHz", "1.5 MHz", "2 MHz", "5 MHz"})
+    for (const float fRes : clRes)
+    {
+      SCOPED_TRACE(std::string(pszBandwidth) + " at " + std::to_string(fRes) + " Hz");
+      const StructEditJobCheck stCheck = Check(stData, Input(QString::fromLatin1(pszBandwidth), quint32(std::lround(fRes * 10.0f))));
+      if (!stCheck.bComplete)
+        continue;
+      const StructMonitorRecordCfg stSaved = SavedRecord(stData);
+      EXPECT_EQ(RecordCfgRules::Check_RecordCfg(stSaved), QString());
+      const quint64 ullSpan = stData.stRecordCfg.stCentre.ullSpan;
+      // Within one spectrum the form stays, unless its point count would not
+      // lead back to the resolution.
+      const bool bFits = std::lround(double(ullSpan) / fRes) <= long(RecordCfgRules::MaxPoints);
+      if (!bFits)
+        EXPECT_EQ(stSaved.RecordCfgType, RecordCfgType_SpectrumCentre);
+      if (stSaved.RecordCfgType == RecordCfgType_Spectrum)
+      {
+        ++iRanges;
+        EXPECT_EQ(quint64(stSaved.stRange.llFreqStop - stSaved.stRange.llFreqStart), ullSpan);
+        EXPECT_EQ(stSaved.stRange.ucDetector, RECORD_DETECTOR_AVG);
+      }
+      else
+      {
+        ++iCentres;
+        ASSERT_EQ(stSaved.RecordCfgType, RecordCfgType_SpectrumCentre);
+        EXPECT_EQ(stSaved.stCentre.ullSpan, ullSpan);
+        EXPECT_EQ(stSaved.stCentre.usResolution, stData.stRecordCfg.stCentre.usResolution);
+        EXPECT_EQ(stSaved.stCentre.ucDetector, RECORD_DETECTOR_AVG);
+        EXPECT_LE(stSaved.stCentre.usPoints, RecordCfgRules::MaxPoints);
+      }
+    }
+  // Both forms occur.
+  EXPECT_GT(iRanges, 5);
+  EXPECT_GT(iCentres, 2);
 }

@@ -487,6 +487,14 @@ protected:
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
            StubJobsConfig(clstrlJobs, AssignRunType_Loop, LocationKey(pszName), stTuning),
            LocationSettings(QString::fromLatin1(pszName), m_usPort, clstrFolder), StubEnvironment());
+    return RecordUntil(iMinMeasurements, clstrFolder);
+  }
+
+  // The launched recorder measures until it has sent iMinMeasurements
+  // results to a connected client, then stops; its measurement files in
+  // clstrFolder, by name (none when it could not be reached).
+  QStringList RecordUntil(int iMinMeasurements, const QString &clstrFolder)
+  {
     EXPECT_TRUE(Connect()) << qPrintable(StdErr());
     if (!m_pClient)
       return {};

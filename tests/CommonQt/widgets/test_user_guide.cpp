@@ -85,6 +85,44 @@ TEST_P(UserGuideTest, PdfHoldsEverySectionAndPictureOfItsSource)
 
 INSTANTIATE_TEST_SUITE_P(Languages, UserGuideTest, ::testing::Values("EN", "DE"));
 
+namespace
+{
+// The pictures a guide names, in order, with the part each shows.
+QStringList GuidePictures(const char *pcLanguage)
+{
+  QFile clSource(QStringLiteral(ONDAVIS_GUIDE_SOURCES "/Ondavis_%1.md").arg(QLatin1String(pcLanguage)));
+  EXPECT_TRUE(clSource.open(QIODevice::ReadOnly)) << qPrintable(clSource.fileName());
+  static const QRegularExpression clPicture(QStringLiteral("^!\\[[^\\]]*\\]\\(([^)]+)\\)"),
+                                            QRegularExpression::MultilineOption);
+  QStringList clstrlPictures;
+  for (const QRegularExpressionMatch &clMatch : clPicture.globalMatch(QString::fromUtf8(clSource.readAll())))
+    clstrlPictures.append(clMatch.captured(1));
+  return clstrlPictures;
+}
+} // namespace
+
+// Both guides show the same pictures in the same places, each taken in its
+// own language: the German guide's picture is the English one's German
+// counterpart (its name marked "de" where the English is marked "en" or not
+// at all), showing the same part.
+TEST(UserGuide, BothLanguagesShowTheSamePicturesEachInItsLanguage)
+{
+  const QStringList clstrlEnglish = GuidePictures("EN");
+  const QStringList clstrlGerman = GuidePictures("DE");
+  ASSERT_GE(clstrlEnglish.size(), 10);
+  static const QRegularExpression clMark(QStringLiteral("_(en|de)(?=[_.])"));
+  const auto fnWithoutLanguage = [](QString clstrPicture) { return clstrPicture.remove(clMark); };
+  QStringList clstrlEnglishSame, clstrlGermanSame;
+  for (const QString &clstrPicture : clstrlEnglish)
+    clstrlEnglishSame.append(fnWithoutLanguage(clstrPicture));
+  for (const QString &clstrPicture : clstrlGerman)
+    clstrlGermanSame.append(fnWithoutLanguage(clstrPicture));
+  EXPECT_EQ(clstrlGermanSame, clstrlEnglishSame) << qPrintable(clstrlGerman.join(QLatin1Char('\n')));
+  for (const QString &clstrPicture : clstrlGerman)
+    EXPECT_TRUE(clstrPicture.section(QLatin1Char('#'), 0, 0).contains(QStringLiteral("_de")))
+        << qPrintable(clstrPicture) << " is not a German picture";
+}
+
 TEST(UserGuide, OpenUserGuideHandsTheGuideOfTheLanguageToTheDesktop)
 {
   const struct

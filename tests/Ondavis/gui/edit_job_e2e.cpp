@@ -1059,6 +1059,26 @@ TEST_F(EditJobKeepsSettings, StartAndStopFormWithItsDetectorAndAveraging)
     ulChosen = pclBox->itemData(iIndex).toUInt();
     pclBox->setCurrentIndex(iIndex);
   };
+  // 2 MHz at the finest resolution (293 Hz): 6827 points; the centre form the
+  // editor then holds lands in stCentre.
+  StructRecordCfgCentre stCentre{};
+  const auto fnFinerThanTheForm = [this, &stCentre]()
+  {
+    auto *pclBandwidth = Item<QComboBox>(QWidgetEditJob::EditSlot_Bandwidth);
+    const int iWide = pclBandwidth->findData(2000000u);
+    ASSERT_GE(iWide, 0);
+    pclBandwidth->setCurrentIndex(iWide);
+    auto *pclFft = Item<QComboBox>(QWidgetEditJob::EditSlot_Fft);
+    int iFinest = -1;
+    for (int i = 0; i < pclFft->count(); ++i)
+      if (iFinest < 0 || pclFft->itemData(i).toUInt() < pclFft->itemData(iFinest).toUInt())
+        iFinest = i;
+    ASSERT_GE(iFinest, 0);
+    pclFft->setCurrentIndex(iFinest);
+    ASSERT_GT(2000000.0 / (pclFft->itemData(iFinest).toDouble() / 10.0), 4096.0);
+    ASSERT_EQ(m_pclEditor->Data().stRecordCfg.stCentre.ullSpan, 2000000u) << qPrintable(Message());
+    stCentre = m_pclEditor->Data().stRecordCfg.stCentre;
+  };
   SaveRows({
       {"unchanged", "FM band", {}, Sent_Nothing, {}},
       {"gain", "FM band", [this]() { Pick(QWidgetEditJob::EditSlot_Gain, 25); }, Sent_InPlace, {}},
@@ -1071,6 +1091,17 @@ TEST_F(EditJobKeepsSettings, StartAndStopFormWithItsDetectorAndAveraging)
          r.llFreqStart = llCentre - qint64(ulChosen / 2);
          r.llFreqStop = r.llFreqStart + qint64(ulChosen);
          r.usPoints = quint16(std::lround(double(ulChosen) / 2343.75));
+       }},
+      // A resolution at which the span needs more points than one spectrum
+      // of this form holds: the recorder takes it in the centre form, which
+      // the receiver measures in segments (not refused by its point rule).
+      {"finer than the form holds", "FM band", fnFinerThanTheForm, Sent_Replacement,
+       [&](StructMonitorRecordCfg &stCfg)
+       {
+         stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+         stCfg.stCentre = stCentre;
+         stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+         stCfg.stCentre.ulDuration = 500;
        }},
   });
 }

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <optional>
 
 namespace
 {
@@ -54,6 +55,9 @@ protected:
     RecorderTest::TearDown();
     m_pSim.reset();
   }
+
+  // The operator saves a job the plug-in cannot run, in English or German.
+  void SaveAJobThePlugInCannotRun(bool bGerman);
 
   std::unique_ptr<CThinkRfSimulator> m_pSim;
   std::unique_ptr<CMainWindow> m_pWindow;
@@ -116,9 +120,23 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
 // cannot give in one FFT (more than 4096 points; the list marks it with a red
 // X, and receivers whose plug-in joins segments can run it). The recorder
 // refuses the upload with the plug-in's reason, which the device panel shows
-// for the location; the stored jobs stay as they were.
+// for the location, in the window's language with the plug-in's own words;
+// the stored jobs stay as they were.
 TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
 {
+  SaveAJobThePlugInCannotRun(false);
+}
+
+TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReasonInGerman)
+{
+  SaveAJobThePlugInCannotRun(true);
+}
+
+void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
+{
+  std::optional<DocTest::CGermanDesk> clGerman;
+  if (bGerman)
+    clGerman.emplace();
   // Save asks for the name; the first start's mouse help stays out of the picture.
   CDialogSeam::StructHandlers stHandlers;
   stHandlers.fnExec = [](QDialog &clDialog)
@@ -178,9 +196,18 @@ TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
   ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
 
   pclSave->click();
+  // The recorder's words come in its language; the row shows them in the
+  // window's, the plug-in's reason as the plug-in gave it.
+  const QString clstrPlugIn = QStringLiteral("thinkRF: Joining of segements are not supported!");
   const QString clstrReason = QStringLiteral(
       "Error: Uploaded device configuration refused, the recorder keeps its own: job 'Fine': the receiver's "
-      "driver refuses it: thinkRF: Joining of segements are not supported!");
+      "driver refuses it: ") + clstrPlugIn;
+  const QString clstrShown =
+      QCoreApplication::translate("COndavisScheduler",
+                                  "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2")
+          .arg(QString(), QCoreApplication::translate("UploadCheck", "job '%1': the receiver's driver refuses it: %2")
+                              .arg(QStringLiteral("Fine"), clstrPlugIn));
+  EXPECT_EQ(clstrShown == clstrReason, !bGerman) << qPrintable(clstrShown);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclInstance->Get_StatusText().contains(clstrReason); }, WaitMs))
       << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
   EXPECT_TRUE(RecorderE2E::ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
@@ -196,9 +223,9 @@ TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
   // The location's row says why; hovering it shows the whole text.
   const QModelIndex clLocation = pclTree->model()->index(0, 0);
   const QModelIndex clMessage = clLocation.siblingAtColumn(2);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return clMessage.data().toString().contains(clstrReason); }, WaitMs))
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clMessage.data().toString().contains(clstrShown); }, WaitMs))
       << qPrintable(clMessage.data().toString());
-  EXPECT_TRUE(clLocation.data(Qt::ToolTipRole).toString().contains(clstrReason.toHtmlEscaped()));
+  EXPECT_TRUE(clLocation.data(Qt::ToolTipRole).toString().contains(clstrShown.toHtmlEscaped()));
   pclTree->scrollTo(clLocation);
   const QPoint clAt = pclTree->visualRect(clLocation).center();
   // The pointer rests on the row: no other view's tip opens.
@@ -213,7 +240,8 @@ TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
     const QRect clFrame = m_pWindow->geometry();
     m_pWindow->screen()
         ->grabWindow(0, clFrame.x(), clFrame.y(), clFrame.width(), clFrame.height())
-        .save(clstrShot + QStringLiteral("/edit_job_refused_by_plugin_screen.png"));
+        .save(clstrShot + (bGerman ? QStringLiteral("/edit_job_refused_by_plugin_de_screen.png")
+                                   : QStringLiteral("/edit_job_refused_by_plugin_screen.png")));
   }
 }
 } // namespace

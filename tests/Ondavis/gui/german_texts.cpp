@@ -13,9 +13,14 @@
 #include "QDeviceInstance.h"
 #include "RecorderStatusTranslation.h"
 
+#include "RecorderE2ESupport.h"
+#include "UploadCheck.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTranslator>
+#include <QXmlStreamReader>
+#include <QSet>
 #include <cstring>
 #include <functional>
 
@@ -119,6 +124,142 @@ TEST_F(GermanTexts, RefusalByThePlugInShownInGerman)
   EXPECT_NE(clstrGerman, clstrSent);
   EXPECT_TRUE(clstrGerman.contains(clstrReason));
   EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(), clstrGerman.toStdString());
+}
+
+namespace
+{
+struct StructCatalogueText
+{
+  QByteArray clContext;
+  QByteArray clSource;
+};
+
+// The texts of the given contexts in the shipped German catalogue, without
+// those it keeps only as gone from the code.
+QList<StructCatalogueText> CatalogueTexts(const QSet<QByteArray> &clContexts)
+{
+  QList<StructCatalogueText> clTexts;
+  QFile clFile(QStringLiteral(ONDAVIS_SOURCE_DIR "/CommonQt/languages/ondavis_de.ts"));
+  EXPECT_TRUE(clFile.open(QIODevice::ReadOnly));
+  QXmlStreamReader clXml(&clFile);
+  QByteArray clContext, clSource;
+  while (!clXml.atEnd())
+  {
+    clXml.readNext();
+    if (!clXml.isStartElement())
+      continue;
+    if (clXml.name() == QLatin1String("name"))
+      clContext = clXml.readElementText().toUtf8();
+    else if (clXml.name() == QLatin1String("source"))
+      clSource = clXml.readElementText().toUtf8();
+    else if (clXml.name() == QLatin1String("translation"))
+    {
+      const QString clstrType = clXml.attributes().value(QLatin1String("type")).toString();
+      if (clContexts.contains(clContext) && clstrType != QLatin1String("vanished") &&
+          clstrType != QLatin1String("obsolete"))
+        clTexts.append({clContext, clSource});
+    }
+  }
+  EXPECT_FALSE(clXml.hasError()) << clXml.errorString().toStdString();
+  return clTexts;
+}
+
+// clstrText with %1, %2, ... replaced by plain values.
+QString WithValues(const QString &clstrText)
+{
+  QString clstrOut = clstrText;
+  for (int i = 9; i >= 1; --i)
+    clstrOut.replace(QStringLiteral("%%1").arg(i), QStringLiteral("v%1x").arg(i));
+  return clstrOut;
+}
+} // namespace
+
+// Every reason the recorder's checks give for refusing an uploaded device
+// configuration, location settings or a job reaches the German window in
+// German, inside the refusal line as the recorder sends it; its values as they
+// came.
+TEST_F(GermanTexts, EveryRefusalReasonOfTheRecordersChecksShownInGerman)
+{
+  const QList<StructCatalogueText> clTexts =
+      CatalogueTexts({"RecordCfgRules", "JobRules", "UploadCheck", "DeviceConfig", "CLocalSettings"});
+  ASSERT_GT(clTexts.size(), 50);
+  const auto fnLine = [](const StructCatalogueText &stText, bool bLocation)
+  {
+    const QString clstrReason = WithValues(QCoreApplication::translate(stText.clContext, stText.clSource));
+    return QStringLiteral("2024-01-01 12:00:00: ") +
+           QCoreApplication::translate("COndavisScheduler",
+                                       bLocation
+                                           ? "%1Error: Uploaded location settings refused, the recorder keeps its own: %2"
+                                           : "%1Error: Uploaded device configuration refused, the recorder keeps "
+                                             "its own: %2")
+               .arg(QStringLiteral("<ERROR>"), clstrReason);
+  };
+  QStringList clstrlEnglish[2];
+  for (const bool bLocation : {false, true})
+    for (const StructCatalogueText &stText : clTexts)
+      clstrlEnglish[bLocation].append(fnLine(stText, bLocation));
+  German();
+  for (const bool bLocation : {false, true})
+    for (qsizetype i = 0; i < clTexts.size(); ++i)
+    {
+      SCOPED_TRACE(clTexts[i].clSource.toStdString());
+      const QString clstrGerman = fnLine(clTexts[i], bLocation);
+      ASSERT_NE(clstrGerman, clstrlEnglish[bLocation][i]);
+      EXPECT_EQ(RecorderStatus_Translate(clstrlEnglish[bLocation][i]).toStdString(), clstrGerman.toStdString());
+    }
+}
+
+// Refusals as the recorder's own check composes them, the reason inside the
+// job's: a job of more points than a spectrum holds, a receiver the file
+// lists for another location, a start form job without detector.
+TEST_F(GermanTexts, RefusalsComposedByTheUploadCheckShownInGerman)
+{
+  const auto fnConfig = [](std::function<void(StructMonitorRecordCfg &)> fnFill)
+  { return RecorderE2E::SingleJobConfig("thinkRF", "SIM0042", 7, 101, fnFill); };
+  const QByteArray aclConfigs[] = {
+      fnConfig(
+          [](StructMonitorRecordCfg &stCfg)
+          {
+            stCfg.RecordCfgNr = 1;
+            std::snprintf(stCfg.szName, sizeof stCfg.szName, "Fine");
+            stCfg.RecordCfgType = RecordCfgType_Spectrum;
+            stCfg.stRange.llFreqStart = 99500000;
+            stCfg.stRange.llFreqStop = 100500000;
+            stCfg.stRange.usPoints = 5243;
+            stCfg.stRange.ucBinsPerPoint = 1;
+            stCfg.stRange.ucDetector = RECORD_DETECTOR_MAX;
+          }),
+      fnConfig(
+          [](StructMonitorRecordCfg &stCfg)
+          {
+            stCfg.RecordCfgNr = 1;
+            std::snprintf(stCfg.szName, sizeof stCfg.szName, "Deaf %%1");
+            stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+            stCfg.stCentre.llFreqCentre = 100000000;
+            stCfg.stCentre.ullSpan = 1000000;
+            stCfg.stCentre.usPoints = 256;
+          }),
+  };
+  const auto fnLine = [](const QString &clstrReason)
+  {
+    return QCoreApplication::translate("COndavisScheduler",
+                                       "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2")
+        .arg(QStringLiteral("<ERROR>"), clstrReason);
+  };
+  QStringList clstrlEnglish;
+  for (const QByteArray &clConfig : aclConfigs)
+    clstrlEnglish.append(fnLine(UploadCheck::Raw_Check_Device_Config(clConfig, {})));
+  ASSERT_TRUE(clstrlEnglish[0].endsWith(QStringLiteral("job 'Fine': 5243 measurement points, allowed are 3 to 4096")))
+      << clstrlEnglish[0].toStdString();
+  ASSERT_TRUE(clstrlEnglish[1].endsWith(QStringLiteral("job 'Deaf %1': no detector"))) << clstrlEnglish[1].toStdString();
+  German();
+  QStringList clstrlGerman;
+  for (const QByteArray &clConfig : aclConfigs)
+    clstrlGerman.append(fnLine(UploadCheck::Raw_Check_Device_Config(clConfig, {})));
+  EXPECT_EQ(clstrlGerman[0].toStdString(), "<ERROR>Fehler: Hochgeladene Gerätekonfiguration abgelehnt, der Rekorder "
+                                           "behält seine eigene: Job 'Fine': 5243 Messpunkte, erlaubt sind 3 bis 4096");
+  for (qsizetype i = 0; i < clstrlEnglish.size(); ++i)
+    EXPECT_EQ(RecorderStatus_Translate(clstrlEnglish[i]).toStdString(), clstrlGerman[i].toStdString());
 }
 
 // The recorder's warning of late results, as its scheduler composes it, and

@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
 #include "QtAbstractModel/QModelDevices.h"
+#include "QWidget/DockWidgetFitted.h"
 #include "QWidget/WidgetDevice.h"
 #include "QWidget/WidgetEditJob.h"
 #include "QWidget/WidgetSearch.h"
@@ -19,6 +20,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -138,11 +142,16 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     const char *pszName;
     bool bGerman;
     bool bSearch; // else the job editor
+    CMainWindow::EnumMenuAction eStyle = CMainWindow::MenuAction_WindowStyle; // the first start's
   } astCases[] = {
       {"screen_1280x720_en_job_editor", false, false},
       {"screen_1280x720_de_job_editor", true, false},
       {"screen_1280x720_en_search", false, true},
       {"screen_1280x720_de_search", true, true},
+      {"screen_1280x720_light_en_search", false, true, CMainWindow::MenuAction_LightFusionStyle},
+      {"screen_1280x720_light_de_search", true, true, CMainWindow::MenuAction_LightFusionStyle},
+      {"screen_1280x720_dark_en_search", false, true, CMainWindow::MenuAction_DarkFusionStyle},
+      {"screen_1280x720_dark_de_search", true, true, CMainWindow::MenuAction_DarkFusionStyle},
   };
   const QSize clSize(1280, 720);
   for (const auto &stCase : astCases)
@@ -169,6 +178,14 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
     m_pWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+
+    if (stCase.eStyle != CMainWindow::MenuAction_WindowStyle)
+    {
+      QAction *pclStyle = m_pWindow->Raw_MenuAction(stCase.eStyle);
+      ASSERT_NE(pclStyle, nullptr);
+      pclStyle->trigger();
+      QTest::qWait(500); // the window takes the style in steps
+    }
 
     COndavisDoc *pclDoc = m_pWindow->Document();
     ASSERT_EQ(pclDoc->DeviceList().size(), 1);
@@ -260,6 +277,32 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
     if (!clstrShot.isEmpty())
       clWindow.save(clstrShot + QStringLiteral("/%1.png").arg(QLatin1String(stCase.pszName)));
+
+    // The measurement's title reads at both ends: the frozen state first,
+    // the measurement's time and duration last; the whole title is the
+    // title bar's tip.
+    if (stCase.bSearch)
+    {
+      auto *pclDock = qobject_cast<CDockWidgetFitted *>(m_pWindow->Dock(1));
+      ASSERT_NE(pclDock, nullptr);
+      const QString clstrTitle = pclDock->windowTitle();
+      const QString clstrShown = pclDock->ShownTitle();
+      EXPECT_LE(QFontMetrics(QApplication::font("QDockWidgetTitle")).horizontalAdvance(clstrShown),
+                pclDock->TitleRect().width())
+          << qPrintable(clstrShown);
+      EXPECT_TRUE(clstrShown.startsWith(QCoreApplication::translate("CWidgetViewMeasurement", "Frozen: ")))
+          << qPrintable(clstrShown);
+      const QString clstrTime = clstrTitle.mid(clstrTitle.lastIndexOf(QLatin1Char('(')));
+      EXPECT_TRUE(clstrTime.contains(QLatin1Char(':')) && clstrShown.endsWith(clstrTime))
+          << qPrintable(clstrShown) << " | " << qPrintable(clstrTitle);
+      const QRect clTitleBar = pclDock->TitleRect();
+      QHelpEvent clHover(QEvent::ToolTip, clTitleBar.center(), pclDock->mapToGlobal(clTitleBar.center()));
+      QCoreApplication::sendEvent(pclDock, &clHover);
+      if (clstrShown != clstrTitle)
+        EXPECT_TRUE(DocTest::WaitFor([&]() { return QToolTip::text() == clstrTitle; }, WaitMs))
+            << qPrintable(QToolTip::text());
+      QToolTip::hideText();
+    }
 
     // The window keeps its size on the screen, the tool box its width.
     EXPECT_EQ(m_pWindow->size(), clSize);

@@ -277,6 +277,54 @@ TEST_F(WidgetXyPaint, ResultsThatDrawNoCurves)
   EXPECT_EQ(pView->ulPoints[0], 0u);
 }
 
+// The legend names exactly the curves drawn, live and stored: a job whose
+// results carry no noise level (a replay of stored spectra), or no average,
+// draws no such curve and lists none.
+TEST_F(WidgetXyPaint, LegendNamesExactlyTheCurvesDrawn)
+{
+  const QRgb aulCurve[4] = {0xA71313, 0xD1F3A1, 0xC98E39, 0x0000C9};
+  const struct
+  {
+    const char *pszCase;
+    bool bLive;
+    int iMissing; // the curve whose levels are all missing; -1 none
+  } astCases[] = {
+      {"live, every curve", true, -1}, {"live, no noise", true, 3},    {"live, no average", true, 1},
+      {"stored, no noise", false, 3},  {"stored, no average", false, 1}, {"stored, no maximum", false, 0},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    auto pResult = stCase.bLive ? LiveResult() : StoredResult();
+    StructRssiTimeSeries &st = pResult->uPayload.stRssiTime;
+    float *apfLevels[4] = {st.afMaximum, st.afMean, st.afMinimum, st.afExtra};
+    if (stCase.iMissing >= 0)
+      std::fill(apfLevels[stCase.iMissing], apfLevels[stCase.iMissing] + RSSI_TIME_ENTRIES + 1,
+                MONITOR_LEVEL_MISSING);
+    pView->Raw_Set_Data(pResult.get());
+    const QImage clImage = Render();
+    const QRect &rectPlot = pView->pstLayout->rectPlot;
+    const QRect &rectLegend = pView->pstLayout->rectLegend;
+    ASSERT_TRUE(rectPlot.isValid());
+    ASSERT_TRUE(rectLegend.isValid());
+    for (int i = 0; i < 4; ++i)
+    {
+      int iInPlot = 0, iInLegend = 0;
+      for (int y = 0; y < clImage.height(); ++y)
+        for (int x = 0; x < clImage.width(); ++x)
+          if ((clImage.pixel(x, y) & 0xFFFFFF) == aulCurve[i])
+          {
+            iInPlot += rectPlot.contains(x, y) ? 1 : 0;
+            iInLegend += rectLegend.contains(x, y) ? 1 : 0;
+          }
+      EXPECT_EQ(iInPlot > 0, i != stCase.iMissing) << i;
+      EXPECT_EQ(iInLegend > 20, i != stCase.iMissing) << i << " " << iInLegend;
+      if (i == stCase.iMissing)
+        EXPECT_EQ(iInLegend, 0) << i;
+    }
+  }
+}
+
 TEST_F(WidgetXyPaint, ColourPropertiesReachThePaint)
 {
   pView->Raw_Set_Data(LiveResult().get());

@@ -655,6 +655,58 @@ TEST_F(DrawXyAxsis, LegendKeepsOutOfThePlot)
   EXPECT_TRUE(Render().stLayout.rectLegend.isNull());
 }
 
+// The legend names exactly the curves the plot draws: beside a drawn curve,
+// a second one of only missing levels, only levels below the axis (where
+// the curve breaks), only points before the axis start, or no points at all,
+// has no entry; one level inside the plot gives it one.
+TEST_F(DrawXyAxsis, LegendNamesOnlyTheCurvesDrawn)
+{
+  const StructDrawXyPoint astDrawn[] = {{0, 50}, {1000, 50}};
+  const struct
+  {
+    const char *pszCase;
+    std::vector<StructDrawXyPoint> astPoints;
+    bool bListed;
+  } astCases[] = {
+      {"missing levels only", {{0, DRAWXY_NONE}, {500, DRAWXY_NONE}, {1000, DRAWXY_NONE}}, false},
+      {"below the axis only", {{0, -10}, {500, -1}, {1000, -10}}, false},
+      {"before the axis start only", {{-300, 40}, {-100, 40}}, false},
+      {"no points", {}, false},
+      {"one level among missing ones", {{0, DRAWXY_NONE}, {500, 20}, {1000, DRAWXY_NONE}}, true},
+      {"at the axis minimum", {{0, 0}, {1000, 0}}, true},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    stSettings.ucAreaCount = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+      StructDrawXyArea &stArea = stSettings.stArea[i];
+      stArea = StructDrawXyArea();
+      DrawXy_SetText(stArea.wszName, i == 0 ? QStringLiteral("Max") : QStringLiteral("Noise"));
+      stArea.pfName = &stStyle.fNormal;
+      stArea.pclName = &stStyle.clTitle;
+      stArea.pPoints = i == 0 ? astDrawn : (stCase.astPoints.empty() ? nullptr : stCase.astPoints.data());
+      stArea.ulCount = i == 0 ? 2 : quint32(stCase.astPoints.size());
+      stArea.ulFlags = DRAWXY_AREA_POLYLINE | DRAWXY_AREA_LEGEND | DRAWXY_AREA_BREAK_BELOW;
+      stArea.pclLine = &stStyle.clLine;
+      stArea.pclFill = i == 0 ? &stStyle.clFill : &stStyle.clFill2;
+      stArea.iPenWidth = 1;
+    }
+    stSettings.ulFlags = DRAWXY_FLAG_FRAMED | DRAWXY_LEGEND_BOTTOM_RIGHT;
+    const StructDrawXyTestRender stRender = Render();
+    ASSERT_TRUE(stRender.bResult);
+    const QRect &rectLegend = stRender.stLayout.rectLegend;
+    ASSERT_FALSE(rectLegend.isEmpty());
+    EXPECT_GT(DrawXyTest_Count(stRender.clImage, rectLegend, DrawXyTest_Rgb(stStyle.clFill)), 20);
+    const int iSecond = DrawXyTest_Count(stRender.clImage, rectLegend, DrawXyTest_Rgb(stStyle.clFill2));
+    if (stCase.bListed)
+      EXPECT_GT(iSecond, 20);
+    else
+      EXPECT_EQ(iSecond, 0);
+  }
+}
+
 TEST_F(DrawXyAxsis, PolylineBreaksBelowTheAxisMinimum)
 {
   const StructDrawXyPoint astPoints[] = {{0, 50}, {200, 50}, {300, -10}, {500, 70}, {600, -10}, {800, 30}, {1000, 30}};
