@@ -164,6 +164,9 @@ private:
   // queue. True when the replay may begin from tNewest. Both locks held.
   bool Raw_Play_Prepare(uint ulAssignNr, qint64 tTime, bool bAbsolute, qint64 &tNewest, bool &bBusy);
   bool Raw_Play_Resume(qint64 &tNewest, bool &bBusy);
+  // A start or resume: fnPrepare under both locks, on this thread or, when
+  // it finds the database busy, in the wait thread.
+  bool Raw_Play_Run(const std::function<bool(qint64 &, bool &)> &fnPrepare, bool bUpdate);
   // The GUI thread's end of a replay start, prepared now or after a wait.
   bool Raw_Play_Begin(bool bPrepared, qint64 tNewest, bool bUpdate);
   // Hands a try that found the database busy to the wait thread.

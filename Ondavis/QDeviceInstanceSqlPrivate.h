@@ -78,7 +78,7 @@ struct StructSqlInstanceData
   QSqlWaitThread clWaiter;
   int ePending = SqlPending_None; // GUI thread only
   quint64 ullWaitRun = 0;         // the wait whose end counts
-  qint64 tPendingNewest = 0;      // a waited start's result, under the data lock
+  qint64 tPendingNewest = 0;      // the last prepared start's newest, under the data lock
   bool bPendingUpdate = false;    // a start (not a resume): the view is told
 };
 

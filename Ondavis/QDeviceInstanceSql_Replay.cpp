@@ -5,9 +5,7 @@
 #include "QDeviceInstanceSqlPrivate.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMutexLocker>
-#include <algorithm>
 #include <limits>
 
 using namespace DeviceItems;
@@ -52,8 +50,7 @@ bool QDeviceInstanceSql::Raw_Begin_Replay(qint64 tNewest)
   return true;
 }
 
-bool QDeviceInstanceSql::Raw_Play_Prepare(uint ulAssignNr, qint64 tTime, bool bAbsolute, qint64 &tNewest,
-                                          bool &bBusy)
+bool QDeviceInstanceSql::Raw_Play_Prepare(uint ulAssignNr, qint64 tTime, bool bAbsolute, qint64 &tNewest, bool &bBusy)
 {
   StructSqlInstanceData &d = *m_pData;
   bBusy = false;
@@ -197,38 +194,42 @@ bool QDeviceInstanceSql::Raw_Play_Begin(bool bPrepared, qint64 tNewest, bool bUp
   return bResult;
 }
 
-bool QDeviceInstanceSql::Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbsolute)
+bool QDeviceInstanceSql::Raw_Play_Run(const std::function<bool(qint64 &, bool &)> &fnPrepare, bool bUpdate)
 {
   StructSqlInstanceData &d = *m_pData;
-  Raw_Stop_Replay();
-  // The location itself is still being read: its jobs are not there yet.
-  if (d.ePending == SqlPending_Load)
-    return false;
-  Raw_Stop_Wait();
-  qint64 tNewest = 0;
-  bool bBusy = false;
-  bool bPrepared = false;
+  const auto fnTry = [this, fnPrepare](qint64 &tNewest, bool &bBusy)
   {
     QMutexLocker clDbLock(&m_clDbMutex);
     QMutexLocker clDataLock(&m_clDataMutex);
-    bPrepared = Raw_Play_Prepare(ulAssignNr, tTime, bAbsolute, tNewest, bBusy);
-  }
-  if (bBusy)
-  {
-    d.bPendingUpdate = true;
-    Raw_Wait_Out(SqlPending_Play,
-                 [this, ulAssignNr, tTime, bAbsolute](bool &bBusyAgain)
-                 {
-                   QMutexLocker clDbLock(&m_clDbMutex);
-                   QMutexLocker clDataLock(&m_clDataMutex);
-                   qint64 tWaitedNewest = 0;
-                   const bool bOk = Raw_Play_Prepare(ulAssignNr, tTime, bAbsolute, tWaitedNewest, bBusyAgain);
-                   m_pData->tPendingNewest = tWaitedNewest;
-                   return bOk;
-                 });
+    const bool bOk = fnPrepare(tNewest, bBusy);
+    m_pData->tPendingNewest = tNewest;
+    return bOk;
+  };
+  qint64 tNewest = 0;
+  bool bBusy = false;
+  const bool bPrepared = fnTry(tNewest, bBusy);
+  if (!bBusy)
+    return Raw_Play_Begin(bPrepared, tNewest, bUpdate);
+  d.bPendingUpdate = bUpdate;
+  Raw_Wait_Out(SqlPending_Play,
+               [fnTry](bool &bBusyAgain)
+               {
+                 qint64 tWaitedNewest = 0;
+                 return fnTry(tWaitedNewest, bBusyAgain);
+               });
+  return false;
+}
+
+bool QDeviceInstanceSql::Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbsolute)
+{
+  Raw_Stop_Replay();
+  // The location itself is still being read: its jobs are not there yet.
+  if (m_pData->ePending == SqlPending_Load)
     return false;
-  }
-  return Raw_Play_Begin(bPrepared, tNewest, true);
+  Raw_Stop_Wait();
+  return Raw_Play_Run([this, ulAssignNr, tTime, bAbsolute](qint64 &tNewest, bool &bBusy)
+                      { return Raw_Play_Prepare(ulAssignNr, tTime, bAbsolute, tNewest, bBusy); },
+                      true);
 }
 
 bool QDeviceInstanceSql::Raw_Play_Toggle()
@@ -238,38 +239,19 @@ bool QDeviceInstanceSql::Raw_Play_Toggle()
   if (d.ePending == SqlPending_Load)
     return false;
   Raw_Stop_Wait();
-  qint64 tNewest = 0;
-  bool bBusy = false;
-  bool bPrepared = false;
+  bool bFromFirst = false;
   {
     QMutexLocker clDbLock(&m_clDbMutex);
     QMutexLocker clDataLock(&m_clDataMutex);
     StructJobEntry *pstEntry =
         d.pclReader && d.ulPlayRecordNr != 0 ? Raw_Find_Job(d.clJobStore, d.ulPlayRecordNr) : nullptr;
-    if (pstEntry && !NewestTime(pstEntry->clJobData, tNewest))
-    {
-      clDataLock.unlock();
-      clDbLock.unlock();
-      return Raw_Play_Start(d.ulPlayRecordNr, std::numeric_limits<qint64>::min(), false);
-    }
-    bPrepared = Raw_Play_Resume(tNewest, bBusy);
+    qint64 tNewest = 0;
+    bFromFirst = pstEntry && !NewestTime(pstEntry->clJobData, tNewest);
   }
-  if (bBusy)
-  {
-    d.bPendingUpdate = false;
-    Raw_Wait_Out(SqlPending_Play,
-                 [this](bool &bBusyAgain)
-                 {
-                   QMutexLocker clDbLock(&m_clDbMutex);
-                   QMutexLocker clDataLock(&m_clDataMutex);
-                   qint64 tWaitedNewest = 0;
-                   const bool bOk = Raw_Play_Resume(tWaitedNewest, bBusyAgain);
-                   m_pData->tPendingNewest = tWaitedNewest;
-                   return bOk;
-                 });
-    return false;
-  }
-  return Raw_Play_Begin(bPrepared, tNewest, false);
+  // Nothing shown to resume after: the replay starts from the first stored.
+  if (bFromFirst)
+    return Raw_Play_Start(d.ulPlayRecordNr, std::numeric_limits<qint64>::min(), false);
+  return Raw_Play_Run([this](qint64 &tNewest, bool &bBusy) { return Raw_Play_Resume(tNewest, bBusy); }, false);
 }
 
 void QDeviceInstanceSql::Raw_Play_Stop()
@@ -461,17 +443,12 @@ void QAsyncSqlAccess::run()
       };
       stHooks.fnWait = [&](int iMs)
       {
-        QElapsedTimer clWaited;
-        clWaited.start();
-        for (;;)
-        {
-          const int iEvent = d.clRequests.Wait(int(std::max<qint64>(0, iMs - clWaited.elapsed())));
-          if (iEvent == QWaitForMultipleObjects::Wait_TimeOut)
-            return true;
-          if (iEvent != d.iEventTrigger)
-            return false;
-          bTriggered = true;
-        }
+        return SqlWait_OnEvents(d.clRequests, iMs,
+                                [&](int iEvent)
+                                {
+                                  bTriggered = bTriggered || iEvent == d.iEventTrigger;
+                                  return iEvent == d.iEventTrigger;
+                                });
       };
       const EnumSqlWait eResult = SqlRead_Waiting(
           [&](bool &bBusy) { return m_pclOwner->Raw_Load_Ahead(ulLocationNr, ulAssignNr, tStart, tEnd, &bBusy); },

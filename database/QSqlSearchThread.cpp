@@ -7,7 +7,6 @@
 #include "SqlReadWaiting.h"
 #include "WorkerThreadStop.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -302,17 +301,14 @@ bool QSqlSearchThread::Raw_Read_Waiting(const std::function<bool(CSQLget &)> &fn
   // Progress is served while waiting; a stop (or a failed set) ends it.
   stHooks.fnWait = [&](int iMs)
   {
-    QElapsedTimer clWaited;
-    clWaited.start();
-    for (;;)
-    {
-      const int iEvent = stData.clEventsA.Wait(int(std::max<qint64>(0, iMs - clWaited.elapsed())));
-      if (iEvent == QWaitForMultipleObjects::Wait_TimeOut)
-        return true;
-      if (iEvent != stData.iProgress)
-        return false;
-      emit Signal_StatusBar_progressBar(m_ulHandle, Raw_Progress());
-    }
+    return SqlWait_OnEvents(stData.clEventsA, iMs,
+                            [&](int iEvent)
+                            {
+                              if (iEvent != stData.iProgress)
+                                return false;
+                              emit Signal_StatusBar_progressBar(m_ulHandle, Raw_Progress());
+                              return true;
+                            });
   };
   const EnumSqlWait eResult = SqlRead_Waiting(
       [&](bool &bBusy)

@@ -1,5 +1,7 @@
 #include "SqlReadWaiting.h"
 
+#include "QWaitForMultipleObjects.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -11,6 +13,20 @@ const char *const SqlWait_TextSource =
 QString SqlWait_Text()
 {
   return QCoreApplication::translate(SqlWait_TextContext, SqlWait_TextSource);
+}
+
+bool SqlWait_OnEvents(QWaitForMultipleObjects &clEvents, int iMs, const std::function<bool(int iEvent)> &fnEvent)
+{
+  QElapsedTimer clWaited;
+  clWaited.start();
+  for (;;)
+  {
+    const int iEvent = clEvents.Wait(int(std::max<qint64>(0, iMs - clWaited.elapsed())));
+    if (iEvent == QWaitForMultipleObjects::Wait_TimeOut)
+      return true;
+    if (!fnEvent(iEvent))
+      return false;
+  }
 }
 
 EnumSqlWait SqlRead_Waiting(const std::function<bool(bool &bBusy)> &fnTry, const StructSqlWaitHooks &stHooks)

@@ -13,6 +13,8 @@
 #include <QWaitCondition>
 #include <functional>
 
+class QWaitForMultipleObjects;
+
 enum EnumSqlWait
 {
   SqlWait_Done,    // the read succeeded
@@ -35,6 +37,11 @@ struct StructSqlWaitHooks
   // Called once, when the first try found the database busy.
   std::function<void()> fnSayWaiting;
 };
+
+// The hooks' wait on a worker thread's event set: up to iMs. Every event
+// that comes first goes to fnEvent, which serves it (a progress request, a
+// trigger to keep) and says whether the wait goes on; false ends it as a stop.
+bool SqlWait_OnEvents(QWaitForMultipleObjects &clEvents, int iMs, const std::function<bool(int iEvent)> &fnEvent);
 
 // Runs fnTry until it succeeds, fails for another reason than another
 // connection's lock (fnTry sets bBusy when the lock was the cause), stays

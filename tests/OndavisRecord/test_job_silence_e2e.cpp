@@ -102,17 +102,21 @@ protected:
 
   void StartSweeping(bool bAnswers)
   {
-    m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
     QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("0")); // until the time limit
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QString::number(SweepMs));
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
     if (!bAnswers)
       clEnv.insert(QStringLiteral("ONDAVIS_STUB_CUED"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(StartJob(clEnv, QStringLiteral("Wide sweep")));
+  }
+  // One job on the stub scripted by clEnv, its calls logged.
+  void StartJob(QProcessEnvironment clEnv, const QString &clstrJob)
+  {
+    m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
     ASSERT_NO_FATAL_FAILURE(Prepare());
     // The job's time limit is 0: the driver gets 1 ms, as the editor sets it.
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Wide sweep")}),
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({clstrJob}),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   }
@@ -180,25 +184,20 @@ class HungReceiver : public SlowSweep
 
 TEST_F(HungReceiver, PausesDoubleUpToTheirBoundAndAResultEndsTheRow)
 {
-  m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
   QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
-  clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
   clEnv.insert(QStringLiteral("ONDAVIS_STUB_ANSWERS_AT"), QStringLiteral("4"));
   // Long enough for an answering run on a loaded machine.
   clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("3000"));
   clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
   clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MAX_MS"), QStringLiteral("200"));
-  ASSERT_NO_FATAL_FAILURE(Prepare());
-  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-         RecorderE2E::StubJobsConfig({QStringLiteral("Hung receiver")}),
-         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
-  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_NO_FATAL_FAILURE(StartJob(clEnv, QStringLiteral("Hung receiver")));
 
   // The pauses the recorder announced, in order.
   const auto fnPauses = [&]()
   {
     QList<int> clPauses;
-    static const QRegularExpression clLine(QStringLiteral("did not answer \\d+ time\\(s\\) in a row: next start in (\\d+) ms"));
+    static const QRegularExpression clLine(
+        QStringLiteral("did not answer \\d+ time\\(s\\) in a row: next start in (\\d+) ms"));
     for (auto it = clLine.globalMatch(StdErr()); it.hasNext();)
       clPauses.append(it.next().captured(1).toInt());
     return clPauses;
