@@ -311,7 +311,7 @@ void COndavisScheduler::Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags)
           const int iJob = Raw_Find_Job_Index(ulSlot);
           if (iJob < 0 || !Raw_Job_Stop_by_Index(iJob, 5))
             Raw_Job_Stop_Clean_Lonly_SdrAssignment(ulSlot);
-          if (iJob >= 0 && !d->clJobs[size_t(iJob)].IsTemporary())
+          if (iJob >= 0 && !d->clJobs[size_t(iJob)].bRunAnswered && !d->clJobs[size_t(iJob)].IsTemporary())
           {
             // A receiver that hangs is not started again at once, every time.
             StructRecordJob &stHung = d->clJobs[size_t(iJob)];
