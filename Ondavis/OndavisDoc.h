@@ -433,6 +433,9 @@ public slots:
   void Slot_SearchThread_Result(qlonglong tMSecsSinceEpoch);
   void Slot_SearchThread_Stop();
   void Slot_Play_Status(uint ulDeviceNr, bool bPlaying);
+  // A stored location's jobs or status changed on its own (a load that
+  // waited out another program's lock).
+  void Slot_SqlLocation_Changed(uint ulDeviceNr);
 
 protected slots:
   void Slot_editLocationConfig(QString clstrErrorMsg, uint ulDeviceNr);

@@ -176,3 +176,15 @@ void COndavisDoc::Slot_Play_Status(uint ulDeviceNr, bool bPlaying)
 {
   emit Signal_Play_Status(ulDeviceNr, bPlaying);
 }
+
+void COndavisDoc::Slot_SqlLocation_Changed(uint ulDeviceNr)
+{
+  if (!m_pData)
+    return;
+  QVirtualDeviceInstance *pclInstance = Raw_Get_Device(ulDeviceNr);
+  if (!pclInstance)
+    return;
+  Raw_Update_DeviceRows(pclInstance);
+  if (m_ulSelectedDevice == ulDeviceNr)
+    emit Signal_Device_WidgetUpdate();
+}

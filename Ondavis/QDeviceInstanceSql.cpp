@@ -33,11 +33,15 @@ QDeviceInstanceSql::QDeviceInstanceSql(uint ulDeviceNr, const QString &clstrAddr
     connect(this, &QVirtualDeviceInstance::Signal_ViewMeasurement_Update, pclDoc,
             &COndavisDoc::Slot_RealTime_NewDatPresent, eQueued);
     connect(this, &QDeviceInstanceSql::Signal_Play_Status, pclDoc, &COndavisDoc::Slot_Play_Status, eQueued);
+    connect(this, &QDeviceInstanceSql::Signal_Location_Changed, pclDoc, &COndavisDoc::Slot_SqlLocation_Changed,
+            eQueued);
   }
+  connect(&d.clWaiter, &QSqlWaitThread::Signal_Done, this, &QDeviceInstanceSql::Slot_Wait_Done, Qt::QueuedConnection);
 }
 
 QDeviceInstanceSql::~QDeviceInstanceSql()
 {
+  Raw_Stop_Wait();
   Raw_Reset(false);
   m_pData->clReplayTimer.disconnect(this);
   m_pData->pclPrefetch.reset(); // stops the thread first
@@ -47,6 +51,78 @@ void QDeviceInstanceSql::Raw_Stop_Replay()
 {
   m_pData->clReplayTimer.stop();
   m_pData->pclPrefetch->StopThread();
+}
+
+bool QDeviceInstanceSql::Raw_Busy() const
+{
+  return m_pData->pclReader && m_pData->pclReader->LastBusy();
+}
+
+void QDeviceInstanceSql::Raw_Wait_Out(int ePending, const std::function<bool(bool &)> &fnTry)
+{
+  StructSqlInstanceData &d = *m_pData;
+  {
+    QMutexLocker clDataLock(&m_clDataMutex);
+    d.clStatus = CDeferredText(SqlWait_TextContext, SqlWait_TextSource);
+  }
+  d.ePending = ePending;
+  d.ullWaitRun = d.clWaiter.Start(fnTry);
+  emit Signal_Location_Changed(d.ulDeviceNr);
+}
+
+void QDeviceInstanceSql::Raw_Stop_Wait()
+{
+  StructSqlInstanceData &d = *m_pData;
+  if (d.ePending == SqlPending_None)
+    return;
+  d.clWaiter.Stop();
+  d.ePending = SqlPending_None;
+  QMutexLocker clDataLock(&m_clDataMutex);
+  if (d.clStatus.Text() == SqlWait_Text())
+    d.clStatus = CDeferredText();
+}
+
+void QDeviceInstanceSql::Slot_Wait_Done(quint64 ullRun, bool bOk)
+{
+  StructSqlInstanceData &d = *m_pData;
+  if (ullRun != d.ullWaitRun || d.ePending == SqlPending_None)
+    return; // stopped or replaced meanwhile
+  const int ePending = d.ePending;
+  d.ePending = SqlPending_None;
+  d.clWaiter.wait(); // it has signalled its end: returns at once
+  qint64 tNewest = 0;
+  {
+    QMutexLocker clDataLock(&m_clDataMutex);
+    tNewest = d.tPendingNewest;
+    // A try that failed for another reason has said why; one that stayed
+    // busy past the limit gives up with the lock's own error.
+    if (d.clStatus.Text() == SqlWait_Text())
+      d.clStatus = bOk || !d.pclReader ? CDeferredText() : CDeferredText(d.pclReader->LastError());
+  }
+  if (ePending == SqlPending_Play)
+    Raw_Play_Begin(bOk, tNewest, d.bPendingUpdate);
+  else
+    emit Signal_Play_Status(d.ulDeviceNr, false);
+  emit Signal_Location_Changed(d.ulDeviceNr);
+}
+
+bool QDeviceInstanceSql::Is_Waiting()
+{
+  return m_pData->ePending != SqlPending_None;
+}
+
+void QDeviceInstanceSql::Raw_Say_Waiting(bool bWaiting)
+{
+  StructSqlInstanceData &d = *m_pData;
+  const CDeferredText clWaiting(SqlWait_TextContext, SqlWait_TextSource);
+  {
+    QMutexLocker clDataLock(&m_clDataMutex);
+    if (bWaiting)
+      d.clStatus = clWaiting;
+    else if (d.clStatus.Text() == SqlWait_Text())
+      d.clStatus = CDeferredText();
+  }
+  emit Signal_Location_Changed(d.ulDeviceNr);
 }
 
 void QDeviceInstanceSql::Raw_Reset(bool bStopped)
@@ -105,6 +181,7 @@ QString QDeviceInstanceSql::Set_IpAddress(const QString &clstrIpAddress)
 
 void QDeviceInstanceSql::Set_StatusText(const CDeferredText &clText)
 {
+  QMutexLocker clLock(&m_clDataMutex);
   m_pData->clStatus = clText;
 }
 
@@ -165,13 +242,16 @@ quint16 QDeviceInstanceSql::Get_RequestFlags()
   return 0;
 }
 
+// The wait thread writes these while it loads: read under the data lock.
 QString QDeviceInstanceSql::Get_StatusText()
 {
+  QMutexLocker clLock(&m_clDataMutex);
   return m_pData->clstrError.isEmpty() ? m_pData->clStatus.Text() : m_pData->clstrError;
 }
 
 QString QDeviceInstanceSql::Get_Name()
 {
+  QMutexLocker clLock(&m_clDataMutex);
   return m_pData->clstrName;
 }
 
@@ -243,6 +323,7 @@ void QDeviceInstanceSql::Clear_JobData(uint ulAssignNr, bool bAll)
 
 bool QDeviceInstanceSql::Is_CfgLoaded()
 {
+  QMutexLocker clLock(&m_clDataMutex);
   return (m_pData->ucFlags & SqlInstance_CfgLoaded) != 0;
 }
 

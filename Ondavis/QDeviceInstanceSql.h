@@ -4,17 +4,22 @@
 // set at wall-clock pace. Every operation that would change a recorder is
 // refused.
 //
-// Locks: the database lock serialises the reader between the GUI thread and
-// the prefetch thread; the data lock guards the job store and the replay
-// queue. The database lock is always taken first. The prefetch thread is
-// stopped before the GUI thread takes the database lock, never while it holds
-// either lock.
+// Locks: the database lock serialises the reader between the GUI thread, the
+// prefetch thread and the wait thread; the data lock guards the job store, the
+// replay queue and the texts shown. The database lock is always taken first.
+// Both threads are stopped before the GUI thread takes the database lock,
+// never while it holds either lock.
+//
+// A load or replay start that finds the database locked by another program
+// is not given up: the GUI thread says that it waits and hands it to the wait
+// thread, which tries again until the lock is gone (SqlRead_Waiting).
 #pragma once
 
 #include "QVirtualDeviceInstance.h"
 
 #include <QMutex>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 class CSQLget;
@@ -95,8 +100,11 @@ public:
   bool Queue_Upload(uchar ucType, const QByteArray &clData) override;
   bool Queue_ClearError(bool bSend) override;
 
-  // Attaches a reader (null detaches) and loads the stored location.
+  // Attaches a reader (null detaches) and loads the stored location; a
+  // load that finds the database busy goes on in the wait thread.
   void Set_Database(CSQLget *pclReader, uint ulLocationNr);
+  // A load or replay start waits out another program's lock.
+  bool Is_Waiting();
   // The stored location it serves; 0 while detached.
   uint Get_SqlLocationNr();
   // Builds the configuration items; true when an assignment (the wanted one,
@@ -109,7 +117,9 @@ public:
   bool Raw_Drop_EmptyJob(uint ulAssignNr);
 
   // Replay. tTime absolute: a MeasureTime, the smallest 64-bit value for the
-  // first stored one; relative: a signed step from the newest shown.
+  // first stored one; relative: a signed step from the newest shown. False
+  // also while the start waits out another program's lock: its end is told
+  // by Signal_Play_Status.
   bool Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbsolute);
   bool Raw_Play_Toggle();
   void Raw_Play_Stop();
@@ -118,16 +128,26 @@ public:
 
   // The prefetch thread's query: the window of the replayed record appended
   // to the replay queue, or the next 20 after it when the window is empty.
-  bool Raw_Load_Ahead(uint ulLocationNr, uint ulAssignNr, qint64 tStart, qint64 tEnd);
+  // pbBusy, when given, is set when it failed on another program's lock.
+  bool Raw_Load_Ahead(uint ulLocationNr, uint ulAssignNr, qint64 tStart, qint64 tEnd, bool *pbBusy = nullptr);
+  // The prefetch thread waits out another program's lock: the status says so
+  // until the next load succeeds.
+  void Raw_Say_Waiting(bool bWaiting);
 
   // Measurements waiting in the replay queue (tests and diagnostics).
   int Get_QueueSize();
 
 signals:
   void Signal_Play_Status(uint ulDeviceNr, bool bPlaying);
+  // The loaded jobs or the status text changed outside a call of the
+  // document (a load that waited, a wait begun or ended).
+  void Signal_Location_Changed(uint ulDeviceNr);
 
 public slots:
   void Slot_Replay_Timer();
+
+private slots:
+  void Slot_Wait_Done(quint64 ullRun, bool bOk);
 
 private:
   void Raw_Reset(bool bStopped);
@@ -137,6 +157,23 @@ private:
   void Raw_Stop_Replay();
   // Starts the timer and the prefetch thread when something is queued.
   bool Raw_Begin_Replay(qint64 tNewest);
+  // The location's configuration, first measurements and jobs. Both locks
+  // held by the caller; bBusy set when another program's lock failed it.
+  bool Raw_Load_Location(bool &bBusy);
+  // The reads of a replay start and of a resume: the shown history and the
+  // queue. True when the replay may begin from tNewest. Both locks held.
+  bool Raw_Play_Prepare(uint ulAssignNr, qint64 tTime, bool bAbsolute, qint64 &tNewest, bool &bBusy);
+  bool Raw_Play_Resume(qint64 &tNewest, bool &bBusy);
+  // A start or resume: fnPrepare under both locks, on this thread or, when
+  // it finds the database busy, in the wait thread.
+  bool Raw_Play_Run(const std::function<bool(qint64 &, bool &)> &fnPrepare, bool bUpdate);
+  // The GUI thread's end of a replay start, prepared now or after a wait.
+  bool Raw_Play_Begin(bool bPrepared, qint64 tNewest, bool bUpdate);
+  // Hands a try that found the database busy to the wait thread.
+  void Raw_Wait_Out(int ePending, const std::function<bool(bool &)> &fnTry);
+  void Raw_Stop_Wait();
+  // A read of the reader failed: was another program's lock the cause?
+  bool Raw_Busy() const;
 
   std::unique_ptr<StructSqlInstanceData> m_pData;
   QMutex m_clDbMutex;   // taken first

@@ -6,12 +6,21 @@
 #include "QDeviceInstanceSql.h"
 #include "QWaitForMultipleObjects.h"
 #include "SQLget.h"
+#include "SqlReadWaiting.h"
 
 #include <QMutex>
 #include <QTimer>
 #include <memory>
 
 constexpr quint8 SqlInstance_CfgLoaded = 0x01;
+
+// What the wait thread does for the GUI thread.
+enum EnumSqlPending
+{
+  SqlPending_None,
+  SqlPending_Load,
+  SqlPending_Play,
+};
 
 // Rows read per replay start, per prefetch window and per fallback after an
 // empty window: every query is bounded so that no lock is held for long.
@@ -64,6 +73,13 @@ struct StructSqlInstanceData
   QList<StructMonitorFileFormat> clCfgItems;
   quint8 ucFlags = 0;
   QList<StructJobEntry> clJobStore;
+
+  // A load or replay start that waits out another program's lock.
+  QSqlWaitThread clWaiter;
+  int ePending = SqlPending_None; // GUI thread only
+  quint64 ullWaitRun = 0;         // the wait whose end counts
+  qint64 tPendingNewest = 0;      // the last prepared start's newest, under the data lock
+  bool bPendingUpdate = false;    // a start (not a resume): the view is told
 };
 
 struct StructAsyncSqlData

@@ -40,6 +40,8 @@ void QDeviceInstanceSql::Set_Database(CSQLget *pclReader, uint ulLocationNr)
 {
   StructSqlInstanceData &d = *m_pData;
   Raw_Stop_Replay();
+  Raw_Stop_Wait();
+  bool bBusy = false;
   {
     QMutexLocker clDbLock(&m_clDbMutex);
     QMutexLocker clDataLock(&m_clDataMutex);
@@ -48,38 +50,80 @@ void QDeviceInstanceSql::Set_Database(CSQLget *pclReader, uint ulLocationNr)
     {
       d.pclReader = pclReader;
       d.ulLocationNr = ulLocationNr;
-      if (Raw_Load_Config(ulLocationNr, 0))
-      {
-        d.clPendingFirst.clear();
-        for (StructMonitorFileFormat &stItem : d.clCfgItems)
-        {
-          if (!IsKind(stItem, MonitorFileFormat_AssignRecord))
-            continue;
-          StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
-          qint64 tFirst = -1;
-          qint64 tLast = -1;
-          if (!pclReader->GetData_Time_MinMax_LocationRecord(ulLocationNr, stAssign.AssignRecordNr, tFirst, tLast))
-            continue;
-          d.clMeasureRows.clear();
-          if (!pclReader->GetList_Measurement(d.clMeasureRows, tFirst, tFirst, FirstMeasurementRows, ulLocationNr,
-                                              stAssign.AssignRecordNr, false))
-            continue;
-          QList<StructMonitorFileFormat> clFound;
-          for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
-            if (Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
-              clFound.append(*d.pstScratch);
-          stAssign.ullVisibleStatus = d.clMeasureRows.isEmpty() ? SqlJobState_NoData : SqlJobState_WithData;
-          d.clPendingFirst.append(clFound);
-        }
-        // Appended behind everything, after the walk over the assignments.
-        d.clCfgItems.append(d.clPendingFirst);
-        Raw_Build_Jobs();
-        d.clMeasureRows.clear();
-        d.clPendingFirst.clear();
-      }
+      Raw_Load_Location(bBusy);
     }
   }
+  if (bBusy)
+    Raw_Wait_Out(SqlPending_Load,
+                 [this](bool &bBusyAgain)
+                 {
+                   QMutexLocker clDbLock(&m_clDbMutex);
+                   QMutexLocker clDataLock(&m_clDataMutex);
+                   return Raw_Load_Location(bBusyAgain);
+                 });
   emit Signal_Play_Status(d.ulDeviceNr, false);
+}
+
+bool QDeviceInstanceSql::Raw_Load_Location(bool &bBusy)
+{
+  StructSqlInstanceData &d = *m_pData;
+  CSQLget *pclReader = d.pclReader;
+  const quint32 ulLocationNr = d.ulLocationNr;
+  // A try again begins from nothing: what a busy try left is not the location.
+  d.clCfgItems.clear();
+  d.clJobStore.clear();
+  d.clPendingFirst.clear();
+  d.ucFlags = 0;
+  pclReader->ClearLastError();
+  bBusy = false;
+  // Any read that found another program's lock (even one passed over, as a
+  // missing event configuration is) makes the whole try a busy one.
+  const auto fnBusy = [&]()
+  {
+    if (!Raw_Busy())
+      return false;
+    bBusy = true;
+    d.clCfgItems.clear();
+    d.clPendingFirst.clear();
+    d.clMeasureRows.clear();
+    d.ucFlags = 0;
+    d.clStatus = CDeferredText(SqlWait_TextContext, SqlWait_TextSource);
+    return true;
+  };
+  if (!Raw_Load_Config(ulLocationNr, 0) || fnBusy())
+  {
+    fnBusy();
+    return false;
+  }
+  for (StructMonitorFileFormat &stItem : d.clCfgItems)
+  {
+    if (!IsKind(stItem, MonitorFileFormat_AssignRecord))
+      continue;
+    StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
+    qint64 tFirst = -1;
+    qint64 tLast = -1;
+    d.clMeasureRows.clear();
+    if (!pclReader->GetData_Time_MinMax_LocationRecord(ulLocationNr, stAssign.AssignRecordNr, tFirst, tLast) ||
+        !pclReader->GetList_Measurement(d.clMeasureRows, tFirst, tFirst, FirstMeasurementRows, ulLocationNr,
+                                        stAssign.AssignRecordNr, false))
+    {
+      if (fnBusy())
+        return false;
+      continue;
+    }
+    QList<StructMonitorFileFormat> clFound;
+    for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
+      if (Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
+        clFound.append(*d.pstScratch);
+    stAssign.ullVisibleStatus = d.clMeasureRows.isEmpty() ? SqlJobState_NoData : SqlJobState_WithData;
+    d.clPendingFirst.append(clFound);
+  }
+  // Appended behind everything, after the walk over the assignments.
+  d.clCfgItems.append(d.clPendingFirst);
+  Raw_Build_Jobs();
+  d.clMeasureRows.clear();
+  d.clPendingFirst.clear();
+  return true;
 }
 
 bool QDeviceInstanceSql::Raw_Load_Config(uint ulLocationNr, uint ulWantedAssignNr)

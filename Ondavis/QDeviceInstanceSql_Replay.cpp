@@ -50,145 +50,208 @@ bool QDeviceInstanceSql::Raw_Begin_Replay(qint64 tNewest)
   return true;
 }
 
-bool QDeviceInstanceSql::Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbsolute)
+bool QDeviceInstanceSql::Raw_Play_Prepare(uint ulAssignNr, qint64 tTime, bool bAbsolute, qint64 &tNewest, bool &bBusy)
+{
+  StructSqlInstanceData &d = *m_pData;
+  bBusy = false;
+  if (!d.pclReader)
+    return false;
+  d.pclReader->ClearLastError();
+  // A read that fails on another program's lock leaves the job as it was
+  // shown: the start is tried again once the lock is gone.
+  const auto fnFailed = [&]()
+  {
+    bBusy = Raw_Busy();
+    return false;
+  };
+  if (!Raw_Load_Config(d.ulLocationNr, ulAssignNr))
+    return fnFailed();
+  StructJobEntry *pstEntry = Raw_Find_Job(d.clJobStore, ulAssignNr);
+  if (!pstEntry)
+    return false;
+  // Past the first range, a failure for another reason leaves the job empty.
+  const auto fnDropped = [&]()
+  {
+    if (!fnFailed() && !bBusy)
+    {
+      d.clReplayQueue.clear();
+      Raw_Clear_JobData(*pstEntry, true);
+    }
+    return false;
+  };
+  qint64 tFirst = -1;
+  qint64 tLast = -1;
+  auto ReadRange = [&]()
+  { return d.pclReader->GetData_Time_MinMax_LocationRecord(d.ulLocationNr, ulAssignNr, tFirst, tLast); };
+  const bool bHasData = NewestTime(pstEntry->clJobData, tNewest);
+  qint64 tPlay = 0;
+  qint64 tW0 = 0;
+  qint64 tW1 = 0;
+  if (!bAbsolute && bHasData)
+  {
+    if (!ReadRange())
+      return fnFailed();
+    tPlay = qMax(qMin(tNewest + tTime, tLast - 1000), tFirst);
+    tW0 = tPlay - ReplayHistoryMs;
+    tW1 = tPlay + ReplayAheadMs;
+  }
+  else if (bAbsolute && tTime != std::numeric_limits<qint64>::min())
+  {
+    tPlay = tTime;
+    tW0 = tPlay - ReplayHistoryMs;
+    tW1 = tPlay + ReplayAheadMs;
+  }
+  else
+  {
+    if (!ReadRange())
+      return fnFailed();
+    tPlay = tFirst;
+    tW0 = tFirst;
+    tW1 = tFirst + ReplayAheadMs;
+  }
+  if (!Raw_Query_Window(ulAssignNr, tW0, tW1, ReplayStartRows))
+    return fnDropped();
+  if (d.clMeasureRows.isEmpty())
+  {
+    if (!ReadRange())
+      return fnDropped();
+    if (tPlay < tFirst)
+    {
+      tPlay = tFirst;
+      tW0 = tFirst;
+      tW1 = tFirst + ReplayAheadMs;
+    }
+    else if (tPlay >= tLast)
+    {
+      tW0 = tLast - ReplayHistoryMs;
+      tW1 = tLast;
+      tPlay = tLast - 1000;
+    }
+    else
+    {
+      tW0 = tFirst;
+      tW1 = tLast;
+    }
+    if (!Raw_Query_Window(ulAssignNr, tW0, tW1, ReplayStartRows))
+      return fnDropped();
+  }
+  // Only now, with every row read, is the shown job replaced.
+  d.clReplayQueue.clear();
+  Raw_Clear_JobData(*pstEntry, true);
+  d.ulPlayRecordNr = ulAssignNr;
+  for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
+  {
+    if (!Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
+      continue;
+    if (d.pstScratch->stMeasurement.tMeasureTime > tPlay)
+      d.clReplayQueue.append(*d.pstScratch);
+    else
+      Raw_Insert_Measurement(*d.pstScratch, pstEntry->clJobData);
+  }
+  d.clMeasureRows.clear();
+  return NewestTime(pstEntry->clJobData, tNewest);
+}
+
+bool QDeviceInstanceSql::Raw_Play_Resume(qint64 &tNewest, bool &bBusy)
+{
+  StructSqlInstanceData &d = *m_pData;
+  bBusy = false;
+  StructJobEntry *pstEntry =
+      d.pclReader && d.ulPlayRecordNr != 0 ? Raw_Find_Job(d.clJobStore, d.ulPlayRecordNr) : nullptr;
+  if (!pstEntry || !NewestTime(pstEntry->clJobData, tNewest))
+    return false;
+  d.pclReader->ClearLastError();
+  if (!Raw_Query_Window(d.ulPlayRecordNr, tNewest + 1, tNewest + ReplayAheadMs + 1, ReplayStartRows))
+  {
+    bBusy = Raw_Busy();
+    if (!bBusy)
+    {
+      d.clReplayQueue.clear();
+      Raw_Clear_JobData(*pstEntry, true);
+    }
+    return false;
+  }
+  d.clReplayQueue.clear();
+  for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
+    if (Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
+      d.clReplayQueue.append(*d.pstScratch);
+  d.clMeasureRows.clear();
+  return true;
+}
+
+bool QDeviceInstanceSql::Raw_Play_Begin(bool bPrepared, qint64 tNewest, bool bUpdate)
 {
   StructSqlInstanceData &d = *m_pData;
   bool bResult = false;
-  Raw_Stop_Replay();
+  if (bPrepared)
+  {
+    QMutexLocker clDataLock(&m_clDataMutex);
+    bResult = Raw_Begin_Replay(tNewest);
+  }
+  emit Signal_Play_Status(d.ulDeviceNr, bResult);
+  if (bUpdate)
+    emit Signal_ViewMeasurement_Update(d.ulDeviceNr, d.ulPlayRecordNr);
+  return bResult;
+}
+
+bool QDeviceInstanceSql::Raw_Play_Run(const std::function<bool(qint64 &, bool &)> &fnPrepare, bool bUpdate)
+{
+  StructSqlInstanceData &d = *m_pData;
+  const auto fnTry = [this, fnPrepare](qint64 &tNewest, bool &bBusy)
   {
     QMutexLocker clDbLock(&m_clDbMutex);
     QMutexLocker clDataLock(&m_clDataMutex);
-    [&]()
-    {
-      if (!d.pclReader || !Raw_Load_Config(d.ulLocationNr, ulAssignNr))
-        return;
-      StructJobEntry *pstEntry = Raw_Find_Job(d.clJobStore, ulAssignNr);
-      if (!pstEntry)
-        return;
-      qint64 tFirst = -1;
-      qint64 tLast = -1;
-      auto ReadRange = [&]()
-      { return d.pclReader->GetData_Time_MinMax_LocationRecord(d.ulLocationNr, ulAssignNr, tFirst, tLast); };
-      qint64 tNewest = 0;
-      const bool bHasData = NewestTime(pstEntry->clJobData, tNewest);
-      qint64 tPlay = 0;
-      qint64 tW0 = 0;
-      qint64 tW1 = 0;
-      if (!bAbsolute && bHasData)
-      {
-        if (!ReadRange())
-          return;
-        tPlay = qMax(qMin(tNewest + tTime, tLast - 1000), tFirst);
-        tW0 = tPlay - ReplayHistoryMs;
-        tW1 = tPlay + ReplayAheadMs;
-      }
-      else if (bAbsolute && tTime != std::numeric_limits<qint64>::min())
-      {
-        tPlay = tTime;
-        tW0 = tPlay - ReplayHistoryMs;
-        tW1 = tPlay + ReplayAheadMs;
-      }
-      else
-      {
-        if (!ReadRange())
-          return;
-        tPlay = tFirst;
-        tW0 = tFirst;
-        tW1 = tFirst + ReplayAheadMs;
-      }
-      d.clReplayQueue.clear();
-      Raw_Clear_JobData(*pstEntry, true);
-      if (!Raw_Query_Window(ulAssignNr, tW0, tW1, ReplayStartRows))
-      {
-        d.clReplayQueue.clear();
-        Raw_Clear_JobData(*pstEntry, true);
-        return;
-      }
-      if (d.clMeasureRows.isEmpty())
-      {
-        if (!ReadRange())
-          return;
-        if (tPlay < tFirst)
-        {
-          tPlay = tFirst;
-          tW0 = tFirst;
-          tW1 = tFirst + ReplayAheadMs;
-        }
-        else if (tPlay >= tLast)
-        {
-          tW0 = tLast - ReplayHistoryMs;
-          tW1 = tLast;
-          tPlay = tLast - 1000;
-        }
-        else
-        {
-          tW0 = tFirst;
-          tW1 = tLast;
-        }
-        if (!Raw_Query_Window(ulAssignNr, tW0, tW1, ReplayStartRows))
-        {
-          d.clReplayQueue.clear();
-          Raw_Clear_JobData(*pstEntry, true);
-          return;
-        }
-      }
-      d.ulPlayRecordNr = ulAssignNr;
-      for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
-      {
-        if (!Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
-          continue;
-        if (d.pstScratch->stMeasurement.tMeasureTime > tPlay)
-          d.clReplayQueue.append(*d.pstScratch);
-        else
-          Raw_Insert_Measurement(*d.pstScratch, pstEntry->clJobData);
-      }
-      d.clMeasureRows.clear();
-      if (NewestTime(pstEntry->clJobData, tNewest))
-        bResult = Raw_Begin_Replay(tNewest);
-    }();
-  }
-  emit Signal_Play_Status(d.ulDeviceNr, bResult);
-  emit Signal_ViewMeasurement_Update(d.ulDeviceNr, d.ulPlayRecordNr);
-  return bResult;
+    const bool bOk = fnPrepare(tNewest, bBusy);
+    m_pData->tPendingNewest = tNewest;
+    return bOk;
+  };
+  qint64 tNewest = 0;
+  bool bBusy = false;
+  const bool bPrepared = fnTry(tNewest, bBusy);
+  if (!bBusy)
+    return Raw_Play_Begin(bPrepared, tNewest, bUpdate);
+  d.bPendingUpdate = bUpdate;
+  Raw_Wait_Out(SqlPending_Play,
+               [fnTry](bool &bBusyAgain)
+               {
+                 qint64 tWaitedNewest = 0;
+                 return fnTry(tWaitedNewest, bBusyAgain);
+               });
+  return false;
+}
+
+bool QDeviceInstanceSql::Raw_Play_Start(uint ulAssignNr, qint64 tTime, bool bAbsolute)
+{
+  Raw_Stop_Replay();
+  // The location itself is still being read: its jobs are not there yet.
+  if (m_pData->ePending == SqlPending_Load)
+    return false;
+  Raw_Stop_Wait();
+  return Raw_Play_Run([this, ulAssignNr, tTime, bAbsolute](qint64 &tNewest, bool &bBusy)
+                      { return Raw_Play_Prepare(ulAssignNr, tTime, bAbsolute, tNewest, bBusy); },
+                      true);
 }
 
 bool QDeviceInstanceSql::Raw_Play_Toggle()
 {
   StructSqlInstanceData &d = *m_pData;
-  bool bResult = false;
   Raw_Stop_Replay();
+  if (d.ePending == SqlPending_Load)
+    return false;
+  Raw_Stop_Wait();
+  bool bFromFirst = false;
   {
     QMutexLocker clDbLock(&m_clDbMutex);
     QMutexLocker clDataLock(&m_clDataMutex);
     StructJobEntry *pstEntry =
         d.pclReader && d.ulPlayRecordNr != 0 ? Raw_Find_Job(d.clJobStore, d.ulPlayRecordNr) : nullptr;
     qint64 tNewest = 0;
-    if (pstEntry && !NewestTime(pstEntry->clJobData, tNewest))
-    {
-      clDataLock.unlock();
-      clDbLock.unlock();
-      return Raw_Play_Start(d.ulPlayRecordNr, std::numeric_limits<qint64>::min(), false);
-    }
-    if (pstEntry)
-    {
-      d.clReplayQueue.clear();
-      if (!Raw_Query_Window(d.ulPlayRecordNr, tNewest + 1, tNewest + ReplayAheadMs + 1, ReplayStartRows))
-      {
-        d.clReplayQueue.clear();
-        Raw_Clear_JobData(*pstEntry, true);
-      }
-      else
-      {
-        for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
-          if (Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
-            d.clReplayQueue.append(*d.pstScratch);
-        d.clMeasureRows.clear();
-        bResult = Raw_Begin_Replay(tNewest);
-      }
-    }
+    bFromFirst = pstEntry && !NewestTime(pstEntry->clJobData, tNewest);
   }
-  emit Signal_Play_Status(d.ulDeviceNr, bResult);
-  return bResult;
+  // Nothing shown to resume after: the replay starts from the first stored.
+  if (bFromFirst)
+    return Raw_Play_Start(d.ulPlayRecordNr, std::numeric_limits<qint64>::min(), false);
+  return Raw_Play_Run([this](qint64 &tNewest, bool &bBusy) { return Raw_Play_Resume(tNewest, bBusy); }, false);
 }
 
 void QDeviceInstanceSql::Raw_Play_Stop()
@@ -245,15 +308,24 @@ void QDeviceInstanceSql::Slot_Replay_Timer()
   emit Signal_ViewMeasurement_Update(d.ulDeviceNr, d.ulPlayRecordNr);
 }
 
-bool QDeviceInstanceSql::Raw_Load_Ahead(uint ulLocationNr, uint ulAssignNr, qint64 tStart, qint64 tEnd)
+bool QDeviceInstanceSql::Raw_Load_Ahead(uint ulLocationNr, uint ulAssignNr, qint64 tStart, qint64 tEnd, bool *pbBusy)
 {
   StructSqlInstanceData &d = *m_pData;
   QMutexLocker clDbLock(&m_clDbMutex);
+  if (pbBusy)
+    *pbBusy = false;
   if (!d.pclReader || ulLocationNr != d.ulLocationNr || ulAssignNr != d.ulPlayRecordNr)
     return false;
-  if (!Raw_Query_Window(ulAssignNr, tStart, tEnd, PrefetchRows) || d.clMeasureRows.isEmpty())
-    if (!Raw_Query_Window(ulAssignNr, tEnd, SqlNoBound, PrefetchFallbackRows))
-      return false;
+  d.pclReader->ClearLastError();
+  bool bQuery = Raw_Query_Window(ulAssignNr, tStart, tEnd, PrefetchRows);
+  if ((!bQuery && !Raw_Busy()) || (bQuery && d.clMeasureRows.isEmpty()))
+    bQuery = Raw_Query_Window(ulAssignNr, tEnd, SqlNoBound, PrefetchFallbackRows);
+  if (!bQuery)
+  {
+    if (pbBusy)
+      *pbBusy = Raw_Busy();
+    return false;
+  }
   QMutexLocker clDataLock(&m_clDataMutex);
   for (const StructSqlMeasureItem &stRow : std::as_const(d.clMeasureRows))
     if (Raw_Decode(stRow.MeasureData, MonitorFileFormat_Measurement))
@@ -358,7 +430,36 @@ void QAsyncSqlAccess::run()
       tEnd = d.tEnd;
     }
     if (ulLocationNr != 0)
-      m_pclOwner->Raw_Load_Ahead(ulLocationNr, ulAssignNr, tStart, tEnd);
+    {
+      // Another program's lock is waited out here, off the GUI thread; a
+      // trigger meanwhile stays pending, a stop ends the wait.
+      bool bTriggered = false;
+      bool bSaid = false;
+      StructSqlWaitHooks stHooks;
+      stHooks.fnSayWaiting = [&]()
+      {
+        bSaid = true;
+        m_pclOwner->Raw_Say_Waiting(true);
+      };
+      stHooks.fnWait = [&](int iMs)
+      {
+        return SqlWait_OnEvents(d.clRequests, iMs,
+                                [&](int iEvent)
+                                {
+                                  bTriggered = bTriggered || iEvent == d.iEventTrigger;
+                                  return iEvent == d.iEventTrigger;
+                                });
+      };
+      const EnumSqlWait eResult = SqlRead_Waiting(
+          [&](bool &bBusy) { return m_pclOwner->Raw_Load_Ahead(ulLocationNr, ulAssignNr, tStart, tEnd, &bBusy); },
+          stHooks);
+      if (bSaid)
+        m_pclOwner->Raw_Say_Waiting(false);
+      if (eResult == SqlWait_Stopped)
+        break;
+      if (bTriggered)
+        d.clRequests.SetEvent(d.iEventTrigger);
+    }
     QMutexLocker clLock(&d.clRequestMutex);
     // A newer request that came in during the load stays pending.
     if (d.tStart == tStart)

@@ -226,10 +226,34 @@ void Raw_Fill_SdrInfo(const StructZynSdrDevice &stDevice, StructMonitorSdrInfo &
   }
 }
 
+namespace
+{
+// Test-only: ONDAVIS_TEST_ANSWER_MARGIN_MS, ONDAVIS_TEST_HANG_BACKOFF_MS and
+// ONDAVIS_TEST_HANG_BACKOFF_MAX_MS shorten the answer margin and the pauses
+// after hung runs, so that tests see several hangs in seconds. Unset (always
+// in production) keeps the defaults.
+qint64 Raw_Test_Ms(const char *pszName, qint64 llDefault)
+{
+  bool bOk = false;
+  const int iValue = qEnvironmentVariableIntValue(pszName, &bOk);
+  return bOk && iValue > 0 ? qint64(iValue) : llDefault;
+}
+} // namespace
+
 qint64 Run_Allowance_Ms(quint32 ulTimeLimitMs, quint32 ulPlannedResultMs)
 {
-  constexpr qint64 AnswerMarginMs = 15000;
+  static const qint64 AnswerMarginMs = Raw_Test_Ms("ONDAVIS_TEST_ANSWER_MARGIN_MS", 15000);
   return AnswerMarginMs + qint64(std::max<quint32>(ulTimeLimitMs, 1)) + qint64(ulPlannedResultMs);
+}
+
+qint64 Hang_BackOff_Ms(quint8 ucHangs)
+{
+  static const qint64 FirstMs = Raw_Test_Ms("ONDAVIS_TEST_HANG_BACKOFF_MS", 5000);
+  static const qint64 MaxMs = std::max(FirstMs, Raw_Test_Ms("ONDAVIS_TEST_HANG_BACKOFF_MAX_MS", 300000));
+  qint64 llPause = FirstMs;
+  for (quint8 uc = 1; uc < ucHangs && llPause < MaxMs; ++uc)
+    llPause *= 2;
+  return std::min(llPause, MaxMs);
 }
 
 quint64 Raw_Visible_Status(quint8 ucState)

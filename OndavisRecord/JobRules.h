@@ -79,6 +79,12 @@ void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordRes
 // Its own results never extend it.
 qint64 Run_Allowance_Ms(quint32 ulTimeLimitMs, quint32 ulPlannedResultMs);
 
+// The pause before the next start of a job whose last ucHangs runs (in a row,
+// at least 1) were stopped for never answering: doubling from the first, up
+// to a bound, so that a hung receiver is not started again at full rate for
+// ever. A result ends the row.
+qint64 Hang_BackOff_Ms(quint8 ucHangs);
+
 // The text of a driver result code.
 QString Raw_Driver_Error_Text(qint32 iCode);
 // A reason set into a sentence that ends with its own mark ("...!").

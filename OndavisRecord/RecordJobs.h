@@ -80,6 +80,8 @@ struct StructRecordJob
   quint8 ucState = 0;        // EnumRecordJobState
   quint8 ucReloadMark = 0;   // set during a merge; still set: not in the new file
   quint8 ucFailureCount = 0; // failed starts in a row
+  quint8 ucHangCount = 0;    // runs in a row stopped for never answering
+  bool bRunAnswered = false; // a result came in the current run
   qint64 tEarliestStart = 0; // ms; the job is chosen only when below 1 or reached
   QString clstrError;        // last error message; empty when none
   qint64 tNextPeriodic = -1; // ms, Periodically jobs

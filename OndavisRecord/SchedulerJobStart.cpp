@@ -136,6 +136,7 @@ void COndavisScheduler::Raw_Job_Start(int iJob, int iDriver, int iDevice, qint64
       if (ulPlannedMs != 0)
         stJob.ulPlannedMs = ulPlannedMs;
       stDevice.tJobDeadline = tNow + stJob.tRunAllowanceMs;
+      stJob.bRunAnswered = false;
       const int32_t iResult = stDriver.pfnZynDriver_StartRecord(&stCfg, &stDevice.iHandle);
       Raw_Job_Start_HandleReturn(iJob, iDriver, iDevice, iResult, QString());
       if (iResult == ZynDriver_Ok)

@@ -311,6 +311,17 @@ void COndavisScheduler::Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags)
           const int iJob = Raw_Find_Job_Index(ulSlot);
           if (iJob < 0 || !Raw_Job_Stop_by_Index(iJob, 5))
             Raw_Job_Stop_Clean_Lonly_SdrAssignment(ulSlot);
+          if (iJob >= 0 && !d->clJobs[size_t(iJob)].bRunAnswered && !d->clJobs[size_t(iJob)].IsTemporary())
+          {
+            // A receiver that hangs is not started again at once, every time.
+            StructRecordJob &stHung = d->clJobs[size_t(iJob)];
+            if (stHung.ucHangCount < 255)
+              ++stHung.ucHangCount;
+            const qint64 llPause = JobRules::Hang_BackOff_Ms(stHung.ucHangCount);
+            stHung.tEarliestStart = tNow + llPause;
+            qWarning("Job %u did not answer %u time(s) in a row: next start in %lld ms", ulSlot,
+                     unsigned(stHung.ucHangCount), static_cast<long long>(llPause));
+          }
         }
       }
       const StructZynSdrDevice &stDescriptor = stDriver.clDevices[iDevice].stDevice;

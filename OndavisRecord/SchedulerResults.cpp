@@ -177,6 +177,9 @@ void COndavisScheduler::Raw_Process_Result()
     return;
   StructZynDeviceEntry &stDevice = d->clDrivers[size_t(iDriver)]->clDevices[iDevice];
   const StructZynRecordResult &stResult = d->stCurrentResult.stResult;
+  // The receiver answers: a run stopped at its end now is no hang.
+  d->clJobs[size_t(iJob)].ucHangCount = 0;
+  d->clJobs[size_t(iJob)].bRunAnswered = true;
   // The run may end with the result that passes its time limit: the time
   // per result the driver reports counts as one planned result, once. Results
   // never hold the receiver beyond that.

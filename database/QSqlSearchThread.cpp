@@ -4,9 +4,9 @@
 #include "RecordCodec.h"
 #include "SQLget.h"
 #include "SQLsession.h"
+#include "SqlReadWaiting.h"
 #include "WorkerThreadStop.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -20,7 +20,6 @@ constexpr qint64 tWindow = 30000; // ms
 constexpr quint32 ulWindowRows = 1000;
 constexpr int iProgressInterval = 80; // ms
 constexpr qint64 llCounterLast = std::numeric_limits<qint64>::max();
-constexpr qint64 BusyLimitMs = 60000; // another program's lock, waited out as the import does
 } // namespace
 
 struct StructSearchThreadData
@@ -297,58 +296,40 @@ bool QSqlSearchThread::Raw_Read_Waiting(const std::function<bool(CSQLget &)> &fn
 {
   StructSearchThreadData &stData = *m_pstData;
   clstrError.clear();
-  *pbStopped = false;
-  QElapsedTimer clBusy;
-  int iBackOffMs = 20;
-  for (;;)
+  StructSqlWaitHooks stHooks;
+  stHooks.fnSayWaiting = [this]() { emit Signal_SearchThread_Message(m_ulHandle, SqlWait_Text(), false); };
+  // Progress is served while waiting; a stop (or a failed set) ends it.
+  stHooks.fnWait = [&](int iMs)
   {
-    bool bBusy = false;
-    {
-      QMutexLocker clLock(&m_pclSession->Mutex());
-      CSQLget *pclReader = m_pclSession->Reader();
-      if (!pclReader)
+    return SqlWait_OnEvents(stData.clEventsA, iMs,
+                            [&](int iEvent)
+                            {
+                              if (iEvent != stData.iProgress)
+                                return false;
+                              emit Signal_StatusBar_progressBar(m_ulHandle, Raw_Progress());
+                              return true;
+                            });
+  };
+  const EnumSqlWait eResult = SqlRead_Waiting(
+      [&](bool &bBusy)
       {
-        clstrError = tr("No SQL-DB open!");
-        return false;
-      }
-      pclReader->ClearLastError();
-      if (fnRead(*pclReader))
-      {
+        QMutexLocker clLock(&m_pclSession->Mutex());
+        CSQLget *pclReader = m_pclSession->Reader();
+        if (!pclReader)
+        {
+          clstrError = tr("No SQL-DB open!");
+          return false;
+        }
         pclReader->ClearLastError();
-        return true;
-      }
-      bBusy = pclReader->LastBusy();
-      clstrError = pclReader->LastError();
-      pclReader->ClearLastError();
-    }
-    if (!bBusy)
-      return false;
-    if (!clBusy.isValid())
-    {
-      clBusy.start();
-      emit Signal_SearchThread_Message(m_ulHandle, tr("SQL-DB is busy (locked by another program), waiting"), false);
-    }
-    else if (clBusy.elapsed() >= BusyLimitMs)
-      return false;
-    // The lock is another program's: wait without the session's mutex.
-    const qint64 tRetry = clBusy.elapsed() + iBackOffMs;
-    for (;;)
-    {
-      const int iEvent = stData.clEventsA.Wait(int(std::max<qint64>(0, tRetry - clBusy.elapsed())));
-      if (iEvent == stData.iProgress)
-      {
-        emit Signal_StatusBar_progressBar(m_ulHandle, Raw_Progress());
-        continue;
-      }
-      if (iEvent != QWaitForMultipleObjects::Wait_TimeOut)
-      {
-        *pbStopped = true; // a stop, or the set failed: the caller's loop ends
-        return false;
-      }
-      break;
-    }
-    iBackOffMs = std::min(iBackOffMs * 2, 500);
-  }
+        const bool bOk = fnRead(*pclReader);
+        bBusy = !bOk && pclReader->LastBusy();
+        clstrError = bOk ? QString() : pclReader->LastError();
+        pclReader->ClearLastError();
+        return bOk;
+      },
+      stHooks);
+  *pbStopped = eResult == SqlWait_Stopped;
+  return eResult == SqlWait_Done;
 }
 
 int QSqlSearchThread::Raw_Progress() const

@@ -5916,10 +5916,6 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
         <source>Message data corrupt!</source>
         <translation>Meldungsdaten beschädigt!</translation>
     </message>
-    <message>
-        <source>SQL-DB is busy (locked by another program), waiting</source>
-        <translation>SQL-DB ist belegt (von einem anderen Programm gesperrt), warte</translation>
-    </message>
 </context>
 <context>
     <name>QTcpClientEx</name>
@@ -6663,6 +6659,13 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>offset of %1 ms, allowed are 0 to %2 ms</source>
         <translation>Versatz von %1 ms, erlaubt sind 0 bis %2 ms</translation>
+    </message>
+</context>
+<context>
+    <name>SqlReadWaiting</name>
+    <message>
+        <source>SQL-DB is busy (locked by another program), waiting</source>
+        <translation>SQL-DB ist belegt (von einem anderen Programm gesperrt), warte</translation>
     </message>
 </context>
 <context>

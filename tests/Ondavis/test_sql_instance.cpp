@@ -4,6 +4,7 @@
 // regenerate from the document's side.
 #include "DocTestSupport.h"
 #include "SqlInstanceTestSupport.h"
+#include "SqlReadWaiting.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -392,6 +393,113 @@ TEST_F(SqlReplayPace, DeletingAPlayingInstanceLeavesNoThread)
   QTest::qWait(50);
   m_pInstance.reset();
   EXPECT_TRUE(DocTest::WaitFor([&]() { return ThreadCount() <= iThreads; }, WaitMs));
+}
+
+// ---- another program's lock -----------------------------------------------
+
+// The sqlite3 tool holds the database locked (1.5 s, and until the location
+// has said that it waits): loading the location, starting and resuming a
+// replay and the replay's prefetch wait the lock out off the GUI thread and
+// end as they would have without it. The loads and starts gave up on the GUI
+// thread's 200 ms busy time-out before; the prefetch never said it waits.
+class SqlLocked : public SqlReplayPace
+{
+protected:
+  static constexpr int HoldMs = 1500;
+
+  // Job 1: Count measurements Step ms apart, as the pace tests have them.
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(SqlInstance::SetUp());
+    File clFile = Configuration();
+    for (qint64 i = 0; i < Count; ++i)
+      clFile.push_back(JobMeasurement(tJune + i * Step, 1));
+    ASSERT_NO_FATAL_FAILURE(Import(clFile));
+  }
+  // Runs fnAct while another program holds the lock, which it commits once
+  // the location says that it waits.
+  void WhileLocked(const QString &clstrTable, const std::function<void()> &fnAct)
+  {
+    CSqlite3LockHolder clLock(m_clstrFile);
+    ASSERT_TRUE(clLock.Hold(clstrTable));
+    QElapsedTimer clHeld;
+    clHeld.start();
+    fnAct();
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]() { return m_pInstance->Get_StatusText() == SqlWait_Text() && clHeld.elapsed() >= HoldMs; }, WaitMs))
+        << m_pInstance->Get_StatusText().toStdString();
+    clLock.Commit();
+    clLock.ExpectCommitted();
+  }
+};
+
+TEST_F(SqlLocked, LoadingWaitsOutAnotherProgramsLock)
+{
+  m_pInstance = std::make_unique<QDeviceInstanceSql>(41, m_clstrFile, QString(), m_pDoc.get());
+  QSignalSpy clChanged(m_pInstance.get(), &QDeviceInstanceSql::Signal_Location_Changed);
+  ASSERT_NO_FATAL_FAILURE(WhileLocked(QStringLiteral("Other_Load"),
+                                      [&]()
+                                      {
+                                        m_pInstance->Set_Database(Session().Reader(), LocationNr);
+                                        EXPECT_TRUE(m_pInstance->Is_Waiting());
+                                      }));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !m_pInstance->Is_Waiting(); }, WaitMs));
+  EXPECT_TRUE(m_pInstance->Is_CfgLoaded());
+  EXPECT_EQ(m_pInstance->Get_StatusText(), "");
+  EXPECT_EQ(Times(JobData(1)), QList<qint64>{tJune});
+  EXPECT_GE(clChanged.size(), 2); // the wait begun, the jobs loaded
+}
+
+TEST_F(SqlLocked, ReplayStartAndResumeWaitOutAnotherProgramsLock)
+{
+  Attach();
+  ASSERT_TRUE(m_pInstance->Is_CfgLoaded()) << m_pInstance->Get_StatusText().toStdString();
+  struct Case
+  {
+    const char *pszName;
+    std::function<bool()> fnPlay;
+  };
+  const Case astCases[] = {
+      {"start", [&]() { return m_pInstance->Raw_Play_Start(1, tJune + 3000, true); }},
+      {"resume", [&]() { return m_pInstance->Raw_Play_Toggle(); }},
+  };
+  for (const Case &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pInstance->Raw_Play_Stop();
+    const QList<qint64> clShown = Times(JobData(1));
+    ASSERT_FALSE(clShown.isEmpty());
+    const qint64 tShown = clShown.last();
+    QSignalSpy clPlay(m_pInstance.get(), &QDeviceInstanceSql::Signal_Play_Status);
+    ASSERT_NO_FATAL_FAILURE(WhileLocked(QStringLiteral("Other_%1").arg(QLatin1String(stCase.pszName)),
+                                        [&]()
+                                        {
+                                          EXPECT_FALSE(stCase.fnPlay());
+                                          EXPECT_TRUE(m_pInstance->Is_Waiting());
+                                        }));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return !clPlay.isEmpty(); }, WaitMs));
+    EXPECT_TRUE(clPlay.first()[1].toBool());
+    EXPECT_TRUE(m_pInstance->Is_Playing());
+    EXPECT_NE(m_pInstance->Get_StatusText(), SqlWait_Text());
+    m_pInstance->Raw_Play_Stop();
+    const QList<qint64> clPlayed = Times(JobData(1));
+    ASSERT_FALSE(clPlayed.isEmpty());
+    EXPECT_GE(clPlayed.last(), stCase.pszName == std::string("start") ? tJune + 3000 : tShown);
+  }
+}
+
+TEST_F(SqlLocked, ReplayPrefetchWaitsOutAnotherProgramsLock)
+{
+  Attach();
+  ASSERT_TRUE(m_pInstance->Raw_Play_Start(1, tJune, true));
+  // The lock comes while the replay runs: the prefetch finds it.
+  ASSERT_NO_FATAL_FAILURE(WhileLocked(QStringLiteral("Other_Prefetch"), []() {}));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !m_pInstance->Is_Playing(); }, WaitMs + (Count * Step)));
+  const QList<qint64> clTimes = Times(JobData(1));
+  ASSERT_EQ(clTimes.size(), Count);
+  for (int i = 0; i < Count; ++i)
+    ASSERT_EQ(clTimes[i], tJune + i * Step) << i;
+  EXPECT_NE(m_pInstance->Get_StatusText(), SqlWait_Text());
 }
 
 // ---- the document's side ---------------------------------------------------

@@ -654,8 +654,16 @@ TEST_F(JobMachinery, RunIsGivenItsTimeLimitAndOnePlannedResult)
     EXPECT_EQ(Job(0).ucState, JobState_Running);
     EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(JobVisible_Active));
     EXPECT_EQ(m_clProbe.StatusText(), QStringLiteral("<WORK>The defined job is running."));
-    // No answer after that: stopped, Ready and chosen again at once; quiet.
-    m_clProbe.Schedule(T0 + stCase.tAllowance + 1);
+    // No answer after that: stopped and Ready, chosen again after the
+    // pause of a hung run; quiet.
+    const qint64 tHung = T0 + stCase.tAllowance + 1;
+    m_clProbe.Schedule(tHung);
+    EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+    EXPECT_EQ(Job(0).ucState, JobState_Ready);
+    EXPECT_EQ(Job(0).ucHangCount, 1);
+    m_clProbe.Schedule(tHung + JobRules::Hang_BackOff_Ms(1) - 1);
+    EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+    m_clProbe.Schedule(tHung + JobRules::Hang_BackOff_Ms(1));
     EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
     EXPECT_EQ(Job(0).ucState, JobState_Running);
     EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(JobVisible_Silent));
@@ -707,36 +715,47 @@ TEST_F(JobMachinery, RunningJobWithoutMeasurementsIsCalledQuietUntilItDelivers)
   Start({TwoJobs[0]}); // 20 s limit, 100 ms per result: the run's 35 s decide the first result
   m_clProbe.Schedule(T0);
   ASSERT_EQ(Job(0).ucState, JobState_Running);
+  // No answer after the time limit: the run is stopped, started again after
+  // the pause of a hung run (twice as long after the second), quiet.
+  const qint64 tFirstHang = T0 + 35021;
+  const qint64 tSecondStart = tFirstHang + JobRules::Hang_BackOff_Ms(1);
+  const qint64 tSecondHang = tSecondStart + 35021;
   const struct
   {
     qint64 tAt;
     bool bQuiet;
-  } astSteps[] = {{T0 + 35020, false},
-                  // No answer after the time limit: the run is stopped and started again, quiet.
-                  {T0 + 35021, true},
-                  {T0 + 70042, true}};
+    quint8 ucState;
+  } astSteps[] = {{T0 + 35020, false, JobState_Running},
+                  {tFirstHang, true, JobState_Ready},
+                  {tSecondStart, true, JobState_Running},
+                  {tSecondHang, true, JobState_Ready},
+                  {tSecondHang + JobRules::Hang_BackOff_Ms(2), true, JobState_Running}};
   for (const auto &stStep : astSteps)
   {
     SCOPED_TRACE(stStep.tAt - T0);
     m_clProbe.Schedule(stStep.tAt);
-    EXPECT_EQ(Job(0).ucState, JobState_Running);
+    EXPECT_EQ(Job(0).ucState, stStep.ucState);
+    if (stStep.ucState != JobState_Running)
+      continue;
     EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(stStep.bQuiet ? JobVisible_Silent : JobVisible_Active));
     EXPECT_EQ(m_clProbe.StatusText(), stStep.bQuiet ? QStringLiteral("<ERROR>Jobs: Run: -; No results: Job 11")
                                                     : QStringLiteral("<WORK>The defined job is running."));
   }
   EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 3u);
+  EXPECT_EQ(Job(0).ucHangCount, 2);
 
   // One measurement and the job runs again in every sense.
   float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
   const float *apValues[3] = {afValues, nullptr, nullptr};
   StructZynRecordResult stResult = LastResult();
   stResult.ucLast = 0;
-  stResult.tStart = T0 + 70100;
+  stResult.tStart = Job(0).tLastStart + 100;
   ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_clProbe.QueuedResults() > 0; }, 10000));
   m_clProbe.Results();
   EXPECT_EQ(Job(0).stAssign.ullVisibleStatus, quint64(JobVisible_Active));
   EXPECT_EQ(m_clProbe.StatusText(), QStringLiteral("<WORK>The defined job is running."));
+  EXPECT_EQ(Job(0).ucHangCount, 0); // an answer ends the row of hung runs
 }
 
 TEST_F(JobMachinery, FailedStartsBackOffAndStopConfigurationsNeverRun)

@@ -6,6 +6,7 @@
 #include "RecorderE2ESupport.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace
@@ -101,17 +102,21 @@ protected:
 
   void StartSweeping(bool bAnswers)
   {
-    m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
     QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("0")); // until the time limit
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QString::number(SweepMs));
-    clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
     if (!bAnswers)
       clEnv.insert(QStringLiteral("ONDAVIS_STUB_CUED"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(StartJob(clEnv, QStringLiteral("Wide sweep")));
+  }
+  // One job on the stub scripted by clEnv, its calls logged.
+  void StartJob(QProcessEnvironment clEnv, const QString &clstrJob)
+  {
+    m_clstrStubLog = m_clRecordDir.filePath(QStringLiteral("stub.log"));
+    clEnv.insert(QStringLiteral("ONDAVIS_STUB_LOG"), m_clstrStubLog);
     ASSERT_NO_FATAL_FAILURE(Prepare());
     // The job's time limit is 0: the driver gets 1 ms, as the editor sets it.
-    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-           RecorderE2E::StubJobsConfig({QStringLiteral("Wide sweep")}),
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({clstrJob}),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   }
@@ -164,6 +169,45 @@ TEST_F(SlowSweep, RunThatNeverAnswersIsStillStoppedAndStartedAgain)
       [&] { return RecorderE2E::StatusTexts(*m_pClient).contains("<ERROR>Jobs: Run: -; No results: Wide sweep"); },
       WaitMs))
       << RecorderE2E::StatusTexts(*m_pClient).constData();
+}
+} // namespace
+
+namespace
+{
+// A receiver that hangs: every run but the fourth never answers. With the
+// answer margin and the pauses made short, the recorder pauses before each
+// start after a hung run, the pause doubling up to its bound, and the fourth
+// run's results end the row: the next hang pauses as briefly as the first.
+class HungReceiver : public SlowSweep
+{
+};
+
+TEST_F(HungReceiver, PausesDoubleUpToTheirBoundAndAResultEndsTheRow)
+{
+  QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
+  clEnv.insert(QStringLiteral("ONDAVIS_STUB_ANSWERS_AT"), QStringLiteral("4"));
+  // Long enough for an answering run on a loaded machine.
+  clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("3000"));
+  clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
+  clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MAX_MS"), QStringLiteral("200"));
+  ASSERT_NO_FATAL_FAILURE(StartJob(clEnv, QStringLiteral("Hung receiver")));
+
+  // The pauses the recorder announced, in order.
+  const auto fnPauses = [&]()
+  {
+    QList<int> clPauses;
+    static const QRegularExpression clLine(
+        QStringLiteral("did not answer \\d+ time\\(s\\) in a row: next start in (\\d+) ms"));
+    for (auto it = clLine.globalMatch(StdErr()); it.hasNext();)
+      clPauses.append(it.next().captured(1).toInt());
+    return clPauses;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return fnPauses().size() >= 4; }, WaitMs * 2)) << qPrintable(StdErr());
+  EXPECT_EQ(fnPauses().mid(0, 4), (QList<int>{100, 200, 200, 100})) << qPrintable(StdErr());
+  EXPECT_GT(Measurements(), 0);
+  // The four hung runs were stopped, and the job was started again after each.
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return Starts() >= 5; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_GE(StubCalls("StopRecord "), 4);
 }
 } // namespace
 

@@ -360,20 +360,10 @@ TEST_F(SearchThread, WaitsOutAnotherProgramsLock)
   for (const bool bForward : {true, false})
   {
     SCOPED_TRACE(bForward ? "forward" : "backward");
-    QProcess clHolder;
-    clHolder.start(QStringLiteral("sqlite3"), {m_clstrFile});
-    ASSERT_TRUE(clHolder.waitForStarted(60000));
-    clHolder.write("BEGIN EXCLUSIVE;\nCREATE TABLE Other_Program_" + QByteArray::number(int(bForward)) +
-                   " (x);\nSELECT 'held';\n");
-    QByteArray clHeld;
+    CSqlite3LockHolder clLock(m_clstrFile);
+    ASSERT_TRUE(clLock.Hold(QStringLiteral("Other_Program_%1").arg(int(bForward))));
+    QProcess &clHolder = clLock.Process();
     QElapsedTimer clTimer;
-    clTimer.start();
-    while (!clHeld.contains("held") && clHolder.state() == QProcess::Running && clTimer.elapsed() < 60000)
-    {
-      clHolder.waitForReadyRead(100);
-      clHeld += clHolder.readAllStandardOutput();
-    }
-    ASSERT_TRUE(clHeld.contains("held")) << clHolder.readAllStandardError().toStdString();
 
     // The other program commits once the search has said that it waits.
     bool bCommitted = false;
@@ -391,7 +381,7 @@ TEST_F(SearchThread, WaitsOutAnotherProgramsLock)
                          clstrlSaid.append(clstrMsg);
                        if (!bThreadEnd && !bCommitted)
                        {
-                         clHolder.write("COMMIT;\n.quit\n");
+                         clLock.Commit();
                          bCommitted = true;
                        }
                      });
@@ -400,7 +390,7 @@ TEST_F(SearchThread, WaitsOutAnotherProgramsLock)
     QMetaObject::invokeMethod(&clThread, "StartThread", Qt::QueuedConnection,
                               Q_ARG(StructSearchSettingsData, Lines(-50.0f)), Q_ARG(uint, 7u),
                               Q_ARG(qlonglong, bForward ? tStart : tStart + 600000), Q_ARG(bool, bForward));
-    clTimer.restart();
+    clTimer.start();
     while (tResult == -2 && clTimer.elapsed() < 120000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(bCommitted) << "the search never found the database locked";
@@ -408,11 +398,8 @@ TEST_F(SearchThread, WaitsOutAnotherProgramsLock)
     EXPECT_EQ(tResult, tViolation);
     EXPECT_EQ(clstrlSaid, QStringList{QStringLiteral("SQL-DB is busy (locked by another program), waiting")});
     if (!bCommitted)
-      clHolder.write("ROLLBACK;\n.quit\n");
-    if (clHolder.state() != QProcess::NotRunning)
-      clHolder.waitForFinished(60000);
-    EXPECT_EQ(clHolder.state(), QProcess::NotRunning);
-    EXPECT_EQ(clHolder.exitCode(), 0) << clHolder.readAllStandardError().toStdString();
+      continue; // the holder rolls back
+    clLock.ExpectCommitted();
     EXPECT_EQ(Count(QStringLiteral("Other_Program_%1").arg(int(bForward))), "0") << "the other program's commit";
   }
 }
