@@ -140,8 +140,10 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   sResult.iReceiver = sCfg.iReceiver;
   sResult.iStream = sCfg.iStream;
   sResult.ucValid = 1;
-  sResult.ullStartHz = uint64_t(sCfg.llCentreHz - int64_t(sCfg.ullSpanHz / 2));
-  sResult.ullStopHz = sResult.ullStartHz + sCfg.ullSpanHz;
+  // The grid's band, not the job's span: a reader places bin k at
+  // start + k x (stop - start) / points, which is then the grid's bin.
+  sResult.ullStartHz = ullStart;
+  sResult.ullStopHz = ullStop;
   sResult.ucGainSet = sCfg.ucGainSet;
   sResult.sGain = sCfg.sGain;
   sResult.ucAttenuatorSet = sCfg.ucAttenuatorSet;
@@ -339,7 +341,7 @@ void CSdrDataPath::Raw_Accumulate()
 {
   const StructSdrPlan &sPlan = m_sPlan;
   const uint32_t uiFirst = sPlan.uiEdgeBins;
-  const uint32_t uiCount = std::min(sPlan.uiStepBins, sPlan.uiFftSize - std::min(uiFirst, sPlan.uiFftSize));
+  const uint32_t uiCount = CSdrPlanning::Step_Values(sPlan);
   float *pfValues = m_pfSpectrum.get() + uiFirst;
   if (sPlan.iJoinType != SdrJoin_AverageRaw)
   {
