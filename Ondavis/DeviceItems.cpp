@@ -1,5 +1,6 @@
 #include "DeviceItems.h"
 
+#include "RecordCfgRules.h"
 #include "RecordCodec.h"
 
 #include <QSet>
@@ -65,18 +66,10 @@ quint64 DerivedPoints(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quint1
   return double(stRow.fMaxSpan) >= double(ullK + 1) * dWidth ? ullK + 1 : ullK;
 }
 
-// The measurement's band is the job's band [llFirst, llLast]: a plug-in
-// names its grid's band, whole bins of its resolution, which make it up to
-// two bins wider or one narrower than the job's span, placed at the span's
-// start or about its centre. Each end lies within two of those bins (and a
-// hertz of rounding) of the job's end.
+// The measurement's band is the job's band [llFirst, llLast].
 bool Raw_Is_JobBand(const StructMonitorMeasurement &stMeasure, quint64 ullPoints, qint64 llFirst, qint64 llLast)
 {
-  if (ullPoints == 0 || llLast <= llFirst || stMeasure.ullFreqStop <= stMeasure.ullFreqStart)
-    return false;
-  const double dLimit = 2.0 * double(stMeasure.ullFreqStop - stMeasure.ullFreqStart) / double(ullPoints) + 1.0;
-  return std::fabs(double(stMeasure.ullFreqStart) - double(llFirst)) <= dLimit &&
-         std::fabs(double(stMeasure.ullFreqStop) - double(llLast)) <= dLimit;
+  return RecordCfgRules::Is_JobBand(stMeasure.ullFreqStart, stMeasure.ullFreqStop, ullPoints, llFirst, llLast);
 }
 } // namespace
 

@@ -502,6 +502,7 @@ TEST(StepPlan, EveryGeometryMeasuresEveryGridBin)
         });
   }
   EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_EQ(stTally.ullOffBand, 0u) << "first: " << stTally.clstrFirstOffBand;
   // The walk reached both kinds of geometry.
   EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 10000u);
   EXPECT_GT(stTally.ullSwept, 1000u);
