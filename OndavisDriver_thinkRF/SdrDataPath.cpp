@@ -190,6 +190,10 @@ const char *CSdrDataPath::Plan_Next_Step(const StructZynSdrDevice &sDevice, cons
     return pszFailure;
   m_sStep = sStep;
   m_uiStepConsumed = 0;
+  // The spectrum's bins lie where the receiver really is tuned: turned by
+  // its zero frequency's offset above the step's centre, they are the step's.
+  const double dRate = double(m_sPlan.fRowRateHz);
+  m_clCorrection.Set_Turn(dRate > 0.0 ? double(sStep.llZero - sStep.llCentre) / dRate : 0.0);
   return nullptr;
 }
 

@@ -171,9 +171,7 @@ std::vector<StructLabelled> LabelledSpectra(COndavisDoc &clDoc, qint64 tFrom, si
 // spreads its window's side lobes far over the floor: still one label, on
 // the bin the cursor reads at the peak, at the tone's frequency. A weaker
 // tone 40 bins away that stands above that leakage is labelled too, at its
-// own frequency. (The label lies within a tenth of a bin of where the
-// spectrum puts the tone; the receiver's tuning, which the spectrum's bins
-// do not yet follow, still moves that by up to a quarter bin of 29.8 Hz.)
+// own frequency, within a tenth of a bin.
 TEST_F(DocPeaksThinkRf, StrongToneBetweenBinsHasOneLabelAtItsFrequency)
 {
   ASSERT_NO_FATAL_FAILURE(StartPeakFinder());
@@ -214,10 +212,14 @@ TEST_F(DocPeaksThinkRf, StrongToneBetweenBinsHasOneLabelAtItsFrequency)
         if (std::fabs(dLabelHz - dToneHz) <= 0.35 * dBin)
         {
           ++iStrong;
+          EXPECT_LE(std::fabs(dLabelHz - dToneHz), 0.1 * dBin) << std::fixed << "label " << dLabelHz;
           EXPECT_LE(std::fabs(dLabelHz - dCursorHz), 0.5 * dBin) << "label " << dLabelHz << ", cursor " << dCursorHz;
         }
         else if (stCase.bWeak && std::fabs(dLabelHz - dWeakHz) <= 0.35 * dBin)
+        {
           ++iWeak;
+          EXPECT_LE(std::fabs(dLabelHz - dWeakHz), 0.1 * dBin) << std::fixed << "label " << dLabelHz;
+        }
         else
           ADD_FAILURE() << "label at " << std::fixed << dLabelHz << " Hz (" << (dLabelHz - dToneHz) / dBin
                         << " bins from the tone), peak " << stPeak.fPeak << ", power " << stPeak.fPower;
@@ -227,7 +229,9 @@ TEST_F(DocPeaksThinkRf, StrongToneBetweenBinsHasOneLabelAtItsFrequency)
     }
     // The spectrum view with the labels of both tones, kept for a look.
     if (stCase.bWeak)
+    {
       EXPECT_GE(KeepView(QStringLiteral("peak_labels_4096_points_strong_tone_between_bins"), -30), 2);
+    }
   }
 }
 } // namespace
