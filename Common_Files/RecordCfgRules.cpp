@@ -1,6 +1,7 @@
 #include "RecordCfgRules.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace RecordCfgRules
 {
@@ -78,5 +79,13 @@ QString Check_Schedule(const StructMonitorAssignRecord &stAssign)
         .arg(stAssign.tPeriodOffset)
         .arg(stAssign.tPeriod - PeriodOffsetRoomMs);
   return QString();
+}
+
+bool Is_JobBand(quint64 ullStart, quint64 ullStop, quint64 ullPoints, qint64 llFirst, qint64 llLast)
+{
+  if (ullPoints == 0 || llLast <= llFirst || ullStop <= ullStart)
+    return false;
+  const double dLimit = 2.0 * double(ullStop - ullStart) / double(ullPoints) + 1.0;
+  return std::fabs(double(ullStart) - double(llFirst)) <= dLimit && std::fabs(double(ullStop) - double(llLast)) <= dLimit;
 }
 } // namespace RecordCfgRules

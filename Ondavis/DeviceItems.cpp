@@ -1,5 +1,6 @@
 #include "DeviceItems.h"
 
+#include "RecordCfgRules.h"
 #include "RecordCodec.h"
 
 #include <QSet>
@@ -65,10 +66,10 @@ quint64 DerivedPoints(const StructMonitorSdrInfo &stSdr, quint64 ullSpan, quint1
   return double(stRow.fMaxSpan) >= double(ullK + 1) * dWidth ? ullK + 1 : ullK;
 }
 
-bool WithinStep(quint64 ullValue, qint64 llTarget, quint64 ullStep)
+// The measurement's band is the job's band [llFirst, llLast].
+bool Raw_Is_JobBand(const StructMonitorMeasurement &stMeasure, quint64 ullPoints, qint64 llFirst, qint64 llLast)
 {
-  const qint64 llDiff = qint64(ullValue) - llTarget;
-  return quint64(llDiff < 0 ? -llDiff : llDiff) <= ullStep;
+  return RecordCfgRules::Is_JobBand(stMeasure.ullFreqStart, stMeasure.ullFreqStop, ullPoints, llFirst, llLast);
 }
 } // namespace
 
@@ -216,18 +217,10 @@ bool Raw_Is_JobMeasurement(const StructMonitorSdrInfo &stSdr, const StructMonito
   case RecordCfgType_Spectrum:
   case RecordCfgType_Scan:
   {
-    const qint64 llStart = stRecordCfg.stRange.llFreqStart;
-    const qint64 llStop = stRecordCfg.stRange.llFreqStop;
     const quint64 ullN = stRecordCfg.stRange.usPoints;
-    if (qint64(stMeasure.ullFreqStart) != llStart || (ullPoints != ullN && ullPoints != ullN + 1))
+    if (ullPoints != ullN && ullPoints != ullN + 1)
       return false;
-    if (qint64(stMeasure.ullFreqStop) == llStop)
-      return true;
-    if (ullPoints == 0 || ullN == 0)
-      return false;
-    const qint64 llD = 2 * (llStop - llStart) / qint64(ullN);
-    const qint64 llLast = qint64(stMeasure.ullFreqStop);
-    return llLast > llStop - llD && llLast < llStop + llD;
+    return Raw_Is_JobBand(stMeasure, ullPoints, stRecordCfg.stRange.llFreqStart, stRecordCfg.stRange.llFreqStop);
   }
   case RecordCfgType_SpectrumCentre:
   case RecordCfgType_ScanCentre:
@@ -239,10 +232,8 @@ bool Raw_Is_JobMeasurement(const StructMonitorSdrInfo &stSdr, const StructMonito
                              : DerivedPoints(stSdr, ullSpan, stRecordCfg.stCentre.usResolution);
     if (ullN == 0 || ullPoints != ullN)
       return false;
-    const quint64 ullStep = std::max<quint64>(ullSpan / ullN, 1);
     const qint64 llFirst = llCentre - qint64(ullSpan / 2);
-    return WithinStep(stMeasure.ullFreqStart, llFirst, ullStep) &&
-           WithinStep(stMeasure.ullFreqStop, llFirst + qint64(ullSpan), ullStep);
+    return Raw_Is_JobBand(stMeasure, ullPoints, llFirst, llFirst + qint64(ullSpan));
   }
   default:
     return true;

@@ -144,12 +144,13 @@ enum EnumIdentityCheck
 EnumIdentityCheck CheckIdentity(const QByteArray &clReply, int32_t &iModel, QString &clstrSerial, uint32_t &uiFirmware,
                                 QString &clstrWarning);
 
-// Receiver centre and fine shift of one sweep step. The receiver's zero
-// frequency (centre - shift) must land on the step centre, which the step's
-// part of the grid assumes. With a tuning step of 1 Hz (a receiver with fine
-// shift) the centre stays near the job's centre in whole MHz and the shift
-// does the rest; otherwise the step centre is tuned directly, rounded down to
-// the tuning step.
+// Receiver centre and fine shift of one sweep step: the one tuning rule of
+// the SCPI program and the measurement planning. The receiver's zero
+// frequency (centre - shift) lands on the step centre as closely as the
+// tuning allows; the planning turns the spectrum by where it really lies.
+// With a tuning step of 1 Hz (a receiver with fine shift) the centre stays
+// near the job's centre in whole MHz and the shift does the rest; otherwise
+// the step centre is tuned directly, rounded down to the tuning step.
 void TuneStep(int64_t llJobCentreHz, int64_t llStepCentreHz, int64_t llTuningStepHz, int64_t llCenterMinHz,
               int64_t llCenterMaxHz, int64_t &llTunedHz, int64_t &llShiftHz);
 } // namespace Scpi

@@ -111,6 +111,16 @@ void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fD
   }
 }
 
+void TurnScalar(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut)
+{
+  for (uint32_t n = 0; n < uiCount; ++n)
+  {
+    const float fTc = pfTurn[2 * n], fTs = pfTurn[2 * n + 1];
+    pfOut[2 * n] = fTc * fC - fTs * fS;
+    pfOut[2 * n + 1] = fTs * fC + fTc * fS;
+  }
+}
+
 bool HasAvx2()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -130,6 +140,15 @@ bool HasAvx512()
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+
+void Turn(bool bScalar, const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (!bScalar && SdrCorrectionKernel::HasAvx2())
+    return SdrCorrectionKernel::TurnAvx2(pfTurn, uiCount, fC, fS, pfOut);
+#endif
+  SdrCorrectionKernel::TurnScalar(pfTurn, uiCount, fC, fS, pfOut);
+}
 
 // The widest kernel the processor runs, unless the plain one is asked for.
 template <typename T>
@@ -196,21 +215,26 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
   // Without room for the steps' DC a sweep is corrected dwell by dwell.
   m_pSteps.reset(ullSteps > 1 ? new (std::nothrow) StructStepDc[ullSteps] : nullptr);
   m_ullSteps = m_pSteps ? ullSteps : 0;
-  // Without a turn the phasors are all 1: one short period serves.
-  const uint32_t uiPeriod = uiFftSize ? 2 * uiFftSize : 64;
-  if (uiPeriod != m_uiPeriod || !m_pfPhasors)
-  {
-    m_pfPhasors.reset(new (std::nothrow) float[2 * size_t(uiPeriod)]);
-    m_uiPeriod = m_pfPhasors ? uiPeriod : 0;
-  }
-  for (uint32_t k = 0; k < m_uiPeriod; ++k)
-  {
-    // exp(j pi k / N): moves the spectrum up by half a bin.
-    const double dAngle = uiFftSize ? kPi * double(k) / double(uiFftSize) : 0.0;
-    m_pfPhasors[2 * k] = float(std::cos(dAngle));
-    m_pfPhasors[2 * k + 1] = float(std::sin(dAngle));
-  }
+  if (!m_pfPhasors)
+    m_pfPhasors.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
+  if (!m_pfTurn)
+    m_pfTurn.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
+  // exp(j pi n / N): moves the spectrum up by half a bin.
+  Set_Turn(uiFftSize ? 0.5 / double(uiFftSize) : 0.0);
   Reset();
+}
+
+void CSdrCorrection::Set_Turn(double dTurnsPerSample)
+{
+  m_dTurn = dTurnsPerSample;
+  if (!m_pfTurn)
+    return;
+  for (uint32_t n = 0; n < kTurnBlock; ++n)
+  {
+    const double dAngle = 2.0 * kPi * std::fmod(m_dTurn * double(n), 1.0);
+    m_pfTurn[2 * n] = float(std::cos(dAngle));
+    m_pfTurn[2 * n + 1] = float(std::sin(dAngle));
+  }
 }
 
 void CSdrCorrection::Reset()
@@ -232,7 +256,7 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   if (m_ullSteps == 0)
   {
     // The same tuning again: only the phase and the differences start anew.
-    m_uiPhase = 0;
+    m_dPhase = 0.0;
     m_bChainStart = true;
     return;
   }
@@ -281,7 +305,7 @@ void CSdrCorrection::Raw_End_Dwell()
 
 void CSdrCorrection::Raw_Restart()
 {
-  m_uiPhase = 0;
+  m_dPhase = 0.0;
   m_ullSeen = 0;
   m_bChainStart = true;
   m_dDcI = m_dDcQ = 0.0;
@@ -344,7 +368,7 @@ uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
 
 void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
 {
-  if (!pfIq || m_uiPeriod == 0)
+  if (!pfIq || !m_pfPhasors || !m_pfTurn)
     return;
   for (uint32_t uiDone = 0; uiDone < uiCount;)
   {
@@ -358,7 +382,7 @@ void CSdrCorrection::Correct_Into(const int16_t *psIq, uint32_t uiCount, ISdrSam
 {
   if (!psIq)
     return;
-  if (m_uiPeriod == 0)
+  if (!m_pfPhasors || !m_pfTurn)
   {
     // No phasor table: the samples go in as they are, as Correct leaves them.
     for (uint32_t uiDone = 0; uiDone < uiCount;)
@@ -452,14 +476,22 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
   Raw_Take_Sums(sSums, uiCount, pfIq[2 * size_t(uiCount - 1)], pfIq[2 * size_t(uiCount - 1) + 1]);
 
   const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
-  uint32_t uiDone = 0;
-  while (uiDone < uiCount)
+  // Block by block, applied while the block's phasors are in the cache.
+  for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
-    const uint32_t uiRun = std::min(uiCount - uiDone, m_uiPeriod - m_uiPhase);
-    Apply(m_bScalar, pfIq + 2 * size_t(uiDone), uiRun, fDcI, fDcQ, fGain, m_pfPhasors.get() + 2 * size_t(m_uiPhase));
-    uiDone += uiRun;
-    m_uiPhase = (m_uiPhase + uiRun) % m_uiPeriod;
+    const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
+    Apply(m_bScalar, pfIq + 2 * size_t(uiFirst), uiBlock, fDcI, fDcQ, fGain, Raw_Turn_Block(uiBlock));
   }
+}
+
+const float *CSdrCorrection::Raw_Turn_Block(uint32_t uiBlock)
+{
+  // The turn's own phasors times the phase the block starts at.
+  float *pfPhasor = m_pfPhasors.get();
+  Turn(m_bScalar, m_pfTurn.get(), uiBlock, float(std::cos(2.0 * kPi * m_dPhase)), float(std::sin(2.0 * kPi * m_dPhase)),
+       pfPhasor);
+  m_dPhase = std::fmod(m_dPhase + double(uiBlock) * m_dTurn, 1.0);
+  return pfPhasor;
 }
 
 void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink)
@@ -475,24 +507,27 @@ void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCoun
   Sums(m_bScalar, psIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
   Raw_Take_Sums(sSums, uiCount, float(psIq[2 * size_t(uiCount - 1)]), float(psIq[2 * size_t(uiCount - 1) + 1]));
 
-  // The piece again, from the cache: corrected, weighted and written where
-  // the sink wants it, in runs that end where the phasors or its room do.
+  // The piece again, from the cache, block by block: corrected, weighted and
+  // written where the sink wants it, in runs that end where its room does.
   const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
-  uint32_t uiDone = 0;
-  while (uiDone < uiCount)
+  for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
-    uint32_t uiRoom = 0;
-    const float *pfWindow = nullptr;
-    float *pfOut = clSink.Sink_Room(uiRoom, pfWindow);
-    const bool bTaken = pfOut && uiRoom > 0; // otherwise dropped, the phase running on
-    const uint32_t uiRun = std::min({uiCount - uiDone, m_uiPeriod - m_uiPhase, bTaken ? uiRoom : uiCount});
-    if (bTaken)
+    const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
+    const float *pfPhasor = Raw_Turn_Block(uiBlock);
+    for (uint32_t uiDone = 0; uiDone < uiBlock;)
     {
-      ApplyInto(m_bScalar, psIq + 2 * size_t(uiDone), uiRun, fDcI, fDcQ, fGain,
-                m_pfPhasors.get() + 2 * size_t(m_uiPhase), pfWindow, pfOut);
-      clSink.Sink_Filled(uiRun);
+      uint32_t uiRoom = 0;
+      const float *pfWindow = nullptr;
+      float *pfOut = clSink.Sink_Room(uiRoom, pfWindow);
+      const bool bTaken = pfOut && uiRoom > 0; // otherwise dropped, the phase running on
+      const uint32_t uiRun = bTaken ? std::min(uiBlock - uiDone, uiRoom) : uiBlock - uiDone;
+      if (bTaken)
+      {
+        ApplyInto(m_bScalar, psIq + 2 * (size_t(uiFirst) + uiDone), uiRun, fDcI, fDcQ, fGain,
+                  pfPhasor + 2 * size_t(uiDone), pfWindow, pfOut);
+        clSink.Sink_Filled(uiRun);
+      }
+      uiDone += uiRun;
     }
-    uiDone += uiRun;
-    m_uiPhase = (m_uiPhase + uiRun) % m_uiPeriod;
   }
 }

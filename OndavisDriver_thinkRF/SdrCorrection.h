@@ -5,8 +5,9 @@
 // The receiver is tuned half an FFT bin above the step's centre (see
 // CSdrPlanning::DcOffsetHz), so that the zero frequency, where the DC offset
 // is taken out, lies between two bins and never on a measured frequency; the
-// samples are then turned by that half bin, which puts every bin back on the
-// grid. A carrier at the job's centre is measured like any other.
+// samples are then turned by the offset at which the receiver really is tuned
+// (that half bin as closely as its tuning grid allows), which puts every bin
+// back on the grid. A carrier at the job's centre is measured like any other.
 //
 // Both estimates run over the whole stream since the last retune (a running
 // mean, then an exponential one of kTimeConstantS): the spread of the noise
@@ -85,7 +86,10 @@ void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fG
 // conversion, correction and window in one pass.
 void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
                      const float *pfWindow, float *pfOut);
+// pfOut[n] = pfTurn[n] x (fC + j fS), interleaved (cos, sin).
+void TurnScalar(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut);
 #if defined(__GNUC__) && defined(__x86_64__)
+void TurnAvx2(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut);
 void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed = true);
 void SumsAvx2(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
               bool bIndexed = true);
@@ -129,6 +133,7 @@ public:
   static constexpr uint32_t kSweepDcDwells = 64;      // a step's DC: over this many dwells
   static constexpr uint32_t kSweepGainDwells = 256;   // its gain, which holds still longer
   static constexpr uint32_t kPiece = 16384;           // samples estimated and corrected together (128 KiB)
+  static constexpr uint32_t kTurnBlock = 1024;        // samples turned from one start phase
 
   CSdrCorrection();
   // Turns the samples up by ullSampleRate / (2 uiFftSize), undoing a tuning
@@ -136,6 +141,10 @@ public:
   // each of which keeps its own DC and gain; uiDwellSamples: samples of one
   // dwell (0: not known). Forgets every estimate.
   void Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint64_t ullSteps = 1, uint32_t uiDwellSamples = 0);
+  // Turns the samples up by dTurnsPerSample (a frequency over the sample
+  // rate) from the next sample on: the offset at which the receiver is really
+  // tuned, on its tuning grid, above the step's centre.
+  void Set_Turn(double dTurnsPerSample);
   // After a retune to sweep step ullStep: the dwell before is taken into its
   // step's DC and gain; the phase starts again, the DC and gain from the
   // step's earlier dwells (a step's first dwell from its own samples). A
@@ -191,12 +200,18 @@ private:
   void Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink);
   // Takes a piece's sums into the estimates; fLastI, fLastQ: its last sample.
   void Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums, uint32_t uiCount, float fLastI, float fLastQ);
+  // The phasors of the next uiBlock (<= kTurnBlock) samples; the phase runs on.
+  const float *Raw_Turn_Block(uint32_t uiBlock);
   // Gain, phase and the stream's running DC start again.
   void Raw_Restart();
 
-  std::unique_ptr<float[]> m_pfPhasors; // one period (2 N samples), interleaved
-  uint32_t m_uiPeriod = 0;              // 0: no turn
-  uint32_t m_uiPhase = 0;
+  // Phasors of one block of kTurnBlock samples, interleaved: the turn's own
+  // (m_pfTurn, exp(j 2 pi turn n)) times the phase the block starts at (in
+  // turns, kept in double).
+  std::unique_ptr<float[]> m_pfPhasors;
+  std::unique_ptr<float[]> m_pfTurn;
+  double m_dTurn = 0.0;
+  double m_dPhase = 0.0;
   uint64_t m_ullSampleRate = 0;
   uint64_t m_ullSeen = 0; // samples since the last reset
   double m_dDcI = 0.0, m_dDcQ = 0.0;

@@ -86,6 +86,20 @@ void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ
 {
   ApplyIntoWide<VecAvx2>(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
 }
+
+void TurnAvx2(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut)
+{
+  const __m256 vCos = _mm256_set1_ps(fC), vSin = _mm256_set1_ps(fS);
+  uint32_t n = 0;
+  for (; n + 4 <= uiCount; n += 4)
+  {
+    const __m256 v = _mm256_loadu_ps(pfTurn + 2 * size_t(n)); // (a, b)
+    const __m256 vSwap = _mm256_permute_ps(v, 0xB1);          // (b, a)
+    // (a c - b s, b c + a s)
+    _mm256_storeu_ps(pfOut + 2 * size_t(n), _mm256_fmaddsub_ps(v, vCos, _mm256_mul_ps(vSwap, vSin)));
+  }
+  TurnScalar(pfTurn + 2 * size_t(n), uiCount - n, fC, fS, pfOut + 2 * size_t(n));
+}
 } // namespace SdrCorrectionKernel
 
 #endif

@@ -168,8 +168,10 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   sResult.iReceiver = sCfg.iReceiver;
   sResult.iStream = sCfg.iStream;
   sResult.ucValid = 1;
-  sResult.ullStartHz = uint64_t(sCfg.llCentreHz - int64_t(sCfg.ullSpanHz / 2));
-  sResult.ullStopHz = sResult.ullStartHz + sCfg.ullSpanHz;
+  // The grid's band, not the job's span: a reader places bin k at
+  // start + k x (stop - start) / points, which is then the grid's bin.
+  sResult.ullStartHz = ullStart;
+  sResult.ullStopHz = ullStop;
   sResult.ucGainSet = sCfg.ucGainSet;
   sResult.sGain = sCfg.sGain;
   sResult.ucAttenuatorSet = sCfg.ucAttenuatorSet;
@@ -216,6 +218,10 @@ const char *CSdrDataPath::Plan_Next_Step(const StructZynSdrDevice &sDevice, cons
     return pszFailure;
   m_sStep = sStep;
   m_uiStepConsumed = 0;
+  // The spectrum's bins lie where the receiver really is tuned: turned by
+  // its zero frequency's offset above the step's centre, they are the step's.
+  const double dRate = double(m_sPlan.fRowRateHz);
+  m_clCorrection.Set_Turn(dRate > 0.0 ? double(sStep.llZero - sStep.llCentre) / dRate : 0.0);
   return nullptr;
 }
 
@@ -364,7 +370,7 @@ void CSdrDataPath::Raw_Accumulate()
 {
   const StructSdrPlan &sPlan = m_sPlan;
   const uint32_t uiFirst = sPlan.uiEdgeBins;
-  const uint32_t uiCount = std::min(sPlan.uiStepBins, sPlan.uiFftSize - std::min(uiFirst, sPlan.uiFftSize));
+  const uint32_t uiCount = CSdrPlanning::Step_Values(sPlan);
   float *pfValues = m_pfSpectrum.get() + uiFirst;
   if (sPlan.iJoinType != SdrJoin_AverageRaw)
   {

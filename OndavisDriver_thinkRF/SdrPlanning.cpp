@@ -1,5 +1,6 @@
 #include "SdrPlanning.h"
 
+#include "ScpiCommands.h"
 #include "SdrCapabilities.h"
 #include "SweepGeometry.h"
 
@@ -360,36 +361,12 @@ const char *CSdrPlanning::Plan_Step(const StructSdrPlan &sPlan, const StructZynR
     return kSdrTextNoRange;
   sStep.ullTuningStep = pRange->ullStepHz;
 
-  constexpr int64_t kMHz = 1000000;
-  if (sStep.ullTuningStep == 1)
-  {
-    // Coarse tuning to whole MHz near the job's centre; the fine shift moves
-    // the capture onto the step.
-    int64_t llTuned = sCfg.llCentreHz / kMHz * kMHz;
-    if (llTuned > sCfg.llCentreHz)
-      llTuned -= kMHz;
-    const int64_t llRemainder = sCfg.llCentreHz - llTuned;
-    if (llRemainder <= 500000)
-    {
-      if (llTuned < sIdentity.llCenterMin)
-        llTuned += kMHz;
-    }
-    else if (llTuned + kMHz < sIdentity.llCenterMax)
-      llTuned += kMHz;
-    sStep.llTunedCentre = llTuned;
-    sStep.llShift = llTuned - sStep.llCapture;
-  }
-  else
-  {
-    // No fine shift: the receiver itself is tuned onto the step, to the
-    // nearest point of its tuning grid (at most half a step off, far below
-    // one FFT bin). Tuning near the job's centre instead would leave every
-    // step's spectrum at the wrong frequencies.
-    const int64_t llGrid = sStep.ullTuningStep > 1 ? int64_t(sStep.ullTuningStep) : 1;
-    const int64_t llRemainder = ((sStep.llCapture % llGrid) + llGrid) % llGrid;
-    sStep.llTunedCentre = sStep.llCapture - llRemainder + (2 * llRemainder >= llGrid ? llGrid : 0);
-    sStep.llShift = 0;
-  }
+  // The tuning the receiver is programmed with (one rule with the SCPI
+  // program): it lands the receiver's zero frequency on the capture centre
+  // only as closely as its tuning grid allows.
+  Scpi::TuneStep(sCfg.llCentreHz, sStep.llCapture, int64_t(sStep.ullTuningStep), sIdentity.llCenterMin,
+                 sIdentity.llCenterMax, sStep.llTunedCentre, sStep.llShift);
+  sStep.llZero = sStep.llTunedCentre - sStep.llShift;
   sStep.llStart = sStep.llCentre + int64_t(sPlan.ullEdgeWidth) - int64_t(sPlan.ullSampleRate / 2);
   sStep.llStop = sStep.llStart + int64_t(sPlan.ullStepWidth);
   return nullptr;

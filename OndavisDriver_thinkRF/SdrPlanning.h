@@ -92,6 +92,10 @@ struct StructSdrStep
   int64_t llCapture;     // where the receiver is tuned: llCentre + the plan's DC offset
   int64_t llTunedCentre; // ":SENSe:FREQuency:CENTer"
   int64_t llShift;       // ":SENSe:FREQuency:SHIFt" (tuned centre - capture centre)
+  // The receiver's zero frequency (tuned centre - shift): the capture centre
+  // on the receiver's tuning grid. The spectrum is turned by llZero - llCentre
+  // to place its bins on the step's.
+  int64_t llZero;
   uint64_t ullTuningStep;
   // Band of the step's usable FFT bins; the first step starts on the grid.
   int64_t llStart;

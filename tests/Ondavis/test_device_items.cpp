@@ -36,8 +36,8 @@ struct StructMatchCase
 
 TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
 {
-  // Range job: 87.5 to 108 MHz in 4096 points; two bins are 10009 Hz.
-  // Centre job: 100 MHz, span 10 MHz, 1000 points: step 10000 Hz.
+  // Range job: 87.5 to 108 MHz in 4096 points (bins of 5004.9 Hz).
+  // Centre job: 100 MHz, span 10 MHz, 1000 points: bins of 10000 Hz.
   const StructMatchCase astCases[] = {
       {"exact", false, [](auto &, auto &, auto &, auto &) {}, true},
       {"one point more", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.stSpectrum.ulValueCount++; },
@@ -46,12 +46,24 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
        false},
       {"one point less", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.stSpectrum.ulValueCount--; },
        false},
-      {"last just under two bins above", false,
-       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop += 10008; }, true},
-      {"last two bins above", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop += 10009; },
+      // A plug-in names its grid's band: whole bins of its resolution, up to
+      // two bins wider or one narrower than the span, about the span's centre
+      // or from its start. Each end is taken within two of the grid's bins.
+      {"grid about the centre, a bin narrower", false,
+       [](auto &m, auto &, auto &, auto &)
+       {
+         m.stMeasurement.ullFreqStart = 87510000; // 4096 bins of 5000 Hz about 97.75 MHz
+         m.stMeasurement.ullFreqStop = 107990000;
+       },
+       true},
+      {"grid from the start, almost two bins wider", false,
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop = 87500000 + 4096ull * 5007; }, true},
+      {"last beyond two bins above", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop += 10100; },
        false},
-      {"last just under two bins below", false,
-       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10008; }, true},
+      {"last two bins below", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10000; },
+       true},
+      {"last beyond two bins below", false,
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10010; }, false},
       {"last off without points", false,
        [](auto &m, auto &, auto &, auto &)
        {
@@ -59,7 +71,13 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
          m.stMeasurement.ullFreqStop += 1;
        },
        false},
-      {"first off by one Hz", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 1; }, false},
+      {"first a bin above", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 5000; }, true},
+      {"first two bins below", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart -= 10000; },
+       true},
+      {"first beyond two bins above", false,
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 10100; }, false},
+      {"first beyond two bins below", false,
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart -= 10100; }, false},
       {"other receiver", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ucSdrReceiver = 1; }, false},
       {"other stream", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ucSdrStream = 1; }, false},
       {"other gain", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.sSdrGain = 10; }, false},
@@ -94,10 +112,17 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
       {"centre exact", true, [](auto &, auto &, auto &, auto &) {}, true},
       {"centre first a step off", true, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 10000; },
        true},
-      {"centre first beyond a step", true,
-       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 10001; }, false},
-      {"centre last beyond a step", true, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10001; },
-       false},
+      {"centre grid about the centre, a bin wider", true,
+       [](auto &m, auto &, auto &, auto &)
+       {
+         m.stMeasurement.ullFreqStart -= 5000;
+         m.stMeasurement.ullFreqStop += 5000;
+       },
+       true},
+      {"centre first beyond two bins", true,
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 20100; }, false},
+      {"centre last beyond two bins", true,
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 20100; }, false},
       {"centre one point more", true,
        [](auto &m, auto &, auto &, auto &) { m.stMeasurement.stSpectrum.ulValueCount++; }, false},
       {"centre points from the table, whole", true,

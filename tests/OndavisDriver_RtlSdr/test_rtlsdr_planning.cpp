@@ -181,6 +181,7 @@ TEST(RtlSdrPlanning, EveryGeometryMeasuresEveryGridBin)
         });
   }
   EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_EQ(stTally.ullOffBand, 0u) << "first: " << stTally.clstrFirstOffBand;
   EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 5000u);
   EXPECT_GT(stTally.ullSwept, 1000u);
 }

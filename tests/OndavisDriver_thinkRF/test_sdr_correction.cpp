@@ -66,6 +66,18 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
     SdrCorrectionKernel::ApplyAvx2(clFast.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data());
     for (size_t i = 0; i < clPlain.size(); ++i)
       ASSERT_NEAR(clFast[i], clPlain[i], 1e-3f) << uiCount << " at " << i;
+
+    // The phasors of a turn block times its start phase.
+    std::vector<float> clTurnPlain(2 * size_t(uiCount)), clTurnFast(2 * size_t(uiCount));
+    SdrCorrectionKernel::TurnScalar(clPhasors.data(), uiCount, 0.6f, -0.8f, clTurnPlain.data());
+    SdrCorrectionKernel::TurnAvx2(clPhasors.data(), uiCount, 0.6f, -0.8f, clTurnFast.data());
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+      ASSERT_NEAR(clTurnPlain[2 * i], float(std::cos(0.37 * i - std::atan2(0.8, 0.6))), 1e-5f) << i;
+      ASSERT_NEAR(clTurnPlain[2 * i + 1], float(std::sin(0.37 * i - std::atan2(0.8, 0.6))), 1e-5f) << i;
+      ASSERT_NEAR(clTurnFast[2 * i], clTurnPlain[2 * i], 1e-6f) << i;
+      ASSERT_NEAR(clTurnFast[2 * i + 1], clTurnPlain[2 * i + 1], 1e-6f) << i;
+    }
   }
 #endif
 }

@@ -2,6 +2,7 @@
 // the failure texts in their order, and the planned numbers of a job.
 #include "../driver_common/GridCoverageSupport.h"
 #include "SdrCapabilities.h"
+#include "ScpiCommands.h"
 #include "SdrPlanning.h"
 
 #include <cmath>
@@ -427,12 +428,15 @@ TEST(StepPlan, TuningWithShift)
     EXPECT_EQ(sStep.ullTuningStep, 1u);
     EXPECT_EQ(sStep.llTunedCentre, sCase.llTuned) << sCase.llJobCentre;
     EXPECT_EQ(sStep.llShift, sStep.llTunedCentre - sStep.llCapture);
+    EXPECT_EQ(sStep.llZero, sStep.llCapture); // the shift lands it exactly
     EXPECT_EQ(sStep.llStart, sPlan.llGridStart); // the capture starts on the grid
   }
 }
 
 // Without a shift the receiver itself is tuned onto each step (on its 10 Hz
 // grid), not to the job's centre: otherwise the spectra land off the band.
+// The step's tuning is the one the SCPI program sends (down onto the grid),
+// and its zero frequency is where the receiver really is tuned.
 TEST(StepPlan, TuningWithoutShift)
 {
   const StructSdrIdentity sId = Identity();
@@ -447,7 +451,12 @@ TEST(StepPlan, TuningWithoutShift)
     EXPECT_EQ(sStep.ullTuningStep, 10u);
     EXPECT_EQ(sStep.llShift, 0);
     EXPECT_EQ(sStep.llTunedCentre % 10, 0);
-    EXPECT_LE(std::abs(sStep.llTunedCentre - sStep.llCapture), 5);
+    EXPECT_GE(sStep.llCapture - sStep.llTunedCentre, 0);
+    EXPECT_LT(sStep.llCapture - sStep.llTunedCentre, 10);
+    int64_t llTuned = 0, llShift = 0;
+    Scpi::TuneStep(sCfg.llCentreHz, sStep.llCapture, 10, sId.llCenterMin, sId.llCenterMax, llTuned, llShift);
+    EXPECT_EQ(sStep.llTunedCentre, llTuned);
+    EXPECT_EQ(sStep.llZero, sStep.llTunedCentre);
     // Step after step along the grid.
     EXPECT_EQ(sStep.llStart, sPlan.llGridStart + int64_t(ullIndex * sPlan.ullStepWidth));
   }
@@ -502,6 +511,7 @@ TEST(StepPlan, EveryGeometryMeasuresEveryGridBin)
         });
   }
   EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_EQ(stTally.ullOffBand, 0u) << "first: " << stTally.clstrFirstOffBand;
   // The walk reached both kinds of geometry.
   EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 10000u);
   EXPECT_GT(stTally.ullSwept, 1000u);

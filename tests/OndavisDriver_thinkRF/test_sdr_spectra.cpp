@@ -72,8 +72,11 @@ TEST_P(ToneOnGrid, LandsInItsBinAtItsLevel)
     EXPECT_EQ(sRecord.iHandle, 5);
     EXPECT_EQ(sRecord.ucLast, 0);
     EXPECT_EQ(sRecord.uiPoints, sPlan.usPoints);
-    EXPECT_EQ(sRecord.ullStartHz, uint64_t(433000007 - int64_t(sCase.ullSpan / 2)));
-    EXPECT_EQ(sRecord.ullStopHz, sRecord.ullStartHz + sCase.ullSpan);
+    // The grid's band: bin k at start + k x (stop - start) / points is the grid's bin k.
+    EXPECT_EQ(sRecord.ullStartHz, uint64_t(sPlan.llGridStart));
+    EXPECT_EQ(sRecord.ullStopHz, sRecord.ullStartHz + sPlan.ullGridWidth);
+    EXPECT_NEAR(double(sRecord.ullStopHz - sRecord.ullStartHz) / sPlan.usPoints, sPlan.fResolutionHz,
+                1.0 / sPlan.usPoints);
     ASSERT_EQ(sResult.clBlocks.size(), 1u);
     EXPECT_EQ(sRecord.aBlock[0].iKind, sCase.iDetector);
     const std::vector<float> &clValues = sResult.clBlocks[0];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CardevoHelper.h"
+#include "RecordCfgRules.h"
 #include "ZynDriver.h"
 
 #include <cmath>
@@ -41,6 +42,8 @@ struct StructTally
   uint64_t ullSwept = 0;   // of those, with more than one step
   uint64_t ullFailed = 0;  // with a bin no step reaches
   std::string clstrFirstFailure;
+  uint64_t ullOffBand = 0; // whose results a viewer would not take for the job's
+  std::string clstrFirstOffBand;
 };
 
 class CChecker
@@ -70,6 +73,22 @@ public:
         .emplace(fRateHz, fMaxSpanHz, fResHz, stSweep.uiBins, stSweep.ullGridStopHz - stSweep.ullGridStartHz,
                  stSweep.clSteps.size())
         .second;
+  }
+
+  // Counts a job's results whose band the viewer would not take for the
+  // job's (they name the grid's band): every job, not once a geometry.
+  void Band(StructTally &stTally, const StructZynRecordCfg &sCfg, const StructSweep &stSweep)
+  {
+    const int64_t llFirst = sCfg.llCentreHz - int64_t(sCfg.ullSpanHz / 2);
+    const int64_t llLast = llFirst + int64_t(sCfg.ullSpanHz);
+    if (RecordCfgRules::Is_JobBand(stSweep.ullGridStartHz, stSweep.ullGridStopHz, stSweep.uiBins, llFirst, llLast) ||
+        stTally.ullOffBand++ != 0)
+      return;
+    std::ostringstream clText;
+    clText << "resolution code " << sCfg.usResolution << ", span " << sCfg.ullSpanHz << ", configured "
+           << sCfg.usPoints << ": " << stSweep.uiBins << " points over " << stSweep.ullGridStartHz << " to "
+           << stSweep.ullGridStopHz << " for the job's " << llFirst << " to " << llLast;
+    stTally.clstrFirstOffBand = clText.str();
   }
 
   // Counts one planned geometry; szWhat names it for the first failure.
@@ -102,7 +121,7 @@ private:
 // configured point count offset (0: automatic). fnPlan(cfg, sweep) plans
 // sCfg (filled but for those fields from fnJob()) into the sweep, false when
 // the plug-in refuses it. Geometries clChecker met before are not checked
-// again; stTally counts the rest.
+// again; stTally counts the rest. Every job's band is checked.
 template <typename FJob, typename FPlan>
 void Walk(CChecker &clChecker, StructTally &stTally, const StructZynSdrDevice &stDevice, int64_t llCentreHz,
           std::initializer_list<uint32_t> clSegments, std::initializer_list<int> clConfigured, FJob fnJob,
@@ -130,7 +149,10 @@ void Walk(CChecker &clChecker, StructTally &stTally, const StructZynSdrDevice &s
               stCfg.usResolution = uint16_t(iRow << 4 | iColumn);
               stCfg.usPoints = iConfigured == 0 ? 0 : uint16_t(int(uiPoints) + iConfigured);
               StructSweep stSweep;
-              if (!fnPlan(stCfg, stSweep) || !clChecker.First(stRow.fSampleRateHz, stRow.fMaxSpanHz, fRes, stSweep))
+              if (!fnPlan(stCfg, stSweep))
+                continue;
+              clChecker.Band(stTally, stCfg, stSweep);
+              if (!clChecker.First(stRow.fSampleRateHz, stRow.fMaxSpanHz, fRes, stSweep))
                 continue;
               std::ostringstream clWhat;
               clWhat << "row " << iRow << " (" << stRow.fSampleRateHz << " S/s) column " << iColumn << " (" << fRes

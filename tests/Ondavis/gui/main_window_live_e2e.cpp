@@ -18,12 +18,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QPainter>
 #include <QDockWidget>
 #include <QLabel>
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -106,6 +108,52 @@ TEST_F(MainWindowLive, MeasurementDockShowsTheLiveSpectrum)
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
     clWindow.save(clstrShot + QStringLiteral("/main_window_live.png"));
+}
+
+// The peak finder on: a tone between two of the job's 4096 bins gets its
+// label at its frequency, within a tenth of a bin, on the screen's spectrum.
+TEST_F(MainWindowLive, PeakLabelNamesAToneBetweenBins)
+{
+  QModelIndex clJob;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowAndSelectJob(clJob));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  {
+    // The window's own view settings, with the peak finder on.
+    const StructSettingsData stNow = pclDoc->Settings();
+    pclDoc->Raw_Set_ViewOptions(stNow.lSpectrumStyle, stNow.lActiveTool, stNow.bMinMaxHold != 0, stNow.lMinMaxHoldTime,
+                                stNow.bAvgMinMax != 0, stNow.lAvgTime, true, 10, 0);
+  }
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
+  const StructMonitorMeasurement stFirst = pclView->ShownRecord().stMeasurement;
+  ASSERT_EQ(stFirst.stSpectrum.ulValueCount, 4096u);
+  const double dBin = double(stFirst.ullFreqStop - stFirst.ullFreqStart) / 4096.0;
+  const double dToneHz = double(stFirst.ullFreqStart) + 2700.3 * dBin;
+  m_pSim->SetTone(dToneHz, -65.0f);
+  const qint64 tChanged = QDateTime::currentMSecsSinceEpoch() + 1000;
+  double dLabelHz = 0.0;
+  const bool bLabelled = DocTest::WaitFor(
+      [&]()
+      {
+        if (pclView->ShownItem().MeasureTime <= tChanged)
+          return false;
+        QMutexLocker clLock(&pclDoc->m_clMutex);
+        for (const StructSpectrumPeak &stPeak : pclDoc->Data()->clPeakList)
+          if (std::fabs(double(stPeak.ullFrequency) - dToneHz) <= 2.0 * dBin)
+            dLabelHz = double(stPeak.ullFrequency);
+        return dLabelHz != 0.0;
+      },
+      WaitMs);
+  ASSERT_TRUE(bLabelled) << qPrintable(StdErr());
+  EXPECT_NEAR((dLabelHz - dToneHz) / dBin, 0.0, 0.1) << std::fixed << "label " << dLabelHz << ", tone " << dToneHz;
+  // The label over the spectrum, a little later for the picture to follow.
+  QTest::qWait(1000);
+  const QImage clWindow = m_pWindow->grab().toImage();
+  DrawXyTest_Keep(clWindow, QStringLiteral("peak_label_4096_points_live_screen"));
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+    clWindow.save(clstrShot + QStringLiteral("/peak_label_4096_points_live_screen.png"));
 }
 
 // Counts the window's repaint passes: every update of any widget of a window

@@ -664,8 +664,9 @@ TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
   {
     SCOPED_TRACE(sResult.tStart);
     EXPECT_EQ(sResult.iHandle, iHandle);
-    EXPECT_EQ(sResult.ullStartHz, uint64_t(kCentreHz) - sCase.ullSpanHz / 2);
-    EXPECT_EQ(sResult.ullStopHz, sResult.ullStartHz + sCase.ullSpanHz);
+    // The grid's band: t bins one resolution apart, centred on the job's centre.
+    EXPECT_NEAR(double(sResult.ullStartHz), dGridStart, 1.0);
+    EXPECT_NEAR(double(sResult.ullStopHz - sResult.ullStartHz) / uiPoints, dRes, 1.0 / uiPoints);
     ASSERT_EQ(sResult.uiPoints, uiPoints);
     ASSERT_EQ(sResult.vecValues.size(), size_t(uiPoints));
     const std::vector<float> &vecValues = sResult.vecValues;
