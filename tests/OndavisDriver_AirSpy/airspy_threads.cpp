@@ -504,12 +504,13 @@ TEST_F(AirspyThreads, SavesInQuickSuccessionReloadTheTableOnce)
   EXPECT_EQ(clFresh[0].ullFlags & 1, 0u);
 
   const int iBefore = g_iAlignmentOk;
-  for (int i = 0; i < 3; ++i)
-  {
+  // The later saves come while the first one settles.
+  ASSERT_TRUE(WriteTable(clFresh[0].szAddress));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clHandling.AlignmentReloadPending(); }, WaitMs)) << "the save is noticed";
+  for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(WriteTable(clFresh[0].szAddress));
-    QTest::qWait(400);
-  }
-  QTest::qWait(3600); // the timer runs out 3 s after the last save
+  // The table is read again with the next job once the saves have settled.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_clHandling.AlignmentReloadPending(); }, WaitMs));
   StructZynRecordCfg stCfg = Job(clFresh[0], 91, 1);
   stCfg.ucGainSet = 1;
   stCfg.sGain = 10;

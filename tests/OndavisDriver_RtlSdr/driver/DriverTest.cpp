@@ -477,11 +477,16 @@ TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
     QMutexLocker clLock(&m_clLog.mtx);
     for (const auto &stResult : m_clLog.aResults)
       EXPECT_EQ(stResult.stResult.iHandle, lFirst);
-    // Each result stamps its own sweep.
-    const auto &stLast = m_clLog.aResults.back().stResult;
-    const auto &stFirst = m_clLog.aResults.front().stResult;
-    EXPECT_GT(stLast.tStart, stFirst.tStart);
-    EXPECT_LT(stLast.uiDurationMs, 2000u);
+    // Each result stamps its own sweep: it starts one block before its first
+    // block arrived, after the one before took its last.
+    const int64_t llBlockMs = int64_t(Context(1)->stPlan.ulIterationMs);
+    for (size_t i = 1; i < m_clLog.aResults.size(); ++i)
+    {
+      const StructZynRecordResult &stBefore = m_clLog.aResults[i - 1].stResult;
+      const StructZynRecordResult &stResult = m_clLog.aResults[i].stResult;
+      EXPECT_GT(stResult.tStart, stBefore.tStart) << "result " << i;
+      EXPECT_GE(stResult.tStart + llBlockMs, stBefore.tStart + int64_t(stBefore.uiDurationMs)) << "result " << i;
+    }
   }
   EXPECT_EQ(m_pDriver->StopRecord(lFirst, 1), 0);
 }
@@ -583,12 +588,15 @@ TEST_F(RtlSdrDriverTest, TwoSavesOfTheAlignmentTableWithinThreeSecondsReloadItOn
     const QByteArray clPath = QFile::encodeName(clstrPath);
     return clTable.raw_saveListToFile(clPath.constData());
   };
+  QSdrHandling &clNow = m_pDriver->Handling();
   ASSERT_EQ(Save(40), 0);
-  QTest::qWait(1000);
+  // The second save comes while the first one settles.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clNow.AlignmentReloadPending(); }, kWaitMs)) << "the save is noticed";
   ASSERT_EQ(Save(20), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDriver->Handling().ReloadCount() > lBefore; }, kWaitMs));
-  QTest::qWait(4000);
-  EXPECT_EQ(m_pDriver->Handling().ReloadCount(), lBefore + 1);
+  // Once the reload is done and nothing waits to settle, no other can come.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clNow.ReloadCount() > lBefore && !clNow.AlignmentReloadPending(); },
+                              kWaitMs));
+  EXPECT_EQ(clNow.ReloadCount(), lBefore + 1);
   const std::vector<StructZynSdrDevice> aList = Search();
   ASSERT_EQ(aList.size(), 1u);
   EXPECT_EQ(aList[0].ullFlags & 1, 1u);
