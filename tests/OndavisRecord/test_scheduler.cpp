@@ -72,10 +72,11 @@ const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
 // the first reload also queues opening the TCP server, whose slot (on this
 // thread) reports on action 3 when its port is taken and queues the whole
 // state for the viewers (reported without an action, 8). A command queued
-// behind all of that, handled with a report of its own, shows the worker is
-// quiet: one marker after the reload, whose wait delivers the opening, then
-// one after what the opening queued. The markers clear the standing errors.
-// Returns the status the reload reported (bRead false on a time-out).
+// behind all of that shows the worker is quiet once it is handled: the
+// clear-error command, seen by a standing error of its own that it withdraws
+// (the reports after it keep the errors as they are). One marker after the
+// reload, whose wait delivers the opening, then one after what the opening
+// queued. Returns the status the reload reported (bRead false on a time-out).
 StatusKeys WaitForReload(COndavisScheduler &clScheduler)
 {
   StatusKeys stReloaded;
@@ -88,17 +89,19 @@ StatusKeys WaitForReload(COndavisScheduler &clScheduler)
           },
           10000))
     return StatusKeys();
+  const QString clstrMarker = QStringLiteral("reload marker");
   for (int iMarker = 0; iMarker < 2; ++iMarker)
   {
-    const quint32 ulBefore = ReadStatus().ulSequenceNr;
+    // Nothing but the program's end reports on that action.
+    clScheduler.Slot_Save_Status(QStringLiteral("<ERROR>") + clstrMarker, RecordAction_Exit, RecordResult_Error);
     clScheduler.Raw_Queue_Command(SchedulerCommand_ClearError, false);
     if (!QTest::qWaitFor(
             [&]
             {
               const StatusKeys stKeys = ReadStatus();
-              return stKeys.ulSequenceNr > ulBefore && stKeys.iAction == RecordAction_DriverSearch;
+              return stKeys.bRead && !stKeys.clstrMessage.contains(clstrMarker);
             },
-            10000))
+            30000))
       return StatusKeys();
     // A slot the worker asked for before the marker has been posted by now.
     QCoreApplication::sendPostedEvents();
