@@ -459,7 +459,9 @@ TEST_F(RtlSdrDriverTest, ACarriersPowerAndTheNoiseFloorReadTheSameAtEveryResolut
 
 TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
 {
-  m_clControl.Write({kOne, QStringLiteral("CANCEL_DELAY_MS=1500")});
+  // A cancelled read lasts until the script changes below: the pending job
+  // cannot be taken over before it is dropped, however slow this thread is.
+  m_clControl.Write({kOne, QStringLiteral("CANCEL_DELAY_MS=600000")});
   ASSERT_EQ(Search().size(), 1u);
   StructZynRecordCfg stCfg = Cfg(1);
   int32_t lFirst = 0, lSecond = 0, lThird = 0;
