@@ -42,6 +42,7 @@ void CAirspyBuffers::Settle(qint32 lDiscardSamples)
 {
   ucState = SampleState_Settling;
   lDiscard = std::max<qint32>(lDiscardSamples, 0);
+  ++stTuning.ulGeneration;
 }
 
 void CAirspyBuffers::Raw_Fill(const qint16 *psSamples, quint32 ulCount, qint64 llTimeMs, qint64 llCounter)
@@ -61,6 +62,7 @@ void CAirspyBuffers::Raw_Fill(const qint16 *psSamples, quint32 ulCount, qint64 l
     stHeader.lGain = stTuning.lGain;
     stHeader.ulStored = ulStored;
     stHeader.ulConsumed = 0;
+    stHeader.ulGeneration = stTuning.ulGeneration;
 
     // The means from exact integer sums, then one pass that converts and
     // removes them.
@@ -127,14 +129,13 @@ bool CAirspyBuffers::Raw_Store(const qint16 *psSamples, int lCount, int iSampleT
   return ucState == SampleState_Collecting;
 }
 
-quint8 CAirspyBuffers::Choose(quint64 ullFrequency, quint64 ullRate, qint32 lGain) const
+quint8 CAirspyBuffers::Choose() const
 {
   quint8 ucBest = AirspyNoBuffer;
   for (int i = 0; i < AirspyBufferCount; ++i)
   {
     const StructAirspyBufferHeader &stHeader = aHeader[i];
-    if (stHeader.ullFrequency != ullFrequency || stHeader.ullRate != ullRate || stHeader.lGain != lGain ||
-        stHeader.ulConsumed >= stHeader.ulStored)
+    if (stHeader.ulGeneration != stTuning.ulGeneration || stHeader.ulConsumed >= stHeader.ulStored)
       continue;
     if (ucBest == AirspyNoBuffer || stHeader.llCounter < aHeader[ucBest].llCounter)
       ucBest = quint8(i);

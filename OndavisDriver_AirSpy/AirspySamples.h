@@ -1,7 +1,9 @@
 // The sample path between libairspy's thread and a device thread: sixteen
 // preallocated buffers of 65,536 complex samples. The callback converts to
 // float and removes each buffer's DC offset in place, without allocating; the
-// device thread picks buffers of the current tuning in arrival order. Every
+// device thread picks buffers of the current tuning in arrival order. A
+// tuning is one visit: samples stored before a retune was noted (transfers in
+// flight) or at an earlier visit of the same frequency are never taken. Every
 // member is guarded by the device thread's sample mutex.
 #pragma once
 
@@ -28,6 +30,7 @@ struct StructAirspyBufferHeader
   qint32 lGain;
   quint32 ulStored;
   quint32 ulConsumed;
+  quint32 ulGeneration; // the tuning's
 };
 
 // The receiver's tuning as the samples arrive.
@@ -36,6 +39,7 @@ struct StructAirspyTuning
   quint64 ullFrequency = 0;
   quint64 ullRate = 0;
   qint32 lGain = 0;
+  quint32 ulGeneration = 0; // counted on by every retune and job
 };
 
 class CAirspyBuffers
@@ -47,12 +51,13 @@ public:
   // One transfer (the callback's work). psSamples holds lCount int16 I/Q
   // pairs of iSampleType. true when the device thread is to be woken.
   bool Raw_Store(const qint16 *psSamples, int lCount, int iSampleType, qint64 llTimeMs, qint64 llCounter);
-  // After a retune: drop ulDiscard samples before collecting again.
+  // After a retune: a new generation, and ulDiscard samples dropped before
+  // collecting again.
   void Settle(qint32 lDiscard);
   // Everything back to idle and empty.
   void Reset();
-  // The oldest unconsumed buffer of this tuning; AirspyNoBuffer when none.
-  quint8 Choose(quint64 ullFrequency, quint64 ullRate, qint32 lGain) const;
+  // The oldest unconsumed buffer of the current tuning; AirspyNoBuffer when none.
+  quint8 Choose() const;
 
   const float *Samples(int iBuffer) const { return m_pfSamples.get() + size_t(iBuffer) * 2 * AirspyBufferSamples; }
 

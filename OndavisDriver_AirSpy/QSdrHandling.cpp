@@ -21,7 +21,6 @@ enum EnumHandlingEvent
   HandlingEvent_SearchStop,
   HandlingEvent_JobStart,
   HandlingEvent_RecordStop,
-  HandlingEvent_Alignment,
   HandlingEvent_Count
 };
 
@@ -269,8 +268,11 @@ void QSdrHandling::Slot_AlignmentChanged(const QString &clstrFile)
 
 void QSdrHandling::Slot_AlignmentTimer()
 {
+  // Marked here, not by an event of the handling thread: a job queued after
+  // the change has settled is started with the table read again, however
+  // late that thread wakes.
   if (Running())
-    m_pData->clEvents.SetEvent(HandlingEvent_Alignment);
+    m_pData->bAlignmentChanged = true;
 }
 
 // ---- the thread ----
@@ -296,9 +298,6 @@ void QSdrHandling::run()
       break;
     case HandlingEvent_RecordStop:
       Raw_Event_Record_Stop();
-      break;
-    case HandlingEvent_Alignment:
-      d.bAlignmentChanged = true; // reloaded at the next job start
       break;
     default:
       break;

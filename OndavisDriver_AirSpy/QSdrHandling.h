@@ -62,6 +62,8 @@ public:
   // Read-only views for tests.
   QString AlignmentPath() const;
   int AlignmentLoads() const { return m_iAlignmentLoads; }
+  // A change of the table waits for it to settle before the reload (owner thread).
+  bool AlignmentReloadPending() const { return m_clAlignmentTimer.isActive(); }
 
 signals:
   void Signal_AlignmentTimer_Start();

@@ -635,6 +635,8 @@ const char *QSdrThread::Raw_Setup_Job()
     QMutexLocker clLock(&c.clSampleLock);
     c.clBuffers.llSweepSamples = 0;
     c.clBuffers.llLastData = NowMs();
+    // Samples stored before the job are not its own, even at its tuning.
+    ++c.clBuffers.stTuning.ulGeneration;
   }
   c.llIdleSince = 0;
   return nullptr;
@@ -747,7 +749,7 @@ void QSdrThread::Raw_Event_Samples()
   bool bFailed = false;
   for (int i = 0; i < MaxBuffersPerWake && c.stJob.lHandle != 0 && !bComplete && !bFailed; ++i)
   {
-    const quint8 ucBuffer = clBuffers.Choose(quint64(c.llTuning), c.stPlan.ullRate, c.stPlan.lGain);
+    const quint8 ucBuffer = clBuffers.Choose();
     if (ucBuffer == AirspyNoBuffer)
       break;
     clBuffers.ucRead = ucBuffer;

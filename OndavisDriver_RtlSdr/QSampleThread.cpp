@@ -283,6 +283,9 @@ void QSampleThread::BlockCallback(unsigned char *pucBuffer, uint32_t ulLength, v
   StructRtlSdrContext *pContext = static_cast<StructRtlSdrContext *>(pCtx);
   if (!pContext)
     return;
+  // The generation before the state: a block that still sees Capturing while
+  // a retune goes on carries the generation before it.
+  const uint32_t ulGeneration = pContext->ulGeneration.load(std::memory_order_acquire);
   uint8_t ucState = pContext->ucState.load(std::memory_order_acquire);
   if (ucState == RtlState_Settling)
   {
@@ -310,6 +313,7 @@ void QSampleThread::BlockCallback(unsigned char *pucBuffer, uint32_t ulLength, v
   stBuffer.ullStepStopHz = pContext->ullStepStopHz.load(std::memory_order_relaxed);
   stBuffer.ullStep = pContext->ullStep.load(std::memory_order_relaxed);
   stBuffer.tTime = Raw_NowMs();
+  stBuffer.ulGeneration = ulGeneration;
   // Surplus bytes of a block rounded up to 512 are dropped.
   const uint32_t ulPairs = std::min({ulLength / 2, pContext->ulCapacity, pContext->ulSamplesPerBlock});
   RtlSdr_ConvertPairs(pucBuffer, ulPairs, stBuffer.pfSamples);

@@ -54,6 +54,9 @@ public:
   QString AlignmentPath() const { return m_clstrAlignmentPath; }
   // Reloads done since construction (for tests and the log).
   int ReloadCount() const { return m_lReloads.load(); }
+  // A change of the table waits for it to settle before the reload (owner
+  // thread; for tests).
+  bool AlignmentReloadPending() const { return m_clAlignmentTimer.isActive(); }
 
   // A device thread found its receiver lost: remove such contexts.
   void SignalLostDevices();

@@ -228,9 +228,17 @@ void QSdrThread::run()
     if (lEvent == m_lDataReady)
     {
       const uint8_t ucState = stContext.ucState.load(std::memory_order_acquire);
+      // The blocks of the tuning sampled now; the step controller retunes
+      // before they are processed. A data-ready that brings only blocks of an
+      // earlier tuning does not move the sweep on.
+      const uint32_t ulGeneration = stContext.ulGeneration.load(std::memory_order_relaxed);
+      const bool bAsync = ucState == RtlState_Capturing && !stContext.stPlan.bSync;
+      if (bAsync && !Raw_DropStaleBuffers(ulGeneration))
+        continue;
       bOk = Raw_StepController(false, true);
+      // A synchronous read fills its buffer after the retune.
       if (bOk)
-        Raw_ProcessBuffer(ucState);
+        Raw_ProcessBuffer(ucState, bAsync ? ulGeneration : stContext.ulGeneration.load(std::memory_order_relaxed));
     }
     else if (lEvent == m_lNewJob)
     {
@@ -480,6 +488,8 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
     stContext.ucState.store(RtlState_Capturing);
     const int lBytes = int(stContext.ulSamplesPerBlock * 2);
     int lRead = 0;
+    if (bRetuned)
+      Raw_NextGeneration(RtlState_Capturing);
     if (stLib.pfn_rtlsdr_read_sync(stContext.pDevice, stContext.pucRaw, lBytes, &lRead) != 0 || lRead < 2)
     {
       stContext.pszMessage.store("RTL-SDR: Can not start sampling");
@@ -494,6 +504,7 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
     stBuffer.ullStepStopHz = stContext.ullStepStopHz.load();
     stBuffer.ullStep = stContext.ullStep.load();
     stBuffer.tTime = QDateTime::currentMSecsSinceEpoch();
+    stBuffer.ulGeneration = stContext.ulGeneration.load(std::memory_order_relaxed);
     const uint32_t ulPairs = std::min<uint32_t>(uint32_t(lRead) / 2, stContext.ulSamplesPerBlock);
     RtlSdr_ConvertPairs(stContext.pucRaw, ulPairs, stBuffer.pfSamples);
     stBuffer.ulCount.store(ulPairs, std::memory_order_release);
@@ -505,7 +516,7 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
     if (bRetuned)
     {
       stContext.ulSkip.store(0);
-      stContext.ucState.store(RtlState_Settling, std::memory_order_release);
+      Raw_NextGeneration(RtlState_Settling);
     }
     else
       stContext.ucState.store(RtlState_Capturing, std::memory_order_release);
@@ -514,7 +525,7 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
   stContext.astBuffer[0].ulCount.store(0);
   stContext.astBuffer[1].ulCount.store(0);
   stContext.ulSkip.store(0);
-  stContext.ucState.store(RtlState_Settling, std::memory_order_release);
+  Raw_NextGeneration(RtlState_Settling);
   if (!m_pSampleThread || !m_pSampleThread->StartRead(1000))
   {
     stContext.pszMessage.store("RTL-SDR: Can not start sampling");
@@ -536,6 +547,9 @@ bool QSdrThread::Raw_Plan()
   stContext.lHandle.store(stContext.lHandlePending.load());
   stContext.lHandlePending.store(0);
   stContext.stCfgPending = StructZynRecordCfg();
+  // A read that goes on from the last job keeps none of its blocks (no block
+  // is let in while a job is taken over).
+  stContext.ulGeneration.fetch_add(1, std::memory_order_release);
   const StructRtlSdrPlanOutput stOut = RtlSdr_PlanJob(stContext.stCfg, m_pHandling->DescriptorOf(stContext));
   // Buffers change only while no read can write into them.
   const bool bCapturing = m_pSampleThread && m_pSampleThread->IsCapturing();
@@ -550,23 +564,52 @@ bool QSdrThread::Raw_Plan()
   return false;
 }
 
-void QSdrThread::Raw_ProcessBuffer(uint8_t ucState)
+void QSdrThread::Raw_NextGeneration(uint8_t ucState)
+{
+  // The state first: a block callback that reads the new generation also
+  // sees the state that keeps its block out until sampling has settled.
+  StructRtlSdrContext &stContext = *m_pContext;
+  stContext.ucState.store(ucState, std::memory_order_release);
+  stContext.ulGeneration.fetch_add(1, std::memory_order_release);
+}
+
+bool QSdrThread::Raw_DropStaleBuffers(uint32_t ulKeep)
 {
   StructRtlSdrContext &stContext = *m_pContext;
+  const uint32_t ulCurrent = stContext.ulGeneration.load(std::memory_order_relaxed);
+  bool bKept = false;
+  for (StructRtlSdrBuffer &stBuffer : stContext.astBuffer)
+  {
+    if (stBuffer.ulCount.load(std::memory_order_acquire) == 0)
+      continue;
+    if (stBuffer.ulGeneration == ulKeep)
+      bKept = true;
+    else if (stBuffer.ulGeneration != ulCurrent)
+      stBuffer.ulCount.store(0, std::memory_order_release);
+  }
+  return bKept;
+}
+
+void QSdrThread::Raw_ProcessBuffer(uint8_t ucState, uint32_t ulGeneration)
+{
+  StructRtlSdrContext &stContext = *m_pContext;
+  Raw_DropStaleBuffers(ulGeneration);
+  if (ucState != RtlState_Capturing)
+    return; // blocks of the current tuning wait for their own data-ready
   StructRtlSdrBuffer *pBuffer = nullptr;
-  const uint32_t ulCount0 = stContext.astBuffer[0].ulCount.load(std::memory_order_acquire);
-  const uint32_t ulCount1 = stContext.astBuffer[1].ulCount.load(std::memory_order_acquire);
-  if (ulCount0 && ulCount1)
-    pBuffer = stContext.astBuffer[0].tTime <= stContext.astBuffer[1].tTime ? &stContext.astBuffer[0]
-                                                                           : &stContext.astBuffer[1];
-  else if (ulCount0)
-    pBuffer = &stContext.astBuffer[0];
-  else if (ulCount1)
-    pBuffer = &stContext.astBuffer[1];
+  uint32_t ulCount = 0;
+  for (StructRtlSdrBuffer &stBuffer : stContext.astBuffer)
+  {
+    const uint32_t ulFilled = stBuffer.ulCount.load(std::memory_order_acquire);
+    if (ulFilled != 0 && stBuffer.ulGeneration == ulGeneration && (!pBuffer || stBuffer.tTime < pBuffer->tTime))
+    {
+      pBuffer = &stBuffer;
+      ulCount = ulFilled;
+    }
+  }
   if (!pBuffer)
     return;
-  const uint32_t ulCount = pBuffer == &stContext.astBuffer[0] ? ulCount0 : ulCount1;
-  if (ucState == RtlState_Capturing && RtlSdr_BufferSpectrum(stContext, *pBuffer, ulCount))
+  if (RtlSdr_BufferSpectrum(stContext, *pBuffer, ulCount))
   {
     const StructZynRecordCfg &stCfg = stContext.stCfg;
     if (stCfg.iDetector != 5)

@@ -54,7 +54,14 @@ private:
   bool Raw_Plan();
   bool Raw_Fail(bool bFirst, const char *pszMessage);
   bool Raw_StopSampling();
-  void Raw_ProcessBuffer(uint8_t ucState);
+  // Drops the filled buffers of neither ulKeep nor the current generation;
+  // true when one of ulKeep is left.
+  bool Raw_DropStaleBuffers(uint32_t ulKeep);
+  // Processes the oldest buffer of generation ulGeneration when ucState (the
+  // state at its data-ready) was Capturing.
+  void Raw_ProcessBuffer(uint8_t ucState, uint32_t ulGeneration);
+  // A retune or a new job: blocks filled before it are no longer taken.
+  void Raw_NextGeneration(uint8_t ucState);
   bool Raw_DeliverResult(bool bLast);
   void Raw_SendEvent();
   void Raw_FreeJob();

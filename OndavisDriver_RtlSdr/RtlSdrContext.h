@@ -36,7 +36,8 @@ struct StructRtlSdrBuffer
   uint64_t ullStepStopHz = 0;
   uint64_t ullRateHz = 0;
   int32_t lGain = 0;
-  int64_t tTime = 0; // ms since the epoch, when the block arrived
+  int64_t tTime = 0;        // ms since the epoch, when the block arrived
+  uint32_t ulGeneration = 0; // the tuning it was filled under
 };
 
 // The plan of the current job (set when it is taken over).
@@ -107,6 +108,10 @@ struct StructRtlSdrContext
   std::atomic<uint64_t> ullStepStopHz{0};
   std::atomic<uint64_t> ullRateSet{0};
   std::atomic<int32_t> lGainSet{0};
+  // Counted up after every retune and job, once the state no longer lets
+  // blocks in: a block stamped with an older one holds samples of another
+  // tuning or job (a transfer in flight) and is dropped.
+  std::atomic<uint32_t> ulGeneration{0};
   StructRtlSdrBuffer astBuffer[2];
   // The device thread's events the sample thread sets (data ready, read ended).
   QWaitForMultipleObjects *pWake = nullptr;

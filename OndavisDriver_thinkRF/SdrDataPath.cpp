@@ -308,6 +308,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
         StructSlot &sSlot = m_pSlots[uiSlot];
         const uint32_t uiTake = std::min(sSlot.uiCount - sSlot.uiConsumed, uiNeed - uiCount);
         sSlot.uiConsumed += uiTake;
+        m_bOverRange = m_bOverRange || (uiTake != 0 && sSlot.bOverRange);
         uiCount += uiTake;
         uiReadSlot = uiSlot;
         if (uiCount >= uiNeed)

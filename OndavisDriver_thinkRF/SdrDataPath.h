@@ -142,6 +142,9 @@ private:
     // Position in the endless sample stream (buffer index = this modulo the
     // buffer size): orders slots and tells which ones new data overwrites.
     uint64_t ullAbsFirst;
+    // The packets' trailer said the input went over its range: the result
+    // that takes these samples is not valid. A slot holds packets of one kind.
+    bool bOverRange;
   };
 
   EnumVrtResult Raw_Parse_Context(const uint8_t *pPacket, uint32_t ulLength, uint32_t ulStreamId);
@@ -188,7 +191,7 @@ private:
   int64_t m_tLastData = 0;
   StructSdrStreamCounters m_sCounters;
   int32_t m_iLastPacketCount = -1; // of the last IF data packet; -1 after a restart
-  bool m_bOverRange = false;       // samples over the input's range arrived since the last result
+  bool m_bOverRange = false;       // the result being measured took samples over the input's range
 
   // From context packets.
   float m_fReferenceLevel = kNoLevel;

@@ -166,15 +166,14 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   if (m_uiExtStreamId != m_uiStreamStartId)
     return Vrt_Ignored; // data of an older programming
   // The measurement these samples go into is not valid: the receiver's input
-  // went beyond its range. Taken within a notification of arrival, they belong
-  // to the result being measured now.
-  if ((ulTrailer & kTrailerOverRange) == kTrailerOverRange)
-    m_bOverRange = true;
+  // went beyond its range. The ring runs ahead of the measurement, so the
+  // indication stays with the samples until they are taken.
+  const bool bOverRange = (ulTrailer & kTrailerOverRange) == kTrailerOverRange;
 
   StructSlot &sCurrent = m_pSlots[m_uiCurrentSlot];
   const bool bExtend = !m_bGap && sCurrent.uiCount >= 1 && sCurrent.uiCount < kSlotSamples &&
                        sCurrent.uiConsumed == 0 && sCurrent.uiStreamId == m_uiStreamStartId &&
-                       uint64_t(m_uiWriteIndex) + uiS < kBufferSamples;
+                       sCurrent.bOverRange == bOverRange && uint64_t(m_uiWriteIndex) + uiS < kBufferSamples;
   uint32_t uiFirst = m_uiWriteIndex;
   uint64_t ullAbs = m_ullAbsWrite;
   if (!bExtend && uint64_t(m_uiWriteIndex) + uiS >= kBufferSamples)
@@ -210,6 +209,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     sSlot.uiConsumed = 0;
     sSlot.uiFirst = uiFirst;
     sSlot.ullAbsFirst = m_ullAbsWrite;
+    sSlot.bOverRange = bOverRange;
     m_uiCurrentSlot = uiNewSlot;
     if (uiNewSlot % 4 == 0)
       m_tLastData = m_fnNow();

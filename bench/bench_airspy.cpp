@@ -72,7 +72,7 @@ void BM_AirspyPath(benchmark::State &state)
       clBuffers.Raw_Store(clTransfer.data(), int(AirspyBufferSamples), 2, 0, ++llCounter);
       for (;;)
       {
-        const quint8 ucBuffer = clBuffers.Choose(103875000, Rate, 10);
+        const quint8 ucBuffer = clBuffers.Choose();
         if (ucBuffer == AirspyNoBuffer)
           break;
         StructAirspyBufferHeader &stHeader = clBuffers.aHeader[ucBuffer];

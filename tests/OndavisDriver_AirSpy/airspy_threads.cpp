@@ -259,6 +259,44 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   EXPECT_TRUE(m_clLog.Events().empty());
 }
 
+// Samples stored before a retune is noted (USB transfers in flight) belong to
+// no step: the stand-in delivers one transfer of the new frequency during
+// every retune of a two-step sweep, stored under the old tuning. Taken at the
+// old tuning's next visit, the first step's tone shows a step higher too.
+TEST_F(AirspyThreads, TransfersOfAnEarlierTuningNeverReachAResult)
+{
+  ASSERT_TRUE(AirspyStandin::Script({{"serials", Serial1}, {"tone_hz", "99500000"}, {"retune_transfer", "1"}}));
+  const auto clList = Search();
+  ASSERT_EQ(clList.size(), 1u);
+  StructZynRecordCfg stCfg = Job(clList[0], 31, 0);
+  stCfg.usResolution = 0x10; // column 0 of the 2.5 MS/s row: steps of about 1 MHz
+  stCfg.ullSpanHz = 2000000;
+  const qint32 lHandle = Start(stCfg);
+  ASSERT_TRUE(WaitResults(31, 4));
+  m_clHandling.Queue_StopRecord(lHandle);
+  const auto clResults = m_clLog.Results();
+  for (size_t i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(testing::Message() << "result " << i);
+    const StructZynRecordResult &r = clResults[i].stResult;
+    const std::vector<float> &clValues = clResults[i].aclValues[0];
+    ASSERT_EQ(clValues.size(), size_t(r.uiPoints));
+    const double dBin = double(r.ullStopHz - r.ullStartHz) / r.uiPoints;
+    const long lTone = std::lround((99500000.0 - double(r.ullStartHz)) / dBin);
+    EXPECT_NEAR(Peak(clValues), lTone, 1);
+    std::vector<float> clSorted = clValues;
+    std::nth_element(clSorted.begin(), clSorted.begin() + long(clSorted.size() / 2), clSorted.end());
+    const float fFloor = clSorted[clSorted.size() / 2];
+    for (long k = 0; k < long(clValues.size()); ++k)
+    {
+      if (std::labs(k - lTone) > 5) // the tone's own skirt: 200 kHz
+      {
+        ASSERT_LT(clValues[size_t(k)], fFloor + 10.0f) << "a carrier at " << r.ullStartHz + k * dBin << " Hz";
+      }
+    }
+  }
+}
+
 TEST_F(AirspyThreads, DetectorThreeDeliversThreeBlocksAndTheLevelModelHolds)
 {
   const auto clList = Search();
@@ -466,12 +504,13 @@ TEST_F(AirspyThreads, SavesInQuickSuccessionReloadTheTableOnce)
   EXPECT_EQ(clFresh[0].ullFlags & 1, 0u);
 
   const int iBefore = g_iAlignmentOk;
-  for (int i = 0; i < 3; ++i)
-  {
+  // The later saves come while the first one settles.
+  ASSERT_TRUE(WriteTable(clFresh[0].szAddress));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clHandling.AlignmentReloadPending(); }, WaitMs)) << "the save is noticed";
+  for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(WriteTable(clFresh[0].szAddress));
-    QTest::qWait(400);
-  }
-  QTest::qWait(3600); // the timer runs out 3 s after the last save
+  // The table is read again with the next job once the saves have settled.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_clHandling.AlignmentReloadPending(); }, WaitMs));
   StructZynRecordCfg stCfg = Job(clFresh[0], 91, 1);
   stCfg.ucGainSet = 1;
   stCfg.sGain = 10;

@@ -137,20 +137,27 @@ TEST(AirspyBuffers, TheBufferBeingReadIsNeverOverwritten)
   EXPECT_EQ(clBuffers.aHeader[0].llCounter, 1) << "overwritten while being read";
 }
 
-TEST(AirspyBuffers, OldestBufferOfTheTuningIsChosen)
+// A visit of a tuning is its own: a buffer of an earlier visit of the same
+// frequency is never chosen, nor one stored before the retune was noted.
+TEST(AirspyBuffers, OldestBufferOfTheCurrentVisitIsChosen)
 {
   CAirspyBuffers clBuffers;
   Collecting(clBuffers);
   const std::vector<qint16> clSamples = Transfer(100, 7);
-  clBuffers.Raw_Store(clSamples.data(), 100, 2, 0, 300);
+  clBuffers.Raw_Store(clSamples.data(), 100, 2, 0, 50);
   clBuffers.stTuning.ullFrequency = 105000000; // another tuning in between
+  clBuffers.Settle(0);
   clBuffers.Raw_Store(clSamples.data(), 100, 2, 0, 100);
+  EXPECT_EQ(clBuffers.Choose(), 1);
   clBuffers.stTuning.ullFrequency = 100000000;
+  clBuffers.Raw_Store(clSamples.data(), 100, 2, 0, 150); // in flight: the retune is not noted yet
+  clBuffers.Settle(0);
+  clBuffers.Raw_Store(clSamples.data(), 100, 2, 0, 300);
   clBuffers.Raw_Store(clSamples.data(), 100, 2, 0, 200);
-  EXPECT_EQ(clBuffers.Choose(100000000, Rate, 10), 2);
-  clBuffers.aHeader[2].ulConsumed = 100;
-  EXPECT_EQ(clBuffers.Choose(100000000, Rate, 10), 0);
-  EXPECT_EQ(clBuffers.Choose(100000000, Rate, 11), AirspyNoBuffer);
-  EXPECT_EQ(clBuffers.Choose(105000000, Rate, 10), 1);
+  EXPECT_EQ(clBuffers.Choose(), 4);
+  clBuffers.aHeader[4].ulConsumed = 100;
+  EXPECT_EQ(clBuffers.Choose(), 3);
+  clBuffers.aHeader[3].ulConsumed = 100;
+  EXPECT_EQ(clBuffers.Choose(), AirspyNoBuffer) << "buffers 0 and 2 belong to other visits";
 }
 } // namespace

@@ -139,6 +139,44 @@ protected:
         WaitMs);
     return iFound;
   }
+
+  void SendStop()
+  {
+    auto pstStop = RecordTest::NewRecord();
+    pstStop->eKind = MonitorFileFormat_RecordCfg;
+    pstStop->stRecordCfg.ulVersion = 1;
+    pstStop->stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
+    pstStop->stRecordCfg.tCfgTime = QDateTime::currentMSecsSinceEpoch();
+    pstStop->stRecordCfg.RecordCfgType = RecordCfgType_Stop;
+    pstStop->stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
+    ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstStop), MONITOR_STREAM_OK);
+  }
+
+  // Index of the first stop record for the temporary job from nFrom on, -1
+  // while none has come.
+  int StopRecordFrom(size_t nFrom) const
+  {
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+      if (clRecords[i]->eKind == MonitorFileFormat_RecordCfg &&
+          clRecords[i]->stRecordCfg.RecordCfgType == RecordCfgType_Stop &&
+          clRecords[i]->stRecordCfg.stStop.ulStopRecordCfgNr == MONITOR_NR_TEMPORARY)
+        return int(i);
+    return -1;
+  }
+
+  // A marker through the recorder: a stop for the temporary job, answered
+  // whether one runs or not. The worker takes the viewer's records after the
+  // results and reloads it was woken for before them, so what those send
+  // comes before the answer. The answer's index, -1 when none came.
+  int RoundTrip()
+  {
+    const size_t nSent = m_pClient->m_clRecords.size();
+    SendStop();
+    if (!NetComTest::WaitFor([&]() { return StopRecordFrom(nSent) >= 0; }, WaitMs))
+      return -1;
+    return StopRecordFrom(nSent);
+  }
 };
 
 TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRefused)
@@ -396,8 +434,8 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
         [&]() { return RecorderE2E::StatusTexts(*m_pClient).contains(stCase.clstrLog.toUtf8()); }, WaitMs))
         << RecorderE2E::StatusTexts(*m_pClient).toStdString();
   }
-  // Room for a reload that should not come.
-  QTest::qWait(2000);
+  // A reload that should not come would be sent before the marker's answer.
+  ASSERT_GE(RoundTrip(), 0) << qPrintable(StdErr());
   EXPECT_EQ(ReadAll(m_clstrConfig), clTakenOver);
   EXPECT_EQ(ReadAll(m_clstrConfig + QStringLiteral(".bak")), clNewConfig);
   // The recorder may send its state again for reasons of its own; no block
@@ -913,30 +951,6 @@ protected:
   }
   void StartTempJob() { StartTempJob(m_ulSdrNr); }
 
-  void SendStop()
-  {
-    auto pstStop = RecordTest::NewRecord();
-    pstStop->eKind = MonitorFileFormat_RecordCfg;
-    pstStop->stRecordCfg.ulVersion = 1;
-    pstStop->stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
-    pstStop->stRecordCfg.tCfgTime = QDateTime::currentMSecsSinceEpoch();
-    pstStop->stRecordCfg.RecordCfgType = RecordCfgType_Stop;
-    pstStop->stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
-    ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstStop), MONITOR_STREAM_OK);
-  }
-
-  // Index of the first stop record for the temporary job from nFrom on, -1
-  // while none has come.
-  int StopRecordFrom(size_t nFrom) const
-  {
-    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
-    for (size_t i = nFrom; i < clRecords.size(); ++i)
-      if (clRecords[i]->eKind == MonitorFileFormat_RecordCfg &&
-          clRecords[i]->stRecordCfg.RecordCfgType == RecordCfgType_Stop &&
-          clRecords[i]->stRecordCfg.stStop.ulStopRecordCfgNr == MONITOR_NR_TEMPORARY)
-        return int(i);
-    return -1;
-  }
 
   bool HasTempJob(const Block &stBlock) const
   {
@@ -971,18 +985,23 @@ protected:
       EXPECT_NE(m_pClient->m_clRecords[size_t(i)]->eKind, MonitorFileFormat_Block);
   }
 
-  // True once two seconds pass without a new result of the temporary job:
-  // results already on their way may still arrive, however slow the machine.
+  // True once the temporary job's results have ended: results already on
+  // their way come before the answer to a first marker, and none may come
+  // between that answer and the answer to a second one.
   bool WaitTempResultsEnd()
   {
-    return NetComTest::WaitFor(
-        [this]()
-        {
-          const int iBefore = TempResults();
-          QTest::qWait(2000);
-          return TempResults() == iBefore;
-        },
-        WaitMs);
+    const int iFirst = RoundTrip();
+    const int iSecond = iFirst >= 0 ? RoundTrip() : -1;
+    if (iSecond < 0)
+      return false;
+    for (int i = iFirst + 1; i < iSecond; ++i)
+    {
+      const RecordPtr &pRecord = m_pClient->m_clRecords[size_t(i)];
+      if (pRecord->eKind == MonitorFileFormat_Measurement &&
+          pRecord->stMeasurement.ulAssignRecordNr == MONITOR_NR_TEMPORARY)
+        return false;
+    }
+    return true;
   }
 
   quint32 m_ulSdrNr = 0;
@@ -1056,7 +1075,7 @@ TEST_F(RecorderLinkIdle, RefusedTemporaryJobIsAnsweredWithTheStopRecord)
     EXPECT_TRUE(NetComTest::WaitFor([&]() { return StdErr().contains(QString::fromLatin1(stCase.pszLog)); }, WaitMs))
         << qPrintable(StdErr());
   }
-  QTest::qWait(1000);
+  EXPECT_TRUE(WaitTempResultsEnd()) << qPrintable(StdErr());
   EXPECT_EQ(TempResults(), 0);
   EXPECT_FALSE(m_pClient->HasStatus(1));
 }
@@ -1076,6 +1095,7 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTempResultsEnd()) << "no results of the ended job";
+  EXPECT_EQ(TempResults(), 0) << "the job ended with its viewer";
   const Block stBlock = Blocks(m_pClient->m_clRecords).front();
   for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord))
     EXPECT_NE(pstRecord->stAssignRecord.AssignRecordNr, MONITOR_NR_TEMPORARY);

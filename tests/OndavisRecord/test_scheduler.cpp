@@ -69,20 +69,44 @@ const QStringList DriverFiles = {QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDri
 const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
 
 // The reload reports the configuration (action 3) and the job status (6);
-// the first reload also opens the TCP server, which reports on action 3 when
-// its port is taken. Then the worker is quiet.
-bool WaitForReload()
+// the first reload also queues opening the TCP server, whose slot (on this
+// thread) reports on action 3 when its port is taken and queues the whole
+// state for the viewers (reported without an action, 8). A command queued
+// behind all of that shows the worker is quiet once it is handled: the
+// clear-error command, seen by a standing error of its own that it withdraws
+// (the reports after it keep the errors as they are). One marker after the
+// reload, whose wait delivers the opening, then one after what the opening
+// queued. Returns the status the reload reported (bRead false on a time-out).
+StatusKeys WaitForReload(COndavisScheduler &clScheduler)
 {
-  const bool bReloaded = QTest::qWaitFor(
-      []
-      {
-        // The whole state sent after the reload reports without an action (8).
-        const int iAction = ReadStatus().iAction;
-        return iAction == RecordAction_Job || iAction == RecordAction_Configuration || iAction == RecordAction_None;
-      },
-      10000);
-  QTest::qWait(500);
-  return bReloaded;
+  StatusKeys stReloaded;
+  if (!QTest::qWaitFor(
+          [&]
+          {
+            stReloaded = ReadStatus();
+            const int iAction = stReloaded.iAction;
+            return iAction == RecordAction_Job || iAction == RecordAction_Configuration || iAction == RecordAction_None;
+          },
+          10000))
+    return StatusKeys();
+  const QString clstrMarker = QStringLiteral("reload marker");
+  for (int iMarker = 0; iMarker < 2; ++iMarker)
+  {
+    // Nothing but the program's end reports on that action.
+    clScheduler.Slot_Save_Status(QStringLiteral("<ERROR>") + clstrMarker, RecordAction_Exit, RecordResult_Error);
+    clScheduler.Raw_Queue_Command(SchedulerCommand_ClearError, false);
+    if (!QTest::qWaitFor(
+            [&]
+            {
+              const StatusKeys stKeys = ReadStatus();
+              return stKeys.bRead && !stKeys.clstrMessage.contains(clstrMarker);
+            },
+            30000))
+      return StatusKeys();
+    // A slot the worker asked for before the marker has been posted by now.
+    QCoreApplication::sendPostedEvents();
+  }
+  return stReloaded;
 }
 
 TEST(SchedulerStatus, ErrorTextsStandPerActionUntilWithdrawn)
@@ -158,8 +182,8 @@ TEST(SchedulerStart, WorkerRunsAndStopsInOrder)
   EXPECT_TRUE(clScheduler.isRunning());
   // The start withdraws the internal error; the worker's first act is the
   // configuration reload.
-  EXPECT_TRUE(WaitForReload());
-  const StatusKeys stKeys = ReadStatus();
+  const StatusKeys stKeys = WaitForReload(clScheduler);
+  EXPECT_TRUE(stKeys.bRead);
   EXPECT_TRUE(stKeys.iAction == RecordAction_Configuration || stKeys.iAction == RecordAction_Job ||
               stKeys.iAction == RecordAction_None)
       << stKeys.iAction;
@@ -175,7 +199,7 @@ TEST(SchedulerCommandsTest, ClearErrorSignalClearsEveryStandingError)
 {
   COndavisScheduler clScheduler;
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
-  ASSERT_TRUE(WaitForReload());
+  ASSERT_TRUE(WaitForReload(clScheduler).bRead);
   clScheduler.Slot_Save_Status(QStringLiteral("search failed"), RecordAction_DriverSearch, RecordResult_Error);
   clScheduler.Slot_Save_Status(QStringLiteral("job failed"), RecordAction_Job, RecordResult_Error);
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
@@ -198,16 +222,18 @@ TEST(SchedulerCommandsTest, EveryQueuedCommandIsHandled)
 {
   COndavisScheduler clScheduler;
   ASSERT_TRUE(clScheduler.Raw_Start(0x190C010E, QCoreApplication::instance(), DriverFiles));
-  ASSERT_TRUE(WaitForReload());
+  ASSERT_TRUE(WaitForReload(clScheduler).bRead);
   const quint32 ulBefore = ReadStatus().ulSequenceNr;
   // More than one wake-up handles: the worker must come back for the rest.
   for (int i = 0; i < 100; ++i)
     clScheduler.Raw_Queue_Command(SchedulerCommand_ClearError, false);
   clScheduler.Raw_Queue_Command(99, false); // unknown: taken and ignored
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ReadStatus().ulSequenceNr == ulBefore + 100; }, 30000))
+  // The state for the viewers, reported without an action, comes after all of
+  // them: by its report each was handled, and none twice.
+  clScheduler.Raw_Queue_Command(SchedulerCommand_SendState, false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ReadStatus().iAction == RecordAction_None; }, 30000))
       << ReadStatus().ulSequenceNr - ulBefore;
-  QTest::qWait(200);
-  EXPECT_EQ(ReadStatus().ulSequenceNr, ulBefore + 100);
+  EXPECT_EQ(ReadStatus().ulSequenceNr, ulBefore + 101);
 }
 
 TEST(SchedulerCommandsTest, QuitSignalStopsTheWorker)

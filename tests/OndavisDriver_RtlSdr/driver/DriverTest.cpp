@@ -11,13 +11,16 @@
 #include "SpectrumStatistics.h"
 #include "StandInControl.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -329,6 +332,76 @@ TEST_F(RtlSdrDriverTest, GainIndexTwentyLowersEveryBinByTheR820tModel)
   EXPECT_NEAR(dGain20 - dGain0, -9.0 + 1.5, 0.5);
 }
 
+// A block of the old tuning that arrives after a retune (a transfer in flight)
+// while the device thread lags must not reach a result. The stand-in delivers
+// one during every retune of a two-step sweep; the test's result callback (on
+// the device thread, after the retune to the first step) holds the device
+// thread until sampling has settled on the new tuning, so the old tuning's
+// block and the new tuning's blocks wait together when it goes on. Taken as
+// the first step's, that block shows the second step's tone a step lower.
+TEST_F(RtlSdrDriverTest, ABlockOfTheOldTuningNeverReachesAResultWhenTheDeviceThreadLags)
+{
+  ASSERT_EQ(Search().size(), 1u);
+  constexpr double kToneHz = 100800000.0; // in the second step, its image a step lower in the band
+  m_clControl.Write({kOne, QStringLiteral("TONE_HZ=100800000"), QStringLiteral("RETUNE_BLOCK=1")});
+  static StructRtlSdrContext *s_pContext = nullptr;
+  static std::atomic<size_t> s_uiLagged{SIZE_MAX};
+  s_pContext = Context(1);
+  s_uiLagged = SIZE_MAX;
+  ASSERT_NE(s_pContext, nullptr);
+  struct StructLagging
+  {
+    static void Result(void *pUser, uint64_t ullSeq, const StructZynRecordResult *pResult)
+    {
+      StructRtlSdrContext &stContext = *s_pContext;
+      const StructRtlSdrBuffer *pBuffer = stContext.astBuffer;
+      // The sweep's last block is being processed; the other buffer holds the
+      // block delivered during the retune to the first step.
+      const bool bInFlight = s_uiLagged == SIZE_MAX && pBuffer[0].ulCount.load() != 0 &&
+                             pBuffer[1].ulCount.load() != 0 && pBuffer[0].ullStep + pBuffer[1].ullStep == 1;
+      if (bInFlight)
+      {
+        QDeadlineTimer clDeadline(kWaitMs);
+        while (stContext.ucState.load() != RtlState_Capturing && !clDeadline.hasExpired())
+          QThread::msleep(1);
+        s_uiLagged = static_cast<StructLog *>(pUser)->Results() + 1;
+      }
+      StructLog::Result(pUser, ullSeq, pResult);
+    }
+  };
+  StructZynRecordCfg stCfg = Cfg(1);
+  stCfg.ullSpanHz = 2000000; // two steps
+  stCfg.pfnResult = &StructLagging::Result;
+  int32_t lHandle = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s_uiLagged != SIZE_MAX && m_clLog.Results() >= s_uiLagged + 3; }, kWaitMs))
+      << "a retune's block waited beside the new tuning's";
+  EXPECT_EQ(m_pDriver->StopRecord(lHandle, 1), 0);
+  EXPECT_EQ(s_pContext->stPlan.ullSteps, 2u);
+  QMutexLocker clLock(&m_clLog.mtx);
+  for (size_t i = s_uiLagged; i < s_uiLagged + 3; ++i)
+  {
+    SCOPED_TRACE(testing::Message() << "result " << i);
+    const StructZynRecordResult &stResult = m_clLog.aResults[i].stResult;
+    const std::vector<float> &aValues = m_clLog.aResults[i].aValues;
+    ASSERT_EQ(aValues.size(), size_t(stResult.uiPoints));
+    const double dBin = double(stResult.ullStopHz - stResult.ullStartHz) / stResult.uiPoints;
+    const long lTone = std::lround((kToneHz - double(stResult.ullStartHz)) / dBin);
+    const long lPeak = long(std::max_element(aValues.begin(), aValues.end()) - aValues.begin());
+    EXPECT_NEAR(lPeak, lTone, 1);
+    std::vector<float> aSorted = aValues;
+    std::nth_element(aSorted.begin(), aSorted.begin() + long(aSorted.size() / 2), aSorted.end());
+    const float fFloor = aSorted[aSorted.size() / 2];
+    for (long k = 0; k < long(aValues.size()); ++k)
+    {
+      if (std::labs(k - lTone) > 10)
+      {
+        ASSERT_LT(aValues[size_t(k)], fFloor + 10.0f) << "a carrier at " << stResult.ullStartHz + k * dBin << " Hz";
+      }
+    }
+  }
+}
+
 // The spectra are power densities: a carrier's power (the density summed
 // over its bins, each times its bin width, as the viewer's "Pwr" and the event
 // analysis take it) and the noise floor read the same at every resolution of
@@ -386,7 +459,9 @@ TEST_F(RtlSdrDriverTest, ACarriersPowerAndTheNoiseFloorReadTheSameAtEveryResolut
 
 TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
 {
-  m_clControl.Write({kOne, QStringLiteral("CANCEL_DELAY_MS=1500")});
+  // A cancelled read lasts until the script changes below: the pending job
+  // cannot be taken over before it is dropped, however slow this thread is.
+  m_clControl.Write({kOne, QStringLiteral("CANCEL_DELAY_MS=600000")});
   ASSERT_EQ(Search().size(), 1u);
   StructZynRecordCfg stCfg = Cfg(1);
   int32_t lFirst = 0, lSecond = 0, lThird = 0;
@@ -404,11 +479,16 @@ TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
     QMutexLocker clLock(&m_clLog.mtx);
     for (const auto &stResult : m_clLog.aResults)
       EXPECT_EQ(stResult.stResult.iHandle, lFirst);
-    // Each result stamps its own sweep.
-    const auto &stLast = m_clLog.aResults.back().stResult;
-    const auto &stFirst = m_clLog.aResults.front().stResult;
-    EXPECT_GT(stLast.tStart, stFirst.tStart);
-    EXPECT_LT(stLast.uiDurationMs, 2000u);
+    // Each result stamps its own sweep: it starts one block before its first
+    // block arrived, after the one before took its last.
+    const int64_t llBlockMs = int64_t(Context(1)->stPlan.ulIterationMs);
+    for (size_t i = 1; i < m_clLog.aResults.size(); ++i)
+    {
+      const StructZynRecordResult &stBefore = m_clLog.aResults[i - 1].stResult;
+      const StructZynRecordResult &stResult = m_clLog.aResults[i].stResult;
+      EXPECT_GT(stResult.tStart, stBefore.tStart) << "result " << i;
+      EXPECT_GE(stResult.tStart + llBlockMs, stBefore.tStart + int64_t(stBefore.uiDurationMs)) << "result " << i;
+    }
   }
   EXPECT_EQ(m_pDriver->StopRecord(lFirst, 1), 0);
 }
@@ -510,12 +590,15 @@ TEST_F(RtlSdrDriverTest, TwoSavesOfTheAlignmentTableWithinThreeSecondsReloadItOn
     const QByteArray clPath = QFile::encodeName(clstrPath);
     return clTable.raw_saveListToFile(clPath.constData());
   };
+  QSdrHandling &clNow = m_pDriver->Handling();
   ASSERT_EQ(Save(40), 0);
-  QTest::qWait(1000);
+  // The second save comes while the first one settles.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clNow.AlignmentReloadPending(); }, kWaitMs)) << "the save is noticed";
   ASSERT_EQ(Save(20), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDriver->Handling().ReloadCount() > lBefore; }, kWaitMs));
-  QTest::qWait(4000);
-  EXPECT_EQ(m_pDriver->Handling().ReloadCount(), lBefore + 1);
+  // Once the reload is done and nothing waits to settle, no other can come.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clNow.ReloadCount() > lBefore && !clNow.AlignmentReloadPending(); },
+                              kWaitMs));
+  EXPECT_EQ(clNow.ReloadCount(), lBefore + 1);
   const std::vector<StructZynSdrDevice> aList = Search();
   ASSERT_EQ(aList.size(), 1u);
   EXPECT_EQ(aList[0].ullFlags & 1, 1u);

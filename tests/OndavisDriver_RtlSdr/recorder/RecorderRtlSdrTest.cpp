@@ -94,6 +94,7 @@ TEST_P(RecorderRtlSdr, MeasuresTheToneEndsJobsByTheirLimitAndSurvivesAnUnplug)
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   // Several results: the job ends by its time limit and the loop starts it again.
   ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 3; }, WaitMs)) << qPrintable(StdErr());
+  const StructMonitorMeasurement *pstBefore = nullptr;
   for (const StructMonitorMeasurement *pstResult : Results())
   {
     EXPECT_EQ(pstResult->ulSdrNr, SdrNr);
@@ -101,7 +102,13 @@ TEST_P(RecorderRtlSdr, MeasuresTheToneEndsJobsByTheirLimitAndSurvivesAnUnplug)
     EXPECT_EQ(pstResult->ullFreqStop, quint64(CentreHz + qint64(SpanHz / 2)));
     EXPECT_EQ(pstResult->stSpectrum.ulValueCount, 500u);
     EXPECT_NEAR(PeakBin(*pstResult), ToneBin, 1);
-    EXPECT_LT(pstResult->ulDuration, 5000u) << "each result stamps its own sweep";
+    // Each result stamps its own sweep: none starts with an earlier one.
+    if (pstBefore)
+    {
+      EXPECT_GT(pstResult->tMeasureTime, pstBefore->tMeasureTime) << "each result stamps its own sweep";
+      EXPECT_GE(pstResult->tMeasureTime + pstResult->ulDuration, pstBefore->tMeasureTime + pstBefore->ulDuration);
+    }
+    pstBefore = pstResult;
   }
 
   // Unplugged: the running job ends with the driver's event; when the receiver

@@ -31,13 +31,14 @@ public:
   {
     int64_t tStart;
     uint32_t uiDurationMs;
+    uint32_t uiFlags;
   };
 
   static void OnResult(void *pUser, uint64_t, const StructZynRecordResult *pResult)
   {
     auto *pThis = static_cast<CGate *>(pUser);
     QMutexLocker clLock(&pThis->m_clMutex);
-    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs});
+    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs, pResult->uiFlags});
     while (pThis->m_bClosed)
     {
       pThis->m_bHeld = true;
@@ -116,14 +117,20 @@ protected:
     clThread.Stop(false);
   }
 
-  // A looping 100 ms average job at the fastest row's coarsest resolution.
-  void StartJob()
+  // A looping 100 ms average job of 1 MHz at the fastest row's coarsest
+  // resolution; bSlowest: at the slowest row that takes the span in one tuning.
+  void StartJob(bool bSlowest = false)
   {
+    constexpr uint64_t ullSpanHz = 1000000;
     int iRow = -1;
     for (int i = 0; i < sDevice.iFftRowCount && i < 16; ++i)
-      if ((sDevice.aFftRow[i].sFlags & 0x100) &&
-          (iRow < 0 || sDevice.aFftRow[i].fSampleRateHz > sDevice.aFftRow[iRow].fSampleRateHz))
+    {
+      const StructZynFftRow &sCandidate = sDevice.aFftRow[i];
+      if (!(sCandidate.sFlags & 0x100) || (bSlowest && sCandidate.fMaxSpanHz < float(ullSpanHz)))
+        continue;
+      if (iRow < 0 || (sCandidate.fSampleRateHz > sDevice.aFftRow[iRow].fSampleRateHz) != bSlowest)
         iRow = i;
+    }
     ASSERT_GE(iRow, 0);
     const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
     int iColumn = -1;
@@ -137,7 +144,7 @@ protected:
     sCfg.iRecordType = 2;
     sCfg.uiJobSeq = 1;
     sCfg.llCentreHz = 1000000000;
-    sCfg.ullSpanHz = 1000000;
+    sCfg.ullSpanHz = ullSpanHz;
     sCfg.usResolution = uint16_t(iRow << 4 | iColumn);
     sCfg.iDetector = 2;
     sCfg.sGain = sCfg.sAttenuator = ZYN_VALUE_NONE;
@@ -147,6 +154,7 @@ protected:
     sCfg.pfnEvent = &CGate::OnEvent;
     ASSERT_TRUE(clThread.Add_Job(&sCfg, 100));
     ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events();
+    dSampleRateHz = sRow.fSampleRateHz;
   }
 
   bool WaitResults(size_t ulCount)
@@ -167,6 +175,7 @@ protected:
   QSdrMeasThread clThread;
   StructZynSdrDevice sDevice{};
   std::atomic<int> iSearchEnds{0};
+  double dSampleRateHz = 0.0; // of the started job's row
 };
 
 // Samples the simulator dropped because its client read too slowly (not
@@ -246,4 +255,59 @@ TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)
   const std::vector<CGate::StructSeen> lstResults = clGate.Results();
   for (size_t i = 1; i < lstResults.size(); ++i)
     ASSERT_GT(lstResults[i].tStart, lstResults[i - 1].tStart) << "result " << i;
+}
+
+// The over-range indication of a packet marks the result its samples go into:
+// the packets waiting in the ring while the measurement is held belong to
+// results measured later, never to the first one after the hold.
+TEST_F(SamplePathSimTest, OverRangePacketsMarkTheResultsTheirSamplesGoInto)
+{
+  ASSERT_NO_FATAL_FAILURE(StartJob(true));
+  const uint64_t ullPerResult = uint64_t(dSampleRateHz * clGate.Results().back().uiDurationMs / 1000.0) + 1;
+  ASSERT_NO_FATAL_FAILURE(Stall());
+  const size_t ulBefore = clGate.Results().size();
+  // Two results' samples ahead of the over-range packet, two after it.
+  const uint64_t ullStalled = clThread.Stream_Counters().ullSamples;
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Stream_Counters().ullSamples >= ullStalled + 2 * ullPerResult; }, 60000));
+  clSim.SetOverRangePackets(1);
+  ASSERT_TRUE(clSim.WaitForSnapshot([](const StructSimSnapshot &s) { return s.uiOverRangeRuns == 1; }, 60000));
+  const uint64_t ullFlagged = clThread.Stream_Counters().ullSamples;
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Stream_Counters().ullSamples >= ullFlagged + 2 * ullPerResult; }, 60000));
+  EXPECT_TRUE(clGate.Held());
+  const StructSimSnapshot sSnapshot = clSim.Snapshot();
+  clGate.Open();
+  // Results past the flagged samples.
+  ASSERT_TRUE(WaitUntil(
+      [&]
+      {
+        const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+        return !lstResults.empty() && double(lstResults.back().tStart) > sSnapshot.dOverRangeToMs + 1.0;
+      },
+      60000));
+  ASSERT_EQ(clThread.Stream_Counters().ullRingFull, 0u);
+  const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+  int iFlagged = 0, iClearAfterHold = 0;
+  for (size_t i = 0; i < lstResults.size(); ++i)
+  {
+    const CGate::StructSeen &s = lstResults[i];
+    const bool bFlagged = (s.uiFlags & ZYN_RESULT_FLAG_OVERLOAD) != 0;
+    const double dFrom = double(s.tStart), dTo = double(s.tStart) + s.uiDurationMs;
+    // Times are whole milliseconds: a result within one of the flagged span
+    // may hold its samples or not.
+    if (dTo < sSnapshot.dOverRangeFromMs - 1.0 || dFrom > sSnapshot.dOverRangeToMs + 1.0)
+    {
+      EXPECT_FALSE(bFlagged) << "result " << i << " (" << s.tStart << " ms, " << s.uiDurationMs
+                             << " ms) holds none of the samples over range (" << qint64(sSnapshot.dOverRangeFromMs)
+                             << " ms), held after result " << ulBefore;
+      iClearAfterHold += i >= ulBefore && dTo < sSnapshot.dOverRangeFromMs ? 1 : 0;
+    }
+    else if (dFrom < sSnapshot.dOverRangeFromMs - 1.0 && dTo > sSnapshot.dOverRangeToMs + 1.0)
+    {
+      EXPECT_TRUE(bFlagged) << "result " << i << " holds the samples over range";
+    }
+    iFlagged += bFlagged ? 1 : 0;
+  }
+  EXPECT_GE(iFlagged, 1);
+  EXPECT_LE(iFlagged, 2) << "one packet's samples lie in one result or two";
+  EXPECT_GE(iClearAfterHold, 1) << "a result between the hold and the samples over range";
 }

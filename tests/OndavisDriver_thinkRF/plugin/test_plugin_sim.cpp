@@ -374,8 +374,18 @@ TEST_F(ThinkRfPlugin, QueuedJobStoppedBeforeItStartsGetsNoEvent)
   ASSERT_EQ(pStart(&sCfg, &iKept), ZynDriver_Ok);
   EXPECT_EQ(iKept, iStopped + 1);
   EXPECT_EQ(pStop(iStopped, 1), ZynDriver_Ok);
-  ASSERT_TRUE(WaitEvents(1));
-  QTest::qWait(300);
+  // The jobs are taken in the order they came: an event of the stopped one
+  // would have come before the kept one's.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        QMutexLocker clLock(&m_clLog.clMutex);
+        for (const StructZynRecordEvent &sEvent : m_clLog.lstEvents)
+          if (sEvent.iHandle == iKept)
+            return true;
+        return false;
+      },
+      20000));
   QMutexLocker clLock(&m_clLog.clMutex);
   for (const StructZynRecordEvent &sEvent : m_clLog.lstEvents)
     EXPECT_NE(sEvent.iHandle, iStopped);
