@@ -135,18 +135,19 @@ TEST(RemoveSymLink, RemovesALinkButNeverAFile)
   EXPECT_TRUE(OndavisPlatform::RemoveSymLink(clDir.filePath(QStringLiteral("missing"))));
 }
 
-// Asked of the folder itself: where the mount table shows it, the figure is
-// the one Qt reads from it; a path that is not there has none.
+// Asked of the folder itself, so it is known even where the mount table
+// does not show the folder (a chroot, where Qt reads nothing); where it does,
+// the figure is the one Qt reads. A path that is not there has none.
 TEST(FreeBytes, FolderOnDiskHasItsFilesystemsFreeSpaceAndAMissingOneNone)
 {
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
   const qint64 llFree = OndavisPlatform::FreeBytes(clDir.path());
-  const QStorageInfo clInfo(clDir.path());
-  ASSERT_TRUE(clInfo.isValid());
   EXPECT_GT(llFree, 0);
+  const QStorageInfo clInfo(clDir.path());
   // Other programs write meanwhile: the same figure within 64 MiB.
-  EXPECT_LT(std::llabs(llFree - clInfo.bytesAvailable()), 64ll << 20) << llFree << " / " << clInfo.bytesAvailable();
+  if (clInfo.isValid())
+    EXPECT_LT(std::llabs(llFree - clInfo.bytesAvailable()), 64ll << 20) << llFree << " / " << clInfo.bytesAvailable();
   EXPECT_EQ(OndavisPlatform::FreeBytes(clDir.filePath(QStringLiteral("missing"))), -1);
   EXPECT_EQ(OndavisPlatform::FreeBytes(QString()), -1);
 }
