@@ -9,6 +9,7 @@
 #include "../ThinkRfJobSupport.h"
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 #include "QtAbstractModel/QModelDevices.h"
 #include "QWidget/DockWidgetFitted.h"
@@ -113,12 +114,8 @@ protected:
   void OpenOnTheJob(const QSize &clSize)
   {
     DocTest::SaveDeviceList({RecorderAddress()});
-    m_pWindow = std::make_unique<CMainWindow>();
-    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-    const QRect clAvailable = m_pWindow->screen()->availableGeometry();
-    m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
-    m_pWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    m_pWindow = MainWindowTest::ShowAtCorner(clSize, WaitMs);
+    ASSERT_NE(m_pWindow, nullptr);
     COndavisDoc *pclDoc = m_pWindow->Document();
     ASSERT_EQ(pclDoc->DeviceList().size(), 1);
     QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
@@ -171,13 +168,10 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     // A first start with the recorder in the device list, on a screen of
     // this size.
     DocTest::SaveDeviceList({RecorderAddress()});
-    m_pWindow = std::make_unique<CMainWindow>();
-    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    m_pWindow = MainWindowTest::ShowAtCorner(clSize, WaitMs);
+    ASSERT_NE(m_pWindow, nullptr);
     const QRect clAvailable = m_pWindow->screen()->availableGeometry();
     ASSERT_GE(clAvailable.width(), clSize.width());
-    m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
-    m_pWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
 
     if (stCase.eStyle != CMainWindow::MenuAction_WindowStyle)
     {

@@ -9,6 +9,7 @@
 #include "../MeasurementPageSupport.h"
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetSearch.h"
@@ -84,12 +85,8 @@ protected:
   void OpenAndImport(const QSize &clSize)
   {
     DocTest::ClearOwnSettings();
-    m_pWindow = std::make_unique<CMainWindow>();
-    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-    const QRect clAvailable = m_pWindow->screen()->availableGeometry();
-    m_pWindow->setGeometry(QRect(clAvailable.topLeft(), clSize));
-    m_pWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    m_pWindow = MainWindowTest::ShowAtCorner(clSize, WaitMs);
+    ASSERT_NE(m_pWindow, nullptr);
     COndavisDoc *pclDoc = m_pWindow->Document();
     ASSERT_TRUE(pclDoc->Raw_Sql_IsOpen());
     QSignalSpy clResult(pclDoc, &COndavisDoc::Signal_LoadThread_Result);
