@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -360,6 +361,8 @@ TEST_F(DeviceTreeViewLong, ChangeOutOfSightMeasuresItsOwnRowOnly)
       {"view at the bottom, second location", true, 1},
       {"view at the bottom, a location in the middle", true, Locations / 2},
   };
+  QTimer *pclFit = m_pPanel->findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
+  ASSERT_NE(pclFit, nullptr);
   int iReport = 0;
   for (const auto &stCase : astCases)
   {
@@ -374,6 +377,11 @@ TEST_F(DeviceTreeViewLong, ChangeOutOfSightMeasuresItsOwnRowOnly)
     ASSERT_FALSE(m_pTree->viewport()->rect().intersects(m_pTree->visualRect(clRow)));
     m_pTree->doItemsLayout();
     QCoreApplication::processEvents();
+    // The batched column fit measures the rows near the view by design (see
+    // above); it is held off while the change is placed, whenever its timer
+    // runs out on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([pclFit] { return !pclFit->isActive(); }, 60000));
+    const QSignalBlocker clHoldFit(pclFit);
     m_clDelegate.m_iMeasured = 0;
     const QString clstrBefore = clRow.siblingAtColumn(2).data().toString();
     Report(Fake(clRow), QStringLiteral("Connection refused (%1)").arg(++iReport));
