@@ -8,6 +8,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace program_help_cpp
+{
+
 namespace
 {
 constexpr int LimitMs = 60000;
@@ -92,3 +96,4 @@ TEST(ProgramsHelpAndVersion, OnlyTheExactWordsAsk)
   EXPECT_EQ(ProgramHelp::Raw_Request(1, apszBoth), ProgramHelp::Request_None);
 }
 } // namespace
+} // namespace program_help_cpp

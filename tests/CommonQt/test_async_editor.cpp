@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_async_editor_cpp
+{
+
 namespace
 {
 constexpr int iWaitMs = 10000;
@@ -233,3 +237,4 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"NeitherSet", nullptr, nullptr, {QStringLiteral("xdg-open")}}),
     [](const ::testing::TestParamInfo<CommandCase> &clInfo) { return std::string(clInfo.param.pcName); });
 } // namespace
+} // namespace test_async_editor_cpp

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_normalize_path_cpp
+{
+
 namespace
 {
 struct NormalizeCase
@@ -47,3 +51,4 @@ TEST(NormalizePath, CutsOverlongPathsTo520Characters)
   EXPECT_EQ(clstrPath, QLatin1Char('/') + QString(519, QLatin1Char('a')));
 }
 } // namespace
+} // namespace test_normalize_path_cpp

@@ -17,6 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_platform_cpp
+{
+
 TEST(Version, PackedValueMatchesText)
 {
   const QStringList clParts = QString::fromLatin1(ONDAVIS_VERSION_TEXT).split(QLatin1Char('.'));
@@ -186,3 +190,4 @@ TEST(TerminationSignals, SigintAndSigtermArriveInTheEventLoop)
   EXPECT_EQ(clSpy.at(0).at(0).toInt(), SIGINT);
   EXPECT_EQ(clSpy.at(1).at(0).toInt(), SIGTERM);
 }
+} // namespace test_platform_cpp

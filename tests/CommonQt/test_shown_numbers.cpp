@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_shown_numbers_cpp
+{
+
 // One rule reads the numbers typed into the viewer's fields: the language
 // shown, or a point; digit grouping, words and overflows are refused.
 TEST(ShownNumbers, ReadsWhatTheFieldsShow)
@@ -36,3 +40,4 @@ TEST(ShownNumbers, ReadsWhatTheFieldsShow)
   }
   QLocale::setDefault(clOld);
 }
+} // namespace test_shown_numbers_cpp

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_simple_token_cpp
+{
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -460,3 +464,4 @@ TEST(SimpleTokenRing, RingWrittenByAnotherProcessIsReadHere)
   EXPECT_EQ(clView.Entry(1000), 0xF00Du);
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1001u);
 }
+} // namespace test_simple_token_cpp

@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_wait_for_multiple_objects_cpp
+{
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -286,3 +290,4 @@ TEST(WaitForMultipleObjects, WorkerLoopLosesNoWorkAndStopsWithAcknowledgement)
   EXPECT_EQ(clAck.Wait(30000), lStopped);
   clWorker.join();
 }
+} // namespace test_wait_for_multiple_objects_cpp

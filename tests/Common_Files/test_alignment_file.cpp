@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_alignment_file_cpp
+{
+
 namespace
 {
 // ---- a table file built by hand, independent of the writer ----
@@ -425,3 +429,4 @@ TEST(AlignmentGoldenFiles, EveryGoldenTableReads)
   }
 }
 } // namespace
+} // namespace test_alignment_file_cpp

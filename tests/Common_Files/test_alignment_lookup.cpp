@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_alignment_lookup_cpp
+{
+
 namespace
 {
 struct StructGain
@@ -226,3 +230,4 @@ TEST(AlignmentLookup, SelectsTheFirstDatasetMarkedForCorrection)
   delete[] stTable.pDatasets;
 }
 } // namespace
+} // namespace test_alignment_lookup_cpp

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_alignment_merge_cpp
+{
+
 namespace
 {
 using AlignTest::AddReceiver;
@@ -178,3 +182,4 @@ TEST(AlignmentNames, FileNameLookupFollowsTheTypeAndIsEmptyOutside)
   EXPECT_EQ(QOndavisBasic::GetAlignmentFileName(-1), QString());
 }
 } // namespace
+} // namespace test_alignment_merge_cpp

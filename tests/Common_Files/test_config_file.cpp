@@ -3,6 +3,10 @@
 // come out, and the end tells what was met on the way.
 #include "FileTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_config_file_cpp
+{
+
 using namespace FileTest;
 
 namespace
@@ -158,3 +162,4 @@ TEST_F(ConfigFile, MeasurementFileReadAsConfigurationSkipsMeasurementsAndEvents)
   EXPECT_EQ(stAll.ucLastResult, MONITOR_STREAM_END);
   EXPECT_EQ(stAll.clstrLastText, QString());
 }
+} // namespace test_config_file_cpp

@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_event_evaluate_cpp
+{
+
 namespace
 {
 // A whole minute, so periodic windows start here.
@@ -380,3 +384,4 @@ TEST(StoredEventTexts, AreTheSameInEveryLanguage)
   }
   EXPECT_TRUE(bSawFraction) << "no event text carried a frequency with a fraction";
 }
+} // namespace test_event_evaluate_cpp

@@ -13,10 +13,11 @@
 #include <ostream>
 #include <thread>
 
-void PrintTo(const QString &clstrText, std::ostream *pclStream)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_event_watcher_cpp
 {
-  *pclStream << '"' << clstrText.toStdString() << '"';
-}
 
 namespace
 {
@@ -640,3 +641,4 @@ TEST(EventText, LongTextIsCutAtACharacterBoundary)
   EXPECT_EQ(CCardevoEvent::Raw_TextBytes(QStringLiteral("GPS signal lost: x")), QByteArray("GPS signal lost: x"));
 }
 } // namespace
+} // namespace test_event_watcher_cpp

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <thread>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_file_follow_cpp
+{
+
 using namespace FileTest;
 
 TEST(FileFollow, ReaderFollowsAFileWhileAnotherThreadWritesIt)
@@ -78,3 +82,4 @@ TEST(FileFollow, ReaderFollowsAFileWhileAnotherThreadWritesIt)
     EXPECT_EQ(clReader.Read_Next(*pRecord), MONITOR_STREAM_NO_DATA);
   }
 }
+} // namespace test_file_follow_cpp

@@ -4,6 +4,10 @@
 
 #include <QRegularExpression>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_file_golden_cpp
+{
+
 using namespace FileTest;
 
 namespace
@@ -60,3 +64,4 @@ TEST(FileGolden, RefuseFilesDoNotOpen)
     EXPECT_EQ(clReader.Get_Read_Status(), 0u);
   }
 }
+} // namespace test_file_golden_cpp

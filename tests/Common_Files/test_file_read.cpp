@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <zstd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_file_read_cpp
+{
+
 using namespace FileTest;
 
 namespace
@@ -646,3 +650,4 @@ TEST_F(FileRead, DecoderFedInPiecesMatchesTheFile)
     }
   }
 }
+} // namespace test_file_read_cpp

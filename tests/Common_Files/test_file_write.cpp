@@ -9,6 +9,10 @@
 #include <unistd.h>
 #include <zstd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_file_write_cpp
+{
+
 using namespace FileTest;
 
 namespace
@@ -535,3 +539,4 @@ TEST_F(FileWrite, ConfigurationStreamRefusesMeasurementsAndEvents)
   ASSERT_EQ(clConfig.Close_Write(), MONITOR_STREAM_OK);
   EXPECT_EQ(TopFrames(Load(clstrPath)).size(), 2u);
 }
+} // namespace test_file_write_cpp

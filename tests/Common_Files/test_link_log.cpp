@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_link_log_cpp
+{
+
 namespace
 {
 const QDateTime START(QDate(2026, 3, 1), QTime(10, 0, 0));
@@ -116,3 +120,4 @@ TEST(LinkLog, EveryLineHasItsTimeStampAPeerAndAReason)
     EXPECT_EQ(stCase.clstrLine, QString::fromLatin1(stCase.pszExpected));
 }
 } // namespace
+} // namespace test_link_log_cpp

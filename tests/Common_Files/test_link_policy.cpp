@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_link_policy_cpp
+{
+
 namespace
 {
 using Sample = CLinkClientPolicy::StructSample;
@@ -358,3 +362,4 @@ TEST(LinkPolicyKnock, WindowIsWantedWhileATakenTestIsJudged)
   EXPECT_TRUE(clPolicy.Shown_Reading());
 }
 } // namespace
+} // namespace test_link_policy_cpp

@@ -16,10 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
-void PrintTo(const QString &clstrText, std::ostream *pclStream)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_load_save_csv_cpp
 {
-  *pclStream << '"' << clstrText.toStdString() << '"';
-}
 
 namespace
 {
@@ -514,3 +515,4 @@ TEST_F(CsvFileTest, BorrowedStreamsStayOpen)
   EXPECT_EQ(iError, EINVAL);
 }
 } // namespace
+} // namespace test_load_save_csv_cpp

@@ -15,10 +15,11 @@
 #include <vector>
 
 // Readable QStrings in failure messages.
-void PrintTo(const QString &clstrText, std::ostream *pclStream)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_local_settings_cpp
 {
-  *pclStream << '"' << clstrText.toStdString() << '"';
-}
 
 namespace
 {
@@ -831,3 +832,4 @@ TEST_F(LocalSettingsTest, RecordFolderAndBaseNameRefuseWhatNoFileCanBeWrittenAs)
     EXPECT_EQ(clSettings.Check_Files().isEmpty(), stCase.bTaken) << qPrintable(clSettings.Check_Files());
   }
 }
+} // namespace test_local_settings_cpp

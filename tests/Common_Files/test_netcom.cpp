@@ -6,6 +6,10 @@
 #include <QThread>
 #include <atomic>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_netcom_cpp
+{
+
 using namespace NetComTest;
 using FileTest::RecordPtr;
 
@@ -522,3 +526,4 @@ TEST(NetCom, ConnectedClientWithoutCompleteFrameHasNoDataYet)
   ASSERT_TRUE(clClient.WaitRecords(1));
   EXPECT_EQ(FileTest::Frame(*clClient.m_clRecords[0]), clFrame);
 }
+} // namespace test_netcom_cpp

@@ -15,6 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_netcom_faults_cpp
+{
+
 using namespace NetComTest;
 using FileTest::RecordPtr;
 
@@ -693,3 +697,4 @@ TEST(NetComFaults, TwoProcessesExchangeTheRecordStream)
       clGot << QString::fromLatin1(clLine);
   EXPECT_EQ(clGot, clExpected) << clOutput.toStdString();
 }
+} // namespace test_netcom_faults_cpp

@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_netcom_knock_cpp
+{
+
 namespace
 {
 using namespace NetComTest;
@@ -197,3 +201,4 @@ TEST(NetComKnock, ShapedReaderNoticesNothingOfAViewerKnockingEveryHalfSecond)
   EXPECT_TRUE(clErrors.empty()) << clErrors.front().toStdString();
 }
 } // namespace
+} // namespace test_netcom_knock_cpp

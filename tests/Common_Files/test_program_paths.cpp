@@ -14,10 +14,11 @@
 #include <map>
 #include <ostream>
 
-void PrintTo(const QString &clstrText, std::ostream *pclStream)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_program_paths_cpp
 {
-  *pclStream << '"' << clstrText.toStdString() << '"';
-}
 
 namespace
 {
@@ -257,3 +258,4 @@ TEST_F(ProgramPathsTest, SettingsReadersRefuseWhatIsNoRegularFile)
   QFile::remove(clstrFile);
   QFile::remove(clstrTarget);
 }
+} // namespace test_program_paths_cpp

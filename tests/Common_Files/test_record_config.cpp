@@ -5,6 +5,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_config_cpp
+{
+
 using namespace RecordTest;
 
 namespace
@@ -358,3 +362,4 @@ TEST(RecordCompare, AssignEventFlags)
   pB->stAssignEvent.szText[511] = 'q';
   EXPECT_FALSE(Record_Compare_AssignEvent(pA->stAssignEvent, pB->stAssignEvent, 3));
 }
+} // namespace test_record_config_cpp

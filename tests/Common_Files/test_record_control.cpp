@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_control_cpp
+{
+
 using namespace RecordTest;
 
 TEST(RecordControl, ClosingBlockMarker)
@@ -102,3 +106,4 @@ TEST(RecordControl, SegmentSizesOutsideTheArrayAreRefused)
   EXPECT_EQ(Record_Decode_Frame(*pDecoded, clFrame.data(), uint32_t(clFrame.size())), RECORD_RESULT_BAD_TYPE);
   EXPECT_EQ(pDecoded->stFile.aucData[0], 0x5A); // nothing copied
 }
+} // namespace test_record_control_cpp

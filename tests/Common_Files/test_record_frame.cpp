@@ -8,6 +8,10 @@
 
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_frame_cpp
+{
+
 using namespace RecordTest;
 
 namespace
@@ -398,3 +402,4 @@ TEST(RecordGolden, FilesThatMustBeRefused)
     EXPECT_EQ(Record_Decode_Frame(*pRecord, clFrame.data(), uint32_t(clFrame.size())), ulExpected);
   }
 }
+} // namespace test_record_frame_cpp

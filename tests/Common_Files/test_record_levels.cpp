@@ -15,6 +15,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_levels_cpp
+{
+
 using namespace RecordTest;
 
 namespace
@@ -218,3 +222,4 @@ TEST(RecordLevels, EveryMeasurementLayoutCarriesTheOneValueForms)
         ASSERT_EQ(pfDecoded[i], MONITOR_LEVEL_MISSING);
   }
 }
+} // namespace test_record_levels_cpp

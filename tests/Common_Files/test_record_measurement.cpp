@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_measurement_cpp
+{
+
 using namespace RecordTest;
 
 namespace
@@ -439,3 +443,4 @@ TEST(RecordMeasurement, FrameStandsForItsRecordOnlyInTheEncodedForm)
     }
   }
 }
+} // namespace test_record_measurement_cpp

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_sdrinfo_event_cpp
+{
+
 using namespace RecordTest;
 
 namespace
@@ -209,3 +213,4 @@ TEST(RecordEvent, DebugKindDiffersOnlyInFrameType)
   EXPECT_EQ(pDecoded->eKind, MonitorFileFormat_Event_Debug);
   EXPECT_EQ(pDecoded->stEvent.ulVersion, 7u);
 }
+} // namespace test_record_sdrinfo_event_cpp

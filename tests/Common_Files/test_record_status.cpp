@@ -14,10 +14,11 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-void PrintTo(const QString &clstrText, std::ostream *pclStream)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_status_cpp
 {
-  *pclStream << '"' << clstrText.toStdString() << '"';
-}
 
 namespace
 {
@@ -363,3 +364,4 @@ TEST_F(RecordStatusFileTest, EveryKindOfRewriteIsSeen)
   EXPECT_GT(clSpy.count(), iBefore);
   EXPECT_EQ(LastStatus(clSpy).SequenceNr, 101u);
 }
+} // namespace test_record_status_cpp

@@ -11,10 +11,11 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString &clstrText, std::ostream *pclStream)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_texts_cpp
 {
-  *pclStream << '"' << clstrText.toStdString() << '"';
-}
 
 namespace
 {
@@ -566,3 +567,4 @@ TEST(RecordFindFrequencyRange, TableEndsAtFirstAbsentEntryAndJobKindsPickTheirFr
   EXPECT_EQ(pRange, &pSdr->aRange[0]);
 }
 } // namespace
+} // namespace test_record_texts_cpp

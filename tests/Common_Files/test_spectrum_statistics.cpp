@@ -10,6 +10,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_spectrum_statistics_cpp
+{
+
 namespace
 {
 StructFloatArray Spectrum(const std::vector<float> &clValues, double dBinWidth = 1000)
@@ -258,3 +262,4 @@ TEST(Time64ToUtcDateTime, SecondsToUtc)
   EXPECT_FALSE(Time64ToUtcDateTime(std::numeric_limits<qint64>::min()).isValid());
 }
 } // namespace
+} // namespace test_spectrum_statistics_cpp

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_tcp_address_cpp
+{
+
 namespace
 {
 struct ParseCase
@@ -204,3 +208,4 @@ TEST(TcpClientEx, BindFailuresComeBackAsText)
     EXPECT_EQ(clClient.state(), QAbstractSocket::UnconnectedState);
   }
 }
+} // namespace test_tcp_address_cpp

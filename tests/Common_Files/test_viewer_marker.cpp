@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_viewer_marker_cpp
+{
+
 namespace
 {
 constexpr int g_iExitHeld = 10;
@@ -180,3 +184,4 @@ TEST(ViewerRunningMarker, AViewerWithoutRuntimeFolderRunsUnmarked)
   EXPECT_EQ(RunChild("viewer"), g_iExitNotHeld);
   qputenv("XDG_RUNTIME_DIR", clSaved);
 }
+} // namespace test_viewer_marker_cpp

@@ -16,10 +16,11 @@
 #include <memory>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace address_dialog_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -329,3 +330,4 @@ TEST(AddressDialog, TranslationsDoNotChangeTheGrammar)
   QCoreApplication::removeTranslator(&clTranslator);
 }
 } // namespace
+} // namespace address_dialog_cpp

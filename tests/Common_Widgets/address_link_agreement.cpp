@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace address_link_agreement_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -126,3 +127,4 @@ TEST(AddressLinkAgreement, GeneratedStrings)
   EXPECT_GT(iTcp, 500);
 }
 } // namespace
+} // namespace address_link_agreement_cpp

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace help_popup_cpp
+{
+
 namespace
 {
 // The visible help bubble, whatever shows it.
@@ -114,3 +118,4 @@ TEST(HelpPopupTime, LongerTextsStayLongerWithinBounds)
   EXPECT_LE(CHelpPopup::ShowTimeMs(QStringLiteral("word ").repeated(10000)), 60000);
 }
 } // namespace
+} // namespace help_popup_cpp

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_network_address_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -282,3 +283,4 @@ TEST(NetworkAddressColour, Palettes)
   EXPECT_EQ(clYellow.color(QPalette::Text), QColor(Qt::black));
 }
 } // namespace
+} // namespace test_network_address_cpp

@@ -25,6 +25,10 @@
 #include <functional>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace doc_location_cfg_e2e_cpp
+{
+
 namespace
 {
 using RecorderE2E::ReadAll;
@@ -524,3 +528,4 @@ TEST_F(DocLocationCfgTest, RenamedLocationKeepsMeasuringAfterARestart)
   RenameWhileMeasuring(true);
 }
 } // namespace
+} // namespace doc_location_cfg_e2e_cpp

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace frequency_spin_box_cpp
+{
+
 namespace
 {
 struct StructLocaleCase
@@ -242,3 +246,4 @@ INSTANTIATE_TEST_SUITE_P(Locales, FrequencySpinBoxTest,
                          [](const ::testing::TestParamInfo<StructLocaleCase> &stInfo)
                          { return std::string(stInfo.param.pszName); });
 } // namespace
+} // namespace frequency_spin_box_cpp

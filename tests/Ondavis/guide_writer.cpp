@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace guide_writer_cpp
+{
+
 namespace
 {
 struct StructRun
@@ -65,3 +69,4 @@ TEST(GuideWriter, APartOfAPictureIsWrittenAndAPartOutsideStopsTheWriter)
     EXPECT_EQ(QFileInfo(clstrPdf).size(), llWritten);
   }
 }
+} // namespace guide_writer_cpp

@@ -21,6 +21,10 @@
 #include <functional>
 #include <sys/stat.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace hostile_files_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -374,3 +378,4 @@ TEST_F(HostileFiles, LockedDatabaseIsWaitedForThenOpenedAndImportedInto)
     clSeam.m_clstrlTexts.clear();
   }
 }
+} // namespace hostile_files_cpp

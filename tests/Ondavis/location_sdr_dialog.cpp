@@ -13,10 +13,11 @@
 #include <memory>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace location_sdr_dialog_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -266,3 +267,4 @@ TEST_F(SdrDialogTest, CancelRejects)
   EXPECT_EQ(clDialog.Widget(8), nullptr);
 }
 } // namespace
+} // namespace location_sdr_dialog_cpp

@@ -20,10 +20,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace location_settings_dialog_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -439,3 +440,4 @@ TEST_F(LocationDialogTest, Screenshots)
   }
 }
 } // namespace
+} // namespace location_settings_dialog_cpp

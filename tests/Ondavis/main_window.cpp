@@ -35,6 +35,10 @@
 #include <QUrl>
 #include <filesystem>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace main_window_cpp
+{
+
 namespace
 {
 // Answers every box with OK and remembers what was shown.
@@ -877,3 +881,4 @@ TEST_F(MainWindowTest, Screenshot)
   QTest::qWait(1500);
   EXPECT_TRUE(clWindow.grab().save(QString::fromLocal8Bit(clShot)));
 }
+} // namespace main_window_cpp

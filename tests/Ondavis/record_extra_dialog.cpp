@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace record_extra_dialog_cpp
+{
+
 namespace
 {
 using Dialog = QDlgRecordExtra;
@@ -357,3 +361,4 @@ TEST_F(RecordExtraTest, Screenshots)
   }
 }
 } // namespace
+} // namespace record_extra_dialog_cpp

@@ -13,10 +13,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace save_entry_dialogs_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -457,3 +458,4 @@ TEST_F(SaveDialogTest, Screenshots)
   EXPECT_TRUE(clEvent.grab().save(clstrDir + QStringLiteral("/save_event.png")));
 }
 } // namespace
+} // namespace save_entry_dialogs_cpp

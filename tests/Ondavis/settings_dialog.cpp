@@ -20,10 +20,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace settings_dialog_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -312,3 +313,4 @@ TEST_F(SettingsDialogTest, MainWindowCommandStoresOnlyAnAcceptedDialog)
   EXPECT_FLOAT_EQ(clStored.value(QStringLiteral("Diagram/FontSize")).toFloat(), 12.5f);
 }
 } // namespace
+} // namespace settings_dialog_cpp

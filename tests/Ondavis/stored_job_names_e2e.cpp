@@ -27,6 +27,10 @@
 #include <limits>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace stored_job_names_e2e_cpp
+{
+
 namespace
 {
 using JobTest::Find;
@@ -359,3 +363,4 @@ TEST_F(StoredJobNames, EveryMeasurementKeepsTheJobThatMeasuredIt)
   EXPECT_EQ(clShown.keys().join('\n'), clstrlExpected.join('\n'));
 }
 } // namespace
+} // namespace stored_job_names_e2e_cpp

@@ -33,6 +33,10 @@
 #include <tuple>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace summary_e2e_cpp
+{
+
 namespace
 {
 constexpr quint32 Job = 101; // the assignment number StubJobsConfig gives the first job
@@ -628,3 +632,4 @@ TEST(SummaryTools, AreBlockedWithAReasonWhereNoDialogWouldShow)
   CDialogSeam::Set_Handlers(stOld);
   EXPECT_EQ(iDialogs, 0);
 }
+} // namespace summary_e2e_cpp

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_e2e_cpp
+{
+
 namespace
 {
 using DeviceTest::CTestInstance;
@@ -200,3 +204,4 @@ TEST_F(DeviceRecorder, TemporaryJobDeliversAndEnds)
   ASSERT_TRUE(WaitFor([&]() { return StubLogCount("StopRecord") > iStopsBefore; }, WaitMs)) << qPrintable(StdErr());
 }
 } // namespace
+} // namespace test_device_e2e_cpp

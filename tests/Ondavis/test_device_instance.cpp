@@ -8,6 +8,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_instance_cpp
+{
+
 using namespace DeviceTest;
 using State = QVirtualDeviceInstance::EnumDeviceState;
 
@@ -508,3 +512,4 @@ TEST(DeviceInstancePeer, ReceiverReportedAfterTheStateMakesTheJob)
       }));
   EXPECT_EQ(clInstance.States(), (std::vector<int>{CONNECTED})) << "a new receiver is shown";
 }
+} // namespace test_device_instance_cpp

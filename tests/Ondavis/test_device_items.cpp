@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_items_cpp
+{
+
 using namespace DeviceTest;
 using DeviceItems::ItemList;
 
@@ -551,3 +555,4 @@ TEST(FileSegments, CrcAndSizes)
     EXPECT_EQ(clJoined, clData);
   }
 }
+} // namespace test_device_items_cpp

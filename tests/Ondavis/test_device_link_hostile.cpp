@@ -18,6 +18,10 @@
 #include <memory>
 #include <random>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_link_hostile_cpp
+{
+
 namespace
 {
 using namespace DeviceLinkTest;
@@ -564,3 +568,4 @@ TEST_F(DeviceLinkHostileRecorder, SecondViewerIsToldAnotherIsServedAndIsServedOn
   EXPECT_TRUE(clInstance.Get_ErrorText().isEmpty());
 }
 } // namespace
+} // namespace test_device_link_hostile_cpp

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_list_cpp
+{
+
 namespace
 {
 // Distinct addresses where a connection is refused at once. The servers
@@ -330,3 +334,4 @@ TEST_F(DeviceListTest, AtMostMaxClientRequestLocationsWorkAtOnce)
   EXPECT_EQ(m_pDoc->Raw_Update_Device(clList[3]->Get_DeviceNr()), QString());
   EXPECT_NE(clList[3]->Get_State(), QVirtualDeviceInstance::State_Idle);
 }
+} // namespace test_device_list_cpp

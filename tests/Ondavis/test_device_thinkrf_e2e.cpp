@@ -9,6 +9,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_thinkrf_e2e_cpp
+{
+
 namespace
 {
 using DeviceTest::CTestInstance;
@@ -61,3 +65,4 @@ TEST_F(DeviceThinkRf, FullSpectraReachTheirJob)
   EXPECT_FALSE(m_pInstance->m_clUpdates.empty());
 }
 } // namespace
+} // namespace test_device_thinkrf_e2e_cpp

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_device_thinkrf_near_dc_e2e_cpp
+{
+
 namespace
 {
 using DeviceTest::CTestInstance;
@@ -191,3 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Offsets, DeviceThinkRfNearDc,
                                          StructNearDcCase{"FiveKilohertzAbove", 5000.0}),
                          [](const auto &stInfo) { return std::string(stInfo.param.pszName); });
 } // namespace
+} // namespace test_device_thinkrf_near_dc_e2e_cpp

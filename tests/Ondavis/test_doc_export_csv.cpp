@@ -10,6 +10,10 @@
 #include <cstring>
 #include <sys/resource.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_export_csv_cpp
+{
+
 namespace
 {
 constexpr qint64 T0 = 1704110400123; // 2024-01-01 12:00:00.123 UTC
@@ -349,3 +353,4 @@ TEST_F(ExportCsv, FailuresAreReportedAndKeepTheOldFile)
   EXPECT_TRUE(ReadAll(clstrFile).startsWith("Legend\n"));
   EXPECT_EQ(QDir(m_clDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.csv")});
 }
+} // namespace test_doc_export_csv_cpp

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_import_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -270,3 +274,4 @@ TEST_F(DocImportTest, AnImportOpensOnlyRegularFiles)
   EXPECT_EQ(pclThread->Progress().iDamaged, 2);
   EXPECT_EQ(ImportTest::StoredMeasurements(m_pDoc->TempDatabaseName()), 10);
 }
+} // namespace test_doc_import_cpp

@@ -17,6 +17,10 @@
 #include <cstring>
 #include <sys/resource.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_jobs_cpp
+{
+
 namespace
 {
 using DeviceTest::Items;
@@ -934,3 +938,4 @@ TEST_F(DocJobsLive, FailedSendLeavesTheLocationAsItWas)
   EXPECT_EQ(Find(clNow, MonitorFileFormat_AssignRecord, 6), nullptr);
   EXPECT_NE(Find(clNow, MonitorFileFormat_AssignRecord, 7), nullptr);
 }
+} // namespace test_doc_jobs_cpp

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstring>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_jobs_e2e_cpp
+{
+
 namespace
 {
 using JobTest::Find;
@@ -638,3 +642,4 @@ TEST_F(DocJobsRecorder, SearchEventsOfTheShownJobReachTheRecorder)
   EXPECT_TRUE(clListed.isEmpty());
   ASSERT_TRUE(WaitConnected());
 }
+} // namespace test_doc_jobs_e2e_cpp

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_live_grid_band_e2e_cpp
+{
+
 namespace
 {
 constexpr quint32 AssignNr = 101;
@@ -120,3 +124,4 @@ TEST_F(DocLiveGridBand, RtlSdrSpectraShowLive)
   EXPECT_EQ(stShown.ullFreqStop, quint64(CentreHz - 499500 + 1000000)) << "the grid's band, not the span";
 }
 } // namespace
+} // namespace test_doc_live_grid_band_e2e_cpp

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <limits>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_live_view_e2e_cpp
+{
+
 namespace
 {
 using namespace ThinkRfJob;
@@ -244,3 +248,4 @@ TEST_F(DocLiveView, ADeadRecorderGivesWayToTheWaitingLocation)
   EXPECT_EQ(pclDead->Get_State(), QVirtualDeviceInstance::State_Idle);
 }
 } // namespace
+} // namespace test_doc_live_view_e2e_cpp

@@ -6,6 +6,10 @@
 #include <QDateTime>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_peaks_cpp
+{
+
 using namespace AnalysisTest;
 
 namespace
@@ -238,3 +242,4 @@ TEST_F(DocPeaks, AnotherLiveJobOrAClearedCacheEmptiesBothLists)
   EXPECT_EQ(Pins(), QList<quint64>{100050000});
 }
 } // namespace
+} // namespace test_doc_peaks_cpp

@@ -8,6 +8,10 @@
 
 #include <QStandardItemModel>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_recorder_e2e_cpp
+{
+
 namespace
 {
 class DocRecorderTest : public RecorderE2E::RecorderTest
@@ -160,3 +164,4 @@ TEST_F(DocRecorderTest, LiveJobGivesItsBinWidthAndItsPeaksGoWithTheCache)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return ShownCount() > 0; }, WaitMs));
   EXPECT_EQ(PeakCounts(), std::make_pair(qsizetype(0), qsizetype(0)));
 }
+} // namespace test_doc_recorder_e2e_cpp

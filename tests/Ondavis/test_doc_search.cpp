@@ -9,6 +9,10 @@
 #include <QSignalSpy>
 #include <cfloat>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_search_cpp
+{
+
 using namespace AnalysisTest;
 
 namespace
@@ -379,3 +383,4 @@ TEST_F(DocSearch, DatabaseSearchFindsAPlantedViolationInAnImportedFile)
   EXPECT_EQ(stHit.ulUpperViolations, 4u);
 }
 } // namespace
+} // namespace test_doc_search_cpp

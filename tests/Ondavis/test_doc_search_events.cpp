@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_search_events_cpp
+{
+
 namespace
 {
 constexpr uint LOCATION_SHOWN = 7;
@@ -169,3 +173,4 @@ TEST_F(DocSearchEvents, StoredPointListsMustFitASpectrum)
   }
 }
 } // namespace
+} // namespace test_doc_search_events_cpp

@@ -9,6 +9,10 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_select_cpp
+{
+
 namespace
 {
 constexpr uint SDR = 3;
@@ -229,3 +233,4 @@ TEST_F(DocSelect, AFreedPlaceLeavesTheRowsOfWaitingLocationsAlone)
   for (CFakeDeviceInstance *pclFake : std::as_const(clWaiting))
     EXPECT_TRUE(pclFake->Get_StatusText().contains(QStringLiteral("In queue, waiting...")));
 }
+} // namespace test_doc_select_cpp

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QSignalSpy>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_settings_cpp
+{
+
 namespace
 {
 class DocSettingsTest : public ::testing::Test
@@ -392,3 +396,4 @@ TEST_F(DocSettingsTest, SaveReportsAStoreThatCannotBeWritten)
   QSettings clIni(DocTest::UnwritableSettingsPath(m_clDir), QSettings::IniFormat);
   EXPECT_NE(m_pDoc->Raw_Save_Settings(&clIni, SettingsGroup_All, SettingsSave_Direct), QString());
 }
+} // namespace test_doc_settings_cpp

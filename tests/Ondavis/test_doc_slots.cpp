@@ -6,6 +6,10 @@
 #include <QMetaMethod>
 #include <QSignalSpy>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_slots_cpp
+{
+
 namespace
 {
 // Records every signal of the document in emission order.
@@ -249,3 +253,4 @@ TEST_F(DocSlotsTest, ImportMessages)
   // The finished import stays listed.
   EXPECT_EQ(m_pDoc->Raw_Find_LoadThread(1), pclThread);
 }
+} // namespace test_doc_slots_cpp

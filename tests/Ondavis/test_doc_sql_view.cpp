@@ -12,6 +12,10 @@
 #include <functional>
 #include <limits>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_doc_sql_view_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -482,3 +486,4 @@ TEST_F(DocSqlViewTest, TheEndOfAnEditResetsTheEditor)
   EXPECT_EQ(clSelection.last(), (QList<QVariant>{3u, 4u, 5u}));
   EXPECT_EQ(m_pDoc->Data()->aulRestoreSelection[2], 5u);
 }
+} // namespace test_doc_sql_view_cpp

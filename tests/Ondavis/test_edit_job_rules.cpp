@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_edit_job_rules_cpp
+{
+
 using namespace EditJobRules;
 
 namespace
@@ -660,3 +664,4 @@ TEST(EditJobRules, SavedFormIsOneTheRecordersRulesTake)
   EXPECT_GT(iRanges, 5);
   EXPECT_GT(iCentres, 2);
 }
+} // namespace test_edit_job_rules_cpp

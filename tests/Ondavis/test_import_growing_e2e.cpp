@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QSignalSpy>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_import_growing_e2e_cpp
+{
+
 namespace
 {
 // The measurements of a file as a reader finds them now, each as
@@ -139,3 +143,4 @@ TEST_F(GrowingFileTest, TheLiveHourlyFileIsCompletedByEachImportAndStoredOnce)
       << qPrintable(clstrFourth);
   EXPECT_EQ(Stored().size(), clClosed.size());
 }
+} // namespace test_import_growing_e2e_cpp

@@ -5,6 +5,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_level_range_steps_cpp
+{
+
 TEST(LevelRangeSteps, GridRoundingIsStrict)
 {
   EXPECT_EQ(LevelRange_Up(-73, 5), -70);
@@ -91,3 +95,4 @@ TEST(LevelRangeSteps, EveryStepStaysWithinTheLimits)
   EXPECT_EQ(LevelRange_Reference(-150, 60).lMin, -167);
   EXPECT_EQ(LevelRange_Reference(-40, 60).lMin, -100);
 }
+} // namespace test_level_range_steps_cpp

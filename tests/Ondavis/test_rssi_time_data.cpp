@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_rssi_time_data_cpp
+{
+
 namespace
 {
 constexpr qint64 T0 = 1700000000000; // ms since the epoch
@@ -271,3 +275,4 @@ TEST(RssiTimeData, TheChangeCounterKeeps31Bits)
   EXPECT_EQ(pCache->ulChangeCounter, 0u);
 }
 } // namespace
+} // namespace test_rssi_time_data_cpp

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_search_event_data_cpp
+{
+
 namespace
 {
 // Records are 10 kB; keep them off the stack.
@@ -233,3 +237,4 @@ TEST(SearchEventData, CopyFromWithLinesTakesThemAndNeverTheName)
 }
 
 } // namespace
+} // namespace test_search_event_data_cpp

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_settings_record_cpp
+{
+
 namespace
 {
 class SettingsRecordTest : public ::testing::Test
@@ -288,3 +292,4 @@ TEST_F(SettingsRecordTest, XyColoursAreReadButNeverWritten)
   EXPECT_EQ(m_pDoc->Raw_Save_Settings(&clOut, SettingsGroup_All, SettingsSave_Direct), QString());
   EXPECT_FALSE(clOut.childGroups().contains(QStringLiteral("Xy")));
 }
+} // namespace test_settings_record_cpp

@@ -12,6 +12,10 @@
 #include <functional>
 #include <limits>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_instance_cpp
+{
+
 using namespace SqlInstanceTest;
 
 namespace
@@ -672,3 +676,4 @@ TEST_F(SqlInstance, CreateOpenCloseAndRegenerate)
   EXPECT_TRUE(clstrResult.endsWith(QStringLiteral("!")));
   EXPECT_FALSE(m_pDoc->Raw_Sql_IsOpen());
 }
+} // namespace test_sql_instance_cpp

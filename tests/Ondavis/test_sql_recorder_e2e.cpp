@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <limits>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_recorder_e2e_cpp
+{
+
 namespace
 {
 constexpr quint32 JobA = 101; // the assignment numbers StubJobsConfig gives
@@ -411,3 +415,4 @@ TEST_F(SitesRecorderTest, TwoViewersImportEditedJobsIntoOneDatabase)
     Expect(clstrDb, stFirst, stSecond);
   }
 }
+} // namespace test_sql_recorder_e2e_cpp

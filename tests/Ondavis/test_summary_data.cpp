@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_summary_data_cpp
+{
+
 namespace
 {
 constexpr qint64 T0 = 1765800000000; // ms since the epoch
@@ -226,3 +230,4 @@ TEST(SummaryData, TheDensityStaysWithinItsBoundAndKeepsEvenlySpreadTraces)
     ASSERT_EQ(iLevel, int(Level(m * ulStride))) << m;
   }
 }
+} // namespace test_summary_data_cpp

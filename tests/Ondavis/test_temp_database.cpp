@@ -9,6 +9,10 @@
 #include <QLockFile>
 #include <QProcess>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_temp_database_cpp
+{
+
 namespace
 {
 QString TempName(int n)
@@ -150,3 +154,4 @@ TEST_F(TempDatabaseTest, EveryNameTakenMeansNoDatabase)
   COndavisDoc clLast;
   EXPECT_EQ(clLast.TempDatabaseName(), TempName(64));
 }
+} // namespace test_temp_database_cpp

@@ -7,6 +7,10 @@
 #include <cfloat>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_tolerance_lines_cpp
+{
+
 using namespace AnalysisTest;
 
 namespace
@@ -458,3 +462,4 @@ TEST_F(DocToleranceLines, ViewInfoTakesBinWidthAndPointsFromTheShownJob)
   }
 }
 } // namespace
+} // namespace test_tolerance_lines_cpp

@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_view_data_cpp
+{
+
 namespace
 {
 bool AllBytes(const void *pData, size_t nSize, quint8 ucValue)
@@ -267,3 +271,4 @@ TEST(ViewData, AnEventListEntryStartsWithNothing)
   EXPECT_TRUE(AllBytes(pEntry.get(), sizeof(StructEventList), 0));
 }
 } // namespace
+} // namespace test_view_data_cpp

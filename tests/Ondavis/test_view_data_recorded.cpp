@@ -15,6 +15,10 @@
 #include <set>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_view_data_recorded_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -151,3 +155,4 @@ TEST_F(ViewDataRecorded, TheSimulatorsToneIsTheCachesMaximumAndTheTopOfEveryWate
   EXPECT_EQ(pWaterFall->ptRowTime[0] / 100, (clSpectra.back()->stMeasurement.tMeasureTime + 50) / 100);
 }
 } // namespace
+} // namespace test_view_data_recorded_cpp

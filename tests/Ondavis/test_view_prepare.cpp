@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_view_prepare_cpp
+{
+
 using namespace AnalysisTest;
 
 namespace
@@ -416,3 +420,4 @@ TEST_F(ViewPrepare, WaterFallImageOnlyWhenItChanged)
   EXPECT_EQ(clImage.width(), 2);
 }
 } // namespace
+} // namespace test_view_prepare_cpp

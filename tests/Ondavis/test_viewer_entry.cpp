@@ -7,10 +7,11 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_viewer_entry_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -92,3 +93,4 @@ TEST(ViewerEntryIcon, BuiltInPictureIsAFull48Square)
   EXPECT_EQ(clImage.pixelColor(24, 24).alpha(), 255); // drawn inside
 }
 } // namespace
+} // namespace test_viewer_entry_cpp

@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_waterfall_data_cpp
+{
+
 namespace
 {
 constexpr quint32 Width = 10; // stride 12
@@ -343,3 +347,4 @@ TEST(WaterFallData, TheChangeCounterKeeps31Bits)
   EXPECT_EQ(pWaterFall->ulChangeCounter, 0u);
 }
 } // namespace
+} // namespace test_waterfall_data_cpp

@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_xy_curves_cpp
+{
+
 namespace
 {
 constexpr qint32 BOTTOM = -13000;
@@ -431,3 +435,4 @@ TEST(DrawXyTime, RangeLabels)
   for (const auto &st : astCase)
     EXPECT_EQ(CDrawXy::TimeRangeText(st.tStart, st.tEnd), QString::fromLatin1(st.pszText));
 }
+} // namespace test_xy_curves_cpp

@@ -19,6 +19,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace viewer_process_cpp
+{
+
 namespace
 {
 constexpr int LimitMs = 60000;
@@ -322,3 +326,4 @@ TEST_F(ViewerProcessTest, FifoAsItsOwnSettingsFileIsRefusedAndSigtermEndsIt)
   EXPECT_TRUE(clInfo.exists() && !clInfo.isFile()) << "the FIFO is left as it was";
 }
 } // namespace
+} // namespace viewer_process_cpp

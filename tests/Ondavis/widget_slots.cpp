@@ -16,10 +16,11 @@
 #include <variant>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &clstrValue, std::ostream *pclOut)
+#include "../OndavisRecord/QtPrint.h"
+
+// This file's own names: test programs compile several test files as one unit.
+namespace widget_slots_cpp
 {
-  *pclOut << '"' << clstrValue.toStdString() << '"';
-}
 
 namespace
 {
@@ -296,3 +297,4 @@ TEST(WidgetSlots, LabelColumnAndSampleWidth)
   EXPECT_GT(pclEdit->minimumWidth(), iWidest);
 }
 } // namespace
+} // namespace widget_slots_cpp

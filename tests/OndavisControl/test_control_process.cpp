@@ -14,6 +14,10 @@
 #include <memory>
 #include <sys/stat.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_control_process_cpp
+{
+
 using ControlTest::Launches;
 using ControlTest::WaitMs;
 
@@ -154,3 +158,4 @@ TEST_F(ControlProcess, AFifoAsItsSettingsFileIsRefusedAndSigtermEndsIt)
   EXPECT_TRUE(clInfo.exists() && !clInfo.isFile()) << "the FIFO is left as it was";
 }
 } // namespace
+} // namespace test_control_process_cpp

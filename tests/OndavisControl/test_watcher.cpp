@@ -19,6 +19,10 @@
 #include <QtEndian>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_watcher_cpp
+{
+
 using ControlTest::Launches;
 using ControlTest::WaitMs;
 
@@ -507,3 +511,4 @@ TEST(WatcherRecorder, StopEndsTheRealRecorderAndItsHourlyFileReadsBack)
   QFile::remove(clstrLocation);
 }
 } // namespace
+} // namespace test_watcher_cpp

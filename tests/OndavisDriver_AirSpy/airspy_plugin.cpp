@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace airspy_plugin_cpp
+{
+
 namespace
 {
 struct CPlugin
@@ -190,3 +194,4 @@ TEST(AirspyPluginDebian, WithoutAReceiverInitSucceedsAndTheListIsEmpty)
   EXPECT_EQ(clPlugin.pZynDriver_Deinit(), ZynDriver_Ok);
 }
 } // namespace
+} // namespace airspy_plugin_cpp

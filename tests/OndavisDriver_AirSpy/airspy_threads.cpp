@@ -18,6 +18,10 @@
 #include <numeric>
 #include <thread>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace airspy_threads_cpp
+{
+
 namespace
 {
 constexpr int WaitMs = 60000;
@@ -626,3 +630,4 @@ TEST_F(AirspyThreads, EachQueuedSearchGetsItsOwnCallback)
   }
 }
 } // namespace
+} // namespace airspy_threads_cpp

@@ -13,6 +13,10 @@
 #include <mutex>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace standin_libairspy_cpp
+{
+
 namespace
 {
 // The stand-in's functions bound by name, as the plug-in binds them.
@@ -255,3 +259,4 @@ TEST(AirspyStandinDeath, StopFromInsideTheCallbackFails)
       "from inside the sample callback");
 }
 } // namespace
+} // namespace standin_libairspy_cpp

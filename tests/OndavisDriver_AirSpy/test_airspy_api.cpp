@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_airspy_api_cpp
+{
+
 namespace
 {
 TEST(AirspyApi, MissingLibraryOrFunctionsBindNothing)
@@ -31,3 +35,4 @@ TEST(AirspyApi, DebiansLibraryHasAllTwentySevenFunctions)
   EXPECT_EQ(AirspyApi().airspy_board_id_name, nullptr);
 }
 } // namespace
+} // namespace test_airspy_api_cpp

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_airspy_plan_cpp
+{
+
 namespace
 {
 StructAirspyProbe Probe(std::initializer_list<quint32> clRates, quint64 ullSerial = 0x35ac63dc2d8c7a4full)
@@ -368,3 +372,4 @@ TEST(AirspySweepPlan, EveryGeometryMeasuresEveryGridBin)
   EXPECT_GT(stTally.ullSwept, 1000u);
 }
 } // namespace
+} // namespace test_airspy_plan_cpp

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_airspy_samples_cpp
+{
+
 namespace
 {
 constexpr quint64 Rate = 10000000;
@@ -161,3 +165,4 @@ TEST(AirspyBuffers, OldestBufferOfTheCurrentVisitIsChosen)
   EXPECT_EQ(clBuffers.Choose(), AirspyNoBuffer) << "buffers 0 and 2 belong to other visits";
 }
 } // namespace
+} // namespace test_airspy_samples_cpp

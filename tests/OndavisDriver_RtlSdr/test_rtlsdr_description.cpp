@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_rtlsdr_description_cpp
+{
+
 namespace
 {
 QString WriteIni(const QTemporaryDir &clDir, const char *pszText)
@@ -182,3 +186,4 @@ TEST(RtlSdrDescription, GainEntryFromTheAlignmentTable)
   }
 }
 } // namespace
+} // namespace test_rtlsdr_description_cpp

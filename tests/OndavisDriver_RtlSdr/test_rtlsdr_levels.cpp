@@ -8,6 +8,10 @@
 #include <rtl-sdr.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_rtlsdr_levels_cpp
+{
+
 namespace
 {
 TEST(RtlSdrLevels, TunerTermTable)
@@ -65,3 +69,4 @@ TEST(RtlSdrLevels, ADatasetAddsItsCorrectionAndTheOffsetAndGivesTheReference)
   CAlignmentFile::ClearList(clTable.Primary());
 }
 } // namespace
+} // namespace test_rtlsdr_levels_cpp

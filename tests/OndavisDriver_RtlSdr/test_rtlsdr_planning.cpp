@@ -7,6 +7,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_rtlsdr_planning_cpp
+{
+
 namespace
 {
 StructZynSdrDevice Device()
@@ -186,3 +190,4 @@ TEST(RtlSdrPlanning, EveryGeometryMeasuresEveryGridBin)
   EXPECT_GT(stTally.ullSwept, 1000u);
 }
 } // namespace
+} // namespace test_rtlsdr_planning_cpp

@@ -7,6 +7,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_rtlsdr_sample_thread_cpp
+{
+
 namespace
 {
 struct StructCallbackRig
@@ -180,3 +184,4 @@ TEST(RtlSdrSampleThread, UsbErrorTexts)
   EXPECT_STREQ(RtlSdr_UsbErrorText(-42), "Error while recording");
 }
 } // namespace
+} // namespace test_rtlsdr_sample_thread_cpp

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_hislip_frame_cpp
+{
+
 namespace
 {
 std::vector<uint8_t> Bytes(std::initializer_list<int> lstBytes)
@@ -134,3 +138,4 @@ TEST(VrtFrame, StreamAndTypeDecideWhatIsRead)
   }
 }
 } // namespace
+} // namespace test_hislip_frame_cpp

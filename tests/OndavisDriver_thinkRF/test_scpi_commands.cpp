@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_scpi_commands_cpp
+{
+
 namespace
 {
 TEST(ScpiCommands, TextsFollowModelAndValue)
@@ -211,3 +215,4 @@ TEST(ScpiCommands, TuningOfAStep)
   }
 }
 } // namespace
+} // namespace test_scpi_commands_cpp

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_capabilities_cpp
+{
+
 namespace
 {
 StructSdrIdentity Identity(int32_t iModel, uint32_t uiFirmware = 0x01020000)
@@ -339,3 +343,4 @@ TEST(SdrCapabilities, EveryRowPlansASweepOfSeveralSteps)
     EXPECT_GE(sPlan.ullSteps, 3u);
   }
 }
+} // namespace test_sdr_capabilities_cpp

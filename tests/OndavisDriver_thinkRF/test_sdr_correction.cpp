@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <random>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_correction_cpp
+{
+
 using namespace datatest;
 using namespace vrttest;
 
@@ -728,3 +732,4 @@ INSTANTIATE_TEST_SUITE_P(CleanAndImbalanced, ImageOfATone,
                            return clstrName;
                          });
 } // namespace
+} // namespace test_sdr_correction_cpp

@@ -23,6 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_packet_pump_cpp
+{
+
 using namespace vrttest;
 
 namespace
@@ -261,3 +265,4 @@ TEST_F(PumpTest, AStreamThatCannotGoOnEndsTheReadingOnceWithItsReason)
     EXPECT_EQ(clPump.Take_Stop(), CSdrPacketPump::Stop_None);
   }
 }
+} // namespace test_sdr_packet_pump_cpp

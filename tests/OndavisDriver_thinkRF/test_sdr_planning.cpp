@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_planning_cpp
+{
+
 namespace
 {
 void NoResult(void *, uint64_t, const StructZynRecordResult *) {}
@@ -517,3 +521,4 @@ TEST(StepPlan, EveryGeometryMeasuresEveryGridBin)
   EXPECT_GT(stTally.ullSwept, 1000u);
 }
 } // namespace
+} // namespace test_sdr_planning_cpp

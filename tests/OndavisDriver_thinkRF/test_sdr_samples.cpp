@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_samples_cpp
+{
+
 namespace
 {
 
@@ -58,3 +62,4 @@ TEST(SdrSamples, FastConversionEqualsTheDefinition)
 }
 
 } // namespace
+} // namespace test_sdr_samples_cpp

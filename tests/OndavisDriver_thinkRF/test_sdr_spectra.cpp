@@ -7,6 +7,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_spectra_cpp
+{
+
 using namespace datatest;
 using namespace vrttest;
 
@@ -345,3 +349,4 @@ TEST(JobStart, PreparationFailures)
                "thinkRF: Record configuration unsupported join option!");
 }
 } // namespace
+} // namespace test_sdr_spectra_cpp

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_thread_cpp
+{
+
 namespace
 {
 const char *const kErrorQuery = ";:SYSTem:ERRor::NEXT?\n";
@@ -690,3 +694,4 @@ TEST_F(SdrThreadTest, UnknownStreamReconnectsOnlyTheDataChannel)
   EXPECT_EQ(clEvents.Count(), 0) << "the job streams on";
 }
 } // namespace
+} // namespace test_sdr_thread_cpp

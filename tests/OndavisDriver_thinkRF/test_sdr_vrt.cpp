@@ -8,6 +8,10 @@
 #include <map>
 #include <random>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_vrt_cpp
+{
+
 using namespace vrttest;
 using Probe = CSdrDataPathProbe;
 
@@ -473,3 +477,4 @@ TEST(SdrVrt, FullRingDropsAndCountsWhatTheJobHasNotTaken)
   EXPECT_EQ(sCounters.ullSamples, ullKept + 10 * kPerPacket);
   EXPECT_EQ(sCounters.ullOverwritten, 0u);
 }
+} // namespace test_sdr_vrt_cpp

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_split_address_cpp
+{
+
 namespace
 {
 struct AddressCase
@@ -87,3 +91,4 @@ INSTANTIATE_TEST_SUITE_P(
         INVALID("TCP:192.168.10.7:1234", true), INVALID("TCPSERVER:", true), INVALID("KVT:192.168.1.5", true),
         INVALID("TCPSERVER::0", true)));
 } // namespace
+} // namespace test_split_address_cpp

@@ -16,6 +16,10 @@
 #include <iostream>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_tcpsocketex_cpp
+{
+
 namespace
 {
 enum EnumNotification
@@ -410,3 +414,4 @@ TEST_F(TcpSocketEx, DestroyedWhileConnectingOrConnected)
   EXPECT_TRUE(clWatcher.WaitUntil([&] { return pPeer->state() == QAbstractSocket::UnconnectedState; }));
 }
 } // namespace
+} // namespace test_tcpsocketex_cpp

@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_airspy_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -155,3 +159,4 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
   EXPECT_TRUE(NetComTest::WaitFor([&]() { return Results().size() >= uiBefore + 3; }, WaitMs)) << qPrintable(StdErr());
 }
 } // namespace
+} // namespace test_airspy_e2e_cpp

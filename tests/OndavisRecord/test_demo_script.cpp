@@ -18,6 +18,10 @@
 #include <memory>
 #include <signal.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_demo_script_cpp
+{
+
 namespace
 {
 constexpr int WaitMs = 240000;
@@ -170,3 +174,4 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   EXPECT_EQ(stReach.iReached, iMeasurements);
 }
 } // namespace
+} // namespace test_demo_script_cpp

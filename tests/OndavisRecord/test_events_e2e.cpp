@@ -18,6 +18,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_events_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -179,3 +183,4 @@ TEST_F(RecorderEvents, CrossedPowerLineReachesTheViewerAndTheHourlyFile)
                           }));
 }
 } // namespace
+} // namespace test_events_e2e_cpp

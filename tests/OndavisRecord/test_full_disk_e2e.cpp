@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_full_disk_e2e_cpp
+{
+
 namespace
 {
 constexpr rlim_t FileSizeLimit = 8192; // a file's header and configuration fit, its measurements do not
@@ -83,3 +87,4 @@ TEST_F(RecorderFullDisk, StopWhileTheDiskIsFullSaysWhatWasLost)
     EXPECT_GT(QFileInfo(m_clRecordDir.filePath(clstrName)).size(), 400) << qPrintable(clstrName);
 }
 } // namespace
+} // namespace test_full_disk_e2e_cpp

@@ -16,6 +16,10 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_full_disk_import_cpp
+{
+
 namespace
 {
 using namespace SqlStoreTest;
@@ -155,3 +159,4 @@ TEST_F(FullDiskImport, AJobConfiguredDuringAPauseIsStoredWithItsResults)
       << qPrintable(stImport.clstrlMessages.join(QLatin1Char('\n')));
 }
 } // namespace
+} // namespace test_full_disk_import_cpp

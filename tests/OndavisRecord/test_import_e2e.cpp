@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_import_e2e_cpp
+{
+
 namespace
 {
 constexpr quint32 AssignNr = 101;
@@ -312,3 +316,4 @@ TEST_F(RecorderImport, ThinkRfReceiverFilesImportWhole)
   RecorderE2E::StopRecorder(m_clProcess, WaitMs);
 }
 } // namespace
+} // namespace test_import_e2e_cpp

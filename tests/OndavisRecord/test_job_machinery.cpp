@@ -103,6 +103,11 @@ private:
   COndavisScheduler &m;
 };
 
+// The probe stays global: the scheduler names it as its friend.
+// This file's own names: test programs compile several test files as one unit.
+namespace test_job_machinery_cpp
+{
+
 namespace
 {
 const QString StubPath = QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so");
@@ -1340,3 +1345,4 @@ TEST(JobRulesTest, ReceiverRecordFromADescriptor)
   EXPECT_EQ(stSdr.SdrNr, Record_Crc32("10.0.0.5", 8));
   EXPECT_EQ(stSdr.ucPresenceFlags, 0);
 }
+} // namespace test_job_machinery_cpp

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_job_silence_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -260,3 +264,4 @@ TEST_F(StarvedJob, IsNamedAsWaitingForTheJobThatKeepsItsReceiver)
   EXPECT_FALSE(clStatus.mid(clStatus.indexOf(clWaiting)).contains("All 2 jobs are running")) << clStatus.constData();
 }
 } // namespace
+} // namespace test_job_silence_e2e_cpp

@@ -27,6 +27,10 @@
 #include <limits>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_link_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::CLinkClient;
@@ -1175,3 +1179,4 @@ TEST_F(RecorderLinkEditedJob, StoredJobIsPausedForTheEditorNotQuiet)
       << qPrintable(StdErr());
 }
 } // namespace
+} // namespace test_link_e2e_cpp

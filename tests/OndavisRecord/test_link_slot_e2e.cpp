@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_link_slot_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::CLinkClient;
@@ -264,3 +268,4 @@ TEST_F(RecorderSlot, ViewersRestartedAtOnceAreServed)
   std::printf("[ figure ] worst time from a restart to served: %lld ms\n", llWorst);
 }
 } // namespace
+} // namespace test_link_slot_e2e_cpp

@@ -17,6 +17,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_location_settings_e2e_cpp
+{
+
 namespace
 {
 using RecorderE2E::ReadAll;
@@ -317,3 +321,4 @@ TEST_F(RecorderLocationSettings, HandWrittenFilesRecordAndNeverWidenTheBind)
   }
 }
 } // namespace
+} // namespace test_location_settings_e2e_cpp

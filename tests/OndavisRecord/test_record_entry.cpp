@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_record_entry_cpp
+{
+
 namespace
 {
 struct VersionCase
@@ -131,3 +135,4 @@ TEST_F(DriverSearch, ProgramWithoutFolderSearchesTheCurrentFolder)
   EXPECT_EQ(clstrlFiles, QStringList({QStringLiteral("OndavisDriver_here.so")}));
 }
 } // namespace
+} // namespace test_record_entry_cpp

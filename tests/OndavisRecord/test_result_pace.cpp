@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_result_pace_cpp
+{
+
 namespace
 {
 
@@ -62,3 +66,4 @@ TEST(ResultPace, AnEndedJobStartsAfresh)
 }
 
 } // namespace
+} // namespace test_result_pace_cpp

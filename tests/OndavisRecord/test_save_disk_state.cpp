@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_save_disk_state_cpp
+{
+
 namespace
 {
 using S = CSaveDiskState;
@@ -177,3 +181,4 @@ TEST(SaveDiskState, PauseClockRoomReadsAndTelling)
   EXPECT_EQ(clState.Untold(), 0u);
 }
 } // namespace
+} // namespace test_save_disk_state_cpp

@@ -18,6 +18,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_save_result_cpp
+{
+
 namespace
 {
 using RecordPtr = std::unique_ptr<StructMonitorFileFormat>;
@@ -1183,3 +1187,4 @@ TEST_F(SaveResultBlocked, FullPendingListDropsResultsNotConfigurationAndSaysSo)
                         QStringLiteral("<WARNING>10 records were not saved: the recorder produced them faster")));
 }
 } // namespace
+} // namespace test_save_result_cpp

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_scheduler_events_cpp
+{
+
 namespace
 {
 using namespace SchedulerEvents;
@@ -239,3 +243,4 @@ TEST(SchedulerEventInput, TemperatureInDegreesAndTheGpsByte)
   }
 }
 } // namespace
+} // namespace test_scheduler_events_cpp

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_scheduler_state_cpp
+{
+
 namespace
 {
 template <typename T> std::unique_ptr<T> Zeroed()
@@ -236,3 +240,4 @@ TEST(StateRecords, UnreadableLocationFileAndEmptyStatusSendNoFile)
   EXPECT_EQ(clRecords.back().pstRecord->eKind, MonitorFileFormat_SdrInfo);
 }
 } // namespace
+} // namespace test_scheduler_state_cpp

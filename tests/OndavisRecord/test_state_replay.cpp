@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_state_replay_cpp
+{
+
 namespace
 {
 // Records what the worker writes and which link controls it uses, in order.
@@ -82,3 +86,4 @@ TEST_F(StateReplay, FilesGoOutInSegmentsAndNotWithoutALink)
   EXPECT_EQ(m_clLink.clSent.size(), 2u);
 }
 } // namespace
+} // namespace test_state_replay_cpp

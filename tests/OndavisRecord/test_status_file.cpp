@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_status_file_cpp
+{
+
 namespace
 {
 // Reads the file as the status readers do, through a private copy so that
@@ -169,3 +173,4 @@ TEST_F(StatusFile, FailedWriteKeepsThePreviousFile)
   EXPECT_EQ(ReadKeys(m_clstrPath).value(QStringLiteral("Message")), QStringLiteral("first"));
 }
 } // namespace
+} // namespace test_status_file_cpp

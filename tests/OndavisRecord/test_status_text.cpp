@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_status_text_cpp
+{
+
 namespace
 {
 constexpr quint32 Temporary = 0xFFFFFFFFu;
@@ -78,3 +82,4 @@ TEST(StatusText, SummaryOfJobsAndReceivers)
     EXPECT_EQ(Raw_Build_Status_Text(stCase.stSnapshot), QString::fromLatin1(stCase.pszExpected)) << stCase.pszName;
 }
 } // namespace
+} // namespace test_status_text_cpp

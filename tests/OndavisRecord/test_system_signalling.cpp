@@ -12,6 +12,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_system_signalling_cpp
+{
+
 namespace
 {
 const QString Name = QStringLiteral("OndavisTest_Signal");
@@ -175,3 +179,4 @@ TEST(NamedSemaphore, KeysThatAreNotPlainNamesAndLeftoverFilesAreHandled)
   EXPECT_TRUE(pclHolder->Acquire());
 }
 } // namespace
+} // namespace test_system_signalling_cpp

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_thinkrf_correction_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -465,3 +469,4 @@ TEST_F(RecorderThinkRfCorrection, OverloadedInputMarksItsSpectraAndTheStatus)
   EXPECT_GE(iFileClear, 8);
 }
 } // namespace
+} // namespace test_thinkrf_correction_e2e_cpp

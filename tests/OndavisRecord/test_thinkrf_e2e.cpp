@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_thinkrf_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -282,3 +286,4 @@ TEST_F(RecorderDriverCheck, StoredJobThePlugInCannotRunFailsAtItsStartWithItsRea
   EXPECT_FALSE(StdErr().contains(QStringLiteral("Can not start record 'Fine'")));
 }
 } // namespace
+} // namespace test_thinkrf_e2e_cpp

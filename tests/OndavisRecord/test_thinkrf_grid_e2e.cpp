@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_thinkrf_grid_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -222,3 +226,4 @@ INSTANTIATE_TEST_SUITE_P(
         StructLabelCase{"swept_fft4096_15M", 125.0e6 / 8, 4096, 4000, 92400004}),
     [](const testing::TestParamInfo<StructLabelCase> &stInfo) { return std::string(stInfo.param.pszName); });
 } // namespace
+} // namespace test_thinkrf_grid_e2e_cpp

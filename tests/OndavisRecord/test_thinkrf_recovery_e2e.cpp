@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_thinkrf_recovery_e2e_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -199,3 +203,4 @@ TEST_F(RecorderThinkRfRecoveryBase, MeasuringResumesUnderTheSameReceiverNumberWh
   CheckFiles(tFailed, tBack);
 }
 } // namespace
+} // namespace test_thinkrf_recovery_e2e_cpp

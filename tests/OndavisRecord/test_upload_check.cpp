@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_upload_check_cpp
+{
+
 namespace
 {
 StructMonitorRecordCfg CentreJob(quint32 ulDuration)
@@ -85,3 +89,4 @@ TEST(UploadCheckBounds, TimeLimitPeriodAndOffsetTakeWhatTheEditorOffers)
       EXPECT_TRUE(clstrReason.startsWith(QString::fromLatin1(stCase.pszRefusal))) << clstrReason.toStdString();
   }
 }
+} // namespace test_upload_check_cpp

@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_viewer_records_cpp
+{
+
 namespace
 {
 // ---- helpers ----
@@ -630,3 +634,4 @@ TEST_F(ViewerRecordsTest, FinishedEventsReachTheLinkAndTheWatchdogClosesPeriods)
   EXPECT_FALSE(clEvent.TimerWanted()) << "nothing is pending any more";
 }
 } // namespace
+} // namespace test_viewer_records_cpp

@@ -17,6 +17,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_load_thread_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -744,3 +748,4 @@ TEST_F(LoadThread, DatabaseOfEncodedFramesStillReads)
   EXPECT_GT(iDiffer, 0) << "the older rows were meant to differ from the file";
 }
 } // namespace
+} // namespace test_load_thread_cpp

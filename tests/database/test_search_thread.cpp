@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_search_thread_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -404,3 +408,4 @@ TEST_F(SearchThread, WaitsOutAnotherProgramsLock)
   }
 }
 } // namespace
+} // namespace test_search_thread_cpp

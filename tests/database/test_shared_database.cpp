@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_shared_database_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -192,3 +196,4 @@ TEST_F(SharedDatabase, RegenerateWithAnImportArriving)
   EXPECT_EQ(Rows("SELECT LocationDataStart, LocationDataEnd FROM Location_Table WHERE LocationNr = 7;"),
             QStringList{QStringLiteral("%1|%2").arg(tJune).arg(tJune + tHour + (PerFile - 1) * 1000)});
 }
+} // namespace test_shared_database_cpp

@@ -8,6 +8,10 @@
 #include <limits>
 #include <ostream>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_builders_cpp
+{
+
 namespace
 {
 constexpr quint32 NN = SqlFlag_NotNull;
@@ -573,3 +577,4 @@ TEST(SqlColumnMask, NoBlobLeavesOutBlobColumns)
   EXPECT_EQ(f.pclDriver->ColumnMask_NoBlob({}), 0u);
 }
 } // namespace
+} // namespace test_sql_builders_cpp

@@ -3,6 +3,10 @@
 #include "SQLget.h"
 #include "SqlStoreTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_get_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -315,3 +319,4 @@ TEST_F(SqlGet, OpeningAnOlderDatabaseAddsTheIndexes)
                   .contains("USING INDEX Measurement_7_Index"));
 }
 } // namespace
+} // namespace test_sql_get_cpp

@@ -3,6 +3,10 @@
 #include "CCardevoFileFormat.h"
 #include "SqlStoreTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_import_file_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -93,3 +97,4 @@ TEST_F(SqlImportFile, WrittenFileIsStoredOnceWhenImportedAgain)
   EXPECT_EQ(Count("File_Table"), "1");
 }
 } // namespace
+} // namespace test_sql_import_file_cpp

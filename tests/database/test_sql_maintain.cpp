@@ -2,6 +2,10 @@
 // cache rebuild.
 #include "SqlStoreTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_maintain_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -169,3 +173,4 @@ TEST_F(SqlMaintain, HourTablesAreRebuiltFromTheEntries)
   EXPECT_EQ(Rows("SELECT MeasureRecord FROM Measurement_7_Hour_Table;"), QStringList{"12"});
 }
 } // namespace
+} // namespace test_sql_maintain_cpp

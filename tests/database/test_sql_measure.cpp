@@ -2,6 +2,10 @@
 // counter of a location, the hour index and the time spans they leave.
 #include "SqlStoreTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_measure_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -270,3 +274,4 @@ TEST_F(SqlStore, RolledBackMeasurementsLeaveNoHoursOrCounters)
             QStringList{QStringLiteral("%1|%2").arg(tJune + 1).arg(tJune + 5 * tHour + 1)});
 }
 } // namespace
+} // namespace test_sql_measure_cpp

@@ -9,6 +9,10 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_regenerate_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -158,3 +162,4 @@ TEST_F(SqlRegenerate, AMissingFileIsAFailureNotSuccess)
   EXPECT_FALSE(stResult.clstrReport.isEmpty());
   EXPECT_FALSE(QFile::exists(m_clDir.filePath(QStringLiteral("gone.mfdb"))));
 }
+} // namespace test_sql_regenerate_cpp

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_schema_cpp
+{
+
 namespace
 {
 // The schema as other programs see it: statement texts as stored in
@@ -218,3 +222,4 @@ TEST(SqlSchema, DropTable)
   EXPECT_EQ(SchemaOf(clstrFile), FixedSchemaLines());
 }
 } // namespace
+} // namespace test_sql_schema_cpp

@@ -17,6 +17,10 @@
 #include <memory>
 #include <sys/stat.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_session_cpp
+{
+
 namespace
 {
 QSqlDatabase &Db(CSQLsession &clSession)
@@ -597,3 +601,4 @@ TEST_F(SqlSessionOlderFile, WithoutACopyTheFileIsLeftAsItWas)
   EXPECT_FALSE(HasLocationColumn(m_clstrFile));
   EXPECT_TRUE(Copies().isEmpty());
 }
+} // namespace test_sql_session_cpp

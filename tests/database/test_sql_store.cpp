@@ -4,6 +4,10 @@
 #include "SQLget.h"
 #include "SqlStoreTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_store_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -587,3 +591,4 @@ TEST_F(SqlStore, JobsOfTwoLocationsWithOneNumberStayApart)
     }
   }
 }
+} // namespace test_sql_store_cpp

@@ -3,6 +3,10 @@
 #include "SQLget.h"
 #include "SqlStoreTestSupport.h"
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sql_timetree_cpp
+{
+
 using namespace SqlStoreTest;
 
 namespace
@@ -105,3 +109,4 @@ TEST_F(SqlTimeTree, NoDataNoTablesAndUnknownLevels)
   EXPECT_EQ(Tree(7, tMarch3, tMarch3), QStringList{"failed"});
 }
 } // namespace
+} // namespace test_sql_timetree_cpp

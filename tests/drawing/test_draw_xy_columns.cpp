@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_draw_xy_columns_cpp
+{
+
 namespace
 {
 // The columns of a curve of iCount points over iWidth columns, levels as rows.
@@ -166,3 +170,4 @@ TEST(DrawXyColumns, RectanglesCoverEachSpanPixelOnce)
     EXPECT_GT(iArea, 0);
   }
 }
+} // namespace test_draw_xy_columns_cpp

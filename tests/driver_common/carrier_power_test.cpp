@@ -12,6 +12,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace carrier_power_test_cpp
+{
+
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
@@ -210,3 +214,4 @@ TEST(CarrierSearch, StrongToneIsOneCarrierAtItsFrequency)
         }
 }
 } // namespace
+} // namespace carrier_power_test_cpp

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace stub_driver_test_cpp
+{
+
 namespace
 {
 struct Calls
@@ -213,3 +217,4 @@ TEST_F(StubDriver, LogRecordsEveryCallOfTheCaller)
   EXPECT_EQ(clFile.readAll(), QByteArray("Init\nStartRecord 1 42\nStopRecord 1 1\nDeinit\n"));
 }
 } // namespace
+} // namespace stub_driver_test_cpp

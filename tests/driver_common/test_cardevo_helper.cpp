@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_cardevo_helper_cpp
+{
+
 namespace
 {
 
@@ -272,3 +276,4 @@ TEST(CardevoHelperGrid, ClearStartsANewPeriodAndSetGridReconfigures)
   EXPECT_EQ(clGrid.GetValues(afOut.data()), -1);
   EXPECT_FALSE(clGrid.AddSpectrum(200 * kMHz, 202 * kMHz, 4000, afFlat.data()));
 }
+} // namespace test_cardevo_helper_cpp

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_driver_services_cpp
+{
+
 namespace
 {
 const char *const pszChildVariable = "ONDAVIS_DRIVER_RING_CHILD";
@@ -107,3 +111,4 @@ TEST(DriverServicesPath, AlignmentTableLivesInTheRecordersSettingsFolder)
   QCoreApplication::setOrganizationName(clstrOrganisation);
 }
 } // namespace
+} // namespace test_driver_services_cpp

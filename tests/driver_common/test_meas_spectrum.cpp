@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_meas_spectrum_cpp
+{
+
 namespace
 {
 
@@ -844,3 +848,4 @@ TEST(SpectrumEdge, SinglePointTransformGivesThePower)
   ASSERT_EQ(pEngine->Compute(afIq, 1, 1, &fDb, 1, nullptr, 0), 0);
   EXPECT_NEAR(fDb, 10.0 * std::log10(0.25), 1e-4);
 }
+} // namespace test_meas_spectrum_cpp

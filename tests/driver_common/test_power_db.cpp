@@ -15,6 +15,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_power_db_cpp
+{
+
 namespace
 {
 
@@ -266,3 +270,4 @@ TEST(SpectrumPowerSums, EveryKernelEqualsThePlainSumsBitForBit)
 }
 
 } // namespace
+} // namespace test_power_db_cpp

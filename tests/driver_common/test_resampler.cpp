@@ -11,6 +11,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_resampler_cpp
+{
+
 namespace
 {
 
@@ -432,3 +436,4 @@ TEST(ResamplerApi, UnusableDescriptionsBuildNothing)
   EXPECT_EQ(NewResampler(nullptr, 1, 100), nullptr);
   DeleteResampler(nullptr);
 }
+} // namespace test_resampler_cpp

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace zyndriver_header_test_cpp
+{
+
 extern "C" size_t ZynDriverHeaderSizeAsC(void);
 
 TEST(ZynDriverHeader, CAndCppSeeTheSameRecords)
@@ -62,3 +66,4 @@ TEST(ZynDriverHeader, TemperatureBecomesWholeDegreesWithMinus128ForNone)
   for (const auto &stCase : aCases)
     EXPECT_EQ(int(ZynDriverTemperatureDegrees(stCase.sTenths)), stCase.iDegrees) << "tenths " << stCase.sTenths;
 }
+} // namespace zyndriver_header_test_cpp

@@ -16,6 +16,10 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_catalogue_complete_cpp
+{
+
 namespace
 {
 struct StructMessage
@@ -250,3 +254,4 @@ TEST(CatalogueComplete, ShippedCataloguesCarryEveryTranslation)
   }
 }
 } // namespace
+} // namespace test_catalogue_complete_cpp

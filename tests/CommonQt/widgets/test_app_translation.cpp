@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_app_translation_cpp
+{
+
 namespace
 {
 // The German catalogue as the build ships it next to the programs.
@@ -314,3 +318,4 @@ TEST(AppTranslationUninitialised, DoesNothing)
   EXPECT_EQ(clTranslation.CurrentLanguage(), -1);
 }
 } // namespace
+} // namespace test_app_translation_cpp

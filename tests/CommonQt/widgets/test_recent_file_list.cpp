@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_recent_file_list_cpp
+{
+
 namespace
 {
 const QString clstrKey = QStringLiteral("RecentFiles");
@@ -205,3 +209,4 @@ TEST_F(RecentFileListTest, ShrinkingTheMaximumDropsEntriesAndActions)
   EXPECT_EQ(clList.Menu()->actions().size(), 4);
 }
 } // namespace
+} // namespace test_recent_file_list_cpp

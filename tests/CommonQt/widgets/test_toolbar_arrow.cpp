@@ -11,6 +11,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_toolbar_arrow_cpp
+{
+
 namespace
 {
 // Pixels of the button that read against its background.
@@ -62,3 +66,4 @@ TEST(ToolBarArrow, OverflowButtonStandsOutInBothSchemes)
   }
 }
 } // namespace
+} // namespace test_toolbar_arrow_cpp

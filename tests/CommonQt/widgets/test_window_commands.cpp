@@ -17,6 +17,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_window_commands_cpp
+{
+
 namespace
 {
 TEST(WindowCommands, SaveAndRestoreUseGeometryAndWindowState)
@@ -177,3 +181,4 @@ TEST(ColorScheme, SchemeFollowsThePaletteAndIsAnnouncedAgain)
   QApplication::setPalette(clBefore);
 }
 } // namespace
+} // namespace test_window_commands_cpp

@@ -20,6 +20,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace demo_live_view_cpp
+{
+
 namespace
 {
 // Generous: on a busy two-core machine the demo's three programs start slowly.
@@ -323,3 +327,4 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
   }
 }
 } // namespace
+} // namespace demo_live_view_cpp

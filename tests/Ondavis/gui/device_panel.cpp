@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace device_panel_cpp
+{
+
 namespace
 {
 using namespace PanelTest;
@@ -608,3 +612,4 @@ TEST(DevicePanelIcons, SevenOneColourPicturesInAFrame)
   EXPECT_NE(clImages[QWidgetDevice::Icon_Connect], clImages[QWidgetDevice::Icon_Disconnect]);
 }
 } // namespace
+} // namespace device_panel_cpp

@@ -17,6 +17,10 @@
 #include <QSignalSpy>
 #include <QTranslator>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace device_panel_e2e_cpp
+{
+
 namespace
 {
 using namespace PanelTest;
@@ -431,3 +435,4 @@ TEST_F(DevicePanelRecorder, FreezeAndDeleteReachTheRecorder)
       << qPrintable(StdErr());
 }
 } // namespace
+} // namespace device_panel_e2e_cpp

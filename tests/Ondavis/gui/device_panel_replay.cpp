@@ -19,6 +19,10 @@
 #include <QTest>
 #include <QToolBar>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace device_panel_replay_cpp
+{
+
 namespace
 {
 using namespace PanelTest;
@@ -450,3 +454,4 @@ TEST_F(DevicePanelReplay, Screenshot)
     EXPECT_TRUE(m_pToolBox->grab().save(clstrShot));
   }
 }
+} // namespace device_panel_replay_cpp

@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace device_tree_view_cpp
+{
+
 namespace
 {
 // Counts the cells the view measures and keeps the ones it paints.
@@ -544,3 +548,4 @@ TEST_F(DeviceTreeViewLong, RowOutOfSightKeepsItsHeight)
   EXPECT_EQ(m_pTree->visualRect(clRow).height(), iGrown);
 }
 } // namespace
+} // namespace device_tree_view_cpp

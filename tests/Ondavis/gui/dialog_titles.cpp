@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace dialog_titles_cpp
+{
+
 TEST(DialogTitles, EachDialogNamesWhatItIs)
 {
   const struct
@@ -30,3 +34,4 @@ TEST(DialogTitles, EachDialogNamesWhatItIs)
     EXPECT_NE(pclDialog->windowTitle(), QGuiApplication::applicationDisplayName());
   }
 }
+} // namespace dialog_titles_cpp

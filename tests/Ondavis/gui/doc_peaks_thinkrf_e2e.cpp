@@ -15,6 +15,10 @@
 #include <set>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace doc_peaks_thinkrf_e2e_cpp
+{
+
 namespace
 {
 using namespace ThinkRfJob;
@@ -235,3 +239,4 @@ TEST_F(DocPeaksThinkRf, StrongToneBetweenBinsHasOneLabelAtItsFrequency)
   }
 }
 } // namespace
+} // namespace doc_peaks_thinkrf_e2e_cpp

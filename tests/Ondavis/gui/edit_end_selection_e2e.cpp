@@ -9,6 +9,10 @@
 
 #include <QSignalSpy>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace edit_end_selection_e2e_cpp
+{
+
 namespace
 {
 using namespace PanelTest;
@@ -138,3 +142,4 @@ TEST_F(EditEndSelection, SavedNewJobIsSelectedOnceTheRecorderListsIt)
   EXPECT_EQ(m_pDoc->m_ulSelectedJob, ulNew);
 }
 } // namespace
+} // namespace edit_end_selection_e2e_cpp

@@ -31,6 +31,10 @@
 #include <QToolBar>
 #include <cstring>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace edit_job_e2e_cpp
+{
+
 namespace
 {
 using RecorderE2E::ReadAll;
@@ -1163,3 +1167,4 @@ TEST_F(EditJobKeepsOtherJobs, EveryEditPathLeavesTheOtherJobs)
       {"new job beside them", "Three", {}, Sent_Replacement, {}, true},
   });
 }
+} // namespace edit_job_e2e_cpp

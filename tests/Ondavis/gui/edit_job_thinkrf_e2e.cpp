@@ -22,6 +22,10 @@
 #include <QToolBar>
 #include <cmath>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace edit_job_thinkrf_e2e_cpp
+{
+
 namespace
 {
 class EditJobThinkRf : public RecorderE2E::RecorderTest
@@ -136,3 +140,4 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
       << qPrintable(StdErr());
   EXPECT_TRUE(SimReaches([](const StructSimSnapshot &st) { return st.iInputMode == 3; }));
 }
+} // namespace edit_job_thinkrf_e2e_cpp

@@ -27,6 +27,10 @@
 #include <QTreeView>
 #include <optional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace edit_job_window_e2e_cpp
+{
+
 namespace
 {
 using namespace ThinkRfJob;
@@ -245,3 +249,4 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   }
 }
 } // namespace
+} // namespace edit_job_window_e2e_cpp

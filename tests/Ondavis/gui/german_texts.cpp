@@ -24,6 +24,10 @@
 #include <cstring>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace german_texts_cpp
+{
+
 using namespace SpectrumTest;
 
 namespace
@@ -442,3 +446,4 @@ TEST_F(GermanTexts, NumbersTakeTheDecimalPointOfTheLanguageShown)
   QLocale::setDefault(clOld);
 }
 } // namespace
+} // namespace german_texts_cpp

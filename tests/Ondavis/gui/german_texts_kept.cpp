@@ -15,6 +15,10 @@
 #include <functional>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace german_texts_kept_cpp
+{
+
 namespace
 {
 const QString clstrCatalogue = QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm");
@@ -206,3 +210,4 @@ TEST_F(KeptTexts, LocationRowsFollowALanguageChange)
     EXPECT_EQ(pSpy->count(), 0);
 }
 } // namespace
+} // namespace german_texts_kept_cpp

@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace import_progress_screen_cpp
+{
+
 namespace
 {
 void SaveShot(const QImage &clShot, const char *pszVariable)
@@ -81,3 +85,4 @@ TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
   QTest::qWait(500);
   SaveShot(clWindow.grab().toImage(), "ONDAVIS_IMPORT_BROWSER_SHOT");
 }
+} // namespace import_progress_screen_cpp

@@ -17,6 +17,10 @@
 #include <QToolButton>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace location_time_cpp
+{
+
 namespace
 {
 constexpr quint32 Location = 7;
@@ -625,3 +629,4 @@ TEST_F(LocationTimeTest, RestoreKeepsMeasurementsOfASecondFindable)
   EXPECT_EQ(TimeOf(m_pTree->currentIndex()), tMax);
   EXPECT_EQ(pclSecond->rowCount(), 2);
 }
+} // namespace location_time_cpp

@@ -19,6 +19,10 @@
 #include <cstring>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace location_time_language_cpp
+{
+
 namespace
 {
 const QString clstrCatalogue = QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm");
@@ -234,3 +238,4 @@ TEST_F(LocationTimeLanguage, NodeTextsFollowALanguageChangeAndTheOpenTreeStays)
   EXPECT_EQ(m_pTree->currentIndex(), clCurrent);
   EXPECT_EQ(m_pTree->selectionModel()->selectedIndexes(), clSelected);
 }
+} // namespace location_time_language_cpp

@@ -17,6 +17,10 @@
 #include <QTest>
 #include <functional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace location_time_language_window_cpp
+{
+
 namespace
 {
 constexpr quint32 Location = 7;
@@ -161,3 +165,4 @@ TEST(LocationTimeLanguageWindow, OpenTreeKeepsItsPlaceAndReadsGermanAfterALangua
   clTranslation.SetLanguage(QLocale(QStringLiteral("en_US")));
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 }
+} // namespace location_time_language_window_cpp

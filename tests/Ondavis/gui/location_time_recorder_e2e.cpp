@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <set>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace location_time_recorder_e2e_cpp
+{
+
 namespace
 {
 constexpr quint32 JobA = 101; // the assignment numbers StubJobsConfig gives
@@ -323,3 +327,4 @@ TEST_F(LocationTimeRecorderTest, BrowsesWhatTheRecorderStored)
     ASSERT_NO_FATAL_FAILURE(StepThrough(stRecord.ulRecord, stRecord.clTimes));
   }
 }
+} // namespace location_time_recorder_e2e_cpp

@@ -17,6 +17,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace location_time_screen_cpp
+{
+
 namespace
 {
 qint64 Utc(int iDay, int iHour, int iMinute, int iSecond, int iMs = 0)
@@ -249,3 +253,4 @@ TEST(LocationTimeScreen, EditedJobVersionsAndALockedDatabase)
   QSqlDatabase::removeDatabase(clstrHolder);
   EXPECT_TRUE(DocTest::WaitFor([&] { return pclDay->hasChildren(); }, 30000));
 }
+} // namespace location_time_screen_cpp

@@ -13,6 +13,10 @@
 #include <QSet>
 #include <QTest>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace location_time_walk_cpp
+{
+
 namespace
 {
 qint64 Utc(int iHour, int iMinute, int iSecond, int iMs = 0)
@@ -286,3 +290,4 @@ TEST_P(LocationTimeWalkTest, DoubleClickLoadsAndOpensEachLevel)
 INSTANTIATE_TEST_SUITE_P(Locations, LocationTimeWalkTest, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int> &clInfo)
                          { return QStringLiteral("Of%1").arg(clInfo.param).toStdString(); });
+} // namespace location_time_walk_cpp

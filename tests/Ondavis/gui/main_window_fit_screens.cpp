@@ -19,6 +19,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace main_window_fit_screens_cpp
+{
+
 namespace
 {
 constexpr int WaitMs = 30000;
@@ -127,3 +131,4 @@ TEST(MainWindowFitScreens, GeometryFromALargerScreenAndOverflowButtons)
   clWindow.close();
 }
 } // namespace
+} // namespace main_window_fit_screens_cpp

@@ -27,6 +27,10 @@
 #include <algorithm>
 #include <cmath>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace main_window_live_e2e_cpp
+{
+
 namespace
 {
 using namespace ThinkRfJob;
@@ -533,3 +537,4 @@ TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
   EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->StaleLabel()->isVisible(); }, WaitMs));
 }
 } // namespace
+} // namespace main_window_live_e2e_cpp

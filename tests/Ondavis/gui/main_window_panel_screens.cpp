@@ -38,6 +38,10 @@
 #include <QTranslator>
 #include <QTreeView>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace main_window_panel_screens_cpp
+{
+
 namespace
 {
 using namespace ThinkRfJob;
@@ -427,3 +431,4 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
   QLocale::setDefault(QLocale::c());
 }
 } // namespace
+} // namespace main_window_panel_screens_cpp

@@ -27,6 +27,10 @@
 #include <QTreeView>
 #include <algorithm>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace main_window_screens_cpp
+{
+
 namespace
 {
 using namespace ThinkRfJob;
@@ -217,3 +221,4 @@ TEST_F(MainWindowScreens, FirstStartAtTwoSizesInBothStylesWithEachLowerView)
   }
 }
 } // namespace
+} // namespace main_window_screens_cpp

@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace range_tool_dialog_cpp
+{
+
 namespace
 {
 using Dlg = CDlgMeasurementTool_Range;
@@ -537,3 +541,4 @@ TEST(RangeToolDialog, CentreModeShowsOneEditor)
   EXPECT_EQ(clDialog.ullFrequencyStart, 0u);
   EXPECT_EQ(clDialog.ullFrequencyStop, 100000000u);
 }
+} // namespace range_tool_dialog_cpp

@@ -10,6 +10,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace rssi_range_dialog_cpp
+{
+
 namespace
 {
 QSpinBox *Spin(const QDlgRssiRange &clDialog, int iSlot)
@@ -130,3 +134,4 @@ TEST(RssiRangeDialog, ReturnPressesNothingEscapeRejects)
   EXPECT_EQ(clDialog.lReferenceLevel, -100);
   EXPECT_EQ(clDialog.lRange, 50);
 }
+} // namespace rssi_range_dialog_cpp

@@ -28,6 +28,10 @@
 #include <QTreeView>
 #include <optional>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace stored_window_screens_cpp
+{
+
 namespace
 {
 constexpr quint32 Job = 101; // the assignment of ThinkRfJob
@@ -251,3 +255,4 @@ TEST_F(StoredWindowScreens, SummaryTitleReadsWholeBesideTheSearchPanel)
     m_pWindow.reset();
   }
 }
+} // namespace stored_window_screens_cpp

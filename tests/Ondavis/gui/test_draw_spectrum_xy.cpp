@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_draw_spectrum_xy_cpp
+{
+
 namespace
 {
 const QSize IMAGE_SIZE(800, 420);
@@ -799,3 +803,4 @@ TEST_F(DrawSpectrumXy, RepresentativeDiagrams)
                                    CDrawXyAxsis::MapToPixel(stRender.stLayout.stMapY, astLevel[430].iY + 350),
                                    DrawXyTest_Rgb(clMaxFill), 16));
 }
+} // namespace test_draw_spectrum_xy_cpp

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_draw_waterfall_labels_cpp
+{
+
 namespace
 {
 // The format steps are protected; a test looks at them through a subclass.
@@ -202,3 +206,4 @@ TEST_F(CrossHair, NoBoxInAPlotSmallerThanTheBoxAndOnlyXPutsTheLineAtTheBottom)
   EXPECT_NE(img.pixel(rectPlot.left() + 2, rectPlot.center().y()), clPainter.clCross.rgb());
 }
 } // namespace
+} // namespace test_draw_waterfall_labels_cpp

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_density_cpp
+{
+
 namespace
 {
 constexpr quint32 POINTS = 200;
@@ -271,3 +275,4 @@ TEST_F(WidgetDensity, SixHundredTracesOnScreen)
   EXPECT_GT(iColoured, 1000);
 }
 } // namespace
+} // namespace test_widget_density_cpp

@@ -7,6 +7,10 @@
 #include <QSignalSpy>
 #include <cfloat>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_spectrum_cpp
+{
+
 using namespace SpectrumTest;
 
 namespace
@@ -577,3 +581,4 @@ TEST_F(WidgetSpectrum, EventOverlay)
   pView->SetData_CleanEvent();
   EXPECT_EQ(pView->ulEventBarCount, 0u);
 }
+} // namespace test_widget_spectrum_cpp

@@ -15,6 +15,10 @@
 #include <QWheelEvent>
 #include <cstring>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_spectrum_input_cpp
+{
+
 using namespace SpectrumTest;
 
 namespace
@@ -481,3 +485,4 @@ TEST_F(WidgetSpectrumInput, LineCommandsFromEveryState)
       EXPECT_EQ(stSet.astLine[i].ullPosition, 0u) << i;
   }
 }
+} // namespace test_widget_spectrum_input_cpp

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QTest>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_spectrum_screen_cpp
+{
+
 using namespace SpectrumTest;
 
 namespace
@@ -145,3 +149,4 @@ TEST(WidgetSpectrumScreen, HoldSetOnScreenAndColourProperties)
   EXPECT_GT(DrawXyTest_Count(clImage, rectPixels, 0x00FF00), 1000);
   EXPECT_EQ(DrawXyTest_Count(clImage, rectPixels, 0xFF7755), 0);
 }
+} // namespace test_widget_spectrum_screen_cpp

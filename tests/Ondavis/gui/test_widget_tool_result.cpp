@@ -30,6 +30,10 @@
 #include <cstring>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_tool_result_cpp
+{
+
 namespace
 {
 constexpr quint32 LocationNr = 7;
@@ -847,3 +851,4 @@ TEST_F(ToolResult, TimeRangeMarksTheSettingsChanged)
   EXPECT_EQ(WaterFall()->lTimeRange, 0);
   EXPECT_EQ(clResults.count(), iBefore + 1);
 }
+} // namespace test_widget_tool_result_cpp

@@ -25,6 +25,10 @@
 #include <QToolBar>
 #include <cfloat>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_view_measurement_cpp
+{
+
 using namespace SpectrumTest;
 
 namespace
@@ -685,3 +689,4 @@ TEST_F(MeasurementView, ScreenshotWithToolbarAndSpectrum)
   EXPECT_GT(DrawXyTest_Count(clImage, rectSpectrum, 0xFF7755), 500);
 }
 } // namespace
+} // namespace test_widget_view_measurement_cpp

@@ -11,6 +11,10 @@
 #include <QTimeZone>
 #include <cstring>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_waterfall_screen_cpp
+{
+
 namespace
 {
 constexpr quint32 LocationNr = 7;
@@ -255,3 +259,4 @@ TEST_F(WaterFallScreen, CursorLabelShowsOnlyTimesOfMeasuredRows)
   }
 }
 } // namespace
+} // namespace test_widget_waterfall_screen_cpp

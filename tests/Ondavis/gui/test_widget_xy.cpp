@@ -8,6 +8,10 @@
 
 #include <QPainter>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_xy_cpp
+{
+
 using namespace XyTest;
 
 namespace
@@ -403,3 +407,4 @@ TEST_F(WidgetXyPaint, TimeAxisLabelsInsideTheEndsAtEveryWidth)
     EXPECT_GE(iLabels, 3) << st.bLive << " " << st.iWidth;
   }
 }
+} // namespace test_widget_xy_cpp

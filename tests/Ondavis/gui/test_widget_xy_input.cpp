@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_widget_xy_input_cpp
+{
+
 using namespace XyTest;
 
 namespace
@@ -347,3 +351,4 @@ TEST_F(WidgetXyInput, Screenshot)
   if (const char *pszDir = std::getenv("ONDAVIS_DRAW_PNG_DIR"))
     clImage.save(QDir(QString::fromLocal8Bit(pszDir)).filePath(QStringLiteral("widget_xy_screen.png")));
 }
+} // namespace test_widget_xy_input_cpp

@@ -12,6 +12,10 @@
 #include <QTextDocument>
 #include <QTranslator>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace tree_model_devices_cpp
+{
+
 namespace
 {
 class DeviceTreeTest : public ::testing::Test
@@ -653,3 +657,4 @@ TEST_F(DeviceTreeTest, UpdatesFindRowsBeyondTheFirstThousand)
   EXPECT_EQ(clInserted.count(), 0);
   EXPECT_NE(m_pModel->Get_Job(1, 1, 2200), nullptr);
 }
+} // namespace tree_model_devices_cpp

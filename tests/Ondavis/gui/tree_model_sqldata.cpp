@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace tree_model_sqldata_cpp
+{
+
 namespace
 {
 constexpr uint LOC = 7;
@@ -355,3 +359,4 @@ TEST_F(SqlTreeTest, IconsAreDrawn)
     EXPECT_GT(iInked, 16) << iIcon;
   }
 }
+} // namespace tree_model_sqldata_cpp

@@ -26,6 +26,10 @@
 #include <QToolBar>
 #include <cfloat>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace widget_search_cpp
+{
+
 using namespace AnalysisTest;
 
 namespace
@@ -691,3 +695,4 @@ TEST(WidgetSearchDatabase, SearchFindsThePlantedViolationAndLocksThePanelWhileRu
   pDoc->Raw_Stop_Replay();
 }
 } // namespace
+} // namespace widget_search_cpp

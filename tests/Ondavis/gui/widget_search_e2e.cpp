@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QToolBar>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace widget_search_e2e_cpp
+{
+
 namespace
 {
 using JobTest::Items;
@@ -217,3 +221,4 @@ TEST_F(SearchPanelRecorder, SavedEventComesBackInTheRecordersNextStateAndIsDelet
                                { return SearchEvents(clItems).isEmpty() && JobTest::Find(clItems, MonitorFileFormat_AssignRecord, JOB); }))
       << qPrintable(StdErr());
 }
+} // namespace widget_search_e2e_cpp

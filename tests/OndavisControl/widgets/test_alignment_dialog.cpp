@@ -13,6 +13,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_alignment_dialog_cpp
+{
+
 using AlignTest::ReadTable;
 using AlignTest::WriteTable;
 
@@ -361,3 +365,4 @@ TEST(AlignmentDriverNames, TypesAndTextsMapBothWays)
   EXPECT_EQ(QDlgAlignmentCfg::Raw_SdrTypeOfDriver(QStringLiteral("rtl-sdr")), 0);
 }
 } // namespace
+} // namespace test_alignment_dialog_cpp

@@ -26,6 +26,10 @@
 #include <csignal>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_main_window_cpp
+{
+
 using ControlTest::WaitMs;
 
 namespace
@@ -408,3 +412,4 @@ TEST(ControlEntry, ASecondInstanceSaysSoAndEndsWithMinusOne)
   EXPECT_EQ(clSeam.m_clAsked[0].clstrText, QStringLiteral("Error an instance is already running..."));
 }
 } // namespace
+} // namespace test_main_window_cpp

@@ -22,6 +22,10 @@
 #include <csignal>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace window_screen_cpp
+{
+
 using ControlTest::WaitMs;
 
 namespace
@@ -181,3 +185,4 @@ TEST_F(ControlWindowScreen, ALongManyLinedMessageStaysWhole)
   EXPECT_LE(m_pclWindow->frameGeometry().height(), m_pclWindow->screen()->availableGeometry().height());
 }
 } // namespace
+} // namespace window_screen_cpp

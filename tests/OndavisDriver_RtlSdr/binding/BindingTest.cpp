@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace BindingTest_cpp
+{
+
 namespace
 {
 TEST(RtlSdrBinding, ALibraryWithoutAllRequiredFunctionsIsRefusedAndLeavesNothingBound)
@@ -38,3 +42,4 @@ TEST(RtlSdrBinding, TheAddressFunctionsAreOptional)
   }
 }
 } // namespace
+} // namespace BindingTest_cpp

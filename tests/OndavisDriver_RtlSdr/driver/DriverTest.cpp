@@ -26,6 +26,10 @@
 #include <numeric>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace DriverTest_cpp
+{
+
 namespace
 {
 constexpr int kWaitMs = 30000;
@@ -606,3 +610,4 @@ TEST_F(RtlSdrDriverTest, TwoSavesOfTheAlignmentTableWithinThreeSecondsReloadItOn
   EXPECT_EQ(aList[0].aGain[0].sMax, 20);
 }
 } // namespace
+} // namespace DriverTest_cpp

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace RecorderRtlSdrTest_cpp
+{
+
 namespace
 {
 using NetComTest::RecordPtr;
@@ -147,3 +151,4 @@ INSTANTIATE_TEST_SUITE_P(Scans, RecorderRtlSdr, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &stInfo)
                          { return stInfo.param ? std::string("Slow") : std::string("Continuous"); });
 } // namespace
+} // namespace RecorderRtlSdrTest_cpp

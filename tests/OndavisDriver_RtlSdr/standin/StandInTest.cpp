@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace StandInTest_cpp
+{
+
 namespace
 {
 class StandIn : public ::testing::Test
@@ -231,3 +235,4 @@ TEST_F(StandIn, OnlyTheFullVariantHasTheAddressFunctions)
 #endif
 }
 } // namespace
+} // namespace StandInTest_cpp

@@ -19,6 +19,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sample_path_sim_cpp
+{
+
 namespace
 {
 // The job's callbacks: results are noted, and while the gate is closed the
@@ -311,3 +315,4 @@ TEST_F(SamplePathSimTest, OverRangePacketsMarkTheResultsTheirSamplesGoInto)
   EXPECT_LE(iFlagged, 2) << "one packet's samples lie in one result or two";
   EXPECT_GE(iClearAfterHold, 1) << "a result between the hold and the samples over range";
 }
+} // namespace test_sample_path_sim_cpp

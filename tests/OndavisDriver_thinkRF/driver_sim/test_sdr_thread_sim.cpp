@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sdr_thread_sim_cpp
+{
+
 namespace
 {
 QString Cmd(const QString &clstrCommand)
@@ -294,3 +298,4 @@ INSTANTIATE_TEST_SUITE_P(SearchFaults, SdrThreadSimSearchFaultTest,
                                            StructSearchFaultCase{"CloseSocket", SimFault_CloseSocket, 3}),
                          [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
 } // namespace
+} // namespace test_sdr_thread_sim_cpp

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_plugin_sim_cpp
+{
+
 namespace
 {
 // What a result callback saw, copied out of the driver's memory.
@@ -1047,3 +1051,4 @@ TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
   EXPECT_LT(dFloorRise, 0.5);
 }
 } // namespace
+} // namespace test_plugin_sim_cpp

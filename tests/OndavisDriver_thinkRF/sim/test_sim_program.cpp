@@ -6,6 +6,10 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sim_program_cpp
+{
+
 namespace
 {
 const QString Program = QStringLiteral(ONDAVIS_FIXTURE_DIR "/ThinkRfSimulator");
@@ -96,3 +100,4 @@ TEST(SimProgram, RefusesBadOptionsAndBusyPorts)
     EXPECT_TRUE(clProcess.readAllStandardError().contains(sCase.pszMessage)) << sCase.pszMessage;
   }
 }
+} // namespace test_sim_program_cpp

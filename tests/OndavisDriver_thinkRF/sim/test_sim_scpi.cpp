@@ -10,6 +10,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sim_scpi_cpp
+{
+
 namespace
 {
 constexpr uint16_t Session1 = 1;
@@ -387,3 +391,4 @@ TEST(SimSignalSource, ToneLevelAndNoiseFollowTheReferenceLevel)
   EXPECT_TRUE(clSource.Fill(baWords.data(), 4));
   EXPECT_EQ(qFromBigEndian<uint32_t>(baWords.constData()), 0x00007FFFu); // Q = 0 upper, I = max lower
 }
+} // namespace test_sim_scpi_cpp

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sim_session_cpp
+{
+
 namespace
 {
 using EChannel = CHiSlipTestClient::EnumChannel;
@@ -664,3 +668,4 @@ TEST_F(SimSession, AnswersTheDriversSequencesAndLogsThem)
   EXPECT_EQ(sState.iAttenuator, 10);
   EXPECT_EQ(sState.uiStreamStartId, 2u);
 }
+} // namespace test_sim_session_cpp

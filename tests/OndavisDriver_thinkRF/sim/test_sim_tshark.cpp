@@ -17,6 +17,10 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_sim_tshark_cpp
+{
+
 namespace
 {
 constexpr uint16_t VrtUdpPort = 4991; // where the VITA 49 dissector listens
@@ -359,3 +363,4 @@ TEST_F(SimTshark, WiresharkDecodesTheTrafficWithoutErrors)
   EXPECT_GE(mapStreams.value(QStringLiteral("0x90000004\t5")), 1);
   EXPECT_GE(mapStreams.value(QStringLiteral("0x90000003\t1")), iIfPackets);
 }
+} // namespace test_sim_tshark_cpp

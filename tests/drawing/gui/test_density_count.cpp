@@ -19,6 +19,10 @@
 #include <random>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_density_count_cpp
+{
+
 namespace
 {
 StructDensityGeometry Geometry(int w, int h, int iPen, quint32 ulPoints, qint32 iMin, qint32 iMax)
@@ -391,3 +395,4 @@ TEST(DensityCount, CountBesideThePaintShowsTheResultWhenReady)
   EXPECT_EQ(iReady, 1);
 }
 } // namespace
+} // namespace test_density_count_cpp

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_draw_density_cpp
+{
+
 namespace
 {
 constexpr int POINTS = 64;
@@ -169,3 +173,4 @@ TEST_F(DrawDensity, AxesOtherThanLinearFail)
   EXPECT_FALSE(clPainter.Draw(&clOn, &stSettings, &stLayout));
 }
 } // namespace
+} // namespace test_draw_density_cpp

@@ -11,6 +11,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_draw_waterfall_cpp
+{
+
 namespace
 {
 constexpr int ROWS = 600;
@@ -405,3 +409,4 @@ TEST_F(DrawWaterFall, OneBinCarrierKeepsItsColourAtEveryWidth)
   EXPECT_EQ(iChecked, 2 * 6 * 9);
 }
 } // namespace
+} // namespace test_draw_waterfall_cpp

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_draw_xy_axsis_cpp
+{
+
 namespace
 {
 const QSize IMAGE_SIZE(640, 400);
@@ -901,3 +905,4 @@ TEST(DrawXyRecords, ResetRestoresTheConstructedRecord)
   EXPECT_EQ(stBar.iX0, DRAWXY_NONE);
   EXPECT_EQ(DRAWXY_NONE, qint32(0x80000000u));
 }
+} // namespace test_draw_xy_axsis_cpp
