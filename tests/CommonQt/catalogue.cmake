@@ -7,8 +7,8 @@ list(JOIN catalogue_sources "|" catalogue_sources)
 ondavis_add_test(CommonQt_catalogue_complete TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/languages/test_catalogue_complete.cpp
   LIBS Qt6::Core)
-target_compile_definitions(CommonQt_catalogue_complete PRIVATE
+ondavis_test_compile_definitions(CommonQt_catalogue_complete
   ONDAVIS_CATALOGUE_PROJECT="${catalogue_project}"
   ONDAVIS_CATALOGUE_SOURCES="${catalogue_sources}"
   ONDAVIS_LUPDATE="$<TARGET_FILE:Qt6::lupdate>")
-add_dependencies(CommonQt_catalogue_complete ondavis_translations)
+ondavis_test_dependencies(CommonQt_catalogue_complete ondavis_translations)

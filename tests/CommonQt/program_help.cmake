@@ -2,4 +2,4 @@
 ondavis_add_test(Programs_help_and_version
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_help.cpp
   LIBS ondavis_common)
-add_dependencies(Programs_help_and_version Ondavis OndavisRecord OndavisControl)
+ondavis_test_dependencies(Programs_help_and_version Ondavis OndavisRecord OndavisControl)

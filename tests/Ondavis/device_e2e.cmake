@@ -1,5 +1,5 @@
 # The live data source against the real OndavisRecord program with the stub
 # driver plug-in; uses the recorder tests' fixture and the link test helpers.
-add_dependencies(Ondavis_test_device_e2e OndavisRecord OndavisDriver_Stub)
-target_include_directories(Ondavis_test_device_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_dependencies(Ondavis_test_device_e2e OndavisRecord OndavisDriver_Stub)
+ondavis_test_include_directories(Ondavis_test_device_e2e ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
 set_tests_properties(Ondavis_test_device_e2e PROPERTIES TIMEOUT 600)

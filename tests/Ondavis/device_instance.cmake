@@ -1,4 +1,4 @@
 # The live data source against a scripted recorder: a server-mode link from
 # the link tests' helpers.
-target_include_directories(Ondavis_test_device_instance PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_include_directories(Ondavis_test_device_instance ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
 set_tests_properties(Ondavis_test_device_instance PROPERTIES TIMEOUT 600)

@@ -3,4 +3,4 @@
 ondavis_add_test(Ondavis_device_panel_replay GUI TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/device_panel_replay.cpp
   LIBS ondavis_viewer Qt6::Test)
-target_include_directories(Ondavis_device_panel_replay PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../database)
+ondavis_test_include_directories(Ondavis_device_panel_replay ${CMAKE_CURRENT_LIST_DIR}/../database)

@@ -1,3 +1,3 @@
 # The document's job commands against scripted data sources and a scripted
 # recorder: the link tests' helpers.
-target_include_directories(Ondavis_test_doc_jobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_include_directories(Ondavis_test_doc_jobs ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)

@@ -1,8 +1,8 @@
 # The document's live view against the real recorder with the real ThinkRF
 # plug-in, measuring from a simulated receiver that runs inside the test.
-target_link_libraries(Ondavis_test_doc_live_view_e2e PRIVATE thinkrf_sim)
-add_dependencies(Ondavis_test_doc_live_view_e2e OndavisRecord OndavisDriver_thinkRF)
-target_include_directories(Ondavis_test_doc_live_view_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
-target_compile_definitions(Ondavis_test_doc_live_view_e2e PRIVATE
+ondavis_test_link_libraries(Ondavis_test_doc_live_view_e2e thinkrf_sim)
+ondavis_test_dependencies(Ondavis_test_doc_live_view_e2e OndavisRecord OndavisDriver_thinkRF)
+ondavis_test_include_directories(Ondavis_test_doc_live_view_e2e ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_compile_definitions(Ondavis_test_doc_live_view_e2e
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")
 set_tests_properties(Ondavis_test_doc_live_view_e2e PROPERTIES TIMEOUT 600)

@@ -3,6 +3,6 @@
 ondavis_add_test(Ondavis_doc_location_cfg_e2e GUI TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/doc_location_cfg_e2e.cpp
   LIBS ondavis_viewer ondavis_database)
-add_dependencies(Ondavis_doc_location_cfg_e2e OndavisRecord OndavisDriver_Stub)
-target_include_directories(Ondavis_doc_location_cfg_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
+ondavis_test_dependencies(Ondavis_doc_location_cfg_e2e OndavisRecord OndavisDriver_Stub)
+ondavis_test_include_directories(Ondavis_doc_location_cfg_e2e ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord ${CMAKE_CURRENT_LIST_DIR}/../database)

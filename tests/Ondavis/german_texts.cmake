@@ -4,11 +4,11 @@
 ondavis_add_test(Ondavis_german_texts GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/german_texts.cpp
   LIBS ondavis_viewer ondavis_record)
-add_dependencies(Ondavis_german_texts ondavis_translations)
-target_include_directories(Ondavis_german_texts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_dependencies(Ondavis_german_texts ondavis_translations)
+ondavis_test_include_directories(Ondavis_german_texts ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
 # Texts of the device tree composed before a language change follow it.
 ondavis_add_test(Ondavis_german_texts_kept GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/german_texts_kept.cpp
   LIBS ondavis_viewer Qt6::Test)
-add_dependencies(Ondavis_german_texts_kept ondavis_translations)
-target_include_directories(Ondavis_german_texts_kept PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../database)
+ondavis_test_dependencies(Ondavis_german_texts_kept ondavis_translations)
+ondavis_test_include_directories(Ondavis_german_texts_kept ${CMAKE_CURRENT_LIST_DIR}/../database)

@@ -3,5 +3,5 @@
 ondavis_add_test(Ondavis_guide_writer GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/guide_writer.cpp
   LIBS Qt6::Gui)
-add_dependencies(Ondavis_guide_writer OndavisGuideWriter)
-target_compile_definitions(Ondavis_guide_writer PRIVATE ONDAVIS_GUIDE_WRITER="$<TARGET_FILE:OndavisGuideWriter>")
+ondavis_test_dependencies(Ondavis_guide_writer OndavisGuideWriter)
+ondavis_test_compile_definitions(Ondavis_guide_writer ONDAVIS_GUIDE_WRITER="$<TARGET_FILE:OndavisGuideWriter>")

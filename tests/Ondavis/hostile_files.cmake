@@ -4,5 +4,5 @@
 ondavis_add_test(Ondavis_hostile_files XVFB TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hostile_files.cpp
   LIBS ondavis_viewer Qt6::Test)
-target_include_directories(Ondavis_hostile_files PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+ondavis_test_include_directories(Ondavis_hostile_files ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../database)

@@ -3,4 +3,4 @@
 ondavis_add_test(Ondavis_main_window XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   LIBS ondavis_viewer)
-add_dependencies(Ondavis_main_window ondavis_translations)
+ondavis_test_dependencies(Ondavis_main_window ondavis_translations)

@@ -5,7 +5,7 @@
 ondavis_add_test(Ondavis_stored_window_screens XVFB TIMEOUT 900
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/stored_window_screens.cpp
   LIBS ondavis_viewer thinkrf_sim)
-add_dependencies(Ondavis_stored_window_screens OndavisRecord OndavisDriver_thinkRF ondavis_translations)
-target_include_directories(Ondavis_stored_window_screens PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
-target_compile_definitions(Ondavis_stored_window_screens PRIVATE
+ondavis_test_dependencies(Ondavis_stored_window_screens OndavisRecord OndavisDriver_thinkRF ondavis_translations)
+ondavis_test_include_directories(Ondavis_stored_window_screens ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_compile_definitions(Ondavis_stored_window_screens
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")

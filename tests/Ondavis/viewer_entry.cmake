@@ -13,5 +13,5 @@ set_tests_properties(Ondavis_viewer_entry_run PROPERTIES TIMEOUT 300)
 ondavis_add_test(Ondavis_viewer_process XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_process.cpp
   LIBS ondavis_common ondavis_database)
-target_include_directories(Ondavis_viewer_process PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../database)
-add_dependencies(Ondavis_viewer_process Ondavis)
+ondavis_test_include_directories(Ondavis_viewer_process ${CMAKE_CURRENT_LIST_DIR}/../database)
+ondavis_test_dependencies(Ondavis_viewer_process Ondavis)

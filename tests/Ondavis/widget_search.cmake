@@ -3,12 +3,12 @@
 ondavis_add_test(Ondavis_widget_search GUI TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/widget_search.cpp
   LIBS ondavis_viewer Qt6::Test)
-target_include_directories(Ondavis_widget_search PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+ondavis_test_include_directories(Ondavis_widget_search ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../database)
 # The panel's saved events against the real OndavisRecord program with the
 # stub driver plug-in on loopback.
 ondavis_add_test(Ondavis_widget_search_e2e GUI TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/widget_search_e2e.cpp
   LIBS ondavis_viewer Qt6::Test)
-add_dependencies(Ondavis_widget_search_e2e OndavisRecord OndavisDriver_Stub)
-target_include_directories(Ondavis_widget_search_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_dependencies(Ondavis_widget_search_e2e OndavisRecord OndavisDriver_Stub)
+ondavis_test_include_directories(Ondavis_widget_search_e2e ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)

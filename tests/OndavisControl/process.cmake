@@ -1,3 +1,3 @@
 # The program itself, with the recorder stand-in as its recorder.
-add_dependencies(OndavisControl_test_control_process OndavisControl OndavisRecordStandIn)
-target_include_directories(OndavisControl_test_control_process PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
+ondavis_test_dependencies(OndavisControl_test_control_process OndavisControl OndavisRecordStandIn)
+ondavis_test_include_directories(OndavisControl_test_control_process ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)

@@ -4,17 +4,17 @@ foreach(_name alignment_dialog main_window)
   ondavis_add_test(OndavisControl_${_name} GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/widgets/test_${_name}.cpp
     LIBS ondavis_control)
-  target_include_directories(OndavisControl_${_name} PRIVATE
+  ondavis_test_include_directories(OndavisControl_${_name}
     ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/widgets ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
     ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
 endforeach()
-add_dependencies(OndavisControl_main_window OndavisRecordStandIn)
+ondavis_test_dependencies(OndavisControl_main_window OndavisRecordStandIn)
 # The control program's window on a screen, as an operator first sees it and
 # after the recorder was restarted.
 ondavis_add_test(OndavisControl_window_screen XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/widgets/window_screen.cpp
   LIBS ondavis_control)
-target_include_directories(OndavisControl_window_screen PRIVATE
+ondavis_test_include_directories(OndavisControl_window_screen
   ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/widgets ${CMAKE_CURRENT_LIST_DIR}/../Common_Files
   ${CMAKE_CURRENT_LIST_DIR}/../OndavisRecord)
-add_dependencies(OndavisControl_window_screen OndavisRecordStandIn ondavis_translations)
+ondavis_test_dependencies(OndavisControl_window_screen OndavisRecordStandIn ondavis_translations)

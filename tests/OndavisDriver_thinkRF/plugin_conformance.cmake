@@ -10,8 +10,8 @@ ondavis_add_driver_conformance_test(OndavisDriver_thinkRF_conformance_three PLUG
 ondavis_add_test(OndavisDriver_thinkRF_plugin_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin/test_plugin_sim.cpp
   LIBS thinkrf_sim ondavis_version ondavis_common Qt6::Core Qt6::Test TIMEOUT 300)
-target_include_directories(OndavisDriver_thinkRF_plugin_sim PRIVATE ${PROJECT_SOURCE_DIR}/driver_common
+ondavis_test_include_directories(OndavisDriver_thinkRF_plugin_sim ${PROJECT_SOURCE_DIR}/driver_common
   ${CMAKE_CURRENT_LIST_DIR})
-target_compile_definitions(OndavisDriver_thinkRF_plugin_sim PRIVATE
+ondavis_test_compile_definitions(OndavisDriver_thinkRF_plugin_sim
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")
-add_dependencies(OndavisDriver_thinkRF_plugin_sim OndavisDriver_thinkRF)
+ondavis_test_dependencies(OndavisDriver_thinkRF_plugin_sim OndavisDriver_thinkRF)

@@ -4,11 +4,11 @@
 ondavis_add_test(OndavisDriver_thinkRF_sdr_thread_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_sdr_thread_sim.cpp
   LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 300)
-target_include_directories(OndavisDriver_thinkRF_sdr_thread_sim PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+ondavis_test_include_directories(OndavisDriver_thinkRF_sdr_thread_sim ${CMAKE_CURRENT_LIST_DIR})
 
 # The sample path (socket thread, packet ring, measurement) of the device
 # thread as the plug-in runs it, against the simulator: stalls and a full ring.
 ondavis_add_test(OndavisDriver_thinkRF_sample_path_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_sample_path_sim.cpp
   LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 300)
-target_include_directories(OndavisDriver_thinkRF_sample_path_sim PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+ondavis_test_include_directories(OndavisDriver_thinkRF_sample_path_sim ${CMAKE_CURRENT_LIST_DIR})

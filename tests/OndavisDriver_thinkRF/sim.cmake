@@ -16,4 +16,4 @@ ondavis_add_test(thinkrf_sim_tshark SOURCES ${_sim}/test_sim_tshark.cpp
   LIBS thinkrf_sim thinkrf_sim_testclient LABELS fixtures TIMEOUT 300)
 ondavis_add_test(thinkrf_sim_program SOURCES ${_sim}/test_sim_program.cpp
   LIBS thinkrf_sim_testclient LABELS fixtures)
-add_dependencies(thinkrf_sim_program ThinkRfSimulator)
+ondavis_test_dependencies(thinkrf_sim_program ThinkRfSimulator)

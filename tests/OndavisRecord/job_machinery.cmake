@@ -1,3 +1,3 @@
 # The job machinery binds the stub plug-in and its builds without an export.
-add_dependencies(OndavisRecord_test_job_machinery OndavisDriver_Stub OndavisDriver_StubNoToken
+ondavis_test_dependencies(OndavisRecord_test_job_machinery OndavisDriver_Stub OndavisDriver_StubNoToken
                  OndavisDriver_StubNoCheck)

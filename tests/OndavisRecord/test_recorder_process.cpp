@@ -25,6 +25,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_recorder_process_cpp
+{
+
 namespace
 {
 constexpr int StartTimeOutMs = 30000;
@@ -98,8 +102,9 @@ bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, i
 }
 
 // The stub driver finds no receiver unless a test asks for one, so that no
-// receiver report follows the reload (read by the stub at its start).
-const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
+// receiver report follows the reload (read by the stub at its start): the
+// test's ctest entry sets ONDAVIS_STUB_DEVICES=0 (recorder_process.cmake), as
+// the program holds other files' tests too.
 
 // Running with a worker: the start report (action 2) is out and the worker
 // has reloaded its configuration, which reports the configuration (action 3)
@@ -404,3 +409,4 @@ TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
   EXPECT_TRUE(bWorker);
 }
 } // namespace
+} // namespace test_recorder_process_cpp

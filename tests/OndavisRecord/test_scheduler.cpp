@@ -14,6 +14,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names: test programs compile several test files as one unit.
+namespace test_scheduler_cpp
+{
+
 namespace
 {
 struct StatusKeys
@@ -65,8 +69,9 @@ const QString Summary = QStringLiteral("<INFO>No job is defined");
 const QStringList DriverFiles = {QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so")};
 
 // The stub finds no receiver in these tests, so no receiver report follows
-// the reload (read by the stub at ZynDriver_Init).
-const bool NoReceivers = qputenv("ONDAVIS_STUB_DEVICES", "0");
+// the reload (read by the stub at ZynDriver_Init): the test's ctest entry sets
+// ONDAVIS_STUB_DEVICES=0 (recorder_process.cmake), as the program holds other
+// files' tests too.
 
 // The reload reports the configuration (action 3) and the job status (6);
 // the first reload also queues opening the TCP server, whose slot (on this
@@ -278,3 +283,4 @@ TEST(SchedulerCommandsTest, UniqueCommandsAreQueuedOnce)
             QList<int>({SchedulerCommand_OpenStream, SchedulerCommand_ClearError, SchedulerCommand_ClearError}));
 }
 } // namespace
+} // namespace test_scheduler_cpp

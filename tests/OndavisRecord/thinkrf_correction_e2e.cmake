@@ -1,8 +1,8 @@
 # The ThinkRF plug-in's sample correction through the real recorder, measuring
 # a simulated receiver with DC offsets and an I/Q imbalance of its own.
-target_link_libraries(OndavisRecord_test_thinkrf_correction_e2e PRIVATE thinkrf_sim)
-add_dependencies(OndavisRecord_test_thinkrf_correction_e2e OndavisRecord OndavisDriver_thinkRF)
-target_include_directories(OndavisRecord_test_thinkrf_correction_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
-target_compile_definitions(OndavisRecord_test_thinkrf_correction_e2e PRIVATE
+ondavis_test_link_libraries(OndavisRecord_test_thinkrf_correction_e2e thinkrf_sim)
+ondavis_test_dependencies(OndavisRecord_test_thinkrf_correction_e2e OndavisRecord OndavisDriver_thinkRF)
+ondavis_test_include_directories(OndavisRecord_test_thinkrf_correction_e2e ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+ondavis_test_compile_definitions(OndavisRecord_test_thinkrf_correction_e2e
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")
 set_tests_properties(OndavisRecord_test_thinkrf_correction_e2e PROPERTIES TIMEOUT 900)

@@ -17,7 +17,9 @@ function(ondavis_add_driver_conformance_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  ondavis_add_test(${name} SOURCES ${ONDAVIS_CONFORMANCE_SOURCE} ${A_SOURCES}
+  # OWN: the harness is one source for every plug-in, and SOURCES may bring a
+  # global test environment.
+  ondavis_add_test(${name} OWN SOURCES ${ONDAVIS_CONFORMANCE_SOURCE} ${A_SOURCES}
                    LIBS Qt6::Core Qt6::Test ${A_LIBS} LABELS conformance ${A_LABELS} TIMEOUT ${A_TIMEOUT})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/driver_common)
   add_dependencies(${name} ${A_PLUGIN})
