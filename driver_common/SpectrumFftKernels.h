@@ -57,6 +57,18 @@ template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
     return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + kTwiddleImFloats)));
 }
 
+// The twiddle at pfSrc (table layout) in all K lanes of a block at pfBlock,
+// for a register that multiplies every lane by the same constant.
+inline void BroadcastTwiddle(const float *pfSrc, uint32_t K, float *pfBlock)
+{
+  for (uint32_t k = 0; k < K; ++k)
+  {
+    pfBlock[2 * k] = pfBlock[2 * k + 1] = pfSrc[0];
+    pfBlock[kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
+    pfBlock[kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
+  }
+}
+
 // One stage of half-length h (h >= kComplex) over uiLen samples.
 template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
 {
@@ -210,15 +222,7 @@ template <class V, uint32_t H> void StageOctT(float *pfData, uint32_t uiLen, con
   constexpr uint32_t Q = 2 * H;                   // floats per h
   alignas(64) float afW8[2][kTwiddleBlockFloats]; // W8 and W8^3 in every lane
   for (uint32_t e = 0; e < 2; ++e)
-  {
-    const float *pfSrc = TwiddleAt(pfTw + StageOffset(4), 2 * e + 1);
-    for (uint32_t k = 0; k < K; ++k)
-    {
-      afW8[e][2 * k] = afW8[e][2 * k + 1] = pfSrc[0];
-      afW8[e][kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
-      afW8[e][kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
-    }
-  }
+    BroadcastTwiddle(TwiddleAt(pfTw + StageOffset(4), 2 * e + 1), K, afW8[e]);
   for (uint32_t g = 0; g < uiLen; g += 8 * H)
   {
     float *pfG = pfData + 2 * static_cast<uint64_t>(g);
@@ -353,16 +357,9 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   alignas(64) float afW[10][kTwiddleBlockFloats]; // afW[e]: W16^e in every lane
   const uint32_t auiUsed[] = {1, 2, 3, 6, 9};
   for (uint32_t e : auiUsed)
-  {
-    const float *pfSrc =
-        e < 8 ? TwiddleAt(pfTw + StageOffset(8), e) : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3);
-    for (uint32_t k = 0; k < K; ++k)
-    {
-      afW[e][2 * k] = afW[e][2 * k + 1] = pfSrc[0];
-      afW[e][kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
-      afW[e][kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
-    }
-  }
+    BroadcastTwiddle(e < 8 ? TwiddleAt(pfTw + StageOffset(8), e)
+                           : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3),
+                     K, afW[e]);
   const uint64_t uiStride = 2 * static_cast<uint64_t>(uiN / 16); // floats between samples of one DFT
   const uint32_t uiGroups = uiN / (16 * K);
   // Lane u of group t holds r = K t + u, whose outputs start at row
