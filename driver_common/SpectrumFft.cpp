@@ -42,8 +42,9 @@ namespace
 constexpr uint32_t kCacheBlock = 2048;
 // The fused kernels do the first four stages from the input; from h = 16 on,
 // blocks of 4096 (32 KB) take the radix-16 sweeps at h = 16 and 256 while in
-// the L1 cache, and the stages left at sizes up to 65536 pair up for radix-4
-// sweeps over the whole array.
+// the L1 cache, and the stages left go in one radix-8 sweep over the whole
+// array where three are left, else in radix-4 and radix-2 sweeps (the
+// AVX-512 kernel picks its block per size, see TransformAvx512).
 constexpr uint32_t kFusedCacheBlock = 4096;
 
 #if SPECTRUMFFT_SSE2

@@ -1,6 +1,6 @@
 #pragma once
-// Forward FFT of the spectrum engine (radix 2; radix 4 and 16 in the fused
-// kernels), split into the steps the engine runs per block. Complex data are
+// Forward FFT of the spectrum engine (radix 2; radix 4, 8 and 16 in the
+// fused kernels), split into the steps the engine runs per block. Complex data are
 // interleaved floats (re, im). The twiddles come from the per-stage
 // recurrence (one cosine and one sine per stage), run once per size and kept,
 // so every transform uses exactly the values the recurrence yields. The
@@ -44,10 +44,10 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // Baseline (SSE2 or scalar) and Avx are the plain radix-2 algorithm bit for
 // bit. AvxFma (AVX2 and FMA) does the first four stages as 16-point DFTs
 // straight from the input, with no separate reordering, and the rest as
-// radix-16 and radix-4 butterflies with fused multiply-add: fewer operations
-// and passes, results within rounding of the plain ones. Avx512 runs the
-// same arithmetic eight values per register; where the processor lacks
-// AVX-512, AvxFma is the fastest kernel.
+// radix-16, radix-8 and radix-4 butterflies with fused multiply-add: fewer
+// operations and passes, results within rounding of the plain ones. Avx512
+// runs the same butterflies eight values per register, with block sizes of
+// its own; where the processor lacks AVX-512, AvxFma is the fastest kernel.
 enum class EnumKernel
 {
   Baseline,
@@ -94,7 +94,6 @@ void FinishShiftedReference(const float *pfData, const float *pfSums, uint32_t u
                             int16_t *psDb);
 void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfSums, uint32_t uiN, float fScale,
                        float *pfDb, int16_t *psDb);
-void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
-                   int16_t *psDb);
+void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb, int16_t *psDb);
 
 } // namespace SpectrumFft

@@ -2,9 +2,9 @@
 // 32 registers, so the 16 values of a radix-16 butterfly and its twiddles
 // stay in registers. This file alone is built for AVX-512; the kernels have
 // internal linkage, so no such code reaches the rest of the program, and the
-// engine calls it only after checking the CPU. The arithmetic is that of the
-// AVX2 kernel (same butterflies, same fused multiply-adds), eight values at a
-// time.
+// engine calls it only after checking the CPU. The butterflies are those of
+// the AVX2 kernel (same fused multiply-adds), eight values at a time; at some
+// sizes they are grouped into sweeps differently (TransformAvx512).
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 
@@ -41,27 +41,37 @@ struct VecAvx512
   // as the add or subtract they stand for.
   static T AddI(T a, T p) { return _mm512_fmaddsub_ps(a, _mm512_set1_ps(1.0f), p); }
   static T SubI(T a, T p) { return _mm512_fmsubadd_ps(a, _mm512_set1_ps(1.0f), p); }
-  // Bins 4q .. 4q + 3 of the eight lanes (vA .. vD, one bin each) to the
-  // eight rows at pfQ + puiLane[u]: pairs of lanes side by side, then each
-  // 128-bit piece stored where its row wants it.
-  static void StoreTransposed(T vA, T vB, T vC, T vD, float *pfQ, const uint64_t *puiLane)
+  // The 16 bins of each of the eight lanes (bin 4q + m in v[4m + q]) to the
+  // eight rows at pfRow + puiLane[u]: two 8x8 transposes of complex values,
+  // so that each row takes two whole-register stores.
+  static constexpr bool kRowStore = true;
+  static void StoreRows(const T *v, float *pfRow, const uint64_t *puiLane)
   {
-    const __m512 vLoAB = _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(vA), _mm512_castps_pd(vB)));
-    const __m512 vHiAB = _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(vA), _mm512_castps_pd(vB)));
-    const __m512 vLoCD = _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(vC), _mm512_castps_pd(vD)));
-    const __m512 vHiCD = _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(vC), _mm512_castps_pd(vD)));
-    StorePieces<0>(vLoAB, vHiAB, vLoCD, vHiCD, pfQ, puiLane);
-    StorePieces<1>(vLoAB, vHiAB, vLoCD, vHiCD, pfQ, puiLane);
-    StorePieces<2>(vLoAB, vHiAB, vLoCD, vHiCD, pfQ, puiLane);
-    StorePieces<3>(vLoAB, vHiAB, vLoCD, vHiCD, pfQ, puiLane);
+    StoreHalfRows(v[0], v[4], v[8], v[12], v[1], v[5], v[9], v[13], pfRow, puiLane);
+    StoreHalfRows(v[2], v[6], v[10], v[14], v[3], v[7], v[11], v[15], pfRow + 16, puiLane);
   }
-  // 128-bit piece L of the unpacked pairs: lanes 2L (Lo) and 2L + 1 (Hi).
-  template <int L> static void StorePieces(T vLoAB, T vHiAB, T vLoCD, T vHiCD, float *pfQ, const uint64_t *puiLane)
+  static __m512d Lo(T a, T b) { return _mm512_unpacklo_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)); }
+  static __m512d Hi(T a, T b) { return _mm512_unpackhi_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)); }
+  // Register r holds bin r of every lane; lane u's eight bins go to
+  // pfQ + puiLane[u].
+  static void StoreHalfRows(T r0, T r1, T r2, T r3, T r4, T r5, T r6, T r7, float *pfQ, const uint64_t *puiLane)
   {
-    _mm_storeu_ps(pfQ + puiLane[2 * L], _mm512_extractf32x4_ps(vLoAB, L));
-    _mm_storeu_ps(pfQ + puiLane[2 * L] + 4, _mm512_extractf32x4_ps(vLoCD, L));
-    _mm_storeu_ps(pfQ + puiLane[2 * L + 1], _mm512_extractf32x4_ps(vHiAB, L));
-    _mm_storeu_ps(pfQ + puiLane[2 * L + 1] + 4, _mm512_extractf32x4_ps(vHiCD, L));
+    // Pairs of bins side by side per 128-bit piece, then the pieces gathered
+    // in two steps.
+    const __m512d t0 = Lo(r0, r1), t1 = Hi(r0, r1), t2 = Lo(r2, r3), t3 = Hi(r2, r3);
+    const __m512d t4 = Lo(r4, r5), t5 = Hi(r4, r5), t6 = Lo(r6, r7), t7 = Hi(r6, r7);
+    const __m512d u0 = _mm512_shuffle_f64x2(t0, t2, 0x88), u1 = _mm512_shuffle_f64x2(t0, t2, 0xDD);
+    const __m512d u2 = _mm512_shuffle_f64x2(t1, t3, 0x88), u3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+    const __m512d u4 = _mm512_shuffle_f64x2(t4, t6, 0x88), u5 = _mm512_shuffle_f64x2(t4, t6, 0xDD);
+    const __m512d u6 = _mm512_shuffle_f64x2(t5, t7, 0x88), u7 = _mm512_shuffle_f64x2(t5, t7, 0xDD);
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[0]), _mm512_shuffle_f64x2(u0, u4, 0x88));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[4]), _mm512_shuffle_f64x2(u0, u4, 0xDD));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[2]), _mm512_shuffle_f64x2(u1, u5, 0x88));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[6]), _mm512_shuffle_f64x2(u1, u5, 0xDD));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[1]), _mm512_shuffle_f64x2(u2, u6, 0x88));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[5]), _mm512_shuffle_f64x2(u2, u6, 0xDD));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[3]), _mm512_shuffle_f64x2(u3, u7, 0x88));
+    _mm512_storeu_pd(reinterpret_cast<double *>(pfQ + puiLane[7]), _mm512_shuffle_f64x2(u3, u7, 0xDD));
   }
 };
 
@@ -154,7 +164,13 @@ void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *pu
                      float *pfOut, uint32_t uiBlock);
 
 // The window and the first four stages eight lanes at a time from the input,
-// then the stages from h = 16 on; sizes below 128 as the AVX2 kernel.
+// then the stages from h = 16 on; sizes below 128 as the AVX2 kernel. The
+// block the stages from h = 16 run in while in the first-level cache is
+// chosen per size so that the sweeps over the whole array are one each: at
+// 8192 and 16384 blocks of 2048 (radix-16 and radix-8 in the block, then one
+// radix-4 or radix-8 sweep), at 65536 blocks of 8192 (larger than that
+// cache, but held in the second level while their three sweeps run), then
+// one radix-8 sweep.
 void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock)
 {
@@ -164,6 +180,10 @@ void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *pu
     return;
   }
   FirstStagesT<VecAvx512>(pfIn, pfPairs ? pfPairs + WindowNaturalOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);
+  if (uiN == 8192 || uiN == 16384)
+    uiBlock = 2048;
+  else if (uiN == 65536)
+    uiBlock = 8192;
   RunStagesT<VecAvx512>(pfOut, uiN, pfTw, uiBlock, 16);
 }
 

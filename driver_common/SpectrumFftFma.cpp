@@ -34,6 +34,8 @@ struct VecAvxFma
   // with 1 is exact, so SubI rounds as the add it stands for.
   static T AddI(T a, T p) { return _mm256_addsub_ps(a, p); }
   static T SubI(T a, T p) { return _mm256_fmsubadd_ps(a, _mm256_set1_ps(1.0f), p); }
+  // Each lane's row is written by StoreTransposed in whole registers already.
+  static constexpr bool kRowStore = false;
   // Bins 4q .. 4q + 3 of the four lanes (vA .. vD, one bin each) to the four
   // rows at pfQ + puiLane[u]: a 4x4 transpose of complex values.
   static void StoreTransposed(T vA, T vB, T vC, T vD, float *pfQ, const uint64_t *puiLane)

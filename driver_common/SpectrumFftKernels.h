@@ -57,6 +57,18 @@ template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
     return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + kTwiddleImFloats)));
 }
 
+// The twiddle at pfSrc (table layout) in all K lanes of a block at pfBlock,
+// for a register that multiplies every lane by the same constant.
+inline void BroadcastTwiddle(const float *pfSrc, uint32_t K, float *pfBlock)
+{
+  for (uint32_t k = 0; k < K; ++k)
+  {
+    pfBlock[2 * k] = pfBlock[2 * k + 1] = pfSrc[0];
+    pfBlock[kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
+    pfBlock[kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
+  }
+}
+
 // One stage of half-length h (h >= kComplex) over uiLen samples.
 template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfTw)
 {
@@ -193,6 +205,54 @@ template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, co
   }
 }
 
+// Stages h, 2h and 4h in one sweep (fused kernels, h >= kComplex): the eight
+// values of a radix-8 butterfly stay in registers, a radix-4 butterfly for
+// stages h and 2h on each half, then the radix-2 one of stage 4h. Its eight
+// loads hold fewer lines of one cache set than the first-level cache has
+// ways, so the sweep over the whole array at h = 4096 (loads 32 KB apart)
+// keeps its lines until it stores them, where a radix-16 sweep would not.
+// Stage 4h's twiddles at j + c h are u W8^c with u = W(8h)^j: only u is
+// read (a quarter of that stage's table, the largest), times -i is exact and
+// W8, W8^3 stay in registers; within rounding of the table's values.
+template <class V, uint32_t H> void StageOctT(float *pfData, uint32_t uiLen, const float *pfTw, const float *pfTw3)
+{
+  static_assert(V::kFused && H % V::kComplex == 0, "radix-4 butterflies on whole registers");
+  static_assert(H % kTwiddleBlock == 0, "positions j + c h share the layout of j");
+  constexpr uint32_t K = V::kComplex;
+  constexpr uint32_t Q = 2 * H;                   // floats per h
+  alignas(64) float afW8[2][kTwiddleBlockFloats]; // W8 and W8^3 in every lane
+  for (uint32_t e = 0; e < 2; ++e)
+    BroadcastTwiddle(TwiddleAt(pfTw + StageOffset(4), 2 * e + 1), K, afW8[e]);
+  for (uint32_t g = 0; g < uiLen; g += 8 * H)
+  {
+    float *pfG = pfData + 2 * static_cast<uint64_t>(g);
+    for (uint32_t j = 0; j < H; j += K)
+    {
+      float *p0 = pfG + 2 * j;
+      const float *pfW = pfTw + TwiddleIndex(j), *pfW3 = pfTw3 + TwiddleIndex(j);
+      typename V::T v[8];
+#pragma GCC unroll 8
+      for (uint32_t c = 0; c < 8; ++c)
+        v[c] = V::Load(p0 + c * Q);
+      Radix4Fused<V>(v, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+      Radix4Fused<V>(v + 4, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+      const float *pfU = pfW + StageOffset(4 * H);
+      const typename V::T vT0 = CMul<V>(v[4], pfU);
+      const typename V::T vT1 = CMul<V>(CMul<V>(v[5], pfU), afW8[0]);
+      const typename V::T vP2 = V::SwapPairs(CMul<V>(v[6], pfU)); // times -i below
+      const typename V::T vT3 = CMul<V>(CMul<V>(v[7], pfU), afW8[1]);
+      V::Store(p0, V::Add(v[0], vT0));
+      V::Store(p0 + 4 * Q, V::Sub(v[0], vT0));
+      V::Store(p0 + Q, V::Add(v[1], vT1));
+      V::Store(p0 + 5 * Q, V::Sub(v[1], vT1));
+      V::Store(p0 + 2 * Q, V::SubI(v[2], vP2));
+      V::Store(p0 + 6 * Q, V::AddI(v[2], vP2));
+      V::Store(p0 + 3 * Q, V::Add(v[3], vT3));
+      V::Store(p0 + 7 * Q, V::Sub(v[3], vT3));
+    }
+  }
+}
+
 inline uint32_t ReverseBits(uint32_t uiValue, uint32_t uiBits)
 {
   uint32_t uiR = 0;
@@ -285,8 +345,8 @@ template <class V> inline void Dft4WeightedT(typename V::T *v, uint32_t s, typen
 // DFTs of the samples r, r + N/16, ... r + 15N/16 (r < N/16), each written to
 // the 16 outputs from 16 rev(r) on, rev reversing log2(N/16) bits. kComplex
 // consecutive r share the lanes of a register, so the DFT runs down the
-// lanes with no reordering inside a register until V::StoreTransposed hands
-// each lane its outputs. The W16 twiddles come from stage 8 and the w^3 table.
+// lanes with no reordering inside a register until V::StoreRows (kRowStore)
+// or V::StoreTransposed hands each lane its outputs. The W16 twiddles come from stage 8 and the w^3 table.
 template <class V>
 void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                   float *pfOut)
@@ -297,16 +357,9 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   alignas(64) float afW[10][kTwiddleBlockFloats]; // afW[e]: W16^e in every lane
   const uint32_t auiUsed[] = {1, 2, 3, 6, 9};
   for (uint32_t e : auiUsed)
-  {
-    const float *pfSrc =
-        e < 8 ? TwiddleAt(pfTw + StageOffset(8), e) : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3);
-    for (uint32_t k = 0; k < K; ++k)
-    {
-      afW[e][2 * k] = afW[e][2 * k + 1] = pfSrc[0];
-      afW[e][kTwiddleImFloats + 2 * k] = pfSrc[kTwiddleImFloats];
-      afW[e][kTwiddleImFloats + 2 * k + 1] = pfSrc[kTwiddleImFloats + 1];
-    }
-  }
+    BroadcastTwiddle(e < 8 ? TwiddleAt(pfTw + StageOffset(8), e)
+                           : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3),
+                     K, afW[e]);
   const uint64_t uiStride = 2 * static_cast<uint64_t>(uiN / 16); // floats between samples of one DFT
   const uint32_t uiGroups = uiN / (16 * K);
   // Lane u of group t holds r = K t + u, whose outputs start at row
@@ -379,9 +432,14 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
     }
     Dft4T<V>(v + 12, 1);
     float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
+    if constexpr (V::kRowStore)
+      V::StoreRows(v, pfRow, auiLane);
+    else
+    {
 #pragma GCC unroll 4
-    for (uint32_t q = 0; q < 4; ++q)
-      V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+      for (uint32_t q = 0; q < 4; ++q)
+        V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+    }
   }
 }
 
@@ -402,6 +460,23 @@ void StagesT(float *pfData, uint32_t uiLen, uint32_t uiFirst, const float *pfTw,
         StageQuadT<V, 256>(pfData, uiLen, pfTw, pfTw3);
       else
         break;
+    }
+  // Three stages left: one radix-8 sweep (h as the fused kernels' block
+  // sizes leave it).
+  if constexpr (V::kFused)
+    if (8 * h == uiLen && (h == 16 || h == 256 || h == 2048 || h == 4096 || h == 8192))
+    {
+      if (h == 16)
+        StageOctT<V, 16>(pfData, uiLen, pfTw, pfTw3);
+      else if (h == 256)
+        StageOctT<V, 256>(pfData, uiLen, pfTw, pfTw3);
+      else if (h == 2048)
+        StageOctT<V, 2048>(pfData, uiLen, pfTw, pfTw3);
+      else if (h == 4096)
+        StageOctT<V, 4096>(pfData, uiLen, pfTw, pfTw3);
+      else
+        StageOctT<V, 8192>(pfData, uiLen, pfTw, pfTw3);
+      return;
     }
   for (; 4 * h <= uiLen; h *= 4)
   {
