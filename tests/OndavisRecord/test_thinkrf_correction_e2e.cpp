@@ -345,10 +345,29 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     const double dRateHz = stCase.ulSteps > 1 ? kSweepRateHz : kSingleRateHz;
     const int iCode = Resolution(dRateHz, stCase.dFftSize);
     ASSERT_GE(iCode, 0);
-    // Every case is a new plan: its estimates start from nothing.
-    const std::vector<double> vecTuned =
-        UploadAndTune(iCode, stCase.ullSpanHz, stCase.ulDurationMs, stCase.ulSteps);
-    ASSERT_FALSE(HasFatalFailure());
+    // Every case is a new plan: its estimates start from nothing. Its steps'
+    // tunings are those sent once its first spectrum came, when the job
+    // before it has ended (one tuning is sent before, and only once).
+    const qsizetype iUploadScpi = m_pSim->ScpiTexts().size();
+    const size_t nUpload = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stCase.ullSpanHz, stCase.ulDurationMs));
+    const double dBinHz = dRateHz / stCase.dFftSize;
+    ASSERT_TRUE(WaitFor(
+        [&]()
+        {
+          for (const StructMonitorMeasurement &stM : Spectra(nUpload))
+            if (std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(stCase.ullSpanHz)) < 3.0 * dBinHz &&
+                std::fabs(double(stM.stSpectrum.ulValueCount) - double(stCase.ullSpanHz) / dBinHz) <= 2.0)
+              return true;
+          return false;
+        },
+        WaitMs))
+        << qPrintable(StdErr());
+    const qsizetype iScpiFrom = stCase.ulSteps > 1 ? m_pSim->ScpiTexts().size() : iUploadScpi;
+    std::vector<double> vecTuned;
+    ASSERT_TRUE(WaitFor(
+        [&]() { return (vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).size() >= stCase.ulSteps; },
+        WaitMs));
     ASSERT_EQ(vecTuned.size(), stCase.ulSteps);
     const double dNearHz = vecTuned[stCase.ulStep] + stCase.dOffsetHz;
     m_pSim->SetTone(dNearHz, kNearDbm);
