@@ -27,9 +27,9 @@
 // turn) is left in the DC by at most kDcSidelobe of its dwell mean once t is
 // above about 1.6 / n, where an equal or exponential weighting leaves about
 // 1 / (2 pi n t) (one that turns 0.05 of a turn per sweep reads within 0.5 dB
-// after some 25 sweeps instead of 56). Nothing told apart from one step's
-// visits separates a carrier that comes back at the same phase at every visit
-// from DC: it is taken out with it. A dwell's mean is taken
+// after some 25 sweeps instead of 56). No estimate from a step's own visits
+// tells a carrier that comes back at the same phase at every visit from DC:
+// it is taken out with it. A dwell's mean is taken
 // with a triangular window over its block (the dwell's own count when that is
 // unknown): a strong carrier elsewhere in the band fills a plain mean over a
 // dwell of a few milliseconds with what is left of its last part turn, which
