@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace SdrCorrectionKernel
@@ -188,6 +189,39 @@ void ApplyInto(bool bScalar, const int16_t *psIq, uint32_t uiCount, float fDcI, 
   SdrCorrectionKernel::ApplyIntoScalar(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
 }
 
+// Dolph-Chebyshev weights of n samples (n >= 2) whose sidelobes lie
+// dSidelobe under their sum, scaled to a sum of 1: of the windows whose
+// response stays below that level away from zero, the one with the narrowest
+// main lobe. From the window's response sampled at n frequencies,
+// T_{n-1}(x0 cos(pi k / n)), turned to the window's middle.
+void DolphChebyshev(uint32_t n, double dSidelobe, double *pdW)
+{
+  n = std::min<uint32_t>(n, CSdrCorrection::kSweepDcDwells);
+  const double dN1 = double(n - 1);
+  const double dX0 = std::cosh(std::acosh(1.0 / dSidelobe) / dN1);
+  const auto Chebyshev = [dN1](double dX)
+  {
+    if (std::fabs(dX) <= 1.0)
+      return std::cos(dN1 * std::acos(dX));
+    const double dValue = std::cosh(dN1 * std::acosh(std::fabs(dX)));
+    return dX < 0.0 && (uint64_t(dN1) & 1u) ? -dValue : dValue;
+  };
+  std::array<double, CSdrCorrection::kSweepDcDwells> adResponse{};
+  for (uint32_t k = 0; k < n; ++k)
+    adResponse[k] = Chebyshev(dX0 * std::cos(kPi * double(k) / double(n)));
+  double dSum = 0.0;
+  for (uint32_t m = 0; m < n; ++m)
+  {
+    double dW = 0.0;
+    for (uint32_t k = 0; k < n; ++k)
+      dW += adResponse[k] * std::cos(kPi * double(k) * (2.0 * double(m) - dN1) / double(n));
+    pdW[m] = dW;
+    dSum += dW;
+  }
+  for (uint32_t m = 0; m < n; ++m)
+    pdW[m] /= dSum;
+}
+
 // Phasors of no turn, for samples that cannot be corrected (no phasor table).
 constexpr uint32_t kUnitPeriod = 64;
 const float *UnitPhasors()
@@ -213,7 +247,16 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
   m_ullSampleRate = ullSampleRate;
   m_uiDwellSamples = uiDwellSamples;
   // Without room for the steps' DC a sweep is corrected dwell by dwell.
-  m_pSteps.reset(ullSteps > 1 ? new (std::nothrow) StructStepDc[ullSteps] : nullptr);
+  const bool bSweep = ullSteps > 1 && ullSteps <= std::numeric_limits<size_t>::max() / (2 * kSweepDcDwells);
+  m_pSteps.reset(bSweep ? new (std::nothrow) StructStepDc[ullSteps] : nullptr);
+  m_pdDwellMeans.reset(bSweep ? new (std::nothrow) double[2 * kSweepDcDwells * size_t(ullSteps)] : nullptr);
+  if (bSweep && !m_pdDcWeights)
+  {
+    m_pdDcWeights.reset(new (std::nothrow) double[size_t(kSweepDcDwells) * (kSweepDcDwells + 1) / 2]);
+    m_pucWeightsReady.reset(new (std::nothrow) uint8_t[kSweepDcDwells + 1]());
+  }
+  if (!m_pdDwellMeans || !m_pdDcWeights || !m_pucWeightsReady)
+    m_pSteps.reset();
   m_ullSteps = m_pSteps ? ullSteps : 0;
   if (!m_pfPhasors)
     m_pfPhasors.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
@@ -265,10 +308,7 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   const StructStepDc *pStep = ullStep < m_ullSteps ? &m_pSteps[ullStep] : nullptr;
   m_bStepDc = pStep && pStep->ullDwells > 0;
   if (m_bStepDc)
-  {
-    m_dDcI = pStep->dI;
-    m_dDcQ = pStep->dQ;
-  }
+    Raw_Step_Dc(ullStep, m_dDcI, m_dDcQ);
   m_bStepGain = pStep && pStep->ullGainDwells > 0 && pStep->dDiffI > 0.0 && pStep->dDiffQ > 0.0;
   if (m_bStepGain)
   {
@@ -284,10 +324,11 @@ void CSdrCorrection::Raw_End_Dwell()
     StructStepDc &sStep = m_pSteps[m_ullStep];
     if (m_dDwellWeight > 0.0)
     {
+      double *pdMean =
+          m_pdDwellMeans.get() + 2 * (size_t(m_ullStep) * kSweepDcDwells + size_t(sStep.ullDwells % kSweepDcDwells));
+      pdMean[0] = m_dDwellI / m_dDwellWeight;
+      pdMean[1] = m_dDwellQ / m_dDwellWeight;
       ++sStep.ullDwells;
-      const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullDwells, kSweepDcDwells));
-      sStep.dI += dW * (m_dDwellI / m_dDwellWeight - sStep.dI);
-      sStep.dQ += dW * (m_dDwellQ / m_dDwellWeight - sStep.dQ);
     }
     if (m_ullDwellGainCount > 0)
     {
@@ -301,6 +342,35 @@ void CSdrCorrection::Raw_End_Dwell()
   m_ullDwellCount = 0;
   m_dDwellDII = m_dDwellDQQ = 0.0;
   m_ullDwellGainCount = 0;
+}
+
+void CSdrCorrection::Raw_Step_Dc(uint64_t ullStep, double &dI, double &dQ)
+{
+  const uint64_t ullDwells = m_pSteps[ullStep].ullDwells;
+  const uint32_t n = uint32_t(std::min<uint64_t>(ullDwells, kSweepDcDwells));
+  const double *pdW = Raw_Dc_Weights(n);
+  const double *pdMeans = m_pdDwellMeans.get() + 2 * size_t(ullStep) * kSweepDcDwells;
+  dI = dQ = 0.0;
+  for (uint32_t j = 0; j < n; ++j)
+  {
+    const size_t p = size_t((ullDwells - n + j) % kSweepDcDwells); // oldest first
+    dI += pdW[j] * pdMeans[2 * p];
+    dQ += pdW[j] * pdMeans[2 * p + 1];
+  }
+}
+
+const double *CSdrCorrection::Raw_Dc_Weights(uint32_t n)
+{
+  double *pdW = m_pdDcWeights.get() + size_t(n) * (n - 1) / 2;
+  if (!m_pucWeightsReady[n])
+  {
+    if (n == 1)
+      pdW[0] = 1.0;
+    else
+      DolphChebyshev(n, kDcSidelobe, pdW);
+    m_pucWeightsReady[n] = 1;
+  }
+  return pdW;
 }
 
 void CSdrCorrection::Raw_Restart()

@@ -19,11 +19,17 @@
 // there, and its mean over the dwell would be taken out with the offset. A
 // receiver's DC offset at one tuning stays from sweep to sweep, such a
 // carrier does not (it turns on between two visits of its step). So each step
-// keeps its DC across sweeps: the mean of its earlier dwells (running over
-// the first kSweepDcDwells, exponential beyond), which a dwell's own samples
-// do not move; only a step's first dwell is corrected with its own running
-// mean, as a single tuning is. A carrier that does not turn between visits
-// cannot be told from DC and is taken out with it. A dwell's mean is taken
+// keeps its DC across sweeps, from the means of its last kSweepDcDwells
+// dwells, which a dwell's own samples do not move; only a step's first dwell
+// is corrected with its own running mean, as a single tuning is. The dwell
+// means are weighted with a Dolph-Chebyshev window over their count n: a
+// carrier that turns by t turns between visits (t taken to the nearest whole
+// turn) is left in the DC by at most kDcSidelobe of its dwell mean once t is
+// above about 1.6 / n, where an equal or exponential weighting leaves about
+// 1 / (2 pi n t) (one that turns 0.05 of a turn per sweep reads within 0.5 dB
+// after some 25 sweeps instead of 56). No estimate from a step's own visits
+// tells a carrier that comes back at the same phase at every visit from DC:
+// it is taken out with it. A dwell's mean is taken
 // with a triangular window over its block (the dwell's own count when that is
 // unknown): a strong carrier elsewhere in the band fills a plain mean over a
 // dwell of a few milliseconds with what is left of its last part turn, which
@@ -130,7 +136,8 @@ public:
   static constexpr uint32_t kGainRun = 4096;          // samples judged together
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
-  static constexpr uint32_t kSweepDcDwells = 64;      // a step's DC: over this many dwells
+  static constexpr uint32_t kSweepDcDwells = 128;     // a step's DC: from its last this many dwells
+  static constexpr double kDcSidelobe = 0.015;        // of a turning carrier's dwell mean, at most
   static constexpr uint32_t kSweepGainDwells = 256;   // its gain, which holds still longer
   static constexpr uint32_t kPiece = 16384;           // samples estimated and corrected together (128 KiB)
   static constexpr uint32_t kTurnBlock = 1024;        // samples turned from one start phase
@@ -179,8 +186,7 @@ public:
 private:
   struct StructStepDc
   {
-    double dI = 0.0, dQ = 0.0;
-    uint64_t ullDwells = 0;
+    uint64_t ullDwells = 0; // dwell means taken; the last kSweepDcDwells are kept
     double dDiffI = 0.0, dDiffQ = 0.0; // mean squares of the differences
     uint64_t ullGainDwells = 0;
   };
@@ -190,6 +196,10 @@ private:
   // Takes the dwell's windowed mean into its step's DC, its circular runs
   // into its step's gain.
   void Raw_End_Dwell();
+  // The DC of sweep step ullStep from its kept dwell means (at least one).
+  void Raw_Step_Dc(uint64_t ullStep, double &dI, double &dQ);
+  // The weights of n dwell means, oldest first (1 <= n <= kSweepDcDwells).
+  const double *Raw_Dc_Weights(uint32_t n);
   // Adds the window-weighted sums of a dwell's samples from its position
   // m_ullDwellCount on.
   void Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
@@ -225,6 +235,13 @@ private:
   bool m_bScalar = false;
   // Sweeps: every step's DC, the step of the dwell and the dwell's sums.
   std::unique_ptr<StructStepDc[]> m_pSteps; // none for a single step
+  // Every step's last dwell means, kSweepDcDwells (I, Q) pairs a step, the
+  // dwell d of a step at d mod kSweepDcDwells.
+  std::unique_ptr<double[]> m_pdDwellMeans;
+  // Weights of n dwell means from n (n - 1) / 2 on, each n worked out when
+  // first needed (m_pucWeightsReady[n]).
+  std::unique_ptr<double[]> m_pdDcWeights;
+  std::unique_ptr<uint8_t[]> m_pucWeightsReady;
   uint64_t m_ullSteps = 0;
   uint64_t m_ullStep = 0;
   bool m_bStepDc = false;    // the dwell is corrected with its step's DC

@@ -468,6 +468,64 @@ TEST(SdrCorrection, SweptStepsKeepTheirDcOverDwellsUntilTheJobChanges)
   EXPECT_EQ(clCorrection.Dc_I(), dSettledI);
 }
 
+// A carrier 1 Hz off the tuned frequency of one step of three, which each
+// visit of its step meets a set fraction of a turn further than the visit
+// before: the step's DC, taken from its earlier visits, leaves it (at most 2 %
+// of its dwell mean, which moves its level by less than 0.2 dB) once the
+// visits tell that turn from none, after about 1.6 / fraction of them. One
+// that comes back at the same phase at every visit cannot be told from DC
+// and is taken with it.
+TEST(SdrCorrection, SweptStepDcLeavesACarrierThatTurnsBetweenVisits)
+{
+  constexpr double kRate = 244140.625;
+  constexpr uint32_t kDwell = 24414, kChunk = 6103; // 100 ms, in 25 ms chunks
+  constexpr double kNearHz = 1.0, kNear = 8000.0;
+  const double adDcI[3] = {120.0, -75.0, 40.0}, adDcQ[3] = {-60.0, 90.0, 15.0};
+  // The carrier's mean over one dwell, where it turns by a tenth of a turn.
+  const double dDwellMean = kNear * std::sin(M_PI * kNearHz * kDwell / kRate) / (M_PI * kNearHz * kDwell / kRate);
+  for (double dTurns : {0.45, 0.3, 0.2, 0.11, 0.05, 0.03, 0.97, 0.0})
+  {
+    SCOPED_TRACE(dTurns);
+    const double dFrom = std::min(dTurns, 1.0 - dTurns);
+    const int iSettled = dFrom > 0.0 ? int(std::ceil(1.6 / dFrom)) + 2 : 20;
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(0, uint64_t(kRate), 3);
+    std::mt19937 clRandom(5);
+    std::normal_distribution<double> clNoise(0.0, 30.0);
+    std::vector<float> clIq(2 * size_t(kChunk));
+    double dWorst = 0.0, dLast = 0.0;
+    for (int iVisit = 0; iVisit < iSettled + 40; ++iVisit)
+      for (uint32_t uiStep = 0; uiStep < 3; ++uiStep)
+      {
+        clCorrection.Start_Dwell(uiStep);
+        // The DC this dwell is corrected with, off the receiver's by what it
+        // took of the carrier.
+        const double dError = std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]);
+        if (uiStep != 1 && iVisit > 0)
+          ASSERT_LT(dError, 2.0) << "visit " << iVisit << ", step " << uiStep;
+        if (uiStep == 1 && iVisit >= iSettled)
+          dWorst = std::max(dWorst, dError);
+        if (uiStep == 1)
+          dLast = dError;
+        for (uint32_t uiDone = 0; uiDone < kDwell; uiDone += kChunk)
+        {
+          for (uint32_t i = 0; i < kChunk; ++i)
+          {
+            const double dPhase = 2.0 * M_PI * (dTurns * iVisit + kNearHz * double(uiDone + i) / kRate);
+            const double dNear = uiStep == 1 ? kNear : 0.0;
+            clIq[2 * i] = float(adDcI[uiStep] + dNear * std::cos(dPhase) + clNoise(clRandom));
+            clIq[2 * i + 1] = float(adDcQ[uiStep] + dNear * std::sin(dPhase) + clNoise(clRandom));
+          }
+          clCorrection.Correct(clIq.data(), kChunk);
+        }
+      }
+    if (dFrom > 0.0)
+      EXPECT_LT(dWorst, 0.02 * dDwellMean) << "after " << iSettled << " visits";
+    else
+      EXPECT_GT(dLast, 0.9 * dDwellMean);
+  }
+}
+
 // Noise at three tunings of a sweep, each with its own imbalance: each step
 // keeps its gain over its dwells as it keeps its DC, so that a step's gain is
 // that of many dwells, not that of one (about 1 % off, an image near -46

@@ -74,8 +74,8 @@ protected:
   }
 
   // The resolution code of the receiver's normal row at dRateHz with
-  // 2048-point FFTs; -1 when it has none.
-  int Resolution(double dRateHz) const
+  // dFftSize-point FFTs; -1 when it has none.
+  int Resolution(double dRateHz, double dFftSize = 2048.0) const
   {
     const StructMonitorSdrInfo &stSdr = m_stReceiver.stSdrInfo;
     for (size_t r = 0; r < SDRINFO_FFTROW_COUNT; ++r)
@@ -85,7 +85,7 @@ protected:
           std::fabs(double(stRow.fSampleRate) - dRateHz) > 1.0)
         continue;
       for (size_t c = 0; c < SDRINFO_FFT_COLUMNS; ++c)
-        if (std::fabs(double(stRow.afResolution[c]) - dRateHz / 2048.0) < 0.01)
+        if (std::fabs(double(stRow.afResolution[c]) - dRateHz / dFftSize) < 0.01)
           return int(r * 16 + c);
     }
     return -1;
@@ -300,6 +300,98 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   EXPECT_LT(dWorstNear, 1.0);
   EXPECT_LT(dImageDbc, -60.0);
   EXPECT_LT(dWorstTuned, 3.0);
+}
+
+// A carrier 1 Hz or more off a step's tuned frequency, in sweeps of every
+// kind the planner makes (two to five steps, 1907 and 954 Hz bins), as the
+// job editor makes them (time limit 1 ms: the recorder starts the job again
+// after every sweep) or looping with runs of two seconds. The receiver meets
+// it at each visit of its step a set fraction of a turn further than at the
+// visit before, whatever the pace of this machine: from 0.4 of a turn down to
+// 0.05, nearly the same phase at every visit. Each step's DC, taken from its
+// earlier visits, leaves it; after as many sweeps as that fraction needs
+// (about 1.5 / fraction, which a plain mean of the visits needs twice and more
+// of), it reads its power within 0.5 dB in every result. One tuning, where
+// the receiver stays tuned, sees the carrier turn with the time.
+TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEverySweepAfterTheFirstFew)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
+  constexpr float kNearDbm = -36.0f;
+  const struct
+  {
+    const char *pszName;
+    double dFftSize;
+    quint64 ullSpanHz;
+    quint32 ulDurationMs;
+    size_t ulSteps;
+    size_t ulStep;           // the carrier's step
+    double dOffsetHz;        // from its tuned frequency
+    double dTurnsPerVisit;   // below 0: with the time
+    size_t ulSettling;       // results before every one reads right
+    size_t ulCounted;        // results counted after them
+  } astCases[] = {
+      {"three steps, 0.4 turn per visit, 1 Hz above", 2048.0, kSweepSpanHz, 1, 3, 1, 1.0, 0.4, 8, 25},
+      {"two steps, 0.2 turn per visit, 2 Hz below", 2048.0, 2500000, 1, 2, 0, -2.0, 0.2, 13, 25},
+      {"three steps of 1907 Hz bins, 0.11 turn per visit, 3.5 Hz above", 1024.0, 4000000, 1, 3, 2, 3.5, 0.11, 19,
+       25},
+      {"five steps, 0.15 turn per visit, 1.5 Hz below", 1024.0, 7000000, 1, 5, 3, -1.5, 0.15, 16, 20},
+      {"two steps looping in runs of 2 s, 0.25 turn per visit, 3 Hz above", 2048.0, 3000000, 2000, 2, 1, 3.0, 0.25,
+       10, 25},
+      {"three steps, 0.05 turn per visit (nearly the same phase), 1 Hz below", 1024.0, 3500000, 1, 3, 0, -1.0, 0.05,
+       35, 25},
+      {"one tuning, 1 Hz above", 2048.0, kSingleSpanHz, 1, 1, 0, 1.0, -1.0, 50, 60},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pSim->SetTone(1100000000.0, kNearDbm); // outside every band until the steps are known
+    m_pSim->SetToneTurnsPerVisit(stCase.dTurnsPerVisit);
+    const double dRateHz = stCase.ulSteps > 1 ? kSweepRateHz : kSingleRateHz;
+    const int iCode = Resolution(dRateHz, stCase.dFftSize);
+    ASSERT_GE(iCode, 0);
+    // Every case is a new plan: its estimates start from nothing. Its steps'
+    // tunings are those sent once its first spectrum came, when the job
+    // before it has ended (one tuning is sent before, and only once).
+    const qsizetype iUploadScpi = m_pSim->ScpiTexts().size();
+    const size_t nUpload = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stCase.ullSpanHz, stCase.ulDurationMs));
+    const double dBinHz = dRateHz / stCase.dFftSize;
+    ASSERT_TRUE(WaitFor(
+        [&]()
+        {
+          for (const StructMonitorMeasurement &stM : Spectra(nUpload))
+            if (std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(stCase.ullSpanHz)) < 3.0 * dBinHz &&
+                std::fabs(double(stM.stSpectrum.ulValueCount) - double(stCase.ullSpanHz) / dBinHz) <= 2.0)
+              return true;
+          return false;
+        },
+        WaitMs))
+        << qPrintable(StdErr());
+    const qsizetype iScpiFrom = stCase.ulSteps > 1 ? m_pSim->ScpiTexts().size() : iUploadScpi;
+    std::vector<double> vecTuned;
+    ASSERT_TRUE(WaitFor(
+        [&]() { return (vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).size() >= stCase.ulSteps; },
+        WaitMs));
+    ASSERT_EQ(vecTuned.size(), stCase.ulSteps);
+    const double dNearHz = vecTuned[stCase.ulStep] + stCase.dOffsetHz;
+    m_pSim->SetTone(dNearHz, kNearDbm);
+    const size_t nFrom = m_pClient->m_clRecords.size();
+    ASSERT_TRUE(WaitSpectra(nFrom, stCase.ulSettling + stCase.ulCounted)) << qPrintable(StdErr());
+    const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+    double dWorst = 0.0;
+    size_t ulLast = 0; // the last result off by 0.5 dB or more, counted from 1
+    for (size_t r = 0; r < vecSpectra.size(); ++r)
+    {
+      const double dError = Db(Levels(vecSpectra[r], dNearHz, 3).dPower) - kNearDbm;
+      if (std::fabs(dError) >= 0.5)
+        ulLast = r + 1;
+      if (r >= stCase.ulSettling)
+        dWorst = std::max(dWorst, std::fabs(dError));
+    }
+    std::printf("%s: worst %.2f dB after %zu results, within 0.5 dB from result %zu on\n", stCase.pszName, dWorst,
+                stCase.ulSettling, ulLast + 1);
+    EXPECT_LT(dWorst, 0.5);
+  }
 }
 
 // One tuning, a looping job whose time limit ends every run after 3 s: a
