@@ -7,8 +7,10 @@
 #include "CNamedSemaphore.h"
 #include "FileTransfer.h"
 #include "NetComTestSupport.h"
+#include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
 #include "RecorderE2ESupport.h"
+#include "RecordTypes.h"
 #include "SchedulerState.h"
 
 #include <QCoreApplication>
@@ -250,54 +252,77 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
 }
 
 // The viewer freezes a job by setting bit 7 of its run type and uploading the
-// configuration: the job stops; clearing the bit starts it again.
+// configuration: the job stops while the other job on its receiver goes on;
+// clearing the bit starts it again.
 TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
 {
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   const QStringList clstrlJobs = InitialJobs();
-  auto fnResultsFrom = [this](size_t nFrom)
+  // Live results of job ulAssignNr (101: Job A, 102: Job B) from record nFrom
+  // on; a state block repeats a job's latest result.
+  auto fnResultsFrom = [this](size_t nFrom, quint32 ulAssignNr)
   {
     size_t nCount = 0;
     const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
-    for (size_t i = nFrom; i < clRecords.size(); ++i)
-      nCount += clRecords[i]->eKind == MonitorFileFormat_Measurement;
+    bool bInBlock = false;
+    for (size_t i = 0; i < clRecords.size(); ++i)
+    {
+      if (clRecords[i]->eKind == MonitorFileFormat_Block)
+        bInBlock = clRecords[i]->stBlock.ucStart != 0;
+      else if (i >= nFrom && !bInBlock && clRecords[i]->eKind == MonitorFileFormat_Measurement &&
+               clRecords[i]->stMeasurement.ulAssignRecordNr == ulAssignNr)
+        ++nCount;
+    }
     return nCount;
   };
-  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0) >= 3; }, WaitMs)) << qPrintable(StdErr());
+  // The two jobs take turns on the receiver.
+  ASSERT_TRUE(
+      NetComTest::WaitFor([&]() { return fnResultsFrom(0, 101) >= 3 && fnResultsFrom(0, 102) >= 3; }, WaitMs))
+      << qPrintable(StdErr());
 
+  RecorderE2E::StructJobTuning stFreezeA;
+  stFreezeA.clRunFlags = {AssignRunType_Frozen};
   SendFile(*m_pClient, MonitorFileType_DeviceConfig,
-           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop | AssignRunType_Frozen));
+           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), stFreezeA));
   // The frozen run type arrives back as it was sent: the job list kept it.
   const int iFrozen =
       WaitBlockWith(1,
                     [this](const Block &stBlock)
                     {
                       const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
-                      return clAssigns.size() == 2u && std::all_of(clAssigns.begin(), clAssigns.end(),
-                                                                   [](const StructMonitorFileFormat *pstAssign) {
-                                                                     return pstAssign->stAssignRecord.ucRunType ==
-                                                                            (AssignRunType_Loop | AssignRunType_Frozen);
-                                                                   });
+                      return clAssigns.size() == 2u &&
+                             std::all_of(clAssigns.begin(), clAssigns.end(),
+                                         [](const StructMonitorFileFormat *pstAssign)
+                                         {
+                                           const StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+                                           return stAssign.ucRunType ==
+                                                  (stAssign.AssignRecordNr == 101
+                                                       ? (AssignRunType_Loop | AssignRunType_Frozen)
+                                                       : AssignRunType_Loop);
+                                         });
                     });
   ASSERT_GE(iFrozen, 1) << qPrintable(StdErr());
   const Block stFrozen = Blocks(m_pClient->m_clRecords)[size_t(iFrozen)];
-  // Runs that were under way end; after that no frozen job measures. The
-  // stub's runs last 150 ms: two seconds without a result is well past them.
-  size_t nQuietFrom = size_t(stFrozen.iClose) + 1;
-  ASSERT_TRUE(NetComTest::WaitFor(
-      [&]()
-      {
-        const size_t nNow = m_pClient->m_clRecords.size();
-        if (fnResultsFrom(nQuietFrom) != 0)
-        {
-          nQuietFrom = nNow;
-          return false;
-        }
-        QTest::qWait(2000);
-        return fnResultsFrom(nQuietFrom) == 0;
-      },
-      WaitMs))
+  // A run of Job A under way ends; after that Job A never measures. Jobs of
+  // one priority take turns on their receiver, so Job B measuring three runs
+  // (three results each) after Job A's last result shows that Job A had its
+  // turns and took none.
+  const auto fnBAfterLastA = [&]()
+  {
+    size_t nB = 0;
+    bool bInBlock = false;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = 0; i < clRecords.size(); ++i)
+    {
+      if (clRecords[i]->eKind == MonitorFileFormat_Block)
+        bInBlock = clRecords[i]->stBlock.ucStart != 0;
+      else if (int(i) > stFrozen.iClose && !bInBlock && clRecords[i]->eKind == MonitorFileFormat_Measurement)
+        nB = clRecords[i]->stMeasurement.ulAssignRecordNr == 101 ? 0 : nB + 1;
+    }
+    return nB;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnBAfterLastA() >= 9; }, WaitMs))
       << qPrintable(StdErr());
 
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, RecorderE2E::StubJobsConfig(clstrlJobs));
@@ -310,7 +335,7 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
       });
   ASSERT_GT(iThawed, iFrozen) << qPrintable(StdErr());
   const size_t nThawed = size_t(Blocks(m_pClient->m_clRecords)[size_t(iThawed)].iClose) + 1;
-  EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed) >= 3; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed, 101) >= 3; }, WaitMs)) << qPrintable(StdErr());
 }
 
 // An uploaded file replaces a link planted at its name; the link's target
@@ -1088,9 +1113,33 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
   ASSERT_TRUE(WaitReceiver()) << qPrintable(StdErr());
   StartTempJob();
   ASSERT_TRUE(NetComTest::WaitFor([&]() { return TempResults() >= 3; }, WaitMs)) << qPrintable(StdErr());
+  // The recorder's status file, as the control program reads it.
+  const auto fnStatus = []()
+  {
+    const QSettings clStatus(OndavisPlatform::UserTempFolder() + QStringLiteral("/qelrecordstatus.ini"),
+                             QSettings::IniFormat);
+    return std::make_pair(clStatus.value(QStringLiteral("SequenceNr")).toLongLong(),
+                          clStatus.value(QStringLiteral("LastAction"), -1).toInt());
+  };
+  const qint64 llBefore = fnStatus().first;
   m_pClient->m_clLink.Close_Read();
   m_pClient.reset();
-  QTest::qWait(1000);
+  // The server may serve the next viewer while the worker still takes the
+  // job out of the state it keeps for viewers. The worker reports the job's
+  // end in the status file; a clear-error request it is sent after that
+  // report is written only once it has finished with the job.
+  qint64 llEnded = 0;
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&]()
+      {
+        const auto stStatus = fnStatus();
+        llEnded = stStatus.first;
+        return stStatus.first > llBefore && stStatus.second == RecordAction_Job;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError"));
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnStatus().first > llEnded; }, WaitMs)) << qPrintable(StdErr());
 
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());

@@ -168,6 +168,7 @@ struct StructJobTuning
   quint64 ullSpan = 1000000;
   quint16 usPoints = 256;
   QList<quint8> clPriorities; // per job in order; 0 for the rest
+  QList<quint8> clRunFlags;   // per job in order, added to the run type; none for the rest
 };
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
@@ -194,7 +195,8 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = stTuning.usPoints;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(), ucRunType,
+    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(),
+                        quint8(ucRunType | stTuning.clRunFlags.value(qsizetype(ulNr) - 1, 0)),
                         stTuning.clPriorities.value(qsizetype(ulNr) - 1, 0));
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
