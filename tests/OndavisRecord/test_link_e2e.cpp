@@ -7,10 +7,8 @@
 #include "CNamedSemaphore.h"
 #include "FileTransfer.h"
 #include "NetComTestSupport.h"
-#include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
 #include "RecorderE2ESupport.h"
-#include "RecordTypes.h"
 #include "SchedulerState.h"
 
 #include <QCoreApplication>
@@ -1113,35 +1111,25 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
   ASSERT_TRUE(WaitReceiver()) << qPrintable(StdErr());
   StartTempJob();
   ASSERT_TRUE(NetComTest::WaitFor([&]() { return TempResults() >= 3; }, WaitMs)) << qPrintable(StdErr());
-  // The recorder's status file, as the control program reads it.
-  const auto fnStatus = []()
-  {
-    const QSettings clStatus(OndavisPlatform::UserTempFolder() + QStringLiteral("/qelrecordstatus.ini"),
-                             QSettings::IniFormat);
-    return std::make_pair(clStatus.value(QStringLiteral("SequenceNr")).toLongLong(),
-                          clStatus.value(QStringLiteral("LastAction"), -1).toInt());
-  };
-  const qint64 llBefore = fnStatus().first;
   m_pClient->m_clLink.Close_Read();
   m_pClient.reset();
-  // The server may serve the next viewer while the worker still takes the
-  // job out of the state it keeps for viewers. The worker reports the job's
-  // end in the status file; a clear-error request it is sent after that
-  // report is written only once it has finished with the job.
-  qint64 llEnded = 0;
-  ASSERT_TRUE(NetComTest::WaitFor(
-      [&]()
-      {
-        const auto stStatus = fnStatus();
-        llEnded = stStatus.first;
-        return stStatus.first > llBefore && stStatus.second == RecordAction_Job;
-      },
-      WaitMs))
-      << qPrintable(StdErr());
-  CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError"));
-  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnStatus().first > llEnded; }, WaitMs)) << qPrintable(StdErr());
 
-  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  // The server may serve the next viewer from the state it keeps before the
+  // recorder's worker has taken the job out of it (the job's stop follows
+  // then); a viewer that connects once the job has ended gets a state
+  // without it.
+  QElapsedTimer clTimer;
+  clTimer.start();
+  for (;;)
+  {
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+    if (!HasTempJob(Blocks(m_pClient->m_clRecords).front()))
+      break;
+    ASSERT_LT(clTimer.elapsed(), WaitMs) << "the job outlived its viewer";
+    m_pClient->m_clLink.Close_Read();
+    m_pClient.reset();
+  }
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTempResultsEnd()) << "no results of the ended job";
   EXPECT_EQ(TempResults(), 0) << "the job ended with its viewer";
