@@ -1115,8 +1115,8 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
   m_pClient.reset();
 
   // The server may serve the next viewer from the state it keeps before the
-  // recorder's worker has taken the job out of it (the job's stop follows
-  // then); a viewer that connects once the job has ended gets a state
+  // recorder's worker has taken the job out of it: the job's stop follows
+  // then. A viewer that connects once the job has ended gets a state
   // without it.
   QElapsedTimer clTimer;
   clTimer.start();
@@ -1126,6 +1126,8 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
     ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
     if (!HasTempJob(Blocks(m_pClient->m_clRecords).front()))
       break;
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return StopRecordFrom(0) >= 0; }, WaitMs))
+        << "a viewer that got the job was not told that it ended";
     ASSERT_LT(clTimer.elapsed(), WaitMs) << "the job outlived its viewer";
     m_pClient->m_clLink.Close_Read();
     m_pClient.reset();
