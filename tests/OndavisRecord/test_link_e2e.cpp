@@ -279,10 +279,9 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
       NetComTest::WaitFor([&]() { return fnResultsFrom(0, 101) >= 3 && fnResultsFrom(0, 102) >= 3; }, WaitMs))
       << qPrintable(StdErr());
 
-  RecorderE2E::StructJobTuning stFreezeA;
-  stFreezeA.clRunFlags = {AssignRunType_Frozen};
   SendFile(*m_pClient, MonitorFileType_DeviceConfig,
-           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), stFreezeA));
+           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {},
+                                       {AssignRunType_Frozen}));
   // The frozen run type arrives back as it was sent: the job list kept it.
   const int iFrozen =
       WaitBlockWith(1,

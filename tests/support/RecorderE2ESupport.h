@@ -168,13 +168,14 @@ struct StructJobTuning
   quint64 ullSpan = 1000000;
   quint16 usPoints = 256;
   QList<quint8> clPriorities; // per job in order; 0 for the rest
-  QList<quint8> clRunFlags;   // per job in order, added to the run type; none for the rest
 };
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
-// (ucRunType may add the frozen bit), for location ulLocationNr.
+// (ucRunType may add the frozen bit; clRunFlags adds bits per job in order),
+// for location ulLocationNr.
 inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop,
-                                 quint32 ulLocationNr = RoofNr(), const StructJobTuning &stTuning = {})
+                                 quint32 ulLocationNr = RoofNr(), const StructJobTuning &stTuning = {},
+                                 const QList<quint8> &clRunFlags = {})
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -196,7 +197,7 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
     stCfg.stCentre.usPoints = stTuning.usPoints;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
     WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(),
-                        quint8(ucRunType | stTuning.clRunFlags.value(qsizetype(ulNr) - 1, 0)),
+                        quint8(ucRunType | clRunFlags.value(qsizetype(ulNr) - 1, 0)),
                         stTuning.clPriorities.value(qsizetype(ulNr) - 1, 0));
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
