@@ -193,6 +193,28 @@ protected:
     return clstrPath;
   }
 
+  // A viewer link sees the job measure iCount times at tFrom or later, then
+  // lets go of the recorder's viewer slot. The files hold a measurement only
+  // once its compressed block is written (once a minute) or the file closes.
+  bool SeeMeasurements(int iCount, qint64 tFrom)
+  {
+    if (!Connect())
+      return false;
+    const bool bSeen = NetComTest::WaitFor(
+        [&]()
+        {
+          return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                               [&](const NetComTest::RecordPtr &pstRecord)
+                               {
+                                 return pstRecord->eKind == MonitorFileFormat_Measurement &&
+                                        pstRecord->stMeasurement.tMeasureTime >= tFrom;
+                               }) >= iCount;
+        },
+        WaitMs);
+    m_pClient.reset();
+    return bSeen;
+  }
+
   bool WaitEditorsDone()
   {
     return DocTest::WaitFor([&]() { return m_pDoc->Data()->clEditors.isEmpty(); }, WaitMs);
@@ -411,14 +433,12 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
   // 150 ms on a quiet one), never a back-off or a wait for the next period.
   constexpr qint64 tRenameAddsMs = 2000;
   const QString clstrNew = QStringLiteral("Remote Site");
+  ASSERT_TRUE(SeeMeasurements(3, 0)) << qPrintable(StdErr());
   QVirtualDeviceInstance *pclInstance = OpenDoc();
   ASSERT_NE(pclInstance, nullptr);
   ASSERT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
       << qPrintable(pclInstance->Get_StatusText());
   const QString clstrFolder = m_clRecordDir.path();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value("Roof") >= 3; },
-                               2 * WaitMs))
-      << qPrintable(StdErr());
 
   // The operator types the new name, reads the note and presses Ok.
   QString clstrNote;
@@ -457,25 +477,22 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
                        });
   };
   EXPECT_TRUE(DocTest::WaitFor(fnListed, WaitMs));
-  ASSERT_TRUE(
-      DocTest::WaitFor([&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew) >= 3; }, 2 * WaitMs))
-      << qPrintable(StdErr());
   EXPECT_TRUE(DocTest::WaitFor(
       [&]() { return StdErr().contains(QStringLiteral("taken over as location 'Remote Site'")); }, WaitMs))
       << qPrintable(StdErr());
+  ASSERT_TRUE(SeeMeasurements(3, QDateTime::currentMSecsSinceEpoch())) << qPrintable(StdErr());
 
   qint64 tFirstRunEnd = QDateTime::currentMSecsSinceEpoch();
+  int iBefore = 0;
   if (bRestart)
   {
     RecorderE2E::StopRecorder(m_clProcess, WaitMs);
     ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
     tFirstRunEnd = QDateTime::currentMSecsSinceEpoch();
-    const int iBefore = ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew);
+    iBefore = ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew);
     m_clProcess.start(m_clProgramDir.filePath(QStringLiteral("OndavisRecord")), QStringList());
     ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
-    ASSERT_TRUE(DocTest::WaitFor(
-        [&]() { return ScanRecordFiles(clstrFolder).clMeasurementsAt.value(clstrNew) >= iBefore + 3; }, 2 * WaitMs))
-        << qPrintable(StdErr());
+    ASSERT_TRUE(SeeMeasurements(3, tFirstRunEnd)) << qPrintable(StdErr());
     EXPECT_TRUE(WaitState(pclInstance, [&](const QString &clstrName) { return clstrName == clstrNew; }));
     EXPECT_TRUE(DocTest::WaitFor(fnListed, WaitMs));
   }
@@ -486,6 +503,8 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
   EXPECT_EQ(stScan.iEmptyFiles, 0);
   EXPECT_TRUE(stScan.clstrlUnreadable.isEmpty()) << qPrintable(stScan.clstrlUnreadable.join(' '));
   EXPECT_EQ(stScan.iForeignAssigns, 0);
+  EXPECT_GE(stScan.clMeasurementsAt.value(QStringLiteral("Roof")), 3);
+  EXPECT_GE(stScan.clMeasurementsAt.value(clstrNew), iBefore + 3);
   const qint64 tOwnPaceMs = std::max<qint64>(150, LongestGap(stScan.cltTimes, 0, tRename));
   EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tOwnPaceMs + tRenameAddsMs);
 

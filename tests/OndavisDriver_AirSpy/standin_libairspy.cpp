@@ -193,10 +193,11 @@ TEST_F(AirspyStandinTest, UnplugStallAndBadTransfersAsScripted)
 
   // Stall: the stream stays "streaming" but delivers nothing.
   ASSERT_TRUE(AirspyStandin::Script({{"serials", "a5,b6"}, {"stall", "1"}}));
-  QThread::msleep(100); // a transfer in flight may still arrive
+  // The stream reads the script before each transfer: the one under way when
+  // it changed may still arrive, no other (dozens would, streaming).
   const int iStalledAt = stSink.iTransfers;
-  QThread::msleep(300);
-  EXPECT_EQ(stSink.iTransfers, iStalledAt);
+  QThread::msleep(400);
+  EXPECT_LE(stSink.iTransfers, iStalledAt + 1);
   EXPECT_EQ(Api().is_streaming(pDevice), AIRSPY_TRUE);
 
   // Bad transfers: as many as scripted, then good ones again.

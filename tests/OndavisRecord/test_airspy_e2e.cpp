@@ -118,32 +118,6 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 3; }, WaitMs)) << qPrintable(StdErr());
 
-  // The hourly file holds the spectra, highest at the tone.
-  std::vector<RecordPtr> clSaved;
-  ASSERT_TRUE(NetComTest::WaitFor(
-      [&]
-      {
-        clSaved = FileMeasurements();
-        return !clSaved.empty();
-      },
-      // The saver writes whole compressed blocks: on a busy machine the
-      // first one may take a few minutes of results.
-      4 * WaitMs))
-      << qPrintable(StdErr());
-  for (const RecordPtr &pRecord : clSaved)
-  {
-    const StructMonitorMeasurement &stResult = pRecord->stMeasurement;
-    EXPECT_EQ(stResult.ulSdrNr, SdrNr);
-    const StructMeasurementSpectrum &stSpectrum = stResult.stSpectrum;
-    ASSERT_EQ(stSpectrum.ulValueCount, 410u);
-    const double dBinHz =
-        double(stSpectrum.ullSegmentStop - stSpectrum.ullSegmentStart) / double(stSpectrum.ulValueCount);
-    const int iToneBin = int(std::lround(double(ToneHz - stSpectrum.ullSegmentStart) / dBinHz));
-    const int iPeak =
-        int(std::max_element(stSpectrum.afValues, stSpectrum.afValues + stSpectrum.ulValueCount) - stSpectrum.afValues);
-    EXPECT_NEAR(iPeak, iToneBin, 1);
-  }
-
   // Unplugged: the job ends with the driver's loss report, and the next
   // search no longer lists the receiver.
   const size_t uiMissing = MissingReports();
@@ -157,6 +131,28 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
   const size_t uiBefore = Results().size();
   ASSERT_TRUE(Plug(true));
   EXPECT_TRUE(NetComTest::WaitFor([&]() { return Results().size() >= uiBefore + 3; }, WaitMs)) << qPrintable(StdErr());
+
+  // The hourly file holds the spectra, highest at the tone. The saver writes
+  // whole compressed blocks (one a minute) and the rest when the file
+  // closes: stopped, the recorder closes it.
+  m_pClient.reset();
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  ASSERT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
+  const std::vector<RecordPtr> clSaved = FileMeasurements();
+  ASSERT_FALSE(clSaved.empty());
+  for (const RecordPtr &pRecord : clSaved)
+  {
+    const StructMonitorMeasurement &stResult = pRecord->stMeasurement;
+    EXPECT_EQ(stResult.ulSdrNr, SdrNr);
+    const StructMeasurementSpectrum &stSpectrum = stResult.stSpectrum;
+    ASSERT_EQ(stSpectrum.ulValueCount, 410u);
+    const double dBinHz =
+        double(stSpectrum.ullSegmentStop - stSpectrum.ullSegmentStart) / double(stSpectrum.ulValueCount);
+    const int iToneBin = int(std::lround(double(ToneHz - stSpectrum.ullSegmentStart) / dBinHz));
+    const int iPeak =
+        int(std::max_element(stSpectrum.afValues, stSpectrum.afValues + stSpectrum.ulValueCount) - stSpectrum.afValues);
+    EXPECT_NEAR(iPeak, iToneBin, 1);
+  }
 }
 } // namespace
 } // namespace test_airspy_e2e_cpp

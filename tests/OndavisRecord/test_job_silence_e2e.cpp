@@ -110,7 +110,13 @@ protected:
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_RESULTS"), QStringLiteral("0")); // until the time limit
     clEnv.insert(QStringLiteral("ONDAVIS_STUB_INTERVAL_MS"), QString::number(SweepMs));
     if (!bAnswers)
+    {
       clEnv.insert(QStringLiteral("ONDAVIS_STUB_CUED"), QStringLiteral("1"));
+      // Nothing ever answers: the margin after the planned sweep and the pause
+      // before the next start need not be those a site gets.
+      clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("3000"));
+      clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
+    }
     ASSERT_NO_FATAL_FAILURE(StartJob(clEnv, QStringLiteral("Wide sweep")));
   }
   // One job on the stub scripted by clEnv, its calls logged.

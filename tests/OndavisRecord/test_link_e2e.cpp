@@ -254,54 +254,76 @@ TEST_F(RecorderLink, ViewerGetsTheWholeStateThenLiveResultsAndASecondViewerIsRef
 }
 
 // The viewer freezes a job by setting bit 7 of its run type and uploading the
-// configuration: the job stops; clearing the bit starts it again.
+// configuration: the job stops while the other job on its receiver goes on;
+// clearing the bit starts it again.
 TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
 {
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   const QStringList clstrlJobs = InitialJobs();
-  auto fnResultsFrom = [this](size_t nFrom)
+  // Live results of job ulAssignNr (101: Job A, 102: Job B) from record nFrom
+  // on; a state block repeats a job's latest result.
+  auto fnResultsFrom = [this](size_t nFrom, quint32 ulAssignNr)
   {
     size_t nCount = 0;
     const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
-    for (size_t i = nFrom; i < clRecords.size(); ++i)
-      nCount += clRecords[i]->eKind == MonitorFileFormat_Measurement;
+    bool bInBlock = false;
+    for (size_t i = 0; i < clRecords.size(); ++i)
+    {
+      if (clRecords[i]->eKind == MonitorFileFormat_Block)
+        bInBlock = clRecords[i]->stBlock.ucStart != 0;
+      else if (i >= nFrom && !bInBlock && clRecords[i]->eKind == MonitorFileFormat_Measurement &&
+               clRecords[i]->stMeasurement.ulAssignRecordNr == ulAssignNr)
+        ++nCount;
+    }
     return nCount;
   };
-  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0) >= 3; }, WaitMs)) << qPrintable(StdErr());
+  // The two jobs take turns on the receiver.
+  ASSERT_TRUE(
+      NetComTest::WaitFor([&]() { return fnResultsFrom(0, 101) >= 3 && fnResultsFrom(0, 102) >= 3; }, WaitMs))
+      << qPrintable(StdErr());
 
   SendFile(*m_pClient, MonitorFileType_DeviceConfig,
-           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop | AssignRunType_Frozen));
+           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {},
+                                       {AssignRunType_Frozen}));
   // The frozen run type arrives back as it was sent: the job list kept it.
   const int iFrozen =
       WaitBlockWith(1,
                     [this](const Block &stBlock)
                     {
                       const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
-                      return clAssigns.size() == 2u && std::all_of(clAssigns.begin(), clAssigns.end(),
-                                                                   [](const StructMonitorFileFormat *pstAssign) {
-                                                                     return pstAssign->stAssignRecord.ucRunType ==
-                                                                            (AssignRunType_Loop | AssignRunType_Frozen);
-                                                                   });
+                      return clAssigns.size() == 2u &&
+                             std::all_of(clAssigns.begin(), clAssigns.end(),
+                                         [](const StructMonitorFileFormat *pstAssign)
+                                         {
+                                           const StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+                                           return stAssign.ucRunType ==
+                                                  (stAssign.AssignRecordNr == 101
+                                                       ? (AssignRunType_Loop | AssignRunType_Frozen)
+                                                       : AssignRunType_Loop);
+                                         });
                     });
   ASSERT_GE(iFrozen, 1) << qPrintable(StdErr());
   const Block stFrozen = Blocks(m_pClient->m_clRecords)[size_t(iFrozen)];
-  // Runs that were under way end; after that no frozen job measures. The
-  // stub's runs last 150 ms: two seconds without a result is well past them.
-  size_t nQuietFrom = size_t(stFrozen.iClose) + 1;
-  ASSERT_TRUE(NetComTest::WaitFor(
-      [&]()
-      {
-        const size_t nNow = m_pClient->m_clRecords.size();
-        if (fnResultsFrom(nQuietFrom) != 0)
-        {
-          nQuietFrom = nNow;
-          return false;
-        }
-        QTest::qWait(2000);
-        return fnResultsFrom(nQuietFrom) == 0;
-      },
-      WaitMs))
+  // A run of Job A under way ends; after that Job A never measures. Jobs of
+  // one priority take turns on their receiver, so Job B measuring three runs
+  // (three results each) after Job A's last result shows that Job A had its
+  // turns and took none.
+  const auto fnBAfterLastA = [&]()
+  {
+    size_t nB = 0;
+    bool bInBlock = false;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = 0; i < clRecords.size(); ++i)
+    {
+      if (clRecords[i]->eKind == MonitorFileFormat_Block)
+        bInBlock = clRecords[i]->stBlock.ucStart != 0;
+      else if (int(i) > stFrozen.iClose && !bInBlock && clRecords[i]->eKind == MonitorFileFormat_Measurement)
+        nB = clRecords[i]->stMeasurement.ulAssignRecordNr == 101 ? 0 : nB + 1;
+    }
+    return nB;
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnBAfterLastA() >= 9; }, WaitMs))
       << qPrintable(StdErr());
 
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, RecorderE2E::StubJobsConfig(clstrlJobs));
@@ -314,7 +336,7 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
       });
   ASSERT_GT(iThawed, iFrozen) << qPrintable(StdErr());
   const size_t nThawed = size_t(Blocks(m_pClient->m_clRecords)[size_t(iThawed)].iClose) + 1;
-  EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed) >= 3; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(nThawed, 101) >= 3; }, WaitMs)) << qPrintable(StdErr());
 }
 
 // An uploaded file replaces a link planted at its name; the link's target
@@ -1094,9 +1116,25 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
   ASSERT_TRUE(NetComTest::WaitFor([&]() { return TempResults() >= 3; }, WaitMs)) << qPrintable(StdErr());
   m_pClient->m_clLink.Close_Read();
   m_pClient.reset();
-  QTest::qWait(1000);
 
-  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  // The server may serve the next viewer from the state it keeps before the
+  // recorder's worker has taken the job out of it: the job's stop follows
+  // then. A viewer that connects once the job has ended gets a state
+  // without it.
+  QElapsedTimer clTimer;
+  clTimer.start();
+  for (;;)
+  {
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+    if (!HasTempJob(Blocks(m_pClient->m_clRecords).front()))
+      break;
+    EXPECT_TRUE(NetComTest::WaitFor([&]() { return StopRecordFrom(0) >= 0; }, WaitMs))
+        << "a viewer that got the job was not told that it ended";
+    ASSERT_LT(clTimer.elapsed(), WaitMs) << "the job outlived its viewer";
+    m_pClient->m_clLink.Close_Read();
+    m_pClient.reset();
+  }
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTempResultsEnd()) << "no results of the ended job";
   EXPECT_EQ(TempResults(), 0) << "the job ended with its viewer";

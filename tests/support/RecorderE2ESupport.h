@@ -171,9 +171,11 @@ struct StructJobTuning
 };
 
 // A device configuration of In-Loop jobs on the stub's receiver, one per name
-// (ucRunType may add the frozen bit), for location ulLocationNr.
+// (ucRunType may add the frozen bit; clRunFlags adds bits per job in order),
+// for location ulLocationNr.
 inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType = AssignRunType_Loop,
-                                 quint32 ulLocationNr = RoofNr(), const StructJobTuning &stTuning = {})
+                                 quint32 ulLocationNr = RoofNr(), const StructJobTuning &stTuning = {},
+                                 const QList<quint8> &clRunFlags = {})
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
@@ -194,7 +196,8 @@ inline QByteArray StubJobsConfig(const QStringList &clstrlJobs, quint8 ucRunType
     stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
     stCfg.stCentre.usPoints = stTuning.usPoints;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(), ucRunType,
+    WriteLoopAssignment(clWriter, ulLocationNr, 100 + ulNr, ulNr, StubSdrNr(),
+                        quint8(ucRunType | clRunFlags.value(qsizetype(ulNr) - 1, 0)),
                         stTuning.clPriorities.value(qsizetype(ulNr) - 1, 0));
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);

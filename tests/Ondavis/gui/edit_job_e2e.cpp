@@ -728,8 +728,13 @@ TEST_F(EditJobRecorder, HelpAndColours)
   EXPECT_EQ(pclHelp->palette().color(QPalette::Button).rgb(), QColor(0x00, 0x82, 0xB9).rgb());
   m_pclEditor->Slot_Raw_colorSchemeChanged(CColorScheme::Scheme_Light);
   EXPECT_EQ(pclHelp->palette().color(QPalette::Button).rgb(), QColor(0x9B, 0xC8, 0xE9).rgb());
-  // Still light after the second, delayed update.
-  QTest::qWait(400);
+  // Still light after the delayed update of the change to dark, the first
+  // to come: it paints over a colour set here, which shows that it came.
+  QPalette clMarked = pclHelp->palette();
+  clMarked.setColor(QPalette::Button, QColor(Qt::red));
+  pclHelp->setPalette(clMarked);
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]() { return pclHelp->palette().color(QPalette::Button).rgb() != QColor(Qt::red).rgb(); }, WaitMs));
   EXPECT_EQ(pclHelp->palette().color(QPalette::Button).rgb(), QColor(0x9B, 0xC8, 0xE9).rgb());
   m_pDoc->Data()->bShowInitialHelp = false;
   emit m_pDoc->Signal_HelpOptionChanged();

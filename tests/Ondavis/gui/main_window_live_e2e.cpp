@@ -387,25 +387,26 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   QLabel *pclStale = pclView->StaleLabel();
   EXPECT_FALSE(pclStale->isVisible());
 
-  // A picture the operator holds still (Freeze) is not marked for want of
-  // new data, however long it is held.
-  auto *pclFreeze =
-      pclView->MeasureToolBar()->findChild<QAction *>(QStringLiteral("Action_%1").arg(MeasureItem_Freeze));
-  ASSERT_NE(pclFreeze, nullptr);
-  pclFreeze->trigger();
-  ASSERT_TRUE(pclFreeze->isChecked());
-  const qint64 tHeld = QDateTime::currentMSecsSinceEpoch();
-  DocTest::WaitFor([&]() { return pclStale->isVisible() || QDateTime::currentMSecsSinceEpoch() > tHeld + 8000; },
-                   WaitMs);
-  EXPECT_FALSE(pclStale->isVisible()) << qPrintable(pclStale->text());
-  pclFreeze->trigger();
-  ASSERT_FALSE(pclFreeze->isChecked());
-
   auto *pclStopStart = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_FreezeResume"));
   ASSERT_NE(pclStopStart, nullptr);
   ASSERT_TRUE(pclStopStart->isEnabled());
   pclStopStart->trigger();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclStale->isVisible(); }, WaitMs)) << qPrintable(StdErr());
+  // How long the picture went without new data before it was marked.
+  qint64 tShown = 0;
+  QElapsedTimer clSinceNewData;
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        if (pclView->ShownItem().MeasureTime != tShown)
+        {
+          tShown = pclView->ShownItem().MeasureTime;
+          clSinceNewData.start();
+        }
+        return pclStale->isVisible();
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  const qint64 llMarkedAfterMs = clSinceNewData.elapsed();
   EXPECT_TRUE(pclInstance->Is_Connected());
   EXPECT_FALSE(pclInstance->Is_Stale());
   const QString clstrLast = QDateTime::fromMSecsSinceEpoch(pclView->ShownRecord().stMeasurement.tMeasureTime, Qt::UTC)
@@ -427,6 +428,24 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tStopped; }, WaitMs))
       << qPrintable(StdErr());
   EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclStale->isVisible(); }, WaitMs));
+
+  // A picture the operator holds still (Freeze) is not marked for want of
+  // new data, however long it is held: longer than the picture above went
+  // without new data before it was marked. A few seconds of new pictures
+  // first: the view takes the job's pace from them again, not from the stop.
+  const qint64 tBack = pclView->ShownItem().MeasureTime;
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tBack + 3000; }, WaitMs));
+  auto *pclFreeze =
+      pclView->MeasureToolBar()->findChild<QAction *>(QStringLiteral("Action_%1").arg(MeasureItem_Freeze));
+  ASSERT_NE(pclFreeze, nullptr);
+  pclFreeze->trigger();
+  ASSERT_TRUE(pclFreeze->isChecked());
+  QElapsedTimer clHeld;
+  clHeld.start();
+  DocTest::WaitFor([&]() { return pclStale->isVisible() || clHeld.elapsed() > llMarkedAfterMs + 3000; }, 2 * WaitMs);
+  EXPECT_FALSE(pclStale->isVisible()) << qPrintable(pclStale->text());
+  pclFreeze->trigger();
+  ASSERT_FALSE(pclFreeze->isChecked());
 }
 
 // Level over time below the live spectrum while the recorder is down for
