@@ -329,11 +329,15 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
       m_ulStaleJob = ulJob;
       m_tStaleLast = tShown;
       m_llStaleSpacing = 0;
+      m_bStaleAfterHold = bHeld;
       m_clSinceNewData.start();
     }
     else if (tShown != m_tStaleLast)
     {
-      m_llStaleSpacing = tShown > m_tStaleLast ? tShown - m_tStaleLast : 0;
+      // The first picture after a hold is as far from the held one as the
+      // hold lasted: that says nothing of the job's pace.
+      m_llStaleSpacing = tShown > m_tStaleLast && !m_bStaleAfterHold ? tShown - m_tStaleLast : 0;
+      m_bStaleAfterHold = false;
       m_tStaleLast = tShown;
       m_clSinceNewData.start();
     }

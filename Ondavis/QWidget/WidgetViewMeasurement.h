@@ -223,6 +223,7 @@ private:
   QElapsedTimer m_clSinceNewData;
   qint64 m_tStaleLast = 0;      // time of the last new measurement seen
   qint64 m_llStaleSpacing = 0;  // between the last two, ms
+  bool m_bStaleAfterHold = false; // the last picture seen was held
   quint32 m_ulStaleJob = 0;
   CWidgetSpectrum *m_pclSpectrum = nullptr;
   CWidgetConstellation *m_pclConstellation = nullptr;

@@ -446,6 +446,27 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   EXPECT_FALSE(pclStale->isVisible()) << qPrintable(pclStale->text());
   pclFreeze->trigger();
   ASSERT_FALSE(pclFreeze->isChecked());
+  const qint64 llHeldMs = clHeld.elapsed();
+
+  // Released and stopped at once: the mark comes as it came above, not after
+  // a few times the hold (the hold is no period of the job).
+  ASSERT_TRUE(pclStopStart->isEnabled());
+  pclStopStart->trigger();
+  tShown = 0;
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        if (pclView->ShownItem().MeasureTime != tShown)
+        {
+          tShown = pclView->ShownItem().MeasureTime;
+          clSinceNewData.start();
+        }
+        return pclStale->isVisible();
+      },
+      4 * WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_LT(clSinceNewData.elapsed(), llMarkedAfterMs + llHeldMs)
+      << "first mark after " << llMarkedAfterMs << " ms, held " << llHeldMs << " ms";
 }
 
 // Level over time below the live spectrum while the recorder is down for
