@@ -390,23 +390,28 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   auto *pclStopStart = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_FreezeResume"));
   ASSERT_NE(pclStopStart, nullptr);
   ASSERT_TRUE(pclStopStart->isEnabled());
-  pclStopStart->trigger();
-  // How long the picture went without new data before it was marked.
-  qint64 tShown = 0;
-  QElapsedTimer clSinceNewData;
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        if (pclView->ShownItem().MeasureTime != tShown)
+  // How long the picture goes without new data before it is marked; -1: not
+  // marked within iLimitMs.
+  const auto MarkedAfterMs = [&](int iLimitMs) -> qint64
+  {
+    qint64 tShown = 0;
+    QElapsedTimer clSinceNewData;
+    const bool bMarked = DocTest::WaitFor(
+        [&]()
         {
-          tShown = pclView->ShownItem().MeasureTime;
-          clSinceNewData.start();
-        }
-        return pclStale->isVisible();
-      },
-      WaitMs))
-      << qPrintable(StdErr());
-  const qint64 llMarkedAfterMs = clSinceNewData.elapsed();
+          if (pclView->ShownItem().MeasureTime != tShown)
+          {
+            tShown = pclView->ShownItem().MeasureTime;
+            clSinceNewData.start();
+          }
+          return pclStale->isVisible();
+        },
+        iLimitMs);
+    return bMarked ? clSinceNewData.elapsed() : -1;
+  };
+  pclStopStart->trigger();
+  const qint64 llMarkedAfterMs = MarkedAfterMs(WaitMs);
+  ASSERT_GE(llMarkedAfterMs, 0) << qPrintable(StdErr());
   EXPECT_TRUE(pclInstance->Is_Connected());
   EXPECT_FALSE(pclInstance->Is_Stale());
   const QString clstrLast = QDateTime::fromMSecsSinceEpoch(pclView->ShownRecord().stMeasurement.tMeasureTime, Qt::UTC)
@@ -452,20 +457,9 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   // a few times the hold (the hold is no period of the job).
   ASSERT_TRUE(pclStopStart->isEnabled());
   pclStopStart->trigger();
-  tShown = 0;
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        if (pclView->ShownItem().MeasureTime != tShown)
-        {
-          tShown = pclView->ShownItem().MeasureTime;
-          clSinceNewData.start();
-        }
-        return pclStale->isVisible();
-      },
-      4 * WaitMs))
-      << qPrintable(StdErr());
-  EXPECT_LT(clSinceNewData.elapsed(), llMarkedAfterMs + llHeldMs)
+  const qint64 llMarkedAgainMs = MarkedAfterMs(4 * WaitMs);
+  ASSERT_GE(llMarkedAgainMs, 0) << qPrintable(StdErr());
+  EXPECT_LT(llMarkedAgainMs, llMarkedAfterMs + llHeldMs)
       << "first mark after " << llMarkedAfterMs << " ms, held " << llHeldMs << " ms";
 }
 
@@ -488,8 +482,10 @@ TEST_F(MainWindowLive, LevelOverTimeShowsARecorderOutageAsAGap)
 
   RecorderE2E::StopRecorder(m_clProcess, WaitMs);
   const qint64 tDown = QDateTime::currentMSecsSinceEpoch();
-  const qint64 tLastBefore = pclView->ShownItem().MeasureTime;
   ASSERT_TRUE(DocTest::WaitFor([&]() { return QDateTime::currentMSecsSinceEpoch() > tDown + 8000; }, WaitMs));
+  // Read once the outage is old: on a busy machine the pictures the recorder
+  // sent before it stopped can still be on their way to the view at the stop.
+  const qint64 tLastBefore = pclView->ShownItem().MeasureTime;
   m_clProcess.start(m_clProcess.program(), QStringList());
   ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tLastBefore; }, 2 * WaitMs))
