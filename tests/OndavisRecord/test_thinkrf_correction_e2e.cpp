@@ -240,8 +240,11 @@ protected:
 // A carrier 3.5 Hz above the middle step's tuned frequency is taken for DC in
 // one dwell; only the DC of many visits, kept from run to run, tells it from
 // the receiver's own offset. After the first sweeps of the job it reads its
-// power (how soon depends on how far it turns between two visits, which the
-// pace of the runs sets: the closer to whole turns, the later). A carrier 8 kHz
+// power. It meets each visit 0.11 of a turn further on, as at the pace of a
+// quiet machine (a visit about every 317 ms), whatever the pace of this one:
+// with the time, a busy machine's runs come at uneven spacing, the turns from
+// visit to visit scatter, and the carrier's dwell means no longer cancel in
+// the weighted DC as those of a steady turn do. A carrier 8 kHz
 // above the first step's tuned frequency hardly moves from one sample to the
 // next, so the gain estimate there rests on the noise, whose one dwell gives it
 // within about 1 %; kept over the visits, it leaves no image below the tuned
@@ -258,6 +261,7 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   // The image lies as far below the tuned frequency; the carrier's own skirt
   // there is that at the same distance above the carrier.
   const double dMirrorHz = 2.0 * vecTuned[0] - dAsideHz, dSkirtHz = 2.0 * dAsideHz - dMirrorHz;
+  m_pSim->SetToneTurnsPerVisit(0.11);
   m_pSim->SetTone(dNearHz, kNearDbm);
   m_pSim->SetTone2(dAsideHz, kAsideDbm);
   const size_t nFrom = m_pClient->m_clRecords.size();
