@@ -147,22 +147,29 @@ TEST_F(AirspyPlugin, ExportsAnswerAsTheDriverInterfaceSays)
     EXPECT_EQ(clPlugin.pZynDriver_AddNewDevice(2, "0x1", 0), ZynDriver_NotSupported);
     EXPECT_EQ(clPlugin.pZynDriver_DeleteDevice("0x1"), ZynDriver_NotSupported);
 
-    // A request of version 2 is dropped; the same request twice is answered once.
-    CAirspyCallbackLog clLog;
+    // A request of version 2 is dropped; the same request twice is answered
+    // once, or twice when the first run was taken before the second came.
+    // The dropped one has a log of its own.
+    CAirspyCallbackLog clLog, clDropped;
     StructZynSearchRequest stRequest{};
     stRequest.iVersion = 2;
-    stRequest.pUserData = &clLog;
+    stRequest.pUserData = &clDropped;
     stRequest.pfnCallback = &CAirspyCallbackLog::SearchCallback;
     EXPECT_EQ(clPlugin.pZynDriver_Search(&stRequest), ZynDriver_Ok);
     stRequest.iVersion = 1;
+    stRequest.pUserData = &clLog;
     EXPECT_EQ(clPlugin.pZynDriver_Search(&stRequest), ZynDriver_Ok);
     EXPECT_EQ(clPlugin.pZynDriver_Search(&stRequest), ZynDriver_Ok);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !clLog.Searches().empty(); }, 30000));
-    QTest::qWait(300);
+    // No callback runs once Deinit has returned: the answers then are all
+    // there will be.
+    EXPECT_EQ(clPlugin.pZynDriver_Deinit(), ZynDriver_Ok);
+    EXPECT_TRUE(clDropped.Searches().empty());
     EXPECT_LE(clLog.Searches().size(), 2u);
     EXPECT_EQ(clLog.Searches().front().size(), 1u);
 
     // The job with a handle from the counter: Init restarted it at 0.
+    ASSERT_EQ(Init(clPlugin, &stInfo), ZynDriver_Ok);
     StructZynRecordCfg stJob{};
     iHandle = 0;
     EXPECT_EQ(clPlugin.pZynDriver_StartRecord(&stJob, &iHandle), ZynDriver_Ok);

@@ -823,13 +823,33 @@ TEST_P(ThinkRfPluginDuration, JobEndsWithTheLastResultFlagWhenItsDurationIsReach
       },
       60000))
       << "no last result";
-  // Nothing after the last result; the idle receiver is stopped (by the
-  // device thread's watchdog, whose timer needs this thread's event loop).
+  // The idle receiver is stopped (by the device thread's watchdog, whose
+  // timer needs this thread's event loop).
   EXPECT_TRUE(QTest::qWaitFor([&] { return !clSim.Snapshot().bStreaming; }, 20000));
-  QTest::qWait(500);
+  // A stop for the ended job finds nothing to stop and reports nothing. The
+  // device thread has been handed it when a job started after it gives its
+  // first result; nothing is called back once Deinit has returned: the
+  // results and messages then are all the first job and its stop ever gave.
+  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+  int32_t iNext = 0;
+  ASSERT_EQ(pStart(&sCfg, &iNext), ZynDriver_Ok);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        const std::vector<StructSeenResult> lstResults = Results();
+        return std::any_of(lstResults.begin(), lstResults.end(),
+                           [&](const StructSeenResult &s) { return s.iHandle == iNext; }) ||
+               !Messages().empty();
+      },
+      60000))
+      << "the next job gave no result";
+  ASSERT_EQ(pDeinit(), ZynDriver_Ok);
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
 
-  const std::vector<StructSeenResult> lstResults = Results();
+  std::vector<StructSeenResult> lstResults = Results();
+  lstResults.erase(std::remove_if(lstResults.begin(), lstResults.end(),
+                                  [&](const StructSeenResult &s) { return s.iHandle == iNext; }),
+                   lstResults.end());
   ASSERT_GE(lstResults.size(), 2u);
   const int64_t tJobStart = lstResults.front().tStart;
   auto fnCovered = [&](const StructSeenResult &s)
@@ -843,11 +863,6 @@ TEST_P(ThinkRfPluginDuration, JobEndsWithTheLastResultFlagWhenItsDurationIsReach
   }
   EXPECT_EQ(lstResults.back().ucLast, 1);
   EXPECT_GE(fnCovered(lstResults.back()), kDurationMs);
-  // A stop for the ended job finds nothing to stop and reports nothing.
-  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
-  QTest::qWait(300);
-  EXPECT_EQ(Results().size(), lstResults.size());
-  EXPECT_TRUE(Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, ThinkRfPluginDuration, testing::Values(1500000u, 4000000u),

@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -128,6 +129,41 @@ struct EventCopy
   QByteArray clMessage;
 };
 
+// The driver may call back from Init until Deinit returns. Every callback is
+// counted while it runs; one that comes once Deinit has returned is counted
+// as late and leaves the test's log alone (it may be gone by then).
+struct StructDriverLife
+{
+  std::atomic<bool> bOpen{false};
+  std::atomic<int> iRunning{0};
+  std::atomic<int> iLate{0};
+};
+
+StructDriverLife &DriverLife()
+{
+  static StructDriverLife s_stLife;
+  return s_stLife;
+}
+
+class CCallbackEntry
+{
+public:
+  CCallbackEntry()
+  {
+    ++DriverLife().iRunning;
+    m_bOpen = DriverLife().bOpen;
+    if (!m_bOpen)
+      ++DriverLife().iLate;
+  }
+  ~CCallbackEntry() { --DriverLife().iRunning; }
+  CCallbackEntry(const CCallbackEntry &) = delete;
+  CCallbackEntry &operator=(const CCallbackEntry &) = delete;
+  bool Open() const { return m_bOpen; }
+
+private:
+  bool m_bOpen = false;
+};
+
 // Everything the driver hands back, copied inside the callbacks (driver memory
 // is only lent) and read by the test thread under the mutex.
 struct CCallbackLog
@@ -146,8 +182,18 @@ struct CCallbackLog
     return iSearchCalls + int(lstResults.size()) + int(lstEvents.size());
   }
 
+  // What only a job may call back.
+  int JobCalls()
+  {
+    QMutexLocker clLock(&clMutex);
+    return int(lstResults.size()) + int(lstEvents.size());
+  }
+
   static void SearchCallback(void *pUserData, const StructZynSdrDevice *pFirst)
   {
+    const CCallbackEntry clEntry;
+    if (!clEntry.Open())
+      return;
     auto *pLog = static_cast<CCallbackLog *>(pUserData);
     QMutexLocker clLock(&pLog->clMutex);
     ++pLog->iSearchCalls;
@@ -167,6 +213,9 @@ struct CCallbackLog
 
   static void ResultCallback(void *pUserData, uint64_t uiJobSeq, const StructZynRecordResult *pResult)
   {
+    const CCallbackEntry clEntry;
+    if (!clEntry.Open())
+      return;
     auto *pLog = static_cast<CCallbackLog *>(pUserData);
     ResultCopy stCopy;
     stCopy.uiJobSeq = uiJobSeq;
@@ -190,6 +239,9 @@ struct CCallbackLog
 
   static void EventCallback(void *pUserData, uint64_t uiJobSeq, const StructZynRecordEvent *pEvent)
   {
+    const CCallbackEntry clEntry;
+    if (!clEntry.Open())
+      return;
     auto *pLog = static_cast<CCallbackLog *>(pUserData);
     EventCopy stCopy;
     stCopy.uiJobSeq = uiJobSeq;
@@ -301,13 +353,12 @@ protected:
   void TearDown() override
   {
     if (m_pDriver)
-    {
-      EXPECT_EQ(m_pDriver->pZynDriver_Deinit(), ZynDriver_Ok);
-    }
+      DeinitDriver();
   }
 
   void InitDriver()
   {
+    DriverLife().bOpen = true;
     const StructZynDriverVersion stVersion{ZYN_DRIVER_STRUCT_VERSION, ZYN_DRIVER_API_LEVEL};
     StructZynDriverInfo stInfo{};
     stInfo.iVersion = ZYN_DRIVER_INFO_VERSION;
@@ -357,12 +408,15 @@ protected:
     return m_clLog.iSearchCalls;
   }
 
-  // Callbacks that arrive within a short wait (for checks that none come).
-  int CallsDuring(int iMs)
+  // No callback runs once ZynDriver_Deinit has returned: what the log holds
+  // then is all the driver will ever hand back of what it was asked before,
+  // which is what a check that something was not called back needs.
+  void DeinitDriver()
   {
-    const int iBefore = m_clLog.Calls();
-    QTest::qWait(iMs);
-    return m_clLog.Calls() - iBefore;
+    EXPECT_EQ(m_pDriver->pZynDriver_Deinit(), ZynDriver_Ok);
+    DriverLife().bOpen = false;
+    EXPECT_EQ(DriverLife().iRunning.load(), 0) << "a callback still ran when ZynDriver_Deinit returned";
+    EXPECT_EQ(DriverLife().iLate.load(), 0) << "callbacks after ZynDriver_Deinit";
   }
 
   CDriver *m_pDriver = nullptr;
@@ -467,11 +521,12 @@ TEST_F(DriverConformance, NullPointersAndMalformedRequestsAreRefusedWithoutCallb
   stRequest = SearchRequest(&m_clLog);
   stRequest.pfnCallback = nullptr;
   EXPECT_LE(m_pDriver->pZynDriver_Search(&stRequest), 0);
-  EXPECT_EQ(CallsDuring(300), 0);
 
   // A handle the driver never gave is harmless.
   const int32_t iStop = m_pDriver->pZynDriver_StopRecord(987654, 1);
   EXPECT_TRUE(iStop == ZynDriver_Ok || iStop == ZynDriver_UnknownRecordHandle) << iStop;
+  DeinitDriver();
+  EXPECT_EQ(m_clLog.Calls(), 0) << "a request that cannot be answered is called back";
 }
 
 TEST_F(DriverConformance, SearchHandsBackTheUserDataAndASaneDeviceList)
@@ -562,7 +617,11 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
     return !m_clLog.lstEvents.empty() || (!m_clLog.lstResults.empty() && m_clLog.lstResults.back().stResult.ucLast);
   };
   ASSERT_TRUE(QTest::qWaitFor(Ended, EnvMs("ONDAVIS_CONFORMANCE_RESULT_TIMEOUT_MS", 60000))) << "the job did not end";
-  EXPECT_EQ(CallsDuring(300), 0) << "callbacks after the last result";
+  // A stop of the ended job is harmless; whatever came after the last result
+  // has come once Deinit returned.
+  const int32_t iStop = m_pDriver->pZynDriver_StopRecord(iHandle, 1);
+  EXPECT_TRUE(iStop == ZynDriver_Ok || iStop == ZynDriver_UnknownRecordHandle) << iStop;
+  DeinitDriver();
 
   QMutexLocker clLock(&m_clLog.clMutex);
   for (const EventCopy &stEvent : m_clLog.lstEvents)
@@ -614,10 +673,6 @@ TEST_F(DriverConformance, RecordJobDeliversResultsUntilTheLastOne)
     EXPECT_TRUE(stCopy.bValuesFinite);
   }
   EXPECT_TRUE(bAnyValid) << "no result held values";
-  clLock.unlock();
-
-  const int32_t iStop = m_pDriver->pZynDriver_StopRecord(iHandle, 1);
-  EXPECT_TRUE(iStop == ZynDriver_Ok || iStop == ZynDriver_UnknownRecordHandle) << iStop;
 }
 
 // The optional check of a record configuration: refuses null pointers, passes
@@ -655,7 +710,8 @@ TEST_F(DriverConformance, OwnCheckPassesTheJobThatRunsAndRefusesWithAReason)
   EXPECT_EQ(m_pDriver->pZynDriver_CheckRecord(&*stCfg, &*stReceiver, &pszMessage), ZynDriver_RecordFailed);
   ASSERT_NE(pszMessage, nullptr);
   EXPECT_GT(std::strlen(pszMessage), 0u);
-  EXPECT_EQ(CallsDuring(300), 0) << "a check calls nothing back";
+  DeinitDriver();
+  EXPECT_EQ(m_clLog.JobCalls(), 0) << "a check calls nothing back";
 }
 
 // The optional plan of a record configuration: refuses null pointers and a
@@ -691,7 +747,8 @@ TEST_F(DriverConformance, PlanGivesTheTimeOfOneResult)
   stPlan.iVersion = ZYN_RECORD_PLAN_VERSION;
   EXPECT_EQ(m_pDriver->pZynDriver_PlanRecord(&*stCfg, &*stReceiver, &stPlan), ZynDriver_Ok);
   EXPECT_GT(stPlan.uiResultMs, 0u);
-  EXPECT_EQ(CallsDuring(300), 0) << "a plan calls nothing back";
+  DeinitDriver();
+  EXPECT_EQ(m_clLog.JobCalls(), 0) << "a plan calls nothing back";
 }
 
 TEST_F(DriverConformance, StoppedJobAndDeinitLeaveNoCallbackBehind)
@@ -728,8 +785,9 @@ TEST_F(DriverConformance, StoppedJobAndDeinitLeaveNoCallbackBehind)
   const int32_t iStop = m_pDriver->pZynDriver_StopRecord(iHandle, 1);
   EXPECT_TRUE(iStop == ZynDriver_Ok || iStop == ZynDriver_UnknownRecordHandle) << iStop;
 
-  ASSERT_EQ(m_pDriver->pZynDriver_Deinit(), ZynDriver_Ok);
-  EXPECT_EQ(CallsDuring(500), 0) << "callbacks after ZynDriver_Deinit";
+  // Callbacks after it are counted as late until the last suite has seen
+  // every driver thread end.
+  DeinitDriver();
 }
 
 // Runs after every other suite: unloading must leave no driver thread behind.
@@ -751,7 +809,7 @@ TEST_F(DriverConformanceUnload, DeinitAndUnloadLeaveNoThreadBehind)
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_clLog.Calls() > SearchCalls(); },
                                 EnvMs("ONDAVIS_CONFORMANCE_RESULT_TIMEOUT_MS", 60000)));
   }
-  ASSERT_EQ(m_pDriver->pZynDriver_Deinit(), ZynDriver_Ok);
+  DeinitDriver();
   m_pDriver = nullptr; // nothing left for TearDown
   CDriver *pDriver = Driver();
   pDriver->clLibrary.unload(); // the library may stay mapped; its threads must not stay
@@ -765,5 +823,8 @@ TEST_F(DriverConformanceUnload, DeinitAndUnloadLeaveNoThreadBehind)
       },
       5000))
       << "threads left: " << qPrintable(QStringList(clExtra.begin(), clExtra.end()).join(' '));
+  // With no driver thread left nothing can call back any more: the late
+  // callbacks of every test's Deinit are all counted.
+  EXPECT_EQ(DriverLife().iLate.load(), 0) << "callbacks after ZynDriver_Deinit";
 }
 } // namespace
