@@ -367,23 +367,37 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   uint64_t auiLane[K];
   for (uint32_t u = 0; u < K; ++u)
     auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
-  // The 16 rows are read forward side by side, too many streams for the
-  // hardware to foresee at the short rows of small sizes: each line is asked
-  // for kAheadLines lines before it is read (the first ones up front).
-  constexpr uint32_t kLineFloats = 16, kAheadLines = 4;
+  // Groups t and t + 1 write rows rev(t) and rev(t + 1), which share their
+  // low bits: in natural order the lines of neighbouring groups fall into the
+  // same few sets of the first-level cache, and from 8192 points on the
+  // stores thrash them. From kScatterFrom points on the groups go in steps of
+  // 5 instead (odd, so every group comes once), which spreads both the rows
+  // written and the input lines read over the sets; below it the natural
+  // order, which the hardware's own prefetch follows, is faster.
+  constexpr uint32_t kScatterFrom = 16384;
+  const uint32_t uiGroupStep = uiN >= kScatterFrom ? 5 : 1;
+  const uint32_t uiGroupMask = uiGroups - 1;
+  // The 16 input rows are too many streams for the hardware to foresee, and
+  // the order above is not one it follows: the lines of the group four
+  // steps on are asked for before they are read (the first ones up front).
+  // In natural order groups that share a line ask once, four lines ahead.
+  constexpr uint32_t kLineFloats = 16;
   constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
-  constexpr uint32_t kAheadGroups = kAheadLines * kGroupsPerLine;
-  for (uint32_t t = 0; t < kAheadGroups && t < uiGroups; t += kGroupsPerLine)
+  const uint32_t uiAskEvery = uiGroupStep == 1 ? kGroupsPerLine : 1;
+  const uint32_t uiAhead = 4 * uiAskEvery;
+  for (uint32_t s = 0; s < uiAhead && s < uiGroups; s += uiAskEvery)
     for (uint32_t n = 0; n < 16; ++n)
-      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(t) + n * uiStride, 0, 3);
-  for (uint32_t t = 0; t < uiGroups; ++t)
+      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>((s * uiGroupStep) & uiGroupMask) + n * uiStride, 0, 3);
+  for (uint32_t s = 0; s < uiGroups; ++s)
   {
+    const uint32_t t = (s * uiGroupStep) & uiGroupMask;
     const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
-    if (t % kGroupsPerLine == 0 && t + kAheadGroups < uiGroups)
+    if (s % uiAskEvery == 0 && s + uiAhead < uiGroups)
     {
+      const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(((s + uiAhead) * uiGroupStep) & uiGroupMask);
 #pragma GCC unroll 16
       for (uint32_t n = 0; n < 16; ++n)
-        __builtin_prefetch(p + 2 * K * kAheadGroups + n * uiStride, 0, 3);
+        __builtin_prefetch(pfAhead + n * uiStride, 0, 3);
     }
     typename V::T v[16];
 #pragma GCC unroll 16
