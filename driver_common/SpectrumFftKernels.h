@@ -370,31 +370,35 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   // Groups t and t + 1 write rows rev(t) and rev(t + 1), which share their
   // low bits: in natural order the lines of neighbouring groups fall into the
   // same few sets of the first-level cache, and from 8192 points on the
-  // stores thrash them. From kScatterFrom points on the groups go in steps of
-  // 5 instead (odd, so every group comes once), which spreads both the rows
-  // written and the input lines read over the sets; below it the natural
-  // order, which the hardware's own prefetch follows, is faster.
-  constexpr uint32_t kScatterFrom = 16384;
-  const uint32_t uiGroupStep = uiN >= kScatterFrom ? 5 : 1;
-  const uint32_t uiGroupMask = uiGroups - 1;
-  // The 16 input rows are too many streams for the hardware to foresee, and
-  // the order above is not one it follows: the lines of the group four
-  // steps on are asked for before they are read (the first ones up front).
-  // In natural order groups that share a line ask once, four lines ahead.
-  constexpr uint32_t kLineFloats = 16;
+  // stores of eight lanes (a whole line per row and lane) thrash them. From
+  // kScatterFrom points on those input lines (each kGroupsPerLine groups
+  // wide) go in steps of 5 instead (odd, so every line comes once), which
+  // spreads both the rows written and the lines read over the sets. Below it,
+  // and with four lanes at every size, the natural order, which the
+  // hardware's own prefetch follows, measured faster.
+  constexpr uint32_t kLineFloats = 16, kScatterFrom = 16384;
   constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
-  const uint32_t uiAskEvery = uiGroupStep == 1 ? kGroupsPerLine : 1;
-  const uint32_t uiAhead = 4 * uiAskEvery;
-  for (uint32_t s = 0; s < uiAhead && s < uiGroups; s += uiAskEvery)
+  const uint32_t uiLineStep = K == 8 && uiN >= kScatterFrom ? 5 : 1;
+  const uint32_t uiLineMask = uiGroups / kGroupsPerLine - 1;
+  const auto Group = [&](uint32_t s)
+  {
+    return uiLineStep == 1 ? s
+                           : ((s / kGroupsPerLine * uiLineStep) & uiLineMask) * kGroupsPerLine + s % kGroupsPerLine;
+  };
+  // The 16 input rows are too many streams for the hardware to foresee, and
+  // the order above is not one it follows: each line is asked for four lines
+  // before it is read (the first ones up front).
+  constexpr uint32_t kAheadGroups = 4 * kGroupsPerLine;
+  for (uint32_t s = 0; s < kAheadGroups && s < uiGroups; s += kGroupsPerLine)
     for (uint32_t n = 0; n < 16; ++n)
-      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>((s * uiGroupStep) & uiGroupMask) + n * uiStride, 0, 3);
+      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(Group(s)) + n * uiStride, 0, 3);
   for (uint32_t s = 0; s < uiGroups; ++s)
   {
-    const uint32_t t = (s * uiGroupStep) & uiGroupMask;
+    const uint32_t t = Group(s);
     const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
-    if (s % uiAskEvery == 0 && s + uiAhead < uiGroups)
+    if (s % kGroupsPerLine == 0 && s + kAheadGroups < uiGroups)
     {
-      const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(((s + uiAhead) * uiGroupStep) & uiGroupMask);
+      const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(Group(s + kAheadGroups));
 #pragma GCC unroll 16
       for (uint32_t n = 0; n < 16; ++n)
         __builtin_prefetch(pfAhead + n * uiStride, 0, 3);
