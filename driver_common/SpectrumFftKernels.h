@@ -367,98 +367,98 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   uint64_t auiLane[K];
   for (uint32_t u = 0; u < K; ++u)
     auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
+  // The 16 input rows are too many streams for the hardware to foresee:
+  // each line is asked for four lines before it is read (the first ones up
+  // front). Group(s) is the group taken s-th (see below).
+  constexpr uint32_t kLineFloats = 16;
+  constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
+  constexpr uint32_t kAheadGroups = 4 * kGroupsPerLine;
+  const auto RunGroups = [&](auto Group)
+  {
+    for (uint32_t s = 0; s < kAheadGroups && s < uiGroups; s += kGroupsPerLine)
+      for (uint32_t n = 0; n < 16; ++n)
+        __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(Group(s)) + n * uiStride, 0, 3);
+    for (uint32_t s = 0; s < uiGroups; ++s)
+    {
+      const uint32_t t = Group(s);
+      const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+      if (s % kGroupsPerLine == 0 && s + kAheadGroups < uiGroups)
+      {
+        const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(Group(s + kAheadGroups));
+#pragma GCC unroll 16
+        for (uint32_t n = 0; n < 16; ++n)
+          __builtin_prefetch(pfAhead + n * uiStride, 0, 3);
+      }
+      typename V::T v[16];
+#pragma GCC unroll 16
+      for (uint32_t n = 0; n < 16; ++n)
+        v[n] = V::Load(p + n * uiStride);
+      // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
+      // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
+      if (pfWin)
+      {
+        // Samples 8 .. 15 are weighted first; 0 .. 7 in the first butterflies'
+        // fused multiply-adds.
+        const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
+#pragma GCC unroll 8
+        for (uint32_t n = 8; n < 16; ++n)
+          v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
+#pragma GCC unroll 4
+        for (uint32_t n2 = 0; n2 < 4; ++n2)
+          Dft4WeightedT<V>(v + n2, 4, V::Load(pw + n2 * uiStride), V::Load(pw + (n2 + 4) * uiStride));
+      }
+      else
+      {
+#pragma GCC unroll 4
+        for (uint32_t n2 = 0; n2 < 4; ++n2)
+          Dft4T<V>(v + n2, 4);
+      }
+      v[5] = CMul<V>(v[5], afW[1]);
+      v[6] = CMul<V>(v[6], afW[2]);
+      v[7] = CMul<V>(v[7], afW[3]);
+      v[9] = CMul<V>(v[9], afW[2]);
+      v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
+      v[11] = CMul<V>(v[11], afW[6]);
+      v[13] = CMul<V>(v[13], afW[3]);
+      v[14] = CMul<V>(v[14], afW[6]);
+      v[15] = CMul<V>(v[15], afW[9]);
+      Dft4T<V>(v, 1);
+      Dft4T<V>(v + 4, 1);
+      {
+        // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
+        const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
+        const typename V::T vS2 = V::Add(v[9], v[11]);
+        const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
+        v[8] = V::Add(vS0, vS2);
+        v[9] = V::SubI(vS1, vP);
+        v[10] = V::Sub(vS0, vS2);
+        v[11] = V::AddI(vS1, vP);
+      }
+      Dft4T<V>(v + 12, 1);
+      float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
+      if constexpr (V::kRowStore)
+        V::StoreRows(v, pfRow, auiLane);
+      else
+      {
+#pragma GCC unroll 4
+        for (uint32_t q = 0; q < 4; ++q)
+          V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+      }
+    }
+  };
   // Groups t and t + 1 write rows rev(t) and rev(t + 1), which share their
   // low bits: in natural order the lines of neighbouring groups fall into the
   // same few sets of the first-level cache, and from 8192 points on the
   // stores of eight lanes (a whole line per row and lane) thrash them. From
-  // kScatterFrom points on those input lines (each kGroupsPerLine groups
-  // wide) go in steps of 5 instead (odd, so every line comes once), which
-  // spreads both the rows written and the lines read over the sets. Below it,
-  // and with four lanes at every size, the natural order, which the
-  // hardware's own prefetch follows, measured faster.
-  constexpr uint32_t kLineFloats = 16, kScatterFrom = 16384;
-  constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
-  const uint32_t uiLineStep = K == 8 && uiN >= kScatterFrom ? 5 : 1;
-  const uint32_t uiLineMask = uiGroups / kGroupsPerLine - 1;
-  const auto Group = [&](uint32_t s)
-  {
-    return uiLineStep == 1 ? s
-                           : ((s / kGroupsPerLine * uiLineStep) & uiLineMask) * kGroupsPerLine + s % kGroupsPerLine;
-  };
-  // The 16 input rows are too many streams for the hardware to foresee, and
-  // the order above is not one it follows: each line is asked for four lines
-  // before it is read (the first ones up front).
-  constexpr uint32_t kAheadGroups = 4 * kGroupsPerLine;
-  for (uint32_t s = 0; s < kAheadGroups && s < uiGroups; s += kGroupsPerLine)
-    for (uint32_t n = 0; n < 16; ++n)
-      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(Group(s)) + n * uiStride, 0, 3);
-  for (uint32_t s = 0; s < uiGroups; ++s)
-  {
-    const uint32_t t = Group(s);
-    const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
-    if (s % kGroupsPerLine == 0 && s + kAheadGroups < uiGroups)
-    {
-      const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(Group(s + kAheadGroups));
-#pragma GCC unroll 16
-      for (uint32_t n = 0; n < 16; ++n)
-        __builtin_prefetch(pfAhead + n * uiStride, 0, 3);
-    }
-    typename V::T v[16];
-#pragma GCC unroll 16
-    for (uint32_t n = 0; n < 16; ++n)
-      v[n] = V::Load(p + n * uiStride);
-    // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
-    // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
-    if (pfWin)
-    {
-      // Samples 8 .. 15 are weighted first; 0 .. 7 in the first butterflies'
-      // fused multiply-adds.
-      const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
-#pragma GCC unroll 8
-      for (uint32_t n = 8; n < 16; ++n)
-        v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
-#pragma GCC unroll 4
-      for (uint32_t n2 = 0; n2 < 4; ++n2)
-        Dft4WeightedT<V>(v + n2, 4, V::Load(pw + n2 * uiStride), V::Load(pw + (n2 + 4) * uiStride));
-    }
-    else
-    {
-#pragma GCC unroll 4
-      for (uint32_t n2 = 0; n2 < 4; ++n2)
-        Dft4T<V>(v + n2, 4);
-    }
-    v[5] = CMul<V>(v[5], afW[1]);
-    v[6] = CMul<V>(v[6], afW[2]);
-    v[7] = CMul<V>(v[7], afW[3]);
-    v[9] = CMul<V>(v[9], afW[2]);
-    v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
-    v[11] = CMul<V>(v[11], afW[6]);
-    v[13] = CMul<V>(v[13], afW[3]);
-    v[14] = CMul<V>(v[14], afW[6]);
-    v[15] = CMul<V>(v[15], afW[9]);
-    Dft4T<V>(v, 1);
-    Dft4T<V>(v + 4, 1);
-    {
-      // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
-      const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
-      const typename V::T vS2 = V::Add(v[9], v[11]);
-      const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
-      v[8] = V::Add(vS0, vS2);
-      v[9] = V::SubI(vS1, vP);
-      v[10] = V::Sub(vS0, vS2);
-      v[11] = V::AddI(vS1, vP);
-    }
-    Dft4T<V>(v + 12, 1);
-    float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
-    if constexpr (V::kRowStore)
-      V::StoreRows(v, pfRow, auiLane);
-    else
-    {
-#pragma GCC unroll 4
-      for (uint32_t q = 0; q < 4; ++q)
-        V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
-    }
-  }
+  // kScatterFrom points on those groups go in steps of 5 instead (odd, so
+  // every group comes once), which spreads both the rows written and the
+  // input lines read over the sets. Below it, and with four lanes at every
+  // size, the natural order measured faster.
+  constexpr uint32_t kScatterFrom = 16384;
+  if (K == 8 && uiN >= kScatterFrom)
+    RunGroups([uiGroupMask = uiGroups - 1](uint32_t s) { return (s * 5) & uiGroupMask; });
+  else
+    RunGroups([](uint32_t s) { return s; });
 }
 
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
