@@ -367,9 +367,10 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   uint64_t auiLane[K];
   for (uint32_t u = 0; u < K; ++u)
     auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
-  // The 16 input rows are too many streams for the hardware to foresee:
-  // each line is asked for four lines before it is read (the first ones up
-  // front). Group(s) is the group taken s-th (see below).
+  // The 16 input rows are too many streams for the hardware to foresee, and
+  // the scattered order below is none it follows: the lines of the group
+  // four lines' worth of groups on are asked for before they are read (the
+  // first ones up front). Group(s) is the group taken s-th.
   constexpr uint32_t kLineFloats = 16;
   constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
   constexpr uint32_t kAheadGroups = 4 * kGroupsPerLine;
