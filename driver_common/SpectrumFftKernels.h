@@ -42,6 +42,21 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
   return pfStage + TwiddleIndex(j);
 }
 
+// A twiddle in registers as the table lays it out, {wr, wr} and {-wi, wi}
+// (fused kernels).
+template <class V> struct StructTw
+{
+  typename V::T vR, vI;
+};
+template <class V> inline StructTw<V> LoadTwReg(const float *pfW)
+{
+  return {V::LoadTw(pfW), V::LoadTw(pfW + kTwiddleImFloats)};
+}
+template <class V> inline typename V::T CMulTw(typename V::T vX, StructTw<V> stW)
+{
+  return V::MulAdd(V::SwapPairs(vX), stW.vI, V::Mul(vX, stW.vR));
+}
+
 // V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
 // Mul and SwapPairs ({re, im} -> {im, re} in every pair). Kernels with
 // kFused also provide MulAdd and MulSub (a * b + c and a * b - c, one
@@ -52,7 +67,7 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
   if constexpr (V::kFused)
-    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + kTwiddleImFloats), V::Mul(vX, V::LoadTw(pfW)));
+    return CMulTw<V>(vX, LoadTwReg<V>(pfW));
   else
     return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + kTwiddleImFloats)));
 }
@@ -87,17 +102,29 @@ template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, c
   }
 }
 
+// Products of twiddles in that layout need no shuffles: {ar, ar} {br, br}
+// less {-ai, ai} {-bi, bi} is {re, re}, and {ar, ar} {-bi, bi} plus
+// {-ai, ai} {br, br} is {-im, im}.
+template <class V> inline StructTw<V> TwSquare(StructTw<V> a)
+{
+  return {V::MulSub(a.vR, a.vR, V::Mul(a.vI, a.vI)), V::Mul(V::Add(a.vR, a.vR), a.vI)};
+}
+template <class V> inline StructTw<V> TwProduct(StructTw<V> a, StructTw<V> b)
+{
+  return {V::MulSub(a.vR, b.vR, V::Mul(a.vI, b.vI)), V::MulAdd(a.vR, b.vI, V::Mul(a.vI, b.vR))};
+}
+
 // The radix-4 butterfly of the fused kernels in place on v[0], v[s], v[2s],
 // v[3s] (positions j, j + h, j + 2h, j + 3h of a group of 4h): stages h and
 // 2h, with w = W(4h)^j: out = A + w^2 B + w C + w^3 D and its three
 // rotations by -i, three complex products instead of four.
 template <class V>
-inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const float *pfW2, const float *pfW3)
+inline void Radix4FusedReg(typename V::T *v, uint32_t s, StructTw<V> stW2, StructTw<V> stW, StructTw<V> stW3)
 {
   const typename V::T vA = v[0];
-  const typename V::T vB = CMul<V>(v[s], pfW1);
-  const typename V::T vC = CMul<V>(v[2 * s], pfW2);
-  const typename V::T vD = CMul<V>(v[3 * s], pfW3);
+  const typename V::T vB = CMulTw<V>(v[s], stW2);
+  const typename V::T vC = CMulTw<V>(v[2 * s], stW);
+  const typename V::T vD = CMulTw<V>(v[3 * s], stW3);
   const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
   const typename V::T vS2 = V::Add(vC, vD);
   const typename V::T vP = V::SwapPairs(V::Sub(vC, vD));
@@ -105,6 +132,11 @@ inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const f
   v[s] = V::SubI(vS1, vP);
   v[2 * s] = V::Sub(vS0, vS2);
   v[3 * s] = V::AddI(vS1, vP);
+}
+template <class V>
+inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const float *pfW2, const float *pfW3)
+{
+  Radix4FusedReg<V>(v, s, LoadTwReg<V>(pfW1), LoadTwReg<V>(pfW2), LoadTwReg<V>(pfW3));
 }
 
 // Stages h and 2h in one sweep (h >= kComplex): each quarter of a group of 4h
@@ -234,9 +266,26 @@ template <class V, uint32_t H> void StageOctT(float *pfData, uint32_t uiLen, con
 #pragma GCC unroll 8
       for (uint32_t c = 0; c < 8; ++c)
         v[c] = V::Load(p0 + c * Q);
-      Radix4Fused<V>(v, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
-      Radix4Fused<V>(v + 4, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
       const float *pfU = pfW + StageOffset(4 * H);
+      // From h = 4096 on (32768 points) the twiddle tables, 32 bytes per
+      // point, crowd the data out of the second-level cache: with eight lanes
+      // w = u^2, w^2 and w^3 come from u by three products in registers
+      // instead of three tables, within a few roundings of the tables'
+      // values (with four lanes and half the registers the tables measured
+      // faster).
+      if constexpr (H >= 4096 && K == 8)
+      {
+        const StructTw<V> stW = TwSquare<V>(LoadTwReg<V>(pfU));
+        const StructTw<V> stW2 = TwSquare<V>(stW);
+        const StructTw<V> stW3 = TwProduct<V>(stW, stW2);
+        Radix4FusedReg<V>(v, 1, stW2, stW, stW3);
+        Radix4FusedReg<V>(v + 4, 1, stW2, stW, stW3);
+      }
+      else
+      {
+        Radix4Fused<V>(v, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+        Radix4Fused<V>(v + 4, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+      }
       const typename V::T vT0 = CMul<V>(v[4], pfU);
       const typename V::T vT1 = CMul<V>(CMul<V>(v[5], pfU), afW8[0]);
       const typename V::T vP2 = V::SwapPairs(CMul<V>(v[6], pfU)); // times -i below
