@@ -223,13 +223,37 @@ template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, co
 #pragma GCC unroll 16
       for (uint32_t c = 0; c < 16; ++c)
         v[c] = V::Load(p0 + c * Q);
+      // At h = 256 the six tables the butterfly reads (60 KB) do not fit the
+      // first-level cache beside the block: with eight lanes only w = W(4h)^j
+      // (stage 2h) and the four W(16h)^(j + c h) (stage 8h) are read (20 KB),
+      // their squares and cubes made by products in registers, within a few
+      // roundings of the tables' values.
+      if constexpr (H >= 256 && K == 8)
+      {
+        const StructTw<V> stW = LoadTwReg<V>(pfW + StageOffset(2 * H));
+        const StructTw<V> stW2 = TwSquare<V>(stW);
+        const StructTw<V> stW3 = TwProduct<V>(stW, stW2);
 #pragma GCC unroll 4
-      for (uint32_t c = 0; c < 16; c += 4)
-        Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+        for (uint32_t c = 0; c < 16; c += 4)
+          Radix4FusedReg<V>(v + c, 1, stW2, stW, stW3);
 #pragma GCC unroll 4
-      for (uint32_t c = 0; c < 4; ++c)
-        Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
-                       pfW3 + StageOffset(8 * H) + c * TQ);
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+          const StructTw<V> stV = LoadTwReg<V>(pfW + StageOffset(8 * H) + c * TQ);
+          const StructTw<V> stV2 = TwSquare<V>(stV);
+          Radix4FusedReg<V>(v + c, 4, stV2, stV, TwProduct<V>(stV, stV2));
+        }
+      }
+      else
+      {
+#pragma GCC unroll 4
+        for (uint32_t c = 0; c < 16; c += 4)
+          Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+#pragma GCC unroll 4
+        for (uint32_t c = 0; c < 4; ++c)
+          Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
+                         pfW3 + StageOffset(8 * H) + c * TQ);
+      }
 #pragma GCC unroll 16
       for (uint32_t c = 0; c < 16; ++c)
         V::Store(p0 + c * Q, v[c]);
