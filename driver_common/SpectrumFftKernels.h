@@ -150,6 +150,10 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
   {
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
+    // From h = 2048 on the three tables come from the second-level cache:
+    // with eight lanes only w (stage 2h) is read, w^2 and w^3 are products in
+    // registers, within a few roundings of the tables' values.
+    const bool bDerive = K == 8 && uiHalf >= 2048;
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
       float *pfG = pfData + 2 * static_cast<uint64_t>(g);
@@ -159,8 +163,15 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
       {
         float *p0 = pfG + 2 * j;
         typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
-        Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
-        // Unrolled, so that v stays in registers (a loop kept it on the stack).
+        if (bDerive)
+        {
+          const StructTw<V> stW = LoadTwReg<V>(TwiddleAt(pfTw2H, j));
+          const StructTw<V> stW2 = TwSquare<V>(stW);
+          Radix4FusedReg<V>(v, 1, stW2, stW, TwProduct<V>(stW, stW2));
+        }
+        else
+          Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
+          // Unrolled, so that v stays in registers (a loop kept it on the stack).
 #pragma GCC unroll 4
         for (uint32_t c = 0; c < 4; ++c)
           V::Store(p0 + c * ullQ, v[c]);
