@@ -3,7 +3,7 @@
 // fused kernels), split into the steps the engine runs per block. Complex data are
 // interleaved floats (re, im). The twiddles come from the per-stage
 // recurrence (one cosine and one sine per stage), run once per size and kept,
-// so every transform uses exactly the values the recurrence yields. The
+// so every plain transform uses exactly the values the recurrence yields. The
 // butterflies of a stage are independent, so the order the plain kernels run
 // them in (cache blocking, two stages per sweep, several per vector register)
 // does not change a bit of the result; the fused kernels below trade that for
@@ -47,7 +47,9 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // radix-16, radix-8 and radix-4 butterflies with fused multiply-add: fewer
 // operations and passes, results within rounding of the plain ones. Avx512
 // runs the same butterflies eight values per register, with block sizes of
-// its own; where the processor lacks AVX-512, AvxFma is the fastest kernel.
+// its own, and where the tables outgrow a cache level it makes some twiddles
+// from others by products in its registers (within rounding of the tables);
+// where the processor lacks AVX-512, AvxFma is the fastest kernel.
 enum class EnumKernel
 {
   Baseline,

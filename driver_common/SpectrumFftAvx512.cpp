@@ -4,7 +4,9 @@
 // internal linkage, so no such code reaches the rest of the program, and the
 // engine calls it only after checking the CPU. The butterflies are those of
 // the AVX2 kernel (same fused multiply-adds), eight values at a time; at some
-// sizes they are grouped into sweeps differently (TransformAvx512).
+// sizes they are grouped into sweeps differently (TransformAvx512), and the
+// registers it has to spare make some twiddles from others instead of
+// reading their tables (SpectrumFftKernels.h).
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 

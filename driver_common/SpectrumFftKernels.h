@@ -42,6 +42,21 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
   return pfStage + TwiddleIndex(j);
 }
 
+// A twiddle in registers as the table lays it out, {wr, wr} and {-wi, wi}
+// (fused kernels).
+template <class V> struct StructTw
+{
+  typename V::T vR, vI;
+};
+template <class V> inline StructTw<V> LoadTwReg(const float *pfW)
+{
+  return {V::LoadTw(pfW), V::LoadTw(pfW + kTwiddleImFloats)};
+}
+template <class V> inline typename V::T CMulTw(typename V::T vX, StructTw<V> stW)
+{
+  return V::MulAdd(V::SwapPairs(vX), stW.vI, V::Mul(vX, stW.vR));
+}
+
 // V provides: type T holding V::kComplex complex values, Load/Store, Add, Sub,
 // Mul and SwapPairs ({re, im} -> {im, re} in every pair). Kernels with
 // kFused also provide MulAdd and MulSub (a * b + c and a * b - c, one
@@ -52,7 +67,7 @@ inline const float *TwiddleAt(const float *pfStage, uint32_t j)
 template <class V> inline typename V::T CMul(typename V::T vX, const float *pfW)
 {
   if constexpr (V::kFused)
-    return V::MulAdd(V::SwapPairs(vX), V::LoadTw(pfW + kTwiddleImFloats), V::Mul(vX, V::LoadTw(pfW)));
+    return CMulTw<V>(vX, LoadTwReg<V>(pfW));
   else
     return V::Add(V::Mul(vX, V::Load(pfW)), V::Mul(V::SwapPairs(vX), V::Load(pfW + kTwiddleImFloats)));
 }
@@ -87,17 +102,29 @@ template <class V> void StageT(float *pfData, uint32_t uiLen, uint32_t uiHalf, c
   }
 }
 
+// Products of twiddles in that layout need no shuffles: {ar, ar} {br, br}
+// less {-ai, ai} {-bi, bi} is {re, re}, and {ar, ar} {-bi, bi} plus
+// {-ai, ai} {br, br} is {-im, im}.
+template <class V> inline StructTw<V> TwSquare(StructTw<V> a)
+{
+  return {V::MulSub(a.vR, a.vR, V::Mul(a.vI, a.vI)), V::Mul(V::Add(a.vR, a.vR), a.vI)};
+}
+template <class V> inline StructTw<V> TwProduct(StructTw<V> a, StructTw<V> b)
+{
+  return {V::MulSub(a.vR, b.vR, V::Mul(a.vI, b.vI)), V::MulAdd(a.vR, b.vI, V::Mul(a.vI, b.vR))};
+}
+
 // The radix-4 butterfly of the fused kernels in place on v[0], v[s], v[2s],
 // v[3s] (positions j, j + h, j + 2h, j + 3h of a group of 4h): stages h and
 // 2h, with w = W(4h)^j: out = A + w^2 B + w C + w^3 D and its three
 // rotations by -i, three complex products instead of four.
 template <class V>
-inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const float *pfW2, const float *pfW3)
+inline void Radix4FusedReg(typename V::T *v, uint32_t s, StructTw<V> stW2, StructTw<V> stW, StructTw<V> stW3)
 {
   const typename V::T vA = v[0];
-  const typename V::T vB = CMul<V>(v[s], pfW1);
-  const typename V::T vC = CMul<V>(v[2 * s], pfW2);
-  const typename V::T vD = CMul<V>(v[3 * s], pfW3);
+  const typename V::T vB = CMulTw<V>(v[s], stW2);
+  const typename V::T vC = CMulTw<V>(v[2 * s], stW);
+  const typename V::T vD = CMulTw<V>(v[3 * s], stW3);
   const typename V::T vS0 = V::Add(vA, vB), vS1 = V::Sub(vA, vB);
   const typename V::T vS2 = V::Add(vC, vD);
   const typename V::T vP = V::SwapPairs(V::Sub(vC, vD));
@@ -105,6 +132,11 @@ inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const f
   v[s] = V::SubI(vS1, vP);
   v[2 * s] = V::Sub(vS0, vS2);
   v[3 * s] = V::AddI(vS1, vP);
+}
+template <class V>
+inline void Radix4Fused(typename V::T *v, uint32_t s, const float *pfW1, const float *pfW2, const float *pfW3)
+{
+  Radix4FusedReg<V>(v, s, LoadTwReg<V>(pfW1), LoadTwReg<V>(pfW2), LoadTwReg<V>(pfW3));
 }
 
 // Stages h and 2h in one sweep (h >= kComplex): each quarter of a group of 4h
@@ -118,6 +150,10 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
   {
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
+    // From h = 2048 on the three tables come from the second-level cache:
+    // with eight lanes only w (stage 2h) is read, w^2 and w^3 are products in
+    // registers, within a few roundings of the tables' values.
+    const bool bDerive = K == 8 && uiHalf >= 2048;
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
       float *pfG = pfData + 2 * static_cast<uint64_t>(g);
@@ -127,8 +163,15 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
       {
         float *p0 = pfG + 2 * j;
         typename V::T v[4] = {V::Load(p0), V::Load(p0 + ullQ), V::Load(p0 + 2 * ullQ), V::Load(p0 + 3 * ullQ)};
-        Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
-        // Unrolled, so that v stays in registers (a loop kept it on the stack).
+        if (bDerive)
+        {
+          const StructTw<V> stW = LoadTwReg<V>(TwiddleAt(pfTw2H, j));
+          const StructTw<V> stW2 = TwSquare<V>(stW);
+          Radix4FusedReg<V>(v, 1, stW2, stW, TwProduct<V>(stW, stW2));
+        }
+        else
+          Radix4Fused<V>(v, 1, TwiddleAt(pfTwH, j), TwiddleAt(pfTw2H, j), TwiddleAt(pfTw3, j));
+          // Unrolled, so that v stays in registers (a loop kept it on the stack).
 #pragma GCC unroll 4
         for (uint32_t c = 0; c < 4; ++c)
           V::Store(p0 + c * ullQ, v[c]);
@@ -191,13 +234,37 @@ template <class V, uint32_t H> void StageQuadT(float *pfData, uint32_t uiLen, co
 #pragma GCC unroll 16
       for (uint32_t c = 0; c < 16; ++c)
         v[c] = V::Load(p0 + c * Q);
+      // At h = 256 the six tables the butterfly reads (60 KB) do not fit the
+      // first-level cache beside the block: with eight lanes only w = W(4h)^j
+      // (stage 2h) and the four W(16h)^(j + c h) (stage 8h) are read (20 KB),
+      // their squares and cubes made by products in registers, within a few
+      // roundings of the tables' values.
+      if constexpr (H >= 256 && K == 8)
+      {
+        const StructTw<V> stW = LoadTwReg<V>(pfW + StageOffset(2 * H));
+        const StructTw<V> stW2 = TwSquare<V>(stW);
+        const StructTw<V> stW3 = TwProduct<V>(stW, stW2);
 #pragma GCC unroll 4
-      for (uint32_t c = 0; c < 16; c += 4)
-        Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+        for (uint32_t c = 0; c < 16; c += 4)
+          Radix4FusedReg<V>(v + c, 1, stW2, stW, stW3);
 #pragma GCC unroll 4
-      for (uint32_t c = 0; c < 4; ++c)
-        Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
-                       pfW3 + StageOffset(8 * H) + c * TQ);
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+          const StructTw<V> stV = LoadTwReg<V>(pfW + StageOffset(8 * H) + c * TQ);
+          const StructTw<V> stV2 = TwSquare<V>(stV);
+          Radix4FusedReg<V>(v + c, 4, stV2, stV, TwProduct<V>(stV, stV2));
+        }
+      }
+      else
+      {
+#pragma GCC unroll 4
+        for (uint32_t c = 0; c < 16; c += 4)
+          Radix4Fused<V>(v + c, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+#pragma GCC unroll 4
+        for (uint32_t c = 0; c < 4; ++c)
+          Radix4Fused<V>(v + c, 4, pfW + StageOffset(4 * H) + c * TQ, pfW + StageOffset(8 * H) + c * TQ,
+                         pfW3 + StageOffset(8 * H) + c * TQ);
+      }
 #pragma GCC unroll 16
       for (uint32_t c = 0; c < 16; ++c)
         V::Store(p0 + c * Q, v[c]);
@@ -234,9 +301,26 @@ template <class V, uint32_t H> void StageOctT(float *pfData, uint32_t uiLen, con
 #pragma GCC unroll 8
       for (uint32_t c = 0; c < 8; ++c)
         v[c] = V::Load(p0 + c * Q);
-      Radix4Fused<V>(v, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
-      Radix4Fused<V>(v + 4, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
       const float *pfU = pfW + StageOffset(4 * H);
+      // From h = 4096 on (32768 points) the twiddle tables, 32 bytes per
+      // point, crowd the data out of the second-level cache: with eight lanes
+      // w = u^2, w^2 and w^3 come from u by three products in registers
+      // instead of three tables, within a few roundings of the tables'
+      // values (with four lanes and half the registers the tables measured
+      // faster).
+      if constexpr (H >= 4096 && K == 8)
+      {
+        const StructTw<V> stW = TwSquare<V>(LoadTwReg<V>(pfU));
+        const StructTw<V> stW2 = TwSquare<V>(stW);
+        const StructTw<V> stW3 = TwProduct<V>(stW, stW2);
+        Radix4FusedReg<V>(v, 1, stW2, stW, stW3);
+        Radix4FusedReg<V>(v + 4, 1, stW2, stW, stW3);
+      }
+      else
+      {
+        Radix4Fused<V>(v, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+        Radix4Fused<V>(v + 4, 1, pfW + StageOffset(H), pfW + StageOffset(2 * H), pfW3 + StageOffset(2 * H));
+      }
       const typename V::T vT0 = CMul<V>(v[4], pfU);
       const typename V::T vT1 = CMul<V>(CMul<V>(v[5], pfU), afW8[0]);
       const typename V::T vP2 = V::SwapPairs(CMul<V>(v[6], pfU)); // times -i below
@@ -367,80 +451,99 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
   uint64_t auiLane[K];
   for (uint32_t u = 0; u < K; ++u)
     auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
-  // The 16 rows are read forward side by side, too many streams for the
-  // hardware to foresee at the short rows of small sizes: each line is asked
-  // for kAheadLines lines before it is read (the first ones up front).
-  constexpr uint32_t kLineFloats = 16, kAheadLines = 4;
+  // The 16 input rows are too many streams for the hardware to foresee, and
+  // the scattered order below is none it follows: the lines of the group
+  // four lines' worth of groups on are asked for before they are read (the
+  // first ones up front). Group(s) is the group taken s-th.
+  constexpr uint32_t kLineFloats = 16;
   constexpr uint32_t kGroupsPerLine = kLineFloats / (2 * K) ? kLineFloats / (2 * K) : 1;
-  constexpr uint32_t kAheadGroups = kAheadLines * kGroupsPerLine;
-  for (uint32_t t = 0; t < kAheadGroups && t < uiGroups; t += kGroupsPerLine)
-    for (uint32_t n = 0; n < 16; ++n)
-      __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(t) + n * uiStride, 0, 3);
-  for (uint32_t t = 0; t < uiGroups; ++t)
+  constexpr uint32_t kAheadGroups = 4 * kGroupsPerLine;
+  const auto RunGroups = [&](auto Group)
   {
-    const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
-    if (t % kGroupsPerLine == 0 && t + kAheadGroups < uiGroups)
+    for (uint32_t s = 0; s < kAheadGroups && s < uiGroups; s += kGroupsPerLine)
+      for (uint32_t n = 0; n < 16; ++n)
+        __builtin_prefetch(pfIn + 2 * K * static_cast<uint64_t>(Group(s)) + n * uiStride, 0, 3);
+    for (uint32_t s = 0; s < uiGroups; ++s)
     {
+      const uint32_t t = Group(s);
+      const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+      if (s % kGroupsPerLine == 0 && s + kAheadGroups < uiGroups)
+      {
+        const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(Group(s + kAheadGroups));
+#pragma GCC unroll 16
+        for (uint32_t n = 0; n < 16; ++n)
+          __builtin_prefetch(pfAhead + n * uiStride, 0, 3);
+      }
+      typename V::T v[16];
 #pragma GCC unroll 16
       for (uint32_t n = 0; n < 16; ++n)
-        __builtin_prefetch(p + 2 * K * kAheadGroups + n * uiStride, 0, 3);
-    }
-    typename V::T v[16];
-#pragma GCC unroll 16
-    for (uint32_t n = 0; n < 16; ++n)
-      v[n] = V::Load(p + n * uiStride);
-    // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
-    // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
-    if (pfWin)
-    {
-      // Samples 8 .. 15 are weighted first; 0 .. 7 in the first butterflies'
-      // fused multiply-adds.
-      const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
+        v[n] = V::Load(p + n * uiStride);
+      // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
+      // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
+      if (pfWin)
+      {
+        // Samples 8 .. 15 are weighted first; 0 .. 7 in the first butterflies'
+        // fused multiply-adds.
+        const float *pw = pfWin + 2 * K * static_cast<uint64_t>(t);
 #pragma GCC unroll 8
-      for (uint32_t n = 8; n < 16; ++n)
-        v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
+        for (uint32_t n = 8; n < 16; ++n)
+          v[n] = V::Mul(v[n], V::Load(pw + n * uiStride));
 #pragma GCC unroll 4
-      for (uint32_t n2 = 0; n2 < 4; ++n2)
-        Dft4WeightedT<V>(v + n2, 4, V::Load(pw + n2 * uiStride), V::Load(pw + (n2 + 4) * uiStride));
-    }
-    else
-    {
+        for (uint32_t n2 = 0; n2 < 4; ++n2)
+          Dft4WeightedT<V>(v + n2, 4, V::Load(pw + n2 * uiStride), V::Load(pw + (n2 + 4) * uiStride));
+      }
+      else
+      {
 #pragma GCC unroll 4
-      for (uint32_t n2 = 0; n2 < 4; ++n2)
-        Dft4T<V>(v + n2, 4);
-    }
-    v[5] = CMul<V>(v[5], afW[1]);
-    v[6] = CMul<V>(v[6], afW[2]);
-    v[7] = CMul<V>(v[7], afW[3]);
-    v[9] = CMul<V>(v[9], afW[2]);
-    v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
-    v[11] = CMul<V>(v[11], afW[6]);
-    v[13] = CMul<V>(v[13], afW[3]);
-    v[14] = CMul<V>(v[14], afW[6]);
-    v[15] = CMul<V>(v[15], afW[9]);
-    Dft4T<V>(v, 1);
-    Dft4T<V>(v + 4, 1);
-    {
-      // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
-      const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
-      const typename V::T vS2 = V::Add(v[9], v[11]);
-      const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
-      v[8] = V::Add(vS0, vS2);
-      v[9] = V::SubI(vS1, vP);
-      v[10] = V::Sub(vS0, vS2);
-      v[11] = V::AddI(vS1, vP);
-    }
-    Dft4T<V>(v + 12, 1);
-    float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
-    if constexpr (V::kRowStore)
-      V::StoreRows(v, pfRow, auiLane);
-    else
-    {
+        for (uint32_t n2 = 0; n2 < 4; ++n2)
+          Dft4T<V>(v + n2, 4);
+      }
+      v[5] = CMul<V>(v[5], afW[1]);
+      v[6] = CMul<V>(v[6], afW[2]);
+      v[7] = CMul<V>(v[7], afW[3]);
+      v[9] = CMul<V>(v[9], afW[2]);
+      v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
+      v[11] = CMul<V>(v[11], afW[6]);
+      v[13] = CMul<V>(v[13], afW[3]);
+      v[14] = CMul<V>(v[14], afW[6]);
+      v[15] = CMul<V>(v[15], afW[9]);
+      Dft4T<V>(v, 1);
+      Dft4T<V>(v + 4, 1);
+      {
+        // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
+        const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
+        const typename V::T vS2 = V::Add(v[9], v[11]);
+        const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
+        v[8] = V::Add(vS0, vS2);
+        v[9] = V::SubI(vS1, vP);
+        v[10] = V::Sub(vS0, vS2);
+        v[11] = V::AddI(vS1, vP);
+      }
+      Dft4T<V>(v + 12, 1);
+      float *pfRow = pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]);
+      if constexpr (V::kRowStore)
+        V::StoreRows(v, pfRow, auiLane);
+      else
+      {
 #pragma GCC unroll 4
-      for (uint32_t q = 0; q < 4; ++q)
-        V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+        for (uint32_t q = 0; q < 4; ++q)
+          V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, auiLane);
+      }
     }
-  }
+  };
+  // Groups t and t + 1 write rows rev(t) and rev(t + 1), which share their
+  // low bits: in natural order the lines of neighbouring groups fall into the
+  // same few sets of the first-level cache, and from 8192 points on the
+  // stores of eight lanes (a whole line per row and lane) thrash them. From
+  // kScatterFrom points on those groups go in steps of 5 instead (odd, so
+  // every group comes once), which spreads both the rows written and the
+  // input lines read over the sets. Below it, and with four lanes at every
+  // size, the natural order measured faster.
+  constexpr uint32_t kScatterFrom = 16384;
+  if (K == 8 && uiN >= kScatterFrom)
+    RunGroups([uiGroupMask = uiGroups - 1](uint32_t s) { return (s * 5) & uiGroupMask; });
+  else
+    RunGroups([](uint32_t s) { return s; });
 }
 
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
