@@ -238,8 +238,12 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   // The stopped job ended before this one ran, without a last result.
   EXPECT_TRUE(NoResultAfter(21, 22)) << "results after the stop";
   for (const auto &stResult : m_clLog.Results())
+  {
     if (stResult.uiJobSeq == 21)
+    {
       EXPECT_EQ(stResult.stResult.ucLast, 0);
+    }
+  }
   // Nothing follows the last result: the next job's result comes after all of it.
   Start(Job(clList[0], 23, 1));
   ASSERT_TRUE(WaitResults(23, 1));

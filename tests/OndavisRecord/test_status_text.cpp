@@ -16,7 +16,7 @@ constexpr quint32 Temporary = 0xFFFFFFFFu;
 StructStatusJob Job(const char *pszName, const char *pszReceiver, int eState, quint32 ulAssign, quint32 ulSdrNr,
                     bool bSilent = false)
 {
-  return {QString::fromLatin1(pszName), QString::fromLatin1(pszReceiver), eState, ulAssign, ulSdrNr, bSilent};
+  return {QString::fromLatin1(pszName), QString::fromLatin1(pszReceiver), eState, ulAssign, ulSdrNr, bSilent, false, QString()};
 }
 
 struct TextCase

@@ -210,7 +210,9 @@ TEST(CarrierSearch, StrongToneIsOneCarrierAtItsFrequency)
           // The spectrum runs from -rate / 2 (bin 0) up: frequencies from there.
           EXPECT_NEAR(double(stFound.clAll[0].ullCenter), kRate / 2 + dToneHz, 0.1 * dBin);
           if (bWeak)
+          {
             EXPECT_NEAR(double(stFound.clAll[1].ullCenter), kRate / 2 + dWeakHz, 0.1 * dBin);
+          }
         }
 }
 } // namespace
