@@ -267,6 +267,9 @@ void CSdrCorrection::Set_Turn(double dTurnsPerSample)
   if (m_bTurnMade && dTurnsPerSample == m_dTurn)
     return;
   m_dTurn = dTurnsPerSample;
+  const double dBlockAngle = 2.0 * kPi * std::fmod(m_dTurn * double(kTurnBlock), 1.0);
+  m_dBlockC = std::cos(dBlockAngle);
+  m_dBlockS = std::sin(dBlockAngle);
   m_bTurnMade = m_pfTurn != nullptr;
   if (!m_pfTurn)
     return;
@@ -297,7 +300,8 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   if (m_ullSteps == 0)
   {
     // The same tuning again: only the phase and the differences start anew.
-    m_dPhase = 0.0;
+    m_dPhaseC = 1.0;
+    m_dPhaseS = 0.0;
     m_bChainStart = true;
     return;
   }
@@ -373,7 +377,8 @@ const double *CSdrCorrection::Raw_Dc_Weights(uint32_t n)
 
 void CSdrCorrection::Raw_Restart()
 {
-  m_dPhase = 0.0;
+  m_dPhaseC = 1.0;
+  m_dPhaseS = 0.0;
   m_ullSeen = 0;
   m_bChainStart = true;
   m_dDcI = m_dDcQ = 0.0;
@@ -556,9 +561,23 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
 
 void CSdrCorrection::Raw_Turn_Block(uint32_t uiBlock, float &fC, float &fS)
 {
-  fC = float(std::cos(2.0 * kPi * m_dPhase));
-  fS = float(std::sin(2.0 * kPi * m_dPhase));
-  m_dPhase = std::fmod(m_dPhase + double(uiBlock) * m_dTurn, 1.0);
+  fC = float(m_dPhaseC);
+  fS = float(m_dPhaseS);
+  // The phase runs on by a whole block's turn, known since Set_Turn; only a
+  // piece's last part block needs a sine and cosine of its own.
+  double dC = m_dBlockC, dS = m_dBlockS;
+  if (uiBlock != kTurnBlock)
+  {
+    const double dAngle = 2.0 * kPi * std::fmod(m_dTurn * double(uiBlock), 1.0);
+    dC = std::cos(dAngle);
+    dS = std::sin(dAngle);
+  }
+  const double dNextC = m_dPhaseC * dC - m_dPhaseS * dS, dNextS = m_dPhaseS * dC + m_dPhaseC * dS;
+  // Back onto the unit circle (to first order, enough for a rounding's
+  // drift): over a long dwell the products' roundings would change the level.
+  const double dNorm = 1.5 - 0.5 * (dNextC * dNextC + dNextS * dNextS);
+  m_dPhaseC = dNextC * dNorm;
+  m_dPhaseS = dNextS * dNorm;
 }
 
 void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink)

@@ -219,11 +219,12 @@ private:
 
   // The turn's phasors over one block of kTurnBlock samples, interleaved
   // (exp(j 2 pi turn n)), which the kernels multiply by the phase the block
-  // starts at (in turns, kept in double).
+  // starts at (a phasor kept in double).
   std::unique_ptr<float[]> m_pfTurn;
   double m_dTurn = 0.0;
-  bool m_bTurnMade = false; // m_pfTurn holds the phasors of m_dTurn
-  double m_dPhase = 0.0;
+  bool m_bTurnMade = false;                // m_pfTurn holds the phasors of m_dTurn
+  double m_dBlockC = 1.0, m_dBlockS = 0.0; // the turn over kTurnBlock samples
+  double m_dPhaseC = 1.0, m_dPhaseS = 0.0;
   uint64_t m_ullSampleRate = 0;
   uint64_t m_ullSeen = 0; // samples since the last reset
   double m_dDcI = 0.0, m_dDcQ = 0.0;

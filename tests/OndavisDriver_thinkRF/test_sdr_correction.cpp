@@ -329,36 +329,49 @@ TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
 
 // Every retune sets the turn again. Set unchanged, changed or changed back,
 // the samples are turned by the turn last set, from phase zero at the
-// dwell's first sample and on across the turn's blocks, with the plain and
-// the wide kernels.
+// dwell's first sample and on across the turn's blocks (whole and part ones,
+// over a long dwell too), with the plain and the wide kernels.
 TEST(SdrCorrection, SamplesTurnByTheTurnLastSet)
 {
-  constexpr double kTone = 0.0371;   // turns per sample
-  constexpr uint32_t kCount = 3000;  // the turn's blocks and a part of one
+  constexpr double kTone = 0.0371; // turns per sample
   constexpr double kAmplitude = 1000.0;
+  struct StructDwell
+  {
+    double dTurn;
+    uint32_t uiCount, uiChunk;
+  };
+  const StructDwell asDwells[] = {{0.1, 3000, 3000},     {0.1, 3000, 3000},     {0.23, 3000, 3000},
+                                  {0.1, 3000, 3000},     {-0.07, 3000, 3000},   {0.0, 3000, 3000},
+                                  {0.0, 3000, 3000},     {0.1, 3000, 3000},     {0.1234567, 1u << 22, 100003}};
   for (bool bScalar : {true, false})
   {
     CSdrCorrection clCorrection;
     clCorrection.Use_Scalar(bScalar);
     clCorrection.Configure(2048, 1000000);
-    for (double dTurn : {0.1, 0.1, 0.23, 0.1, -0.07, 0.0, 0.0, 0.1})
+    for (const StructDwell &sDwell : asDwells)
     {
-      SCOPED_TRACE(testing::Message() << (bScalar ? "plain" : "wide") << " turn " << dTurn);
-      clCorrection.Set_Turn(dTurn);
+      SCOPED_TRACE(testing::Message() << (bScalar ? "plain" : "wide") << " turn " << sDwell.dTurn);
+      clCorrection.Set_Turn(sDwell.dTurn);
       clCorrection.Start_Dwell(0);
-      std::vector<float> clIq(2 * size_t(kCount));
-      for (uint32_t n = 0; n < kCount; ++n)
+      std::vector<float> clIq;
+      for (uint32_t uiDone = 0; uiDone < sDwell.uiCount; uiDone += sDwell.uiChunk)
       {
-        clIq[2 * n] = float(kAmplitude * std::cos(2.0 * M_PI * kTone * n));
-        clIq[2 * n + 1] = float(kAmplitude * std::sin(2.0 * M_PI * kTone * n));
-      }
-      clCorrection.Correct(clIq.data(), kCount);
-      // What the DC estimate takes of the tone's part turns stays below 1 %.
-      for (uint32_t n = 0; n < kCount; ++n)
-      {
-        const double dAngle = 2.0 * M_PI * std::fmod((kTone + dTurn) * n, 1.0);
-        ASSERT_NEAR(clIq[2 * n], kAmplitude * std::cos(dAngle), 0.01 * kAmplitude) << "at " << n;
-        ASSERT_NEAR(clIq[2 * n + 1], kAmplitude * std::sin(dAngle), 0.01 * kAmplitude) << "at " << n;
+        const uint32_t uiCount = std::min(sDwell.uiChunk, sDwell.uiCount - uiDone);
+        clIq.resize(2 * size_t(uiCount));
+        for (uint32_t i = 0; i < uiCount; ++i)
+        {
+          const double dAngle = 2.0 * M_PI * std::fmod(kTone * (uiDone + i), 1.0);
+          clIq[2 * i] = float(kAmplitude * std::cos(dAngle));
+          clIq[2 * i + 1] = float(kAmplitude * std::sin(dAngle));
+        }
+        clCorrection.Correct(clIq.data(), uiCount);
+        // What the DC estimate takes of the tone's part turns stays below 1 %.
+        for (uint32_t i = 0; i < uiCount; ++i)
+        {
+          const double dAngle = 2.0 * M_PI * std::fmod((kTone + sDwell.dTurn) * (uiDone + i), 1.0);
+          ASSERT_NEAR(clIq[2 * i], kAmplitude * std::cos(dAngle), 0.01 * kAmplitude) << "at " << uiDone + i;
+          ASSERT_NEAR(clIq[2 * i + 1], kAmplitude * std::sin(dAngle), 0.01 * kAmplitude) << "at " << uiDone + i;
+        }
       }
     }
   }
