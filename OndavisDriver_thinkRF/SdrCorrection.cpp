@@ -81,27 +81,41 @@ void AddTailSums(const int16_t *psIq, uint32_t n, uint32_t uiCount, StructSums &
   TailOf(psIq, n, uiCount, sSums, bIndexed);
 }
 
-void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
+namespace
+{
+// The phasor of sample n: pfTurn[n] x (fC + j fS).
+inline void PhasorAt(const float *pfTurn, uint32_t n, float fC, float fS, float &fPc, float &fPs)
+{
+  const float fTc = pfTurn[2 * n], fTs = pfTurn[2 * n + 1];
+  fPc = fTc * fC - fTs * fS;
+  fPs = fTs * fC + fTc * fS;
+}
+} // namespace
+
+void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn, float fC,
+                 float fS)
 {
   for (uint32_t n = 0; n < uiCount; ++n)
   {
     const float fI = pfIq[2 * n] - fDcI;
     const float fQ = (pfIq[2 * n + 1] - fDcQ) * fGain;
-    const float fC = pfPhasors[2 * n], fS = pfPhasors[2 * n + 1];
-    pfIq[2 * n] = fI * fC - fQ * fS;
-    pfIq[2 * n + 1] = fQ * fC + fI * fS;
+    float fPc, fPs;
+    PhasorAt(pfTurn, n, fC, fS, fPc, fPs);
+    pfIq[2 * n] = fI * fPc - fQ * fPs;
+    pfIq[2 * n + 1] = fQ * fPc + fI * fPs;
   }
 }
 
-void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                     const float *pfWindow, float *pfOut)
+void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                     float fC, float fS, const float *pfWindow, float *pfOut)
 {
   for (uint32_t n = 0; n < uiCount; ++n)
   {
     const float fI = float(psIq[2 * n]) - fDcI;
     const float fQ = (float(psIq[2 * n + 1]) - fDcQ) * fGain;
-    const float fC = pfPhasors[2 * n], fS = pfPhasors[2 * n + 1];
-    float fRe = fI * fC - fQ * fS, fIm = fQ * fC + fI * fS;
+    float fPc, fPs;
+    PhasorAt(pfTurn, n, fC, fS, fPc, fPs);
+    float fRe = fI * fPc - fQ * fPs, fIm = fQ * fPc + fI * fPs;
     if (pfWindow)
     {
       fRe *= pfWindow[2 * n];
@@ -109,16 +123,6 @@ void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fD
     }
     pfOut[2 * n] = fRe;
     pfOut[2 * n + 1] = fIm;
-  }
-}
-
-void TurnScalar(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut)
-{
-  for (uint32_t n = 0; n < uiCount; ++n)
-  {
-    const float fTc = pfTurn[2 * n], fTs = pfTurn[2 * n + 1];
-    pfOut[2 * n] = fTc * fC - fTs * fS;
-    pfOut[2 * n + 1] = fTs * fC + fTc * fS;
   }
 }
 
@@ -142,15 +146,6 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-void Turn(bool bScalar, const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut)
-{
-#if defined(__GNUC__) && defined(__x86_64__)
-  if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::TurnAvx2(pfTurn, uiCount, fC, fS, pfOut);
-#endif
-  SdrCorrectionKernel::TurnScalar(pfTurn, uiCount, fC, fS, pfOut);
-}
-
 // The widest kernel the processor runs, unless the plain one is asked for.
 template <typename T>
 void Sums(bool bScalar, const T *pIq, uint32_t uiCount, float fPrevI, float fPrevQ,
@@ -166,27 +161,28 @@ void Sums(bool bScalar, const T *pIq, uint32_t uiCount, float fPrevI, float fPre
   SdrCorrectionKernel::SumsScalar(pIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
-void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
+void Apply(bool bScalar, float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+           float fC, float fS)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
   if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::ApplyAvx2(pfIq, uiCount, fDcI, fDcQ, fGain, pfPhasors);
+    return SdrCorrectionKernel::ApplyAvx2(pfIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS);
 #endif
   (void)bScalar;
-  SdrCorrectionKernel::ApplyScalar(pfIq, uiCount, fDcI, fDcQ, fGain, pfPhasors);
+  SdrCorrectionKernel::ApplyScalar(pfIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS);
 }
 
 void ApplyInto(bool bScalar, const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain,
-               const float *pfPhasors, const float *pfWindow, float *pfOut)
+               const float *pfTurn, float fC, float fS, const float *pfWindow, float *pfOut)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
   if (!bScalar && SdrCorrectionKernel::HasAvx512())
-    return SdrCorrectionKernel::ApplyIntoAvx512(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+    return SdrCorrectionKernel::ApplyIntoAvx512(psIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS, pfWindow, pfOut);
   if (!bScalar && SdrCorrectionKernel::HasAvx2())
-    return SdrCorrectionKernel::ApplyIntoAvx2(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+    return SdrCorrectionKernel::ApplyIntoAvx2(psIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS, pfWindow, pfOut);
 #endif
   (void)bScalar;
-  SdrCorrectionKernel::ApplyIntoScalar(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+  SdrCorrectionKernel::ApplyIntoScalar(psIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS, pfWindow, pfOut);
 }
 
 // Dolph-Chebyshev weights of n samples (n >= 2) whose sidelobes lie
@@ -258,8 +254,6 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
   if (!m_pdDwellMeans || !m_pdDcWeights || !m_pucWeightsReady)
     m_pSteps.reset();
   m_ullSteps = m_pSteps ? ullSteps : 0;
-  if (!m_pfPhasors)
-    m_pfPhasors.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
   if (!m_pfTurn)
     m_pfTurn.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
   // exp(j pi n / N): moves the spectrum up by half a bin.
@@ -269,7 +263,14 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
 
 void CSdrCorrection::Set_Turn(double dTurnsPerSample)
 {
+  // A single tuning is set to the same turn at every step: its table stays.
+  if (m_bTurnMade && dTurnsPerSample == m_dTurn)
+    return;
   m_dTurn = dTurnsPerSample;
+  const double dBlockAngle = 2.0 * kPi * std::fmod(m_dTurn * double(kTurnBlock), 1.0);
+  m_dBlockC = std::cos(dBlockAngle);
+  m_dBlockS = std::sin(dBlockAngle);
+  m_bTurnMade = m_pfTurn != nullptr;
   if (!m_pfTurn)
     return;
   for (uint32_t n = 0; n < kTurnBlock; ++n)
@@ -299,7 +300,8 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   if (m_ullSteps == 0)
   {
     // The same tuning again: only the phase and the differences start anew.
-    m_dPhase = 0.0;
+    m_dPhaseC = 1.0;
+    m_dPhaseS = 0.0;
     m_bChainStart = true;
     return;
   }
@@ -375,7 +377,8 @@ const double *CSdrCorrection::Raw_Dc_Weights(uint32_t n)
 
 void CSdrCorrection::Raw_Restart()
 {
-  m_dPhase = 0.0;
+  m_dPhaseC = 1.0;
+  m_dPhaseS = 0.0;
   m_ullSeen = 0;
   m_bChainStart = true;
   m_dDcI = m_dDcQ = 0.0;
@@ -438,7 +441,7 @@ uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
 
 void CSdrCorrection::Correct(float *pfIq, uint32_t uiCount)
 {
-  if (!pfIq || !m_pfPhasors || !m_pfTurn)
+  if (!pfIq || !m_pfTurn)
     return;
   for (uint32_t uiDone = 0; uiDone < uiCount;)
   {
@@ -452,7 +455,7 @@ void CSdrCorrection::Correct_Into(const int16_t *psIq, uint32_t uiCount, ISdrSam
 {
   if (!psIq)
     return;
-  if (!m_pfPhasors || !m_pfTurn)
+  if (!m_pfTurn)
   {
     // No phasor table: the samples go in as they are, as Correct leaves them.
     for (uint32_t uiDone = 0; uiDone < uiCount;)
@@ -463,7 +466,8 @@ void CSdrCorrection::Correct_Into(const int16_t *psIq, uint32_t uiCount, ISdrSam
       if (!pfOut || uiRoom == 0)
         return;
       const uint32_t uiRun = std::min({uiCount - uiDone, uiRoom, kUnitPeriod});
-      ApplyInto(m_bScalar, psIq + 2 * size_t(uiDone), uiRun, 0.0f, 0.0f, 1.0f, UnitPhasors(), pfWindow, pfOut);
+      ApplyInto(m_bScalar, psIq + 2 * size_t(uiDone), uiRun, 0.0f, 0.0f, 1.0f, UnitPhasors(), 1.0f, 0.0f, pfWindow,
+                pfOut);
       clSink.Sink_Filled(uiRun);
       uiDone += uiRun;
     }
@@ -546,22 +550,34 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
   Raw_Take_Sums(sSums, uiCount, pfIq[2 * size_t(uiCount - 1)], pfIq[2 * size_t(uiCount - 1) + 1]);
 
   const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
-  // Block by block, applied while the block's phasors are in the cache.
   for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
     const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
-    Apply(m_bScalar, pfIq + 2 * size_t(uiFirst), uiBlock, fDcI, fDcQ, fGain, Raw_Turn_Block(uiBlock));
+    float fC, fS;
+    Raw_Turn_Block(uiBlock, fC, fS);
+    Apply(m_bScalar, pfIq + 2 * size_t(uiFirst), uiBlock, fDcI, fDcQ, fGain, m_pfTurn.get(), fC, fS);
   }
 }
 
-const float *CSdrCorrection::Raw_Turn_Block(uint32_t uiBlock)
+void CSdrCorrection::Raw_Turn_Block(uint32_t uiBlock, float &fC, float &fS)
 {
-  // The turn's own phasors times the phase the block starts at.
-  float *pfPhasor = m_pfPhasors.get();
-  Turn(m_bScalar, m_pfTurn.get(), uiBlock, float(std::cos(2.0 * kPi * m_dPhase)), float(std::sin(2.0 * kPi * m_dPhase)),
-       pfPhasor);
-  m_dPhase = std::fmod(m_dPhase + double(uiBlock) * m_dTurn, 1.0);
-  return pfPhasor;
+  fC = float(m_dPhaseC);
+  fS = float(m_dPhaseS);
+  // The phase runs on by a whole block's turn, known since Set_Turn; only a
+  // piece's last part block needs a sine and cosine of its own.
+  double dC = m_dBlockC, dS = m_dBlockS;
+  if (uiBlock != kTurnBlock)
+  {
+    const double dAngle = 2.0 * kPi * std::fmod(m_dTurn * double(uiBlock), 1.0);
+    dC = std::cos(dAngle);
+    dS = std::sin(dAngle);
+  }
+  const double dNextC = m_dPhaseC * dC - m_dPhaseS * dS, dNextS = m_dPhaseS * dC + m_dPhaseC * dS;
+  // Back onto the unit circle (to first order, enough for a rounding's
+  // drift): over a long dwell the products' roundings would change the level.
+  const double dNorm = 1.5 - 0.5 * (dNextC * dNextC + dNextS * dNextS);
+  m_dPhaseC = dNextC * dNorm;
+  m_dPhaseS = dNextS * dNorm;
 }
 
 void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink)
@@ -583,7 +599,8 @@ void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCoun
   for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
     const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
-    const float *pfPhasor = Raw_Turn_Block(uiBlock);
+    float fC, fS;
+    Raw_Turn_Block(uiBlock, fC, fS);
     for (uint32_t uiDone = 0; uiDone < uiBlock;)
     {
       uint32_t uiRoom = 0;
@@ -594,7 +611,7 @@ void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCoun
       if (bTaken)
       {
         ApplyInto(m_bScalar, psIq + 2 * (size_t(uiFirst) + uiDone), uiRun, fDcI, fDcQ, fGain,
-                  pfPhasor + 2 * size_t(uiDone), pfWindow, pfOut);
+                  m_pfTurn.get() + 2 * size_t(uiDone), fC, fS, pfWindow, pfOut);
         clSink.Sink_Filled(uiRun);
       }
       uiDone += uiRun;

@@ -84,30 +84,31 @@ void SumsScalar(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrev
 // indices counted from the chunk's first sample: the wide kernels' tails.
 void AddTailSums(const float *pfIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed);
 void AddTailSums(const int16_t *psIq, uint32_t n, uint32_t uiCount, StructSums &sSums, bool bIndexed);
-// I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor
-// pfPhasors[n] (interleaved cos, sin) for sample n.
-void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
+// I = I - fDcI, Q = (Q - fDcQ) x fGain, then (I + jQ) x the phasor of
+// sample n: pfTurn[n] (interleaved cos, sin) x (fC + j fS), the phase the
+// block starts at. The phasor is made in the registers: a table of the
+// block's phasors would be written and read again for every block.
+void ApplyScalar(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn, float fC,
+                 float fS);
 // The same from 16-bit samples into pfOut, each corrected sample then
 // weighted by the window pair pfWindow[2n], pfWindow[2n + 1] (null: none):
 // conversion, correction and window in one pass.
-void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                     const float *pfWindow, float *pfOut);
-// pfOut[n] = pfTurn[n] x (fC + j fS), interleaved (cos, sin).
-void TurnScalar(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut);
+void ApplyIntoScalar(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                     float fC, float fS, const float *pfWindow, float *pfOut);
 #if defined(__GNUC__) && defined(__x86_64__)
-void TurnAvx2(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut);
 void SumsAvx2(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums, bool bIndexed = true);
 void SumsAvx2(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
               bool bIndexed = true);
-void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors);
-void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                   const float *pfWindow, float *pfOut);
+void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn, float fC,
+               float fS);
+void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                   float fC, float fS, const float *pfWindow, float *pfOut);
 void SumsAvx512(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
                 bool bIndexed = true);
 void SumsAvx512(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
                 bool bIndexed = true);
-void ApplyIntoAvx512(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                     const float *pfWindow, float *pfOut);
+void ApplyIntoAvx512(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                     float fC, float fS, const float *pfWindow, float *pfOut);
 #endif
 // True when this processor runs the AVX2 (with FMA) or the AVX-512 (F, BW,
 // DQ, VL) kernels (tests compare each with the plain ones).
@@ -210,18 +211,20 @@ private:
   void Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink);
   // Takes a piece's sums into the estimates; fLastI, fLastQ: its last sample.
   void Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums, uint32_t uiCount, float fLastI, float fLastQ);
-  // The phasors of the next uiBlock (<= kTurnBlock) samples; the phase runs on.
-  const float *Raw_Turn_Block(uint32_t uiBlock);
+  // The phase the next uiBlock (<= kTurnBlock) samples start at, as
+  // (fC, fS); the phase runs on.
+  void Raw_Turn_Block(uint32_t uiBlock, float &fC, float &fS);
   // Gain, phase and the stream's running DC start again.
   void Raw_Restart();
 
-  // Phasors of one block of kTurnBlock samples, interleaved: the turn's own
-  // (m_pfTurn, exp(j 2 pi turn n)) times the phase the block starts at (in
-  // turns, kept in double).
-  std::unique_ptr<float[]> m_pfPhasors;
+  // The turn's phasors over one block of kTurnBlock samples, interleaved
+  // (exp(j 2 pi turn n)), which the kernels multiply by the phase the block
+  // starts at (a phasor kept in double).
   std::unique_ptr<float[]> m_pfTurn;
   double m_dTurn = 0.0;
-  double m_dPhase = 0.0;
+  bool m_bTurnMade = false;                // m_pfTurn holds the phasors of m_dTurn
+  double m_dBlockC = 1.0, m_dBlockS = 0.0; // the turn over kTurnBlock samples
+  double m_dPhaseC = 1.0, m_dPhaseS = 0.0;
   uint64_t m_ullSampleRate = 0;
   uint64_t m_ullSeen = 0; // samples since the last reset
   double m_dDcI = 0.0, m_dDcQ = 0.0;

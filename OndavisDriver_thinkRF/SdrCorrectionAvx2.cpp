@@ -69,36 +69,23 @@ void SumsAvx2(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ,
   SumsWideOf<VecAvx2>(psIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
-void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors)
+void ApplyAvx2(float *pfIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn, float fC,
+               float fS)
 {
-  const CTurn<VecAvx2> clTurn(fDcI, fDcQ, fGain);
+  const CTurn<VecAvx2> clTurn(fDcI, fDcQ, fGain, fC, fS);
   uint32_t n = 0;
   for (; n + 4 <= uiCount; n += 4)
   {
     float *p = pfIq + 2 * size_t(n);
-    VecAvx2::Store(p, clTurn(VecAvx2::Load(p), pfPhasors + 2 * size_t(n)));
+    VecAvx2::Store(p, clTurn(VecAvx2::Load(p), pfTurn + 2 * size_t(n)));
   }
-  ApplyScalar(pfIq + 2 * size_t(n), uiCount - n, fDcI, fDcQ, fGain, pfPhasors + 2 * size_t(n));
+  ApplyScalar(pfIq + 2 * size_t(n), uiCount - n, fDcI, fDcQ, fGain, pfTurn + 2 * size_t(n), fC, fS);
 }
 
-void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                   const float *pfWindow, float *pfOut)
+void ApplyIntoAvx2(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                   float fC, float fS, const float *pfWindow, float *pfOut)
 {
-  ApplyIntoWide<VecAvx2>(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
-}
-
-void TurnAvx2(const float *pfTurn, uint32_t uiCount, float fC, float fS, float *pfOut)
-{
-  const __m256 vCos = _mm256_set1_ps(fC), vSin = _mm256_set1_ps(fS);
-  uint32_t n = 0;
-  for (; n + 4 <= uiCount; n += 4)
-  {
-    const __m256 v = _mm256_loadu_ps(pfTurn + 2 * size_t(n)); // (a, b)
-    const __m256 vSwap = _mm256_permute_ps(v, 0xB1);          // (b, a)
-    // (a c - b s, b c + a s)
-    _mm256_storeu_ps(pfOut + 2 * size_t(n), _mm256_fmaddsub_ps(v, vCos, _mm256_mul_ps(vSwap, vSin)));
-  }
-  TurnScalar(pfTurn + 2 * size_t(n), uiCount - n, fC, fS, pfOut + 2 * size_t(n));
+  ApplyIntoWide<VecAvx2>(psIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS, pfWindow, pfOut);
 }
 } // namespace SdrCorrectionKernel
 

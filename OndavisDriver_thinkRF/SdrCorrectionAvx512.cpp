@@ -81,10 +81,10 @@ void SumsAvx512(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrev
   SumsWideOf<VecAvx512>(psIq, uiCount, fPrevI, fPrevQ, sSums, bIndexed);
 }
 
-void ApplyIntoAvx512(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                     const float *pfWindow, float *pfOut)
+void ApplyIntoAvx512(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                     float fC, float fS, const float *pfWindow, float *pfOut)
 {
-  ApplyIntoWide<VecAvx512>(psIq, uiCount, fDcI, fDcQ, fGain, pfPhasors, pfWindow, pfOut);
+  ApplyIntoWide<VecAvx512>(psIq, uiCount, fDcI, fDcQ, fGain, pfTurn, fC, fS, pfWindow, pfOut);
 }
 } // namespace SdrCorrectionKernel
 

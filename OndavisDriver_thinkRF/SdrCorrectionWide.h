@@ -89,33 +89,38 @@ void SumsWideOf(const TIn *pIq, uint32_t uiCount, float fPrevI, float fPrevQ, Sd
 }
 
 // The correction of a register of samples: (v - dc) x (1, gain), turned by
-// the phasors at pfPhasors: (a c - b s, b c + a s).
+// the phasors pfTurn[n] x (c + j s) of the block's start phase, both
+// complex products as (a c - b s, b c + a s).
 template <class V> struct CTurn
 {
-  typename V::T vDc, vScale;
-  CTurn(float fDcI, float fDcQ, float fGain) : vDc(V::Pairs(fDcI, fDcQ)), vScale(V::Pairs(1.0f, fGain)) {}
-  typename V::T operator()(typename V::T v, const float *pfPhasors) const
+  typename V::T vDc, vScale, vCos, vSin;
+  CTurn(float fDcI, float fDcQ, float fGain, float fC, float fS)
+      : vDc(V::Pairs(fDcI, fDcQ)), vScale(V::Pairs(1.0f, fGain)), vCos(V::Pairs(fC, fC)), vSin(V::Pairs(fS, fS))
+  {
+  }
+  typename V::T operator()(typename V::T v, const float *pfTurn) const
   {
     const typename V::T vAb = V::Mul(V::Sub(v, vDc), vScale);
-    const typename V::T vPh = V::Load(pfPhasors);
+    const typename V::T vTurn = V::Load(pfTurn);
+    const typename V::T vPh = V::MulAddSub(vTurn, vCos, V::Mul(V::SwapPairs(vTurn), vSin));
     return V::MulAddSub(vAb, V::DupEven(vPh), V::Mul(V::SwapPairs(vAb), V::DupOdd(vPh)));
   }
 };
 
 // ApplyIntoScalar K samples at a time.
 template <class V>
-void ApplyIntoWide(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfPhasors,
-                   const float *pfWindow, float *pfOut)
+void ApplyIntoWide(const int16_t *psIq, uint32_t uiCount, float fDcI, float fDcQ, float fGain, const float *pfTurn,
+                   float fC, float fS, const float *pfWindow, float *pfOut)
 {
-  const CTurn<V> clTurn(fDcI, fDcQ, fGain);
+  const CTurn<V> clTurn(fDcI, fDcQ, fGain, fC, fS);
   uint32_t n = 0;
   for (; n + V::kSamples <= uiCount; n += V::kSamples)
   {
-    typename V::T v = clTurn(V::Load(psIq + 2 * size_t(n)), pfPhasors + 2 * size_t(n));
+    typename V::T v = clTurn(V::Load(psIq + 2 * size_t(n)), pfTurn + 2 * size_t(n));
     if (pfWindow)
       v = V::Mul(v, V::Load(pfWindow + 2 * size_t(n)));
     V::Store(pfOut + 2 * size_t(n), v);
   }
-  SdrCorrectionKernel::ApplyIntoScalar(psIq + 2 * size_t(n), uiCount - n, fDcI, fDcQ, fGain, pfPhasors + 2 * size_t(n),
-                                       pfWindow ? pfWindow + 2 * size_t(n) : nullptr, pfOut + 2 * size_t(n));
+  SdrCorrectionKernel::ApplyIntoScalar(psIq + 2 * size_t(n), uiCount - n, fDcI, fDcQ, fGain, pfTurn + 2 * size_t(n), fC,
+                                       fS, pfWindow ? pfWindow + 2 * size_t(n) : nullptr, pfOut + 2 * size_t(n));
 }

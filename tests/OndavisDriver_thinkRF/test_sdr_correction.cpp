@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_sdr_correction_cpp
@@ -66,21 +67,28 @@ TEST(SdrCorrection, FastKernelsMatchThePlainOnes)
       clPhasors[2 * i + 1] = float(std::sin(0.37 * i));
     }
     std::vector<float> clPlain = clIq, clFast = clIq;
-    SdrCorrectionKernel::ApplyScalar(clPlain.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data());
-    SdrCorrectionKernel::ApplyAvx2(clFast.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data());
+    SdrCorrectionKernel::ApplyScalar(clPlain.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data(), 1.0f, 0.0f);
+    SdrCorrectionKernel::ApplyAvx2(clFast.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data(), 1.0f, 0.0f);
     for (size_t i = 0; i < clPlain.size(); ++i)
       ASSERT_NEAR(clFast[i], clPlain[i], 1e-3f) << uiCount << " at " << i;
 
-    // The phasors of a turn block times its start phase.
-    std::vector<float> clTurnPlain(2 * size_t(uiCount)), clTurnFast(2 * size_t(uiCount));
-    SdrCorrectionKernel::TurnScalar(clPhasors.data(), uiCount, 0.6f, -0.8f, clTurnPlain.data());
-    SdrCorrectionKernel::TurnAvx2(clPhasors.data(), uiCount, 0.6f, -0.8f, clTurnFast.data());
+    // The turn's phasors times the block's start phase (0.6 - 0.8 j): the
+    // samples turned by the phasors of the sum of both angles.
+    std::vector<float> clTurned(2 * size_t(uiCount));
     for (uint32_t i = 0; i < uiCount; ++i)
     {
-      ASSERT_NEAR(clTurnPlain[2 * i], float(std::cos(0.37 * i - std::atan2(0.8, 0.6))), 1e-5f) << i;
-      ASSERT_NEAR(clTurnPlain[2 * i + 1], float(std::sin(0.37 * i - std::atan2(0.8, 0.6))), 1e-5f) << i;
-      ASSERT_NEAR(clTurnFast[2 * i], clTurnPlain[2 * i], 1e-6f) << i;
-      ASSERT_NEAR(clTurnFast[2 * i + 1], clTurnPlain[2 * i + 1], 1e-6f) << i;
+      clTurned[2 * i] = float(std::cos(0.37 * i - std::atan2(0.8, 0.6)));
+      clTurned[2 * i + 1] = float(std::sin(0.37 * i - std::atan2(0.8, 0.6)));
+    }
+    std::vector<float> clDefined = clIq, clStartPlain = clIq, clStartFast = clIq;
+    SdrCorrectionKernel::ApplyScalar(clDefined.data(), uiCount, 150.5f, -80.25f, 1.98f, clTurned.data(), 1.0f, 0.0f);
+    SdrCorrectionKernel::ApplyScalar(clStartPlain.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data(), 0.6f,
+                                     -0.8f);
+    SdrCorrectionKernel::ApplyAvx2(clStartFast.data(), uiCount, 150.5f, -80.25f, 1.98f, clPhasors.data(), 0.6f, -0.8f);
+    for (size_t i = 0; i < clDefined.size(); ++i)
+    {
+      ASSERT_NEAR(clStartPlain[i], clDefined[i], 1e-5f * 6000.0f) << uiCount << " at " << i;
+      ASSERT_NEAR(clStartFast[i], clStartPlain[i], 1e-3f) << uiCount << " at " << i;
     }
   }
 #endif
@@ -108,7 +116,8 @@ struct StructWideKernels
   const char *pszName;
   void (*fnSums16)(const int16_t *, uint32_t, float, float, SdrCorrectionKernel::StructSums &, bool);
   void (*fnSumsFloat)(const float *, uint32_t, float, float, SdrCorrectionKernel::StructSums &, bool);
-  void (*fnApplyInto)(const int16_t *, uint32_t, float, float, float, const float *, const float *, float *);
+  void (*fnApplyInto)(const int16_t *, uint32_t, float, float, float, const float *, float, float, const float *,
+                      float *);
 };
 
 std::vector<StructWideKernels> WideKernels()
@@ -175,29 +184,47 @@ TEST(SdrCorrection, RingKernelsMatchThePlainOnes)
         clPhasors[2 * i + 1] = float(std::sin(0.37 * i));
         clWindow[2 * i] = clWindow[2 * i + 1] = float(0.5 + 0.45 * std::sin(0.011 * i));
       }
-      for (const float *pfWindow : {static_cast<const float *>(nullptr), static_cast<const float *>(clWindow.data())})
-      {
-        // The definition: the float correction, then the window.
-        std::vector<float> clDefined = clFloats;
-        SdrCorrectionKernel::ApplyScalar(clDefined.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data());
-        std::vector<float> clPlain(2 * size_t(uiCount) + 1, 12345.0f);
-        SdrCorrectionKernel::ApplyIntoScalar(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), pfWindow,
-                                             clPlain.data());
-        for (size_t i = 0; i < clDefined.size(); ++i)
+      // A block's start phase: none, and one that turns every phasor.
+      for (const auto &[fC, fS] : {std::pair<float, float>(1.0f, 0.0f), std::pair<float, float>(0.6f, -0.8f)})
+        for (const float *pfWindow :
+             {static_cast<const float *>(nullptr), static_cast<const float *>(clWindow.data())})
         {
-          const float fWanted = pfWindow ? clDefined[i] * pfWindow[i] : clDefined[i];
-          ASSERT_NEAR(clPlain[i], fWanted, 1e-6f * std::fabs(fWanted) + 1e-3f) << "plain at " << i;
+          SCOPED_TRACE(testing::Message() << "start phase " << fC << " " << fS);
+          // The definition: the float correction, then the window.
+          std::vector<float> clDefined = clFloats;
+          SdrCorrectionKernel::ApplyScalar(clDefined.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), fC,
+                                           fS);
+          std::vector<float> clPlain(2 * size_t(uiCount) + 1, 12345.0f);
+          SdrCorrectionKernel::ApplyIntoScalar(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), fC, fS,
+                                               pfWindow, clPlain.data());
+          for (size_t i = 0; i < clDefined.size(); ++i)
+          {
+            const float fWanted = pfWindow ? clDefined[i] * pfWindow[i] : clDefined[i];
+            ASSERT_NEAR(clPlain[i], fWanted, 1e-6f * std::fabs(fWanted) + 1e-3f) << "plain at " << i;
+          }
+          for (const StructWideKernels &stKernels : clKernels)
+          {
+            std::vector<float> clFast(2 * size_t(uiCount) + 1, 12345.0f);
+            stKernels.fnApplyInto(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), fC, fS, pfWindow,
+                                  clFast.data());
+            for (size_t i = 0; i < clPlain.size(); ++i)
+            {
+              // A turned start phase rounds the phasor's product too, the
+              // wide kernels with fused multiply-adds: a few parts in 10^7
+              // of the sample's own size, which a result that cancels to a
+              // fraction of it does not scale down.
+              float fSize = 0.0f;
+              if (fS != 0.0f && i < 2 * size_t(uiCount))
+              {
+                const size_t n = i / 2;
+                fSize = (std::fabs(clFloats[2 * n] - 150.5f) + 1.08f * std::fabs(clFloats[2 * n + 1] + 80.25f)) *
+                        (pfWindow ? pfWindow[i] : 1.0f);
+              }
+              ASSERT_NEAR(clFast[i], clPlain[i], 1e-6f * std::fabs(clPlain[i]) + 1e-3f + 2.5e-7f * fSize)
+                  << stKernels.pszName << (pfWindow ? " windowed" : "") << " at " << i;
+            }
+          }
         }
-        for (const StructWideKernels &stKernels : clKernels)
-        {
-          std::vector<float> clFast(2 * size_t(uiCount) + 1, 12345.0f);
-          stKernels.fnApplyInto(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), pfWindow,
-                                clFast.data());
-          for (size_t i = 0; i < clPlain.size(); ++i)
-            ASSERT_NEAR(clFast[i], clPlain[i], 1e-6f * std::fabs(clPlain[i]) + 1e-3f)
-                << stKernels.pszName << (pfWindow ? " windowed" : "") << " at " << i;
-        }
-      }
     }
 }
 
@@ -298,6 +325,56 @@ TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
           EXPECT_GT(clInto.Step_Dwells(0), 0u); // the sweep's steps kept their DC
         }
       }
+}
+
+// Every retune sets the turn again. Set unchanged, changed or changed back,
+// the samples are turned by the turn last set, from phase zero at the
+// dwell's first sample and on across the turn's blocks (whole and part ones,
+// over a long dwell too), with the plain and the wide kernels.
+TEST(SdrCorrection, SamplesTurnByTheTurnLastSet)
+{
+  constexpr double kTone = 0.0371; // turns per sample
+  constexpr double kAmplitude = 1000.0;
+  struct StructDwell
+  {
+    double dTurn;
+    uint32_t uiCount, uiChunk;
+  };
+  const StructDwell asDwells[] = {{0.1, 3000, 3000},     {0.1, 3000, 3000},     {0.23, 3000, 3000},
+                                  {0.1, 3000, 3000},     {-0.07, 3000, 3000},   {0.0, 3000, 3000},
+                                  {0.0, 3000, 3000},     {0.1, 3000, 3000},     {0.1234567, 1u << 22, 100003}};
+  for (bool bScalar : {true, false})
+  {
+    CSdrCorrection clCorrection;
+    clCorrection.Use_Scalar(bScalar);
+    clCorrection.Configure(2048, 1000000);
+    for (const StructDwell &sDwell : asDwells)
+    {
+      SCOPED_TRACE(testing::Message() << (bScalar ? "plain" : "wide") << " turn " << sDwell.dTurn);
+      clCorrection.Set_Turn(sDwell.dTurn);
+      clCorrection.Start_Dwell(0);
+      std::vector<float> clIq;
+      for (uint32_t uiDone = 0; uiDone < sDwell.uiCount; uiDone += sDwell.uiChunk)
+      {
+        const uint32_t uiCount = std::min(sDwell.uiChunk, sDwell.uiCount - uiDone);
+        clIq.resize(2 * size_t(uiCount));
+        for (uint32_t i = 0; i < uiCount; ++i)
+        {
+          const double dAngle = 2.0 * M_PI * std::fmod(kTone * (uiDone + i), 1.0);
+          clIq[2 * i] = float(kAmplitude * std::cos(dAngle));
+          clIq[2 * i + 1] = float(kAmplitude * std::sin(dAngle));
+        }
+        clCorrection.Correct(clIq.data(), uiCount);
+        // What the DC estimate takes of the tone's part turns stays below 1 %.
+        for (uint32_t i = 0; i < uiCount; ++i)
+        {
+          const double dAngle = 2.0 * M_PI * std::fmod((kTone + sDwell.dTurn) * (uiDone + i), 1.0);
+          ASSERT_NEAR(clIq[2 * i], kAmplitude * std::cos(dAngle), 0.01 * kAmplitude) << "at " << uiDone + i;
+          ASSERT_NEAR(clIq[2 * i + 1], kAmplitude * std::sin(dAngle), 0.01 * kAmplitude) << "at " << uiDone + i;
+        }
+      }
+    }
+  }
 }
 
 // DC and gain of a noisy, imbalanced input found whatever the chunking, and
