@@ -579,7 +579,9 @@ TEST(SdrCorrection, SweptStepDcLeavesACarrierThatTurnsBetweenVisits)
         // took of the carrier.
         const double dError = std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]);
         if (uiStep != 1 && iVisit > 0)
+        {
           ASSERT_LT(dError, 2.0) << "visit " << iVisit << ", step " << uiStep;
+        }
         if (uiStep == 1 && iVisit >= iSettled)
           dWorst = std::max(dWorst, dError);
         if (uiStep == 1)
