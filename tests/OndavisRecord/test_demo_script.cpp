@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -42,6 +43,44 @@ quint64 PacketsSent(const QString &clstrLog)
   for (auto it = clExpression.globalMatch(clstrText); it.hasNext();)
     ullLast = it.next().captured(1).toULongLong();
   return ullLast;
+}
+
+// Processes whose output goes into the demo folder: the simulator and the
+// recorder the script started write their logs there.
+QList<qint64> ProcessesWritingInto(const QString &clstrFolder)
+{
+  // The links name the real path.
+  const QString clstrReal = QFileInfo(clstrFolder).canonicalFilePath();
+  QList<qint64> clPids;
+  const QDir clProc(QStringLiteral("/proc"));
+  for (const QString &clstrPid : clProc.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+  {
+    bool bNumber = false;
+    const qint64 llPid = clstrPid.toLongLong(&bNumber);
+    if (!bNumber)
+      continue;
+    for (const char *pszFd : {"1", "2"})
+    {
+      const QString clstrTarget =
+          QFileInfo(clProc.filePath(clstrPid + QStringLiteral("/fd/") + QLatin1String(pszFd))).symLinkTarget();
+      if (!clstrReal.isEmpty() && clstrTarget.startsWith(clstrReal + QLatin1Char('/')))
+      {
+        clPids << llPid;
+        break;
+      }
+    }
+  }
+  return clPids;
+}
+
+void StartDemo(QProcess &clRun, const QString &clstrFolder)
+{
+  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+  clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+  clRun.setProcessEnvironment(clEnv);
+  clRun.setProcessChannelMode(QProcess::MergedChannels);
+  clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
+                                       QStringLiteral("--folder"), clstrFolder});
 }
 
 class CFileReader : public CCardevoFileFormat
@@ -88,12 +127,7 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   const QString clstrFolder = clDir.filePath(QStringLiteral("demo"));
 
   QProcess clRun;
-  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
-  clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
-  clRun.setProcessEnvironment(clEnv);
-  clRun.setProcessChannelMode(QProcess::MergedChannels);
-  clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
-                                       QStringLiteral("--folder"), clstrFolder});
+  StartDemo(clRun, clstrFolder);
   ASSERT_TRUE(clRun.waitForStarted(WaitMs));
   // Measuring until the receiver has delivered plenty, then stopped as with
   // Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the tests would be
@@ -105,6 +139,8 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
          clWaited.elapsed() < WaitMs)
     clRun.waitForFinished(500);
   EXPECT_GE(PacketsSent(clstrSimulatorLog), PacketsBeforeStop);
+  // The simulator and the recorder, seen while they run.
+  EXPECT_GE(ProcessesWritingInto(clstrFolder).size(), 2);
   if (clRun.state() == QProcess::Running)
     clRun.terminate();
   const bool bFinished = clRun.waitForFinished(WaitMs);
@@ -131,6 +167,7 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
     EXPECT_EQ(errno, ESRCH);
   }
   EXPECT_EQ(iPids, 2) << qPrintable(clstrOutput);
+  EXPECT_EQ(ProcessesWritingInto(clstrFolder), QList<qint64>());
 
   // The recorder's settings stayed inside the demo folder.
   const QString clstrOwnSettings =
@@ -172,6 +209,49 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   EXPECT_EQ(stReach.iLocations, 1);
   EXPECT_EQ(stReach.iJobs, 1);
   EXPECT_EQ(stReach.iReached, iMeasurements);
+}
+
+// A stop (Ctrl+C) at each step of the start ends the script promptly and
+// leaves none of its programs running: also one started but not yet noted.
+TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
+{
+  // The step after whose line the stop comes.
+  for (const char *pszLine : {"run-demo: simulated ThinkRF receiver", "run-demo: viewer-address",
+                              "run-demo: OndavisRecord started", "run-demo: measuring"})
+  {
+    SCOPED_TRACE(pszLine);
+    QTemporaryDir clDir;
+    ASSERT_TRUE(clDir.isValid());
+    const QString clstrFolder = clDir.filePath(QStringLiteral("demo"));
+    QProcess clRun;
+    StartDemo(clRun, clstrFolder);
+    ASSERT_TRUE(clRun.waitForStarted(WaitMs));
+    QByteArray clOutput;
+    QElapsedTimer clWaited;
+    clWaited.start();
+    while (!clOutput.contains(pszLine) && clRun.state() == QProcess::Running && clWaited.elapsed() < WaitMs)
+    {
+      clRun.waitForReadyRead(500);
+      clOutput += clRun.readAll();
+    }
+    ASSERT_TRUE(clOutput.contains(pszLine)) << clOutput.constData();
+    clRun.terminate();
+    const bool bFinished = clRun.waitForFinished(WaitMs);
+    clOutput += clRun.readAll();
+    if (!bFinished)
+    {
+      clRun.kill();
+      clRun.waitForFinished(WaitMs);
+    }
+    ASSERT_TRUE(bFinished) << clOutput.constData();
+    EXPECT_EQ(clRun.exitStatus(), QProcess::NormalExit);
+    // Stopped before measuring: 130. A stop that finds the measuring loop
+    // already running ends there and reports the recorder's exit (a recorder
+    // stopped during its own start says so with its code).
+    if (clRun.exitCode() != 130)
+      EXPECT_TRUE(clOutput.contains("run-demo: stopped;")) << clOutput.constData();
+    EXPECT_EQ(ProcessesWritingInto(clstrFolder), QList<qint64>()) << clOutput.constData();
+  }
 }
 } // namespace
 } // namespace test_demo_script_cpp
