@@ -73,15 +73,42 @@ QList<qint64> ProcessesWritingInto(const QString &clstrFolder)
   return clPids;
 }
 
-void StartDemo(QProcess &clRun, const QString &clstrFolder)
+// scripts/run-demo in a folder of its own, its output and errors merged.
+class CDemoRun
 {
-  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
-  clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
-  clRun.setProcessEnvironment(clEnv);
-  clRun.setProcessChannelMode(QProcess::MergedChannels);
-  clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
-                                       QStringLiteral("--folder"), clstrFolder});
-}
+public:
+  bool Start()
+  {
+    if (!m_clDir.isValid())
+      return false;
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+    m_clRun.setProcessEnvironment(clEnv);
+    m_clRun.setProcessChannelMode(QProcess::MergedChannels);
+    m_clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
+                                           QStringLiteral("--folder"), m_clstrFolder});
+    return m_clRun.waitForStarted(WaitMs);
+  }
+  // Stopped as with Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the
+  // tests would be inherited). false when it did not end; it is killed then.
+  bool Stop(QByteArray &clOutput)
+  {
+    if (m_clRun.state() == QProcess::Running)
+      m_clRun.terminate();
+    const bool bFinished = m_clRun.waitForFinished(WaitMs);
+    clOutput += m_clRun.readAll();
+    if (!bFinished)
+    {
+      m_clRun.kill();
+      m_clRun.waitForFinished(WaitMs);
+    }
+    return bFinished;
+  }
+
+  QTemporaryDir m_clDir;
+  const QString m_clstrFolder = m_clDir.filePath(QStringLiteral("demo"));
+  QProcess m_clRun;
+};
 
 class CFileReader : public CCardevoFileFormat
 {
@@ -122,16 +149,13 @@ StructFileSummary ReadToEnd(const QString &clstrPath)
 
 TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
 {
-  QTemporaryDir clDir;
-  ASSERT_TRUE(clDir.isValid());
-  const QString clstrFolder = clDir.filePath(QStringLiteral("demo"));
-
-  QProcess clRun;
-  StartDemo(clRun, clstrFolder);
-  ASSERT_TRUE(clRun.waitForStarted(WaitMs));
-  // Measuring until the receiver has delivered plenty, then stopped as with
-  // Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the tests would be
-  // inherited); how long that takes depends on the machine's load.
+  CDemoRun clDemo;
+  ASSERT_TRUE(clDemo.Start());
+  const QString &clstrFolder = clDemo.m_clstrFolder;
+  QProcess &clRun = clDemo.m_clRun;
+  const QTemporaryDir &clDir = clDemo.m_clDir;
+  // Measuring until the receiver has delivered plenty, then stopped; how
+  // long that takes depends on the machine's load.
   QElapsedTimer clWaited;
   clWaited.start();
   const QString clstrSimulatorLog = clstrFolder + QStringLiteral("/simulator.log");
@@ -141,15 +165,9 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   EXPECT_GE(PacketsSent(clstrSimulatorLog), PacketsBeforeStop);
   // The simulator and the recorder, seen while they run.
   EXPECT_GE(ProcessesWritingInto(clstrFolder).size(), 2);
-  if (clRun.state() == QProcess::Running)
-    clRun.terminate();
-  const bool bFinished = clRun.waitForFinished(WaitMs);
-  const QString clstrOutput = QString::fromLocal8Bit(clRun.readAll());
-  if (!bFinished)
-  {
-    clRun.kill();
-    clRun.waitForFinished(WaitMs);
-  }
+  QByteArray clOutput;
+  const bool bFinished = clDemo.Stop(clOutput);
+  const QString clstrOutput = QString::fromLocal8Bit(clOutput);
   ASSERT_TRUE(bFinished) << qPrintable(clstrOutput);
   EXPECT_EQ(clRun.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(clRun.exitCode(), 0) << qPrintable(clstrOutput);
@@ -220,12 +238,9 @@ TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
                               "run-demo: OndavisRecord started", "run-demo: measuring"})
   {
     SCOPED_TRACE(pszLine);
-    QTemporaryDir clDir;
-    ASSERT_TRUE(clDir.isValid());
-    const QString clstrFolder = clDir.filePath(QStringLiteral("demo"));
-    QProcess clRun;
-    StartDemo(clRun, clstrFolder);
-    ASSERT_TRUE(clRun.waitForStarted(WaitMs));
+    CDemoRun clDemo;
+    ASSERT_TRUE(clDemo.Start());
+    QProcess &clRun = clDemo.m_clRun;
     QByteArray clOutput;
     QElapsedTimer clWaited;
     clWaited.start();
@@ -235,22 +250,14 @@ TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
       clOutput += clRun.readAll();
     }
     ASSERT_TRUE(clOutput.contains(pszLine)) << clOutput.constData();
-    clRun.terminate();
-    const bool bFinished = clRun.waitForFinished(WaitMs);
-    clOutput += clRun.readAll();
-    if (!bFinished)
-    {
-      clRun.kill();
-      clRun.waitForFinished(WaitMs);
-    }
-    ASSERT_TRUE(bFinished) << clOutput.constData();
+    ASSERT_TRUE(clDemo.Stop(clOutput)) << clOutput.constData();
     EXPECT_EQ(clRun.exitStatus(), QProcess::NormalExit);
     // Stopped before measuring: 130. A stop that finds the measuring loop
     // already running ends there and reports the recorder's exit (a recorder
     // stopped during its own start says so with its code).
     if (clRun.exitCode() != 130)
       EXPECT_TRUE(clOutput.contains("run-demo: stopped;")) << clOutput.constData();
-    EXPECT_EQ(ProcessesWritingInto(clstrFolder), QList<qint64>()) << clOutput.constData();
+    EXPECT_EQ(ProcessesWritingInto(clDemo.m_clstrFolder), QList<qint64>()) << clOutput.constData();
   }
 }
 } // namespace
