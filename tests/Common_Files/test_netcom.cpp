@@ -515,7 +515,9 @@ TEST(NetCom, ConnectedClientWithoutCompleteFrameHasNoDataYet)
   const Bytes clFrame = FileTest::Frame(*FileTest::MakeCmd(3));
   pPeer->write(reinterpret_cast<const char *>(clFrame.data()), 7); // part of a header
   ASSERT_TRUE(pPeer->waitForBytesWritten(WAIT_MS));
-  QTest::qWait(100);
+  // The partial header must have reached the client, or "no data" below
+  // would say nothing.
+  ASSERT_TRUE(WaitFor([&]() { return clClient.m_clLink.Get_Client_Report().bReceived; }));
   StructMonitorFileFormat stRecord{};
   QString clstrError;
   EXPECT_EQ(clClient.m_clLink.Read_Next(stRecord, &clstrError), MONITOR_STREAM_NO_DATA);

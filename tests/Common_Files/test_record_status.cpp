@@ -24,7 +24,6 @@ namespace
 {
 // Far beyond the 500 ms delay, for a busy machine.
 constexpr int g_iSignalWait = 10000;
-constexpr int g_iQuietWait = 1500;
 
 // What the recorder does: all keys at the top level, the action pair only for
 // actions below 8, written through QSettings (which replaces the file).
@@ -269,9 +268,13 @@ TEST_F(RecordStatusFileTest, SetStatusFileResults)
   EXPECT_TRUE(clReader.SetStatusFile(m_clstrPath));
   EXPECT_TRUE(clReader.SetStatusFile(m_clstrPath));
   EXPECT_TRUE(clReader.SetStatusFile(QString()));
-  // No longer watched: a change goes unnoticed.
+  // No longer watched: a change goes unnoticed. A reader that watches the
+  // file sees it, and by then the first would have.
+  QCardevoRecordStatus clWitness;
+  ASSERT_TRUE(clWitness.SetStatusFile(m_clstrPath));
+  QSignalSpy clWitnessSpy(&clWitness, &QCardevoRecordStatus::Signal_FileChanged);
   ASSERT_TRUE(WriteLikeTheRecorder(m_clstrPath, 2, 8, 0, QStringLiteral("y")));
-  QTest::qWait(g_iQuietWait);
+  QTRY_VERIFY_WITH_TIMEOUT(clWitnessSpy.count() > 0 && LastStatus(clWitnessSpy).SequenceNr == 2u, g_iSignalWait);
   EXPECT_EQ(clSpy.count(), 0);
   // Watched again after being cleared.
   EXPECT_TRUE(clReader.SetStatusFile(m_clstrPath));
@@ -294,19 +297,23 @@ TEST_F(RecordStatusFileTest, ABurstOfWritesGivesOneSignal)
   EXPECT_EQ(clSpy.count(), 0) << "read before the delay";
 
   ASSERT_TRUE(clSpy.wait(g_iSignalWait));
-  QTest::qWait(g_iQuietWait);
   ASSERT_EQ(clSpy.count(), 1);
   const StructCardevoRecordStatus stStatus = LastStatus(clSpy);
   EXPECT_EQ(stStatus.SequenceNr, 4u);
   EXPECT_EQ(stStatus.LastActionResult, -1);
   EXPECT_EQ(stStatus.Message, QStringLiteral("<ERROR>c"));
 
-  // The same path reported twice while the timer runs is read once.
+  // The same path reported twice while the timer runs is read once. Each
+  // report below is read after any read still due, so the signal of the
+  // last one shows that nothing else came: once for the burst, once for
+  // the pair, once for the last report.
   clReader.Slot_fileChanged(m_clstrPath);
   clReader.Slot_fileChanged(m_clstrPath);
   ASSERT_TRUE(clSpy.wait(g_iSignalWait));
-  QTest::qWait(g_iQuietWait);
   EXPECT_EQ(clSpy.count(), 2);
+  clReader.Slot_fileChanged(m_clstrPath);
+  ASSERT_TRUE(clSpy.wait(g_iSignalWait));
+  EXPECT_EQ(clSpy.count(), 3);
 }
 
 TEST_F(RecordStatusFileTest, EveryKindOfRewriteIsSeen)
@@ -336,10 +343,10 @@ TEST_F(RecordStatusFileTest, EveryKindOfRewriteIsSeen)
       ++ulSequence;
       const qsizetype iBefore = clSpy.count();
       ASSERT_TRUE(stWriter.fnWrite(m_clstrPath, ulSequence));
-      ASSERT_TRUE(clSpy.wait(g_iSignalWait));
-      // An in-place write may report twice (truncate, write): let the burst end.
-      QTest::qWait(g_iQuietWait);
-      ASSERT_GT(clSpy.count(), iBefore);
+      // An in-place write may report twice (truncate, write): the last
+      // signal carries what was written.
+      QTRY_VERIFY_WITH_TIMEOUT(clSpy.count() > iBefore && LastStatus(clSpy).SequenceNr == ulSequence,
+                               g_iSignalWait);
       const StructCardevoRecordStatus stStatus = LastStatus(clSpy);
       EXPECT_EQ(stStatus.SequenceNr, ulSequence);
       EXPECT_EQ(stStatus.LastAction, 6);
@@ -348,20 +355,16 @@ TEST_F(RecordStatusFileTest, EveryKindOfRewriteIsSeen)
 
   // Deleted, then created anew: the deletion reads as "no status", the new file
   // is found again.
+  qsizetype iSignals = clSpy.count();
   ASSERT_TRUE(QFile::remove(m_clstrPath));
-  ASSERT_TRUE(clSpy.wait(g_iSignalWait));
-  QTest::qWait(g_iQuietWait);
-  EXPECT_EQ(LastStatus(clSpy).SequenceNr, 0u);
+  QTRY_VERIFY_WITH_TIMEOUT(clSpy.count() > iSignals && LastStatus(clSpy).SequenceNr == 0u, g_iSignalWait);
   EXPECT_TRUE(LastStatus(clSpy).Message.isEmpty());
+  iSignals = clSpy.count();
   ASSERT_TRUE(WriteInPlace(m_clstrPath, StatusText(100)));
-  ASSERT_TRUE(clSpy.wait(g_iSignalWait));
-  QTest::qWait(g_iQuietWait);
-  EXPECT_EQ(LastStatus(clSpy).SequenceNr, 100u);
+  QTRY_VERIFY_WITH_TIMEOUT(clSpy.count() > iSignals && LastStatus(clSpy).SequenceNr == 100u, g_iSignalWait);
   // And still watched afterwards.
   const qsizetype iBefore = clSpy.count();
   ASSERT_TRUE(WriteByRename(m_clstrPath, StatusText(101)));
-  ASSERT_TRUE(clSpy.wait(g_iSignalWait));
-  EXPECT_GT(clSpy.count(), iBefore);
-  EXPECT_EQ(LastStatus(clSpy).SequenceNr, 101u);
+  QTRY_VERIFY_WITH_TIMEOUT(clSpy.count() > iBefore && LastStatus(clSpy).SequenceNr == 101u, g_iSignalWait);
 }
 } // namespace test_record_status_cpp

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -43,6 +44,71 @@ quint64 PacketsSent(const QString &clstrLog)
     ullLast = it.next().captured(1).toULongLong();
   return ullLast;
 }
+
+// Processes whose output goes into the demo folder: the simulator and the
+// recorder the script started write their logs there.
+QList<qint64> ProcessesWritingInto(const QString &clstrFolder)
+{
+  // The links name the real path.
+  const QString clstrReal = QFileInfo(clstrFolder).canonicalFilePath();
+  QList<qint64> clPids;
+  const QDir clProc(QStringLiteral("/proc"));
+  for (const QString &clstrPid : clProc.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+  {
+    bool bNumber = false;
+    const qint64 llPid = clstrPid.toLongLong(&bNumber);
+    if (!bNumber)
+      continue;
+    for (const char *pszFd : {"1", "2"})
+    {
+      const QString clstrTarget =
+          QFileInfo(clProc.filePath(clstrPid + QStringLiteral("/fd/") + QLatin1String(pszFd))).symLinkTarget();
+      if (!clstrReal.isEmpty() && clstrTarget.startsWith(clstrReal + QLatin1Char('/')))
+      {
+        clPids << llPid;
+        break;
+      }
+    }
+  }
+  return clPids;
+}
+
+// scripts/run-demo in a folder of its own, its output and errors merged.
+class CDemoRun
+{
+public:
+  bool Start()
+  {
+    if (!m_clDir.isValid())
+      return false;
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+    m_clRun.setProcessEnvironment(clEnv);
+    m_clRun.setProcessChannelMode(QProcess::MergedChannels);
+    m_clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
+                                           QStringLiteral("--folder"), m_clstrFolder});
+    return m_clRun.waitForStarted(WaitMs);
+  }
+  // Stopped as with Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the
+  // tests would be inherited). false when it did not end; it is killed then.
+  bool Stop(QByteArray &clOutput)
+  {
+    if (m_clRun.state() == QProcess::Running)
+      m_clRun.terminate();
+    const bool bFinished = m_clRun.waitForFinished(WaitMs);
+    clOutput += m_clRun.readAll();
+    if (!bFinished)
+    {
+      m_clRun.kill();
+      m_clRun.waitForFinished(WaitMs);
+    }
+    return bFinished;
+  }
+
+  QTemporaryDir m_clDir;
+  const QString m_clstrFolder = m_clDir.filePath(QStringLiteral("demo"));
+  QProcess m_clRun;
+};
 
 class CFileReader : public CCardevoFileFormat
 {
@@ -83,21 +149,13 @@ StructFileSummary ReadToEnd(const QString &clstrPath)
 
 TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
 {
-  QTemporaryDir clDir;
-  ASSERT_TRUE(clDir.isValid());
-  const QString clstrFolder = clDir.filePath(QStringLiteral("demo"));
-
-  QProcess clRun;
-  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
-  clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
-  clRun.setProcessEnvironment(clEnv);
-  clRun.setProcessChannelMode(QProcess::MergedChannels);
-  clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
-                                       QStringLiteral("--folder"), clstrFolder});
-  ASSERT_TRUE(clRun.waitForStarted(WaitMs));
-  // Measuring until the receiver has delivered plenty, then stopped as with
-  // Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the tests would be
-  // inherited); how long that takes depends on the machine's load.
+  CDemoRun clDemo;
+  ASSERT_TRUE(clDemo.Start());
+  const QString &clstrFolder = clDemo.m_clstrFolder;
+  QProcess &clRun = clDemo.m_clRun;
+  const QTemporaryDir &clDir = clDemo.m_clDir;
+  // Measuring until the receiver has delivered plenty, then stopped; how
+  // long that takes depends on the machine's load.
   QElapsedTimer clWaited;
   clWaited.start();
   const QString clstrSimulatorLog = clstrFolder + QStringLiteral("/simulator.log");
@@ -105,15 +163,11 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
          clWaited.elapsed() < WaitMs)
     clRun.waitForFinished(500);
   EXPECT_GE(PacketsSent(clstrSimulatorLog), PacketsBeforeStop);
-  if (clRun.state() == QProcess::Running)
-    clRun.terminate();
-  const bool bFinished = clRun.waitForFinished(WaitMs);
-  const QString clstrOutput = QString::fromLocal8Bit(clRun.readAll());
-  if (!bFinished)
-  {
-    clRun.kill();
-    clRun.waitForFinished(WaitMs);
-  }
+  // The simulator and the recorder, seen while they run.
+  EXPECT_GE(ProcessesWritingInto(clstrFolder).size(), 2);
+  QByteArray clOutput;
+  const bool bFinished = clDemo.Stop(clOutput);
+  const QString clstrOutput = QString::fromLocal8Bit(clOutput);
   ASSERT_TRUE(bFinished) << qPrintable(clstrOutput);
   EXPECT_EQ(clRun.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(clRun.exitCode(), 0) << qPrintable(clstrOutput);
@@ -131,6 +185,7 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
     EXPECT_EQ(errno, ESRCH);
   }
   EXPECT_EQ(iPids, 2) << qPrintable(clstrOutput);
+  EXPECT_EQ(ProcessesWritingInto(clstrFolder), QList<qint64>());
 
   // The recorder's settings stayed inside the demo folder.
   const QString clstrOwnSettings =
@@ -172,6 +227,38 @@ TEST(DemoScript, RecorderMeasuresIntoHourlyFilesAndStopsCleanly)
   EXPECT_EQ(stReach.iLocations, 1);
   EXPECT_EQ(stReach.iJobs, 1);
   EXPECT_EQ(stReach.iReached, iMeasurements);
+}
+
+// A stop (Ctrl+C) at each step of the start ends the script promptly and
+// leaves none of its programs running: also one started but not yet noted.
+TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
+{
+  // The step after whose line the stop comes.
+  for (const char *pszLine : {"run-demo: simulated ThinkRF receiver", "run-demo: viewer-address",
+                              "run-demo: OndavisRecord started", "run-demo: measuring"})
+  {
+    SCOPED_TRACE(pszLine);
+    CDemoRun clDemo;
+    ASSERT_TRUE(clDemo.Start());
+    QProcess &clRun = clDemo.m_clRun;
+    QByteArray clOutput;
+    QElapsedTimer clWaited;
+    clWaited.start();
+    while (!clOutput.contains(pszLine) && clRun.state() == QProcess::Running && clWaited.elapsed() < WaitMs)
+    {
+      clRun.waitForReadyRead(500);
+      clOutput += clRun.readAll();
+    }
+    ASSERT_TRUE(clOutput.contains(pszLine)) << clOutput.constData();
+    ASSERT_TRUE(clDemo.Stop(clOutput)) << clOutput.constData();
+    EXPECT_EQ(clRun.exitStatus(), QProcess::NormalExit);
+    // Stopped before measuring: 130. A stop that finds the measuring loop
+    // already running ends there and reports the recorder's exit (a recorder
+    // stopped during its own start says so with its code).
+    if (clRun.exitCode() != 130)
+      EXPECT_TRUE(clOutput.contains("run-demo: stopped;")) << clOutput.constData();
+    EXPECT_EQ(ProcessesWritingInto(clDemo.m_clstrFolder), QList<qint64>()) << clOutput.constData();
+  }
 }
 } // namespace
 } // namespace test_demo_script_cpp

@@ -4,6 +4,7 @@
 #include "COndavisSaveResult.h"
 #include "RecordTypes.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -178,7 +180,12 @@ protected:
     std::strcpy(m_stHeader.LocationName, "Alpha");
     m_pclSaver = std::make_unique<COndavisSaveResult>();
     m_pclSaver->Raw_Set_Clock([this] { return m_tNow.load(); });
-    m_pclSaver->Raw_Set_Free_Space([this](const QString &clstrFolder) { return FreeSpace(clstrFolder); });
+    m_pclSaver->Raw_Set_Free_Space(
+        [this](const QString &clstrFolder)
+        {
+          ++m_iFreeSpaceAsked;
+          return FreeSpace(clstrFolder);
+        });
     QObject::connect(
         m_pclSaver.get(), &COndavisSaveResult::Signal_Save_Status, m_pclSaver.get(),
         [this](const QString &clstrMessage, int iAction, int iResult)
@@ -213,9 +220,16 @@ protected:
   }
   void WaitHandled(quint64 ullCount)
   {
-    for (int i = 0; i < 2000 && m_pclSaver->Raw_Handled_Count() < ullCount; ++i)
-      QThread::msleep(5);
+    WaitUntil([&] { return m_pclSaver->Raw_Handled_Count() >= ullCount; });
     ASSERT_GE(m_pclSaver->Raw_Handled_Count(), ullCount);
+  }
+  // The saver thread runs beside the test: a busy machine may keep it
+  // waiting for many seconds.
+  static void WaitUntil(const std::function<bool()> &fnDone)
+  {
+    const QDeadlineTimer clDeadline(60000);
+    while (!fnDone() && !clDeadline.hasExpired())
+      QThread::msleep(2);
   }
 
   QStringList Files() const { return QDir(m_clstrFolder).entryList(QDir::Files, QDir::Name); }
@@ -260,6 +274,7 @@ protected:
   StructMonitorHeader m_stHeader{};
   std::atomic<qint64> m_tNow{Utc(2026, 3, 1, 14, 37, 20)};
   std::unique_ptr<COndavisSaveResult> m_pclSaver;
+  std::atomic<int> m_iFreeSpaceAsked{0};
   QMutex m_clReportMutex;
   std::vector<Report> m_clReports;
 };
@@ -404,7 +419,13 @@ TEST_F(SaveResult, WholeStateRecordsWakeTheSaverOnlyAboveSixty)
   ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
   for (quint32 i = 0; i < 60; ++i)
     m_pclSaver->Raw_Append_Record(AssignEvent(1000 + i, 50).get(), true);
-  QThread::msleep(200);
+  // An option change reaches the saver thread after any write request made
+  // before it (the lower event goes first); a new age limit makes it ask
+  // for the free space. Once it has, the 60 records have not woken it.
+  const int iAsked = m_iFreeSpaceAsked;
+  m_pclSaver->Raw_Change_Options(30, 0, 3, false);
+  WaitUntil([&] { return m_iFreeSpaceAsked > iAsked; });
+  ASSERT_GT(m_iFreeSpaceAsked, iAsked);
   EXPECT_EQ(m_pclSaver->Raw_Handled_Count(), 0u);
   EXPECT_EQ(m_pclSaver->Raw_Pending_Count(), 60);
   m_pclSaver->Raw_Append_Record(AssignEvent(2000, 50).get(), true);
@@ -1166,8 +1187,7 @@ TEST_F(SaveResultBlocked, FullPendingListDropsResultsNotConfigurationAndSaysSo)
 {
   ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
   m_pclSaver->Raw_Append_Record(Measurement(50, m_tNow).get(), false);
-  for (int i = 0; i < 2000 && !m_bBlocked.load(); ++i)
-    QThread::msleep(5);
+  WaitUntil([&] { return m_bBlocked.load(); });
   ASSERT_TRUE(m_bBlocked.load());
   constexpr int Extra = 10;
   for (int i = 0; i < COndavisSaveResult::MaxPending + Extra; ++i)

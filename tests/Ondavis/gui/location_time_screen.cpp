@@ -106,8 +106,8 @@ TEST(LocationTimeScreen, MeasurementPageShowsTreeAndToolbar)
 
   // The panel as it opens, scrolled to the descriptions.
   pclTree->horizontalScrollBar()->setValue(pclTree->horizontalScrollBar()->maximum());
-  QTest::qWait(200);
-  EXPECT_TRUE(pclTree->viewport()->rect().intersects(pclTree->visualRect(clInfo)));
+  // The column widths are fitted on a timer: the rectangle is read once they are.
+  QTRY_VERIFY_WITH_TIMEOUT(pclTree->viewport()->rect().intersects(pclTree->visualRect(clInfo)), 20000);
   const QImage clShot = clWindow.grab().toImage();
   EXPECT_FALSE(clShot.isNull());
   const QByteArray clPath = qgetenv("ONDAVIS_LOCATION_TIME_SHOT");

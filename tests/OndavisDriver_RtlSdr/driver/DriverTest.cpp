@@ -501,18 +501,29 @@ TEST_F(RtlSdrDriverTest, StopRecordMinusOneStopsEveryReceiver)
 {
   m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;R820T,00000002")});
   ASSERT_EQ(Search().size(), 2u);
-  int32_t lHandle = 0;
+  int32_t alHandles[2] = {0, 0};
   StructZynRecordCfg stCfg = Cfg(1);
-  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &alHandles[0]), 0);
   stCfg = Cfg(2);
-  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &alHandles[1]), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 2; }, kWaitMs));
   EXPECT_EQ(m_pDriver->StopRecord(-1, 0), 0);
   EXPECT_EQ(Context(1)->pThread, nullptr);
   EXPECT_EQ(Context(2)->pThread, nullptr);
+
+  // A new record on the first receiver: its results come, and no result of
+  // the stopped ones comes among them.
   const size_t uiAfter = m_clLog.Results();
-  QTest::qWait(500);
-  EXPECT_EQ(m_clLog.Results(), uiAfter);
+  int32_t lNew = 0;
+  stCfg = Cfg(1);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lNew), 0);
+  ASSERT_NE(lNew, alHandles[0]);
+  ASSERT_NE(lNew, alHandles[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= uiAfter + 2; }, kWaitMs));
+  EXPECT_EQ(m_pDriver->StopRecord(-1, 0), 0);
+  QMutexLocker clLock(&m_clLog.mtx);
+  for (size_t i = uiAfter; i < m_clLog.aResults.size(); ++i)
+    EXPECT_EQ(m_clLog.aResults[i].stResult.iHandle, lNew) << "result " << i;
 }
 
 TEST_F(RtlSdrDriverTest, ReadErrorAndUnplugEndTheJobWithTheirEvents)
