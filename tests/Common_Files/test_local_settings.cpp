@@ -574,8 +574,10 @@ TEST_F(LocalSettingsTest, CheckFileTakesOnlyCompleteFilesWithoutProblems)
     QSettings clIni(WriteIni(stCase.clContent), QSettings::IniFormat);
     EXPECT_EQ(CLocalSettings::Check_File(&clIni), stCase.clstrReason);
     if (QByteArray(stCase.pszName).contains("server") || QByteArray(stCase.pszName).contains("bind"))
+    {
       EXPECT_TRUE(stCase.clstrReason.startsWith(QStringLiteral("Error: 'ServerAddress' can not be used (")))
           << qPrintable(stCase.clstrReason);
+    }
   }
 }
 

@@ -256,7 +256,9 @@ TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
     // already running ends there and reports the recorder's exit (a recorder
     // stopped during its own start says so with its code).
     if (clRun.exitCode() != 130)
+    {
       EXPECT_TRUE(clOutput.contains("run-demo: stopped;")) << clOutput.constData();
+    }
     EXPECT_EQ(ProcessesWritingInto(clDemo.m_clstrFolder), QList<qint64>()) << clOutput.constData();
   }
 }

@@ -162,7 +162,9 @@ TEST_F(SlowSweep, ResultSlowerThanTheMarginIsWaitedFor)
   EXPECT_FALSE(clStatus.contains("No results")) << clStatus.constData();
   for (const RecordPtr &pRecord : m_pClient->m_clRecords)
     if (pRecord->eKind == MonitorFileFormat_AssignRecord && pRecord->stAssignRecord.AssignRecordNr == 101)
+    {
       EXPECT_NE(pRecord->stAssignRecord.ullVisibleStatus & 0x0F, 6u); // 6: no results
+    }
 }
 
 TEST_F(SlowSweep, RunThatNeverAnswersIsStillStoppedAndStartedAgain)

@@ -376,7 +376,7 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
     clstrlJobs << QStringLiteral("Uploaded %1").arg(i, 2, 10, QLatin1Char('0'));
   // Centred 10 MHz apart: all inside the stub's receiver.
   const QByteArray clNewConfig =
-      RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {10000000, 1000000, 256});
+      RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {10000000, 1000000, 256, {}});
   ASSERT_GT(clNewConfig.size(), int(MONITOR_FILE_SEGMENT_SIZE));
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, clNewConfig);
   const int iUploaded =
@@ -469,7 +469,9 @@ TEST_F(RecorderLink, UploadedFilesReplaceTheOldOnesAndTheStateIsSentAgain)
   const std::vector<Block> clLater = Blocks(m_pClient->m_clRecords);
   for (size_t i = nBlocks; i < clLater.size(); ++i)
     if (clLater[i].iClose >= 0)
+    {
       EXPECT_EQ(JobNames(*m_pClient, clLater[i]), clstrlJobs);
+    }
   EXPECT_FALSE(m_pClient->HasStatus(1));
 }
 
@@ -1200,7 +1202,9 @@ TEST_F(RecorderLinkEditedJob, StoredJobIsPausedForTheEditorNotQuiet)
   {
     const StructMonitorFileFormat &stRecord = *m_pClient->m_clRecords[i];
     if (stRecord.eKind == MonitorFileFormat_AssignRecord && stRecord.stAssignRecord.AssignRecordNr == 101)
+    {
       EXPECT_NE(stRecord.stAssignRecord.ullVisibleStatus & 0x0F, 6u);
+    }
     if (stRecord.eKind == MonitorFileFormat_File && stRecord.stFile.ucFileType == MonitorFileType_StatusText)
       clStatus += QByteArray(reinterpret_cast<const char *>(stRecord.stFile.aucData),
                              std::min<int>(stRecord.stFile.usDataSize, MONITOR_FILE_SEGMENT_SIZE));

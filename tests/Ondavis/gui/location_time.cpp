@@ -222,7 +222,9 @@ TEST_F(LocationTimeTest, TimesColumnFitsTheRowsShownAsLevelsOpen)
   // The panel as the operator sees it with these levels open.
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
+  {
     EXPECT_TRUE(m_pPanel->grab().toImage().save(clstrShot + QStringLiteral("/measurement_tree_levels_screen.png")));
+  }
   // Closing a level keeps every row readable too.
   m_pTree->collapse(Node(Utc(20, 23, 59, 0), SqlKind_Minute)->index());
   fnSettle();
