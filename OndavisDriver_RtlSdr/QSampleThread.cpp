@@ -176,6 +176,8 @@ bool QSampleThread::StartRead(int lTimeOutMs)
   if (!isRunning())
     return false;
   ResetReadEvents();
+  if (m_pContext)
+    m_pContext->bCancelRead.store(false, std::memory_order_release);
   m_clEventsA.SetEvent(m_lStart);
   return Raw_WaitFor(m_clEventsC, lTimeOutMs) == m_lStarted;
 }
@@ -185,6 +187,8 @@ void QSampleThread::CancelRead(int lTimeOutMs)
   if (!IsCapturing())
     return;
   ResetReadEvents();
+  if (m_pContext)
+    m_pContext->bCancelRead.store(true, std::memory_order_release);
   if (m_pContext && m_pContext->pDevice)
     RtlSdr().pfn_rtlsdr_cancel_async(m_pContext->pDevice);
   if (lTimeOutMs > 0)
@@ -239,7 +243,13 @@ void QSampleThread::Raw_Read()
   if (m_clCapture.tryAcquire())
     m_bTokenTaken.store(true);
   m_clEventsC.SetEvent(m_lStarted);
-  if (pContext && pContext->pDevice)
+  if (pContext && pContext->bCancelRead.load(std::memory_order_acquire))
+  {
+    // Cancelled before it began: it ends as a cancelled read does.
+    m_pszMessage.store("", std::memory_order_release);
+    m_lResult.store(0, std::memory_order_release);
+  }
+  else if (pContext && pContext->pDevice)
   {
     const int lRead = RtlSdr().pfn_rtlsdr_read_async(pContext->pDevice, &QSampleThread::BlockCallback, pContext, 0,
                                                      RtlSdr_ReadLength(pContext->ulSamplesPerBlock));
@@ -283,6 +293,12 @@ void QSampleThread::BlockCallback(unsigned char *pucBuffer, uint32_t ulLength, v
   StructRtlSdrContext *pContext = static_cast<StructRtlSdrContext *>(pCtx);
   if (!pContext)
     return;
+  if (pContext->bCancelRead.load(std::memory_order_acquire))
+  {
+    // The cancel may have come before the read ran and been refused.
+    RtlSdr().pfn_rtlsdr_cancel_async(pContext->pDevice);
+    return;
+  }
   // The generation before the state: a block that still sees Capturing while
   // a retune goes on carries the generation before it.
   const uint32_t ulGeneration = pContext->ulGeneration.load(std::memory_order_acquire);

@@ -112,6 +112,10 @@ struct StructRtlSdrContext
   // blocks in: a block stamped with an older one holds samples of another
   // tuning or job (a transfer in flight) and is dropped.
   std::atomic<uint32_t> ulGeneration{0};
+  // A cancel was asked for the read being started or running. librtlsdr
+  // refuses a cancel until its read runs, so the block callback repeats it and
+  // a read not yet begun is not begun.
+  std::atomic<bool> bCancelRead{false};
   StructRtlSdrBuffer astBuffer[2];
   // The device thread's events the sample thread sets (data ready, read ended).
   QWaitForMultipleObjects *pWake = nullptr;

@@ -497,6 +497,29 @@ TEST_F(RtlSdrDriverTest, StartCodesOnABusyReceiverAndStoppingThePendingJob)
   EXPECT_EQ(m_pDriver->StopRecord(lFirst, 1), 0);
 }
 
+TEST_F(RtlSdrDriverTest, AJobQueuedWhileTheFirstReadIsStillStartingTakesOver)
+{
+  // The first read runs only once the library has refused a cancel of it: the
+  // second job stops sampling before the read has begun or while the library
+  // still sets it up, never once it runs.
+  m_clControl.Write({kOne, QStringLiteral("LATE_START=1")});
+  ASSERT_EQ(Search().size(), 1u);
+  StructZynRecordCfg stCfg = Cfg(1);
+  int32_t lFirst = 0, lSecond = 0;
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lFirst), 0);
+  ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lSecond), 0);
+  ASSERT_NE(lSecond, lFirst);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 2 || m_clLog.Events() >= 1; }, kWaitMs))
+      << "the queued job never stalls silently";
+  {
+    QMutexLocker clLock(&m_clLog.mtx);
+    EXPECT_TRUE(m_clLog.aEvents.empty()) << (m_clLog.aMessages.empty() ? "" : m_clLog.aMessages[0]);
+    for (const auto &stResult : m_clLog.aResults)
+      EXPECT_EQ(stResult.stResult.iHandle, lSecond);
+  }
+  EXPECT_EQ(m_pDriver->StopRecord(lSecond, 1), 0);
+}
+
 TEST_F(RtlSdrDriverTest, StopRecordMinusOneStopsEveryReceiver)
 {
   m_clControl.Write({QStringLiteral("DEVICES=R820T,00000001;R820T,00000002")});
