@@ -163,8 +163,19 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   const QByteArray clLocation = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
   Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
          RecorderE2E::StubEnvironment());
-  // The first measurement opens the hour's file; its writer holds what follows.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !RecordFiles(m_clRecordDir.path()).isEmpty(); }, WaitMs))
+  // The first measurement opens the hour's file and writes its header; its
+  // writer holds what follows. The file exists before its header is written.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        const QStringList clstrlNow = RecordFiles(m_clRecordDir.path());
+        if (clstrlNow.isEmpty())
+          return false;
+        CCardevoFileFormat clReader;
+        StructMonitorHeader stHeader{};
+        return clReader.Open_Read(clstrlNow.first(), &stHeader, 0).isEmpty();
+      },
+      WaitMs))
       << qPrintable(StdErr());
   m_clProcess.kill();
   ASSERT_TRUE(m_clProcess.waitForFinished(WaitMs));
