@@ -516,16 +516,20 @@ TEST_F(LoadThread, ALockedDatabaseIsWaitedForAndAFileThatWaitedInVainIsBusy)
           Run(clThread,
               [&]
               {
-                QSignalSpy clMessages(&clThread, &COndavisLoadThread::Signal_LoadThread_Message);
+                // The import thread's messages reach this thread queued: a
+                // list it appends to while this one reads it would race.
+                QObject clHere;
+                bool bWaiting = false;
+                QObject::connect(&clThread, &COndavisLoadThread::Signal_LoadThread_Message, &clHere,
+                                 [&](uint, const QString &clstrMsg, bool)
+                                 { bWaiting = bWaiting || clstrMsg.endsWith(clstrWaiting); });
                 clThread.StartThread(stCase.clstrlFiles);
                 if (!stCase.bRelease)
                   return;
                 // The GUI thread stays free while the import waits.
                 QElapsedTimer clTimer;
                 clTimer.start();
-                while (clTimer.elapsed() < 120000 &&
-                       !std::any_of(clMessages.begin(), clMessages.end(),
-                                    [&](const QList<QVariant> &l) { return l[1].toString().endsWith(clstrWaiting); }))
+                while (clTimer.elapsed() < 120000 && !bWaiting)
                   QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 bReleased = clHolder.exec(QStringLiteral("ROLLBACK"));
               });
@@ -540,8 +544,10 @@ TEST_F(LoadThread, ALockedDatabaseIsWaitedForAndAFileThatWaitedInVainIsBusy)
       ASSERT_FALSE(stRun.clMessages.isEmpty());
       EXPECT_TRUE(stRun.clMessages[0].endsWith(clstrWaiting)) << stRun.clMessages.join('\n').toStdString();
       if (stCase.iBusy)
+      {
         EXPECT_TRUE(clThread.ResultText().contains(QStringLiteral(", 2 not stored as the SQL-DB stayed busy, ")))
             << clThread.ResultText().toStdString();
+      }
     }
     EXPECT_EQ(Count("Measurement_7_Table"), "200");
     EXPECT_FALSE(m_clSession.IsTransactionOpen());
