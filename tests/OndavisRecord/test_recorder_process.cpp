@@ -110,16 +110,16 @@ bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, i
 // has reloaded its configuration, which reports the configuration (action 3)
 // and the job status (action 6); opening the TCP server follows and reports
 // on action 3 when its port is taken. Then the worker is quiet.
+// The quit signal and the interrupt handler are in place before the status
+// says the recorder runs.
 bool WaitUntilRunning()
 {
-  const bool bRunning = WaitForStatus(
+  return WaitForStatus(
       [](const StatusKeys &stKeys)
       {
         // 8: the report that ends the whole state sent after the reload.
         return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6 || stKeys.iAction == 8);
       });
-  QTest::qWait(500);
-  return bRunning;
 }
 
 void ExpectOrderlyEnd(QProcess &clProcess)
