@@ -252,13 +252,15 @@ TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
     ASSERT_TRUE(clOutput.contains(pszLine)) << clOutput.constData();
     ASSERT_TRUE(clDemo.Stop(clOutput)) << clOutput.constData();
     EXPECT_EQ(clRun.exitStatus(), QProcess::NormalExit);
-    // Stopped before measuring: 130. A stop that finds the measuring loop
-    // already running ends there and reports the recorder's exit (a recorder
-    // stopped during its own start says so with its code).
+    // Stopped before measuring, or while the recorder still started: 130. A
+    // stop that finds the measuring loop running ends there. Either way the
+    // recorder takes the stop: it never has to be killed.
     if (clRun.exitCode() != 130)
     {
+      EXPECT_EQ(clRun.exitCode(), 0) << clOutput.constData();
       EXPECT_TRUE(clOutput.contains("run-demo: stopped;")) << clOutput.constData();
     }
+    EXPECT_FALSE(clOutput.contains("did not stop cleanly")) << clOutput.constData();
     EXPECT_EQ(ProcessesWritingInto(clDemo.m_clstrFolder), QList<qint64>()) << clOutput.constData();
   }
 }
