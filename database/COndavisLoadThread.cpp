@@ -735,12 +735,18 @@ bool COndavisLoadThread::Raw_Open_Next_File()
   // Only a regular file is opened: opening a FIFO or a device would wait
   // for a writer (or read for ever) and hold the import with it.
   const QFileInfo clInfo(clstrFile);
-  const QString clstrError = clInfo.exists() && !clInfo.isFile()
-                                 ? tr("%1 is not a regular file").arg(clstrFile)
-                                 : stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
+  const bool bIrregular = clInfo.exists() && !clInfo.isFile();
+  const QString clstrError = bIrregular ? tr("%1 is not a regular file").arg(clstrFile)
+                                        : stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
   if (!clstrError.isEmpty())
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load: %1").arg(clstrError), false);
+    // The reader's text does not name the file: among many imported at
+    // once (a killed recorder's file cut off in its header, say) the
+    // operator could not tell which one it was.
+    emit Signal_LoadThread_Message(uint(m_iId),
+                                   bIrregular ? tr("Can not load: %1").arg(clstrError)
+                                              : tr("Can not load: %1 '%2'").arg(clstrError, clstrFile),
+                                   false);
     Raw_Count_File(Count_Damaged, 0);
     return true;
   }
