@@ -173,6 +173,10 @@ QString COndavisLoadThread::ResultText() const
   if (stProgress.iCompleted)
     clstrText += tr(", %1 completed").arg(stProgress.iCompleted);
   clstrText += tr(", %1 skipped as already stored").arg(stProgress.iSkipped);
+  // Nothing of such a file is in the database: "already stored" would be
+  // untrue.
+  if (stProgress.iEmpty)
+    clstrText += tr(", %1 without measurement").arg(stProgress.iEmpty);
   if (stProgress.iBusy)
     clstrText += tr(", %1 not stored as the SQL-DB stayed busy").arg(stProgress.iBusy);
   clstrText += tr(", %1 damaged").arg(stProgress.iDamaged);
@@ -192,6 +196,7 @@ enum EnumCount
   Count_Stored,
   Count_Completed,
   Count_Skipped,
+  Count_Empty,
   Count_Busy,
   Count_Damaged,
   Count_NotStored,
@@ -215,6 +220,9 @@ void COndavisLoadThread::Raw_Count_File(int eCount, quint64 ullMeasurements, con
     break;
   case Count_Skipped:
     ++m_stProgress.iSkipped;
+    break;
+  case Count_Empty:
+    ++m_stProgress.iEmpty;
     break;
   case Count_Busy:
     ++m_stProgress.iBusy;
@@ -757,7 +765,7 @@ bool COndavisLoadThread::Raw_Open_Next_File()
     stData.clReader.Close_Read();
     emit Signal_LoadThread_Message(uint(m_iId), tr("%1 holds no measurement and is not imported").arg(clstrFile),
                                    false);
-    Raw_Count_File(Count_Skipped, 0);
+    Raw_Count_File(Count_Empty, 0);
     return true;
   }
   stData.pstRecord->eKind = MonitorFileFormat_Header;

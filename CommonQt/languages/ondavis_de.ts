@@ -2529,6 +2529,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>Can not load: %1 &apos;%2&apos;</source>
         <translation>Laden nicht möglich: %1 &apos;%2&apos;</translation>
     </message>
+    <message>
+        <source>, %1 without measurement</source>
+        <translation>, %1 ohne Messung</translation>
+    </message>
 </context>
 <context>
     <name>COndavisSaveResult</name>

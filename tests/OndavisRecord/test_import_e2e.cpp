@@ -212,6 +212,9 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   EXPECT_TRUE(stImport.clstrlMessages.join('\n').contains(
       QStringLiteral("%1 holds no measurement and is not imported").arg(clstrKilled)))
       << qPrintable(stImport.clstrlMessages.join('\n'));
+  EXPECT_TRUE(stImport.clstrResult.startsWith(
+      QStringLiteral("Import ended: 0 of 1 files stored, 0 skipped as already stored, 1 without measurement")))
+      << qPrintable(stImport.clstrResult);
   const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
   EXPECT_EQ(stReach.clstrError, QString());
   EXPECT_EQ(stReach.iLocations, 0) << "no location for a file without data";
