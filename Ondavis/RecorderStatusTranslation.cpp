@@ -40,6 +40,8 @@ const StructPhrase s_astPhrases[] = {
      QT_TRANSLATE_NOOP("CLocalSettings", "Error: 'MinDiskSpace' is %1, the record folder's volume holds only %2!")},
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Removed %2 files that held only their header: %3")},
+    {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Removed %2 files cut off within their header: %3")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler", "Error: File transmission: Unsupported usDataSize %1.")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "Error: File transmission: LocalCfg to big.")},

@@ -41,6 +41,15 @@ constexpr qint64 MaxHeaderOnlyBytes = 16 * 1024;
 const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
 const QString DefaultBaseName = QStringLiteral("Ondavis");
 
+// The bytes a file holds once its magic and header are written: a file of
+// fewer was cut off before its header was whole.
+qint64 Raw_Whole_Header_Bytes()
+{
+  std::vector<uint8_t> clFrame(RECORD_FRAME_MAX_ENCODED);
+  const uint32_t ulLength = Record_Encode_Header(StructMonitorHeader{}, clFrame.data(), uint32_t(clFrame.size()));
+  return Record_Result_IsOk(ulLength) ? qint64(CARDEVO_MAGIC_LENGTH) + ulLength : 0;
+}
+
 // The last file counter handed out in this process: a saver started again
 // within the same second continues behind it instead of repeating magics.
 std::atomic<quint32> s_ulLastFileCounter{0};
@@ -401,12 +410,22 @@ void COndavisSaveResult::Raw_Remove_Empty_Files()
   const QDir clDir(stActive.clstrFolder);
   const QFileInfoList clFiles = clDir.entryInfoList({Raw_File_Suffix(stActive.clstrBaseName, true)},
                                                     QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::Name);
-  QStringList clstrlRemoved;
+  // Killed between the file's creation and the end of its header, a run
+  // leaves fewer bytes than a header: no reader opens such a file, and it
+  // can hold no measurement.
+  const qint64 llWholeHeader = Raw_Whole_Header_Bytes();
+  QStringList clstrlRemoved, clstrlCut;
   for (const QFileInfo &clInfo : clFiles)
   {
     if (clInfo.size() > MaxHeaderOnlyBytes ||
         !Raw_Own_File_Time(clInfo.fileName(), stActive.clstrBaseName, stActive.clZone).isValid())
       continue;
+    if (clInfo.size() < llWholeHeader)
+    {
+      if (QFile::remove(clInfo.filePath()))
+        clstrlCut << clInfo.fileName();
+      continue;
+    }
     CCardevoFileFormat clReader;
     StructMonitorHeader stHeader{};
     if (!clReader.Open_Read(clInfo.filePath(), &stHeader, 0).isEmpty())
@@ -417,12 +436,15 @@ void COndavisSaveResult::Raw_Remove_Empty_Files()
     if (bEmpty && QFile::remove(clInfo.filePath()))
       clstrlRemoved << clInfo.fileName();
   }
-  if (!clstrlRemoved.isEmpty())
-    emit Signal_Save_Status(tr("%1Info: Removed %2 files that held only their header: %3")
-                                .arg(QStringLiteral("<INFO>"))
-                                .arg(clstrlRemoved.size())
-                                .arg(clstrlRemoved.join(QStringLiteral(", "))),
-                            RecordAction_CleanUp, RecordResult_Error);
+  const auto fnTell = [this](const QString &clstrText, const QStringList &clstrlNames)
+  {
+    if (!clstrlNames.isEmpty())
+      emit Signal_Save_Status(
+          clstrText.arg(QStringLiteral("<INFO>")).arg(clstrlNames.size()).arg(clstrlNames.join(QStringLiteral(", "))),
+          RecordAction_CleanUp, RecordResult_Error);
+  };
+  fnTell(tr("%1Info: Removed %2 files that held only their header: %3"), clstrlRemoved);
+  fnTell(tr("%1Info: Removed %2 files cut off within their header: %3"), clstrlCut);
 }
 
 void COndavisSaveResult::run()

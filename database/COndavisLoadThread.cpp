@@ -173,6 +173,10 @@ QString COndavisLoadThread::ResultText() const
   if (stProgress.iCompleted)
     clstrText += tr(", %1 completed").arg(stProgress.iCompleted);
   clstrText += tr(", %1 skipped as already stored").arg(stProgress.iSkipped);
+  // Nothing of such a file is in the database: "already stored" would be
+  // untrue.
+  if (stProgress.iEmpty)
+    clstrText += tr(", %1 without measurement").arg(stProgress.iEmpty);
   if (stProgress.iBusy)
     clstrText += tr(", %1 not stored as the SQL-DB stayed busy").arg(stProgress.iBusy);
   clstrText += tr(", %1 damaged").arg(stProgress.iDamaged);
@@ -192,6 +196,7 @@ enum EnumCount
   Count_Stored,
   Count_Completed,
   Count_Skipped,
+  Count_Empty,
   Count_Busy,
   Count_Damaged,
   Count_NotStored,
@@ -215,6 +220,9 @@ void COndavisLoadThread::Raw_Count_File(int eCount, quint64 ullMeasurements, con
     break;
   case Count_Skipped:
     ++m_stProgress.iSkipped;
+    break;
+  case Count_Empty:
+    ++m_stProgress.iEmpty;
     break;
   case Count_Busy:
     ++m_stProgress.iBusy;
@@ -735,12 +743,18 @@ bool COndavisLoadThread::Raw_Open_Next_File()
   // Only a regular file is opened: opening a FIFO or a device would wait
   // for a writer (or read for ever) and hold the import with it.
   const QFileInfo clInfo(clstrFile);
-  const QString clstrError = clInfo.exists() && !clInfo.isFile()
-                                 ? tr("%1 is not a regular file").arg(clstrFile)
-                                 : stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
+  const bool bIrregular = clInfo.exists() && !clInfo.isFile();
+  const QString clstrError = bIrregular ? tr("%1 is not a regular file").arg(clstrFile)
+                                        : stData.clReader.Open_Read(clstrFile, &stData.pstRecord->stHeader, 0);
   if (!clstrError.isEmpty())
   {
-    emit Signal_LoadThread_Message(uint(m_iId), tr("Can not load: %1").arg(clstrError), false);
+    // The reader's text does not name the file: among many imported at
+    // once (a killed recorder's file cut off in its header, say) the
+    // operator could not tell which one it was.
+    emit Signal_LoadThread_Message(uint(m_iId),
+                                   bIrregular ? tr("Can not load: %1").arg(clstrError)
+                                              : tr("Can not load: %1 '%2'").arg(clstrError, clstrFile),
+                                   false);
     Raw_Count_File(Count_Damaged, 0);
     return true;
   }
@@ -751,7 +765,7 @@ bool COndavisLoadThread::Raw_Open_Next_File()
     stData.clReader.Close_Read();
     emit Signal_LoadThread_Message(uint(m_iId), tr("%1 holds no measurement and is not imported").arg(clstrFile),
                                    false);
-    Raw_Count_File(Count_Skipped, 0);
+    Raw_Count_File(Count_Empty, 0);
     return true;
   }
   stData.pstRecord->eKind = MonitorFileFormat_Header;

@@ -43,6 +43,7 @@ public:
     int iStored = 0;             // stored whole (completed ones included)
     int iCompleted = 0;          // stored before in part, the rest added now
     int iSkipped = 0;            // skipped as already stored
+    int iEmpty = 0;              // skipped as they hold no measurement
     int iBusy = 0;               // not stored: the database stayed locked by another program
     int iDamaged = 0;            // unreadable, damaged or refused: not (or not wholly) stored
     int iNotStored = 0;          // readable, but the database could not store it (full disk, I/O)

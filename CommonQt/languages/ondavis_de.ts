@@ -2525,6 +2525,14 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>%1 holds no measurement and is not imported</source>
         <translation>%1 enthält keine Messung und wird nicht importiert</translation>
     </message>
+    <message>
+        <source>Can not load: %1 &apos;%2&apos;</source>
+        <translation>Laden nicht möglich: %1 &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>, %1 without measurement</source>
+        <translation>, %1 ohne Messung</translation>
+    </message>
 </context>
 <context>
     <name>COndavisSaveResult</name>
@@ -2587,6 +2595,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).</source>
         <translation>%1Info: Wenig Speicherplatz: %2 Dateien gelöscht (%3 Stunden von %4 bis %5, %6).</translation>
+    </message>
+    <message>
+        <source>%1Info: Removed %2 files cut off within their header: %3</source>
+        <translation>%1Info: %2 Dateien entfernt, die innerhalb ihres Kopfes abbrachen: %3</translation>
     </message>
 </context>
 <context>

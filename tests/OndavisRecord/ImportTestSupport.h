@@ -19,6 +19,7 @@ struct StructImport
   QString clstrCreateError;   // the database could not be made
   QStringList clstrlMessages; // what the import reported on the way
   QString clstrReport;        // the per-file report
+  QString clstrResult;        // the closing line the viewer shows
   bool bEnded = false;
 };
 
@@ -46,6 +47,7 @@ inline StructImport ImportFiles(const QString &clstrDatabase, const QStringList 
     clThread.wait();
     QCoreApplication::processEvents();
     stImport.clstrReport = clThread.ReportText();
+    stImport.clstrResult = clThread.ResultText();
   }
   clSession.Close();
   return stImport;

@@ -7,6 +7,7 @@
 #include "CCardevoConfig.h"
 #include "CCardevoFileFormat.h"
 #include "ImportTestSupport.h"
+#include "RecordCodec.h"
 #include "RecorderE2ESupport.h"
 #include "ThinkRfSimulator.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -139,6 +141,18 @@ protected:
     EXPECT_EQ(stReach.iLocations, 1);
   }
 
+  // The stub recorder's next start on the same record folder, from an
+  // emptied program folder and with a fresh log.
+  void StartAgain(const QByteArray &clLocation)
+  {
+    const QDir clProgram(m_clProgramDir.path());
+    for (const QString &clstrName : clProgram.entryList(QDir::Files))
+      QFile::remove(clProgram.filePath(clstrName));
+    m_clStdErr.clear();
+    Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}),
+           clLocation, RecorderE2E::StubEnvironment());
+  }
+
   QTemporaryDir m_clDbDir;
 };
 
@@ -198,17 +212,15 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   EXPECT_TRUE(stImport.clstrlMessages.join('\n').contains(
       QStringLiteral("%1 holds no measurement and is not imported").arg(clstrKilled)))
       << qPrintable(stImport.clstrlMessages.join('\n'));
+  EXPECT_TRUE(stImport.clstrResult.startsWith(
+      QStringLiteral("Import ended: 0 of 1 files stored, 0 skipped as already stored, 1 without measurement")))
+      << qPrintable(stImport.clstrResult);
   const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
   EXPECT_EQ(stReach.clstrError, QString());
   EXPECT_EQ(stReach.iLocations, 0) << "no location for a file without data";
 
   // The next start: the recorder cleans up after itself and records again.
-  const QDir clProgram(m_clProgramDir.path());
-  for (const QString &clstrName : clProgram.entryList(QDir::Files))
-    QFile::remove(clProgram.filePath(clstrName));
-  m_clStdErr.clear();
-  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
-         RecorderE2E::StubEnvironment());
+  ASSERT_NO_FATAL_FAILURE(StartAgain(clLocation));
   // (A file of the same minute may take the name again once it is free.)
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return StdErr().contains(QStringLiteral("held only their header: %1").arg(QFileInfo(clstrKilled).fileName())); },
@@ -217,6 +229,133 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));
   EXPECT_GE(CountMeasurements(m_clRecordDir.path()).iMeasurements, 3);
+}
+
+// A recorder killed between a file's creation and the end of its header
+// leaves a file shorter than a header. Among good files the import names
+// each such file, counts it as damaged and stores every good measurement;
+// the recorder's next start removes the ones of its own names (nothing was
+// in them) and keeps whatever else is short or unreadable.
+TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtTheNextStart)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const QByteArray clLocation = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
+         RecorderE2E::StubEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));
+  const QStringList clstrlGood = RecordFiles(m_clRecordDir.path());
+  ASSERT_FALSE(clstrlGood.isEmpty());
+  const int iGoodMeasurements = CountMeasurements(m_clRecordDir.path()).iMeasurements;
+  ASSERT_GE(iGoodMeasurements, 3);
+
+  // The recorder's own bytes: its magic, then the header frame.
+  QFile clSource(clstrlGood.first());
+  ASSERT_TRUE(clSource.open(QIODevice::ReadOnly));
+  const QByteArray clBytes = clSource.readAll();
+  clSource.close();
+  StructFrameHeader stFrame{};
+  ASSERT_GE(clBytes.size(), qsizetype(CARDEVO_MAGIC_LENGTH + RECORD_FRAME_HEADER_SIZE));
+  ASSERT_EQ(Record_Parse_FrameHeader(stFrame, reinterpret_cast<const uint8_t *>(clBytes.constData()) + CARDEVO_MAGIC_LENGTH,
+                                     RECORD_FRAME_HEADER_SIZE),
+            RECORD_FRAME_HEADER_SIZE);
+  ASSERT_EQ(Record_FrameType_Kind(stFrame.ucFrameType), MonitorFileFormat_Header);
+  const qsizetype iWholeHeader = qsizetype(CARDEVO_MAGIC_LENGTH + RECORD_FRAME_HEADER_SIZE + stFrame.ulPayloadLength);
+  ASSERT_GT(clBytes.size(), iWholeHeader);
+
+  // The good file's name with another number: a name the recorder gives.
+  const QFileInfo clGoodInfo(clstrlGood.first());
+  const QString clstrOwnStem = clGoodInfo.completeBaseName();
+  const QString clstrBase = clstrOwnStem.mid(QStringLiteral("yyyy-MM-dd_hh.mm_").size());
+  struct StructCut
+  {
+    const char *pszWhat;
+    QString clstrName;
+    qsizetype iLength;
+    bool bRecorders; // removed at the next start
+  };
+  const QList<StructCut> clCuts = {
+      {"empty", clstrOwnStem + QStringLiteral("_7.mf"), 0, true},
+      {"a few bytes", clstrOwnStem + QStringLiteral("_8.mf"), 5, true},
+      {"the magic alone", clstrOwnStem + QStringLiteral("_9.mf"), CARDEVO_MAGIC_LENGTH, true},
+      {"a header less one byte", clstrOwnStem + QStringLiteral("_10.mf"), iWholeHeader - 1, true},
+      // Not of the recorder's names, or no time in it: not the recorder's to take.
+      {"a name without a time", QStringLiteral("copy_%1.mf").arg(clstrBase), iWholeHeader - 1, false},
+      {"another base name", clstrOwnStem.left(17) + QStringLiteral("Other.mf"), 5, false},
+  };
+  QStringList clstrlImport{clstrlGood.first()};
+  for (const StructCut &stCut : clCuts)
+  {
+    const QString clstrPath = m_clRecordDir.filePath(stCut.clstrName);
+    ASSERT_FALSE(QFileInfo::exists(clstrPath)) << stCut.pszWhat;
+    ASSERT_TRUE(RecorderE2E::WriteAll(clstrPath, clBytes.left(stCut.iLength))) << stCut.pszWhat;
+    clstrlImport.insert(clstrlImport.size() % 2 ? 0 : clstrlImport.size(), clstrPath);
+  }
+  clstrlImport += clstrlGood.mid(1);
+  // As long as a header, but unreadable: it may hold more than a header did.
+  const QString clstrUnreadable = m_clRecordDir.filePath(clstrOwnStem + QStringLiteral("_11.mf"));
+  {
+    QByteArray clDamaged = clBytes.left(iWholeHeader);
+    clDamaged[0] = char(clDamaged[0] ^ 0x5A);
+    ASSERT_TRUE(RecorderE2E::WriteAll(clstrUnreadable, clDamaged));
+  }
+
+  const QString clstrDb = m_clDbDir.filePath(QStringLiteral("cut.mfdb"));
+  const ImportTest::StructImport stImport = ImportTest::ImportFiles(clstrDb, clstrlImport, WaitMs);
+  EXPECT_EQ(stImport.clstrCreateError, QString());
+  EXPECT_TRUE(stImport.bEnded);
+  const QString clstrMessages = stImport.clstrlMessages.join('\n');
+  for (const StructCut &stCut : clCuts)
+  {
+    SCOPED_TRACE(stCut.pszWhat);
+    const QString clstrPath = m_clRecordDir.filePath(stCut.clstrName);
+    const auto itNaming = std::find_if(stImport.clstrlMessages.cbegin(), stImport.clstrlMessages.cend(),
+                                       [&](const QString &clstrMessage) { return clstrMessage.contains(clstrPath); });
+    const bool bNamed = itNaming != stImport.clstrlMessages.cend();
+    EXPECT_TRUE(bNamed) << qPrintable(clstrMessages);
+    if (bNamed)
+    {
+      EXPECT_TRUE(itNaming->startsWith(QStringLiteral("Can not load: "))) << qPrintable(*itNaming);
+    }
+  }
+  EXPECT_EQ(stImport.clstrlMessages.size(), clCuts.size()) << qPrintable(clstrMessages);
+  EXPECT_EQ(stImport.clstrReport.count(QStringLiteral("Status\t\t: File loaded until end")), clstrlGood.size())
+      << qPrintable(stImport.clstrReport);
+  EXPECT_TRUE(stImport.clstrResult.startsWith(
+      QStringLiteral("Import ended: %1 of %2 files stored").arg(clstrlGood.size()).arg(clstrlImport.size())))
+      << qPrintable(stImport.clstrResult);
+  EXPECT_TRUE(stImport.clstrResult.contains(QStringLiteral(", %1 damaged;").arg(clCuts.size())))
+      << qPrintable(stImport.clstrResult);
+  EXPECT_EQ(ImportTest::StoredMeasurements(clstrDb), iGoodMeasurements);
+  const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
+  EXPECT_EQ(stReach.clstrError, QString());
+  EXPECT_EQ(stReach.iReached, iGoodMeasurements);
+
+  // The next start removes the recorder's own cut files, says which, and
+  // records again beside what it kept.
+  ASSERT_NO_FATAL_FAILURE(StartAgain(clLocation));
+  const auto fnRemovedLine = [&]()
+  {
+    for (const QString &clstrLine : StdErr().split('\n'))
+      if (clstrLine.contains(QStringLiteral("Removed ")) && clstrLine.contains(clCuts.first().clstrName))
+        return clstrLine;
+    return QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fnRemovedLine().isEmpty(); }, WaitMs)) << qPrintable(StdErr());
+  const QString clstrRemoved = fnRemovedLine();
+  for (const StructCut &stCut : clCuts)
+  {
+    SCOPED_TRACE(stCut.pszWhat);
+    EXPECT_EQ(clstrRemoved.contains(stCut.clstrName), stCut.bRecorders) << qPrintable(clstrRemoved);
+    EXPECT_EQ(QFileInfo::exists(m_clRecordDir.filePath(stCut.clstrName)), !stCut.bRecorders);
+  }
+  EXPECT_TRUE(QFileInfo::exists(clstrUnreadable));
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));
+  EXPECT_GT(CountMeasurements(m_clRecordDir.path()).iMeasurements, iGoodMeasurements);
+  for (const QString &clstrFile : clstrlGood)
+    EXPECT_TRUE(QFileInfo::exists(clstrFile)) << qPrintable(clstrFile);
+  EXPECT_TRUE(QFileInfo::exists(clstrUnreadable));
 }
 
 // Sites whose jobs share their numbers, as every fresh recorder's do, in one

@@ -246,10 +246,14 @@ protected:
         return true;
     return false;
   }
-  void Touch(const QString &clstrName)
+  // Stands in for a recorded file: no shorter than a header, or the start
+  // takes it for the file of a run killed before its header was written.
+  static constexpr int StandInBytes = 1024;
+  void Touch(const QString &clstrName, int iBytes = StandInBytes)
   {
     QFile clFile(Path(clstrName));
     ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clFile.write(QByteArray(iBytes, 'x')), iBytes);
   }
 
   // A plain file where the record folder should be: nothing can be created
@@ -1052,7 +1056,7 @@ TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   for (const Case &stCase : {Case{650, clstrlAll.mid(2), false}, Case{950, clstrlAll.mid(3), true}})
   {
-    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, 0));
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, StandInBytes));
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew})) << stCase.llMinDiskSpace;
     EXPECT_EQ(
         HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
@@ -1097,15 +1101,16 @@ TEST_F(SaveResultDisk, FreeSpaceTheSystemCannotTellDeletesNothing)
   const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   m_bFreeUnknown = true;
-  ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, 650, 0));
+  ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, 650, StandInBytes));
   EXPECT_EQ(Files(), clstrlAll + QStringList({clstrNew}));
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
                         QStringLiteral("<WARNING>Warning: The free space of the record folder")));
   EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Low disk space: deleted")));
 }
 
-// A run killed before its writer flushed leaves files of only their header;
-// the next start removes those and nothing else of the folder.
+// A run killed before its writer flushed leaves files of only their header,
+// one killed before its header was whole a shorter file; the next start
+// removes those and nothing else of the folder.
 TEST_F(SaveResult, StartRemovesOwnFilesThatHoldOnlyTheirHeader)
 {
   const QString clstrHeaderOnly = Path(QStringLiteral("2026-03-01_12.00_Ondavis.mf"));
@@ -1130,7 +1135,15 @@ TEST_F(SaveResult, StartRemovesOwnFilesThatHoldOnlyTheirHeader)
     auto pstRecord = std::make_unique<StructMonitorFileFormat>();
     ASSERT_EQ(clReader.Read_Next(*pstRecord), MONITOR_STREAM_END);
   }
-  Touch(QStringLiteral("2026-03-01_11.00_Ondavis.mf")); // empty: no header to judge by
+  Touch(QStringLiteral("2026-03-01_11.00_Ondavis.mf")); // unreadable: no header to judge by
+  // Shorter than a header: nothing in them.
+  const QFileInfo clHeaderInfo(clstrHeaderOnly);
+  const int iHeaderBytes = int(clHeaderInfo.size());
+  ASSERT_GT(iHeaderBytes, 0);
+  const QStringList clstrlCut = {"2026-03-01_10.00_Ondavis.mf", "2026-03-01_10.00_Ondavis_2.mf"};
+  Touch(clstrlCut[0], 0);
+  Touch(clstrlCut[1], iHeaderBytes - 1);
+  Touch(QStringLiteral("2026-03-01_10.00_Other.mf"), 0);
   // The thread looks before it takes its first record; the stop waits for it.
   ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
   m_pclSaver->Slot_StopThread();
@@ -1141,6 +1154,12 @@ TEST_F(SaveResult, StartRemovesOwnFilesThatHoldOnlyTheirHeader)
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
                         QStringLiteral("<INFO>Info: Removed 1 files that held only their header: "
                                        "2026-03-01_12.00_Ondavis.mf")));
+  for (const QString &clstrName : clstrlCut)
+    EXPECT_FALSE(QFileInfo::exists(Path(clstrName))) << qPrintable(clstrName);
+  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("2026-03-01_10.00_Other.mf"))));
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                        QStringLiteral("<INFO>Info: Removed 2 files cut off within their header: ") +
+                            clstrlCut.join(QStringLiteral(", "))));
 }
 
 TEST_F(SaveResult, CompressionLevelComesFromTheSettings)

@@ -262,6 +262,10 @@ TEST_F(LoadThread, HeaderOnlyFileIsSkippedWithAWordAndAStoredFileIsRefused)
               QStringList{QStringLiteral("%1 holds no measurement and is not imported").arg(clstrHeader)});
     EXPECT_EQ(stRun.clstrReport, QString());
     EXPECT_EQ(Count("File_Table"), "0");
+    // Nothing of it was ever stored: not "already stored".
+    EXPECT_EQ(clThread.Progress().iSkipped, 0);
+    EXPECT_EQ(clThread.ResultText(), QStringLiteral("Import ended: 0 of 1 files stored, 0 skipped as already stored, "
+                                                    "1 without measurement, 0 damaged; 0 measurements stored"));
   }
 
   const QString clstrOne = Write(QStringLiteral("one.mf"), RecorderFile(0xB2, tJune, 1));
