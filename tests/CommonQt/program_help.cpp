@@ -80,7 +80,9 @@ TEST(ProgramsHelpAndVersion, AnsweredOnStandardOutputWithoutADisplay)
     EXPECT_FALSE(clstrOut.contains(QStringLiteral("bye, bye"))) << clstrOut.toStdString();
     EXPECT_TRUE(stRun.clErr.isEmpty()) << stRun.clErr.toStdString();
     if (stCase.clstrlArguments.contains(QStringLiteral("--version")))
+    {
       EXPECT_EQ(clstrOut, stCase.clstrlExpected.first());
+    }
   }
 }
 

@@ -151,7 +151,9 @@ TEST(FreeBytes, FolderOnDiskHasItsFilesystemsFreeSpaceAndAMissingOneNone)
   const QStorageInfo clInfo(clDir.path());
   // Other programs write meanwhile: the same figure within 64 MiB.
   if (clInfo.isValid())
+  {
     EXPECT_LT(std::llabs(llFree - clInfo.bytesAvailable()), 64ll << 20) << llFree << " / " << clInfo.bytesAvailable();
+  }
   EXPECT_EQ(OndavisPlatform::FreeBytes(clDir.filePath(QStringLiteral("missing"))), -1);
   EXPECT_EQ(OndavisPlatform::FreeBytes(QString()), -1);
 }

@@ -218,8 +218,10 @@ TEST(RecordLevels, EveryMeasurementLayoutCarriesTheOneValueForms)
       }
     }
     if (stCase.bCarrierPart)
+    {
       for (uint32_t i = ulCount; i < MEASUREMENT_CARRIER_VALUES; ++i)
         ASSERT_EQ(pfDecoded[i], MONITOR_LEVEL_MISSING);
+    }
   }
 }
 } // namespace test_record_levels_cpp

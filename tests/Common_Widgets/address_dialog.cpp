@@ -213,6 +213,7 @@ TEST(AddressDialog, ChooserOffersTheLoopbackAdapter)
                           clstrChoice = clstrItem;
                       return bConfirm;
                     },
+                    {},
                     {}});
 
   bConfirm = false;

@@ -121,7 +121,9 @@ TEST_P(FrequencySpinBoxTest, StepsTheDigitRightOfTheCursorAndKeepsTheCursor)
     EXPECT_EQ(pclEdit->cursorPosition(), stCase.iCursor);
     // The text grew or shrank at the range ends: the place is kept, not the digit.
     if (stCase.dExpected == 100000.0)
+    {
       EXPECT_EQ(pclEdit->text(), Grouped(clLocale, "100000"));
+    }
     // Repeated steps change the same place.
     if (stCase.iCursor == 5)
     {

@@ -159,7 +159,7 @@ protected:
   virtual void Record()
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, {100000000, 2000000, 512});
+    m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, {100000000, 2000000, 512, {}});
   }
 
   void SetUp() override
@@ -403,7 +403,7 @@ protected:
   void Record() override
   {
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    const RecorderE2E::StructJobTuning stTuning{100000000, 2000000, 512};
+    const RecorderE2E::StructJobTuning stTuning{100000000, 2000000, 512, {}};
     m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, stTuning);
     const qint64 tDown = QDateTime::currentMSecsSinceEpoch();
     ASSERT_TRUE(DocTest::WaitFor([&]() { return QDateTime::currentMSecsSinceEpoch() > tDown + OutageMs; }, WaitMs));

@@ -60,7 +60,9 @@ TEST_F(DeviceThinkRf, FullSpectraReachTheirJob)
     EXPECT_EQ(stM.ulAssignRecordNr, AssignNr);
     EXPECT_EQ(stM.stSpectrum.ulValueCount, 4096u);
     if (i > 4)
+    {
       EXPECT_GT(stM.tMeasureTime, clJob[i - 1].stMeasurement.tMeasureTime);
+    }
   }
   EXPECT_FALSE(m_pInstance->m_clUpdates.empty());
 }

@@ -109,7 +109,9 @@ TEST_F(DocSearch, CompareCountsBinsOutsideTheLines)
     EXPECT_EQ(stHit.afUpperValues[11], FLT_MAX);
     EXPECT_EQ(D().astToleranceLine[0].aucViolation[10], 1);
     if (stCase.lFirst > 0)
+    {
       EXPECT_EQ(D().astToleranceLine[0].aucViolation[stCase.lFirst - 1], 0);
+    }
     EXPECT_EQ(stHit.ulLowerViolations, stCase.ulBelow);
     EXPECT_EQ(stHit.afLowerValues[300], stCase.bLower ? -90.0f : FLT_MAX);
     EXPECT_EQ(stHit.afLowerValues[301], FLT_MAX);
@@ -260,7 +262,9 @@ TEST_F(DocSearch, EveryPreparationComparesWhileASearchRuns)
     EXPECT_EQ(clMutexFree, QList<bool>(stStep.clstrlExpected.size(), true));
     EXPECT_EQ(D().stSearchHit.lFound, stStep.iFound);
     if (stStep.iFound)
+    {
       EXPECT_EQ(D().stSearchHit.tTime, stStep.tShow);
+    }
   }
 
   // A range selected on the violating measurement: compared once with the

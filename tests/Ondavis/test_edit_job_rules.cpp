@@ -643,7 +643,9 @@ TEST(EditJobRules, SavedFormIsOneTheRecordersRulesTake)
       // lead back to the resolution.
       const bool bFits = std::lround(double(ullSpan) / fRes) <= long(RecordCfgRules::MaxPoints);
       if (!bFits)
+      {
         EXPECT_EQ(stSaved.RecordCfgType, RecordCfgType_SpectrumCentre);
+      }
       if (stSaved.RecordCfgType == RecordCfgType_Spectrum)
       {
         ++iRanges;

@@ -214,9 +214,9 @@ TEST_F(SitesRecorderTest, JobsOfSitesSharingNumbersKeepTheirOwnSettings)
     RecorderE2E::StructJobTuning stTuning;
   };
   const StructSite astSites[] = {
-      {"Roof", {100000000, 1000000, 256}},
-      {"Tower", {300000000, 2000000, 512}},
-      {"Cellar", {700000000, 4000000, 128}},
+      {"Roof", {100000000, 1000000, 256, {}}},
+      {"Tower", {300000000, 2000000, 512, {}}},
+      {"Cellar", {700000000, 4000000, 128, {}}},
   };
   QList<QStringList> clSiteFiles;
   for (const StructSite &stSite : astSites)
@@ -341,7 +341,7 @@ TEST_F(SitesRecorderTest, TwoViewersImportEditedJobsIntoOneDatabase)
     SCOPED_TRACE(iRun);
     // Each run writes beside the files of the runs before, which it counts on from.
     QStringList clNew = RecordSite("Roof", {QStringLiteral("Job 1"), QStringLiteral("Job 2")}, 4,
-                                   {100000000 + iRun * 1000000, 1000000, 256});
+                                   {100000000 + iRun * 1000000, 1000000, 256, {}});
     for (const QString &clstrOld : std::as_const(clSeen))
       clNew.removeAll(clstrOld);
     ASSERT_FALSE(clNew.isEmpty());

@@ -301,7 +301,9 @@ TEST_F(ViewPrepare, FindIndexAndPointLookUp)
     const float fLevel = m_pDoc->Raw_Get_RssiTimeWindow(tTime, ullFrequency, bDbm);
     EXPECT_EQ(fLevel != MONITOR_LEVEL_MISSING, stCase.bFound);
     if (stCase.bFound)
+    {
       EXPECT_EQ(tTime, T0);
+    }
   }
 }
 

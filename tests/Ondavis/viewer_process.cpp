@@ -37,7 +37,9 @@ protected:
     m_clstrHome = QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/") + clstrName;
     ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/.config")));
     if (bDesktop)
+    {
       ASSERT_TRUE(QDir().mkpath(m_clstrHome + QStringLiteral("/Desktop")));
+    }
     QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
     clEnv.insert(QStringLiteral("HOME"), m_clstrHome);
     clEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), m_clstrHome + QStringLiteral("/.config"));
@@ -112,7 +114,9 @@ TEST_F(ViewerProcessTest, TokenOnTheDesktopAndByeOnCtrlC)
   EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
   const QByteArray clShotPath = qgetenv("ONDAVIS_VIEWER_SHOT");
   if (!clShotPath.isEmpty())
+  {
     EXPECT_TRUE(clShot.save(QString::fromLocal8Bit(clShotPath)));
+  }
   Interrupt();
 }
 
@@ -254,14 +258,20 @@ TEST_F(ViewerProcessTest, SignalDuringTheStartUpEndsInOrder)
       m_clstrOut.clear();
       ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("start-up-%1").arg(++iRun), false, {}));
       if (stPoint.ePoint >= AfterTheVersionLine)
+      {
         ASSERT_TRUE(WaitForOutput(clstrVersion)) << m_clstrOut.toStdString();
+      }
       const QDir clTasks(QStringLiteral("/proc/%1/task").arg(m_clProcess.processId()));
       if (stPoint.ePoint == AtOnce)
+      {
         ASSERT_TRUE(QTest::qWaitFor([&] { return clTasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1; },
                                     LimitMs));
+      }
       QImage clShot;
       if (stPoint.ePoint >= AfterTheWindowShows)
+      {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenShowsAWindow(clShot); }, LimitMs));
+      }
       ::kill(pid_t(m_clProcess.processId()), stPoint.iSignal);
       ASSERT_TRUE(m_clProcess.waitForFinished(LimitMs));
       m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput());

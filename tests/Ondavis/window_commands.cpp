@@ -596,7 +596,9 @@ TEST_F(WindowCommandsTest, StylesStoreTheirNumberAndLoadTheirSheet)
     // The Windows 11 entries exist only where that style does.
     for (int i = 0; i < 5; ++i)
       if (QAction *pclEntry = clWindow.Raw_MenuAction(CMainWindow::MenuAction_WindowStyle + i))
+      {
         EXPECT_EQ(pclEntry->isChecked(), i == stCase.iStored) << i;
+      }
   }
 
   // The default entry follows the scheme of the palette in force.
@@ -754,7 +756,9 @@ TEST_F(WindowCommandsTest, ExportFreezesARunningViewThenWritesTheFile)
     EXPECT_TRUE(clSeam.m_clMessages.isEmpty()) << stName.pszTyped;
     EXPECT_TRUE(QFileInfo::exists(Path(stName.pszWritten))) << stName.pszTyped;
     if (std::strcmp(stName.pszTyped, stName.pszWritten) != 0)
+    {
       EXPECT_FALSE(QFileInfo::exists(Path(stName.pszTyped))) << stName.pszTyped;
+    }
   }
 }
 

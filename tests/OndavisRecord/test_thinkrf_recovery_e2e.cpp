@@ -110,7 +110,9 @@ protected:
     for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
     {
       if (pstRecord->eKind == MonitorFileFormat_SdrInfo)
+      {
         EXPECT_EQ(pstRecord->stSdrInfo.SdrNr, ThinkRfJob.ulSdrNr);
+      }
       if (pstRecord->eKind != MonitorFileFormat_Measurement)
         continue;
       EXPECT_EQ(pstRecord->stMeasurement.ulSdrNr, ThinkRfJob.ulSdrNr);

@@ -593,7 +593,9 @@ TEST_F(SqlSessionOlderFile, WithoutACopyTheFileIsLeftAsItWas)
     CSQLsession clSession;
     ASSERT_EQ(clSession.Open(m_clstrFile).toStdString(), "");
     if (!bWritable)
+    {
       EXPECT_TRUE(clSession.OpenNote().contains(QStringLiteral("no copy"))) << clSession.OpenNote().toStdString();
+    }
   }
   ASSERT_EQ(::chmod(QFile::encodeName(clstrDir).constData(), 0700), 0);
   if (bWritable)

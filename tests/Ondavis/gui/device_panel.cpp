@@ -170,7 +170,9 @@ TEST_F(DevicePanel, ToolbarsFollowTheRow)
     EXPECT_EQ(m_pHost->Visible(2), stCase.clstrlCmd);
     EXPECT_EQ(m_pHost->Shown(1), stCase.bConnect);
     if (stCase.bConnect)
+    {
       EXPECT_EQ(m_pHost->Visible(1), clstrlConnect);
+    }
     QAction *pclConnect = m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect");
     EXPECT_EQ(pclConnect->isEnabled(), stCase.ulDevice == 1);
   }

@@ -164,8 +164,10 @@ TEST_F(DeviceTreeView, SearchHighlightsMatchingRows)
     EXPECT_EQ(fnHit(Row(1, 1, 1001)), stCase.bJob1);
     EXPECT_EQ(fnHit(Row(1, 1, 1002)), stCase.bJob2);
     if (!stCase.bJob1)
+    {
       EXPECT_EQ(Row(1, 1, 1001).data(Qt::ForegroundRole).value<QBrush>().color(),
                 QApplication::palette().color(QPalette::Text));
+    }
   }
 }
 

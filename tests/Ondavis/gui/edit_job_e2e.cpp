@@ -943,7 +943,9 @@ protected:
       const QByteArray clBefore = ReadAll(m_clstrConfig);
       // The temporary job runs before a change is saved or discarded.
       if (stRow.eSent != Sent_Nothing)
+      {
         ASSERT_TRUE(DocTest::WaitFor([&]() { return JobItemsReady(MONITOR_NR_TEMPORARY); }, WaitMs));
+      }
       const auto fnOthersKept = [&]()
       {
         JobTest::Items clDocItems;

@@ -50,7 +50,7 @@ protected:
 
 StructStatusJob Job(const char *pszName, int eState, quint32 ulAssign = 1)
 {
-  return {QString::fromUtf8(pszName), QStringLiteral("Stub:STUB0001"), eState, ulAssign, 1};
+  return {QString::fromUtf8(pszName), QStringLiteral("Stub:STUB0001"), eState, ulAssign, 1, false, false, {}};
 }
 
 // The recorder builds its summary in English; the viewer shows it in German,

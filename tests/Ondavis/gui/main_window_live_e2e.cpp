@@ -528,7 +528,9 @@ TEST_F(MainWindowLive, LevelOverTimeShowsARecorderOutageAsAGap)
     {
       const StructDrawXyPoint &stPoint = clProbe.pPoints[i][n];
       if (stPoint.iY != DRAWXY_NONE && stPoint.iY != clProbe.iLevelMin)
+      {
         EXPECT_TRUE(stPoint.iX <= iFrom + 49 || stPoint.iX >= iTo) << n << ": " << stPoint.iX;
+      }
     }
   }
   for (const qint32 iAt : {iFrom + 1000, iFrom + (iTo - iFrom) / 2, iTo - 500})

@@ -297,8 +297,10 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       QHelpEvent clHover(QEvent::ToolTip, clTitleBar.center(), pclDock->mapToGlobal(clTitleBar.center()));
       QCoreApplication::sendEvent(pclDock, &clHover);
       if (clstrShown != clstrTitle)
+      {
         EXPECT_TRUE(DocTest::WaitFor([&]() { return QToolTip::text() == clstrTitle; }, WaitMs))
             << qPrintable(QToolTip::text());
+      }
       QToolTip::hideText();
     }
 

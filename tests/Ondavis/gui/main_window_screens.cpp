@@ -185,7 +185,9 @@ TEST_F(MainWindowScreens, FirstStartAtTwoSizesInBothStylesWithEachLowerView)
       for (const QToolButton *pclButton : pclToolBar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
       {
         if (pclButton->objectName() == QLatin1String("qt_toolbar_ext_button"))
+        {
           EXPECT_FALSE(pclButton->isVisible()) << qPrintable(pclToolBar->windowTitle());
+        }
       }
     }
     for (int iColumn = 0; iColumn + 1 < pclTree->model()->columnCount(); ++iColumn)

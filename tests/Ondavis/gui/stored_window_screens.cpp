@@ -50,7 +50,9 @@ void Keep(const QImage &clShot, const QString &clstrName)
   DrawXyTest_Keep(clShot, clstrName);
   const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrDir.isEmpty())
+  {
     EXPECT_TRUE(clShot.save(clstrDir + QLatin1Char('/') + clstrName + QStringLiteral(".png")));
+  }
 }
 
 class StoredWindowScreens : public RecorderE2E::ThinkRfRecorderTest

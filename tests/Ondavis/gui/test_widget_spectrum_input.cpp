@@ -163,7 +163,9 @@ TEST_F(WidgetSpectrumInput, ReadOutNamesTheAverageItReads)
     EXPECT_TRUE(clstrText.contains(QLatin1String(stCase.pszName))) << clstrText.toStdString();
     for (const char *pszOther : {"Level: ", "Current: ", "Average: "})
       if (std::strcmp(pszOther, stCase.pszName) != 0)
+      {
         EXPECT_FALSE(clstrText.contains(QLatin1String(pszOther))) << clstrText.toStdString();
+      }
     QEvent clLeave(QEvent::Leave);
     QCoreApplication::sendEvent(pView, &clLeave);
   }

@@ -324,7 +324,9 @@ TEST_F(WidgetXyPaint, LegendNamesExactlyTheCurvesDrawn)
       EXPECT_EQ(iInPlot > 0, i != stCase.iMissing) << i;
       EXPECT_EQ(iInLegend > 20, i != stCase.iMissing) << i << " " << iInLegend;
       if (i == stCase.iMissing)
+      {
         EXPECT_EQ(iInLegend, 0) << i;
+      }
     }
   }
 }

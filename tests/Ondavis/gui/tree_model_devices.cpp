@@ -568,7 +568,9 @@ TEST_F(DeviceTreeTest, RemovingAJobKeepsTheOtherRowIds)
   EXPECT_EQ(m_pModel->Get_Job(1, 2, 2002), nullptr);
   for (auto it = clIds.cbegin(); it != clIds.cend(); ++it)
     if (it.key() != 2002)
+    {
       EXPECT_EQ(m_pModel->Get_Job(1, it.key() / 1000, it.key())->data(DeviceRole_RowId).toUInt(), it.value());
+    }
   EXPECT_EQ(Sdr(1, 2)->data(DeviceRole_RowId).toUInt(), ulSdrId);
   // A job that comes back is a new row with a new id.
   pclFake->m_clCfgItems.append(FakeDevice::Assign(2002, 2002, 2));

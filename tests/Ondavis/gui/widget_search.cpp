@@ -513,7 +513,9 @@ TEST_F(WidgetSearchTest, ExitSavesTheCriteriaOnlyAfterASearch)
     m_pDoc->Slot_Save_Settings();
     QSettings clStore(QStringLiteral("Lorquist"), QCoreApplication::applicationName());
     if (bSearch)
+    {
       EXPECT_EQ(clStore.value(clstrKey).toFloat(), 6.5f);
+    }
   }
 }
 

@@ -123,7 +123,9 @@ TEST_F(AlignmentDialog, ImportsShowNewUpdateAndOldInTheirColours)
     EXPECT_EQ(pclItem->text(1), QString::fromLatin1(stCase.pszText));
     EXPECT_EQ(bool(pclItem->flags() & Qt::ItemIsUserCheckable), stCase.bCheckable);
     if (stCase.bCheckable)
+    {
       EXPECT_EQ(pclItem->checkState(0), stCase.bChecked ? Qt::Checked : Qt::Unchecked);
+    }
     for (int iColumn = 0; iColumn < 2; ++iColumn)
     {
       if (stCase.eBackground == Qt::transparent)

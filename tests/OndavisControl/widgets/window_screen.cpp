@@ -65,8 +65,10 @@ protected:
   {
     const QByteArray clDir = qgetenv("ONDAVIS_SHOT_DIR");
     if (!clDir.isEmpty())
+    {
       EXPECT_TRUE(
           m_pclWindow->grab().save(QString::fromLocal8Bit(clDir) + QLatin1Char('/') + QString::fromLatin1(pszName)));
+    }
   }
 
   ControlTest::CScriptedSeam m_clSeam;
@@ -115,7 +117,9 @@ TEST_F(ControlWindowScreen, SizedForItsReportAndShowsEachRestart)
     EXPECT_TRUE(Report().contains(QStringLiteral("Restarts\n  ") + clstrRestart)) << qPrintable(Report());
     // A killed recorder is started again at once.
     if (stCase.bKill)
+    {
       EXPECT_TRUE(QTest::qWaitFor([&] { return Report().contains(QStringLiteral(": Running")); }, WaitMs));
+    }
     ExpectAllInView("after a restart");
     Shot(stCase.pszShot);
     m_pclWindow.reset();
