@@ -58,7 +58,8 @@ qint32 XyCurves_Level(float fLevel)
 }
 
 quint32 XyCurves_BuildLive(const qint64 *ptTimes, const float *pfLevels, quint32 ulSamples, qint64 tEnd,
-                           qint64 iGapLimit, qint32 iLevelMin, StructDrawXyPoint *pPoints, quint32 ulCapacity)
+                           qint64 iGapLimit, [[maybe_unused]] qint32 iLevelMin, StructDrawXyPoint *pPoints,
+                           quint32 ulCapacity)
 {
   if (ulSamples == 0 || ptTimes == nullptr || pfLevels == nullptr || pPoints == nullptr)
     return 0;

@@ -29,9 +29,10 @@ qint32 XyCurves_Level(float fLevel);
 
 // Live points of one curve over the 60 s ending at tEnd: samples before the
 // window are skipped, a first sample more than 100 ms into the window starts
-// with a missing point, a gap over iGapLimit adds the 49 ms tail, the drop,
-// the run along iLevelMin and the rise. At most XY_LIVE_POINTS (and
-// ulCapacity) points; returns the count.
+// with a missing point, a gap over iGapLimit adds the 49 ms tail and breaks
+// the curve until the next sample. iLevelMin is not used: a gap drawn along
+// it would read as a measured level. At most XY_LIVE_POINTS (and ulCapacity)
+// points; returns the count.
 quint32 XyCurves_BuildLive(const qint64 *ptTimes, const float *pfLevels, quint32 ulSamples, qint64 tEnd,
                            qint64 iGapLimit, qint32 iLevelMin, StructDrawXyPoint *pPoints, quint32 ulCapacity);
 
