@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -239,22 +240,29 @@ TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
   ASSERT_TRUE(m_clFolder.AddDriver());
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
-  const quint32 ulBefore = ReadStatus().ulSequenceNr;
-
-  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
-  // A report of the start may still come after the one read above: wait for
-  // the clear's own (action 0), not for the next one.
+  // The start's last reports may still come after the clear's own (action
+  // 0) and take its place in the file before it is read: the clear is sent
+  // again then, until its report stays. A recorder that ignores it fails.
   StatusKeys stLast;
-  EXPECT_TRUE(WaitForStatus(
-      [&](const StatusKeys &stKeys)
-      {
-        if (stKeys.ulSequenceNr > ulBefore)
-          stLast = stKeys;
-        return stKeys.ulSequenceNr > ulBefore && stKeys.iAction == 0 && stKeys.iResult == 0 &&
-               stKeys.clstrMessage.isEmpty();
-      }))
-      << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
-      << qPrintable(stLast.clstrMessage);
+  bool bCleared = false;
+  QElapsedTimer clWaited;
+  clWaited.start();
+  while (!bCleared && clWaited.elapsed() < StartTimeOutMs)
+  {
+    const quint32 ulBefore = ReadStatus().ulSequenceNr;
+    ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
+    bCleared = WaitForStatus(
+        [&](const StatusKeys &stKeys)
+        {
+          if (stKeys.ulSequenceNr > ulBefore)
+            stLast = stKeys;
+          return stKeys.ulSequenceNr > ulBefore && stKeys.iAction == 0 && stKeys.iResult == 0 &&
+                 stKeys.clstrMessage.isEmpty();
+        },
+        3000);
+  }
+  EXPECT_TRUE(bCleared) << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
+                        << qPrintable(stLast.clstrMessage);
   EXPECT_EQ(m_clProcess.state(), QProcess::Running);
 
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
