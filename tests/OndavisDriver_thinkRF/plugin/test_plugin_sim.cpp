@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 #include <algorithm>
 #include <cfloat>
@@ -70,6 +71,23 @@ void OnEvent(void *pUserData, uint64_t, const StructZynRecordEvent *pEvent)
   QMutexLocker clLock(&pLog->clMutex);
   pLog->lstEvents.push_back(*pEvent);
   pLog->lstMessages.push_back(pEvent->pszMessage ? pEvent->pszMessage : "");
+}
+
+// Holds the plug-in's handling thread inside an event callback until the
+// test lets it go: the jobs queued meanwhile wait for certain.
+struct StructHeldCallback
+{
+  QSemaphore clEntered;
+  QSemaphore clRelease;
+  // Whatever the test's outcome, the thread is let go before the plug-in ends.
+  ~StructHeldCallback() { clRelease.release(); }
+};
+
+void OnHeldEvent(void *pUserData, uint64_t, const StructZynRecordEvent *)
+{
+  auto *pHold = static_cast<StructHeldCallback *>(pUserData);
+  pHold->clEntered.release();
+  pHold->clRelease.acquire();
 }
 
 void OnResult(void *pUserData, uint64_t, const StructZynRecordResult *pResult)
@@ -370,7 +388,15 @@ TEST_F(ThinkRfPlugin, DeviceListIsNeverSeenHalfWritten)
 
 TEST_F(ThinkRfPlugin, QueuedJobStoppedBeforeItStartsGetsNoEvent)
 {
-  // The search holds the handling thread's attention while the job waits.
+  // A first job's refusal holds the handling thread in its callback while the
+  // next two are queued and one of them is stopped.
+  StructHeldCallback stHold;
+  StructZynRecordCfg sBlocker = JobFor(5);
+  sBlocker.pUserData = &stHold;
+  sBlocker.pfnEvent = &OnHeldEvent;
+  int32_t iBlocker = 0;
+  ASSERT_EQ(pStart(&sBlocker, &iBlocker), ZynDriver_Ok);
+  ASSERT_TRUE(stHold.clEntered.tryAcquire(1, 20000));
   StructZynRecordCfg sCfg = JobFor(5);
   int32_t iStopped = 0;
   int32_t iKept = 0;
@@ -378,6 +404,7 @@ TEST_F(ThinkRfPlugin, QueuedJobStoppedBeforeItStartsGetsNoEvent)
   ASSERT_EQ(pStart(&sCfg, &iKept), ZynDriver_Ok);
   EXPECT_EQ(iKept, iStopped + 1);
   EXPECT_EQ(pStop(iStopped, 1), ZynDriver_Ok);
+  stHold.clRelease.release();
   // The jobs are taken in the order they came: an event of the stopped one
   // would have come before the kept one's.
   ASSERT_TRUE(QTest::qWaitFor(
