@@ -37,13 +37,13 @@ using RecorderE2E::ReadAll;
 // What the recorder's hourly files hold so far, read as the import reads them.
 struct StructFileScan
 {
-  QMap<QString, int> clMeasurementsAt; // per location name of the file's header
-  QList<qint64> cltTimes;              // measurement times, sorted
+  QMap<QString, int> clMeasurementsAt;   // per location name of the file's header
+  QList<qint64> cltTimes;                // measurement times, sorted
   QMap<QString, QSet<qint64>> clTimesAt; // measurement times per location name
   QStringList clstrlFileTimes;           // per file: its name, location and measurement times, for messages
   int iFiles = 0;
-  int iEmptyFiles = 0;        // files of 0 bytes
-  int iForeignAssigns = 0;    // assignments naming another location than their file
+  int iEmptyFiles = 0;          // files of 0 bytes
+  int iForeignAssigns = 0;      // assignments naming another location than their file
   QStringList clstrlUnreadable; // files that do not open
 };
 
@@ -245,7 +245,7 @@ protected:
   std::function<int(QDlgLocationSettings &)> m_fnDialog;
   int m_iDialogs = 0;
   QStringList m_clMessages;
-  QStringList m_clstrlSeen;     // what each viewer link saw, for messages
+  QStringList m_clstrlSeen;      // what each viewer link saw, for messages
   QList<QSet<qint64>> m_cltSeen; // the measurement times each viewer link waited for
   QMessageBox::StandardButton m_eAnswer = QMessageBox::Yes;
   CDialogSeam::StructHandlers m_stPrevious;
@@ -518,16 +518,18 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
   EXPECT_EQ(stScan.iEmptyFiles, 0);
   EXPECT_TRUE(stScan.clstrlUnreadable.isEmpty()) << qPrintable(stScan.clstrlUnreadable.join(' '));
   EXPECT_EQ(stScan.iForeignAssigns, 0);
-  const QString clstrWhere = QStringLiteral("rename at %1\n%2\n%3")
-                                 .arg(tRename)
-                                 .arg(m_clstrlSeen.join(QLatin1Char('\n')), stScan.clstrlFileTimes.join(QLatin1Char('\n')));
+  const QString clstrWhere =
+      QStringLiteral("rename at %1\n%2\n%3")
+          .arg(tRename)
+          .arg(m_clstrlSeen.join(QLatin1Char('\n')), stScan.clstrlFileTimes.join(QLatin1Char('\n')));
   EXPECT_GE(stScan.clMeasurementsAt.value(QStringLiteral("Roof")), 3) << qPrintable(clstrWhere);
   EXPECT_GE(stScan.clMeasurementsAt.value(clstrNew), iBefore + 3) << qPrintable(clstrWhere);
   // Each measurement the viewer saw is stored, under the name it was taken with.
   for (qsizetype i = 0; i < m_cltSeen.size(); ++i)
     for (const qint64 t : std::as_const(m_cltSeen[i]))
       EXPECT_TRUE(stScan.clTimesAt.value(i == 0 ? QStringLiteral("Roof") : clstrNew).contains(t))
-          << t << "\n" << qPrintable(clstrWhere);
+          << t << "\n"
+          << qPrintable(clstrWhere);
   const qint64 tOwnPaceMs = std::max<qint64>(150, LongestGap(stScan.cltTimes, 0, tRename));
   EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tOwnPaceMs + tRenameAddsMs);
 

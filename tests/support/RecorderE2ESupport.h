@@ -520,8 +520,8 @@ protected:
     EXPECT_TRUE(Connect()) << qPrintable(StdErr());
     if (!m_pClient)
       return {};
-    EXPECT_TRUE(NetComTest::WaitFor(
-        [&]() { return DistinctMeasurements(m_pClient->m_clRecords) >= iMinMeasurements; }, WaitMs))
+    EXPECT_TRUE(
+        NetComTest::WaitFor([&]() { return DistinctMeasurements(m_pClient->m_clRecords) >= iMinMeasurements; }, WaitMs))
         << qPrintable(StdErr());
     m_pClient.reset();
     StopRecorder(m_clProcess, WaitMs);
