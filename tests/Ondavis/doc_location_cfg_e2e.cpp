@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -36,11 +37,13 @@ using RecorderE2E::ReadAll;
 // What the recorder's hourly files hold so far, read as the import reads them.
 struct StructFileScan
 {
-  QMap<QString, int> clMeasurementsAt; // per location name of the file's header
-  QList<qint64> cltTimes;              // measurement times, sorted
+  QMap<QString, int> clMeasurementsAt;   // per location name of the file's header
+  QList<qint64> cltTimes;                // measurement times, sorted
+  QMap<QString, QSet<qint64>> clTimesAt; // measurement times per location name
+  QStringList clstrlFileTimes;           // per file: its name, location and measurement times, for messages
   int iFiles = 0;
-  int iEmptyFiles = 0;        // files of 0 bytes
-  int iForeignAssigns = 0;    // assignments naming another location than their file
+  int iEmptyFiles = 0;          // files of 0 bytes
+  int iForeignAssigns = 0;      // assignments naming another location than their file
   QStringList clstrlUnreadable; // files that do not open
 };
 
@@ -67,6 +70,7 @@ StructFileScan ScanRecordFiles(const QString &clstrFolder)
     }
     const QString clstrLocation =
         QString::fromUtf8(stHeader.LocationName, qstrnlen(stHeader.LocationName, sizeof stHeader.LocationName));
+    QString clstrLine = QStringLiteral("%1 '%2':").arg(clstrName, clstrLocation);
     while (clReader.Read_Next(*pstRecord) == MONITOR_STREAM_OK)
     {
       if (pstRecord->eKind == MonitorFileFormat_AssignRecord &&
@@ -76,7 +80,10 @@ StructFileScan ScanRecordFiles(const QString &clstrFolder)
         continue;
       ++stScan.clMeasurementsAt[clstrLocation];
       stScan.cltTimes << pstRecord->stMeasurement.tMeasureTime;
+      stScan.clTimesAt[clstrLocation].insert(pstRecord->stMeasurement.tMeasureTime);
+      clstrLine += QStringLiteral(" %1").arg(pstRecord->stMeasurement.tMeasureTime);
     }
+    stScan.clstrlFileTimes << clstrLine;
   }
   std::sort(stScan.cltTimes.begin(), stScan.cltTimes.end());
   return stScan;
@@ -193,24 +200,30 @@ protected:
     return clstrPath;
   }
 
-  // A viewer link sees the job measure iCount times at tFrom or later, then
-  // lets go of the recorder's viewer slot. The files hold a measurement only
-  // once its compressed block is written (once a minute) or the file closes.
+  // A viewer link sees the job take iCount measurements at tFrom or later,
+  // then lets go of the recorder's viewer slot. The files hold a measurement
+  // only once its compressed block is written (once a minute) or the file
+  // closes.
   bool SeeMeasurements(int iCount, qint64 tFrom)
   {
     if (!Connect())
       return false;
     const bool bSeen = NetComTest::WaitFor(
-        [&]()
-        {
-          return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                               [&](const NetComTest::RecordPtr &pstRecord)
-                               {
-                                 return pstRecord->eKind == MonitorFileFormat_Measurement &&
-                                        pstRecord->stMeasurement.tMeasureTime >= tFrom;
-                               }) >= iCount;
-        },
-        WaitMs);
+        [&]() { return RecorderE2E::DistinctMeasurements(m_pClient->m_clRecords, tFrom) >= iCount; }, WaitMs);
+    // What the link delivered, in order; "[" and "]" stand for a state block.
+    QString clstrSeen = QStringLiteral("seen from %1:").arg(tFrom);
+    QSet<qint64> cltSeen;
+    for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
+      if (pstRecord->eKind == MonitorFileFormat_Block)
+        clstrSeen += pstRecord->stBlock.ucStart ? QStringLiteral(" [") : QStringLiteral(" ]");
+      else if (pstRecord->eKind == MonitorFileFormat_Measurement)
+      {
+        clstrSeen += QStringLiteral(" %1").arg(pstRecord->stMeasurement.tMeasureTime);
+        if (pstRecord->stMeasurement.tMeasureTime >= tFrom)
+          cltSeen.insert(pstRecord->stMeasurement.tMeasureTime);
+      }
+    m_clstrlSeen << clstrSeen;
+    m_cltSeen << cltSeen;
     m_pClient.reset();
     return bSeen;
   }
@@ -232,6 +245,8 @@ protected:
   std::function<int(QDlgLocationSettings &)> m_fnDialog;
   int m_iDialogs = 0;
   QStringList m_clMessages;
+  QStringList m_clstrlSeen;      // what each viewer link saw, for messages
+  QList<QSet<qint64>> m_cltSeen; // the measurement times each viewer link waited for
   QMessageBox::StandardButton m_eAnswer = QMessageBox::Yes;
   CDialogSeam::StructHandlers m_stPrevious;
 };
@@ -503,8 +518,18 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
   EXPECT_EQ(stScan.iEmptyFiles, 0);
   EXPECT_TRUE(stScan.clstrlUnreadable.isEmpty()) << qPrintable(stScan.clstrlUnreadable.join(' '));
   EXPECT_EQ(stScan.iForeignAssigns, 0);
-  EXPECT_GE(stScan.clMeasurementsAt.value(QStringLiteral("Roof")), 3);
-  EXPECT_GE(stScan.clMeasurementsAt.value(clstrNew), iBefore + 3);
+  const QString clstrWhere =
+      QStringLiteral("rename at %1\n%2\n%3")
+          .arg(tRename)
+          .arg(m_clstrlSeen.join(QLatin1Char('\n')), stScan.clstrlFileTimes.join(QLatin1Char('\n')));
+  EXPECT_GE(stScan.clMeasurementsAt.value(QStringLiteral("Roof")), 3) << qPrintable(clstrWhere);
+  EXPECT_GE(stScan.clMeasurementsAt.value(clstrNew), iBefore + 3) << qPrintable(clstrWhere);
+  // Each measurement the viewer saw is stored, under the name it was taken with.
+  for (qsizetype i = 0; i < m_cltSeen.size(); ++i)
+    for (const qint64 t : std::as_const(m_cltSeen[i]))
+      EXPECT_TRUE(stScan.clTimesAt.value(i == 0 ? QStringLiteral("Roof") : clstrNew).contains(t))
+          << t << "\n"
+          << qPrintable(clstrWhere);
   const qint64 tOwnPaceMs = std::max<qint64>(150, LongestGap(stScan.cltTimes, 0, tRename));
   EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tOwnPaceMs + tRenameAddsMs);
 

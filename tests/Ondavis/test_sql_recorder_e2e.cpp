@@ -69,11 +69,7 @@ protected:
 
   size_t LinkMeasurements(quint32 ulAssignNr) const
   {
-    return size_t(std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                                [ulAssignNr](const NetComTest::RecordPtr &pRecord) {
-                                  return pRecord->eKind == MonitorFileFormat_Measurement &&
-                                         pRecord->stMeasurement.ulAssignRecordNr == ulAssignNr;
-                                }));
+    return size_t(RecorderE2E::DistinctMeasurements(m_pClient->m_clRecords, 0, ulAssignNr));
   }
 };
 

@@ -138,12 +138,7 @@ protected:
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   }
 
-  size_t LinkMeasurements() const
-  {
-    return size_t(std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                                [](const NetComTest::RecordPtr &pRecord)
-                                { return pRecord->eKind == MonitorFileFormat_Measurement; }));
-  }
+  size_t LinkMeasurements() const { return size_t(RecorderE2E::DistinctMeasurements(m_pClient->m_clRecords)); }
 
   bool WaitStateRead(COndavisDoc &clDoc, QVirtualDeviceInstance *pclInstance)
   {

@@ -27,10 +27,29 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace RecorderE2E
 {
+// The measurements among a viewer link's records taken at tFrom or later
+// (of job ulJob only, when given), each counted once: every state block the
+// link sends again holds the last measurement of each job, which the viewer
+// may have had live already.
+inline int DistinctMeasurements(const std::vector<NetComTest::RecordPtr> &clRecords, qint64 tFrom = 0,
+                                std::optional<quint32> ulJob = std::nullopt)
+{
+  std::set<std::tuple<quint32, qint64, quint8>> clSeen;
+  for (const NetComTest::RecordPtr &pstRecord : clRecords)
+    if (pstRecord->eKind == MonitorFileFormat_Measurement && pstRecord->stMeasurement.tMeasureTime >= tFrom &&
+        (!ulJob || pstRecord->stMeasurement.ulAssignRecordNr == *ulJob))
+      clSeen.emplace(pstRecord->stMeasurement.ulAssignRecordNr, pstRecord->stMeasurement.tMeasureTime,
+                     pstRecord->stMeasurement.ucSubKind);
+  return int(clSeen.size());
+}
+
 // The recorder's settings folder: the program runs as its own organisation.
 inline QString RecorderSettingsFile(const QString &clstrName)
 {
@@ -501,13 +520,8 @@ protected:
     EXPECT_TRUE(Connect()) << qPrintable(StdErr());
     if (!m_pClient)
       return {};
-    const auto fnMeasurements = [this]()
-    {
-      return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
-                           [](const NetComTest::RecordPtr &pstRecord)
-                           { return pstRecord->eKind == MonitorFileFormat_Measurement; });
-    };
-    EXPECT_TRUE(NetComTest::WaitFor([&]() { return fnMeasurements() >= iMinMeasurements; }, WaitMs))
+    EXPECT_TRUE(
+        NetComTest::WaitFor([&]() { return DistinctMeasurements(m_pClient->m_clRecords) >= iMinMeasurements; }, WaitMs))
         << qPrintable(StdErr());
     m_pClient.reset();
     StopRecorder(m_clProcess, WaitMs);
