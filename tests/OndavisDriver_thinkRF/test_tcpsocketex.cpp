@@ -257,7 +257,7 @@ TEST_F(TcpSocketEx, LargeWritesResumeAfterTheRoomToSendNotification)
 
   constexpr int kBlock = 200000;
   QByteArray clBlock(kBlock, Qt::Uninitialized);
-  qint64 llSent = 0;
+  qint64 llSent = 0, llLastTaken = 0;
   // One write of up to a block from the stream's current offset; false when
   // the socket took less than offered.
   auto WriteBlock = [&](qint64 llLimit)
@@ -269,6 +269,7 @@ TEST_F(TcpSocketEx, LargeWritesResumeAfterTheRoomToSendNotification)
     EXPECT_TRUE(llTaken == -1 || (llTaken >= 0 && llTaken <= iLength)) << llTaken;
     if (llTaken > 0)
       llSent += llTaken;
+    llLastTaken = llTaken;
     return llTaken == iLength;
   };
 
@@ -278,7 +279,16 @@ TEST_F(TcpSocketEx, LargeWritesResumeAfterTheRoomToSendNotification)
   while (!bFull && llSent < kMaxStream)
     bFull = !WriteBlock(kMaxStream);
   ASSERT_TRUE(bFull) << "the send buffer never filled";
-  EXPECT_EQ(clOwner.clSocket.write(clBlock.constData(), kBlock), -1) << "would-block";
+  // A full buffer takes nothing (-1: would block). The kernel may have moved
+  // some of it on since the short write: every write is counted, until one is
+  // refused.
+  bool bRefused = false;
+  for (int i = 0; i < 1000 && !bRefused && llSent < kMaxStream; ++i)
+  {
+    WriteBlock(kMaxStream);
+    bRefused = llLastTaken == -1;
+  }
+  EXPECT_TRUE(bRefused) << "would-block";
 
   const qint64 llTotal = llSent + 3 * kBlock;
   bDraining = true;
