@@ -308,15 +308,15 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   Raw_Restart();
   m_ullStep = ullStep;
   const StructStepDc *pStep = ullStep < m_ullSteps ? &m_pSteps[ullStep] : nullptr;
-  m_bStepDc = pStep && pStep->ullDwells > 0;
-  if (m_bStepDc)
-    Raw_Step_Dc(ullStep, m_dDcI, m_dDcQ);
   m_bStepGain = pStep && pStep->ullGainDwells > 0 && pStep->dDiffI > 0.0 && pStep->dDiffQ > 0.0;
   if (m_bStepGain)
   {
     const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
     m_dGain = std::clamp(std::sqrt(pStep->dDiffI / pStep->dDiffQ), 1.0 / dBound, dBound);
   }
+  m_bStepDc = pStep && pStep->ullDwells > 0;
+  if (m_bStepDc)
+    Raw_Step_Dc(ullStep, m_dGain, m_dDcI, m_dDcQ);
 }
 
 void CSdrCorrection::Raw_End_Dwell()
@@ -346,10 +346,12 @@ void CSdrCorrection::Raw_End_Dwell()
   m_ullDwellGainCount = 0;
 }
 
-void CSdrCorrection::Raw_Step_Dc(uint64_t ullStep, double &dI, double &dQ)
+void CSdrCorrection::Raw_Step_Dc(uint64_t ullStep, double dGain, double &dI, double &dQ)
 {
   const uint64_t ullDwells = m_pSteps[ullStep].ullDwells;
   const uint32_t n = uint32_t(std::min<uint64_t>(ullDwells, kSweepDcDwells));
+  if (Raw_Circle_Centre(ullStep, n, dGain, dI, dQ))
+    return;
   const double *pdW = Raw_Dc_Weights(n);
   const double *pdMeans = m_pdDwellMeans.get() + 2 * size_t(ullStep) * kSweepDcDwells;
   dI = dQ = 0.0;
@@ -359,6 +361,145 @@ void CSdrCorrection::Raw_Step_Dc(uint64_t ullStep, double &dI, double &dQ)
     dI += pdW[j] * pdMeans[2 * p];
     dQ += pdW[j] * pdMeans[2 * p + 1];
   }
+}
+
+namespace
+{
+// Sums over points (x, y), z = x^2 + y^2, for Kasa's circle fit.
+struct StructCircleSums
+{
+  double dX = 0.0, dY = 0.0, dXX = 0.0, dYY = 0.0, dXY = 0.0, dZ = 0.0, dZX = 0.0, dZY = 0.0, dZZ = 0.0;
+  void Add(double x, double y)
+  {
+    const double z = x * x + y * y;
+    dX += x;
+    dY += y;
+    dXX += x * x;
+    dYY += y * y;
+    dXY += x * y;
+    dZ += z;
+    dZX += z * x;
+    dZY += z * y;
+    dZZ += z * z;
+  }
+};
+
+// Kasa's fit of x^2 + y^2 + a x + b y + c = 0 over m points, in the least
+// squares: the centre (-a / 2, -b / 2) and the squared radius, when the
+// centre's standard error (from the fit's own residuals) is within
+// dError of the radius; false otherwise (too few points, on a line, all in
+// one place, or a centre not sure).
+bool FitCircle(const StructCircleSums &sSums, uint32_t m, double dError, double &dCx, double &dCy, double &dR2)
+{
+  if (m < 4)
+    return false;
+  const double dM = double(m);
+  // The normal equations' matrix (symmetric) and its adjugate.
+  const double a00 = sSums.dXX, a01 = sSums.dXY, a02 = sSums.dX, a11 = sSums.dYY, a12 = sSums.dY, a22 = dM;
+  const double c00 = a11 * a22 - a12 * a12, c01 = a02 * a12 - a01 * a22, c02 = a01 * a12 - a02 * a11;
+  const double c11 = a00 * a22 - a02 * a02, c12 = a01 * a02 - a00 * a12, c22 = a00 * a11 - a01 * a01;
+  const double dDet = a00 * c00 + a01 * c01 + a02 * c02;
+  // Singular where the points lie on a line or in one place: the
+  // determinant is m times that of their scatter around their mean.
+  const double dSpread = a00 + a11 - (a02 * a02 + a12 * a12) / dM;
+  if (!(dDet > 1e-12 * dSpread * dSpread * dM) || !std::isfinite(dDet))
+    return false;
+  const double r0 = -sSums.dZX, r1 = -sSums.dZY, r2 = -sSums.dZ;
+  const double a = (c00 * r0 + c01 * r1 + c02 * r2) / dDet;
+  const double b = (c01 * r0 + c11 * r1 + c12 * r2) / dDet;
+  const double c = (c02 * r0 + c12 * r1 + c22 * r2) / dDet;
+  dCx = -0.5 * a;
+  dCy = -0.5 * b;
+  dR2 = dCx * dCx + dCy * dCy - c;
+  if (!(dR2 > 0.0) || !std::isfinite(dR2))
+    return false;
+  // Sum of (z + a x + b y + c)^2 from the sums.
+  const double dResidual = sSums.dZZ + a * a * a00 + b * b * a11 + c * c * dM + 2.0 * a * b * a01 + 2.0 * a * c * a02 +
+                           2.0 * b * c * a12 + 2.0 * a * sSums.dZX + 2.0 * b * sSums.dZY + 2.0 * c * sSums.dZ;
+  const double dVariance = std::max(0.0, dResidual) / (dM - 3.0) / 4.0 * (c00 + c11) / dDet;
+  return dVariance <= dError * dError * dR2;
+}
+} // namespace
+
+bool CSdrCorrection::Raw_Circle_Centre(uint64_t ullStep, uint32_t uiCount, double dGain, double &dI, double &dQ) const
+{
+  if (uiCount < kCircleDwells)
+    return false;
+  const uint64_t ullDwells = m_pSteps[ullStep].ullDwells;
+  const double *pdMeans = m_pdDwellMeans.get() + 2 * size_t(ullStep) * kSweepDcDwells;
+  // Newest first, around the newest so that the sums keep their digits; Q
+  // scaled by the gain, which would make the circle an ellipse.
+  const size_t pNewest = size_t((ullDwells - 1) % kSweepDcDwells);
+  const double dX0 = pdMeans[2 * pNewest], dY0 = pdMeans[2 * pNewest + 1] * dGain;
+  const auto Point = [&](uint32_t uiBack, double &dX, double &dY)
+  {
+    const size_t p = size_t((ullDwells - 1 - uiBack) % kSweepDcDwells);
+    dX = pdMeans[2 * p] - dX0;
+    dY = pdMeans[2 * p + 1] * dGain - dY0;
+  };
+  // A carrier that came up lately leaves the older means at the centre, and
+  // one that turns little from visit to visit needs a long run to show its
+  // arc: runs of the newest kCircleDwells, twice as many, and so on up to
+  // all, each fitted from the sums as they grow.
+  struct StructFit
+  {
+    uint32_t uiCount;
+    double dCx, dCy, dR2;
+  };
+  std::array<StructFit, 16> astFits{}; // 6, 12, ... 96 and all: seven at most
+  size_t nFits = 0;
+  StructCircleSums sSums;
+  for (uint32_t j = 0, uiNext = kCircleDwells; j < uiCount; ++j)
+  {
+    double dX, dY;
+    Point(j, dX, dY);
+    sSums.Add(dX, dY);
+    if (j + 1 != uiNext)
+      continue;
+    StructFit &stFit = astFits[nFits];
+    if (FitCircle(sSums, j + 1, kCircleError, stFit.dCx, stFit.dCy, stFit.dR2))
+    {
+      stFit.uiCount = j + 1;
+      nFits = std::min(nFits + 1, astFits.size() - 1);
+    }
+    uiNext = 2 * uiNext > uiCount && uiNext < uiCount ? uiCount : 2 * uiNext;
+  }
+  // The longest run whose means lie on its circle and around it: an arc of
+  // a tenth of a turn or more (any smooth path of the means has a circle
+  // that fits a short piece of it), and that moved from visit to visit:
+  // three places make a circle, and means of visits before the carrier came
+  // up lie all in one (the DC), on the circle through it and two later ones.
+  while (nFits-- > 0)
+  {
+    const StructFit &stFit = astFits[nFits];
+    const double dR = std::sqrt(stFit.dR2), dStep2 = kCircleStep * kCircleStep * stFit.dR2;
+    double dMiss = 0.0, dDirX = 0.0, dDirY = 0.0, dLastX = 0.0, dLastY = 0.0;
+    uint32_t uiMoves = 0;
+    bool bOn = true;
+    for (uint32_t j = 0; j < stFit.uiCount && bOn; ++j)
+    {
+      double dX, dY;
+      Point(j, dX, dY);
+      const double dToX = dX - stFit.dCx, dToY = dY - stFit.dCy, dTo = std::sqrt(dToX * dToX + dToY * dToY);
+      bOn = dTo > 0.0;
+      dMiss += (dTo - dR) * (dTo - dR);
+      dDirX += dToX / dTo;
+      dDirY += dToY / dTo;
+      if (j > 0 && (dX - dLastX) * (dX - dLastX) + (dY - dLastY) * (dY - dLastY) > dStep2)
+        ++uiMoves;
+      dLastX = dX;
+      dLastY = dY;
+    }
+    if (bOn && dMiss <= kCircleResidual * kCircleResidual * stFit.dR2 * stFit.uiCount &&
+        std::sqrt(dDirX * dDirX + dDirY * dDirY) <= kCircleSpread * stFit.uiCount &&
+        uiMoves >= kCircleMoves * (stFit.uiCount - 1))
+    {
+      dI = dX0 + stFit.dCx;
+      dQ = (dY0 + stFit.dCy) / dGain;
+      return true;
+    }
+  }
+  return false;
 }
 
 const double *CSdrCorrection::Raw_Dc_Weights(uint32_t n)

@@ -27,7 +27,16 @@
 // turn) is left in the DC by at most kDcSidelobe of its dwell mean once t is
 // above about 1.6 / n, where an equal or exponential weighting leaves about
 // 1 / (2 pi n t) (one that turns 0.05 of a turn per sweep reads within 0.5 dB
-// after some 25 sweeps instead of 56). No estimate from a step's own visits
+// after some 25 sweeps instead of 56). That still needs the visits to come
+// at a steady pace: at the uneven pace of a busy machine the carrier's dwell
+// means do not cancel, and one that turns by nearly a whole turn is left in
+// the DC for a hundred visits. But a lone carrier's dwell means lie on a
+// circle around the DC, whatever phases the visits meet it at: once the
+// step's recent means lie on one (within kCircleResidual of its radius, its
+// centre known within kCircleError) and around it (an arc of a tenth of a
+// turn or more), its centre is the step's DC, from the sixth visit on at
+// most paces. Otherwise (no carrier, several, a weak one in noise) the
+// weighted mean holds. No estimate from a step's own visits
 // tells a carrier that comes back at the same phase at every visit from DC:
 // it is taken out with it. A dwell's mean is taken
 // with a triangular window over its block (the dwell's own count when that is
@@ -140,6 +149,12 @@ public:
   static constexpr uint32_t kSweepDcDwells = 128;     // a step's DC: from its last this many dwells
   static constexpr double kDcSidelobe = 0.015;        // of a turning carrier's dwell mean, at most
   static constexpr uint32_t kSweepGainDwells = 256;   // its gain, which holds still longer
+  static constexpr uint32_t kCircleDwells = 6;        // a circle through fewer is not judged
+  static constexpr double kCircleResidual = 0.02;     // of the radius, rms, at most
+  static constexpr double kCircleSpread = 0.98;       // mean direction from the centre, at most
+  static constexpr double kCircleError = 0.005;       // the centre's standard error, of the radius
+  static constexpr double kCircleStep = 0.01;         // a move from visit to visit, of the radius
+  static constexpr double kCircleMoves = 0.75;        // of the visits, at least
   static constexpr uint32_t kPiece = 16384;           // samples estimated and corrected together (128 KiB)
   static constexpr uint32_t kTurnBlock = 1024;        // samples turned from one start phase
 
@@ -197,8 +212,13 @@ private:
   // Takes the dwell's windowed mean into its step's DC, its circular runs
   // into its step's gain.
   void Raw_End_Dwell();
-  // The DC of sweep step ullStep from its kept dwell means (at least one).
-  void Raw_Step_Dc(uint64_t ullStep, double &dI, double &dQ);
+  // The DC of sweep step ullStep from its kept dwell means (at least one),
+  // whose Q is scaled by dGain where they are taken as a carrier's circle.
+  void Raw_Step_Dc(uint64_t ullStep, double dGain, double &dI, double &dQ);
+  // The centre of the circle through the longest run of a step's newest
+  // dwell means (of its uiCount kept; Q scaled by dGain) that lies on one
+  // and around it; false when none does.
+  bool Raw_Circle_Centre(uint64_t ullStep, uint32_t uiCount, double dGain, double &dI, double &dQ) const;
   // The weights of n dwell means, oldest first (1 <= n <= kSweepDcDwells).
   const double *Raw_Dc_Weights(uint32_t n);
   // Adds the window-weighted sums of a dwell's samples from its position

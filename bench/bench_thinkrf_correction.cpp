@@ -6,6 +6,8 @@
 // is the device thread's whole pass as it runs: the packet ring's 16-bit
 // samples converted, corrected and windowed into the spectrum engine's block
 // and transformed (N = 4096), one averaged spectrum per 100 ms block.
+// BM_ThinkRfCorrectionShortDwells: a sweep's shortest dwells, with the steps'
+// DC estimates made at every dwell's start.
 #include "MeasSpectrum.h"
 #include "SdrCorrection.h"
 
@@ -121,8 +123,59 @@ void BM_ThinkRfCorrectionSweep(benchmark::State &state)
 {
   Run(state, 8);
 }
+
+// A sweep's short dwells (12288 samples, 6 ms at 1.953 MS/s), where the
+// steps' DC estimates, made once a dwell, weigh the most against the
+// samples: every step with its full history of dwell means, a carrier 1 Hz
+// off its tuned frequency on each (Arg 1), met 0.11 of a turn further at every
+// visit (the circle through them is fitted and taken), or noise alone (Arg 0).
+void BM_ThinkRfCorrectionShortDwells(benchmark::State &state)
+{
+  const bool bCarrier = state.range(0) != 0;
+  constexpr uint32_t kDwell = 12288, kSteps = 8, kVisits = 64;
+  constexpr double kRate = 1953125.0, kNear = 3000.0;
+  // Each visit's samples made once; a visit reads those of visit k mod kVisits.
+  std::vector<std::vector<float>> vecVisits(kVisits, std::vector<float>(2 * size_t(kDwell)));
+  std::mt19937 clRandom(1);
+  std::normal_distribution<float> clNoise(0.0f, 300.0f);
+  for (uint32_t k = 0; k < kVisits; ++k)
+    for (uint32_t n = 0; n < kDwell; ++n)
+    {
+      const double dPhase = 2.0 * M_PI * (0.11 * k + double(n) / kRate);
+      const double dNear = bCarrier ? kNear : 0.0;
+      vecVisits[k][2 * n] = float(20.0 + dNear * std::cos(dPhase)) + clNoise(clRandom);
+      vecVisits[k][2 * n + 1] = float(-30.0 + dNear * std::sin(dPhase)) + clNoise(clRandom);
+    }
+  std::vector<float> clWork(2 * size_t(kDwell));
+  CSdrCorrection clCorrection;
+  clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
+  uint64_t ullVisit = 0;
+  const auto Visit = [&]()
+  {
+    const uint64_t ullStep = ullVisit % kSteps;
+    clWork = vecVisits[(ullVisit / kSteps) % kVisits];
+    clCorrection.Start_Dwell(ullStep);
+    clCorrection.Correct(clWork.data(), kDwell);
+    ++ullVisit;
+  };
+  // The steps' histories full before it is timed.
+  while (clCorrection.Step_Dwells(kSteps - 1) < CSdrCorrection::kSweepDcDwells)
+    Visit();
+  for (auto _ : state)
+  {
+    Visit();
+    benchmark::DoNotOptimize(clWork.data());
+  }
+  // It measured something only if each step's DC is the receiver's, the
+  // carrier's dwell means (near 3000) left out of it.
+  clCorrection.Start_Dwell(0);
+  if (std::hypot(clCorrection.Dc_I() - 20.0, clCorrection.Dc_Q() + 30.0) > 5.0)
+    state.SkipWithError("the steps' DC is not the receiver's");
+  state.SetItemsProcessed(int64_t(state.iterations()) * kDwell);
+}
 } // namespace
 
 BENCHMARK(BM_ThinkRfCorrection)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThinkRfCorrectionSweep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThinkRfCorrectionShortDwells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThinkRfRingToSpectrum)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -549,9 +549,9 @@ TEST(SdrCorrection, SweptStepsKeepTheirDcOverDwellsUntilTheJobChanges)
 // visit of its step meets a set fraction of a turn further than the visit
 // before: the step's DC, taken from its earlier visits, leaves it (at most 2 %
 // of its dwell mean, which moves its level by less than 0.2 dB) once the
-// visits tell that turn from none, after about 1.6 / fraction of them. One
-// that comes back at the same phase at every visit cannot be told from DC
-// and is taken with it.
+// visits tell that turn from none, after at most about 1.6 / fraction of
+// them. One that comes back at the same phase at every visit cannot be told
+// from DC and is taken with it.
 TEST(SdrCorrection, SweptStepDcLeavesACarrierThatTurnsBetweenVisits)
 {
   constexpr double kRate = 244140.625;
@@ -602,6 +602,138 @@ TEST(SdrCorrection, SweptStepDcLeavesACarrierThatTurnsBetweenVisits)
       EXPECT_LT(dWorst, 0.02 * dDwellMean) << "after " << iSettled << " visits";
     else
       EXPECT_GT(dLast, 0.9 * dDwellMean);
+  }
+}
+
+// What the swept steps' DC leaves of carriers beside their tuned frequency
+// as a sweep's visits meet them: at a steady pace, at an uneven one (a busy
+// machine starting the job again after every sweep), nearly at the same
+// phase every time, switched on once the step's DC had settled, through the
+// receiver's gain imbalance, and two carriers at once. A lone carrier's
+// dwell means lie on a circle around the DC whatever phases the visits meet
+// it at, so it is left once they span a quarter turn of it: after some
+// 0.25 / turn visits at a steady pace, after a few at an uneven one. The DC
+// this dwell is corrected with may differ from the receiver's by at most 3 %
+// of the carrier's dwell mean (a quarter of a dB of its level) from the
+// visit the case names on. No carrier: the DC within the noise of the
+// dwells' means.
+TEST(SdrCorrection, SweptStepDcLeavesCarriersAtAnyPace)
+{
+  constexpr double kRate = 244140.625;
+  constexpr uint32_t kDwell = 24414, kChunk = 6103; // 100 ms, in 25 ms chunks
+  constexpr double kNearHz = 1.0, kNear = 8000.0;
+  const double adDcI[3] = {120.0, -75.0, 40.0}, adDcQ[3] = {-60.0, 90.0, 15.0};
+  // A carrier's triangle-weighted mean over one dwell (1 Hz: a tenth of a turn).
+  const auto DwellMean = [&](double dHz, double dAmplitude)
+  {
+    const double dX = M_PI * dHz * kDwell / kRate / 2.0;
+    return dX > 0.0 ? dAmplitude * std::pow(std::sin(dX) / dX, 2.0) : dAmplitude;
+  };
+  enum class EnumPace
+  {
+    Steady,
+    Uneven,     // turns from visit to visit drawn anew
+    Jittered,   // around the case's turn, +-0.05 of a turn
+    SwitchedOn, // steady, the carrier there from visit 40 on
+  };
+  const struct
+  {
+    const char *pszName;
+    EnumPace ePace;
+    double dTurns;    // per visit
+    double dGainQ;    // of the receiver's Q path
+    double dSecondHz; // a second carrier (0: none), its own turn per visit
+    double dSecond;   // its amplitude
+    double dSecondTurns;
+    int iSettled; // visits before every dwell is corrected right
+  } astCases[] = {
+      {"steady, 0.4 turn per visit", EnumPace::Steady, 0.4, 1.0, 0.0, 0.0, 0.0, 8},
+      {"steady, 0.11 turn per visit", EnumPace::Steady, 0.11, 1.0, 0.0, 0.0, 0.0, 8},
+      {"steady, 0.05 turn per visit", EnumPace::Steady, 0.05, 1.0, 0.0, 0.0, 0.0, 8},
+      {"steady, 0.01 turn per visit", EnumPace::Steady, 0.01, 1.0, 0.0, 0.0, 0.0, 30},
+      {"steady, 0.996 turn per visit", EnumPace::Steady, 0.996, 1.0, 0.0, 0.0, 0.0, 70},
+      {"steady, 0.002 turn per visit", EnumPace::Steady, 0.002, 1.0, 0.0, 0.0, 0.0, 120},
+      {"uneven", EnumPace::Uneven, 0.0, 1.0, 0.0, 0.0, 0.0, 8},
+      {"jittered around 0.11 turn", EnumPace::Jittered, 0.11, 1.0, 0.0, 0.0, 0.0, 8},
+      {"jittered around a whole turn", EnumPace::Jittered, 0.0, 1.0, 0.0, 0.0, 0.0, 8},
+      {"switched on after 40 visits", EnumPace::SwitchedOn, 0.11, 1.0, 0.0, 0.0, 0.0, 50},
+      {"Q path 0.3 dB stronger, 0.11 turn", EnumPace::Steady, 0.11, 1.035, 0.0, 0.0, 0.0, 8},
+      {"a second carrier half as strong", EnumPace::Steady, 0.11, 1.0, 2.0, 4000.0, 0.23, 30},
+      {"no carrier", EnumPace::Steady, 0.11, 1.0, 0.0, 0.0, 0.0, 1},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const bool bCarrier = std::strcmp(stCase.pszName, "no carrier") != 0;
+    const double dDwellMean = DwellMean(kNearHz, kNear);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(0, uint64_t(kRate), 3, kDwell);
+    std::mt19937 clRandom(11);
+    std::normal_distribution<double> clNoise(0.0, 30.0);
+    std::uniform_real_distribution<double> clTurn(0.0, 1.0);
+    std::vector<float> clIq(2 * size_t(kChunk));
+    double dTurns = 0.0, dSecondTurns = 0.0, dWorst = 0.0, dComing = 0.0;
+    int iLastOff = -1;
+    const int iVisits = stCase.iSettled + 60;
+    for (int iVisit = 0; iVisit < iVisits; ++iVisit)
+    {
+      for (uint32_t uiStep = 0; uiStep < 3; ++uiStep)
+      {
+        clCorrection.Start_Dwell(uiStep);
+        const double dError =
+            std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - stCase.dGainQ * adDcQ[uiStep]);
+        if (uiStep != 1 && iVisit > 0)
+        {
+          ASSERT_LT(dError, 2.0) << "visit " << iVisit << ", step " << uiStep;
+        }
+        if (uiStep == 1 && dError >= 0.03 * dDwellMean)
+          iLastOff = iVisit;
+        // A carrier that comes up moves the DC by little more than the
+        // first of its dwell means: the means of the visits before lie in
+        // one place, and a circle through it and two later ones is not
+        // taken for the carrier's.
+        if (uiStep == 1 && stCase.ePace == EnumPace::SwitchedOn && iVisit >= 40)
+          dComing = std::max(dComing, dError);
+        if (uiStep == 1 && iVisit >= stCase.iSettled)
+          dWorst = std::max(dWorst, dError);
+        const bool bOn = uiStep == 1 && bCarrier && (stCase.ePace != EnumPace::SwitchedOn || iVisit >= 40);
+        for (uint32_t uiDone = 0; uiDone < kDwell; uiDone += kChunk)
+        {
+          for (uint32_t i = 0; i < kChunk; ++i)
+          {
+            const double dT = double(uiDone + i) / kRate;
+            const double dPhase = 2.0 * M_PI * (dTurns + kNearHz * dT);
+            const double dPhase2 = 2.0 * M_PI * (dSecondTurns + stCase.dSecondHz * dT);
+            const double dNear = bOn ? kNear : 0.0, dSecond = bOn ? stCase.dSecond : 0.0;
+            clIq[2 * i] =
+                float(adDcI[uiStep] + dNear * std::cos(dPhase) + dSecond * std::cos(dPhase2) + clNoise(clRandom));
+            clIq[2 * i + 1] = float(stCase.dGainQ * (adDcQ[uiStep] + dNear * std::sin(dPhase) +
+                                                     dSecond * std::sin(dPhase2) + clNoise(clRandom)));
+          }
+          clCorrection.Correct(clIq.data(), kChunk);
+        }
+      }
+      switch (stCase.ePace)
+      {
+      case EnumPace::Uneven:
+        dTurns += clTurn(clRandom);
+        break;
+      case EnumPace::Jittered:
+        dTurns += stCase.dTurns + 0.1 * (clTurn(clRandom) - 0.5);
+        break;
+      default:
+        dTurns += stCase.dTurns;
+      }
+      dSecondTurns += stCase.dSecondTurns;
+    }
+    std::printf("%s: DC off by at most %.2f %% of the carrier's dwell mean after %d visits, by 3 %% or more "
+                "last at visit %d\n",
+                stCase.pszName, 100.0 * dWorst / dDwellMean, stCase.iSettled, iLastOff);
+    EXPECT_LT(dWorst, bCarrier ? 0.03 * dDwellMean : 2.0);
+    if (stCase.ePace == EnumPace::SwitchedOn)
+    {
+      EXPECT_LT(dComing, 0.1 * dDwellMean);
+    }
   }
 }
 

@@ -194,6 +194,13 @@ protected:
     return double(stM.ullFreqStop - stM.ullFreqStart) / stM.stSpectrum.ulValueCount;
   }
 
+  // True when dHz lies within the spectrum's bins.
+  static bool Holds(const StructMonitorMeasurement &stM, double dHz)
+  {
+    const long lBin = Bin(stM, dHz);
+    return lBin >= 0 && lBin < long(stM.stSpectrum.ulValueCount);
+  }
+
   static long Bin(const StructMonitorMeasurement &stM, double dHz)
   {
     return std::lround((dHz - double(stM.ullFreqStart)) / BinHz(stM) - 0.5);
@@ -240,11 +247,9 @@ protected:
 // A carrier 3.5 Hz above the middle step's tuned frequency is taken for DC in
 // one dwell; only the DC of many visits, kept from run to run, tells it from
 // the receiver's own offset. After the first sweeps of the job it reads its
-// power. It meets each visit 0.11 of a turn further on, as at the pace of a
-// quiet machine (a visit about every 317 ms), whatever the pace of this one:
-// with the time, a busy machine's runs come at uneven spacing, the turns from
-// visit to visit scatter, and the carrier's dwell means no longer cancel in
-// the weighted DC as those of a steady turn do. A carrier 8 kHz
+// power within 0.5 dB in every sweep. It meets each visit 0.11 of a turn
+// further on, as at the pace of a quiet machine (a visit about every 317 ms),
+// whatever the pace of this one (the next test has uneven ones). A carrier 8 kHz
 // above the first step's tuned frequency hardly moves from one sample to the
 // next, so the gain estimate there rests on the noise, whose one dwell gives it
 // within about 1 %; kept over the visits, it leaves no image below the tuned
@@ -265,7 +270,7 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   m_pSim->SetTone(dNearHz, kNearDbm);
   m_pSim->SetTone2(dAsideHz, kAsideDbm);
   const size_t nFrom = m_pClient->m_clRecords.size();
-  constexpr size_t kSweeps = 90, kSettling = 30;
+  constexpr size_t kSweeps = 90, kSettling = 10;
   ASSERT_TRUE(WaitSpectra(nFrom, kSweeps)) << qPrintable(StdErr());
   const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
 
@@ -286,22 +291,25 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
     dImage += dMirror - dSkirt;
     dAside += dAsidePower;
     dFloor += dSkirt;
-    // The last step's tuned frequency: no carrier there.
-    const StructLevels stTuned = Levels(stM, vecTuned[2], 1);
-    const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
-    dWorstTuned = std::max(dWorstTuned, Db((stTuned.dPower + dFloorPower) / dFloorPower));
+    // The first step's tuned frequency (the last step's lies beyond the
+    // band): no spur there over the skirt of the carrier 8 kHz above it,
+    // which is the same 8 kHz above that carrier.
+    ASSERT_TRUE(Holds(stM, vecTuned[0]) && Holds(stM, dNearHz) && Holds(stM, dMirrorHz));
+    const double dAboveHz = 2.0 * dAsideHz - vecTuned[0];
+    ASSERT_TRUE(Holds(stM, dAboveHz));
+    dWorstTuned = std::max(dWorstTuned, Db(BinPower(stM, vecTuned[0], 1) / BinPower(stM, dAboveHz, 1)));
   }
   const double dImageDbc = Db(dImage / dAside);
   std::printf("near: worst %.2f dB, rms %.2f dB; image %.1f dBc, floor and "
               "skirt under it %.1f dBc, tuned frequency "
-              "at most %.2f dB over the floor\n",
+              "at most %.2f dB over the skirt and floor\n",
               dWorstNear, std::sqrt(dNearSquares), dImageDbc, Db(dFloor / dAside), dWorstTuned);
   // The floor and the carrier's skirt in the mirror's bins lie some 55 dBc
   // under the carrier; the image, taken over 60 sweeps, can be seen at -65
   // dBc.
   EXPECT_LT(Db(dFloor / dAside), -52.0);
-  EXPECT_LT(std::sqrt(dNearSquares), 0.4);
-  EXPECT_LT(dWorstNear, 1.0);
+  EXPECT_LT(std::sqrt(dNearSquares), 0.2);
+  EXPECT_LT(dWorstNear, 0.5);
   EXPECT_LT(dImageDbc, -60.0);
   EXPECT_LT(dWorstTuned, 3.0);
 }
@@ -312,10 +320,10 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
 // after every sweep) or looping with runs of two seconds. The receiver meets
 // it at each visit of its step a set fraction of a turn further than at the
 // visit before, whatever the pace of this machine: from 0.4 of a turn down to
-// 0.05, nearly the same phase at every visit. Each step's DC, taken from its
-// earlier visits, leaves it; after as many sweeps as that fraction needs
-// (about 1.5 / fraction, which a plain mean of the visits needs twice and more
-// of), it reads its power within 0.5 dB in every result. One tuning, where
+// 0.05 and up to 0.99 (nearly the same phase at every visit), or that
+// fraction and a random one more (the uneven pace of a busy machine). The
+// carrier comes up while the job runs; once its step has seen it a few
+// times, it reads its power within 0.5 dB in every result. One tuning, where
 // the receiver stays tuned, sees the carrier turn with the time.
 TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEverySweepAfterTheFirstFew)
 {
@@ -331,25 +339,31 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     size_t ulStep;           // the carrier's step
     double dOffsetHz;        // from its tuned frequency
     double dTurnsPerVisit;   // below 0: with the time
+    double dTurnsSpread;     // and up to half this more or less, at random
     size_t ulSettling;       // results before every one reads right
     size_t ulCounted;        // results counted after them
   } astCases[] = {
-      {"three steps, 0.4 turn per visit, 1 Hz above", 2048.0, kSweepSpanHz, 1, 3, 1, 1.0, 0.4, 8, 25},
-      {"two steps, 0.2 turn per visit, 2 Hz below", 2048.0, 2500000, 1, 2, 0, -2.0, 0.2, 13, 25},
-      {"three steps of 1907 Hz bins, 0.11 turn per visit, 3.5 Hz above", 1024.0, 4000000, 1, 3, 2, 3.5, 0.11, 19,
+      {"three steps, 0.4 turn per visit, 1 Hz above", 2048.0, kSweepSpanHz, 1, 3, 1, 1.0, 0.4, 0.0, 10, 25},
+      {"two steps, 0.2 turn per visit, 2 Hz below", 2048.0, 2500000, 1, 2, 0, -2.0, 0.2, 0.0, 10, 25},
+      {"three steps of 1907 Hz bins, 0.11 turn per visit, 3.5 Hz above", 1024.0, 4000000, 1, 3, 2, 3.5, 0.11, 0.0, 10,
        25},
-      {"five steps, 0.15 turn per visit, 1.5 Hz below", 1024.0, 7000000, 1, 5, 3, -1.5, 0.15, 16, 20},
-      {"two steps looping in runs of 2 s, 0.25 turn per visit, 3 Hz above", 2048.0, 3000000, 2000, 2, 1, 3.0, 0.25,
+      {"five steps, 0.15 turn per visit, 1.5 Hz below", 1024.0, 7000000, 1, 5, 3, -1.5, 0.15, 0.0, 10, 20},
+      {"two steps looping in runs of 2 s, 0.25 turn per visit, 3 Hz above", 2048.0, 3000000, 2000, 2, 1, 3.0, 0.25, 0.0,
        10, 25},
-      {"three steps, 0.05 turn per visit (nearly the same phase), 1 Hz below", 1024.0, 3500000, 1, 3, 0, -1.0, 0.05,
-       35, 25},
-      {"one tuning, 1 Hz above", 2048.0, kSingleSpanHz, 1, 1, 0, 1.0, -1.0, 50, 60},
+      {"three steps, 0.05 turn per visit, 1 Hz below", 1024.0, 3500000, 1, 3, 0, -1.0, 0.05, 0.0, 10, 25},
+      {"three steps, 0.99 turn per visit (nearly the same phase), 2 Hz above", 2048.0, kSweepSpanHz, 1, 3, 1, 2.0, 0.99,
+       0.0, 20, 25},
+      {"three steps at an uneven pace, 0.11 turn per visit and +-0.15 more, 3.5 Hz above", 2048.0, kSweepSpanHz, 1, 3,
+       0, 3.5, 0.11, 0.3, 10, 30},
+      {"two steps at an uneven pace around a whole turn (+-0.1), 1 Hz below", 2048.0, 2500000, 1, 2, 1, -1.0, 0.0, 0.2,
+       20, 30},
+      {"one tuning, 1 Hz above", 2048.0, kSingleSpanHz, 1, 1, 0, 1.0, -1.0, 0.0, 50, 60},
   };
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
     m_pSim->SetTone(1100000000.0, kNearDbm); // outside every band until the steps are known
-    m_pSim->SetToneTurnsPerVisit(stCase.dTurnsPerVisit);
+    m_pSim->SetToneTurnsPerVisit(stCase.dTurnsPerVisit, stCase.dTurnsSpread);
     const double dRateHz = stCase.ulSteps > 1 ? kSweepRateHz : kSingleRateHz;
     const int iCode = Resolution(dRateHz, stCase.dFftSize);
     ASSERT_GE(iCode, 0);
@@ -386,12 +400,21 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     size_t ulLast = 0; // the last result off by 0.5 dB or more, counted from 1
     for (size_t r = 0; r < vecSpectra.size(); ++r)
     {
+      ASSERT_TRUE(Holds(vecSpectra[r], dNearHz)) << "result " << r;
       const double dError = Db(Levels(vecSpectra[r], dNearHz, 3).dPower) - kNearDbm;
       if (std::fabs(dError) >= 0.5)
         ulLast = r + 1;
       if (r >= stCase.ulSettling)
         dWorst = std::max(dWorst, std::fabs(dError));
     }
+    std::printf("%s: off by 0.5 dB or more:", stCase.pszName);
+    for (size_t r = 0; r < vecSpectra.size(); ++r)
+    {
+      const double dError = Db(Levels(vecSpectra[r], dNearHz, 3).dPower) - kNearDbm;
+      if (std::fabs(dError) >= 0.5)
+        std::printf(" result %zu %+.2f dB", r, dError);
+    }
+    std::printf("\n");
     std::printf("%s: worst %.2f dB after %zu results, within 0.5 dB from result %zu on\n", stCase.pszName, dWorst,
                 stCase.ulSettling, ulLast + 1);
     EXPECT_LT(dWorst, 0.5);
@@ -483,6 +506,8 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
       for (double dTuned : vecTuned)
       {
         const StructMonitorMeasurement &stM = vecSpectra[r];
+        if (!Holds(stM, dTuned))
+          continue; // a last step's tuning can lie beyond the band
         const StructLevels stTuned = Levels(stM, dTuned, 1);
         const double dFloorPower = std::pow(10.0, stTuned.fFloor / 10.0) * BinHz(stM) * 3.0;
         const double dOver = Db((stTuned.dPower + dFloorPower) / dFloorPower);
@@ -490,7 +515,9 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
         dMean += dOver;
         ++iCounted;
       }
-    dMean /= std::max(iCounted, 1);
+    // Every spectrum holds a tuned frequency at least.
+    ASSERT_GE(iCounted, int(vecSpectra.size() - vecSpectra.size() / 3));
+    dMean /= iCounted;
     std::printf("%s: the tuned frequencies stand %.2f dB over the floor on average, %.2f dB at most\n", stCase.pszName,
                 dMean, dWorst);
     EXPECT_LT(dMean, 1.0);
