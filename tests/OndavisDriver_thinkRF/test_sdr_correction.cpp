@@ -611,8 +611,9 @@ TEST(SdrCorrection, SweptStepDcLeavesACarrierThatTurnsBetweenVisits)
 // phase every time, switched on once the step's DC had settled, through the
 // receiver's gain imbalance, and two carriers at once. A lone carrier's
 // dwell means lie on a circle around the DC whatever phases the visits meet
-// it at, so it is left once they span a quarter turn of it: after some
-// 0.25 / turn visits at a steady pace, after a few at an uneven one. The DC
+// it at, so it is left once six of them span a tenth of a turn of it: after
+// some 0.1 / turn visits at a steady pace, after six at an uneven one. Two
+// carriers fall back on the visits' weighted mean. The DC
 // this dwell is corrected with may differ from the receiver's by at most 3 %
 // of the carrier's dwell mean (a quarter of a dB of its level) from the
 // visit the case names on. No carrier: the DC within the noise of the
@@ -646,25 +647,26 @@ TEST(SdrCorrection, SweptStepDcLeavesCarriersAtAnyPace)
     double dSecond;   // its amplitude
     double dSecondTurns;
     int iSettled; // visits before every dwell is corrected right
+    bool bCarrier;
   } astCases[] = {
-      {"steady, 0.4 turn per visit", EnumPace::Steady, 0.4, 1.0, 0.0, 0.0, 0.0, 8},
-      {"steady, 0.11 turn per visit", EnumPace::Steady, 0.11, 1.0, 0.0, 0.0, 0.0, 8},
-      {"steady, 0.05 turn per visit", EnumPace::Steady, 0.05, 1.0, 0.0, 0.0, 0.0, 8},
-      {"steady, 0.01 turn per visit", EnumPace::Steady, 0.01, 1.0, 0.0, 0.0, 0.0, 30},
-      {"steady, 0.996 turn per visit", EnumPace::Steady, 0.996, 1.0, 0.0, 0.0, 0.0, 70},
-      {"steady, 0.002 turn per visit", EnumPace::Steady, 0.002, 1.0, 0.0, 0.0, 0.0, 120},
-      {"uneven", EnumPace::Uneven, 0.0, 1.0, 0.0, 0.0, 0.0, 8},
-      {"jittered around 0.11 turn", EnumPace::Jittered, 0.11, 1.0, 0.0, 0.0, 0.0, 8},
-      {"jittered around a whole turn", EnumPace::Jittered, 0.0, 1.0, 0.0, 0.0, 0.0, 8},
-      {"switched on after 40 visits", EnumPace::SwitchedOn, 0.11, 1.0, 0.0, 0.0, 0.0, 50},
-      {"Q path 0.3 dB stronger, 0.11 turn", EnumPace::Steady, 0.11, 1.035, 0.0, 0.0, 0.0, 8},
-      {"a second carrier half as strong", EnumPace::Steady, 0.11, 1.0, 2.0, 4000.0, 0.23, 30},
-      {"no carrier", EnumPace::Steady, 0.11, 1.0, 0.0, 0.0, 0.0, 1},
+      {"steady, 0.4 turn per visit", EnumPace::Steady, 0.4, 1.0, 0.0, 0.0, 0.0, 7, true},
+      {"steady, 0.11 turn per visit", EnumPace::Steady, 0.11, 1.0, 0.0, 0.0, 0.0, 7, true},
+      {"steady, 0.05 turn per visit", EnumPace::Steady, 0.05, 1.0, 0.0, 0.0, 0.0, 7, true},
+      {"steady, 0.01 turn per visit", EnumPace::Steady, 0.01, 1.0, 0.0, 0.0, 0.0, 15, true},
+      {"steady, 0.996 turn per visit", EnumPace::Steady, 0.996, 1.0, 0.0, 0.0, 0.0, 32, true},
+      {"steady, 0.002 turn per visit", EnumPace::Steady, 0.002, 1.0, 0.0, 0.0, 0.0, 62, true},
+      {"uneven", EnumPace::Uneven, 0.0, 1.0, 0.0, 0.0, 0.0, 7, true},
+      {"jittered around 0.11 turn", EnumPace::Jittered, 0.11, 1.0, 0.0, 0.0, 0.0, 7, true},
+      {"jittered around a whole turn", EnumPace::Jittered, 0.0, 1.0, 0.0, 0.0, 0.0, 7, true},
+      {"switched on after 40 visits", EnumPace::SwitchedOn, 0.11, 1.0, 0.0, 0.0, 0.0, 47, true},
+      {"Q path 0.3 dB stronger, 0.11 turn", EnumPace::Steady, 0.11, 1.035, 0.0, 0.0, 0.0, 7, true},
+      {"a second carrier half as strong", EnumPace::Steady, 0.11, 1.0, 2.0, 4000.0, 0.23, 30, true},
+      {"no carrier", EnumPace::Steady, 0.11, 1.0, 0.0, 0.0, 0.0, 1, false},
   };
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
-    const bool bCarrier = std::strcmp(stCase.pszName, "no carrier") != 0;
+    const bool bCarrier = stCase.bCarrier;
     const double dDwellMean = DwellMean(kNearHz, kNear);
     CSdrCorrection clCorrection;
     clCorrection.Configure(0, uint64_t(kRate), 3, kDwell);
