@@ -33,12 +33,14 @@
 // the DC for a hundred visits. But a lone carrier's dwell means lie on a
 // circle around the DC, whatever phases the visits meet it at: once the
 // step's recent means lie on one (within kCircleResidual of its radius, its
-// centre known within kCircleError) and around it (an arc of a tenth of a
-// turn or more), its centre is the step's DC, from the sixth visit on at
-// most paces. Otherwise (no carrier, several, a weak one in noise) the
-// weighted mean holds. No estimate from a step's own visits
-// tells a carrier that comes back at the same phase at every visit from DC:
-// it is taken out with it. A dwell's mean is taken
+// centre known within kCircleError), around it (an arc of a tenth of a turn
+// or more) and moved from visit to visit (not the DC's own place before the
+// carrier came up and two means after), its centre is the step's DC, from
+// the sixth visit on at most paces. Otherwise (no carrier, several, a weak
+// one in noise) the weighted mean holds. No estimate from a step's own
+// visits tells a carrier that comes back at the same phase at every visit
+// (within about kCircleStep / 2 pi of a turn) from DC: it is taken out with
+// it. A dwell's mean is taken
 // with a triangular window over its block (the dwell's own count when that is
 // unknown): a strong carrier elsewhere in the band fills a plain mean over a
 // dwell of a few milliseconds with what is left of its last part turn, which
