@@ -294,9 +294,8 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
     // The first step's tuned frequency (the last step's lies beyond the
     // band): no spur there over the skirt of the carrier 8 kHz above it,
     // which is the same 8 kHz above that carrier.
-    ASSERT_TRUE(Holds(stM, vecTuned[0]) && Holds(stM, dNearHz) && Holds(stM, dMirrorHz));
     const double dAboveHz = 2.0 * dAsideHz - vecTuned[0];
-    ASSERT_TRUE(Holds(stM, dAboveHz));
+    ASSERT_TRUE(Holds(stM, vecTuned[0]) && Holds(stM, dNearHz) && Holds(stM, dMirrorHz) && Holds(stM, dAboveHz));
     dWorstTuned = std::max(dWorstTuned, Db(BinPower(stM, vecTuned[0], 1) / BinPower(stM, dAboveHz, 1)));
   }
   const double dImageDbc = Db(dImage / dAside);
@@ -398,23 +397,20 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
     double dWorst = 0.0;
     size_t ulLast = 0; // the last result off by 0.5 dB or more, counted from 1
+    QString clstrOff;  // which results were, and by how much
     for (size_t r = 0; r < vecSpectra.size(); ++r)
     {
       ASSERT_TRUE(Holds(vecSpectra[r], dNearHz)) << "result " << r;
       const double dError = Db(Levels(vecSpectra[r], dNearHz, 3).dPower) - kNearDbm;
       if (std::fabs(dError) >= 0.5)
+      {
         ulLast = r + 1;
+        clstrOff += QStringLiteral(" result %1 %2 dB").arg(r).arg(dError, 0, 'f', 2);
+      }
       if (r >= stCase.ulSettling)
         dWorst = std::max(dWorst, std::fabs(dError));
     }
-    std::printf("%s: off by 0.5 dB or more:", stCase.pszName);
-    for (size_t r = 0; r < vecSpectra.size(); ++r)
-    {
-      const double dError = Db(Levels(vecSpectra[r], dNearHz, 3).dPower) - kNearDbm;
-      if (std::fabs(dError) >= 0.5)
-        std::printf(" result %zu %+.2f dB", r, dError);
-    }
-    std::printf("\n");
+    std::printf("%s: off by 0.5 dB or more:%s\n", stCase.pszName, qPrintable(clstrOff));
     std::printf("%s: worst %.2f dB after %zu results, within 0.5 dB from result %zu on\n", stCase.pszName, dWorst,
                 stCase.ulSettling, ulLast + 1);
     EXPECT_LT(dWorst, 0.5);
