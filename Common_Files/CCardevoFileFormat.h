@@ -96,6 +96,7 @@ struct StructCardevoStreamState
   bool bWait = false;       // read: running out of data gives 1
   bool bFollow = false;     // read
   int64_t tNextFlush = 0;   // ms, compared with record times
+  int64_t tFlushArmed = 0;  // steady ms when tNextFlush was armed: a flush falls due by elapsed time too
   int64_t llFlushInterval = 0;
   int64_t llMaxCompressInterval = CARDEVO_MAX_COMPRESS_INTERVAL;
   uint64_t ullByteCount = 0; // bytes written to / read from the device since opening
@@ -201,6 +202,10 @@ protected:
   virtual QString Raw_Init_Write_State(int64_t tTime, uint32_t ulFlags, StructCardevoStreamState &stState);
   virtual bool Raw_Is_Flush_Due(StructCardevoStreamState &stState, int64_t tTime);
   virtual void Raw_Set_Next_Flush(StructCardevoStreamState &stState, int64_t tTime);
+  // The interval of the next timed flush, and the monotonic clock it is
+  // measured on (ms from any origin; a test may replace it).
+  static int64_t Raw_Flush_Interval(const StructCardevoStreamState &stState);
+  virtual int64_t Raw_Steady_Ms() const;
   virtual uint8_t Raw_Write_Header(const StructMonitorHeader &stRecord, QString *pclstrError,
                                    StructCardevoStreamState &stState);
   virtual uint8_t Raw_Write_RecordCfg(const StructMonitorRecordCfg &stRecord, QString *pclstrError,

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -171,6 +172,7 @@ QString CCardevoFileFormat::Raw_Init_Write_State(int64_t tTime, uint32_t ulFlags
   stState.llMaxCompressInterval = CARDEVO_MAX_COMPRESS_INTERVAL;
   stState.tNextFlush = tTime + (stState.bCompress ? std::min(stState.llFlushInterval, stState.llMaxCompressInterval)
                                                   : stState.llFlushInterval);
+  stState.tFlushArmed = Raw_Steady_Ms();
   stState.bOpen = true;
   return QString();
 }
@@ -232,21 +234,36 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
 
 // ---- flushing -------------------------------------------------------------------
 
+int64_t CCardevoFileFormat::Raw_Steady_Ms() const
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t CCardevoFileFormat::Raw_Flush_Interval(const StructCardevoStreamState &stState)
+{
+  if (stState.bTimedFlush && stState.bCompress)
+    return std::min(stState.llFlushInterval, stState.llMaxCompressInterval);
+  if (stState.bTimedFlush)
+    return stState.llFlushInterval;
+  if (stState.bCompress)
+    return stState.llMaxCompressInterval;
+  return TIMED_FLUSH_INTERVAL;
+}
+
 bool CCardevoFileFormat::Raw_Is_Flush_Due(StructCardevoStreamState &stState, int64_t tTime)
 {
-  return (stState.bTimedFlush || stState.bCompress) && tTime >= stState.tNextFlush;
+  if (!stState.bTimedFlush && !stState.bCompress)
+    return false;
+  // Record times alone would wait for ever once the clock is set back; the
+  // interval also falls due when it has passed on the monotonic clock.
+  return tTime >= stState.tNextFlush || Raw_Steady_Ms() - stState.tFlushArmed >= Raw_Flush_Interval(stState);
 }
 
 void CCardevoFileFormat::Raw_Set_Next_Flush(StructCardevoStreamState &stState, int64_t tTime)
 {
-  if (stState.bTimedFlush && stState.bCompress)
-    stState.tNextFlush = tTime + std::min(stState.llFlushInterval, stState.llMaxCompressInterval);
-  else if (stState.bTimedFlush)
-    stState.tNextFlush = tTime + stState.llFlushInterval;
-  else if (stState.bCompress)
-    stState.tNextFlush = tTime + stState.llMaxCompressInterval;
-  else
-    stState.tNextFlush = tTime + TIMED_FLUSH_INTERVAL;
+  stState.tNextFlush = tTime + Raw_Flush_Interval(stState);
+  stState.tFlushArmed = Raw_Steady_Ms();
 }
 
 uint8_t CCardevoFileFormat::Raw_Flush_Test(StructCardevoStreamState &stState, QString *pclstrError, int64_t tRecordTime)

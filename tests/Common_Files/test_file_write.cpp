@@ -54,6 +54,16 @@ std::vector<Bytes> RecordFramesOf(const QByteArray &clData)
   }
   return clOut;
 }
+
+// A writer whose monotonic clock stands where the test puts it.
+class CSteadyTestStream : public CCardevoFileFormat
+{
+public:
+  int64_t m_tSteady = 0;
+
+protected:
+  int64_t Raw_Steady_Ms() const override { return m_tSteady; }
+};
 } // namespace
 
 class FileWrite : public ::testing::Test
@@ -448,7 +458,7 @@ TEST_F(FileWrite, FlushesFollowTheTimesOfMeasurementsAndEvents)
   {
     SCOPED_TRACE(stCase.pszName);
     const QString clstrPath = Path("timed.mf");
-    CCardevoFileFormat clStream;
+    CSteadyTestStream clStream; // no time passes on its monotonic clock
     const StructMonitorHeader stHeader = MakeHeader();
     ASSERT_EQ(clStream.Open_Write(clstrPath, &stHeader, stCase.ulFlags), QString());
     const qint64 llHeaderOnly = QFileInfo(clstrPath).size();
@@ -475,6 +485,51 @@ TEST_F(FileWrite, FlushesFollowTheTimesOfMeasurementsAndEvents)
       bAnyBlock = bAnyBlock || stFrame.ucType == 0;
     EXPECT_EQ(bAnyBlock, bBlocks);
   }
+}
+
+// Set back, the clock stamps records behind the next flush time for as long
+// as it was set back: the interval also falls due when it has passed on the
+// monotonic clock. Set forward, the records' times make it due at once.
+TEST_F(FileWrite, TimedFlushFallsDueByThePassingTimeWhateverTheClockIsSetTo)
+{
+  struct
+  {
+    const char *pszName;
+    uint32_t ulFlags;
+    int64_t llInterval;
+  } const astModes[] = {
+      {"timed flushing", CARDEVO_FLAG_TIMED_FLUSH, 5000},
+      {"blocks", CARDEVO_FLAG_BLOCKS, 60000},
+      {"timed blocks", CARDEVO_FLAG_TIMED_FLUSH | CARDEVO_FLAG_BLOCKS, 5000},
+  };
+  constexpr int64_t Day = 86400000;
+  for (const auto &stMode : astModes)
+    for (const int64_t llStep : {-Day, int64_t(-1000), int64_t(0), 400 * Day})
+    {
+      SCOPED_TRACE(testing::Message() << stMode.pszName << ", clock set by " << llStep << " ms");
+      const QString clstrPath = Path("stepped.mf");
+      CSteadyTestStream clStream;
+      const StructMonitorHeader stHeader = MakeHeader();
+      ASSERT_EQ(clStream.Open_Write(clstrPath, &stHeader, stMode.ulFlags), QString());
+      const qint64 llHeaderOnly = QFileInfo(clstrPath).size();
+      // Stamped by the clock as set now, a second on from the header.
+      const int64_t tStamp = HEADER_TIME + llStep + 1000;
+      clStream.m_tSteady += 1000;
+      ASSERT_EQ(clStream.Write_Object(*MakeMeasurement(1, tStamp)), MONITOR_STREAM_OK);
+      const bool bAtOnce = tStamp >= HEADER_TIME + stMode.llInterval;
+      EXPECT_EQ(QFileInfo(clstrPath).size() > llHeaderOnly, bAtOnce);
+      const qint64 llBefore = QFileInfo(clstrPath).size();
+      // From the last flush (or the opening), one interval of passing time.
+      const int64_t tArmed = bAtOnce ? clStream.m_tSteady : 0;
+      clStream.m_tSteady = tArmed + stMode.llInterval - 1;
+      ASSERT_EQ(clStream.Write_Object(*MakeMeasurement(1, tStamp + 1)), MONITOR_STREAM_OK);
+      EXPECT_EQ(QFileInfo(clstrPath).size(), llBefore) << "flushed before its interval had passed";
+      clStream.m_tSteady = tArmed + stMode.llInterval;
+      ASSERT_EQ(clStream.Write_Object(*MakeMeasurement(1, tStamp + 2)), MONITOR_STREAM_OK);
+      EXPECT_GT(QFileInfo(clstrPath).size(), llBefore) << "not flushed when its interval had passed";
+      ASSERT_EQ(clStream.Close_Write(), MONITOR_STREAM_OK);
+      EXPECT_EQ(ReadAll(clstrPath).clKinds, std::vector<EnumMonitorFileFormat>(3, MonitorFileFormat_Measurement));
+    }
 }
 
 TEST_F(FileWrite, MeasurementFrameTypesBySubKindAndOption)
