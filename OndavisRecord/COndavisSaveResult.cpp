@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -104,7 +105,13 @@ struct StructSaveResultData
   std::vector<RecordPtr> clKept;
 
   COndavisSaveResult::ClockFunction fnClock;
+  COndavisSaveResult::ClockFunction fnSteady;
   COndavisSaveResult::FreeSpaceFunction fnFreeSpace;
+  // The last age pass: the time it took as now and the monotonic clock then.
+  // Kept across restarts: a step of the clock never ages a file.
+  bool bAgeAnchor = false;
+  qint64 tAgeNow = 0;
+  qint64 tAgeSteady = 0;
 
   mutable QMutex clMutex; // everything below
   std::deque<RecordPtr> clPending;
@@ -142,6 +149,7 @@ COndavisSaveResult::COndavisSaveResult(QObject *pclParent) : QThread(pclParent)
     return;
   }
   Raw_Set_Clock(nullptr);
+  Raw_Set_Steady_Clock(nullptr);
   Raw_Set_Free_Space(nullptr);
 }
 
@@ -160,6 +168,30 @@ void COndavisSaveResult::Raw_Set_Clock(ClockFunction fnClock)
   if (!d || isRunning())
     return;
   d->fnClock = fnClock ? std::move(fnClock) : ClockFunction([] { return QDateTime::currentMSecsSinceEpoch(); });
+}
+
+void COndavisSaveResult::Raw_Set_Steady_Clock(ClockFunction fnSteady)
+{
+  if (!d || isRunning())
+    return;
+  d->fnSteady = fnSteady ? std::move(fnSteady)
+                         : ClockFunction(
+                               []
+                               {
+                                 return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now().time_since_epoch())
+                                                   .count());
+                               });
+}
+
+QDateTime COndavisSaveResult::Raw_Age_Now(const QDateTime &clNow) const
+{
+  if (!d->bAgeAnchor)
+    return clNow;
+  // Files age by the time that passed since the last pass, not by a step of
+  // the clock: the pass's now runs on the monotonic clock from there.
+  const qint64 tLimit = d->tAgeNow + std::max<qint64>(0, d->fnSteady() - d->tAgeSteady);
+  return clNow.toMSecsSinceEpoch() <= tLimit ? clNow : QDateTime::fromMSecsSinceEpoch(tLimit, d->stActive.clZone);
 }
 
 void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)
@@ -931,7 +963,8 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
 {
   const StructSaveResultCfg &stActive = d->stActive;
   const qint64 llFree = Raw_Free_Bytes();
-  const bool bAgeDue = stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clNow);
+  const QDateTime clAgeNow = Raw_Age_Now(clNow);
+  const bool bAgeDue = stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clAgeNow);
   // A limit the volume can never free (a hand-edited file, or a smaller disk
   // mounted in place) would delete every file but the newest: the disk pass
   // stays off and says why, once per setting.
@@ -977,8 +1010,11 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   bool bDiskPass = false;
   if (bAgeDue)
   {
-    Raw_Delete_Old_Files(clNow, false);
-    d->clNextAge = QDateTime(clNow.date().addDays(1), QTime(0, 0), stActive.clZone);
+    Raw_Delete_Old_Files(clAgeNow, false);
+    d->clNextAge = QDateTime(clAgeNow.date().addDays(1), QTime(0, 0), stActive.clZone);
+    d->bAgeAnchor = true;
+    d->tAgeNow = clAgeNow.toMSecsSinceEpoch();
+    d->tAgeSteady = d->fnSteady();
     const qint64 llFreeAfter = Raw_Free_Bytes();
     bDiskPass = bDiskRule && stActive.llMinDiskSpace != 0 && llFreeAfter >= 0 && llFreeAfter <= stActive.llMinDiskSpace;
   }

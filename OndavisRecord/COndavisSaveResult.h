@@ -55,6 +55,9 @@ public:
 
   // Only while the saver is stopped; an empty function restores the default.
   void Raw_Set_Clock(ClockFunction fnClock);
+  // The monotonic clock (ms from any origin) that bounds how much older the
+  // files get between two age passes, whatever the clock above does.
+  void Raw_Set_Steady_Clock(ClockFunction fnSteady);
   void Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace);
   // The file writer's device write (tests fill the disk); see CCardevoFileFormat.
   void Raw_Set_Device_Write(std::function<qint64(QFile &, const char *, qint64)> fnWrite);
@@ -146,6 +149,9 @@ private:
   void Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass);
   qint64 Raw_Free_Bytes() const;
   QDateTime Raw_Now() const;
+  // The now of the age pass: clNow, but never further on from the last
+  // pass than the monotonic clock has run since.
+  QDateTime Raw_Age_Now(const QDateTime &clNow) const;
 
   StructSaveResultData *d = nullptr;
 };

@@ -1004,6 +1004,61 @@ TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Ok, QString()));
 }
 
+// The age pass counts no more age than has passed since its last pass on
+// the monotonic clock: a step of the clock makes no file due, time that
+// really passes does.
+TEST_F(SaveResult, AgePassCountsOnlyTheTimeThatPassed)
+{
+  constexpr qint64 Hour = 3600000, Day = 24 * Hour;
+  const struct
+  {
+    const char *pszName;
+    qint64 llStep;   // the wall clock's step
+    qint64 llPassed; // the time that really passed
+    int iDeleted;    // of the files 10, 9, ... days old
+  } astCases[] = {
+      {"clock set forward 400 days", 400 * Day, Hour, 0},
+      {"clock set forward 400 days, 5 days passed", 400 * Day, 5 * Day, 1},
+      {"clock set forward 5 days", 5 * Day, Hour, 0},
+      {"clock set back a day", -Day, Hour, 0},
+      {"clock set back a day, 6 days passed", -Day, 6 * Day, 1},
+      {"5 days passed", 0, 5 * Day, 1},
+      {"8 days passed", 0, 8 * Day, 4},
+  };
+  std::atomic<qint64> tSteady{0};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    m_pclSaver = std::make_unique<COndavisSaveResult>();
+    m_pclSaver->Raw_Set_Clock([this] { return m_tNow.load(); });
+    m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    // Hourly files of the ten days before the 20th (MaxAge 14 keeps them all).
+    QStringList clstrlDays;
+    for (int iDay = 10; iDay < 20; ++iDay)
+    {
+      clstrlDays << QStringLiteral("2026-03-%1_10.00_Ondavis.mf").arg(iDay);
+      Touch(clstrlDays.last());
+    }
+    m_tNow = Utc(2026, 3, 20, 10, 0);
+    tSteady = 7000;
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.iMaxAge = 14;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    ASSERT_TRUE(Files().contains(clstrlDays.first()));
+    // The next file's clean-up.
+    m_tNow += stCase.llStep + stCase.llPassed;
+    tSteady += stCase.llPassed;
+    Push(Measurement(50, m_tNow));
+    m_pclSaver->Slot_StopThread();
+    const QStringList clstrlLeft = Files();
+    for (int i = 0; i < clstrlDays.size(); ++i)
+      EXPECT_EQ(clstrlLeft.contains(clstrlDays[i]), i >= stCase.iDeleted) << qPrintable(clstrlDays[i]);
+  }
+}
+
 class SaveResultDisk : public SaveResult
 {
 protected:
