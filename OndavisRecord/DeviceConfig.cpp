@@ -105,8 +105,17 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
   return clstrError.isEmpty() ? Read_Complete : Read_Damaged;
 }
 
-std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStringList &clstrlProblems)
+std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStringList &clstrlProblems,
+                                            QStringList *pclstrlNeverRun)
 {
+  // A job that could never measure is a problem of its own, told apart so
+  // that a file already in place says so in the status.
+  const auto fnNeverRuns = [&](const QString &clstrLine)
+  {
+    clstrlProblems << clstrLine;
+    if (pclstrlNeverRun)
+      *pclstrlNeverRun << clstrLine;
+  };
   std::vector<StructRecordJob> clJobs;
   // A number is the key the viewer and the saver find a record by: two
   // records of one number leave one of them unreachable.
@@ -166,17 +175,41 @@ std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStr
                                        .arg(stAssign.SdrNr));
       continue;
     }
+    if (pstCfg->RecordCfgType == 0 || pstCfg->RecordCfgType == RecordCfgType_Stop)
+      fnNeverRuns(pstCfg->RecordCfgType == 0
+                      ? QCoreApplication::translate("DeviceConfig",
+                                                    "assignment %1 never measures: its record configuration %2 has "
+                                                    "no job type")
+                            .arg(stAssign.AssignRecordNr)
+                            .arg(stAssign.RecordCfgNr)
+                      : QCoreApplication::translate("DeviceConfig",
+                                                    "assignment %1 never measures: its record configuration %2 is a "
+                                                    "stop configuration")
+                            .arg(stAssign.AssignRecordNr)
+                            .arg(stAssign.RecordCfgNr));
     StructRecordJob &stJob = clJobs.emplace_back();
     stJob.stHeader = stContent.stHeader;
     stJob.stSdr = *pstSdr;
     stJob.stRecordCfg = *pstCfg;
     stJob.stAssign = stAssign;
   }
+  // A stop configuration ends the jobs of the configuration it names: in a
+  // device configuration that is one of its own jobs, which would never run.
   for (const StructMonitorRecordCfg &stCfg : stContent.clRecordCfgs)
     if (stCfg.RecordCfgType == RecordCfgType_Stop)
       clJobs.erase(std::remove_if(clJobs.begin(), clJobs.end(),
                                   [&](const StructRecordJob &stJob)
-                                  { return stJob.stAssign.RecordCfgNr == stCfg.stStop.ulStopRecordCfgNr; }),
+                                  {
+                                    if (stJob.stAssign.RecordCfgNr != stCfg.stStop.ulStopRecordCfgNr)
+                                      return false;
+                                    fnNeverRuns(QCoreApplication::translate(
+                                                    "DeviceConfig", "assignment %1 never runs: record configuration "
+                                                                    "%2 of the file stops its record configuration %3")
+                                                    .arg(stJob.stAssign.AssignRecordNr)
+                                                    .arg(stCfg.RecordCfgNr)
+                                                    .arg(stJob.stAssign.RecordCfgNr));
+                                    return true;
+                                  }),
                    clJobs.end());
   return clJobs;
 }

@@ -49,5 +49,9 @@ EnumRead Raw_Read_Records(CCardevoConfig &clReader, quint32 ulFromNr, StructCont
 // is not in the file, and one whose number an earlier one has, builds no job;
 // a number given twice to record configurations, receivers or event
 // configurations is one problem too. Each problem adds one line to clstrlProblems (translated).
-std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStringList &clstrlProblems);
+// A job that would never measure (a stop configuration of the file ends it,
+// or its own configuration is a stop or has no type) is such a problem, and
+// its line goes to pclstrlNeverRun too.
+std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStringList &clstrlProblems,
+                                            QStringList *pclstrlNeverRun = nullptr);
 } // namespace DeviceConfig

@@ -113,9 +113,13 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
                        tr("%1Warning: Device configuration file is damaged (%2)").arg(QStringLiteral("<WARNING>"),
                                                                                    clstrReadError));
       QStringList clstrlProblems = stContent.clstrlLeftOut;
-      d->clNewJobs = DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems);
+      QStringList clstrlNeverRun;
+      d->clNewJobs = DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems, &clstrlNeverRun);
       for (const QString &clstrProblem : std::as_const(clstrlProblems))
         qWarning("Device configuration file, assign record is wrong: %s", qUtf8Printable(clstrProblem));
+      // A job that never measures is named in the status, not only in the log.
+      for (const QString &clstrNeverRun : std::as_const(clstrlNeverRun))
+        Raw_AppendLine(d->clstrConfigError, tr("%1Error: Device configuration file: %2!").arg(TagError, clstrNeverRun));
       if (bTakeOver)
         Raw_Take_Over_Config(clstrPath, ulFileNr, pstOwn->stHeader);
       if (Raw_Events_Build(stContent.clEventCfgs, stContent.clAssignEvents, stContent.clSdrs))

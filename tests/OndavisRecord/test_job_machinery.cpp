@@ -1235,6 +1235,16 @@ TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)
   ASSERT_EQ(m_clProbe.D().clJobs.size(), 2u);
   EXPECT_EQ(Job(0).stAssign.AssignRecordNr, 12u);
   EXPECT_EQ(Job(1).stAssign.AssignRecordNr, 13u);
+  // Neither the job it ends nor its own (which measures nothing) runs: the
+  // configuration status names both.
+  EXPECT_TRUE(m_clProbe.D().clstrConfigError.contains(
+      QStringLiteral("<ERROR>Error: Device configuration file: assignment 11 never runs: record configuration 13 of "
+                     "the file stops its record configuration 11!")))
+      << qPrintable(m_clProbe.D().clstrConfigError);
+  EXPECT_TRUE(m_clProbe.D().clstrConfigError.contains(
+      QStringLiteral("<ERROR>Error: Device configuration file: assignment 13 never measures: its record "
+                     "configuration 13 is a stop configuration!")))
+      << qPrintable(m_clProbe.D().clstrConfigError);
 }
 } // namespace
 

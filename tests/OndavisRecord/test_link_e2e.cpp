@@ -638,6 +638,24 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
       EXPECT_EQ(clWriter.Write_Object(*pstEvent), MONITOR_STREAM_OK);
     }
   };
+  // A stop record in the file: for the file's own job, or as the job's own configuration.
+  const auto fnStopOwnJob = [](CCardevoConfig &clWriter)
+  {
+    auto pstStop = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    pstStop->stRecordCfg.ulVersion = 1;
+    pstStop->stRecordCfg.RecordCfgNr = 2;
+    std::snprintf(pstStop->stRecordCfg.szName, sizeof pstStop->stRecordCfg.szName, "Stop");
+    pstStop->stRecordCfg.RecordCfgType = RecordCfgType_Stop;
+    pstStop->stRecordCfg.stStop.ulStopRecordCfgNr = 1;
+    EXPECT_EQ(clWriter.Write_Object(*pstStop), MONITOR_STREAM_OK);
+  };
+  const auto fnStopConfig = [](StructMonitorRecordCfg &st)
+  {
+    const StructMonitorRecordCfg stBlank{};
+    st.stCentre = stBlank.stCentre;
+    st.RecordCfgType = RecordCfgType_Stop;
+    st.stStop.ulStopRecordCfgNr = 77;
+  };
   const struct
   {
     const char *pszName;
@@ -645,6 +663,11 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
     QByteArray clData;
     QByteArray clReason; // a part of the reason the status gives
   } astCases[] = {
+      {"stop record for the file's own job", MonitorFileType_DeviceConfig, StubJob({}, {}, 1, fnStopOwnJob),
+       "assignment 101 never runs: record configuration 2 of the file stops its record configuration 1"},
+      {"job whose configuration is a stop record", MonitorFileType_DeviceConfig, StubJob(fnStopConfig),
+       "assignment 101 never measures: its record configuration 1 is a stop configuration"},
+
       {"1 point", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 1; }),
        "job 'Bad': 1 measurement points"},
       {"65535 points", MonitorFileType_DeviceConfig, fnRange([](auto &st) { st.usPoints = 65535; }),

@@ -1,10 +1,12 @@
 // The bounds of a job's schedule and time limit, at both ends and beyond:
 // what the job editor offers is taken by the check that a start and an
 // upload share, anything else is refused with its value.
+#include "DeviceConfig.h"
 #include "JobRules.h"
 #include "RecordCfgRules.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -87,6 +89,92 @@ TEST(UploadCheckBounds, TimeLimitPeriodAndOffsetTakeWhatTheEditorOffers)
       EXPECT_EQ(clstrReason.toStdString(), "");
     else
       EXPECT_TRUE(clstrReason.startsWith(QString::fromLatin1(stCase.pszRefusal))) << clstrReason.toStdString();
+  }
+}
+
+// Every way a device configuration can hold a job that never measures: each
+// is a problem (an upload is refused with it) and a line of its own (a file
+// in place says it in the status); files without one have neither.
+TEST(DeviceConfigJobs, JobsThatNeverMeasureAreNamed)
+{
+  const auto fnStop = [](quint32 ulNr, quint32 ulStopped)
+  {
+    StructMonitorRecordCfg stCfg{};
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = ulNr;
+    stCfg.RecordCfgType = RecordCfgType_Stop;
+    stCfg.stStop.ulStopRecordCfgNr = ulStopped;
+    return stCfg;
+  };
+  const auto fnAssign = [](quint32 ulNr, quint32 ulCfgNr)
+  {
+    StructMonitorAssignRecord stAssign = Assign(AssignRunType_Loop, 0, 0);
+    stAssign.AssignRecordNr = ulNr;
+    stAssign.RecordCfgNr = ulCfgNr;
+    stAssign.SdrNr = 7;
+    return stAssign;
+  };
+  StructMonitorRecordCfg stSecond = CentreJob(0);
+  stSecond.RecordCfgNr = 2;
+  StructMonitorRecordCfg stUntyped = CentreJob(0);
+  stUntyped.RecordCfgNr = 3;
+  stUntyped.RecordCfgType = 0;
+  const struct
+  {
+    const char *pszName;
+    QList<StructMonitorRecordCfg> clCfgs;
+    QList<StructMonitorAssignRecord> clAssigns;
+    QStringList clstrlNeverRun;
+    QList<quint32> clJobs; // AssignRecordNr of the jobs built
+  } astCases[] = {
+      {"plain jobs", {CentreJob(0), stSecond}, {fnAssign(101, 1), fnAssign(102, 2)}, {}, {101, 102}},
+      {"stop record for one of its jobs",
+       {CentreJob(0), stSecond, fnStop(9, 1)},
+       {fnAssign(101, 1), fnAssign(102, 2)},
+       {"assignment 101 never runs: record configuration 9 of the file stops its record configuration 1"},
+       {102}},
+      {"stop record for a configuration two jobs use",
+       {CentreJob(0), fnStop(9, 1)},
+       {fnAssign(101, 1), fnAssign(103, 1)},
+       {"assignment 101 never runs: record configuration 9 of the file stops its record configuration 1",
+        "assignment 103 never runs: record configuration 9 of the file stops its record configuration 1"},
+       {}},
+      {"stop record for a configuration no job uses", {CentreJob(0), fnStop(9, 5)}, {fnAssign(101, 1)}, {}, {101}},
+      {"job of a stop record",
+       {fnStop(9, 5)},
+       {fnAssign(109, 9)},
+       {"assignment 109 never measures: its record configuration 9 is a stop configuration"},
+       {109}},
+      {"job of a stop record for itself",
+       {fnStop(9, 9)},
+       {fnAssign(109, 9)},
+       {"assignment 109 never measures: its record configuration 9 is a stop configuration",
+        "assignment 109 never runs: record configuration 9 of the file stops its record configuration 9"},
+       {}},
+      {"job without a type",
+       {stUntyped},
+       {fnAssign(103, 3)},
+       {"assignment 103 never measures: its record configuration 3 has no job type"},
+       {103}},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    DeviceConfig::StructContent stContent;
+    stContent.clRecordCfgs = stCase.clCfgs;
+    StructMonitorSdrInfo stSdr{};
+    stSdr.SdrNr = 7;
+    stContent.clSdrs = {stSdr};
+    stContent.clAssigns = stCase.clAssigns;
+    QStringList clstrlProblems, clstrlNeverRun;
+    const std::vector<StructRecordJob> clJobs =
+        DeviceConfig::Raw_Build_Jobs(stContent, clstrlProblems, &clstrlNeverRun);
+    EXPECT_EQ(clstrlNeverRun, stCase.clstrlNeverRun);
+    EXPECT_EQ(clstrlProblems, stCase.clstrlNeverRun);
+    QList<quint32> clBuilt;
+    for (const StructRecordJob &stJob : clJobs)
+      clBuilt << stJob.stAssign.AssignRecordNr;
+    EXPECT_EQ(clBuilt, stCase.clJobs);
   }
 }
 } // namespace test_upload_check_cpp
