@@ -300,7 +300,7 @@ void COndavisScheduler::Raw_Reload_Config()
     Slot_Save_Status(d->clstrConfigError, RecordAction_Configuration, RecordResult_Error);
   if (!bSaverRuns)
     Raw_Job_Stop_All();
-  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), 1);
+  Raw_Job_Scheduler(d->clClock.Steady(), 1);
 }
 
 void COndavisScheduler::Raw_Queue_Command(int eCommand, bool bUnique)
@@ -355,7 +355,10 @@ void COndavisScheduler::Raw_Clear_Errors()
 
 void COndavisScheduler::Raw_WatchDog_Tick()
 {
-  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  const qint64 tStep = d->clClock.Check_Step();
+  if (tStep != 0)
+    Raw_Clock_Stepped(tStep);
+  const qint64 tNow = d->clClock.Steady();
   if (d->clLocal.iSearchInterval > 0 && --d->iSearchCountdown <= 0)
   {
     Raw_Driver_Search();
@@ -367,8 +370,29 @@ void COndavisScheduler::Raw_WatchDog_Tick()
       Raw_Queue_Command(SchedulerCommand_OpenStream, true);
     d->iServerCountdown = d->iServerCheckTicks;
   }
-  Raw_Close_Event_Windows(tNow);
+  // Events are timed by the measurements' own (wall-clock) times.
+  Raw_Close_Event_Windows(d->clClock.Wall());
   Raw_Job_Scheduler(tNow, 0);
+}
+
+void COndavisScheduler::Raw_Clock_Stepped(qint64 tStepMs)
+{
+  const qint64 llSeconds = ((tStepMs < 0 ? -tStepMs : tStepMs) + 500) / 1000;
+  const QString clstrText =
+      tStepMs > 0 ? tr("%1Warning: The system clock was set forward by %2 s. Waits and the age of files go on by the "
+                       "time that really passed; measurements carry the new time.")
+                        .arg(QStringLiteral("<WARNING>"))
+                        .arg(llSeconds)
+                  : tr("%1Warning: The system clock was set back by %2 s. Waits and the age of files go on by the "
+                       "time that really passed; measurements carry the new time.")
+                        .arg(QStringLiteral("<WARNING>"))
+                        .arg(llSeconds);
+  Slot_Save_Status(clstrText, RecordAction_Internal, RecordResult_Error);
+  // A periodic start keeps its place on the wall clock: the waiting ones are
+  // placed anew, a running one when its run ends.
+  for (StructRecordJob &stJob : d->clJobs)
+    if (stJob.ucState != JobState_Running)
+      stJob.tNextPeriodic = -1;
 }
 
 // ---------------------------------------------------------------------------

@@ -127,7 +127,11 @@ private:
   bool Raw_Jobs_Merge();
   bool Raw_Job_Set_State(int iJob, unsigned char ucState, signed char cSend);
   bool Raw_Job_Delete(int iJob);
+  // tNow: steady time of the scheduler's clock (CRecorderClock::Steady).
   void Raw_Job_Scheduler(qint64 tNow, unsigned int ulFlags);
+  // The wall clock was stepped by tStepMs: told once, and the waiting
+  // periodic starts are placed anew.
+  void Raw_Clock_Stepped(qint64 tStepMs);
   int Raw_Job_Select(qint64 tNow);
   qint64 Raw_Job_Next_Periodic(int iJob, qint64 tNow);
 

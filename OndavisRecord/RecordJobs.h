@@ -25,7 +25,7 @@ struct StructZynDeviceEntry
   quint32 ulDeviceNr = 0;        // CRC-32 key: SdrNr of the receiver's records
   quint32 ulSearchFlags = 0;     // bit 0 reported by the last search, bit 1 by the one before
   quint32 ulRunSlot = 0;         // AssignRecordNr of the running job; 0 = idle
-  qint64 tJobDeadline = 0;       // ms since the epoch; the run is stopped after it
+  qint64 tJobDeadline = 0;       // steady ms (CRecorderClock); the run is stopped after it
   StructZynRecordCfg stRecordCfg{};
   qint32 iHandle = 0; // from ZynDriver_StartRecord
 };
@@ -82,9 +82,9 @@ struct StructRecordJob
   quint8 ucFailureCount = 0; // failed starts in a row
   quint8 ucHangCount = 0;    // runs in a row stopped for never answering
   bool bRunAnswered = false; // a result came in the current run
-  qint64 tEarliestStart = 0; // ms; the job is chosen only when below 1 or reached
+  qint64 tEarliestStart = 0; // steady ms; the job is chosen only when below 1 or reached
   QString clstrError;        // last error message; empty when none
-  qint64 tNextPeriodic = -1; // ms, Periodically jobs
+  qint64 tNextPeriodic = -1; // steady ms, Periodically jobs (aligned to the wall clock when computed)
   qint64 tLastStart = -1;    // ms, the time of the last start attempt
   quint8 ucStartCount = 0;   // attempts made with that same time
   // Since when the job has delivered nothing: its first start or its last
@@ -122,6 +122,7 @@ struct StructQueuedResult
   quint64 uiJobSeq = 0;
   StructZynRecordResult stResult{};
   std::vector<float> afValues[3];
+  qint64 tClockOffset = 0; // wall clock minus steady time when it came (CRecorderClock::Offset_Now)
 };
 
 // A driver event as queued by the event callback, with a copy of its text.

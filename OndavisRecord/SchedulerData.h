@@ -10,6 +10,7 @@
 #include "RecordJobs.h"
 #include "RecordStatusText.h"
 #include "RecordTypes.h"
+#include "RecorderClock.h"
 #include "ResultPace.h"
 
 #include <QList>
@@ -49,6 +50,8 @@ struct StructSchedulerData
   COndavisScheduler *pclOwner = nullptr;
   QCoreApplication *pclApp = nullptr;
   QStringList clstrlDriverFiles;
+  // Scheduling times are steady times of this clock; records carry its wall clock.
+  CRecorderClock clClock;
   std::atomic<int> iAppExitCode{0}; // 6 ends the application after the worker
   quint32 ulVersion = 0;
 

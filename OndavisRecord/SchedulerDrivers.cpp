@@ -104,7 +104,7 @@ void COndavisScheduler::Raw_Unload_Drivers()
 
 void COndavisScheduler::Raw_Driver_Search()
 {
-  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  const qint64 tNow = d->clClock.Steady();
   QStringList clstrlMessages;
   // Every bound driver is searched; none is left out by its place in the table.
   for (const auto &pstEntry : d->clDrivers)

@@ -295,7 +295,7 @@ void COndavisScheduler::Raw_Job_Start_HandleReturn(const int iJob, const int iDr
       {
         // A real pause before the next try, growing with the failures.
         const qint64 llBackOff = std::min<qint64>(BackOffStepMs * std::max<quint8>(ucFailures, 1), BackOffMaxMs);
-        stStopped.tEarliestStart = QDateTime::currentMSecsSinceEpoch() + llBackOff;
+        stStopped.tEarliestStart = d->clClock.Steady() + llBackOff;
       }
     }
     else

@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -467,7 +468,14 @@ qint64 COndavisScheduler::Raw_Job_Next_Periodic(int iJob, qint64 tNow)
   if (iJob < 0 || size_t(iJob) >= d->clJobs.size())
     return -1;
   StructRecordJob &stJob = d->clJobs[size_t(iJob)];
-  stJob.tNextPeriodic = JobRules::Raw_Next_Periodic(tNow, stJob.stAssign.tPeriodOffset, stJob.stAssign.tPeriod);
+  // Its place is on the wall clock (a full minute, an offset into the hour);
+  // the wait for it is steady. A step of the wall clock places it anew.
+  const qint64 tOffset = d->clClock.Offset();
+  const qint64 tWallNext =
+      JobRules::Raw_Next_Periodic(tNow + tOffset, stJob.stAssign.tPeriodOffset, stJob.stAssign.tPeriod);
+  const bool bBound =
+      tWallNext == std::numeric_limits<qint64>::max() || tWallNext == std::numeric_limits<qint64>::min();
+  stJob.tNextPeriodic = bBound ? tWallNext : tWallNext - tOffset;
   return stJob.tNextPeriodic;
 }
 

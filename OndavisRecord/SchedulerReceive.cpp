@@ -252,7 +252,7 @@ void COndavisScheduler::Raw_Event_Receive_TempJob(const StructMonitorFileFormat 
 
 void COndavisScheduler::Raw_Event_Receive_TempJob_Answer(bool bHeld)
 {
-  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), 1);
+  Raw_Job_Scheduler(d->clClock.Steady(), 1);
   if (d->pclLink)
   {
     // The viewer gets its records back as part of the state block.

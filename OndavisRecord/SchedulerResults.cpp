@@ -40,6 +40,7 @@ void COndavisScheduler::Raw_Driver_ResultCallback(void *pUserData, uint64_t uiJo
   StructQueuedResult stItem;
   stItem.uiJobSeq = uiJobSeq;
   stItem.stResult = *pResult;
+  stItem.tClockOffset = d->clClock.Offset_Now();
   const int iBlocks = std::min<int>(pResult->ucBlockCount, 3);
   for (int i = 0; i < 3; ++i)
   {
@@ -101,7 +102,7 @@ void COndavisScheduler::Raw_Report_Dropped()
                      RecordAction_Internal, RecordResult_Error);
   // Overloaded results: the first at once, then at most one line a minute.
   constexpr qint64 OverloadReportMs = 60000;
-  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  const qint64 tNow = d->clClock.Steady();
   if (d->ullOverloadResults != 0 && (d->tOverloadReported == 0 || tNow - d->tOverloadReported >= OverloadReportMs))
   {
     Slot_Save_Status(tr("%1Warning: receiver %2 was overloaded: %3 results of job '%4' were measured with its "
@@ -130,8 +131,11 @@ void COndavisScheduler::Raw_Report_Dropped()
 
 void COndavisScheduler::Raw_Check_Result_Pace(int iJob, const StructZynRecordResult &stResult)
 {
-  const CResultPace::StructVerdict stVerdict = d->clResultPace.Feed(d->stCurrentResult.uiJobSeq, stResult.tStart,
-                                                                    stResult.uiPlannedMs, stResult.uiMeasureTimeMs);
+  // The driver stamps its results with the wall clock: taken back to the
+  // steady time base, a step of the clock between two results is no gap.
+  const CResultPace::StructVerdict stVerdict =
+      d->clResultPace.Feed(d->stCurrentResult.uiJobSeq, stResult.tStart - d->stCurrentResult.tClockOffset,
+                           stResult.uiPlannedMs, stResult.uiMeasureTimeMs);
   if (stVerdict.ulMissed == 0)
     return;
   d->ullLateResults += stVerdict.ulMissed;
@@ -163,13 +167,13 @@ bool COndavisScheduler::Raw_Process_Results()
     d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_Results]);
   clLock.unlock();
   Raw_Report_Dropped();
-  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), d->ulSchedulerFlags);
+  Raw_Job_Scheduler(d->clClock.Steady(), d->ulSchedulerFlags);
   return true;
 }
 
 void COndavisScheduler::Raw_Process_Result()
 {
-  const qint64 tNow = QDateTime::currentMSecsSinceEpoch();
+  const qint64 tNow = d->clClock.Steady();
   int iDriver = -1, iDevice = -1, iJob = -1;
   if (!Raw_Find_Job(d->stCurrentResult.uiJobSeq, &iDriver, &iDevice, &iJob))
     return;
@@ -212,7 +216,7 @@ void COndavisScheduler::Raw_Process_Result()
       if (ucSubKind == 0 || stBlock.uiCount > MEASUREMENT_SPECTRUM_VALUES || (stBlock.uiCount && !stBlock.pfValues))
         continue;
       JobRules::Raw_Fill_Measurement(d->clJobs[size_t(iJob)], stResult, stBlock, ucSubKind, ulMarker, *d->pstRecord);
-      Raw_Evaluate_Events(iJob, stResult, *d->pstRecord, tNow);
+      Raw_Evaluate_Events(iJob, stResult, *d->pstRecord, d->clClock.Wall());
       Raw_Deliver_Record(*d->pstRecord);
       bDelivered = true;
     }
@@ -311,7 +315,7 @@ bool COndavisScheduler::Raw_Process_Events()
   Raw_Report_Dropped();
   if (d->ulSchedulerFlags & 0x02)
     d->clEvents.SetEvent(d->aiEvents[SchedulerEvent_SearchResults]);
-  Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), d->ulSchedulerFlags);
+  Raw_Job_Scheduler(d->clClock.Steady(), d->ulSchedulerFlags);
   return true;
 }
 

@@ -211,7 +211,7 @@ void COndavisScheduler::Raw_Send_SdrInfos(bool bRefresh)
     Raw_Link_Refresh(false);
   if (iWritten > 0 || iHandled > 0)
   {
-    Raw_Job_Scheduler(QDateTime::currentMSecsSinceEpoch(), 0);
+    Raw_Job_Scheduler(d->clClock.Steady(), 0);
     Slot_Save_Status(QString(), RecordAction_None, RecordResult_Ok);
   }
 }

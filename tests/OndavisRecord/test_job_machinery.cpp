@@ -8,6 +8,7 @@
 #include "QOndavisBasic.h"
 #include "RecordCodec.h"
 #include "RecordTypes.h"
+#include "RecorderClock.h"
 #include "SchedulerData.h"
 
 #include <QDir>
@@ -79,6 +80,7 @@ public:
     m.Raw_Process_Commands();
   }
   void Results() { m.Raw_Process_Results(); }
+  void Tick() { m.Raw_WatchDog_Tick(); }
   QString StatusText() { return m.Raw_Status_Text(); }
   void Events() { m.Raw_Process_Events(); }
   void Unbind()
@@ -1245,6 +1247,183 @@ TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)
       QStringLiteral("<ERROR>Error: Device configuration file: assignment 13 never measures: its record "
                      "configuration 13 is a stop configuration!")))
       << qPrintable(m_clProbe.D().clstrConfigError);
+}
+
+// The scheduler on a clock the test steps: its waits (a periodic start, a
+// run's deadline, the pause after a hung run) and the pace of results go by
+// the time that passed, whatever the wall clock is set to; a periodic start
+// keeps its place on the wall clock.
+class JobMachineryClock : public JobMachinery
+{
+protected:
+  static constexpr qint64 Minute = 1700000040000; // a full minute, ms since the epoch
+  static constexpr qint64 Day = 86400000;
+
+  void StartOnClock(const std::vector<JobSetup> &clJobs)
+  {
+    m_tWall = Minute + 1000;
+    m_tMono = 5000;
+    Start(clJobs);
+    m_clProbe.D().clClock = CRecorderClock([this] { return m_tWall.load(); }, [this] { return m_tMono.load(); });
+    m_clProbe.D().clClock.Check_Step();
+  }
+  void Pass(qint64 tMs)
+  {
+    m_tWall += tMs;
+    m_tMono += tMs;
+  }
+  qint64 Steady() { return m_clProbe.D().clClock.Steady(); }
+  size_t Starts() { return ReadCfgLog(m_clstrCfgLog).size(); }
+
+  std::atomic<qint64> m_tWall{0};
+  std::atomic<qint64> m_tMono{0};
+};
+
+TEST_F(JobMachineryClock, WaitsGoByThePassingTimeWhateverTheClockIsSetTo)
+{
+  // 20 s off a whole minute: a step that would also move a periodic start
+  // off its place on the wall clock.
+  const qint64 llBack = -Day - 20000;
+  const qint64 llForward = 400 * Day + 20000;
+  JobSetup stPeriodic = TwoJobs[0];
+  stPeriodic.ucRunType = AssignRunType_Periodic;
+  stPeriodic.tPeriod = 60000;
+  for (const qint64 llStep : {llBack, llForward, qint64(0)})
+  {
+    SCOPED_TRACE(llStep);
+    // A periodic start: at the next full minute of the wall clock as set now.
+    QFile::remove(m_clstrCfgLog);
+    StartOnClock({stPeriodic});
+    m_clProbe.Tick();
+    ASSERT_EQ(Job(0).ucState, JobState_Ready);
+    m_tWall += llStep;
+    m_clProbe.Tick();
+    const qint64 tWallNext = JobRules::Raw_Next_Periodic(m_tWall, 0, 60000);
+    Pass(tWallNext - m_tWall - 1);
+    m_clProbe.Tick();
+    EXPECT_EQ(Job(0).ucState, JobState_Ready) << "started before its minute";
+    Pass(1);
+    m_clProbe.Tick();
+    EXPECT_EQ(Job(0).ucState, JobState_Running) << "not started on its minute";
+    EXPECT_EQ(Starts(), 1u);
+    m_clProbe.Unbind();
+
+    // A run's deadline and the pause after a run that never answered.
+    QFile::remove(m_clstrCfgLog);
+    StartOnClock({TwoJobs[0]});
+    m_clProbe.Tick();
+    ASSERT_EQ(Job(0).ucState, JobState_Running);
+    const qint64 tAllowance = m_clProbe.Device().tJobDeadline - Steady();
+    ASSERT_GT(tAllowance, 0);
+    m_tWall += llStep;
+    Pass(tAllowance);
+    m_clProbe.Tick();
+    EXPECT_EQ(Job(0).ucState, JobState_Running) << "stopped before its time was up";
+    EXPECT_EQ(Job(0).ucHangCount, 0);
+    Pass(1);
+    m_clProbe.Tick();
+    EXPECT_EQ(Job(0).ucState, JobState_Ready) << "a run that never answers is not stopped";
+    EXPECT_EQ(Job(0).ucHangCount, 1);
+    m_tWall += llStep;
+    Pass(JobRules::Hang_BackOff_Ms(1) - 1);
+    m_clProbe.Tick();
+    EXPECT_EQ(Job(0).ucState, JobState_Ready) << "started again before its pause was over";
+    Pass(1);
+    m_clProbe.Tick();
+    EXPECT_EQ(Job(0).ucState, JobState_Running) << "not started again after its pause";
+    EXPECT_EQ(Starts(), 2u);
+    m_clProbe.Unbind();
+  }
+}
+
+// Results stamped by the wall clock: a step between two of them is no gap,
+// and a real gap still is one.
+TEST_F(JobMachineryClock, PaceOfResultsGoesByThePassingTime)
+{
+  const struct
+  {
+    const char *pszName;
+    qint64 llStep;   // the wall clock's step between the two results
+    qint64 llPassed; // the time that really passed
+    quint64 ullLate;
+  } astCases[] = {
+      {"on time", 0, 100, 0},
+      {"clock set forward 400 days", 400 * 86400000LL, 100, 0},
+      {"clock set back a day", -86400000LL, 100, 0},
+      {"ten periods without a result", 0, 1000, 9},
+      {"ten periods and the clock set back", -86400000LL, 1000, 9},
+  };
+  float afValues[4] = {-91.5f, -80.25f, -40.0f, -99.0f};
+  const float *apValues[3] = {afValues, nullptr, nullptr};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    StartOnClock({TwoJobs[0]});
+    m_clProbe.Tick();
+    ASSERT_EQ(Job(0).ucState, JobState_Running);
+    m_clProbe.D().ullResultsLostTotal = 0;
+    StructZynRecordResult stResult = LastResult();
+    stResult.ucLast = 0;
+    stResult.uiPlannedMs = 100;
+    for (int i = 0; i < 2; ++i)
+    {
+      if (i == 1)
+      {
+        m_tWall += stCase.llStep;
+        Pass(stCase.llPassed);
+      }
+      stResult.tStart = m_tWall;
+      ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return m_clProbe.QueuedResults() > 0; }, 10000));
+      m_clProbe.Results();
+    }
+    EXPECT_EQ(m_clProbe.D().ullResultsLostTotal.load(), stCase.ullLate);
+    EXPECT_EQ(m_clProbe.StandingError(RecordAction_Internal).contains(QStringLiteral("late or dropped")),
+              stCase.ullLate != 0)
+        << qPrintable(m_clProbe.StandingError(RecordAction_Internal));
+    m_clProbe.Unbind();
+  }
+}
+
+// A step of the wall clock is told once, in the status and the log, with its
+// direction and size; the clock's drift is no step.
+TEST_F(JobMachineryClock, StepOfTheClockIsToldOnce)
+{
+  const struct
+  {
+    qint64 llStep;
+    const char *pszText; // empty: nothing is told
+  } astCases[] = {
+      {400 * 86400000LL, "Warning: The system clock was set forward by 34560000 s."},
+      {-86400000LL, "Warning: The system clock was set back by 86400 s."},
+      {-5000, "Warning: The system clock was set back by 5 s."},
+      {CRecorderClock::StepToleranceMs, ""},
+      {-CRecorderClock::StepToleranceMs, ""},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.llStep);
+    StartOnClock({TwoJobs[0]});
+    m_clProbe.Tick();
+    m_clProbe.D().aclstrErrors[RecordAction_Internal].clear();
+    m_tWall += stCase.llStep;
+    Pass(1000);
+    m_clProbe.Tick();
+    const QString clstrTold = m_clProbe.StandingError(RecordAction_Internal);
+    if (*stCase.pszText)
+      EXPECT_TRUE(clstrTold.contains(QLatin1String(stCase.pszText))) << qPrintable(clstrTold);
+    else
+      EXPECT_TRUE(clstrTold.isEmpty()) << qPrintable(clstrTold);
+    // Told once: the next ticks find no step.
+    m_clProbe.D().aclstrErrors[RecordAction_Internal].clear();
+    for (int i = 0; i < 3; ++i)
+    {
+      Pass(1000);
+      m_clProbe.Tick();
+    }
+    EXPECT_TRUE(m_clProbe.StandingError(RecordAction_Internal).isEmpty());
+    m_clProbe.Unbind();
+  }
 }
 } // namespace
 
