@@ -1,0 +1,160 @@
+// A step of the wall clock under the real recorder (stub plug-in), made with
+// libfaketime: the archive stays, the jobs go on measuring, the pace of
+// results sees no gap, and the step is told once.
+#include "NetComTestSupport.h"
+#include "RecorderE2ESupport.h"
+
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_clock_step_e2e_cpp
+{
+
+namespace
+{
+const QString FakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+
+class ClockStep : public RecorderE2E::RecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    if (!QFileInfo::exists(FakeTimeLibrary))
+      GTEST_SKIP() << "libfaketime is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(m_clClockDir.isValid());
+    m_clstrOffsetFile = m_clClockDir.filePath(QStringLiteral("offset"));
+    ASSERT_TRUE(SetClock("+0"));
+  }
+  // The recorder's wall clock, as an offset from the real one ("+400d", "-1d").
+  bool SetClock(const char *pszOffset)
+  {
+    return RecorderE2E::WriteAll(m_clstrOffsetFile, QByteArray(pszOffset) + '\n');
+  }
+  QProcessEnvironment FakeTimeEnvironment() const
+  {
+    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
+    clEnv.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary);
+    clEnv.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), m_clstrOffsetFile);
+    clEnv.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    clEnv.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    return clEnv;
+  }
+  // Measurements the viewer got from record iFrom on.
+  int MeasurementsFrom(size_t nFrom) const
+  {
+    int iCount = 0;
+    for (size_t i = nFrom; i < m_pClient->m_clRecords.size(); ++i)
+      iCount += m_pClient->m_clRecords[i]->eKind == MonitorFileFormat_Measurement;
+    return iCount;
+  }
+  int StepLines(const QByteArray &clText) const
+  {
+    int iCount = 0;
+    for (const QByteArray &clLine : clText.split('\n'))
+      iCount += clLine.contains("The system clock was set") ? 1 : 0;
+    return iCount;
+  }
+
+  QTemporaryDir m_clClockDir;
+  QString m_clstrOffsetFile;
+};
+
+// An archive of 1 to 10 days under MaxAge 14: set 400 days forward, the
+// clock makes none of it due; the recording goes on into a file of the new
+// date, and the results keep their pace.
+TEST_F(ClockStep, ForwardStepDeletesNothingAndRecordingGoesOn)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  QStringList clstrlArchive;
+  const QDateTime clNow = QDateTime::currentDateTimeUtc();
+  for (int iDays = 10; iDays >= 1; --iDays)
+  {
+    const QDateTime clHour = clNow.addDays(-iDays);
+    clstrlArchive << QDir(m_clRecordDir.path())
+                         .filePath(QDateTime(clHour.date(), QTime(clHour.time().hour(), 0), Qt::UTC)
+                                       .toString(QStringLiteral("yyyy-MM-dd_hh.mm")) +
+                                   QStringLiteral("_Ondavis.mf"));
+    ASSERT_TRUE(RecorderE2E::WriteAll(clstrlArchive.last(), QByteArray(4096, 'h')));
+  }
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+         RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), FakeTimeEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return MeasurementsFrom(0) >= 6; }, WaitMs)) << qPrintable(StdErr());
+
+  ASSERT_TRUE(SetClock("+400d"));
+  const QString clstrYear = QString::number(clNow.addDays(400).date().year());
+  const auto fnNewFile = [&]
+  {
+    return !QDir(m_clRecordDir.path())
+                .entryList({QStringLiteral("%1-*_Ondavis.mf").arg(clstrYear)}, QDir::Files)
+                .isEmpty();
+  };
+  // A file of the new date: its opening ran the clean-up.
+  const size_t nAfter = m_pClient->m_clRecords.size();
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return fnNewFile() && MeasurementsFrom(nAfter) >= 30; }, WaitMs))
+      << qPrintable(StdErr());
+  for (const QString &clstrFile : clstrlArchive)
+    EXPECT_TRUE(QFileInfo::exists(clstrFile)) << qPrintable(clstrFile);
+  EXPECT_TRUE(NetComTest::WaitFor([&] { return StepLines(RecorderE2E::StatusTexts(*m_pClient)) > 0; }, WaitMs));
+  const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
+  EXPECT_TRUE(clStatus.contains("The system clock was set forward by 34560000 s.")) << clStatus.constData();
+  EXPECT_FALSE(clStatus.contains("late or dropped")) << clStatus.constData();
+  EXPECT_EQ(StepLines(StdErr().toUtf8()), 1) << qPrintable(StdErr());
+}
+
+// A job every 5 s, the clock set back a day: it goes on starting every 5 s
+// (it used to wait for the day to come again).
+TEST_F(ClockStep, PeriodicJobGoesOnAfterABackwardStep)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  QTemporaryDir clDir;
+  const QString clstrPath = clDir.filePath(QStringLiteral("record.zyncfg"));
+  {
+    CCardevoConfig clWriter;
+    RecorderE2E::BeginConfig(clWriter, clstrPath, RecorderE2E::RoofNr(), RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
+    auto pstCfg = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
+    StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
+    stCfg.ulVersion = 1;
+    stCfg.RecordCfgNr = 1;
+    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Every 5 s");
+    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+    stCfg.stCentre.llFreqCentre = 100000000;
+    stCfg.stCentre.ullSpan = 1000000;
+    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+    stCfg.stCentre.usPoints = 256;
+    ASSERT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
+    auto pstAssign = RecorderE2E::BlankRecord(MonitorFileFormat_AssignRecord);
+    StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+    stAssign.ulVersion = 1;
+    stAssign.AssignRecordNr = 101;
+    stAssign.LocationNr = RecorderE2E::RoofNr();
+    stAssign.RecordCfgNr = 1;
+    stAssign.SdrNr = RecorderE2E::StubSdrNr();
+    stAssign.SdrGain = -32768;
+    stAssign.ucRunType = AssignRunType_Periodic;
+    stAssign.tPeriod = 5000;
+    stAssign.sAttenuator = -32768;
+    stAssign.sLevelOffset = -32768;
+    ASSERT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
+    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
+  }
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::ReadAll(clstrPath),
+         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), FakeTimeEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  // Two runs of one result each.
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return MeasurementsFrom(0) >= 2; }, WaitMs)) << qPrintable(StdErr());
+
+  ASSERT_TRUE(SetClock("-1d"));
+  const size_t nAfter = m_pClient->m_clRecords.size();
+  // Four more runs (one may have been under way), measured a day back.
+  EXPECT_TRUE(NetComTest::WaitFor([&] { return MeasurementsFrom(nAfter) >= 4; }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_TRUE(NetComTest::WaitFor([&] { return StepLines(RecorderE2E::StatusTexts(*m_pClient)) > 0; }, WaitMs));
+  const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
+  EXPECT_TRUE(clStatus.contains("The system clock was set back by 86400 s.")) << clStatus.constData();
+  EXPECT_EQ(StepLines(StdErr().toUtf8()), 1) << qPrintable(StdErr());
+}
+} // namespace
+} // namespace test_clock_step_e2e_cpp
