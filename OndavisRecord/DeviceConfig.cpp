@@ -177,14 +177,12 @@ std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStr
     }
     if (pstCfg->RecordCfgType == 0 || pstCfg->RecordCfgType == RecordCfgType_Stop)
       fnNeverRuns(pstCfg->RecordCfgType == 0
-                      ? QCoreApplication::translate("DeviceConfig",
-                                                    "assignment %1 never measures: its record configuration %2 has "
-                                                    "no job type")
+                      ? QCoreApplication::translate(
+                            "DeviceConfig", "assignment %1 never measures: record configuration %2 has no job type")
                             .arg(stAssign.AssignRecordNr)
                             .arg(stAssign.RecordCfgNr)
-                      : QCoreApplication::translate("DeviceConfig",
-                                                    "assignment %1 never measures: its record configuration %2 is a "
-                                                    "stop configuration")
+                      : QCoreApplication::translate(
+                            "DeviceConfig", "assignment %1 never measures: record configuration %2 is a stop record")
                             .arg(stAssign.AssignRecordNr)
                             .arg(stAssign.RecordCfgNr));
     StructRecordJob &stJob = clJobs.emplace_back();
@@ -197,19 +195,20 @@ std::vector<StructRecordJob> Raw_Build_Jobs(const StructContent &stContent, QStr
   // device configuration that is one of its own jobs, which would never run.
   for (const StructMonitorRecordCfg &stCfg : stContent.clRecordCfgs)
     if (stCfg.RecordCfgType == RecordCfgType_Stop)
-      clJobs.erase(std::remove_if(clJobs.begin(), clJobs.end(),
-                                  [&](const StructRecordJob &stJob)
-                                  {
-                                    if (stJob.stAssign.RecordCfgNr != stCfg.stStop.ulStopRecordCfgNr)
-                                      return false;
-                                    fnNeverRuns(QCoreApplication::translate(
-                                                    "DeviceConfig", "assignment %1 never runs: record configuration "
-                                                                    "%2 of the file stops its record configuration %3")
-                                                    .arg(stJob.stAssign.AssignRecordNr)
-                                                    .arg(stCfg.RecordCfgNr)
-                                                    .arg(stJob.stAssign.RecordCfgNr));
-                                    return true;
-                                  }),
+      clJobs.erase(std::remove_if(
+                       clJobs.begin(), clJobs.end(),
+                       [&](const StructRecordJob &stJob)
+                       {
+                         if (stJob.stAssign.RecordCfgNr != stCfg.stStop.ulStopRecordCfgNr)
+                           return false;
+                         fnNeverRuns(QCoreApplication::translate(
+                                         "DeviceConfig",
+                                         "assignment %1 never runs: record configuration %2 stops its configuration %3")
+                                         .arg(stJob.stAssign.AssignRecordNr)
+                                         .arg(stCfg.RecordCfgNr)
+                                         .arg(stJob.stAssign.RecordCfgNr));
+                         return true;
+                       }),
                    clJobs.end());
   return clJobs;
 }

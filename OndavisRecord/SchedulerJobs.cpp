@@ -120,7 +120,9 @@ bool COndavisScheduler::Raw_Load_Record_Settings()
         qWarning("Device configuration file, assign record is wrong: %s", qUtf8Printable(clstrProblem));
       // A job that never measures is named in the status, not only in the log.
       for (const QString &clstrNeverRun : std::as_const(clstrlNeverRun))
-        Raw_AppendLine(d->clstrConfigError, tr("%1Error: Device configuration file: %2!").arg(TagError, clstrNeverRun));
+        Raw_AppendLine(d->clstrConfigError,
+                       tr("%1Error: A job of the device configuration file can never measure and does not run: %2!")
+                           .arg(TagError, clstrNeverRun));
       if (bTakeOver)
         Raw_Take_Over_Config(clstrPath, ulFileNr, pstOwn->stHeader);
       if (Raw_Events_Build(stContent.clEventCfgs, stContent.clAssignEvents, stContent.clSdrs))

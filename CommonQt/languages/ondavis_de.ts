@@ -2933,6 +2933,18 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
         <source>; Waiting:</source>
         <translation>; Wartet:</translation>
     </message>
+    <message>
+        <source>%1Warning: The system clock was set forward by %2 s. Waits and the age of files go on by the time that really passed; measurements carry the new time.</source>
+        <translation>%1Warnung: Die Systemuhr wurde um %2 s vorgestellt. Wartezeiten und das Alter der Dateien laufen nach der wirklich vergangenen Zeit weiter; Messungen tragen die neue Zeit.</translation>
+    </message>
+    <message>
+        <source>%1Warning: The system clock was set back by %2 s. Waits and the age of files go on by the time that really passed; measurements carry the new time.</source>
+        <translation>%1Warnung: Die Systemuhr wurde um %2 s zurückgestellt. Wartezeiten und das Alter der Dateien laufen nach der wirklich vergangenen Zeit weiter; Messungen tragen die neue Zeit.</translation>
+    </message>
+    <message>
+        <source>%1Error: A job of the device configuration file can never measure and does not run: %2!</source>
+        <translation>%1Fehler: Ein Job der Gerätekonfigurationsdatei kann nie messen und läuft nicht: %2!</translation>
+    </message>
 </context>
 <context>
     <name>CSQLadd</name>
@@ -4518,6 +4530,18 @@ Spitze %4%5</translation>
     <message>
         <source>event configuration %1 is given twice</source>
         <translation>Ereigniskonfiguration %1 ist doppelt angegeben</translation>
+    </message>
+    <message>
+        <source>assignment %1 never measures: record configuration %2 has no job type</source>
+        <translation>Zuordnung %1 misst nie: Aufzeichnungskonfiguration %2 hat keinen Jobtyp</translation>
+    </message>
+    <message>
+        <source>assignment %1 never measures: record configuration %2 is a stop record</source>
+        <translation>Zuordnung %1 misst nie: Aufzeichnungskonfiguration %2 ist ein Stoppdatensatz</translation>
+    </message>
+    <message>
+        <source>assignment %1 never runs: record configuration %2 stops its configuration %3</source>
+        <translation>Zuordnung %1 läuft nie: Aufzeichnungskonfiguration %2 stoppt ihre Konfiguration %3</translation>
     </message>
 </context>
 <context>

@@ -1240,12 +1240,12 @@ TEST_F(JobMachinery, StopConfigurationRemovesTheJobsOfTheOneItNames)
   // Neither the job it ends nor its own (which measures nothing) runs: the
   // configuration status names both.
   EXPECT_TRUE(m_clProbe.D().clstrConfigError.contains(
-      QStringLiteral("<ERROR>Error: Device configuration file: assignment 11 never runs: record configuration 13 of "
-                     "the file stops its record configuration 11!")))
+      QStringLiteral("<ERROR>Error: A job of the device configuration file can never measure and does not run: "
+                     "assignment 11 never runs: record configuration 13 stops its configuration 11!")))
       << qPrintable(m_clProbe.D().clstrConfigError);
   EXPECT_TRUE(m_clProbe.D().clstrConfigError.contains(
-      QStringLiteral("<ERROR>Error: Device configuration file: assignment 13 never measures: its record "
-                     "configuration 13 is a stop configuration!")))
+      QStringLiteral("<ERROR>Error: A job of the device configuration file can never measure and does not run: "
+                     "assignment 13 never measures: record configuration 13 is a stop record!")))
       << qPrintable(m_clProbe.D().clstrConfigError);
 }
 

@@ -664,9 +664,9 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
     QByteArray clReason; // a part of the reason the status gives
   } astCases[] = {
       {"stop record for the file's own job", MonitorFileType_DeviceConfig, StubJob({}, {}, 1, fnStopOwnJob),
-       "assignment 101 never runs: record configuration 2 of the file stops its record configuration 1"},
+       "assignment 101 never runs: record configuration 2 stops its configuration 1"},
       {"job whose configuration is a stop record", MonitorFileType_DeviceConfig, StubJob(fnStopConfig),
-       "assignment 101 never measures: its record configuration 1 is a stop configuration"},
+       "assignment 101 never measures: record configuration 1 is a stop record"},
 
       {"1 point", MonitorFileType_DeviceConfig, fnCentre([](auto &st) { st.usPoints = 1; }),
        "job 'Bad': 1 measurement points"},
