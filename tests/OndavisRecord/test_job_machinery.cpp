@@ -556,6 +556,70 @@ TEST_F(JobMachinery, ResultWithAnUnmeasuredBinIsRefusedWithItsReason)
   EXPECT_EQ(Deliver(), 2u);
 }
 
+// Results measured with the receiver's input beyond its range: the status
+// names each receiver and job with its own count, the first at once, the
+// rest together once the minute between reports has passed.
+TEST_F(JobMachinery, OverloadReportNamesEachJobWithItsOwnCount)
+{
+  Start(TwoJobs);
+  m_clProbe.Schedule(T0);
+  const float afValues[4] = {-90.0f, -80.0f, -70.0f, -60.0f};
+  const float *apValues[3] = {afValues, afValues, afValues};
+  // The jobs take turns: every result of the first job is overloaded, one of
+  // the other's.
+  constexpr size_t Runs = 8;
+  const QString clstrReceiver =
+      QStringLiteral("receiver %1:%2")
+          .arg(QString::fromUtf8(m_stSdr.SdrHw, int(qstrnlen(m_stSdr.SdrHw, sizeof m_stSdr.SdrHw))),
+               QString::fromUtf8(m_stSdr.SdrSer, int(qstrnlen(m_stSdr.SdrSer, sizeof m_stSdr.SdrSer))));
+  const auto Line = [&](int iResults, const QString &clstrJob)
+  {
+    return QStringLiteral("Warning: %1 was overloaded: %2 results of job '%3' were measured")
+        .arg(clstrReceiver)
+        .arg(iResults)
+        .arg(clstrJob);
+  };
+  std::map<QString, int> clExpected; // overloaded results of each job since the first report
+  QString clstrFirstJob;
+  for (size_t iRun = 0; iRun < Runs; ++iRun)
+  {
+    QString clstrRunning;
+    for (int i = 0; i < 2; ++i)
+      if (Job(i).ucState == JobState_Running)
+        clstrRunning = Job(i).Name();
+    ASSERT_FALSE(clstrRunning.isEmpty()) << "run " << iRun;
+    StructZynRecordResult stResult = LastResult();
+    stResult.ucBlockCount = 3;
+    for (int i = 0; i < 3; ++i)
+      stResult.aBlock[i].iKind = i; // minimum, maximum, average: each job uses its own
+    if (iRun == 0)
+      clstrFirstJob = clstrRunning;
+    const bool bOverloaded = clstrRunning == clstrFirstJob || clExpected.count(clstrRunning) == 0;
+    stResult.uiFlags = bOverloaded ? ZYN_RESULT_FLAG_OVERLOAD : 0u;
+    if (iRun != 0 && bOverloaded)
+      ++clExpected[clstrRunning];
+    if (iRun + 1 == Runs)
+      m_clProbe.D().tOverloadReported = 1; // the last report long ago
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0) << "run " << iRun;
+    m_clProbe.Results(); // ends the run and starts the other job
+    if (iRun == 0)
+    {
+      // The first at once, naming only the job that was overloaded.
+      const QString clstrFirst = m_clProbe.StandingError(RecordAction_Internal);
+      EXPECT_TRUE(clstrFirst.contains(Line(1, clstrFirstJob))) << qPrintable(clstrFirst);
+      EXPECT_EQ(clstrFirst.count(QStringLiteral("was overloaded")), 1) << qPrintable(clstrFirst);
+    }
+  }
+  // The rest together: each job with its own count.
+  ASSERT_EQ(clExpected.size(), 2u);
+  EXPECT_NE(clExpected.begin()->second, clExpected.rbegin()->second) << "the case does not test what it says";
+  const QString clstrReport = m_clProbe.StandingError(RecordAction_Internal);
+  for (const auto &[clstrJob, iResults] : clExpected)
+    EXPECT_TRUE(clstrReport.contains(Line(iResults, clstrJob))) << qPrintable(clstrReport);
+  EXPECT_EQ(clstrReport.count(QStringLiteral("was overloaded")), 2) << qPrintable(clstrReport);
+  EXPECT_TRUE(m_clProbe.D().clOverloads.empty());
+}
+
 TEST_F(JobMachinery, LastResultWithoutValuesFreesTheReceiver)
 {
   Start({TwoJobs[0]});
