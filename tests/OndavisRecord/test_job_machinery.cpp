@@ -515,10 +515,10 @@ TEST_F(JobMachinery, EveryUsedValueBlockGivesARecordOfItsOwn)
 }
 
 // A driver marks a bin it did not measure with the smallest normal float; a
-// measurement has no such marker and would store and send it as 0 dB. A
-// result with such a bin in any used block is refused with its reason in the
-// status (and the log), once a run; complete results before and after it
-// still become records.
+// measurement has no such marker and would store and send it as 0 dB, and so
+// would a NaN or an infinity. A result with such a bin in any used block is
+// refused with its reason in the status (and the log), once a run; complete
+// results before and after it still become records.
 TEST_F(JobMachinery, ResultWithAnUnmeasuredBinIsRefusedWithItsReason)
 {
   Start({TwoJobs[1]}); // minimum and maximum
@@ -544,15 +544,37 @@ TEST_F(JobMachinery, ResultWithAnUnmeasuredBinIsRefusedWithItsReason)
   EXPECT_EQ(Deliver(), 2u); // the check sees complete results through
   EXPECT_EQ(m_clProbe.StandingError(RecordAction_Internal), QString());
 
-  afMax[2] = FLT_MIN; // the last bin of the maximum never filled
-  EXPECT_EQ(Deliver(), 0u);
-  const QString clstrReason = m_clProbe.StandingError(RecordAction_Internal);
-  EXPECT_TRUE(clstrReason.contains(QStringLiteral("1 of 6 bins not measured"))) << qPrintable(clstrReason);
-  EXPECT_TRUE(clstrReason.contains(QStringLiteral("'Job 12'"))) << qPrintable(clstrReason);
-  EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[2], -48.0f); // the last record stays
-  EXPECT_EQ(Job(0).ucState, JobState_Running);
-
-  afMax[2] = -48.0f;
+  // Every value that is no level, in either block and at either end.
+  const struct
+  {
+    float fValue;
+    float *pfBin;
+    const char *pszWhat;
+  } astCases[] = {
+      {FLT_MIN, &afMax[2], "the marker, last bin of the maximum"},
+      {std::numeric_limits<float>::quiet_NaN(), &afMax[2], "NaN, last bin of the maximum"},
+      {-std::numeric_limits<float>::quiet_NaN(), &afMin[0], "negative NaN, first bin of the minimum"},
+      {std::numeric_limits<float>::signaling_NaN(), &afMin[1], "signalling NaN, a middle bin"},
+      {std::numeric_limits<float>::infinity(), &afMin[0], "+infinity, first bin of the minimum"},
+      {-std::numeric_limits<float>::infinity(), &afMax[1], "-infinity, a middle bin of the maximum"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWhat);
+    const float fKept = *stCase.pfBin;
+    *stCase.pfBin = stCase.fValue;
+    EXPECT_EQ(Deliver(), 0u);
+    const QString clstrReason = m_clProbe.StandingError(RecordAction_Internal);
+    EXPECT_TRUE(clstrReason.contains(QStringLiteral("1 of 6 bins not measured"))) << qPrintable(clstrReason);
+    EXPECT_TRUE(clstrReason.contains(QStringLiteral("'Job 12'"))) << qPrintable(clstrReason);
+    EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[2], -48.0f); // the last record stays
+    EXPECT_EQ(Job(0).ucState, JobState_Running);
+    *stCase.pfBin = fKept;
+    EXPECT_EQ(Deliver(), 2u);
+  }
+  // The largest finite levels are levels.
+  afMin[0] = -std::numeric_limits<float>::max();
+  afMax[0] = std::numeric_limits<float>::max();
   EXPECT_EQ(Deliver(), 2u);
 }
 
