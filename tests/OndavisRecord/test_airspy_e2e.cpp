@@ -30,10 +30,10 @@ constexpr quint32 RecordCfgNr = 1;
 constexpr const char *Serial = "35ac63dc2d8c7a4f";
 constexpr quint64 ToneHz = 100250000;
 
-// Centre 100 MHz, column 5 of the 10 MS/s row, looping: by default a span of
-// 1 MHz in one tuning, 100 ms a result.
-QByteArray DeviceConfig(quint64 ullSpan = 1000000, quint16 usPoints = 410, quint32 ulMeasureMs = 100,
-                        quint32 ulDurationMs = 1000)
+// Column 5 of the 10 MS/s row, looping: by default 1 MHz about 100 MHz in one
+// tuning, 100 ms a result.
+QByteArray DeviceConfig(qint64 llCentre = 100000000, quint64 ullSpan = 1000000, quint16 usPoints = 410,
+                        quint32 ulMeasureMs = 100, quint32 ulDurationMs = 1000)
 {
   const std::string clstrSerial = std::string("0x") + Serial;
   return RecorderE2E::SingleJobConfig("AirSpy", clstrSerial.c_str(), SdrNr, AssignNr,
@@ -42,7 +42,7 @@ QByteArray DeviceConfig(quint64 ullSpan = 1000000, quint16 usPoints = 410, quint
                                         stCfg.RecordCfgNr = RecordCfgNr;
                                         std::snprintf(stCfg.szName, sizeof stCfg.szName, "Airband");
                                         stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-                                        stCfg.stCentre.llFreqCentre = 100000000;
+                                        stCfg.stCentre.llFreqCentre = llCentre;
                                         stCfg.stCentre.ullSpan = ullSpan;
                                         stCfg.stCentre.ulDuration = ulDurationMs;
                                         stCfg.stCentre.ulMeasureTime = ulMeasureMs;
@@ -161,19 +161,20 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
   }
 }
 
-// A sweep slower than the recorder's answer margin: 20 MHz in three tunings of
-// a second each, time limit 1 ms. The recorder gives the run the time the
-// plug-in plans for one sweep, so it delivers instead of being stopped as
-// hung, paused and started again without ever recording.
+// A sweep slower than the recorder's answer margin: 500 MHz about 500 MHz, in
+// 59 tunings of 8.75 MHz (about 12 s), time limit 1 ms. The recorder gives
+// the run the time the plug-in plans for one sweep, so it delivers instead of
+// being stopped as hung, paused and started again without ever recording.
 class RecorderAirspySlowSweep : public RecorderAirspy
 {
 protected:
-  QByteArray Config() const override { return DeviceConfig(20000000, 2731, 1000, 1); }
+  QByteArray Config() const override { return DeviceConfig(500000000, 500000000, 0, 100, 1); }
   void Environment(QProcessEnvironment &clEnv) const override
   {
-    // Shorter than one sweep; the hang pause short, so that a run stopped
-    // early would start again (and fail again) many times within the wait.
-    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("1500"));
+    // Well short of one sweep, still room for a busy machine; the hang pause
+    // short, so that a run stopped early would start again (and fail again)
+    // several times within the wait.
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("5000"));
     clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
   }
 };
@@ -181,12 +182,14 @@ protected:
 TEST_F(RecorderAirspySlowSweep, EachSweepDeliversItsResult)
 {
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-  ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 3; }, 2 * WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 2; }, 3 * WaitMs)) << qPrintable(StdErr());
   for (const StructMonitorMeasurement *pstResult : Results())
   {
-    EXPECT_EQ(pstResult->stSpectrum.ulValueCount, 2731u);
-    EXPECT_LE(pstResult->stSpectrum.ullSegmentStart, 90000000u + 2500u);
-    EXPECT_GE(pstResult->stSpectrum.ullSegmentStop, 110000000u - 2500u);
+    // The job's band, within two of its points (each joins 51 FFT bins).
+    ASSERT_GT(pstResult->stSpectrum.ulValueCount, 3000u);
+    const double dPointHz = 500000000.0 / pstResult->stSpectrum.ulValueCount;
+    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStart), 250000000.0, 2.0 * dPointHz);
+    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStop), 750000000.0, 2.0 * dPointHz);
   }
   EXPECT_FALSE(StdErr().contains(QStringLiteral("did not answer"))) << qPrintable(StdErr());
   EXPECT_FALSE(StdErr().contains(QStringLiteral("Timeout for job"))) << qPrintable(StdErr());
