@@ -85,7 +85,9 @@ bool Is_JobBand(quint64 ullStart, quint64 ullStop, quint64 ullPoints, qint64 llF
 {
   if (ullPoints == 0 || llLast <= llFirst || ullStop <= ullStart)
     return false;
-  const double dLimit = 2.0 * double(ullStop - ullStart) / double(ullPoints) + 1.0;
+  // In the job's bins: a result's own bins grow with its band, so a band far
+  // wider than the job's (or an edited job's old one) would pass its own test.
+  const double dLimit = 2.0 * (double(llLast) - double(llFirst)) / double(ullPoints) + 1.0;
   return std::fabs(double(ullStart) - double(llFirst)) <= dLimit && std::fabs(double(ullStop) - double(llLast)) <= dLimit;
 }
 } // namespace RecordCfgRules

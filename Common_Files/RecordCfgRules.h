@@ -42,6 +42,7 @@ QString Check_Schedule(const StructMonitorAssignRecord &stAssign);
 // job's band [llFirst, llLast]. A receiver names its grid's band: whole bins
 // of its resolution, up to two bins wider or one narrower than the job's
 // span, from the span's start or about its centre. Each end lies within two
-// of those bins (and a hertz of rounding) of the job's end.
+// of the job's bins (its band over ullPoints, and a hertz of rounding) of the
+// job's end.
 bool Is_JobBand(quint64 ullStart, quint64 ullStop, quint64 ullPoints, qint64 llFirst, qint64 llLast);
 } // namespace RecordCfgRules

@@ -201,6 +201,9 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler", "%1Warning: %2 results were late or dropped; the longest gap was %3 ms "
                                             "where the job '%4' plans a result every %5 ms!")},
+    {"COndavisScheduler",
+     QT_TRANSLATE_NOOP("COndavisScheduler", "%1Warning: receiver %2 was overloaded: %3 results of job '%4' were "
+                                            "measured with its input beyond its range, their levels are not valid!")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "%1Results late or dropped since the start: %2")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler",

@@ -268,6 +268,16 @@ const char *Airspy_PlanSweep(const StructZynRecordCfg &stCfg, const StructZynSdr
   return nullptr;
 }
 
+bool Airspy_PlanResultMs(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice, quint32 &ulResultMs)
+{
+  ulResultMs = 0;
+  StructAirspyPlan stPlan;
+  if (Airspy_CheckRecord(stCfg, stDevice) || Airspy_PlanSweep(stCfg, stDevice, stPlan))
+    return false;
+  ulResultMs = stPlan.ulSweepMs;
+  return true;
+}
+
 float Airspy_GainTerm(qint32 lGain)
 {
   static const float s_afTerm[] = {2, 4, 7, 9, 13, 17, 21, 24}; // index: step - 13, for steps 14 to 20

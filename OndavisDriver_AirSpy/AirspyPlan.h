@@ -93,6 +93,10 @@ struct StructAirspyPlan
 const char *Airspy_PlanSweep(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice,
                              StructAirspyPlan &stPlan);
 
+// The planned time of one result (one sweep) of a job that passes the check,
+// by the plan its sweep runs with; false when it does not or cannot be planned.
+bool Airspy_PlanResultMs(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice, quint32 &ulResultMs);
+
 // Tuning frequency of step i.
 inline qint64 Airspy_StepTuning(const StructAirspyPlan &stPlan, qint64 llStep)
 {

@@ -2,6 +2,7 @@
 // resampler exports, and the library's start-up and end. The exports only
 // check and copy their arguments and queue them for the handling thread.
 #include "AirspyApi.h"
+#include "AirspyPlan.h"
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
@@ -180,6 +181,21 @@ extern "C"
     if (!pstCfg || !pstDevice)
       return ZynDriver_GeneralError;
     return QSdrThread::Raw_Check_Record(pstCfg, pstDevice, ppszMessage) ? ZynDriver_Ok : ZynDriver_RecordFailed;
+  }
+
+  // How long one sweep of a job takes by the plan its device thread sweeps by.
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                 StructZynRecordPlan *pstPlan)
+  {
+    if (!pstCfg || !pstDevice || !pstPlan)
+      return ZynDriver_GeneralError;
+    if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
+      return ZynDriver_VersionNotSupported;
+    quint32 ulResultMs = 0;
+    if (!Airspy_PlanResultMs(*pstCfg, *pstDevice, ulResultMs))
+      return ZynDriver_RecordFailed;
+    pstPlan->uiResultMs = ulResultMs;
+    return ZynDriver_Ok;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)

@@ -97,6 +97,21 @@ extern "C"
     return ZynDriver_RecordFailed;
   }
 
+  // How long one sweep of a job takes by the plan its device thread sweeps by.
+  ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                                 StructZynRecordPlan *pstPlan)
+  {
+    if (!pstCfg || !pstDevice || !pstPlan)
+      return ZynDriver_GeneralError;
+    if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
+      return ZynDriver_VersionNotSupported;
+    uint32_t ulResultMs = 0;
+    if (!RtlSdr_PlanResultMs(*pstCfg, *pstDevice, ulResultMs))
+      return ZynDriver_RecordFailed;
+    pstPlan->uiResultMs = ulResultMs;
+    return ZynDriver_Ok;
+  }
+
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   {
     if (!pullToken || !piTokenCount)

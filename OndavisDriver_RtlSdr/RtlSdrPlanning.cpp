@@ -138,3 +138,10 @@ StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const Str
   stPlan.bSync = (uint16_t(stRow.sFlags) & 0x0080) != 0;
   return stOut;
 }
+
+bool RtlSdr_PlanResultMs(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice, uint32_t &ulResultMs)
+{
+  const StructRtlSdrPlanOutput stOut = RtlSdr_PlanJob(stCfg, stDevice);
+  ulResultMs = stOut.lCode == 0 ? stOut.stPlan.ulCycleMs : 0;
+  return stOut.lCode == 0;
+}

@@ -18,6 +18,10 @@ struct StructRtlSdrPlanOutput
 // Plans a job; lCode 0 on success, otherwise -8 with the refusal's message.
 StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice);
 
+// The planned time of one result (one sweep) of a job, by the plan its
+// device thread sweeps with; false when the job is refused.
+bool RtlSdr_PlanResultMs(const StructZynRecordCfg &stCfg, const StructZynSdrDevice &stDevice, uint32_t &ulResultMs);
+
 // Rounding to the nearest integer, halves away from zero.
 int64_t RtlSdr_Round(double dValue);
 

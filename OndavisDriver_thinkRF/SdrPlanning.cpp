@@ -27,6 +27,8 @@ const char *const kSdrTextJoinOption = "thinkRF: Record configuration unsupporte
 const char *const kSdrTextOutOfMemory = "thinkRF: Out of memory";
 const char *const kSdrTextJoinType = "thinkRF: Unsupported FFT join type";
 const char *const kSdrTextNoRange = "thinkRF: Can not find frequency range settings";
+const char *const kSdrTextShiftRange =
+    "thinkRF: Record not started because a sweep step lies beyond the receiver's frequency shift range";
 
 namespace
 {
@@ -334,6 +336,20 @@ const char *CSdrPlanning::Plan_Measurement(const StructZynRecordCfg &sCfg, const
   const uint64_t ullB = std::max<uint64_t>(ullS / ullBlockMs, 1);
   const uint64_t ullU = ullL > 1 ? (ullB * sRow.usRetuneMs + ullS) * ullL : ullS * ullL;
   sPlan.uiTotalMs = uint32_t(std::min<uint64_t>(ullU, std::numeric_limits<uint32_t>::max()));
+
+  // A receiver with a fine shift keeps one tuned centre for the whole sweep and
+  // shifts to each step: every shift must lie in the range it reported, or the
+  // step fails at the receiver at every run. The shift falls step by step, so
+  // the first and the last step bound it.
+  if (sIdentity.llShiftMin != sIdentity.llShiftMax)
+    for (const uint64_t ullStep : {uint64_t(0), ullL > 0 ? ullL - 1 : 0})
+    {
+      StructSdrStep sStep;
+      if (const char *pszFailure = Plan_Step(sPlan, sCfg, sDevice, sIdentity, ullStep, sStep))
+        return pszFailure;
+      if (sStep.llShift < sIdentity.llShiftMin || sStep.llShift > sIdentity.llShiftMax)
+        return kSdrTextShiftRange;
+    }
   return nullptr;
 }
 

@@ -27,6 +27,7 @@ extern const char *const kSdrTextJoinOption;
 extern const char *const kSdrTextOutOfMemory;
 extern const char *const kSdrTextJoinType;
 extern const char *const kSdrTextNoRange;
+extern const char *const kSdrTextShiftRange;
 
 // Join types (the configuration's iDetector).
 enum EnumSdrJoin : int32_t

@@ -531,7 +531,10 @@ quint32 Raw_Unmeasured_Bins(const StructZynValueBlock &stBlock)
   if (!stBlock.pfValues)
     return 0;
   const quint32 ulCount = std::min<quint32>(stBlock.uiCount, MEASUREMENT_SPECTRUM_VALUES);
-  return quint32(std::count(stBlock.pfValues, stBlock.pfValues + ulCount, std::numeric_limits<float>::min()));
+  // NaN and the infinities are no level either: stored, they read as 0 dB.
+  return quint32(std::count_if(stBlock.pfValues, stBlock.pfValues + ulCount,
+                               [](float fValue)
+                               { return fValue == std::numeric_limits<float>::min() || !std::isfinite(fValue); }));
 }
 
 void Raw_Fill_Measurement(const StructRecordJob &stJob, const StructZynRecordResult &stResult,

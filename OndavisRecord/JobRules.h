@@ -62,9 +62,10 @@ quint8 Raw_Compare_Jobs(const StructRecordJob &stOld, const StructRecordJob &stN
 // flags; 0 when the block is not used.
 quint8 Raw_Block_SubKind(qint32 iKind, quint8 ucDetector);
 
-// Bins of a value block that the driver marked as not measured (the smallest
-// normal float): a measurement has no marker for them, so a block with any is
-// never stored or sent, where it would read as a level of 0 dB.
+// Bins of a value block that hold no level: the driver's marker of a bin it
+// did not measure (the smallest normal float), NaN or an infinity. A
+// measurement has no marker for them, so a block with any is never stored or
+// sent, where it would read as a level of 0 dB.
 quint32 Raw_Unmeasured_Bins(const StructZynValueBlock &stBlock);
 
 // Fills a measurement record (kind 7) for one value block of a result.

@@ -104,11 +104,16 @@ struct StructSchedulerData
   quint32 ulLatePeriodMs = 0;
   QString clstrLateJob;
   // Results measured with the receiver's input beyond its range (worker
-  // thread): not yet reported, the receiver and job of the last, and when
-  // the last report went out (at most one a minute).
-  quint64 ullOverloadResults = 0;
-  QString clstrOverloadReceiver;
-  QString clstrOverloadJob;
+  // thread): not yet reported, counted for each receiver and job in the order
+  // they were first overloaded, and when the last report went out (at most
+  // one a minute).
+  struct StructOverloadCount
+  {
+    QString clstrReceiver; // "hardware:serial"
+    QString clstrJob;
+    quint64 ullResults = 0;
+  };
+  std::vector<StructOverloadCount> clOverloads;
   qint64 tOverloadReported = 0;
   std::atomic<quint64> ullResultsLostTotal{0};
   std::atomic<bool> bCallbacksOpen{false}; // driver callbacks queue only while the worker may take them

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QStringList>
 #include <algorithm>
 #include <utility>
 
@@ -103,15 +104,18 @@ void COndavisScheduler::Raw_Report_Dropped()
   // Overloaded results: the first at once, then at most one line a minute.
   constexpr qint64 OverloadReportMs = 60000;
   const qint64 tNow = d->clClock.Steady();
-  if (d->ullOverloadResults != 0 && (d->tOverloadReported == 0 || tNow - d->tOverloadReported >= OverloadReportMs))
+  if (!d->clOverloads.empty() && (d->tOverloadReported == 0 || tNow - d->tOverloadReported >= OverloadReportMs))
   {
-    Slot_Save_Status(tr("%1Warning: receiver %2 was overloaded: %3 results of job '%4' were measured with its "
-                        "input beyond its range, their levels are not valid!")
-                         .arg(QStringLiteral("<WARNING>"))
-                         .arg(d->clstrOverloadReceiver)
-                         .arg(std::exchange(d->ullOverloadResults, 0))
-                         .arg(d->clstrOverloadJob),
-                     RecordAction_Internal, RecordResult_Error);
+    // Each receiver and job with its own count, one line each.
+    QStringList clstrlLines;
+    for (const StructSchedulerData::StructOverloadCount &stCount : std::exchange(d->clOverloads, {}))
+      clstrlLines.append(tr("%1Warning: receiver %2 was overloaded: %3 results of job '%4' were measured with its "
+                            "input beyond its range, their levels are not valid!")
+                             .arg(QStringLiteral("<WARNING>"))
+                             .arg(stCount.clstrReceiver)
+                             .arg(stCount.ullResults)
+                             .arg(stCount.clstrJob));
+    Slot_Save_Status(clstrlLines.join(QLatin1Char('\n')), RecordAction_Internal, RecordResult_Error);
     d->tOverloadReported = tNow;
   }
   if (d->ullLateResults == 0)
@@ -224,11 +228,16 @@ void COndavisScheduler::Raw_Process_Result()
   if (bDelivered && (stResult.uiFlags & ZYN_RESULT_FLAG_OVERLOAD))
   {
     const StructRecordJob &stJob = d->clJobs[size_t(iJob)];
-    ++d->ullOverloadResults;
-    d->clstrOverloadJob = stJob.Name();
-    d->clstrOverloadReceiver = QStringLiteral("%1:%2").arg(
+    const QString clstrReceiver = QStringLiteral("%1:%2").arg(
         QString::fromUtf8(stJob.stSdr.SdrHw, int(qstrnlen(stJob.stSdr.SdrHw, sizeof stJob.stSdr.SdrHw))),
         QString::fromUtf8(stJob.stSdr.SdrSer, int(qstrnlen(stJob.stSdr.SdrSer, sizeof stJob.stSdr.SdrSer))));
+    const QString clstrJob = stJob.Name();
+    auto it = std::find_if(d->clOverloads.begin(), d->clOverloads.end(),
+                           [&](const StructSchedulerData::StructOverloadCount &stCount)
+                           { return stCount.clstrReceiver == clstrReceiver && stCount.clstrJob == clstrJob; });
+    if (it == d->clOverloads.end())
+      it = d->clOverloads.insert(d->clOverloads.end(), {clstrReceiver, clstrJob, 0});
+    ++it->ullResults;
   }
   if (stResult.uiPlannedMs != 0)
     d->clJobs[size_t(iJob)].ulPlannedMs = stResult.uiPlannedMs;

@@ -52,7 +52,7 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
        false},
       // A plug-in names its grid's band: whole bins of its resolution, up to
       // two bins wider or one narrower than the span, about the span's centre
-      // or from its start. Each end is taken within two of the grid's bins.
+      // or from its start. Each end is taken within two of the job's bins.
       {"grid about the centre, a bin narrower", false,
        [](auto &m, auto &, auto &, auto &)
        {
@@ -67,7 +67,7 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
       {"last two bins below", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10000; },
        true},
       {"last beyond two bins below", false,
-       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10010; }, false},
+       [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStop -= 10020; }, false},
       {"last off without points", false,
        [](auto &m, auto &, auto &, auto &)
        {
@@ -82,6 +82,84 @@ TEST(DeviceItemsMatch, MeasurementBelongsToItsJob)
        [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart += 10100; }, false},
       {"first beyond two bins below", false,
        [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ullFreqStart -= 10100; }, false},
+      // The tolerance is counted in the job's bins, not the result's: with few
+      // points a result's bins are wide enough to take a far wider band, or an
+      // edited job's old one, for the job's.
+      {"3 points on the job's band", false,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stRange.llFreqStart = 100000000; // bins of 10 kHz
+         c.stRecordCfg.stRange.llFreqStop = 100030000;
+         c.stRecordCfg.stRange.usPoints = 3;
+         m.stMeasurement.ullFreqStart = 100000000 - 20000;
+         m.stMeasurement.ullFreqStop = 100030000 + 20000;
+         m.stMeasurement.stSpectrum.ulValueCount = 3;
+       },
+       true},
+      {"3 points, 1000 times the job's band about its centre", false,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stRange.llFreqStart = 100000000;
+         c.stRecordCfg.stRange.llFreqStop = 100030000;
+         c.stRecordCfg.stRange.usPoints = 3;
+         m.stMeasurement.ullFreqStart = 85015000; // bins of 10 MHz
+         m.stMeasurement.ullFreqStop = 115015000;
+         m.stMeasurement.stSpectrum.ulValueCount = 3;
+       },
+       false},
+      {"3 points, the job's first and 1000 times its band", false,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stRange.llFreqStart = 100000000;
+         c.stRecordCfg.stRange.llFreqStop = 100030000;
+         c.stRecordCfg.stRange.usPoints = 3;
+         m.stMeasurement.ullFreqStart = 100000000;
+         m.stMeasurement.ullFreqStop = 130000000;
+         m.stMeasurement.stSpectrum.ulValueCount = 3;
+       },
+       false},
+      {"3 points, an edited job's old band", false,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stRange.llFreqStart = 97000000; // was 87.5 to 108 MHz
+         c.stRecordCfg.stRange.llFreqStop = 98000000;
+         c.stRecordCfg.stRange.usPoints = 3;
+         m.stMeasurement.ullFreqStart = 87500000;
+         m.stMeasurement.ullFreqStop = 108000000;
+         m.stMeasurement.stSpectrum.ulValueCount = 3;
+       },
+       false},
+      {"4 points, an edited job's old band twice as wide", false,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stRange.llFreqStart = 100000000; // bins of 3 MHz, was 24.1 MHz
+         c.stRecordCfg.stRange.llFreqStop = 112000000;
+         c.stRecordCfg.stRange.usPoints = 4;
+         m.stMeasurement.ullFreqStart = 94000000; // two of the job's bins below
+         m.stMeasurement.ullFreqStop = 118100000;
+         m.stMeasurement.stSpectrum.ulValueCount = 4;
+       },
+       false},
+      {"centre, 3 points, 1000 times the job's span", true,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stCentre.ullSpan = 30000;
+         c.stRecordCfg.stCentre.usPoints = 3;
+         m.stMeasurement.ullFreqStart = 85000000;
+         m.stMeasurement.ullFreqStop = 115000000;
+         m.stMeasurement.stSpectrum.ulValueCount = 3;
+       },
+       false},
+      {"centre, 3 points on the job's span", true,
+       [](auto &m, auto &, auto &, auto &c)
+       {
+         c.stRecordCfg.stCentre.ullSpan = 30000;
+         c.stRecordCfg.stCentre.usPoints = 3;
+         m.stMeasurement.ullFreqStart = 99985000 - 10000;
+         m.stMeasurement.ullFreqStop = 100015000 + 10000;
+         m.stMeasurement.stSpectrum.ulValueCount = 3;
+       },
+       true},
       {"other receiver", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ucSdrReceiver = 1; }, false},
       {"other stream", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.ucSdrStream = 1; }, false},
       {"other gain", false, [](auto &m, auto &, auto &, auto &) { m.stMeasurement.sSdrGain = 10; }, false},

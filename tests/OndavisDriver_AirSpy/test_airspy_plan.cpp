@@ -371,5 +371,61 @@ TEST(AirspySweepPlan, EveryGeometryMeasuresEveryGridBin)
   EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 5000u);
   EXPECT_GT(stTally.ullSwept, 1000u);
 }
+
+// Every count of joined segments a job can make, up to a band as wide as the
+// receiver tunes: the time the plan gives the recorder for one result (the
+// plan export's) holds every step's measuring time, and the steps reach both
+// ends of the grid. A slow wide sweep planned too short is stopped as hung.
+TEST(AirspySweepPlan, EverySegmentCountIsPlannedWithItsTime)
+{
+  GridCoverage::StructSegmentTally stTally;
+  for (const auto &clRates : {std::initializer_list<quint32>{10000000, 2500000}, {6000000, 3000000}})
+  {
+    const StructZynSdrDevice stDevice = Device(clRates);
+    for (const quint32 ulMeasureMs : {1u, 100u, 250u, 1000u})
+      GridCoverage::WalkSegmentCounts(
+          stTally, stDevice,
+          [&]
+          {
+            StructZynRecordCfg stCfg = Job();
+            stCfg.uiMeasureTimeMs = ulMeasureMs;
+            return stCfg;
+          },
+          [&](const StructZynRecordCfg &stCfg, GridCoverage::StructPlanned &stPlanned)
+          {
+            quint32 ulResultMs = 0;
+            if (!Airspy_PlanResultMs(stCfg, stDevice, ulResultMs))
+              return false;
+            StructAirspyPlan stPlan;
+            if (Airspy_PlanSweep(stCfg, stDevice, stPlan) != nullptr)
+              return false;
+            stPlanned.uiSegments = stPlan.ulSegments;
+            stPlanned.ullSteps = quint64(stPlan.llSteps);
+            stPlanned.uiResultMs = ulResultMs;
+            stPlanned.ullGridStartHz = quint64(stPlan.llStart);
+            stPlanned.ullGridStopHz = stPlanned.ullGridStartHz + stPlan.ullCoveredHz;
+            stPlanned.ullFirstStepStartHz = quint64(Airspy_StepStart(stPlan, 0));
+            stPlanned.ullLastStepStopHz = quint64(Airspy_StepStart(stPlan, stPlan.llSteps - 1) + stPlan.llUsableWidth);
+            return true;
+          });
+  }
+  EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_TRUE(stTally.NoCountMissed());
+  EXPECT_GT(stTally.clSegments.size(), 500u); // 1.7 GHz at the finest resolution
+}
+
+// The plan export refuses what the check refuses and plans no time for it.
+TEST(AirspyPlan, ResultTimeOnlyForAJobThatRuns)
+{
+  quint32 ulResultMs = 7;
+  StructZynRecordCfg stCfg = Job();
+  stCfg.ullSpanHz = 20000000;
+  stCfg.uiMeasureTimeMs = 1000;
+  ASSERT_TRUE(Airspy_PlanResultMs(stCfg, Device(), ulResultMs));
+  EXPECT_EQ(ulResultMs, 5000u); // three steps of a second, two retunes of ten blocks
+  stCfg.llCentreHz = 5000000;   // below the receiver's range
+  EXPECT_FALSE(Airspy_PlanResultMs(stCfg, Device(), ulResultMs));
+  EXPECT_EQ(ulResultMs, 0u);
+}
 } // namespace
 } // namespace test_airspy_plan_cpp

@@ -189,5 +189,46 @@ TEST(RtlSdrPlanning, EveryGeometryMeasuresEveryGridBin)
   EXPECT_GT(stTally.ullPlanned - stTally.ullSwept, 5000u);
   EXPECT_GT(stTally.ullSwept, 1000u);
 }
+
+// Every count of joined segments a job can make, up to a band as wide as the
+// receiver tunes: the time the plan gives the recorder for one result (the
+// plan export's) holds every step's measuring time, and the steps reach both
+// ends of the grid. A slow wide sweep planned too short is stopped as hung.
+TEST(RtlSdrPlanning, EverySegmentCountIsPlannedWithItsTime)
+{
+  StructZynSdrDevice stBuiltIn{};
+  RtlSdr_Describe(stBuiltIn, StructRtlSdrIdentity{}, StructRtlSdrSettings{}, nullptr);
+  GridCoverage::StructSegmentTally stTally;
+  for (const StructZynSdrDevice &stDevice : {stBuiltIn, Device()})
+    for (const uint32_t ulMeasureMs : {1u, 100u, 150u, 1000u})
+      GridCoverage::WalkSegmentCounts(
+          stTally, stDevice,
+          [&]
+          {
+            StructZynRecordCfg stCfg = Cfg(0, 0, 0, 0);
+            stCfg.uiMeasureTimeMs = ulMeasureMs;
+            return stCfg;
+          },
+          [&](const StructZynRecordCfg &stCfg, GridCoverage::StructPlanned &stPlanned)
+          {
+            uint32_t ulResultMs = 0;
+            if (!RtlSdr_PlanResultMs(stCfg, stDevice, ulResultMs))
+              return false;
+            const StructRtlSdrPlanOutput stOut = RtlSdr_PlanJob(stCfg, stDevice);
+            const StructRtlSdrPlan &stPlan = stOut.stPlan;
+            stPlanned.uiSegments = stOut.ulSegments;
+            stPlanned.ullSteps = stPlan.ullSteps;
+            stPlanned.uiResultMs = ulResultMs;
+            stPlanned.ullGridStartHz = stPlan.ullStartHz;
+            stPlanned.ullGridStopHz = stPlan.ullStartHz + stPlan.ullCoveredHz;
+            stPlanned.ullFirstStepStartHz = RtlSdr_StepStart(stPlan, 0);
+            stPlanned.ullLastStepStopHz =
+                RtlSdr_StepStart(stPlan, stPlan.ullSteps - 1) + uint64_t(stPlan.llStepWidthHz);
+            return true;
+          });
+  EXPECT_EQ(stTally.ullFailed, 0u) << "of " << stTally.ullPlanned << "; first: " << stTally.clstrFirstFailure;
+  EXPECT_TRUE(stTally.NoCountMissed());
+  EXPECT_GT(stTally.clSegments.size(), 500u); // 1.7 GHz at the finest resolution
+}
 } // namespace
 } // namespace test_rtlsdr_planning_cpp

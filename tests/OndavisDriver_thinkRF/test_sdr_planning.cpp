@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -477,6 +478,110 @@ TEST(StepPlan, NoFittingRange)
   StructSdrStep sStep;
   EXPECT_STREQ(CSdrPlanning::Plan_Step(sPlan, sCfg, sDevice, sId, 0, sStep),
                "thinkRF: Can not find frequency range settings");
+}
+
+// A receiver with a fine shift keeps one tuned centre and shifts to each
+// step; a shift beyond the range it reports fails at the receiver at every
+// run. Every geometry its rows allow, at centres near and far from a whole
+// MHz: a planned job shifts every step within the range, and a refused one is
+// refused for the shift only, with a step a receiver without that limit would
+// shift beyond it.
+TEST(StepPlan, EveryPlannedStepShiftsWithinTheReceiversRange)
+{
+  for (const int32_t iModel : {SdrModel_R55x0_418, SdrModel_R55x0_427})
+  {
+    SCOPED_TRACE(iModel);
+    StructSdrIdentity sId = Identity(kSdrFirmware_1_7_1, iModel);
+    sId.llShiftMin = -62500000; // as these models report it
+    sId.llShiftMax = 62500000;
+    StructSdrIdentity sUnlimited = sId;
+    sUnlimited.llShiftMin = -(int64_t(1) << 40);
+    sUnlimited.llShiftMax = int64_t(1) << 40;
+    StructZynSdrDevice sDevice;
+    std::memset(&sDevice, 0, sizeof(sDevice));
+    ASSERT_TRUE(CSdrCapabilities::Raw_Update_Descriptor(&sId, false, sDevice));
+    ASSERT_EQ(sDevice.aRange[0].ullStepHz, 1u);
+    uint64_t ullPlanned = 0, ullRefused = 0, ullSwept = 0;
+    std::string clstrFirstFault;
+    const auto Fault = [&](const std::string &clstrText)
+    {
+      if (clstrFirstFault.empty())
+        clstrFirstFault = clstrText;
+    };
+    for (const int64_t llCentre : {int64_t(1000000000), int64_t(1000499999), int64_t(1000500001)})
+    {
+      GridCoverage::CChecker clChecker;
+      GridCoverage::StructTally stTally;
+      GridCoverage::Walk(
+          clChecker, stTally, sDevice, llCentre, {1}, {0}, [] { return Job(); },
+          [&](const StructZynRecordCfg &sCfg, GridCoverage::StructSweep &)
+          {
+            std::ostringstream clWhat;
+            clWhat << "centre " << sCfg.llCentreHz << " span " << sCfg.ullSpanHz << " code " << sCfg.usResolution;
+            StructSdrPlan sPlan;
+            const char *pszFailure = CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan);
+            StructSdrPlan sFree;
+            const char *pszFree = CSdrPlanning::Plan_Measurement(sCfg, sDevice, sUnlimited, sFree);
+            if (pszFailure == kSdrTextShiftRange)
+            {
+              ++ullRefused;
+              // Refused for the shift alone: a step lies beyond the range.
+              bool bBeyond = false;
+              for (uint64_t ullStep = 0; pszFree == nullptr && ullStep < sFree.ullSteps && !bBeyond; ++ullStep)
+              {
+                StructSdrStep sStep;
+                bBeyond = CSdrPlanning::Plan_Step(sFree, sCfg, sDevice, sUnlimited, ullStep, sStep) == nullptr &&
+                          (sStep.llShift < sId.llShiftMin || sStep.llShift > sId.llShiftMax);
+              }
+              if (!bBeyond)
+                Fault("refused without a step beyond the range: " + clWhat.str());
+              return false;
+            }
+            if ((pszFailure == nullptr) != (pszFree == nullptr))
+              Fault("the shift range changed another answer: " + clWhat.str());
+            if (pszFailure != nullptr)
+              return false;
+            ++ullPlanned;
+            if (sPlan.ullSteps > 1)
+              ++ullSwept;
+            for (uint64_t ullStep = 0; ullStep < sPlan.ullSteps; ++ullStep)
+            {
+              StructSdrStep sStep;
+              if (CSdrPlanning::Plan_Step(sPlan, sCfg, sDevice, sId, ullStep, sStep) != nullptr)
+                Fault("a step without a range: " + clWhat.str());
+              else if (sStep.llShift < sId.llShiftMin || sStep.llShift > sId.llShiftMax)
+                Fault("step " + std::to_string(ullStep) + " shifts by " + std::to_string(sStep.llShift) + ": " +
+                      clWhat.str());
+            }
+            return false;
+          });
+    }
+    EXPECT_EQ(clstrFirstFault, std::string());
+    // The walk reached all three kinds: single captures, sweeps and refusals.
+    EXPECT_GT(ullPlanned - ullSwept, 1000u);
+    EXPECT_GT(ullSwept, 1000u);
+    EXPECT_GT(ullRefused, 100u);
+  }
+}
+
+// The job that failed at every run: 30.5 kHz, 4096 points, 125 MHz, with
+// the receiver's reason.
+TEST(StepPlan, SweepBeyondTheShiftRangeIsRefusedAtPlanning)
+{
+  StructSdrIdentity sId = Identity(kSdrFirmware_1_7_1, SdrModel_R55x0_418);
+  sId.llShiftMin = -62500000;
+  sId.llShiftMax = 62500000;
+  StructZynSdrDevice sDevice = Device(sId);
+  sDevice.aFftRow[10].sFlags |= 0x20;                               // sweeps
+  const StructZynRecordCfg sCfg = Job(2000000000, 125000000, 0xA0); // row 10: 30517.578 Hz
+  ASSERT_EQ(CSdrPlanning::Check_RecordCfg(&sCfg, &sDevice, nullptr), true);
+  StructSdrPlan sPlan;
+  EXPECT_STREQ(CSdrPlanning::Plan_Measurement(sCfg, sDevice, sId, sPlan),
+               "thinkRF: Record not started because a sweep step lies beyond the receiver's frequency shift range");
+  // Half the span fits.
+  const StructZynRecordCfg sHalf = Job(2000000000, 62500000, 0xA0);
+  EXPECT_EQ(CSdrPlanning::Plan_Measurement(sHalf, sDevice, sId, sPlan), nullptr);
+  EXPECT_GT(sPlan.ullSteps, 1u);
 }
 
 // Every geometry a job can have on every model's rows, one capture or swept,

@@ -30,22 +30,24 @@ constexpr quint32 RecordCfgNr = 1;
 constexpr const char *Serial = "35ac63dc2d8c7a4f";
 constexpr quint64 ToneHz = 100250000;
 
-// Centre 100 MHz, span 1 MHz, column 5 of the 10 MS/s row, looping.
-QByteArray DeviceConfig()
+// Column 5 of the 10 MS/s row, looping: by default 1 MHz about 100 MHz in one
+// tuning, 100 ms a result.
+QByteArray DeviceConfig(qint64 llCentre = 100000000, quint64 ullSpan = 1000000, quint16 usPoints = 410,
+                        quint32 ulMeasureMs = 100, quint32 ulDurationMs = 1000)
 {
   const std::string clstrSerial = std::string("0x") + Serial;
   return RecorderE2E::SingleJobConfig("AirSpy", clstrSerial.c_str(), SdrNr, AssignNr,
-                                      [](StructMonitorRecordCfg &stCfg)
+                                      [&](StructMonitorRecordCfg &stCfg)
                                       {
                                         stCfg.RecordCfgNr = RecordCfgNr;
                                         std::snprintf(stCfg.szName, sizeof stCfg.szName, "Airband");
                                         stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-                                        stCfg.stCentre.llFreqCentre = 100000000;
-                                        stCfg.stCentre.ullSpan = 1000000;
-                                        stCfg.stCentre.ulDuration = 1000;
-                                        stCfg.stCentre.ulMeasureTime = 100;
+                                        stCfg.stCentre.llFreqCentre = llCentre;
+                                        stCfg.stCentre.ullSpan = ullSpan;
+                                        stCfg.stCentre.ulDuration = ulDurationMs;
+                                        stCfg.stCentre.ulMeasureTime = ulMeasureMs;
                                         stCfg.stCentre.usResolution = 0x05;
-                                        stCfg.stCentre.usPoints = 410;
+                                        stCfg.stCentre.usPoints = usPoints;
                                         stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
                                       });
 }
@@ -61,10 +63,14 @@ protected:
     QProcessEnvironment clEnv;
     clEnv.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ONDAVIS_FIXTURE_DIR));
     clEnv.insert(QStringLiteral("ONDAVIS_AIRSPY_CONTROL"), m_clstrControl);
+    Environment(clEnv);
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    Launch(QStringLiteral(ONDAVIS_AIRSPY_PLUGIN), DeviceConfig(),
+    Launch(QStringLiteral(ONDAVIS_AIRSPY_PLUGIN), Config(),
            RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), clEnv);
   }
+
+  virtual QByteArray Config() const { return DeviceConfig(); }
+  virtual void Environment(QProcessEnvironment &) const {}
 
   bool Plug(bool bPlugged)
   {
@@ -153,6 +159,40 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
         int(std::max_element(stSpectrum.afValues, stSpectrum.afValues + stSpectrum.ulValueCount) - stSpectrum.afValues);
     EXPECT_NEAR(iPeak, iToneBin, 1);
   }
+}
+
+// A sweep slower than the recorder's answer margin: 500 MHz about 500 MHz, in
+// 59 tunings of 8.75 MHz (about 12 s), time limit 1 ms. The recorder gives
+// the run the time the plug-in plans for one sweep, so it delivers instead of
+// being stopped as hung, paused and started again without ever recording.
+class RecorderAirspySlowSweep : public RecorderAirspy
+{
+protected:
+  QByteArray Config() const override { return DeviceConfig(500000000, 500000000, 0, 100, 1); }
+  void Environment(QProcessEnvironment &clEnv) const override
+  {
+    // Well short of one sweep, still room for a busy machine; the hang pause
+    // short, so that a run stopped early would start again (and fail again)
+    // several times within the wait.
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("5000"));
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
+  }
+};
+
+TEST_F(RecorderAirspySlowSweep, EachSweepDeliversItsResult)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 2; }, 3 * WaitMs)) << qPrintable(StdErr());
+  for (const StructMonitorMeasurement *pstResult : Results())
+  {
+    // The job's band, within two of its points (each joins 51 FFT bins).
+    ASSERT_GT(pstResult->stSpectrum.ulValueCount, 3000u);
+    const double dPointHz = 500000000.0 / pstResult->stSpectrum.ulValueCount;
+    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStart), 250000000.0, 2.0 * dPointHz);
+    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStop), 750000000.0, 2.0 * dPointHz);
+  }
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("did not answer"))) << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("Timeout for job"))) << qPrintable(StdErr());
 }
 } // namespace
 } // namespace test_airspy_e2e_cpp

@@ -517,10 +517,10 @@ TEST_F(JobMachinery, EveryUsedValueBlockGivesARecordOfItsOwn)
 }
 
 // A driver marks a bin it did not measure with the smallest normal float; a
-// measurement has no such marker and would store and send it as 0 dB. A
-// result with such a bin in any used block is refused with its reason in the
-// status (and the log), once a run; complete results before and after it
-// still become records.
+// measurement has no such marker and would store and send it as 0 dB, and so
+// would a NaN or an infinity. A result with such a bin in any used block is
+// refused with its reason in the status (and the log), once a run; complete
+// results before and after it still become records.
 TEST_F(JobMachinery, ResultWithAnUnmeasuredBinIsRefusedWithItsReason)
 {
   Start({TwoJobs[1]}); // minimum and maximum
@@ -546,16 +546,102 @@ TEST_F(JobMachinery, ResultWithAnUnmeasuredBinIsRefusedWithItsReason)
   EXPECT_EQ(Deliver(), 2u); // the check sees complete results through
   EXPECT_EQ(m_clProbe.StandingError(RecordAction_Internal), QString());
 
-  afMax[2] = FLT_MIN; // the last bin of the maximum never filled
-  EXPECT_EQ(Deliver(), 0u);
-  const QString clstrReason = m_clProbe.StandingError(RecordAction_Internal);
-  EXPECT_TRUE(clstrReason.contains(QStringLiteral("1 of 6 bins not measured"))) << qPrintable(clstrReason);
-  EXPECT_TRUE(clstrReason.contains(QStringLiteral("'Job 12'"))) << qPrintable(clstrReason);
-  EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[2], -48.0f); // the last record stays
-  EXPECT_EQ(Job(0).ucState, JobState_Running);
-
-  afMax[2] = -48.0f;
+  // Every value that is no level, in either block and at either end.
+  const struct
+  {
+    float fValue;
+    float *pfBin;
+    const char *pszWhat;
+  } astCases[] = {
+      {FLT_MIN, &afMax[2], "the marker, last bin of the maximum"},
+      {std::numeric_limits<float>::quiet_NaN(), &afMax[2], "NaN, last bin of the maximum"},
+      {-std::numeric_limits<float>::quiet_NaN(), &afMin[0], "negative NaN, first bin of the minimum"},
+      {std::numeric_limits<float>::signaling_NaN(), &afMin[1], "signalling NaN, a middle bin"},
+      {std::numeric_limits<float>::infinity(), &afMin[0], "+infinity, first bin of the minimum"},
+      {-std::numeric_limits<float>::infinity(), &afMax[1], "-infinity, a middle bin of the maximum"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWhat);
+    const float fKept = *stCase.pfBin;
+    *stCase.pfBin = stCase.fValue;
+    EXPECT_EQ(Deliver(), 0u);
+    const QString clstrReason = m_clProbe.StandingError(RecordAction_Internal);
+    EXPECT_TRUE(clstrReason.contains(QStringLiteral("1 of 6 bins not measured"))) << qPrintable(clstrReason);
+    EXPECT_TRUE(clstrReason.contains(QStringLiteral("'Job 12'"))) << qPrintable(clstrReason);
+    EXPECT_EQ(m_clProbe.D().pstRecord->stMeasurement.stSpectrum.afValues[2], -48.0f); // the last record stays
+    EXPECT_EQ(Job(0).ucState, JobState_Running);
+    *stCase.pfBin = fKept;
+    EXPECT_EQ(Deliver(), 2u);
+  }
+  // The largest finite levels are levels.
+  afMin[0] = -std::numeric_limits<float>::max();
+  afMax[0] = std::numeric_limits<float>::max();
   EXPECT_EQ(Deliver(), 2u);
+}
+
+// Results measured with the receiver's input beyond its range: the status
+// names each receiver and job with its own count, the first at once, the
+// rest together once the minute between reports has passed.
+TEST_F(JobMachinery, OverloadReportNamesEachJobWithItsOwnCount)
+{
+  Start(TwoJobs);
+  m_clProbe.Schedule(T0);
+  const float afValues[4] = {-90.0f, -80.0f, -70.0f, -60.0f};
+  const float *apValues[3] = {afValues, afValues, afValues};
+  // The jobs take turns: every result of the first job is overloaded, one of
+  // the other's.
+  constexpr size_t Runs = 8;
+  const QString clstrReceiver =
+      QStringLiteral("receiver %1:%2")
+          .arg(QString::fromUtf8(m_stSdr.SdrHw, int(qstrnlen(m_stSdr.SdrHw, sizeof m_stSdr.SdrHw))),
+               QString::fromUtf8(m_stSdr.SdrSer, int(qstrnlen(m_stSdr.SdrSer, sizeof m_stSdr.SdrSer))));
+  const auto Line = [&](int iResults, const QString &clstrJob)
+  {
+    return QStringLiteral("Warning: %1 was overloaded: %2 results of job '%3' were measured")
+        .arg(clstrReceiver)
+        .arg(iResults)
+        .arg(clstrJob);
+  };
+  std::map<QString, int> clExpected; // overloaded results of each job since the first report
+  QString clstrFirstJob;
+  for (size_t iRun = 0; iRun < Runs; ++iRun)
+  {
+    QString clstrRunning;
+    for (int i = 0; i < 2; ++i)
+      if (Job(i).ucState == JobState_Running)
+        clstrRunning = Job(i).Name();
+    ASSERT_FALSE(clstrRunning.isEmpty()) << "run " << iRun;
+    StructZynRecordResult stResult = LastResult();
+    stResult.ucBlockCount = 3;
+    for (int i = 0; i < 3; ++i)
+      stResult.aBlock[i].iKind = i; // minimum, maximum, average: each job uses its own
+    if (iRun == 0)
+      clstrFirstJob = clstrRunning;
+    const bool bOverloaded = clstrRunning == clstrFirstJob || clExpected.count(clstrRunning) == 0;
+    stResult.uiFlags = bOverloaded ? ZYN_RESULT_FLAG_OVERLOAD : 0u;
+    if (iRun != 0 && bOverloaded)
+      ++clExpected[clstrRunning];
+    if (iRun + 1 == Runs)
+      m_clProbe.D().tOverloadReported = 1; // the last report long ago
+    ASSERT_EQ(m_pfnCueResult(&stResult, apValues), 0) << "run " << iRun;
+    m_clProbe.Results(); // ends the run and starts the other job
+    if (iRun == 0)
+    {
+      // The first at once, naming only the job that was overloaded.
+      const QString clstrFirst = m_clProbe.StandingError(RecordAction_Internal);
+      EXPECT_TRUE(clstrFirst.contains(Line(1, clstrFirstJob))) << qPrintable(clstrFirst);
+      EXPECT_EQ(clstrFirst.count(QStringLiteral("was overloaded")), 1) << qPrintable(clstrFirst);
+    }
+  }
+  // The rest together: each job with its own count.
+  ASSERT_EQ(clExpected.size(), 2u);
+  EXPECT_NE(clExpected.begin()->second, clExpected.rbegin()->second) << "the case does not test what it says";
+  const QString clstrReport = m_clProbe.StandingError(RecordAction_Internal);
+  for (const auto &[clstrJob, iResults] : clExpected)
+    EXPECT_TRUE(clstrReport.contains(Line(iResults, clstrJob))) << qPrintable(clstrReport);
+  EXPECT_EQ(clstrReport.count(QStringLiteral("was overloaded")), 2) << qPrintable(clstrReport);
+  EXPECT_TRUE(m_clProbe.D().clOverloads.empty());
 }
 
 TEST_F(JobMachinery, LastResultWithoutValuesFreesTheReceiver)

@@ -7,6 +7,7 @@
 #include "RecordCfgRules.h"
 #include "ZynDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -160,6 +161,106 @@ void Walk(CChecker &clChecker, StructTally &stTally, const StructZynSdrDevice &s
                      << " points";
               clChecker.Count(stTally, stSweep, clWhat.str());
             }
+    }
+  }
+}
+
+// One job as a plug-in's sweep plan has it: the joined segments, the steps,
+// the planned time of one result (what the plug-in's plan export gives), the
+// grid's band and the band its first and last step measure.
+struct StructPlanned
+{
+  uint32_t uiSegments = 0;
+  uint64_t ullSteps = 0;
+  uint32_t uiResultMs = 0;
+  uint64_t ullGridStartHz = 0;
+  uint64_t ullGridStopHz = 0;
+  uint64_t ullFirstStepStartHz = 0;
+  uint64_t ullLastStepStopHz = 0;
+};
+
+struct StructSegmentTally
+{
+  uint64_t ullPlanned = 0;
+  std::set<uint32_t> clSegments; // the counts of joined segments planned
+  uint64_t ullFailed = 0;
+  std::string clstrFirstFailure;
+
+  // Every count from 1 to the most planned was planned.
+  bool NoCountMissed() const { return !clSegments.empty() && *clSegments.rbegin() == clSegments.size(); }
+};
+
+// Every count of joined segments a job can make on a receiver: for each
+// resolution of each row, the spans of the fewest, a middle and the most
+// points that still give s segments (a span of more than 4096.5 points is
+// split into floor(points / 4096) + 1 segments), for s from 1 as long as the
+// span fits the receiver's frequency ranges, about their middle. fnPlan(cfg,
+// planned) plans sCfg (from fnJob(), geometry set), false when the plug-in
+// refuses it. Each planned job must plan a result time of at least its
+// steps' measuring time, and its first and last step must reach the grid's
+// ends. The segments a plug-in joins are tallied (it may count the points in
+// single precision, one segment more than s for the widest spans).
+template <typename FJob, typename FPlan>
+void WalkSegmentCounts(StructSegmentTally &stTally, const StructZynSdrDevice &stDevice, FJob fnJob, FPlan fnPlan)
+{
+  uint64_t ullLow = UINT64_MAX, ullHigh = 0;
+  for (int i = 0; i < stDevice.iRangeCount && i < 4; ++i)
+  {
+    ullLow = std::min(ullLow, stDevice.aRange[i].ullMinHz);
+    ullHigh = std::max(ullHigh, stDevice.aRange[i].ullMaxHz);
+  }
+  if (ullHigh <= ullLow)
+    return;
+  const int64_t llCentre = int64_t(ullLow + (ullHigh - ullLow) / 2);
+  const auto Fail = [&](const std::string &clstrText)
+  {
+    if (stTally.ullFailed++ == 0)
+      stTally.clstrFirstFailure = clstrText;
+  };
+  for (int iRow = 0; iRow < 16; ++iRow)
+  {
+    const StructZynFftRow &stRow = stDevice.aFftRow[iRow];
+    if (stRow.sFlags == 0)
+      continue;
+    for (int iColumn = 0; iColumn < 16; ++iColumn)
+    {
+      const double dRes = stRow.afResolutionHz[iColumn];
+      if (!(dRes > 0.0))
+        continue;
+      for (uint32_t uiSegments = 1;; ++uiSegments)
+      {
+        const uint64_t ullFirst = uiSegments == 1 ? 3 : 4096ull * (uiSegments - 1) + 1;
+        const uint64_t ullLast = uiSegments == 1 ? 4096 : 4096ull * uiSegments - 1;
+        if (double(ullFirst) * dRes > double(ullHigh - ullLow))
+          break;
+        for (const uint64_t ullPoints : {ullFirst, (ullFirst + ullLast) / 2, ullLast})
+        {
+          StructZynRecordCfg stCfg = fnJob();
+          stCfg.llCentreHz = llCentre;
+          stCfg.ullSpanHz = uint64_t(std::llround(double(ullPoints) * dRes));
+          if (stCfg.ullSpanHz > ullHigh - ullLow)
+            continue;
+          stCfg.usResolution = uint16_t(iRow << 4 | iColumn);
+          StructPlanned stPlanned;
+          if (!fnPlan(stCfg, stPlanned))
+            continue;
+          ++stTally.ullPlanned;
+          stTally.clSegments.insert(stPlanned.uiSegments);
+          std::ostringstream clWhat;
+          clWhat << "row " << iRow << " column " << iColumn << " (" << dRes << " Hz), span " << stCfg.ullSpanHz << " ("
+                 << ullPoints << " points, " << uiSegments << " segments): ";
+          if (stPlanned.ullSteps == 0 ||
+              uint64_t(stPlanned.uiResultMs) < stPlanned.ullSteps * uint64_t(stCfg.uiMeasureTimeMs))
+            Fail(clWhat.str() + std::to_string(stPlanned.ullSteps) + " steps of " +
+                 std::to_string(stCfg.uiMeasureTimeMs) + " ms planned as " + std::to_string(stPlanned.uiResultMs) +
+                 " ms a result");
+          else if (double(stPlanned.ullFirstStepStartHz) > double(stPlanned.ullGridStartHz) + dRes ||
+                   double(stPlanned.ullLastStepStopHz) + dRes < double(stPlanned.ullGridStopHz))
+            Fail(clWhat.str() + "steps measure " + std::to_string(stPlanned.ullFirstStepStartHz) + " to " +
+                 std::to_string(stPlanned.ullLastStepStopHz) + " of the grid's " +
+                 std::to_string(stPlanned.ullGridStartHz) + " to " + std::to_string(stPlanned.ullGridStopHz));
+        }
+      }
     }
   }
 }

@@ -294,6 +294,40 @@ TEST_F(GermanTexts, LateResultWarningAndTimeStamps)
   EXPECT_EQ(clstrGerman, QStringLiteral("2026-12-15 08:34:32"));
 }
 
+// The recorder's overload report, one line for each receiver and job: every
+// line shown in German with its own receiver, count and job.
+TEST_F(GermanTexts, OverloadReportOfSeveralReceiversAndJobs)
+{
+  const struct
+  {
+    const char *pszReceiver;
+    int iResults;
+    const char *pszJob;
+  } astLines[] = {{"thinkRF:OV1", 132, "job 701"}, {"thinkRF:OV2", 36, "job 702"}, {"thinkRF:OV4", 217, "job 703"}};
+  const auto fnReport = [&]()
+  {
+    QStringList clstrlLines;
+    for (const auto &stLine : astLines)
+      clstrlLines.append(QCoreApplication::translate("COndavisScheduler",
+                                                     "%1Warning: receiver %2 was overloaded: %3 results of job '%4' "
+                                                     "were measured with its input beyond its range, their levels "
+                                                     "are not valid!")
+                             .arg(QStringLiteral("<WARNING>"))
+                             .arg(QLatin1String(stLine.pszReceiver))
+                             .arg(stLine.iResults)
+                             .arg(QLatin1String(stLine.pszJob)));
+    return clstrlLines.join(QLatin1Char('\n'));
+  };
+  const QString clstrSent = QStringLiteral("2024-01-01 12:00:00: ") + fnReport();
+  German();
+  const QString clstrGerman = fnReport();
+  EXPECT_NE(clstrGerman, clstrSent.mid(21));
+  EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(),
+            (QStringLiteral("2024-01-01 12:00:00: ") + clstrGerman).toStdString());
+  for (const auto &stLine : astLines)
+    EXPECT_EQ(clstrGerman.count(QStringLiteral("%1").arg(stLine.iResults)), 1) << stLine.pszJob;
+}
+
 TEST_F(GermanTexts, StateWordsOfTheLocationRows)
 {
   const struct

@@ -902,6 +902,81 @@ namespace
 // receiver with a DC offset of its own (-40 dBm, at another angle at every
 // tuning, 60 dB above the floor in the bins beside the tuned frequency).
 constexpr uint64_t kSweepSpanHz = 3500000;
+// A receiver with a fine shift (R55x0-418) keeps one tuned centre for a
+// sweep and shifts to each step, within the range it reports. Jobs at
+// 7.8125 MS/s in 256-point FFTs (30517.6 Hz): a band whose steps it can
+// reach runs; one whose outer steps lie beyond its shift range is refused at
+// planning with the reason, and the receiver is never asked for that shift.
+struct StructShiftCase
+{
+  const char *pszName;
+  uint64_t ullSpanHz;
+  bool bRuns;
+};
+
+class ThinkRfPluginShift : public ThinkRfPlugin, public testing::WithParamInterface<StructShiftCase>
+{
+};
+
+TEST_P(ThinkRfPluginShift, SweepRunsOnlyWhereTheReceiverCanShift)
+{
+  const StructShiftCase &sCase = GetParam();
+  StructThinkRfSimOptions sOptions;
+  sOptions.eModel = SimModel_418;
+  CThinkRfSimulator clSim(sOptions);
+  ASSERT_EQ(clSim.Start(), QString());
+  StructZynSdrDevice sDevice{};
+  ASSERT_TRUE(AddReceiver(clSim, sDevice));
+  ASSERT_EQ(sDevice.aRange[0].ullStepHz, 1u) << "the receiver shifts";
+  StructJobRow sRow;
+  for (int i = 0; i < sDevice.iFftRowCount && i < 16 && sRow.usResolution == 0; ++i)
+  {
+    const StructZynFftRow &sFft = sDevice.aFftRow[i];
+    for (int c = 0; c < 16 && (sFft.sFlags & 0x100) && sFft.fSampleRateHz == 7812500.0f; ++c)
+      if (sFft.afResolutionHz[c] == 7812500.0f / 256.0f)
+        sRow = {uint16_t(i << 4 | c), sFft.afResolutionHz[c], sFft.fMaxSpanHz};
+  }
+  ASSERT_NE(sRow.usResolution, 0);
+  StructZynRecordCfg sCfg = ToneJob(JobFor(sDevice.iDeviceId), sDevice, sRow, sCase.ullSpanHz);
+  sCfg.llCentreHz = 2000000000;
+
+  int32_t iHandle = 0;
+  ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
+  if (sCase.bRuns)
+  {
+    ASSERT_TRUE(WaitResults(1, 120000)) << (Messages().empty() ? std::string("no result") : Messages()[0]) << "\n"
+                                        << SimTrace(clSim);
+    EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  }
+  else
+  {
+    ASSERT_TRUE(WaitEvents(1, 60000)) << SimTrace(clSim);
+    EXPECT_EQ(Messages()[0],
+              "thinkRF: Record not started because a sweep step lies beyond the receiver's frequency shift range");
+    EXPECT_TRUE(Results().empty());
+  }
+  // Every shift the receiver was asked for lies in the range it reports.
+  const StructSimModelCaps sCaps = ThinkRfSim::ModelCaps(SimModel_418);
+  static const QRegularExpression clShift(QStringLiteral("FREQuency:SHIFt (-?\\d+)"));
+  for (const QString &clstrText : clSim.ScpiTexts())
+  {
+    const QRegularExpressionMatch clMatch = clShift.match(clstrText);
+    if (clMatch.hasMatch())
+    {
+      EXPECT_GE(clMatch.captured(1).toLongLong(), sCaps.llShiftMinHz) << qPrintable(clstrText);
+      EXPECT_LE(clMatch.captured(1).toLongLong(), sCaps.llShiftMaxHz) << qPrintable(clstrText);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, ThinkRfPluginShift,
+                         testing::Values(StructShiftCase{"OneCapture", 4000000, true},
+                                         StructShiftCase{"SweepWithinTheRange", 20000000, true},
+                                         StructShiftCase{"SweepAtTheRangesEdge", 121000000, true},
+                                         StructShiftCase{"SweepOf4096PointsBeyondIt", 125000000, false}),
+                         [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
+
 constexpr float kSweepNoiseDbmPerHz = -130.0f;
 
 class ThinkRfPluginSweptDc : public ThinkRfPlugin

@@ -714,13 +714,14 @@ TEST_F(DriverConformance, OwnCheckPassesTheJobThatRunsAndRefusesWithAReason)
   EXPECT_EQ(m_clLog.JobCalls(), 0) << "a check calls nothing back";
 }
 
-// The optional plan of a record configuration: refuses null pointers and a
+// The plan of a record configuration: refuses null pointers and a
 // plan version it does not know (writing nothing), gives the job that runs a
 // planned time per result, and calls nothing back.
 TEST_F(DriverConformance, PlanGivesTheTimeOfOneResult)
 {
-  if (!m_pDriver->pZynDriver_PlanRecord)
-    GTEST_SKIP() << "the plug-in has no plan export";
+  // Without its plan a recorder gives a slow sweep no more time than a fast
+  // one and stops it as hung: every receiver plug-in has one.
+  ASSERT_NE(m_pDriver->pZynDriver_PlanRecord, nullptr) << "the plug-in has no plan export";
   InitDriver();
   StructZynSdrDevice stBlank{};
   StructZynRecordCfg stBlankCfg{};
