@@ -160,8 +160,7 @@ QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBa
     const QByteArray clBytes(First_File_Bytes(), '\0');
     if (clTrial.write(clBytes) != clBytes.size() || !clTrial.flush())
       clstrNoRoom =
-          QCoreApplication::translate(
-              "UploadCheck", "Error: 'RecordPath' '%1' has no room for a measurement file: %2 can not be written (%3)!")
+          QCoreApplication::translate("UploadCheck", "Error: 'RecordPath' '%1' has no room for a new file (%2: %3)!")
               .arg(clstrFolder, QLocale().formattedDataSize(clBytes.size(), 2, QLocale::DataSizeIecFormat),
                    clTrial.errorString());
   }
@@ -193,8 +192,8 @@ QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBas
   if (stPlan.bReachable)
     return QString();
   const auto fnSize = [](qint64 llSize) { return QLocale().formattedDataSize(llSize, 2, QLocale::DataSizeIecFormat); };
-  return QCoreApplication::translate("UploadCheck", "Error: 'MinDiskSpace' is %1, more than the record folder's "
-                                                    "volume can free: %2 free and %3 in %4 measurement files!")
+  return QCoreApplication::translate("UploadCheck",
+                                     "Error: 'MinDiskSpace' is %1: %2 free and %3 in %4 files are not enough!")
       .arg(fnSize(llMinDiskSpace), fnSize(llFree), fnSize(stPlan.llDeletable))
       .arg(clFiles.size());
 }

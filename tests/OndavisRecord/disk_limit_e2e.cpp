@@ -137,7 +137,7 @@ TEST_F(RecorderSmallVolume, LimitsTheCleanUpCannotMeetAndAFullNewFolderCostNoFil
   SendFile(*m_pClient, MonitorFileType_LocationSettings, Settings(clstrFolder, llAbove));
   const QStringList clstrlRefusedLimit = {
       QStringLiteral("Error: Uploaded location settings refused, the recorder keeps its own: "),
-      QStringLiteral("Error: 'MinDiskSpace' is "), QStringLiteral("more than the record folder's volume can free")};
+      QStringLiteral("Error: 'MinDiskSpace' is "), QStringLiteral(" files are not enough!")};
   EXPECT_TRUE(WaitTold(clstrlRefusedLimit, false)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTold(clstrlRefusedLimit, true)) << RecorderE2E::StatusTexts(*m_pClient).toStdString();
   EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);
@@ -151,7 +151,7 @@ TEST_F(RecorderSmallVolume, LimitsTheCleanUpCannotMeetAndAFullNewFolderCostNoFil
   SendFile(*m_pClient, MonitorFileType_LocationSettings, Settings(clstrElsewhere, 0));
   const QStringList clstrlRefusedFolder = {
       QStringLiteral("Error: Uploaded location settings refused, the recorder keeps its own: "),
-      QStringLiteral("Error: 'RecordPath' '%1' has no room for a measurement file: ").arg(clstrElsewhere)};
+      QStringLiteral("Error: 'RecordPath' '%1' has no room for a new file (").arg(clstrElsewhere)};
   EXPECT_TRUE(WaitTold(clstrlRefusedFolder, false)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTold(clstrlRefusedFolder, true)) << RecorderE2E::StatusTexts(*m_pClient).toStdString();
   EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);

@@ -153,8 +153,7 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
       EXPECT_TRUE(clstrReason.startsWith(QStringLiteral("Error: 'MinDiskSpace' is "))) << clstrReason.toStdString();
     if (stCase.eLimit == Limit_Above_Archive)
     {
-      EXPECT_TRUE(clstrReason.contains(QStringLiteral("more than the record folder's volume can free")))
-          << qPrintable(clstrReason);
+      EXPECT_TRUE(clstrReason.contains(QStringLiteral(" files are not enough!"))) << qPrintable(clstrReason);
     }
 
     // The saver with this limit: its first result opens a file, after the
@@ -265,9 +264,8 @@ TEST_F(SmallVolumeTest, NewRecordFolderMustTakeTheFirstBlock)
     if (stCase.bTaken)
       EXPECT_EQ(clstrReason.toStdString(), "");
     else
-      EXPECT_TRUE(clstrReason.startsWith(QStringLiteral("Error: 'RecordPath' '%1' has no room for a measurement "
-                                                        "file: ")
-                                             .arg(clstrFolder)))
+      EXPECT_TRUE(clstrReason.startsWith(
+          QStringLiteral("Error: 'RecordPath' '%1' has no room for a new file (").arg(clstrFolder)))
           << clstrReason.toStdString();
     EXPECT_EQ(QDir(clstrFolder).entryList(QDir::Files).size(), 0) << "the trial leaves nothing";
     EXPECT_EQ(OndavisPlatform::FreeBytes(clstrFolder), stCase.llFree) << "nor takes any room";
