@@ -25,6 +25,9 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1%2 records were not saved while writing was paused")},
     {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP("COndavisSaveResult",
+                       "%1%2 records were not saved: writing still failed when the recorder stopped")},
+    {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Internal error: No file configuration given configured!")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Can not open file for writing: '%2': '%3'")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Failed to delete '%2': '%3'")},
@@ -32,7 +35,14 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Avaible disk space is low: %2")},
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")},
-    {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1%2 No file is deleted for disk space.")},
+    {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP("COndavisSaveResult",
+                       "%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).")},
+    {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP(
+         "COndavisSaveResult",
+         "%1Warning: Low disk space: %2 free, 'MinDiskSpace' is %3. Deleting all %4 files the clean-up may "
+         "delete (%5 hours from %6 to %7, %8) would still leave %9 missing: no file is deleted.")},
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Warning: The free space of the record folder '%2' can not be read; no "
                                              "file is deleted for disk space.")},
@@ -101,6 +111,11 @@ const StructPhrase s_astPhrases[] = {
     {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: 'RecordPath' '%1' does not exist!")},
     {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: 'RecordPath' '%1' is not a folder!")},
     {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: No file can be written into 'RecordPath' '%1' (%2)!")},
+    // A reason's fixed text stays shorter than that of the refusal around
+    // it: the longer phrase is matched first.
+    {"UploadCheck", QT_TRANSLATE_NOOP("UploadCheck", "Error: 'RecordPath' '%1' has no room for a new file (%2: %3)!")},
+    {"UploadCheck",
+     QT_TRANSLATE_NOOP("UploadCheck", "Error: 'MinDiskSpace' is %1: %2 free and %3 in %4 files are not enough!")},
     {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "time limit of %1 ms, allowed are 0 to %2 ms")},
     {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "no measurement points")},
     {"RecordCfgRules", QT_TRANSLATE_NOOP("RecordCfgRules", "%1 measurement points, allowed are %2 to %3")},

@@ -1,11 +1,11 @@
 #include "COndavisSaveResult.h"
 
 #include "CCardevoFileFormat.h"
-#include "CLocalSettings.h"
 #include "OndavisPlatform.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordCodec.h"
 #include "RecordTypes.h"
+#include "SaveDiskPass.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +36,6 @@ constexpr int RecordsPerWakeUp = 64;
 constexpr int WakeAbovePending = 60;
 // Free space beyond what the writer holds before writing is tried again.
 constexpr qint64 RoomMarginBytes = 64 * 1024;
-constexpr int MaxListedFiles = 10000;
 // A file of only the format magic and a header is far below this.
 constexpr qint64 MaxHeaderOnlyBytes = 16 * 1024;
 const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
@@ -99,7 +98,7 @@ struct StructSaveResultData
   QDateTime clFileEnd;
   QDateTime clNextAge; // invalid: the age pass is due
   quint32 ulFileCounter = 0;
-  QStringList clstrlFiles;
+  std::vector<SaveDiskPass::StructFile> clFiles; // of one clean-up
   StructSaveResultCfg stActive;
   StructMonitorHeader stHeader{}; // the kept header's copy of the settings' header
   std::vector<RecordPtr> clKept;
@@ -131,7 +130,6 @@ struct StructSaveResultData
   CSaveDiskState clDisk;  // writing on a disk that refuses it
   qint64 llOpenBytes = 0; // the open file's size right after its opening (the header)
   QString clstrStatus;
-  qint64 llUnreachableTold = 0;  // the disk-space limit last refused, told once
   bool bFreeUnknownTold = false; // free space the system could not tell, told once
 };
 
@@ -255,7 +253,6 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
   d->clKept.push_back(std::move(pstHeader));
 
   d->stActive = stCfg;
-  d->llUnreachableTold = 0;
   d->bFreeUnknownTold = false;
   d->stActive.clstrBaseName = Raw_Clean_Base_Name(stCfg.clstrBaseName);
   d->stActive.pstHeader = nullptr;
@@ -316,7 +313,7 @@ void COndavisSaveResult::Slot_StopThread()
   QMutexLocker clLock(&d->clMutex);
   d->clPending.clear();
   d->clstrStatus.clear();
-  d->clstrlFiles.clear();
+  d->clFiles.clear();
   d->clKept.clear();
   d->clFileEnd = QDateTime();
   d->clNextAge = QDateTime();
@@ -965,47 +962,25 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   const qint64 llFree = Raw_Free_Bytes();
   const QDateTime clAgeNow = Raw_Age_Now(clNow);
   const bool bAgeDue = stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clAgeNow);
-  // A limit the volume can never free (a hand-edited file, or a smaller disk
-  // mounted in place) would delete every file but the newest: the disk pass
-  // stays off and says why, once per setting.
-  const QString clstrUnreachable =
-      CLocalSettings::Check_MinDiskSpace(stActive.llMinDiskSpace, OndavisPlatform::VolumeBytes(stActive.clstrFolder));
   // Free space the system cannot tell is no shortage: a pass on it would
   // delete every file but the newest.
   const bool bFreeKnown = llFree >= 0;
-  const bool bDiskRule = clstrUnreachable.isEmpty() && bFreeKnown;
-  const bool bDiskShort = bDiskRule && stActive.llMinDiskSpace != 0 && llFree <= stActive.llMinDiskSpace;
-  const bool bTellRule = !clstrUnreachable.isEmpty() && d->llUnreachableTold != stActive.llMinDiskSpace;
+  const bool bDiskShort = bFreeKnown && stActive.llMinDiskSpace != 0 && llFree <= stActive.llMinDiskSpace;
   const bool bTellUnknown = !bFreeKnown && stActive.llMinDiskSpace != 0 && !d->bFreeUnknownTold;
-  if (!bAgeDue && !bDiskShort && !bTellRule && !bTellUnknown)
+  if (!bAgeDue && !bDiskShort && !bTellUnknown)
     return true;
 
   // The caller's status text is kept; the clean-up reports on its own.
   const QString clstrCallerStatus = d->clstrStatus;
   d->clstrStatus.clear();
-  if (bTellRule)
-  {
-    d->llUnreachableTold = stActive.llMinDiskSpace;
-    d->clstrStatus = tr("%1%2 No file is deleted for disk space.").arg(QStringLiteral("<ERROR>"), clstrUnreachable);
-  }
   if (bTellUnknown)
   {
     d->bFreeUnknownTold = true;
-    if (!d->clstrStatus.isEmpty())
-      d->clstrStatus += QLatin1Char('\n');
-    d->clstrStatus += tr("%1Warning: The free space of the record folder '%2' can not be read; no file is deleted "
-                         "for disk space.")
-                          .arg(QStringLiteral("<WARNING>"), stActive.clstrFolder);
+    d->clstrStatus = tr("%1Warning: The free space of the record folder '%2' can not be read; no file is deleted "
+                        "for disk space.")
+                         .arg(QStringLiteral("<WARNING>"), stActive.clstrFolder);
   }
-  QDir clDir(stActive.clstrFolder);
-  QStringList clstrlNames = clDir.entryList({Raw_File_Suffix(stActive.clstrBaseName, true)},
-                                            QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
-  if (clstrlNames.size() > MaxListedFiles)
-    clstrlNames = clstrlNames.mid(0, MaxListedFiles);
-  d->clstrlFiles.clear();
-  for (const QString &clstrName : clstrlNames)
-    d->clstrlFiles.append(clDir.filePath(clstrName));
-  std::sort(d->clstrlFiles.begin(), d->clstrlFiles.end());
+  d->clFiles = SaveDiskPass::Raw_Own_Files(stActive.clstrFolder, stActive.clstrBaseName, stActive.clZone);
 
   bool bDiskPass = false;
   if (bAgeDue)
@@ -1016,20 +991,63 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
     d->tAgeNow = clAgeNow.toMSecsSinceEpoch();
     d->tAgeSteady = d->fnSteady();
     const qint64 llFreeAfter = Raw_Free_Bytes();
-    bDiskPass = bDiskRule && stActive.llMinDiskSpace != 0 && llFreeAfter >= 0 && llFreeAfter <= stActive.llMinDiskSpace;
+    bDiskPass = stActive.llMinDiskSpace != 0 && llFreeAfter >= 0 && llFreeAfter <= stActive.llMinDiskSpace;
   }
   else
     bDiskPass = bDiskShort;
+  // The newest hours are spared by the same monotonic now: a step of the
+  // clock makes no file of the last hours due.
   if (bDiskPass)
-    Raw_Delete_Old_Files(clNow, true);
+    Raw_Delete_Old_Files(clAgeNow, true);
 
   if (d->clstrStatus.isEmpty())
     emit Signal_Save_Status(QString(), RecordAction_CleanUp, RecordResult_Ok);
   else
     emit Signal_Save_Status(d->clstrStatus, RecordAction_CleanUp, RecordResult_Error);
-  d->clstrlFiles.clear();
+  d->clFiles.clear();
   d->clstrStatus = clstrCallerStatus;
   return true;
+}
+
+QString COndavisSaveResult::Raw_Files_Report(EnumReport eReport, const std::vector<QDateTime> &clTimes, qint64 llBytes,
+                                             qint64 llFree, qint64 llMissing) const
+{
+  // Files are hourly: they hold the hours of their stamps, between the first
+  // file's start and the end of the hour of the last one.
+  const StructSaveResultCfg &stActive = d->stActive;
+  const auto itFirst = std::min_element(clTimes.cbegin(), clTimes.cend());
+  const auto itLast = std::max_element(clTimes.cbegin(), clTimes.cend());
+  if (itFirst == clTimes.cend())
+    return QString();
+  const QDateTime clEnd = QDateTime(itLast->date(), QTime(itLast->time().hour(), 0), stActive.clZone).addSecs(3600);
+  const QString clstrFrom = itFirst->toString(TimeStampFormat);
+  const QString clstrTo = clEnd.toString(TimeStampFormat);
+  const int iHours = SaveDiskPass::Raw_Hours_Held(clTimes);
+  const auto fnSize = [](qint64 llSize) { return QLocale().formattedDataSize(llSize, 2, QLocale::DataSizeIecFormat); };
+  switch (eReport)
+  {
+  case Report_Age_Deleted:
+    return tr("%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).")
+        .arg(QStringLiteral("<INFO>"))
+        .arg(stActive.iMaxAge)
+        .arg(clTimes.size())
+        .arg(iHours)
+        .arg(clstrFrom, clstrTo, fnSize(llBytes));
+  case Report_Disk_Deleted:
+    return tr("%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")
+        .arg(QStringLiteral("<INFO>"))
+        .arg(clTimes.size())
+        .arg(iHours)
+        .arg(clstrFrom, clstrTo, fnSize(llBytes));
+  case Report_Disk_Unreachable:
+    return tr("%1Warning: Low disk space: %2 free, 'MinDiskSpace' is %3. Deleting all %4 files the clean-up may "
+              "delete (%5 hours from %6 to %7, %8) would still leave %9 missing: no file is deleted.")
+        .arg(QStringLiteral("<WARNING>"), fnSize(llFree), fnSize(stActive.llMinDiskSpace))
+        .arg(clTimes.size())
+        .arg(iHours)
+        .arg(clstrFrom, clstrTo, fnSize(llBytes), fnSize(llMissing));
+  }
+  return QString();
 }
 
 void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass)
@@ -1038,29 +1056,73 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
   const QDateTime clCutOff =
       bDiskPass ? QDateTime(clNow.date(), QTime(clNow.time().hour(), 0), stActive.clZone).addSecs(-3600)
                 : QDateTime(clNow.date(), QTime(0, 0), stActive.clZone).addDays(-stActive.iMaxAge);
-  QString clstrFirstFailure;
-  int iFailures = 0;
-  // What the disk pass deleted, for its report: a site must learn which of
-  // its hours are gone.
-  int iDeleted = 0;
-  qint64 llDeletedBytes = 0;
-  QDateTime clFirstDeleted, clLastDeleted;
+  auto Append = [this](const QString &clstrLine)
+  {
+    if (!d->clstrStatus.isEmpty())
+      d->clstrStatus += QLatin1Char('\n');
+    d->clstrStatus += clstrLine;
+  };
   // The open file is never taken, however old (a long pause): what the
   // writer still puts into it would go to a file no longer there.
   const QString clstrOpen = QFileInfo(d->clWriter.Get_Write_Device_Name()).fileName();
-  for (const QString &clstrPath : std::as_const(d->clstrlFiles))
+  // The files due, oldest first.
+  std::vector<const SaveDiskPass::StructFile *> clDue;
+  for (const SaveDiskPass::StructFile &stFile : d->clFiles)
   {
-    // Only the saver's own files, recognised by their name; anything else
-    // that matches the pattern is left alone.
-    const QString clstrName = QFileInfo(clstrPath).fileName();
-    const QDateTime clTime = Raw_Own_File_Time(clstrName, stActive.clstrBaseName, stActive.clZone);
-    if (!clTime.isValid() || (!clstrOpen.isEmpty() && clstrName == clstrOpen))
+    if (!clstrOpen.isEmpty() && QFileInfo(stFile.clstrPath).fileName() == clstrOpen)
       continue;
-    if (clTime >= clCutOff)
+    if (stFile.clTime >= clCutOff)
       break;
-    if (bDiskPass && (Raw_Free_Bytes() > stActive.llMinDiskSpace || Raw_Free_Bytes() < 0))
-      break;
-    QFile clFile(clstrPath);
+    if (QFileInfo::exists(stFile.clstrPath))
+      clDue.push_back(&stFile);
+  }
+
+  // The disk pass deletes only while that brings the free space above the
+  // limit: when all it may delete cannot, it deletes none and says what it
+  // would have had to delete.
+  qint64 llLeft = 0;
+  std::vector<QDateTime> clDueTimes;
+  for (const SaveDiskPass::StructFile *pstFile : clDue)
+  {
+    llLeft += pstFile->llBytes;
+    clDueTimes.push_back(pstFile->clTime);
+  }
+  const auto fnUnreachable = [&](qint64 llFree, qint64 llLeftBytes, size_t nFrom)
+  {
+    if (llFree < 0 || nFrom >= clDue.size())
+      return false;
+    std::vector<qint64> clBytes;
+    for (size_t i = nFrom; i < clDue.size(); ++i)
+      clBytes.push_back(clDue[i]->llBytes);
+    const SaveDiskPass::StructPlan stPlan = SaveDiskPass::Raw_Plan(llFree, stActive.llMinDiskSpace, clBytes);
+    if (stPlan.bReachable)
+      return false;
+    Append(Raw_Files_Report(Report_Disk_Unreachable,
+                            std::vector<QDateTime>(clDueTimes.begin() + qsizetype(nFrom), clDueTimes.end()),
+                            llLeftBytes, llFree, stPlan.llShortfall));
+    return true;
+  };
+  bool bStopped = bDiskPass && fnUnreachable(Raw_Free_Bytes(), llLeft, 0);
+
+  QString clstrFirstFailure;
+  int iFailures = 0;
+  std::vector<QDateTime> clDeleted;
+  qint64 llDeletedBytes = 0;
+  for (size_t i = 0; i < clDue.size() && !bStopped; ++i)
+  {
+    const SaveDiskPass::StructFile &stFile = *clDue[i];
+    if (bDiskPass)
+    {
+      const qint64 llFree = Raw_Free_Bytes();
+      if (llFree > stActive.llMinDiskSpace || llFree < 0)
+        break;
+      // A file that gave back less than it held (open elsewhere) may leave
+      // the rest short of the limit: then the pass ends here.
+      if ((bStopped = fnUnreachable(llFree, llLeft, i)))
+        break;
+    }
+    llLeft -= stFile.llBytes;
+    QFile clFile(stFile.clstrPath);
     if (!clFile.exists())
       continue;
     const qint64 llSize = clFile.size();
@@ -1068,41 +1130,21 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
     {
       if (iFailures++ == 0)
         clstrFirstFailure =
-            tr("%1Failed to delete '%2': '%3'").arg(QStringLiteral("<INFO>"), clstrPath, clFile.errorString());
+            tr("%1Failed to delete '%2': '%3'").arg(QStringLiteral("<INFO>"), stFile.clstrPath, clFile.errorString());
     }
     else
     {
-      if (iDeleted++ == 0)
-        clFirstDeleted = clTime;
-      clLastDeleted = clTime;
+      clDeleted.push_back(stFile.clTime);
       llDeletedBytes += llSize;
     }
   }
-  auto Append = [this](const QString &clstrLine)
-  {
-    if (!d->clstrStatus.isEmpty())
-      d->clstrStatus += QLatin1Char('\n');
-    d->clstrStatus += clstrLine;
-  };
   if (iFailures > 1)
     clstrFirstFailure += tr("and %1 more files failed.").arg(iFailures - 1);
   if (iFailures > 0)
     Append(clstrFirstFailure);
-  if (bDiskPass && iDeleted > 0)
-  {
-    // Files are hourly: the hours run from the first file's start to the end
-    // of the hour of the last one.
-    const QDateTime clEnd =
-        QDateTime(clLastDeleted.date(), QTime(clLastDeleted.time().hour(), 0), stActive.clZone).addSecs(3600);
-    const qint64 llHours = (clFirstDeleted.secsTo(clEnd) + 3599) / 3600;
-    Append(tr("%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")
-               .arg(QStringLiteral("<INFO>"))
-               .arg(iDeleted)
-               .arg(llHours)
-               .arg(clFirstDeleted.toString(TimeStampFormat), clEnd.toString(TimeStampFormat),
-                    QLocale().formattedDataSize(llDeletedBytes, 2, QLocale::DataSizeIecFormat)));
-  }
-  if (bDiskPass)
+  if (!clDeleted.empty())
+    Append(Raw_Files_Report(bDiskPass ? Report_Disk_Deleted : Report_Age_Deleted, clDeleted, llDeletedBytes));
+  if (bDiskPass && !bStopped)
   {
     const qint64 llFree = Raw_Free_Bytes();
     if (llFree <= stActive.llMinDiskSpace)

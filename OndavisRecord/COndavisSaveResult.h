@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <functional>
+#include <vector>
 
 class QFile;
 
@@ -147,6 +148,17 @@ private:
                                                const CSaveDiskState::StructFacts &stFacts, const QDateTime &clNow);
   bool Raw_Clean_Up(const QDateTime &clNow);
   void Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass);
+  // What a pass deleted, or all the disk pass would have to delete to reach
+  // a limit it cannot: the files, the hours they hold and their bytes, told
+  // the same way by both passes (llFree and llMissing: the unreached limit).
+  enum EnumReport
+  {
+    Report_Age_Deleted,
+    Report_Disk_Deleted,
+    Report_Disk_Unreachable
+  };
+  QString Raw_Files_Report(EnumReport eReport, const std::vector<QDateTime> &clTimes, qint64 llBytes, qint64 llFree = 0,
+                           qint64 llMissing = 0) const;
   qint64 Raw_Free_Bytes() const;
   QDateTime Raw_Now() const;
   // The now of the age pass: clNow, but never further on from the last

@@ -316,7 +316,8 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
     const bool bLocation = d->clTransfer.FileType() == MonitorFileType_LocationSettings;
     QString clstrReason;
     if (bLocation)
-      clstrReason = UploadCheck::Raw_Check_Location_Settings(d->clTransfer.Data(), d->clLocal.clstrServerAddress);
+      clstrReason = UploadCheck::Raw_Check_Location_Settings(d->clTransfer.Data(), d->clLocal.clstrServerAddress,
+                                                             d->clLocal.clstrRecordPath);
     else
     {
       // Jobs are judged against the receivers as the site has them now.

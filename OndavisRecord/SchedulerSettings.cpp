@@ -7,6 +7,7 @@
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
 #include "SchedulerState.h"
+#include "UploadCheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -123,6 +124,17 @@ bool COndavisScheduler::Raw_Load_Local_Settings()
 
   if (ucMask & 0x04)
     Raw_Add_Devices();
+  // A limit the clean-up cannot meet costs no file (its disk pass deletes
+  // none then), but the log says so as soon as the file is read.
+  if (ucMask & 0x18)
+  {
+    const QString clstrLimit = UploadCheck::Raw_Check_Disk_Limit(
+        d->clLocal.clstrRecordPath, d->clLocal.clstrBaseFileName, d->clLocal.iTimeZone, d->clLocal.llMinDiskSpace);
+    if (!clstrLimit.isEmpty())
+      qWarning("%s",
+               qUtf8Printable(tr("%1 The clean-up deletes no file for disk space while it can not reach it. (Cfg:%2)")
+                                  .arg(clstrLimit, clstrFile)));
+  }
   Raw_Saver_Apply_Settings(ucMask);
   if (ucMask & 0x20)
     Raw_Queue_Command(SchedulerCommand_OpenStream, true);

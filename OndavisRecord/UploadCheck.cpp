@@ -1,6 +1,7 @@
 #include "UploadCheck.h"
 
 #include "CCardevoConfig.h"
+#include "CCardevoFileFormat.h"
 #include "CLocalSettings.h"
 #include "COndavisSaveResult.h"
 #include "DeviceConfig.h"
@@ -8,12 +9,15 @@
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
 #include "QTcpEx.h"
+#include "RecordCodec.h"
+#include "SaveDiskPass.h"
 #include "SchedulerEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTcpServer>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -122,7 +126,15 @@ QString Raw_Try_Server(const QString &clstrAddress, const QString &clstrRunning)
   return QString();
 }
 
-QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBaseName)
+qint64 First_File_Bytes()
+{
+  std::vector<uint8_t> clFrame(RECORD_FRAME_MAX_ENCODED);
+  const uint32_t ulHeader = Record_Encode_Header(StructMonitorHeader{}, clFrame.data(), uint32_t(clFrame.size()));
+  return qint64(CARDEVO_MAGIC_LENGTH) + (Record_Result_IsOk(ulHeader) ? qint64(ulHeader) : 0) +
+         qint64(CARDEVO_BUFFER_SIZE);
+}
+
+QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBaseName, bool bRoom)
 {
   const QFileInfo clInfo(clstrFolder);
   if (!clInfo.exists())
@@ -137,15 +149,57 @@ QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBa
   if (QFileInfo::exists(clstrName))
     return QString();
   QFile clTrial(clstrName);
-  if (!clTrial.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+  if (!clTrial.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
     return QCoreApplication::translate("UploadCheck", "Error: No file can be written into 'RecordPath' '%1' (%2)!")
         .arg(clstrFolder, clTrial.errorString());
+  // An empty file says nothing of the room: a full volume takes one, and
+  // then every result is lost. The trial writes what the first file needs.
+  QString clstrNoRoom;
+  if (bRoom)
+  {
+    const QByteArray clBytes(First_File_Bytes(), '\0');
+    if (clTrial.write(clBytes) != clBytes.size() || !clTrial.flush())
+      clstrNoRoom =
+          QCoreApplication::translate("UploadCheck", "Error: 'RecordPath' '%1' has no room for a new file (%2: %3)!")
+              .arg(clstrFolder, QLocale().formattedDataSize(clBytes.size(), 2, QLocale::DataSizeIecFormat),
+                   clTrial.errorString());
+  }
   clTrial.close();
   clTrial.remove();
-  return QString();
+  return clstrNoRoom;
 }
 
-QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer)
+QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBaseName, qint32 iTimeZone,
+                             qint64 llMinDiskSpace)
+{
+  if (llMinDiskSpace == 0)
+    return QString();
+  const QString clstrVolume =
+      CLocalSettings::Check_MinDiskSpace(llMinDiskSpace, OndavisPlatform::VolumeBytes(clstrFolder));
+  if (!clstrVolume.isEmpty())
+    return clstrVolume;
+  // A volume the system cannot tell about is not judged: the clean-up
+  // deletes nothing for space there and says so.
+  const qint64 llFree = OndavisPlatform::FreeBytes(clstrFolder);
+  if (llFree < 0)
+    return QString();
+  const std::vector<SaveDiskPass::StructFile> clFiles = SaveDiskPass::Raw_Own_Files(
+      clstrFolder, clstrBaseName, iTimeZone == 0 ? QTimeZone::utc() : QTimeZone::systemTimeZone());
+  std::vector<qint64> clBytes;
+  for (const SaveDiskPass::StructFile &stFile : clFiles)
+    clBytes.push_back(stFile.llBytes);
+  const SaveDiskPass::StructPlan stPlan = SaveDiskPass::Raw_Plan(llFree, llMinDiskSpace, clBytes);
+  if (stPlan.bReachable)
+    return QString();
+  const auto fnSize = [](qint64 llSize) { return QLocale().formattedDataSize(llSize, 2, QLocale::DataSizeIecFormat); };
+  return QCoreApplication::translate("UploadCheck",
+                                     "Error: 'MinDiskSpace' is %1: %2 free and %3 in %4 files are not enough!")
+      .arg(fnSize(llMinDiskSpace), fnSize(llFree), fnSize(stPlan.llDeletable))
+      .arg(clFiles.size());
+}
+
+QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer,
+                                    const QString &clstrRunningFolder)
 {
   QTemporaryFile clFile(QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("upload_XXXXXX.ini")));
   if (!Raw_Stage(clFile, QOndavisBasic::Raw_Without_Bom(clData)))
@@ -155,17 +209,23 @@ QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &cls
   if (!clstrReason.isEmpty())
     return clstrReason;
   // What the values allow is tried on this host before the file is taken:
-  // the server's address, the record folder with the names it gets, and a
-  // disk-space limit its volume can meet.
+  // the server's address, the record folder with the names it gets (a new
+  // folder with the room its first file needs), and a disk-space limit the
+  // clean-up can meet there.
   CLocalSettings clSettings;
   if (!clSettings.Load(&clIni, clstrReason))
     return clstrReason;
   clstrReason = Raw_Try_Server(clSettings.clstrServerAddress, clstrRunningServer);
   if (clstrReason.isEmpty())
-    clstrReason = Raw_Try_Record_Folder(clSettings.clstrRecordPath, clSettings.clstrBaseFileName);
+  {
+    const QString clstrRunning = QFileInfo(clstrRunningFolder).canonicalFilePath();
+    const bool bMoved =
+        clstrRunning.isEmpty() || QFileInfo(clSettings.clstrRecordPath).canonicalFilePath() != clstrRunning;
+    clstrReason = Raw_Try_Record_Folder(clSettings.clstrRecordPath, clSettings.clstrBaseFileName, bMoved);
+  }
   if (clstrReason.isEmpty())
-    clstrReason = CLocalSettings::Check_MinDiskSpace(clSettings.llMinDiskSpace,
-                                                     OndavisPlatform::VolumeBytes(clSettings.clstrRecordPath));
+    clstrReason = Raw_Check_Disk_Limit(clSettings.clstrRecordPath, clSettings.clstrBaseFileName, clSettings.iTimeZone,
+                                       clSettings.llMinDiskSpace);
   return clstrReason;
 }
 } // namespace UploadCheck

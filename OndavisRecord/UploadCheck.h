@@ -29,13 +29,27 @@ QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<Stru
 // Empty when clData is a location settings file that passes
 // CLocalSettings::Check_File and that this host can run: a server can
 // listen on its address (clstrRunningServer is the address the server holds
-// now), its record folder takes files of the names the saver gives, and its
-// volume can meet MinDiskSpace. The reason otherwise.
-QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer);
+// now), its record folder takes files of the names the saver gives, a new
+// one (not clstrRunningFolder) also their first block, and the clean-up can
+// meet its MinDiskSpace (Raw_Check_Disk_Limit). The reason otherwise.
+QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer,
+                                    const QString &clstrRunningFolder = QString());
 // Empty when a server can listen on clstrAddress on this host; the port is
 // tried too unless it is the one of clstrRunning.
 QString Raw_Try_Server(const QString &clstrAddress, const QString &clstrRunning);
 // Empty when clstrFolder is a folder that takes a file of the longest name
-// the saver gives for clstrBaseName.
-QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBaseName);
+// the saver gives for clstrBaseName; with bRoom, a file as large as a new
+// result file's start and first block (First_File_Bytes).
+QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBaseName, bool bRoom = false);
+// The bytes a new result file needs on the disk before its first block is
+// whole: the format magic and the header the writer puts there at the open,
+// and a first block as large as the writer's output buffer.
+qint64 First_File_Bytes();
+// Empty when the saver's clean-up can bring the free space of clstrFolder's
+// volume above llMinDiskSpace by deleting the saver's files of the base name
+// there (all of them, as they age; iTimeZone as in the settings), or when
+// the volume cannot be asked; why not otherwise (translated). What the
+// disk pass would refuse to start on.
+QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBaseName, qint32 iTimeZone,
+                             qint64 llMinDiskSpace);
 } // namespace UploadCheck

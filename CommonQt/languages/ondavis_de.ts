@@ -2586,7 +2586,7 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>%1%2 No file is deleted for disk space.</source>
-        <translation>%1%2 Für Speicherplatz wird keine Datei gelöscht.</translation>
+        <translation type="vanished">%1%2 Für Speicherplatz wird keine Datei gelöscht.</translation>
     </message>
     <message>
         <source>%1Warning: The free space of the record folder &apos;%2&apos; can not be read; no file is deleted for disk space.</source>
@@ -2599,6 +2599,14 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>%1Info: Removed %2 files cut off within their header: %3</source>
         <translation>%1Info: %2 Dateien entfernt, die innerhalb ihres Kopfes abbrachen: %3</translation>
+    </message>
+    <message>
+        <source>%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).</source>
+        <translation>%1Info: Älter als %2 Tage: %3 Dateien gelöscht (%4 Stunden von %5 bis %6, %7).</translation>
+    </message>
+    <message>
+        <source>%1Warning: Low disk space: %2 free, &apos;MinDiskSpace&apos; is %3. Deleting all %4 files the clean-up may delete (%5 hours from %6 to %7, %8) would still leave %9 missing: no file is deleted.</source>
+        <translation>%1Warnung: Wenig Speicherplatz: %2 frei, &apos;MinDiskSpace&apos; ist %3. Auch wenn alle %4 Dateien gelöscht würden, die die Bereinigung löschen darf (%5 Stunden von %6 bis %7, %8), fehlten noch %9: keine Datei wird gelöscht.</translation>
     </message>
 </context>
 <context>
@@ -2944,6 +2952,10 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>%1Error: A job of the device configuration file can never measure and does not run: %2!</source>
         <translation>%1Fehler: Ein Job der Gerätekonfigurationsdatei kann nie messen und läuft nicht: %2!</translation>
+    </message>
+    <message>
+        <source>%1 The clean-up deletes no file for disk space while it can not reach it. (Cfg:%2)</source>
+        <translation>%1 Die Bereinigung löscht für Speicherplatz keine Datei, solange sie ihn nicht erreichen kann. (Cfg:%2)</translation>
     </message>
 </context>
 <context>
@@ -6757,6 +6769,14 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>Error: No file can be written into &apos;RecordPath&apos; &apos;%1&apos; (%2)!</source>
         <translation>Fehler: In &apos;RecordPath&apos; &apos;%1&apos; kann keine Datei geschrieben werden (%2)!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;RecordPath&apos; &apos;%1&apos; has no room for a new file (%2: %3)!</source>
+        <translation>Fehler: &apos;RecordPath&apos; &apos;%1&apos; hat keinen Platz für eine neue Datei (%2: %3)!</translation>
+    </message>
+    <message>
+        <source>Error: &apos;MinDiskSpace&apos; is %1: %2 free and %3 in %4 files are not enough!</source>
+        <translation>Fehler: &apos;MinDiskSpace&apos; ist %1: %2 frei und %3 in %4 Dateien reichen nicht!</translation>
     </message>
 </context>
 <context>

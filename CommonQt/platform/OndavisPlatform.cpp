@@ -119,6 +119,17 @@ qint64 VolumeBytes(const QString &clstrPath)
   return FilesystemBytes(clstrPath, false);
 }
 
+qint64 FreedByDeleting(const QString &clstrPath)
+{
+  struct stat sStat
+  {
+  };
+  if (clstrPath.isEmpty() || ::lstat(QFile::encodeName(clstrPath).constData(), &sStat) != 0)
+    return -1;
+  // st_blocks counts 512-byte units whatever the filesystem's block size.
+  return sStat.st_nlink > 1 ? 0 : qint64(sStat.st_blocks) * 512;
+}
+
 bool RemoveSymLink(const QString &clstrPath)
 {
   const QByteArray clNativePath = QFile::encodeName(clstrPath);

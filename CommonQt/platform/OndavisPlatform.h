@@ -42,6 +42,10 @@ QString BiosSerial();
 qint64 FreeBytes(const QString &clstrPath);
 // The size of that filesystem in bytes, likewise; -1 when it cannot be told.
 qint64 VolumeBytes(const QString &clstrPath);
+// The bytes deleting the file at clstrPath gives back to its filesystem: the
+// blocks it holds, none while another name links to it; -1 when the system
+// cannot tell. The link itself for a symbolic link.
+qint64 FreedByDeleting(const QString &clstrPath);
 
 // Before a file is replaced at clstrPath: a symbolic link there is removed
 // (not followed), so the new file cannot land in the link's target. False

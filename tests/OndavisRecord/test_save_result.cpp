@@ -2,6 +2,7 @@
 // control: hourly files, kept configuration, pauses, clean-up and the stop.
 #include "CCardevoFileFormat.h"
 #include "COndavisSaveResult.h"
+#include "OndavisPlatform.h"
 #include "RecordTypes.h"
 
 #include <QDeadlineTimer>
@@ -794,11 +795,13 @@ TEST_F(SaveResultFullDisk, RoomThatReturnsIsWrittenToAtOnce)
     ASSERT_NO_FATAL_FAILURE(StartWithSafeBlocks(stCfg));
     const int iSafe = MeasurementsInFiles();
     const QString clstrOld = QStringLiteral("2026-03-01_11.00_Ondavis.mf");
+    // Large enough that deleting it brings the free space above the limit:
+    // the pass deletes nothing where it cannot.
     if (stCase.bOldFile)
     {
       QFile clFile(Path(clstrOld));
       ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
-      ASSERT_EQ(clFile.write(QByteArray(300 * 1024, 'x')), 300 * 1024);
+      ASSERT_EQ(clFile.write(QByteArray(2 << 20, 'x')), 2 << 20);
     }
     // Full: the next block finds room for a few bytes only. Results every 10 s.
     SetRoom(100);
@@ -1001,7 +1004,10 @@ TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
   QStringList clstrlExpected = clstrlKeep + QStringList({"2026-03-10_10.00_Ondavis.mf"});
   clstrlExpected.sort();
   EXPECT_EQ(Files(), clstrlExpected);
-  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Ok, QString()));
+  // Told as the disk pass tells it: two files of one hour.
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                        QStringLiteral("<INFO>Info: Older than 2 days: deleted 2 files (1 hours from "
+                                       "2026-03-07_23.00 to 2026-03-08_00.00, 2.00 KiB).")));
 }
 
 // The age pass counts no more age than has passed since its last pass on
@@ -1062,13 +1068,20 @@ TEST_F(SaveResult, AgePassCountsOnlyTheTimeThatPassed)
 class SaveResultDisk : public SaveResult
 {
 protected:
-  // 100 bytes less free space for every file of the folder; -1 (as the
+  // A volume of m_llCapacity bytes that holds only the folder's files, each
+  // taking what deleting it gives back (as the saver reckons it); -1 (as the
   // system answers where it cannot tell) when m_bFreeUnknown.
   qint64 FreeSpace(const QString &clstrFolder) override
   {
-    return m_bFreeUnknown ? -1 : 1000 - 100 * qint64(QDir(clstrFolder).entryList(QDir::Files).size());
+    if (m_bFreeUnknown)
+      return -1;
+    qint64 llUsed = 0;
+    for (const QFileInfo &clInfo : QDir(clstrFolder).entryInfoList(QDir::Files))
+      llUsed += OndavisPlatform::FreedByDeleting(clInfo.filePath());
+    return m_llCapacity.load() - llUsed;
   }
   bool m_bFreeUnknown = false;
+  std::atomic<qint64> m_llCapacity{0};
 
   // The hourly files of the morning before the file opened at 10:30.
   static QStringList EarlierHours()
@@ -1077,9 +1090,12 @@ protected:
             "2026-03-01_09.00_Ondavis.mf", "2026-03-01_10.00_Ondavis.mf"};
   }
 
-  // The folder holds just clstrlFiles (of iBytes each); one measurement at
-  // 10:30 opens a new file with the limit llMinDiskSpace, then the saver stops.
-  void RunDiskPass(const QStringList &clstrlFiles, qint64 llMinDiskSpace, int iBytes)
+  // The folder holds just clstrlFiles (of iBytes each), and the volume has
+  // dFreeFiles times what one of them takes free. One measurement at 10:30
+  // opens a new file with the limit llMinDiskSpace (dLimitFiles times one
+  // file when llMinDiskSpace is 0), then the saver stops.
+  void RunDiskPass(const QStringList &clstrlFiles, double dLimitFiles, int iBytes, qint64 llMinDiskSpace = 0,
+                   double dFreeFiles = 5)
   {
     for (const QString &clstrName : Files())
       QFile::remove(Path(clstrName));
@@ -1089,63 +1105,95 @@ protected:
       ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
       ASSERT_EQ(clFile.write(QByteArray(iBytes, 'x')), iBytes);
     }
+    m_llFileBytes = OndavisPlatform::FreedByDeleting(Path(clstrlFiles.first()));
+    ASSERT_GT(m_llFileBytes, 0);
+    m_llCapacity = qint64(dFreeFiles * double(m_llFileBytes)) + m_llFileBytes * clstrlFiles.size();
     m_clReports.clear();
     m_tNow = Utc(2026, 3, 1, 10, 30);
     StructSaveResultCfg stCfg = Cfg();
-    stCfg.llMinDiskSpace = llMinDiskSpace;
+    stCfg.llMinDiskSpace = llMinDiskSpace != 0 ? llMinDiskSpace : qint64(dLimitFiles * double(m_llFileBytes));
     ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
     Push(Measurement(50, m_tNow));
     m_pclSaver->Slot_StopThread();
   }
+  qint64 m_llFileBytes = 0;
 };
 
-TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstButNeverTheLastTwoHours)
+// The disk pass deletes the fewest oldest files that bring the free space
+// above the limit; where all it may delete cannot (the files of the last two
+// hours are never deleted), it deletes none: before, it emptied the archive
+// for nothing.
+TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstOnlyWhereThatReachesTheLimit)
 {
   struct Case
   {
-    qint64 llMinDiskSpace;
+    double dLimitFiles; // with five files' space free
     QStringList clstrlLeft;
-    bool bLowSpaceLine;
+    const char *pszReport;
   };
   const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
-  for (const Case &stCase : {Case{650, clstrlAll.mid(2), false}, Case{950, clstrlAll.mid(3), true}})
+  for (const Case &stCase :
+       {Case{4.5, clstrlAll, nullptr}, Case{5, clstrlAll.mid(1), "<INFO>Info: Low disk space: deleted 1 files"},
+        Case{6.5, clstrlAll.mid(2), "<INFO>Info: Low disk space: deleted 2 files"},
+        Case{7.5, clstrlAll.mid(3), "<INFO>Info: Low disk space: deleted 3 files"},
+        Case{8, clstrlAll, "<WARNING>Warning: Low disk space: "},
+        Case{9.5, clstrlAll, "<WARNING>Warning: Low disk space: "}})
   {
-    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, StandInBytes));
-    EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew})) << stCase.llMinDiskSpace;
-    EXPECT_EQ(
-        HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("<INFO>Info: Avaible disk space is low: ")),
-        stCase.bLowSpaceLine)
-        << stCase.llMinDiskSpace;
+    SCOPED_TRACE(stCase.dLimitFiles);
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.dLimitFiles, StandInBytes));
+    EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew}));
+    if (stCase.pszReport)
+      EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString::fromUtf8(stCase.pszReport)));
+    else
+      EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString()));
+    // The space is short no more where files went.
+    EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Avaible disk space is low")));
   }
 }
 
-// The disk pass names what it deleted; a limit the volume can never free
-// deletes nothing (here it would take every file of the earlier hours) and
-// says why.
-TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedAndALimitNoVolumeMeetsDeletesNothing)
+// The disk pass names what it deleted, or what it would have had to delete
+// for a limit it cannot reach: the files, the hours they hold (one per
+// hourly file, not the span between them) and the bytes.
+TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedOrWouldHaveHadToDelete)
 {
   const QStringList clstrlAll = EarlierHours();
+  const QStringList clstrlDays = {"2026-02-23_06.00_Ondavis.mf", "2026-02-24_06.00_Ondavis.mf",
+                                  "2026-02-25_06.00_Ondavis.mf", "2026-02-26_06.00_Ondavis.mf",
+                                  "2026-02-27_06.00_Ondavis.mf", "2026-02-28_04.00_Ondavis.mf"};
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   const struct
   {
+    const char *pszName;
+    QStringList clstrlFiles;
+    double dLimitFiles;
     qint64 llMinDiskSpace;
     QStringList clstrlLeft;
-    const char *pszReport;
+    QString clstrReport;
   } astCases[] = {
-      {650, clstrlAll.mid(2),
+      {"two of the morning", clstrlAll, 6.5, 0, clstrlAll.mid(2),
        "<INFO>Info: Low disk space: deleted 2 files (2 hours from 2026-03-01_06.00 to 2026-03-01_08.00, 2.93 KiB)."},
-      {INT64_MAX, clstrlAll, "<ERROR>Error: 'MinDiskSpace' is "},
+      {"six of six days",
+       clstrlDays,
+       10.5,
+       0,
+       {},
+       "<INFO>Info: Low disk space: deleted 6 files (6 hours from 2026-02-23_06.00 to 2026-02-28_05.00, 8.79 KiB)."},
+      {"more than the morning holds", clstrlAll, 9, 0, clstrlAll, "<WARNING>Warning: Low disk space: "},
+      {"no volume holds it", clstrlAll, 0, INT64_MAX, clstrlAll, "<WARNING>Warning: Low disk space: "},
   };
   for (const auto &stCase : astCases)
   {
-    SCOPED_TRACE(stCase.llMinDiskSpace);
-    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, stCase.llMinDiskSpace, 1500));
+    SCOPED_TRACE(stCase.pszName);
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(stCase.clstrlFiles, stCase.dLimitFiles, 1500, stCase.llMinDiskSpace));
     EXPECT_EQ(Files(), stCase.clstrlLeft + QStringList({clstrNew}));
-    EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QString::fromUtf8(stCase.pszReport)));
+    EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, stCase.clstrReport));
   }
-  EXPECT_TRUE(
-      HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("No file is deleted for disk space.")));
+  // What it would have had to delete: the three files before 09:00.
+  const QString clstrWould = QStringLiteral(". Deleting all 3 files the clean-up may delete (3 hours from "
+                                            "2026-03-01_06.00 to 2026-03-01_09.00, ");
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, clstrWould));
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("missing: no file is deleted.")));
 }
 
 // Where the system cannot tell the free space (a folder the mount table does
@@ -1156,7 +1204,7 @@ TEST_F(SaveResultDisk, FreeSpaceTheSystemCannotTellDeletesNothing)
   const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   m_bFreeUnknown = true;
-  ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, 650, StandInBytes));
+  ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlAll, 6.5, StandInBytes));
   EXPECT_EQ(Files(), clstrlAll + QStringList({clstrNew}));
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
                         QStringLiteral("<WARNING>Warning: The free space of the record folder")));

@@ -2,9 +2,19 @@
 # Runs one test in a folder of its own: HOME, the XDG folders and TMPDIR point
 # into a fresh temporary folder, so no test touches the real user's settings and
 # tests can run in parallel. With --xvfb the test gets a virtual X display
-# instead of the offscreen platform (OpenGL widgets crash offscreen).
+# instead of the offscreen platform (OpenGL widgets crash offscreen). With
+# --volume SIZE the test runs in a mount namespace of its own (unshare, no
+# root needed) with a tmpfs of SIZE at $ONDAVIS_TEST_VOLUME: a small volume
+# it can fill. Where none can be mounted, ONDAVIS_TEST_VOLUME_MISSING says why.
 use_xvfb=0
-if [ "$1" = "--xvfb" ]; then use_xvfb=1; shift; fi
+volume=
+while :; do
+  case "$1" in
+  --xvfb) use_xvfb=1; shift ;;
+  --volume) volume="$2"; shift 2 ;;
+  *) break ;;
+  esac
+done
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/ondavis-test.XXXXXX") || exit 1
 trap 'rm -rf "$root"' EXIT INT TERM
@@ -13,6 +23,17 @@ chmod 700 "$root/runtime"
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
        XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
        ONDAVIS_TEST_ROOT="$root"
+
+if [ -n "$volume" ]; then
+  mkdir -p "$root/volume"
+  mount_volume='mount -t tmpfs -o size="$0",mode=0700 tmpfs "$ONDAVIS_TEST_VOLUME"'
+  if why=$(ONDAVIS_TEST_VOLUME="$root/volume" unshare -rm sh -c "$mount_volume" "$volume" 2>&1); then
+    export ONDAVIS_TEST_VOLUME="$root/volume"
+    set -- unshare -rm sh -c "$mount_volume"' && exec "$@"' "$volume" "$@"
+  else
+    export ONDAVIS_TEST_VOLUME_MISSING="no tmpfs of $volume can be mounted without root here (unshare -rm: ${why:-not available})"
+  fi
+fi
 
 if [ $use_xvfb -eq 1 ]; then
   unset QT_QPA_PLATFORM

@@ -213,6 +213,31 @@ TEST_F(GermanTexts, EveryRefusalReasonOfTheRecordersChecksShownInGerman)
     }
 }
 
+// Every line the result saver puts into the recorder's status (what the
+// clean-up deleted or could not, a write that failed) reaches the German
+// window in German, its values (tags, counts, sizes, times) as they came.
+TEST_F(GermanTexts, EveryStatusLineOfTheResultSaverShownInGerman)
+{
+  const QList<StructCatalogueText> clTexts = CatalogueTexts({"COndavisSaveResult"});
+  ASSERT_GT(clTexts.size(), 10);
+  const auto fnLine = [](const StructCatalogueText &stText)
+  {
+    return QStringLiteral("2024-01-01 12:00:00: ") +
+           WithValues(QCoreApplication::translate(stText.clContext, stText.clSource));
+  };
+  QStringList clstrlEnglish;
+  for (const StructCatalogueText &stText : clTexts)
+    clstrlEnglish.append(fnLine(stText));
+  German();
+  for (qsizetype i = 0; i < clTexts.size(); ++i)
+  {
+    SCOPED_TRACE(clTexts[i].clSource.toStdString());
+    const QString clstrGerman = fnLine(clTexts[i]);
+    ASSERT_NE(clstrGerman, clstrlEnglish[i]);
+    EXPECT_EQ(RecorderStatus_Translate(clstrlEnglish[i]).toStdString(), clstrGerman.toStdString());
+  }
+}
+
 // Refusals as the recorder's own check composes them, the reason inside the
 // job's: a job of more points than a spectrum holds, a receiver the file
 // lists for another location, a start form job without detector.

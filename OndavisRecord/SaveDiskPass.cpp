@@ -1,0 +1,79 @@
+#include "SaveDiskPass.h"
+
+#include "COndavisSaveResult.h"
+#include "OndavisPlatform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+namespace SaveDiskPass
+{
+namespace
+{
+qint64 Raw_Add(qint64 llA, qint64 llB)
+{
+  return llB > std::numeric_limits<qint64>::max() - llA ? std::numeric_limits<qint64>::max() : llA + llB;
+}
+} // namespace
+
+std::vector<StructFile> Raw_Own_Files(const QString &clstrFolder, const QString &clstrBaseName, const QTimeZone &clZone)
+{
+  const QDir clDir(clstrFolder);
+  QStringList clstrlNames = clDir.entryList({COndavisSaveResult::Raw_File_Suffix(clstrBaseName, true)},
+                                            QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
+  if (clstrlNames.size() > MaxListed)
+    clstrlNames = clstrlNames.mid(0, MaxListed);
+  QStringList clstrlPaths;
+  for (const QString &clstrName : clstrlNames)
+    clstrlPaths.append(clDir.filePath(clstrName));
+  // The time stamp at the head of each name makes this oldest first.
+  std::sort(clstrlPaths.begin(), clstrlPaths.end());
+  std::vector<StructFile> clFiles;
+  for (const QString &clstrPath : std::as_const(clstrlPaths))
+  {
+    // Only the saver's own files, recognised by their name; anything else
+    // that matches the pattern is left alone.
+    const QFileInfo clInfo(clstrPath);
+    const QDateTime clTime = COndavisSaveResult::Raw_Own_File_Time(clInfo.fileName(), clstrBaseName, clZone);
+    if (!clTime.isValid())
+      continue;
+    const qint64 llFreed = OndavisPlatform::FreedByDeleting(clstrPath);
+    clFiles.push_back({clstrPath, clTime, llFreed >= 0 ? llFreed : clInfo.size()});
+  }
+  return clFiles;
+}
+
+StructPlan Raw_Plan(qint64 llFree, qint64 llMinDiskSpace, const std::vector<qint64> &clBytes)
+{
+  StructPlan stPlan;
+  for (const qint64 llBytes : clBytes)
+    stPlan.llDeletable = Raw_Add(stPlan.llDeletable, std::max<qint64>(llBytes, 0));
+  stPlan.bDue = llMinDiskSpace > 0 && llFree <= llMinDiskSpace;
+  if (!stPlan.bDue)
+    return stPlan;
+  qint64 llReached = std::max<qint64>(llFree, 0);
+  for (size_t i = 0; i < clBytes.size(); ++i)
+  {
+    llReached = Raw_Add(llReached, std::max<qint64>(clBytes[i], 0));
+    if (llReached > llMinDiskSpace)
+    {
+      stPlan.nDelete = i + 1;
+      return stPlan;
+    }
+  }
+  stPlan.bReachable = false;
+  stPlan.llShortfall = llMinDiskSpace - llReached;
+  return stPlan;
+}
+
+int Raw_Hours_Held(const std::vector<QDateTime> &clTimes)
+{
+  QSet<qint64> clHours;
+  for (const QDateTime &clTime : clTimes)
+    clHours.insert(clTime.date().toJulianDay() * 24 + clTime.time().hour()); // the hour in the names' zone
+  return int(clHours.size());
+}
+} // namespace SaveDiskPass
