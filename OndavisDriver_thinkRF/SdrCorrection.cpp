@@ -254,6 +254,25 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
   if (!m_pdDwellMeans || !m_pdDcWeights || !m_pucWeightsReady)
     m_pSteps.reset();
   m_ullSteps = m_pSteps ? ullSteps : 0;
+  // A single tuning's DC blocks: the window's values at the knots.
+  if (!m_pdKnots)
+  {
+    m_pdKnots.reset(new (std::nothrow) double[kDcKnots + 1]);
+    if (m_pdKnots)
+      for (uint32_t i = 0; i <= kDcKnots; ++i)
+      {
+        // Seven-term Blackman-Harris, periodic over the block: sidelobes
+        // under -180 dB, zero on every whole bin of the block beyond the 7th.
+        static constexpr double kA[7] = {0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
+                                         0.01081174209837, 0.00077658482522, 0.00001388721735};
+        double dW = 0.0;
+        for (int k = 0; k < 7; ++k)
+          dW += (k & 1 ? -kA[k] : kA[k]) * std::cos(2.0 * kPi * double(k) * double(i) / double(kDcKnots));
+        m_pdKnots[i] = dW;
+      }
+  }
+  m_uiKnotSamples =
+      uint32_t(std::clamp<double>(std::round(kDcBlockS * double(ullSampleRate) / kDcKnots), 1.0, double(kPiece)));
   if (!m_pfTurn)
     m_pfTurn.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
   // exp(j pi n / N): moves the spectrum up by half a bin.
@@ -299,10 +318,12 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   Raw_End_Dwell();
   if (m_ullSteps == 0)
   {
-    // The same tuning again: only the phase and the differences start anew.
+    // The same tuning again: only the phase, the differences and the DC's
+    // block start anew (a block's window over a break would leave carriers).
     m_dPhaseC = 1.0;
     m_dPhaseS = 0.0;
     m_bChainStart = true;
+    Raw_Restart_Block();
     return;
   }
   Raw_Restart();
@@ -313,8 +334,13 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   {
     const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
     m_dGain = std::clamp(std::sqrt(pStep->dDiffI / pStep->dDiffQ), 1.0 / dBound, dBound);
+    m_bApplyGain = Raw_Gain_Settled(std::log(m_dGain), pStep->dR, pStep->dRR,
+                                    double(std::min<uint64_t>(pStep->ullGainDwells, kSweepGainDwells)));
   }
+  // A step's first dwell is corrected with no DC: its own samples cannot
+  // tell a carrier from it.
   m_bStepDc = pStep && pStep->ullDwells > 0;
+  m_bApplyDc = m_bStepDc;
   if (m_bStepDc)
     Raw_Step_Dc(ullStep, m_dGain, m_dDcI, m_dDcQ);
 }
@@ -332,12 +358,15 @@ void CSdrCorrection::Raw_End_Dwell()
       pdMean[1] = m_dDwellQ / m_dDwellWeight;
       ++sStep.ullDwells;
     }
-    if (m_ullDwellGainCount > 0)
+    if (m_ullDwellGainCount > 0 && m_dDwellDII > 0.0 && m_dDwellDQQ > 0.0)
     {
       ++sStep.ullGainDwells;
       const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullGainDwells, kSweepGainDwells));
       sStep.dDiffI += dW * (m_dDwellDII / double(m_ullDwellGainCount) - sStep.dDiffI);
       sStep.dDiffQ += dW * (m_dDwellDQQ / double(m_ullDwellGainCount) - sStep.dDiffQ);
+      const double dR = 0.5 * std::log(m_dDwellDII / m_dDwellDQQ);
+      sStep.dR += dW * (dR - sStep.dR);
+      sStep.dRR += dW * (dR * dR - sStep.dRR);
     }
   }
   m_dDwellI = m_dDwellQ = m_dDwellWeight = 0.0;
@@ -529,6 +558,59 @@ void CSdrCorrection::Raw_Restart()
   m_uiRunCount = 0;
   m_uiHeld = 0;
   m_dGain = 1.0;
+  m_bApplyDc = m_bApplyGain = false;
+  m_dRunR = m_dRunRR = 0.0;
+  m_ullGainRuns = 0;
+  m_ullDcBlocks = 0;
+  Raw_Restart_Block();
+}
+
+void CSdrCorrection::Raw_Restart_Block()
+{
+  m_dBlockI = m_dBlockQ = m_dBlockWeight = 0.0;
+  m_ullBlockPos = 0;
+}
+
+bool CSdrCorrection::Raw_Gain_Settled(double dLogGain, double dR, double dRR, double dParts)
+{
+  // The spread of a few parts says little of their error.
+  if (!(dParts >= double(kGainParts)))
+    return false;
+  const double dError = std::sqrt(std::max(0.0, dRR - dR * dR) / (dParts - 1.0));
+  return kGainSignificance * dError <= kGainSettled || std::fabs(dLogGain) > kGainSignificance * dError;
+}
+
+void CSdrCorrection::Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const
+{
+  fDcI = m_bApplyDc ? float(m_dDcI) : 0.0f;
+  fDcQ = m_bApplyDc ? float(m_dDcQ) : 0.0f;
+  fGain = m_bApplyGain ? float(m_dGain) : 1.0f;
+}
+
+void CSdrCorrection::Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
+{
+  // The piece lies between two knots: its weights are a line, which the
+  // plain and the index-weighted sums take exactly.
+  const uint64_t ullKnot = m_ullBlockPos / m_uiKnotSamples;
+  const double dH = double(m_uiKnotSamples), dPos = double(m_ullBlockPos - ullKnot * m_uiKnotSamples);
+  const double dSlope = (m_pdKnots[ullKnot + 1] - m_pdKnots[ullKnot]) / dH;
+  const double dFirst = m_pdKnots[ullKnot] + dSlope * dPos, dCount = double(uiCount);
+  m_dBlockI += dFirst * sSums.dI + dSlope * sSums.dNI;
+  m_dBlockQ += dFirst * sSums.dQ + dSlope * sSums.dNQ;
+  m_dBlockWeight += dFirst * dCount + dSlope * dCount * (dCount - 1.0) / 2.0;
+  m_ullBlockPos += uiCount;
+  if (m_ullBlockPos < uint64_t(kDcKnots) * m_uiKnotSamples)
+    return;
+  if (m_dBlockWeight > 0.0)
+  {
+    ++m_ullDcBlocks;
+    const double dW = 1.0 / std::min(double(m_ullDcBlocks), std::max(1.0, std::round(kDcTimeConstantS / kDcBlockS)));
+    // The first block replaces the running mean taken until then.
+    m_dDcI += dW * (m_dBlockI / m_dBlockWeight - m_dDcI);
+    m_dDcQ += dW * (m_dBlockQ / m_dBlockWeight - m_dDcQ);
+    m_bApplyDc = true;
+  }
+  Raw_Restart_Block();
 }
 
 void CSdrCorrection::Raw_Judge_Run()
@@ -541,6 +623,13 @@ void CSdrCorrection::Raw_Judge_Run()
     const double dRatio = std::sqrt(dII / dQQ);
     bCircular = std::fabs(m_sRun.dDIQ) <= kCircularCorrelation * std::sqrt(dII * dQQ) && dRatio <= dBound &&
                 dRatio >= 1.0 / dBound;
+  }
+  // A run far off the runs before it (a signal that changed within it, one
+  // part circular and one not) is left out as well.
+  if (bCircular && !m_bStepGain && m_ullGainRuns >= kGainOutlierRuns)
+  {
+    const double dSpread = std::sqrt(std::max(0.0, m_dRunRR - m_dRunR * m_dRunR));
+    bCircular = std::fabs(0.5 * std::log(dII / dQQ) - m_dRunR) <= kGainOutlier * dSpread + kGainSettled;
   }
   if (bCircular && m_ullSteps > 0)
   {
@@ -555,8 +644,17 @@ void CSdrCorrection::Raw_Judge_Run()
     const double dW = std::min(1.0, double(m_uiRunCount) / std::min(double(m_ullGainSeen), dWindow));
     m_dDiffI += dW * (dII / m_uiRunCount - m_dDiffI);
     m_dDiffQ += dW * (dQQ / m_uiRunCount - m_dDiffQ);
+    const double dR = 0.5 * std::log(dII / dQQ);
+    m_dRunR += dW * (dR - m_dRunR);
+    m_dRunRR += dW * (dR * dR - m_dRunRR);
+    ++m_ullGainRuns;
     if (m_dDiffI > 0.0 && m_dDiffQ > 0.0)
+    {
       m_dGain = std::clamp(std::sqrt(m_dDiffI / m_dDiffQ), 1.0 / dBound, dBound);
+      // Runs in the mean: those seen, at most a window's worth.
+      const double dRuns = std::min(double(m_ullGainRuns), std::max(1.0, dWindow / double(kGainRun)));
+      m_bApplyGain = Raw_Gain_Settled(std::log(m_dGain), m_dRunR, m_dRunRR, dRuns);
+    }
   }
   else if (!bCircular)
     ++m_uiHeld;
@@ -570,6 +668,9 @@ uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
   // have just read. In a sweep a piece also ends where the dwell's window
   // turns down or ends, so that its weights are one line over the piece.
   uint32_t uiPiece = std::min(kPiece, uiLeft);
+  // A single tuning's piece ends at the next knot of its DC block's window.
+  if (m_ullSteps == 0 && m_pdKnots)
+    uiPiece = std::min<uint32_t>(uiPiece, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
   const uint64_t ullHalf = m_uiDwellSamples / 2;
   if (m_ullSteps > 0 && m_uiDwellSamples > 0)
   {
@@ -659,7 +760,9 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
   m_ullSeen += uiCount;
   if (m_ullSteps > 0)
     Raw_Add_Dwell(uiCount, sSums);
-  if (!m_bStepDc)
+  else if (m_pdKnots)
+    Raw_Add_Block(uiCount, sSums);
+  if (!m_bStepDc && m_ullDcBlocks == 0)
   {
     const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
     const double dW = std::min(1.0, double(uiCount) / std::min(double(m_ullSeen), dWindow));
@@ -685,12 +788,13 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
     m_bChainStart = false;
   }
   SdrCorrectionKernel::StructSums sSums;
-  // Index-weighted sums only where a dwell's window needs them.
-  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
+  // Index-weighted sums only where a window needs them.
+  const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || (m_ullSteps == 0 && m_pdKnots);
   Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
   Raw_Take_Sums(sSums, uiCount, pfIq[2 * size_t(uiCount - 1)], pfIq[2 * size_t(uiCount - 1) + 1]);
 
-  const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
+  float fDcI, fDcQ, fGain;
+  Raw_Applied(fDcI, fDcQ, fGain);
   for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
     const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
@@ -730,13 +834,14 @@ void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCoun
     m_bChainStart = false;
   }
   SdrCorrectionKernel::StructSums sSums;
-  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
+  const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || (m_ullSteps == 0 && m_pdKnots);
   Sums(m_bScalar, psIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
   Raw_Take_Sums(sSums, uiCount, float(psIq[2 * size_t(uiCount - 1)]), float(psIq[2 * size_t(uiCount - 1) + 1]));
 
   // The piece again, from the cache, block by block: corrected, weighted and
   // written where the sink wants it, in runs that end where its room does.
-  const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
+  float fDcI, fDcQ, fGain;
+  Raw_Applied(fDcI, fDcQ, fGain);
   for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
     const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
