@@ -567,7 +567,8 @@ void CSdrCorrection::Raw_Restart()
 
 void CSdrCorrection::Raw_Restart_Block()
 {
-  m_dBlockI = m_dBlockQ = m_dBlockWeight = 0.0;
+  for (uint32_t i = 0; i < kDcOverlap; ++i)
+    m_adBlockI[i] = m_adBlockQ[i] = m_adBlockWeight[i] = 0.0;
   m_ullBlockPos = 0;
 }
 
@@ -589,28 +590,39 @@ void CSdrCorrection::Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const
 
 void CSdrCorrection::Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
 {
-  // The piece lies between two knots: its weights are a line, which the
-  // plain and the index-weighted sums take exactly.
-  const uint64_t ullKnot = m_ullBlockPos / m_uiKnotSamples;
-  const double dH = double(m_uiKnotSamples), dPos = double(m_ullBlockPos - ullKnot * m_uiKnotSamples);
-  const double dSlope = (m_pdKnots[ullKnot + 1] - m_pdKnots[ullKnot]) / dH;
-  const double dFirst = m_pdKnots[ullKnot] + dSlope * dPos, dCount = double(uiCount);
-  m_dBlockI += dFirst * sSums.dI + dSlope * sSums.dNI;
-  m_dBlockQ += dFirst * sSums.dQ + dSlope * sSums.dNQ;
-  m_dBlockWeight += dFirst * dCount + dSlope * dCount * (dCount - 1.0) / 2.0;
+  // Every open block, started a kDcOverlap-th of a block after the one
+  // before: the piece lies between two of its knots, where the weights are a
+  // line, which the plain and the index-weighted sums take exactly.
+  const uint64_t ullH = m_uiKnotSamples, ullHop = ullH * (kDcKnots / kDcOverlap);
+  const uint64_t ullHops = m_ullBlockPos / ullHop;
+  const double dCount = double(uiCount);
+  for (uint64_t m = 0; m < kDcOverlap && m <= ullHops; ++m)
+  {
+    const size_t nSlot = size_t((ullHops - m) % kDcOverlap);
+    const uint64_t ullInBlock = m_ullBlockPos - (ullHops - m) * ullHop;
+    const uint64_t ullKnot = ullInBlock / ullH;
+    const double dSlope = (m_pdKnots[ullKnot + 1] - m_pdKnots[ullKnot]) / double(ullH);
+    const double dFirst = m_pdKnots[ullKnot] + dSlope * double(ullInBlock - ullKnot * ullH);
+    m_adBlockI[nSlot] += dFirst * sSums.dI + dSlope * sSums.dNI;
+    m_adBlockQ[nSlot] += dFirst * sSums.dQ + dSlope * sSums.dNQ;
+    m_adBlockWeight[nSlot] += dFirst * dCount + dSlope * dCount * (dCount - 1.0) / 2.0;
+  }
   m_ullBlockPos += uiCount;
-  if (m_ullBlockPos < uint64_t(kDcKnots) * m_uiKnotSamples)
+  if (m_ullBlockPos % ullHop != 0 || m_ullBlockPos < ullHop * kDcOverlap)
     return;
-  if (m_dBlockWeight > 0.0)
+  // The oldest block is full: into the DC, and its slot starts the next.
+  const size_t nSlot = size_t((m_ullBlockPos / ullHop) % kDcOverlap);
+  if (m_adBlockWeight[nSlot] > 0.0)
   {
     ++m_ullDcBlocks;
-    const double dW = 1.0 / std::min(double(m_ullDcBlocks), std::max(1.0, std::round(kDcTimeConstantS / kDcBlockS)));
+    const double dHopS = kDcBlockS / kDcOverlap;
+    const double dW = 1.0 / std::min(double(m_ullDcBlocks), std::max(1.0, std::round(kDcTimeConstantS / dHopS)));
     // The first block replaces the running mean taken until then.
-    m_dDcI += dW * (m_dBlockI / m_dBlockWeight - m_dDcI);
-    m_dDcQ += dW * (m_dBlockQ / m_dBlockWeight - m_dDcQ);
+    m_dDcI += dW * (m_adBlockI[nSlot] / m_adBlockWeight[nSlot] - m_dDcI);
+    m_dDcQ += dW * (m_adBlockQ[nSlot] / m_adBlockWeight[nSlot] - m_dDcQ);
     m_bApplyDc = true;
   }
-  Raw_Restart_Block();
+  m_adBlockI[nSlot] = m_adBlockQ[nSlot] = m_adBlockWeight[nSlot] = 0.0;
 }
 
 void CSdrCorrection::Raw_Judge_Run()
@@ -668,9 +680,6 @@ uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
   // have just read. In a sweep a piece also ends where the dwell's window
   // turns down or ends, so that its weights are one line over the piece.
   uint32_t uiPiece = std::min(kPiece, uiLeft);
-  // A single tuning's piece ends at the next knot of its DC block's window.
-  if (m_ullSteps == 0 && m_pdKnots)
-    uiPiece = std::min<uint32_t>(uiPiece, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
   const uint64_t ullHalf = m_uiDwellSamples / 2;
   if (m_ullSteps > 0 && m_uiDwellSamples > 0)
   {
@@ -778,6 +787,25 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
     Raw_Judge_Run();
 }
 
+template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t uiCount)
+{
+  // Index-weighted sums only where a window needs them; a single tuning's
+  // taken knot by knot of its DC blocks' window, where its weights are a line.
+  const bool bBlocks = m_ullSteps == 0 && m_pdKnots;
+  const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || bBlocks;
+  for (uint32_t uiDone = 0; uiDone < uiCount;)
+  {
+    uint32_t uiPart = uiCount - uiDone;
+    if (bBlocks)
+      uiPart = std::min<uint32_t>(uiPart, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
+    const T *pPart = pIq + 2 * size_t(uiDone);
+    SdrCorrectionKernel::StructSums sSums;
+    Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);
+    Raw_Take_Sums(sSums, uiPart, float(pPart[2 * size_t(uiPart - 1)]), float(pPart[2 * size_t(uiPart - 1) + 1]));
+    uiDone += uiPart;
+  }
+}
+
 void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
 {
   // The first sample of a stream has no difference of its own.
@@ -787,11 +815,7 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
     m_fPrevQ = pfIq[1];
     m_bChainStart = false;
   }
-  SdrCorrectionKernel::StructSums sSums;
-  // Index-weighted sums only where a window needs them.
-  const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || (m_ullSteps == 0 && m_pdKnots);
-  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
-  Raw_Take_Sums(sSums, uiCount, pfIq[2 * size_t(uiCount - 1)], pfIq[2 * size_t(uiCount - 1) + 1]);
+  Raw_Estimate(pfIq, uiCount);
 
   float fDcI, fDcQ, fGain;
   Raw_Applied(fDcI, fDcQ, fGain);
@@ -833,10 +857,7 @@ void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCoun
     m_fPrevQ = float(psIq[1]);
     m_bChainStart = false;
   }
-  SdrCorrectionKernel::StructSums sSums;
-  const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || (m_ullSteps == 0 && m_pdKnots);
-  Sums(m_bScalar, psIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
-  Raw_Take_Sums(sSums, uiCount, float(psIq[2 * size_t(uiCount - 1)]), float(psIq[2 * size_t(uiCount - 1) + 1]));
+  Raw_Estimate(psIq, uiCount);
 
   // The piece again, from the cache, block by block: corrected, weighted and
   // written where the sink wants it, in runs that end where its room does.

@@ -14,13 +14,17 @@
 // running mean, then an exponential one of kTimeConstantS. DC is the mean of
 // I and of Q; in a single tuning it is taken from blocks of kDcBlockS, each
 // weighted with a seven-term Blackman-Harris window (linear between
-// kDcKnots knots, which the samples' sums weight exactly), then an
-// exponential mean of kDcTimeConstantS over the blocks. A plain or
-// exponential mean keeps some 1 / (2 pi f T) of a carrier f off the tuned
-// frequency: a strong one far off stood as a spur there, over the floor
-// where its own skirt is none (on a bin of the Hamming window). The window
-// leaves of a carrier beyond some 20 Hz less than -125 dB; the long mean
-// leaves a carrier 1 Hz off less than 4 % (it is measured within 0.3 dB).
+// kDcKnots knots, which the samples' sums weight exactly), a new one every
+// kDcOverlap-th of a block (a carrier that turns by a whole number of turns
+// from one block to the next would pass in full, and within the window's
+// main lobe of 7 / kDcBlockS the block holds it), then an exponential mean of
+// kDcTimeConstantS over the blocks. A plain or exponential mean keeps some
+// 1 / (2 pi f T) of a carrier f off the tuned frequency: a strong one far off
+// stood as a spur there, over the floor where its own skirt is none (on a
+// bin of the Hamming window). The window leaves of a carrier beyond some
+// 20 Hz less than -125 dB; the long mean leaves of one 1 Hz off some 2 %
+// once it has run for its time constant (before, the mean of the blocks so
+// far, some 1 / (pi f t) after t seconds).
 //
 // No estimate is applied before it has settled, and the samples go in as
 // they are until then (the spectrum shows the receiver's own DC and image,
@@ -37,8 +41,8 @@
 // receiver's DC offset at one tuning stays from sweep to sweep, such a
 // carrier does not (it turns on between two visits of its step). So each step
 // keeps its DC across sweeps, from the means of its last kSweepDcDwells
-// dwells, which a dwell's own samples do not move; only a step's first dwell
-// is corrected with its own running mean, as a single tuning is. The dwell
+// dwells, which a dwell's own samples do not move; a step's first dwell is
+// corrected with no DC (its running mean is kept as the estimate). The dwell
 // means are weighted with a Dolph-Chebyshev window over their count n: a
 // carrier that turns by t turns between visits (t taken to the nearest whole
 // turn) is left in the DC by at most kDcSidelobe of its dwell mean once t is
@@ -163,8 +167,9 @@ class CSdrCorrection
 {
 public:
   static constexpr double kTimeConstantS = 1.0;
-  static constexpr double kDcTimeConstantS = 4.0;     // a single tuning's DC, over its blocks
+  static constexpr double kDcTimeConstantS = 8.0;     // a single tuning's DC, over its blocks
   static constexpr double kDcBlockS = 0.4;            // a block of a single tuning's DC
+  static constexpr uint32_t kDcOverlap = 8;           // blocks open at a time, each this part later
   static constexpr uint32_t kDcKnots = 2048;          // the block's window, linear between these
   static constexpr double kGainSignificance = 4.0;    // standard errors of the gain
   static constexpr double kGainSettled = 1e-3;        // its error, at most: an image under -66 dBc
@@ -260,6 +265,8 @@ private:
   void Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
   // Samples of the next piece, at most uiLeft.
   uint32_t Raw_Piece_Length(uint32_t uiLeft) const;
+  // Takes uiCount samples into the estimates.
+  template <typename T> void Raw_Estimate(const T *pIq, uint32_t uiCount);
   // Estimates from uiCount samples, then corrects them.
   void Raw_Correct_Piece(float *pfIq, uint32_t uiCount);
   void Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink);
@@ -307,7 +314,7 @@ private:
   // samples between knots, the block's windowed sums and its position.
   std::unique_ptr<double[]> m_pdKnots;
   uint32_t m_uiKnotSamples = 1;
-  double m_dBlockI = 0.0, m_dBlockQ = 0.0, m_dBlockWeight = 0.0;
+  double m_adBlockI[kDcOverlap] = {}, m_adBlockQ[kDcOverlap] = {}, m_adBlockWeight[kDcOverlap] = {};
   uint64_t m_ullBlockPos = 0;
   uint64_t m_ullDcBlocks = 0;
   // Sweeps: every step's DC, the step of the dwell and the dwell's sums.

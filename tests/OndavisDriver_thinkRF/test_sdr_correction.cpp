@@ -1105,6 +1105,44 @@ TEST(SdrCorrection, StrongCarrierAnywhereLeavesNoDcAtTheTunedFrequency)
       }
 }
 
+// A carrier a few hertz off a single tuning's frequency, through the
+// correction alone: what the DC takes of it stays under 5 % of its amplitude
+// (its level within 0.45 dB) once the DC's mean has run its time, also where
+// the carrier turns by a whole number of turns from one of the DC's windowed
+// blocks to the next (2.5 Hz for blocks of 0.4 s, which a mean over whole
+// blocks would take in full) and inside the window's main lobe.
+TEST(SdrCorrection, SingleTuningDcLeavesCarriersAFewHertzOff)
+{
+  constexpr double kRate = 244140.625, kAmplitude = 8000.0;
+  for (double dHz : {1.0, -2.5, 5.0, 7.5, 12.0})
+  {
+    SCOPED_TRACE(dHz);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(0, uint64_t(kRate));
+    std::mt19937 clRandom(8);
+    std::normal_distribution<double> clNoise(0.0, 30.0);
+    constexpr uint32_t kChunk = 6103; // 25 ms
+    std::vector<float> clIq(2 * size_t(kChunk)), clIn(2 * size_t(kChunk));
+    const uint64_t ullFrom = uint64_t(12.0 * kRate), ullTotal = uint64_t(16.0 * kRate);
+    double dWorst = 0.0;
+    for (uint64_t ullSample = 0; ullSample < ullTotal; ullSample += kChunk)
+    {
+      for (uint32_t i = 0; i < kChunk; ++i)
+      {
+        const double dPhase = 2.0 * M_PI * std::fmod(dHz * double(ullSample + i) / kRate, 1.0);
+        clIn[2 * i] = float(kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+        clIn[2 * i + 1] = float(kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+      }
+      clIq = clIn;
+      clCorrection.Correct(clIq.data(), kChunk);
+      if (ullSample >= ullFrom)
+        for (uint32_t i = 0; i < kChunk; ++i)
+          dWorst = std::max(dWorst, std::fabs(double(clIn[2 * i]) - double(clIq[2 * i])));
+    }
+    EXPECT_LT(dWorst, 0.05 * kAmplitude);
+  }
+}
+
 // A receiver whose I and Q are balanced, a carrier from full scale down at
 // 940 Hz to 50 kHz off the tuned frequency, through the correction alone: the
 // carrier's mirror about the tuned frequency stays under -60 dBc in every
@@ -1283,13 +1321,13 @@ TEST(SdrCorrection, StrongCarrierAddsNothingAtTheTunedFrequency)
         if (dOffsetBins == -2.0)
         {
           const StructCarrierRun stProbe = CarrierRun(stTuning.dRate, stTuning.ullSteps, 0.0, 0.0, 1);
-          ASSERT_FALSE(HasFailure());
+          ASSERT_EQ(stProbe.clSpectra.size(), 1u);
           const double dHalf =
               stTuning.ullSteps == 1 ? stProbe.sPlan.usPoints / 2.0 : double(stProbe.sPlan.uiStepBins) / 2.0;
           dBins = std::floor(dHalf) - 4.487;
         }
         const StructCarrierRun stRun = CarrierRun(stTuning.dRate, stTuning.ullSteps, dBins, dAmplitude, kResults);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(stRun.clSpectra.size(), kResults);
         const double dToneHz = stRun.dZeroHz + dBins * stRun.dBinHz;
         const bool bMirror = 2.0 * dBins * stRun.dBinHz < 0.25 * stRun.sPlan.ullGridWidth;
         const long lTuned = stRun.Bin(stRun.dZeroHz);
