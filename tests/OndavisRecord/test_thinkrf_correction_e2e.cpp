@@ -557,7 +557,7 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierUpToFullScaleAddsNothingAtTheTune
     const double dBinHz = stTuning.dRateHz / 2048.0;
     // Where this kind of plan tunes the receiver, from the plan's centre.
     m_pSim->SetTone(1100000000.0, -10.3f); // outside every band
-    llCentreHz += 1000000;
+    llCentreHz += 10000000;
     const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
     const size_t nProbe = m_pClient->m_clRecords.size();
     ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
@@ -581,7 +581,7 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierUpToFullScaleAddsNothingAtTheTune
         const bool bMirror = dBins < dEdgeBins;
         SCOPED_TRACE(testing::Message() << fCarrierDbm << " dBm, " << dBins << " bins off");
         // A plan of its own: the correction starts from nothing.
-        llCentreHz += 1000000;
+        llCentreHz += 10000000;
         const double dTunedHz = double(llCentreHz) + dTunedFromCentre;
         const double dCarrierHz = dTunedHz + dSide * dBins * dBinHz;
         m_pSim->SetTone(dCarrierHz, fCarrierDbm);
@@ -669,7 +669,7 @@ TEST_F(RecorderThinkRfCorrection, BalancedReceiverShowsNoImageFromTheFirstResult
     ASSERT_GE(iCode, 0);
     const double dBinHz = stTuning.dRateHz / 2048.0;
     m_pSim->SetTone(1100000000.0, -10.3f);
-    llCentreHz += 1000000;
+    llCentreHz += 10000000;
     const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
     const size_t nProbe = m_pClient->m_clRecords.size();
     ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
@@ -685,7 +685,7 @@ TEST_F(RecorderThinkRfCorrection, BalancedReceiverShowsNoImageFromTheFirstResult
     for (float fCarrierDbm : {-10.3f, -30.0f})
     {
       SCOPED_TRACE(testing::Message() << fCarrierDbm << " dBm");
-      llCentreHz += 1000000;
+      llCentreHz += 10000000;
       const double dTunedHz = double(llCentreHz) + dTunedFromCentre;
       // On a bin: its skirt leaves the mirror's bins and those as far above
       // it (the floor the mirror is measured against) alone.
