@@ -254,6 +254,25 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
   if (!m_pdDwellMeans || !m_pdDcWeights || !m_pucWeightsReady)
     m_pSteps.reset();
   m_ullSteps = m_pSteps ? ullSteps : 0;
+  // A single tuning's DC blocks: the window's values at the knots.
+  if (!m_pdKnots)
+  {
+    m_pdKnots.reset(new (std::nothrow) double[kDcKnots + 1]);
+    if (m_pdKnots)
+      for (uint32_t i = 0; i <= kDcKnots; ++i)
+      {
+        // Seven-term Blackman-Harris, periodic over the block: sidelobes
+        // under -180 dB, zero on every whole bin of the block beyond the 7th.
+        static constexpr double kA[7] = {0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
+                                         0.01081174209837, 0.00077658482522, 0.00001388721735};
+        double dW = 0.0;
+        for (int k = 0; k < 7; ++k)
+          dW += (k & 1 ? -kA[k] : kA[k]) * std::cos(2.0 * kPi * double(k) * double(i) / double(kDcKnots));
+        m_pdKnots[i] = dW;
+      }
+  }
+  m_uiKnotSamples =
+      uint32_t(std::clamp<double>(std::round(kDcBlockS * double(ullSampleRate) / kDcKnots), 1.0, double(kPiece)));
   if (!m_pfTurn)
     m_pfTurn.reset(new (std::nothrow) float[2 * size_t(kTurnBlock)]);
   // exp(j pi n / N): moves the spectrum up by half a bin.
@@ -299,10 +318,12 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   Raw_End_Dwell();
   if (m_ullSteps == 0)
   {
-    // The same tuning again: only the phase and the differences start anew.
+    // The same tuning again: only the phase, the differences and the DC's
+    // block start anew (a block's window over a break would leave carriers).
     m_dPhaseC = 1.0;
     m_dPhaseS = 0.0;
     m_bChainStart = true;
+    Raw_Restart_Block();
     return;
   }
   Raw_Restart();
@@ -313,8 +334,13 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   {
     const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
     m_dGain = std::clamp(std::sqrt(pStep->dDiffI / pStep->dDiffQ), 1.0 / dBound, dBound);
+    m_bApplyGain = Raw_Gain_Settled(std::log(m_dGain), pStep->dR, pStep->dRR,
+                                    double(std::min<uint64_t>(pStep->ullGainDwells, kSweepGainDwells)));
   }
+  // A step's first dwell is corrected with no DC: its own samples cannot
+  // tell a carrier from it.
   m_bStepDc = pStep && pStep->ullDwells > 0;
+  m_bApplyDc = m_bStepDc;
   if (m_bStepDc)
     Raw_Step_Dc(ullStep, m_dGain, m_dDcI, m_dDcQ);
 }
@@ -332,12 +358,15 @@ void CSdrCorrection::Raw_End_Dwell()
       pdMean[1] = m_dDwellQ / m_dDwellWeight;
       ++sStep.ullDwells;
     }
-    if (m_ullDwellGainCount > 0)
+    if (m_ullDwellGainCount > 0 && m_dDwellDII > 0.0 && m_dDwellDQQ > 0.0)
     {
       ++sStep.ullGainDwells;
       const double dW = 1.0 / double(std::min<uint64_t>(sStep.ullGainDwells, kSweepGainDwells));
       sStep.dDiffI += dW * (m_dDwellDII / double(m_ullDwellGainCount) - sStep.dDiffI);
       sStep.dDiffQ += dW * (m_dDwellDQQ / double(m_ullDwellGainCount) - sStep.dDiffQ);
+      const double dR = 0.5 * std::log(m_dDwellDII / m_dDwellDQQ);
+      sStep.dR += dW * (dR - sStep.dR);
+      sStep.dRR += dW * (dR * dR - sStep.dRR);
     }
   }
   m_dDwellI = m_dDwellQ = m_dDwellWeight = 0.0;
@@ -529,6 +558,71 @@ void CSdrCorrection::Raw_Restart()
   m_uiRunCount = 0;
   m_uiHeld = 0;
   m_dGain = 1.0;
+  m_bApplyDc = m_bApplyGain = false;
+  m_dRunR = m_dRunRR = 0.0;
+  m_ullGainRuns = 0;
+  m_ullDcBlocks = 0;
+  Raw_Restart_Block();
+}
+
+void CSdrCorrection::Raw_Restart_Block()
+{
+  for (uint32_t i = 0; i < kDcOverlap; ++i)
+    m_adBlockI[i] = m_adBlockQ[i] = m_adBlockWeight[i] = 0.0;
+  m_ullBlockPos = 0;
+}
+
+bool CSdrCorrection::Raw_Gain_Settled(double dLogGain, double dR, double dRR, double dParts)
+{
+  // The spread of a few parts says little of their error.
+  if (!(dParts >= double(kGainParts)))
+    return false;
+  const double dError = std::sqrt(std::max(0.0, dRR - dR * dR) / (dParts - 1.0));
+  return kGainSignificance * dError <= kGainSettled || std::fabs(dLogGain) > kGainSignificance * dError;
+}
+
+void CSdrCorrection::Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const
+{
+  fDcI = m_bApplyDc ? float(m_dDcI) : 0.0f;
+  fDcQ = m_bApplyDc ? float(m_dDcQ) : 0.0f;
+  fGain = m_bApplyGain ? float(m_dGain) : 1.0f;
+}
+
+void CSdrCorrection::Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
+{
+  // Every open block, started a kDcOverlap-th of a block after the one
+  // before: the piece lies between two of its knots, where the weights are a
+  // line, which the plain and the index-weighted sums take exactly.
+  const uint64_t ullH = m_uiKnotSamples, ullHop = ullH * (kDcKnots / kDcOverlap);
+  const uint64_t ullHops = m_ullBlockPos / ullHop;
+  const double dCount = double(uiCount);
+  for (uint64_t m = 0; m < kDcOverlap && m <= ullHops; ++m)
+  {
+    const size_t nSlot = size_t((ullHops - m) % kDcOverlap);
+    const uint64_t ullInBlock = m_ullBlockPos - (ullHops - m) * ullHop;
+    const uint64_t ullKnot = ullInBlock / ullH;
+    const double dSlope = (m_pdKnots[ullKnot + 1] - m_pdKnots[ullKnot]) / double(ullH);
+    const double dFirst = m_pdKnots[ullKnot] + dSlope * double(ullInBlock - ullKnot * ullH);
+    m_adBlockI[nSlot] += dFirst * sSums.dI + dSlope * sSums.dNI;
+    m_adBlockQ[nSlot] += dFirst * sSums.dQ + dSlope * sSums.dNQ;
+    m_adBlockWeight[nSlot] += dFirst * dCount + dSlope * dCount * (dCount - 1.0) / 2.0;
+  }
+  m_ullBlockPos += uiCount;
+  if (m_ullBlockPos % ullHop != 0 || m_ullBlockPos < ullHop * kDcOverlap)
+    return;
+  // The oldest block is full: into the DC, and its slot starts the next.
+  const size_t nSlot = size_t((m_ullBlockPos / ullHop) % kDcOverlap);
+  if (m_adBlockWeight[nSlot] > 0.0)
+  {
+    ++m_ullDcBlocks;
+    const double dHopS = kDcBlockS / kDcOverlap;
+    const double dW = 1.0 / std::min(double(m_ullDcBlocks), std::max(1.0, std::round(kDcTimeConstantS / dHopS)));
+    // The first block replaces the running mean taken until then.
+    m_dDcI += dW * (m_adBlockI[nSlot] / m_adBlockWeight[nSlot] - m_dDcI);
+    m_dDcQ += dW * (m_adBlockQ[nSlot] / m_adBlockWeight[nSlot] - m_dDcQ);
+    m_bApplyDc = true;
+  }
+  m_adBlockI[nSlot] = m_adBlockQ[nSlot] = m_adBlockWeight[nSlot] = 0.0;
 }
 
 void CSdrCorrection::Raw_Judge_Run()
@@ -541,6 +635,13 @@ void CSdrCorrection::Raw_Judge_Run()
     const double dRatio = std::sqrt(dII / dQQ);
     bCircular = std::fabs(m_sRun.dDIQ) <= kCircularCorrelation * std::sqrt(dII * dQQ) && dRatio <= dBound &&
                 dRatio >= 1.0 / dBound;
+  }
+  // A run far off the runs before it (a signal that changed within it, one
+  // part circular and one not) is left out as well.
+  if (bCircular && !m_bStepGain && m_ullGainRuns >= kGainOutlierRuns)
+  {
+    const double dSpread = std::sqrt(std::max(0.0, m_dRunRR - m_dRunR * m_dRunR));
+    bCircular = std::fabs(0.5 * std::log(dII / dQQ) - m_dRunR) <= kGainOutlier * dSpread + kGainSettled;
   }
   if (bCircular && m_ullSteps > 0)
   {
@@ -555,8 +656,17 @@ void CSdrCorrection::Raw_Judge_Run()
     const double dW = std::min(1.0, double(m_uiRunCount) / std::min(double(m_ullGainSeen), dWindow));
     m_dDiffI += dW * (dII / m_uiRunCount - m_dDiffI);
     m_dDiffQ += dW * (dQQ / m_uiRunCount - m_dDiffQ);
+    const double dR = 0.5 * std::log(dII / dQQ);
+    m_dRunR += dW * (dR - m_dRunR);
+    m_dRunRR += dW * (dR * dR - m_dRunRR);
+    ++m_ullGainRuns;
     if (m_dDiffI > 0.0 && m_dDiffQ > 0.0)
+    {
       m_dGain = std::clamp(std::sqrt(m_dDiffI / m_dDiffQ), 1.0 / dBound, dBound);
+      // Runs in the mean: those seen, at most a window's worth.
+      const double dRuns = std::min(double(m_ullGainRuns), std::max(1.0, dWindow / double(kGainRun)));
+      m_bApplyGain = Raw_Gain_Settled(std::log(m_dGain), m_dRunR, m_dRunRR, dRuns);
+    }
   }
   else if (!bCircular)
     ++m_uiHeld;
@@ -659,7 +769,9 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
   m_ullSeen += uiCount;
   if (m_ullSteps > 0)
     Raw_Add_Dwell(uiCount, sSums);
-  if (!m_bStepDc)
+  else if (m_pdKnots)
+    Raw_Add_Block(uiCount, sSums);
+  if (!m_bStepDc && m_ullDcBlocks == 0)
   {
     const double dWindow = std::max(1.0, kTimeConstantS * double(m_ullSampleRate));
     const double dW = std::min(1.0, double(uiCount) / std::min(double(m_ullSeen), dWindow));
@@ -675,6 +787,25 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
     Raw_Judge_Run();
 }
 
+template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t uiCount)
+{
+  // Index-weighted sums only where a window needs them; a single tuning's
+  // taken knot by knot of its DC blocks' window, where its weights are a line.
+  const bool bBlocks = m_ullSteps == 0 && m_pdKnots;
+  const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || bBlocks;
+  for (uint32_t uiDone = 0; uiDone < uiCount;)
+  {
+    uint32_t uiPart = uiCount - uiDone;
+    if (bBlocks)
+      uiPart = std::min<uint32_t>(uiPart, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
+    const T *pPart = pIq + 2 * size_t(uiDone);
+    SdrCorrectionKernel::StructSums sSums;
+    Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);
+    Raw_Take_Sums(sSums, uiPart, float(pPart[2 * size_t(uiPart - 1)]), float(pPart[2 * size_t(uiPart - 1) + 1]));
+    uiDone += uiPart;
+  }
+}
+
 void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
 {
   // The first sample of a stream has no difference of its own.
@@ -684,13 +815,10 @@ void CSdrCorrection::Raw_Correct_Piece(float *pfIq, uint32_t uiCount)
     m_fPrevQ = pfIq[1];
     m_bChainStart = false;
   }
-  SdrCorrectionKernel::StructSums sSums;
-  // Index-weighted sums only where a dwell's window needs them.
-  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
-  Sums(m_bScalar, pfIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
-  Raw_Take_Sums(sSums, uiCount, pfIq[2 * size_t(uiCount - 1)], pfIq[2 * size_t(uiCount - 1) + 1]);
+  Raw_Estimate(pfIq, uiCount);
 
-  const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
+  float fDcI, fDcQ, fGain;
+  Raw_Applied(fDcI, fDcQ, fGain);
   for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
     const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);
@@ -729,14 +857,12 @@ void CSdrCorrection::Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCoun
     m_fPrevQ = float(psIq[1]);
     m_bChainStart = false;
   }
-  SdrCorrectionKernel::StructSums sSums;
-  const bool bWindowed = m_ullSteps > 0 && m_uiDwellSamples > 0;
-  Sums(m_bScalar, psIq, uiCount, m_fPrevI, m_fPrevQ, sSums, bWindowed);
-  Raw_Take_Sums(sSums, uiCount, float(psIq[2 * size_t(uiCount - 1)]), float(psIq[2 * size_t(uiCount - 1) + 1]));
+  Raw_Estimate(psIq, uiCount);
 
   // The piece again, from the cache, block by block: corrected, weighted and
   // written where the sink wants it, in runs that end where its room does.
-  const float fDcI = float(m_dDcI), fDcQ = float(m_dDcQ), fGain = float(m_dGain);
+  float fDcI, fDcQ, fGain;
+  Raw_Applied(fDcI, fDcQ, fGain);
   for (uint32_t uiFirst = 0; uiFirst < uiCount; uiFirst += kTurnBlock)
   {
     const uint32_t uiBlock = std::min(kTurnBlock, uiCount - uiFirst);

@@ -9,10 +9,31 @@
 // (that half bin as closely as its tuning grid allows), which puts every bin
 // back on the grid. A carrier at the job's centre is measured like any other.
 //
-// Both estimates run over the whole stream since the last retune (a running
-// mean, then an exponential one of kTimeConstantS): the spread of the noise
-// from chunk to chunk does not reach them, so a clean input gets no image.
-// DC is the mean of I and of Q.
+// Both estimates run over the whole stream since the last retune: the
+// spread of the noise from chunk to chunk does not reach them. The gain is a
+// running mean, then an exponential one of kTimeConstantS. DC is the mean of
+// I and of Q; in a single tuning it is taken from blocks of kDcBlockS, each
+// weighted with a seven-term Blackman-Harris window (linear between
+// kDcKnots knots, which the samples' sums weight exactly), a new one every
+// kDcOverlap-th of a block (a carrier that turns by a whole number of turns
+// from one block to the next would pass in full, and within the window's
+// main lobe of 7 / kDcBlockS the block holds it), then an exponential mean of
+// kDcTimeConstantS over the blocks. A plain or exponential mean keeps some
+// 1 / (2 pi f T) of a carrier f off the tuned frequency: a strong one far off
+// stood as a spur there, over the floor where its own skirt is none (on a
+// bin of the Hamming window). The window leaves of a carrier beyond some
+// 20 Hz less than -125 dB; the long mean leaves of one 1 Hz off some 2 %
+// once it has run for its time constant (before, the mean of the blocks so
+// far, some 1 / (pi f t) after t seconds).
+//
+// No estimate is applied before it has settled, and the samples go in as
+// they are until then (the spectrum shows the receiver's own DC and image,
+// not one the correction made): the DC of a single tuning once its first
+// block is in, a swept step's from its second visit on (its DC from its
+// earlier visits); the gain once its standard error (from the spread of its
+// runs, or of a step's dwells) leaves an image below -66 dBc, or earlier
+// where the imbalance stands kGainSignificance standard errors clear of none
+// (correcting it then takes away more of the image than the error adds).
 //
 // In a sweep of several steps one dwell is too short to tell a carrier a few
 // hertz off the tuned frequency from DC: it turns by a fraction of a turn
@@ -20,8 +41,8 @@
 // receiver's DC offset at one tuning stays from sweep to sweep, such a
 // carrier does not (it turns on between two visits of its step). So each step
 // keeps its DC across sweeps, from the means of its last kSweepDcDwells
-// dwells, which a dwell's own samples do not move; only a step's first dwell
-// is corrected with its own running mean, as a single tuning is. The dwell
+// dwells, which a dwell's own samples do not move; a step's first dwell is
+// corrected with no DC (its running mean is kept as the estimate). The dwell
 // means are weighted with a Dolph-Chebyshev window over their count n: a
 // carrier that turns by t turns between visits (t taken to the nearest whole
 // turn) is left in the DC by at most kDcSidelobe of its dwell mean once t is
@@ -65,7 +86,8 @@
 // least kGainRun samples whose differences are plainly not circular (I and Q
 // correlated, or a ratio beyond the bound) leave the gain as it was, and the
 // gain never goes beyond kGainBoundDb either way: a receiver's imbalance is a
-// fraction of a dB.
+// fraction of a dB. Nor does a run whose ratio lies kGainOutlier spreads off
+// those of the runs before it (a signal that changed within the run).
 #pragma once
 
 #include <cstdint>
@@ -86,7 +108,7 @@ struct StructSums
 // Plain references and the AVX2 + FMA and AVX-512 versions (x86 only),
 // chosen at run time. The samples are floats, or the packet ring's 16-bit
 // integers, which give the same sums as their float values.
-// bIndexed false: dNI and dNQ are left alone (a single tuning needs none).
+// bIndexed false: dNI and dNQ are left alone.
 void SumsScalar(const float *pfIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
                 bool bIndexed = true);
 void SumsScalar(const int16_t *psIq, uint32_t uiCount, float fPrevI, float fPrevQ, StructSums &sSums,
@@ -145,6 +167,15 @@ class CSdrCorrection
 {
 public:
   static constexpr double kTimeConstantS = 1.0;
+  static constexpr double kDcTimeConstantS = 8.0;     // a single tuning's DC, over its blocks
+  static constexpr double kDcBlockS = 0.4;            // a block of a single tuning's DC
+  static constexpr uint32_t kDcOverlap = 8;           // blocks open at a time, each this part later
+  static constexpr uint32_t kDcKnots = 2048;          // the block's window, linear between these
+  static constexpr double kGainSignificance = 4.0;    // standard errors of the gain
+  static constexpr double kGainSettled = 1e-3;        // its error, at most: an image under -66 dBc
+  static constexpr uint32_t kGainParts = 8;           // runs or dwells before the gain is judged
+  static constexpr uint32_t kGainOutlierRuns = 16;    // runs before one is judged against them
+  static constexpr double kGainOutlier = 6.0;         // their spreads off their mean: left out
   static constexpr uint32_t kGainRun = 4096;          // samples judged together
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
@@ -188,8 +219,12 @@ public:
   // Forces the plain kernels (tests and benchmarks compare them).
   void Use_Scalar(bool bScalar) { m_bScalar = bScalar; }
 
+  // The DC estimate (the receiver's I and Q), also while it is held back.
   double Dc_I() const { return m_dDcI; }
   double Dc_Q() const { return m_dDcQ; }
+  // True when the samples are corrected with the DC estimate; with the gain.
+  bool Dc_Applied() const { return m_bApplyDc; }
+  bool Gain_Applied() const { return m_bApplyGain; }
   // Dwells taken into the DC of sweep step ullStep so far.
   uint64_t Step_Dwells(uint64_t ullStep) const { return ullStep < m_ullSteps ? m_pSteps[ullStep].ullDwells : 0; }
   // Dwells taken into the gain of sweep step ullStep so far.
@@ -197,6 +232,7 @@ public:
   {
     return ullStep < m_ullSteps ? m_pSteps[ullStep].ullGainDwells : 0;
   }
+  // The gain estimate (of Q over I), also while it is held back.
   double Gain() const { return m_dGain; }
   // Runs of samples left out of the gain as not circular since the reset.
   uint32_t Held_Runs() const { return m_uiHeld; }
@@ -204,9 +240,10 @@ public:
 private:
   struct StructStepDc
   {
-    uint64_t ullDwells = 0; // dwell means taken; the last kSweepDcDwells are kept
+    uint64_t ullDwells = 0;            // dwell means taken; the last kSweepDcDwells are kept
     double dDiffI = 0.0, dDiffQ = 0.0; // mean squares of the differences
     uint64_t ullGainDwells = 0;
+    double dR = 0.0, dRR = 0.0; // mean of the dwells' log gains, of their squares
   };
 
   // Takes the gathered run into the gain, unless it is plainly not circular.
@@ -228,6 +265,8 @@ private:
   void Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
   // Samples of the next piece, at most uiLeft.
   uint32_t Raw_Piece_Length(uint32_t uiLeft) const;
+  // Takes uiCount samples into the estimates.
+  template <typename T> void Raw_Estimate(const T *pIq, uint32_t uiCount);
   // Estimates from uiCount samples, then corrects them.
   void Raw_Correct_Piece(float *pfIq, uint32_t uiCount);
   void Raw_Correct_Piece_Into(const int16_t *psIq, uint32_t uiCount, ISdrSampleSink &clSink);
@@ -238,6 +277,16 @@ private:
   void Raw_Turn_Block(uint32_t uiBlock, float &fC, float &fS);
   // Gain, phase and the stream's running DC start again.
   void Raw_Restart();
+  // A single tuning's block windowed sums start again (the stream broke).
+  void Raw_Restart_Block();
+  // Adds a piece's sums to the block at its position; takes a full block
+  // into the DC.
+  void Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
+  // Whether the gain estimate is applied: dLogGain its log, dR, dRR the
+  // mean of its parts' log gains and of their squares over dParts.
+  static bool Raw_Gain_Settled(double dLogGain, double dR, double dRR, double dParts);
+  // The DC and gain the samples are corrected with.
+  void Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const;
 
   // The turn's phasors over one block of kTurnBlock samples, interleaved
   // (exp(j 2 pi turn n)), which the kernels multiply by the phase the block
@@ -258,6 +307,16 @@ private:
   uint32_t m_uiHeld = 0;                  // runs left out as not circular
   double m_dGain = 1.0;
   bool m_bScalar = false;
+  bool m_bApplyDc = false, m_bApplyGain = false;
+  double m_dRunR = 0.0, m_dRunRR = 0.0; // mean of the runs' log gains, of their squares
+  uint64_t m_ullGainRuns = 0;
+  // A single tuning's DC blocks: the knots' window values (kDcKnots + 1),
+  // samples between knots, the block's windowed sums and its position.
+  std::unique_ptr<double[]> m_pdKnots;
+  uint32_t m_uiKnotSamples = 1;
+  double m_adBlockI[kDcOverlap] = {}, m_adBlockQ[kDcOverlap] = {}, m_adBlockWeight[kDcOverlap] = {};
+  uint64_t m_ullBlockPos = 0;
+  uint64_t m_ullDcBlocks = 0;
   // Sweeps: every step's DC, the step of the dwell and the dwell's sums.
   std::unique_ptr<StructStepDc[]> m_pSteps; // none for a single step
   // Every step's last dwell means, kSweepDcDwells (I, Q) pairs a step, the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -186,14 +187,12 @@ TEST(SdrCorrection, RingKernelsMatchThePlainOnes)
       }
       // A block's start phase: none, and one that turns every phasor.
       for (const auto &[fC, fS] : {std::pair<float, float>(1.0f, 0.0f), std::pair<float, float>(0.6f, -0.8f)})
-        for (const float *pfWindow :
-             {static_cast<const float *>(nullptr), static_cast<const float *>(clWindow.data())})
+        for (const float *pfWindow : {static_cast<const float *>(nullptr), static_cast<const float *>(clWindow.data())})
         {
           SCOPED_TRACE(testing::Message() << "start phase " << fC << " " << fS);
           // The definition: the float correction, then the window.
           std::vector<float> clDefined = clFloats;
-          SdrCorrectionKernel::ApplyScalar(clDefined.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), fC,
-                                           fS);
+          SdrCorrectionKernel::ApplyScalar(clDefined.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), fC, fS);
           std::vector<float> clPlain(2 * size_t(uiCount) + 1, 12345.0f);
           SdrCorrectionKernel::ApplyIntoScalar(clIq.data(), uiCount, 150.5f, -80.25f, 1.08f, clPhasors.data(), fC, fS,
                                                pfWindow, clPlain.data());
@@ -340,9 +339,9 @@ TEST(SdrCorrection, SamplesTurnByTheTurnLastSet)
     double dTurn;
     uint32_t uiCount, uiChunk;
   };
-  const StructDwell asDwells[] = {{0.1, 3000, 3000},     {0.1, 3000, 3000},     {0.23, 3000, 3000},
-                                  {0.1, 3000, 3000},     {-0.07, 3000, 3000},   {0.0, 3000, 3000},
-                                  {0.0, 3000, 3000},     {0.1, 3000, 3000},     {0.1234567, 1u << 22, 100003}};
+  const StructDwell asDwells[] = {{0.1, 3000, 3000}, {0.1, 3000, 3000},   {0.23, 3000, 3000},
+                                  {0.1, 3000, 3000}, {-0.07, 3000, 3000}, {0.0, 3000, 3000},
+                                  {0.0, 3000, 3000}, {0.1, 3000, 3000},   {0.1234567, 1u << 22, 100003}};
   for (bool bScalar : {true, false})
   {
     CSdrCorrection clCorrection;
@@ -1002,5 +1001,358 @@ INSTANTIATE_TEST_SUITE_P(CleanAndImbalanced, ImageOfATone,
                              clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return clstrName;
                          });
+// A strong carrier anywhere in the band, through the correction alone: in a
+// single tuning and in a sweep of three steps (dwells of 12288 samples at
+// 1.953 MS/s), from full scale down, 100 Hz to the band's edge off the tuned
+// frequency, on a receiver without DC. Whatever the correction takes out as
+// DC (seen in I, which it only shifts) stands at the tuned frequency as a
+// spur; it must stay under half of what the receiver's samples have in the
+// bins beside the tuned frequency of a 2048-point transform: the floor, and
+// near the carrier its skirt. From the first chunk on. A mean over a stretch
+// keeps some 1 / (2 pi f T) of the carrier, which at full scale stood over
+// the floor for seconds.
+TEST(SdrCorrection, StrongCarrierAnywhereLeavesNoDcAtTheTunedFrequency)
+{
+  constexpr double kSigma = 3.0;
+  constexpr uint32_t kN = 2048;
+  // The floor's amplitude in one bin of a 2048-point Hamming transform.
+  const double dFloor = kSigma * std::sqrt(2.0 * 1.36 / kN);
+  // The carrier's own amplitude there, of a unit one dBins bins off the
+  // tuned frequency: in the bins half a bin either side of it.
+  const auto Skirt = [](double dBins)
+  {
+    double dMost = 0.0;
+    for (double dBin : {-0.5, 0.5})
+    {
+      std::complex<double> cSum;
+      double dWeights = 0.0;
+      for (uint32_t n = 0; n < kN; ++n)
+      {
+        const double dW = 25.0 / 46.0 - 21.0 / 46.0 * std::cos(2.0 * M_PI * n / (kN - 1));
+        cSum += dW * std::polar(1.0, 2.0 * M_PI * (dBins - dBin) * n / kN);
+        dWeights += dW;
+      }
+      dMost = std::max(dMost, std::abs(cSum) / dWeights);
+    }
+    return dMost;
+  };
+  const struct
+  {
+    const char *pszName;
+    double dRate;
+    uint64_t ullSteps;
+    uint32_t uiDwell; // samples of one dwell (sweeps)
+    double dSeconds;
+  } astTunings[] = {
+      {"one tuning at 244 kS/s", 244140.625, 1, 0, 4.0},
+      {"one tuning at 1.95 MS/s", 1953125.0, 1, 0, 1.5},
+      {"three steps at 1.95 MS/s", 1953125.0, 3, 12288, 0.0},
+  };
+  for (const auto &stTuning : astTunings)
+    for (double dAmplitude : {32000.0, 3200.0, 320.0})
+      for (double dOffsetHz : {100.0, 1000.0, 4953.2, 40033.7, -0.45})
+      {
+        // A negative offset: that part of the sample rate (the band's edge).
+        const double dHz = dOffsetHz > 0.0 ? dOffsetHz : dOffsetHz * stTuning.dRate;
+        SCOPED_TRACE(testing::Message() << stTuning.pszName << ", amplitude " << dAmplitude << ", " << dHz << " Hz");
+        CSdrCorrection clCorrection;
+        clCorrection.Configure(0, uint64_t(stTuning.dRate), stTuning.ullSteps, stTuning.uiDwell);
+        std::mt19937 clRandom(3);
+        std::normal_distribution<double> clNoise(0.0, kSigma);
+        constexpr uint32_t kChunk = 4096;
+        std::vector<float> clIq(2 * size_t(kChunk)), clIn(2 * size_t(kChunk));
+        const bool bSweep = stTuning.ullSteps > 1;
+        const uint64_t ullTotal =
+            bSweep ? uint64_t(stTuning.uiDwell) * 3 * 40 : uint64_t(stTuning.dSeconds * stTuning.dRate);
+        // Within two bins of a swept step's tuned frequency the carrier is
+        // one of those its step's DC tells from its own only over visits
+        // (the sweep tests above): counted from the twentieth on.
+        const uint64_t ullFrom = bSweep && std::fabs(dHz) < 2.0 * stTuning.dRate / kN ? 20 * 3 * stTuning.uiDwell : 0;
+        double dWorst = 0.0;
+        uint64_t ullWorstAt = 0;
+        for (uint64_t ullSample = 0, ullDwell = 0; ullSample < ullTotal;)
+        {
+          uint32_t uiCount = kChunk;
+          if (bSweep)
+          {
+            const uint64_t ullInDwell = ullSample % stTuning.uiDwell;
+            if (ullInDwell == 0)
+              clCorrection.Start_Dwell(ullDwell++ % 3);
+            uiCount = uint32_t(std::min<uint64_t>(kChunk, stTuning.uiDwell - ullInDwell));
+          }
+          for (uint32_t i = 0; i < uiCount; ++i)
+          {
+            const double dPhase = 2.0 * M_PI * std::fmod(dHz * double(ullSample + i) / stTuning.dRate, 1.0);
+            clIn[2 * i] = float(std::lround(dAmplitude * std::cos(dPhase) + clNoise(clRandom)));
+            clIn[2 * i + 1] = float(std::lround(dAmplitude * std::sin(dPhase) + clNoise(clRandom)));
+          }
+          std::copy(clIn.begin(), clIn.begin() + 2 * long(uiCount), clIq.begin());
+          clCorrection.Correct(clIq.data(), uiCount);
+          // I is only shifted by the DC taken out: the receiver has none.
+          for (uint32_t i = 0; i < uiCount && ullSample >= ullFrom; ++i)
+          {
+            const double dTaken = std::fabs(double(clIn[2 * i]) - double(clIq[2 * i]));
+            if (dTaken > dWorst)
+            {
+              dWorst = dTaken;
+              ullWorstAt = ullSample + i;
+            }
+          }
+          ullSample += uiCount;
+        }
+        const double dOwn = std::max(dFloor, dAmplitude * Skirt(dHz / stTuning.dRate * kN));
+        EXPECT_LT(dWorst, 0.5 * dOwn) << "at sample " << ullWorstAt;
+      }
+}
+
+// A carrier a few hertz off a single tuning's frequency, through the
+// correction alone: what the DC takes of it stays under 5 % of its amplitude
+// (its level within 0.45 dB) once the DC's mean has run its time, also where
+// the carrier turns by a whole number of turns from one of the DC's windowed
+// blocks to the next (2.5 Hz for blocks of 0.4 s, which a mean over whole
+// blocks would take in full) and inside the window's main lobe.
+TEST(SdrCorrection, SingleTuningDcLeavesCarriersAFewHertzOff)
+{
+  constexpr double kRate = 244140.625, kAmplitude = 8000.0;
+  for (double dHz : {1.0, -2.5, 5.0, 7.5, 12.0})
+  {
+    SCOPED_TRACE(dHz);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(0, uint64_t(kRate));
+    std::mt19937 clRandom(8);
+    std::normal_distribution<double> clNoise(0.0, 30.0);
+    constexpr uint32_t kChunk = 6103; // 25 ms
+    std::vector<float> clIq(2 * size_t(kChunk)), clIn(2 * size_t(kChunk));
+    const uint64_t ullFrom = uint64_t(12.0 * kRate), ullTotal = uint64_t(16.0 * kRate);
+    double dWorst = 0.0;
+    for (uint64_t ullSample = 0; ullSample < ullTotal; ullSample += kChunk)
+    {
+      for (uint32_t i = 0; i < kChunk; ++i)
+      {
+        const double dPhase = 2.0 * M_PI * std::fmod(dHz * double(ullSample + i) / kRate, 1.0);
+        clIn[2 * i] = float(kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+        clIn[2 * i + 1] = float(kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+      }
+      clIq = clIn;
+      clCorrection.Correct(clIq.data(), kChunk);
+      if (ullSample >= ullFrom)
+        for (uint32_t i = 0; i < kChunk; ++i)
+          dWorst = std::max(dWorst, std::fabs(double(clIn[2 * i]) - double(clIq[2 * i])));
+    }
+    EXPECT_LT(dWorst, 0.05 * kAmplitude);
+  }
+}
+
+// A receiver whose I and Q are balanced, a carrier from full scale down at
+// 940 Hz to 50 kHz off the tuned frequency, through the correction alone: the
+// carrier's mirror about the tuned frequency stays under -60 dBc in every
+// chunk, the first ones included (a gain taken from a few runs is 1 or 2 %
+// off, an image near -45 dBc). One whose Q is 0.3 dB stronger has its own
+// image at -35 dBc: the correction never makes it stronger, and takes it
+// under -55 dBc within its first seconds (a single tuning) or sweeps.
+TEST(SdrCorrection, ImageNeverAboveTheReceiversOwn)
+{
+  constexpr double kSigma = 3.0;
+  const struct
+  {
+    const char *pszName;
+    double dRate;
+    uint64_t ullSteps;
+    uint32_t uiDwell;
+    double dSeconds;
+  } astTunings[] = {
+      {"one tuning at 244 kS/s", 244140.625, 1, 0, 3.0},
+      {"three steps at 1.95 MS/s", 1953125.0, 3, 12288, 0.0},
+  };
+  for (const auto &stTuning : astTunings)
+    for (double dGainQ : {1.0, std::pow(10.0, 0.3 / 20.0)})
+      for (double dAmplitude : {32000.0, 3200.0})
+        for (double dHz : {940.0, 5000.0, 50000.0})
+        {
+          SCOPED_TRACE(testing::Message() << stTuning.pszName << ", Q gain " << dGainQ << ", amplitude " << dAmplitude
+                                          << ", " << dHz << " Hz");
+          CSdrCorrection clCorrection;
+          clCorrection.Configure(0, uint64_t(stTuning.dRate), stTuning.ullSteps, stTuning.uiDwell);
+          std::mt19937 clRandom(4);
+          std::normal_distribution<double> clNoise(0.0, kSigma);
+          const bool bSweep = stTuning.ullSteps > 1;
+          // A chunk is a dwell, or 16.8 ms of a single tuning: many turns
+          // of the carrier, whose own skirt then leaves its mirror alone.
+          const uint32_t kChunk = bSweep ? stTuning.uiDwell : 4096;
+          // Hann window over a chunk, for the carrier and its mirror.
+          std::vector<double> clWindow(kChunk);
+          for (uint32_t i = 0; i < kChunk; ++i)
+            clWindow[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / kChunk);
+          std::vector<float> clIq(2 * size_t(kChunk));
+          const uint64_t ullTotal =
+              bSweep ? uint64_t(stTuning.uiDwell) * 3 * 60 : uint64_t(stTuning.dSeconds * stTuning.dRate);
+          // The receiver's own image: (g - 1) / (g + 1) of the carrier.
+          const double dOwnDbc = 20.0 * std::log10(std::max(1e-9, std::fabs(dGainQ - 1.0) / (dGainQ + 1.0)));
+          double dWorst = -200.0, dLate = -200.0;
+          uint64_t ullWorstAt = 0;
+          for (uint64_t ullSample = 0, ullDwell = 0; ullSample < ullTotal;)
+          {
+            if (bSweep)
+              clCorrection.Start_Dwell(ullDwell++ % 3);
+            for (uint32_t i = 0; i < kChunk; ++i)
+            {
+              const double dPhase = 2.0 * M_PI * std::fmod(dHz * double(ullSample + i) / stTuning.dRate, 1.0);
+              clIq[2 * i] = float(std::lround(dAmplitude * std::cos(dPhase) + clNoise(clRandom)));
+              clIq[2 * i + 1] = float(std::lround(dGainQ * (dAmplitude * std::sin(dPhase) + clNoise(clRandom))));
+            }
+            clCorrection.Correct(clIq.data(), kChunk);
+            std::complex<double> cCarrier, cMirror;
+            for (uint32_t i = 0; i < kChunk; ++i)
+            {
+              const double dPhase = 2.0 * M_PI * std::fmod(dHz * double(i) / stTuning.dRate, 1.0);
+              const std::complex<double> cSample(clIq[2 * i], clIq[2 * i + 1]),
+                  cTurn(std::cos(dPhase), std::sin(dPhase));
+              cCarrier += clWindow[i] * cSample * std::conj(cTurn);
+              cMirror += clWindow[i] * cSample * cTurn;
+            }
+            const double dImage = 20.0 * std::log10(std::abs(cMirror) / std::abs(cCarrier));
+            if (dImage > dWorst)
+            {
+              dWorst = dImage;
+              ullWorstAt = ullSample;
+            }
+            if (ullSample >= ullTotal / 2)
+              dLate = std::max(dLate, dImage);
+            ullSample += kChunk;
+          }
+          EXPECT_LT(dWorst, std::max(dOwnDbc + 0.5, -60.0)) << "at sample " << ullWorstAt;
+          EXPECT_LT(dLate, std::max(std::min(dOwnDbc + 0.5, -55.0), -60.0));
+        }
+}
+
+// The job's spectra through the data path, a receiver (no DC, balanced)
+// with noise and one carrier of amplitude dAmplitude at dOffsetBins bins of
+// the grid from the tuned frequency of the middle step.
+struct StructCarrierRun
+{
+  std::vector<std::vector<float>> clSpectra;
+  StructSdrPlan sPlan{};
+  double dZeroHz = 0.0; // the middle step's tuned frequency
+  double dBinHz = 0.0;
+  long Bin(double dHz) const { return std::lround((dHz - double(sPlan.llGridStart)) / dBinHz - 0.5); }
+  // Power of the bins around dHz (+-1).
+  double Power(size_t r, double dHz) const
+  {
+    const long lBin = Bin(dHz);
+    double dPower = 0.0;
+    for (long k = lBin - 1; k <= lBin + 1; ++k)
+      dPower += std::pow(10.0, clSpectra[r][size_t(k)] / 10.0);
+    return dPower;
+  }
+};
+
+StructCarrierRun CarrierRun(double dRate, uint64_t ullSteps, double dOffsetBins, double dAmplitude, size_t ulResults)
+{
+  StructCarrierRun stRun;
+  const StructSdrIdentity sId = Identity(true);
+  const StructZynSdrDevice sDevice = Device(sId);
+  int iRow = -1, iColumn = -1;
+  for (int i : NormalRows(sDevice))
+    if (std::fabs(sDevice.aFftRow[i].fSampleRateHz - dRate) < 1.0)
+      iRow = i;
+  EXPECT_GE(iRow, 0);
+  if (iRow < 0)
+    return stRun;
+  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+  for (int c = 0; c < 16; ++c)
+    if (std::fabs(sRow.afResolutionHz[c] - dRate / 2048.0) < 0.01)
+      iColumn = c;
+  EXPECT_GE(iColumn, 0);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver(uint64_t(dRate), 1024, 1700000000000, 9);
+  clReceiver.Set_Noise(3.0);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, -10.5f);
+  const double dSpan = ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(ullSteps) - 0.5);
+  const StructSdrJob sJob =
+      Job(clCollector, 100000000, uint64_t(std::lround(dSpan)), uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
+  EXPECT_EQ(clRunner.Start(sJob), nullptr);
+  stRun.sPlan = clPath.Plan();
+  EXPECT_EQ(stRun.sPlan.ullSteps, ullSteps);
+  StructSdrStep sStep;
+  EXPECT_EQ(CSdrPlanning::Plan_Step(stRun.sPlan, sJob.sCfg, sDevice, sId, ullSteps / 2, sStep), nullptr);
+  stRun.dBinHz = double(stRun.sPlan.ullGridWidth) / stRun.sPlan.usPoints;
+  stRun.dZeroHz = double(sStep.llZero);
+  clReceiver.Set_Tone(stRun.dZeroHz + dOffsetBins * stRun.dBinHz, dAmplitude);
+  clRunner.Run(clCollector, ulResults, 100000000);
+  EXPECT_EQ(clCollector.clResults.size(), ulResults);
+  for (const Collector::Result &stResult : clCollector.clResults)
+    stRun.clSpectra.push_back(stResult.clBlocks[0]);
+  return stRun;
+}
+
+// A strong carrier 100 Hz to the band's edge off the tuned frequency, from
+// full scale down, in a single tuning and in a sweep, through the data path:
+// the bins at the tuned frequency hold no more than the receiver's samples
+// put there, in the first results as in the later ones. What they put there
+// is the carrier's skirt and the floor: near the carrier, what its mirror
+// about the carrier holds; farther off, where the carrier sits on a bin and
+// leaves nothing beyond its skirt, the floor beside the tuned frequency on
+// the side away from it.
+TEST(SdrCorrection, StrongCarrierAddsNothingAtTheTunedFrequency)
+{
+  const struct
+  {
+    const char *pszName;
+    double dRate;
+    uint64_t ullSteps;
+  } astTunings[] = {
+      {"one tuning, 119 Hz bins", 244140.625, 1},
+      {"one tuning, 954 Hz bins", 1953125.0, 1},
+      {"three steps, 954 Hz bins", 1953125.0, 3},
+  };
+  constexpr size_t kResults = 24;
+  for (const auto &stTuning : astTunings)
+    for (double dAmplitude : {32000.0, 3200.0})
+      // Bins off the tuned frequency; -1: 100 Hz; -2: the band's edge.
+      for (double dOffsetBins : {-1.0, 8.4, 40.513, 300.513, -2.0})
+      {
+        const double dBinHz = stTuning.dRate / 2048.0;
+        double dBins = dOffsetBins;
+        if (dOffsetBins == -1.0)
+          dBins = 100.0 / dBinHz;
+        SCOPED_TRACE(testing::Message() << stTuning.pszName << ", amplitude " << dAmplitude << ", " << dOffsetBins);
+        // The edge: the last bins of the middle step's band, on a bin.
+        if (dOffsetBins == -2.0)
+        {
+          const StructCarrierRun stProbe = CarrierRun(stTuning.dRate, stTuning.ullSteps, 0.0, 0.0, 1);
+          ASSERT_EQ(stProbe.clSpectra.size(), 1u);
+          const double dHalf =
+              stTuning.ullSteps == 1 ? stProbe.sPlan.usPoints / 2.0 : double(stProbe.sPlan.uiStepBins) / 2.0;
+          dBins = std::floor(dHalf) - 4.487;
+        }
+        const StructCarrierRun stRun = CarrierRun(stTuning.dRate, stTuning.ullSteps, dBins, dAmplitude, kResults);
+        ASSERT_EQ(stRun.clSpectra.size(), kResults);
+        const double dToneHz = stRun.dZeroHz + dBins * stRun.dBinHz;
+        const bool bMirror = 2.0 * dBins * stRun.dBinHz < 0.25 * stRun.sPlan.ullGridWidth;
+        const long lTuned = stRun.Bin(stRun.dZeroHz);
+        double dTuned = 0.0, dOwn = 0.0, dFirstTuned = 0.0, dFirstOwn = 0.0;
+        for (size_t r = 0; r < kResults; ++r)
+        {
+          const double dAt = stRun.Power(r, stRun.dZeroHz);
+          double dRef = 0.0;
+          if (bMirror)
+            dRef = stRun.Power(r, 2.0 * dToneHz - stRun.dZeroHz);
+          else
+            for (long k = 10; k < 30; ++k)
+              dRef += std::pow(10.0, stRun.clSpectra[r][size_t(lTuned - k)] / 10.0) * 3.0 / 20.0;
+          dTuned += dAt;
+          dOwn += dRef;
+          if (r < 4)
+          {
+            dFirstTuned += dAt;
+            dFirstOwn += dRef;
+          }
+        }
+        const double dOver = 10.0 * std::log10(dTuned / dOwn), dFirstOver = 10.0 * std::log10(dFirstTuned / dFirstOwn);
+        EXPECT_LT(dOver, 1.0);
+        EXPECT_LT(dFirstOver, 1.5);
+      }
+}
 } // namespace
 } // namespace test_sdr_correction_cpp

@@ -46,12 +46,13 @@ protected:
   void SetUp() override {}
 
   // The receiver simulator with its own DC at every tuning (-40 dBm) and a
-  // Q path 0.3 dB stronger than I, and the recorder with the usual job.
-  void StartReceiver(float fNoiseDbmPerHz)
+  // Q path 0.3 dB stronger than I unless told otherwise, and the recorder
+  // with the usual job.
+  void StartReceiver(float fNoiseDbmPerHz, float fDcDbm = -40.0f, float fIqGainDb = 0.3f)
   {
     StructThinkRfSimOptions stOptions;
-    stOptions.fDcDbm = -40.0f;
-    stOptions.fIqGainDb = 0.3f;
+    stOptions.fDcDbm = fDcDbm;
+    stOptions.fIqGainDb = fIqGainDb;
     stOptions.fNoiseDbmPerHz = fNoiseDbmPerHz;
     stOptions.dTone2Hz = 0.0;
     ASSERT_NO_FATAL_FAILURE(StartThinkRf(RecorderE2E::SpectrumJobConfig(ThinkRfJob),
@@ -92,15 +93,15 @@ protected:
   }
 
   // Gives the recorder, as a viewer's save does, one looping job centred on
-  // kCentreHz: ullSpanHz at the resolution of code iCode, ulDurationMs per run.
-  void UploadJob(int iCode, quint64 ullSpanHz, quint32 ulDurationMs)
+  // llCentreHz: ullSpanHz at the resolution of code iCode, ulDurationMs per run.
+  void UploadJob(int iCode, quint64 ullSpanHz, quint32 ulDurationMs, qint64 llCentreHz = kCentreHz)
   {
     StructMonitorRecordCfg stCfg{};
     stCfg.ulVersion = 1;
     stCfg.RecordCfgNr = kRecordCfgNr;
     std::snprintf(stCfg.szName, sizeof stCfg.szName, "Watch");
     stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = kCentreHz;
+    stCfg.stCentre.llFreqCentre = llCentreHz;
     stCfg.stCentre.ullSpan = ullSpanHz;
     stCfg.stCentre.ulDuration = ulDurationMs;
     stCfg.stCentre.ulMeasureTime = 100;
@@ -173,7 +174,7 @@ protected:
   // Frequencies within ullSpanHz of kCentreHz the receiver was tuned to since
   // SCPI message iFrom, each once, in order (this model has no shift): those
   // of a job over ullSpanHz, not of the job it replaced.
-  std::vector<double> TunedFrequencies(qsizetype iFrom, quint64 ullSpanHz) const
+  std::vector<double> TunedFrequencies(qsizetype iFrom, quint64 ullSpanHz, qint64 llCentreHz = kCentreHz) const
   {
     std::vector<double> vecHz;
     static const QRegularExpression clCentre(QStringLiteral("FREQuency:CENTer (\\d+)"));
@@ -181,7 +182,7 @@ protected:
     for (qsizetype i = iFrom; i < clTexts.size(); ++i)
     {
       const QRegularExpressionMatch clMatch = clCentre.match(clTexts[i]);
-      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(kCentreHz)) < double(ullSpanHz))
+      if (clMatch.hasMatch() && std::fabs(clMatch.captured(1).toDouble() - double(llCentreHz)) < double(ullSpanHz))
         vecHz.push_back(clMatch.captured(1).toDouble());
     }
     std::sort(vecHz.begin(), vecHz.end());
@@ -335,12 +336,12 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     quint64 ullSpanHz;
     quint32 ulDurationMs;
     size_t ulSteps;
-    size_t ulStep;           // the carrier's step
-    double dOffsetHz;        // from its tuned frequency
-    double dTurnsPerVisit;   // below 0: with the time
-    double dTurnsSpread;     // and up to half this more or less, at random
-    size_t ulSettling;       // results before every one reads right
-    size_t ulCounted;        // results counted after them
+    size_t ulStep;         // the carrier's step
+    double dOffsetHz;      // from its tuned frequency
+    double dTurnsPerVisit; // below 0: with the time
+    double dTurnsSpread;   // and up to half this more or less, at random
+    size_t ulSettling;     // results before every one reads right
+    size_t ulCounted;      // results counted after them
   } astCases[] = {
       {"three steps, 0.4 turn per visit, 1 Hz above", 2048.0, kSweepSpanHz, 1, 3, 1, 1.0, 0.4, 0.0, 10, 25},
       {"two steps, 0.2 turn per visit, 2 Hz below", 2048.0, 2500000, 1, 2, 0, -2.0, 0.2, 0.0, 10, 25},
@@ -387,8 +388,7 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     const qsizetype iScpiFrom = stCase.ulSteps > 1 ? m_pSim->ScpiTexts().size() : iUploadScpi;
     std::vector<double> vecTuned;
     ASSERT_TRUE(WaitFor(
-        [&]() { return (vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).size() >= stCase.ulSteps; },
-        WaitMs));
+        [&]() { return (vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).size() >= stCase.ulSteps; }, WaitMs));
     ASSERT_EQ(vecTuned.size(), stCase.ulSteps);
     const double dNearHz = vecTuned[stCase.ulStep] + stCase.dOffsetHz;
     m_pSim->SetTone(dNearHz, kNearDbm);
@@ -518,6 +518,212 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierLeavesNoSpurAtTheTunedFrequencies
                 dMean, dWorst);
     EXPECT_LT(dMean, 1.0);
     EXPECT_LT(dWorst, 3.0);
+  }
+}
+
+// A new plan (a job centred elsewhere) with a strong carrier there from its
+// start, on a receiver with no DC and balanced I and Q of its own, in one
+// tuning and in a sweep of three steps: from full scale (-10 dBm) down, 40
+// and 200 bins off the tuned frequency of the middle step (on a bin) and at
+// the edge of the band the receiver passes (nearer ones: the correction
+// tests of the plug-in, where the receiver's samples are known). The bins at the
+// tuned frequency hold no more than the receiver's samples put there, in the
+// first results of the plan as in the later ones: what they put there is
+// what the bins as far on the other side of the carrier hold, or at the band's
+// edge the floor beside the tuned frequency on the side away from it.
+// Before, a single tuning's DC took some 1 / (2 pi f T) of the carrier: 10 to
+// 20 dB over the floor in the first results, some dB after.
+TEST_F(RecorderThinkRfCorrection, StrongCarrierUpToFullScaleAddsNothingAtTheTunedFrequency)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-155.0f, -400.0f, 0.0f));
+  const struct
+  {
+    const char *pszName;
+    double dRateHz;
+    quint64 ullSpanHz;
+    quint32 ulDurationMs;
+    size_t ulSteps;
+    size_t ulSpectra;
+  } astTunings[] = {
+      {"one tuning, restarted every 3 s", kSingleRateHz, kSingleSpanHz, 3000, 1, 24},
+      {"three steps, restarted after every sweep", kSweepRateHz, kSweepSpanHz, 1, 3, 16},
+  };
+  qint64 llCentreHz = kCentreHz;
+  for (const auto &stTuning : astTunings)
+  {
+    SCOPED_TRACE(stTuning.pszName);
+    const int iCode = Resolution(stTuning.dRateHz);
+    ASSERT_GE(iCode, 0);
+    const double dBinHz = stTuning.dRateHz / 2048.0;
+    // Where this kind of plan tunes the receiver, from the plan's centre.
+    m_pSim->SetTone(1100000000.0, -10.3f); // outside every band
+    llCentreHz += 10000000;
+    const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
+    const size_t nProbe = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
+    ASSERT_TRUE(WaitSpectra(nProbe, 2 * stTuning.ulSteps)) << qPrintable(StdErr());
+    std::vector<double> vecProbe;
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+          return (vecProbe = TunedFrequencies(iProbeScpi, stTuning.ullSpanHz, llCentreHz)).size() >= stTuning.ulSteps;
+        },
+        WaitMs));
+    ASSERT_EQ(vecProbe.size(), stTuning.ulSteps);
+    const double dTunedFromCentre = vecProbe[stTuning.ulSteps / 2] - double(llCentreHz);
+    // The receiver tunes on its own grid: the carrier goes to the side of
+    // the tuned frequency where the band reaches farther.
+    const double dSide = dTunedFromCentre > 0.0 ? -1.0 : 1.0;
+    // The edge of the band the receiver passes (9 % of it inside).
+    const double dEdgeBins = std::floor(0.41 * 2048.0) + 0.513;
+    for (float fCarrierDbm : {-10.3f, -30.0f})
+      for (double dBins : {40.513, 200.513, dEdgeBins})
+      {
+        const bool bMirror = dBins < dEdgeBins;
+        SCOPED_TRACE(testing::Message() << fCarrierDbm << " dBm, " << dBins << " bins off");
+        // A plan of its own: the correction starts from nothing.
+        llCentreHz += 10000000;
+        const double dTunedHz = double(llCentreHz) + dTunedFromCentre;
+        const double dCarrierHz = dTunedHz + dSide * dBins * dBinHz;
+        m_pSim->SetTone(dCarrierHz, fCarrierDbm);
+        const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+        const size_t nUpload = m_pClient->m_clRecords.size();
+        ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
+        // The new plan's spectra, from its first on.
+        const auto Plan = [&]()
+        {
+          std::vector<StructMonitorMeasurement> vecPlan;
+          for (const StructMonitorMeasurement &stM : Spectra(nUpload))
+            if (std::fabs(0.5 * double(stM.ullFreqStart + stM.ullFreqStop) - double(llCentreHz)) < dBinHz &&
+                std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(stTuning.ullSpanHz)) < 3.0 * dBinHz)
+              vecPlan.push_back(stM);
+          return vecPlan;
+        };
+        std::vector<StructMonitorMeasurement> vecSpectra;
+        ASSERT_TRUE(WaitFor([&]() { return (vecSpectra = Plan()).size() >= stTuning.ulSpectra; }, 240000))
+            << qPrintable(StdErr());
+        const std::vector<double> vecTuned = TunedFrequencies(iScpiFrom, stTuning.ullSpanHz, llCentreHz);
+        ASSERT_EQ(vecTuned.size(), stTuning.ulSteps);
+        ASSERT_NEAR(vecTuned[stTuning.ulSteps / 2], dTunedHz, 0.5);
+        double dAt = 0.0, dOwn = 0.0, dFirstAt = 0.0, dFirstOwn = 0.0;
+        QString clstrResults;
+        for (size_t r = 0; r < vecSpectra.size(); ++r)
+        {
+          const StructMonitorMeasurement &stM = vecSpectra[r];
+          // The tuned frequency's bins, and as many as far on the other side
+          // of the carrier, or of the floor beside them.
+          const double dOtherSideHz = 2.0 * dCarrierHz - dTunedHz;
+          ASSERT_TRUE(Holds(stM, dTunedHz) && Holds(stM, dTunedHz - dSide * 30.0 * dBinHz) &&
+                      (!bMirror || Holds(stM, dOtherSideHz)))
+              << stM.ullFreqStart << " .. " << stM.ullFreqStop << " Hz: tuned " << dTunedHz << " Hz, other side "
+              << dOtherSideHz << " Hz";
+          const double dTuned = BinPower(stM, dTunedHz, 1);
+          double dFloor = 0.0;
+          if (bMirror)
+            dFloor = BinPower(stM, dOtherSideHz, 1);
+          else
+            for (int k = 10; k < 30; ++k)
+              dFloor += BinPower(stM, dTunedHz - dSide * k * dBinHz, 0) * 3.0 / 20.0;
+          dAt += dTuned;
+          dOwn += dFloor;
+          if (r < 4)
+          {
+            dFirstAt += dTuned;
+            dFirstOwn += dFloor;
+          }
+          clstrResults += QStringLiteral(" %1").arg(Db(dTuned / dFloor), 0, 'f', 1);
+        }
+        std::printf("%s, %.1f dBm %.1f bins off: the tuned frequency over the floor (dB):%s\n", stTuning.pszName,
+                    double(fCarrierDbm), dBins, qPrintable(clstrResults));
+        EXPECT_LT(Db(dAt / dOwn), 1.0);
+        EXPECT_LT(Db(dFirstAt / dFirstOwn), 2.0);
+      }
+  }
+}
+
+// A receiver with balanced I and Q and no DC, a strong carrier 7.5 bins off
+// the tuned frequency (900 Hz in one tuning, 8.1 kHz in a sweep), from full
+// scale down: its mirror about the tuned frequency stays under -60 dBc in
+// every result of a new plan, the first ones included. The gain estimate of a
+// few runs or dwells was 1 or 2 % off (an image near -45 dBc, which the
+// viewer labelled as a carrier); it is applied once it has settled.
+TEST_F(RecorderThinkRfCorrection, BalancedReceiverShowsNoImageFromTheFirstResultOn)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-155.0f, -400.0f, 0.0f));
+  const struct
+  {
+    const char *pszName;
+    double dRateHz;
+    quint64 ullSpanHz;
+    quint32 ulDurationMs;
+    size_t ulSteps;
+    size_t ulSpectra;
+  } astTunings[] = {
+      {"one tuning, restarted every 3 s", kSingleRateHz, kSingleSpanHz, 3000, 1, 40},
+      {"three steps, restarted after every sweep", kSweepRateHz, kSweepSpanHz, 1, 3, 20},
+  };
+  qint64 llCentreHz = kCentreHz + 50000000;
+  for (const auto &stTuning : astTunings)
+  {
+    SCOPED_TRACE(stTuning.pszName);
+    const int iCode = Resolution(stTuning.dRateHz);
+    ASSERT_GE(iCode, 0);
+    const double dBinHz = stTuning.dRateHz / 2048.0;
+    m_pSim->SetTone(1100000000.0, -10.3f);
+    llCentreHz += 10000000;
+    const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
+    const size_t nProbe = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
+    ASSERT_TRUE(WaitSpectra(nProbe, 2 * stTuning.ulSteps)) << qPrintable(StdErr());
+    std::vector<double> vecProbe;
+    ASSERT_TRUE(WaitFor(
+        [&]() {
+          return (vecProbe = TunedFrequencies(iProbeScpi, stTuning.ullSpanHz, llCentreHz)).size() >= stTuning.ulSteps;
+        },
+        WaitMs));
+    ASSERT_EQ(vecProbe.size(), stTuning.ulSteps);
+    const double dTunedFromCentre = vecProbe[stTuning.ulSteps / 2] - double(llCentreHz);
+    for (float fCarrierDbm : {-10.3f, -30.0f})
+    {
+      SCOPED_TRACE(testing::Message() << fCarrierDbm << " dBm");
+      llCentreHz += 10000000;
+      const double dTunedHz = double(llCentreHz) + dTunedFromCentre;
+      // On a bin: its skirt leaves the mirror's bins and those as far above
+      // it (the floor the mirror is measured against) alone.
+      const double dCarrierHz = dTunedHz + 7.513 * dBinHz;
+      const double dMirrorHz = 2.0 * dTunedHz - dCarrierHz, dSkirtHz = 2.0 * dCarrierHz - dMirrorHz;
+      m_pSim->SetTone(dCarrierHz, fCarrierDbm);
+      const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
+      const size_t nUpload = m_pClient->m_clRecords.size();
+      ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
+      const auto Plan = [&]()
+      {
+        std::vector<StructMonitorMeasurement> vecPlan;
+        for (const StructMonitorMeasurement &stM : Spectra(nUpload))
+          if (std::fabs(0.5 * double(stM.ullFreqStart + stM.ullFreqStop) - double(llCentreHz)) < dBinHz &&
+              std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(stTuning.ullSpanHz)) < 3.0 * dBinHz)
+            vecPlan.push_back(stM);
+        return vecPlan;
+      };
+      std::vector<StructMonitorMeasurement> vecSpectra;
+      ASSERT_TRUE(WaitFor([&]() { return (vecSpectra = Plan()).size() >= stTuning.ulSpectra; }, 240000))
+          << qPrintable(StdErr());
+      const std::vector<double> vecTuned = TunedFrequencies(iScpiFrom, stTuning.ullSpanHz, llCentreHz);
+      ASSERT_EQ(vecTuned.size(), stTuning.ulSteps);
+      ASSERT_NEAR(vecTuned[stTuning.ulSteps / 2], dTunedHz, 0.5);
+      double dWorst = -200.0;
+      QString clstrResults;
+      for (size_t r = 0; r < vecSpectra.size(); ++r)
+      {
+        const StructMonitorMeasurement &stM = vecSpectra[r];
+        ASSERT_TRUE(Holds(stM, dMirrorHz) && Holds(stM, dSkirtHz));
+        const double dCarrier = Levels(stM, dCarrierHz, 3).dPower;
+        const double dImage = Db(std::max(BinPower(stM, dMirrorHz, 1) - BinPower(stM, dSkirtHz, 1), 1e-30) / dCarrier);
+        dWorst = std::max(dWorst, dImage);
+        clstrResults += QStringLiteral(" %1").arg(dImage, 0, 'f', 1);
+      }
+      std::printf("%s, %.1f dBm: image (dBc):%s\n", stTuning.pszName, double(fCarrierDbm), qPrintable(clstrResults));
+      EXPECT_LT(dWorst, -60.0);
+    }
   }
 }
 
