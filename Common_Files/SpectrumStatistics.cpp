@@ -1,7 +1,9 @@
 #include "SpectrumStatistics.h"
 
 #include "MonitorRecords.h"
-#include "SpectrumWindow.h"
+// The spectrum engine's window, from its one source (header only: this library
+// does not link the engine).
+#include "../driver_common/SpectrumWindow.h"
 
 #include <algorithm>
 #include <cfloat>
