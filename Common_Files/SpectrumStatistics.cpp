@@ -17,7 +17,7 @@ constexpr qint64 TIME64_LAST_SECOND = 32535215999;
 constexpr float CARRIER_TOP_DB = 6.0f; // a carrier's top: within this of its peak
 // What a carrier leaks is modelled this much high at most: noise on the
 // leakage, and how well its level and place are known.
-constexpr double CARRIER_LEAK_SPARE = 2.0;
+constexpr double CARRIER_LEAK_SPARE = 1.26;
 // Leakage this far under the noise changes no decision: where it ends.
 constexpr double CARRIER_LEAK_REACH = 0.01;
 // How well a tone's place between its bins is known from its neighbours, in

@@ -112,7 +112,7 @@ std::vector<StructCase> Cases()
 
 // Each case: the strong tone and two weak ones, one on either side (one on a
 // bin, one between bins). A weak tone that stands above the measured skirt
-// by the threshold and 3.5 dB is labelled once, at its frequency and at the
+// by the threshold and 1.5 dB is labelled once, at its frequency and at the
 // level its peak bin has without the strong tone; the strong tone keeps one
 // label at its own frequency; and nothing else is labelled. The skirt and the
 // weak tone add as amplitudes, not powers: with the skirt's amplitude r times
@@ -149,7 +149,7 @@ TEST(CarrierBeside, WeakTonesOnAStrongSkirtAreLabelledOnce)
       const size_t ulAlonePeak = clAlone[ulPeak - 1] > clAlone[ulPeak] ? ulPeak - 1 : ulPeak;
       const double dStands = double(clAll[ulAlonePeak]) - double(clSkirt[ulAlonePeak]);
       const std::vector<StructCarrier> clWeak = LabelsAt(clCarriers, stWeak.dBin);
-      if (dStands < kThreshold + 3.5)
+      if (dStands < kThreshold + 1.5)
       {
         // Near or under the skirt: labelled or not, but not twice.
         EXPECT_LE(clWeak.size(), 1u);
