@@ -13,8 +13,9 @@ struct StructCarrier
   quint64 ullCenter; // Hz
   float fPeak;       // dB, highest level of the run
   quint32 ulWidth;   // Hz
-  float fPower;      // dB(m): the density above the noise level integrated over the run and the bin
-                     // on either side, sum of (10^(v/10) - 10^(noise/10)) x bin width
+  float fPower;      // dB(m): the density above the noise level integrated over the carrier's bins and
+                     // the bin on either side, sum of (10^(v/10) - 10^(noise/10)) x bin width, less what
+                     // the other carriers leak there
 };
 
 // Input and output of the carrier search.

@@ -92,7 +92,9 @@ TEST(DocPeaksBeside, StrongToneAndTwoWeakNeighboursAreLabelledOnceEach)
         continue;
       ++iLabels;
       EXPECT_NEAR(double(stPeak.ullFrequency), dToneHz, 300.0);
-      EXPECT_NEAR(stPeak.fPower, stTone.dDbm, 1.5);
+      // The skirt's power is not the weak tone's: counted into it, it read
+      // the labels 1-3 dB high.
+      EXPECT_NEAR(stPeak.fPower, stTone.dDbm, 0.5);
     }
     EXPECT_EQ(iLabels, 1);
   }
