@@ -1,6 +1,9 @@
 #include "SpectrumStatistics.h"
 
 #include "MonitorRecords.h"
+// The spectrum engine's window, from its one source (header only: this library
+// does not link the engine).
+#include "../driver_common/SpectrumWindow.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,10 +14,18 @@ namespace
 {
 // The C runtime's 64-bit UTC conversion refuses times after 3000-12-31 23:59:59.
 constexpr qint64 TIME64_LAST_SECOND = 32535215999;
-constexpr float CARRIER_PEAK_START = -200.0f;
-constexpr float CARRIER_TOP_DB = 6.0f;         // a carrier's top: within this of its peak
-constexpr double CARRIER_LEAK_SPARE_DB = 3.0;  // noise on leakage reads this much higher at most
-constexpr double WINDOW_LEAK_SPARE_DB = 3.0;   // short transforms leak more than the long-window envelope
+constexpr float CARRIER_TOP_DB = 6.0f; // a carrier's top: within this of its peak
+// What a carrier leaks is modelled this much high at most: noise on the
+// leakage, and how well its level and place are known.
+constexpr double CARRIER_LEAK_SPARE = 1.26;
+// Leakage this far under the noise changes no decision: where it ends.
+constexpr double CARRIER_LEAK_REACH = 0.01;
+// How well a tone's place between its bins is known from its neighbours, in
+// bins, besides what the noise on them adds.
+constexpr double CARRIER_TONE_SPREAD = 0.02;
+// A wide carrier leaks through the bins of its top this near either edge
+// (further in, the nearer bins cover it).
+constexpr quint32 CARRIER_WIDE_SOURCES = 8;
 
 // A level, not a missing marker.
 bool IsLevel(float fValue)
@@ -22,18 +33,31 @@ bool IsLevel(float fValue)
   return std::isfinite(fValue) && fValue != MONITOR_LEVEL_MISSING && fValue != FLT_MAX;
 }
 
-// How far below a tone's peak bin its leakage through the spectrum engine's
-// window (Hamming, 25/46 and 21/46) reaches ulDistance bins away, at most,
-// wherever the tone lies between bins: the main lobe, then the side lobes'
-// envelope, about -40 dB near and falling 6 dB per octave.
-double WindowLeakageDb(quint32 ulDistance)
+double Power(float fDb)
 {
-  if (ulDistance <= 1)
-    return 0.0;
-  if (ulDistance == 2)
-    return -17.5 + WINDOW_LEAK_SPARE_DB;
-  return std::min(-39.9, -24.0 - 20.0 * std::log10(double(ulDistance))) + WINDOW_LEAK_SPARE_DB;
+  return std::pow(10.0, double(fDb) / 10.0);
 }
+
+// One carrier while the search weighs it: its peak, its top, and what it
+// leaks through the spectrum engine's window.
+struct StructCarrierPeak
+{
+  quint32 ulBin;
+  quint32 ulRun;
+  quint32 ulTopFirst = 0, ulTopLast = 0;
+  bool bTone = false;
+  double dPosition = 0.0; // a tone's place in bins
+  double dSpread = 0.5;   // and how well it is known
+  double dPower = 0.0;    // a tone's power on a bin; a wide top's strongest bin over its worst place
+  quint32 ulReach = 0;    // bins beyond the top its leakage matters
+  quint32 ulSources = 0;  // a wide top's bins that leak, in the search's source list from here
+};
+
+struct StructCarrierRunSpan
+{
+  quint32 ulFirst;
+  quint32 ulLast;
+};
 } // namespace
 
 float StructFloatArray::NoiseLevel() const
@@ -69,62 +93,327 @@ float StructFloatArray::NoiseLevel() const
   return static_cast<float>(dSum / ulUsed);
 }
 
+namespace
+{
+// What the search keeps while it runs over one spectrum.
+class CCarrierSearch
+{
+public:
+  CCarrierSearch(const StructFloatArray &stArray, float fNoiseLevel, float fThreshold)
+      : m_pfValues(stArray.pfValues), m_ulCount(stArray.ulCount), m_fThreshold(fThreshold),
+        m_fLimit(fNoiseLevel + fThreshold)
+  {
+    const bool bNoise = fNoiseLevel != MONITOR_LEVEL_MISSING && std::isfinite(fNoiseLevel);
+    m_dNoisePower = bNoise ? Power(fNoiseLevel) : 0.0;
+  }
+
+  bool Above(quint32 i) const { return IsLevel(m_pfValues[i]) && m_pfValues[i] > m_fLimit; }
+
+  // Runs of bins above the limit, and the peaks inside them (a bin higher
+  // than the one before and not lower than the one after), strongest first.
+  void Raw_Find_Peaks()
+  {
+    for (quint32 i = 0; i < m_ulCount; ++i)
+    {
+      if (!Above(i))
+        continue;
+      if (m_clRuns.empty() || m_clRuns.back().ulLast + 1 != i)
+        m_clRuns.push_back({i, i});
+      m_clRuns.back().ulLast = i;
+    }
+    for (quint32 r = 0; r < m_clRuns.size(); ++r)
+    {
+      const StructCarrierRunSpan &stRun = m_clRuns[r];
+      for (quint32 i = stRun.ulFirst; i <= stRun.ulLast; ++i)
+        if ((i == stRun.ulFirst || m_pfValues[i] > m_pfValues[i - 1]) &&
+            (i == stRun.ulLast || m_pfValues[i] >= m_pfValues[i + 1]))
+          m_clPeaks.push_back(StructCarrierPeak{i, r});
+    }
+    std::stable_sort(m_clPeaks.begin(), m_clPeaks.end(),
+                     [this](const StructCarrierPeak &a, const StructCarrierPeak &b)
+                     { return m_pfValues[a.ulBin] > m_pfValues[b.ulBin]; });
+  }
+
+  // Strongest first, each peak that the carriers found so far do not explain
+  // becomes a carrier, and its leakage joins theirs. A wide carrier (a band,
+  // not a tone) holds its whole run: the bumps of its own skirt are its
+  // spectrum, not leakage.
+  void Raw_Weigh_Peaks()
+  {
+    m_clBound.assign(m_ulCount, 0.0);
+    m_clBest.assign(m_ulCount, 0.0);
+    m_clShare.assign(m_ulCount, 0.0);
+    m_clOwner.assign(m_ulCount, -1);
+    for (StructCarrierPeak &stPeak : m_clPeaks)
+    {
+      const quint32 q = stPeak.ulBin;
+      if (m_clOwner[q] >= 0)
+        continue;
+      if (m_clBound[q] > 0.0 && !(double(m_pfValues[q]) > Limit(m_clBound[q])))
+        continue;
+      Raw_Take_Top(stPeak);
+      Raw_Model(stPeak);
+      const qint32 lIndex = qint32(m_clCarriers.size());
+      quint32 ulClaimFirst = stPeak.ulTopFirst, ulClaimLast = stPeak.ulTopLast;
+      if (!stPeak.bTone)
+      {
+        const StructCarrierRunSpan &stRun = m_clRuns[stPeak.ulRun];
+        while (ulClaimFirst > stRun.ulFirst && m_clOwner[ulClaimFirst - 1] < 0)
+          --ulClaimFirst;
+        while (ulClaimLast < stRun.ulLast && m_clOwner[ulClaimLast + 1] < 0)
+          ++ulClaimLast;
+      }
+      for (quint32 j = ulClaimFirst; j <= ulClaimLast; ++j)
+        m_clOwner[j] = lIndex;
+      const quint32 ulFrom = stPeak.ulTopFirst > stPeak.ulReach ? stPeak.ulTopFirst - stPeak.ulReach : 0;
+      const quint32 ulTo = quint32(qMin<quint64>(quint64(stPeak.ulTopLast) + stPeak.ulReach, m_ulCount - 1));
+      for (quint32 k = ulFrom; k <= ulTo; ++k)
+      {
+        m_clBound[k] += Leak(stPeak, k, true);
+        m_clBest[k] += Leak(stPeak, k, false);
+        m_clShare[k] += Share(stPeak, k);
+      }
+      m_clCarriers.push_back(stPeak);
+    }
+  }
+
+  // A level stands above leakage of this power when it exceeds this.
+  double Limit(double dLeak) const
+  {
+    return 10.0 * std::log10(CARRIER_LEAK_SPARE * dLeak + m_dNoisePower) + double(m_fThreshold);
+  }
+
+  // A bin's power less what stronger carriers leak into it.
+  double Clean(quint32 i) const { return IsLevel(m_pfValues[i]) ? Power(m_pfValues[i]) - m_clBest[i] : 0.0; }
+
+  // The bins around the peak within 6 dB of it once the leakage of stronger
+  // carriers is taken off, none of them higher than the peak or another's.
+  void Raw_Take_Top(StructCarrierPeak &stPeak) const
+  {
+    const StructCarrierRunSpan &stRun = m_clRuns[stPeak.ulRun];
+    const quint32 q = stPeak.ulBin;
+    const double dLow = Clean(q) * std::pow(10.0, -CARRIER_TOP_DB / 10.0);
+    const auto InTop = [&](quint32 j)
+    { return m_clOwner[j] < 0 && IsLevel(m_pfValues[j]) && m_pfValues[j] <= m_pfValues[q] && Clean(j) >= dLow; };
+    stPeak.ulTopFirst = stPeak.ulTopLast = q;
+    while (stPeak.ulTopFirst > stRun.ulFirst && InTop(stPeak.ulTopFirst - 1))
+      --stPeak.ulTopFirst;
+    while (stPeak.ulTopLast < stRun.ulLast && InTop(stPeak.ulTopLast + 1))
+      ++stPeak.ulTopLast;
+  }
+
+  // A tone placed between its bins by the ratio of its neighbours as the
+  // window shapes it: false when the peak has no such shape.
+  bool Raw_Model_Tone(StructCarrierPeak &stPeak) const
+  {
+    const quint32 q = stPeak.ulBin;
+    if (stPeak.ulTopLast - stPeak.ulTopFirst >= 2 || q < 1 || q + 1 >= m_ulCount || !IsLevel(m_pfValues[q - 1]) ||
+        !IsLevel(m_pfValues[q + 1]))
+      return false;
+    const double dMid = Clean(q);
+    const double dLeft = Clean(q - 1) - m_dNoisePower;
+    const double dRight = Clean(q + 1) - m_dNoisePower;
+    stPeak.dPosition = q;
+    stPeak.dSpread = 0.5;
+    stPeak.dPower = qMax(dMid, 0.0) / SpectrumWindow::ToneResponse(0.5);
+    if (dLeft > 0.0 && dRight > 0.0 && dMid > 0.0)
+    {
+      // R(1 - d) / R(1 + d) grows with the place d: bisect for the ratio.
+      const double dRatio = dRight / dLeft;
+      double dLo = -0.5, dHi = 0.5;
+      for (int i = 0; i < 40; ++i)
+      {
+        const double dTry = 0.5 * (dLo + dHi);
+        const double dModel = SpectrumWindow::ToneResponse(1.0 - dTry) / SpectrumWindow::ToneResponse(1.0 + dTry);
+        (dModel < dRatio ? dLo : dHi) = dTry;
+      }
+      const double dDelta = 0.5 * (dLo + dHi);
+      stPeak.dPosition = q + dDelta;
+      // The noise on the weaker neighbour blurs the ratio.
+      stPeak.dSpread = qMin(0.5, CARRIER_TONE_SPREAD + std::sqrt(m_dNoisePower / qMin(dLeft, dRight)));
+      stPeak.dPower = dMid / SpectrumWindow::ToneResponse(dDelta);
+    }
+    // The bins two away lie on the main lobe's foot, 17 dB or more down: a
+    // band holds them near its peak.
+    for (quint32 k : {q - 1, q + 1})
+    {
+      const quint32 ulOut = k < q ? (k > 0 ? k - 1 : k) : (k + 1 < m_ulCount ? k + 1 : k);
+      if (ulOut == k || !IsLevel(m_pfValues[ulOut]))
+        continue;
+      const double dModel = stPeak.dPower * SpectrumWindow::ToneResponseNear(ulOut - stPeak.dPosition, stPeak.dSpread);
+      if (Clean(ulOut) > 2.0 * CARRIER_LEAK_SPARE * dModel + 2.0 * m_dNoisePower)
+        return false;
+    }
+    return true;
+  }
+
+  // What the carrier leaks: as a tone, or, for a wider top, from each of its
+  // bins wherever within it the power lies.
+  void Raw_Model(StructCarrierPeak &stPeak)
+  {
+    double dStrongest = 0.0;
+    stPeak.bTone = Raw_Model_Tone(stPeak);
+    if (stPeak.bTone)
+    {
+      dStrongest = stPeak.dPower;
+    }
+    else
+    {
+      stPeak.ulSources = quint32(m_clSources.size());
+      const quint32 ulTop = stPeak.ulTopLast - stPeak.ulTopFirst + 1;
+      for (quint32 j = stPeak.ulTopFirst; j <= stPeak.ulTopLast; ++j)
+      {
+        // Further in than this, the nearer bins of the top cover it.
+        if (ulTop > 2 * CARRIER_WIDE_SOURCES && j - stPeak.ulTopFirst >= CARRIER_WIDE_SOURCES &&
+            stPeak.ulTopLast - j >= CARRIER_WIDE_SOURCES)
+          continue;
+        const double dSource = qMax(Clean(j), 0.0) / SpectrumWindow::ToneResponse(0.5);
+        m_clSources.push_back({j, dSource});
+        dStrongest = qMax(dStrongest, dSource);
+      }
+      stPeak.dPower = dStrongest;
+    }
+    // Far off, the side lobes fall as (a - b)^2 / (pi a x)^2.
+    if (m_dNoisePower > 0.0 && dStrongest > 0.0)
+    {
+      const double dFactor =
+          (SpectrumWindow::kCentre - SpectrumWindow::kCosine) / (3.14159265358979323846 * SpectrumWindow::kCentre);
+      const double dReach = 1.2 * dFactor * std::sqrt(dStrongest / (CARRIER_LEAK_REACH * m_dNoisePower)) + 4.0;
+      stPeak.ulReach = quint32(qMin(dReach, double(m_ulCount)));
+    }
+    else
+    {
+      stPeak.ulReach = dStrongest > 0.0 ? m_ulCount : 0;
+    }
+  }
+
+  // What the carrier leaks into bin k (linear power): at most (bBound), or
+  // as best known (nothing for a band).
+  double Leak(const StructCarrierPeak &stPeak, quint32 k, bool bBound) const
+  {
+    if (stPeak.bTone)
+    {
+      const double dX = double(k) - stPeak.dPosition;
+      return stPeak.dPower *
+             (bBound ? SpectrumWindow::ToneResponseNear(dX, stPeak.dSpread) : SpectrumWindow::ToneResponse(dX));
+    }
+    // A band's leakage is known only as a bound.
+    if (!bBound)
+      return 0.0;
+    double dSum = 0.0;
+    const size_t ulEnd = stPeak.ulSources + (stPeak.ulTopLast - stPeak.ulTopFirst + 1);
+    for (size_t s = stPeak.ulSources; s < ulEnd && s < m_clSources.size(); ++s)
+    {
+      const auto &[j, dSource] = m_clSources[s];
+      if (j < stPeak.ulTopFirst || j > stPeak.ulTopLast)
+        break;
+      const quint32 d = j > k ? j - k : k - j;
+      dSum += dSource *
+              (d <= 1 ? SpectrumWindow::ToneResponse(double(d) - 0.5) : SpectrumWindow::SideLobeBound(double(d) - 0.5));
+    }
+    return dSum;
+  }
+
+  // The carrier's share of bin k, falling steadily with the distance from
+  // it: a bin belongs to the carrier holding most of it.
+  double Share(const StructCarrierPeak &stPeak, quint32 k) const
+  {
+    if (stPeak.bTone)
+      return stPeak.dPower * SpectrumWindow::ToneEnvelope(double(k) - stPeak.dPosition);
+    if (k >= stPeak.ulTopFirst && k <= stPeak.ulTopLast)
+      return stPeak.dPower;
+    const quint32 d = k < stPeak.ulTopFirst ? stPeak.ulTopFirst - k : k - stPeak.ulTopLast;
+    return stPeak.dPower * SpectrumWindow::ToneEnvelope(double(d) + 0.5);
+  }
+
+  // The bins around the carrier's top in its run that it holds most of.
+  void Raw_Extent(const StructCarrierPeak &stPeak, quint32 &ulFirst, quint32 &ulLast) const
+  {
+    const StructCarrierRunSpan &stRun = m_clRuns[stPeak.ulRun];
+    const auto Holds = [&](quint32 k)
+    {
+      const double dOwn = Share(stPeak, k);
+      return m_clShare[k] - dOwn <= dOwn;
+    };
+    ulFirst = stPeak.ulTopFirst;
+    ulLast = stPeak.ulTopLast;
+    while (ulFirst > stRun.ulFirst && Holds(ulFirst - 1))
+      --ulFirst;
+    while (ulLast < stRun.ulLast && Holds(ulLast + 1))
+      ++ulLast;
+  }
+
+  const float *m_pfValues;
+  quint32 m_ulCount;
+  float m_fThreshold;
+  float m_fLimit;
+  double m_dNoisePower = 0.0;
+  std::vector<StructCarrierRunSpan> m_clRuns;
+  std::vector<StructCarrierPeak> m_clPeaks;
+  std::vector<StructCarrierPeak> m_clCarriers;         // strongest first
+  std::vector<std::pair<quint32, double>> m_clSources; // wide tops' leaking bins and their powers
+  std::vector<double> m_clBound;                       // leakage per bin, at most
+  std::vector<double> m_clBest;                        // and as best known
+  std::vector<double> m_clShare;                       // the carriers' shares of each bin, summed
+  std::vector<qint32> m_clOwner;                       // the carrier that holds the bin, or -1
+};
+} // namespace
+
 void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel, StructCarrierList &stList) const
 {
   stList.ulFound = 0;
   if (pfValues == nullptr || stList.pCarriers == nullptr)
     return;
-  const float fLimit = fNoiseLevel + stList.fThreshold;
-  const bool bNoise = fNoiseLevel != MONITOR_LEVEL_MISSING && std::isfinite(fNoiseLevel);
-  const double dNoisePower = bNoise ? std::pow(10.0, double(fNoiseLevel) / 10.0) : 0.0;
+  CCarrierSearch clSearch(*this, fNoiseLevel, stList.fThreshold);
+  clSearch.Raw_Find_Peaks();
+  clSearch.Raw_Weigh_Peaks();
 
-  // Every run of bins above the limit, narrow ones too: they still leak.
-  std::vector<StructCarrierRun> clRuns;
-  for (quint32 i = 0; i < ulCount; ++i)
+  // In frequency order; carriers in one run share it, each bin going to the
+  // one that holds most of it.
+  std::vector<StructCarrierPeak> &clCarriers = clSearch.m_clCarriers;
+  std::sort(clCarriers.begin(), clCarriers.end(),
+            [](const StructCarrierPeak &a, const StructCarrierPeak &b) { return a.ulBin < b.ulBin; });
+  const double dNoisePower = clSearch.m_dNoisePower;
+  for (size_t c = 0; c < clCarriers.size(); ++c)
   {
-    const float fValue = pfValues[i];
-    if (!IsLevel(fValue) || !(fValue > fLimit))
-      continue;
-    if (clRuns.empty() || clRuns.back().ulFirst + clRuns.back().ulBins != i)
-      clRuns.push_back({i, 0, i, CARRIER_PEAK_START});
-    StructCarrierRun &stRun = clRuns.back();
-    ++stRun.ulBins;
-    if (fValue > stRun.fPeak)
-    {
-      stRun.fPeak = fValue;
-      stRun.ulPeakBin = i;
-    }
-  }
-  // The top of each run: the bins around its peak within 6 dB of it.
-  for (StructCarrierRun &stRun : clRuns)
-  {
-    stRun.ulTopFirst = stRun.ulTopLast = stRun.ulPeakBin;
-    while (stRun.ulTopFirst > stRun.ulFirst && pfValues[stRun.ulTopFirst - 1] >= stRun.fPeak - CARRIER_TOP_DB)
-      --stRun.ulTopFirst;
-    while (stRun.ulTopLast + 1 < stRun.ulFirst + stRun.ulBins &&
-           pfValues[stRun.ulTopLast + 1] >= stRun.fPeak - CARRIER_TOP_DB)
-      ++stRun.ulTopLast;
-  }
-
-  for (size_t r = 0; r < clRuns.size(); ++r)
-  {
+    const StructCarrierPeak &stPeak = clCarriers[c];
+    quint32 ulFirst = 0, ulLast = 0;
+    clSearch.Raw_Extent(stPeak, ulFirst, ulLast);
     if (stList.ulFound >= stList.ulCapacity)
       return;
-    const StructCarrierRun &stRun = clRuns[r];
-    const double dWidth = double(stRun.ulBins) * dBinWidth;
-    if (!(dWidth > double(stList.ulMinWidth)) || Raw_Is_Leakage(clRuns, r, dNoisePower))
+    const double dWidth = double(ulLast - ulFirst + 1) * dBinWidth;
+    if (!(dWidth > double(stList.ulMinWidth)))
       continue;
     StructCarrier &stCarrier = stList.pCarriers[stList.ulFound++];
-    stCarrier.ullCenter = ullFirstFrequency + quint64(std::llround(Raw_Carrier_Bin(stRun) * dBinWidth));
-    stCarrier.fPeak = stRun.fPeak;
+    // A tone's centre from the levels of its peak bin and its neighbours (a
+    // parabola through the dB values, within 0.02 bins for the engine's window
+    // wherever the tone lies), with what stronger carriers leak there taken
+    // off; a wide carrier's the middle of its top.
+    double dBin = 0.5 * (double(stPeak.ulTopFirst) + double(stPeak.ulTopLast));
+    const quint32 p = stPeak.ulBin;
+    if (stPeak.bTone && p > 0 && p + 1 < ulCount && IsLevel(pfValues[p - 1]) && IsLevel(pfValues[p + 1]))
+    {
+      const auto Level = [&](quint32 j)
+      {
+        const double dOthers = qMax(clSearch.m_clBest[j] - clSearch.Leak(stPeak, j, false), 0.0);
+        const double dClean = Power(pfValues[j]) - dOthers;
+        return dClean > 0.0 ? 10.0 * std::log10(dClean) : double(pfValues[j]);
+      };
+      const double dLeft = Level(p - 1), dMid = Level(p), dRight = Level(p + 1);
+      const double dCurve = dLeft - 2.0 * dMid + dRight;
+      dBin = dCurve < 0.0 ? double(p) + qBound(-0.5, 0.5 * (dLeft - dRight) / dCurve, 0.5) : double(p);
+    }
+    stCarrier.ullCenter = ullFirstFrequency + quint64(std::llround(dBin * dBinWidth));
+    stCarrier.fPeak = pfValues[p];
     stCarrier.ulWidth = static_cast<quint32>(std::llround(qMin(dWidth, double(0xFFFFFFFFu))));
     // The power also takes the bin on either side: the rest of the window's
     // main lobe (a tone on a bin puts 27 % of its power there, 7.4 dB down),
     // which lies under the threshold when the carrier stands only 10-20 dB
-    // above the floor. The noise level's share of each bin is taken out, so
-    // that those bins and the run add no noise power of their own.
-    const quint32 ulFrom = stRun.ulFirst > 0 ? stRun.ulFirst - 1 : 0;
-    const quint32 ulTo = qMin(stRun.ulFirst + stRun.ulBins + 1, ulCount);
+    // above the floor. The noise level's share of each bin is taken out, and
+    // what other carriers leak there, so that those bins and the run add no
+    // power of their own.
+    const quint32 ulFrom = ulFirst > 0 ? ulFirst - 1 : 0;
+    const quint32 ulTo = qMin(ulLast + 2, ulCount);
     double dSignal = 0.0, dPower = 0.0;
     for (quint32 k = ulFrom; k < ulTo; ++k)
     {
@@ -132,58 +421,15 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
         continue;
       // Levels are densities per Hz (the engine divides by the sample rate):
       // a bin holds its density times its width, whatever the resolution.
-      const double dBin = std::pow(10.0, double(pfValues[k]) / 10.0) * dBinWidth;
-      dSignal += dBin - dNoisePower * dBinWidth;
-      if (k >= stRun.ulFirst && k < stRun.ulFirst + stRun.ulBins)
+      const double dOthers = qMax(clSearch.m_clBest[k] - clSearch.Leak(stPeak, k, false), 0.0);
+      const double dBin = Power(pfValues[k]) * dBinWidth;
+      dSignal += dBin - (dNoisePower + dOthers) * dBinWidth;
+      if (k >= ulFirst && k <= ulLast)
         dPower += dBin;
     }
     // A threshold at or below the noise can leave nothing after the noise.
     stCarrier.fPower = static_cast<float>(10.0 * std::log10(dSignal > 0.0 ? dSignal : dPower));
   }
-}
-
-bool StructFloatArray::Raw_Is_Leakage(const std::vector<StructCarrierRun> &clRuns, size_t ulRun,
-                                      double dNoisePower) const
-{
-  const StructCarrierRun &stRun = clRuns[ulRun];
-  double dLeak = 0.0;
-  bool bStronger = false;
-  for (size_t s = 0; s < clRuns.size(); ++s)
-  {
-    const StructCarrierRun &stSource = clRuns[s];
-    if (s == ulRun || !(stSource.fPeak > stRun.fPeak))
-      continue;
-    bStronger = true;
-    // Each bin of the source's top leaks on its own; their powers add.
-    for (quint32 j = stSource.ulTopFirst; j <= stSource.ulTopLast; ++j)
-    {
-      const quint32 ulDistance = j > stRun.ulPeakBin ? j - stRun.ulPeakBin : stRun.ulPeakBin - j;
-      dLeak += std::pow(10.0, (double(pfValues[j]) + WindowLeakageDb(ulDistance)) / 10.0);
-    }
-  }
-  if (!bStronger)
-    return false;
-  // Noise on top of the leakage lifts a bin; allow for it.
-  return double(stRun.fPeak) <= 10.0 * std::log10(dLeak + dNoisePower) + CARRIER_LEAK_SPARE_DB;
-}
-
-double StructFloatArray::Raw_Carrier_Bin(const StructCarrierRun &stRun) const
-{
-  const quint32 p = stRun.ulPeakBin;
-  // A top of one or two bins is a tone: the peak between its bins from the
-  // levels of the peak bin and its neighbours (a parabola through the dB
-  // values, within 0.02 bins for the engine's window wherever the tone lies).
-  if (stRun.ulTopLast - stRun.ulTopFirst < 2 && p > 0 && p + 1 < ulCount && IsLevel(pfValues[p - 1]) &&
-      IsLevel(pfValues[p + 1]))
-  {
-    const double dLeft = pfValues[p - 1], dMid = pfValues[p], dRight = pfValues[p + 1];
-    const double dCurve = dLeft - 2.0 * dMid + dRight;
-    if (dCurve < 0.0)
-      return double(p) + qBound(-0.5, 0.5 * (dLeft - dRight) / dCurve, 0.5);
-    return double(p);
-  }
-  // A wide carrier: the middle of its top.
-  return 0.5 * (double(stRun.ulTopFirst) + double(stRun.ulTopLast));
 }
 
 float StructFloatArray::BandLevel(quint64 ullFirstFrequency, const StructFrequencyBand &stBand) const

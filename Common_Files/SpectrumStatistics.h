@@ -13,8 +13,9 @@ struct StructCarrier
   quint64 ullCenter; // Hz
   float fPeak;       // dB, highest level of the run
   quint32 ulWidth;   // Hz
-  float fPower;      // dB(m): the density above the noise level integrated over the run and the bin
-                     // on either side, sum of (10^(v/10) - 10^(noise/10)) x bin width
+  float fPower;      // dB(m): the density above the noise level integrated over the carrier's bins and
+                     // the bin on either side, sum of (10^(v/10) - 10^(noise/10)) x bin width, less what
+                     // the other carriers leak there
 };
 
 // Input and output of the carrier search.
@@ -40,17 +41,6 @@ struct StructFrequencyBand
 // A level is a power density per Hz plus the receiver's calibration (the
 // spectrum engine divides by the sample rate), so a carrier's power is its
 // density integrated over its bins and does not depend on the resolution.
-// A run of bins above the carrier limit, while the search weighs it.
-struct StructCarrierRun
-{
-  quint32 ulFirst;
-  quint32 ulBins;
-  quint32 ulPeakBin;
-  float fPeak;
-  quint32 ulTopFirst = 0; // the bins around the peak within 6 dB of it
-  quint32 ulTopLast = 0;
-};
-
 struct StructFloatArray
 {
   const float *pfValues;
@@ -60,21 +50,19 @@ struct StructFloatArray
   // Mean of the levels at most 10 dB above the lower quartile;
   // MONITOR_LEVEL_MISSING for an empty spectrum.
   float NoiseLevel() const;
-  // Runs of bins above noise + threshold that are wider than the minimum
-  // width, in frequency order, until the list is full. A run that the
-  // window's leakage of a stronger run explains is no carrier of its own (a
-  // strong tone between bins raises side lobes far above the floor). A
-  // carrier's centre is its frequency: for a tone interpolated between the
-  // bins around its peak, for a wide carrier the middle of its top; bin i
-  // stands for first frequency + i x bin width.
+  // Carriers above noise + threshold that are wider than the minimum width,
+  // in frequency order, until the list is full. A peak counts when it stands
+  // above what the stronger carriers leak there through the spectrum
+  // engine's window (and the noise) by the threshold: a strong tone's skirt
+  // is no carrier of its own, a weak tone on it is, and a run of bins above
+  // the limit holding several such peaks is shared between them at the
+  // lowest bin between each two. A carrier's centre is its frequency: for a
+  // tone interpolated between the bins around its peak, for a wide carrier
+  // the middle of its top; bin i stands for first frequency + i x bin width.
   void FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel, StructCarrierList &stList) const;
   // Mean level of the bins inside the band (cut to the spectrum);
   // MONITOR_LEVEL_MISSING when no bin lies inside.
   float BandLevel(quint64 ullFirstFrequency, const StructFrequencyBand &stBand) const;
-
-private:
-  bool Raw_Is_Leakage(const std::vector<StructCarrierRun> &clRuns, size_t ulRun, double dNoisePower) const;
-  double Raw_Carrier_Bin(const StructCarrierRun &stRun) const;
 };
 
 // Seconds since 1970-01-01 UTC as a UTC date-time; invalid for negative counts

@@ -1,5 +1,6 @@
 #include "CardevoHelper.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -92,15 +93,15 @@ bool CCardevoHelper::Clear()
   return true;
 }
 
-void CCardevoHelper::Raw_Combine(uint32_t uiBin, float fDb)
+void CCardevoHelper::Raw_Combine(uint32_t uiBin, float fDb, float fShare)
 {
   float &fValue = m_pfValues[uiBin];
   switch (m_iMode)
   {
   case GridMode_Average:
     // Milliwatts from dBm; the factor cancels when the mean is read back.
-    fValue += std::pow(10.0f, fDb / 10.0f) * 0.001f;
-    m_pfWeights[uiBin] += 1.0f;
+    fValue += std::pow(10.0f, fDb / 10.0f) * 0.001f * fShare;
+    m_pfWeights[uiBin] += fShare;
     return;
   case GridMode_Minimum:
     fValue = fValue <= fDb ? fValue : fDb; // a NaN level is taken as it is
@@ -123,6 +124,38 @@ bool CCardevoHelper::AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32
     return false;
   const double dInHz = static_cast<double>(ullStopHz - ullStartHz) / uiCount;
 
+  if (dInHz != m_dBinHz && dInHz <= 0.5 * m_dBinHz * (1.0 + kJoinSlack))
+  {
+    // Joined bins: each grid bin takes the input bins centred on it, each by
+    // the part of it within half a grid bin, so that what a grid bin holds
+    // lies around its own frequency. Rounding each input bin to the nearest
+    // grid bin gave a bin joining two the pair below it (2k - 1 and 2k),
+    // every carrier a quarter of a grid bin high. An input bin halfway
+    // between two grid bins goes half to each (to both for the minimum and
+    // the maximum).
+    const double dWidth = dInHz / m_dBinHz; // an input bin in grid bins
+    const double dOffset =
+        ullStartHz >= m_ullStartHz ? double(ullStartHz - m_ullStartHz) : -double(m_ullStartHz - ullStartHz);
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+      const double dLow = (dOffset + i * dInHz) / m_dBinHz - 0.5 * dWidth;
+      const double dHigh = dLow + dWidth;
+      const double dFirst = std::floor(dLow + 0.5);
+      for (double dK = dFirst; dK <= dFirst + 1.0; dK += 1.0)
+      {
+        if (dK < 0.0 || dK >= double(m_uiBins))
+          continue;
+        const double dShare = (std::min(dHigh, dK + 0.5) - std::max(dLow, dK - 0.5)) / dWidth;
+        if (dShare <= kJoinSlack)
+          continue;
+        if (m_iMode == GridMode_Average)
+          Raw_Combine(static_cast<uint32_t>(dK), pfDb[i], static_cast<float>(std::min(dShare, 1.0)));
+        else if (dShare >= 0.5 - kJoinSlack)
+          Raw_Combine(static_cast<uint32_t>(dK), pfDb[i]);
+      }
+    }
+    return true;
+  }
   if (dInHz != m_dBinHz)
   {
     for (uint32_t i = 0; i < uiCount; ++i)

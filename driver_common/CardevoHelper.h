@@ -21,6 +21,8 @@ public:
   static constexpr uint32_t kMaxBins = 32768;
   static constexpr float kAverageFloorDb = -167.0f;
   static constexpr float kAverageCeilDb = 87.0f;
+  // Whole hertz in the bands leave the bin ratios this far off exact.
+  static constexpr double kJoinSlack = 1e-6;
 
   CCardevoHelper();
   ~CCardevoHelper() override;
@@ -32,7 +34,9 @@ public:
   bool Clear();
   // Adds uiCount levels (dB) spread evenly over [start, stop). An input with
   // the grid's bin width is placed one to one and refused whole when it does
-  // not fit; any other is placed bin by bin at the nearest grid frequency.
+  // not fit; an input of half the grid's bin width or finer is joined, each
+  // grid bin taking the input bins centred on it; any other is placed bin by
+  // bin at the nearest grid frequency.
   bool AddSpectrum(uint64_t ullStartHz, uint64_t ullStopHz, uint32_t uiCount, const float *pfDb);
   void Free();
   // Writes one value per bin (FLT_MIN where no data arrived) and returns the
@@ -40,7 +44,8 @@ public:
   int32_t GetValues(float *pfOut);
 
 private:
-  void Raw_Combine(uint32_t uiBin, float fDb);
+  // fShare: the part of the input bin that falls on this grid bin (average).
+  void Raw_Combine(uint32_t uiBin, float fDb, float fShare = 1.0f);
   void Raw_Clear_Fields();
 
   int32_t m_iMode = GridMode_None;

@@ -1,6 +1,7 @@
 #include "MeasSpectrum.h"
 
 #include "SpectrumFft.h"
+#include "SpectrumWindow.h"
 
 #include <cmath>
 #include <cstring>
@@ -136,14 +137,11 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
   m_bRemoveDc = bRemoveDc ? 1 : 0;
   m_uiAverages = uiAverages;
 
-  // Hamming window with the exact single-precision coefficients 25/46, 21/46.
   double dSumSq = 0.0;
   const uint32_t uiWin = m_uiWindowLen < uiN ? m_uiWindowLen : uiN;
   for (uint32_t i = 0; i < uiWin; ++i)
   {
-    // A one-point transform has no window shape; its angle is 0 instead of 0/0.
-    const float fAngle = uiN > 1 ? 6.2831855f * static_cast<float>(i) / static_cast<float>(uiN - 1) : 0.0f;
-    const float fW = 0.54347825f - 0.45652175f * std::cos(fAngle);
+    const float fW = SpectrumWindow::Weight(i, uiN);
     m_pfWindow[i] = fW;
     dSumSq += static_cast<double>(fW) * fW;
   }

@@ -2,6 +2,7 @@
 // spectra, the three combining modes and reading back.
 
 #include "CardevoHelper.h"
+#include "SweepGeometry.h"
 
 #include <cfloat>
 #include <cmath>
@@ -96,23 +97,28 @@ TEST(CardevoHelperGrid, ListedCases)
          for (uint32_t k = 0; k < 1000; ++k)
            ASSERT_EQ(afOut[k], k >= 500 ? float(k - 500) : FLT_MIN) << k;
        }},
-      {"2000 levels: general mapping, halves rounded away from zero",
+      {"2000 levels: joined, each bin takes the inputs centred on it",
        []
        {
-         // Maximum mode shows which inputs reached a bin: bin 0 only input 0,
-         // bin k >= 1 inputs 2k - 1 and 2k; input 1999 rounds to bin 1000.
-         const std::vector<float> afOut = AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(2000), true, 1000);
+         // Maximum and minimum show which inputs reached a bin: bin k takes
+         // input 2k and the two halfway to its neighbours, 2k - 1 and 2k + 1.
+         const std::vector<float> afMax = AddToGrid(3, 100 * kMHz, 101 * kMHz, Ramp(2000), true, 1000);
+         const std::vector<float> afMin = AddToGrid(2, 100 * kMHz, 101 * kMHz, Ramp(2000), true, 1000);
          for (uint32_t k = 0; k < 1000; ++k)
-           ASSERT_EQ(afOut[k], float(2 * k)) << k;
+         {
+           ASSERT_EQ(afMax[k], float(2 * k + 1)) << k;
+           ASSERT_EQ(afMin[k], float(k == 0 ? 0 : 2 * k - 1)) << k;
+         }
        }},
-      {"2000 levels in mode 1 average the pairs in linear power",
+      {"2000 levels in mode 1 average in linear power, halfway inputs by half",
        []
        {
          std::vector<float> afIn(2000);
          for (uint32_t i = 0; i < 2000; ++i)
            afIn[i] = i % 2 ? -10.0f : -20.0f;
          const std::vector<float> afOut = AddToGrid(1, 100 * kMHz, 101 * kMHz, afIn, true, 1000);
-         EXPECT_NEAR(afOut[0], -20.0f, 1e-4);
+         // Bin 0: input 0 whole and half of input 1.
+         EXPECT_NEAR(afOut[0], 10.0 * std::log10((0.01 + 0.5 * 0.1) / 1.5), 1e-4);
          for (uint32_t k = 1; k < 1000; ++k)
            ASSERT_NEAR(afOut[k], MeanOfDb({-10.0, -20.0}), 1e-4) << k;
        }},
@@ -197,8 +203,8 @@ TEST(CardevoHelperGrid, FurtherPlacements)
        [](uint32_t k) { return float(k + 1000); }},
       {"general, half the resolution", 100 * kMHz, 101 * kMHz, 500, true, 500,
        [](uint32_t k) { return k % 2 == 0 ? float(k / 2) : FLT_MIN; }},
-      {"general, partly outside", 100 * kMHz + 500000, 101 * kMHz + 500000, 2000, true, 500,
-       [](uint32_t k) { return k >= 500 ? float(2 * (k - 500)) : FLT_MIN; }},
+      {"joined, partly outside", 100 * kMHz + 500000, 101 * kMHz + 500000, 2000, true, 500,
+       [](uint32_t k) { return k >= 500 ? float(2 * (k - 500) + 1) : FLT_MIN; }},
       {"general, no levels", 100 * kMHz, 101 * kMHz, 0, true, 0, [](uint32_t) { return FLT_MIN; }},
       {"band running backwards", 101 * kMHz, 100 * kMHz, 1000, false, 0, [](uint32_t) { return FLT_MIN; }},
   };
@@ -275,5 +281,61 @@ TEST(CardevoHelperGrid, ClearStartsANewPeriodAndSetGridReconfigures)
   clGrid.Free();
   EXPECT_EQ(clGrid.GetValues(afOut.data()), -1);
   EXPECT_FALSE(clGrid.AddSpectrum(200 * kMHz, 202 * kMHz, 4000, afFlat.data()));
+}
+// Where FFT bins are joined into grid bins, what a grid bin holds lies
+// around its own frequency, in every geometry the USB planners make: a grid
+// of P points per segment and S segments joins S FFT bins into a point (2 up
+// to thousands for wide spans), a capture measures U whole FFT bins (the
+// usable width), and capture s starts round(s x U x resolution) Hz above the
+// grid, so its first bin lies any whole number of FFT bins off a point, plus
+// the rounding to the hertz. Each bin's level is its own place in grid bins:
+// as a linear power (+10) the average reads back the centre of the bins a
+// point took, as a level the minimum and the maximum their ends. Rounding to
+// the nearest point gave a point joining two bins the pair below it, a
+// quarter point low (the carrier labels a quarter point high).
+TEST(CardevoHelperGrid, JoinedBinsCentreOnTheirGridBin)
+{
+  constexpr uint64_t ullStart = 433 * kMHz;
+  constexpr uint32_t ulPoints = 97;
+  constexpr uint32_t ulFft = 1024;
+  for (double dRes : {2441.40625, 2343.75, 152.587890625, 30.517578125})
+    for (uint32_t ulJoin : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 16u, 33u, 250u, 2400u})
+      for (double dUsable : {0.8, 0.9375})
+        for (int32_t iMode : {1, 2, 3})
+        {
+          SCOPED_TRACE(testing::Message()
+                       << dRes << " Hz, " << ulJoin << " bins a point, usable " << dUsable << ", mode " << iMode);
+          const uint64_t ullCovered = uint64_t(std::llround(double(ulPoints) * dRes * ulJoin));
+          const double dPointHz = double(ullCovered) / ulPoints;
+          CCardevoHelper clGrid;
+          ASSERT_TRUE(clGrid.SetGrid(ullStart, ullStart + ullCovered, ulPoints, iMode));
+          const uint32_t ulStep = SweepGeometry_StepBins(ulPoints * ulJoin, dRes, dUsable * ulFft * dRes);
+          const uint64_t ullSteps = SweepGeometry_Steps(ulPoints * ulJoin, ulStep);
+          std::vector<float> afIn(ulStep);
+          for (uint64_t s = 0; s < ullSteps; ++s)
+          {
+            const uint64_t ullFrom = ullStart + uint64_t(std::llround(double(s) * ulStep * dRes));
+            const uint64_t ullTo = ullFrom + uint64_t(std::llround(ulStep * dRes));
+            const double dBinHz = double(ullTo - ullFrom) / ulStep;
+            for (uint32_t i = 0; i < ulStep; ++i)
+            {
+              const double dPlace = (double(ullFrom - ullStart) + i * dBinHz) / dPointHz;
+              afIn[i] = float(iMode == 1 ? 10.0 * std::log10(dPlace + 10.0) : dPlace);
+            }
+            ASSERT_TRUE(clGrid.AddSpectrum(ullFrom, ullTo, ulStep, afIn.data()));
+          }
+          std::vector<float> afOut(ulPoints);
+          ASSERT_EQ(clGrid.GetValues(afOut.data()), int32_t(ulPoints));
+          // The first and last point lack the half beyond the grid's edge.
+          for (uint32_t k = 1; k + 1 < ulPoints; ++k)
+          {
+            if (iMode == 1)
+              ASSERT_NEAR(std::pow(10.0, afOut[k] / 10.0) - 10.0, double(k), 0.01) << "point " << k;
+            else if (iMode == 2)
+              ASSERT_NEAR(afOut[k], k - 0.5 + 0.5 / ulJoin, 0.5 / ulJoin + 1e-3) << "point " << k;
+            else
+              ASSERT_NEAR(afOut[k], k + 0.5 - 0.5 / ulJoin, 0.5 / ulJoin + 1e-3) << "point " << k;
+          }
+        }
 }
 } // namespace test_cardevo_helper_cpp
