@@ -196,8 +196,18 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   EXPECT_NEAR(stTone.dPeak, 0.5, 0.03);
   // The tone stays below the top of the default level range, not cut off.
   EXPECT_GT(stTone.iRoomAbove, 0);
-  // The peak finder is off by default: no label over the tone.
-  EXPECT_LT(LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak), 10);
+  // The demo opens as the guide shows it: the peak finder labels the tone
+  // (a spectrum or two after the plot).
+  QScreen *pclScreen = QGuiApplication::primaryScreen();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        return LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
+      },
+      LimitMs))
+      << "no label over the tone";
+  Keep(stTone.clShot, QStringLiteral("demo_live_view"));
 }
 
 // The operator starts the demo and touches nothing: the viewer opens on the
@@ -273,12 +283,12 @@ TEST_F(DemoLiveView, TheDemoOpensOnItsJobsSpectrumAndWaterfall)
        QStringLiteral("demo_waterfall_tone"));
 }
 
-// The demo's tone is an unmodulated carrier two bins wide: with the peak
-// finder on and its minimum bandwidth below that width, the tone gets its
-// label (frequency, bandwidth, power, peak). Its power is checked in numbers
-// through the plug-in and simulator (ThinkRfPluginCarrierPower); these are
-// the pictures the guide shows, at the window's default size, on an English
-// and on a German desktop.
+// The demo's tone is an unmodulated carrier two bins wide: the demo turns the
+// peak finder on with its minimum bandwidth below that width, so the tone
+// gets its label (frequency, bandwidth, power, peak). Its power is checked in
+// numbers through the plug-in and simulator (ThinkRfPluginCarrierPower); these
+// are the pictures the guide shows, the demo as it opens at the window's
+// default size, on an English and on a German desktop.
 TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
 {
   const struct
@@ -297,9 +307,8 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
     StopDemo();
     m_clstrOut.clear();
     StructShownTone stTone;
-    QByteArray clSettings = QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n");
-    if (stCase.bLevelOverTime)
-      clSettings += QByteArrayLiteral("ActiveTool=2\n");
+    const QByteArray clSettings =
+        stCase.bLevelOverTime ? QByteArrayLiteral("[RealTimeView]\nActiveTool=2\n") : QByteArray();
     ShowTone(clSettings, false, stTone, QString::fromLatin1(stCase.pszLanguage));
     if (IsSkipped() || HasFatalFailure())
     {
