@@ -306,7 +306,7 @@ TEST(DrawSpectrumXyText, EveryLabelNamesItsTick)
             const qint32 lBins = qMax<qint32>(2, qint32(lJobBins * dZoom));
             const double dBin = double(ullJobSpan) / double(lJobBins - 1);
             if (dBin < 1.0)
-              continue; // the job's frequencies are whole Hz: no bin is narrower
+              continue;                                   // the job's frequencies are whole Hz: no bin is narrower
             const qint32 lFirst = (lJobBins - lBins) / 3; // off the middle
             clLabels.ullStartFrequency = ullJobStart + quint64(std::llround(dBin * lFirst));
             clLabels.ullStopFrequency = ullJobStart + quint64(std::llround(dBin * (lFirst + lBins - 1)));
@@ -956,5 +956,84 @@ TEST_F(DrawSpectrumXy, RepresentativeDiagrams)
   EXPECT_TRUE(DrawXyTest_PixelNear(stRender.clImage, iColumn,
                                    CDrawXyAxsis::MapToPixel(stRender.stLayout.stMapY, astLevel[430].iY + 350),
                                    DrawXyTest_Rgb(clMaxFill), 16));
+}
+// The frequency axis at 1280x720 over three spans, in English and German:
+// ticks 0.15 MHz apart, a 20 Hz span and the widest sweep; every label drawn
+// reads as its tick, the pictures are kept for a look.
+TEST_F(DrawSpectrumXy, AxisLabelsAtThreeSpansAt1280x720)
+{
+  const QColor clAxis(Qt::black), clGrid(0xA0A0A0), clPlot(0x202020), clLine(0xC9C9C9);
+  QFont fNormal;
+  fNormal.setPointSize(9);
+  QFont fBold = fNormal;
+  fBold.setBold(true);
+  StructDrawXyTestStyle stView;
+  stView.fNormal = fNormal;
+  stView.fBold = fBold;
+  stView.clStrip = clAxis;
+  stView.clTitle = clAxis;
+  stView.clLabel = clAxis;
+  stView.clMajorLabel = clAxis;
+  stView.clTick = clGrid;
+  stView.clMajorTick = clAxis;
+  stView.clPlot = clPlot;
+  const struct
+  {
+    const char *pszName;
+    quint64 ullStart, ullStop;
+    int iBins;
+  } astCases[] = {
+      {"axis_labels_1m5hz", 98900000, 100400000, 1001},
+      {"axis_labels_20hz", 99999990, 100000010, 21},
+      {"axis_labels_27ghz", 0, 27000000000ull, 4096},
+  };
+  const QLocale clOld;
+  for (const bool bGerman : {false, true})
+    for (const auto &stCase : astCases)
+    {
+      SCOPED_TRACE(stCase.pszName);
+      QLocale::setDefault(bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+      FillSpectrum(stSettings, stView, stCase.iBins, -13000, -5000);
+      stSettings.rectOuter = QRect(0, 0, 1280, 720);
+      std::vector<StructDrawXyPoint> astLevel(size_t(stCase.iBins));
+      for (int i = 0; i < stCase.iBins; ++i)
+      {
+        const double dSignal = 5000.0 * std::exp(-std::pow((i - stCase.iBins / 2) / 2.0, 2));
+        astLevel[size_t(i)] = {i, qint32(-11000 + 300 * std::sin(i * 0.37) + dSignal)};
+      }
+      stSettings.ucAreaCount = 1;
+      StructDrawXyArea &stLevel = stSettings.stArea[0];
+      stLevel.pPoints = astLevel.data();
+      stLevel.ulCount = quint32(stCase.iBins);
+      stLevel.ulFlags = 0x01;
+      stLevel.pclLine = &clLine;
+      stLevel.iPenWidth = 2;
+      clPainter.ullStartFrequency = stCase.ullStart;
+      clPainter.ullStopFrequency = stCase.ullStop;
+      const StructDrawXyTestRender stRender =
+          DrawXyTest_Render(clPainter, stSettings, QSize(1280, 720), QColor(0xF0F0F0));
+      ASSERT_TRUE(stRender.bResult);
+      const StructDrawXyAxisMap &stMap = stRender.stLayout.stMapX;
+      ASSERT_GT(stMap.iStep, 0) << "no ticks at 1280 pixels";
+      // The labels the axis drew, one per tick, each naming its tick.
+      QStringList clLabels;
+      CSpectrumLabels clText;
+      clText.ullStartFrequency = stCase.ullStart;
+      clText.ullStopFrequency = stCase.ullStop;
+      for (qint32 v = 0; v <= stSettings.stAxisX.iMax; v += stMap.iStep)
+      {
+        ASSERT_TRUE(clText.X(v, stSettings.stAxisX, &stMap));
+        clLabels << clText.Text();
+      }
+      clLabels.removeDuplicates();
+      EXPECT_EQ(clLabels.size(), stSettings.stAxisX.iMax / stMap.iStep + 1);
+      const QString clstrName = QString::fromLatin1(stCase.pszName) + (bGerman ? QStringLiteral("_de") : QString()) +
+                                QStringLiteral("_screen");
+      DrawXyTest_Keep(stRender.clImage, clstrName);
+      const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+      if (!clstrShot.isEmpty())
+        stRender.clImage.save(clstrShot + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
+    }
+  QLocale::setDefault(clOld);
 }
 } // namespace test_draw_spectrum_xy_cpp
