@@ -21,20 +21,38 @@ QString Shown_Number(double dValue, char cFormat, int iPrecision)
 
 bool Shown_ReadNumber(const QString &clstrText, double *pdValue)
 {
-  const QString clstrNumber = clstrText.trimmed();
+  // No field groups digits, so a comma or a point is the decimal mark in
+  // every language: "1,5" is never read as 15. Two marks are refused.
+  QString clstrNumber = clstrText.trimmed();
+  const QChar cShown = Shown_DecimalPoint().at(0);
+  int iMarks = 0;
+  for (QChar &c : clstrNumber)
+    if (c == QLatin1Char(',') || c == QLatin1Char('.') || c == cShown)
+    {
+      c = QLatin1Char('.');
+      ++iMarks;
+    }
+  if (iMarks > 1)
+    return false;
+  QLocale clC = QLocale::c();
+  clC.setNumberOptions(QLocale::RejectGroupSeparator);
   bool bOk = false;
-  double dValue = Shown_Locale().toDouble(clstrNumber, &bOk);
-  // A point is read in every language: the text may come from a field
-  // filled before the language changed, or from habit.
-  if (!bOk)
-  {
-    QLocale clC = QLocale::c();
-    clC.setNumberOptions(QLocale::RejectGroupSeparator);
-    dValue = clC.toDouble(clstrNumber, &bOk);
-  }
+  const double dValue = clC.toDouble(clstrNumber, &bOk);
   if (!bOk || !std::isfinite(dValue))
     return false;
   if (pdValue != nullptr)
     *pdValue = dValue;
   return true;
+}
+
+bool Shown_IsDecimalMark(QChar c)
+{
+  return c == QLatin1Char(',') || c == QLatin1Char('.') || c == Shown_DecimalPoint().at(0);
+}
+
+QString Shown_Time(const QDateTime &clTime, const QString &clstrFormat)
+{
+  QString clstrOwn = clstrFormat;
+  clstrOwn.replace(QLatin1String(".zzz"), QLatin1Char('\'') + Shown_DecimalPoint() + QLatin1String("'zzz"));
+  return clTime.toString(clstrOwn);
 }

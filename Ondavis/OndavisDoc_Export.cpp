@@ -178,18 +178,10 @@ QString COndavisDoc::Raw_Export_Csv(QString clstrFileName)
 
   bOk = clCsv.WriteString(tr("Legend"), true) && bOk;
   const StructJobCfg &stJob = stView.stJobCfg;
+  // The record's own name wherever it is exported from (the Measurement tab or
+  // its replay); the record time tells the versions of an edited job apart.
   if (stJob.stRecordCfg.ulVersion == 1)
-  {
-    // A stored job names its version where the job was edited.
-    const QString clstrVersion =
-        pstData->lActiveView == 0 ? QModelSqlData::JobVersionText(pstData->clSqlAssignList,
-                                                                  stJob.stAssignRecord.LocationNr,
-                                                                  stJob.stAssignRecord.AssignRecordNr)
-                                  : QString();
-    Row(tr("Record name:"), clstrVersion.isEmpty()
-                                ? FixedText(stJob.stRecordCfg.szName, sizeof stJob.stRecordCfg.szName)
-                                : clstrVersion);
-  }
+    Row(tr("Record name:"), FixedText(stJob.stRecordCfg.szName, sizeof stJob.stRecordCfg.szName));
   Row(tr("Record time:"), QDateTime::fromMSecsSinceEpoch(stMeasurement.tMeasureTime, Qt::UTC)
                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz t")));
   Row(tr("Duration:"), tr("%1 [ms]").arg(stMeasurement.ulDuration));

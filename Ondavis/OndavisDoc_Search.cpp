@@ -2,6 +2,7 @@
 // the live cache are compared here, stored measurements by the search thread.
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
+#include "ShownNumbers.h"
 #include "SpectrumAnalysis.h"
 
 #include <QDateTime>
@@ -143,7 +144,7 @@ void COndavisDoc::Raw_Show_SearchHit(qint64 tTime)
   const StructSearchHit &stHit = m_pData->stSearchHit;
   QString clstrText =
       tr("Found measurement at %1")
-          .arg(QDateTime::fromMSecsSinceEpoch(tTime, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz")));
+          .arg(Shown_Time(QDateTime::fromMSecsSinceEpoch(tTime, Qt::UTC), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
   if (stHit.lFound == 1)
   {
     if (stHit.ulUpperViolations != 0)

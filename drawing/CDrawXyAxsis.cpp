@@ -2,6 +2,8 @@
 // choice, tick labels, grid lines and the label formatting.
 #include "CDrawXyAxsis.h"
 
+#include "ShownNumbers.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
@@ -750,7 +752,13 @@ bool CDrawXyAxsis::FormatLevelTickLabel(qint32 iValue, const StructDrawXyAxis *p
     return false;
   bool bMajor = false;
   if (TickIsOnGrid(iValue, *pAxis, pMap, bMajor))
-    m_clstrLabel = QString::number(qint32(float(iValue) / 100.0f));
+  {
+    // Whole dB where the level is one (every tick of the level steps); an end
+    // between them keeps its hundredths, so it neither reads up to a dB off
+    // nor repeats the label of the tick next to it.
+    const int iDecimals = iValue % 100 == 0 ? 0 : iValue % 10 == 0 ? 1 : 2;
+    m_clstrLabel = iDecimals == 0 ? QString::number(iValue / 100) : Shown_Number(iValue / 100.0, 'f', iDecimals);
+  }
   SetLabelStyle(*pAxis, bMajor);
   return true;
 }

@@ -1,4 +1,5 @@
 #include "DlgLocationSettings.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
 #include "DlgLocationSettingsSdr.h"
@@ -130,7 +131,7 @@ void QDlgLocationSettings::Raw_CreateGui()
   };
   const auto Spin = [&](int iSlot, const QString &clstrTip, int iMin, int iMax)
   {
-    auto *pclSpin = new QSpinBox(pclParent);
+    auto *pclSpin = new QShownSpinBox(pclParent);
     pclSpin->setToolTip(clstrTip);
     pclSpin->setRange(iMin, iMax);
     pclSpin->setSingleStep(1);

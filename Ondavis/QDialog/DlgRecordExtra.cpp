@@ -92,13 +92,13 @@ void QDlgRecordExtra::Raw_CreateGui()
 
   auto *pclInput = new QWidget();
   auto *pclReceiverLabel = new QLabel(tr("Receiver:"), pclInput);
-  auto *pclReceiver = new QSpinBox(pclInput);
+  auto *pclReceiver = new QShownSpinBox(pclInput);
   pclReceiver->setToolTip(tr("Use receiver"));
   pclReceiver->setRange(1, int(SdrInfo_ReceiverCount(stSdrInfo)));
   pclReceiver->setSingleStep(1);
   pclReceiver->setValue(1);
   auto *pclStreamLabel = new QLabel(tr("Stream:"), pclInput);
-  auto *pclStream = new QSpinBox(pclInput);
+  auto *pclStream = new QShownSpinBox(pclInput);
   pclStream->setToolTip(tr("Use sub stream from receiver"));
   pclStream->setRange(1, int(SdrInfo_StreamCount(stSdrInfo)));
   pclStream->setSingleStep(1);
@@ -136,13 +136,13 @@ void QDlgRecordExtra::Raw_CreateGui()
   pclPriority->setValue(0);
   pclPriority->setTickPosition(QSlider::TicksBelow);
   auto *pclIntervalLabel = new QLabel(tr("Run once in N seconds:"), pclRun);
-  auto *pclInterval = new QSpinBox(pclRun);
+  auto *pclInterval = new QShownSpinBox(pclRun);
   pclInterval->setToolTip(tr("Run once in N seconds"));
   pclInterval->setRange(1, int(tIntervalMax / 1000));
   pclInterval->setSingleStep(1);
   pclInterval->setValue(60);
   auto *pclOffsetLabel = new QLabel(tr("Offset time between 0 - N:"), pclRun);
-  auto *pclOffset = new QSpinBox(pclRun);
+  auto *pclOffset = new QShownSpinBox(pclRun);
   pclOffset->setToolTip(tr("Run with offset of N seconds"));
   pclOffset->setRange(0, 59);
   pclOffset->setSingleStep(1);

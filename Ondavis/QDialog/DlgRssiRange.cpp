@@ -1,4 +1,5 @@
 #include "DlgRssiRange.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ void QDlgRssiRange::Raw_CreateGui()
 
   auto *pclReferenceLabel = new QLabel(tr("Reference level (highest level):"), this);
   m_clSlots.Set_Widget(RssiSlot_ReferenceLabel, pclReferenceLabel);
-  auto *pclReference = new QSpinBox(this);
+  auto *pclReference = new QShownSpinBox(this);
   pclReference->setToolTip(tr("Reference level"));
   pclReference->setRange(lRangeMin + lLevelMin, lLevelMax);
   pclReference->setSingleStep(1);
@@ -51,7 +52,7 @@ void QDlgRssiRange::Raw_CreateGui()
 
   auto *pclRangeLabel = new QLabel(tr("Range:"), this);
   m_clSlots.Set_Widget(RssiSlot_RangeLabel, pclRangeLabel);
-  auto *pclRange = new QSpinBox(this);
+  auto *pclRange = new QShownSpinBox(this);
   pclRange->setToolTip(tr("Viewed range in dB below reference level"));
   pclRange->setRange(lRangeMin, std::abs(lLevelMax - lLevelMin));
   pclRange->setSingleStep(1);

@@ -210,7 +210,7 @@ void QDlgSettings::CreateWidgets()
   Raw_NewRow(pclSpectrum);
   fnLabel(Slot_CarrierLabel, tr("Double-click for carrier detection:"));
   fnLabel(Slot_SnrLabel, tr("SNR:"));
-  auto *pclSnr = new QSpinBox(this);
+  auto *pclSnr = new QShownSpinBox(this);
   pclSnr->setToolTip(tr("Minimum Signal to Noise Ratio"));
   pclSnr->setRange(3, 60);
   pclSnr->setSingleStep(1);

@@ -95,10 +95,13 @@ QString CDrawSpectrumXy::FrequencyLabelText(quint64 ullFrequency)
   if (ullGiga != 0)
   {
     clstrText = QString::number(ullGiga);
-    if (ullMega != 0 || ullRest != 0)
-      clstrText += clstrPoint + Digits(ullMega, 3);
-    if (ullRest != 0)
-      clstrText += Digits(ullRest, 6);
+    // Trailing zeros left out, as below 1 GHz: a label shows no digit its
+    // rounding did not keep.
+    QString clstrFraction = Digits(ullMega, 3) + Digits(ullRest, 6);
+    while (clstrFraction.endsWith(QLatin1Char('0')))
+      clstrFraction.chop(1);
+    if (!clstrFraction.isEmpty())
+      clstrText += clstrPoint + clstrFraction;
     clstrText += QStringLiteral("\nGHz");
   }
   else if (ullMega != 0)
@@ -159,38 +162,72 @@ bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pA
     return true;
   }
 
-  // Only one tick is the centre: within 10 bins of it and nearer than half a step.
-  const qint64 llDistance = std::abs(qint64(iValue) - pAxis->iMax / 2);
-  const bool bCentre = llDistance <= 10 && (!bStepped || 2 * llDistance < pMap->iStep);
-
   const quint64 ullStart = ullStartFrequency;
   const quint64 ullSpan = ullStopFrequency > ullStart ? ullStopFrequency - ullStart : 0;
   const quint64 ullCentre = ullStart + ullSpan / 2;
+  const double dBin = double(ullSpan) / double(pAxis->iMax);
+  const auto TickFrequency = [&](qint64 llBin)
+  { return ullStart + quint64(std::llround(qMax(0.0, dBin * double(llBin)))); };
+
   quint64 ullFrequency;
   if (iValue == 0)
     ullFrequency = ullStart;
   else if (iValue == pAxis->iMax && pMap == nullptr)
-    ullFrequency = ullStopFrequency % 1000000ull >= ullCentre % 1000000ull ? ullStopFrequency : ullCentre;
+  {
+    // The call that measures the widest label: the wider of the two texts
+    // that may stand at the right end.
+    const QString clstrStop = FrequencyLabelText(ullStopFrequency);
+    const QString clstrCentre = FrequencyLabelText(ullCentre);
+    m_clstrLabel = clstrCentre.size() > clstrStop.size() ? clstrCentre : clstrStop;
+    SetLabelStyle(*pAxis, bMajor);
+    return true;
+  }
   else if (iValue == pAxis->iMax)
     ullFrequency = ullStopFrequency;
-  else if (bCentre)
-    ullFrequency = ullCentre;
   else
   {
-    const double dOffset = double(ullSpan) / double(pAxis->iMax) * double(iValue);
-    ullFrequency = ullStart + quint64(qMax(0.0, dOffset));
-    m_ulLabelFlags |= DRAWXY_LABEL_DOUBLE;
-  }
-
-  if (bCentre)
-    bMajor = true;
-  else
-  {
-    const quint64 ullUnit = ullSpan <= 500000 ? 10000 : 100000;
-    const quint64 ullRemainder = ullFrequency % ullUnit;
-    ullFrequency -= ullRemainder;
-    if (ullRemainder >= ullUnit / 2)
-      ullFrequency += ullUnit;
+    ullFrequency = TickFrequency(iValue);
+    // Rounded to a tenth of the decade of the distance to the nearest other
+    // label (the next tick or the axis end), so that neighbouring labels
+    // differ and each names its tick within half its last digit.
+    qint64 llGap = bStepped ? pMap->iStep : qMax<qint64>(1, pAxis->iMax / 10);
+    llGap = qMin<qint64>(llGap, qint64(pAxis->iMax) - iValue);
+    llGap = qMin<qint64>(llGap, qint64(iValue) - pAxis->iMin);
+    const double dGap = dBin * double(qMax<qint64>(llGap, 1));
+    quint64 ullUnit = 1;
+    // The text shows whole kHz below 1 MHz and whole MHz below 1 GHz, so the
+    // unit stays within those digits ("110 kHz" must not stand for 109 kHz).
+    const quint64 ullMaxUnit = ullFrequency < 1000000ull      ? 1000ull
+                               : ullFrequency < 1000000000ull ? 1000000ull
+                                                              : 1000000000ull;
+    while (double(ullUnit) * 100.0 <= dGap && ullUnit < ullMaxUnit)
+      ullUnit *= 10;
+    // Only one tick is the centre, the one nearest to it, and only when its
+    // own frequency lies within half the last digit of the centre's text and
+    // within half the rounding unit: then the label shows the centre exactly.
+    const qint64 llDistance = std::abs(2 * qint64(iValue) - pAxis->iMax);
+    const quint64 ullOff = ullFrequency > ullCentre ? ullFrequency - ullCentre : ullCentre - ullFrequency;
+    const quint64 ullTextUnit = ullCentre >= 1000000000ull ? 1000000000ull
+                                : ullCentre >= 1000000ull  ? 1000000ull
+                                                           : 1000ull;
+    quint64 ullCentrePlace = 1;
+    while (ullCentrePlace < ullTextUnit && ullCentre % (ullCentrePlace * 10) == 0)
+      ullCentrePlace *= 10;
+    const bool bCentre = llDistance <= 20 && (!bStepped || llDistance < pMap->iStep) && 2 * ullOff <= ullUnit &&
+                         2 * ullOff <= ullCentrePlace;
+    if (bCentre)
+    {
+      ullFrequency = ullCentre;
+      bMajor = true;
+    }
+    else
+    {
+      const quint64 ullRemainder = ullFrequency % ullUnit;
+      ullFrequency -= ullRemainder;
+      if (2 * ullRemainder >= ullUnit)
+        ullFrequency += ullUnit;
+      m_ulLabelFlags |= DRAWXY_LABEL_DOUBLE;
+    }
   }
   m_clstrLabel = FrequencyLabelText(ullFrequency);
   SetLabelStyle(*pAxis, bMajor);
@@ -500,10 +537,9 @@ void CDrawSpectrumXy::PlaceCarrierLabels()
     {
       const QSize sizeText = TextSize(fLabel, clstrText);
       const int iLeft = CarrierLeft(iX, sizeText.width(), m_rectPlot);
-      const QRect rectBox =
-          FreeSlot(QRect(QPoint(iLeft, m_rectPlot.top()),
-                         QPoint(iLeft + sizeText.width(), m_rectPlot.top() + sizeText.height())),
-                   false);
+      const QRect rectBox = FreeSlot(QRect(QPoint(iLeft, m_rectPlot.top()),
+                                           QPoint(iLeft + sizeText.width(), m_rectPlot.top() + sizeText.height())),
+                                     false);
       if (!rectBox.isNull() && (rectBox.top() == m_rectPlot.top() || rectBox.bottom() <= iLowest))
       {
         stLabel.rect = rectBox;

@@ -1,13 +1,18 @@
 #include "HzSpinBox.h"
 
+#include "ShownNumbers.h"
+
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <algorithm>
+#include <cmath>
 
 QHzSpinBox::QHzSpinBox(QWidget *pclParent) : QAbstractSpinBox(pclParent)
 {
   lineEdit()->setText(QString::number(m_ullValue));
   connect(lineEdit(), &QLineEdit::textEdited, this, &QHzSpinBox::Raw_TextEdited);
+  connect(this, &QAbstractSpinBox::editingFinished, this, &QHzSpinBox::Raw_Finished);
 }
 
 bool QHzSpinBox::Raw_Parse(const QString &clstrText, quint64 &ullValue)
@@ -72,6 +77,12 @@ QValidator::State QHzSpinBox::validate(QString &clstrInput, int &iPos) const
   Q_UNUSED(iPos);
   if (clstrInput.trimmed().isEmpty())
     return QValidator::Intermediate;
+  // A decimal mark stays in the text (not a whole Hz yet) instead of being
+  // dropped, which would make "1,5" read 15; finishing rounds it.
+  double dValue = 0.0;
+  if (Shown_ReadNumber(clstrInput, &dValue) && dValue >= 0.0 && dValue <= double(m_ullMaximum) &&
+      std::any_of(clstrInput.cbegin(), clstrInput.cend(), Shown_IsDecimalMark))
+    return QValidator::Intermediate;
   quint64 ullValue = 0;
   if (!Raw_Parse(clstrInput, ullValue) || ullValue > m_ullMaximum)
     return QValidator::Invalid;
@@ -81,9 +92,29 @@ QValidator::State QHzSpinBox::validate(QString &clstrInput, int &iPos) const
 void QHzSpinBox::fixup(QString &clstrInput) const
 {
   quint64 ullValue = m_ullValue;
+  double dValue = 0.0;
   if (Raw_Parse(clstrInput, ullValue))
     ullValue = qBound(m_ullMinimum, ullValue, m_ullMaximum);
+  else if (Shown_ReadNumber(clstrInput, &dValue) && dValue >= 0.0 && dValue <= double(m_ullMaximum))
+    ullValue = qBound(m_ullMinimum, quint64(std::llround(dValue)), m_ullMaximum);
+  else
+    ullValue = m_ullValue;
   clstrInput = QString::number(ullValue);
+}
+
+void QHzSpinBox::Raw_Finished()
+{
+  // A plain QAbstractSpinBox interprets nothing on Return or focus out, and
+  // the line edit's own fixup on leaving changes the text alone.
+  QString clstrText = text();
+  int iPos = 0;
+  if (validate(clstrText, iPos) != QValidator::Acceptable)
+    fixup(clstrText);
+  quint64 ullValue = 0;
+  if (Raw_Parse(clstrText, ullValue))
+    setValue(ullValue);
+  else
+    setValue(m_ullValue);
 }
 
 QAbstractSpinBox::StepEnabled QHzSpinBox::stepEnabled() const

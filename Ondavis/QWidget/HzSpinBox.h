@@ -40,6 +40,7 @@ protected:
 
 private:
   void Raw_TextEdited(const QString &clstrText);
+  void Raw_Finished();
 
   quint64 m_ullValue = 0;
   quint64 m_ullMinimum = 0;

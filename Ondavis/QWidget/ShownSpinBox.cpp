@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <cmath>
+#include <limits>
 
 QShownDoubleSpinBox::QShownDoubleSpinBox(QWidget *pclParent) : QDoubleSpinBox(pclParent)
 {
@@ -41,14 +42,14 @@ QValidator::State QShownDoubleSpinBox::validate(QString &clstrInput, int &iPos) 
   const QString clstrNumber = Raw_NumberPart(clstrInput);
   if (clstrNumber.isEmpty() || clstrNumber == QLatin1String("-") || clstrNumber == QLatin1String("+"))
     return QValidator::Intermediate;
-  // Digits, one sign in front, one decimal mark (the shown one or a point).
-  const QChar cShown = Shown_DecimalPoint().at(0);
+  // Digits, one sign in front, one decimal mark (a comma or a point in
+  // every language).
   int iMarks = 0;
   int iFraction = 0;
   for (int i = 0; i < clstrNumber.size(); ++i)
   {
     const QChar c = clstrNumber.at(i);
-    if (c == cShown || c == QLatin1Char('.'))
+    if (Shown_IsDecimalMark(c))
       ++iMarks;
     else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)
       continue;
@@ -57,7 +58,10 @@ QValidator::State QShownDoubleSpinBox::validate(QString &clstrInput, int &iPos) 
     else
       return QValidator::Invalid;
   }
-  if (iMarks > 1 || iFraction > decimals() || (decimals() == 0 && iMarks > 0))
+  // A further decimal is refused; a mark in a box without decimals stays in
+  // the text (in error, rounded on finishing) rather than being dropped,
+  // which would make "1,5" read 15.
+  if (iMarks > 1 || (decimals() > 0 && iFraction > decimals()))
     return QValidator::Invalid;
   if (clstrNumber.startsWith(QLatin1Char('-')) && minimum() >= 0.0)
     return QValidator::Invalid;
@@ -67,7 +71,7 @@ QValidator::State QShownDoubleSpinBox::validate(QString &clstrInput, int &iPos) 
     return QValidator::Intermediate;
   if (dValue > maximum() && dValue >= 0.0)
     return QValidator::Invalid;
-  if (dValue < minimum() || dValue > maximum())
+  if (dValue < minimum() || dValue > maximum() || (decimals() == 0 && iMarks > 0))
     return QValidator::Intermediate;
   return QValidator::Acceptable;
 }
@@ -92,4 +96,104 @@ void QShownDoubleSpinBox::changeEvent(QEvent *pclEvent)
     blockSignals(bBlocked);
   }
   QDoubleSpinBox::changeEvent(pclEvent);
+}
+
+QShownSpinBox::QShownSpinBox(QWidget *pclParent) : QSpinBox(pclParent)
+{
+  setLocale(Shown_Locale());
+  connect(this, &QSpinBox::textChanged, this, &QShownSpinBox::Raw_ShowState);
+}
+
+QString QShownSpinBox::Raw_NumberPart(const QString &clstrText) const
+{
+  QString clstrNumber = clstrText;
+  if (!prefix().isEmpty() && clstrNumber.startsWith(prefix()))
+    clstrNumber.remove(0, prefix().size());
+  if (!suffix().isEmpty() && clstrNumber.endsWith(suffix()))
+    clstrNumber.chop(suffix().size());
+  return clstrNumber.trimmed();
+}
+
+bool QShownSpinBox::Raw_Read(const QString &clstrNumber, int &iValue) const
+{
+  bool bOk = false;
+  const qlonglong llValue = QLocale::c().toLongLong(clstrNumber, &bOk);
+  if (!bOk || llValue < std::numeric_limits<int>::min() || llValue > std::numeric_limits<int>::max())
+    return false;
+  iValue = int(llValue);
+  return true;
+}
+
+QString QShownSpinBox::textFromValue(int iValue) const
+{
+  return QString::number(iValue);
+}
+
+int QShownSpinBox::valueFromText(const QString &clstrText) const
+{
+  int iValue = 0;
+  if (!Raw_Read(Raw_NumberPart(clstrText), iValue))
+    return minimum();
+  return qBound(minimum(), iValue, maximum());
+}
+
+QValidator::State QShownSpinBox::validate(QString &clstrInput, int &iPos) const
+{
+  Q_UNUSED(iPos);
+  const QString clstrNumber = Raw_NumberPart(clstrInput);
+  if (clstrNumber.isEmpty() || clstrNumber == QLatin1String("-") || clstrNumber == QLatin1String("+"))
+    return QValidator::Intermediate;
+  // A decimal mark stays in the text, which is then in error, so that "1,5"
+  // never becomes 15 by a dropped keystroke; finishing rounds it.
+  int iMarks = 0;
+  for (int i = 0; i < clstrNumber.size(); ++i)
+  {
+    const QChar c = clstrNumber.at(i);
+    if (Shown_IsDecimalMark(c))
+      ++iMarks;
+    else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)
+      continue;
+    else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return QValidator::Invalid;
+  }
+  if (iMarks > 1)
+    return QValidator::Invalid;
+  if (clstrNumber.startsWith(QLatin1Char('-')) && minimum() >= 0)
+    return QValidator::Invalid;
+  if (iMarks > 0)
+    return QValidator::Intermediate;
+  int iValue = 0;
+  if (!Raw_Read(clstrNumber, iValue))
+    return QValidator::Invalid;
+  if (iValue > maximum() && iValue >= 0)
+    return QValidator::Invalid;
+  if (iValue < minimum() || iValue > maximum())
+    return QValidator::Intermediate;
+  return QValidator::Acceptable;
+}
+
+void QShownSpinBox::fixup(QString &clstrInput) const
+{
+  double dValue = 0.0;
+  if (Shown_ReadNumber(Raw_NumberPart(clstrInput), &dValue))
+    clstrInput = prefix() +
+                 textFromValue(int(qBound(double(minimum()), std::round(dValue), double(maximum())))) + suffix();
+}
+
+bool QShownSpinBox::Raw_InError() const
+{
+  QString clstrText = text();
+  int iPos = lineEdit()->cursorPosition();
+  return validate(clstrText, iPos) != QValidator::Acceptable;
+}
+
+void QShownSpinBox::Raw_ShowState()
+{
+  // A text that is not taken (yet) shows in the error colour.
+  QPalette clPalette = lineEdit()->palette();
+  const QColor clWanted = Raw_InError() ? QColor(Qt::red) : palette().color(QPalette::Text);
+  if (clPalette.color(QPalette::Text) == clWanted)
+    return;
+  clPalette.setColor(QPalette::Text, clWanted);
+  lineEdit()->setPalette(clPalette);
 }

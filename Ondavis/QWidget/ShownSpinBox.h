@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 
 class QShownDoubleSpinBox : public QDoubleSpinBox
 {
@@ -24,4 +25,27 @@ protected:
 private:
   // The number's part of a text: without prefix, suffix and blanks.
   QString Raw_NumberPart(const QString &clstrText) const;
+};
+
+// A whole-number spin box with the same reading: no digit grouping in any
+// language, and a decimal mark is never dropped (which would make "1,5"
+// read 15): the text is then shown in error and finishing rounds it.
+class QShownSpinBox : public QSpinBox
+{
+  Q_OBJECT
+public:
+  explicit QShownSpinBox(QWidget *pclParent = nullptr);
+
+  QString textFromValue(int iValue) const override;
+  int valueFromText(const QString &clstrText) const override;
+  QValidator::State validate(QString &clstrInput, int &iPos) const override;
+  void fixup(QString &clstrInput) const override;
+
+  // True while the text is not a value of the box (shown in error).
+  bool Raw_InError() const;
+
+private:
+  QString Raw_NumberPart(const QString &clstrText) const;
+  bool Raw_Read(const QString &clstrNumber, int &iValue) const;
+  void Raw_ShowState();
 };

@@ -242,7 +242,7 @@ void CWidgetWaterFall::Raw_Fill_Settings(const QRect &rect, const QPaintDevice *
     DrawXy_SetText(s.wszBarLow, QStringLiteral("%1 %2").arg(iLevelLow).arg(clstrUnit));
     DrawXy_SetText(s.wszBarHigh, QStringLiteral("%1 %2").arg(iLevelHigh).arg(clstrUnit));
     const QDateTime clTime = QDateTime::fromMSecsSinceEpoch(pResult->stItem.MeasureTime, QTimeZone::utc());
-    DrawXy_SetText(s.wszBarTime, clTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz t")).left(79));
+    DrawXy_SetText(s.wszBarTime, Shown_Time(clTime, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz t")).left(79));
   }
 }
 
@@ -347,7 +347,7 @@ void CWidgetWaterFall::Raw_Set_Marker(qint32 x, qint32 y)
   pPainter->strInfo = QStringLiteral(" ") + Record_Text_Frequency(f, true, true);
   if (tRow != std::numeric_limits<qint64>::min())
     pPainter->strInfo = QStringLiteral(" %1: %2").arg(
-        QDateTime::fromMSecsSinceEpoch(tRow, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss,zzz")),
+        Shown_Time(QDateTime::fromMSecsSinceEpoch(tRow, QTimeZone::utc()), QStringLiteral("hh:mm:ss.zzz")),
         Record_Text_Frequency(f, true, true));
   if (fLevel != MONITOR_LEVEL_MISSING)
     pPainter->strInfo +=

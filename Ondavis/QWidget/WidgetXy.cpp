@@ -218,8 +218,8 @@ void CWidgetXy::Raw_Build_Curves(const QRect &rect)
 
 QString CWidgetXy::Raw_Marker_Text(qint32 iX) const
 {
-  QString clstrText = QDateTime::fromMSecsSinceEpoch(Raw_Origin() + iX, QTimeZone::utc())
-                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz"));
+  QString clstrText = Shown_Time(QDateTime::fromMSecsSinceEpoch(Raw_Origin() + iX, QTimeZone::utc()),
+                                        QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
   const QString clstrUnit = DrawXy_Text(pstSettings->stAxisY.wszTitle);
   const int iAreas = qMin<int>(pstSettings->ucAreaCount, XY_VIEW_CURVES);
   for (int i = 0; i < iAreas; ++i)

@@ -133,12 +133,12 @@ TEST_F(DocSearch, HitTextNamesTheBrokenLines)
     quint32 ulBelow;
     QString clstrText;
   } astCases[] = {
-      {1, 3, 0, "Found measurement at 2024-03-05 07:08:09,010, 3 tabs are above the upper tolerance limit."},
-      {1, 0, 2, "Found measurement at 2024-03-05 07:08:09,010, 2 tabs are below the lower tolerance limit."},
+      {1, 3, 0, "Found measurement at 2024-03-05 07:08:09.010, 3 tabs are above the upper tolerance limit."},
+      {1, 0, 2, "Found measurement at 2024-03-05 07:08:09.010, 2 tabs are below the lower tolerance limit."},
       {1, 4, 1,
-       "Found measurement at 2024-03-05 07:08:09,010, 4 tabs are above the upper tolerance limit, 1 tabs are below "
+       "Found measurement at 2024-03-05 07:08:09.010, 4 tabs are above the upper tolerance limit, 1 tabs are below "
        "the lower tolerance limit."},
-      {0, 3, 0, "Found measurement at 2024-03-05 07:08:09,010"},
+      {0, 3, 0, "Found measurement at 2024-03-05 07:08:09.010"},
   };
   for (const auto &stCase : astCases)
   {
@@ -174,7 +174,7 @@ TEST_F(DocSearch, LiveCacheStepsToTheNextViolation)
 
   const QString clstrHit =
       QStringLiteral("Found measurement at %1, 3 tabs are above the upper tolerance limit.")
-          .arg(QDateTime::fromMSecsSinceEpoch(T0 + 2000, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz")));
+          .arg(QDateTime::fromMSecsSinceEpoch(T0 + 2000, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
   const QString clstrNone = QStringLiteral("No further measurements were found.");
   const struct
   {
@@ -234,7 +234,7 @@ TEST_F(DocSearch, EveryPreparationComparesWhileASearchRuns)
   const auto HitText = [](qint64 tTime, int iAbove)
   {
     return QStringLiteral("Found measurement at %1, %2 tabs are above the upper tolerance limit.")
-        .arg(QDateTime::fromMSecsSinceEpoch(tTime, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz")))
+        .arg(QDateTime::fromMSecsSinceEpoch(tTime, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
         .arg(iAbove);
   };
   const struct

@@ -363,8 +363,7 @@ TEST_F(DocSqlViewTest, EachVersionOfAnEditedJobIsToldApart)
   m_pDoc->Slot_ToolBox_Changed(1);
   m_pDoc->Raw_Update_SqlLocations();
 
-  QStandardItem *pclLocation =
-      m_pDoc->ModelSqlData()->Raw_FindItem(7, 0, QDateTime(), SqlKind_Location);
+  QStandardItem *pclLocation = m_pDoc->ModelSqlData()->Raw_FindItem(7, 0, QDateTime(), SqlKind_Location);
   ASSERT_NE(pclLocation, nullptr);
   QMap<QString, uint> clRows;
   for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
@@ -373,16 +372,32 @@ TEST_F(DocSqlViewTest, EachVersionOfAnEditedJobIsToldApart)
                                         QStringLiteral("Band scan (from 2024-06-20 11:00:00)")}));
   EXPECT_NE(clRows.first(), clRows.last());
 
-  // The later version's measurement, exported.
+  // The later version's measurement, exported from the Measurement tab and
+  // from its replay: one record, one name (the record's own; the record
+  // time tells the versions apart).
+  const auto Exported = [this](const QString &clstrName)
+  {
+    const QString clstrCsv = m_clDir.filePath(clstrName);
+    EXPECT_EQ(m_pDoc->Raw_Export_Csv(clstrCsv), QString());
+    QFile clCsv(clstrCsv);
+    EXPECT_TRUE(clCsv.open(QIODevice::ReadOnly));
+    return clCsv.readAll().split('\n');
+  };
   m_pDoc->Data()->lActiveView = 0;
   ASSERT_EQ(m_pDoc->Raw_Show_SqlMeasurement(7, clRows.last(), std::numeric_limits<qint64>::min(), true), QString());
   ASSERT_EQ(Shown().stItem.MeasureTime, tFirst + tHour);
-  const QString clstrCsv = m_clDir.filePath(QStringLiteral("version.csv"));
-  ASSERT_EQ(m_pDoc->Raw_Export_Csv(clstrCsv), QString());
-  QFile clCsv(clstrCsv);
-  ASSERT_TRUE(clCsv.open(QIODevice::ReadOnly));
-  const QList<QByteArray> clLines = clCsv.readAll().split('\n');
-  EXPECT_EQ(clLines.value(1), "\"Record name:\";\"Band scan (from 2024-06-20 11:00:00)\"");
+  const QList<QByteArray> clTab = Exported(QStringLiteral("tab.csv"));
+  EXPECT_EQ(clTab.value(1), "\"Record name:\";\"Band scan\"");
+  EXPECT_TRUE(clTab.value(2).contains("2024-06-20 11:00:00.000")) << clTab.value(2).constData();
+
+  // The same record in the live view, as its replay row shows it.
+  m_pDoc->Data()->astJobCopy[1] = m_pDoc->Data()->astJobCopy[0];
+  m_pDoc->Data()->lActiveView = 1;
+  m_pDoc->Raw_Update_Views(std::numeric_limits<qint64>::max(), true, 0);
+  ASSERT_EQ(Shown(1).stRecord.eKind, MonitorFileFormat_Measurement);
+  ASSERT_GE(Shown(1).stItem.MeasureTime, tFirst + tHour); // the later version, its newest
+  const QList<QByteArray> clReplay = Exported(QStringLiteral("replay.csv"));
+  EXPECT_EQ(clReplay.value(1), clTab.value(1));
 }
 
 // Replay feeds the live view from the stored location's instance; a location
@@ -444,10 +459,10 @@ TEST(DocSqlIndex, StepsOnlyToMeasurementsWithTheirHistory)
     qint64 tFound; // -1: none
   };
   const Case aCases[] = {
-      {0, 170000, 1, 170000},      {0, 170000, 0, 170000},      {0, 170400, 2, 170000}, {0, 170600, 2, 171000},
-      {0, 170500, 2, 170000},      {0, 150000, 0, -1},          {0, 150000, 1, 160000}, {0, 150000, 2, 160000},
-      {0, 200500, 1, -1},          {0, 99000, 1, -1},           {100000, 150000, 0, 150000},
-      {100000, 100000, 2, 100000}, {100000, 200000, 1, 200000},
+      {0, 170000, 1, 170000},      {0, 170000, 0, 170000}, {0, 170400, 2, 170000},      {0, 170600, 2, 171000},
+      {0, 170500, 2, 170000},      {0, 150000, 0, -1},     {0, 150000, 1, 160000},      {0, 150000, 2, 160000},
+      {0, 200500, 1, -1},          {0, 99000, 1, -1},      {100000, 150000, 0, 150000}, {100000, 100000, 2, 100000},
+      {100000, 200000, 1, 200000},
   };
   for (const Case &stCase : aCases)
   {

@@ -119,8 +119,8 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
   clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
   if (!clstrLanguage.isEmpty())
   {
-    const QString clstrLocale = clstrLanguage == QLatin1String("de") ? QStringLiteral("de_DE.UTF-8")
-                                                                      : QStringLiteral("en_US.UTF-8");
+    const QString clstrLocale =
+        clstrLanguage == QLatin1String("de") ? QStringLiteral("de_DE.UTF-8") : QStringLiteral("en_US.UTF-8");
     clEnv.insert(QStringLiteral("LANG"), clstrLocale);
     clEnv.insert(QStringLiteral("LC_ALL"), clstrLocale);
     clEnv.insert(QStringLiteral("LANGUAGE"), clstrLanguage);
@@ -187,21 +187,36 @@ void DemoLiveView::Keep(const QImage &clShot, const QString &clstrName)
 
 TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
 {
+  // An operator who turned the peak finder off keeps it off in the demo.
   StructShownTone stTone;
-  ShowTone(QByteArray(), true, stTone);
-  Keep(stTone.clShot, QStringLiteral("demo_live_view"));
+  ShowTone(QByteArrayLiteral("[RealTimeView]\nPeakFinder=0\n"), true, stTone);
   if (IsSkipped() || HasFatalFailure())
+  {
+    Keep(stTone.clShot, QStringLiteral("demo_live_view"));
     return;
+  }
+  // The first spectra of the averaging show the tone low: wait for it.
+  QScreen *pclScreen = QGuiApplication::primaryScreen();
+  QTest::qWaitFor(
+      [&]
+      {
+        stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        stTone.dPeak = HighestColumn(stTone.clShot, 0x202020, &stTone.iRoomAbove, &stTone.rectPlot);
+        return std::abs(stTone.dPeak - 0.5) <= 0.03 && stTone.iRoomAbove > 0;
+      },
+      LimitMs);
+  Keep(stTone.clShot, QStringLiteral("demo_live_view"));
   // The demo's job spans 95 to 105 MHz; the simulator's tone is at 100 MHz.
   EXPECT_NEAR(stTone.dPeak, 0.5, 0.03);
   // The tone stays below the top of the default level range, not cut off.
   EXPECT_GT(stTone.iRoomAbove, 0);
-  // The peak finder is off by default: no label over the tone.
+  // The peak finder stays off: no label over the tone.
   EXPECT_LT(LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak), 10);
 }
 
 // The operator starts the demo and touches nothing: the viewer opens on the
-// demo job's live spectrum with the tone, and its waterfall shows the noise
+// demo job's live spectrum with the tone labelled by the peak finder (as the
+// guide's first picture shows it), and its waterfall shows the noise
 // floor in the lower colours with the tone's column in the upper ones, at
 // the window's default size (where the waterfall has far fewer pixel columns
 // than the job has bins).
@@ -231,8 +246,10 @@ TEST_F(DemoLiveView, TheDemoOpensOnItsJobsSpectrumAndWaterfall)
       [&]
       {
         clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        // The tone carries the peak finder's label and bar, which reach up
+        // to the plot's top: its column is found, its room above is not.
         dPeak = HighestColumn(clShot, ulBackground, &iRoomAbove, &rectPlot);
-        if (dPeak < 0.0 || std::abs(dPeak - 0.5) > 0.03 || iRoomAbove <= 0)
+        if (dPeak < 0.0 || std::abs(dPeak - 0.5) > 0.03 || LabelPixelsAbove(clShot, rectPlot, dPeak) < 40)
           return false;
         const QRect rectWindow = WindowRect(clShot);
         iFloorRows = 0;
@@ -273,12 +290,12 @@ TEST_F(DemoLiveView, TheDemoOpensOnItsJobsSpectrumAndWaterfall)
        QStringLiteral("demo_waterfall_tone"));
 }
 
-// The demo's tone is an unmodulated carrier two bins wide: with the peak
-// finder on and its minimum bandwidth below that width, the tone gets its
-// label (frequency, bandwidth, power, peak). Its power is checked in numbers
-// through the plug-in and simulator (ThinkRfPluginCarrierPower); these are
-// the pictures the guide shows, at the window's default size, on an English
-// and on a German desktop.
+// The demo's tone is an unmodulated carrier two bins wide: the demo turns the
+// peak finder on with its minimum bandwidth below that width, so the tone
+// gets its label (frequency, bandwidth, power, peak). Its power is checked in
+// numbers through the plug-in and simulator (ThinkRfPluginCarrierPower); these
+// are the pictures the guide shows, the demo as it opens at the window's
+// default size, on an English and on a German desktop.
 TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
 {
   const struct
@@ -297,9 +314,8 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
     StopDemo();
     m_clstrOut.clear();
     StructShownTone stTone;
-    QByteArray clSettings = QByteArrayLiteral("[RealTimeView]\nPeakFinder=1\nPeakMinSnr=10\nPeakMinBw=1000\n");
-    if (stCase.bLevelOverTime)
-      clSettings += QByteArrayLiteral("ActiveTool=2\n");
+    const QByteArray clSettings =
+        stCase.bLevelOverTime ? QByteArrayLiteral("[RealTimeView]\nActiveTool=2\n") : QByteArray();
     ShowTone(clSettings, false, stTone, QString::fromLatin1(stCase.pszLanguage));
     if (IsSkipped() || HasFatalFailure())
     {
@@ -319,8 +335,8 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
     // shares its background) with its axes, and the whole window.
     const QRect &rectPlot = stTone.rectPlot;
     if (stCase.pszPlot)
-      Keep(stTone.clShot.copy(QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80,
-                                    rectPlot.height() * 62 / 100)),
+      Keep(stTone.clShot.copy(
+               QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80, rectPlot.height() * 62 / 100)),
            QString::fromLatin1(stCase.pszPlot));
     Keep(stTone.clShot.copy(WindowRect(stTone.clShot)), QString::fromLatin1(stCase.pszWindow));
     EXPECT_TRUE(bLabelled) << "no label over the tone";

@@ -467,8 +467,8 @@ TEST_F(GermanTexts, NumbersTakeTheDecimalPointOfTheLanguageShown)
   } astPlaces[] = {
       {"spectrum axis tick, MHz", [] { return CDrawSpectrumXy::FrequencyLabelText(433920000); }, "433.92\nMHz",
        "433,92\nMHz"},
-      {"spectrum axis tick, GHz", [] { return CDrawSpectrumXy::FrequencyLabelText(2412500000ull); }, "2.412500000\nGHz",
-       "2,412500000\nGHz"},
+      {"spectrum axis tick, GHz", [] { return CDrawSpectrumXy::FrequencyLabelText(2412500000ull); }, "2.4125\nGHz",
+       "2,4125\nGHz"},
       {"spectrum axis tick, kHz", [] { return CDrawSpectrumXy::FrequencyLabelText(12500); }, "12.5\nkHz", "12,5\nkHz"},
       {"spectrum axis tick, whole", [] { return CDrawSpectrumXy::FrequencyLabelText(433000000); }, "433\nMHz",
        "433\nMHz"},

@@ -108,7 +108,9 @@ TEST(DrawSpectrumXyText, FrequencyLabels)
       {390000010, "390.00001\nMHz"},
       {390000001, "390.000001\nMHz"},
       {2000000000ull, "2\nGHz"},
-      {1000500000ull, "1.000500000\nGHz"},
+      {1000500000ull, "1.0005\nGHz"},
+      {27000000000ull, "27\nGHz"},
+      {12300050000ull, "12.30005\nGHz"},
       {2412500001ull, "2.412500001\nGHz"},
       {12345, "12.345\nkHz"},
       {12340, "12.34\nkHz"},
@@ -157,7 +159,7 @@ TEST(DrawSpectrumXyText, BinLabelsBetweenStartAndStop)
   clLabels.ullStartFrequency = 390100000;
   clLabels.ullStopFrequency = 400000000;
   ASSERT_TRUE(clLabels.X(1000, stAxis, nullptr));
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("395.1\nMHz")); // centre 395.05 rounded
+  EXPECT_EQ(clLabels.Text(), QStringLiteral("395.05\nMHz")); // the centre, unrounded
   ASSERT_TRUE(clLabels.X(1000, stAxis, &stMap));
   EXPECT_EQ(clLabels.Text(), QStringLiteral("400\nMHz"));
 
@@ -170,9 +172,10 @@ TEST(DrawSpectrumXyText, BinLabelsBetweenStartAndStop)
   EXPECT_FALSE(clLabels.X(0, stAxis, nullptr));
 }
 
-TEST(DrawSpectrumXyText, OnlyOneTickIsTheCentre)
+TEST(DrawSpectrumXyText, OnlyTheTickAtTheCentreIsTheCentre)
 {
-  // 129 bins, step 12: ticks 60 and 72 both lie within 10 bins of bin 64.
+  // 129 bins of 20 kHz, step 12: ticks 60 and 72 lie 4 and 8 bins from the
+  // centre bin 64; each names its own frequency, neither is the centre.
   CSpectrumLabels clLabels;
   clLabels.ullStartFrequency = 390000000;
   clLabels.ullStopFrequency = 392560000;
@@ -180,57 +183,201 @@ TEST(DrawSpectrumXyText, OnlyOneTickIsTheCentre)
   stAxis.iMax = 128;
   const StructDrawXyAxisMap stMap = SteppedMap(128, 12, 25);
   ASSERT_TRUE(clLabels.X(60, stAxis, &stMap));
-  EXPECT_TRUE(clLabels.Major());
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("391.28\nMHz"));
+  EXPECT_FALSE(clLabels.Major());
+  EXPECT_EQ(clLabels.Text(), QStringLiteral("391.2\nMHz"));
   ASSERT_TRUE(clLabels.X(72, stAxis, &stMap));
   EXPECT_FALSE(clLabels.Major());
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("391.4\nMHz")); // 391.44 rounded to 100 kHz
+  EXPECT_EQ(clLabels.Text(), QStringLiteral("391.44\nMHz"));
+  // With a step of 16 a tick falls on the centre: exact and major.
+  const StructDrawXyAxisMap stCentred = SteppedMap(128, 16, 32);
+  ASSERT_TRUE(clLabels.X(64, stAxis, &stCentred));
+  EXPECT_TRUE(clLabels.Major());
+  EXPECT_EQ(clLabels.Text(), QStringLiteral("391.28\nMHz"));
 }
 
-TEST(DrawSpectrumXyText, SpanDecidesTheRounding)
+// The distance to the neighbouring labels decides the digits: a tenth of its
+// decade, so ticks 0.15 MHz apart read 99.05, 99.2, 99.35 and not 99.1, 99.2,
+// 99.4.
+TEST(DrawSpectrumXyText, TickSpacingDecidesTheDigits)
 {
+  const struct
+  {
+    quint64 ullStart, ullStop;
+    qint32 iMax, iStep;
+    std::vector<const char *> clTexts; // of bins 0, step, 2 step, ... and iMax
+  } astCases[] = {
+      {98900000,
+       100400000,
+       1000,
+       100,
+       {"98.9", "99.05", "99.2", "99.35", "99.5", "99.65", "99.8", "99.95", "100.1", "100.25", "100.4"}},
+      {390000000,
+       390500000,
+       1000,
+       100,
+       {"390", "390.05", "390.1", "390.15", "390.2", "390.25", "390.3", "390.35", "390.4", "390.45", "390.5"}},
+      {97499000,
+       102501000,
+       10,
+       1,
+       {"97.499", "98", "98.5", "99", "99.5", "100", "100.5", "101", "101.5", "102", "102.501"}},
+      {99999990, 100000010, 4, 1, {"99.99999", "99.999995", "100", "100.000005", "100.00001"}},
+      {0, 27000000000ull, 10, 1, {"0", "2.7", "5.4", "8.1", "10.8", "13.5", "16.2", "18.9", "21.6", "24.3", "27"}},
+  };
   CSpectrumLabels clLabels;
-  StructDrawXyAxis stAxis;
-  stAxis.iMax = 1000;
-  const StructDrawXyAxisMap stMap = SteppedMap(1000, 1, 2);
-  clLabels.ullStartFrequency = 390000000;
-  // Bin 123 lies at 390,061,500 Hz.
-  clLabels.ullStopFrequency = 390500000;
-  ASSERT_TRUE(clLabels.X(123, stAxis, &stMap));
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("390.06\nMHz"));
-  clLabels.ullStopFrequency = 390500001;
-  ASSERT_TRUE(clLabels.X(123, stAxis, &stMap));
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("390.1\nMHz"));
-  // Halves round up: bin 109 at 390,054,500 Hz.
-  ASSERT_TRUE(clLabels.X(109, stAxis, &stMap));
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("390.1\nMHz"));
-  clLabels.ullStopFrequency = 390500000;
-  ASSERT_TRUE(clLabels.X(109, stAxis, &stMap));
-  EXPECT_EQ(clLabels.Text(), QStringLiteral("390.05\nMHz"));
+  for (const auto &stCase : astCases)
+  {
+    clLabels.ullStartFrequency = stCase.ullStart;
+    clLabels.ullStopFrequency = stCase.ullStop;
+    StructDrawXyAxis stAxis;
+    stAxis.iMax = stCase.iMax;
+    const StructDrawXyAxisMap stMap = SteppedMap(stCase.iMax, stCase.iStep, 2 * stCase.iStep);
+    QStringList clTexts;
+    for (qint32 v = 0; v <= stCase.iMax; v += stCase.iStep)
+    {
+      EXPECT_TRUE(clLabels.X(v, stAxis, &stMap));
+      clTexts << clLabels.Text().section(QLatin1Char('\n'), 0, 0);
+    }
+    QStringList clWanted;
+    for (const char *pszText : stCase.clTexts)
+      clWanted << QString::fromLatin1(pszText);
+    EXPECT_EQ(clTexts, clWanted) << stCase.ullStart << " - " << stCase.ullStop;
+  }
 }
 
-TEST(DrawSpectrumXyText, LevelLabelsInWholeDb)
+// A label read back: its frequency in Hz and the place of its last digit.
+struct StructReadLabel
+{
+  bool bOk = false;
+  double dHz = 0.0;
+  double dLastDigitHz = 0.0;
+};
+
+StructReadLabel ReadLabel(const QString &clstrLabel, const QString &clstrMark)
+{
+  StructReadLabel st;
+  const QString clstrNumber = clstrLabel.section(QLatin1Char('\n'), 0, 0);
+  const QString clstrUnit = clstrLabel.section(QLatin1Char('\n'), 1, 1);
+  const double dUnit = clstrUnit == QLatin1String("GHz")   ? 1e9
+                       : clstrUnit == QLatin1String("MHz") ? 1e6
+                       : clstrUnit == QLatin1String("kHz") ? 1e3
+                                                           : 0.0;
+  const QString clstrOther = clstrMark == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
+  if (dUnit == 0.0 || clstrNumber.contains(clstrOther))
+    return st;
+  const qsizetype lMark = clstrNumber.indexOf(clstrMark);
+  const int iDecimals = lMark < 0 ? 0 : int(clstrNumber.size() - lMark - 1);
+  QString clstrC = clstrNumber;
+  clstrC.replace(clstrMark, QStringLiteral("."));
+  const double dNumber = clstrC.toDouble(&st.bOk);
+  st.dHz = dNumber * dUnit;
+  st.dLastDigitHz = dUnit / std::pow(10.0, iDecimals);
+  return st;
+}
+
+// Over spans from a few Hz to the widest sweep of the largest receiver
+// (27 GHz) and views zoomed into them, in English and German: every label
+// reads back as its tick's frequency within half its last digit, in the
+// language's decimal mark, and no two neighbouring labels are the same.
+TEST(DrawSpectrumXyText, EveryLabelNamesItsTick)
+{
+  const QLocale clOld;
+  const quint64 aullSpan[] = {4,        10,        50,        999,           12500,         100000,
+                              500000,   500001,    600000,    1500000,       5002000,       10000000,
+                              40000000, 100000000, 999999937, 6000000000ull, 26999991000ull};
+  const quint64 aullStart[] = {0, 9000, 87654321, 98900000, 2399999999ull};
+  const qint32 alBins[] = {2, 3, 7, 11, 101, 129, 1001, 1024, 2621, 4096};
+  // Zoom: the view shows bins [a, b) of the job's, with start and stop of
+  // that part; 1 is the whole job.
+  const double adZoom[] = {1.0, 0.5, 0.1, 0.013};
+  int iChecked = 0;
+  for (const QLocale &clLocale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)})
+  {
+    QLocale::setDefault(clLocale);
+    const QString clstrMark = clLocale.decimalPoint();
+    CSpectrumLabels clLabels;
+    for (quint64 ullJobSpan : aullSpan)
+      for (quint64 ullJobStart : aullStart)
+        for (qint32 lJobBins : alBins)
+          for (double dZoom : adZoom)
+          {
+            if (ullJobStart + ullJobSpan > 27000000000ull)
+              continue;
+            const qint32 lBins = qMax<qint32>(2, qint32(lJobBins * dZoom));
+            const double dBin = double(ullJobSpan) / double(lJobBins - 1);
+            if (dBin < 1.0)
+              continue;                                   // the job's frequencies are whole Hz: no bin is narrower
+            const qint32 lFirst = (lJobBins - lBins) / 3; // off the middle
+            clLabels.ullStartFrequency = ullJobStart + quint64(std::llround(dBin * lFirst));
+            clLabels.ullStopFrequency = ullJobStart + quint64(std::llround(dBin * (lFirst + lBins - 1)));
+            // The steps the spectrum view gives.
+            StructDrawXyAxis stAxis;
+            stAxis.iMax = lBins - 1;
+            const qint32 lStep = lBins <= 10 ? 1 : lBins / 10;
+            const qint32 lMajor = lBins <= 10 ? lBins : lBins / 5;
+            const StructDrawXyAxisMap stMap = SteppedMap(stAxis.iMax, lStep, lMajor);
+            const double dSpan = double(clLabels.ullStopFrequency - clLabels.ullStartFrequency);
+            std::vector<qint32> clTicks;
+            for (qint32 v = 0; v <= stAxis.iMax; v += lStep)
+              clTicks.push_back(v);
+            if (clTicks.back() != stAxis.iMax)
+              clTicks.push_back(stAxis.iMax);
+            QString clstrPrevious;
+            for (qint32 v : clTicks)
+            {
+              const std::string strWhere = clLocale.name().toStdString() + " " +
+                                           std::to_string(clLabels.ullStartFrequency) + " - " +
+                                           std::to_string(clLabels.ullStopFrequency) + " Hz, " + std::to_string(lBins) +
+                                           " bins, bin " + std::to_string(v);
+              ASSERT_TRUE(clLabels.X(v, stAxis, &stMap)) << strWhere;
+              const QString clstrLabel = clLabels.Text();
+              // The tick's place; a label names whole Hz, so half a Hz more.
+              const double dTick = double(clLabels.ullStartFrequency) + dSpan * v / stAxis.iMax;
+              const StructReadLabel stRead = ReadLabel(clstrLabel, clstrMark);
+              ASSERT_TRUE(stRead.bOk) << strWhere << ": " << clstrLabel.toStdString();
+              EXPECT_LE(std::abs(stRead.dHz - dTick), stRead.dLastDigitHz / 2 + 0.5)
+                  << strWhere << ": " << clstrLabel.toStdString() << " for " << std::to_string(qint64(dTick));
+              EXPECT_NE(clstrLabel, clstrPrevious) << strWhere;
+              clstrPrevious = clstrLabel;
+              ++iChecked;
+            }
+          }
+  }
+  QLocale::setDefault(clOld);
+  EXPECT_GT(iChecked, 10000);
+}
+
+TEST(DrawSpectrumXyText, LevelLabelsNameTheirLevel)
 {
   CSpectrumLabels clLabels;
   StructDrawXyAxis stAxis;
   stAxis.iMin = -13000;
   stAxis.iMax = -5000;
+  // Whole dB where the level is one (every tick of the level steps); other
+  // levels with their hundredths, in the language's decimal mark, neither a
+  // dB off nor the same text as the whole dB next to them.
   const struct
   {
     qint32 iLevel;
-    const char *pszText;
+    const char *pszEnglish;
+    const char *pszGerman;
     bool bMajor;
   } astCases[] = {
-      {-12345, "-123", false}, {-13000, "-130", true}, {-5000, "-50", true},
-      {-99, "0", false},       {12399, "123", false},  {-100, "-1", false},
+      {-12345, "-123.45", "-123,45", false}, {-13000, "-130", "-130", true},     {-5000, "-50", "-50", true},
+      {-99, "-0.99", "-0,99", false},        {12399, "123.99", "123,99", false}, {-100, "-1", "-1", false},
+      {-12350, "-123.5", "-123,5", false},
   };
+  const QLocale clOld;
   for (const auto &stCase : astCases)
-  {
-    ASSERT_TRUE(clLabels.Y(stCase.iLevel, stAxis, nullptr));
-    EXPECT_EQ(clLabels.Text(), QString::fromLatin1(stCase.pszText)) << stCase.iLevel;
-    EXPECT_EQ(clLabels.Major(), stCase.bMajor) << stCase.iLevel;
-    EXPECT_FALSE(clLabels.Double());
-  }
+    for (const bool bGerman : {false, true})
+    {
+      QLocale::setDefault(bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+      ASSERT_TRUE(clLabels.Y(stCase.iLevel, stAxis, nullptr));
+      EXPECT_EQ(clLabels.Text(), QString::fromLatin1(bGerman ? stCase.pszGerman : stCase.pszEnglish)) << stCase.iLevel;
+      EXPECT_EQ(clLabels.Major(), stCase.bMajor) << stCase.iLevel;
+      EXPECT_FALSE(clLabels.Double());
+    }
+  QLocale::setDefault(clOld);
   // With a major step, values off the step get a tick only.
   const StructDrawXyAxisMap stMap = SteppedMap(-5000, 500, 1000);
   ASSERT_TRUE(clLabels.Y(-12345, stAxis, &stMap));
@@ -539,7 +686,14 @@ TEST_F(DrawSpectrumXy, ReadOutsAndPeakLabelsNeverOverlap)
       iPeaksShown += clPainter.stCarrier[i].rect.isNull() ? 0 : 1;
     }
     const auto Text = [](const QRect &rect)
-    { return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString(); };
+    {
+      return QStringLiteral("(%1,%2 %3x%4)")
+          .arg(rect.x())
+          .arg(rect.y())
+          .arg(rect.width())
+          .arg(rect.height())
+          .toStdString();
+    };
     for (size_t i = 0; i < clBoxes.size(); ++i)
     {
       if (clBoxes[i].second.isNull())
@@ -802,5 +956,84 @@ TEST_F(DrawSpectrumXy, RepresentativeDiagrams)
   EXPECT_TRUE(DrawXyTest_PixelNear(stRender.clImage, iColumn,
                                    CDrawXyAxsis::MapToPixel(stRender.stLayout.stMapY, astLevel[430].iY + 350),
                                    DrawXyTest_Rgb(clMaxFill), 16));
+}
+// The frequency axis at 1280x720 over three spans, in English and German:
+// ticks 0.15 MHz apart, a 20 Hz span and the widest sweep; every label drawn
+// reads as its tick, the pictures are kept for a look.
+TEST_F(DrawSpectrumXy, AxisLabelsAtThreeSpansAt1280x720)
+{
+  const QColor clAxis(Qt::black), clGrid(0xA0A0A0), clPlot(0x202020), clLine(0xC9C9C9);
+  QFont fNormal;
+  fNormal.setPointSize(9);
+  QFont fBold = fNormal;
+  fBold.setBold(true);
+  StructDrawXyTestStyle stView;
+  stView.fNormal = fNormal;
+  stView.fBold = fBold;
+  stView.clStrip = clAxis;
+  stView.clTitle = clAxis;
+  stView.clLabel = clAxis;
+  stView.clMajorLabel = clAxis;
+  stView.clTick = clGrid;
+  stView.clMajorTick = clAxis;
+  stView.clPlot = clPlot;
+  const struct
+  {
+    const char *pszName;
+    quint64 ullStart, ullStop;
+    int iBins;
+  } astCases[] = {
+      {"axis_labels_1m5hz", 98900000, 100400000, 1001},
+      {"axis_labels_20hz", 99999990, 100000010, 21},
+      {"axis_labels_27ghz", 0, 27000000000ull, 4096},
+  };
+  const QLocale clOld;
+  for (const bool bGerman : {false, true})
+    for (const auto &stCase : astCases)
+    {
+      SCOPED_TRACE(stCase.pszName);
+      QLocale::setDefault(bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+      FillSpectrum(stSettings, stView, stCase.iBins, -13000, -5000);
+      stSettings.rectOuter = QRect(0, 0, 1280, 720);
+      std::vector<StructDrawXyPoint> astLevel(size_t(stCase.iBins));
+      for (int i = 0; i < stCase.iBins; ++i)
+      {
+        const double dSignal = 5000.0 * std::exp(-std::pow((i - stCase.iBins / 2) / 2.0, 2));
+        astLevel[size_t(i)] = {i, qint32(-11000 + 300 * std::sin(i * 0.37) + dSignal)};
+      }
+      stSettings.ucAreaCount = 1;
+      StructDrawXyArea &stLevel = stSettings.stArea[0];
+      stLevel.pPoints = astLevel.data();
+      stLevel.ulCount = quint32(stCase.iBins);
+      stLevel.ulFlags = 0x01;
+      stLevel.pclLine = &clLine;
+      stLevel.iPenWidth = 2;
+      clPainter.ullStartFrequency = stCase.ullStart;
+      clPainter.ullStopFrequency = stCase.ullStop;
+      const StructDrawXyTestRender stRender =
+          DrawXyTest_Render(clPainter, stSettings, QSize(1280, 720), QColor(0xF0F0F0));
+      ASSERT_TRUE(stRender.bResult);
+      const StructDrawXyAxisMap &stMap = stRender.stLayout.stMapX;
+      ASSERT_GT(stMap.iStep, 0) << "no ticks at 1280 pixels";
+      // The labels the axis drew, one per tick, each naming its tick.
+      QStringList clLabels;
+      CSpectrumLabels clText;
+      clText.ullStartFrequency = stCase.ullStart;
+      clText.ullStopFrequency = stCase.ullStop;
+      for (qint32 v = 0; v <= stSettings.stAxisX.iMax; v += stMap.iStep)
+      {
+        ASSERT_TRUE(clText.X(v, stSettings.stAxisX, &stMap));
+        clLabels << clText.Text();
+      }
+      clLabels.removeDuplicates();
+      EXPECT_EQ(clLabels.size(), stSettings.stAxisX.iMax / stMap.iStep + 1);
+      const QString clstrName = QString::fromLatin1(stCase.pszName) + (bGerman ? QStringLiteral("_de") : QString()) +
+                                QStringLiteral("_screen");
+      DrawXyTest_Keep(stRender.clImage, clstrName);
+      const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+      if (!clstrShot.isEmpty())
+        stRender.clImage.save(clstrShot + QLatin1Char('/') + clstrName + QStringLiteral(".png"));
+    }
+  QLocale::setDefault(clOld);
 }
 } // namespace test_draw_spectrum_xy_cpp

@@ -220,7 +220,7 @@ TEST_F(WaterFallScreen, CursorLabelShowsOnlyTimesOfMeasuredRows)
   Grab(clView, QStringLiteral("waterfall_label_rows"));
   const QRect rectPlot = clView.Layout().rectPlot;
   ASSERT_GT(rectPlot.height(), 100);
-  const QRegularExpression clTimeText(QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d),(\\d\\d\\d)"));
+  const QRegularExpression clTimeText(QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d)"));
   const struct
   {
     const char *pszWhere;

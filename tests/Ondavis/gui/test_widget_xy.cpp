@@ -202,7 +202,7 @@ TEST_F(WidgetXyPaint, MarkerTextNamesEachCurveInTheResultsUnit)
     pView->Raw_Set_Marker(20000);
     const QStringList clLines = pView->pclDraw->clstrMarker.split(QLatin1Char('\n'));
     ASSERT_EQ(clLines.size(), 5) << pView->pclDraw->clstrMarker.toStdString();
-    EXPECT_EQ(clLines[0], QStringLiteral("2026-12-14 14:07:51,400"));
+    EXPECT_EQ(clLines[0], QStringLiteral("2026-12-14 14:07:51.400"));
     EXPECT_EQ(clLines[1], QStringLiteral("Max: -70 %1").arg(QLatin1String(stCase.pszUnit)));
     EXPECT_EQ(clLines[4], QStringLiteral("Noise: -115 %1").arg(QLatin1String(stCase.pszUnit)));
     EXPECT_EQ(pView->pclDraw->bUnitDbm, stCase.bDbm);

@@ -651,7 +651,7 @@ TEST(WidgetSearchDatabase, SearchFindsThePlantedViolationAndLocksThePanelWhileRu
   };
   const QString clstrFound = QStringLiteral("Found measurement at %1")
                                  .arg(QDateTime::fromMSecsSinceEpoch(tPlanted, Qt::UTC)
-                                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss,zzz")));
+                                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
 
   const struct
   {

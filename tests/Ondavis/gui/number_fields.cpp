@@ -1,0 +1,259 @@
+// Every number field of the job editor, the search panel and the viewer's
+// dialogs, typed into as the operator types: a comma or a point is the
+// decimal mark in English and in German alike, so "1,5" is never read as 15
+// (no field groups digits). A whole-number field shows such a text in error
+// and rounds it when the edit ends.
+#include "DocTestSupport.h"
+#include "EditJobTestSupport.h"
+#include "QDialog/DlgLocationSettings.h"
+#include "QDialog/DlgMeasurementTool_Range.h"
+#include "QDialog/DlgRecordExtra.h"
+#include "QDialog/DlgRssiRange.h"
+#include "QDialog/DlgSettings.h"
+#include "QWidget/FrequencySpinBox.h"
+#include "QWidget/HzSpinBox.h"
+#include "QWidget/ShownSpinBox.h"
+#include "QWidget/WidgetEditJobRules.h"
+#include "QWidget/WidgetSearch.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// This file's own names: test programs compile several test files as one unit.
+namespace number_fields_cpp
+{
+namespace
+{
+
+// A field's range and kind, whatever its class.
+struct StructField
+{
+  QString clstrName;
+  QAbstractSpinBox *pclBox = nullptr;
+  double dMin = 0.0;
+  double dMax = 0.0;
+  int iDecimals = 0; // 0: whole numbers
+};
+
+StructField Describe(const QString &clstrWhere, QAbstractSpinBox *pclBox)
+{
+  StructField st;
+  st.pclBox = pclBox;
+  st.clstrName =
+      clstrWhere + QLatin1Char('/') + pclBox->metaObject()->className() + QLatin1Char(' ') + pclBox->toolTip();
+  if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclBox))
+  {
+    st.dMin = pclDouble->minimum();
+    st.dMax = pclDouble->maximum();
+    st.iDecimals = pclDouble->decimals();
+  }
+  else if (auto *pclInt = qobject_cast<QSpinBox *>(pclBox))
+  {
+    st.dMin = pclInt->minimum();
+    st.dMax = pclInt->maximum();
+  }
+  else if (auto *pclHz = qobject_cast<QHzSpinBox *>(pclBox))
+  {
+    st.dMin = double(pclHz->minimum());
+    st.dMax = double(pclHz->maximum());
+  }
+  return st;
+}
+
+double Value(QAbstractSpinBox *pclBox)
+{
+  if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclBox))
+    return pclDouble->value();
+  if (auto *pclInt = qobject_cast<QSpinBox *>(pclBox))
+    return pclInt->value();
+  if (auto *pclHz = qobject_cast<QHzSpinBox *>(pclBox))
+    return double(pclHz->value());
+  return std::nan("");
+}
+
+// Every number field under pclTop (time and date fields are no numbers).
+QList<StructField> Fields(const QString &clstrWhere, QWidget *pclTop)
+{
+  QList<StructField> clFields;
+  for (QAbstractSpinBox *pclBox : pclTop->findChildren<QAbstractSpinBox *>())
+    if (qobject_cast<QDateTimeEdit *>(pclBox) == nullptr && !pclBox->isReadOnly())
+      clFields.append(Describe(clstrWhere, pclBox));
+  return clFields;
+}
+
+class NumberFieldsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    DocTest::ClearOwnSettings();
+    m_pDoc = DocTest::NewDoc();
+  }
+  void TearDown() override
+  {
+    QLocale::setDefault(m_clOld);
+    m_pBar.reset();
+  }
+
+  // The panels and dialogs the operator types numbers into, built in the
+  // language of the moment.
+  QList<StructField> AllFields(std::vector<std::unique_ptr<QWidget>> &clKeep)
+  {
+    QList<StructField> clFields;
+    QWidgetEditJob *pclEditor = EditJobTest::ShowEditor(m_pDoc.get(), m_pBar);
+    EXPECT_NE(pclEditor, nullptr);
+    if (pclEditor)
+      clFields += Fields(QStringLiteral("job editor"), pclEditor);
+    auto *pclSearch = new QWidgetSearch(m_pDoc.get());
+    clKeep.emplace_back(pclSearch);
+    pclSearch->show();
+    // Both tolerance lines on, as the operator sets them before typing.
+    for (const int iSlot : {QWidgetSearch::SearchSlot_UpperCheck, QWidgetSearch::SearchSlot_LowerCheck})
+      if (auto *pclCheck = qobject_cast<QCheckBox *>(pclSearch->Widget(iSlot)))
+        pclCheck->setChecked(true);
+    clFields += Fields(QStringLiteral("search panel"), pclSearch);
+
+    auto *pclExtra = new QDlgRecordExtra;
+    pclExtra->stAssign.ulVersion = 1;
+    pclExtra->stAssign.ucRunType = AssignRunType_Periodic;
+    pclExtra->stAssign.tPeriod = 3600000;
+    pclExtra->stSdrInfo.aucParam[0] = 4;
+    pclExtra->stSdrInfo.aucParam[1] = 4;
+    clKeep.emplace_back(pclExtra);
+    pclExtra->show();
+    clFields += Fields(QStringLiteral("extra settings"), pclExtra);
+
+    auto *pclSettings = new QDlgSettings;
+    clKeep.emplace_back(pclSettings);
+    pclSettings->show();
+    clFields += Fields(QStringLiteral("settings"), pclSettings);
+
+    auto *pclLocation = new QDlgLocationSettings;
+    clKeep.emplace_back(pclLocation);
+    pclLocation->show();
+    clFields += Fields(QStringLiteral("location settings"), pclLocation);
+
+    auto *pclRssi = new QDlgRssiRange;
+    clKeep.emplace_back(pclRssi);
+    pclRssi->show();
+    clFields += Fields(QStringLiteral("RSSI range"), pclRssi);
+
+    auto *pclRange = new CDlgMeasurementTool_Range;
+    pclRange->lFrequencyMode = 1;
+    pclRange->ullFrequencyMin = 0;
+    pclRange->ullFrequencyMax = 6000000000ull;
+    clKeep.emplace_back(pclRange);
+    pclRange->show();
+    clFields += Fields(QStringLiteral("range tool"), pclRange);
+    return clFields;
+  }
+
+  std::unique_ptr<COndavisDoc> m_pDoc;
+  std::unique_ptr<QToolBar> m_pBar;
+  const QLocale m_clOld;
+};
+
+// "I,5" and "I.5" typed into every field in both languages, I a whole number
+// inside its range: a field with decimals reads I.5, a whole-number field I+1
+// once the edit ends (rounded, after showing the text in error), never ten
+// times more.
+TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
+{
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  int iChecked = 0;
+  for (const QLocale &clLocale : aclLocales)
+  {
+    QLocale::setDefault(clLocale);
+    std::vector<std::unique_ptr<QWidget>> clKeep;
+    const QList<StructField> clFields = AllFields(clKeep);
+    // The editor's centre, the six search boxes, four of the extra settings
+    // (receiver, stream, loss, interval, offset), ... all found.
+    EXPECT_GE(clFields.size(), 15) << clLocale.name().toStdString();
+    for (const StructField &stFound : clFields)
+    {
+      // Its range now (the offset's follows the interval typed before), and
+      // enabled as the operator's choices would make it (the lower line's
+      // boxes with its check box, and so on).
+      const StructField stField = Describe(stFound.clstrName.section(QLatin1Char('/'), 0, 0), stFound.pclBox);
+      for (QWidget *pclWidget = stField.pclBox; pclWidget != nullptr; pclWidget = pclWidget->parentWidget())
+        pclWidget->setEnabled(true);
+      const double dWhole = std::max(1.0, std::ceil(stField.dMin));
+      if (dWhole + 1.0 > stField.dMax)
+        continue; // no room for a decimal case
+      for (const char *pszMark : {",", "."})
+      {
+        const QString clstrTyped = QString::number(qint64(dWhole)) + QLatin1String(pszMark) + QLatin1Char('5');
+        SCOPED_TRACE(
+            (clLocale.name() + QLatin1Char(' ') + stField.clstrName + QStringLiteral(": ") + clstrTyped).toStdString());
+        QAbstractSpinBox *pclBox = stField.pclBox;
+        pclBox->setFocus();
+        pclBox->selectAll();
+        QTest::keyClicks(pclBox, clstrTyped);
+        if (stField.iDecimals == 0)
+        {
+          // Not a whole number yet: kept as typed and shown in error.
+          EXPECT_TRUE(pclBox->text().contains(QLatin1String(pszMark))) << pclBox->text().toStdString();
+          if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
+            EXPECT_TRUE(pclShown->Raw_InError());
+        }
+        // The operator leaves the field (Return would also press a dialog's
+        // default button).
+        QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(pclBox, &clLeave);
+        const double dWanted = stField.iDecimals == 0 ? dWhole + 1.0 : dWhole + 0.5;
+        EXPECT_DOUBLE_EQ(Value(pclBox), dWanted) << pclBox->text().toStdString();
+        if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
+          EXPECT_FALSE(pclShown->Raw_InError());
+        ++iChecked;
+      }
+    }
+  }
+  EXPECT_GT(iChecked, 0);
+}
+
+// Every whole-number spin box of these windows is one that keeps a decimal
+// mark (a plain QSpinBox drops it, or takes it for a digit group).
+TEST_F(NumberFieldsTest, EveryWholeNumberFieldReadsTheSameWay)
+{
+  std::vector<std::unique_ptr<QWidget>> clKeep;
+  for (const StructField &stField : AllFields(clKeep))
+    if (qobject_cast<QSpinBox *>(stField.pclBox))
+      EXPECT_NE(qobject_cast<QShownSpinBox *>(stField.pclBox), nullptr) << stField.clstrName.toStdString();
+    else if (qobject_cast<QDoubleSpinBox *>(stField.pclBox))
+      EXPECT_NE(qobject_cast<QShownDoubleSpinBox *>(stField.pclBox), nullptr) << stField.clstrName.toStdString();
+}
+
+// The job editor's typed lists (bandwidth, gain, attenuator) take either
+// mark as the decimal point too, in both languages.
+TEST(NumberFieldsLists, TypedListEntriesTakeEitherMark)
+{
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  for (const QLocale &clLocale : aclLocales)
+    for (const char *pszMark : {",", "."})
+    {
+      SCOPED_TRACE((clLocale.name() + QLatin1Char(' ') + QLatin1String(pszMark)).toStdString());
+      const QString clstrMark = QLatin1String(pszMark);
+      EXPECT_DOUBLE_EQ(EditJobRules::ParseFrequency(QLatin1Char('1') + clstrMark + QStringLiteral("5 MHz"), clLocale),
+                       1.5e6);
+      EXPECT_DOUBLE_EQ(
+          EditJobRules::ParseFrequency(QStringLiteral("99") + clstrMark + QStringLiteral("5MHz"), clLocale), 99.5e6);
+      bool bUnit = false;
+      EXPECT_DOUBLE_EQ(
+          EditJobRules::ParseDecibel(QLatin1Char('1') + clstrMark + QStringLiteral("5 dB"), &bUnit, clLocale), 1.5);
+      EXPECT_TRUE(bUnit);
+      EXPECT_DOUBLE_EQ(
+          EditJobRules::ParseDecibel(QStringLiteral("-1") + clstrMark + QLatin1Char('5'), &bUnit, clLocale), -1.5);
+    }
+}
+} // namespace
+} // namespace number_fields_cpp
