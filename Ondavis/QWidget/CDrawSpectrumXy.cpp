@@ -169,65 +169,82 @@ bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pA
   const auto TickFrequency = [&](qint64 llBin)
   { return ullStart + quint64(std::llround(qMax(0.0, dBin * double(llBin)))); };
 
-  quint64 ullFrequency;
-  if (iValue == 0)
-    ullFrequency = ullStart;
-  else if (iValue == pAxis->iMax && pMap == nullptr)
+  // A label is rounded to a tenth of the decade of the distance to the
+  // nearest other label, so that neighbouring labels differ and each names
+  // its tick within half its last digit. The text shows whole kHz below
+  // 1 MHz and whole MHz below 1 GHz, so the unit stays within those digits
+  // ("110 kHz" must not stand for 109 kHz).
+  const auto Unit = [](quint64 ullHz, double dGapHz)
   {
-    // The call that measures the widest label: the wider of the two texts
-    // that may stand at the right end.
-    const QString clstrStop = FrequencyLabelText(ullStopFrequency);
+    const quint64 ullMaxUnit = ullHz < 1000000ull ? 1000ull : ullHz < 1000000000ull ? 1000000ull : 1000000000ull;
+    quint64 ullUnit = 1;
+    while (double(ullUnit) * 100.0 <= dGapHz && ullUnit < ullMaxUnit)
+      ullUnit *= 10;
+    return ullUnit;
+  };
+  const auto Rounded = [](quint64 ullHz, quint64 ullUnit)
+  {
+    const quint64 ullRemainder = ullHz % ullUnit;
+    return ullHz - ullRemainder + (2 * ullRemainder >= ullUnit ? ullUnit : 0);
+  };
+
+  if (iValue == pAxis->iMax && pMap == nullptr)
+  {
+    // The call that measures the widest label: the exact centre (the one
+    // label that keeps all its digits) or the stop as a tenth of the axis
+    // apart from its neighbour rounds it.
+    const QString clstrStop =
+        FrequencyLabelText(Rounded(ullStopFrequency, Unit(ullStopFrequency, double(ullSpan) / 10.0)));
     const QString clstrCentre = FrequencyLabelText(ullCentre);
     m_clstrLabel = clstrCentre.size() > clstrStop.size() ? clstrCentre : clstrStop;
     SetLabelStyle(*pAxis, bMajor);
     return true;
   }
+
+  quint64 ullFrequency;
+  qint64 llGap = bStepped ? pMap->iStep : qMax<qint64>(1, pAxis->iMax / 10);
+  if (iValue == 0)
+    ullFrequency = ullStart;
   else if (iValue == pAxis->iMax)
-    ullFrequency = ullStopFrequency;
-  else
   {
+    // Its neighbour is the last tick of the steps, which may stand nearer.
+    if (bStepped && pAxis->iMax % pMap->iStep != 0)
+      llGap = pAxis->iMax % pMap->iStep;
+    ullFrequency = ullStopFrequency;
+  }
+  else
     ullFrequency = TickFrequency(iValue);
-    // Rounded to a tenth of the decade of the distance to the nearest other
-    // label (the next tick or the axis end), so that neighbouring labels
-    // differ and each names its tick within half its last digit.
-    qint64 llGap = bStepped ? pMap->iStep : qMax<qint64>(1, pAxis->iMax / 10);
+  const bool bEnd = iValue == 0 || iValue == pAxis->iMax;
+  if (!bEnd)
+  {
     llGap = qMin<qint64>(llGap, qint64(pAxis->iMax) - iValue);
     llGap = qMin<qint64>(llGap, qint64(iValue) - pAxis->iMin);
-    const double dGap = dBin * double(qMax<qint64>(llGap, 1));
-    quint64 ullUnit = 1;
-    // The text shows whole kHz below 1 MHz and whole MHz below 1 GHz, so the
-    // unit stays within those digits ("110 kHz" must not stand for 109 kHz).
-    const quint64 ullMaxUnit = ullFrequency < 1000000ull      ? 1000ull
-                               : ullFrequency < 1000000000ull ? 1000000ull
-                                                              : 1000000000ull;
-    while (double(ullUnit) * 100.0 <= dGap && ullUnit < ullMaxUnit)
-      ullUnit *= 10;
-    // Only one tick is the centre, the one nearest to it, and only when its
-    // own frequency lies within half the last digit of the centre's text and
-    // within half the rounding unit: then the label shows the centre exactly.
-    const qint64 llDistance = std::abs(2 * qint64(iValue) - pAxis->iMax);
-    const quint64 ullOff = ullFrequency > ullCentre ? ullFrequency - ullCentre : ullCentre - ullFrequency;
-    const quint64 ullTextUnit = ullCentre >= 1000000000ull ? 1000000000ull
-                                : ullCentre >= 1000000ull  ? 1000000ull
-                                                           : 1000ull;
-    quint64 ullCentrePlace = 1;
-    while (ullCentrePlace < ullTextUnit && ullCentre % (ullCentrePlace * 10) == 0)
-      ullCentrePlace *= 10;
-    const bool bCentre = llDistance <= 20 && (!bStepped || llDistance < pMap->iStep) && 2 * ullOff <= ullUnit &&
-                         2 * ullOff <= ullCentrePlace;
-    if (bCentre)
-    {
-      ullFrequency = ullCentre;
-      bMajor = true;
-    }
-    else
-    {
-      const quint64 ullRemainder = ullFrequency % ullUnit;
-      ullFrequency -= ullRemainder;
-      if (2 * ullRemainder >= ullUnit)
-        ullFrequency += ullUnit;
+  }
+  const double dGap = dBin * double(qMax<qint64>(llGap, 1));
+  // Only one tick is the centre, the one nearest to it, and only when its
+  // own frequency lies within half the last digit of the centre's text and
+  // within half the rounding unit: then the label shows the centre exactly.
+  const quint64 ullUnit = Unit(ullFrequency, dGap);
+  const qint64 llDistance = std::abs(2 * qint64(iValue) - pAxis->iMax);
+  const quint64 ullOff = ullFrequency > ullCentre ? ullFrequency - ullCentre : ullCentre - ullFrequency;
+  const quint64 ullTextUnit = ullCentre >= 1000000000ull ? 1000000000ull
+                              : ullCentre >= 1000000ull  ? 1000000ull
+                                                         : 1000ull;
+  quint64 ullCentrePlace = 1;
+  while (ullCentrePlace < ullTextUnit && ullCentre % (ullCentrePlace * 10) == 0)
+    ullCentrePlace *= 10;
+  const bool bCentre = !bEnd && llDistance <= 20 && (!bStepped || llDistance < pMap->iStep) && 2 * ullOff <= ullUnit &&
+                       2 * ullOff <= ullCentrePlace;
+  if (bCentre)
+  {
+    ullFrequency = ullCentre;
+    bMajor = true;
+  }
+  else
+  {
+    ullFrequency = Rounded(ullFrequency, ullUnit);
+    if (!bEnd)
       m_ulLabelFlags |= DRAWXY_LABEL_DOUBLE;
-    }
   }
   m_clstrLabel = FrequencyLabelText(ullFrequency);
   SetLabelStyle(*pAxis, bMajor);

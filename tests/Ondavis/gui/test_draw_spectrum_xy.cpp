@@ -220,7 +220,7 @@ TEST(DrawSpectrumXyText, TickSpacingDecidesTheDigits)
        102501000,
        10,
        1,
-       {"97.499", "98", "98.5", "99", "99.5", "100", "100.5", "101", "101.5", "102", "102.501"}},
+       {"97.5", "98", "98.5", "99", "99.5", "100", "100.5", "101", "101.5", "102", "102.5"}},
       {99999990, 100000010, 4, 1, {"99.99999", "99.999995", "100", "100.000005", "100.00001"}},
       {0, 27000000000ull, 10, 1, {"0", "2.7", "5.4", "8.1", "10.8", "13.5", "16.2", "18.9", "21.6", "24.3", "27"}},
   };
@@ -982,10 +982,14 @@ TEST_F(DrawSpectrumXy, AxisLabelsAtThreeSpansAt1280x720)
     const char *pszName;
     quint64 ullStart, ullStop;
     int iBins;
+    QSize size;
   } astCases[] = {
-      {"axis_labels_1m5hz", 98900000, 100400000, 1001},
-      {"axis_labels_20hz", 99999990, 100000010, 21},
-      {"axis_labels_27ghz", 0, 27000000000ull, 4096},
+      {"axis_labels_1m5hz", 98900000, 100400000, 1001, QSize(1280, 720)},
+      {"axis_labels_20hz", 99999990, 100000010, 21, QSize(1280, 720)},
+      {"axis_labels_27ghz", 0, 27000000000ull, 4096, QSize(1280, 720)},
+      // The demo's band with its ends off whole MHz, in the spectrum pane of
+      // the default window: the ends must not take the room of every tick.
+      {"axis_labels_demo_band", 95000839, 104999161, 4096, QSize(700, 440)},
   };
   const QLocale clOld;
   for (const bool bGerman : {false, true})
@@ -994,7 +998,7 @@ TEST_F(DrawSpectrumXy, AxisLabelsAtThreeSpansAt1280x720)
       SCOPED_TRACE(stCase.pszName);
       QLocale::setDefault(bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
       FillSpectrum(stSettings, stView, stCase.iBins, -13000, -5000);
-      stSettings.rectOuter = QRect(0, 0, 1280, 720);
+      stSettings.rectOuter = QRect(QPoint(0, 0), stCase.size);
       std::vector<StructDrawXyPoint> astLevel(size_t(stCase.iBins));
       for (int i = 0; i < stCase.iBins; ++i)
       {
@@ -1011,10 +1015,12 @@ TEST_F(DrawSpectrumXy, AxisLabelsAtThreeSpansAt1280x720)
       clPainter.ullStartFrequency = stCase.ullStart;
       clPainter.ullStopFrequency = stCase.ullStop;
       const StructDrawXyTestRender stRender =
-          DrawXyTest_Render(clPainter, stSettings, QSize(1280, 720), QColor(0xF0F0F0));
+          DrawXyTest_Render(clPainter, stSettings, stCase.size, QColor(0xF0F0F0));
       ASSERT_TRUE(stRender.bResult);
       const StructDrawXyAxisMap &stMap = stRender.stLayout.stMapX;
-      ASSERT_GT(stMap.iStep, 0) << "no ticks at 1280 pixels";
+      ASSERT_GT(stMap.iStep, 0) << "no ticks";
+      // Room for labels between the ends: a grid to read the band by.
+      EXPECT_GE(stSettings.stAxisX.iMax / stMap.iStep, 4) << "step " << stMap.iStep;
       // The labels the axis drew, one per tick, each naming its tick.
       QStringList clLabels;
       CSpectrumLabels clText;
