@@ -11,11 +11,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
@@ -56,11 +58,15 @@ std::set<Measured> Stored(const QString &clstrFolder, bool bFirst)
   return clSeen;
 }
 
-bool OpensAsMeasurementFile(const QString &clstrPath)
+// The file magic in a measurement file's header; nothing while it does not
+// open as one.
+std::optional<quint64> FileMagic(const QString &clstrPath)
 {
   CCardevoFileFormat clReader;
   StructMonitorHeader stHeader{};
-  return clReader.Open_Read(clstrPath, &stHeader, 0).isEmpty();
+  if (!clReader.Open_Read(clstrPath, &stHeader, 0).isEmpty())
+    return std::nullopt;
+  return stHeader.FileMagic;
 }
 
 class SharedRecordFolder : public RecorderE2E::RecorderTest
@@ -156,7 +162,7 @@ TEST_F(SharedRecordFolder, SecondRecorderStartingBesideTheFirstKeepsEveryFileAnd
       {
         const QStringList clstrlNames = clFolder.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name);
         clstrFirstFile = clstrlNames.isEmpty() ? QString() : clFolder.filePath(clstrlNames.first());
-        return !clstrFirstFile.isEmpty() && OpensAsMeasurementFile(clstrFirstFile);
+        return !clstrFirstFile.isEmpty() && FileMagic(clstrFirstFile).has_value();
       },
       WaitMs))
       << qPrintable(StdErr());
@@ -203,7 +209,12 @@ TEST_F(SharedRecordFolder, SecondRecorderStartingBesideTheFirstKeepsEveryFileAnd
   ASSERT_TRUE(clCopy.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
   ASSERT_EQ(clCopy.write(clArchived.left(llHeader)), llHeader);
 
-  const QStringList clstrlBefore = clFolder.entryList(QDir::Files, QDir::Name);
+  // What lies in the folder when the second recorder starts: each file by
+  // its name and magic (the second one could take a name that went).
+  QMap<QString, quint64> clBefore;
+  for (const QString &clstrName : clFolder.entryList(QDir::Files, QDir::Name))
+    clBefore.insert(clstrName, FileMagic(clFolder.filePath(clstrName)).value_or(0));
+  ASSERT_EQ(clBefore.size(), 2);
   const std::set<Measured> clBeforeSecond = Delivered(m_pClient->m_clRecords, true);
   ASSERT_NO_FATAL_FAILURE(LaunchSecond());
   // The second recorder looks at the folder before it writes its first file.
@@ -212,15 +223,18 @@ TEST_F(SharedRecordFolder, SecondRecorderStartingBesideTheFirstKeepsEveryFileAnd
       [&]
       {
         for (const QString &clstrName : clFolder.entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name))
-          if (!clstrlBefore.contains(clstrName) && OpensAsMeasurementFile(clFolder.filePath(clstrName)))
+        {
+          const std::optional<quint64> ullMagic = FileMagic(clFolder.filePath(clstrName));
+          if (ullMagic && *ullMagic != stHeader.FileMagic && *ullMagic != 0)
             clstrSecondFile = clFolder.filePath(clstrName);
+        }
         return !clstrSecondFile.isEmpty() || m_clSecond.state() == QProcess::NotRunning;
       },
       WaitMs))
       << qPrintable(SecondOutput());
   ASSERT_FALSE(clstrSecondFile.isEmpty()) << qPrintable(SecondOutput());
-  for (const QString &clstrName : clstrlBefore)
-    EXPECT_TRUE(QFileInfo::exists(clFolder.filePath(clstrName))) << qPrintable(clstrName);
+  for (auto it = clBefore.cbegin(); it != clBefore.cend(); ++it)
+    EXPECT_TRUE(QFileInfo::exists(clFolder.filePath(it.key()))) << qPrintable(it.key());
   EXPECT_FALSE(SecondOutput().contains(QStringLiteral("Removed "))) << qPrintable(SecondOutput());
 
   // The copy ends, the first recorder goes on beside the second and stops.
@@ -237,8 +251,8 @@ TEST_F(SharedRecordFolder, SecondRecorderStartingBesideTheFirstKeepsEveryFileAnd
   ASSERT_TRUE(m_clSecond.waitForFinished(WaitMs));
 
   EXPECT_EQ(RecorderE2E::ReadAll(clstrCopy), clArchived) << "the copy";
-  for (const QString &clstrName : clstrlBefore)
-    EXPECT_TRUE(QFileInfo::exists(clFolder.filePath(clstrName))) << qPrintable(clstrName);
+  for (auto it = clBefore.cbegin(); it != clBefore.cend(); ++it)
+    EXPECT_EQ(FileMagic(clFolder.filePath(it.key())), std::optional<quint64>(it.value())) << qPrintable(it.key());
   const std::set<Measured> clStored = Stored(m_clRecordDir.path(), true);
   EXPECT_FALSE(clDelivered.empty());
   for (const Measured &stMeasured : clDelivered)
