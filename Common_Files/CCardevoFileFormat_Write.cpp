@@ -1,6 +1,7 @@
 // CCardevoFileFormat, write side: staging, flushing by record time and by
 // space, zstd block packing and the file device.
 #include "CCardevoFileFormat.h"
+#include "OndavisPlatform.h"
 
 #include <QFile>
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace
 {
 constexpr int64_t TIMED_FLUSH_INTERVAL = 5000;      // ms, with open flag 1
 constexpr int64_t UNTIMED_FLUSH_INTERVAL = 3600000; // ms, without it
+// A clean-up that found the file holds its lock for a moment only.
+constexpr int FILE_LOCK_WAIT_MS = 5000;
 } // namespace
 
 // ---- public write operations ------------------------------------------------
@@ -217,6 +220,11 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
     return Fail(clstrText + QStringLiteral(" '%1'").arg(clstrName));
   }
   bCreated = bNew;
+  // Held until the file is closed (or the process dies), before a byte is
+  // written: a clean-up of another recorder on the same folder never takes
+  // a file while it is being written. A filesystem without locks still
+  // gets its file.
+  OndavisPlatform::HoldFileLock(int(stState.pclFile->handle()), FILE_LOCK_WAIT_MS);
 
   // Magic and header go out as one plain piece, also in block mode.
   std::memcpy(stState.pucOutput, m_clMagicV2.constData(), CARDEVO_MAGIC_LENGTH);

@@ -51,7 +51,11 @@ const StructPhrase s_astPhrases[] = {
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Removed %2 files that held only their header: %3")},
     {"COndavisSaveResult",
-     QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Removed %2 files cut off within their header: %3")},
+     QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Warning: Kept %2 files that are damaged or cut off after their header "
+                                             "and may hold measurements: %3")},
+    {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP("COndavisSaveResult",
+                       "%1Info: Kept %2 files cut off within their header, whose location can not be read: %3")},
     {"COndavisScheduler",
      QT_TRANSLATE_NOOP("COndavisScheduler", "Error: File transmission: Unsupported usDataSize %1.")},
     {"COndavisScheduler", QT_TRANSLATE_NOOP("COndavisScheduler", "Error: File transmission: LocalCfg to big.")},

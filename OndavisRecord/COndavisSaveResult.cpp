@@ -1,6 +1,7 @@
 #include "COndavisSaveResult.h"
 
 #include "CCardevoFileFormat.h"
+#include "HeaderOnlyFiles.h"
 #include "OndavisPlatform.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecordCodec.h"
@@ -36,19 +37,8 @@ constexpr int RecordsPerWakeUp = 64;
 constexpr int WakeAbovePending = 60;
 // Free space beyond what the writer holds before writing is tried again.
 constexpr qint64 RoomMarginBytes = 64 * 1024;
-// A file of only the format magic and a header is far below this.
-constexpr qint64 MaxHeaderOnlyBytes = 16 * 1024;
 const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
 const QString DefaultBaseName = QStringLiteral("Ondavis");
-
-// The bytes a file holds once its magic and header are written: a file of
-// fewer was cut off before its header was whole.
-qint64 Raw_Whole_Header_Bytes()
-{
-  std::vector<uint8_t> clFrame(RECORD_FRAME_MAX_ENCODED);
-  const uint32_t ulLength = Record_Encode_Header(StructMonitorHeader{}, clFrame.data(), uint32_t(clFrame.size()));
-  return Record_Result_IsOk(ulLength) ? qint64(CARDEVO_MAGIC_LENGTH) + ulLength : 0;
-}
 
 // The last file counter handed out in this process: a saver started again
 // within the same second continues behind it instead of repeating magics.
@@ -435,45 +425,39 @@ void COndavisSaveResult::Raw_Remove_Empty_Files()
 {
   // A run killed before its writer flushed leaves a file of nothing but the
   // header: no measurement, only a row without data wherever it is imported.
-  const StructSaveResultCfg &stActive = d->stActive;
-  const QDir clDir(stActive.clstrFolder);
-  const QFileInfoList clFiles = clDir.entryInfoList({Raw_File_Suffix(stActive.clstrBaseName, true)},
-                                                    QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::Name);
-  // Killed between the file's creation and the end of its header, a run
-  // leaves fewer bytes than a header: no reader opens such a file, and it
-  // can hold no measurement.
-  const qint64 llWholeHeader = Raw_Whole_Header_Bytes();
-  QStringList clstrlRemoved, clstrlCut;
-  for (const QFileInfo &clInfo : clFiles)
-  {
-    if (clInfo.size() > MaxHeaderOnlyBytes ||
-        !Raw_Own_File_Time(clInfo.fileName(), stActive.clstrBaseName, stActive.clZone).isValid())
-      continue;
-    if (clInfo.size() < llWholeHeader)
-    {
-      if (QFile::remove(clInfo.filePath()))
-        clstrlCut << clInfo.fileName();
-      continue;
-    }
-    CCardevoFileFormat clReader;
-    StructMonitorHeader stHeader{};
-    if (!clReader.Open_Read(clInfo.filePath(), &stHeader, 0).isEmpty())
-      continue;
-    auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-    const bool bEmpty = clReader.Read_Next(*pstRecord) == MONITOR_STREAM_END;
-    clReader.Close_Read();
-    if (bEmpty && QFile::remove(clInfo.filePath()))
-      clstrlRemoved << clInfo.fileName();
-  }
-  const auto fnTell = [this](const QString &clstrText, const QStringList &clstrlNames)
+  // Only what is certainly such a file of this recorder goes (see
+  // HeaderOnlyFiles.h); what may hold measurements is kept and named.
+  HeaderOnlyFiles::StructFolder stFolder;
+  stFolder.clstrFolder = d->stActive.clstrFolder;
+  stFolder.clstrBaseName = d->stActive.clstrBaseName;
+  stFolder.clZone = d->stActive.clZone;
+  stFolder.ulLocationNr = d->clKept.empty() ? 0 : d->clKept.front()->stHeader.LocationNr;
+  stFolder.tNow = d->fnClock();
+  const HeaderOnlyFiles::StructOutcome stOutcome = HeaderOnlyFiles::Raw_Clean(stFolder);
+
+  QStringList clstrlLines;
+  const auto fnTell = [&clstrlLines](const QString &clstrText, const char *pszTag, const QStringList &clstrlNames)
   {
     if (!clstrlNames.isEmpty())
-      emit Signal_Save_Status(
-          clstrText.arg(QStringLiteral("<INFO>")).arg(clstrlNames.size()).arg(clstrlNames.join(QStringLiteral(", "))),
-          RecordAction_CleanUp, RecordResult_Error);
+      clstrlLines
+          << clstrText.arg(QLatin1String(pszTag)).arg(clstrlNames.size()).arg(clstrlNames.join(QStringLiteral(", ")));
   };
-  fnTell(tr("%1Info: Removed %2 files that held only their header: %3"), clstrlRemoved);
-  fnTell(tr("%1Info: Removed %2 files cut off within their header: %3"), clstrlCut);
+  fnTell(tr("%1Info: Removed %2 files that held only their header: %3"), "<INFO>", stOutcome.clstrlRemoved);
+  fnTell(tr("%1Warning: Kept %2 files that are damaged or cut off after their header and may hold measurements: "
+            "%3"),
+         "<WARNING>", stOutcome.clstrlDamaged);
+  fnTell(tr("%1Info: Kept %2 files cut off within their header, whose location can not be read: %3"), "<INFO>",
+         stOutcome.clstrlCutInHeader);
+  if (stOutcome.iFailures > 0)
+  {
+    QString clstrFailure = tr("%1Failed to delete '%2': '%3'")
+                               .arg(QStringLiteral("<INFO>"), stOutcome.clstrFirstFailure, stOutcome.clstrFirstReason);
+    if (stOutcome.iFailures > 1)
+      clstrFailure += tr("and %1 more files failed.").arg(stOutcome.iFailures - 1);
+    clstrlLines << clstrFailure;
+  }
+  if (!clstrlLines.isEmpty())
+    emit Signal_Save_Status(clstrlLines.join(QLatin1Char('\n')), RecordAction_CleanUp, RecordResult_Error);
 }
 
 void COndavisSaveResult::run()

@@ -123,8 +123,9 @@ private:
     Write_Report
   };
 
-  // Removes the saver's own files of the record folder that hold nothing
-  // behind their header, and says which.
+  // Removes the saver's own abandoned files of the record folder that hold
+  // nothing behind their header, says which, and names the kept files that
+  // are damaged or cut off.
   void Raw_Remove_Empty_Files();
   void Raw_Write_Pending(bool bDrain);
   void Raw_Apply_Options();

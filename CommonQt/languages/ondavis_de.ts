@@ -2597,8 +2597,12 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <translation>%1Info: Wenig Speicherplatz: %2 Dateien gelöscht (%3 Stunden von %4 bis %5, %6).</translation>
     </message>
     <message>
-        <source>%1Info: Removed %2 files cut off within their header: %3</source>
-        <translation>%1Info: %2 Dateien entfernt, die innerhalb ihres Kopfes abbrachen: %3</translation>
+        <source>%1Warning: Kept %2 files that are damaged or cut off after their header and may hold measurements: %3</source>
+        <translation>%1Warnung: %2 Dateien behalten, die hinter ihrem Kopf beschädigt sind oder abbrechen und Messungen enthalten können: %3</translation>
+    </message>
+    <message>
+        <source>%1Info: Kept %2 files cut off within their header, whose location can not be read: %3</source>
+        <translation>%1Info: %2 Dateien behalten, die innerhalb ihres Kopfes abbrechen und deren Standort sich nicht lesen lässt: %3</translation>
     </message>
     <message>
         <source>%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).</source>

@@ -1,12 +1,14 @@
 #include "OndavisPlatform.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -141,6 +143,24 @@ bool RemoveSymLink(const QString &clstrPath)
   return ::unlink(clNativePath.constData()) == 0;
 }
 
+bool HoldFileLock(int iFile, int iWaitMs)
+{
+  if (iFile < 0)
+    return false;
+  // A clean-up holds the lock only while it judges the file: a short wait.
+  const QDeadlineTimer clDeadline(iWaitMs);
+  for (;;)
+  {
+    if (::flock(iFile, LOCK_EX | LOCK_NB) == 0)
+      return true;
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK || clDeadline.hasExpired())
+      return false;
+    QThread::msleep(5);
+  }
+}
+
 bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)
 {
   quint32 ulWindow = 0;
@@ -180,6 +200,89 @@ bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount)
          ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPCNT, &iCount, sizeof(iCount)) == 0;
 }
 } // namespace OndavisPlatform
+
+// ---------------------------------------------------------------------------
+
+CFileClaim::~CFileClaim()
+{
+  Release();
+}
+
+CFileClaim::EnumTake CFileClaim::Take(const QString &clstrPath)
+{
+  Release();
+  // Read-only and non-blocking: the open itself changes nothing and waits
+  // for nothing (a FIFO under a file's name included).
+  const int iFile =
+      ::open(QFile::encodeName(clstrPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (iFile < 0)
+    return Take_Failed;
+  int iResult = 0;
+  do
+    iResult = ::flock(iFile, LOCK_EX | LOCK_NB);
+  while (iResult != 0 && errno == EINTR);
+  if (iResult != 0)
+  {
+    const bool bBusy = errno == EWOULDBLOCK;
+    ::close(iFile);
+    return bBusy ? Take_Busy : Take_Failed;
+  }
+  struct stat sStat
+  {
+  };
+  if (::fstat(iFile, &sStat) != 0)
+  {
+    ::close(iFile);
+    return Take_Failed;
+  }
+  m_clstrPath = clstrPath;
+  m_iFile = iFile;
+  m_ullDevice = sStat.st_dev;
+  m_ullInode = sStat.st_ino;
+  m_stFacts.bRegular = S_ISREG(sStat.st_mode);
+  m_stFacts.bOwnUser = sStat.st_uid == ::geteuid();
+  m_stFacts.bOwnerWritable = (sStat.st_mode & S_IWUSR) != 0;
+  m_stFacts.llSize = sStat.st_size;
+  m_stFacts.tModified = qint64(sStat.st_mtim.tv_sec) * 1000 + sStat.st_mtim.tv_nsec / 1000000;
+  return Take_Held;
+}
+
+bool CFileClaim::Unchanged() const
+{
+  if (m_iFile < 0)
+    return false;
+  struct stat sOpen
+  {
+  };
+  struct stat sPath
+  {
+  };
+  if (::fstat(m_iFile, &sOpen) != 0 || ::lstat(QFile::encodeName(m_clstrPath).constData(), &sPath) != 0)
+    return false;
+  const qint64 tModified = qint64(sOpen.st_mtim.tv_sec) * 1000 + sOpen.st_mtim.tv_nsec / 1000000;
+  return sPath.st_dev == m_ullDevice && sPath.st_ino == m_ullInode && sOpen.st_size == m_stFacts.llSize &&
+         tModified == m_stFacts.tModified;
+}
+
+bool CFileClaim::Remove(QString &clstrError)
+{
+  clstrError.clear();
+  if (!Unchanged())
+    return false;
+  if (::unlink(QFile::encodeName(m_clstrPath).constData()) == 0)
+    return true;
+  clstrError = qt_error_string(errno);
+  return false;
+}
+
+void CFileClaim::Release()
+{
+  if (m_iFile >= 0)
+    ::close(m_iFile);
+  m_iFile = -1;
+  m_clstrPath.clear();
+  m_stFacts = StructFacts();
+}
 
 // ---------------------------------------------------------------------------
 

@@ -62,11 +62,68 @@ bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued);
 bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow,
                      bool &bWindowKnown);
 
+// Takes the exclusive advisory lock of an open file (iFile: its descriptor)
+// for as long as that open file lives: closing it, or the death of the
+// process, gives the lock up. A writer holds it so that no clean-up, of
+// this process or another, takes a file while it is written. Waits up to
+// iWaitMs while another open of the file holds the lock; false when it was
+// not taken (still held, or a filesystem without locks).
+bool HoldFileLock(int iFile, int iWaitMs);
+
 // Keep-alive probes on a connected TCP socket: the first after iIdleS
 // seconds without traffic, then every iIntervalS seconds; iCount unanswered
 // ones end the connection with an error. false when an option is refused.
 bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount);
 } // namespace OndavisPlatform
+
+// A file that a clean-up means to judge and perhaps remove: opened without
+// following a symbolic link, with its exclusive advisory lock taken without
+// waiting, so a file whose writer holds the lock (HoldFileLock) is never
+// taken. What the file was when taken is kept, so that a change since (a
+// writer that holds no lock) shows before anything is removed.
+class CFileClaim
+{
+public:
+  enum EnumTake
+  {
+    Take_Held,   // opened and locked
+    Take_Busy,   // another open of the file holds its lock
+    Take_Failed, // no such file, a symbolic link, or no lock to be had
+  };
+  struct StructFacts
+  {
+    bool bRegular = false;       // a plain file
+    bool bOwnUser = false;       // owned by the user this process runs as
+    bool bOwnerWritable = false; // its owner may write it (not made read-only)
+    qint64 llSize = 0;
+    qint64 tModified = 0; // ms since the epoch, UTC
+  };
+
+  CFileClaim() = default;
+  ~CFileClaim();
+  CFileClaim(const CFileClaim &) = delete;
+  CFileClaim &operator=(const CFileClaim &) = delete;
+
+  EnumTake Take(const QString &clstrPath);
+  // As the file was when taken; meaningful after Take_Held only.
+  const StructFacts &Facts() const { return m_stFacts; }
+  // The path still names the file taken, with the size and modification
+  // time it had then.
+  bool Unchanged() const;
+  // Removes the path when it still names the file taken, unchanged. false
+  // with the system's reason in clstrError when the removal failed, with an
+  // empty one when the file changed or went.
+  bool Remove(QString &clstrError);
+  // Gives the lock and the file up.
+  void Release();
+
+private:
+  QString m_clstrPath;
+  int m_iFile = -1;
+  unsigned long long m_ullDevice = 0;
+  unsigned long long m_ullInode = 0;
+  StructFacts m_stFacts;
+};
 
 // A named mutex: held by at most one process of this user at a time. Released
 // when the object is destroyed or the process dies (a stale lock is reclaimed).

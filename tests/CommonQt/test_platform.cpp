@@ -12,6 +12,8 @@
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,6 +177,154 @@ TEST(NamedMutex, LockOfADeadProcessIsReclaimed)
   CNamedMutex clNext(QStringLiteral("OndavisStaleMutex"));
   ASSERT_TRUE(QFileInfo::exists(clNext.LockFilePath()));
   EXPECT_TRUE(clNext.TryLock());
+}
+
+// A writer's lock keeps a clean-up's claim off the file, whether the writer
+// is this process (another open of the file) or another one, until the
+// writer closes the file or dies.
+TEST(FileClaim, WriterLockKeepsTheClaimOffUntilTheWriterLetsGo)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  const QString clstrPath = clDir.filePath(QStringLiteral("written.mf"));
+  {
+    QFile clFile(clstrPath);
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clFile.write("header"), 6);
+  }
+  {
+    QFile clWriter(clstrPath);
+    ASSERT_TRUE(clWriter.open(QIODevice::Append));
+    ASSERT_TRUE(OndavisPlatform::HoldFileLock(int(clWriter.handle()), 0));
+    CFileClaim clClaim;
+    EXPECT_EQ(clClaim.Take(clstrPath), CFileClaim::Take_Busy) << "this process's writer";
+  }
+  int aiReady[2], aiGo[2];
+  ASSERT_EQ(::pipe(aiReady), 0);
+  ASSERT_EQ(::pipe(aiGo), 0);
+  const pid_t iChild = ::fork();
+  ASSERT_GE(iChild, 0);
+  if (iChild == 0)
+  {
+    const int iFile = ::open(QFile::encodeName(clstrPath).constData(), O_WRONLY | O_APPEND);
+    const char cReady = OndavisPlatform::HoldFileLock(iFile, 0) ? 'y' : 'n';
+    char cGo = 0;
+    const bool bTold = ::write(aiReady[1], &cReady, 1) == 1 && ::read(aiGo[0], &cGo, 1) == 1;
+    ::_exit(bTold ? 0 : 1);
+  }
+  char cReady = 0;
+  ASSERT_EQ(::read(aiReady[0], &cReady, 1), 1);
+  EXPECT_EQ(cReady, 'y');
+  CFileClaim clClaim;
+  EXPECT_EQ(clClaim.Take(clstrPath), CFileClaim::Take_Busy) << "another process's writer";
+  ASSERT_EQ(::write(aiGo[1], "g", 1), 1);
+  int iStatus = 0;
+  ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+  for (const int iPipe : {aiReady[0], aiReady[1], aiGo[0], aiGo[1]})
+    ::close(iPipe);
+  ASSERT_EQ(clClaim.Take(clstrPath), CFileClaim::Take_Held) << "the writer is gone";
+  // While the claim holds the file, a writer that opens it waits for it.
+  QFile clLate(clstrPath);
+  ASSERT_TRUE(clLate.open(QIODevice::Append));
+  EXPECT_FALSE(OndavisPlatform::HoldFileLock(int(clLate.handle()), 0));
+  clClaim.Release();
+  EXPECT_TRUE(OndavisPlatform::HoldFileLock(int(clLate.handle()), 0));
+}
+
+// What a claim tells of the file, and what it never takes.
+TEST(FileClaim, TellsWhatTheFileIsAndTakesNoLink)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  const QString clstrFile = clDir.filePath(QStringLiteral("file"));
+  {
+    QFile clFile(clstrFile);
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clFile.write("0123456789"), 10);
+  }
+  const struct timespec astTimes[2] = {{1700000000, 0}, {1700000000, 250000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(clstrFile).constData(), astTimes, 0), 0);
+  CFileClaim clClaim;
+  ASSERT_EQ(clClaim.Take(clstrFile), CFileClaim::Take_Held);
+  EXPECT_TRUE(clClaim.Facts().bRegular);
+  EXPECT_TRUE(clClaim.Facts().bOwnUser);
+  EXPECT_TRUE(clClaim.Facts().bOwnerWritable);
+  EXPECT_EQ(clClaim.Facts().llSize, 10);
+  EXPECT_EQ(clClaim.Facts().tModified, 1700000000250);
+  clClaim.Release();
+  ASSERT_TRUE(QFile::setPermissions(clstrFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  ASSERT_EQ(clClaim.Take(clstrFile), CFileClaim::Take_Held);
+  EXPECT_FALSE(clClaim.Facts().bOwnerWritable);
+
+  const QString clstrLink = clDir.filePath(QStringLiteral("link"));
+  ASSERT_TRUE(QFile::link(clstrFile, clstrLink));
+  CFileClaim clLinkClaim;
+  EXPECT_EQ(clLinkClaim.Take(clstrLink), CFileClaim::Take_Failed);
+  EXPECT_EQ(clLinkClaim.Take(clDir.filePath(QStringLiteral("missing"))), CFileClaim::Take_Failed);
+  QString clstrReason;
+  EXPECT_FALSE(clLinkClaim.Remove(clstrReason));
+  EXPECT_TRUE(QFileInfo(clstrLink).isSymLink());
+}
+
+// A claim removes only the file it took, as it was then: a file that grew,
+// was replaced or went since is left to whoever changed it.
+TEST(FileClaim, RemovesOnlyTheUnchangedFileItTook)
+{
+  struct StructCase
+  {
+    const char *pszWhat;
+    std::function<void(const QString &)> fnChange;
+    bool bRemoved;
+  };
+  const StructCase astCases[] = {
+      {"unchanged", [](const QString &) {}, true},
+      {"grown",
+       [](const QString &clstrPath)
+       {
+         QFile clFile(clstrPath);
+         ASSERT_TRUE(clFile.open(QIODevice::Append));
+         ASSERT_EQ(clFile.write("more"), 4);
+       },
+       false},
+      {"replaced",
+       [](const QString &clstrPath)
+       {
+         const QString clstrOther = clstrPath + QStringLiteral(".new");
+         QFile clFile(clstrOther);
+         ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+         ASSERT_EQ(clFile.write("header"), 6);
+         clFile.close();
+         ASSERT_EQ(::rename(QFile::encodeName(clstrOther).constData(), QFile::encodeName(clstrPath).constData()), 0);
+       },
+       false},
+      {"its times changed",
+       [](const QString &clstrPath)
+       {
+         const struct timespec astTimes[2] = {{1600000000, 0}, {1600000000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(clstrPath).constData(), astTimes, 0), 0);
+       },
+       false},
+  };
+  for (const StructCase &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszWhat);
+    QTemporaryDir clDir;
+    ASSERT_TRUE(clDir.isValid());
+    const QString clstrPath = clDir.filePath(QStringLiteral("file"));
+    {
+      QFile clFile(clstrPath);
+      ASSERT_TRUE(clFile.open(QIODevice::WriteOnly));
+      ASSERT_EQ(clFile.write("header"), 6);
+    }
+    CFileClaim clClaim;
+    ASSERT_EQ(clClaim.Take(clstrPath), CFileClaim::Take_Held);
+    stCase.fnChange(clstrPath);
+    EXPECT_EQ(clClaim.Unchanged(), stCase.bRemoved);
+    QString clstrReason;
+    EXPECT_EQ(clClaim.Remove(clstrReason), stCase.bRemoved);
+    EXPECT_EQ(clstrReason, QString());
+    EXPECT_EQ(QFileInfo::exists(clstrPath), !stCase.bRemoved);
+  }
 }
 
 TEST(TerminationSignals, SigintAndSigtermArriveInTheEventLoop)

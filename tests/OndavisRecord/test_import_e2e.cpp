@@ -11,13 +11,16 @@
 #include "RecorderE2ESupport.h"
 #include "ThinkRfSimulator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_import_e2e_cpp
@@ -55,6 +58,15 @@ StructFileCount CountMeasurements(const QString &clstrPath)
       stCount.iMeasurements += pstRecord->eKind == MonitorFileFormat_Measurement;
   }
   return stCount;
+}
+
+// The file's last change set back an hour, as a start some time later finds
+// it: one changed a moment ago may still be copied, and the start leaves it.
+bool AgeByAnHour(const QString &clstrPath)
+{
+  const struct timespec astTimes[2] = {{QDateTime::currentSecsSinceEpoch() - 3600, 0},
+                                       {QDateTime::currentSecsSinceEpoch() - 3600, 0}};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(clstrPath).constData(), astTimes, 0) == 0;
 }
 
 StructMonitorRecordCfg SpectrumJob(qint64 llStart, qint64 llStop, quint16 usPoints, quint32 ulMeasureMs)
@@ -175,8 +187,8 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
 {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const QByteArray clLocation = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
-  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
-         RecorderE2E::StubEnvironment());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}),
+         clLocation, RecorderE2E::StubEnvironment());
   // The first measurement opens the hour's file and writes its header; its
   // writer holds what follows. The file exists before its header is written.
   ASSERT_TRUE(QTest::qWaitFor(
@@ -219,11 +231,14 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   EXPECT_EQ(stReach.clstrError, QString());
   EXPECT_EQ(stReach.iLocations, 0) << "no location for a file without data";
 
-  // The next start: the recorder cleans up after itself and records again.
+  // A later start: the recorder cleans up after itself and records again.
+  ASSERT_TRUE(AgeByAnHour(clstrKilled));
   ASSERT_NO_FATAL_FAILURE(StartAgain(clLocation));
   // (A file of the same minute may take the name again once it is free.)
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return StdErr().contains(QStringLiteral("held only their header: %1").arg(QFileInfo(clstrKilled).fileName())); },
+      [&] {
+        return StdErr().contains(QStringLiteral("held only their header: %1").arg(QFileInfo(clstrKilled).fileName()));
+      },
       WaitMs))
       << qPrintable(StdErr());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
@@ -231,17 +246,17 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   EXPECT_GE(CountMeasurements(m_clRecordDir.path()).iMeasurements, 3);
 }
 
-// A recorder killed between a file's creation and the end of its header
-// leaves a file shorter than a header. Among good files the import names
+// A file shorter than a header (a copy cut off, or a recorder killed between
+// the file's creation and its header). Among good files the import names
 // each such file, counts it as damaged and stores every good measurement;
-// the recorder's next start removes the ones of its own names (nothing was
-// in them) and keeps whatever else is short or unreadable.
-TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtTheNextStart)
+// the recorder's next start keeps them, as their location can not be read,
+// and names those of its own names, and the unreadable one as damaged.
+TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndKeptAtTheNextStart)
 {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const QByteArray clLocation = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
-  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}), clLocation,
-         RecorderE2E::StubEnvironment());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"), RecorderE2E::StubJobsConfig({"Band"}),
+         clLocation, RecorderE2E::StubEnvironment());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));
   const QStringList clstrlGood = RecordFiles(m_clRecordDir.path());
@@ -256,7 +271,8 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtT
   clSource.close();
   StructFrameHeader stFrame{};
   ASSERT_GE(clBytes.size(), qsizetype(CARDEVO_MAGIC_LENGTH + RECORD_FRAME_HEADER_SIZE));
-  ASSERT_EQ(Record_Parse_FrameHeader(stFrame, reinterpret_cast<const uint8_t *>(clBytes.constData()) + CARDEVO_MAGIC_LENGTH,
+  ASSERT_EQ(Record_Parse_FrameHeader(stFrame,
+                                     reinterpret_cast<const uint8_t *>(clBytes.constData()) + CARDEVO_MAGIC_LENGTH,
                                      RECORD_FRAME_HEADER_SIZE),
             RECORD_FRAME_HEADER_SIZE);
   ASSERT_EQ(Record_FrameType_Kind(stFrame.ucFrameType), MonitorFileFormat_Header);
@@ -272,14 +288,14 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtT
     const char *pszWhat;
     QString clstrName;
     qsizetype iLength;
-    bool bRecorders; // removed at the next start
+    bool bRecorders; // of the recorder's names: named at the next start
   };
   const QList<StructCut> clCuts = {
       {"empty", clstrOwnStem + QStringLiteral("_7.mf"), 0, true},
       {"a few bytes", clstrOwnStem + QStringLiteral("_8.mf"), 5, true},
       {"the magic alone", clstrOwnStem + QStringLiteral("_9.mf"), CARDEVO_MAGIC_LENGTH, true},
       {"a header less one byte", clstrOwnStem + QStringLiteral("_10.mf"), iWholeHeader - 1, true},
-      // Not of the recorder's names, or no time in it: not the recorder's to take.
+      // Not of the recorder's names, or no time in it: not the recorder's to judge.
       {"a name without a time", QStringLiteral("copy_%1.mf").arg(clstrBase), iWholeHeader - 1, false},
       {"another base name", clstrOwnStem.left(17) + QStringLiteral("Other.mf"), 5, false},
   };
@@ -289,6 +305,7 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtT
     const QString clstrPath = m_clRecordDir.filePath(stCut.clstrName);
     ASSERT_FALSE(QFileInfo::exists(clstrPath)) << stCut.pszWhat;
     ASSERT_TRUE(RecorderE2E::WriteAll(clstrPath, clBytes.left(stCut.iLength))) << stCut.pszWhat;
+    ASSERT_TRUE(AgeByAnHour(clstrPath)) << stCut.pszWhat;
     clstrlImport.insert(clstrlImport.size() % 2 ? 0 : clstrlImport.size(), clstrPath);
   }
   clstrlImport += clstrlGood.mid(1);
@@ -298,6 +315,7 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtT
     QByteArray clDamaged = clBytes.left(iWholeHeader);
     clDamaged[0] = char(clDamaged[0] ^ 0x5A);
     ASSERT_TRUE(RecorderE2E::WriteAll(clstrUnreadable, clDamaged));
+    ASSERT_TRUE(AgeByAnHour(clstrUnreadable));
   }
 
   const QString clstrDb = m_clDbDir.filePath(QStringLiteral("cut.mfdb"));
@@ -331,24 +349,29 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndRemovedAtT
   EXPECT_EQ(stReach.clstrError, QString());
   EXPECT_EQ(stReach.iReached, iGoodMeasurements);
 
-  // The next start removes the recorder's own cut files, says which, and
-  // records again beside what it kept.
+  // The next start keeps every file, names the cut ones of its own names
+  // and the unreadable one, and records again beside them.
   ASSERT_NO_FATAL_FAILURE(StartAgain(clLocation));
-  const auto fnRemovedLine = [&]()
+  const auto fnKeptLine = [&](const QString &clstrKey)
   {
     for (const QString &clstrLine : StdErr().split('\n'))
-      if (clstrLine.contains(QStringLiteral("Removed ")) && clstrLine.contains(clCuts.first().clstrName))
+      if (clstrLine.contains(clstrKey))
         return clstrLine;
     return QString();
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !fnRemovedLine().isEmpty(); }, WaitMs)) << qPrintable(StdErr());
-  const QString clstrRemoved = fnRemovedLine();
+  const QString clstrCutKey = QStringLiteral("files cut off within their header, whose location can not be read: ");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fnKeptLine(clstrCutKey).isEmpty(); }, WaitMs)) << qPrintable(StdErr());
+  const QString clstrKept = fnKeptLine(clstrCutKey);
   for (const StructCut &stCut : clCuts)
   {
     SCOPED_TRACE(stCut.pszWhat);
-    EXPECT_EQ(clstrRemoved.contains(stCut.clstrName), stCut.bRecorders) << qPrintable(clstrRemoved);
-    EXPECT_EQ(QFileInfo::exists(m_clRecordDir.filePath(stCut.clstrName)), !stCut.bRecorders);
+    EXPECT_EQ(clstrKept.contains(stCut.clstrName), stCut.bRecorders) << qPrintable(clstrKept);
+    EXPECT_TRUE(QFileInfo::exists(m_clRecordDir.filePath(stCut.clstrName)));
   }
+  EXPECT_TRUE(fnKeptLine(QStringLiteral("damaged or cut off after their header and may hold measurements: "))
+                  .endsWith(QFileInfo(clstrUnreadable).fileName()))
+      << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("Removed "))) << qPrintable(StdErr());
   EXPECT_TRUE(QFileInfo::exists(clstrUnreadable));
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   ASSERT_NO_FATAL_FAILURE(MeasureAndStop(3));

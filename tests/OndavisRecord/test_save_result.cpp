@@ -1211,60 +1211,6 @@ TEST_F(SaveResultDisk, FreeSpaceTheSystemCannotTellDeletesNothing)
   EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Low disk space: deleted")));
 }
 
-// A run killed before its writer flushed leaves files of only their header,
-// one killed before its header was whole a shorter file; the next start
-// removes those and nothing else of the folder.
-TEST_F(SaveResult, StartRemovesOwnFilesThatHoldOnlyTheirHeader)
-{
-  const QString clstrHeaderOnly = Path(QStringLiteral("2026-03-01_12.00_Ondavis.mf"));
-  const QString clstrMeasured = Path(QStringLiteral("2026-03-01_13.00_Ondavis.mf"));
-  const QString clstrForeign = Path(QStringLiteral("2026-03-01_13.00_Other.mf"));
-  for (const QString &clstrPath : {clstrHeaderOnly, clstrMeasured, clstrForeign})
-  {
-    CCardevoFileFormat clWriter;
-    StructMonitorHeader stHeader = m_stHeader;
-    ASSERT_EQ(clWriter.Open_Write(clstrPath, &stHeader, 0), QString());
-    if (clstrPath != clstrHeaderOnly)
-    {
-      ASSERT_EQ(clWriter.Write_Object(*Measurement(50, m_tNow)), MONITOR_STREAM_OK);
-    }
-    ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
-  }
-  // The header-only file reads as one: opened, then at its end at once.
-  {
-    CCardevoFileFormat clReader;
-    StructMonitorHeader stHeader{};
-    ASSERT_EQ(clReader.Open_Read(clstrHeaderOnly, &stHeader, 0), QString());
-    auto pstRecord = std::make_unique<StructMonitorFileFormat>();
-    ASSERT_EQ(clReader.Read_Next(*pstRecord), MONITOR_STREAM_END);
-  }
-  Touch(QStringLiteral("2026-03-01_11.00_Ondavis.mf")); // unreadable: no header to judge by
-  // Shorter than a header: nothing in them.
-  const QFileInfo clHeaderInfo(clstrHeaderOnly);
-  const int iHeaderBytes = int(clHeaderInfo.size());
-  ASSERT_GT(iHeaderBytes, 0);
-  const QStringList clstrlCut = {"2026-03-01_10.00_Ondavis.mf", "2026-03-01_10.00_Ondavis_2.mf"};
-  Touch(clstrlCut[0], 0);
-  Touch(clstrlCut[1], iHeaderBytes - 1);
-  Touch(QStringLiteral("2026-03-01_10.00_Other.mf"), 0);
-  // The thread looks before it takes its first record; the stop waits for it.
-  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
-  m_pclSaver->Slot_StopThread();
-  EXPECT_FALSE(QFileInfo::exists(clstrHeaderOnly));
-  EXPECT_TRUE(QFileInfo::exists(clstrMeasured));
-  EXPECT_TRUE(QFileInfo::exists(clstrForeign));
-  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("2026-03-01_11.00_Ondavis.mf"))));
-  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                        QStringLiteral("<INFO>Info: Removed 1 files that held only their header: "
-                                       "2026-03-01_12.00_Ondavis.mf")));
-  for (const QString &clstrName : clstrlCut)
-    EXPECT_FALSE(QFileInfo::exists(Path(clstrName))) << qPrintable(clstrName);
-  EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("2026-03-01_10.00_Other.mf"))));
-  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                        QStringLiteral("<INFO>Info: Removed 2 files cut off within their header: ") +
-                            clstrlCut.join(QStringLiteral(", "))));
-}
-
 TEST_F(SaveResult, CompressionLevelComesFromTheSettings)
 {
   qint64 allSize[2] = {0, 0};

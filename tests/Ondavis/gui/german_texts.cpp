@@ -130,6 +130,34 @@ TEST_F(GermanTexts, RefusalByThePlugInShownInGerman)
   EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(), clstrGerman.toStdString());
 }
 
+// The start's clean-up tells in one report what it removed and what it kept:
+// every line in German, the counts and file names as they came.
+TEST_F(GermanTexts, StartCleanUpLinesShownInGerman)
+{
+  const char *const apszLines[] = {
+      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Removed %2 files that held only their header: %3"),
+      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Warning: Kept %2 files that are damaged or cut off after their header "
+                                              "and may hold measurements: %3"),
+      QT_TRANSLATE_NOOP("COndavisSaveResult",
+                        "%1Info: Kept %2 files cut off within their header, whose location can not be read: %3")};
+  const auto fnSent = [&]()
+  {
+    QStringList clstrlLines;
+    for (const char *pszLine : apszLines)
+      clstrlLines << QCoreApplication::translate("COndavisSaveResult", pszLine)
+                         .arg(QStringLiteral("<INFO>"))
+                         .arg(2)
+                         .arg(QStringLiteral("2026-03-01_12.00_Ondavis.mf, 2026-03-01_12.00_Ondavis_2.mf"));
+    return QStringLiteral("2024-01-01 12:00:00: ") + clstrlLines.join(QLatin1Char('\n'));
+  };
+  const QString clstrSent = fnSent();
+  EXPECT_EQ(RecorderStatus_Translate(clstrSent), clstrSent);
+  German();
+  const QString clstrGerman = fnSent();
+  EXPECT_NE(clstrGerman, clstrSent);
+  EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(), clstrGerman.toStdString());
+}
+
 namespace
 {
 struct StructCatalogueText
