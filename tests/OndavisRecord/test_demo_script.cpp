@@ -86,8 +86,8 @@ public:
     clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
     m_clRun.setProcessEnvironment(clEnv);
     m_clRun.setProcessChannelMode(QProcess::MergedChannels);
-    m_clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
-                                           QStringLiteral("--folder"), m_clstrFolder});
+    m_clRun.start(QStringLiteral("bash"),
+                  {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), m_clstrFolder});
     return m_clRun.waitForStarted(WaitMs);
   }
   // Stopped as with Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the
@@ -328,12 +328,16 @@ TEST(DemoScript, EveryEndStopsWhatItStarted)
       QFile clFile(clDir.filePath(QLatin1String(pszName)));
       return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
     };
-    // Both programs started and noted: the loop that measures runs.
+    // Both programs started and noted, the loop that measures runs, and the
+    // recorder takes data (a stop while it still starts ends it early, by
+    // design with exit code 130).
+    const QString clstrSimulatorLog = clstrFolder + QStringLiteral("/simulator.log");
     QElapsedTimer clWaited;
     clWaited.start();
-    while (!fnRead("log").contains("run-demo: measuring") && clShell.state() == QProcess::Running &&
-           clWaited.elapsed() < WaitMs)
+    while ((!fnRead("log").contains("run-demo: measuring") || PacketsSent(clstrSimulatorLog) == 0) &&
+           clShell.state() == QProcess::Running && clWaited.elapsed() < WaitMs)
       clShell.waitForFinished(200);
+    ASSERT_GT(PacketsSent(clstrSimulatorLog), 0u);
     const QByteArray clBefore = fnRead("log");
     ASSERT_TRUE(clBefore.contains("run-demo: measuring")) << clBefore.constData();
     const pid_t iScript = pid_t(fnRead("script.pid").trimmed().toInt());
