@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -265,6 +266,28 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
   const std::map<QString, QString> clEnglish = ShownTexts(*m_pWindow, true);
   ASSERT_TRUE(ForeignNumbers(ShownTexts(*m_pWindow, false), false).isEmpty());
 
+  // The spectrum's title fits its bar and keeps its resolution readable.
+  const auto fnTitleFits = [&]()
+  {
+    auto *pclDock = qobject_cast<CDockWidgetFitted *>(m_pWindow->Dock(1));
+    ASSERT_NE(pclDock, nullptr);
+    const QString clstrShown = pclDock->ShownTitle();
+    EXPECT_LE(QFontMetrics(QApplication::font("QDockWidgetTitle")).horizontalAdvance(clstrShown),
+              pclDock->TitleRect().width())
+        << qPrintable(clstrShown);
+    // "Resolution: " as the description writes it in the language shown.
+    const QString clstrResolution =
+        QCoreApplication::translate("CVirtualMonitorFileFormat", " %1, Bandwdith: %2, Resolution: %3Hz")
+            .section(QStringLiteral(", "), -1)
+            .section(QLatin1Char('%'), 0, 0);
+    const QString clstrTitle = pclDock->windowTitle();
+    const qsizetype iAt = clstrTitle.indexOf(clstrResolution);
+    ASSERT_GE(iAt, 0) << qPrintable(clstrTitle);
+    const QString clstrPart = clstrTitle.mid(iAt).section(QLatin1Char(' '), 0, 1);
+    EXPECT_TRUE(clstrShown.contains(clstrPart)) << qPrintable(clstrShown) << " | " << qPrintable(clstrPart);
+  };
+  fnTitleFits();
+
   const auto fnSamePlace = [&]()
   {
     const StructPlace stNow = PlaceOf();
@@ -281,6 +304,7 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
   {
     SCOPED_TRACE("German");
     fnSamePlace();
+    fnTitleFits();
     const std::map<QString, QString> clGerman = ShownTexts(*m_pWindow, false);
     EXPECT_EQ(ForeignNumbers(clGerman, true), QStringList());
     EXPECT_FALSE(GermanWords(clGerman).isEmpty()) << "the window reads German";
@@ -314,6 +338,7 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
   {
     SCOPED_TRACE("English again");
     fnSamePlace();
+    fnTitleFits();
     const std::map<QString, QString> clAll = ShownTexts(*m_pWindow, false);
     EXPECT_EQ(ForeignNumbers(clAll, false), QStringList());
     EXPECT_EQ(GermanWords(clAll), QStringList());
