@@ -92,8 +92,9 @@ CDeferredText QDeviceInstance::Raw_Ended_Text() const
   // What holds now first; the recorder's last report below it, without the
   // tags that would make it read as its state now.
   const StructDeviceInstancePrivate &d = *m_pPrivate;
+  // The link's own tag: a closed link's row shows it as offline.
   const CDeferredText clText =
-      Raw_Message(TagInfo, DeviceInstance_Phrase(QT_TR_NOOP("Not connected: the live link follows the selection")));
+      Raw_Message(TagWork, DeviceInstance_Phrase(QT_TR_NOOP("Not connected: the live link follows the selection")));
   if (!(d.ucLoaded & Loaded_StatusText))
     return clText;
   QString clstrLast = QString::fromUtf8(d.stStatusFile.clData);

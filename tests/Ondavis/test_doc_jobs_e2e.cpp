@@ -412,8 +412,8 @@ TEST_F(DocJobsRecorder, TemporaryJobRunsRestartsOnlyOnChangeAndEnds)
 
 // The link the viewer keeps for the selected location ends when the
 // selection moves on to another location, or by Disconnect: the location's
-// row then says it is not connected, not the recorder's last report as if it
-// held; a new link brings the recorder's state back.
+// row then says it is offline and not connected, not the recorder's last
+// report as if it held; a new link brings the recorder's state back.
 TEST_F(DocJobsRecorder, AKeptLinkEndedOnPurposeSaysSoOnItsRow)
 {
   ASSERT_NO_FATAL_FAILURE(Start(StubConfig(false, true)));
@@ -475,7 +475,7 @@ TEST_F(DocJobsRecorder, AKeptLinkEndedOnPurposeSaysSoOnItsRow)
         {
           const QStringList clRow = fnRow();
           return clRow.at(1).contains(clstrEnded) &&
-                 clRow.at(0) == QCoreApplication::translate("QModelDevices", "info");
+                 clRow.at(0) == QCoreApplication::translate("QModelDevices", "offline");
         },
         WaitMs))
         << qPrintable(fnRow().join(QLatin1String(" | ")));
