@@ -10,6 +10,7 @@
 namespace
 {
 constexpr int POPUP_MAX_WIDTH = 420;
+constexpr int POPUP_WIDTH_STEP = 40;
 constexpr int SHOW_BASE_MS = 8000;
 constexpr int SHOW_PER_CHARACTER_MS = 60;
 constexpr int SHOW_LONGEST_MS = 40000;
@@ -85,11 +86,52 @@ void CHelpPopup::Show(const QPoint &clPos, const QString &clstrText, QWidget *pc
   Popup() = pclPopup;
   pclPopup->setText(clstrText);
   const QRect clBounds = Bounds(clPos, pclOwner);
-  pclPopup->setMaximumWidth(qMin(POPUP_MAX_WIDTH, clBounds.width()));
-  pclPopup->adjustSize();
-  pclPopup->setGeometry(Placement(clPos, pclPopup->size(), clBounds));
+  // A text longer than the panel is tall (a translation runs longer) takes
+  // more width, then the screen: never a line cut off at the bottom.
+  const QScreen *pclScreen = QGuiApplication::screenAt(clBounds.center());
+  if (!pclScreen)
+    pclScreen = QGuiApplication::primaryScreen();
+  const QRect clScreen = pclScreen ? pclScreen->availableGeometry() : clBounds;
+  pclPopup->Raw_SetSize(clBounds, clScreen);
+  pclPopup->setGeometry(Placement(clPos, pclPopup->size(), pclPopup->m_clRoom));
   pclPopup->m_clTimer.start(ShowTimeMs(clstrText));
   pclPopup->show();
+}
+
+QRect CHelpPopup::Raw_Fit(const QRect &clBounds, const QRect &clScreen)
+{
+  for (const QRect &clRoom : {clBounds, clScreen.united(clBounds)})
+  {
+    const int iWidest = qMax(1, clRoom.width());
+    for (int iWidth = qMin(POPUP_MAX_WIDTH, iWidest);; iWidth = qMin(iWidest, iWidth + POPUP_WIDTH_STEP))
+    {
+      const int iHeight = heightForWidth(iWidth);
+      if (iHeight <= clRoom.height())
+        return QRect(clRoom.topLeft(), QSize(iWidth, iHeight));
+      if (iWidth >= iWidest)
+        break;
+    }
+  }
+  // Taller than the screen at its full width: as much as it shows.
+  const int iWidth = qMax(1, clScreen.width());
+  return QRect(clScreen.topLeft(), QSize(iWidth, heightForWidth(iWidth)));
+}
+
+void CHelpPopup::Raw_SetSize(const QRect &clBounds, const QRect &clScreen)
+{
+  // Its own size when the whole text shows inside the panel.
+  setMaximumWidth(qMin(POPUP_MAX_WIDTH, clBounds.width()));
+  adjustSize();
+  if (height() >= heightForWidth(width()) && height() <= clBounds.height())
+  {
+    m_clRoom = clBounds;
+    return;
+  }
+  const QRect clFit = Raw_Fit(clBounds, clScreen);
+  setMaximumWidth(clFit.width());
+  resize(clFit.size());
+  m_clRoom =
+      clFit.height() <= clBounds.height() && clFit.width() <= clBounds.width() ? clBounds : clScreen.united(clBounds);
 }
 
 void CHelpPopup::Hide()

@@ -28,5 +28,10 @@ protected:
 
 private:
   CHelpPopup();
+  // The narrowest width from the usual one up at which the whole text fits
+  // the panel's height, else the screen's; its size at the room's corner.
+  QRect Raw_Fit(const QRect &clBounds, const QRect &clScreen);
+  void Raw_SetSize(const QRect &clBounds, const QRect &clScreen);
   QTimer m_clTimer;
+  QRect m_clRoom; // where it is placed: its panel, or the screen when it needs more
 };

@@ -1,5 +1,7 @@
 #include "DeferredText.h"
 
+#include "ShownNumbers.h"
+
 #include <QCoreApplication>
 
 CDeferredText::CDeferredText(const char *pszContext, const char *pszSource, const QList<CDeferredText> &clValues)
@@ -7,8 +9,20 @@ CDeferredText::CDeferredText(const char *pszContext, const char *pszSource, cons
 {
 }
 
+CDeferredText CDeferredText::Number(double dValue, char cFormat, int iPrecision)
+{
+  CDeferredText clText;
+  clText.m_bNumber = true;
+  clText.m_dNumber = dValue;
+  clText.m_cFormat = cFormat;
+  clText.m_iPrecision = iPrecision;
+  return clText;
+}
+
 QString CDeferredText::Text() const
 {
+  if (m_bNumber)
+    return Shown_Number(m_dNumber, m_cFormat, m_iPrecision);
   if (!m_pszSource)
     return m_clstrPlain;
   const QString clstrTemplate =

@@ -18,14 +18,21 @@ public:
   // filled with the values in one pass, so that a value holding "%1" stays as
   // it is. Without a context the phrase is a layout and is not translated.
   CDeferredText(const char *pszContext, const char *pszSource, const QList<CDeferredText> &clValues = {});
+  // A number written when the text is read, with the decimal mark of the
+  // language shown then (format and precision as QString::number).
+  static CDeferredText Number(double dValue, char cFormat = 'g', int iPrecision = 6);
 
   // The text in the current language.
   QString Text() const;
-  bool IsEmpty() const { return !m_pszSource && m_clstrPlain.isEmpty(); }
+  bool IsEmpty() const { return !m_bNumber && !m_pszSource && m_clstrPlain.isEmpty(); }
 
 private:
   const char *m_pszContext = nullptr;
   const char *m_pszSource = nullptr; // null: m_clstrPlain is the text
   QString m_clstrPlain;
   QList<CDeferredText> m_clValues;
+  bool m_bNumber = false;
+  double m_dNumber = 0.0;
+  char m_cFormat = 'g';
+  int m_iPrecision = 6;
 };

@@ -7,6 +7,8 @@
 #include "QOndavisBasic.h"
 #include "QRecentFileList.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetSplitterMeasure.h"
+#include "QWidget/WidgetToolBox.h"
 #include "QtAbstractModel/QModelDevices.h"
 
 #include <QCloseEvent>
@@ -168,6 +170,13 @@ void CMainWindow::Slot_ReInitMain_Step_1()
     m_aulKeptSelection[1] = m_pclDoc->m_ulSelectedSdr;
     m_aulKeptSelection[2] = m_pclDoc->m_ulSelectedJob;
   }
+  // The rebuilt docks open on the page and with the panes the operator left.
+  m_iKeptToolBoxPage = -1;
+  m_clKeptPaneSizes.clear();
+  if (auto *pclToolBox = m_apclDock[0] ? qobject_cast<QWidgetToolBox *>(m_apclDock[0]->widget()) : nullptr)
+    m_iKeptToolBoxPage = pclToolBox->currentIndex();
+  if (auto *pclSplitter = m_apclDock[1] ? qobject_cast<QWidgetSplitterMeasure *>(m_apclDock[1]->widget()) : nullptr)
+    m_clKeptPaneSizes = pclSplitter->sizes();
   Raw_Menu_View_SaveWindow();
   // The search panel goes with the docks: its search ends now, or its lines
   // would stay drawn over whatever the rebuilt views show, with no panel left
@@ -250,6 +259,13 @@ void CMainWindow::Slot_ReInitMain_Step_3()
     emit m_pclDoc->Signal_Select_DeviceJob(ulKept, m_aulKeptSelection[1], m_aulKeptSelection[2]);
   else if (!clDevices.isEmpty() && clDevices.first())
     emit m_pclDoc->Signal_Select_DeviceJob(clDevices.first()->Get_DeviceNr(), 0, 0);
+  // After the selection: the stored-measurement page shows what it showed.
+  const int iPage = std::exchange(m_iKeptToolBoxPage, -1);
+  if (auto *pclToolBox = m_apclDock[0] ? qobject_cast<QWidgetToolBox *>(m_apclDock[0]->widget()) : nullptr)
+    if (iPage > 0 && iPage < pclToolBox->count())
+      pclToolBox->setCurrentIndex(iPage);
+  if (auto *pclSplitter = m_apclDock[1] ? qobject_cast<QWidgetSplitterMeasure *>(m_apclDock[1]->widget()) : nullptr)
+    pclSplitter->Raw_TakeShares(std::exchange(m_clKeptPaneSizes, {}));
   m_bReInitMain = false;
 }
 

@@ -287,6 +287,10 @@ private:
   // The device tree's row (location, receiver, job) when a rebuild began:
   // the rebuilt tree selects it again. Location 0: none.
   quint32 m_aulKeptSelection[3] = {};
+  // The open tool box page and the measurement dock's pane sizes, kept over
+  // a rebuild (-1 and empty: none kept).
+  int m_iKeptToolBoxPage = -1;
+  QList<int> m_clKeptPaneSizes;
   bool m_bUpdateMenu = false;
   QStringList m_clstrlStartupFiles;
   bool m_bStartupFilesPending = false;

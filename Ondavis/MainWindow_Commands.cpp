@@ -721,8 +721,9 @@ void CMainWindow::Raw_ApplyStoredLanguage()
   const QLocale clLocale(clstrTag);
   if (clLocale.language() == QLocale::C)
     return;
-  pclTranslation->SetLanguage(clLocale);
+  // Numbers in the new language before its catalogue makes texts anew.
   QLocale::setDefault(clLocale);
+  pclTranslation->SetLanguage(clLocale);
 }
 
 void CMainWindow::Raw_Menu_View_UpdateStylesheet()

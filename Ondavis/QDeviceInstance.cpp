@@ -20,6 +20,7 @@ constexpr uint32_t LINK_READ_FLAGS = 21;
 
 const QString TagError = QStringLiteral("<ERROR>");
 const QString TagWarning = QStringLiteral("<WARNING>");
+const QString TagInfo = QStringLiteral("<INFO>");
 const QString TagGet = QStringLiteral("<GET>");
 const QString TagSend = QStringLiteral("<SEND>");
 const QString TagConnecting = QStringLiteral("<CONNECTING>");
@@ -86,6 +87,26 @@ CDeferredText QDeviceInstance::Raw_Connected_Text() const
   return CDeferredText(nullptr, "%1\n%2", {clText, QString::fromUtf8(d.stStatusFile.clData)});
 }
 
+CDeferredText QDeviceInstance::Raw_Ended_Text() const
+{
+  // What holds now first; the recorder's last report below it, without the
+  // tags that would make it read as its state now.
+  const StructDeviceInstancePrivate &d = *m_pPrivate;
+  // The link's own tag: a closed link's row shows it as offline.
+  const CDeferredText clText =
+      Raw_Message(TagWork, DeviceInstance_Phrase(QT_TR_NOOP("Not connected: the live link follows the selection")));
+  if (!(d.ucLoaded & Loaded_StatusText))
+    return clText;
+  QString clstrLast = QString::fromUtf8(d.stStatusFile.clData);
+  for (const QString &clstrTag : {TagError, TagWarning, TagInfo, TagGet, TagSend, TagConnecting, TagWork})
+    clstrLast.remove(clstrTag);
+  clstrLast = clstrLast.trimmed();
+  if (clstrLast.isEmpty())
+    return clText;
+  return CDeferredText(nullptr, "%1\n%2",
+                       {clText, DeviceInstance_Phrase(QT_TR_NOOP("Last report of the recorder: %1"), {clstrLast})});
+}
+
 CDeferredText QDeviceInstance::Raw_Message(const QString &clstrTag, const CDeferredText &clMessage)
 {
   return CDeferredText(nullptr, "%1%2: %3", {clstrTag, Raw_TimeText(QDateTime::currentDateTime()), clMessage});
@@ -120,6 +141,8 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
   case State_Idle:
     if (ePrevious == State_connected && bStatusText)
       d.clStatusText = QString::fromUtf8(d.stStatusFile.clData);
+    if (d.bEndingLink)
+      d.clStatusText = Raw_Ended_Text();
     d.clTimer.stop();
     d.clWatchTimer.stop();
     d.bStale = false;
@@ -343,11 +366,19 @@ bool QDeviceInstance::Set_PermanentConnection(bool bOn)
     return false;
   if (!bOn)
   {
+    const bool bKept = d.eState == State_connected || (d.usRequest & Request_KeepConnection);
     d.usRequest = 0;
     d.clRetryTimer.stop();
     d.iRetryDelay = 0;
+    d.bEndingLink = bKept;
     if (Raw_Link_Open() || d.eState != State_Idle)
       Raw_Set_State(State_Idle, false);
+    else if (bKept)
+    {
+      d.clStatusText = Raw_Ended_Text();
+      emit Signal_NewState(d.clstrIpAddress, d.eState);
+    }
+    d.bEndingLink = false;
     return true;
   }
   if (d.eState != State_connected && !(d.usRequest & Request_KeepConnection))

@@ -157,6 +157,8 @@ private:
   void Raw_Retry_Later(const CDeferredText &clReason);
   bool Raw_Keeps_Link() const;
   CDeferredText Raw_Connected_Text() const;
+  // The status of a link the viewer ended on purpose.
+  CDeferredText Raw_Ended_Text() const;
 
   std::unique_ptr<StructDeviceInstancePrivate> m_pPrivate;
   QMutex m_clMutex; // item lists and job store

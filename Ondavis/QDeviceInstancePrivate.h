@@ -61,6 +61,9 @@ struct StructDeviceInstancePrivate
   qint64 tLastRecord = 0;   // ms since the epoch: the last valid record
   qint64 tStaleLimit = 0;   // ms; 0 while no job is expected to deliver
   bool bStale = false;
+  // The viewer ends the link it kept open (the selection moved on): the
+  // state change that follows says so.
+  bool bEndingLink = false;
   bool bReadQueued = false; // a further read turn is on its way
 
   // Guarded by the instance's mutex.

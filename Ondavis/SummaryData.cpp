@@ -196,7 +196,7 @@ void CSummaryAccumulator::Raw_Fill_Common(StructMeasResult &stOut, qint32 lKind)
   stHead.tLast = m_atTime.empty() ? 0 : m_atTime.back();
   stHead.usDuration = quint16(qMin(m_stFirst.ulDuration, quint32(0xFFFF)));
   stHead.ucFlags = quint8(m_bDbm ? 0x02 : 0x00);
-  stOut.clstrText = Title(lKind);
+  stOut.clText = Title(lKind);
 }
 
 bool CSummaryAccumulator::MakeHold(StructMeasResult &stOut) const
@@ -305,19 +305,21 @@ bool CSummaryAccumulator::MakeDensity(StructMeasResult &stOut, QByteArray &clLev
   return true;
 }
 
-QString CSummaryAccumulator::Title(int iKind) const
+CDeferredText CSummaryAccumulator::Title(int iKind) const
 {
-  QString clstrKind;
+  // Kept with the result and shown until the next summary: composed when it
+  // is read, so that it follows a change of language.
+  const char *pszKind = "";
   switch (iKind)
   {
   case MeasResult_Spectrum:
-    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "minimum, maximum and average hold");
+    pszKind = QT_TRANSLATE_NOOP("CSummaryAccumulator", "minimum, maximum and average hold");
     break;
   case MeasResult_RssiTime:
-    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "level over time (maximum, average, minimum)");
+    pszKind = QT_TRANSLATE_NOOP("CSummaryAccumulator", "level over time (maximum, average, minimum)");
     break;
   case MeasResult_Density:
-    clstrKind = QCoreApplication::translate("CSummaryAccumulator", "level density");
+    pszKind = QT_TRANSLATE_NOOP("CSummaryAccumulator", "level density");
     break;
   default:
     break;
@@ -325,12 +327,15 @@ QString CSummaryAccumulator::Title(int iKind) const
   const QString clstrFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   const QString clstrFrom = QDateTime::fromMSecsSinceEpoch(m_stRange.tStart, QTimeZone::utc()).toString(clstrFormat);
   const QString clstrTo = QDateTime::fromMSecsSinceEpoch(m_stRange.tEnd, QTimeZone::utc()).toString(clstrFormat);
-  const auto Raw_MHz = [](quint64 ullHz) { return Shown_Number(double(ullHz) / 1e6, 'f', 3); };
-  const QString clstrRecord =
+  const auto Raw_MHz = [](quint64 ullHz) { return CDeferredText::Number(double(ullHz) / 1e6, 'f', 3); };
+  const CDeferredText clRecord =
       m_stRange.clstrRecordName.isEmpty()
-          ? QCoreApplication::translate("CSummaryAccumulator", "Job %1").arg(m_stRange.ulAssignRecordNr)
-          : m_stRange.clstrRecordName;
-  return QCoreApplication::translate("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements")
-      .arg(clstrRecord, clstrKind, clstrFrom, clstrTo, Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop))
-      .arg(Taken());
+          ? CDeferredText("CSummaryAccumulator", QT_TRANSLATE_NOOP("CSummaryAccumulator", "Job %1"),
+                          {QString::number(m_stRange.ulAssignRecordNr)})
+          : CDeferredText(m_stRange.clstrRecordName);
+  return CDeferredText("CSummaryAccumulator",
+                       QT_TRANSLATE_NOOP("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements"),
+                       {clRecord, *pszKind ? CDeferredText("CSummaryAccumulator", pszKind) : CDeferredText(), clstrFrom,
+                        clstrTo, Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop),
+                        QString::number(Taken())});
 }

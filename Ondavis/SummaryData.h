@@ -60,7 +60,7 @@ public:
   bool MakeDensity(StructMeasResult &stOut, QByteArray &clLevels) const;
 
   // "<record>: <kind>, <from> - <to> UTC, <f1> - <f2> MHz"
-  QString Title(int iKind) const;
+  CDeferredText Title(int iKind) const;
 
   // How many runs of measurements the level over time takes together.
   static quint32 RunCount(quint32 ulMeasurements);

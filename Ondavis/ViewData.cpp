@@ -86,7 +86,7 @@ void StructMeasResult::Clear()
   lKind = MeasResult_None;
   std::memset(static_cast<void *>(&uPayload), 0, sizeof(uPayload));
   tCursor = INT64_MIN;
-  clstrText.clear();
+  clText = CDeferredText();
 }
 
 void StructViewData::Clear()

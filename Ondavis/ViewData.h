@@ -4,6 +4,7 @@
 // Plain records; their behaviour is construction and clearing.
 #pragma once
 
+#include "DeferredText.h"
 #include "JobRecords.h"
 #include "MonitorRecords.h"
 #include "RssiTimeData.h"
@@ -151,8 +152,8 @@ struct StructMeasResult
   quint8 aucReserved[64];
   qint32 lKind; // EnumMeasResultKind
   UnionMeasResultPayload uPayload;
-  qint64 tCursor; // INT64_MIN when none
-  QString clstrText;
+  qint64 tCursor;       // INT64_MIN when none
+  CDeferredText clText; // read in the language shown when it is read
 
   StructMeasResult() { Clear(); }
   // Header, kind and payload zero, no cursor, no text.

@@ -4750,6 +4750,14 @@ Spitze %4%5</translation>
         <source>host unreachable</source>
         <translation>Host nicht erreichbar</translation>
     </message>
+    <message>
+        <source>Not connected: the live link follows the selection</source>
+        <translation>Nicht verbunden: die Live-Verbindung folgt der Auswahl</translation>
+    </message>
+    <message>
+        <source>Last report of the recorder: %1</source>
+        <translation>Letzte Meldung des Rekorders: %1</translation>
+    </message>
 </context>
 <context>
     <name>QDeviceInstanceSql</name>

@@ -69,7 +69,10 @@ void CAppTranslation::SlotLanguageChanged(QAction *pclAction)
   if (pclAction == nullptr)
     return;
   const QLocale clLocale(pclAction->data().toString());
-  SetLanguage(clLocale);
+  // The numbers' language first: each catalogue change makes the program
+  // compose its texts again at once, and a number written then in the old
+  // language would stay ("97,499 MHz" in an English row).
   QLocale::setDefault(clLocale);
+  SetLanguage(clLocale);
   emit SignalNewTranslation();
 }

@@ -28,7 +28,68 @@ void CDockWidgetFitted::initStyleOption(QStyleOptionDockWidget *pstOption) const
   const QFontMetrics clMetrics = font() == QApplication::font("QDockWidget")
                                      ? QFontMetrics(QApplication::font("QDockWidgetTitle"))
                                      : pstOption->fontMetrics;
-  pstOption->title = clMetrics.elidedText(pstOption->title, Qt::ElideMiddle, clText.width());
+  pstOption->title = FitTitle(pstOption->title, m_clstrKept, clMetrics, clText.width());
+}
+
+void CDockWidgetFitted::SetKeptPart(const QString &clstrPart)
+{
+  if (m_clstrKept == clstrPart)
+    return;
+  m_clstrKept = clstrPart;
+  update();
+}
+
+QString CDockWidgetFitted::FitTitle(const QString &clstrTitle, const QString &clstrKept, const QFontMetrics &clMetrics,
+                                    int iWidth)
+{
+  if (clMetrics.horizontalAdvance(clstrTitle) <= iWidth)
+    return clstrTitle;
+  // Words with the blanks before them; a run of them may go.
+  QList<qsizetype> clStarts;
+  for (qsizetype i = 0; i < clstrTitle.size(); ++i)
+    if (clstrTitle.at(i) != QLatin1Char(' ') && (i == 0 || clstrTitle.at(i - 1) == QLatin1Char(' ')))
+      clStarts.append(i);
+  const qsizetype iWords = clStarts.size();
+  const auto fnEnd = [&](qsizetype iWord) { return iWord + 1 < iWords ? clStarts.at(iWord + 1) : clstrTitle.size(); };
+  // Kept: the first word, everything from the last parenthesis, the named part.
+  const qsizetype iTail = clstrTitle.lastIndexOf(QLatin1Char('('));
+  const qsizetype iKept = clstrKept.isEmpty() ? -1 : clstrTitle.indexOf(clstrKept);
+  const auto fnKept = [&](qsizetype iWord)
+  {
+    const qsizetype iFrom = clStarts.at(iWord);
+    const qsizetype iTo = fnEnd(iWord);
+    return iWord == 0 || (iTail >= 0 && iTo > iTail) || (iKept >= 0 && iFrom < iKept + clstrKept.size() && iTo > iKept);
+  };
+  const QString clstrGap = QStringLiteral(" \u2026 ");
+  // The shortest run of free words whose place an ellipsis takes, nearest
+  // the middle among equals.
+  QString clstrBest;
+  qsizetype iBestLength = -1;
+  qsizetype iBestDistance = 0;
+  for (qsizetype iFirst = 1; iFirst < iWords; ++iFirst)
+  {
+    for (qsizetype iLast = iFirst; iLast < iWords && !fnKept(iLast); ++iLast)
+    {
+      if (fnKept(iFirst))
+        break;
+      const QString clstrTry =
+          clstrTitle.left(clStarts.at(iFirst)).trimmed() + clstrGap + clstrTitle.mid(fnEnd(iLast)).trimmed();
+      if (clMetrics.horizontalAdvance(clstrTry) > iWidth)
+        continue;
+      const qsizetype iLength = iLast - iFirst + 1;
+      const qsizetype iDistance = qAbs((iFirst + iLast) - iWords);
+      if (iBestLength < 0 || iLength < iBestLength || (iLength == iBestLength && iDistance < iBestDistance))
+      {
+        clstrBest = clstrTry;
+        iBestLength = iLength;
+        iBestDistance = iDistance;
+      }
+      break; // a longer run from here fits too, but is no better
+    }
+  }
+  if (iBestLength > 0)
+    return clstrBest;
+  return clMetrics.elidedText(clstrTitle, Qt::ElideMiddle, iWidth);
 }
 
 QString CDockWidgetFitted::ShownTitle() const

@@ -277,13 +277,19 @@ void QWidgetSearch::Raw_CreateGui()
     fnSeparator();
     fnWidgets({SearchSlot_Event}, {SearchSlot_EventSave, SearchSlot_EventDelete}, false);
     fnSeparator();
+    // The tolerance fields go to a new line together with the check boxes
+    // that name their rows (upper, lower): a field on a line of its own
+    // would not say which line it belongs to.
     fnWidgets({SearchSlot_UpperCheck}, {SearchSlot_LowerCheck}, false);
     pclLine->SetKeepWithNext(pclLast);
     fnWidgets({SearchSlot_UpperUpdate}, {SearchSlot_LowerUpdate}, false);
+    pclLine->SetKeepWithNext(pclLast);
     fnLabels(tr("Y="));
     fnWidgets({SearchSlot_UpperLevel}, {SearchSlot_LowerLevel}, false);
+    pclLine->SetKeepWithNext(pclLast);
     fnLabels(tr("X="));
     fnWidgets({SearchSlot_UpperFreq}, {SearchSlot_LowerFreq}, false);
+    pclLine->SetKeepWithNext(pclLast);
     fnLabels(tr("Misalign="));
     fnWidgets({SearchSlot_UpperMisalign}, {SearchSlot_LowerMisalign}, false);
     fnSeparator();

@@ -10,7 +10,8 @@ constexpr int LOWER_OPEN_PERCENT = 40;
 
 void QWidgetSplitterMeasure::Raw_OpenLowerPane()
 {
-  if (count() < 2)
+  // Panes kept from the splitter this one replaced are the operator's.
+  if (count() < 2 || !m_clPendingShares.isEmpty())
     return;
   const QList<int> clSizes = sizes();
   const int iTotal = clSizes.value(0) + clSizes.value(1);
@@ -26,9 +27,41 @@ void QWidgetSplitterMeasure::Raw_OpenLowerPane()
   setSizes({iTotal - iLower, iLower});
 }
 
+void QWidgetSplitterMeasure::Raw_TakeShares(const QList<int> &clSizes)
+{
+  if (clSizes.size() < 2 || clSizes.value(0) + clSizes.value(1) <= 0)
+    return;
+  m_clPendingShares = clSizes;
+  Raw_ApplyShares();
+}
+
+bool QWidgetSplitterMeasure::Raw_ApplyShares()
+{
+  if (m_clPendingShares.isEmpty() || count() < 2)
+    return false;
+  const QList<int> clNow = sizes();
+  const int iTotal = clNow.value(0) + clNow.value(1);
+  if (iTotal <= 0)
+    return false;
+  const qint64 llKept = qint64(m_clPendingShares.value(0)) + m_clPendingShares.value(1);
+  const int iUpper = int((qint64(iTotal) * m_clPendingShares.value(0) + llKept / 2) / llKept);
+  m_bOpenPending = false;
+  setSizes({iUpper, iTotal - iUpper});
+  return true;
+}
+
+void QWidgetSplitterMeasure::paintEvent(QPaintEvent *pclEvent)
+{
+  // Laid out and shown: from now on the panes are the operator's.
+  m_clPendingShares.clear();
+  QSplitter::paintEvent(pclEvent);
+}
+
 void QWidgetSplitterMeasure::resizeEvent(QResizeEvent *pclEvent)
 {
   QSplitter::resizeEvent(pclEvent);
+  if (Raw_ApplyShares())
+    return;
   if (m_bOpenPending)
     Raw_OpenLowerPane();
 }

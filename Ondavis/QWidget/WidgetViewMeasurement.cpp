@@ -4,6 +4,7 @@
 
 #include "CDialogSeam.h"
 #include "CModalSeam.h"
+#include "DockWidgetFitted.h"
 #include "OndavisDocData.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
@@ -217,11 +218,20 @@ void CWidgetViewMeasurement::Raw_Update_View()
       if (ucSubKind >= MeasurementSubKind_SpectrumAvg && ucSubKind <= MeasurementSubKind_SpectrumFind &&
           stM.stSpectrum.ulValueCount != 0)
         fResolution = float(double(qint64(stM.ullFreqStop) - qint64(stM.ullFreqStart)) / stM.stSpectrum.ulValueCount);
+      const QString clstrSpectrum =
+          Record_Text_RecordCfg_Spectrum(ucSubKind, stM.ullFreqStart, stM.ullFreqStop, fResolution);
+      // A title too long for its bar leaves out words, never the resolution
+      // (the description's last part when it has one).
+      if (auto *pclFitted = qobject_cast<CDockWidgetFitted *>(pclDock))
+      {
+        const qsizetype iLast = clstrSpectrum.lastIndexOf(QStringLiteral(", "));
+        pclFitted->SetKeptPart(fResolution == MONITOR_LEVEL_MISSING || iLast < 0 ? QString()
+                                                                                 : clstrSpectrum.mid(iLast + 2));
+      }
       const QString clstrTitle =
           // A frozen live view (also by the search) says so first: its
           // picture no longer follows the recorder.
-          (Raw_LiveViewFrozen() ? tr("Frozen: ") : QString()) +
-          Record_Text_RecordCfg_Spectrum(ucSubKind, stM.ullFreqStart, stM.ullFreqStop, fResolution) +
+          (Raw_LiveViewFrozen() ? tr("Frozen: ") : QString()) + clstrSpectrum +
           // The text doubles its ampersand for menus; a title shows it once.
           tr("   (Date&&Time: %1")
               .replace(QStringLiteral("&&"), QStringLiteral("&"))

@@ -280,9 +280,9 @@ void CWidgetViewToolResult::Raw_Update_SqlData(const StructMeasResult &stSource,
 
   bool bText = false;
   auto *pclText = qobject_cast<QLabel *>(m_clWidgets.value(ToolResultChild_Text));
-  if (pclText && !m_pstResult->clstrText.isEmpty())
+  const QString clstrText = m_pstResult->clText.Text();
+  if (pclText && !clstrText.isEmpty())
   {
-    const QString &clstrText = m_pstResult->clstrText;
     pclText->show();
     pclText->adjustSize();
     const int iLines = int(clstrText.count(QLatin1Char('\n'))) + 1;

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,39 @@ TEST_F(HelpPopup, StaysInsideThePanelThatAskedForIt)
   EXPECT_TRUE(clPanel.contains(pclHelp->geometry())) << pclHelp->geometry().x() << "," << pclHelp->geometry().y() << " "
                                                      << pclHelp->width() << "x" << pclHelp->height();
   EXPECT_FALSE(clToolBox.intersects(pclHelp->geometry()));
+}
+
+// A help with more lines than the panel holds at the usual width (a German
+// translation runs longer): every line shows; it stays in the panel while the
+// panel's width lets it, and leaves it for the screen only when it must.
+TEST_F(HelpPopup, EveryLineShowsWhateverItsLength)
+{
+  const QRect clPanel(m_pMeasure->mapToGlobal(QPoint(0, 0)), m_pMeasure->size());
+  const QRect clScreen = m_clWindow.screen()->availableGeometry().united(clPanel);
+  for (const int iItems : {1, 8, 15, 30, 45})
+  {
+    SCOPED_TRACE(iItems);
+    QString clstrText = QStringLiteral("<u>Mausbedienung zum Betrachten des Spektrums:</u><br>");
+    for (int i = 1; i <= iItems; ++i)
+      clstrText += QStringLiteral("%1) Halten Sie die <b>linke Maustaste</b> gedrückt und <b>bewegen</b> Sie die "
+                                  "Maus, um einen Bereich in Richtung der Y-Achse auszuwählen.<br>")
+                       .arg(i);
+    CDialogSeam::ShowWhatsThis(m_pOwner->mapToGlobal(m_pOwner->rect().center()), clstrText, m_pOwner);
+    QWidget *pclHelp = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return (pclHelp = VisibleHelp(&m_clWindow)) != nullptr; }, 20000));
+    auto *pclLabel = qobject_cast<QLabel *>(pclHelp);
+    ASSERT_NE(pclLabel, nullptr);
+    const QRect clAt = pclHelp->geometry();
+    const int iNeeded = pclLabel->heightForWidth(clAt.width());
+    EXPECT_GE(clAt.height(), iNeeded) << "the last lines are cut at " << clAt.width() << " px wide";
+    if (pclLabel->heightForWidth(clPanel.width()) <= clPanel.height())
+      EXPECT_TRUE(clPanel.contains(clAt)) << clAt.x() << "," << clAt.y() << " " << clAt.width() << "x" << clAt.height()
+                                          << " panel " << clPanel.width() << "x" << clPanel.height();
+    else if (iNeeded <= clScreen.height())
+      EXPECT_TRUE(clScreen.contains(clAt))
+          << clAt.x() << "," << clAt.y() << " " << clAt.width() << "x" << clAt.height();
+    CDialogSeam::HideWhatsThis();
+  }
 }
 
 TEST_F(HelpPopup, GoesOnEscapeOnAClickOutsideAndAfterAWhile)

@@ -309,7 +309,7 @@ TEST_F(SummaryTest, EveryKindMatchesTheStoredRowsOfItsRange)
     ASSERT_GE(stExpected.clSpectra.size(), 2);
     ASSERT_EQ(Build(stCase.ullLow, stCase.ullHigh, stCase.tFrom, stCase.tTo, MeasResult_Spectrum).toStdString(), "");
     ASSERT_NO_FATAL_FAILURE(ExpectHold(Shown(), stExpected));
-    EXPECT_TRUE(Shown().clstrText.contains(QStringLiteral("FM band"))) << Shown().clstrText.toStdString();
+    EXPECT_TRUE(Shown().clText.Text().contains(QStringLiteral("FM band"))) << Shown().clText.Text().toStdString();
     ASSERT_TRUE(m_pDoc->Raw_Show_Summary(MeasResult_Density));
     ASSERT_NO_FATAL_FAILURE(ExpectDensity(Shown(), stExpected));
     ASSERT_EQ(Build(stCase.ullLow, stCase.ullHigh, stCase.tFrom, stCase.tTo, MeasResult_RssiTime).toStdString(), "");
@@ -378,7 +378,7 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   const StructExpected stExpected =
       ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast + 1000, m_ullLow, ullHigh);
   ASSERT_NO_FATAL_FAILURE(ExpectHold(clView.Result(), stExpected));
-  EXPECT_TRUE(clView.Result().clstrText.contains(QStringLiteral("FM band")));
+  EXPECT_TRUE(clView.Result().clText.Text().contains(QStringLiteral("FM band")));
   EXPECT_EQ(clView.Request().ullFreqLast, ullHigh);
 
 

@@ -7,6 +7,7 @@
 #include "DocTestSupport.h"
 #include "JobTestSupport.h"
 #include "QVirtualDeviceInstance.h"
+#include "QtAbstractModel/QModelDevices.h"
 #include "ThinkRfJobSupport.h"
 
 #include <QSignalSpy>
@@ -407,6 +408,78 @@ TEST_F(DocJobsRecorder, TemporaryJobRunsRestartsOnlyOnChangeAndEnds)
   EXPECT_EQ(m_pDoc->m_ulEditedDevice, 0u);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return StubLogCount("StopRecord") > iStops; }, WaitMs)) << qPrintable(StdErr());
   EXPECT_EQ(StubLogCount("StartRecord"), 2);
+}
+
+// The link the viewer keeps for the selected location ends when the
+// selection moves on to another location, or by Disconnect: the location's
+// row then says it is offline and not connected, not the recorder's last
+// report as if it held; a new link brings the recorder's state back.
+TEST_F(DocJobsRecorder, AKeptLinkEndedOnPurposeSaysSoOnItsRow)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(false, true)));
+  ASSERT_TRUE(WaitConnected()) << qPrintable(StdErr());
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  ASSERT_NE(pclModel, nullptr);
+  // Status and message of the location's row.
+  const auto fnRow = [&]()
+  {
+    QMutexLocker clLock(&pclModel->Mutex());
+    for (int iRow = 0; iRow < pclModel->rowCount(); ++iRow)
+      if (pclModel->item(iRow, 0)->data(DeviceRole_DeviceNr).toUInt() == m_ulDeviceNr)
+        return QStringList{pclModel->item(iRow, 1)->text(), pclModel->item(iRow, 2)->text()};
+    return QStringList{QString(), QString()};
+  };
+  const QString clstrEnded =
+      QCoreApplication::translate("QDeviceInstance", "Not connected: the live link follows the selection");
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !fnRow().at(1).isEmpty(); }, WaitMs));
+  ASSERT_FALSE(fnRow().at(1).contains(clstrEnded));
+  quint32 ulOtherNr = 0;
+  const struct
+  {
+    const char *pszName;
+    bool bOtherLocation; // else Disconnect on the location itself
+  } astCases[] = {{"Disconnect", false}, {"another location selected", true}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    // Selected again; the recorder may not yet have let the last link go.
+    m_pDoc->m_ulSelectedDevice = m_ulDeviceNr;
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          if (m_pclInstance->Get_State() == QVirtualDeviceInstance::State_Idle && !m_pclInstance->Is_Connected())
+            m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, true);
+          return m_pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
+        },
+        WaitMs))
+        << qPrintable(StdErr());
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return !fnRow().at(1).contains(clstrEnded); }, WaitMs))
+        << qPrintable(fnRow().join(QLatin1String(" | ")));
+    if (stCase.bOtherLocation)
+    {
+      // A location nobody answers for: only the selection matters here.
+      if (ulOtherNr == 0)
+      {
+        ASSERT_EQ(m_pDoc->Raw_Add_Device(0, QStringLiteral("TCP:127.0.0.1:1")), QString());
+        ulOtherNr = m_pDoc->DeviceList().last()->Get_DeviceNr();
+        ASSERT_NE(ulOtherNr, m_ulDeviceNr);
+      }
+      m_pDoc->m_ulSelectedDevice = ulOtherNr;
+      m_pDoc->Raw_Select_DeviceJob(ulOtherNr, true);
+    }
+    else
+      m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, false);
+    EXPECT_FALSE(m_pclInstance->Is_Connected());
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          const QStringList clRow = fnRow();
+          return clRow.at(1).contains(clstrEnded) &&
+                 clRow.at(0) == QCoreApplication::translate("QModelDevices", "offline");
+        },
+        WaitMs))
+        << qPrintable(fnRow().join(QLatin1String(" | ")));
+  }
 }
 
 // ---- the network receiver -----------------------------------------------------------

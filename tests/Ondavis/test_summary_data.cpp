@@ -3,6 +3,7 @@
 // never reach across a pause; the density's traces stay within their bound.
 #include "SummaryData.h"
 
+#include <QLocale>
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -145,6 +146,38 @@ TEST(SummaryData, ABinNeverMeasuredStaysMissingInTheHolds)
   }
   EXPECT_FLOAT_EQ(Values(stHold.stMinHold)[0], -90.0f);
   EXPECT_FLOAT_EQ(Values(stHold.stMaxHold)[0], -88.0f);
+}
+
+// The caption stays with the result until the next summary; a language
+// chosen meanwhile shows its numbers with its own decimal mark, in every
+// kind of summary.
+TEST(SummaryData, TheCaptionWritesItsNumbersInTheLanguageShownWhenRead)
+{
+  constexpr quint32 Points = 8;
+  StructSummaryRange stRange = WholeRange(Points);
+  stRange.ullFreqStart = 97499000;
+  stRange.ullFreqStop = 102501000;
+  CSummaryAccumulator clSummary(stRange);
+  for (int k = 0; k < 3; ++k)
+    ASSERT_TRUE(clSummary.Add(*Spectrum(T0 + k * 1000, Points, -90.0f)));
+  const QLocale clBefore;
+  auto pstResult = std::make_unique<StructMeasResult>();
+  QByteArray clLevels;
+  for (const char *pszKind : {"hold", "level over time", "density"})
+  {
+    SCOPED_TRACE(pszKind);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const bool bMade = pszKind[0] == 'h'   ? clSummary.MakeHold(*pstResult)
+                       : pszKind[0] == 'l' ? clSummary.MakeLevelOverTime(*pstResult)
+                                           : clSummary.MakeDensity(*pstResult, clLevels);
+    ASSERT_TRUE(bMade);
+    EXPECT_TRUE(pstResult->clText.Text().contains(QStringLiteral("97,499 - 102,501 MHz")))
+        << pstResult->clText.Text().toStdString();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(pstResult->clText.Text().contains(QStringLiteral("97.499 - 102.501 MHz")))
+        << pstResult->clText.Text().toStdString();
+  }
+  QLocale::setDefault(clBefore);
 }
 
 // More measurements than the level over time holds, with a pause of 211 s:

@@ -126,7 +126,7 @@ TEST(ViewData, AClearedResultSlotIsEmpty)
     EXPECT_EQ(pResult->tWindowEnd, 0) << pszWhen;
     EXPECT_TRUE(AllBytes(&pResult->uPayload, sizeof(pResult->uPayload), 0)) << pszWhen;
     EXPECT_EQ(pResult->tCursor, INT64_MIN) << pszWhen;
-    EXPECT_TRUE(pResult->clstrText.isEmpty()) << pszWhen;
+    EXPECT_TRUE(pResult->clText.IsEmpty()) << pszWhen;
   };
   fnCheck("constructed");
   pResult->stItem.MeasureTime = 5;
@@ -135,7 +135,7 @@ TEST(ViewData, AClearedResultSlotIsEmpty)
   pResult->lKind = MeasResult_Spectrum;
   Scribble(&pResult->uPayload, sizeof(pResult->uPayload));
   pResult->tCursor = 3;
-  pResult->clstrText = QStringLiteral("Hold");
+  pResult->clText = QStringLiteral("Hold");
   pResult->Clear();
   fnCheck("cleared");
 }
@@ -178,7 +178,7 @@ TEST(ViewData, AClearedViewDataSetShowsNothing)
     {
       EXPECT_TRUE(stResult.IsEmpty()) << pszWhen;
       EXPECT_EQ(stResult.tCursor, INT64_MIN) << pszWhen;
-      EXPECT_TRUE(stResult.clstrText.isEmpty()) << pszWhen;
+      EXPECT_TRUE(stResult.clText.IsEmpty()) << pszWhen;
     }
     EXPECT_TRUE(AllValues(pView->stStatistic.stMinimum.afValues, FLT_MAX)) << pszWhen;
     EXPECT_TRUE(AllValues(pView->stStatistic.stMaximum.afValues, -1000000.0f)) << pszWhen;
@@ -194,7 +194,7 @@ TEST(ViewData, AClearedViewDataSetShowsNothing)
   {
     stResult.lKind = MeasResult_WaterFall;
     stResult.tCursor = 1;
-    stResult.clstrText = QStringLiteral("x");
+    stResult.clText = QStringLiteral("x");
   }
   pView->stStatistic.stMinimum.afValues[0] = -1.0f;
   pView->stStatistic.stMaximum.afValues[4095] = -1.0f;

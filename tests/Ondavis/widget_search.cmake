@@ -12,3 +12,5 @@ ondavis_add_test(Ondavis_widget_search_e2e GUI TIMEOUT 600
   LIBS ondavis_viewer Qt6::Test)
 ondavis_test_dependencies(Ondavis_widget_search_e2e OndavisRecord OndavisDriver_Stub)
 ondavis_test_include_directories(Ondavis_widget_search_e2e ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
+# The panel's lines are checked in German too.
+ondavis_test_dependencies(Ondavis_widget_search ondavis_translations)

@@ -6,3 +6,5 @@ ondavis_test_compile_definitions(OndavisRecord_test_demo_script ONDAVIS_BUILD_DI
 # The demo's files are imported as a viewer does.
 ondavis_test_link_libraries(OndavisRecord_test_demo_script ondavis_database)
 ondavis_test_include_directories(OndavisRecord_test_demo_script ${CMAKE_CURRENT_LIST_DIR}/../database)
+# Each case starts the demo's programs and ends them in its own way.
+set_tests_properties(OndavisRecord_test_demo_script PROPERTIES TIMEOUT 1200)

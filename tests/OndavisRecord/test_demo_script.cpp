@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
+#include <unistd.h>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_demo_script_cpp
@@ -85,8 +86,8 @@ public:
     clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
     m_clRun.setProcessEnvironment(clEnv);
     m_clRun.setProcessChannelMode(QProcess::MergedChannels);
-    m_clRun.start(QStringLiteral("bash"), {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"),
-                                           QStringLiteral("--folder"), m_clstrFolder});
+    m_clRun.start(QStringLiteral("bash"),
+                  {QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), QStringLiteral("--folder"), m_clstrFolder});
     return m_clRun.waitForStarted(WaitMs);
   }
   // Stopped as with Ctrl+C (SIGTERM: a SIGINT ignored by whoever started the
@@ -262,6 +263,123 @@ TEST(DemoScript, StopWhileStartingLeavesNoProgramBehind)
     }
     EXPECT_FALSE(clOutput.contains("did not stop cleanly")) << clOutput.constData();
     EXPECT_EQ(ProcessesWritingInto(clDemo.m_clstrFolder), QList<qint64>()) << clOutput.constData();
+  }
+}
+
+// However the script ends, it stops what it started. Run as an operator runs
+// it, `run-demo 2>&1 | tee log`: Ctrl+C reaches the whole pipeline, so tee
+// ends with it and the script's next line finds no reader; a closed
+// terminal sends SIGHUP; a reader that ends alone leaves the script writing
+// into a closed pipe.
+struct StructDemoEnd
+{
+  const char *pszName;
+  int iSignal;         // 0: only the reader ends
+  bool bWholePipeline; // the signal goes to the pipeline's process group
+};
+
+TEST(DemoScript, EveryEndStopsWhatItStarted)
+{
+  const StructDemoEnd astEnds[] = {
+      {"reader gone", 0, false},
+      {"Ctrl+C in the terminal", SIGINT, true},
+      {"SIGTERM to all", SIGTERM, true},
+      {"terminal closed", SIGHUP, true},
+      {"SIGINT to the script", SIGINT, false},
+      {"SIGHUP to the script", SIGHUP, false},
+  };
+  for (const StructDemoEnd &stEnd : astEnds)
+  {
+    SCOPED_TRACE(stEnd.pszName);
+    QTemporaryDir clDir;
+    ASSERT_TRUE(clDir.isValid());
+    const QString clstrFolder = clDir.filePath(QStringLiteral("demo"));
+    const QString clstrLog = clDir.filePath(QStringLiteral("log"));
+    // The script's and the reader's pid, and the script's exit code, kept
+    // by the shell that runs the pipeline; it waits for the pipeline
+    // whatever signal it gets.
+    const QString clstrPipeline =
+        QStringLiteral("trap : INT TERM HUP; "
+                       "( echo $BASHPID >script.pid; exec bash \"$1\" --folder \"$2\" 2>&1 ) | "
+                       "( echo $BASHPID >reader.pid; exec tee log >/dev/null ); "
+                       "echo \"${PIPESTATUS[0]}\" >script.rc");
+    QProcess clShell;
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("ONDAVIS_BUILD_DIR"), QStringLiteral(ONDAVIS_BUILD_DIR));
+    clShell.setProcessEnvironment(clEnv);
+    clShell.setWorkingDirectory(clDir.path());
+    // Its own process group, as a terminal's job; the signals as a shell
+    // started from a terminal has them, whatever started the tests.
+    clShell.setChildProcessModifier(
+        []
+        {
+          ::setsid();
+          for (const int iSignal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            ::signal(iSignal, SIG_DFL);
+          sigset_t stNone;
+          sigemptyset(&stNone);
+          ::sigprocmask(SIG_SETMASK, &stNone, nullptr);
+        });
+    clShell.start(QStringLiteral("bash"), {QStringLiteral("-c"), clstrPipeline, QStringLiteral("pipeline"),
+                                           QStringLiteral(ONDAVIS_SOURCE_DIR "/scripts/run-demo"), clstrFolder});
+    ASSERT_TRUE(clShell.waitForStarted(WaitMs));
+    const auto fnRead = [&clDir](const char *pszName)
+    {
+      QFile clFile(clDir.filePath(QLatin1String(pszName)));
+      return clFile.open(QIODevice::ReadOnly) ? clFile.readAll() : QByteArray();
+    };
+    // Both programs started and noted, the loop that measures runs, and the
+    // recorder takes data (a stop while it still starts ends it early, by
+    // design with exit code 130).
+    const QString clstrSimulatorLog = clstrFolder + QStringLiteral("/simulator.log");
+    QElapsedTimer clWaited;
+    clWaited.start();
+    while ((!fnRead("log").contains("run-demo: measuring") || PacketsSent(clstrSimulatorLog) == 0) &&
+           clShell.state() == QProcess::Running && clWaited.elapsed() < WaitMs)
+      clShell.waitForFinished(200);
+    ASSERT_GT(PacketsSent(clstrSimulatorLog), 0u);
+    const QByteArray clBefore = fnRead("log");
+    ASSERT_TRUE(clBefore.contains("run-demo: measuring")) << clBefore.constData();
+    const pid_t iScript = pid_t(fnRead("script.pid").trimmed().toInt());
+    const pid_t iReader = pid_t(fnRead("reader.pid").trimmed().toInt());
+    ASSERT_GT(iScript, 0);
+    ASSERT_GT(iReader, 0);
+
+    if (stEnd.iSignal == 0)
+      ::kill(iReader, SIGTERM);
+    else if (stEnd.bWholePipeline)
+      ::kill(-pid_t(clShell.processId()), stEnd.iSignal);
+    else
+      ::kill(iScript, stEnd.iSignal);
+    const bool bFinished = clShell.waitForFinished(WaitMs);
+    if (!bFinished)
+    {
+      clShell.kill();
+      clShell.waitForFinished(WaitMs);
+    }
+    const QByteArray clAfter = fnRead("log");
+    ASSERT_TRUE(bFinished) << clAfter.constData();
+    // The script ended by itself, not of a signal, and its recorder stopped
+    // cleanly (anything else is exit code 1).
+    EXPECT_EQ(fnRead("script.rc").trimmed(), QByteArray("0")) << clAfter.constData();
+
+    const QRegularExpression clPidExpression(QStringLiteral(R"(\((simulator|recorder) pid (\d+)\))"));
+    int iPids = 0;
+    for (auto it = clPidExpression.globalMatch(QString::fromLocal8Bit(clBefore)); it.hasNext();)
+    {
+      const QRegularExpressionMatch clMatch = it.next();
+      const pid_t iPid = pid_t(clMatch.captured(2).toInt());
+      ++iPids;
+      errno = 0;
+      EXPECT_EQ(::kill(iPid, 0), -1) << qPrintable(clMatch.captured(1)) << " " << iPid << " still there";
+      EXPECT_EQ(errno, ESRCH);
+    }
+    EXPECT_EQ(iPids, 2) << clBefore.constData();
+    EXPECT_EQ(ProcessesWritingInto(clstrFolder), QList<qint64>()) << clAfter.constData();
+    // Left running, a program would be ended here rather than in the next
+    // case, which would find "an instance is already running".
+    for (const qint64 llPid : ProcessesWritingInto(clstrFolder))
+      ::kill(pid_t(llPid), SIGKILL);
   }
 }
 } // namespace

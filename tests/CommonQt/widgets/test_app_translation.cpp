@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -34,6 +35,23 @@ QString EditorStoppedText()
 
 // Each test runs in a folder of its own as the working folder, which the
 // translation searches after the program's folder.
+// Calls a function at each event of a type the application sees.
+class CEventProbe : public QObject
+{
+public:
+  CEventProbe(QEvent::Type eType, std::function<void()> fnSeen) : m_eType(eType), m_fnSeen(std::move(fnSeen)) {}
+  bool eventFilter(QObject *pclWatched, QEvent *pclEvent) override
+  {
+    if (pclWatched == QCoreApplication::instance() && pclEvent->type() == m_eType)
+      m_fnSeen();
+    return QObject::eventFilter(pclWatched, pclEvent);
+  }
+
+private:
+  QEvent::Type m_eType;
+  std::function<void()> m_fnSeen;
+};
+
 class AppTranslationTest : public ::testing::Test
 {
 protected:
@@ -304,6 +322,32 @@ TEST_F(AppTranslationTest, ChoosingALanguageSwitchesTextsThenSignalsOnce)
   EXPECT_EQ(clstrlTextsAtSignal, (QStringList{QStringLiteral("Editor beendet!"), QStringLiteral("Editor stopped!")}));
   EXPECT_EQ(QLocale().language(), QLocale::English);
   EXPECT_EQ(Shown_Number(476.8, 'f', 1), QStringLiteral("476.8"));
+}
+
+// Whatever composes its texts again when a catalogue comes or goes (the
+// application's language change) writes its numbers in the language chosen,
+// both ways: each such moment already has the new language's numbers.
+TEST_F(AppTranslationTest, TextsMadeAtTheLanguageChangeWriteNumbersInTheNewLanguage)
+{
+  Place(QStringLiteral("languages/Ondavis_de.qm"));
+  CAppTranslation &clTranslation = Init(QLocale(QStringLiteral("en_US")));
+  QMenu clMenu;
+  clTranslation.CreateLanguageMenu(&clMenu);
+  ASSERT_EQ(clMenu.actions().size(), 2);
+  QStringList clstrlComposed;
+  CEventProbe clProbe(QEvent::LanguageChange, [&] { clstrlComposed.append(Shown_Number(476.8, 'f', 1)); });
+  QCoreApplication::instance()->installEventFilter(&clProbe);
+  for (const int iAction : {1, 0})
+  {
+    SCOPED_TRACE(iAction == 1 ? "to German" : "to English");
+    clstrlComposed.clear();
+    clMenu.actions().at(iAction)->trigger();
+    ASSERT_FALSE(clstrlComposed.isEmpty());
+    const QString clstrExpected = iAction == 1 ? QStringLiteral("476,8") : QStringLiteral("476.8");
+    EXPECT_EQ(clstrlComposed.join(QLatin1Char(' ')).toStdString(),
+              QStringList(clstrlComposed.size(), clstrExpected).join(QLatin1Char(' ')).toStdString());
+  }
+  QCoreApplication::instance()->removeEventFilter(&clProbe);
 }
 
 TEST(AppTranslationUninitialised, DoesNothing)

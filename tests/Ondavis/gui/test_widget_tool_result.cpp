@@ -371,14 +371,14 @@ TEST_F(ToolResult, LongDescriptionWrapsWithinTheView)
 {
   SetView(0);
   MakeResult(MeasResult_Spectrum);
-  Slot(0).clstrText = QStringLiteral("FM band: Pegel über der Zeit (Maximum, Mittel, Minimum), 2026-12-15 23:54:53 - "
-                                     "2026-12-15 23:55:53 UTC, 95,000 - 105,000 MHz, 600 Messungen");
+  Slot(0).clText = QStringLiteral("FM band: Pegel über der Zeit (Maximum, Mittel, Minimum), 2026-12-15 23:54:53 - "
+                                  "2026-12-15 23:55:53 UTC, 95,000 - 105,000 MHz, 600 Messungen");
   pWindow->resize(420, 420);
   Update();
   auto *pclText = qobject_cast<QLabel *>(pView->Child(ToolResultChild_Text));
   ASSERT_FALSE(pclText->isHidden());
   const int iLine = QFontMetrics(pclText->font()).height();
-  ASSERT_GT(QFontMetrics(pclText->font()).horizontalAdvance(Slot(0).clstrText), 420);
+  ASSERT_GT(QFontMetrics(pclText->font()).horizontalAdvance(Slot(0).clText.Text()), 420);
   EXPECT_LE(pView->minimumSizeHint().width(), 420);
   EXPECT_TRUE(QTest::qWaitFor(
       [&]()
@@ -399,16 +399,16 @@ TEST_F(ToolResult, DescriptionLineHoldsThreeTextHeights)
 {
   SetView(0);
   MakeResult(MeasResult_Spectrum);
-  Slot(0).clstrText = QStringLiteral("Spectrum hold\n10:00 to 11:00\n2.4 GHz");
+  Slot(0).clText = QStringLiteral("Spectrum hold\n10:00 to 11:00\n2.4 GHz");
   Update();
   auto *pclText = qobject_cast<QLabel *>(pView->Child(ToolResultChild_Text));
   EXPECT_FALSE(pclText->isHidden());
-  EXPECT_EQ(pclText->text(), Slot(0).clstrText);
-  const int iLine = QFontMetrics(pclText->font()).boundingRect(Slot(0).clstrText).height();
+  EXPECT_EQ(pclText->text(), Slot(0).clText.Text());
+  const int iLine = QFontMetrics(pclText->font()).boundingRect(Slot(0).clText.Text()).height();
   EXPECT_EQ(pclText->maximumHeight(), 3 * iLine);
   EXPECT_EQ(Visible(), ToolResultChild_Spectrum);
 
-  Slot(0).clstrText.clear();
+  Slot(0).clText = CDeferredText();
   Update();
   EXPECT_TRUE(pclText->isHidden());
 }

@@ -10,6 +10,7 @@
 #include "QView/CTreeViewLocationTime.h"
 #include "QWidget/WidgetLocationTime.h"
 #include "QWidget/WidgetSearch.h"
+#include "QWidget/WrapLineLayout.h"
 #include "QtAbstractModel/QModelSqlData.h"
 
 #include <QCheckBox>
@@ -19,11 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
 #include <QToolBar>
+#include <QTranslator>
 #include <cfloat>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -390,6 +392,53 @@ TEST_F(WidgetSearchTest, ControlsReshapeTheirOwnLine)
   QPointer<QMenu> pclOldMenu = pclUpperMenu;
   m_pclPanel->Slot_Set_Orientation(Qt::Vertical);
   EXPECT_TRUE(pclOldMenu.isNull());
+}
+
+// In a panel narrower than one line the groups continue on further lines;
+// each tolerance field stays on the line of the check boxes that name its
+// rows (upper, lower), at every width from the narrowest to one line, in
+// both languages.
+TEST_F(WidgetSearchTest, ToleranceFieldsStayBesideTheRowsTheyBelongTo)
+{
+  for (const bool bGerman : {false, true})
+  {
+    SCOPED_TRACE(bGerman ? "German" : "English");
+    QTranslator clGerman;
+    const QLocale clBefore;
+    if (bGerman)
+    {
+      ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+      QCoreApplication::installTranslator(&clGerman);
+      QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ShowLive({Spectrum(T0, F100, F100 + 500000, 2000, -90.0f)}, 2000, 500000);
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    auto *pclLine = m_pclPanel->findChild<CWrapLineLayout *>(QStringLiteral("Search_Line"));
+    ASSERT_NE(pclLine, nullptr);
+    const int iNarrowest = pclLine->minimumSize().width();
+    const auto fnLine = [&](int iSlot) { return pclLine->LineOf(qobject_cast<QWidget *>(m_pclPanel->Widget(iSlot))->parentWidget()); };
+    int iWrapped = 0;
+    // From the narrowest width up to the first that holds one line.
+    for (int iWidth = iNarrowest, iLines = 2; iLines > 1 && iWidth < 8000; iWidth += 5)
+    {
+      pclLine->setGeometry(QRect(0, 0, iWidth, pclLine->heightForWidth(iWidth)));
+      iLines = pclLine->LineCount();
+      iWrapped += iLines > 1;
+      const int iRows = fnLine(QWidgetSearch::SearchSlot_UpperCheck);
+      ASSERT_GE(iRows, 0);
+      for (const int iSlot : {QWidgetSearch::SearchSlot_UpperUpdate, QWidgetSearch::SearchSlot_UpperLevel,
+                              QWidgetSearch::SearchSlot_UpperFreq, QWidgetSearch::SearchSlot_UpperMisalign})
+        EXPECT_EQ(fnLine(iSlot), iRows) << "width " << iWidth << ", field " << iSlot;
+    }
+    EXPECT_GT(iWrapped, 0) << "the narrow widths continue on further lines";
+    delete m_pclPanel;
+    m_pBar.reset();
+    if (bGerman)
+    {
+      QCoreApplication::removeTranslator(&clGerman);
+      QLocale::setDefault(clBefore);
+    }
+  }
 }
 
 // Horizontal and vertical hold the same fields and read the same criteria.
