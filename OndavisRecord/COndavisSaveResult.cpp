@@ -1110,11 +1110,32 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
     if (!clFile.exists())
       continue;
     const qint64 llSize = clFile.size();
-    if (!clFile.remove())
+    // A file a writer holds (a second recorder on the folder) is not taken,
+    // nor one that changes meanwhile; where the folder has no locks the file
+    // goes as before.
+    CFileClaim clClaim;
+    const CFileClaim::EnumTake eTake = clClaim.Take(stFile.clstrPath);
+    QString clstrError;
+    bool bRemoved = false;
+    if (eTake == CFileClaim::Take_Busy)
+      clstrError = tr("a writer holds it open");
+    else if (eTake == CFileClaim::Take_Held)
+    {
+      bRemoved = clClaim.Remove(clstrError);
+      if (!bRemoved && clstrError.isEmpty())
+        clstrError = tr("it changed while it was deleted");
+    }
+    else
+    {
+      bRemoved = clFile.remove();
+      if (!bRemoved)
+        clstrError = clFile.errorString();
+    }
+    if (!bRemoved)
     {
       if (iFailures++ == 0)
         clstrFirstFailure =
-            tr("%1Failed to delete '%2': '%3'").arg(QStringLiteral("<INFO>"), stFile.clstrPath, clFile.errorString());
+            tr("%1Failed to delete '%2': '%3'").arg(QStringLiteral("<INFO>"), stFile.clstrPath, clstrError);
     }
     else
     {

@@ -1010,6 +1010,37 @@ TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
                                        "2026-03-07_23.00 to 2026-03-08_00.00, 2.00 KiB).")));
 }
 
+// A due file that a writer holds (a second recorder writing into the same
+// folder holds its file's lock) is not deleted: it is named as not deleted,
+// and the next pass takes it once the writer let it go.
+TEST_F(SaveResult, AgePassLeavesAFileAWriterHolds)
+{
+  m_tNow = Utc(2026, 3, 10, 10, 0);
+  const QString clstrHeld = QStringLiteral("2026-03-07_23.00_Ondavis.mf");
+  const QString clstrFree = QStringLiteral("2026-03-07_22.00_Ondavis.mf");
+  Touch(clstrHeld);
+  Touch(clstrFree);
+  auto pWriter = std::make_unique<CFileClaim>();
+  ASSERT_EQ(pWriter->Take(Path(clstrHeld)), CFileClaim::Take_Held);
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.iMaxAge = 2;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  EXPECT_TRUE(Files().contains(clstrHeld));
+  EXPECT_FALSE(Files().contains(clstrFree));
+  EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                        QStringLiteral("<INFO>Failed to delete '%1': 'a writer holds it open'").arg(Path(clstrHeld))));
+
+  // Let go: the next start's pass takes it.
+  pWriter.reset();
+  m_tNow = Utc(2026, 3, 10, 11, 0);
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  EXPECT_FALSE(Files().contains(clstrHeld));
+}
+
 // The age pass counts no more age than has passed since its last pass on
 // the monotonic clock: a step of the clock makes no file due, time that
 // really passes does.
