@@ -203,6 +203,8 @@ void QAsyncWatchExec::run()
       ++ullRequested;
       emit Signal_Start(false);
     }
+    else if (eWake == WatchWake_ProcessState && eChild == QProcess::NotRunning && tTimeOut >= 0)
+      emit Signal_RestartWait(tTimeOut);
   }
   m_pclEventsB->SetEvent(m_iAckEvent);
 }

@@ -102,6 +102,9 @@ signals:
   // The child ended (a crash or its exit code, in clstrCause) and the watcher
   // will start it again.
   void Signal_ChildEnded(const QDateTime &clTime, const QString &clstrCause);
+  // From the wait loop: the ended child is started again after tDelayMs (the
+  // back-off; an immediate restart is not a wait and is not told).
+  void Signal_RestartWait(int tDelayMs);
 
 public slots:
   void Slot_readyReadStandardOutput();

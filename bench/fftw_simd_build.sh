@@ -5,8 +5,9 @@
 #   cmake -B build -DONDAVIS_BENCH_FFTW_PREFIX=<prefix>
 #   cmake --build build --target bench_spectrum
 # The source is Debian's source package of the same FFTW (apt-get source
-# fftw3), fetched through a source list of its own in the cache folder, so the
-# machine's apt set-up is left as it is. Built for this processor
+# fftw3), fetched through a source list of its own in the cache folder (the
+# machine's own sources as deb-src entries), so the machine's apt set-up is
+# left as it is. Built for this processor
 # (-march=native): the library is for benchmarks on this machine only.
 set -euo pipefail
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/ondavis-fftw"
@@ -16,7 +17,7 @@ if [ -f "$prefix/lib/libfftw3f.a" ] && [ -f "$prefix/include/fftw3.h" ]; then
   exit 0
 fi
 mkdir -p "$cache/apt/lists/partial" "$cache/src"
-echo "deb-src http://deb.debian.org/debian bookworm main" >"$cache/apt/sources.list"
+bash "$(dirname "$0")/../scripts/apt-sources" --type deb-src >"$cache/apt/sources.list"
 apt_opts=(-o "Dir::Etc::SourceList=$cache/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$cache/apt/lists")
 apt-get "${apt_opts[@]}" update >&2

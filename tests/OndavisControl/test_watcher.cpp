@@ -170,32 +170,44 @@ TEST_F(Watcher, ChildThatExitsAtOnceIsRelaunchedAfterZeroFiveAndTenSeconds)
 {
   qputenv("STANDIN_MODE", "exit:3");
   std::vector<qint64> atLaunch;
-  std::vector<qint64> atEnd;
+  // What happened, in order: 'L' a launch, 'E' an end, 'W' a restart wait.
+  std::string clstrOrder;
+  std::vector<int> atWaits;
   QElapsedTimer clClock;
   QObject::connect(&m_clWatcher, &QAsyncWatchExec::stateChanged,
                    [&](int iState)
                    {
                      if (iState == QProcess::Starting)
+                     {
                        atLaunch.push_back(clClock.elapsed());
+                       clstrOrder += 'L';
+                     }
                      else if (iState == QProcess::NotRunning)
-                       atEnd.push_back(clClock.elapsed());
+                       clstrOrder += 'E';
+                   });
+  // Queued into this thread, in order with the launches the loop asks for.
+  QObject::connect(&m_clWatcher, &QAsyncWatchExec::Signal_RestartWait, &m_clWatcher,
+                   [&](int tDelayMs)
+                   {
+                     atWaits.push_back(tDelayMs);
+                     clstrOrder += 'W';
                    });
   clClock.start();
   ASSERT_TRUE(m_clWatcher.Start());
   ASSERT_TRUE(QTest::qWaitFor([&] { return atLaunch.size() >= 4; }, 60000));
   m_clWatcher.Stop();
 
-  // Never early. Each restart is the delay step it is due at, not a longer
-  // one: it comes, counted from the child's end (how long a busy machine
-  // takes to start a process is no part of it), before the next step would.
-  ASSERT_GE(atEnd.size(), 3u);
-  constexpr qint64 tStepMs = QAsyncWatchExec::DelayStep * 1000;
-  EXPECT_LT(atLaunch[0], tStepMs) << "the first launch is not delayed";
-  EXPECT_LT(atLaunch[1] - atEnd[0], tStepMs) << "the first restart is immediate";
+  // The first restart is immediate, each later one waits one delay step more
+  // than the one before: the waits the loop chose, not how long a busy machine
+  // took to act on them.
+  constexpr int tStepMs = QAsyncWatchExec::DelayStep * 1000;
+  ASSERT_GE(atWaits.size(), 2u) << clstrOrder;
+  EXPECT_EQ(atWaits[0], tStepMs);
+  EXPECT_EQ(atWaits[1], 2 * tStepMs);
+  EXPECT_EQ(clstrOrder.substr(0, 9), "LELEWLEWL") << clstrOrder;
+  // Never early (the event set's wait may end a timer tick before its time).
   EXPECT_GE(atLaunch[2] - atLaunch[1], tStepMs - 100);
-  EXPECT_LT(atLaunch[2] - atEnd[1], 2 * tStepMs);
   EXPECT_GE(atLaunch[3] - atLaunch[2], 2 * tStepMs - 100);
-  EXPECT_LT(atLaunch[3] - atEnd[2], 3 * tStepMs);
   for (const QString &clstrLaunch : Launches(m_clstrLog))
     EXPECT_TRUE(clstrLaunch.endsWith(QLatin1Char(' '))) << "no arguments without tokens: " << qPrintable(clstrLaunch);
 }

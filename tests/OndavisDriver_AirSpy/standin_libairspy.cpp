@@ -195,8 +195,11 @@ TEST_F(AirspyStandinTest, UnplugStallAndBadTransfersAsScripted)
   ASSERT_TRUE(AirspyStandin::Script({{"serials", "a5,b6"}, {"stall", "1"}}));
   // The stream reads the script before each transfer: the one under way when
   // it changed may still arrive, no other (dozens would, streaming).
+  // Ten transfers' times held back by the stall (the stand-in counts each one
+  // it did not deliver) prove the stream ran on while nothing arrived.
   const int iStalledAt = stSink.iTransfers;
-  QThread::msleep(400);
+  const uint64_t ullStalledBefore = AirspyStandin::Stats().ullStalled;
+  ASSERT_TRUE(WaitUntil([&] { return AirspyStandin::Stats().ullStalled >= ullStalledBefore + 10; }));
   EXPECT_LE(stSink.iTransfers, iStalledAt + 1);
   EXPECT_EQ(Api().is_streaming(pDevice), AIRSPY_TRUE);
 

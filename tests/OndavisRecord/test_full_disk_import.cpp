@@ -7,6 +7,7 @@
 #include "RecordTypes.h"
 #include "SqlStoreTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,8 +80,11 @@ protected:
   {
     const quint64 ullBefore = m_pclSaver->Raw_Handled_Count() + quint64(m_pclSaver->Raw_Pending_Count());
     m_pclSaver->Raw_Append_Record(pRecord.get(), false);
-    for (int i = 0; i < 2000 && m_pclSaver->Raw_Handled_Count() < ullBefore + 1; ++i)
-      QThread::msleep(5);
+    // The saver thread runs beside the test: a busy machine may keep it
+    // waiting for many seconds.
+    const QDeadlineTimer clDeadline(120000);
+    while (m_pclSaver->Raw_Handled_Count() < ullBefore + 1 && !clDeadline.hasExpired())
+      QThread::msleep(2);
     ASSERT_GE(m_pclSaver->Raw_Handled_Count(), ullBefore + 1);
   }
   // A full spectrum of noisy levels tStep ms after the last: a block of a

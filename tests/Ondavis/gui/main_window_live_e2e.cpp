@@ -4,6 +4,7 @@
 // and the measurement dock shows each new live spectrum with its tone.
 #include "../DocTestSupport.h"
 #include "../ThinkRfJobSupport.h"
+#include "../XyViewTestSupport.h"
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
 #include "QVirtualDeviceInstance.h"
@@ -11,17 +12,16 @@
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
 #include "QWidget/WidgetWaterFall.h"
-#include "ScreenSpectrumSupport.h"
-#include "../XyViewTestSupport.h"
 #include "QWidget/XyCurves.h"
+#include "ScreenSpectrumSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QPainter>
 #include <QDockWidget>
 #include <QLabel>
+#include <QPainter>
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
@@ -34,6 +34,17 @@ namespace main_window_live_e2e_cpp
 namespace
 {
 using namespace ThinkRfJob;
+
+// Lays out and handles what is queued (no wait): a picture or a count then
+// sees the window as it stands.
+void Settle()
+{
+  for (int i = 0; i < 10; ++i)
+  {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+}
 
 // The measurement view shows the uploaded job with its spectrum in sight.
 bool ShowsTheJobsSpectrum(CWidgetViewMeasurement *pclView)
@@ -134,13 +145,21 @@ TEST_F(MainWindowLive, PeakLabelNamesAToneBetweenBins)
   ASSERT_EQ(stFirst.stSpectrum.ulValueCount, 4096u);
   const double dBin = double(stFirst.ullFreqStop - stFirst.ullFreqStart) / 4096.0;
   const double dToneHz = double(stFirst.ullFreqStart) + 2700.3 * dBin;
+  // The first spectrum measured after the tone came may have begun before it;
+  // the one after that holds the tone alone.
+  const qint64 tBefore = pclView->ShownItem().MeasureTime;
   m_pSim->SetTone(dToneHz, -65.0f);
-  const qint64 tChanged = QDateTime::currentMSecsSinceEpoch() + 1000;
+  qint64 tStraddling = 0;
   double dLabelHz = 0.0;
   const bool bLabelled = DocTest::WaitFor(
       [&]()
       {
-        if (pclView->ShownItem().MeasureTime <= tChanged)
+        const qint64 tShown = pclView->ShownItem().MeasureTime;
+        if (tShown <= tBefore)
+          return false;
+        if (tStraddling == 0)
+          tStraddling = tShown;
+        if (tShown <= tStraddling)
           return false;
         QMutexLocker clLock(&pclDoc->m_clMutex);
         for (const StructSpectrumPeak &stPeak : pclDoc->Data()->clPeakList)
@@ -151,8 +170,8 @@ TEST_F(MainWindowLive, PeakLabelNamesAToneBetweenBins)
       WaitMs);
   ASSERT_TRUE(bLabelled) << qPrintable(StdErr());
   EXPECT_NEAR((dLabelHz - dToneHz) / dBin, 0.0, 0.1) << std::fixed << "label " << dLabelHz << ", tone " << dToneHz;
-  // The label over the spectrum, a little later for the picture to follow.
-  QTest::qWait(1000);
+  // The label over the spectrum: the view draws the document's peaks as it paints.
+  Settle();
   const QImage clWindow = m_pWindow->grab().toImage();
   DrawXyTest_Keep(clWindow, QStringLiteral("peak_label_4096_points_live_screen"));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
@@ -200,8 +219,14 @@ TEST_F(MainWindowLive, EachLiveSpectrumWithItsWaterfallIsOneComposeOfTheWindow)
   pclWaterFall->trigger();
   auto *pclFall = m_pWindow->findChild<CWidgetWaterFall *>();
   ASSERT_NE(pclFall, nullptr);
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclFall->isVisible(); }, WaitMs));
-  QTest::qWait(500); // the layout settles
+  // The layout settles before counting: the waterfall has its room.
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        Settle();
+        return pclFall->isVisible() && pclFall->height() > 0;
+      },
+      WaitMs));
 
   // Counted from here: the spectra the measurement view was handed and the
   // window's repaint passes meanwhile.
@@ -249,7 +274,7 @@ TEST_F(MainWindowLive, SearchToolbarShowsBothToleranceLinesAroundTheSpectrum)
   EXPECT_GT(stLines.usLowerCount, 0);
   EXPECT_TRUE(pclPanel->ReadSettingsFromWidgets());
 
-  QTest::qWait(500);
+  Settle();
   const QImage clWindow = m_pWindow->grab().toImage();
   DrawXyTest_Keep(clWindow, QStringLiteral("main_window_search"));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");

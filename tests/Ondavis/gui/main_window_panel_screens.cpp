@@ -11,22 +11,21 @@
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
 #include "QVirtualDeviceInstance.h"
-#include "QtAbstractModel/QModelDevices.h"
 #include "QWidget/DockWidgetFitted.h"
 #include "QWidget/WidgetDevice.h"
 #include "QWidget/WidgetEditJob.h"
 #include "QWidget/WidgetSearch.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewMeasurement.h"
+#include "QtAbstractModel/QModelDevices.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -35,6 +34,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -142,7 +142,7 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
   {
     const char *pszName;
     bool bGerman;
-    bool bSearch; // else the job editor
+    bool bSearch;                                                             // else the job editor
     CMainWindow::EnumMenuAction eStyle = CMainWindow::MenuAction_WindowStyle; // the first start's
   } astCases[] = {
       {"screen_1280x720_en_job_editor", false, false},
@@ -179,10 +179,7 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
 
     if (stCase.eStyle != CMainWindow::MenuAction_WindowStyle)
     {
-      QAction *pclStyle = m_pWindow->Raw_MenuAction(stCase.eStyle);
-      ASSERT_NE(pclStyle, nullptr);
-      pclStyle->trigger();
-      QTest::qWait(500); // the window takes the style in steps
+      ASSERT_TRUE(MainWindowTest::TakeStyle(*m_pWindow, stCase.eStyle, WaitMs));
     }
 
     COndavisDoc *pclDoc = m_pWindow->Document();
@@ -265,8 +262,7 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
         if (auto *pclWidget = qobject_cast<QWidget *>(pclEditor->Widget(i)); pclWidget && !pclWidget->isHidden())
           clPanelWidgets.append(pclWidget);
       ASSERT_TRUE(clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Save))));
-      ASSERT_TRUE(
-          clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))));
+      ASSERT_TRUE(clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))));
     }
     Settle();
 

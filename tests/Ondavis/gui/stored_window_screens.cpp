@@ -11,10 +11,14 @@
 #include "MainWindow.h"
 #include "MainWindowTestSupport.h"
 #include "OndavisDocData.h"
+#include "QView/CTreeViewLocationTime.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetLocationTime.h"
 #include "QWidget/WidgetSearch.h"
 #include "QWidget/WidgetSplitterMeasure.h"
+#include "QWidget/WidgetViewMeasurement.h"
 #include "QWidget/WidgetViewToolResult.h"
+#include "QtAbstractModel/QModelSqlData.h"
 #include "ThinkRfRecorderSupport.h"
 
 #include <QAction>
@@ -101,8 +105,8 @@ protected:
     const QString clstrResult = clResult.first().first().toString();
     ASSERT_TRUE(DocTest::WaitFor([&]() { return m_pWindow->statusBar()->currentMessage() == clstrResult; }, WaitMs));
     m_ulLocationNr = RecorderE2E::LocationKey("Roof");
-    ASSERT_TRUE(pclDoc->Data()->clSql.Reader()->GetData_Time_MinMax_LocationRecord(m_ulLocationNr, Job, m_tFirst,
-                                                                                  m_tLast));
+    ASSERT_TRUE(
+        pclDoc->Data()->clSql.Reader()->GetData_Time_MinMax_LocationRecord(m_ulLocationNr, Job, m_tFirst, m_tLast));
     ASSERT_GT(m_tLast, m_tFirst);
   }
 
@@ -134,14 +138,26 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
     ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(*m_pWindow, &pclPanel));
     pclDoc->m_tSelectedSqlTime = -1;
     QList<StructSqlMeasureItem> clRows;
-    ASSERT_TRUE(pclDoc->Data()->clSql.Reader()->GetList_Measurement(clRows, m_tFirst, m_tLast, 0, m_ulLocationNr, Job,
-                                                                    false));
+    ASSERT_TRUE(
+        pclDoc->Data()->clSql.Reader()->GetList_Measurement(clRows, m_tFirst, m_tLast, 0, m_ulLocationNr, Job, false));
     ASSERT_GT(clRows.size(), 20);
-    ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(m_ulLocationNr, Job, clRows[clRows.size() / 2].MeasureTime, true),
-              QString());
+    const qint64 tShown = clRows[clRows.size() / 2].MeasureTime;
+    ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(m_ulLocationNr, Job, tShown, true), QString());
     ASSERT_TRUE(DocTest::WaitFor([&]() { return pclDoc->Data()->astView[0].stItem.AssignRecordNr == Job; }, WaitMs));
-    QTest::qWait(500); // the tree opened and painted
-    Settle();
+    // The tree opened to the shown measurement's second, its columns fitted.
+    CTreeViewLocationTime *pclTree = pclPanel->TreeView();
+    const QAbstractItemView *pclItemView = pclTree;
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          Settle();
+          const QStandardItem *pclSecond = pclDoc->ModelSqlData()->Raw_FindItem(
+              m_ulLocationNr, Job, QDateTime::fromMSecsSinceEpoch(tShown, Qt::UTC), SqlKind_Second);
+          return pclSecond && pclTree->isExpanded(pclSecond->index()) &&
+                 pclTree->visualRect(pclSecond->index()).isValid() &&
+                 pclTree->columnWidth(0) >= pclItemView->sizeHintForColumn(0);
+        },
+        WaitMs));
     Keep(m_pWindow->grab().toImage(), QStringLiteral("stored_browse_%1_screen").arg(clstrLanguage));
 
     // Replay: Play on the Measurement page replays the job from the shown
@@ -165,8 +181,16 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
     ASSERT_TRUE(DocTest::WaitFor([&]() { return fnReplayed() > 0; }, WaitMs));
     const qint64 tFirstShown = fnReplayed();
     ASSERT_TRUE(DocTest::WaitFor([&]() { return fnReplayed() > tFirstShown; }, WaitMs));
-    QTest::qWait(1500);
-    Settle();
+    // The view shows a replayed spectrum the document holds.
+    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+    ASSERT_NE(pclView, nullptr);
+    ASSERT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          Settle();
+          return pclView->ShownItem().MeasureTime > tFirstShown && pclView->ShownItem().MeasureTime == fnReplayed();
+        },
+        WaitMs));
     Keep(m_pWindow->grab().toImage(), QStringLiteral("stored_replay_%1_screen").arg(clstrLanguage));
     m_pWindow->close();
     m_pWindow.reset();
@@ -195,12 +219,9 @@ TEST_F(StoredWindowScreens, SummaryTitleReadsWholeBesideTheSearchPanel)
     ASSERT_NO_FATAL_FAILURE(Language(stCase.bGerman));
     ASSERT_NO_FATAL_FAILURE(OpenAndImport(QSize(1280, 720)));
     COndavisDoc *pclDoc = m_pWindow->Document();
-    QAction *pclStyle = m_pWindow->Raw_MenuAction(stCase.bDark ? CMainWindow::MenuAction_DarkFusionStyle
-                                                               : CMainWindow::MenuAction_LightFusionStyle);
-    ASSERT_NE(pclStyle, nullptr);
-    pclStyle->trigger();
-    QTest::qWait(500); // the window takes the style in steps
-    Settle();
+    ASSERT_TRUE(MainWindowTest::TakeStyle(
+        *m_pWindow, stCase.bDark ? CMainWindow::MenuAction_DarkFusionStyle : CMainWindow::MenuAction_LightFusionStyle,
+        WaitMs));
     CWidgetLocationTime *pclPanel = nullptr;
     ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(*m_pWindow, &pclPanel));
     pclDoc->m_tSelectedSqlTime = -1;
@@ -218,8 +239,7 @@ TEST_F(StoredWindowScreens, SummaryTitleReadsWholeBesideTheSearchPanel)
     ASSERT_TRUE(DocTest::WaitFor([&]() { return pclSearchPanel->isVisible(); }, WaitMs));
     const StructSqlMeasureItemNoBlob stShown = pclDoc->Data()->astView[0].stItem;
     QSignalSpy clEnded(pclDoc, &COndavisDoc::Signal_Summary_Ended);
-    ASSERT_EQ(pclDoc->Raw_Start_Summary(stShown.MeasureFreq1, stShown.MeasureFreq2, m_tFirst, m_tLast,
-                                        stCase.lKind),
+    ASSERT_EQ(pclDoc->Raw_Start_Summary(stShown.MeasureFreq1, stShown.MeasureFreq2, m_tFirst, m_tLast, stCase.lKind),
               QString());
     ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnded.isEmpty(); }, WaitMs));
     auto *pclResult = m_pWindow->findChild<CWidgetViewToolResult *>();
@@ -240,8 +260,14 @@ TEST_F(StoredWindowScreens, SummaryTitleReadsWholeBesideTheSearchPanel)
     const QList<int> clSizes = pclSplitter->sizes();
     ASSERT_EQ(clSizes.size(), 2);
     pclSplitter->setSizes({(clSizes[0] + clSizes[1]) * 2 / 3, (clSizes[0] + clSizes[1]) / 3});
-    QTest::qWait(300);
-    Settle();
+    // The title's label takes its new width and the lines that needs.
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          Settle();
+          return pclTitle->height() >= pclTitle->heightForWidth(pclTitle->width());
+        },
+        WaitMs));
     const QImage clShot = m_pWindow->grab().toImage();
     Keep(clShot, clstrName);
     ASSERT_TRUE(pclSearchPanel->isVisible());
