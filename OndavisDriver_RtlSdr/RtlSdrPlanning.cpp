@@ -74,7 +74,10 @@ StructRtlSdrPlanOutput RtlSdr_PlanJob(const StructZynRecordCfg &stCfg, const Str
     ulBins = dBandwidth >= double(llN + 1) * dRes ? uint32_t(llN + 1) : uint32_t(llN);
 
   const int64_t llStart = stCfg.llCentreHz - int64_t(stCfg.ullSpanHz / 2);
-  if (llStart + int64_t(stCfg.ullSpanHz) < int64_t(stRange.ullMinHz) || llStart > int64_t(stRange.ullMaxHz))
+  // A band may overlap the range's edge, but none reaches below 0 Hz: its
+  // first tuning would lie there.
+  if (llStart < 0 || llStart + int64_t(stCfg.ullSpanHz) < int64_t(stRange.ullMinHz) ||
+      llStart > int64_t(stRange.ullMaxHz))
     return Refused(kNotInRange);
 
   StructRtlSdrPlanOutput stOut;

@@ -101,6 +101,9 @@ TEST(RtlSdrPlanning, PlansAndRefusalsFollowTheRows)
       {"unknown record type", Cfg(100000000, 200000, 0, 0, 7), "RTL-SDR: Unknown job"},
       {"span beyond the range", Cfg(1900000000, 200000, 0, 0),
        "RTL-SDR: Record not started because not in frequency range"},
+      // It overlaps the range, but its first tuning would lie below 0 Hz.
+      {"a band reaching below 0 Hz", Cfg(895000000, 1792000000, 4, 0),
+       "RTL-SDR: Record not started because not in frequency range"},
   };
   const StructZynSdrDevice stDevice = Device();
   for (const StructCase &stCase : astCases)
