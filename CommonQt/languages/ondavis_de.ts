@@ -2612,6 +2612,14 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>%1Warning: Low disk space: %2 free, &apos;MinDiskSpace&apos; is %3. Deleting all %4 files the clean-up may delete (%5 hours from %6 to %7, %8) would still leave %9 missing: no file is deleted.</source>
         <translation>%1Warnung: Wenig Speicherplatz: %2 frei, &apos;MinDiskSpace&apos; ist %3. Auch wenn alle %4 Dateien gelöscht würden, die die Bereinigung löschen darf (%5 Stunden von %6 bis %7, %8), fehlten noch %9: keine Datei wird gelöscht.</translation>
     </message>
+    <message>
+        <source>a writer holds it open</source>
+        <translation>ein Schreiber hält sie offen</translation>
+    </message>
+    <message>
+        <source>it changed while it was deleted</source>
+        <translation>sie hat sich beim Löschen geändert</translation>
+    </message>
 </context>
 <context>
     <name>COndavisScheduler</name>
