@@ -222,6 +222,7 @@ void QDlgSettings::CreateWidgets()
   pclBandwidth->setAlignment(Qt::AlignHCenter);
   const QString clstrMask = tr("99 M\\Hz 999 k\\Hz 999 \\Hz");
   pclBandwidth->setInputMask(clstrMask);
+  Shown_TakeDecimalMarkInGroups(pclBandwidth);
   pclBandwidth->setMinimumWidth(pclBandwidth->fontMetrics().horizontalAdvance(clstrMask) + 10);
   pclBandwidth->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   Raw_AddToRow(Slot_CarrierBandwidth, pclBandwidth);

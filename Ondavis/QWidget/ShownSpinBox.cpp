@@ -3,6 +3,7 @@
 #include "ShownNumbers.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <cmath>
 #include <limits>
@@ -196,4 +197,98 @@ void QShownSpinBox::Raw_ShowState()
     return;
   clPalette.setColor(QPalette::Text, clWanted);
   lineEdit()->setPalette(clPalette);
+}
+
+namespace
+{
+class QDecimalMarkInGroups : public QObject
+{
+public:
+  explicit QDecimalMarkInGroups(QLineEdit *pclEdit) : QObject(pclEdit), m_pclEdit(pclEdit) {}
+
+  bool eventFilter(QObject *pclWatched, QEvent *pclEvent) override
+  {
+    if (pclWatched != m_pclEdit || pclEvent->type() != QEvent::KeyPress)
+      return false;
+    const QString clstrKey = static_cast<QKeyEvent *>(pclEvent)->text();
+    if (clstrKey.size() != 1 || !Shown_IsDecimalMark(clstrKey.at(0)) || m_pclEdit->isReadOnly())
+      return false;
+    Raw_EndGroup();
+    return true;
+  }
+
+private:
+  struct StructGroup
+  {
+    int iStart = 0;
+    int iLength = 0;
+  };
+
+  // The runs of digit places of the mask, in text positions.
+  QList<StructGroup> Raw_Groups() const
+  {
+    QList<StructGroup> clGroups;
+    const QString clstrMask = m_pclEdit->inputMask().section(QLatin1Char(';'), 0, 0);
+    int iPos = 0;
+    bool bInGroup = false;
+    for (int i = 0; i < clstrMask.size(); ++i)
+    {
+      const QChar c = clstrMask.at(i);
+      if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('!'))
+        continue;
+      const bool bDigit = c == QLatin1Char('9') || c == QLatin1Char('0') || c == QLatin1Char('D') ||
+                          c == QLatin1Char('d') || c == QLatin1Char('#');
+      if (c == QLatin1Char('\\'))
+        ++i;
+      if (bDigit && !bInGroup)
+        clGroups.append({iPos, 0});
+      if (bDigit)
+        ++clGroups.last().iLength;
+      bInGroup = bDigit;
+      ++iPos;
+    }
+    return clGroups;
+  }
+
+  void Raw_EndGroup()
+  {
+    const QList<StructGroup> clGroups = Raw_Groups();
+    // A mark typed over a selection replaces it.
+    const int iCursor = m_pclEdit->hasSelectedText() ? m_pclEdit->selectionStart() : m_pclEdit->cursorPosition();
+    if (clGroups.isEmpty())
+      return;
+    // The mark ends the number left of it: that of the group the cursor is
+    // in or has just passed (the cursor skips to the next group's start once
+    // a group is full).
+    int iGroup = 0;
+    for (int i = 0; i < clGroups.size(); ++i)
+      if (clGroups.at(i).iStart < iCursor)
+        iGroup = i;
+    const StructGroup &stGroup = clGroups.at(iGroup);
+    const QString clstrShown = m_pclEdit->displayText();
+    QString clstrDigits;
+    for (int i = stGroup.iStart; i < qMin(iCursor, stGroup.iStart + stGroup.iLength); ++i)
+      if (clstrShown.at(i).isDigit())
+        clstrDigits += clstrShown.at(i);
+    double dWhole = 0.0;
+    if (!clstrDigits.isEmpty() && !Shown_ReadNumber(clstrDigits, &dWhole))
+      return;
+    // This group's number right-aligned, every later group zero.
+    QString clstrNew = QString::number(qint64(dWhole)).rightJustified(stGroup.iLength, QLatin1Char('0'));
+    for (int i = iGroup + 1; i < clGroups.size(); ++i)
+      clstrNew += QString(clGroups.at(i).iLength, QLatin1Char('0'));
+    m_pclEdit->setSelection(stGroup.iStart, clstrShown.size() - stGroup.iStart);
+    m_pclEdit->insert(clstrNew);
+    // After the last group the digits typed next have no place.
+    m_pclEdit->setCursorPosition(iGroup + 1 < clGroups.size() ? clGroups.at(iGroup + 1).iStart
+                                                              : m_pclEdit->displayText().size());
+  }
+
+  QLineEdit *m_pclEdit;
+};
+} // namespace
+
+void Shown_TakeDecimalMarkInGroups(QLineEdit *pclEdit)
+{
+  pclEdit->installEventFilter(new QDecimalMarkInGroups(pclEdit));
 }

@@ -49,3 +49,14 @@ private:
   bool Raw_Read(const QString &clstrNumber, int &iValue) const;
   void Raw_ShowState();
 };
+
+class QLineEdit;
+
+// For a line edit whose input mask places digits into unit groups
+// ("99 MHz 999 kHz 999 Hz"): the mask has no place for a decimal mark and
+// would drop it, so "1,5" would read 15 MHz. A mark (either, in every
+// language) typed in a group ends that group's number instead: its digits
+// move to the group's right, the later groups become zeros and the digits
+// typed next fill them from the left, so "1,5" reads 1 MHz 500 kHz. A mark
+// typed in the last group ends the number there.
+void Shown_TakeDecimalMarkInGroups(QLineEdit *pclEdit);

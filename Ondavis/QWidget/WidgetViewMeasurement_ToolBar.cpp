@@ -4,6 +4,7 @@
 #include "OndavisDocData.h"
 #include "QDialog/DlgSettings.h"
 #include "ShownNumbers.h"
+#include "ShownSpinBox.h"
 #include "WidgetDevice.h"
 #include "WidgetEditJob.h"
 #include "WidgetSearch.h"
@@ -466,6 +467,7 @@ void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)
   auto *pclBandwidth = new QLineEdit();
   fnName(pclBandwidth, "Widget", MeasureItem_Bandwidth);
   pclBandwidth->setInputMask(QStringLiteral("99 M\\Hz 999 k\\Hz 999 \\Hz"));
+  Shown_TakeDecimalMarkInGroups(pclBandwidth);
   pclBandwidth->setAlignment(Qt::AlignCenter);
   pclBandwidth->setToolTip(tr("Minimum Bandwidth to mark as peak"));
   pclBandwidth->setText(Raw_BandwidthText(s.lPeakMinBw));

@@ -233,6 +233,57 @@ TEST_F(NumberFieldsTest, EveryWholeNumberFieldReadsTheSameWay)
       EXPECT_NE(qobject_cast<QShownDoubleSpinBox *>(stField.pclBox), nullptr) << stField.clstrName.toStdString();
 }
 
+// The settings dialog's minimum bandwidth places digits into the groups of
+// "99 MHz 999 kHz 999 Hz"; a mark (either, in both languages) ends the group
+// it is typed in and the digits after it fill the next groups from the left.
+TEST_F(NumberFieldsTest, BandwidthGroupsTakeEitherMark)
+{
+  struct StructCase
+  {
+    int iCursor; // -1: the whole text selected
+    const char *pszWhole;
+    const char *pszFraction;
+    qint32 lWanted; // Hz
+  };
+  // Positions of the MHz, kHz and Hz groups in the shown text.
+  const StructCase astCases[] = {
+      {-1, "1", "5", 1500000},    {0, "1", "5", 1500000},        {0, "1", "25", 1250000},
+      {-1, "2", "0005", 2000500}, {0, "99", "999999", 99999999}, {7, "12", "5", 12500},
+      {7, "999", "9", 999900},    {15, "7", "5", 10007},         {-1, "", "5", 500000},
+  };
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  for (const QLocale &clLocale : aclLocales)
+  {
+    QLocale::setDefault(clLocale);
+    QDlgSettings clSettings;
+    clSettings.show();
+    auto *pclEdit = qobject_cast<QLineEdit *>(clSettings.Widget(QDlgSettings::Slot_CarrierBandwidth));
+    ASSERT_NE(pclEdit, nullptr);
+    ASSERT_FALSE(pclEdit->inputMask().isEmpty());
+    for (const StructCase &stCase : astCases)
+      for (const char *pszMark : {",", "."})
+      {
+        const QString clstrTyped =
+            QLatin1String(stCase.pszWhole) + QLatin1String(pszMark) + QLatin1String(stCase.pszFraction);
+        SCOPED_TRACE((clLocale.name() + QStringLiteral(" at ") + QString::number(stCase.iCursor) +
+                      QStringLiteral(": ") + clstrTyped)
+                         .toStdString());
+        pclEdit->setText(QDlgSettings::FormatBandwidth(10000));
+        pclEdit->setFocus();
+        if (stCase.iCursor < 0)
+          pclEdit->selectAll();
+        else
+          pclEdit->setCursorPosition(stCase.iCursor);
+        QTest::keyClicks(pclEdit, clstrTyped);
+        QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(pclEdit, &clLeave);
+        clSettings.stSettings.lCarrierMinBandwidth = -1;
+        EXPECT_TRUE(clSettings.ReadSettingsFromWidgets()) << pclEdit->text().toStdString();
+        EXPECT_EQ(clSettings.stSettings.lCarrierMinBandwidth, stCase.lWanted) << pclEdit->text().toStdString();
+      }
+  }
+}
+
 // The job editor's typed lists (bandwidth, gain, attenuator) take either
 // mark as the decimal point too, in both languages.
 TEST(NumberFieldsLists, TypedListEntriesTakeEitherMark)

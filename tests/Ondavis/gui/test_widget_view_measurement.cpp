@@ -669,6 +669,40 @@ TEST_F(MeasurementView, ContextMenuEntriesChecksAndShortcuts)
   pclMenu->close();
 }
 
+// The peak finder's bandwidth field places digits into the groups of
+// "99 MHz 999 kHz 999 Hz": either decimal mark ends the group it is typed in,
+// so "1,5" is 1.5 MHz, not 15 MHz.
+TEST_F(MeasurementView, PeakBandwidthFieldTakesEitherMark)
+{
+  auto *pclEdit = Item<QLineEdit>(MeasureItem_Bandwidth);
+  ASSERT_NE(pclEdit, nullptr);
+  // Enabled as with the peak finder on.
+  for (QWidget *pclWidget = pclEdit; pclWidget != nullptr; pclWidget = pclWidget->parentWidget())
+    pclWidget->setEnabled(true);
+  const struct
+  {
+    bool bSelectAll;
+    const char *pszWhole;
+    const char *pszFraction;
+    qint32 lWanted;
+  } astCases[] = {{false, "1", "5", 1500000}, {true, "1", "5", 1500000}, {false, "2", "0005", 2000500}};
+  for (const auto &stCase : astCases)
+    for (const char *pszMark : {",", "."})
+    {
+      const QString clstrTyped =
+          QLatin1String(stCase.pszWhole) + QLatin1String(pszMark) + QLatin1String(stCase.pszFraction);
+      SCOPED_TRACE(clstrTyped.toStdString());
+      pclEdit->setText(QStringLiteral("00 MHz 012 kHz 500 Hz"));
+      pclEdit->setFocus();
+      if (stCase.bSelectAll)
+        pclEdit->selectAll();
+      else
+        pclEdit->setCursorPosition(0);
+      QTest::keyClicks(pclEdit, clstrTyped);
+      EXPECT_EQ(m_pDoc->Settings().lPeakMinBw, stCase.lWanted) << pclEdit->text().toStdString();
+    }
+}
+
 TEST_F(MeasurementView, ScreenshotWithToolbarAndSpectrum)
 {
   StructHoldSet stHold = HoldSet();
