@@ -331,6 +331,7 @@ struct StructSimLoss
   double dLoopback = 0.0;    // sent and not yet taken by the recorder's kernel
   double dUnconnected = 0.0; // no data connection was open while the stream ran
   double dQueuePeak = 0.0;   // the most bytes in the simulator's kernel send queue
+  double dLateFlushes = 0.0; // backlogs only of the simulator's own unflushed buffer
   bool bSeen = false;        // a report came
   double Other() const { return dLost - dBehind - dUnread - dLoopback - dUnconnected; }
   StructSimLoss operator-(const StructSimLoss &s) const
@@ -351,7 +352,7 @@ void ReadLost(QProcess &clSim, QByteArray &clPending, StructSimLoss &sLoss)
 {
   static const QRegularExpression clLine(
       QStringLiteral("samples-behind (\\d+) samples-unread (\\d+) samples-loopback (\\d+) samples-unconnected (\\d+) "
-                     "kernel-queue-peak (\\d+) samples-lost (\\d+)\\s*$"));
+                     "kernel-queue-peak (\\d+) late-flushes (\\d+) samples-lost (\\d+)\\s*$"));
   clPending += clSim.readAllStandardOutput();
   const qsizetype iEnd = clPending.lastIndexOf('\n');
   if (iEnd < 0)
@@ -365,7 +366,8 @@ void ReadLost(QProcess &clSim, QByteArray &clPending, StructSimLoss &sLoss)
     sLoss.dLoopback = clMatch.captured(3).toDouble();
     sLoss.dUnconnected = clMatch.captured(4).toDouble();
     sLoss.dQueuePeak = clMatch.captured(5).toDouble();
-    sLoss.dLost = clMatch.captured(6).toDouble();
+    sLoss.dLateFlushes = clMatch.captured(6).toDouble();
+    sLoss.dLost = clMatch.captured(7).toDouble();
     sLoss.bSeen = true;
   }
   clPending.remove(0, iEnd + 1);
@@ -831,9 +833,10 @@ void BM_RecorderReceivers(benchmark::State &state)
       const StructSimLoss &sW = asWarmUp[r];
       const StructSimLoss sM = asRun[r] - asWarmUp[r];
       bAllSeen = bAllSeen && asRun[r].bSeen;
-      std::printf("  sim %d: %.0f %.0f %.0f %.0f %.0f | %.0f %.0f %.0f %.0f %.0f; %.1f MB%s\n", r, sW.dBehind,
-                  sW.dUnread, sW.dLoopback, sW.dUnconnected, sW.Other(), sM.dBehind, sM.dUnread, sM.dLoopback,
-                  sM.dUnconnected, sM.Other(), asRun[r].dQueuePeak / 1e6, asRun[r].bSeen ? "" : " (no report)");
+      std::printf("  sim %d: %.0f %.0f %.0f %.0f %.0f | %.0f %.0f %.0f %.0f %.0f; %.1f MB; late flushes %.0f%s\n", r,
+                  sW.dBehind, sW.dUnread, sW.dLoopback, sW.dUnconnected, sW.Other(), sM.dBehind, sM.dUnread,
+                  sM.dLoopback, sM.dUnconnected, sM.Other(), asRun[r].dQueuePeak / 1e6, asRun[r].dLateFlushes,
+                  asRun[r].bSeen ? "" : " (no report)");
     }
     StructSimLoss sRun;
     for (int r = 0; r < iReceivers; ++r)
