@@ -28,8 +28,9 @@
 //   run_*_samples       over the whole run, the warm-up included, by side:
 //                       sim_lag (the simulator never made them in time),
 //                       unread (the recorder's receive queue was full: it
-//                       did not read), loopback (sent, not yet taken by the
-//                       recorder's kernel), unconnected (no data connection),
+//                       did not read), loopback (sent, not yet acknowledged
+//                       by the recorder's kernel: its softirq was late, or
+//                       its reader was stopped in the middle of a read), unconnected (no data connection),
 //                       other; a table per simulator (warm-up | window)
 //                       goes to stdout
 //   sim_queue_peak_mb   the most bytes a simulator's kernel send queue held
@@ -932,7 +933,9 @@ void BM_RecorderReceivers(benchmark::State &state)
     else if (sRun.dUnconnected > 0.0)
       state.SkipWithError("a simulator streamed without a data connection and lost samples");
     else if (sRun.dLoopback > 0.0 || sRun.Other() > 0.0)
-      state.SkipWithError("samples were lost on the loopback (sent, not taken by the recorder's kernel)");
+      state.SkipWithError(
+          "samples were lost on the loopback (sent, not acknowledged by the recorder's kernel: late softirq or a "
+          "reader stopped in the middle of a read)");
     else if (sRun.dBehind > 0.0)
       state.SkipWithError("a simulator fell behind its own pace and dropped samples: the machine was too busy "
                           "for this run, which says nothing of the recorder");
