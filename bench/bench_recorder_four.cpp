@@ -21,14 +21,22 @@
 //                       period (a drop shows as one)
 //   drops               gaps plus the results the recorder reported as late or
 //                       dropped during the measured window (and the 2 s after)
-//   sim_lost_samples    samples the simulators dropped because nobody took
-//                       them in time, or because a simulator itself fell
-//                       behind its pace (each prints its counts five times
-//                       a second)
-//   sim_behind_samples  of those, the ones lost to a simulator's own lag: a
-//                       run with any fails, as it measured the machine
-// A run also fails when a simulator lost samples because the recorder read
-// its stream too slowly at any time, the warm-up included.
+//   sim_lost_samples    samples the simulators dropped in the window, for
+//                       any reason (each prints its counts five times a
+//                       second)
+//   sim_behind_samples  of those, the ones lost to a simulator's own lag
+//   run_*_samples       over the whole run, the warm-up included, by side:
+//                       sim_lag (the simulator never made them in time),
+//                       unread (the recorder's receive queue was full: it
+//                       did not read), loopback (sent, not yet acknowledged
+//                       by the recorder's kernel: its softirq was late, or
+//                       its reader was stopped in the middle of a read), unconnected (no data connection),
+//                       other; a table per simulator (warm-up | window)
+//                       goes to stdout
+//   sim_queue_peak_mb   the most bytes a simulator's kernel send queue held
+// A run fails on any loss, the warm-up included: first the recorder's side
+// (unread, ring), then the loopback, then a simulator's own lag (a busy
+// machine, which says nothing of the recorder).
 //   ring_dropped_samples samples the recorder's driver dropped because its
 //                       sample ring was full (its measurement fell behind
 //                       while the stream was read); from its log, the warm-up
@@ -315,18 +323,37 @@ quint16 StartSimulator(QProcess &clSim, int iReceiver)
                                        QStringLiteral("--report-ms"), QStringLiteral("200")});
 }
 
+// What one simulator lost so far, by the side that lost it.
 struct StructSimLoss
 {
-  double dLost = 0.0;   // samples lost, for either reason
-  double dBehind = 0.0; // of those, lost because the simulator lagged its own pace
+  double dLost = 0.0;        // samples lost, for any reason
+  double dBehind = 0.0;      // the simulator lagged its own pace: it never made them
+  double dUnread = 0.0;      // the recorder's receive queue was full: it did not read
+  double dLoopback = 0.0;    // sent and not yet taken by the recorder's kernel
+  double dUnconnected = 0.0; // no data connection was open while the stream ran
+  double dQueuePeak = 0.0;   // the most bytes in the simulator's kernel send queue
+  double dLateFlushes = 0.0; // backlogs only of the simulator's own unflushed buffer
+  bool bSeen = false;        // a report came
+  double Other() const { return dLost - dBehind - dUnread - dLoopback - dUnconnected; }
+  StructSimLoss operator-(const StructSimLoss &s) const
+  {
+    return {dLost - s.dLost,
+            dBehind - s.dBehind,
+            dUnread - s.dUnread,
+            dLoopback - s.dLoopback,
+            dUnconnected - s.dUnconnected,
+            dQueuePeak,
+            bSeen};
+  }
 };
 
-// What a simulator lost so far, from the newest of the lines
-// "... samples-behind B samples-lost L" it prints five times a second;
-// sLoss stays as it was when no whole line came.
+// What a simulator lost so far, from the newest of the lines it prints five
+// times a second; sLoss stays as it was when no whole line came.
 void ReadLost(QProcess &clSim, QByteArray &clPending, StructSimLoss &sLoss)
 {
-  static const QRegularExpression clLine(QStringLiteral("samples-behind (\\d+) samples-lost (\\d+)\\s*$"));
+  static const QRegularExpression clLine(
+      QStringLiteral("samples-behind (\\d+) samples-unread (\\d+) samples-loopback (\\d+) samples-unconnected (\\d+) "
+                     "kernel-queue-peak (\\d+) late-flushes (\\d+) samples-lost (\\d+)\\s*$"));
   clPending += clSim.readAllStandardOutput();
   const qsizetype iEnd = clPending.lastIndexOf('\n');
   if (iEnd < 0)
@@ -336,7 +363,13 @@ void ReadLost(QProcess &clSim, QByteArray &clPending, StructSimLoss &sLoss)
   if (clMatch.hasMatch())
   {
     sLoss.dBehind = clMatch.captured(1).toDouble();
-    sLoss.dLost = clMatch.captured(2).toDouble();
+    sLoss.dUnread = clMatch.captured(2).toDouble();
+    sLoss.dLoopback = clMatch.captured(3).toDouble();
+    sLoss.dUnconnected = clMatch.captured(4).toDouble();
+    sLoss.dQueuePeak = clMatch.captured(5).toDouble();
+    sLoss.dLateFlushes = clMatch.captured(6).toDouble();
+    sLoss.dLost = clMatch.captured(7).toDouble();
+    sLoss.bSeen = true;
   }
   clPending.remove(0, iEnd + 1);
 }
@@ -587,6 +620,10 @@ void BM_RecorderReceivers(benchmark::State &state)
         ReadLost(aclSim[r], aclSimOut[r], asLoss[r]);
         sSum.dLost += asLoss[r].dLost;
         sSum.dBehind += asLoss[r].dBehind;
+        sSum.dUnread += asLoss[r].dUnread;
+        sSum.dLoopback += asLoss[r].dLoopback;
+        sSum.dUnconnected += asLoss[r].dUnconnected;
+        sSum.dQueuePeak = std::max(sSum.dQueuePeak, asLoss[r].dQueuePeak);
       }
       return sSum;
     };
@@ -649,6 +686,8 @@ void BM_RecorderReceivers(benchmark::State &state)
     for (int r = 0; r < iReceivers; ++r)
       dSimBefore += ProcessCpu(aclSim[r].processId());
     const StructSimLoss sLostBefore = fnLost();
+    StructSimLoss asWarmUp[kMaxReceivers];
+    std::copy(asLoss, asLoss + kMaxReceivers, asWarmUp);
     const double dLoadStart = LoadAverage();
     const qint64 tFrom = QDateTime::currentMSecsSinceEpoch();
     const qsizetype iLogFrom = clLog.size(); // warnings of the warm-up do not count
@@ -672,6 +711,11 @@ void BM_RecorderReceivers(benchmark::State &state)
     // Results measured at the end of the window are still on their way.
     fnWait(2000);
     const qsizetype iLogTo = clLog.size();
+    // The whole run's losses, warm-up included, before the recorder goes:
+    // once it has, the simulators stream into closed connections.
+    fnLost();
+    StructSimLoss asRun[kMaxReceivers];
+    std::copy(asLoss, asLoss + kMaxReceivers, asRun);
 
     // The recorder first, so that its driver sees its receivers to the end.
     CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
@@ -730,12 +774,8 @@ void BM_RecorderReceivers(benchmark::State &state)
         clPeriods.push_back(double(clRx[i] - clRx[i - 1]));
       std::sort(clPeriods.begin(), clPeriods.end());
       const double dMedian = clPeriods.empty() ? 0.0 : clPeriods[clPeriods.size() / 2];
-      // Which receiver fell short, and whether its simulator lost samples
-      // (over the whole run: its last report came after the window).
-      std::printf("receiver %d: %zu results, median period %.0f ms, longest %.0f ms; its simulator lost %.0f "
-                  "samples, %.0f of them to its own lag\n",
-                  r, clRx.size(), dMedian, clPeriods.empty() ? 0.0 : clPeriods.back(), asLoss[r].dLost,
-                  asLoss[r].dBehind);
+      std::printf("receiver %d: %zu results, median period %.0f ms, longest %.0f ms\n", r, clRx.size(), dMedian,
+                  clPeriods.empty() ? 0.0 : clPeriods.back());
       iGaps += int(std::count_if(clPeriods.begin(), clPeriods.end(), [&](double d) { return d > 1.5 * dMedian; }));
       dMedianMs = std::max(dMedianMs, dMedian);
       dLongestMs = std::max(dLongestMs, clPeriods.empty() ? 0.0 : clPeriods.back());
@@ -775,8 +815,8 @@ void BM_RecorderReceivers(benchmark::State &state)
     {
       const QRegularExpression clRingFull(QStringLiteral("(\\d+) samples dropped because the sample ring was full"));
       const QList<QByteArray> clAll = clLog.split('\n');
-      const bool bAllNamed = std::any_of(clAll.begin(), clAll.end(),
-                                         [](const QByteArray &cl) { return cl.startsWith("OndavisRecord "); });
+      const bool bAllNamed =
+          std::any_of(clAll.begin(), clAll.end(), [](const QByteArray &cl) { return cl.startsWith("OndavisRecord "); });
       for (const QByteArray &clLine : clAll)
       {
         const QRegularExpressionMatch clMatch = clRingFull.match(QString::fromUtf8(clLine));
@@ -784,6 +824,32 @@ void BM_RecorderReceivers(benchmark::State &state)
           dRingDropped += clMatch.captured(1).toDouble();
       }
     }
+    // Each simulator's lost samples by side, warm-up and window apart (the
+    // window runs on to the recorder's quit, its last 2 s included).
+    std::printf("\nlost samples per simulator (warm-up | window): own lag, recorder did not read, loopback, no "
+                "connection, other; kernel send queue peak\n");
+    bool bAllSeen = true;
+    for (int r = 0; r < iReceivers; ++r)
+    {
+      const StructSimLoss &sW = asWarmUp[r];
+      const StructSimLoss sM = asRun[r] - asWarmUp[r];
+      bAllSeen = bAllSeen && asRun[r].bSeen;
+      std::printf("  sim %d: %.0f %.0f %.0f %.0f %.0f | %.0f %.0f %.0f %.0f %.0f; %.1f MB; late flushes %.0f%s\n", r,
+                  sW.dBehind, sW.dUnread, sW.dLoopback, sW.dUnconnected, sW.Other(), sM.dBehind, sM.dUnread,
+                  sM.dLoopback, sM.dUnconnected, sM.Other(), asRun[r].dQueuePeak / 1e6, asRun[r].dLateFlushes,
+                  asRun[r].bSeen ? "" : " (no report)");
+    }
+    StructSimLoss sRun;
+    for (int r = 0; r < iReceivers; ++r)
+    {
+      sRun.dLost += asRun[r].dLost;
+      sRun.dBehind += asRun[r].dBehind;
+      sRun.dUnread += asRun[r].dUnread;
+      sRun.dLoopback += asRun[r].dLoopback;
+      sRun.dUnconnected += asRun[r].dUnconnected;
+      sRun.dQueuePeak = std::max(sRun.dQueuePeak, asRun[r].dQueuePeak);
+    }
+
     const double dEngine = EngineCpuPerDataSecond();
     const double dRead = ReadCpuPerDataSecond();
     const double dRecv = RecvCpuPerDataSecond();
@@ -825,6 +891,12 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["longest_period_ms"] = dLongestMs;
     state.counters["sim_lost_samples"] = dSimLost;
     state.counters["sim_behind_samples"] = dSimBehind;
+    state.counters["run_sim_lag_samples"] = sRun.dBehind;
+    state.counters["run_unread_samples"] = sRun.dUnread;
+    state.counters["run_loopback_samples"] = sRun.dLoopback;
+    state.counters["run_unconnected_samples"] = sRun.dUnconnected;
+    state.counters["run_other_lost_samples"] = sRun.Other();
+    state.counters["sim_queue_peak_mb"] = sRun.dQueuePeak / 1e6;
     state.counters["ring_dropped_samples"] = dRingDropped;
     state.counters["warnings"] = iWarnings;
     state.counters["bad_files"] = iBadFiles;
@@ -841,20 +913,32 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["drops"] = iGaps + iWarnings;
     std::printf("%d receivers: %.1f ms/s CPU per receiver (floor %.1f), results per receiver %.0f..%.0f of %.1f "
                 "expected, drops %d (gaps %d, recorder reports %d); in the window the simulators lost %.0f samples, "
-                "%.0f to their own lag; the recorder's rings dropped %.0f; load %.1f..%.1f\n",
+                "%.0f to their own lag; over the whole run (warm-up included) %.0f to their own lag, %.0f the "
+                "recorder did not read, %.0f on the loopback, %.0f without a connection, %.0f other; the recorder's "
+                "rings dropped %.0f; load %.1f..%.1f\n",
                 iReceivers, dRecPerRx, (dEngine + dRead + dRecv) * 1000.0, dMin, dMax, dExpected, iGaps + iWarnings,
-                iGaps, iWarnings, dSimLost, dSimBehind, dRingDropped, dLoadStart, dLoadEnd);
+                iGaps, iWarnings, dSimLost, dSimBehind, sRun.dBehind, sRun.dUnread, sRun.dLoopback, sRun.dUnconnected,
+                sRun.Other(), dRingDropped, dLoadStart, dLoadEnd);
     std::fflush(stdout);
     // A run that recorded less than its window holds measured nothing worth
-    // a figure: one result may fall on either edge of the window.
+    // a figure: one result may fall on either edge of the window. Every
+    // verdict on losses counts the warm-up.
     if (dSum <= 0.0)
       state.SkipWithError("no results recorded (did the recorder refuse the jobs? see its log above)");
-    else if (dSimBehind > 0.0)
+    else if (!bAllSeen)
+      state.SkipWithError("a simulator never reported its counts: its losses are unknown");
+    else if (sRun.dUnread > 0.0)
+      state.SkipWithError("the recorder did not read a stream in time and its simulator lost samples (see the "
+                          "table above; the warm-up counts)");
+    else if (sRun.dUnconnected > 0.0)
+      state.SkipWithError("a simulator streamed without a data connection and lost samples");
+    else if (sRun.dLoopback > 0.0 || sRun.Other() > 0.0)
+      state.SkipWithError(
+          "samples were lost on the loopback (sent, not acknowledged by the recorder's kernel: late softirq or a "
+          "reader stopped in the middle of a read)");
+    else if (sRun.dBehind > 0.0)
       state.SkipWithError("a simulator fell behind its own pace and dropped samples: the machine was too busy "
                           "for this run, which says nothing of the recorder");
-    else if (std::any_of(asLoss, asLoss + iReceivers, [](const StructSimLoss &s) { return s.dLost > s.dBehind; }))
-      state.SkipWithError("a simulator lost samples because the recorder read its stream too slowly (see the "
-                          "receivers above; the warm-up counts)");
     else if (dRingDropped > 0.0)
       state.SkipWithError("the recorder's sample ring was full and dropped samples: its measurement fell behind "
                           "the stream (see its log above)");

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -19,9 +20,9 @@
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -103,7 +104,9 @@ QString BiosSerial()
 }
 static qint64 FilesystemBytes(const QString &clstrPath, bool bFree)
 {
-  struct statvfs stFs {};
+  struct statvfs stFs
+  {
+  };
   if (clstrPath.isEmpty() || ::statvfs(QFile::encodeName(clstrPath).constData(), &stFs) != 0)
     return -1;
   const unsigned long long ullBytes =
@@ -168,8 +171,7 @@ bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)
   return TcpSendProgress(iSocket, ullAcked, llQueued, ulWindow, bWindowKnown);
 }
 
-bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow,
-                     bool &bWindowKnown)
+bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow, bool &bWindowKnown)
 {
   if (iSocket < 0)
     return false;
@@ -188,6 +190,27 @@ bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint
   // An older kernel hands back a shorter structure without the window.
   bWindowKnown = uiLength >= offsetof(struct tcp_info, tcpi_snd_wnd) + sizeof(sInfo.tcpi_snd_wnd);
   ulPeerWindow = bWindowKnown ? sInfo.tcpi_snd_wnd : 0;
+  return true;
+}
+
+bool TcpSendQueues(qintptr iSocket, qint64 &llQueued, qint64 &llInFlight, quint32 &ulPeerWindow)
+{
+  if (iSocket < 0)
+    return false;
+  struct tcp_info sInfo
+  {
+  };
+  socklen_t uiLength = sizeof(sInfo);
+  if (::getsockopt(int(iSocket), IPPROTO_TCP, TCP_INFO, &sInfo, &uiLength) != 0 ||
+      uiLength < offsetof(struct tcp_info, tcpi_notsent_bytes) + sizeof(sInfo.tcpi_notsent_bytes) ||
+      uiLength < offsetof(struct tcp_info, tcpi_snd_wnd) + sizeof(sInfo.tcpi_snd_wnd))
+    return false;
+  int iQueued = 0;
+  if (::ioctl(int(iSocket), SIOCOUTQ, &iQueued) != 0)
+    return false;
+  llQueued = iQueued;
+  llInFlight = std::max<qint64>(0, qint64(iQueued) - qint64(sInfo.tcpi_notsent_bytes));
+  ulPeerWindow = sInfo.tcpi_snd_wnd;
   return true;
 }
 

@@ -59,8 +59,13 @@ bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued);
 // The same, and the receive window the peer advertised last (bytes, after
 // scaling; 0 while it takes nothing). bWindowKnown is false on a kernel that
 // does not report it.
-bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow,
-                     bool &bWindowKnown);
+bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint32 &ulPeerWindow, bool &bWindowKnown);
+
+// Where a connected TCP socket's unsent bytes wait: llQueued as above,
+// llInFlight of them sent but not yet acknowledged (the peer's kernel has
+// not taken them), and the window the peer advertised last (0 while its
+// receive queue is full). false when the kernel does not tell all three.
+bool TcpSendQueues(qintptr iSocket, qint64 &llQueued, qint64 &llInFlight, quint32 &ulPeerWindow);
 
 // Takes the exclusive advisory lock of an open file (iFile: its descriptor)
 // for as long as that open file lives: closing it, or the death of the

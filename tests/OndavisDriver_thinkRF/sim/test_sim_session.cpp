@@ -571,7 +571,14 @@ TEST_F(SimSession, ClientThatDoesNotReadLosesSamples)
   ASSERT_EQ(pClient->OpenAll(), QString());
   ASSERT_EQ(pClient->Command(":SENSe:DECimation 8"), QString()); // 62.5 MB/s
   ASSERT_EQ(pClient->Command(":TRACe:STReam:STARt 1"), QString());
-  EXPECT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &s) { return s.ullSamplesLost > 0; }, 20000));
+  // Lost where they waited: the client's receive window shut while it did
+  // not read; each lost sample is placed on one side.
+  EXPECT_TRUE(m_pSim->WaitForSnapshot([](const StructSimSnapshot &s) { return s.ullSamplesUnread > 0; }, 20000));
+  const StructSimSnapshot sLost = m_pSim->Snapshot();
+  EXPECT_EQ(sLost.ullSamplesBehind + sLost.ullSamplesUnread + sLost.ullSamplesLoopback + sLost.ullSamplesUnconnected,
+            sLost.ullSamplesLost);
+  EXPECT_EQ(sLost.ullSamplesUnconnected, 0u);
+  EXPECT_GT(sLost.llPeakKernelQueue, 0);
   // The next packets after the gap carry the sample-loss indicator.
   bool bLossSeen = false;
   for (int i = 0; i < 200000 && !bLossSeen; ++i)
