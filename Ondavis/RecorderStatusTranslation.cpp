@@ -31,6 +31,8 @@ const StructPhrase s_astPhrases[] = {
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Internal error: No file configuration given configured!")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Can not open file for writing: '%2': '%3'")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Failed to delete '%2': '%3'")},
+    {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "a writer holds it open")},
+    {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "it changed while it was deleted")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "and %1 more files failed.")},
     {"COndavisSaveResult", QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Avaible disk space is low: %2")},
     {"COndavisSaveResult",
