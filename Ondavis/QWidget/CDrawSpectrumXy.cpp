@@ -141,31 +141,16 @@ QString CDrawSpectrumXy::FrequencyLabelText(quint64 ullFrequency)
   return clstrText;
 }
 
-bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pAxis, const StructDrawXyAxisMap *pMap)
+CDrawSpectrumXy::StructTickLabel CDrawSpectrumXy::TickLabel(quint64 ullStart, quint64 ullStop, qint32 iValue,
+                                                            qint32 iMin, qint32 iMax, qint32 iStep, bool bMeasure)
 {
-  ClearLabel();
-  if (pAxis == nullptr)
-    return false;
-  if (pAxis->iMax == 0)
-  {
-    SetLabelStyle(*pAxis, false);
-    return true;
-  }
-  if (pAxis->iType != 0)
-    return false;
-
-  const bool bStepped = pMap != nullptr && pMap->iStep > 0 && pMap->iMajor > 0;
-  bool bMajor = iValue == pAxis->iMin || iValue == pAxis->iMax;
-  if (bStepped && !bMajor && iValue % pMap->iStep != 0)
-  {
-    SetLabelStyle(*pAxis, false);
-    return true;
-  }
-
-  const quint64 ullStart = ullStartFrequency;
-  const quint64 ullSpan = ullStopFrequency > ullStart ? ullStopFrequency - ullStart : 0;
+  StructTickLabel stTick;
+  stTick.ullFrequency = ullStart;
+  if (iMax <= 0)
+    return stTick;
+  const quint64 ullSpan = ullStop > ullStart ? ullStop - ullStart : 0;
   const quint64 ullCentre = ullStart + ullSpan / 2;
-  const double dBin = double(ullSpan) / double(pAxis->iMax);
+  const double dBin = double(ullSpan) / double(iMax);
   const auto TickFrequency = [&](qint64 llBin)
   { return ullStart + quint64(std::llround(qMax(0.0, dBin * double(llBin)))); };
 
@@ -188,44 +173,42 @@ bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pA
     return ullHz - ullRemainder + (2 * ullRemainder >= ullUnit ? ullUnit : 0);
   };
 
-  if (iValue == pAxis->iMax && pMap == nullptr)
+  if (bMeasure)
   {
-    // The call that measures the widest label: the exact centre (the one
-    // label that keeps all its digits) or the stop as a tenth of the axis
-    // apart from its neighbour rounds it.
-    const QString clstrStop =
-        FrequencyLabelText(Rounded(ullStopFrequency, Unit(ullStopFrequency, double(ullSpan) / 10.0)));
-    const QString clstrCentre = FrequencyLabelText(ullCentre);
-    m_clstrLabel = clstrCentre.size() > clstrStop.size() ? clstrCentre : clstrStop;
-    SetLabelStyle(*pAxis, bMajor);
-    return true;
+    // The widest label: the exact centre (the one label that keeps all its
+    // digits) or the stop as a tenth of the axis apart from its neighbour
+    // rounds it.
+    const quint64 ullStopRounded = Rounded(ullStop, Unit(ullStop, double(ullSpan) / 10.0));
+    stTick.ullFrequency =
+        FrequencyLabelText(ullCentre).size() > FrequencyLabelText(ullStopRounded).size() ? ullCentre : ullStopRounded;
+    return stTick;
   }
 
   quint64 ullFrequency;
-  qint64 llGap = bStepped ? pMap->iStep : qMax<qint64>(1, pAxis->iMax / 10);
+  qint64 llGap = iStep > 0 ? iStep : qMax<qint64>(1, iMax / 10);
   if (iValue == 0)
     ullFrequency = ullStart;
-  else if (iValue == pAxis->iMax)
+  else if (iValue == iMax)
   {
     // Its neighbour is the last tick of the steps, which may stand nearer.
-    if (bStepped && pAxis->iMax % pMap->iStep != 0)
-      llGap = pAxis->iMax % pMap->iStep;
-    ullFrequency = ullStopFrequency;
+    if (iStep > 0 && iMax % iStep != 0)
+      llGap = iMax % iStep;
+    ullFrequency = ullStop;
   }
   else
     ullFrequency = TickFrequency(iValue);
-  const bool bEnd = iValue == 0 || iValue == pAxis->iMax;
+  const bool bEnd = iValue == 0 || iValue == iMax;
   if (!bEnd)
   {
-    llGap = qMin<qint64>(llGap, qint64(pAxis->iMax) - iValue);
-    llGap = qMin<qint64>(llGap, qint64(iValue) - pAxis->iMin);
+    llGap = qMin<qint64>(llGap, qint64(iMax) - iValue);
+    llGap = qMin<qint64>(llGap, qint64(iValue) - iMin);
   }
   const double dGap = dBin * double(qMax<qint64>(llGap, 1));
   // Only one tick is the centre, the one nearest to it, and only when its
   // own frequency lies within half the last digit of the centre's text and
   // within half the rounding unit: then the label shows the centre exactly.
   const quint64 ullUnit = Unit(ullFrequency, dGap);
-  const qint64 llDistance = std::abs(2 * qint64(iValue) - pAxis->iMax);
+  const qint64 llDistance = std::abs(2 * qint64(iValue) - iMax);
   const quint64 ullOff = ullFrequency > ullCentre ? ullFrequency - ullCentre : ullCentre - ullFrequency;
   const quint64 ullTextUnit = ullCentre >= 1000000000ull ? 1000000000ull
                               : ullCentre >= 1000000ull  ? 1000000ull
@@ -233,19 +216,42 @@ bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pA
   quint64 ullCentrePlace = 1;
   while (ullCentrePlace < ullTextUnit && ullCentre % (ullCentrePlace * 10) == 0)
     ullCentrePlace *= 10;
-  const bool bCentre = !bEnd && llDistance <= 20 && (!bStepped || llDistance < pMap->iStep) && 2 * ullOff <= ullUnit &&
+  const bool bCentre = !bEnd && llDistance <= 20 && (iStep <= 0 || llDistance < iStep) && 2 * ullOff <= ullUnit &&
                        2 * ullOff <= ullCentrePlace;
-  if (bCentre)
+  stTick.bCentre = bCentre;
+  stTick.bRounded = !bCentre && !bEnd;
+  stTick.ullFrequency = bCentre ? ullCentre : Rounded(ullFrequency, ullUnit);
+  return stTick;
+}
+
+bool CDrawSpectrumXy::FormatXTickLabel(qint32 iValue, const StructDrawXyAxis *pAxis, const StructDrawXyAxisMap *pMap)
+{
+  ClearLabel();
+  if (pAxis == nullptr)
+    return false;
+  if (pAxis->iMax == 0)
   {
-    ullFrequency = ullCentre;
+    SetLabelStyle(*pAxis, false);
+    return true;
+  }
+  if (pAxis->iType != 0)
+    return false;
+
+  const bool bStepped = pMap != nullptr && pMap->iStep > 0 && pMap->iMajor > 0;
+  bool bMajor = iValue == pAxis->iMin || iValue == pAxis->iMax;
+  if (bStepped && !bMajor && iValue % pMap->iStep != 0)
+  {
+    SetLabelStyle(*pAxis, false);
+    return true;
+  }
+
+  const StructTickLabel stTick = TickLabel(ullStartFrequency, ullStopFrequency, iValue, pAxis->iMin, pAxis->iMax,
+                                           bStepped ? pMap->iStep : 0, iValue == pAxis->iMax && pMap == nullptr);
+  if (stTick.bCentre)
     bMajor = true;
-  }
-  else
-  {
-    ullFrequency = Rounded(ullFrequency, ullUnit);
-    if (!bEnd)
-      m_ulLabelFlags |= DRAWXY_LABEL_DOUBLE;
-  }
+  if (stTick.bRounded)
+    m_ulLabelFlags |= DRAWXY_LABEL_DOUBLE;
+  const quint64 ullFrequency = stTick.ullFrequency;
   m_clstrLabel = FrequencyLabelText(ullFrequency);
   SetLabelStyle(*pAxis, bMajor);
   return true;

@@ -22,6 +22,19 @@ public:
 
   // A frequency as a two-line scale label: "389.5\nMHz", "2.412\nGHz", "750\nkHz".
   static QString FrequencyLabelText(quint64 ullFrequency);
+  // What a frequency axis's tick at iValue (bins iMin ... iMax over ullStart
+  // ... ullStop, ticks every iStep bins, 0 without steps) names: its
+  // frequency rounded to a tenth of the distance to its neighbouring label,
+  // or the exact centre for the one tick at it. bMeasure: the layout's call
+  // for the widest label. One rule for every view with a frequency axis.
+  struct StructTickLabel
+  {
+    quint64 ullFrequency = 0;
+    bool bCentre = false;
+    bool bRounded = false; // an interior tick named by a rounded frequency
+  };
+  static StructTickLabel TickLabel(quint64 ullStart, quint64 ullStop, qint32 iValue, qint32 iMin, qint32 iMax,
+                                   qint32 iStep, bool bMeasure);
 
   quint8 ucCarrierPen = 0;               // 0 clCarrierDark, 1 clCarrierLight
   quint64 ullStartFrequency = 390000000; // bin 0

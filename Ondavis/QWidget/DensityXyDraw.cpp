@@ -1,5 +1,6 @@
 #include "DensityXyDraw.h"
 
+#include "CDrawSpectrumXy.h"
 #include "ZynWaterFall.h"
 
 bool CDensityXyDraw::FormatXTickLabel(qint32 v, const StructDrawImageAxis *pAxis, const StructDrawXyAxisMap *pMap)
@@ -8,14 +9,12 @@ bool CDensityXyDraw::FormatXTickLabel(qint32 v, const StructDrawImageAxis *pAxis
   const int iStart = FrequencyTickStart(v, pAxis, pMap, bEnd);
   if (iStart <= 0)
     return iStart == 0;
-  const qint32 iCentre = pAxis->iMax >> 1;
-  const bool bNear = v == iCentre || v == iCentre - 1 || v == iCentre + 1;
-  bool bInterpolated = false;
-  qint64 f = FrequencyOfTick(v, pAxis->iMax, !pMap, bNear, llStartHz, llStopHz, bInterpolated);
-  if (bInterpolated)
-    f = RoundFrequencyLabel(f, 100000);
-  m_clstrLabel = FormatFrequencyLabel(f).left(127);
-  SetLabelStyle(*pAxis, bEnd || bNear);
-  m_bDoubleBox = bInterpolated;
+  // The spectrum's rule: each label names its tick, one tick the centre.
+  const CDrawSpectrumXy::StructTickLabel stTick = CDrawSpectrumXy::TickLabel(
+      quint64(qMax<qint64>(0, llStartHz)), quint64(qMax<qint64>(0, llStopHz)), v, pAxis->iMin, pAxis->iMax,
+      pMap && pMap->iStep > 0 ? pMap->iStep : 0, pMap == nullptr && v == pAxis->iMax);
+  m_clstrLabel = FormatFrequencyLabel(qint64(stTick.ullFrequency)).left(127);
+  SetLabelStyle(*pAxis, bEnd || stTick.bCentre);
+  m_bDoubleBox = stTick.bRounded;
   return true;
 }

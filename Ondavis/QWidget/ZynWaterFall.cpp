@@ -1,5 +1,6 @@
 #include "ZynWaterFall.h"
 
+#include "CDrawSpectrumXy.h"
 #include "ShownNumbers.h"
 
 #include <QPainter>
@@ -13,13 +14,16 @@ QString FormatFrequencyLabel(qint64 llHz)
   const qint64 G = llHz / 1000000000;
   if (G != 0)
   {
+    // Trailing zeros left out, as the spectrum's labels do: a label shows no
+    // digit its rounding did not keep.
     clstrText = QString::number(G);
-    const quint64 Mr = (m / 1000000) % 1000;
-    const quint64 r = m % 1000000;
-    if (Mr != 0 || r != 0)
-      clstrText += clstrPoint + QStringLiteral("%1").arg(Mr, 3, 10, QLatin1Char('0'));
-    if (r != 0)
-      clstrText += QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0'));
+    QString clstrFraction = QStringLiteral("%1%2")
+                                .arg((m / 1000000) % 1000, 3, 10, QLatin1Char('0'))
+                                .arg(m % 1000000, 6, 10, QLatin1Char('0'));
+    while (clstrFraction.endsWith(QLatin1Char('0')))
+      clstrFraction.chop(1);
+    if (!clstrFraction.isEmpty())
+      clstrText += clstrPoint + clstrFraction;
     clstrText += QStringLiteral("\nGHz");
   }
   else if (const qint64 M = (llHz / 1000000) % 1000; M != 0)
@@ -36,7 +40,8 @@ QString FormatFrequencyLabel(qint64 llHz)
       for (const auto &stFraction : astFraction)
         if (r % stFraction.ullDivisor == 0)
         {
-          clstrText += clstrPoint + QStringLiteral("%1").arg(r / stFraction.ullDivisor, stFraction.iDigits, 10, QLatin1Char('0'));
+          clstrText += clstrPoint +
+                       QStringLiteral("%1").arg(r / stFraction.ullDivisor, stFraction.iDigits, 10, QLatin1Char('0'));
           break;
         }
     }
@@ -62,31 +67,6 @@ QString FormatFrequencyLabel(qint64 llHz)
   return clstrText.left(31);
 }
 
-qint64 RoundFrequencyLabel(qint64 llHz, qint64 llStep)
-{
-  if (llStep <= 0)
-    return llHz;
-  const qint64 llRest = llHz % llStep;
-  return llRest < llStep / 2 ? llHz - llRest : llHz - llRest + llStep;
-}
-
-qint64 FrequencyOfTick(qint32 v, qint32 iMax, bool bNoMap, bool bNear, qint64 llStart, qint64 llStop,
-                       bool &bInterpolated)
-{
-  bInterpolated = false;
-  const qint64 llMid = llStart + (llStop - llStart) / 2;
-  if (bNoMap && v == iMax)
-    return (llMid % 1000000) > (llStop % 1000000) ? llMid : llStop;
-  if (v == 0)
-    return llStart;
-  if (v == iMax)
-    return llStop;
-  if (bNear)
-    return llMid;
-  bInterpolated = true;
-  return qint64(double(llStart) + double(v) * double(llStop - llStart) / double(iMax));
-}
-
 CZynWaterFall::CZynWaterFall()
 {
   fInfo.setPointSize(9);
@@ -98,15 +78,13 @@ bool CZynWaterFall::FormatXTickLabel(qint32 v, const StructDrawImageAxis *pAxis,
   const int iStart = FrequencyTickStart(v, pAxis, pMap, bEnd);
   if (iStart <= 0)
     return iStart == 0;
-  const qint32 iCentre = pAxis->iMax >> 1;
-  const bool bNear = v - 10 <= iCentre && iCentre <= v + 10;
-  bool bInterpolated = false;
-  qint64 f = FrequencyOfTick(v, pAxis->iMax, !pMap, bNear, llStartHz, llStopHz, bInterpolated);
-  if (!bNear)
-    f = RoundFrequencyLabel(f, llStopHz - llStartHz > 500000 ? 100000 : 10000);
-  m_clstrLabel = FormatFrequencyLabel(f).left(127);
-  SetLabelStyle(*pAxis, bEnd || bNear);
-  m_bDoubleBox = bInterpolated;
+  // The spectrum's rule: each label names its tick, one tick the centre.
+  const CDrawSpectrumXy::StructTickLabel stTick = CDrawSpectrumXy::TickLabel(
+      quint64(qMax<qint64>(0, llStartHz)), quint64(qMax<qint64>(0, llStopHz)), v, pAxis->iMin, pAxis->iMax,
+      pMap && pMap->iStep > 0 ? pMap->iStep : 0, pMap == nullptr && v == pAxis->iMax);
+  m_clstrLabel = FormatFrequencyLabel(qint64(stTick.ullFrequency)).left(127);
+  SetLabelStyle(*pAxis, bEnd || stTick.bCentre);
+  m_bDoubleBox = stTick.bRounded;
   return true;
 }
 

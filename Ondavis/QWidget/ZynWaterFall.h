@@ -12,16 +12,6 @@
 // only the digits it needs, a line break, the unit.
 QString FormatFrequencyLabel(qint64 llHz);
 
-// Rounds half up to a multiple of ullStep (positive frequencies).
-qint64 RoundFrequencyLabel(qint64 llHz, qint64 llStep);
-
-// The frequency of X value v on 0 ... iMax over llStart ... llStop: the exact
-// ends, the centre when near it, else interpolated (bInterpolated set).
-// Without a map the end value is the wider text of centre and stop: the
-// layout measures with it.
-qint64 FrequencyOfTick(qint32 v, qint32 iMax, bool bNoMap, bool bNear, qint64 llStart, qint64 llStop,
-                       bool &bInterpolated);
-
 class CZynWaterFall : public CDrawWaterFall
 {
   Q_OBJECT

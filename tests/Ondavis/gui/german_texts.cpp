@@ -503,7 +503,7 @@ TEST_F(GermanTexts, NumbersTakeTheDecimalPointOfTheLanguageShown)
       {"waterfall and density axis tick", [] { return FormatFrequencyLabel(446006250); }, "446.00625\nMHz",
        "446,00625\nMHz"},
       {"waterfall axis tick, below a MHz", [] { return FormatFrequencyLabel(-12500); }, "-12.5\nkHz", "-12,5\nkHz"},
-      {"waterfall axis tick, GHz", [] { return FormatFrequencyLabel(2400000000ll); }, "2.400\nGHz", "2,400\nGHz"},
+      {"waterfall axis tick, GHz", [] { return FormatFrequencyLabel(2400000000ll); }, "2.4\nGHz", "2,4\nGHz"},
       {"spectrum cursor frequency", [] { return CWidgetSpectrum::Raw_FrequencyText(433920000); }, "433.92 MHz",
        "433,92 MHz"},
       {"level-over-time level range", [] { return CDrawXy::LevelRangeText(-8050, -6025, true); },

@@ -1,10 +1,13 @@
 // Frequency and time labels of the waterfall and density painters, and the
 // cross-hair's information box: where it goes and when it stays away.
-#include "QWidget/DensityXyDraw.h"
 #include "DrawImageTestSupport.h"
+#include "QWidget/DensityXyDraw.h"
 #include "QWidget/ZynWaterFall.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_draw_waterfall_labels_cpp
@@ -49,49 +52,85 @@ TEST(FrequencyLabel, ShowsOnlyTheDigitsItNeeds)
     qint64 llHz;
     const char *pszText;
   } astCase[] = {
-      {2412500000, "2.412500000\nGHz"}, {2000000000, "2\nGHz"},   {2400000000, "2.400\nGHz"},
-      {433920000, "433.92\nMHz"},       {100000000, "100\nMHz"},  {446006250, "446.00625\nMHz"},
-      {12500, "+12.5\nkHz"},            {0, "+0\nkHz"},           {12340, "+12.34\nkHz"},
-      {12345, "+12.345\nkHz"},          {-12000, "-12\nkHz"},     {1000000, "1\nMHz"},
+      {2412500000, "2.4125\nGHz"}, {2000000000, "2\nGHz"},        {2400000000, "2.4\nGHz"}, {433920000, "433.92\nMHz"},
+      {100000000, "100\nMHz"},     {446006250, "446.00625\nMHz"}, {12500, "+12.5\nkHz"},    {0, "+0\nkHz"},
+      {12340, "+12.34\nkHz"},      {12345, "+12.345\nkHz"},       {-12000, "-12\nkHz"},     {1000000, "1\nMHz"},
   };
   for (const auto &c : astCase)
     EXPECT_EQ(FormatFrequencyLabel(c.llHz), QString::fromUtf8(c.pszText)) << c.llHz;
 }
 
-TEST(WaterFallLabels, BinsReadFrequenciesAndTheCentreIsEmphasised)
+// A label read back: its frequency in Hz and the place of its last digit.
+bool ReadLabel(const QString &clstrLabel, double &dHz, double &dLastDigitHz)
 {
-  StructDrawImageTestStyle stStyle;
-  StructDrawImageAxis stAxis;
-  DrawImageTest_FillAxis(stAxis, stStyle, 0, 1000, QString());
-  StructDrawXyAxisMap stMap;
-  stMap.iStep = 1;
-  stMap.iMajor = 200;
-  CZynProbe clProbe;
-  clProbe.llStartHz = 2400000000;
-  clProbe.llStopHz = 2500000000;
-  bool bMajor = false;
-  EXPECT_EQ(clProbe.X(0, stAxis, &stMap, &bMajor), QStringLiteral("2.400\nGHz"));
-  EXPECT_TRUE(bMajor);
-  for (qint32 v = 490; v <= 510; ++v)
-  {
-    EXPECT_EQ(clProbe.X(v, stAxis, &stMap, &bMajor), QStringLiteral("2.450\nGHz")) << v;
-    EXPECT_TRUE(bMajor) << v;
-  }
-  EXPECT_EQ(clProbe.X(489, stAxis, &stMap, &bMajor), QStringLiteral("2.448900000\nGHz"));
-  EXPECT_FALSE(bMajor);
-  EXPECT_EQ(clProbe.X(1000, stAxis, &stMap, &bMajor), QStringLiteral("2.500\nGHz"));
-  EXPECT_TRUE(bMajor);
-  // Off the step grid: no text.
-  stMap.iStep = 100;
-  EXPECT_TRUE(clProbe.X(150, stAxis, &stMap).isEmpty());
+  QString clstrNumber = clstrLabel.section(QLatin1Char('\n'), 0, 0);
+  const QString clstrUnit = clstrLabel.section(QLatin1Char('\n'), 1, 1);
+  const double dUnit = clstrUnit == QLatin1String("GHz")   ? 1e9
+                       : clstrUnit == QLatin1String("MHz") ? 1e6
+                       : clstrUnit == QLatin1String("kHz") ? 1e3
+                                                           : 0.0;
+  if (clstrNumber.startsWith(QLatin1Char('+')))
+    clstrNumber.remove(0, 1);
+  const qsizetype lMark = clstrNumber.indexOf(QLatin1Char('.'));
+  bool bOk = false;
+  dHz = clstrNumber.toDouble(&bOk) * dUnit;
+  dLastDigitHz = dUnit / std::pow(10.0, lMark < 0 ? 0 : int(clstrNumber.size() - lMark - 1));
+  return bOk && dUnit > 0.0;
+}
 
-  // Narrow spans round interpolated labels to 10 kHz, wider ones to 100 kHz.
-  clProbe.llStartHz = 100000000;
-  clProbe.llStopHz = 100500000;
-  stMap.iStep = 1;
-  EXPECT_EQ(clProbe.X(123, stAxis, &stMap), QStringLiteral("100.06\nMHz")); // 100,061,500
-  clProbe.llStopHz = 100500001;
-  EXPECT_EQ(clProbe.X(123, stAxis, &stMap), QStringLiteral("100.1\nMHz"));
+// The waterfall's and the density's frequency scales follow the spectrum's
+// rule: every label names its tick within half its last digit, neighbouring
+// labels differ, and one tick at most is emphasised as the centre (an 8-bin
+// band read "98" at every tick but its ends before).
+TEST(FrequencyScales, EveryLabelNamesItsTick)
+{
+  const struct
+  {
+    qint64 llStart, llStop;
+    qint32 iMax, iStep;
+  } astCases[] = {
+      {88000000, 108000000, 7, 1},      {2400000000, 2500000000, 1000, 1}, {2400000000, 2500000000, 1000, 100},
+      {100000000, 100500000, 1000, 37}, {95000839, 104999161, 4095, 409},  {99999990, 100000010, 20, 1},
+      {9000, 1009000, 100, 10},         {0, 27000000000, 4095, 512}};
+  StructDrawImageTestStyle stStyle;
+  for (const auto &stCase : astCases)
+    for (const bool bDensity : {false, true})
+    {
+      SCOPED_TRACE(std::to_string(stCase.llStart) + " - " + std::to_string(stCase.llStop) + " Hz, " +
+                   std::to_string(stCase.iMax) + " bins step " + std::to_string(stCase.iStep) +
+                   (bDensity ? " density" : " waterfall"));
+      StructDrawImageAxis stAxis;
+      DrawImageTest_FillAxis(stAxis, stStyle, 0, stCase.iMax, QString());
+      StructDrawXyAxisMap stMap;
+      stMap.iStep = stCase.iStep;
+      stMap.iMajor = stCase.iStep * 5;
+      CZynProbe clWaterFall;
+      CDensityProbe clDensity;
+      clWaterFall.llStartHz = clDensity.llStartHz = stCase.llStart;
+      clWaterFall.llStopHz = clDensity.llStopHz = stCase.llStop;
+      std::vector<qint32> clTicks;
+      for (qint32 v = 0; v <= stCase.iMax; v += stCase.iStep)
+        clTicks.push_back(v);
+      if (clTicks.back() != stCase.iMax)
+        clTicks.push_back(stCase.iMax);
+      QString clstrPrevious;
+      int iCentres = 0;
+      for (const qint32 v : clTicks)
+      {
+        bool bMajor = false;
+        const QString clstrLabel =
+            bDensity ? clDensity.X(v, stAxis, &stMap, &bMajor) : clWaterFall.X(v, stAxis, &stMap, &bMajor);
+        double dHz = 0.0, dLast = 0.0;
+        ASSERT_TRUE(ReadLabel(clstrLabel, dHz, dLast)) << v << ": " << clstrLabel.toStdString();
+        const double dTick = double(stCase.llStart) + double(stCase.llStop - stCase.llStart) * v / stCase.iMax;
+        EXPECT_LE(std::abs(dHz - dTick), dLast / 2 + 0.5) << v << ": " << clstrLabel.toStdString();
+        EXPECT_NE(clstrLabel, clstrPrevious) << v;
+        clstrPrevious = clstrLabel;
+        if (v != 0 && v != stCase.iMax && bMajor)
+          ++iCentres;
+      }
+      EXPECT_LE(iCentres, 1);
+    }
 }
 
 TEST(WaterFallLabels, TimeLabelsAreWholeSeconds)
@@ -104,30 +143,6 @@ TEST(WaterFallLabels, TimeLabelsAreWholeSeconds)
   EXPECT_EQ(clProbe.Y(-45500, stAxis), QStringLiteral("-45"));
   EXPECT_EQ(clProbe.Y(500, stAxis), QStringLiteral("0"));
   EXPECT_EQ(clProbe.Y(-60000, stAxis), QStringLiteral("-60"));
-}
-
-TEST(DensityLabels, PercentOfTheSpanReadsFrequencies)
-{
-  StructDrawImageTestStyle stStyle;
-  StructDrawImageAxis stAxis;
-  DrawImageTest_FillAxis(stAxis, stStyle, 0, 100, QString());
-  StructDrawXyAxisMap stMap;
-  stMap.iStep = 1;
-  stMap.iMajor = 50;
-  CDensityProbe clProbe;
-  clProbe.llStartHz = 2400000000;
-  clProbe.llStopHz = 2500000000;
-  bool bMajor = false;
-  EXPECT_EQ(clProbe.X(0, stAxis, &stMap), QStringLiteral("2.400\nGHz"));
-  EXPECT_EQ(clProbe.X(20, stAxis, &stMap, &bMajor), QStringLiteral("2.420\nGHz"));
-  EXPECT_FALSE(bMajor);
-  for (qint32 v : {49, 50, 51})
-  {
-    EXPECT_EQ(clProbe.X(v, stAxis, &stMap, &bMajor), QStringLiteral("2.450\nGHz")) << v;
-    EXPECT_TRUE(bMajor) << v;
-  }
-  EXPECT_EQ(clProbe.X(48, stAxis, &stMap), QStringLiteral("2.448\nGHz"));
-  EXPECT_EQ(clProbe.X(100, stAxis, &stMap), QStringLiteral("2.500\nGHz"));
 }
 
 class CrossHair : public ::testing::Test
