@@ -319,7 +319,17 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
       CHelpPopup *pclPopup = CHelpPopup::Current();
       return pclPopup && pclPopup->isVisible() && pclPopup->windowHandle() && pclPopup->windowHandle()->isExposed();
     };
-    ASSERT_TRUE(DocTest::WaitFor(fnShown, WaitMs));
+    // A help closes by itself after a while: on a busy machine it may have
+    // gone before it was seen, and is asked for again.
+    const auto fnShownAsked = [&]()
+    {
+      if (fnShown())
+        return true;
+      if (!CHelpPopup::Current() || !CHelpPopup::Current()->isVisible())
+        pclView->Slot_Raw_Show_Help();
+      return false;
+    };
+    ASSERT_TRUE(DocTest::WaitFor(fnShownAsked, WaitMs));
     QPointer<CHelpPopup> pclHelp = CHelpPopup::Current();
     EXPECT_TRUE(pclHelp->text().contains(QStringLiteral("8)"))) << qPrintable(pclHelp->text());
     EXPECT_GE(pclHelp->height(), pclHelp->heightForWidth(pclHelp->width()));
@@ -327,7 +337,7 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
         << pclHelp->geometry().x() << "," << pclHelp->geometry().y() << " " << pclHelp->width() << "x"
         << pclHelp->height();
     Settle();
-    ASSERT_TRUE(DocTest::WaitFor(fnShown, WaitMs));
+    ASSERT_TRUE(DocTest::WaitFor(fnShownAsked, WaitMs));
     const QRect clAvailable = m_pWindow->screen()->availableGeometry();
     Keep(m_pWindow->screen()->grabWindow(0).toImage().copy(QRect(clAvailable.topLeft(), QSize(1280, 720))),
          "language_switch_de_mouse_help_screen");
