@@ -171,10 +171,11 @@ protected:
   QByteArray Config() const override { return DeviceConfig(500000000, 500000000, 0, 100, 1); }
   void Environment(QProcessEnvironment &clEnv) const override
   {
-    // Well short of one sweep, still room for a busy machine; the hang pause
-    // short, so that a run stopped early would start again (and fail again)
-    // several times within the wait.
-    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("5000"));
+    // Short of one sweep (a deadline of the margin alone ends every run
+    // early), yet a busy machine may take 1.8 sweeps' time for one; the hang
+    // pause short, so that a run stopped early would start again (and fail
+    // again) several times within the wait.
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("10000"));
     clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
   }
 };
