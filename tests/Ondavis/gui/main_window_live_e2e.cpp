@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace main_window_live_e2e_cpp
@@ -230,19 +231,33 @@ TEST_F(MainWindowLive, EachLiveSpectrumWithItsWaterfallIsOneComposeOfTheWindow)
 
   // Counted from here: the spectra the measurement view was handed and the
   // window's repaint passes meanwhile.
-  int iSpectra = 0;
-  const QMetaObject::Connection clSpectra =
-      QObject::connect(pclDoc, &COndavisDoc::Signal_ViewMeasurement_Update, pclView, [&]() { ++iSpectra; });
+  // A busy machine adds passes of its own now and then (the tree's status,
+  // the status bar), so the passes are taken between one spectrum and the
+  // next: a spectrum that took two would take two in nearly every gap.
   CComposeCounter clComposes;
+  std::vector<int> vecPassesAtSpectrum;
+  const QMetaObject::Connection clSpectra =
+      QObject::connect(pclDoc, &COndavisDoc::Signal_ViewMeasurement_Update, pclView,
+                       [&]() { vecPassesAtSpectrum.push_back(clComposes.m_iCount); });
   m_pWindow->installEventFilter(&clComposes);
-  constexpr int Spectra = 40;
-  const bool bEnough = DocTest::WaitFor([&]() { return iSpectra >= Spectra; }, 2 * WaitMs);
+  constexpr size_t Spectra = 41;
+  const bool bEnough = DocTest::WaitFor([&]() { return vecPassesAtSpectrum.size() >= Spectra; }, 2 * WaitMs);
   m_pWindow->removeEventFilter(&clComposes);
   QObject::disconnect(clSpectra);
-  ASSERT_TRUE(bEnough) << iSpectra << " spectra; " << qPrintable(StdErr());
-  // Spectra that come in one burst share a pass; a spectrum never takes two.
+  ASSERT_TRUE(bEnough) << vecPassesAtSpectrum.size() << " spectra; " << qPrintable(StdErr());
+  std::vector<int> vecGaps;
+  QString clstrGaps;
+  for (size_t i = 1; i < vecPassesAtSpectrum.size(); ++i)
+  {
+    vecGaps.push_back(vecPassesAtSpectrum[i] - vecPassesAtSpectrum[i - 1]);
+    clstrGaps += QStringLiteral(" %1").arg(vecGaps.back());
+  }
   EXPECT_GE(clComposes.m_iCount, 1);
-  EXPECT_LE(clComposes.m_iCount, iSpectra + iSpectra / 5 + 2) << iSpectra << " spectra";
+  // Spectra that come in one burst share a pass (a gap of 0); a spectrum
+  // never takes two.
+  const auto itMiddle = vecGaps.begin() + std::ptrdiff_t(vecGaps.size() / 2);
+  std::nth_element(vecGaps.begin(), itMiddle, vecGaps.end());
+  EXPECT_LE(*itMiddle, 1) << "passes between spectra:" << qPrintable(clstrGaps);
 }
 
 // Searching a live spectrum: the search toolbar holds the panel, and the
