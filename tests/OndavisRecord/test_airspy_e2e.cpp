@@ -33,7 +33,7 @@ constexpr quint64 ToneHz = 100250000;
 // Column 5 of the 10 MS/s row, looping: by default 1 MHz about 100 MHz in one
 // tuning, 100 ms a result.
 QByteArray DeviceConfig(qint64 llCentre = 100000000, quint64 ullSpan = 1000000, quint16 usPoints = 410,
-                        quint32 ulMeasureMs = 100, quint32 ulDurationMs = 1000)
+                        quint32 ulMeasureMs = 100, quint32 ulDurationMs = 1000, quint16 usResolution = 0x05)
 {
   const std::string clstrSerial = std::string("0x") + Serial;
   return RecorderE2E::SingleJobConfig("AirSpy", clstrSerial.c_str(), SdrNr, AssignNr,
@@ -46,7 +46,7 @@ QByteArray DeviceConfig(qint64 llCentre = 100000000, quint64 ullSpan = 1000000, 
                                         stCfg.stCentre.ullSpan = ullSpan;
                                         stCfg.stCentre.ulDuration = ulDurationMs;
                                         stCfg.stCentre.ulMeasureTime = ulMeasureMs;
-                                        stCfg.stCentre.usResolution = 0x05;
+                                        stCfg.stCentre.usResolution = usResolution;
                                         stCfg.stCentre.usPoints = usPoints;
                                         stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
                                       });
@@ -161,21 +161,24 @@ TEST_F(RecorderAirspy, ToneReachesTheHourlyFileAndAnUnpluggedReceiverComesBack)
   }
 }
 
-// A sweep slower than the recorder's answer margin: 500 MHz about 500 MHz, in
-// 59 tunings of 8.75 MHz (about 12 s), time limit 1 ms. The recorder gives
-// the run the time the plug-in plans for one sweep, so it delivers instead of
-// being stopped as hung, paused and started again without ever recording.
+// A sweep slower than the recorder's answer margin: 150 MHz about 500 MHz at
+// 2.5 MS/s (2441 Hz bins), in 107 tunings of 1.4 MHz (about 11 s), time limit
+// 1 ms. The recorder gives the run the time the plug-in plans for one sweep,
+// so it delivers instead of being stopped as hung, paused and started again
+// without ever recording. The low rate keeps the stand-in and the plug-in
+// well within a busy machine's share of a core: at 10 MS/s a machine loaded
+// six times over its cores took three sweeps' time for one.
 class RecorderAirspySlowSweep : public RecorderAirspy
 {
 protected:
-  QByteArray Config() const override { return DeviceConfig(500000000, 500000000, 0, 100, 1); }
+  QByteArray Config() const override { return DeviceConfig(500000000, 150000000, 0, 100, 1, 0x13); }
   void Environment(QProcessEnvironment &clEnv) const override
   {
     // Short of one sweep (a deadline of the margin alone ends every run
-    // early), yet a busy machine may take 1.8 sweeps' time for one; the hang
-    // pause short, so that a run stopped early would start again (and fail
-    // again) several times within the wait.
-    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("10000"));
+    // early), yet room for a busy machine; the hang pause short, so that a
+    // run stopped early would start again (and fail again) several times
+    // within the wait.
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_ANSWER_MARGIN_MS"), QStringLiteral("7000"));
     clEnv.insert(QStringLiteral("ONDAVIS_TEST_HANG_BACKOFF_MS"), QStringLiteral("100"));
   }
 };
@@ -186,11 +189,11 @@ TEST_F(RecorderAirspySlowSweep, EachSweepDeliversItsResult)
   ASSERT_TRUE(NetComTest::WaitFor([this]() { return Results().size() >= 2; }, 3 * WaitMs)) << qPrintable(StdErr());
   for (const StructMonitorMeasurement *pstResult : Results())
   {
-    // The job's band, within two of its points (each joins 51 FFT bins).
+    // The job's band, within two of its points (each joins 16 FFT bins).
     ASSERT_GT(pstResult->stSpectrum.ulValueCount, 3000u);
-    const double dPointHz = 500000000.0 / pstResult->stSpectrum.ulValueCount;
-    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStart), 250000000.0, 2.0 * dPointHz);
-    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStop), 750000000.0, 2.0 * dPointHz);
+    const double dPointHz = 150000000.0 / pstResult->stSpectrum.ulValueCount;
+    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStart), 425000000.0, 2.0 * dPointHz);
+    EXPECT_NEAR(double(pstResult->stSpectrum.ullSegmentStop), 575000000.0, 2.0 * dPointHz);
   }
   EXPECT_FALSE(StdErr().contains(QStringLiteral("did not answer"))) << qPrintable(StdErr());
   EXPECT_FALSE(StdErr().contains(QStringLiteral("Timeout for job"))) << qPrintable(StdErr());
