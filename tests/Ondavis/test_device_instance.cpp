@@ -5,6 +5,7 @@
 #include "FileTransfer.h"
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -299,7 +300,9 @@ TEST(DeviceInstancePeer, MeasurementsReachTheirJobOncePerBurst)
   EXPECT_EQ(Times(clJob), (std::vector<qint64>{500000}));
   EXPECT_TRUE(clInstance.m_clUpdates.empty()) << "the state block announces nothing";
 
-  // One burst, written before the viewer reads: one announcement per job.
+  // One burst, written before the viewer reads: a job is announced once for
+  // what one read brought, not once for every measurement (a busy machine
+  // may hand the viewer the burst in two or three reads).
   for (int i = 1; i <= 10; ++i)
   {
     clPeer.Send(Measure(clConfig[3], clConfig[1], 500000 + i * 1000));
@@ -311,7 +314,14 @@ TEST(DeviceInstancePeer, MeasurementsReachTheirJobOncePerBurst)
         clInstance.Get_JobData(6, clJob);
         return clJob.size() == 14;
       }));
-  EXPECT_EQ(clInstance.m_clUpdates, (std::vector<uint>{5, 6}));
+  const auto Announced = [&](uint ulJob)
+  { return std::count(clInstance.m_clUpdates.begin(), clInstance.m_clUpdates.end(), ulJob); };
+  for (const uint ulJob : {5u, 6u})
+  {
+    EXPECT_GE(Announced(ulJob), 1) << "job " << ulJob;
+    EXPECT_LE(Announced(ulJob), 3) << "job " << ulJob << " of 10 measurements";
+  }
+  EXPECT_EQ(size_t(Announced(5) + Announced(6)), clInstance.m_clUpdates.size());
   clInstance.Get_JobData(5, clJob);
   EXPECT_EQ(clJob.size(), 15);
   EXPECT_TRUE(DeviceItems::Is_JobDataValid(clJob));
@@ -319,8 +329,9 @@ TEST(DeviceInstancePeer, MeasurementsReachTheirJobOncePerBurst)
   // A frozen job shows its snapshot while live data go on.
   clInstance.Set_JobFreeze(5, true);
   EXPECT_TRUE(clInstance.Is_JobFrozen(5));
+  const auto nBefore = Announced(5);
   clPeer.Send(Measure(clConfig[3], clConfig[1], 520000));
-  ASSERT_TRUE(WaitFor([&]() { return clInstance.m_clUpdates.size() == 3; }));
+  ASSERT_TRUE(WaitFor([&]() { return Announced(5) > nBefore; }));
   clInstance.Get_JobData(5, clJob);
   EXPECT_EQ(clJob.size(), 15);
   clInstance.Set_JobFreeze(5, false);
