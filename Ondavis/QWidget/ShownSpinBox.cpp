@@ -111,7 +111,9 @@ void QShownDoubleSpinBox::changeEvent(QEvent *pclEvent)
 QShownSpinBox::QShownSpinBox(QWidget *pclParent) : QSpinBox(pclParent)
 {
   setLocale(Shown_Locale());
-  connect(this, &QSpinBox::textChanged, this, &QShownSpinBox::Raw_ShowState);
+  // The line edit's signal: the box's own follows only texts it takes, so a
+  // text in error would keep the colour of the last good one.
+  connect(lineEdit(), &QLineEdit::textChanged, this, &QShownSpinBox::Raw_ShowState);
 }
 
 QString QShownSpinBox::Raw_NumberPart(const QString &clstrText) const

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -182,15 +185,27 @@ TEST(AddressDialog, PortInErrorScreens)
   const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (clstrDir.isEmpty())
     GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
+  // The catalogue as the program ships it, found beside the working folder.
+  QTemporaryDir clCatalogueDir;
+  ASSERT_TRUE(clCatalogueDir.isValid());
+  ASSERT_TRUE(QDir(clCatalogueDir.path()).mkpath(QStringLiteral("languages")));
+  ASSERT_TRUE(QFile::copy(
+      QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm"),
+      clCatalogueDir.filePath(QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName()))));
+  const QString clstrOldDir = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(clCatalogueDir.path()));
   CAppTranslation clTranslation;
   clTranslation.Init(qApp);
+  ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
   for (const char *pszLanguage : {"en_US", "de_DE"})
   {
     const QLocale clLocale{QString::fromLatin1(pszLanguage)};
     clTranslation.SetLanguage(clLocale);
     QLocale::setDefault(clLocale);
     auto pclDialog = Open(QStringLiteral("TCPSERVER:50394"), true, 0x34);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pclDialog.get(), 20000));
     SetText(Child<QLineEdit>(*pclDialog, "port"), QStringLiteral("1,5"));
+    QCoreApplication::processEvents();
     const QString clstrTag = clLocale.language() == QLocale::German ? QStringLiteral("_de") : QString();
     EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/address_port_in_error%2.png").arg(clstrDir, clstrTag)));
   }

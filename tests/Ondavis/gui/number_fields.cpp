@@ -219,7 +219,13 @@ TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
           // Not a whole number yet: kept as typed and shown in error.
           EXPECT_TRUE(pclBox->text().contains(QLatin1String(pszMark))) << pclBox->text().toStdString();
           if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
+          {
             EXPECT_TRUE(pclShown->Raw_InError());
+            // Seen in error: the text in the error colour.
+            const QLineEdit *pclEdit = pclShown->findChild<QLineEdit *>();
+            ASSERT_NE(pclEdit, nullptr);
+            EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+          }
         }
         // The operator leaves the field (Return would also press a dialog's
         // default button).

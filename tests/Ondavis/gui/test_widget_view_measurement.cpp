@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -842,8 +844,15 @@ TEST_F(MeasurementView, NumberDialogScreens)
   const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (clstrDir.isEmpty())
     GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
+  // The catalogue as the program ships it, found beside the working folder.
+  QTemporaryDir clCatalogueDir;
+  ASSERT_TRUE(clCatalogueDir.isValid());
+  ASSERT_TRUE(DocTest::PutShippedCatalogue(clCatalogueDir.path()));
+  const QString clstrOldDir = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(clCatalogueDir.path()));
   CAppTranslation clTranslation;
   clTranslation.Init(qApp);
+  ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
   QString clstrShot;
   CDialogSeam::StructHandlers stHandlers;
   stHandlers.fnExec = [&](QDialog &clDialog)
