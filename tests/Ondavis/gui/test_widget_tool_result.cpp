@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -719,6 +718,19 @@ TEST_F(MeasurementView, PeakBandwidthFieldTakesEitherMark)
       QTest::keyClicks(pclEdit, clstrTyped);
       EXPECT_EQ(m_pDoc->Settings().lPeakMinBw, stCase.lWanted) << pclEdit->text().toStdString();
     }
+  // A fraction of a Hz has no place: the whole Hz are taken, the field shows
+  // the rest in error until its text is edited.
+  for (const char *pszMark : {",", "."})
+  {
+    pclEdit->setText(QStringLiteral("00 MHz 012 kHz 500 Hz"));
+    pclEdit->setCursorPosition(15);
+    QTest::keyClicks(pclEdit, QLatin1Char('7') + QLatin1String(pszMark) + QLatin1Char('5'));
+    EXPECT_TRUE(Shown_GroupsInError(pclEdit)) << pszMark;
+    EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(m_pDoc->Settings().lPeakMinBw, 12007) << pszMark;
+    QTest::keyClick(pclEdit, Qt::Key_Backspace);
+    EXPECT_FALSE(Shown_GroupsInError(pclEdit));
+  }
 }
 
 // Every number the view asks for in a dialog (SNR, hold and average time,
