@@ -284,7 +284,7 @@ public:
     {
       // The menu's Paste goes the typed way too.
       QMenu *pclMenu = m_pclEdit->createStandardContextMenu();
-      if (QAction *pclPaste = pclMenu->findChild<QAction *>(QStringLiteral("edit-paste")))
+      if (QAction *pclPaste = Raw_PasteAction(pclMenu))
       {
         disconnect(pclPaste, &QAction::triggered, nullptr, nullptr);
         connect(pclPaste, &QAction::triggered, this,
@@ -327,6 +327,16 @@ private:
     int iStart = 0;
     int iLength = 0;
   };
+
+  // The standard menu's Paste entry: its text, without the shortcut after
+  // the tab, is the line edit's own.
+  static QAction *Raw_PasteAction(const QMenu *pclMenu)
+  {
+    for (QAction *pclAction : pclMenu->actions())
+      if (pclAction->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+        return pclAction;
+    return nullptr;
+  }
 
   static bool Raw_HasMark(const QString &clstrText)
   {

@@ -18,13 +18,18 @@
 #include "QWidget/WidgetEditJobRules.h"
 #include "QWidget/WidgetSearch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -330,6 +335,67 @@ TEST_F(NumberFieldsTest, BandwidthGroupsTakeEitherMark)
     QTest::keyClick(pclEdit, Qt::Key_Backspace);
     EXPECT_FALSE(Shown_GroupsInError(pclEdit));
     EXPECT_NE(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+  }
+}
+
+// The same groups take a mark dropped onto them or pasted from the field's
+// own menu, as if typed.
+TEST_F(NumberFieldsTest, BandwidthGroupsTakeAMarkDroppedOrPastedFromTheMenu)
+{
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  for (const QLocale &clLocale : aclLocales)
+  {
+    QLocale::setDefault(clLocale);
+    QDlgSettings clSettings;
+    clSettings.show();
+    auto *pclEdit = qobject_cast<QLineEdit *>(clSettings.Widget(QDlgSettings::Slot_CarrierBandwidth));
+    ASSERT_NE(pclEdit, nullptr);
+    for (const char *pszMark : {",", "."})
+      for (const bool bDrop : {true, false})
+      {
+        const QString clstrText = QLatin1Char('1') + QLatin1String(pszMark) + QLatin1Char('5');
+        SCOPED_TRACE((clLocale.name() + (bDrop ? QStringLiteral(" dropped ") : QStringLiteral(" menu ")) + clstrText)
+                         .toStdString());
+        pclEdit->setText(QDlgSettings::FormatBandwidth(10000));
+        pclEdit->setFocus();
+        pclEdit->setCursorPosition(0);
+        // Left of the centred text: its first place.
+        const QPoint clAt(1, pclEdit->height() / 2);
+        if (bDrop)
+        {
+          QMimeData clData;
+          clData.setText(clstrText);
+          QDragEnterEvent clEnter(clAt, Qt::CopyAction, &clData, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(pclEdit, &clEnter);
+          QDragMoveEvent clMove(clAt, Qt::CopyAction, &clData, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(pclEdit, &clMove);
+          QDropEvent clDrop(QPointF(clAt), Qt::CopyAction, &clData, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(pclEdit, &clDrop);
+        }
+        else
+        {
+          QGuiApplication::clipboard()->setText(clstrText);
+          QContextMenuEvent clMenuEvent(QContextMenuEvent::Mouse, clAt, pclEdit->mapToGlobal(clAt));
+          QCoreApplication::sendEvent(pclEdit, &clMenuEvent);
+          QMenu *pclMenu = nullptr;
+          for (QWidget *pclTop : QApplication::topLevelWidgets())
+            if (auto *pclFound = qobject_cast<QMenu *>(pclTop); pclFound && pclFound->isVisible())
+              pclMenu = pclFound;
+          ASSERT_NE(pclMenu, nullptr);
+          // The entry the operator reads as Paste.
+          QAction *pclPaste = nullptr;
+          for (QAction *pclAction : pclMenu->actions())
+            if (pclAction->text().startsWith(QLineEdit::tr("&Paste")))
+              pclPaste = pclAction;
+          ASSERT_NE(pclPaste, nullptr);
+          ASSERT_TRUE(pclPaste->isEnabled());
+          pclPaste->trigger();
+          pclMenu->close();
+        }
+        clSettings.stSettings.lCarrierMinBandwidth = -1;
+        EXPECT_TRUE(clSettings.ReadSettingsFromWidgets()) << pclEdit->text().toStdString();
+        EXPECT_EQ(clSettings.stSettings.lCarrierMinBandwidth, 1500000) << pclEdit->text().toStdString();
+      }
   }
 }
 
