@@ -1,6 +1,7 @@
 #include "DlgNetworkAddress.h"
 
 #include "CDialogSeam.h"
+#include "ShownNumbers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,9 +12,11 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
 #include <QWhatsThis>
+#include <algorithm>
 
 // The address grammar is shared with the recorder and the record link: its
 // literals are never translated.
@@ -396,7 +399,10 @@ void CDlgNetworkAddress::Raw_Create_Widgets()
   AddLabel(pclRow, tr("Port:"));
   m_pclEditPort = new QLineEdit();
   m_pclEditPort->setObjectName(QStringLiteral("port"));
-  m_pclEditPort->setInputMask(QStringLiteral("00000"));
+  // Digits and a decimal mark: an input mask would drop the mark and read
+  // "1,5" as port 15; a port is whole, so the mark shows the field in error.
+  m_pclEditPort->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,5}([.,][0-9]{0,5})?")), m_pclEditPort));
   m_pclEditPort->setToolTip(tr("Port (1...65535)"));
   m_pclEditPort->setText(QString::number(iPort));
   pclRow->addWidget(m_pclEditPort);
@@ -479,10 +485,9 @@ void CDlgNetworkAddress::Raw_Update_Address()
     return;
 
   clstrIp = m_pclEditIp->text();
-  bool bNumber = false;
-  iPort = m_pclEditPort->text().toInt(&bNumber, 10);
-  if (!bNumber)
-    iPort = iDefaultPort;
+  iPort = iDefaultPort;
+  if (!m_pclEditPort->text().isEmpty())
+    iPort = Raw_ReadPort(m_pclEditPort->text());
   iBind = m_pclCheckBind->isChecked() ? 2 : 0;
   clstrBindIp = m_pclEditBind->text();
   iIpType = m_pclGroupIpType->checkedId();
@@ -502,9 +507,29 @@ void CDlgNetworkAddress::Raw_Update_Address()
   m_pclEditIp->setVisible(!bHideHost);
 }
 
+int CDlgNetworkAddress::Raw_ReadPort(const QString &clstrText)
+{
+  // A decimal mark makes no port (0, shown in error), never the digits
+  // around it run together.
+  for (const QChar c : clstrText)
+    if (Shown_IsDecimalMark(c))
+      return 0;
+  double dPort = 0.0;
+  if (!Shown_ReadNumber(clstrText, &dPort) || dPort < 0.0 || dPort > 99999.0)
+    return 0;
+  return int(dPort);
+}
+
 void CDlgNetworkAddress::Button_Ok()
 {
   Raw_Update_Address();
+  // A port with a fraction is refused: its field stays in error.
+  const QString clstrPort = m_pclEditPort != nullptr ? m_pclEditPort->text() : QString();
+  if (std::any_of(clstrPort.cbegin(), clstrPort.cend(), Shown_IsDecimalMark))
+  {
+    m_pclEditPort->setFocus();
+    return;
+  }
   accept();
 }
 

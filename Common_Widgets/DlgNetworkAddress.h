@@ -69,6 +69,8 @@ public:
   // Colour of a host or bind address text for the chosen IP type and protocol.
   static EnumFieldColour Raw_Check_Ip(const QString &clstrText, int iIpType, int iProtocol, bool bServer);
   static QPalette Raw_Palette(EnumFieldColour eColour);
+  // The port field's number; 0 (no port) for a text with a decimal mark.
+  static int Raw_ReadPort(const QString &clstrText);
 
   // The PC's adapters in the platform's order, each with a name and a unicast
   // address of the family (iIpType 0 IPv4, else IPv6); adapters without one

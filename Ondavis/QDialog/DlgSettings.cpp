@@ -150,7 +150,8 @@ void QDlgSettings::CreateWidgets()
   m_clRows.clear();
   m_clSlots.Raw_Reset();
 
-  const auto fnLabel = [this](int iSlot, const QString &clstrText) { Raw_AddToRow(iSlot, new QLabel(clstrText, this)); };
+  const auto fnLabel = [this](int iSlot, const QString &clstrText)
+  { Raw_AddToRow(iSlot, new QLabel(clstrText, this)); };
   const auto fnCheck = [this](int iSlot, const QString &clstrTip)
   {
     auto *pclCheck = new QCheckBox(this);
@@ -295,8 +296,8 @@ void QDlgSettings::ApplySettingsToWidgets()
   else
     m_clSlots.Raw_SetWidgetValue(Slot_ListSelect, int(stSettings.lListSelectFromResultTool));
   m_clSlots.Raw_SetWidgetValue(Slot_UpDown, int(stSettings.bExtendedKeyUpDown));
-  for (int iSlot : {Slot_FontSize, Slot_NoiseLevel, Slot_SdrAxis, Slot_SdrPlane, Slot_CarrierSnr,
-                    Slot_CarrierBandwidth, Slot_ListSelect, Slot_UpDown})
+  for (int iSlot : {Slot_FontSize, Slot_NoiseLevel, Slot_SdrAxis, Slot_SdrPlane, Slot_CarrierSnr, Slot_CarrierBandwidth,
+                    Slot_ListSelect, Slot_UpDown})
     m_clSlots.Raw_MarkValue(iSlot, true);
   m_clSlots.Set_Building(false);
 }
@@ -340,12 +341,14 @@ bool QDlgSettings::ReadSettingsFromWidgets()
     return false;
   stSettings.lCarrierMinSnr = iValue;
 
-  // A bandwidth with an empty place is refused rather than stored as a
-  // value nothing can use.
+  // A bandwidth with an empty place, or with a fraction of a Hz typed, is
+  // refused rather than stored as a value nothing can use.
   QString clstrBandwidth;
   qint32 lBandwidth = 0;
-  if (!fnStep(Slot_CarrierBandwidth, m_clSlots.Raw_GetWidgetValue(Slot_CarrierBandwidth, clstrBandwidth) &&
-                                         Raw_ParseBandwidth(clstrBandwidth, lBandwidth)))
+  if (!fnStep(Slot_CarrierBandwidth,
+              m_clSlots.Raw_GetWidgetValue(Slot_CarrierBandwidth, clstrBandwidth) &&
+                  !Shown_GroupsInError(qobject_cast<QLineEdit *>(Widget(Slot_CarrierBandwidth))) &&
+                  Raw_ParseBandwidth(clstrBandwidth, lBandwidth)))
     return false;
   stSettings.lCarrierMinBandwidth = lBandwidth;
 

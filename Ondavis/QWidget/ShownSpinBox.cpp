@@ -2,9 +2,18 @@
 
 #include "ShownNumbers.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -102,7 +111,9 @@ void QShownDoubleSpinBox::changeEvent(QEvent *pclEvent)
 QShownSpinBox::QShownSpinBox(QWidget *pclParent) : QSpinBox(pclParent)
 {
   setLocale(Shown_Locale());
-  connect(this, &QSpinBox::textChanged, this, &QShownSpinBox::Raw_ShowState);
+  // The line edit's signal: the box's own follows only texts it takes, so a
+  // text in error would keep the colour of the last good one.
+  connect(lineEdit(), &QLineEdit::textChanged, this, &QShownSpinBox::Raw_ShowState);
 }
 
 QString QShownSpinBox::Raw_NumberPart(const QString &clstrText) const
@@ -177,8 +188,8 @@ void QShownSpinBox::fixup(QString &clstrInput) const
 {
   double dValue = 0.0;
   if (Shown_ReadNumber(Raw_NumberPart(clstrInput), &dValue))
-    clstrInput = prefix() +
-                 textFromValue(int(qBound(double(minimum()), std::round(dValue), double(maximum())))) + suffix();
+    clstrInput =
+        prefix() + textFromValue(int(qBound(double(minimum()), std::round(dValue), double(maximum())))) + suffix();
 }
 
 bool QShownSpinBox::Raw_InError() const
@@ -201,19 +212,112 @@ void QShownSpinBox::Raw_ShowState()
 
 namespace
 {
+// The dynamic property that tells a grouped field's readers its text is in
+// error (a fraction typed after the last group has no place).
+const char *const pszGroupsInError = "ondavisGroupsInError";
+
 class QDecimalMarkInGroups : public QObject
 {
 public:
-  explicit QDecimalMarkInGroups(QLineEdit *pclEdit) : QObject(pclEdit), m_pclEdit(pclEdit) {}
+  explicit QDecimalMarkInGroups(QLineEdit *pclEdit) : QObject(pclEdit), m_pclEdit(pclEdit)
+  {
+    // Another change of the text ends a fraction and its error.
+    connect(pclEdit, &QLineEdit::textChanged, this,
+            [this]()
+            {
+              if (!m_bRewriting)
+                Raw_SetError(false);
+            });
+  }
 
   bool eventFilter(QObject *pclWatched, QEvent *pclEvent) override
   {
-    if (pclWatched != m_pclEdit || pclEvent->type() != QEvent::KeyPress)
+    if (pclWatched != m_pclEdit || m_pclEdit->isReadOnly())
       return false;
-    const QString clstrKey = static_cast<QKeyEvent *>(pclEvent)->text();
-    if (clstrKey.size() != 1 || !Shown_IsDecimalMark(clstrKey.at(0)) || m_pclEdit->isReadOnly())
+    switch (pclEvent->type())
+    {
+    case QEvent::KeyPress:
+    {
+      auto *pclKey = static_cast<QKeyEvent *>(pclEvent);
+      if (pclKey->matches(QKeySequence::Paste))
+        return Raw_Paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+      const QString clstrKey = pclKey->text();
+      if (clstrKey.size() == 1 && Shown_IsDecimalMark(clstrKey.at(0)))
+      {
+        Raw_EndGroup();
+        return true;
+      }
+      if (clstrKey.size() == 1 && clstrKey.at(0).isDigit() && Raw_NoPlaceLeft())
+      {
+        // A digit past the last group (a fraction of its unit after a
+        // mark): no place for it, so the field shows in error rather than
+        // dropping it unseen.
+        Raw_SetError(true);
+        return true;
+      }
       return false;
-    Raw_EndGroup();
+    }
+    case QEvent::MouseButtonRelease:
+    {
+      // A middle click pastes the selection (X11).
+      auto *pclMouse = static_cast<QMouseEvent *>(pclEvent);
+      QClipboard *pclClipboard = QGuiApplication::clipboard();
+      if (pclMouse->button() != Qt::MiddleButton || !pclClipboard->supportsSelection() ||
+          !Raw_HasMark(pclClipboard->text(QClipboard::Selection)))
+        return false;
+      m_pclEdit->deselect();
+      m_pclEdit->setCursorPosition(m_pclEdit->cursorPositionAt(pclMouse->position().toPoint()));
+      return Raw_Paste(pclClipboard->text(QClipboard::Selection));
+    }
+    case QEvent::Drop:
+    {
+      auto *pclDrop = static_cast<QDropEvent *>(pclEvent);
+      if (!pclDrop->mimeData()->hasText() || !Raw_HasMark(pclDrop->mimeData()->text()))
+        return false;
+      m_pclEdit->deselect();
+      m_pclEdit->setCursorPosition(m_pclEdit->cursorPositionAt(pclDrop->position().toPoint()));
+      Raw_Paste(pclDrop->mimeData()->text());
+      pclDrop->acceptProposedAction();
+      return true;
+    }
+    case QEvent::ContextMenu:
+    {
+      // The menu's Paste goes the typed way too.
+      QMenu *pclMenu = m_pclEdit->createStandardContextMenu();
+      if (QAction *pclPaste = Raw_PasteAction(pclMenu))
+      {
+        disconnect(pclPaste, &QAction::triggered, nullptr, nullptr);
+        connect(pclPaste, &QAction::triggered, this,
+                [this]()
+                {
+                  if (!Raw_Paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard)))
+                    m_pclEdit->paste();
+                });
+      }
+      pclMenu->setAttribute(Qt::WA_DeleteOnClose);
+      pclMenu->popup(static_cast<QContextMenuEvent *>(pclEvent)->globalPos());
+      return true;
+    }
+    default:
+      return false;
+    }
+  }
+
+  // Pasted text with a decimal mark is taken as if typed; false (Qt's own
+  // paste) for text without one, which the mask places as it is.
+  bool Raw_Paste(const QString &clstrText)
+  {
+    if (!Raw_HasMark(clstrText))
+      return false;
+    for (const QChar c : clstrText)
+    {
+      if (Shown_IsDecimalMark(c))
+        Raw_EndGroup();
+      else if (c.isDigit() && Raw_NoPlaceLeft())
+        Raw_SetError(true);
+      else if (c.isDigit())
+        m_pclEdit->insert(QString(c));
+    }
     return true;
   }
 
@@ -223,6 +327,38 @@ private:
     int iStart = 0;
     int iLength = 0;
   };
+
+  // The standard menu's Paste entry: its text, without the shortcut after
+  // the tab, is the line edit's own.
+  static QAction *Raw_PasteAction(const QMenu *pclMenu)
+  {
+    for (QAction *pclAction : pclMenu->actions())
+      if (pclAction->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+        return pclAction;
+    return nullptr;
+  }
+
+  static bool Raw_HasMark(const QString &clstrText)
+  {
+    return std::any_of(clstrText.cbegin(), clstrText.cend(), Shown_IsDecimalMark);
+  }
+
+  void Raw_SetError(bool bError)
+  {
+    if (bError == m_bError)
+      return;
+    m_bError = bError;
+    m_pclEdit->setProperty(pszGroupsInError, bError);
+    QPalette clPalette = m_pclEdit->palette();
+    if (bError)
+      m_clNormalText = clPalette.color(QPalette::Text);
+    clPalette.setColor(QPalette::Text, bError ? QColor(Qt::red) : m_clNormalText);
+    m_pclEdit->setPalette(clPalette);
+    // Readers that follow the text learn of the change.
+    m_bRewriting = true;
+    emit m_pclEdit->textChanged(m_pclEdit->text());
+    m_bRewriting = false;
+  }
 
   // The runs of digit places of the mask, in text positions.
   QList<StructGroup> Raw_Groups() const
@@ -277,18 +413,41 @@ private:
     QString clstrNew = QString::number(qint64(dWhole)).rightJustified(stGroup.iLength, QLatin1Char('0'));
     for (int i = iGroup + 1; i < clGroups.size(); ++i)
       clstrNew += QString(clGroups.at(i).iLength, QLatin1Char('0'));
+    const bool bLast = iGroup + 1 == clGroups.size();
+    m_bRewriting = true;
     m_pclEdit->setSelection(stGroup.iStart, clstrShown.size() - stGroup.iStart);
     m_pclEdit->insert(clstrNew);
-    // After the last group the digits typed next have no place.
-    m_pclEdit->setCursorPosition(iGroup + 1 < clGroups.size() ? clGroups.at(iGroup + 1).iStart
-                                                              : m_pclEdit->displayText().size());
+    m_bRewriting = false;
+    m_pclEdit->setCursorPosition(bLast ? m_pclEdit->displayText().size() : clGroups.at(iGroup + 1).iStart);
+  }
+
+  bool Raw_NoPlaceLeft() const
+  {
+    const QList<StructGroup> clGroups = Raw_Groups();
+    return !clGroups.isEmpty() && !m_pclEdit->hasSelectedText() &&
+           m_pclEdit->cursorPosition() >= clGroups.last().iStart + clGroups.last().iLength;
   }
 
   QLineEdit *m_pclEdit;
+  bool m_bError = false;
+  bool m_bRewriting = false;
+  QColor m_clNormalText;
 };
 } // namespace
 
 void Shown_TakeDecimalMarkInGroups(QLineEdit *pclEdit)
 {
-  pclEdit->installEventFilter(new QDecimalMarkInGroups(pclEdit));
+  auto *pclFilter = new QDecimalMarkInGroups(pclEdit);
+  pclEdit->installEventFilter(pclFilter);
+  pclEdit->setProperty(pszGroupsInError, false);
+}
+
+bool Shown_GroupsInError(const QLineEdit *pclEdit)
+{
+  return pclEdit != nullptr && pclEdit->property(pszGroupsInError).toBool();
+}
+
+bool Shown_TakesDecimalMarkInGroups(const QLineEdit *pclEdit)
+{
+  return pclEdit != nullptr && pclEdit->property(pszGroupsInError).isValid();
 }

@@ -58,5 +58,13 @@ class QLineEdit;
 // language) typed in a group ends that group's number instead: its digits
 // move to the group's right, the later groups become zeros and the digits
 // typed next fill them from the left, so "1,5" reads 1 MHz 500 kHz. A mark
-// typed in the last group ends the number there.
+// typed in the last group ends the number there; a digit typed past the last
+// group (a fraction of the smallest unit) has no place and shows the field in
+// error.
+// Pasted or dropped text with a mark is taken as if typed.
 void Shown_TakeDecimalMarkInGroups(QLineEdit *pclEdit);
+
+// True while such a field shows in error: its readers refuse its text.
+bool Shown_GroupsInError(const QLineEdit *pclEdit);
+// True for a field Shown_TakeDecimalMarkInGroups was called on.
+bool Shown_TakesDecimalMarkInGroups(const QLineEdit *pclEdit);

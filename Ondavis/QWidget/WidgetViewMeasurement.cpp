@@ -9,6 +9,7 @@
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
 #include "ShownNumbers.h"
+#include "ShownSpinBox.h"
 #include "WidgetConstellation.h"
 #include "WidgetDevice.h"
 #include "WidgetSpectrum.h"
@@ -552,8 +553,9 @@ void CWidgetViewMeasurement::Raw_ViewJob_Peak_BanwWidth(QString clstrText)
 {
   if (!m_pclDoc)
     return;
+  // Not while the field shows a fraction of a Hz in error.
   const qint32 lBandwidth = Raw_BandwidthFromText(clstrText);
-  if (lBandwidth < 1)
+  if (lBandwidth < 1 || Shown_GroupsInError(Raw_Item<QLineEdit>(MeasureItem_Bandwidth)))
     return;
   StructSettingsData s = m_pclDoc->Settings();
   if (s.lPeakMinBw == lBandwidth)

@@ -77,6 +77,10 @@ public:
   // Slider value v of the hold and average times: 61..68 tenths of a second
   // (70 - v), 1..60 whole seconds (61 - v), 0 unlimited (hold only).
   static QString Raw_TimeText(int lValue);
+  // The seconds a slider value stands for (unlimited, 0, as 61).
+  static double Raw_TimeSeconds(int lValue);
+  // The slider value for a time in seconds, capped at lCapTenths.
+  static int Raw_TimeFromSeconds(double dSeconds, int lCapTenths);
   static QString Raw_HoldLabelText(int lValue);
   static QString Raw_AvgLabelText(int lValue);
   // The slider value of a dialog text "ss.t [s]" with the time capped at
@@ -221,8 +225,8 @@ private:
   // while its link stays up.
   QTimer *m_pclStaleTimer = nullptr;
   QElapsedTimer m_clSinceNewData;
-  qint64 m_tStaleLast = 0;      // time of the last new measurement seen
-  qint64 m_llStaleSpacing = 0;  // between the last two, ms
+  qint64 m_tStaleLast = 0;        // time of the last new measurement seen
+  qint64 m_llStaleSpacing = 0;    // between the last two, ms
   bool m_bStaleAfterHold = false; // the last picture seen was held
   quint32 m_ulStaleJob = 0;
   CWidgetSpectrum *m_pclSpectrum = nullptr;

@@ -2,6 +2,7 @@
 // help text, and the texts and parsers of its sliders and fields.
 #include "CDialogSeam.h"
 #include "OndavisDocData.h"
+#include "QDialog/DlgNumber.h"
 #include "QDialog/DlgSettings.h"
 #include "ShownNumbers.h"
 #include "ShownSpinBox.h"
@@ -58,11 +59,15 @@ int Raw_LineEditWidth(const QLineEdit *pclEdit)
 
 // ---- texts and parsers -----------------------------------------------------------
 
+double CWidgetViewMeasurement::Raw_TimeSeconds(int lValue)
+{
+  // Tenths below a second, whole seconds above.
+  return lValue > 60 ? (70 - lValue) / 10.0 : double(61 - lValue);
+}
+
 QString CWidgetViewMeasurement::Raw_TimeText(int lValue)
 {
-  // Tenths below a second, whole seconds above, one decimal either way.
-  const double dSeconds = lValue > 60 ? (70 - lValue) / 10.0 : double(61 - lValue);
-  return tr("%1 [s]").arg(Shown_Number(dSeconds, 'f', 1), 4);
+  return tr("%1 [s]").arg(Shown_Number(Raw_TimeSeconds(lValue), 'f', 1), 4);
 }
 
 QString CWidgetViewMeasurement::Raw_HoldLabelText(int lValue)
@@ -86,10 +91,15 @@ bool CWidgetViewMeasurement::Raw_TimeFromText(const QString &clstrText, int lCap
   double dSeconds = 0.0;
   if (!Shown_ReadNumber(clstrNumber, &dSeconds))
     return false;
+  lValue = Raw_TimeFromSeconds(dSeconds, lCapTenths);
+  return true;
+}
+
+int CWidgetViewMeasurement::Raw_TimeFromSeconds(double dSeconds, int lCapTenths)
+{
   const long long llTenths = qMin<long long>(std::llround(qBound(-1.0e9, dSeconds * 10.0, 1.0e9)), lCapTenths);
   const int c = int(llTenths);
-  lValue = c > 9 ? 61 - c / 10 : 70 - qMax(c, 2);
-  return true;
+  return c > 9 ? 61 - c / 10 : 70 - qMax(c, 2);
 }
 
 QString CWidgetViewMeasurement::Raw_SnrText(int lSnr)
@@ -531,8 +541,9 @@ QString CWidgetViewMeasurement::Raw_TextDialog(const QString &clstrTitle, const 
   if (!pclEdit)
     return QString();
   pclEdit->setInputMask(clstrMask);
+  Shown_TakeDecimalMarkInGroups(pclEdit);
   pclEdit->setText(clstrText);
-  if (CDialogSeam::Exec(clDialog) != QDialog::Accepted)
+  if (CDialogSeam::Exec(clDialog) != QDialog::Accepted || Shown_GroupsInError(pclEdit))
     return QString();
   return pclEdit->text();
 }
@@ -542,15 +553,10 @@ void CWidgetViewMeasurement::Raw_Dialog_Snr()
   auto *pclSlider = Raw_Item<QAbstractSlider>(MeasureItem_SnrSlider);
   if (!pclSlider)
     return;
-  QInputDialog clDialog(this);
-  clDialog.setInputMode(QInputDialog::IntInput);
-  clDialog.setWindowTitle(tr("Peak Finder: SNR"));
-  clDialog.setLabelText(tr("Set SNR in dB:"));
-  clDialog.setIntRange(pclSlider->minimum(), pclSlider->maximum());
-  clDialog.setIntStep(pclSlider->singleStep());
-  clDialog.setIntValue(pclSlider->value());
+  QDlgNumber clDialog(this, tr("Peak Finder: SNR"), tr("Set SNR in dB:"), pclSlider->minimum(), pclSlider->maximum(),
+                      pclSlider->value());
   if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
-    pclSlider->setValue(clDialog.intValue());
+    pclSlider->setValue(int(clDialog.Value()));
 }
 
 void CWidgetViewMeasurement::Raw_Dialog_Bandwidth()
@@ -571,11 +577,10 @@ void CWidgetViewMeasurement::Raw_Dialog_Time(int iSlider, int lCapTenths, const 
   if (!pclSlider)
     return;
   // Unlimited (0) reads as the longest time, 61.0 [s].
-  const QString clstrText =
-      Raw_TextDialog(clstrTitle, clstrLabel, QStringLiteral("09.9 \\[s\\]"), Raw_TimeText(pclSlider->value()));
-  int lNew = 0;
-  if (!clstrText.isEmpty() && Raw_TimeFromText(clstrText, lCapTenths, lNew))
-    pclSlider->setValue(lNew);
+  QDlgNumber clDialog(this, clstrTitle, clstrLabel, 0.0, 99.9, 1, Raw_TimeSeconds(pclSlider->value()),
+                      QStringLiteral(" [s]"));
+  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+    pclSlider->setValue(Raw_TimeFromSeconds(clDialog.Value(), lCapTenths));
 }
 
 // ---- context menu ---------------------------------------------------------------------

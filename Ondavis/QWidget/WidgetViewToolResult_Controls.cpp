@@ -4,6 +4,7 @@
 #include "CDialogSeam.h"
 #include "OndavisDocData.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
+#include "QDialog/DlgNumber.h"
 #include "QWidget/WidgetDensityXy.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewToolResult.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressDialog>
@@ -299,15 +299,9 @@ void CWidgetViewToolResult::Slot_Spectrum_Action(int lType)
   auto *pclSlider = pszSlider ? Raw_Find<QSlider>(pszSlider) : nullptr;
   if (!pclSlider)
     return;
-  QInputDialog clDialog(this);
-  clDialog.setInputMode(QInputDialog::IntInput);
-  clDialog.setWindowTitle(clstrTitle);
-  clDialog.setLabelText(clstrLabel);
-  clDialog.setIntRange(pclSlider->minimum(), pclSlider->maximum());
-  clDialog.setIntStep(pclSlider->singleStep());
-  clDialog.setIntValue(pclSlider->value());
+  QDlgNumber clDialog(this, clstrTitle, clstrLabel, pclSlider->minimum(), pclSlider->maximum(), pclSlider->value());
   if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
-    pclSlider->setValue(clDialog.intValue());
+    pclSlider->setValue(int(clDialog.Value()));
 }
 
 void CWidgetViewToolResult::Raw_Popup_WaterFall_Start()

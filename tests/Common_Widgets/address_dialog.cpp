@@ -1,13 +1,17 @@
 // The network address dialog on real widgets, offscreen.
+#include "CAppTranslation.h"
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -126,8 +130,87 @@ TEST(AddressDialog, PortField)
 
   SetText(pclPort, QStringLiteral("65535"));
   EXPECT_EQ(Base(pclPort), DefaultBase());
-  SetText(pclPort, QStringLiteral("12x34")); // the input mask takes digits only
+  SetText(pclPort, QStringLiteral("12x34")); // digits only
   EXPECT_EQ(Full(*pclDialog), QStringLiteral("TCP:127.0.0.1:1234"));
+}
+
+// A port is whole: a decimal mark typed or pasted into it (either mark, in
+// English and German) stays in the field, which shows in error, and Ok is
+// refused; the digits around it never run together ("1,5" is no port 15).
+TEST(AddressDialog, PortWithADecimalMarkIsShownInErrorAndRefused)
+{
+  const QLocale clOld;
+  for (const QLocale &clLocale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)})
+    for (const char *pszTyped : {"1,5", "1.5", "50394,", "5.0", ",5"})
+      for (const bool bPaste : {false, true})
+      {
+        QLocale::setDefault(clLocale);
+        SCOPED_TRACE(clLocale.name().toStdString() + " " + pszTyped + (bPaste ? " pasted" : " typed"));
+        auto pclDialog = Open(QStringLiteral("TCP:127.0.0.1:50394"), false);
+        QLineEdit *pclPort = Child<QLineEdit>(*pclDialog, "port");
+        const QString clstrTyped = QString::fromLatin1(pszTyped);
+        if (bPaste)
+        {
+          pclPort->selectAll();
+          pclPort->insert(clstrTyped);
+        }
+        else
+          SetText(pclPort, clstrTyped);
+        EXPECT_EQ(pclPort->text(), clstrTyped);
+        EXPECT_EQ(Base(pclPort), QColor(Qt::red));
+        QString clstrDigits = clstrTyped;
+        clstrDigits.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+        EXPECT_NE(pclDialog->iPort, clstrDigits.toInt());
+        EXPECT_FALSE(Full(*pclDialog).endsWith(QLatin1Char(':') + clstrDigits)) << Full(*pclDialog).toStdString();
+        Child<QPushButton>(*pclDialog, "ok")->click();
+        EXPECT_TRUE(pclDialog->isVisible());
+        EXPECT_NE(pclDialog->result(), int(QDialog::Accepted));
+
+        // The same digits without the mark are a port.
+        SetText(pclPort, clstrDigits);
+        EXPECT_EQ(Base(pclPort), DefaultBase());
+        EXPECT_EQ(pclDialog->iPort, clstrDigits.toInt());
+        Child<QPushButton>(*pclDialog, "ok")->click();
+        EXPECT_EQ(pclDialog->result(), int(QDialog::Accepted));
+        EXPECT_TRUE(pclDialog->clstrAddress.endsWith(QLatin1Char(':') + clstrDigits))
+            << pclDialog->clstrAddress.toStdString();
+      }
+  QLocale::setDefault(clOld);
+}
+
+// With ONDAVIS_SCREENSHOT_DIR set: the dialog with "1,5" typed as the port,
+// in error, in English and German.
+TEST(AddressDialog, PortInErrorScreens)
+{
+  const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (clstrDir.isEmpty())
+    GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
+  // The catalogue as the program ships it, found beside the working folder.
+  QTemporaryDir clCatalogueDir;
+  ASSERT_TRUE(clCatalogueDir.isValid());
+  ASSERT_TRUE(QDir(clCatalogueDir.path()).mkpath(QStringLiteral("languages")));
+  ASSERT_TRUE(QFile::copy(
+      QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm"),
+      clCatalogueDir.filePath(QStringLiteral("languages/%1_de.qm").arg(QCoreApplication::applicationName()))));
+  const QString clstrOldDir = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(clCatalogueDir.path()));
+  CAppTranslation clTranslation;
+  clTranslation.Init(qApp);
+  ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
+  for (const char *pszLanguage : {"en_US", "de_DE"})
+  {
+    const QLocale clLocale{QString::fromLatin1(pszLanguage)};
+    clTranslation.SetLanguage(clLocale);
+    QLocale::setDefault(clLocale);
+    auto pclDialog = Open(QStringLiteral("TCPSERVER:50394"), true, 0x34);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pclDialog.get(), 20000));
+    SetText(Child<QLineEdit>(*pclDialog, "port"), QStringLiteral("1,5"));
+    QCoreApplication::processEvents();
+    const QString clstrTag = clLocale.language() == QLocale::German ? QStringLiteral("_de") : QString();
+    EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/address_port_in_error%2.png").arg(clstrDir, clstrTag)));
+  }
+  clTranslation.SetLanguage(QLocale(QStringLiteral("en_US")));
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 }
 
 TEST(AddressDialog, UnofferedChoicesLeaveNoButtonChecked)

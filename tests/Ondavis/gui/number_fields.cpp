@@ -3,8 +3,10 @@
 // decimal mark in English and in German alike, so "1,5" is never read as 15
 // (no field groups digits). A whole-number field shows such a text in error
 // and rounds it when the edit ends.
+#include "DlgNetworkAddress.h"
 #include "DocTestSupport.h"
 #include "EditJobTestSupport.h"
+#include "NumberFieldSupport.h"
 #include "QDialog/DlgLocationSettings.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
 #include "QDialog/DlgRecordExtra.h"
@@ -16,11 +18,18 @@
 #include "QWidget/WidgetEditJobRules.h"
 #include "QWidget/WidgetSearch.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -113,7 +122,10 @@ protected:
     QWidgetEditJob *pclEditor = EditJobTest::ShowEditor(m_pDoc.get(), m_pBar);
     EXPECT_NE(pclEditor, nullptr);
     if (pclEditor)
+    {
       clFields += Fields(QStringLiteral("job editor"), pclEditor);
+      m_clWindows.append({QStringLiteral("job editor"), pclEditor});
+    }
     auto *pclSearch = new QWidgetSearch(m_pDoc.get());
     clKeep.emplace_back(pclSearch);
     pclSearch->show();
@@ -122,6 +134,7 @@ protected:
       if (auto *pclCheck = qobject_cast<QCheckBox *>(pclSearch->Widget(iSlot)))
         pclCheck->setChecked(true);
     clFields += Fields(QStringLiteral("search panel"), pclSearch);
+    m_clWindows.append({QStringLiteral("search panel"), pclSearch});
 
     auto *pclExtra = new QDlgRecordExtra;
     pclExtra->stAssign.ulVersion = 1;
@@ -132,21 +145,25 @@ protected:
     clKeep.emplace_back(pclExtra);
     pclExtra->show();
     clFields += Fields(QStringLiteral("extra settings"), pclExtra);
+    m_clWindows.append({QStringLiteral("extra settings"), pclExtra});
 
     auto *pclSettings = new QDlgSettings;
     clKeep.emplace_back(pclSettings);
     pclSettings->show();
     clFields += Fields(QStringLiteral("settings"), pclSettings);
+    m_clWindows.append({QStringLiteral("settings"), pclSettings});
 
     auto *pclLocation = new QDlgLocationSettings;
     clKeep.emplace_back(pclLocation);
     pclLocation->show();
     clFields += Fields(QStringLiteral("location settings"), pclLocation);
+    m_clWindows.append({QStringLiteral("location settings"), pclLocation});
 
     auto *pclRssi = new QDlgRssiRange;
     clKeep.emplace_back(pclRssi);
     pclRssi->show();
     clFields += Fields(QStringLiteral("RSSI range"), pclRssi);
+    m_clWindows.append({QStringLiteral("RSSI range"), pclRssi});
 
     auto *pclRange = new CDlgMeasurementTool_Range;
     pclRange->lFrequencyMode = 1;
@@ -155,12 +172,15 @@ protected:
     clKeep.emplace_back(pclRange);
     pclRange->show();
     clFields += Fields(QStringLiteral("range tool"), pclRange);
+    m_clWindows.append({QStringLiteral("range tool"), pclRange});
     return clFields;
   }
 
   std::unique_ptr<COndavisDoc> m_pDoc;
   std::unique_ptr<QToolBar> m_pBar;
   const QLocale m_clOld;
+  // The windows AllFields built, by name.
+  QList<QPair<QString, QWidget *>> m_clWindows;
 };
 
 // "I,5" and "I.5" typed into every field in both languages, I a whole number
@@ -204,7 +224,13 @@ TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
           // Not a whole number yet: kept as typed and shown in error.
           EXPECT_TRUE(pclBox->text().contains(QLatin1String(pszMark))) << pclBox->text().toStdString();
           if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
+          {
             EXPECT_TRUE(pclShown->Raw_InError());
+            // Seen in error: the text in the error colour.
+            const QLineEdit *pclEdit = pclShown->findChild<QLineEdit *>();
+            ASSERT_NE(pclEdit, nullptr);
+            EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+          }
         }
         // The operator leaves the field (Return would also press a dialog's
         // default button).
@@ -226,7 +252,16 @@ TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
 TEST_F(NumberFieldsTest, EveryWholeNumberFieldReadsTheSameWay)
 {
   std::vector<std::unique_ptr<QWidget>> clKeep;
-  for (const StructField &stField : AllFields(clKeep))
+  const QList<StructField> clFields = AllFields(clKeep);
+  // The network address dialog (the location's server port) too.
+  auto *pclAddress = new CDlgNetworkAddress;
+  pclAddress->clstrAddress = QStringLiteral("TCPSERVER:50394");
+  clKeep.emplace_back(pclAddress);
+  pclAddress->show();
+  m_clWindows.append({QStringLiteral("network address"), pclAddress});
+  for (const auto &clWindow : m_clWindows)
+    NumberFieldTest::ExpectOneReader(clWindow.second, clWindow.first);
+  for (const StructField &stField : clFields)
     if (qobject_cast<QSpinBox *>(stField.pclBox))
       EXPECT_NE(qobject_cast<QShownSpinBox *>(stField.pclBox), nullptr) << stField.clstrName.toStdString();
     else if (qobject_cast<QDoubleSpinBox *>(stField.pclBox))
@@ -246,10 +281,14 @@ TEST_F(NumberFieldsTest, BandwidthGroupsTakeEitherMark)
     qint32 lWanted; // Hz
   };
   // Positions of the MHz, kHz and Hz groups in the shown text.
+  // A digit past the Hz group (a fraction of a Hz) has no place: the field
+  // shows in error and the dialog refuses it (-1); the mark alone ends the
+  // Hz group.
   const StructCase astCases[] = {
-      {-1, "1", "5", 1500000},    {0, "1", "5", 1500000},        {0, "1", "25", 1250000},
-      {-1, "2", "0005", 2000500}, {0, "99", "999999", 99999999}, {7, "12", "5", 12500},
-      {7, "999", "9", 999900},    {15, "7", "5", 10007},         {-1, "", "5", 500000},
+      {-1, "1", "5", 1500000},       {0, "1", "5", 1500000}, {0, "1", "25", 1250000}, {-1, "2", "0005", 2000500},
+      {0, "99", "999999", 99999999}, {7, "12", "5", 12500},  {7, "999", "9", 999900}, {15, "7", "", 10007},
+      {-1, "", "5", 500000},         {15, "7", "5", -1},     {15, "250", "0", -1},    {7, "1", "0005", -1},
+      {-1, "99", "9999995", -1},
   };
   const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
   for (const QLocale &clLocale : aclLocales)
@@ -262,24 +301,100 @@ TEST_F(NumberFieldsTest, BandwidthGroupsTakeEitherMark)
     ASSERT_FALSE(pclEdit->inputMask().isEmpty());
     for (const StructCase &stCase : astCases)
       for (const char *pszMark : {",", "."})
+        for (const bool bPaste : {false, true})
+        {
+          const QString clstrTyped =
+              QLatin1String(stCase.pszWhole) + QLatin1String(pszMark) + QLatin1String(stCase.pszFraction);
+          SCOPED_TRACE((clLocale.name() + QStringLiteral(" at ") + QString::number(stCase.iCursor) +
+                        (bPaste ? QStringLiteral(" pasted: ") : QStringLiteral(" typed: ")) + clstrTyped)
+                           .toStdString());
+          pclEdit->setText(QDlgSettings::FormatBandwidth(10000));
+          pclEdit->setFocus();
+          if (stCase.iCursor < 0)
+            pclEdit->selectAll();
+          else
+            pclEdit->setCursorPosition(stCase.iCursor);
+          if (bPaste)
+          {
+            QGuiApplication::clipboard()->setText(clstrTyped);
+            QTest::keySequence(pclEdit, QKeySequence::Paste);
+          }
+          else
+            QTest::keyClicks(pclEdit, clstrTyped);
+          QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+          QCoreApplication::sendEvent(pclEdit, &clLeave);
+          EXPECT_EQ(Shown_GroupsInError(pclEdit), stCase.lWanted < 0) << pclEdit->text().toStdString();
+          if (stCase.lWanted < 0)
+            EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+          clSettings.stSettings.lCarrierMinBandwidth = -1;
+          EXPECT_EQ(clSettings.ReadSettingsFromWidgets(), stCase.lWanted > 0) << pclEdit->text().toStdString();
+          if (stCase.lWanted > 0)
+            EXPECT_EQ(clSettings.stSettings.lCarrierMinBandwidth, stCase.lWanted) << pclEdit->text().toStdString();
+        }
+    // An edit of the text ends the error.
+    QTest::keyClick(pclEdit, Qt::Key_Backspace);
+    EXPECT_FALSE(Shown_GroupsInError(pclEdit));
+    EXPECT_NE(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+  }
+}
+
+// The same groups take a mark dropped onto them or pasted from the field's
+// own menu, as if typed.
+TEST_F(NumberFieldsTest, BandwidthGroupsTakeAMarkDroppedOrPastedFromTheMenu)
+{
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  for (const QLocale &clLocale : aclLocales)
+  {
+    QLocale::setDefault(clLocale);
+    QDlgSettings clSettings;
+    clSettings.show();
+    auto *pclEdit = qobject_cast<QLineEdit *>(clSettings.Widget(QDlgSettings::Slot_CarrierBandwidth));
+    ASSERT_NE(pclEdit, nullptr);
+    for (const char *pszMark : {",", "."})
+      for (const bool bDrop : {true, false})
       {
-        const QString clstrTyped =
-            QLatin1String(stCase.pszWhole) + QLatin1String(pszMark) + QLatin1String(stCase.pszFraction);
-        SCOPED_TRACE((clLocale.name() + QStringLiteral(" at ") + QString::number(stCase.iCursor) +
-                      QStringLiteral(": ") + clstrTyped)
+        const QString clstrText = QLatin1Char('1') + QLatin1String(pszMark) + QLatin1Char('5');
+        SCOPED_TRACE((clLocale.name() + (bDrop ? QStringLiteral(" dropped ") : QStringLiteral(" menu ")) + clstrText)
                          .toStdString());
         pclEdit->setText(QDlgSettings::FormatBandwidth(10000));
         pclEdit->setFocus();
-        if (stCase.iCursor < 0)
-          pclEdit->selectAll();
+        pclEdit->setCursorPosition(0);
+        // Left of the centred text: its first place.
+        const QPoint clAt(1, pclEdit->height() / 2);
+        if (bDrop)
+        {
+          QMimeData clData;
+          clData.setText(clstrText);
+          QDragEnterEvent clEnter(clAt, Qt::CopyAction, &clData, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(pclEdit, &clEnter);
+          QDragMoveEvent clMove(clAt, Qt::CopyAction, &clData, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(pclEdit, &clMove);
+          QDropEvent clDrop(QPointF(clAt), Qt::CopyAction, &clData, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(pclEdit, &clDrop);
+        }
         else
-          pclEdit->setCursorPosition(stCase.iCursor);
-        QTest::keyClicks(pclEdit, clstrTyped);
-        QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(pclEdit, &clLeave);
+        {
+          QGuiApplication::clipboard()->setText(clstrText);
+          QContextMenuEvent clMenuEvent(QContextMenuEvent::Mouse, clAt, pclEdit->mapToGlobal(clAt));
+          QCoreApplication::sendEvent(pclEdit, &clMenuEvent);
+          QMenu *pclMenu = nullptr;
+          for (QWidget *pclTop : QApplication::topLevelWidgets())
+            if (auto *pclFound = qobject_cast<QMenu *>(pclTop); pclFound && pclFound->isVisible())
+              pclMenu = pclFound;
+          ASSERT_NE(pclMenu, nullptr);
+          // The entry the operator reads as Paste.
+          QAction *pclPaste = nullptr;
+          for (QAction *pclAction : pclMenu->actions())
+            if (pclAction->text().startsWith(QLineEdit::tr("&Paste")))
+              pclPaste = pclAction;
+          ASSERT_NE(pclPaste, nullptr);
+          ASSERT_TRUE(pclPaste->isEnabled());
+          pclPaste->trigger();
+          pclMenu->close();
+        }
         clSettings.stSettings.lCarrierMinBandwidth = -1;
         EXPECT_TRUE(clSettings.ReadSettingsFromWidgets()) << pclEdit->text().toStdString();
-        EXPECT_EQ(clSettings.stSettings.lCarrierMinBandwidth, stCase.lWanted) << pclEdit->text().toStdString();
+        EXPECT_EQ(clSettings.stSettings.lCarrierMinBandwidth, 1500000) << pclEdit->text().toStdString();
       }
   }
 }

@@ -6,6 +6,7 @@
 #include "CDialogSeam.h"
 #include "DrawXyTestSupport.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
+#include "QDialog/DlgNumber.h"
 #include "QWidget/WidgetDensityXy.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewToolResult.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolBar>
@@ -76,8 +77,10 @@ public:
   {
     fnAnswer = [iValue](QDialog &clDialog)
     {
-      auto &clInput = dynamic_cast<QInputDialog &>(clDialog);
-      clInput.setIntValue(iValue);
+      auto *pclField = dynamic_cast<QDlgNumber &>(clDialog).findChild<QSpinBox *>();
+      EXPECT_NE(pclField, nullptr);
+      if (pclField != nullptr)
+        pclField->setValue(iValue);
       return int(QDialog::Accepted);
     };
   }
@@ -510,12 +513,16 @@ TEST_F(ToolResult, DensitySettingsThroughTheInputDialogs)
 
   clSeam.fnAnswer = [](QDialog &clDialog)
   {
-    auto &clInput = dynamic_cast<QInputDialog &>(clDialog);
+    auto &clInput = dynamic_cast<QDlgNumber &>(clDialog);
     EXPECT_EQ(clInput.windowTitle(), "Waterfall: Dynamic range start RSSI");
-    EXPECT_EQ(clInput.labelText(), "Set start RSSI of the blue-colored dynamic range:");
-    EXPECT_EQ(clInput.intMinimum(), -167);
-    EXPECT_EQ(clInput.intMaximum(), 84);
-    clInput.setIntValue(50);
+    const QLabel *pclLabel = clInput.findChild<QLabel *>();
+    EXPECT_EQ(pclLabel ? pclLabel->text() : QString(), "Set start RSSI of the blue-colored dynamic range:");
+    auto *pclField = clInput.findChild<QSpinBox *>();
+    if (pclField == nullptr)
+      return int(QDialog::Rejected);
+    EXPECT_EQ(pclField->minimum(), -167);
+    EXPECT_EQ(pclField->maximum(), 84);
+    pclField->setValue(50);
     return int(QDialog::Accepted);
   };
   pView->Slot_Spectrum_Action(28);

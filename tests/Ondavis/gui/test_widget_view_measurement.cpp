@@ -3,23 +3,32 @@
 // the document's view set, the constellation, the command codes, the option
 // dialogs, stepping and the context menu.
 #include "../SpectrumViewTestSupport.h"
+#include "CAppTranslation.h"
 #include "CDialogSeam.h"
 #include "CModalSeam.h"
 #include "DrawXyTestSupport.h"
+#include "NumberFieldSupport.h"
+#include "QDialog/DlgNumber.h"
 #include "QWidget/WidgetConstellation.h"
 #include "QWidget/WidgetViewMeasurement.h"
 #include "RecordTexts.h"
 
 #include <QAbstractSlider>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
-#include <QInputDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -495,10 +504,18 @@ TEST_F(MeasurementView, OptionDialogsSetTheSliders)
   stHandlers.fnExec = [&](QDialog &clDialog)
   {
     clstrTitle = clDialog.windowTitle();
-    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
-    if (pclInput && pclInput->inputMode() == QInputDialog::IntInput)
+    if (auto *pclNumber = qobject_cast<QDlgNumber *>(&clDialog))
     {
-      pclInput->setIntValue(iAnswer);
+      clstrSeen = pclNumber->Field()->text();
+      if (auto *pclWhole = qobject_cast<QSpinBox *>(pclNumber->Field()))
+      {
+        pclWhole->setValue(iAnswer);
+        return int(QDialog::Accepted);
+      }
+      if (clstrAnswer.isEmpty())
+        return int(QDialog::Rejected);
+      pclNumber->Field()->selectAll();
+      QTest::keyClicks(pclNumber->Field(), clstrAnswer);
       return int(QDialog::Accepted);
     }
     QLineEdit *pclEdit = clDialog.findChild<QLineEdit *>();
@@ -520,10 +537,10 @@ TEST_F(MeasurementView, OptionDialogsSetTheSliders)
     int iValue;
     int iLabel;
     const char *pszLabel;
-  } astTime[] = {{20, "99.9 [s]", MeasureItem_HoldSlider, 0, MeasureItem_HoldLabel, " ∞ [s]"},
-                 {20, "01.5 [s]", MeasureItem_HoldSlider, 60, MeasureItem_HoldLabel, " 1.0 [s]"},
-                 {22, "00.0 [s]", MeasureItem_AvgSlider, 68, MeasureItem_AvgLabel, " 0.2 [s]"},
-                 {22, "75.0 [s]", MeasureItem_AvgSlider, 1, MeasureItem_AvgLabel, "60.0 [s]"}};
+  } astTime[] = {{20, "99.9", MeasureItem_HoldSlider, 0, MeasureItem_HoldLabel, " ∞ [s]"},
+                 {20, "1.5", MeasureItem_HoldSlider, 60, MeasureItem_HoldLabel, " 1.0 [s]"},
+                 {22, "0.0", MeasureItem_AvgSlider, 68, MeasureItem_AvgLabel, " 0.2 [s]"},
+                 {22, "75.0", MeasureItem_AvgSlider, 1, MeasureItem_AvgLabel, "60.0 [s]"}};
   for (const auto &st : astTime)
   {
     clstrAnswer = QString::fromLatin1(st.pszAnswer);
@@ -701,6 +718,182 @@ TEST_F(MeasurementView, PeakBandwidthFieldTakesEitherMark)
       QTest::keyClicks(pclEdit, clstrTyped);
       EXPECT_EQ(m_pDoc->Settings().lPeakMinBw, stCase.lWanted) << pclEdit->text().toStdString();
     }
+  // A fraction of a Hz has no place: the whole Hz are taken, the field shows
+  // the rest in error until its text is edited.
+  for (const char *pszMark : {",", "."})
+  {
+    pclEdit->setText(QStringLiteral("00 MHz 012 kHz 500 Hz"));
+    pclEdit->setCursorPosition(15);
+    QTest::keyClicks(pclEdit, QLatin1Char('7') + QLatin1String(pszMark) + QLatin1Char('5'));
+    EXPECT_TRUE(Shown_GroupsInError(pclEdit)) << pszMark;
+    EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(m_pDoc->Settings().lPeakMinBw, 12007) << pszMark;
+    QTest::keyClick(pclEdit, Qt::Key_Backspace);
+    EXPECT_FALSE(Shown_GroupsInError(pclEdit));
+  }
+}
+
+// Every number the view asks for in a dialog (SNR, hold and average time,
+// minimum bandwidth), typed or pasted with either mark in English and German:
+// read with the mark as the decimal point, or shown in error with Ok refused;
+// never ten times more. Each dialog's fields are the shown ones.
+TEST_F(MeasurementView, NumberDialogsTakeEitherMarkOrRefuse)
+{
+  StructHoldSet stHold = HoldSet();
+  Show(*stHold.pCurrent, &stHold);
+  const StructSettingsData &s = m_pDoc->Settings();
+  QString clstrTyped;
+  bool bPaste = false;
+  int iRuns = 0;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [&](QDialog &clDialog)
+  {
+    ++iRuns;
+    // Shown as the operator meets it (an input dialog builds its buttons
+    // then).
+    clDialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&clDialog, 20000));
+    NumberFieldTest::ExpectOneReader(&clDialog, clDialog.windowTitle());
+    // The field the operator sees: a number box, else a line edit.
+    QWidget *pclField = nullptr;
+    for (QWidget *pclChild : clDialog.findChildren<QWidget *>())
+      if (pclChild->isVisibleTo(&clDialog) &&
+          (qobject_cast<QAbstractSpinBox *>(pclChild) ||
+           (qobject_cast<QLineEdit *>(pclChild) && !qobject_cast<QAbstractSpinBox *>(pclChild->parentWidget()))))
+      {
+        pclField = pclChild;
+        break;
+      }
+    if (pclField == nullptr)
+      return int(QDialog::Rejected);
+    // The minimum bandwidth is typed from its first place, a number over
+    // the whole text.
+    if (auto *pclEdit = qobject_cast<QLineEdit *>(pclField))
+      pclEdit->setCursorPosition(0);
+    else
+      static_cast<QAbstractSpinBox *>(pclField)->selectAll();
+    if (bPaste)
+    {
+      QGuiApplication::clipboard()->setText(clstrTyped);
+      QTest::keySequence(pclField, QKeySequence::Paste);
+    }
+    else
+      QTest::keyClicks(pclField, clstrTyped);
+    // Ok as the operator finds it.
+    auto *pclButtons = clDialog.findChild<QDialogButtonBox *>();
+    QPushButton *pclOk = pclButtons ? pclButtons->button(QDialogButtonBox::Ok) : nullptr;
+    const bool bOk = pclOk && pclOk->isEnabled();
+    clDialog.hide();
+    return bOk ? int(QDialog::Accepted) : int(QDialog::Rejected);
+  };
+  const CDialogSeam::StructHandlers stOuter = CDialogSeam::Set_Handlers(stHandlers);
+
+  struct StructCase
+  {
+    int iCode;
+    const char *pszWhole;
+    const char *pszFraction;
+    std::function<int()> fnRead;
+    int iWanted; // -1: refused, the value stays
+  };
+  const auto fnSnr = [&]() { return int(s.lPeakMinSnr); };
+  const auto fnHold = [&]() { return int(s.lMinMaxHoldTime); };
+  const auto fnAvg = [&]() { return int(s.lAvgTime); };
+  const auto fnBandwidth = [&]() { return int(s.lPeakMinBw); };
+  const StructCase astCases[] = {
+      // A whole number of dB: "1,5" is no SNR, never 15.
+      {17, "1", "5", fnSnr, -1},
+      {17, "12", "0", fnSnr, -1},
+      // Seconds with one decimal: slider values 60 (1 s) and 56 (5 s), 66
+      // (0.4 s).
+      {20, "1", "5", fnHold, View::Raw_TimeFromSeconds(1.5, 610)},
+      {20, "5", "0", fnHold, 56},
+      {22, "0", "4", fnAvg, 66},
+      {22, "2", "5", fnAvg, View::Raw_TimeFromSeconds(2.5, 600)},
+      // The bandwidth groups: 1.5 MHz, 2.25 MHz.
+      {18, "1", "5", fnBandwidth, 1500000},
+      {18, "2", "25", fnBandwidth, 2250000},
+  };
+  const QLocale clOld;
+  for (const QLocale &clLocale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)})
+  {
+    QLocale::setDefault(clLocale);
+    for (const StructCase &stCase : astCases)
+      for (const char *pszMark : {",", "."})
+        for (const bool bPasted : {false, true})
+        {
+          bPaste = bPasted;
+          clstrTyped = QLatin1String(stCase.pszWhole) + QLatin1String(pszMark) + QLatin1String(stCase.pszFraction);
+          SCOPED_TRACE((clLocale.name() + QStringLiteral(" code ") + QString::number(stCase.iCode) +
+                        (bPaste ? QStringLiteral(" pasted ") : QStringLiteral(" typed ")) + clstrTyped)
+                           .toStdString());
+          // A known start, unlike any value a case wants.
+          Item<QAbstractSlider>(MeasureItem_SnrSlider)->setValue(7);
+          Item<QAbstractSlider>(MeasureItem_HoldSlider)->setValue(40);
+          Item<QAbstractSlider>(MeasureItem_AvgSlider)->setValue(41);
+          Item<QLineEdit>(MeasureItem_Bandwidth)->setText(View::Raw_BandwidthText(12500));
+          StructSettingsData &stStart = m_pDoc->Settings();
+          stStart.lPeakMinSnr = 7;
+          stStart.lMinMaxHoldTime = 40;
+          stStart.lAvgTime = 41;
+          stStart.lPeakMinBw = 12500;
+          const int iBefore = stCase.fnRead();
+          const int iRunsBefore = iRuns;
+          emit m_pDoc->Signal_Spectrum_Action(stCase.iCode);
+          EXPECT_EQ(iRuns, iRunsBefore + 1);
+          EXPECT_EQ(stCase.fnRead(), stCase.iWanted < 0 ? iBefore : stCase.iWanted);
+        }
+  }
+  QLocale::setDefault(clOld);
+  CDialogSeam::Set_Handlers(stOuter);
+}
+
+// With ONDAVIS_SCREENSHOT_DIR set: the hold time and SNR dialogs in English
+// and German, "1,5" typed (read as 1.5 s; no whole number of dB, so in error
+// with Ok refused).
+TEST_F(MeasurementView, NumberDialogScreens)
+{
+  const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (clstrDir.isEmpty())
+    GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
+  // The catalogue as the program ships it, found beside the working folder.
+  QTemporaryDir clCatalogueDir;
+  ASSERT_TRUE(clCatalogueDir.isValid());
+  ASSERT_TRUE(DocTest::PutShippedCatalogue(clCatalogueDir.path()));
+  const QString clstrOldDir = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(clCatalogueDir.path()));
+  CAppTranslation clTranslation;
+  clTranslation.Init(qApp);
+  ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
+  QString clstrShot;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [&](QDialog &clDialog)
+  {
+    auto *pclNumber = qobject_cast<QDlgNumber *>(&clDialog);
+    if (pclNumber == nullptr)
+      return int(QDialog::Rejected);
+    clDialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&clDialog, 20000));
+    pclNumber->Field()->selectAll();
+    QTest::keyClicks(pclNumber->Field(), QStringLiteral("1,5"));
+    EXPECT_TRUE(clDialog.grab().save(clstrShot));
+    return int(QDialog::Rejected);
+  };
+  const CDialogSeam::StructHandlers stOuter = CDialogSeam::Set_Handlers(stHandlers);
+  for (const char *pszLanguage : {"en_US", "de_DE"})
+  {
+    const QLocale clLocale{QString::fromLatin1(pszLanguage)};
+    clTranslation.SetLanguage(clLocale);
+    QLocale::setDefault(clLocale);
+    const QString clstrTag = clLocale.language() == QLocale::German ? QStringLiteral("_de") : QString();
+    clstrShot = QStringLiteral("%1/number_dialog_hold_time%2.png").arg(clstrDir, clstrTag);
+    emit m_pDoc->Signal_Spectrum_Action(20);
+    clstrShot = QStringLiteral("%1/number_dialog_snr%2.png").arg(clstrDir, clstrTag);
+    emit m_pDoc->Signal_Spectrum_Action(17);
+  }
+  clTranslation.SetLanguage(QLocale(QStringLiteral("en_US")));
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  CDialogSeam::Set_Handlers(stOuter);
 }
 
 TEST_F(MeasurementView, ScreenshotWithToolbarAndSpectrum)
