@@ -2,6 +2,7 @@
 
 #include "ShownNumbers.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -329,11 +330,14 @@ private:
   };
 
   // The standard menu's Paste entry: its text, without the shortcut after
-  // the tab, is the line edit's own.
+  // the tab, is the line edit's own, translated by Qt's catalogue (named
+  // through a variable so that it is not taken into ours).
   static QAction *Raw_PasteAction(const QMenu *pclMenu)
   {
+    static const char *const pszPaste = "&Paste";
+    const QString clstrPaste = QCoreApplication::translate("QLineEdit", pszPaste);
     for (QAction *pclAction : pclMenu->actions())
-      if (pclAction->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+      if (pclAction->text().section(QLatin1Char('\t'), 0, 0) == clstrPaste)
         return pclAction;
     return nullptr;
   }

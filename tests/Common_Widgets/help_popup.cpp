@@ -99,11 +99,15 @@ TEST_F(HelpPopup, EveryLineShowsWhateverItsLength)
     const int iNeeded = pclLabel->heightForWidth(clAt.width());
     EXPECT_GE(clAt.height(), iNeeded) << "the last lines are cut at " << clAt.width() << " px wide";
     if (pclLabel->heightForWidth(clPanel.width()) <= clPanel.height())
+    {
       EXPECT_TRUE(clPanel.contains(clAt)) << clAt.x() << "," << clAt.y() << " " << clAt.width() << "x" << clAt.height()
                                           << " panel " << clPanel.width() << "x" << clPanel.height();
+    }
     else if (iNeeded <= clScreen.height())
+    {
       EXPECT_TRUE(clScreen.contains(clAt))
           << clAt.x() << "," << clAt.y() << " " << clAt.width() << "x" << clAt.height();
+    }
     CDialogSeam::HideWhatsThis();
   }
 }

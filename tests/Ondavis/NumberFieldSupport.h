@@ -27,9 +27,13 @@ inline void ExpectOneReader(const QWidget *pclTop, const QString &clstrWhere)
                       << pclBox->toolTip().toStdString();
   }
   for (QLineEdit *pclEdit : pclTop->findChildren<QLineEdit *>())
+  {
     if (!pclEdit->inputMask().isEmpty() && pclEdit->isVisibleTo(pclTop) &&
         qobject_cast<QAbstractSpinBox *>(pclEdit->parentWidget()) == nullptr)
+    {
       EXPECT_TRUE(Shown_TakesDecimalMarkInGroups(pclEdit))
           << clstrWhere.toStdString() << ": mask " << pclEdit->inputMask().toStdString();
+    }
+  }
 }
 } // namespace NumberFieldTest

@@ -197,7 +197,8 @@ TEST_F(DemoLiveView, TheViewerShowsTheSimulatedToneLive)
   }
   // The first spectra of the averaging show the tone low: wait for it.
   QScreen *pclScreen = QGuiApplication::primaryScreen();
-  QTest::qWaitFor(
+  // Judged by the checks below, which say what the last picture showed.
+  (void)QTest::qWaitFor(
       [&]
       {
         stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);

@@ -239,7 +239,9 @@ TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
         const double dWanted = stField.iDecimals == 0 ? dWhole + 1.0 : dWhole + 0.5;
         EXPECT_DOUBLE_EQ(Value(pclBox), dWanted) << pclBox->text().toStdString();
         if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
+        {
           EXPECT_FALSE(pclShown->Raw_InError());
+        }
         ++iChecked;
       }
     }
@@ -263,9 +265,13 @@ TEST_F(NumberFieldsTest, EveryWholeNumberFieldReadsTheSameWay)
     NumberFieldTest::ExpectOneReader(clWindow.second, clWindow.first);
   for (const StructField &stField : clFields)
     if (qobject_cast<QSpinBox *>(stField.pclBox))
+    {
       EXPECT_NE(qobject_cast<QShownSpinBox *>(stField.pclBox), nullptr) << stField.clstrName.toStdString();
+    }
     else if (qobject_cast<QDoubleSpinBox *>(stField.pclBox))
+    {
       EXPECT_NE(qobject_cast<QShownDoubleSpinBox *>(stField.pclBox), nullptr) << stField.clstrName.toStdString();
+    }
 }
 
 // The settings dialog's minimum bandwidth places digits into the groups of
@@ -325,11 +331,15 @@ TEST_F(NumberFieldsTest, BandwidthGroupsTakeEitherMark)
           QCoreApplication::sendEvent(pclEdit, &clLeave);
           EXPECT_EQ(Shown_GroupsInError(pclEdit), stCase.lWanted < 0) << pclEdit->text().toStdString();
           if (stCase.lWanted < 0)
+          {
             EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+          }
           clSettings.stSettings.lCarrierMinBandwidth = -1;
           EXPECT_EQ(clSettings.ReadSettingsFromWidgets(), stCase.lWanted > 0) << pclEdit->text().toStdString();
           if (stCase.lWanted > 0)
+          {
             EXPECT_EQ(clSettings.stSettings.lCarrierMinBandwidth, stCase.lWanted) << pclEdit->text().toStdString();
+          }
         }
     // An edit of the text ends the error.
     QTest::keyClick(pclEdit, Qt::Key_Backspace);
