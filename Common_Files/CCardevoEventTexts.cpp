@@ -183,26 +183,14 @@ void LevelData(const StructEventValuesLevel &stValues, qint16 sAverage, uint64_t
 }
 } // namespace
 
-void CCardevoEvent::Raw_NoiseText(StructEventWatch &stWatch)
+void CCardevoEvent::Raw_LevelText(StructEventWatch &stWatch, const char *pszTitle)
 {
   Raw_EventToRecord(stWatch);
   const StructEventValuesLevel &stValues = stWatch.stCollected.stAggregate.stLevel;
   const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
   LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  Raw_StoreText(Stored("Background noise: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
-                LevelText(stValues, sAverage));
-  Raw_PushEvent(stWatch);
-}
-
-void CCardevoEvent::Raw_PowerText(StructEventWatch &stWatch)
-{
-  Raw_EventToRecord(stWatch);
-  const StructEventValuesLevel &stValues = stWatch.stCollected.stAggregate.stLevel;
-  const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
-  LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
-  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  Raw_StoreText(Stored("Power level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
+  Raw_StoreText(Stored(pszTitle).arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
                 LevelText(stValues, sAverage));
   Raw_PushEvent(stWatch);
 }
