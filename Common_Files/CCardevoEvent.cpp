@@ -384,10 +384,10 @@ void CCardevoEvent::Raw_EmitEvent(StructEventWatch &stWatch)
     Raw_GpsLostText(stWatch);
     break;
   case EventCfgType_Noise:
-    Raw_NoiseText(stWatch);
+    Raw_LevelText(stWatch, "Background noise: %1");
     break;
   case EventCfgType_Power:
-    Raw_PowerText(stWatch);
+    Raw_LevelText(stWatch, "Power level: %1");
     break;
   case EventCfgType_Snr:
     Raw_SnrText(stWatch);

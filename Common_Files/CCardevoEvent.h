@@ -208,8 +208,8 @@ public:
   void Raw_EventToRecord(const StructEventWatch &stWatch);
   void Raw_TemperatureText(StructEventWatch &stWatch);
   void Raw_GpsLostText(StructEventWatch &stWatch);
-  void Raw_NoiseText(StructEventWatch &stWatch);
-  void Raw_PowerText(StructEventWatch &stWatch);
+  // Noise and power: the same values and text under their own title.
+  void Raw_LevelText(StructEventWatch &stWatch, const char *pszTitle);
   void Raw_SnrText(StructEventWatch &stWatch);
   void Raw_PeaksText(StructEventWatch &stWatch);
   // Queues the record for the callback, appends it to the watch's output list

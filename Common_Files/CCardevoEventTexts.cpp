@@ -83,6 +83,15 @@ QString Number(qint64 llValue)
   return QString::number(llValue);
 }
 
+// One value of a single measurement (pszOne), or average, minimum and maximum
+// of several (pszMany).
+QString ValuesText(bool bSingle, const char *pszOne, const char *pszMany, qint16 sAverage, qint16 sMin, qint16 sMax)
+{
+  if (bSingle)
+    return Stored(pszOne).arg(Number(sMin));
+  return Stored(pszMany).arg(Number(sAverage), Number(sMin), Number(sMax));
+}
+
 QString FrequencyText(quint64 ullFrequency)
 {
   return Record_Text_Frequency_Stored(ullFrequency);
@@ -139,10 +148,8 @@ void CCardevoEvent::Raw_TemperatureText(StructEventWatch &stWatch)
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
   QString clstrText = Stored("Temperature: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd));
   clstrText += Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
-  if (stValues.lCount < 2)
-    clstrText += Stored(", level %1").arg(Number(stValues.sMin));
-  else
-    clstrText += Stored(", Avg/Min/Max: %1/%2/%3").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+  clstrText +=
+      ValuesText(stValues.lCount < 2, ", level %1", ", Avg/Min/Max: %1/%2/%3", sAverage, stValues.sMin, stValues.sMax);
   clstrText += Stored("\u00B0C");
   Raw_StoreText(clstrText);
   Raw_PushEvent(stWatch);
@@ -164,11 +171,9 @@ namespace
 // Noise and power share their values and text; only the title differs.
 QString LevelText(const StructEventValuesLevel &stValues, qint16 sAverage)
 {
-  QString clstrText = Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
-  if (stValues.lCount < 2)
-    return clstrText + Stored(", level %1 dB").arg(Number(stValues.sMin));
-  return clstrText +
-         Stored(", Avg/Min/Max: %1/%2/%3dB").arg(Number(sAverage), Number(stValues.sMin), Number(stValues.sMax));
+  return Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration)) +
+         ValuesText(stValues.lCount < 2, ", level %1 dB", ", Avg/Min/Max: %1/%2/%3dB", sAverage, stValues.sMin,
+                    stValues.sMax);
 }
 
 void LevelData(const StructEventValuesLevel &stValues, qint16 sAverage, uint64_t (&aullData)[4])
@@ -183,26 +188,14 @@ void LevelData(const StructEventValuesLevel &stValues, qint16 sAverage, uint64_t
 }
 } // namespace
 
-void CCardevoEvent::Raw_NoiseText(StructEventWatch &stWatch)
+void CCardevoEvent::Raw_LevelText(StructEventWatch &stWatch, const char *pszTitle)
 {
   Raw_EventToRecord(stWatch);
   const StructEventValuesLevel &stValues = stWatch.stCollected.stAggregate.stLevel;
   const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
   LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
   const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  Raw_StoreText(Stored("Background noise: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
-                LevelText(stValues, sAverage));
-  Raw_PushEvent(stWatch);
-}
-
-void CCardevoEvent::Raw_PowerText(StructEventWatch &stWatch)
-{
-  Raw_EventToRecord(stWatch);
-  const StructEventValuesLevel &stValues = stWatch.stCollected.stAggregate.stLevel;
-  const qint16 sAverage = AverageDb(stValues.fSum, stValues.lCount);
-  LevelData(stValues, sAverage, m_stRecord.stEvent.aullEventData);
-  const StructMonitorEvent &stEvent = m_stRecord.stEvent;
-  Raw_StoreText(Stored("Power level: %1").arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
+  Raw_StoreText(Stored(pszTitle).arg(Raw_TimeText(stEvent.tEventStart, stEvent.tEventEnd)) +
                 LevelText(stValues, sAverage));
   Raw_PushEvent(stWatch);
 }
@@ -234,18 +227,14 @@ void CCardevoEvent::Raw_SnrText(StructEventWatch &stWatch)
   clstrText += Stored(", number %1 (%2[ms])").arg(Number(stValues.lCount), Number(stValues.lDuration));
   const bool bSingle = stValues.lCount < 2;
   if (stValues.ulParts & EVENT_SNR_CHANNEL)
-    clstrText += bSingle
-                     ? Stored(",CH: level %1 dB").arg(Number(stValues.sChannelMin))
-                     : Stored(",CH: Avg/Min/Max: %1/%2/%3dB")
-                           .arg(Number(sChannelAverage), Number(stValues.sChannelMin), Number(stValues.sChannelMax));
+    clstrText += ValuesText(bSingle, ",CH: level %1 dB", ",CH: Avg/Min/Max: %1/%2/%3dB", sChannelAverage,
+                            stValues.sChannelMin, stValues.sChannelMax);
   if (stValues.ulParts & EVENT_SNR_LEFT)
-    clstrText += bSingle ? Stored(",LEFT: diff %1 dB").arg(Number(stValues.sLeftMin))
-                         : Stored(",LEFT: diff Avg/Min/Max: %1/%2/%3dB")
-                               .arg(Number(sLeftAverage), Number(stValues.sLeftMin), Number(stValues.sLeftMax));
+    clstrText += ValuesText(bSingle, ",LEFT: diff %1 dB", ",LEFT: diff Avg/Min/Max: %1/%2/%3dB", sLeftAverage,
+                            stValues.sLeftMin, stValues.sLeftMax);
   if (stValues.ulParts & EVENT_SNR_RIGHT)
-    clstrText += bSingle ? Stored(",RIGHT: diff %1 dB").arg(Number(stValues.sRightMin))
-                         : Stored(",RIGHT: diff Avg/Min/Max: %1/%2/%3dB")
-                               .arg(Number(sRightAverage), Number(stValues.sRightMin), Number(stValues.sRightMax));
+    clstrText += ValuesText(bSingle, ",RIGHT: diff %1 dB", ",RIGHT: diff Avg/Min/Max: %1/%2/%3dB", sRightAverage,
+                            stValues.sRightMin, stValues.sRightMax);
   Raw_StoreText(clstrText);
   Raw_PushEvent(stWatch);
 }

@@ -3,18 +3,13 @@
 // check and copy their arguments and queue them for the handling thread.
 #include "AirspyApi.h"
 #include "AirspyPlan.h"
+#include "DriverHandling.h"
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
 #include "QSdrThread.h"
 #include "ZynDriver.h"
 #include "ondavis_version.h"
-
-#include <QMutex>
-#include <QMutexLocker>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace
 {
@@ -37,36 +32,20 @@ public:
 
   ~CAirspyLibrary()
   {
-    {
-      QMutexLocker clLock(&m_clLock);
-      if (m_pclHandling)
-        m_pclHandling->Stop();
-      m_pclHandling.reset();
-    }
-    lHandleCounter = 0;
+    clDriver.Shutdown();
     Raw_FreeLibrary();
     m_clRing.Detach();
   }
 
   bool Bound() const { return m_bBound; }
 
-  // Built on first use, in the caller's thread (ZynDriver_Init's: the
-  // recorder's main thread), which then owns its timers.
-  QSdrHandling &Handling()
-  {
-    QMutexLocker clLock(&m_clLock);
-    if (!m_pclHandling)
-      m_pclHandling = std::make_unique<QSdrHandling>();
-    return *m_pclHandling;
-  }
+  QSdrHandling &Handling() { return clDriver.Handling(); }
 
-  int32_t lHandleCounter = 0;
+  CDriverHandling<QSdrHandling> clDriver;
 
 private:
   CDriverTokenRing m_clRing;
   bool m_bBound = false;
-  QMutex m_clLock;
-  std::unique_ptr<QSdrHandling> m_pclHandling;
 };
 
 CAirspyLibrary g_clLibrary;
@@ -85,31 +64,24 @@ extern "C"
 {
   ZYN_DRIVER_EXPORT int32_t ZynDriver_Init(const StructZynDriverVersion *pstVersion, StructZynDriverInfo *pstInfo)
   {
-    if (!pstVersion || !pstInfo)
-      return ZynDriver_GeneralError;
-    if (pstVersion->iStructVersion != ZYN_DRIVER_STRUCT_VERSION || pstVersion->iApiLevel != ZYN_DRIVER_API_LEVEL ||
-        pstInfo->iVersion != ZYN_DRIVER_INFO_VERSION)
-      return ZynDriver_VersionNotSupported;
+    const int32_t lCheck = DriverServices::CheckInit(pstVersion, pstInfo);
+    if (lCheck != ZynDriver_Ok)
+      return lCheck;
     if (!g_clLibrary.Bound())
       return ZynDriver_GeneralError; // no libairspy: the recorder reports "not compatible"
-    pstInfo->uiFileVersion = FileVersion;
     pstInfo->aiProperty[0] = 3;
     pstInfo->aiProperty[1] = 2;
     pstInfo->aiProperty[2] = 4;
     pstInfo->aiProperty[3] = 1;
-    pstInfo->uiReserved = 0;
-    std::memset(pstInfo->szName, 0, sizeof pstInfo->szName);
-    std::strncpy(pstInfo->szName, "AirSpy", sizeof pstInfo->szName - 1);
-    std::snprintf(pstInfo->szVersion, sizeof pstInfo->szVersion, "V%u.%u.%u.%u", FileVersion >> 24,
-                  (FileVersion >> 16) & 0xFF, (FileVersion >> 8) & 0xFF, FileVersion & 0xFF);
-    g_clLibrary.lHandleCounter = 0;
+    DriverServices::FillInfo(*pstInfo, "AirSpy", FileVersion);
+    g_clLibrary.clDriver.ResetHandles();
     return g_clLibrary.Handling().Start() ? ZynDriver_Ok : ZynDriver_NoThread;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_Deinit(void)
   {
     g_clLibrary.Handling().Stop();
-    g_clLibrary.lHandleCounter = 0;
+    g_clLibrary.clDriver.ResetHandles();
     return ZynDriver_Ok;
   }
 
@@ -154,24 +126,13 @@ extern "C"
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_StartRecord(const StructZynRecordCfg *pstCfg, int32_t *piHandle)
   {
-    // Nothing is written for a missing pointer: no handle is used up.
-    if (!pstCfg || !piHandle)
-      return ZynDriver_GeneralError;
-    const int32_t lHandle = ++g_clLibrary.lHandleCounter;
-    *piHandle = lHandle;
-    QSdrHandling &clHandling = g_clLibrary.Handling();
-    if (!clHandling.Running())
-      return ZynDriver_GeneralError;
-    return clHandling.Queue_StartRecord(*pstCfg, lHandle) ? ZynDriver_Ok : ZynDriver_GeneralError;
+    return g_clLibrary.clDriver.StartRecord(pstCfg, piHandle);
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_StopRecord(int32_t iHandle, int32_t iMode)
   {
     Q_UNUSED(iMode);
-    QSdrHandling &clHandling = g_clLibrary.Handling();
-    if (clHandling.Running())
-      clHandling.Queue_StopRecord(iHandle);
-    return ZynDriver_Ok;
+    return g_clLibrary.clDriver.StopRecord(iHandle);
   }
 
   // The check a queued job meets before it goes to its device thread.
@@ -187,15 +148,7 @@ extern "C"
   ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
                                                  StructZynRecordPlan *pstPlan)
   {
-    if (!pstCfg || !pstDevice || !pstPlan)
-      return ZynDriver_GeneralError;
-    if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
-      return ZynDriver_VersionNotSupported;
-    quint32 ulResultMs = 0;
-    if (!Airspy_PlanResultMs(*pstCfg, *pstDevice, ulResultMs))
-      return ZynDriver_RecordFailed;
-    pstPlan->uiResultMs = ulResultMs;
-    return ZynDriver_Ok;
+    return DriverServices::PlanRecord(pstCfg, pstDevice, pstPlan, &Airspy_PlanResultMs);
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)

@@ -496,15 +496,7 @@ void QSdrHandling::Raw_Event_SearchStop()
 
 void QSdrHandling::Raw_Reject(const StructAirspyJob &stJob, qint32 lCode, const char *pszMessage)
 {
-  if (!stJob.stCfg.pfnEvent)
-    return;
-  StructZynRecordEvent &stEvent = m_pData->stReject;
-  stEvent = StructZynRecordEvent{};
-  stEvent.iKind = ZYN_RECORD_EVENT_KIND;
-  stEvent.iHandle = stJob.lHandle;
-  stEvent.iCode = lCode;
-  stEvent.pszMessage = pszMessage;
-  stJob.stCfg.pfnEvent(stJob.stCfg.pUserData, stJob.stCfg.uiJobSeq, &stEvent);
+  DriverServices::SendEvent(stJob.stCfg, stJob.lHandle, lCode, pszMessage, m_pData->stReject);
 }
 
 void QSdrHandling::Raw_Event_Job_Start()

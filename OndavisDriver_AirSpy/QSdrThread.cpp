@@ -493,15 +493,7 @@ void QSdrThread::Raw_End_Job()
 
 void QSdrThread::Raw_Send_Event(const StructAirspyJob &stJob, qint32 lCode, const char *pszMessage)
 {
-  if (!stJob.stCfg.pfnEvent)
-    return;
-  StructZynRecordEvent &stEvent = m_pContext->stEvent;
-  stEvent = StructZynRecordEvent{};
-  stEvent.iKind = ZYN_RECORD_EVENT_KIND;
-  stEvent.iHandle = stJob.lHandle;
-  stEvent.iCode = lCode;
-  stEvent.pszMessage = pszMessage;
-  stJob.stCfg.pfnEvent(stJob.stCfg.pUserData, stJob.stCfg.uiJobSeq, &stEvent);
+  DriverServices::SendEvent(stJob.stCfg, stJob.lHandle, lCode, pszMessage, m_pContext->stEvent);
 }
 
 void QSdrThread::Raw_Clear_Grids()

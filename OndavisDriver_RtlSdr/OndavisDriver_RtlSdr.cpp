@@ -1,6 +1,7 @@
 // The RTL-SDR driver library: the ten driver exports and the spectrum
 // exports, librtlsdr bound when the library is loaded and freed when it is
 // unloaded. The exports forward to CRtlSdrDriver.
+#include "DriverServices.h"
 #include "DspExports.h"
 #include "RtlSdrDriver.h"
 #include "RtlSdrLibrary.h"
@@ -101,23 +102,11 @@ extern "C"
   ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
                                                  StructZynRecordPlan *pstPlan)
   {
-    if (!pstCfg || !pstDevice || !pstPlan)
-      return ZynDriver_GeneralError;
-    if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
-      return ZynDriver_VersionNotSupported;
-    uint32_t ulResultMs = 0;
-    if (!RtlSdr_PlanResultMs(*pstCfg, *pstDevice, ulResultMs))
-      return ZynDriver_RecordFailed;
-    pstPlan->uiResultMs = ulResultMs;
-    return ZynDriver_Ok;
+    return DriverServices::PlanRecord(pstCfg, pstDevice, pstPlan, &RtlSdr_PlanResultMs);
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   {
-    if (!pullToken || !piTokenCount)
-      return ZynDriver_GeneralError;
-    *pullToken = 0;
-    *piTokenCount = 0;
-    return ZynDriver_NotSupported;
+    return DriverServices::GetToken(pullToken, piTokenCount);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "AlignmentLookup.h"
 #include "CardevoHelper.h"
+#include "DriverServices.h"
 #include "MeasSpectrum.h"
 #include "QSampleThread.h"
 #include "QSdrHandling.h"
@@ -662,13 +663,7 @@ bool QSdrThread::Raw_DeliverResult(bool bLast)
 void QSdrThread::Raw_SendEvent()
 {
   StructRtlSdrContext &stContext = *m_pContext;
-  const StructZynRecordCfg &stCfg = stContext.stCfg;
-  if (!stCfg.pfnEvent)
-    return;
-  StructZynRecordEvent &stEvent = stContext.stEvent;
-  stEvent.iKind = ZYN_RECORD_EVENT_KIND;
-  stEvent.iHandle = stContext.lHandle.load();
-  stEvent.iCode = stContext.lResult.load();
-  stEvent.pszMessage = stContext.pszMessage.load();
-  stCfg.pfnEvent(stCfg.pUserData, stCfg.uiJobSeq, &stEvent);
+  const int32_t lHandle = stContext.lHandle.load();
+  const int32_t lCode = stContext.lResult.load();
+  DriverServices::SendEvent(stContext.stCfg, lHandle, lCode, stContext.pszMessage.load(), stContext.stEvent);
 }

@@ -1,12 +1,11 @@
 #include "RtlSdrDriver.h"
 
+#include "DriverServices.h"
 #include "QSampleThread.h"
 #include "QSdrThread.h"
 #include "RtlSdrLibrary.h"
 
 #include <QMutexLocker>
-#include <cstdio>
-#include <cstring>
 
 CRtlSdrDriver::~CRtlSdrDriver()
 {
@@ -45,24 +44,16 @@ bool CRtlSdrDriver::Raw_Restart()
 
 int32_t CRtlSdrDriver::Init(const StructZynDriverVersion *pstVersion, StructZynDriverInfo *pstInfo)
 {
-  if (!pstVersion || !pstInfo)
-    return ZynDriver_GeneralError;
-  if (pstVersion->iStructVersion != ZYN_DRIVER_STRUCT_VERSION || pstVersion->iApiLevel != ZYN_DRIVER_API_LEVEL ||
-      pstInfo->iVersion != ZYN_DRIVER_INFO_VERSION)
-    return ZynDriver_VersionNotSupported;
+  const int32_t lCheck = DriverServices::CheckInit(pstVersion, pstInfo);
+  if (lCheck != ZynDriver_Ok)
+    return lCheck;
   // Without librtlsdr there is nothing this driver can do.
   if (!RtlSdr_IsBound())
     return ZynDriver_GeneralError;
   pstInfo->aiProperty[0] = 3;
   pstInfo->aiProperty[1] = 2;
   pstInfo->aiProperty[3] = 1;
-  pstInfo->uiReserved = 0;
-  std::memset(pstInfo->szName, 0, sizeof pstInfo->szName);
-  std::strncpy(pstInfo->szName, "RtlSdr", sizeof pstInfo->szName - 1);
-  std::memset(pstInfo->szVersion, 0, sizeof pstInfo->szVersion);
-  std::snprintf(pstInfo->szVersion, sizeof pstInfo->szVersion, "V%u.%u.%u.%u", kFileVersion >> 24,
-                (kFileVersion >> 16) & 0xFF, (kFileVersion >> 8) & 0xFF, kFileVersion & 0xFF);
-  pstInfo->uiFileVersion = kFileVersion;
+  DriverServices::FillInfo(*pstInfo, "RtlSdr", kFileVersion);
   Raw_Restart();
   m_lHandleCounter = 0;
   return ZynDriver_Ok;

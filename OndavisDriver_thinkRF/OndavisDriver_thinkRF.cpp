@@ -1,6 +1,7 @@
 // The ThinkRF driver library: the ten driver exports, the spectrum and
 // resampler exports, and the library's start-up and end. The exports only
 // check and copy their arguments and queue them for the handling thread.
+#include "DriverHandling.h"
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "QSdrHandling.h"
@@ -8,52 +9,29 @@
 #include "ZynDriver.h"
 #include "ondavis_version.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace
 {
 // The release the build sets: major - 2000, minor, build, revision.
 constexpr uint32_t kFileVersion = ONDAVIS_VERSION_PACKED;
 
-// The library's one handling object, built on first use (in the thread of
-// the first caller, normally the recorder's main thread) and stopped when the
-// library is unloaded, also when the caller never de-initialised it.
+// The library's one handling object, stopped when the library is unloaded,
+// also when the caller never de-initialised it.
 class CDriverLibrary
 {
 public:
   ~CDriverLibrary()
   {
-    {
-      QMutexLocker clLock(&m_mtx);
-      if (m_pHandling)
-        m_pHandling->Stop();
-      m_pHandling.reset();
-    }
-    lHandleCounter = 0;
+    clDriver.Shutdown();
     qCritical("OndavisDriver_thinkRf: Driver DLL end...");
   }
 
-  QSdrHandling &Handling()
-  {
-    QMutexLocker clLock(&m_mtx);
-    if (!m_pHandling)
-      m_pHandling = std::make_unique<QSdrHandling>();
-    return *m_pHandling;
-  }
+  QSdrHandling &Handling() { return clDriver.Handling(); }
 
   // Search numbers and record handles; never repeat within one initialisation.
-  std::atomic<int32_t> lHandleCounter{0};
-
-private:
-  QMutex m_mtx;
-  std::unique_ptr<QSdrHandling> m_pHandling;
+  CDriverHandling<QSdrHandling> clDriver;
 };
 
 CDriverLibrary g_clLibrary;
@@ -66,11 +44,6 @@ CDriverLibrary g_clLibrary;
     reinterpret_cast<const void *>(&NewResampler),      reinterpret_cast<const void *>(&NewFloatResampler),
     reinterpret_cast<const void *>(&DeleteResampler),
 };
-
-int32_t NextHandle()
-{
-  return ++g_clLibrary.lHandleCounter;
-}
 
 bool Restart(QSdrHandling &clHandling)
 {
@@ -101,35 +74,28 @@ extern "C"
 {
   ZYN_DRIVER_EXPORT int32_t ZynDriver_Init(const StructZynDriverVersion *pstVersion, StructZynDriverInfo *pstInfo)
   {
-    if (!pstVersion || !pstInfo)
-      return ZynDriver_GeneralError;
-    if (pstVersion->iStructVersion != ZYN_DRIVER_STRUCT_VERSION || pstVersion->iApiLevel != ZYN_DRIVER_API_LEVEL ||
-        pstInfo->iVersion != ZYN_DRIVER_INFO_VERSION)
-      return ZynDriver_VersionNotSupported;
+    const int32_t lCheck = DriverServices::CheckInit(pstVersion, pstInfo);
+    if (lCheck != ZynDriver_Ok)
+      return lCheck;
     pstInfo->aiProperty[0] = 3;
     pstInfo->aiProperty[1] = 4;
     pstInfo->aiProperty[2] = 9;
     pstInfo->aiProperty[3] = 10;
-    pstInfo->uiReserved = 0;
-    std::memset(pstInfo->szName, 0, sizeof(pstInfo->szName));
-    std::strncpy(pstInfo->szName, "thinkRF", sizeof(pstInfo->szName) - 1);
-    std::snprintf(pstInfo->szVersion, sizeof(pstInfo->szVersion), "V%u.%u.%u.%u", kFileVersion >> 24,
-                  (kFileVersion >> 16) & 0xFF, (kFileVersion >> 8) & 0xFF, kFileVersion & 0xFF);
-    pstInfo->uiFileVersion = kFileVersion;
-    g_clLibrary.lHandleCounter = 0;
+    DriverServices::FillInfo(*pstInfo, "thinkRF", kFileVersion);
+    g_clLibrary.clDriver.ResetHandles();
     return Restart(g_clLibrary.Handling()) ? ZynDriver_Ok : ZynDriver_NoThread;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_Deinit(void)
   {
     g_clLibrary.Handling().Stop();
-    g_clLibrary.lHandleCounter = 0;
+    g_clLibrary.clDriver.ResetHandles();
     return ZynDriver_Ok;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_Search(const StructZynSearchRequest *pstRequest)
   {
-    const int32_t lSearchNr = NextHandle();
+    const int32_t lSearchNr = g_clLibrary.clDriver.NextHandle();
     if (!pstRequest || pstRequest->iVersion != 1 || !pstRequest->pfnCallback)
       return ZynDriver_Ok;
     QSdrHandling &clHandling = g_clLibrary.Handling();
@@ -192,23 +158,13 @@ extern "C"
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_StartRecord(const StructZynRecordCfg *pstCfg, int32_t *piHandle)
   {
-    if (!pstCfg || !piHandle)
-      return ZynDriver_GeneralError;
-    const int32_t lHandle = NextHandle();
-    *piHandle = lHandle;
-    QSdrHandling &clHandling = g_clLibrary.Handling();
-    if (!clHandling.Running())
-      return ZynDriver_GeneralError;
-    return clHandling.Queue_StartRecord(*pstCfg, lHandle) ? ZynDriver_Ok : ZynDriver_GeneralError;
+    return g_clLibrary.clDriver.StartRecord(pstCfg, piHandle);
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_StopRecord(int32_t iHandle, int32_t iMode)
   {
     Q_UNUSED(iMode);
-    QSdrHandling &clHandling = g_clLibrary.Handling();
-    if (clHandling.Running())
-      clHandling.Queue_StopRecord(iHandle);
-    return ZynDriver_Ok;
+    return g_clLibrary.clDriver.StopRecord(iHandle);
   }
 
   // The check a queued job meets on its device thread, asked before a start.
@@ -224,15 +180,7 @@ extern "C"
   ZYN_DRIVER_EXPORT int32_t ZynDriver_PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
                                                  StructZynRecordPlan *pstPlan)
   {
-    if (!pstCfg || !pstDevice || !pstPlan)
-      return ZynDriver_GeneralError;
-    if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
-      return ZynDriver_VersionNotSupported;
-    uint32_t uiResultMs = 0;
-    if (!CSdrMeasurement::Plan_ResultMs(*pstCfg, *pstDevice, uiResultMs))
-      return ZynDriver_RecordFailed;
-    pstPlan->uiResultMs = uiResultMs;
-    return ZynDriver_Ok;
+    return DriverServices::PlanRecord(pstCfg, pstDevice, pstPlan, &CSdrMeasurement::Plan_ResultMs);
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_GetToken(uint64_t *pullToken, int32_t *piTokenCount)

@@ -573,15 +573,7 @@ void QSdrHandling::Raw_Event_SearchStop()
 
 void QSdrHandling::Raw_Send_Event(const StructSdrJob &sJob, int iCode, const char *pszText)
 {
-  if (!sJob.sCfg.pfnEvent)
-    return;
-  StructZynRecordEvent &sEvent = m_pData->sEvent;
-  sEvent = StructZynRecordEvent{};
-  sEvent.iKind = 1;
-  sEvent.iHandle = sJob.lHandle;
-  sEvent.iCode = iCode;
-  sEvent.pszMessage = pszText;
-  sJob.sCfg.pfnEvent(sJob.sCfg.pUserData, sJob.sCfg.uiJobSeq, &sEvent);
+  DriverServices::SendEvent(sJob.sCfg, sJob.lHandle, iCode, pszText, m_pData->sEvent);
 }
 
 void QSdrHandling::Raw_Event_Job_Start()

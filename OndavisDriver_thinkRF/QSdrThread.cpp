@@ -3,6 +3,7 @@
 // HiSlipSession.cpp, SCPI programming in ScpiProgram.cpp.
 #include "QSdrThread.h"
 
+#include "DriverServices.h"
 #include "QSdrHandling.h"
 #include "QTcpSocketEx.h"
 
@@ -533,14 +534,7 @@ void QSdrThread::Raw_Report_Losses(qint64) {}
 
 void QSdrThread::Raw_Send_Event(const StructSdrJob &sJob, int iCode, const char *pszText)
 {
-  if (!sJob.sCfg.pfnEvent)
-    return;
-  StructZynRecordEvent &sEvent = m_pContext->sEvent;
-  sEvent.iKind = ZYN_RECORD_EVENT_KIND;
-  sEvent.iHandle = sJob.lHandle;
-  sEvent.iCode = iCode;
-  sEvent.pszMessage = pszText;
-  sJob.sCfg.pfnEvent(sJob.sCfg.pUserData, sJob.sCfg.uiJobSeq, &sEvent);
+  DriverServices::SendEvent(sJob.sCfg, sJob.lHandle, iCode, pszText, m_pContext->sEvent);
 }
 
 void QSdrThread::Raw_End_CurrentJob(bool bClear)

@@ -1,6 +1,7 @@
 // Jobs, planning, sample consumption, spectra and results of the data path.
 #include "SdrDataPath.h"
 
+#include "DriverServices.h"
 #include "DspExports.h"
 #include "MeasSpectrum.h"
 
@@ -105,13 +106,7 @@ void CSdrDataPath::End_Current_Job()
 
 void CSdrDataPath::Send_Event(const StructSdrJob &sJob, int32_t iCode, const char *pszText)
 {
-  if (!sJob.sCfg.pfnEvent)
-    return;
-  m_sEvent.iKind = ZYN_RECORD_EVENT_KIND;
-  m_sEvent.iHandle = sJob.lHandle;
-  m_sEvent.iCode = iCode;
-  m_sEvent.pszMessage = pszText;
-  sJob.sCfg.pfnEvent(sJob.sCfg.pUserData, sJob.sCfg.uiJobSeq, &m_sEvent);
+  DriverServices::SendEvent(sJob.sCfg, sJob.lHandle, iCode, pszText, m_sEvent);
 }
 
 void CSdrDataPath::Raw_Clear_Grids()

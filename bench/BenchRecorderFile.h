@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CCardevoFileFormat.h"
+#include "MeasurementRecords.h"
 #include "RecordCodec.h"
 
 #include <QTemporaryDir>
@@ -33,13 +34,7 @@ inline QTemporaryDir &Dir()
   return s_clDir;
 }
 
-inline std::unique_ptr<StructMonitorFileFormat> NewRecord(EnumMonitorFileFormat eKind)
-{
-  auto pRecord = std::make_unique<StructMonitorFileFormat>();
-  std::memset(pRecord.get(), 0, sizeof(StructMonitorFileFormat));
-  pRecord->eKind = eKind;
-  return pRecord;
-}
+using MeasurementRecords::NewRecord;
 
 // The i-th result: receiver i % 4, ten a second per receiver, noise around
 // -95 dBm that differs from result to result.
@@ -47,27 +42,14 @@ inline void FillSpectrum(StructMonitorFileFormat &stRecord, int i)
 {
   const int iReceiver = i % kReceivers;
   StructMonitorMeasurement &st = stRecord.stMeasurement;
-  st.ulVersion = MEASUREMENT_VERSION;
-  st.tMeasureTime = kStart + int64_t(i / kReceivers) * 100;
-  st.ulDuration = 100;
+  MeasurementRecords::FmSpectrum(st, kStart + int64_t(i / kReceivers) * 100, MEASUREMENT_SPECTRUM_VALUES);
   st.ulRecordCfgNr = kRecordCfg;
   st.ulSdrNr = 0x71 + uint32_t(iReceiver);
   st.ulAssignRecordNr = kFirstAssign + uint32_t(iReceiver);
-  st.sSdrGain = -32768;
   st.cTemperature = 31;
-  st.ullFreqStart = 87500000;
-  st.ullFreqStop = 108000000;
-  st.ulRecordCfgType = RecordCfgType_Spectrum;
-  st.fExtraLevel = MONITOR_LEVEL_MISSING;
-  st.sAttenuator = -32768;
-  st.ucSubKind = MeasurementSubKind_SpectrumAvg;
   StructMeasurementSpectrum &stPart = st.stSpectrum;
-  stPart.usSegmentCount = 1;
-  stPart.ullSegmentStart = st.ullFreqStart;
-  stPart.ullSegmentStop = st.ullFreqStop;
   stPart.ulFlags = MEASUREMENT_FLAG_DBM;
   stPart.fNoiseLevel = -95.0f;
-  stPart.ulValueCount = MEASUREMENT_SPECTRUM_VALUES;
   uint32_t ulSeed = 2654435761u * uint32_t(i + 1);
   for (size_t v = 0; v < MEASUREMENT_SPECTRUM_VALUES; ++v)
   {

@@ -16,6 +16,7 @@
 // got; cpu_us_per_record is the recorder's side (process CPU without the
 // viewer's thread), viewer_cpu_us_per_record the decoding.
 #include "COndavisSaveResult.h"
+#include "MeasurementRecords.h"
 #include "QOndavisNetCom.h"
 
 #include <QCoreApplication>
@@ -54,32 +55,19 @@ const std::vector<std::unique_ptr<StructMonitorFileFormat>> &Results()
     std::normal_distribution<float> clNoise(-95.0f, 1.5f);
     for (int r = 0; r < kRecords; ++r)
     {
-      auto p = std::make_unique<StructMonitorFileFormat>();
-      std::memset(p.get(), 0, sizeof(StructMonitorFileFormat));
-      p->eKind = MonitorFileFormat_Measurement;
+      auto p = MeasurementRecords::NewRecord(MonitorFileFormat_Measurement);
       StructMonitorMeasurement &st = p->stMeasurement;
       const int iReceiver = r % kReceivers;
-      st.ulVersion = MEASUREMENT_VERSION;
-      st.tMeasureTime = kStart + int64_t(r / kReceivers) * (1000 / kPerSecond);
+      MeasurementRecords::FmSpectrum(st, kStart + int64_t(r / kReceivers) * (1000 / kPerSecond),
+                                     MEASUREMENT_SPECTRUM_VALUES);
       st.ulDuration = 1000 / kPerSecond;
       st.ulRecordCfgNr = 10 + uint32_t(iReceiver);
       st.ulSdrNr = 100 + uint32_t(iReceiver);
       st.ulAssignRecordNr = 1000 + uint32_t(iReceiver);
-      st.sSdrGain = -32768;
       st.cTemperature = 35;
-      st.ullFreqStart = 87500000;
-      st.ullFreqStop = 108000000;
-      st.ulRecordCfgType = RecordCfgType_Spectrum;
-      st.fExtraLevel = MONITOR_LEVEL_MISSING;
-      st.sAttenuator = -32768;
-      st.ucSubKind = MeasurementSubKind_SpectrumAvg;
       StructMeasurementSpectrum &stPart = st.stSpectrum;
-      stPart.usSegmentCount = 1;
-      stPart.ullSegmentStart = st.ullFreqStart;
-      stPart.ullSegmentStop = st.ullFreqStop;
       stPart.ulFlags = MEASUREMENT_FLAG_DBM;
       stPart.fNoiseLevel = -95.0f;
-      stPart.ulValueCount = MEASUREMENT_SPECTRUM_VALUES;
       for (size_t i = 0; i < MEASUREMENT_SPECTRUM_VALUES; ++i)
       {
         float fLevel = clNoise(clRandom);

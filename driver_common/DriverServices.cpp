@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +21,53 @@ int32_t DriverServices::GetToken(uint64_t *pullToken, int32_t *piTokenCount)
   *pullToken = 0;
   *piTokenCount = 0;
   return ZynDriver_NotSupported;
+}
+
+int32_t DriverServices::CheckInit(const StructZynDriverVersion *pstVersion, const StructZynDriverInfo *pstInfo)
+{
+  if (!pstVersion || !pstInfo)
+    return ZynDriver_GeneralError;
+  if (pstVersion->iStructVersion != ZYN_DRIVER_STRUCT_VERSION || pstVersion->iApiLevel != ZYN_DRIVER_API_LEVEL ||
+      pstInfo->iVersion != ZYN_DRIVER_INFO_VERSION)
+    return ZynDriver_VersionNotSupported;
+  return ZynDriver_Ok;
+}
+
+void DriverServices::FillInfo(StructZynDriverInfo &stInfo, const char *pszName, uint32_t uiFileVersion)
+{
+  stInfo.uiReserved = 0;
+  std::memset(stInfo.szName, 0, sizeof stInfo.szName);
+  std::strncpy(stInfo.szName, pszName, sizeof stInfo.szName - 1);
+  std::memset(stInfo.szVersion, 0, sizeof stInfo.szVersion);
+  std::snprintf(stInfo.szVersion, sizeof stInfo.szVersion, "V%u.%u.%u.%u", uiFileVersion >> 24,
+                (uiFileVersion >> 16) & 0xFF, (uiFileVersion >> 8) & 0xFF, uiFileVersion & 0xFF);
+  stInfo.uiFileVersion = uiFileVersion;
+}
+
+int32_t DriverServices::PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
+                                   StructZynRecordPlan *pstPlan, PlanResultMs pfnPlan)
+{
+  if (!pstCfg || !pstDevice || !pstPlan)
+    return ZynDriver_GeneralError;
+  if (pstPlan->iVersion != ZYN_RECORD_PLAN_VERSION)
+    return ZynDriver_VersionNotSupported;
+  uint32_t uiResultMs = 0;
+  if (!pfnPlan(*pstCfg, *pstDevice, uiResultMs))
+    return ZynDriver_RecordFailed;
+  pstPlan->uiResultMs = uiResultMs;
+  return ZynDriver_Ok;
+}
+
+void DriverServices::SendEvent(const StructZynRecordCfg &stCfg, int32_t iHandle, int32_t iCode, const char *pszMessage,
+                               StructZynRecordEvent &stEvent)
+{
+  if (!stCfg.pfnEvent)
+    return;
+  stEvent.iKind = ZYN_RECORD_EVENT_KIND;
+  stEvent.iHandle = iHandle;
+  stEvent.iCode = iCode;
+  stEvent.pszMessage = pszMessage;
+  stCfg.pfnEvent(stCfg.pUserData, stCfg.uiJobSeq, &stEvent);
 }
 
 QString DriverServices::RingKey()

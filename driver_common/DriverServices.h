@@ -1,8 +1,11 @@
-// Services the USB receiver plug-ins share with the rest of the system: their
-// own trace-token recorder writing into the recorder's shared-memory ring, and
-// the path of a driver family's alignment table in the recorder's settings
-// folder. Both USB plug-ins link this one copy.
+// Services the receiver plug-ins share with the rest of the system: their
+// own trace-token recorder writing into the recorder's shared-memory ring, the
+// path of a driver family's alignment table in the recorder's settings
+// folder, and the answers every driver gives alike to some of its exports.
+// Every plug-in links this one copy.
 #pragma once
+
+#include "ZynDriver.h"
 
 #include <QString>
 #include <QThread>
@@ -27,6 +30,26 @@ constexpr quint32 Token_LibraryUnload = Token(30, 2, 256);
 // ZynDriver_GetToken as every driver answers it: -1 for a null pointer,
 // otherwise both outputs 0 and -3 (no driver has tokens to hand out).
 int32_t GetToken(uint64_t *pullToken, int32_t *piTokenCount);
+
+// ZynDriver_Init's check of the caller's records: ZynDriver_Ok, or the error
+// the export answers with (a null pointer, a record of another version).
+int32_t CheckInit(const StructZynDriverVersion *pstVersion, const StructZynDriverInfo *pstInfo);
+
+// The name and release a driver reports from ZynDriver_Init; the property
+// words are the driver's own and left as they are.
+void FillInfo(StructZynDriverInfo &stInfo, const char *pszName, uint32_t uiFileVersion);
+
+// How a driver plans one sweep of a job: false when it refuses the job.
+using PlanResultMs = bool (*)(const StructZynRecordCfg &, const StructZynSdrDevice &, uint32_t &);
+
+// ZynDriver_PlanRecord as every driver answers it, by the driver's own plan.
+int32_t PlanRecord(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice, StructZynRecordPlan *pstPlan,
+                   PlanResultMs pfnPlan);
+
+// A job's failure told through the job's event callback, when it has one:
+// stEvent is the caller's own record, valid until its next event.
+void SendEvent(const StructZynRecordCfg &stCfg, int32_t iHandle, int32_t iCode, const char *pszMessage,
+               StructZynRecordEvent &stEvent);
 
 // Key of the recorder's ring, whatever program loaded the plug-in.
 QString RingKey();

@@ -16,6 +16,7 @@ class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QVBoxLayout;
+class QVirtualDeviceInstance;
 
 class QWidgetEditJob : public QWidget
 {
@@ -100,6 +101,11 @@ protected:
   void showEvent(QShowEvent *pclEvent) override;
 
 private:
+  // The receiver's device a job is opened on, its items cleared for the
+  // caller to fill; null (the editor shown as it is) without one.
+  QVirtualDeviceInstance *Raw_Open_Device(unsigned int ulDeviceNr, bool bEditable);
+  // The first help, when the operator has not turned it off.
+  void Raw_Offer_Help(bool bEditable);
   void Raw_CreateGui();
   void Raw_Fill_PresetCombo(const QString &clstrName);
   void Raw_Mark_PresetCombo();

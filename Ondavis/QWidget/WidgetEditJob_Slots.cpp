@@ -36,15 +36,13 @@ int TitleFitWidth(QFont clFont, const QString &clstrTitle)
 
 // ---- opening -------------------------------------------------------------------------
 
-void QWidgetEditJob::Slot_Set_Job_Default(const unsigned int ulDeviceNr, const unsigned int ulSdrNr,
-                                          const unsigned char ucSdrReceiver, const unsigned char ucSdrStream,
-                                          const bool bEditable)
+QVirtualDeviceInstance *QWidgetEditJob::Raw_Open_Device(unsigned int ulDeviceNr, bool bEditable)
 {
   StructEditJobData &d = *m_pstData;
   if (!m_pclDoc)
   {
     Raw_Data_To_Gui();
-    return;
+    return nullptr;
   }
   d.bEditable = bEditable;
   QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(ulDeviceNr);
@@ -53,11 +51,28 @@ void QWidgetEditJob::Slot_Set_Job_Default(const unsigned int ulDeviceNr, const u
     d.ulDeviceNr = 0;
     d.bValid = false;
     Raw_Data_To_Gui();
-    return;
+    return nullptr;
   }
   d.ulDeviceNr = ulDeviceNr;
   d.clItems.clear();
   d.clstrlPaused.clear(); // until its measurement has taken the receiver
+  return pclInstance;
+}
+
+void QWidgetEditJob::Raw_Offer_Help(bool bEditable)
+{
+  if (bEditable && m_pclDoc->Raw_Get_ShowInitialHelp())
+    QTimer::singleShot(1000, this, &QWidgetEditJob::Slot_Show_Help);
+}
+
+void QWidgetEditJob::Slot_Set_Job_Default(const unsigned int ulDeviceNr, const unsigned int ulSdrNr,
+                                          const unsigned char ucSdrReceiver, const unsigned char ucSdrStream,
+                                          const bool bEditable)
+{
+  QVirtualDeviceInstance *pclInstance = Raw_Open_Device(ulDeviceNr, bEditable);
+  if (!pclInstance)
+    return;
+  StructEditJobData &d = *m_pstData;
   pclInstance->Get_SdrItems(ulSdrNr, d.clItems);
   d.stRecordCfgLoaded = {};
   d.stAssignLoaded.AssignRecordNr = 0;
@@ -78,30 +93,15 @@ void QWidgetEditJob::Slot_Set_Job_Default(const unsigned int ulDeviceNr, const u
   d.bValid = d.stSdr.SdrNr != 0 && d.ulDeviceNr != 0;
   Raw_Data_To_Gui();
   Raw_Check_And_Start();
-  if (bEditable && m_pclDoc->Raw_Get_ShowInitialHelp())
-    QTimer::singleShot(1000, this, &QWidgetEditJob::Slot_Show_Help);
+  Raw_Offer_Help(bEditable);
 }
 
 void QWidgetEditJob::Slot_Set_Job(const unsigned int ulDeviceNr, const unsigned int ulAssignNr, const bool bEditable)
 {
-  StructEditJobData &d = *m_pstData;
-  if (!m_pclDoc)
-  {
-    Raw_Data_To_Gui();
-    return;
-  }
-  d.bEditable = bEditable;
-  QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(ulDeviceNr);
+  QVirtualDeviceInstance *pclInstance = Raw_Open_Device(ulDeviceNr, bEditable);
   if (!pclInstance)
-  {
-    d.ulDeviceNr = 0;
-    d.bValid = false;
-    Raw_Data_To_Gui();
     return;
-  }
-  d.ulDeviceNr = ulDeviceNr;
-  d.clItems.clear();
-  d.clstrlPaused.clear(); // until its measurement has taken the receiver
+  StructEditJobData &d = *m_pstData;
   pclInstance->Get_JobItems(ulAssignNr, d.clItems);
   Raw_SelectSdr(ulDeviceNr);
   d.bValid = d.stSdr.SdrNr != 0 && d.ulDeviceNr != 0;
@@ -110,8 +110,7 @@ void QWidgetEditJob::Slot_Set_Job(const unsigned int ulDeviceNr, const unsigned 
   const int iPreset = Raw_FirstEqualPreset();
   if (m_pclMainLayout)
     Raw_Fill_PresetCombo(iPreset >= 0 ? QString::fromUtf8(d.clPresets[iPreset].szName) : QString());
-  if (bEditable && m_pclDoc->Raw_Get_ShowInitialHelp())
-    QTimer::singleShot(1000, this, &QWidgetEditJob::Slot_Show_Help);
+  Raw_Offer_Help(bEditable);
 }
 
 void QWidgetEditJob::Slot_Set_Orientation(Qt::Orientation eOrientation)

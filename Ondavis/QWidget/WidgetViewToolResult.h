@@ -23,6 +23,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressDialog;
+class QSlider;
 class QToolBar;
 class QVBoxLayout;
 
@@ -131,6 +132,10 @@ private:
   void Raw_Store_Density();
   // The toolbar's sliders and labels show the density's size and dynamic range.
   void Raw_Sync_Density();
+  // One of a waterfall's colour-range settings (lSetting) set to lValue: its
+  // slider and read-out follow, and a change is kept for the job.
+  void Raw_Set_WaterFall_Value(CWidgetWaterFall &clWaterFall, qint32 &lSetting, int lValue, QSlider *pclSlider,
+                               QLabel *pclLabel, const QString &clstrText);
   void Raw_Summary_Progress(int iPermille);
   void Raw_Summary_Ended(const QString &clstrMessage);
   void Raw_Range_Tool(bool bToXy);

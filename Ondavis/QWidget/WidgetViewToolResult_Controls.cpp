@@ -146,6 +146,25 @@ void CWidgetViewToolResult::Raw_Sync_Density()
   m_bUpdating = bUpdating;
 }
 
+void CWidgetViewToolResult::Raw_Set_WaterFall_Value(CWidgetWaterFall &clWaterFall, qint32 &lSetting, int lValue,
+                                                    QSlider *pclSlider, QLabel *pclLabel, const QString &clstrText)
+{
+  const qint32 lOld = lSetting;
+  lSetting = lValue;
+  m_bUpdating = true;
+  if (pclSlider)
+    pclSlider->setValue(lValue);
+  if (pclLabel)
+    pclLabel->setText(clstrText);
+  m_bUpdating = false;
+  if (lValue != lOld)
+  {
+    m_pclDoc->Raw_Set_WaterFall(m_pstResult->stItem.AssignRecordNr, clWaterFall.bFollow, clWaterFall.lContrast,
+                                clWaterFall.lDynamic);
+    update();
+  }
+}
+
 void CWidgetViewToolResult::WaterFall_Contrast(int lValue)
 {
   if (m_bUpdating || !m_pclDoc || !m_pclDoc->Data())
@@ -156,21 +175,9 @@ void CWidgetViewToolResult::WaterFall_Contrast(int lValue)
   CWidgetDensityXy *pclDensity = Density();
   if (m_pstResult->lKind == MeasResult_WaterFall && pclWaterFall)
   {
-    const qint32 lOld = pclWaterFall->lContrast;
-    pclWaterFall->lContrast = lValue;
-    m_bUpdating = true;
-    if (pclSlider)
-      pclSlider->setValue(lValue);
     m_bStartLabelDbm = Raw_Is_Dbm();
-    if (pclLabel)
-      pclLabel->setText((m_bStartLabelDbm ? tr("Start: %1 dBm ") : tr("Start: %1 dB ")).arg(Raw_Number(lValue)));
-    m_bUpdating = false;
-    if (lValue != lOld)
-    {
-      m_pclDoc->Raw_Set_WaterFall(m_pstResult->stItem.AssignRecordNr, pclWaterFall->bFollow, pclWaterFall->lContrast,
-                                  pclWaterFall->lDynamic);
-      update();
-    }
+    Raw_Set_WaterFall_Value(*pclWaterFall, pclWaterFall->lContrast, lValue, pclSlider, pclLabel,
+                            (m_bStartLabelDbm ? tr("Start: %1 dBm ") : tr("Start: %1 dB ")).arg(Raw_Number(lValue)));
   }
   else if (m_pstResult->lKind == MeasResult_Density && pclDensity)
   {
@@ -193,22 +200,8 @@ void CWidgetViewToolResult::WaterFall_ViewRange(int lValue)
   CWidgetWaterFall *pclWaterFall = WaterFall();
   CWidgetDensityXy *pclDensity = Density();
   if (m_pstResult->lKind == MeasResult_WaterFall && pclWaterFall)
-  {
-    const qint32 lOld = pclWaterFall->lDynamic;
-    pclWaterFall->lDynamic = lValue;
-    m_bUpdating = true;
-    if (pclSlider)
-      pclSlider->setValue(lValue);
-    if (pclLabel)
-      pclLabel->setText(tr("Range:%1 dB").arg(Raw_Number(lValue)));
-    m_bUpdating = false;
-    if (lValue != lOld)
-    {
-      m_pclDoc->Raw_Set_WaterFall(m_pstResult->stItem.AssignRecordNr, pclWaterFall->bFollow, pclWaterFall->lContrast,
-                                  pclWaterFall->lDynamic);
-      update();
-    }
-  }
+    Raw_Set_WaterFall_Value(*pclWaterFall, pclWaterFall->lDynamic, lValue, pclSlider, pclLabel,
+                            tr("Range:%1 dB").arg(Raw_Number(lValue)));
   else if (m_pstResult->lKind == MeasResult_Density && pclDensity)
   {
     // The top stays a signed 8-bit level: a sum beyond it is held at 127

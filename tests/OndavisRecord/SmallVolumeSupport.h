@@ -5,6 +5,7 @@
 
 #include "CCardevoFileFormat.h"
 #include "COndavisSaveResult.h"
+#include "MeasurementRecords.h"
 #include "OndavisPlatform.h"
 
 #include <QDateTime>
@@ -44,31 +45,12 @@ inline QString PlantHourlyFile(const QString &clstrFolder, const QDateTime &clSt
   stHeader.tCreateTime = clStart.toMSecsSinceEpoch();
   CCardevoFileFormat clWriter;
   EXPECT_EQ(clWriter.Open_Write(clstrPath, &stHeader, CARDEVO_FLAG_NEW_FILE), QString());
-  auto pstRecord = std::make_unique<StructMonitorFileFormat>();
+  const MeasurementRecords::RecordPtr pstRecord = MeasurementRecords::NewRecord(MonitorFileFormat_Measurement);
+  StructMonitorMeasurement &st = pstRecord->stMeasurement;
   quint32 ulNoise = quint32(clStart.toSecsSinceEpoch());
   for (int i = 0; i < iMeasurements; ++i)
   {
-    std::memset(static_cast<void *>(pstRecord.get()), 0, sizeof *pstRecord);
-    pstRecord->eKind = MonitorFileFormat_Measurement;
-    StructMonitorMeasurement &st = pstRecord->stMeasurement;
-    st.ulVersion = MEASUREMENT_VERSION;
-    st.tMeasureTime = clStart.toMSecsSinceEpoch() + qint64(i) * 60000;
-    st.ulDuration = 100;
-    st.ulRecordCfgNr = 5;
-    st.ulAssignRecordNr = 50;
-    st.sSdrGain = -32768;
-    st.cTemperature = -128;
-    st.ullFreqStart = 87500000;
-    st.ullFreqStop = 108000000;
-    st.ulRecordCfgType = RecordCfgType_Spectrum;
-    st.fExtraLevel = MONITOR_LEVEL_MISSING;
-    st.sAttenuator = -32768;
-    st.ucSubKind = MeasurementSubKind_SpectrumAvg;
-    st.stSpectrum.usSegmentCount = 1;
-    st.stSpectrum.ullSegmentStart = 87500000;
-    st.stSpectrum.ullSegmentStop = 108000000;
-    st.stSpectrum.fNoiseLevel = MONITOR_LEVEL_MISSING;
-    st.stSpectrum.ulValueCount = 4096;
+    MeasurementRecords::FmSpectrum(st, clStart.toMSecsSinceEpoch() + qint64(i) * 60000, 4096);
     for (quint32 j = 0; j < 4096; ++j)
     {
       ulNoise = ulNoise * 1664525u + 1013904223u;

@@ -116,28 +116,13 @@ TEST_F(ClockStep, PeriodicJobGoesOnAfterABackwardStep)
     CCardevoConfig clWriter;
     RecorderE2E::BeginConfig(clWriter, clstrPath, RecorderE2E::RoofNr(), RecorderE2E::StubSdrNr(), "Stub", "STUB0001");
     auto pstCfg = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
-    StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
-    stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = 1;
-    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Every 5 s");
-    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = 100000000;
-    stCfg.stCentre.ullSpan = 1000000;
-    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-    stCfg.stCentre.usPoints = 256;
+    RecorderE2E::FillCentreJob(pstCfg->stRecordCfg, 1, "Every 5 s");
     ASSERT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
     auto pstAssign = RecorderE2E::BlankRecord(MonitorFileFormat_AssignRecord);
     StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
-    stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = 101;
-    stAssign.LocationNr = RecorderE2E::RoofNr();
-    stAssign.RecordCfgNr = 1;
-    stAssign.SdrNr = RecorderE2E::StubSdrNr();
-    stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Periodic;
+    RecorderE2E::FillAssignment(stAssign, RecorderE2E::RoofNr(), 101, 1, RecorderE2E::StubSdrNr(),
+                                AssignRunType_Periodic);
     stAssign.tPeriod = 5000;
-    stAssign.sAttenuator = -32768;
-    stAssign.sLevelOffset = -32768;
     ASSERT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
     ASSERT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   }

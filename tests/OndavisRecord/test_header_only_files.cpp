@@ -6,6 +6,7 @@
 #include "CCardevoFileFormat.h"
 #include "COndavisSaveResult.h"
 #include "HeaderOnlyFiles.h"
+#include "MeasurementRecords.h"
 #include "RecordCodec.h"
 #include "RecordTypes.h"
 
@@ -42,31 +43,7 @@ constexpr int MeasurementsPerFile = 12;
 
 RecordPtr Measurement(qint64 tTime)
 {
-  RecordPtr p(new StructMonitorFileFormat);
-  std::memset(p.get(), 0, sizeof(StructMonitorFileFormat));
-  p->eKind = MonitorFileFormat_Measurement;
-  StructMonitorMeasurement &st = p->stMeasurement;
-  st.ulVersion = MEASUREMENT_VERSION;
-  st.tMeasureTime = tTime;
-  st.ulDuration = 100;
-  st.ulRecordCfgNr = 5;
-  st.ulAssignRecordNr = 50;
-  st.sSdrGain = -32768;
-  st.cTemperature = -128;
-  st.ullFreqStart = 87500000;
-  st.ullFreqStop = 108000000;
-  st.ulRecordCfgType = RecordCfgType_Spectrum;
-  st.fExtraLevel = MONITOR_LEVEL_MISSING;
-  st.sAttenuator = -32768;
-  st.ucSubKind = MeasurementSubKind_SpectrumAvg;
-  st.stSpectrum.usSegmentCount = 1;
-  st.stSpectrum.ullSegmentStart = 87500000;
-  st.stSpectrum.ullSegmentStop = 108000000;
-  st.stSpectrum.fNoiseLevel = MONITOR_LEVEL_MISSING;
-  st.stSpectrum.ulValueCount = 64;
-  for (quint32 i = 0; i < 64; ++i)
-    st.stSpectrum.afValues[i] = -90.0f + float((i * 7 + quint32(tTime / 100)) % 40) * 0.5f;
-  return p;
+  return MeasurementRecords::FmMeasurement(tTime, 50, 64);
 }
 
 StructMonitorHeader Header(quint32 ulLocationNr)

@@ -497,29 +497,14 @@ QByteArray StubJob(const std::function<void(StructMonitorRecordCfg &)> &fnCfg,
 
     auto pstCfg = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
     StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
-    stCfg.ulVersion = 1;
-    stCfg.RecordCfgNr = 1;
-    std::snprintf(stCfg.szName, sizeof stCfg.szName, "Bad");
-    stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-    stCfg.stCentre.llFreqCentre = 100000000;
-    stCfg.stCentre.ullSpan = 1000000;
-    stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
-    stCfg.stCentre.usPoints = 256;
+    RecorderE2E::FillCentreJob(stCfg, 1, "Bad");
     if (fnCfg)
       fnCfg(stCfg);
     EXPECT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
 
     auto pstAssign = RecorderE2E::BlankRecord(MonitorFileFormat_AssignRecord);
     StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
-    stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = 101;
-    stAssign.LocationNr = RecorderE2E::RoofNr();
-    stAssign.RecordCfgNr = 1;
-    stAssign.SdrNr = RecorderE2E::StubSdrNr();
-    stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Loop;
-    stAssign.sAttenuator = -32768;
-    stAssign.sLevelOffset = -32768;
+    RecorderE2E::FillAssignment(stAssign, RecorderE2E::RoofNr(), 101, 1, RecorderE2E::StubSdrNr(), AssignRunType_Loop);
     if (fnAssign)
       fnAssign(stAssign);
     EXPECT_EQ(clWriter.Write_Object(*pstAssign), MONITOR_STREAM_OK);
@@ -885,14 +870,9 @@ protected:
     {
       auto pstCfg = RecorderE2E::BlankRecord(MonitorFileFormat_RecordCfg);
       StructMonitorRecordCfg &stCfg = pstCfg->stRecordCfg;
-      stCfg.ulVersion = 1;
-      stCfg.RecordCfgNr = ulNr;
-      std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", apszNames[ulNr - 1]);
-      stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
-      stCfg.stCentre.llFreqCentre = 100000000;
-      stCfg.stCentre.ullSpan = 1000000;
-      stCfg.stCentre.ucDetector = ulNr == 1 ? RECORD_DETECTOR_AVG : 0;
-      stCfg.stCentre.usPoints = 256;
+      RecorderE2E::FillCentreJob(stCfg, ulNr, apszNames[ulNr - 1]);
+      if (ulNr == 2)
+        stCfg.stCentre.ucDetector = 0; // a detector the receiver cannot measure by
       EXPECT_EQ(clWriter.Write_Object(*pstCfg), MONITOR_STREAM_OK);
       RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), 100 + ulNr, ulNr, RecorderE2E::StubSdrNr());
     }
@@ -990,14 +970,7 @@ protected:
     pstRecord = RecordTest::NewRecord();
     pstRecord->eKind = MonitorFileFormat_AssignRecord;
     StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-    stAssign.ulVersion = 1;
-    stAssign.AssignRecordNr = MONITOR_NR_TEMPORARY;
-    stAssign.RecordCfgNr = MONITOR_NR_TEMPORARY;
-    stAssign.SdrNr = ulSdrNr;
-    stAssign.SdrGain = -32768;
-    stAssign.ucRunType = AssignRunType_Loop;
-    stAssign.sAttenuator = -32768;
-    stAssign.sLevelOffset = -32768;
+    RecorderE2E::FillAssignment(stAssign, 0, MONITOR_NR_TEMPORARY, MONITOR_NR_TEMPORARY, ulSdrNr, AssignRunType_Loop);
     ASSERT_EQ(m_pClient->m_clLink.Write_To_Peer(*pstRecord), MONITOR_STREAM_OK);
   }
   void StartTempJob() { StartTempJob(m_ulSdrNr); }

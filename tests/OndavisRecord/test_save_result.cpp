@@ -2,6 +2,7 @@
 // control: hourly files, kept configuration, pauses, clean-up and the stop.
 #include "CCardevoFileFormat.h"
 #include "COndavisSaveResult.h"
+#include "MeasurementRecords.h"
 #include "OndavisPlatform.h"
 #include "RecordTypes.h"
 
@@ -31,13 +32,7 @@ using RecordPtr = std::unique_ptr<StructMonitorFileFormat>;
 
 constexpr quint32 LocationNr = 0x9234ABCDu; // bit 31 set: the magic clears it
 
-RecordPtr NewRecord(EnumMonitorFileFormat eKind)
-{
-  RecordPtr p(new StructMonitorFileFormat);
-  std::memset(p.get(), 0, sizeof(StructMonitorFileFormat));
-  p->eKind = eKind;
-  return p;
-}
+using MeasurementRecords::NewRecord;
 
 RecordPtr RecordCfg(quint32 ulNr, const char *pszName = "FM band", quint8 ucType = RecordCfgType_Spectrum)
 {
@@ -83,29 +78,7 @@ RecordPtr AssignEvent(quint32 ulNr, quint32 ulAssignRecordNr)
 
 RecordPtr Measurement(quint32 ulAssignNr, qint64 tTime, quint32 ulCount = 4096)
 {
-  RecordPtr p = NewRecord(MonitorFileFormat_Measurement);
-  StructMonitorMeasurement &st = p->stMeasurement;
-  st.ulVersion = MEASUREMENT_VERSION;
-  st.tMeasureTime = tTime;
-  st.ulDuration = 100;
-  st.ulRecordCfgNr = 5;
-  st.ulAssignRecordNr = ulAssignNr;
-  st.sSdrGain = -32768;
-  st.cTemperature = -128;
-  st.ullFreqStart = 87500000;
-  st.ullFreqStop = 108000000;
-  st.ulRecordCfgType = RecordCfgType_Spectrum;
-  st.fExtraLevel = MONITOR_LEVEL_MISSING;
-  st.sAttenuator = -32768;
-  st.ucSubKind = MeasurementSubKind_SpectrumAvg;
-  st.stSpectrum.usSegmentCount = 1;
-  st.stSpectrum.ullSegmentStart = 87500000;
-  st.stSpectrum.ullSegmentStop = 108000000;
-  st.stSpectrum.fNoiseLevel = MONITOR_LEVEL_MISSING;
-  st.stSpectrum.ulValueCount = ulCount;
-  for (quint32 i = 0; i < ulCount; ++i)
-    st.stSpectrum.afValues[i] = -90.0f + float((i * 7 + quint32(tTime / 100)) % 40) * 0.5f;
-  return p;
+  return MeasurementRecords::FmMeasurement(tTime, ulAssignNr, ulCount);
 }
 
 qint64 Utc(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond = 0)

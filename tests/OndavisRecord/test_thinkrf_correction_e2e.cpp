@@ -190,6 +190,41 @@ protected:
     return vecHz;
   }
 
+  // Where a plan of this kind tunes the receiver, from the plan's centre: a
+  // job on llCentreHz with a tone outside every band, its tuned frequencies
+  // read from the SCPI it sent; the middle one's distance from the centre.
+  void ProbeTuning(int iCode, quint64 ullSpanHz, quint32 ulDurationMs, size_t ulSteps, qint64 llCentreHz,
+                   double &dTunedFromCentre)
+  {
+    m_pSim->SetTone(1100000000.0, -10.3f);
+    const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
+    const size_t nProbe = m_pClient->m_clRecords.size();
+    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, ullSpanHz, ulDurationMs, llCentreHz));
+    ASSERT_TRUE(WaitSpectra(nProbe, 2 * ulSteps)) << qPrintable(StdErr());
+    std::vector<double> vecProbe;
+    ASSERT_TRUE(WaitFor(
+        [&]() { return (vecProbe = TunedFrequencies(iProbeScpi, ullSpanHz, llCentreHz)).size() >= ulSteps; }, WaitMs));
+    ASSERT_EQ(vecProbe.size(), ulSteps);
+    dTunedFromCentre = vecProbe[ulSteps / 2] - double(llCentreHz);
+  }
+
+  // Waits for ulCount spectra of the plan on llCentreHz over ullSpanHz (bins of
+  // dBinHz) from record nFrom on, its first included.
+  void WaitPlanSpectra(size_t nFrom, qint64 llCentreHz, quint64 ullSpanHz, double dBinHz, size_t ulCount,
+                       std::vector<StructMonitorMeasurement> &vecSpectra)
+  {
+    const auto Plan = [&]()
+    {
+      std::vector<StructMonitorMeasurement> vecPlan;
+      for (const StructMonitorMeasurement &stM : Spectra(nFrom))
+        if (std::fabs(0.5 * double(stM.ullFreqStart + stM.ullFreqStop) - double(llCentreHz)) < dBinHz &&
+            std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(ullSpanHz)) < 3.0 * dBinHz)
+          vecPlan.push_back(stM);
+      return vecPlan;
+    };
+    ASSERT_TRUE(WaitFor([&]() { return (vecSpectra = Plan()).size() >= ulCount; }, 240000)) << qPrintable(StdErr());
+  }
+
   static double BinHz(const StructMonitorMeasurement &stM)
   {
     return double(stM.ullFreqStop - stM.ullFreqStart) / stM.stSpectrum.ulValueCount;
@@ -555,21 +590,10 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierUpToFullScaleAddsNothingAtTheTune
     const int iCode = Resolution(stTuning.dRateHz);
     ASSERT_GE(iCode, 0);
     const double dBinHz = stTuning.dRateHz / 2048.0;
-    // Where this kind of plan tunes the receiver, from the plan's centre.
-    m_pSim->SetTone(1100000000.0, -10.3f); // outside every band
     llCentreHz += 10000000;
-    const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
-    const size_t nProbe = m_pClient->m_clRecords.size();
-    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
-    ASSERT_TRUE(WaitSpectra(nProbe, 2 * stTuning.ulSteps)) << qPrintable(StdErr());
-    std::vector<double> vecProbe;
-    ASSERT_TRUE(WaitFor(
-        [&]() {
-          return (vecProbe = TunedFrequencies(iProbeScpi, stTuning.ullSpanHz, llCentreHz)).size() >= stTuning.ulSteps;
-        },
-        WaitMs));
-    ASSERT_EQ(vecProbe.size(), stTuning.ulSteps);
-    const double dTunedFromCentre = vecProbe[stTuning.ulSteps / 2] - double(llCentreHz);
+    double dTunedFromCentre = 0.0;
+    ASSERT_NO_FATAL_FAILURE(
+        ProbeTuning(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, stTuning.ulSteps, llCentreHz, dTunedFromCentre));
     // The receiver tunes on its own grid: the carrier goes to the side of
     // the tuned frequency where the band reaches farther.
     const double dSide = dTunedFromCentre > 0.0 ? -1.0 : 1.0;
@@ -589,18 +613,9 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierUpToFullScaleAddsNothingAtTheTune
         const size_t nUpload = m_pClient->m_clRecords.size();
         ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
         // The new plan's spectra, from its first on.
-        const auto Plan = [&]()
-        {
-          std::vector<StructMonitorMeasurement> vecPlan;
-          for (const StructMonitorMeasurement &stM : Spectra(nUpload))
-            if (std::fabs(0.5 * double(stM.ullFreqStart + stM.ullFreqStop) - double(llCentreHz)) < dBinHz &&
-                std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(stTuning.ullSpanHz)) < 3.0 * dBinHz)
-              vecPlan.push_back(stM);
-          return vecPlan;
-        };
         std::vector<StructMonitorMeasurement> vecSpectra;
-        ASSERT_TRUE(WaitFor([&]() { return (vecSpectra = Plan()).size() >= stTuning.ulSpectra; }, 240000))
-            << qPrintable(StdErr());
+        ASSERT_NO_FATAL_FAILURE(
+            WaitPlanSpectra(nUpload, llCentreHz, stTuning.ullSpanHz, dBinHz, stTuning.ulSpectra, vecSpectra));
         const std::vector<double> vecTuned = TunedFrequencies(iScpiFrom, stTuning.ullSpanHz, llCentreHz);
         ASSERT_EQ(vecTuned.size(), stTuning.ulSteps);
         ASSERT_NEAR(vecTuned[stTuning.ulSteps / 2], dTunedHz, 0.5);
@@ -668,20 +683,10 @@ TEST_F(RecorderThinkRfCorrection, BalancedReceiverShowsNoImageFromTheFirstResult
     const int iCode = Resolution(stTuning.dRateHz);
     ASSERT_GE(iCode, 0);
     const double dBinHz = stTuning.dRateHz / 2048.0;
-    m_pSim->SetTone(1100000000.0, -10.3f);
     llCentreHz += 10000000;
-    const qsizetype iProbeScpi = m_pSim->ScpiTexts().size();
-    const size_t nProbe = m_pClient->m_clRecords.size();
-    ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
-    ASSERT_TRUE(WaitSpectra(nProbe, 2 * stTuning.ulSteps)) << qPrintable(StdErr());
-    std::vector<double> vecProbe;
-    ASSERT_TRUE(WaitFor(
-        [&]() {
-          return (vecProbe = TunedFrequencies(iProbeScpi, stTuning.ullSpanHz, llCentreHz)).size() >= stTuning.ulSteps;
-        },
-        WaitMs));
-    ASSERT_EQ(vecProbe.size(), stTuning.ulSteps);
-    const double dTunedFromCentre = vecProbe[stTuning.ulSteps / 2] - double(llCentreHz);
+    double dTunedFromCentre = 0.0;
+    ASSERT_NO_FATAL_FAILURE(
+        ProbeTuning(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, stTuning.ulSteps, llCentreHz, dTunedFromCentre));
     for (float fCarrierDbm : {-10.3f, -30.0f})
     {
       SCOPED_TRACE(testing::Message() << fCarrierDbm << " dBm");
@@ -695,18 +700,9 @@ TEST_F(RecorderThinkRfCorrection, BalancedReceiverShowsNoImageFromTheFirstResult
       const qsizetype iScpiFrom = m_pSim->ScpiTexts().size();
       const size_t nUpload = m_pClient->m_clRecords.size();
       ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
-      const auto Plan = [&]()
-      {
-        std::vector<StructMonitorMeasurement> vecPlan;
-        for (const StructMonitorMeasurement &stM : Spectra(nUpload))
-          if (std::fabs(0.5 * double(stM.ullFreqStart + stM.ullFreqStop) - double(llCentreHz)) < dBinHz &&
-              std::fabs(double(stM.ullFreqStop - stM.ullFreqStart) - double(stTuning.ullSpanHz)) < 3.0 * dBinHz)
-            vecPlan.push_back(stM);
-        return vecPlan;
-      };
       std::vector<StructMonitorMeasurement> vecSpectra;
-      ASSERT_TRUE(WaitFor([&]() { return (vecSpectra = Plan()).size() >= stTuning.ulSpectra; }, 240000))
-          << qPrintable(StdErr());
+      ASSERT_NO_FATAL_FAILURE(
+          WaitPlanSpectra(nUpload, llCentreHz, stTuning.ullSpanHz, dBinHz, stTuning.ulSpectra, vecSpectra));
       const std::vector<double> vecTuned = TunedFrequencies(iScpiFrom, stTuning.ullSpanHz, llCentreHz);
       ASSERT_EQ(vecTuned.size(), stTuning.ulSteps);
       ASSERT_NEAR(vecTuned[stTuning.ulSteps / 2], dTunedHz, 0.5);

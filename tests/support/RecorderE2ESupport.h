@@ -131,6 +131,36 @@ inline void BeginConfig(CCardevoConfig &clWriter, const QString &clstrPath, quin
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
 }
 
+// A record configuration of a spectrum 1 MHz wide about 100 MHz in 256
+// averaged points, which the stub's receiver measures.
+inline void FillCentreJob(StructMonitorRecordCfg &stCfg, quint32 ulRecordCfgNr, const char *pszName)
+{
+  stCfg.ulVersion = 1;
+  stCfg.RecordCfgNr = ulRecordCfgNr;
+  std::snprintf(stCfg.szName, sizeof stCfg.szName, "%s", pszName);
+  stCfg.RecordCfgType = RecordCfgType_SpectrumCentre;
+  stCfg.stCentre.llFreqCentre = 100000000;
+  stCfg.stCentre.ullSpan = 1000000;
+  stCfg.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+  stCfg.stCentre.usPoints = 256;
+}
+
+// An assignment of a record configuration to the receiver that runs as
+// ucRunType and leaves gain, attenuator and level offset to the receiver.
+inline void FillAssignment(StructMonitorAssignRecord &stAssign, quint32 ulLocationNr, quint32 ulAssignNr,
+                           quint32 ulRecordCfgNr, quint32 ulSdrNr, quint8 ucRunType)
+{
+  stAssign.ulVersion = 1;
+  stAssign.AssignRecordNr = ulAssignNr;
+  stAssign.LocationNr = ulLocationNr;
+  stAssign.RecordCfgNr = ulRecordCfgNr;
+  stAssign.SdrNr = ulSdrNr;
+  stAssign.SdrGain = -32768;
+  stAssign.ucRunType = ucRunType;
+  stAssign.sAttenuator = -32768;
+  stAssign.sLevelOffset = -32768;
+}
+
 // An In-Loop assignment of a record configuration to the receiver (ucRunType
 // may add the frozen bit).
 inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, quint32 ulAssignNr,
@@ -139,16 +169,8 @@ inline void WriteLoopAssignment(CCardevoConfig &clWriter, quint32 ulLocationNr, 
 {
   auto pstRecord = BlankRecord(MonitorFileFormat_AssignRecord);
   StructMonitorAssignRecord &stAssign = pstRecord->stAssignRecord;
-  stAssign.ulVersion = 1;
-  stAssign.AssignRecordNr = ulAssignNr;
-  stAssign.LocationNr = ulLocationNr;
-  stAssign.RecordCfgNr = ulRecordCfgNr;
-  stAssign.SdrNr = ulSdrNr;
-  stAssign.SdrGain = -32768;
-  stAssign.ucRunType = ucRunType;
+  FillAssignment(stAssign, ulLocationNr, ulAssignNr, ulRecordCfgNr, ulSdrNr, ucRunType);
   stAssign.ucPriority = ucPriority;
-  stAssign.sAttenuator = -32768;
-  stAssign.sLevelOffset = -32768;
   EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
 }
 
