@@ -1143,6 +1143,66 @@ TEST(SdrCorrection, SingleTuningDcLeavesCarriersAFewHertzOff)
   }
 }
 
+// A carrier 1 or 2 Hz off a single tuning's frequency that comes up with
+// the data, at any phase, handed over in pieces of any size (the packets of
+// the stream, the uneven pieces a busy machine reads): measured over results
+// of 100 ms, it reads its power within 0.5 dB once the data since it came
+// span some 5 s over its offset in hertz. The DC's running mean leaves some
+// 1 / (pi f t) of it after t seconds of data, however the data came: the time
+// counts samples, not results.
+TEST(SdrCorrection, SingleTuningCarrierNearDcSettlesWithinTheDataTimeItsOffsetNeeds)
+{
+  constexpr double kRate = 244140.625, kAmplitude = 8000.0;
+  constexpr uint32_t kResult = 24414; // 100 ms
+  const struct
+  {
+    const char *pszName;
+    uint32_t uiPiece; // 0: of random sizes up to 16384
+  } astPieces[] = {{"packets", 1024}, {"pieces of 25 ms", 6103}, {"uneven pieces", 0}};
+  for (double dHz : {1.0, -1.0, 2.0})
+    for (const auto &stPieces : astPieces)
+    {
+      SCOPED_TRACE(testing::Message() << dHz << " Hz, " << stPieces.pszName);
+      const uint64_t ullTotal = uint64_t(8.0 / std::fabs(dHz) * kRate);
+      double dLatest = 0.0; // the latest data time a result was off by 0.5 dB or more
+      for (int iPhase = 0; iPhase < 8; ++iPhase)
+      {
+        CSdrCorrection clCorrection;
+        clCorrection.Configure(0, uint64_t(kRate));
+        std::mt19937 clRandom(11 + iPhase);
+        std::normal_distribution<double> clNoise(0.0, 30.0);
+        std::uniform_int_distribution<uint32_t> clSize(1, 16384);
+        std::vector<float> clIq;
+        double dPower = 0.0;
+        for (uint64_t ullSample = 0; ullSample < ullTotal;)
+        {
+          const uint32_t uiCount = uint32_t(
+              std::min<uint64_t>(stPieces.uiPiece ? stPieces.uiPiece : clSize(clRandom), ullTotal - ullSample));
+          clIq.resize(2 * size_t(uiCount));
+          for (uint32_t i = 0; i < uiCount; ++i)
+          {
+            const double dPhase = 2.0 * M_PI * (std::fmod(dHz * double(ullSample + i) / kRate, 1.0) + iPhase / 8.0);
+            clIq[2 * i] = float(kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+            clIq[2 * i + 1] = float(kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+          }
+          clCorrection.Correct(clIq.data(), uiCount);
+          for (uint32_t i = 0; i < uiCount; ++i, ++ullSample)
+          {
+            dPower += double(clIq[2 * i]) * clIq[2 * i] + double(clIq[2 * i + 1]) * clIq[2 * i + 1];
+            if ((ullSample + 1) % kResult != 0)
+              continue;
+            const double dError = 10.0 * std::log10(dPower / kResult / (kAmplitude * kAmplitude));
+            if (std::fabs(dError) >= 0.5)
+              dLatest = std::max(dLatest, double(ullSample + 1) / kRate);
+            dPower = 0.0;
+          }
+        }
+      }
+      std::printf("%.1f Hz, %s: within 0.5 dB after %.1f s of data\n", dHz, stPieces.pszName, dLatest);
+      EXPECT_LE(dLatest, 5.5 / std::fabs(dHz));
+    }
+}
+
 // A receiver whose I and Q are balanced, a carrier from full scale down at
 // 940 Hz to 50 kHz off the tuned frequency, through the correction alone: the
 // carrier's mirror about the tuned frequency stays under -60 dBc in every

@@ -359,7 +359,11 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
 // fraction and a random one more (the uneven pace of a busy machine). The
 // carrier comes up while the job runs; once its step has seen it a few
 // times, it reads its power within 0.5 dB in every result. One tuning, where
-// the receiver stays tuned, sees the carrier turn with the time.
+// the receiver stays tuned, sees the carrier turn with the time; its DC's
+// running mean leaves some 1 / (pi f t) of the carrier after t seconds of
+// data (0.5 dB at 1 Hz after some 5 s), so it settles in the data's own time,
+// counted from the results' time stamps: a count of results held just those
+// 5 s and read 0.51 dB on a busy machine.
 TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEverySweepAfterTheFirstFew)
 {
   ASSERT_NO_FATAL_FAILURE(StartReceiver(-125.0f));
@@ -377,6 +381,7 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
     double dTurnsSpread;   // and up to half this more or less, at random
     size_t ulSettling;     // results before every one reads right
     size_t ulCounted;      // results counted after them
+    qint64 llSettleMs = 0; // instead of ulSettling: data time after the carrier came
   } astCases[] = {
       {"three steps, 0.4 turn per visit, 1 Hz above", 2048.0, kSweepSpanHz, 1, 3, 1, 1.0, 0.4, 0.0, 10, 25},
       {"two steps, 0.2 turn per visit, 2 Hz below", 2048.0, 2500000, 1, 2, 0, -2.0, 0.2, 0.0, 10, 25},
@@ -392,7 +397,8 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
        0, 3.5, 0.11, 0.3, 10, 30},
       {"two steps at an uneven pace around a whole turn (+-0.1), 1 Hz below", 2048.0, 2500000, 1, 2, 1, -1.0, 0.0, 0.2,
        20, 30},
-      {"one tuning, 1 Hz above", 2048.0, kSingleSpanHz, 1, 1, 0, 1.0, -1.0, 0.0, 50, 60},
+      // 8 s of data: at most some 0.35 dB left, where 5 s left up to 0.55.
+      {"one tuning, 1 Hz above", 2048.0, kSingleSpanHz, 1, 1, 0, 1.0, -1.0, 0.0, 0, 60, 8000},
   };
   for (const auto &stCase : astCases)
   {
@@ -426,13 +432,32 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
         [&]() { return (vecTuned = TunedFrequencies(iScpiFrom, stCase.ullSpanHz)).size() >= stCase.ulSteps; }, WaitMs));
     ASSERT_EQ(vecTuned.size(), stCase.ulSteps);
     const double dNearHz = vecTuned[stCase.ulStep] + stCase.dOffsetHz;
+    // The samples' time stamps follow this clock: none after this carries
+    // the carrier earlier than here in the data's own time.
+    const qint64 tCarrier = QDateTime::currentMSecsSinceEpoch();
     m_pSim->SetTone(dNearHz, kNearDbm);
     const size_t nFrom = m_pClient->m_clRecords.size();
-    ASSERT_TRUE(WaitSpectra(nFrom, stCase.ulSettling + stCase.ulCounted)) << qPrintable(StdErr());
+    // Settled: a swept step's DC once it has seen the carrier at so many
+    // visits, a single tuning's once so much of its data held it. The
+    // results come from the stream's samples as they run on from one run of
+    // the job to the next, however far a busy machine's reading lags behind.
+    const auto Settled = [&](const StructMonitorMeasurement &stM, size_t r) {
+      return stCase.llSettleMs > 0 ? qint64(stM.tMeasureTime) >= tCarrier + stCase.llSettleMs : r >= stCase.ulSettling;
+    };
+    const auto Counted = [&]()
+    {
+      const std::vector<StructMonitorMeasurement> vecFound = Spectra(nFrom);
+      size_t ulCounted = 0;
+      for (size_t r = 0; r < vecFound.size(); ++r)
+        ulCounted += Settled(vecFound[r], r) ? 1 : 0;
+      return ulCounted;
+    };
+    ASSERT_TRUE(WaitFor([&]() { return Counted() >= stCase.ulCounted; }, 240000)) << qPrintable(StdErr());
     const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
     double dWorst = 0.0;
-    size_t ulLast = 0; // the last result off by 0.5 dB or more, counted from 1
-    QString clstrOff;  // which results were, and by how much
+    size_t ulSettling = vecSpectra.size(); // results before the first settled one
+    size_t ulLast = 0;                     // the last result off by 0.5 dB or more, counted from 1
+    QString clstrOff;                      // which results were, and by how much
     for (size_t r = 0; r < vecSpectra.size(); ++r)
     {
       ASSERT_TRUE(Holds(vecSpectra[r], dNearHz)) << "result " << r;
@@ -440,14 +465,25 @@ TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyReadsItsPowerInEvery
       if (std::fabs(dError) >= 0.5)
       {
         ulLast = r + 1;
-        clstrOff += QStringLiteral(" result %1 %2 dB").arg(r).arg(dError, 0, 'f', 2);
+        clstrOff += QStringLiteral(" result %1 (%2 ms) %3 dB")
+                        .arg(r)
+                        .arg(qint64(vecSpectra[r].tMeasureTime) - tCarrier)
+                        .arg(dError, 0, 'f', 2);
       }
-      if (r >= stCase.ulSettling)
+      if (Settled(vecSpectra[r], r))
+      {
+        ulSettling = std::min(ulSettling, r);
         dWorst = std::max(dWorst, std::fabs(dError));
+      }
     }
     std::printf("%s: off by 0.5 dB or more:%s\n", stCase.pszName, qPrintable(clstrOff));
-    std::printf("%s: worst %.2f dB after %zu results, within 0.5 dB from result %zu on\n", stCase.pszName, dWorst,
-                stCase.ulSettling, ulLast + 1);
+    std::printf("%s: worst %.2f dB after %zu results (the first settled at %lld ms after the carrier came), within "
+                "0.5 dB from result %zu on\n",
+                stCase.pszName, dWorst, ulSettling,
+                ulSettling < vecSpectra.size()
+                    ? static_cast<long long>(qint64(vecSpectra[ulSettling].tMeasureTime) - tCarrier)
+                    : -1LL,
+                ulLast + 1);
     EXPECT_LT(dWorst, 0.5);
   }
 }
