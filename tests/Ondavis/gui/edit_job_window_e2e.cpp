@@ -326,6 +326,20 @@ TEST_F(EditJobWindow, RowOfAJobPausedForTheEditorFollowsARefusedEdit)
       << qPrintable(StdErr());
   EXPECT_TRUE(DocTest::WaitFor([&]() { return clStatus.data().toString() == fnTr("Ok"); }, WaitMs))
       << qPrintable(clStatus.data().toString()) << qPrintable(StdErr());
+  // The editor's own row says that its settings failed, not that they run.
+  const QModelIndex clEdited = clJob.parent().isValid() ? clJob.parent() : QModelIndex();
+  const auto fnEditedStatus = [&]()
+  {
+    for (int i = 0; i < pclTree->model()->rowCount(clEdited); ++i)
+    {
+      const QModelIndex clRow = pclTree->model()->index(i, 0, clEdited);
+      if (clRow.data(259).toUInt() == MONITOR_NR_TEMPORARY)
+        return clRow.siblingAtColumn(1).data().toString();
+    }
+    return QString();
+  };
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnEditedStatus() == fnTr("Error"); }, WaitMs))
+      << qPrintable(fnEditedStatus());
   fnShot(QStringLiteral("job_row_after_refused_edit_screen.png"));
 }
 } // namespace
