@@ -22,6 +22,31 @@ bool IsItem(const StructMonitorFileFormat &stItem, EnumMonitorFileFormat eKind, 
   return stItem.eKind == eKind && Record_Key(stItem) == ulNr;
 }
 
+// Byte for byte, as the device rows compare what they were built from.
+bool SameRecord(const StructMonitorFileFormat &stA, const StructMonitorFileFormat &stB)
+{
+  if (stA.eKind != stB.eKind)
+    return false;
+  const auto fnSame = [](const auto &stX, const auto &stY) { return std::memcmp(&stX, &stY, sizeof stX) == 0; };
+  switch (stA.eKind)
+  {
+  case MonitorFileFormat_Header:
+    return fnSame(stA.stHeader, stB.stHeader);
+  case MonitorFileFormat_RecordCfg:
+    return fnSame(stA.stRecordCfg, stB.stRecordCfg);
+  case MonitorFileFormat_EventCfg:
+    return fnSame(stA.stEventCfg, stB.stEventCfg);
+  case MonitorFileFormat_SdrInfo:
+    return fnSame(stA.stSdrInfo, stB.stSdrInfo);
+  case MonitorFileFormat_AssignRecord:
+    return fnSame(stA.stAssignRecord, stB.stAssignRecord);
+  case MonitorFileFormat_AssignEvent:
+    return fnSame(stA.stAssignEvent, stB.stAssignEvent);
+  default:
+    return false;
+  }
+}
+
 // Appends ulValue unless it is there already.
 void AddUnique(QList<uint> &clList, uint ulValue)
 {
@@ -144,14 +169,19 @@ bool Raw_Store_CfgItem(ItemList &clCfg, const StructMonitorFileFormat &stItem)
     if (clCfg.isEmpty())
       clCfg.append(stItem);
     else if (IsKind(clCfg.first(), MonitorFileFormat_Header))
+    {
+      if (SameRecord(clCfg.first(), stItem))
+        return false;
       clCfg.first() = stItem;
+    }
     else
       clCfg.prepend(stItem);
-    return false;
+    return true;
   }
   if (stItem.eKind == MonitorFileFormat_RecordCfg && stItem.stRecordCfg.RecordCfgType == RecordCfgType_Stop)
   {
     const uint ulStopped = stItem.stRecordCfg.stStop.ulStopRecordCfgNr;
+    const qsizetype nBefore = clCfg.size();
     QList<uint> clAssigns;
     RemoveItems(clCfg,
                 [&](const StructMonitorFileFormat &stStored)
@@ -172,7 +202,7 @@ bool Raw_Store_CfgItem(ItemList &clCfg, const StructMonitorFileFormat &stItem)
                   return IsKind(stStored, MonitorFileFormat_AssignEvent) &&
                          clAssigns.contains(stStored.stAssignEvent.AssignRecordNr);
                 });
-    return false;
+    return clCfg.size() != nBefore;
   }
   if (stItem.eKind < MonitorFileFormat_RecordCfg || stItem.eKind > MonitorFileFormat_AssignEvent)
     return false;
@@ -182,14 +212,14 @@ bool Raw_Store_CfgItem(ItemList &clCfg, const StructMonitorFileFormat &stItem)
   {
     if (IsItem(stStored, stItem.eKind, ulNr))
     {
-      const bool bChanged = stItem.eKind == MonitorFileFormat_SdrInfo &&
-                            stStored.stSdrInfo.ucPresenceFlags != stItem.stSdrInfo.ucPresenceFlags;
+      if (SameRecord(stStored, stItem))
+        return false;
       stStored = stItem;
-      return bChanged;
+      return true;
     }
   }
   Raw_Insert_Or_Overwrite(clCfg, stItem);
-  return stItem.eKind == MonitorFileFormat_SdrInfo;
+  return true;
 }
 
 bool Raw_Is_JobMeasurement(const StructMonitorSdrInfo &stSdr, const StructMonitorAssignRecord &stAssign,

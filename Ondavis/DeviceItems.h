@@ -31,8 +31,8 @@ bool Is_Detected(const StructMonitorSdrInfo &stSdr);
 
 // Merges one received record of kinds 1 to 6. A record configuration of type
 // "Stop" is not stored: it removes the stopped configuration, its assignments
-// and their event assignments. True when a receiver description is new or
-// its state byte changed.
+// and their event assignments. True when the stored items changed (a record
+// new or different, or items removed): what the device rows show may differ.
 bool Raw_Store_CfgItem(ItemList &clCfg, const StructMonitorFileFormat &stItem);
 
 // Re-validates the job store against the configuration, adds a job for every

@@ -621,14 +621,16 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       return false;
     }
     {
-      const bool bReceiver = Raw_Store_CfgItem(stItem);
+      const bool bChanged = Raw_Store_CfgItem(stItem);
       if (d.ucLoaded & Loaded_Cfg)
       {
         // Outside a state block: a receiver the driver search found later, or a
         // job the recorder changed, must reach the job store now, not at the
-        // next block, or its results are dropped until then.
+        // next block, or its results are dropped until then. The rows show it
+        // now too: a job paused, waiting, failed or running again is told by
+        // its assignment alone, and no block may follow for a long time.
         Raw_Update_JobData();
-        if (bReceiver && d.eState == State_connected)
+        if (bChanged && d.eState == State_connected)
           emit Signal_NewState(d.clstrIpAddress, d.eState);
       }
       return true;

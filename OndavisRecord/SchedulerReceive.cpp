@@ -253,6 +253,14 @@ void COndavisScheduler::Raw_Event_Receive_TempJob(const StructMonitorFileFormat 
 void COndavisScheduler::Raw_Event_Receive_TempJob_Answer(bool bHeld)
 {
   Raw_Job_Scheduler(d->clClock.Steady(), 1);
+  // The pass may have failed the job at its start (settings the receiver
+  // cannot measure): the viewer gets its state after the pass, not the copy
+  // taken before, which would call the refused settings running.
+  const int iTemporary = Raw_Find_Job_Index(MONITOR_NR_TEMPORARY);
+  if (iTemporary >= 0)
+    for (StructMonitorFileFormat &stRecord : d->clTempJob)
+      if (stRecord.eKind == MonitorFileFormat_AssignRecord)
+        stRecord.stAssignRecord = d->clJobs[size_t(iTemporary)].stAssign;
   if (d->pclLink)
   {
     // The viewer gets its records back as part of the state block.

@@ -348,8 +348,12 @@ void COndavisScheduler::Raw_Check_Silent_Jobs(qint64 tNow)
     if (bPaused)
     {
       // Held on purpose: neither quiet nor waiting, and judged afresh once
-      // its receiver is back.
+      // its receiver is back. The editor's turns count as no wait: after a
+      // long pause, the first pass without the editor's job (an edit the
+      // receiver refused) would name the whole pause a wait for the receiver.
       stJob.tQuietSince = -1;
+      stJob.tPassedOverSince = -1;
+      stJob.ucPassedOver = 0;
       stJob.ulHolderNr = MONITOR_NR_TEMPORARY;
     }
     const bool bWaiting = !bPaused && stJob.ucState == JobState_Ready && stJob.ucPassedOver >= 2 &&

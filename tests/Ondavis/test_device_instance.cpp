@@ -523,4 +523,91 @@ TEST(DeviceInstancePeer, ReceiverReportedAfterTheStateMakesTheJob)
       }));
   EXPECT_EQ(clInstance.States(), (std::vector<int>{CONNECTED})) << "a new receiver is shown";
 }
+
+// Every record the recorder sends outside a state block that changes what a
+// row shows (a job's state or holder, a job new, renamed or ended, a
+// receiver found or lost, the location renamed) refreshes the rows at once:
+// they do not wait for the next state block, which may never come.
+TEST(DeviceInstancePeer, RecordsAfterTheStateRefreshTheRows)
+{
+  CScriptedPeer clPeer;
+  ASSERT_NE(clPeer.Open(), 0);
+  CTestInstance clInstance(clPeer.Address());
+  // No record follows these: a link shown stale (and fresh again) would
+  // refresh the rows for its own sake.
+  StructDeviceTimeOuts stTimeOuts;
+  stTimeOuts.tStaleMin = 3600000;
+  clInstance.Set_TimeOuts(stTimeOuts);
+  ConnectPermanently(clInstance, clPeer);
+  const auto fnJobState = [](uint ulJob, quint64 ullVisible)
+  {
+    StructMonitorFileFormat st = Job(ulJob, ulJob == 5 ? 17 : 18, 3);
+    st.stAssignRecord.ullVisibleStatus = ullVisible;
+    return st;
+  };
+  // The stored record of a kind and number (the header has number 0).
+  const auto fnFind = [](const Items &cl, int iKind, uint ulNr) -> const StructMonitorFileFormat *
+  {
+    const std::vector<std::pair<int, uint>> clKeys = Keys(cl);
+    for (size_t i = 0; i < clKeys.size(); ++i)
+      if (clKeys[i] == std::make_pair(iKind, ulNr))
+        return &cl[qsizetype(i)];
+    return nullptr;
+  };
+  const auto fnVisible = [fnFind](uint ulJob, quint64 ullVisible)
+  {
+    return [=](const Items &cl)
+    {
+      const StructMonitorFileFormat *p = fnFind(cl, MonitorFileFormat_AssignRecord, ulJob);
+      return p && p->stAssignRecord.ullVisibleStatus == ullVisible;
+    };
+  };
+  StructMonitorFileFormat stRenamed = RangeCfg(17, RANGE_START, RANGE_STOP, 16);
+  SetText(stRenamed.stRecordCfg.szName, sizeof stRenamed.stRecordCfg.szName, "Renamed");
+  const quint64 ullWaiting = (quint64(6) << 32) | 7;
+  const struct
+  {
+    const char *pszName;
+    StructMonitorFileFormat stRecord;
+    std::function<bool(const Items &)> fnStored;
+  } astCases[] = {
+      {"paused", fnJobState(5, 8), fnVisible(5, 8)},
+      {"waiting for another job", fnJobState(5, ullWaiting), fnVisible(5, ullWaiting)},
+      {"running again", fnJobState(5, 1), fnVisible(5, 1)},
+      {"failed", fnJobState(6, 4), fnVisible(6, 4)},
+      {"renamed", stRenamed,
+       [&](const Items &cl)
+       {
+         const StructMonitorFileFormat *p = fnFind(cl, MonitorFileFormat_RecordCfg, 17);
+         return p && QByteArray(p->stRecordCfg.szName) == QByteArray("Renamed");
+       }},
+      {"a new job", Job(7, 18, 3),
+       [&](const Items &cl) { return fnFind(cl, MonitorFileFormat_AssignRecord, 7) != nullptr; }},
+      {"jobs ended", StopCfg(18),
+       [&](const Items &cl) { return cl.size() == 4 && !fnFind(cl, MonitorFileFormat_AssignRecord, 7); }},
+      {"receiver lost", Sdr(3, false),
+       [&](const Items &cl)
+       {
+         const StructMonitorFileFormat *p = fnFind(cl, MonitorFileFormat_SdrInfo, 3);
+         return p && !DeviceItems::Is_Detected(p->stSdrInfo);
+       }},
+      {"location renamed", Header(LOCATION_NR, "Mast"),
+       [](const Items &cl)
+       { return !cl.isEmpty() && QByteArray(cl.first().stHeader.LocationName) == QByteArray("Mast"); }},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    clInstance.m_clStates.clear();
+    clPeer.Send(stCase.stRecord);
+    Items clItems;
+    EXPECT_TRUE(WaitFor(
+        [&]()
+        {
+          clInstance.Get_CfgItems(clItems);
+          return stCase.fnStored(clItems);
+        }));
+    EXPECT_TRUE(clInstance.WaitStates({CONNECTED})) << "rows not refreshed";
+  }
+}
 } // namespace test_device_instance_cpp

@@ -321,25 +321,32 @@ TEST(DeviceItemsWindow, InsertKeepsTimeOrderAndWindow)
 
 TEST(DeviceItemsMerge, StoreCfgItem)
 {
+  // True whenever the stored items change: new records, changed ones, removals.
   ItemList clCfg;
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, RangeCfg(17)));
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Header())); // goes to the front
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, RangeCfg(17)));
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, Header())); // goes to the front
+  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Header())) << "unchanged header";
   EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, Sdr(3, false)));
   EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Sdr(3, false))) << "unchanged receiver";
   EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, Sdr(3, true))) << "state byte changed";
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Job(5, 17, 3)));
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, RangeCfg(18))); // behind the other configuration
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Job(6, 18, 3)));
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, EventCfg(40)));
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, JobEvent(50, 40, 5)));
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, JobEvent(51, 40, 6)));
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Header(7, "Other"))); // overwrites the header
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, Job(5, 17, 3)));
+  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, Job(5, 17, 3))) << "unchanged job";
+  StructMonitorFileFormat stPaused = Job(5, 17, 3);
+  stPaused.stAssignRecord.ullVisibleStatus = 8;
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, stPaused)) << "the job's state changed";
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, RangeCfg(18))); // behind the other configuration
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, Job(6, 18, 3)));
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, EventCfg(40)));
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, JobEvent(50, 40, 5)));
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, JobEvent(51, 40, 6)));
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, Header(7, "Other"))); // overwrites the header
   EXPECT_EQ(Keys(clCfg), (Keys_t{{H, 0}, {RC, 17}, {RC, 18}, {SI, 3}, {AR, 5}, {AR, 6}, {EC, 40}, {AE, 50}, {AE, 51}}));
   EXPECT_EQ(clCfg[0].stHeader.LocationNr, 7u);
 
   // "Stop" of configuration 17: its job and that job's event go; the stop itself is not stored.
-  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, StopCfg(17)));
+  EXPECT_TRUE(DeviceItems::Raw_Store_CfgItem(clCfg, StopCfg(17)));
   EXPECT_EQ(Keys(clCfg), (Keys_t{{H, 0}, {RC, 18}, {SI, 3}, {AR, 6}, {EC, 40}, {AE, 51}}));
+  EXPECT_FALSE(DeviceItems::Raw_Store_CfgItem(clCfg, StopCfg(17))) << "nothing left to stop";
 }
 
 // ---- the job store ---------------------------------------------------------------------

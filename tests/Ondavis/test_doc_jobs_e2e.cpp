@@ -482,6 +482,75 @@ TEST_F(DocJobsRecorder, AKeptLinkEndedOnPurposeSaysSoOnItsRow)
   }
 }
 
+// The job editor measures on the receiver of a running job, then sends
+// settings the receiver cannot measure, which the recorder refuses. The job
+// runs again, and its row says at every step what the recorder last reported
+// for it: paused while the editor measures, then running, never "Ok" while
+// the recorder holds it and never a wait that was only the editor's pause.
+TEST_F(DocJobsRecorder, AJobPausedForARefusedEditRunsAgainAndItsRowFollows)
+{
+  ASSERT_NO_FATAL_FAILURE(Start(StubConfig(false, true)));
+  ASSERT_TRUE(WaitConnected()) << qPrintable(StdErr());
+  QModelDevices *pclModel = m_pDoc->ModelDevices();
+  ASSERT_NE(pclModel, nullptr);
+  // The job's state as the recorder last sent it (-1: not known).
+  const auto fnReported = [&](uint ulJob) -> int
+  {
+    for (const StructMonitorFileFormat &stItem : CfgItems(m_pclInstance))
+      if (stItem.eKind == MonitorFileFormat_AssignRecord && stItem.stAssignRecord.AssignRecordNr == ulJob)
+        return int(stItem.stAssignRecord.ullVisibleStatus & 0x0F);
+    return -1;
+  };
+  const auto fnRow = [&]() -> QString
+  {
+    QStandardItem *pclJob = pclModel->Get_Job(m_ulDeviceNr, m_ulSdrNr, JOB_A);
+    QMutexLocker clLock(&pclModel->Mutex());
+    return pclJob && pclJob->parent() ? pclJob->parent()->child(pclJob->row(), 1)->text() : QString();
+  };
+  const auto fnTr = [](const char *pszText) { return QCoreApplication::translate("QModelDevices", pszText); };
+  const QString clstrOk = fnTr("Ok");
+  const QString clstrPaused = fnTr("Paused for the job editor");
+  const auto fnSeen = [&]() { return QStringLiteral("row '%1', recorder %2").arg(fnRow()).arg(fnReported(JOB_A)); };
+  // Results of the job from now on.
+  int iResults = 0;
+  QObject::connect(m_pclInstance, &QVirtualDeviceInstance::Signal_ViewMeasurement_Update, m_pDoc.get(),
+                   [&](uint, uint ulJob) { iResults += ulJob == JOB_A ? 1 : 0; });
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return iResults >= 2 && fnRow() == clstrOk; }, WaitMs))
+      << qPrintable(fnSeen()) << qPrintable(StdErr());
+
+  // The editor's settings run on the job's receiver: the job is paused.
+  StructMonitorAssignRecord stAssign;
+  StructMonitorRecordCfg stCfg;
+  EditorJob(m_pclInstance, m_ulSdrNr, stAssign, stCfg);
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 1), QString());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return Measurements(m_pclInstance, TEMP) >= 2; }, WaitMs))
+      << qPrintable(StdErr());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return fnReported(JOB_A) == 8; }, WaitMs)) << qPrintable(fnSeen());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnRow() == clstrPaused; }, WaitMs)) << qPrintable(fnSeen());
+
+  // A centre far above the receiver's range: the recorder refuses the edit.
+  stCfg.stCentre.llFreqCentre = 20000000000LL;
+  ASSERT_EQ(m_pDoc->Raw_Edit_Job(0, stAssign, stCfg, 1), QString());
+  // The viewer hears that the edit failed, not that it runs.
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnReported(TEMP) == 4; }, WaitMs))
+      << "the refused edit reported as " << fnReported(TEMP) << qPrintable(StdErr());
+
+  // The job measures again, and its row says so.
+  iResults = 0;
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return iResults >= 3; }, WaitMs))
+      << qPrintable(fnSeen()) << qPrintable(StdErr());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnReported(JOB_A) == 1 && fnRow() == clstrOk; }, WaitMs))
+      << qPrintable(fnSeen());
+  // The pause was the editor's: the job did not wait for another job.
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("has waited"))) << qPrintable(StdErr());
+
+  // Ending the edit leaves the job as it is.
+  m_pDoc->Raw_Select_DeviceJob(m_ulDeviceNr, true);
+  m_pDoc->Slot_EditJob_End(false);
+  iResults = 0;
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return iResults >= 3 && fnRow() == clstrOk; }, WaitMs)) << qPrintable(fnSeen());
+}
+
 // ---- the network receiver -----------------------------------------------------------
 
 namespace

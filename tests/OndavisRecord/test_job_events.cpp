@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ public:
   void CloseWindows(qint64 tNow) { m.Raw_Close_Event_Windows(tNow); }
   bool Stop(int iJob) { return m.Raw_Job_Stop_by_Index(iJob, 4); }
   void Receive() { m.Raw_Event_Receive(); }
+  // A pass at the recorder's own steady time, as its watchdog runs it.
+  void ScheduleSteady() { m.Raw_Job_Scheduler(m.d->clClock.Steady(), 0); }
   void Unbind()
   {
     m.Raw_Job_Stop_All();
@@ -643,6 +646,67 @@ TEST_F(TempJob, TakesTheReceiverWhenTheConfiguredJobsRunEnds)
   SendStop();
   ExpectEnded();
   EXPECT_EQ(Job(JobNr).ucState, JobState_Running) << "the configured job has its receiver back";
+}
+
+// The editor measured for longer than any job may wait, then sent settings
+// the receiver cannot measure. The configured job it had paused is not named
+// as waiting for its receiver (the pause was the editor's, not another job's
+// hold) and runs again at the next pass.
+TEST_F(TempJob, PausedJobRunsAgainWhenTheEditorsNextSettingsCannotRun)
+{
+  std::atomic<qint64> tMono{5000};
+  m_clProbe.D().clClock = CRecorderClock([&] { return 1700000000000 + tMono.load(); }, [&] { return tMono.load(); });
+  Load({});
+  m_clProbe.ScheduleSteady();
+  ASSERT_EQ(Job(JobNr).ucState, JobState_Running);
+  // The editor's settings measure for ten minutes a run, as the editor sends them.
+  auto pstEdited = TempRecordCfg(RecordCfgType_SpectrumCentre);
+  pstEdited->stRecordCfg.stCentre.ulDuration = 600000;
+  m_clLink.Queue(*pstEdited);
+  m_clLink.Queue(*TempAssign(m_stSdr.SdrNr));
+  m_clProbe.Receive();
+  CueSpectrum(-100.0f, true); // the configured job's run ends, the editor's starts
+  ASSERT_EQ(Job(MONITOR_NR_TEMPORARY).ucState, JobState_Running);
+  const auto fnShown = [&]() { return Job(JobNr).stAssign.ullVisibleStatus & 0x0F; };
+  for (int i = 0; i < 60; ++i) // a minute of the editor's spectra and watchdog ticks
+  {
+    tMono += 1000;
+    CueSpectrum(-100.0f);
+    m_clProbe.ScheduleSteady();
+  }
+  ASSERT_EQ(Job(MONITOR_NR_TEMPORARY).ucState, JobState_Running);
+  ASSERT_EQ(fnShown(), quint64(JobVisible_Paused));
+  const size_t nStarted = StartedRecords();
+
+  // 20 GHz: far above the receiver's range.
+  m_clLink.clAnswers.clear();
+  auto pstRefused = TempRecordCfg(RecordCfgType_SpectrumCentre);
+  pstRefused->stRecordCfg.stCentre.ulDuration = 600000;
+  pstRefused->stRecordCfg.stCentre.llFreqCentre = 20000000000LL;
+  m_clLink.Queue(*pstRefused);
+  m_clLink.Queue(*TempAssign(m_stSdr.SdrNr));
+  m_clProbe.Receive();
+  EXPECT_EQ(Job(MONITOR_NR_TEMPORARY).ucState, JobState_Failed);
+  EXPECT_EQ(StartedRecords(), nStarted) << "the refused settings reached the receiver";
+  EXPECT_EQ(Job(JobNr).ucState, JobState_Ready);
+  EXPECT_EQ(fnShown(), quint64(JobVisible_Active)) << "named as waiting for the editor's receiver";
+  quint64 ullEdited = ~quint64(0); // the last word the viewer got on the editor's job
+  for (const auto &pstAnswer : m_clLink.clAnswers)
+  {
+    if (pstAnswer->eKind != MonitorFileFormat_AssignRecord)
+      continue;
+    if (pstAnswer->stAssignRecord.AssignRecordNr == JobNr)
+      EXPECT_EQ(pstAnswer->stAssignRecord.ullVisibleStatus & 0x0F, quint64(JobVisible_Active));
+    if (pstAnswer->stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
+      ullEdited = pstAnswer->stAssignRecord.ullVisibleStatus;
+  }
+  EXPECT_EQ(ullEdited, quint64(JobVisible_Failed)) << "the viewer is told the refused settings run";
+
+  tMono += 1000;
+  m_clProbe.ScheduleSteady();
+  EXPECT_EQ(Job(JobNr).ucState, JobState_Running);
+  EXPECT_EQ(StartedRecords(), nStarted + 1);
+  EXPECT_EQ(fnShown(), quint64(JobVisible_Active));
 }
 
 TEST_F(TempJob, UnknownReceiverIsRefused)

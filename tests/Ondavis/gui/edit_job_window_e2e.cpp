@@ -248,5 +248,99 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
                                    : QStringLiteral("/edit_job_refused_by_plugin_screen.png")));
   }
 }
+
+// The site measures its job; the job editor opens on the same receiver and
+// measures there, so the site's job is paused and its row says so. Then the
+// editor asks for a centre far above the receiver's range: the recorder
+// refuses it, the site's job measures again and its row says "Ok". A picture
+// of the window at 1280x720 in each situation.
+TEST_F(EditJobWindow, RowOfAJobPausedForTheEditorFollowsARefusedEdit)
+{
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
+  CDialogSeam::Set_Handlers(stHandlers);
+  m_pWindow = std::make_unique<CMainWindow>();
+  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+  const QRect clScreen = m_pWindow->screen()->availableGeometry();
+  m_pWindow->setGeometry(QRect(clScreen.topLeft(), QSize(1280, 720)));
+  m_pWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+  auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
+  ASSERT_NE(pclEditor, nullptr);
+  const quint32 ulSdrNr = EditJobTest::WaitReceiver(
+      *pclDoc, pclInstance,
+      [](const StructMonitorSdrInfo &stSdr)
+      { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
+      WaitMs);
+  ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  const QModelIndex clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
+  ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  const QPersistentModelIndex clStatus(clJob.siblingAtColumn(1));
+  const auto fnTr = [](const char *pszText) { return QCoreApplication::translate("QModelDevices", pszText); };
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clStatus.data().toString() == fnTr("Ok"); }, WaitMs))
+      << qPrintable(clStatus.data().toString());
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  const auto fnShot = [&](const QString &clstrName)
+  {
+    if (clstrShot.isEmpty())
+      return;
+    pclTree->scrollTo(clStatus);
+    QTest::qWait(300); // a paint for the picture
+    const QRect clFrame = m_pWindow->geometry();
+    m_pWindow->screen()
+        ->grabWindow(0, clFrame.x(), clFrame.y(), clFrame.width(), clFrame.height())
+        .save(clstrShot + QLatin1Char('/') + clstrName);
+  };
+
+  pclDoc->m_ulSelectedDevice = pclInstance->Get_DeviceNr();
+  pclDoc->Slot_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), ulSdrNr, 0, 0);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible(); }, WaitMs));
+  EXPECT_TRUE(
+      DocTest::WaitFor([&]() { return clStatus.data().toString() == fnTr("Paused for the job editor"); }, WaitMs))
+      << qPrintable(clStatus.data().toString()) << qPrintable(StdErr());
+  fnShot(QStringLiteral("job_row_paused_for_editor_screen.png"));
+
+  StructMonitorRecordCfg stCfg = pclEditor->Data().stRecordCfg;
+  StructMonitorAssignRecord stAssign = pclEditor->Data().stAssign;
+  ASSERT_EQ(stCfg.RecordCfgType, RecordCfgType_SpectrumCentre);
+  stCfg.stCentre.llFreqCentre = 100000000000LL; // 100 GHz
+  const qint64 tRefused = QDateTime::currentMSecsSinceEpoch();
+  EXPECT_EQ(pclDoc->Raw_Edit_Job(0, stAssign, stCfg, 0), QString());
+  // The site's job measures again, and its row says so.
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  QList<StructMonitorFileFormat> clMeasured;
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        pclInstance->Get_JobData(AssignNr, clMeasured);
+        return !clMeasured.isEmpty() && clMeasured.last().eKind == MonitorFileFormat_Measurement &&
+               clMeasured.last().stMeasurement.tMeasureTime > tRefused;
+      },
+      WaitMs))
+      << qPrintable(StdErr());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return clStatus.data().toString() == fnTr("Ok"); }, WaitMs))
+      << qPrintable(clStatus.data().toString()) << qPrintable(StdErr());
+  // The editor's own row says that its settings failed, not that they run.
+  const QModelIndex clEdited = clJob.parent().isValid() ? clJob.parent() : QModelIndex();
+  const auto fnEditedStatus = [&]()
+  {
+    for (int i = 0; i < pclTree->model()->rowCount(clEdited); ++i)
+    {
+      const QModelIndex clRow = pclTree->model()->index(i, 0, clEdited);
+      if (clRow.data(259).toUInt() == MONITOR_NR_TEMPORARY)
+        return clRow.siblingAtColumn(1).data().toString();
+    }
+    return QString();
+  };
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnEditedStatus() == fnTr("Error"); }, WaitMs))
+      << qPrintable(fnEditedStatus());
+  fnShot(QStringLiteral("job_row_after_refused_edit_screen.png"));
+}
 } // namespace
 } // namespace edit_job_window_e2e_cpp
