@@ -24,14 +24,18 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -71,6 +75,96 @@ public:
   QString SaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
   bool OpenUrl(const QUrl &) override { return true; }
 };
+
+// The rule itself: each kind of widget squeezed below its text is reported,
+// and the same widget at its own size is not.
+TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
+{
+  const QString clstrLong = QStringLiteral("Zuverlässigkeitsbereich anzeigen");
+  const struct
+  {
+    const char *pszKind;
+    std::function<QWidget *(QWidget *)> fnMake; // a widget in the window, laid out by its layout
+    const char *pszFound;                       // a part of the report when squeezed
+  } astCases[] = {
+      {"label", [&](QWidget *p) { return new QLabel(clstrLong, p); }, "needs"},
+      {"wrapped label",
+       [&](QWidget *p)
+       {
+         auto *pclLabel = new QLabel(QStringLiteral("Ein Zuverlässigkeitsbereich"), p);
+         pclLabel->setWordWrap(true);
+         return pclLabel;
+       },
+       "breaks"},
+      {"push button", [&](QWidget *p) { return new QPushButton(clstrLong, p); }, "needs"},
+      {"check box", [&](QWidget *p) { return new QCheckBox(clstrLong, p); }, "needs"},
+      {"radio button", [&](QWidget *p) { return new QRadioButton(clstrLong, p); }, "needs"},
+      {"group box", [&](QWidget *p) { return new QGroupBox(clstrLong, p); }, "title"},
+      {"tab",
+       [&](QWidget *p)
+       {
+         auto *pclTabs = new QTabWidget(p);
+         pclTabs->addTab(new QWidget, clstrLong);
+         pclTabs->addTab(new QWidget, clstrLong);
+         return pclTabs;
+       },
+       "tab"},
+      {"table header",
+       [&](QWidget *p)
+       {
+         auto *pclTable = new QTableWidget(1, 2, p);
+         pclTable->setHorizontalHeaderLabels({clstrLong, clstrLong});
+         pclTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+         return pclTable;
+       },
+       "column"},
+      {"combo box item",
+       [&](QWidget *p)
+       {
+         auto *pclBox = new QComboBox(p);
+         pclBox->addItems({QStringLiteral("kurz"), clstrLong});
+         return pclBox;
+       },
+       "item"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszKind);
+    QWidget clWindow;
+    auto *pclLayout = new QVBoxLayout(&clWindow);
+    QWidget *pclWidget = stCase.fnMake(&clWindow);
+    pclLayout->addWidget(pclWidget);
+    pclLayout->addWidget(new QLabel(QStringLiteral("x"), &clWindow));
+    clWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
+    // At its own size (wide enough for any of them) nothing is cut.
+    clWindow.resize(clWindow.sizeHint().expandedTo(QSize(800, 300)));
+    Settle();
+    EXPECT_EQ(TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n')).toStdString(), "");
+    // Squeezed below its text: the widget is named with what it lacks.
+    pclWidget->setMinimumSize(0, 0);
+    pclWidget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    clWindow.setMinimumSize(0, 0);
+    clWindow.resize(60, clWindow.height());
+    Settle();
+    const QString clstrCut = TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n'));
+    EXPECT_TRUE(clstrCut.contains(QLatin1String(stCase.pszFound))) << qPrintable(clstrCut);
+  }
+  // Two widgets a layout cannot part, and a window larger than the screen.
+  {
+    QWidget clWindow;
+    auto *pclLayout = new QGridLayout(&clWindow);
+    pclLayout->addWidget(new QLabel(QStringLiteral("a"), &clWindow), 0, 0);
+    pclLayout->addWidget(new QLineEdit(&clWindow), 0, 0);
+    clWindow.resize(Screen + QSize(0, 40));
+    clWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
+    Settle();
+    const QString clstrCut = TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n'));
+    EXPECT_TRUE(clstrCut.contains(QLatin1String("overlaps"))) << qPrintable(clstrCut);
+    EXPECT_TRUE(clstrCut.contains(QLatin1String("larger than the screen"))) << qPrintable(clstrCut);
+  }
+}
 
 class WindowTextFit : public ::testing::Test
 {
@@ -149,76 +243,90 @@ protected:
     Settle();
   }
 
-  // Measures a shown window (each page of its tab widgets in turn) and
-  // keeps its picture under a name of its title.
+  // Measures a shown window (each page of its tab widgets in turn) and keeps
+  // its picture as fit_<key>_<language>.png, key the window's own name.
   void Seen(QWidget *pclWindow, const QString &clstrKind)
   {
-    QString clstrName = clstrKind.isEmpty() ? QString::fromLatin1(pclWindow->metaObject()->className()) : clstrKind;
+    const QString clstrKey = m_clstrKey.isEmpty() ? clstrKind : m_clstrKey;
     const QString clstrTitle = pclWindow->windowTitle();
-    m_clstrlSeen << clstrName + QStringLiteral(" \"") + clstrTitle + QLatin1Char('"');
-    static const QRegularExpression clOther(QStringLiteral("[^A-Za-z0-9]+"));
-    const QString clstrFile = QStringLiteral("fit_%1_%2_%3")
-                                  .arg(m_clstrLanguage, clstrName, clstrTitle.left(40))
-                                  .replace(clOther, QStringLiteral("_"))
-                                  .toLower();
+    m_clstrlSeen << clstrKey + QStringLiteral(" \"") + clstrTitle + QLatin1Char('"');
     TextFit::ForEachPage(
         pclWindow,
         [&](const QString &clstrPage)
         {
           for (const QString &clstrCut : TextFit::CutTexts(pclWindow, Screen))
-            m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrTitle + QLatin1Char(' ') + clstrPage +
+            m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrKey + QLatin1Char(' ') + clstrPage +
                                QStringLiteral(": ") + clstrCut;
           if (m_bKeep)
-            Keep(pclWindow, clstrPage.isEmpty() ? clstrFile : clstrFile + QLatin1Char('_') + clstrPage.right(1));
+            Keep(pclWindow,
+                 QStringLiteral("fit_%1%2_%3")
+                     .arg(clstrKey, clstrPage.isEmpty() ? QString() : QStringLiteral("_tab") + clstrPage.right(1),
+                          m_clstrLanguage));
         },
         Settle);
   }
 
   // A dialog built and filled as its caller does, shown over the window.
-  void Show(QDialog &clDialog)
+  void Show(const char *pszKey, QDialog &clDialog)
   {
+    m_clstrKey = QString::fromLatin1(pszKey);
     clDialog.show();
     Settle();
     Seen(&clDialog, QString());
     clDialog.reject();
     Settle();
+    m_clstrKey.clear();
+  }
+
+  // A menu command of the window, given until its dialog came (a window that
+  // still updates its menus ignores it).
+  void Command(const char *pszKey, void (CMainWindow::*pfnMenu)())
+  {
+    m_clstrKey = QString::fromLatin1(pszKey);
+    const qsizetype iBefore = m_clstrlSeen.size();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]()
+        {
+          (m_pWindow.get()->*pfnMenu)();
+          return m_clstrlSeen.size() > iBefore;
+        },
+        WaitMs))
+        << pszKey;
+    Settle();
+    m_clstrKey.clear();
   }
 
   void WalkDialogs()
   {
     // Through the menus, as the program fills them.
-    m_pWindow->Raw_Menu_Settings();
-    for (void (CMainWindow::*pfnMenu)() :
-         {&CMainWindow::Raw_Menu_Meaurement_Spectrum_PeakFinder_SNR,
-          &CMainWindow::Raw_Menu_Meaurement_Spectrum_PeakFinder_BW,
-          &CMainWindow::Raw_Menu_Meaurement_Spectrum_MinMaxHold_Time,
-          &CMainWindow::Raw_Menu_Meaurement_Spectrum_Average_Time, &CMainWindow::Raw_Menu_Meaurement_WaterFall_Range})
-    {
-      // A window that still updates its menus ignores the command: given
-      // again until its dialog came.
-      const qsizetype iBefore = m_clstrlSeen.size();
-      EXPECT_TRUE(QTest::qWaitFor(
-          [&]()
-          {
-            (m_pWindow.get()->*pfnMenu)();
-            return m_clstrlSeen.size() > iBefore;
-          },
-          WaitMs))
-          << iBefore;
-      Settle();
-    }
-    m_pWindow->Raw_Menu_View_AboutPrg();
+    Command("settings", &CMainWindow::Raw_Menu_Settings);
+    Command("peak_finder_snr", &CMainWindow::Raw_Menu_Meaurement_Spectrum_PeakFinder_SNR);
+    Command("peak_finder_bandwidth", &CMainWindow::Raw_Menu_Meaurement_Spectrum_PeakFinder_BW);
+    Command("hold_time", &CMainWindow::Raw_Menu_Meaurement_Spectrum_MinMaxHold_Time);
+    Command("average_time", &CMainWindow::Raw_Menu_Meaurement_Spectrum_Average_Time);
+    Command("waterfall_range", &CMainWindow::Raw_Menu_Meaurement_WaterFall_Range);
+    Command("about", &CMainWindow::Raw_Menu_View_AboutPrg);
+    Command("new_location_address", &CMainWindow::Raw_Menu_Location_New);
 
     // Those that a location, a job, a search or a result opens.
     {
       QDlgLocationSettings clDialog;
       StructDlgLocationSettingsData *pstData = clDialog.Data();
       pstData->clDriverNames = QStringList{QStringLiteral("thinkRF")};
-      Show(clDialog);
+      Show("location_settings", clDialog);
     }
     {
       QDlgLocationSettingsSdr clDialog(m_pWindow.get());
-      Show(clDialog);
+      clDialog.clDriverNames = QStringList{QStringLiteral("thinkRF")};
+      Show("location_sdr", clDialog);
+    }
+    {
+      CDlgNetworkAddress clDialog(nullptr);
+      clDialog.clstrTitle = QCoreApplication::translate("QDlgLocationSettings", "TCP server configuration");
+      clDialog.ucOptions = 0x34;
+      clDialog.bServer = true;
+      clDialog.clstrAddress = QStringLiteral("TCPSERVER:50394");
+      Show("server_address", clDialog);
     }
     {
       QDlgRecordExtra clDialog(nullptr);
@@ -226,20 +334,20 @@ protected:
       clDialog.stSdrInfo.aucParam[1] = 2;
       clDialog.stAssign.ucRunType = AssignRunType_Periodic;
       clDialog.stAssign.tPeriod = 60000;
-      Show(clDialog);
+      Show("job_extra_settings", clDialog);
     }
     {
       QDlgSavePreSet clDialog(m_pWindow.get());
       clDialog.ulAvailable = 0xFF;
-      Show(clDialog);
+      Show("save_preset", clDialog);
     }
     {
       QDlgSaveEvent clDialog(m_pWindow.get());
-      Show(clDialog);
+      Show("save_event", clDialog);
     }
     {
       QDlgRssiRange clDialog;
-      Show(clDialog);
+      Show("rssi_range", clDialog);
     }
     for (const bool bToXy : {false, true})
     {
@@ -258,15 +366,7 @@ protected:
       clDialog.lFrequencyMode = 1;
       clDialog.ullFrequencyStart = 87500000;
       clDialog.ullFrequencyStop = 108000000;
-      Show(clDialog);
-    }
-    for (const bool bServer : {false, true})
-    {
-      CDlgNetworkAddress clDialog(m_pWindow.get());
-      clDialog.ucOptions = bServer ? 0x33 : (0x04 | 0x10 | 0x20);
-      clDialog.bServer = bServer;
-      clDialog.clstrAddress = QStringLiteral("TCP:192.168.100.200:4000");
-      Show(clDialog);
+      Show(bToXy ? "range_tool_level_time" : "range_tool_hold", clDialog);
     }
   }
 
@@ -307,6 +407,7 @@ protected:
   CMeasuringSeam m_clSeam;
   QString m_clstrLanguage;
   QString m_clstrContext;
+  QString m_clstrKey; // the window being opened, for its picture's name
   bool m_bKeep = false;
   QStringList m_clstrlSeen;
   QStringList m_clstrlCut;
@@ -343,7 +444,7 @@ TEST_F(WindowTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
     ASSERT_EQ(m_pWindow->size(), Screen);
     m_bKeep = QString::fromLatin1(stCase.pszStyle) == QLatin1String("light");
     m_clstrlSeen.clear();
-    Seen(m_pWindow.get(), QStringLiteral("main_window"));
+    Seen(m_pWindow.get(), QStringLiteral("viewer_main_window"));
     WalkDialogs();
     WalkMenus();
     // The walk reached every window each time (a dialog that no longer opens

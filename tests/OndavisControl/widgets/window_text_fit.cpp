@@ -66,7 +66,7 @@ protected:
     m_clstrlSeen << clstrName;
     const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
     if (m_bKeep && !clstrDir.isEmpty())
-      pclWindow->grab().save(QDir(clstrDir).filePath(QStringLiteral("fit_%1_%2.png").arg(m_clstrLanguage, clstrName)));
+      pclWindow->grab().save(QDir(clstrDir).filePath(QStringLiteral("fit_%1_%2.png").arg(clstrName, m_clstrLanguage)));
   }
 
   ControlTest::CScriptedSeam m_clSeam;
@@ -131,8 +131,9 @@ TEST_F(ControlTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
       QMenu *pclMenu = clMenus[i];
       pclMenu->popup(QPoint(0, 0));
       Settle();
-      QString clstrName = TextFit::Shown(pclMenu->title()).toLower();
-      Measure(pclMenu, QStringLiteral("menu_%1").arg(clstrName.isEmpty() ? QStringLiteral("tray") : clstrName));
+      // The window's menus by their place, the tray's menu (no title) by its use.
+      Measure(pclMenu, pclMenu->title().isEmpty() ? QStringLiteral("control_menu_tray")
+                                                  : QStringLiteral("control_menu_%1").arg(i));
       pclMenu->hide();
       for (QAction *pclAction : pclMenu->actions())
         if (pclAction->menu() && !clMenus.contains(pclAction->menu()))
@@ -147,7 +148,7 @@ TEST_F(ControlTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
       clDialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&clDialog));
       Settle();
-      Measure(&clDialog, QStringLiteral("alignment_table"));
+      Measure(&clDialog, QStringLiteral("control_alignment_table"));
     }
     m_pclWindow.reset();
     Settle();
