@@ -1,6 +1,7 @@
 // One rule over every widget of a window: each text it shows has the room to
 // be read whole. Labels, buttons, check boxes, radio buttons, group box
-// titles, tabs, table headers and combo box items are measured with the
+// titles, tabs, table headers, combo box items and the cells in view of lists,
+// tables and trees are measured with the
 // widget's own font against the room the style gives the text; a widget laid
 // out over a sibling, or out of its parent's reach, and a window larger than
 // its screen count as cut too.
@@ -8,13 +9,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -266,6 +270,53 @@ inline void CheckComboBox(const QComboBox *pclBox, QStringList &clstrlCut)
   }
 }
 
+// The rows in view of a list, table or tree: no cell's text is elided, that
+// is narrower than its text with its icon (the view scrolls to the rest).
+inline void CheckCells(const QAbstractItemView *pclView, QStringList &clstrlCut)
+{
+  const QAbstractItemModel *pclModel = pclView->model();
+  if (!pclModel || pclView->textElideMode() == Qt::ElideNone)
+    return;
+  const QRect clViewport = pclView->viewport()->rect();
+  const int iMargin = 2 * (pclView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pclView) + 1);
+  std::function<void(const QModelIndex &)> fnRows = [&](const QModelIndex &clParent)
+  {
+    for (int iRow = 0; iRow < pclModel->rowCount(clParent); ++iRow)
+    {
+      for (int iColumn = 0; iColumn < pclModel->columnCount(clParent); ++iColumn)
+      {
+        const QModelIndex clIndex = pclModel->index(iRow, iColumn, clParent);
+        const QRect clCell = pclView->visualRect(clIndex);
+        if (!clCell.isValid() || !clViewport.intersects(clCell))
+          continue;
+        const QString clstrText = clIndex.data(Qt::DisplayRole).toString();
+        if (clstrText.isEmpty())
+          continue;
+        QFont clFont = pclView->font();
+        if (const QVariant clItemFont = clIndex.data(Qt::FontRole); clItemFont.canConvert<QFont>())
+          clFont = clItemFont.value<QFont>().resolve(clFont);
+        int iNeed = LineWidth(QFontMetrics(clFont), clstrText) + iMargin;
+        const QVariant clDecoration = clIndex.data(Qt::DecorationRole);
+        const bool bDecoration = (clDecoration.canConvert<QIcon>() && !clDecoration.value<QIcon>().isNull()) ||
+                                 (clDecoration.canConvert<QPixmap>() && !clDecoration.value<QPixmap>().isNull()) ||
+                                 (clDecoration.typeId() == QMetaType::QColor && clDecoration.value<QColor>().isValid());
+        if (bDecoration)
+          iNeed += pclView->iconSize().isValid() ? pclView->iconSize().width() + 4
+                                                 : pclView->style()->pixelMetric(QStyle::PM_SmallIconSize) + 4;
+        if (clCell.width() < iNeed)
+          clstrlCut << Where(pclView) + QStringLiteral(": cell \"%1\" needs %2 px, has %3")
+                                            .arg(clstrText.left(60))
+                                            .arg(iNeed)
+                                            .arg(clCell.width());
+      }
+      const QModelIndex clFirst = pclModel->index(iRow, 0, clParent);
+      if (pclModel->hasChildren(clFirst))
+        fnRows(clFirst);
+    }
+  };
+  fnRows(QModelIndex());
+}
+
 // Widgets that a layout placed over one another or past their parent's edge.
 inline void CheckPlaces(const QWidget *pclParent, const QWidget *pclTop, QStringList &clstrlCut)
 {
@@ -325,6 +376,8 @@ inline QStringList CutTexts(const QWidget *pclTop, const QSize &clScreen)
       CheckHeader(pclHeader, clstrlCut);
     else if (auto *pclCombo = qobject_cast<const QComboBox *>(pclWidget))
       CheckComboBox(pclCombo, clstrlCut);
+    else if (auto *pclView = qobject_cast<const QAbstractItemView *>(pclWidget))
+      CheckCells(pclView, clstrlCut);
     CheckPlaces(pclWidget, pclTop, clstrlCut);
   }
   return clstrlCut;

@@ -276,6 +276,8 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     }
     Settle();
     // Nothing of the window with its panel open shows a text cut.
+    // (the tree fits its columns to their rows a moment after they changed)
+    DocTest::WaitFor([&]() { return TextFit::CutTexts(m_pWindow.get(), QSize(1280, 720)).isEmpty(); }, WaitMs);
     EXPECT_EQ(TextFit::CutTexts(m_pWindow.get(), QSize(1280, 720)).join(QLatin1Char('\n')).toStdString(), "");
 
     const QImage clWindow = m_pWindow->grab().toImage();

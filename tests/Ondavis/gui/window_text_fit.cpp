@@ -118,6 +118,15 @@ TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
          return pclTable;
        },
        "column"},
+      {"table cell",
+       [&](QWidget *p)
+       {
+         auto *pclTable = new QTableWidget(1, 1, p);
+         pclTable->setItem(0, 0, new QTableWidgetItem(clstrLong));
+         pclTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+         return pclTable;
+       },
+       "cell"},
       {"combo box item",
        [&](QWidget *p)
        {
