@@ -5,6 +5,7 @@
 // of the panel and of the device panel's toolbars is on screen, or its
 // toolbar shows the overflow button. The pictures go to
 // ONDAVIS_SCREENSHOT_DIR when it is set (tests/Ondavis/screens holds them).
+#include "../../support/TextFitCheck.h"
 #include "../DocTestSupport.h"
 #include "../ThinkRfJobSupport.h"
 #include "DrawXyTestSupport.h"
@@ -224,6 +225,15 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
         EXPECT_TRUE(clstrlNames.contains(QLatin1String(pszAction))) << pszAction;
       // Commands of other rows are not offered.
       EXPECT_FALSE(clstrlNames.contains(QStringLiteral("Action_GuiToolBarCmd_Dev_Delete")));
+      // Each of its items reads whole.
+      pclMenu->popup(QPoint(0, 0));
+      Settle();
+      EXPECT_EQ(TextFit::CutMenu(pclMenu.get(), QSize(1280, 720)).join(QLatin1Char('\n')).toStdString(), "");
+      const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+      if (!clstrShot.isEmpty())
+        pclMenu->grab().save(clstrShot + QStringLiteral("/fit_menu_job_row_%1.png")
+                                             .arg(stCase.bGerman ? QStringLiteral("de") : QStringLiteral("en")));
+      pclMenu->hide();
     }
 
     // The operator opens the panel.
@@ -265,6 +275,10 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       ASSERT_TRUE(clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))));
     }
     Settle();
+    // Nothing of the window with its panel open shows a text cut.
+    // (the tree fits its columns to their rows a moment after they changed)
+    DocTest::WaitFor([&]() { return TextFit::CutTexts(m_pWindow.get(), QSize(1280, 720)).isEmpty(); }, WaitMs);
+    EXPECT_EQ(TextFit::CutTexts(m_pWindow.get(), QSize(1280, 720)).join(QLatin1Char('\n')).toStdString(), "");
 
     const QImage clWindow = m_pWindow->grab().toImage();
     DrawXyTest_Keep(clWindow, QString::fromLatin1(stCase.pszName));

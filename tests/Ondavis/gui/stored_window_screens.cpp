@@ -5,6 +5,7 @@
 // the search panel is open, in English and in German. The pictures go to
 // ONDAVIS_SCREENSHOT_DIR when it is set (tests/Ondavis/screens holds them; the
 // guide takes them from there).
+#include "../../support/TextFitCheck.h"
 #include "../DocTestSupport.h"
 #include "../MeasurementPageSupport.h"
 #include "DrawXyTestSupport.h"
@@ -159,6 +160,10 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
         },
         WaitMs));
     Keep(m_pWindow->grab().toImage(), QStringLiteral("stored_browse_%1_screen").arg(clstrLanguage));
+    // No text of the window is cut.
+    // (the tree fits its columns to their rows a moment after they changed)
+    DocTest::WaitFor([&]() { return TextFit::CutTexts(m_pWindow.get(), m_pWindow->size()).isEmpty(); }, WaitMs);
+    EXPECT_EQ(TextFit::CutTexts(m_pWindow.get(), m_pWindow->size()).join(QLatin1Char('\n')).toStdString(), "");
 
     // Replay: Play on the Measurement page replays the job from the shown
     // time; the window turns to the Recordings page, where the job row offers
@@ -192,6 +197,10 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
         },
         WaitMs));
     Keep(m_pWindow->grab().toImage(), QStringLiteral("stored_replay_%1_screen").arg(clstrLanguage));
+    // No text of the window is cut.
+    // (the tree fits its columns to their rows a moment after they changed)
+    DocTest::WaitFor([&]() { return TextFit::CutTexts(m_pWindow.get(), m_pWindow->size()).isEmpty(); }, WaitMs);
+    EXPECT_EQ(TextFit::CutTexts(m_pWindow.get(), m_pWindow->size()).join(QLatin1Char('\n')).toStdString(), "");
     m_pWindow->close();
     m_pWindow.reset();
   }
@@ -270,6 +279,10 @@ TEST_F(StoredWindowScreens, SummaryTitleReadsWholeBesideTheSearchPanel)
         WaitMs));
     const QImage clShot = m_pWindow->grab().toImage();
     Keep(clShot, clstrName);
+    // No text of the window is cut.
+    // (the tree fits its columns to their rows a moment after they changed)
+    DocTest::WaitFor([&]() { return TextFit::CutTexts(m_pWindow.get(), m_pWindow->size()).isEmpty(); }, WaitMs);
+    EXPECT_EQ(TextFit::CutTexts(m_pWindow.get(), m_pWindow->size()).join(QLatin1Char('\n')).toStdString(), "");
     ASSERT_TRUE(pclSearchPanel->isVisible());
     // Every line of the title has its height, and the label lies in the window.
     const QString clstrTitle = pclTitle->text();

@@ -1,0 +1,470 @@
+// Every window, dialog, menu and message box of the viewer, in English and
+// German and in the light and the dark style, with the main window at
+// 1280x720 as their parent: no text of any of them is cut, elided, laid over
+// another or larger than the screen. The dialogs the menus open are caught as
+// the program fills them (through the dialog seam); the others are filled as
+// their callers fill them. With ONDAVIS_SCREENSHOT_DIR set each one's picture
+// goes there (tests/Ondavis/screens keeps them).
+#include "../../support/TextFitCheck.h"
+#include "../DocTestSupport.h"
+#include "CAppTranslation.h"
+#include "CDialogSeam.h"
+#include "CHelpPopup.h"
+#include "CModalSeam.h"
+#include "DlgNetworkAddress.h"
+#include "MainWindowTestSupport.h"
+#include "QDialog/DlgLocationSettings.h"
+#include "QDialog/DlgLocationSettingsSdr.h"
+#include "QDialog/DlgMeasurementTool_Range.h"
+#include "QDialog/DlgRecordExtra.h"
+#include "QDialog/DlgRssiRange.h"
+#include "QDialog/DlgSaveEvent.h"
+#include "QDialog/DlgSavePreSet.h"
+#include "QDialog/DlgSettings.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <iostream>
+
+// This file's own names: test programs compile several test files as one unit.
+namespace window_text_fit_cpp
+{
+
+constexpr int WaitMs = 30000;
+const QSize Screen(1280, 720);
+
+using MainWindowTest::Settle;
+
+// Each window's picture, once per language (light style).
+void Keep(QWidget *pclWidget, const QString &clstrName)
+{
+  const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrDir.isEmpty())
+    pclWidget->grab().toImage().save(QDir(clstrDir).filePath(clstrName + QStringLiteral(".png")));
+}
+
+// Answers message boxes with a real box of the same words, measured.
+class CMeasuringSeam : public CModalSeam
+{
+public:
+  std::function<void(QWidget *, const QString &)> fnSeen;
+  QMessageBox::StandardButton Message(QMessageBox::Icon eIcon, QWidget *pclParent, const QString &clstrTitle,
+                                      const QString &clstrText, QMessageBox::StandardButtons eButtons,
+                                      QMessageBox::StandardButton) override
+  {
+    QMessageBox clBox(eIcon, clstrTitle, clstrText, eButtons, pclParent);
+    clBox.show();
+    Settle();
+    fnSeen(&clBox, clstrTitle);
+    return QMessageBox::Cancel;
+  }
+  QStringList OpenFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+  QString SaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+  bool OpenUrl(const QUrl &) override { return true; }
+};
+
+// The rule itself: each kind of widget squeezed below its text is reported,
+// and the same widget at its own size is not.
+TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
+{
+  const QString clstrLong = QStringLiteral("Zuverlässigkeitsbereich anzeigen");
+  const struct
+  {
+    const char *pszKind;
+    std::function<QWidget *(QWidget *)> fnMake; // a widget in the window, laid out by its layout
+    const char *pszFound;                       // a part of the report when squeezed
+  } astCases[] = {
+      {"label", [&](QWidget *p) { return new QLabel(clstrLong, p); }, "needs"},
+      {"wrapped label",
+       [&](QWidget *p)
+       {
+         auto *pclLabel = new QLabel(QStringLiteral("Ein Zuverlässigkeitsbereich"), p);
+         pclLabel->setWordWrap(true);
+         return pclLabel;
+       },
+       "breaks"},
+      {"push button", [&](QWidget *p) { return new QPushButton(clstrLong, p); }, "needs"},
+      {"check box", [&](QWidget *p) { return new QCheckBox(clstrLong, p); }, "needs"},
+      {"radio button", [&](QWidget *p) { return new QRadioButton(clstrLong, p); }, "needs"},
+      {"group box", [&](QWidget *p) { return new QGroupBox(clstrLong, p); }, "title"},
+      {"tab",
+       [&](QWidget *p)
+       {
+         auto *pclTabs = new QTabWidget(p);
+         pclTabs->addTab(new QWidget, clstrLong);
+         pclTabs->addTab(new QWidget, clstrLong);
+         return pclTabs;
+       },
+       "tab"},
+      {"table header",
+       [&](QWidget *p)
+       {
+         auto *pclTable = new QTableWidget(1, 2, p);
+         pclTable->setHorizontalHeaderLabels({clstrLong, clstrLong});
+         pclTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+         return pclTable;
+       },
+       "column"},
+      {"table cell",
+       [&](QWidget *p)
+       {
+         auto *pclTable = new QTableWidget(1, 1, p);
+         pclTable->setItem(0, 0, new QTableWidgetItem(clstrLong));
+         pclTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+         return pclTable;
+       },
+       "cell"},
+      {"combo box item",
+       [&](QWidget *p)
+       {
+         auto *pclBox = new QComboBox(p);
+         pclBox->addItems({QStringLiteral("kurz"), clstrLong});
+         return pclBox;
+       },
+       "item"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszKind);
+    QWidget clWindow;
+    auto *pclLayout = new QVBoxLayout(&clWindow);
+    QWidget *pclWidget = stCase.fnMake(&clWindow);
+    pclLayout->addWidget(pclWidget);
+    pclLayout->addWidget(new QLabel(QStringLiteral("x"), &clWindow));
+    clWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
+    // At its own size (wide enough for any of them) nothing is cut.
+    clWindow.resize(clWindow.sizeHint().expandedTo(QSize(800, 300)));
+    Settle();
+    EXPECT_EQ(TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n')).toStdString(), "");
+    // Squeezed below its text: the widget is named with what it lacks.
+    pclWidget->setMinimumSize(0, 0);
+    pclWidget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    clWindow.setMinimumSize(0, 0);
+    clWindow.resize(60, clWindow.height());
+    Settle();
+    const QString clstrCut = TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n'));
+    EXPECT_TRUE(clstrCut.contains(QLatin1String(stCase.pszFound))) << qPrintable(clstrCut);
+  }
+  // Two widgets a layout cannot part, and a window larger than the screen.
+  {
+    QWidget clWindow;
+    auto *pclLayout = new QGridLayout(&clWindow);
+    pclLayout->addWidget(new QLabel(QStringLiteral("a"), &clWindow), 0, 0);
+    pclLayout->addWidget(new QLineEdit(&clWindow), 0, 0);
+    clWindow.resize(Screen + QSize(0, 40));
+    clWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
+    Settle();
+    const QString clstrCut = TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n'));
+    EXPECT_TRUE(clstrCut.contains(QLatin1String("overlaps"))) << qPrintable(clstrCut);
+    EXPECT_TRUE(clstrCut.contains(QLatin1String("larger than the screen"))) << qPrintable(clstrCut);
+  }
+}
+
+class WindowTextFit : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_clDir.isValid());
+    ASSERT_TRUE(DocTest::PutShippedCatalogue(m_clDir.path()));
+    const QString clstrOld = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_clDir.path()));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    m_pclTranslation = std::make_unique<CAppTranslation>();
+    m_pclTranslation->Init(qApp);
+    ASSERT_TRUE(QDir::setCurrent(clstrOld));
+    m_pWindow = MainWindowTest::ShowAtCorner(Screen, WaitMs);
+    ASSERT_NE(m_pWindow, nullptr);
+    m_stOldHandlers =
+        CDialogSeam::Set_Handlers({[this](QWidget *pclParent, QMessageBox::Icon eIcon, const QString &clstrTitle,
+                                          const QString &clstrText, QMessageBox::StandardButtons eButtons)
+                                   {
+                                     QMessageBox clBox(eIcon, clstrTitle, clstrText, eButtons, pclParent);
+                                     clBox.show();
+                                     Settle();
+                                     Seen(&clBox, QStringLiteral("message"));
+                                     return QMessageBox::Cancel;
+                                   },
+                                   [this](QWidget *pclParent, const QString &clstrTitle, const QString &clstrLabel,
+                                          const QStringList &clItems, int iCurrent, QString &)
+                                   {
+                                     QInputDialog clDialog(pclParent);
+                                     clDialog.setWindowTitle(clstrTitle);
+                                     clDialog.setLabelText(clstrLabel);
+                                     clDialog.setComboBoxItems(clItems);
+                                     clDialog.setTextValue(clItems.value(iCurrent));
+                                     clDialog.show();
+                                     Settle();
+                                     Seen(&clDialog, QStringLiteral("choice"));
+                                     return false;
+                                   },
+                                   [this](QDialog &clDialog)
+                                   {
+                                     clDialog.show();
+                                     Settle();
+                                     Seen(&clDialog, QString());
+                                     return int(QDialog::Rejected);
+                                   },
+                                   {}});
+    m_clSeam.fnSeen = [this](QWidget *pclBox, const QString &) { Seen(pclBox, QStringLiteral("message")); };
+    CModalSeam::Install(&m_clSeam);
+  }
+  void TearDown() override
+  {
+    CModalSeam::Install(nullptr);
+    CDialogSeam::Set_Handlers(m_stOldHandlers);
+    CHelpPopup::Hide();
+    m_pWindow.reset();
+    m_pclTranslation.reset();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  }
+
+  // View > Language > the language tagged clstrTag.
+  void Switch(const QString &clstrTag)
+  {
+    QAction *pclLanguage = nullptr;
+    for (QAction *pclAction : m_pWindow->findChildren<QAction *>())
+      if (pclAction->actionGroup() && pclAction->data().toString() == clstrTag)
+        pclLanguage = pclAction;
+    ASSERT_NE(pclLanguage, nullptr) << qPrintable(clstrTag);
+    if (m_pclTranslation->CurrentTag() == clstrTag)
+      return;
+    // The window builds its panels anew in the new language.
+    QPointer<QDockWidget> pclOld = m_pWindow->Dock(0);
+    ASSERT_FALSE(pclOld.isNull());
+    pclLanguage->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return pclOld.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
+    Settle();
+  }
+
+  // Measures a shown window (each page of its tab widgets in turn) and keeps
+  // its picture as fit_<key>_<language>.png, key the window's own name.
+  void Seen(QWidget *pclWindow, const QString &clstrKind)
+  {
+    const QString clstrKey = m_clstrKey.isEmpty() ? clstrKind : m_clstrKey;
+    const QString clstrTitle = pclWindow->windowTitle();
+    m_clstrlSeen << clstrKey + QStringLiteral(" \"") + clstrTitle + QLatin1Char('"');
+    TextFit::ForEachPage(
+        pclWindow,
+        [&](const QString &clstrPage)
+        {
+          for (const QString &clstrCut : TextFit::CutTexts(pclWindow, Screen))
+            m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrKey + QLatin1Char(' ') + clstrPage +
+                               QStringLiteral(": ") + clstrCut;
+          if (m_bKeep)
+            Keep(pclWindow,
+                 QStringLiteral("fit_%1%2_%3")
+                     .arg(clstrKey, clstrPage.isEmpty() ? QString() : QStringLiteral("_tab") + clstrPage.right(1),
+                          m_clstrLanguage));
+        },
+        Settle);
+  }
+
+  // A dialog built and filled as its caller does, shown over the window.
+  void Show(const char *pszKey, QDialog &clDialog)
+  {
+    m_clstrKey = QString::fromLatin1(pszKey);
+    clDialog.show();
+    Settle();
+    Seen(&clDialog, QString());
+    clDialog.reject();
+    Settle();
+    m_clstrKey.clear();
+  }
+
+  // A menu command of the window, given until its dialog came (a window that
+  // still updates its menus ignores it).
+  void Command(const char *pszKey, void (CMainWindow::*pfnMenu)())
+  {
+    m_clstrKey = QString::fromLatin1(pszKey);
+    const qsizetype iBefore = m_clstrlSeen.size();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]()
+        {
+          (m_pWindow.get()->*pfnMenu)();
+          return m_clstrlSeen.size() > iBefore;
+        },
+        WaitMs))
+        << pszKey;
+    Settle();
+    m_clstrKey.clear();
+  }
+
+  void WalkDialogs()
+  {
+    // Through the menus, as the program fills them.
+    Command("settings", &CMainWindow::Raw_Menu_Settings);
+    Command("peak_finder_snr", &CMainWindow::Raw_Menu_Meaurement_Spectrum_PeakFinder_SNR);
+    Command("peak_finder_bandwidth", &CMainWindow::Raw_Menu_Meaurement_Spectrum_PeakFinder_BW);
+    Command("hold_time", &CMainWindow::Raw_Menu_Meaurement_Spectrum_MinMaxHold_Time);
+    Command("average_time", &CMainWindow::Raw_Menu_Meaurement_Spectrum_Average_Time);
+    Command("waterfall_range", &CMainWindow::Raw_Menu_Meaurement_WaterFall_Range);
+    Command("about", &CMainWindow::Raw_Menu_View_AboutPrg);
+    Command("new_location_address", &CMainWindow::Raw_Menu_Location_New);
+
+    // Those that a location, a job, a search or a result opens.
+    {
+      QDlgLocationSettings clDialog;
+      StructDlgLocationSettingsData *pstData = clDialog.Data();
+      pstData->clDriverNames = QStringList{QStringLiteral("thinkRF")};
+      Show("location_settings", clDialog);
+    }
+    {
+      QDlgLocationSettingsSdr clDialog(m_pWindow.get());
+      clDialog.clDriverNames = QStringList{QStringLiteral("thinkRF")};
+      Show("location_sdr", clDialog);
+    }
+    {
+      CDlgNetworkAddress clDialog(nullptr);
+      clDialog.clstrTitle = QCoreApplication::translate("QDlgLocationSettings", "TCP server configuration");
+      clDialog.ucOptions = 0x34;
+      clDialog.bServer = true;
+      clDialog.clstrAddress = QStringLiteral("TCPSERVER:50394");
+      Show("server_address", clDialog);
+    }
+    {
+      QDlgRecordExtra clDialog(nullptr);
+      clDialog.stSdrInfo.aucParam[0] = 2;
+      clDialog.stSdrInfo.aucParam[1] = 2;
+      clDialog.stAssign.ucRunType = AssignRunType_Periodic;
+      clDialog.stAssign.tPeriod = 60000;
+      Show("job_extra_settings", clDialog);
+    }
+    {
+      QDlgSavePreSet clDialog(m_pWindow.get());
+      clDialog.ulAvailable = 0xFF;
+      Show("save_preset", clDialog);
+    }
+    {
+      QDlgSaveEvent clDialog(m_pWindow.get());
+      Show("save_event", clDialog);
+    }
+    {
+      QDlgRssiRange clDialog;
+      Show("rssi_range", clDialog);
+    }
+    for (const bool bToXy : {false, true})
+    {
+      CDlgMeasurementTool_Range clDialog;
+      clDialog.clstrTitle = bToXy ? QCoreApplication::translate("CWidgetViewToolResult", "RSSI Min/Max/Avg over time")
+                                  : QCoreApplication::translate("CWidgetViewToolResult", "Spectrum Power Min/Max hold");
+      clDialog.clstrInfo = bToXy ? QCoreApplication::translate("CWidgetViewToolResult",
+                                                               "Make coloured RSSI with min, max and average values")
+                                 : QCoreApplication::translate("CWidgetViewToolResult",
+                                                               "Make coloured Spectrum with Min and Max Hold values");
+      clDialog.bAllowEqualFrequency = bToXy;
+      clDialog.clDataStart = QDateTime(QDate(2024, 6, 20), QTime(10, 0), QTimeZone::utc());
+      clDialog.clDataEnd = QDateTime(QDate(2024, 6, 21), QTime(12, 0), QTimeZone::utc());
+      clDialog.ullFrequencyMin = 87500000;
+      clDialog.ullFrequencyMax = 108000000;
+      clDialog.lFrequencyMode = 1;
+      clDialog.ullFrequencyStart = 87500000;
+      clDialog.ullFrequencyStop = 108000000;
+      Show(bToXy ? "range_tool_level_time" : "range_tool_hold", clDialog);
+    }
+  }
+
+  void WalkMenus()
+  {
+    for (QAction *pclTop : m_pWindow->menuBar()->actions())
+    {
+      QMenu *pclMenu = pclTop->menu();
+      if (!pclMenu)
+        continue;
+      QList<QMenu *> clMenus{pclMenu};
+      for (int i = 0; i < clMenus.size(); ++i)
+      {
+        QMenu *pclNow = clMenus[i];
+        pclNow->popup(QPoint(0, 0));
+        Settle();
+        for (const QString &clstrCut : TextFit::CutMenu(pclNow, Screen))
+          m_clstrlCut << m_clstrContext + QStringLiteral(" | menu: ") + clstrCut;
+        m_clstrlSeen << QStringLiteral("menu ") + pclNow->title();
+        pclNow->hide();
+        for (QAction *pclAction : pclNow->actions())
+          if (pclAction->menu())
+            clMenus << pclAction->menu();
+      }
+    }
+    // The tips of the toolbar buttons stay on the screen.
+    for (QToolBar *pclBar : m_pWindow->findChildren<QToolBar *>())
+      for (QToolButton *pclButton : pclBar->findChildren<QToolButton *>())
+        if (TextFit::LineWidth(QFontMetrics(QToolTip::font()), pclButton->toolTip()) > Screen.width() - 20)
+          m_clstrlCut << m_clstrContext + QStringLiteral(" | tip of ") + TextFit::Where(pclButton) +
+                             QStringLiteral(" wider than the screen");
+  }
+
+  QTemporaryDir m_clDir;
+  std::unique_ptr<CAppTranslation> m_pclTranslation;
+  std::unique_ptr<CMainWindow> m_pWindow;
+  CDialogSeam::StructHandlers m_stOldHandlers;
+  CMeasuringSeam m_clSeam;
+  QString m_clstrLanguage;
+  QString m_clstrContext;
+  QString m_clstrKey; // the window being opened, for its picture's name
+  bool m_bKeep = false;
+  QStringList m_clstrlSeen;
+  QStringList m_clstrlCut;
+};
+
+TEST_F(WindowTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
+{
+  const struct
+  {
+    const char *pszLanguage;
+    int eStyle;
+    const char *pszStyle;
+  } astCases[] = {
+      {"en", CMainWindow::MenuAction_LightFusionStyle, "light"},
+      {"en", CMainWindow::MenuAction_DarkFusionStyle, "dark"},
+      {"de", CMainWindow::MenuAction_LightFusionStyle, "light"},
+      {"de", CMainWindow::MenuAction_DarkFusionStyle, "dark"},
+  };
+  QStringList clstrlSeenFirst;
+  for (const auto &stCase : astCases)
+  {
+    m_clstrLanguage = QString::fromLatin1(stCase.pszLanguage);
+    m_clstrContext = m_clstrLanguage + QLatin1Char(' ') + QString::fromLatin1(stCase.pszStyle);
+    SCOPED_TRACE(qPrintable(m_clstrContext));
+    // A window of its own for each case: the style and language as an
+    // operator picks them on a fresh window.
+    m_pWindow.reset();
+    m_pclTranslation->SetLanguage(QLocale(QStringLiteral("en_US")));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    m_pWindow = MainWindowTest::ShowAtCorner(Screen, WaitMs);
+    ASSERT_NE(m_pWindow, nullptr);
+    ASSERT_TRUE(MainWindowTest::TakeStyle(*m_pWindow, stCase.eStyle, WaitMs));
+    ASSERT_NO_FATAL_FAILURE(Switch(m_clstrLanguage));
+    ASSERT_EQ(m_pWindow->size(), Screen);
+    m_bKeep = QString::fromLatin1(stCase.pszStyle) == QLatin1String("light");
+    m_clstrlSeen.clear();
+    Seen(m_pWindow.get(), QStringLiteral("viewer_main_window"));
+    WalkDialogs();
+    WalkMenus();
+    // The walk reached every window each time (a dialog that no longer opens
+    // is no window that fits).
+    if (clstrlSeenFirst.isEmpty())
+      clstrlSeenFirst = m_clstrlSeen;
+    EXPECT_EQ(m_clstrlSeen.size(), clstrlSeenFirst.size()) << qPrintable(m_clstrlSeen.join(QLatin1Char('\n')));
+  }
+  EXPECT_GE(clstrlSeenFirst.size(), 20) << qPrintable(clstrlSeenFirst.join(QLatin1Char('\n')));
+  for (const QString &clstrSeen : clstrlSeenFirst)
+    std::cout << "walked: " << qPrintable(clstrSeen) << "\n";
+  EXPECT_EQ(m_clstrlCut.join(QLatin1Char('\n')).toStdString(), "");
+}
+} // namespace window_text_fit_cpp
