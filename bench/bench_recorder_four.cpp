@@ -343,6 +343,7 @@ struct StructSimLoss
             dLoopback - s.dLoopback,
             dUnconnected - s.dUnconnected,
             dQueuePeak,
+            dLateFlushes - s.dLateFlushes,
             bSeen};
   }
 };

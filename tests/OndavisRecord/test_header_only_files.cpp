@@ -328,7 +328,9 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
     {
       ASSERT_TRUE(WriteBytes(clstrPath, stCase.clBytes));
       if (stCase.bAged)
+      {
         ASSERT_TRUE(Age(clstrPath));
+      }
     }
   }
 

@@ -696,7 +696,9 @@ TEST_F(TempJob, PausedJobRunsAgainWhenTheEditorsNextSettingsCannotRun)
     if (pstAnswer->eKind != MonitorFileFormat_AssignRecord)
       continue;
     if (pstAnswer->stAssignRecord.AssignRecordNr == JobNr)
+    {
       EXPECT_EQ(pstAnswer->stAssignRecord.ullVisibleStatus & 0x0F, quint64(JobVisible_Active));
+    }
     if (pstAnswer->stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
       ullEdited = pstAnswer->stAssignRecord.ullVisibleStatus;
   }
