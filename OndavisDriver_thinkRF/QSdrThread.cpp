@@ -508,6 +508,11 @@ void QSdrThread::Raw_Event_WatchDog()
       Raw_Event_Channel(Channel_Data, SdrCommand_ReadMore);
       bLost = Raw_Job_Current() && fnDataLate();
     }
+    // Read apart, the stream's packets wait in the socket while its reading
+    // thread gets no processor time: they have arrived, the receiver is not
+    // lost.
+    if (bLost && Raw_Channel(Channel_Data).bDrained && Raw_Channel(Channel_Data).pSocket->bytesAvailable() > 0)
+      bLost = false;
     if (bLost)
     {
       Raw_End_Jobs(true, ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost");

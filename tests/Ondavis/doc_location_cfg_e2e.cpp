@@ -89,20 +89,22 @@ StructFileScan ScanRecordFiles(const QString &clstrFolder)
   return stScan;
 }
 
-// The longest pause between two measurements taken in [tFrom, tTo].
-qint64 LongestGap(const QList<qint64> &cltTimes, qint64 tFrom, qint64 tTo)
+// What the recorder logs when it holds a job back before its next start: a
+// start the receiver refused, a run that did not answer in time.
+const char *const BackOffTexts[] = {"Can not start record", "Permanently disabled job", "Timeout for job",
+                                    "did not answer"};
+
+QStringList BackOffLines(const QString &clstrLog)
 {
-  qint64 tGap = 0;
-  qint64 tPrevious = -1;
-  for (const qint64 t : cltTimes)
-  {
-    if (t < tFrom || t > tTo)
-      continue;
-    if (tPrevious >= 0)
-      tGap = std::max(tGap, t - tPrevious);
-    tPrevious = t;
-  }
-  return tGap;
+  QStringList clstrlLines;
+  for (const QString &clstrLine : clstrLog.split(QLatin1Char('\n')))
+    for (const char *pszText : BackOffTexts)
+      if (clstrLine.contains(QLatin1String(pszText)))
+      {
+        clstrlLines << clstrLine;
+        break;
+      }
+  return clstrlLines;
 }
 
 class DocLocationCfgTest : public RecorderE2E::RecorderTest
@@ -443,10 +445,9 @@ TEST_F(DocLocationCfgTest, TwoEditorsUploadEachToItsOwnLocation)
 
 void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
 {
-  // The rename stops the job and starts it again at once: it may add at most
-  // 2 s to the longest pause the job made before it on this machine (about
-  // 150 ms on a quiet one), never a back-off or a wait for the next period.
-  constexpr qint64 tRenameAddsMs = 2000;
+  // The rename stops the job and starts it again at once, in the same pass
+  // of the recorder's scheduler: never with a back-off, which the recorder
+  // would log. That no time passes in between is the scheduler's own test.
   const QString clstrNew = QStringLiteral("Remote Site");
   ASSERT_TRUE(SeeMeasurements(3, 0)) << qPrintable(StdErr());
   QVirtualDeviceInstance *pclInstance = OpenDoc();
@@ -471,6 +472,7 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
     return clDialog.result();
   };
   const qint64 tRename = QDateTime::currentMSecsSinceEpoch();
+  const qsizetype nLogBefore = StdErr().size();
   ASSERT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
   EXPECT_TRUE(clstrNote.contains(clstrNew) && clstrNote.contains(QStringLiteral("'Roof'"))) << qPrintable(clstrNote);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderFileName() == clstrNew; }, WaitMs)) << qPrintable(StdErr());
@@ -530,8 +532,11 @@ void DocLocationCfgTest::RenameWhileMeasuring(bool bRestart)
       EXPECT_TRUE(stScan.clTimesAt.value(i == 0 ? QStringLiteral("Roof") : clstrNew).contains(t))
           << t << "\n"
           << qPrintable(clstrWhere);
-  const qint64 tOwnPaceMs = std::max<qint64>(150, LongestGap(stScan.cltTimes, 0, tRename));
-  EXPECT_LE(LongestGap(stScan.cltTimes, tRename - 5000, tFirstRunEnd), tOwnPaceMs + tRenameAddsMs);
+  // The log of the whole stretch is read (it names the take-over), and no
+  // line of it tells a job held back.
+  const QString clstrLogAfter = StdErr().mid(nLogBefore);
+  EXPECT_TRUE(clstrLogAfter.contains(QStringLiteral("taken over as location"))) << qPrintable(clstrLogAfter);
+  EXPECT_EQ(BackOffLines(clstrLogAfter), QStringList()) << qPrintable(clstrWhere);
 
   // Imported, the earlier measurements are found under the old name and the
   // later ones under the new.

@@ -252,8 +252,12 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   for (const auto &stResult : m_clLog.Results())
     if (stResult.uiJobSeq == 22)
       clJob.push_back(stResult);
-  ASSERT_GE(clJob.size(), 5u);
-  EXPECT_LE(clJob.size(), 12u);
+  // Each result's start and length, for a message.
+  QString clstrJob;
+  for (const auto &stResult : clJob)
+    clstrJob += QStringLiteral(" %1+%2").arg(stResult.stResult.tStart).arg(stResult.stResult.uiDurationMs);
+  ASSERT_GE(clJob.size(), 5u) << qPrintable(clstrJob);
+  EXPECT_LE(clJob.size(), 12u) << qPrintable(clstrJob);
   EXPECT_EQ(clJob.back().stResult.ucLast, 1);
   // The last is the first result that reaches the limit: the one before it
   // did not (counted as the driver counts, with an eighth of a sweep).

@@ -929,6 +929,51 @@ TEST_F(JobMachinery, ReloadKeepsUnchangedJobsAndReplacesChangedOnes)
   EXPECT_EQ(Job(1).stRecordCfg.stRange.llFreqStop, 101200000);
 }
 
+// A rename reloads the jobs under the new location while one runs: the
+// stopped job is started again at the same instant, with no back-off and
+// no wait, whether it has its receiver alone or shares it.
+TEST_F(JobMachinery, RenamedLocationStartsItsRunningJobAgainAtOnce)
+{
+  const struct
+  {
+    const char *pszCase;
+    std::vector<JobSetup> clJobs;
+  } astCases[] = {{"one job", {TwoJobs[0]}}, {"two jobs on one receiver", TwoJobs}};
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    m_clProbe.Unbind();
+    QFile::remove(m_clstrCfgLog);
+    m_clProbe.D().clLocal.clstrLocationName = QStringLiteral("Test site");
+    ASSERT_NO_FATAL_FAILURE(Start(stCase.clJobs));
+    const qint64 tNow = m_clProbe.D().clClock.Steady();
+    m_clProbe.Schedule(tNow);
+    const quint32 ulRunning = m_clProbe.Device().ulRunSlot;
+    ASSERT_NE(ulRunning, 0u);
+    ASSERT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 1u);
+
+    m_clProbe.D().clLocal.clstrLocationName = QStringLiteral("Other site");
+    ASSERT_TRUE(m_clProbe.Load()) << qPrintable(m_clProbe.D().clstrConfigError);
+    const quint32 ulOtherNr = Record_Crc32("Other site", 10);
+    EXPECT_EQ(m_clProbe.D().stConfigHeader.LocationNr, ulOtherNr);
+    ASSERT_EQ(m_clProbe.D().clJobs.size(), stCase.clJobs.size());
+    for (size_t i = 0; i < stCase.clJobs.size(); ++i)
+    {
+      EXPECT_EQ(Job(int(i)).ucState, JobState_Ready) << i;
+      EXPECT_LT(Job(int(i)).tEarliestStart, 1) << i;
+      EXPECT_EQ(Job(int(i)).ucFailureCount, 0) << i;
+      EXPECT_EQ(Job(int(i)).stAssign.LocationNr, ulOtherNr) << i;
+    }
+
+    // No time has passed: the receiver measures again all the same.
+    m_clProbe.Schedule(tNow);
+    EXPECT_NE(m_clProbe.Device().ulRunSlot, 0u);
+    EXPECT_EQ(ReadCfgLog(m_clstrCfgLog).size(), 2u);
+    EXPECT_EQ(m_clProbe.StandingError(RecordAction_Job), QString());
+    QFile::remove(m_clProbe.D().clstrConfigFile + QStringLiteral(".bak"));
+  }
+}
+
 TEST_F(JobMachinery, LibrariesThatCannotBeBoundAreReportedAndLeftOut)
 {
   const QString clstrLog = m_clTemp.filePath(QStringLiteral("calls.log"));

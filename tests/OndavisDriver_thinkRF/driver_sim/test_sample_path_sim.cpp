@@ -87,6 +87,64 @@ private:
   std::atomic<int> m_iEvents{0};
 };
 
+// The device thread as the plug-in runs it, whose socket thread can be held
+// in its next packet (as a reading thread that gets no processor time), and
+// whose watchdog's checks of a running job are counted.
+class QHeldReaderThread : public QSdrMeasThread
+{
+public:
+  // The overrides below are called until the threads have ended.
+  ~QHeldReaderThread() override
+  {
+    Release_Reader();
+    Stop(false);
+  }
+  void Hold_Reader()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_bHold = true;
+  }
+  void Release_Reader()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    m_bHold = false;
+    m_clReleased.wakeAll();
+  }
+  bool Reader_Held()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    return m_bHeld;
+  }
+  int Checks() const { return m_iChecks; }
+
+protected:
+  CSdrPacketPump::EnumStop Raw_Take_Packet(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override
+  {
+    {
+      QMutexLocker clLock(&m_clMutex);
+      while (m_bHold)
+      {
+        m_bHeld = true;
+        m_clReleased.wait(&m_clMutex);
+      }
+      m_bHeld = false;
+    }
+    return QSdrMeasThread::Raw_Take_Packet(pPacket, uiLength, uiStreamId);
+  }
+  void Raw_Report_Losses(qint64 tNow) override
+  {
+    ++m_iChecks;
+    QSdrMeasThread::Raw_Report_Losses(tNow);
+  }
+
+private:
+  QMutex m_clMutex;
+  QWaitCondition m_clReleased;
+  bool m_bHold = false;
+  bool m_bHeld = false;
+  std::atomic<int> m_iChecks{0};
+};
+
 StructThinkRfSimOptions SimOptions()
 {
   StructThinkRfSimOptions sOptions;
@@ -118,6 +176,7 @@ protected:
   void TearDown() override
   {
     clGate.Open(); // never leave the device thread held
+    clThread.Release_Reader();
     clThread.Stop(false);
   }
 
@@ -176,7 +235,7 @@ protected:
 
   CThinkRfSimulator clSim{SimOptions()};
   CGate clGate;
-  QSdrMeasThread clThread;
+  QHeldReaderThread clThread;
   StructZynSdrDevice sDevice{};
   std::atomic<int> iSearchEnds{0};
   double dSampleRateHz = 0.0; // of the started job's row
@@ -224,6 +283,29 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
                   1.0)
           << "result " << i << " of " << lstResults.size() << ", held after " << ulBefore;
   }
+}
+
+// A reading thread that gets no processor time leaves the stream's packets
+// in the socket, past the time a receiver may go silent: they have arrived,
+// so the job is not ended as one of a lost receiver, and its results go on
+// once the reader runs again.
+TEST_F(SamplePathSimTest, ReaderHeldBehindArrivedPacketsLosesNoReceiver)
+{
+  ASSERT_NO_FATAL_FAILURE(StartJob());
+  clThread.Hold_Reader();
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Reader_Held(); }, 60000));
+  // Three of the watchdog's checks, a second apart, with the reader held:
+  // the last packet it took is older than a silent receiver is given.
+  const int iChecks = clThread.Checks();
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Checks() >= iChecks + 3 || clGate.Events() > 0; }, 60000))
+      << clThread.Checks() - iChecks << " checks";
+  EXPECT_EQ(clGate.Events(), 0);
+  EXPECT_TRUE(clThread.Reader_Held());
+  EXPECT_TRUE(clSim.Snapshot().bStreaming) << "the receiver was sending all along";
+  const size_t ulBefore = clGate.Results().size();
+  clThread.Release_Reader();
+  ASSERT_TRUE(WaitResults(ulBefore + 5));
+  EXPECT_EQ(clGate.Events(), 0);
 }
 
 TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)

@@ -1025,6 +1025,9 @@ protected:
     if (pStart(&m_sCfg, &iHandle) != ZynDriver_Ok)
       return false;
     const bool bDone = WaitResults(ulBefore + ulResults, 120000);
+    // What ended the job, if anything did: its event's text.
+    EXPECT_TRUE(bDone) << Results().size() - ulBefore << " of " << ulResults << " results; "
+                       << (Messages().empty() ? std::string("no event") : "event: " + Messages()[0]);
     EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
     // A fault of the stop would be told before the plug-in lets the idle
     // receiver stop streaming.
