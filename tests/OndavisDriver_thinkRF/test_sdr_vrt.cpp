@@ -245,7 +245,7 @@ TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
       uiWrite = 0;
     }
     clPacketAt[ullAbs] = ulValue;
-    ASSERT_EQ(Parse(clPath, IfData(clWords, false, 0, 0), kStreamIfData), Vrt_Accepted);
+    ASSERT_EQ(Parse(clPath, IfData(clWords, false, 0, 0, uiPacket), kStreamIfData), Vrt_Accepted);
     ullAbs += kPerPacket;
     uiWrite += kPerPacket;
   }
