@@ -313,6 +313,13 @@ void CSdrCorrection::Reset()
   Raw_Restart();
 }
 
+void CSdrCorrection::Break()
+{
+  m_bChainStart = true;
+  if (m_ullSteps == 0)
+    Raw_Restart_Block();
+}
+
 void CSdrCorrection::Start_Dwell(uint64_t ullStep)
 {
   Raw_End_Dwell();

@@ -208,6 +208,11 @@ public:
   void Start_Dwell(uint64_t ullStep);
   // Everything forgotten, the steps' DC included (the stream was lost).
   void Reset();
+  // Samples went missing within the stream (packets lost or dropped): a
+  // single tuning's DC blocks in progress and the sample-to-sample
+  // differences start again after the gap, whose phase jump a block's window
+  // would leave in the DC; the estimates and the phase run on.
+  void Break();
   // Corrects uiCount (I, Q) pairs in place; the phase runs on across calls.
   void Correct(float *pfIq, uint32_t uiCount);
   // The same estimates and correction for the packet ring's 16-bit samples,

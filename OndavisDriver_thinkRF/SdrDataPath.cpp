@@ -262,7 +262,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
     const uint32_t uiNeed = ullDone >= uiQ ? 0 : uint32_t(uiQ - ullDone);
     const int16_t *psChunk = nullptr;
     uint32_t uiCount = 0;
-    bool bSecondRound = false;
+    bool bSecondRound = false, bBreak = false;
     int64_t tFirstSample = 0;
     {
       QMutexLocker clLock(&m_mtxSamples);
@@ -298,6 +298,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
       m_ullHoldFirst = sFirst.ullAbsFirst + sFirst.uiConsumed;
       tFirstSample = sFirst.tPacket + RoundMs(sFirst.uiConsumed, ullD);
       const uint32_t uiStartSlot = uiSlot;
+      bBreak = sFirst.bBreak && sFirst.uiConsumed == 0;
       for (;;)
       {
         StructSlot &sSlot = m_pSlots[uiSlot];
@@ -313,6 +314,13 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
         if (uiNext == uiStartSlot || sNext.uiCount == 0 || sNext.uiConsumed >= sNext.uiCount ||
             sNext.uiStreamId != uiCurrentId || sNext.ullAbsFirst < sSlot.ullAbsFirst)
           break;
+        // Samples went missing before the next slot: the correction is told
+        // between the two chunks.
+        if (sNext.bBreak)
+        {
+          bSecondRound = true;
+          break;
+        }
         if (sNext.uiFirst != sSlot.uiFirst + sSlot.uiCount)
         {
           bSecondRound = sNext.uiFirst < sSlot.uiFirst; // the buffer wrapped: continue there
@@ -339,6 +347,8 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
 
     // Converted, corrected and windowed straight into the engine's block.
     CEngineSink clSink(*m_pSpectrum, ullD, m_pfSpectrum.get());
+    if (bBreak)
+      m_clCorrection.Break();
     m_clCorrection.Correct_Into(psChunk, uiCount, clSink);
     const int32_t iSpectrum = clSink.Result();
     Raw_Release_Chunk();

@@ -145,6 +145,9 @@ private:
     // The packets' trailer said the input went over its range: the result
     // that takes these samples is not valid. A slot holds packets of one kind.
     bool bOverRange;
+    // Samples went missing just before the slot's first: the correction
+    // is told before it takes them.
+    bool bBreak;
   };
 
   EnumVrtResult Raw_Parse_Context(const uint8_t *pPacket, uint32_t ulLength, uint32_t ulStreamId);
@@ -187,7 +190,8 @@ private:
   // the endless stream) while m_bHold.
   bool m_bHold = false;
   uint64_t m_ullHoldFirst = 0;
-  bool m_bGap = false; // a packet was dropped: the next one starts a slot
+  bool m_bGap = false;   // a packet was dropped: the next one starts a slot
+  bool m_bBreak = false; // samples went missing before the next packet's
   int64_t m_tLastData = 0;
   StructSdrStreamCounters m_sCounters;
   int32_t m_iLastPacketCount = -1; // of the last IF data packet; -1 after a restart

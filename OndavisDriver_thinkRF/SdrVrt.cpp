@@ -157,21 +157,30 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   // receiver reports lost.
   ++m_sCounters.ullPackets;
   const int32_t iCount = int32_t((ulHeader >> 16) & 0xF);
+  bool bLost = false;
   if (m_iLastPacketCount >= 0)
-    m_sCounters.ullMissedPackets += uint32_t(iCount - m_iLastPacketCount - 1) & 0xF;
+  {
+    const uint32_t uiMissed = uint32_t(iCount - m_iLastPacketCount - 1) & 0xF;
+    m_sCounters.ullMissedPackets += uiMissed;
+    bLost = uiMissed != 0;
+  }
   m_iLastPacketCount = iCount;
   const uint32_t ulTrailer = (ulHeader & kTrailerFlag) ? Be32(pPacket + kIfHeaderBytes + 4 * size_t(uiS)) : 0;
   if ((ulTrailer & kTrailerSampleLoss) == kTrailerSampleLoss)
+  {
     ++m_sCounters.ullLossPackets;
+    bLost = true;
+  }
   if (m_uiExtStreamId != m_uiStreamStartId)
     return Vrt_Ignored; // data of an older programming
+  m_bBreak = m_bBreak || bLost;
   // The measurement these samples go into is not valid: the receiver's input
   // went beyond its range. The ring runs ahead of the measurement, so the
   // indication stays with the samples until they are taken.
   const bool bOverRange = (ulTrailer & kTrailerOverRange) == kTrailerOverRange;
 
   StructSlot &sCurrent = m_pSlots[m_uiCurrentSlot];
-  const bool bExtend = !m_bGap && sCurrent.uiCount >= 1 && sCurrent.uiCount < kSlotSamples &&
+  const bool bExtend = !m_bGap && !m_bBreak && sCurrent.uiCount >= 1 && sCurrent.uiCount < kSlotSamples &&
                        sCurrent.uiConsumed == 0 && sCurrent.uiStreamId == m_uiStreamStartId &&
                        sCurrent.bOverRange == bOverRange && uint64_t(m_uiWriteIndex) + uiS < kBufferSamples;
   uint32_t uiFirst = m_uiWriteIndex;
@@ -186,6 +195,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
   {
     m_sCounters.ullRingFull += uiS;
     m_bGap = true;
+    m_bBreak = true;
     return Vrt_Ignored;
   }
   m_bGap = false;
@@ -210,6 +220,8 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     sSlot.uiFirst = uiFirst;
     sSlot.ullAbsFirst = m_ullAbsWrite;
     sSlot.bOverRange = bOverRange;
+    sSlot.bBreak = m_bBreak;
+    m_bBreak = false;
     m_uiCurrentSlot = uiNewSlot;
     if (uiNewSlot % 4 == 0)
       m_tLastData = m_fnNow();
@@ -299,6 +311,7 @@ void CSdrDataPath::Raw_Empty_Ring()
   m_iLastPacketCount = -1;
   m_bHold = false;
   m_bGap = false;
+  m_bBreak = false;
 }
 
 void CSdrDataPath::Restart_Stream()

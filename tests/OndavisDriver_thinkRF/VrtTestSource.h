@@ -31,10 +31,10 @@ inline void PutBe64(std::vector<char> &clOut, uint64_t ullValue)
   PutBe32(clOut, uint32_t(ullValue));
 }
 
-// Header word: packet type, trailer flag, size in words.
-inline uint32_t Header(uint32_t ulType, bool bTrailer, uint32_t ulWords)
+// Header word: packet type, trailer flag, packet count (modulo 16), size in words.
+inline uint32_t Header(uint32_t ulType, bool bTrailer, uint32_t ulWords, uint32_t ulCount = 0)
 {
-  return (ulType << 28) | (bTrailer ? (1u << 26) : 0u) | (ulWords & 0xFFFF);
+  return (ulType << 28) | (bTrailer ? (1u << 26) : 0u) | ((ulCount & 0xF) << 16) | (ulWords & 0xFFFF);
 }
 
 // A context packet with the given indicator and field words (sizes as given).
@@ -67,11 +67,11 @@ inline std::vector<char> Extension(uint32_t ulStreamStart, bool bSwap)
 
 // An IF data packet of raw sample words (upper half first).
 inline std::vector<char> IfData(const std::vector<uint32_t> &clWords, bool bTrailer, int64_t llSeconds,
-                                uint64_t ullPicoseconds)
+                                uint64_t ullPicoseconds, uint32_t ulCount = 0)
 {
   std::vector<char> clOut;
   clOut.reserve(24 + 4 * clWords.size());
-  PutBe32(clOut, Header(1, bTrailer, uint32_t(5 + clWords.size() + (bTrailer ? 1 : 0))));
+  PutBe32(clOut, Header(1, bTrailer, uint32_t(5 + clWords.size() + (bTrailer ? 1 : 0)), ulCount));
   PutBe32(clOut, kStreamIfData);
   PutBe32(clOut, uint32_t(llSeconds));
   PutBe64(clOut, ullPicoseconds);
@@ -149,7 +149,7 @@ public:
     const uint64_t ullStartPicos = uint64_t(m_tStartMs % 1000) * 1000000000ull;
     const uint64_t ullTotal = ullStartPicos + ullPicos;
     return IfData(m_clWords, m_bTrailer, m_tStartMs / 1000 + int64_t(ullTotal / 1000000000000ull),
-                  ullTotal % 1000000000000ull);
+                  ullTotal % 1000000000000ull, m_ulPackets++);
   }
 
 private:
@@ -172,6 +172,7 @@ private:
   bool m_bSwapped = false;
   bool m_bTrailer = true;
   uint64_t m_ullSample = 0;
+  uint32_t m_ulPackets = 0; // the header's packet count, as a receiver counts
   std::vector<uint32_t> m_clWords;
 };
 

@@ -1143,6 +1143,55 @@ TEST(SdrCorrection, SingleTuningDcLeavesCarriersAFewHertzOff)
   }
 }
 
+// A single tuning whose stream loses samples now and then (missing packets,
+// a full ring): each gap is a phase jump of every carrier, which a DC block
+// spanning it would leave in the DC. Told of each gap, the correction keeps
+// the receiver's own DC from carriers well away from it (beyond the blocks'
+// main lobe) at any gap length and pace, in pieces of any size.
+TEST(SdrCorrection, SingleTuningDcStaysTrueAcrossGapsInTheStream)
+{
+  constexpr double kRate = 244140.625, kAmplitude = 8000.0, kDcI = 120.0, kDcQ = -75.0;
+  for (double dHz : {25.0, -40.0, 63.0, 150.0})
+  {
+    SCOPED_TRACE(dHz);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(0, uint64_t(kRate));
+    std::mt19937 clRandom(11);
+    std::normal_distribution<double> clNoise(0.0, 30.0);
+    std::uniform_int_distribution<uint32_t> clPiece(900, 9000), clGap(1, 20000), clPace(150000, 300000);
+    std::vector<float> clIq;
+    uint64_t ullSample = 0, ullDelivered = 0, ullNextGap = clPace(clRandom);
+    int iGaps = 0;
+    while (ullDelivered < uint64_t(16.0 * kRate))
+    {
+      if (ullDelivered >= ullNextGap)
+      {
+        ullSample += clGap(clRandom); // these never arrive
+        ullNextGap = ullDelivered + clPace(clRandom);
+        clCorrection.Break();
+        ++iGaps;
+      }
+      const uint32_t uiCount = clPiece(clRandom);
+      clIq.resize(2 * size_t(uiCount));
+      for (uint32_t i = 0; i < uiCount; ++i)
+      {
+        const double dPhase = 2.0 * M_PI * std::fmod(dHz * double(ullSample + i) / kRate, 1.0);
+        clIq[2 * i] = float(kDcI + kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+        clIq[2 * i + 1] = float(kDcQ + kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+      }
+      clCorrection.Correct(clIq.data(), uiCount);
+      ullSample += uiCount;
+      ullDelivered += uiCount;
+    }
+    ASSERT_GT(iGaps, 10);
+    EXPECT_TRUE(clCorrection.Dc_Applied());
+    // Noise over the DC's 8 s leaves some hundredths; a block over a gap
+    // leaves tens.
+    EXPECT_NEAR(clCorrection.Dc_I(), kDcI, 0.5);
+    EXPECT_NEAR(clCorrection.Dc_Q(), kDcQ, 0.5);
+  }
+}
+
 // A carrier 1 or 2 Hz off a single tuning's frequency that comes up with
 // the data, at any phase, handed over in pieces of any size (the packets of
 // the stream, the uneven pieces a busy machine reads): measured over results

@@ -222,6 +222,43 @@ TEST(SdrVrt, SlotsAndLastDataTime)
   EXPECT_FALSE(clFresh.Is_Data_Lost(INT64_MAX)); // no data yet: nothing lost
 }
 
+// Samples that went missing within the stream (packets missing by their
+// count, a packet the receiver flags after lost samples) start a slot of
+// their own marked as a break, which the correction is told of, however much
+// room the slot before had left; packets in sequence join one slot.
+TEST(SdrVrt, PacketAfterMissingSamplesStartsABreak)
+{
+  const struct
+  {
+    const char *pszName;
+    uint32_t ulThirdCount;
+    bool bLossFlag, bBreak;
+  } aCases[] = {
+      {"in sequence", 2, false, false},
+      {"one packet missing", 3, false, true},
+      {"fifteen packets missing", 1, false, true},
+      {"flagged after lost samples", 2, true, true},
+  };
+  for (const auto &sCase : aCases)
+  {
+    SCOPED_TRACE(sCase.pszName);
+    CSdrDataPath clPath;
+    Open(clPath);
+    const std::vector<uint32_t> clWords(100, 0x00010002);
+    ASSERT_EQ(Parse(clPath, IfData(clWords, true, 0, 0, 0), kStreamIfData), Vrt_Accepted);
+    ASSERT_EQ(Parse(clPath, IfData(clWords, true, 0, 0, 1), kStreamIfData), Vrt_Accepted);
+    std::vector<char> clThird = IfData(clWords, true, 0, 0, sCase.ulThirdCount);
+    if (sCase.bLossFlag) // the trailer's sample-loss indicator and its enable
+      qToBigEndian<quint32>((1u << 24) | (1u << 12), clThird.data() + clThird.size() - 4);
+    ASSERT_EQ(Parse(clPath, clThird, kStreamIfData), Vrt_Accepted);
+    const Probe::Slot sFirst = Probe::GetSlot(clPath, 0), sSecond = Probe::GetSlot(clPath, 1);
+    EXPECT_FALSE(sFirst.bBreak);
+    EXPECT_EQ(sFirst.uiCount, sCase.bBreak ? 200u : 300u);
+    EXPECT_EQ(sSecond.uiCount, sCase.bBreak ? 100u : 0u);
+    EXPECT_EQ(sSecond.bBreak, sCase.bBreak);
+  }
+}
+
 // Data that outruns the consumer overwrites the oldest samples; the slots
 // that held them are marked used up first, so no slot ever points at samples
 // of another packet.
@@ -245,7 +282,7 @@ TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
       uiWrite = 0;
     }
     clPacketAt[ullAbs] = ulValue;
-    ASSERT_EQ(Parse(clPath, IfData(clWords, false, 0, 0), kStreamIfData), Vrt_Accepted);
+    ASSERT_EQ(Parse(clPath, IfData(clWords, false, 0, 0, uiPacket), kStreamIfData), Vrt_Accepted);
     ullAbs += kPerPacket;
     uiWrite += kPerPacket;
   }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -225,6 +226,39 @@ protected:
     ASSERT_TRUE(WaitFor([&]() { return (vecSpectra = Plan()).size() >= ulCount; }, 240000)) << qPrintable(StdErr());
   }
 
+  // The job's spectra from record nFrom on, each with whether it was made
+  // within ulSettling spectra of the job's start or of a loss of the
+  // receiver's stream the recorder told (after which the correction learns
+  // anew); a correction that starts again with no such loss told is judged.
+  std::vector<std::pair<StructMonitorMeasurement, bool>> SpectraAfterTold(size_t nFrom, size_t ulSettling) const
+  {
+    static const char *const s_apszLosses[] = {"thinkRF: SDR lost", "No response from device", "Lost TCP connection"};
+    std::vector<std::pair<StructMonitorMeasurement, bool>> vecFound;
+    QByteArray clStatus;
+    size_t ulLosses = 0, ulSettleUntil = ulSettling;
+    const std::vector<RecordPtr> &clRecords = m_pClient->m_clRecords;
+    for (size_t i = nFrom; i < clRecords.size(); ++i)
+    {
+      const auto &stRecord = *clRecords[i];
+      if (stRecord.eKind == MonitorFileFormat_File && stRecord.stFile.ucFileType == MonitorFileType_StatusText)
+      {
+        clStatus += QByteArray(reinterpret_cast<const char *>(stRecord.stFile.aucData),
+                               std::min<int>(stRecord.stFile.usDataSize, MONITOR_FILE_SEGMENT_SIZE));
+        size_t ulNow = 0;
+        for (const char *pszLoss : s_apszLosses)
+          ulNow += size_t(clStatus.count(pszLoss));
+        if (ulNow > ulLosses)
+          ulSettleUntil = vecFound.size() + ulSettling;
+        ulLosses = ulNow;
+      }
+      else if (stRecord.eKind == MonitorFileFormat_Measurement && stRecord.stMeasurement.ulAssignRecordNr == kAssignNr)
+      {
+        vecFound.emplace_back(stRecord.stMeasurement, vecFound.size() < ulSettleUntil);
+      }
+    }
+    return vecFound;
+  }
+
   static double BinHz(const StructMonitorMeasurement &stM)
   {
     return double(stM.ullFreqStop - stM.ullFreqStart) / stM.stSpectrum.ulValueCount;
@@ -306,24 +340,34 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   m_pSim->SetTone(dNearHz, kNearDbm);
   m_pSim->SetTone2(dAsideHz, kAsideDbm);
   const size_t nFrom = m_pClient->m_clRecords.size();
-  constexpr size_t kSweeps = 90, kSettling = 10;
-  ASSERT_TRUE(WaitSpectra(nFrom, kSweeps)) << qPrintable(StdErr());
-  const std::vector<StructMonitorMeasurement> vecSpectra = Spectra(nFrom);
+  // Judged: 80 sweeps after the first ten of the job and of every new start
+  // after a stream loss the recorder told (a busy machine can starve the
+  // receiver's stream for the driver's limit).
+  constexpr size_t kJudged = 80, kSettling = 10;
+  std::vector<std::pair<StructMonitorMeasurement, bool>> vecSpectra;
+  const auto Judged = [&]()
+  {
+    vecSpectra = SpectraAfterTold(nFrom, kSettling);
+    return size_t(std::count_if(vecSpectra.begin(), vecSpectra.end(), [](const auto &p) { return !p.second; }));
+  };
+  ASSERT_TRUE(WaitFor([&]() { return Judged() >= kJudged; }, 480000)) << qPrintable(StdErr());
 
   double dWorstNear = 0.0, dNearSquares = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dWorstTuned = -100.0;
-  for (size_t r = 0; r < vecSpectra.size(); ++r)
+  size_t ulJudged = 0;
+  for (size_t r = 0; r < vecSpectra.size() && ulJudged < kJudged; ++r)
   {
-    const StructMonitorMeasurement &stM = vecSpectra[r];
-    ASSERT_EQ(stM.stSpectrum.ulValueCount, vecSpectra[0].stSpectrum.ulValueCount);
+    const StructMonitorMeasurement &stM = vecSpectra[r].first;
+    ASSERT_EQ(stM.stSpectrum.ulValueCount, vecSpectra[0].first.stSpectrum.ulValueCount);
     const double dNear = Db(Levels(stM, dNearHz, 3).dPower);
     const double dMirror = BinPower(stM, dMirrorHz, 2), dSkirt = BinPower(stM, dSkirtHz, 2);
     const double dAsidePower = Levels(stM, dAsideHz, 3).dPower;
-    std::printf("sweep %2zu: near carrier %+.2f dB, mirror %.1f dBc, skirt %.1f dBc\n", r, dNear - kNearDbm,
-                Db(dMirror / dAsidePower), Db(dSkirt / dAsidePower));
-    if (r < kSettling)
+    std::printf("sweep %2zu: near carrier %+.2f dB, mirror %.1f dBc, skirt %.1f dBc%s\n", r, dNear - kNearDbm,
+                Db(dMirror / dAsidePower), Db(dSkirt / dAsidePower), vecSpectra[r].second ? " (settling)" : "");
+    if (vecSpectra[r].second)
       continue;
+    ++ulJudged;
     dWorstNear = std::max(dWorstNear, std::fabs(dNear - kNearDbm));
-    dNearSquares += (dNear - kNearDbm) * (dNear - kNearDbm) / double(kSweeps - kSettling);
+    dNearSquares += (dNear - kNearDbm) * (dNear - kNearDbm) / double(kJudged);
     dImage += dMirror - dSkirt;
     dAside += dAsidePower;
     dFloor += dSkirt;
@@ -347,6 +391,8 @@ TEST_F(RecorderThinkRfCorrection, SweepRestartedAfterEverySweepKeepsCarriersAndA
   EXPECT_LT(dWorstNear, 0.5);
   EXPECT_LT(dImageDbc, -60.0);
   EXPECT_LT(dWorstTuned, 3.0);
+  if (HasFailure())
+    std::printf("recorder's log:\n%s\n", qPrintable(StdErr()));
 }
 
 // A carrier 1 Hz or more off a step's tuned frequency, in sweeps of every
