@@ -256,18 +256,27 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   QString clstrJob;
   for (const auto &stResult : clJob)
     clstrJob += QStringLiteral(" %1+%2").arg(stResult.stResult.tStart).arg(stResult.stResult.uiDurationMs);
-  ASSERT_GE(clJob.size(), 5u) << qPrintable(clstrJob);
+  // The limit is time since the first sample, stamped as the samples
+  // arrive: on a busy machine transfers are lost and fewer sweeps fill the
+  // second, so how many results there are depends on the pace. Every sweep
+  // before the last must have ended short of the limit, and the first one
+  // (100 ms of samples) always does.
+  ASSERT_GE(clJob.size(), 2u) << qPrintable(clstrJob);
   EXPECT_LE(clJob.size(), 12u) << qPrintable(clstrJob);
   EXPECT_EQ(clJob.back().stResult.ucLast, 1);
-  // The last is the first result that reaches the limit: the one before it
-  // did not (counted as the driver counts, with an eighth of a sweep).
+  // The last is the first result that reaches the limit: none before it did
+  // (counted as the driver counts, with an eighth of a sweep).
   const auto fnReach = [&](const CAirspyCallbackLog::StructResult &stResult)
   {
     return stResult.stResult.tStart + stResult.stResult.uiDurationMs + stResult.stResult.uiDurationMs / 8 -
            clJob.front().stResult.tStart;
   };
-  EXPECT_GE(fnReach(clJob.back()), 1000);
-  EXPECT_LT(fnReach(clJob[clJob.size() - 2]), 1000);
+  EXPECT_GE(fnReach(clJob.back()), 1000) << qPrintable(clstrJob);
+  for (size_t i = 0; i + 1 < clJob.size(); ++i)
+  {
+    EXPECT_EQ(clJob[i].stResult.ucLast, 0) << "result " << i << qPrintable(clstrJob);
+    EXPECT_LT(fnReach(clJob[i]), 1000) << "result " << i << qPrintable(clstrJob);
+  }
   EXPECT_TRUE(m_clLog.Events().empty());
 }
 
