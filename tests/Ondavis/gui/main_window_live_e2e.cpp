@@ -146,21 +146,18 @@ TEST_F(MainWindowLive, PeakLabelNamesAToneBetweenBins)
   ASSERT_EQ(stFirst.stSpectrum.ulValueCount, 4096u);
   const double dBin = double(stFirst.ullFreqStop - stFirst.ullFreqStart) / 4096.0;
   const double dToneHz = double(stFirst.ullFreqStart) + 2700.3 * dBin;
-  // The first spectrum measured after the tone came may have begun before it;
-  // the one after that holds the tone alone.
-  const qint64 tBefore = pclView->ShownItem().MeasureTime;
+  // A spectrum stamped a second after the tone came holds the tone alone,
+  // whether its stamp names the start or the end of its 100 ms: the
+  // simulator stamps its samples by the clock read here and never ahead of
+  // it. (Counting shown spectra instead fails on a busy machine, where
+  // spectra measured before the tone are still on their way.)
+  const qint64 tToneMs = QDateTime::currentMSecsSinceEpoch();
   m_pSim->SetTone(dToneHz, -65.0f);
-  qint64 tStraddling = 0;
   double dLabelHz = 0.0;
   const bool bLabelled = DocTest::WaitFor(
       [&]()
       {
-        const qint64 tShown = pclView->ShownItem().MeasureTime;
-        if (tShown <= tBefore)
-          return false;
-        if (tStraddling == 0)
-          tStraddling = tShown;
-        if (tShown <= tStraddling)
+        if (qint64(pclView->ShownItem().MeasureTime) < tToneMs + 1000)
           return false;
         QMutexLocker clLock(&pclDoc->m_clMutex);
         for (const StructSpectrumPeak &stPeak : pclDoc->Data()->clPeakList)
