@@ -499,8 +499,11 @@ void QSdrThread::Raw_Event_WatchDog()
         QMutexLocker clLock(&pC->mtxSamples);
         tLastData = pC->tLastData;
       }
+      // While a step is programmed the receiver was told to stop its stream
+      // and the stream is restarted at the sequence's end (which counts as
+      // data): the silence is ours, bounded by the reply deadlines.
       return tLastData != 0 && Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 &&
-             tNow - tLastData >= kDataLostMs;
+             pC->sProgram.iSequence == 0 && tNow - tLastData >= kDataLostMs;
     };
     bool bLost = fnDataLate();
     if (bLost)

@@ -10,6 +10,7 @@
 #include "ThinkRfSimulator.h"
 #include "WaitUntil.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -116,6 +117,8 @@ public:
     return m_bHeld;
   }
   int Checks() const { return m_iChecks; }
+  // The time of the latest such check.
+  qint64 Last_Check() const { return m_tLastCheck; }
 
 protected:
   CSdrPacketPump::EnumStop Raw_Take_Packet(const char *pPacket, uint32_t uiLength, uint32_t uiStreamId) override
@@ -133,6 +136,7 @@ protected:
   }
   void Raw_Report_Losses(qint64 tNow) override
   {
+    m_tLastCheck = tNow;
     ++m_iChecks;
     QSdrMeasThread::Raw_Report_Losses(tNow);
   }
@@ -143,6 +147,7 @@ private:
   bool m_bHold = false;
   bool m_bHeld = false;
   std::atomic<int> m_iChecks{0};
+  std::atomic<qint64> m_tLastCheck{0};
 };
 
 StructThinkRfSimOptions SimOptions()
@@ -181,10 +186,11 @@ protected:
   }
 
   // A looping 100 ms average job of 1 MHz at the fastest row's coarsest
-  // resolution; bSlowest: at the slowest row that takes the span in one tuning.
-  void StartJob(bool bSlowest = false)
+  // resolution; bSlowest: at the slowest row that takes the span in one tuning;
+  // bSweep: of three of the row's spans, a sweep that tunes step by step.
+  void StartJob(bool bSlowest = false, bool bSweep = false)
   {
-    constexpr uint64_t ullSpanHz = 1000000;
+    uint64_t ullSpanHz = 1000000;
     int iRow = -1;
     for (int i = 0; i < sDevice.iFftRowCount && i < 16; ++i)
     {
@@ -201,6 +207,8 @@ protected:
       if (sRow.afResolutionHz[c] > 0 && (iColumn < 0 || sRow.afResolutionHz[c] > sRow.afResolutionHz[iColumn]))
         iColumn = c;
     ASSERT_GE(iColumn, 0);
+    if (bSweep)
+      ullSpanHz = uint64_t(sRow.fMaxSpanHz) / 1000 * 3000;
     StructZynRecordCfg sCfg;
     std::memset(&sCfg, 0, sizeof sCfg);
     sCfg.iVersion = ZYN_RECORD_CFG_VERSION;
@@ -305,6 +313,28 @@ TEST_F(SamplePathSimTest, ReaderHeldBehindArrivedPacketsLosesNoReceiver)
   const size_t ulBefore = clGate.Results().size();
   clThread.Release_Reader();
   ASSERT_TRUE(WaitResults(ulBefore + 5));
+  EXPECT_EQ(clGate.Events(), 0);
+}
+
+// Between the steps of a sweep the receiver is told to stop its stream; a
+// receiver slow to answer (a busy machine) leaves the stream silent past the
+// time a receiver may go silent. That silence is the driver's own: the job is
+// not ended as one of a lost receiver, and its results go on.
+TEST_F(SamplePathSimTest, SilenceWhileAStepIsProgrammedLosesNoReceiver)
+{
+  ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
+  clSim.HoldCommands(QStringLiteral(":SYSTem:ABORt"));
+  ASSERT_TRUE(WaitUntil([&] { return clSim.Holding() || clGate.Events() > 0; }, 60000));
+  ASSERT_EQ(clGate.Events(), 0);
+  // A watchdog check well after the last packet came (the hold keeps the
+  // stream from going on).
+  const qint64 tHeld = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Last_Check() >= tHeld + 1100 || clGate.Events() > 0; }, 60000));
+  EXPECT_EQ(clGate.Events(), 0);
+  EXPECT_TRUE(clSim.Holding());
+  const size_t ulBefore = clGate.Results().size();
+  clSim.ReleaseHold();
+  ASSERT_TRUE(WaitResults(ulBefore + 3));
   EXPECT_EQ(clGate.Events(), 0);
 }
 

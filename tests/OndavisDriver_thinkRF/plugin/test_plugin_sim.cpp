@@ -161,6 +161,27 @@ std::string SimTrace(const CThinkRfSimulator &clSim)
   return strOut;
 }
 
+// Why a running job gave fewer results than waited for: how many came, the
+// last ones' start and length, what ended the job, and the stream as the
+// simulator sent it.
+std::string JobTrace(const CThinkRfSimulator &clSim, const std::vector<StructSeenResult> &vecResults, size_t ulFrom,
+                     size_t ulWanted, const std::vector<std::string> &lstMessages)
+{
+  std::string strOut = std::to_string(vecResults.size() - std::min(ulFrom, vecResults.size())) + " of " +
+                       std::to_string(ulWanted) + " results;";
+  for (size_t i = vecResults.size() > 5 ? vecResults.size() - 5 : 0; i < vecResults.size(); ++i)
+    strOut += " [" + std::to_string(vecResults[i].tStart) + " +" + std::to_string(vecResults[i].uiDurationMs) + " ms" +
+              (vecResults[i].ucLast ? " last" : "") + "]";
+  strOut += lstMessages.empty() ? std::string(" no event") : " event: " + lstMessages[0];
+  const StructSimSnapshot sSnapshot = clSim.Snapshot();
+  strOut += "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
+            std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " +
+            std::to_string(sSnapshot.ullSamplesBehind) + ", unread " + std::to_string(sSnapshot.ullSamplesUnread) +
+            ", loopback " + std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
+            std::to_string(sSnapshot.ullSamplesUnconnected) + "); " + SimTrace(clSim);
+  return strOut;
+}
+
 class ThinkRfPlugin : public testing::Test
 {
 protected:
@@ -486,14 +507,15 @@ TEST_F(ThinkRfPlugin, SamplesTheReceiverLostAreReportedInTheLog)
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
   // Results over more than two of the driver's one-second checks.
-  ASSERT_TRUE(WaitResults(30, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]);
+  ASSERT_TRUE(WaitResults(30, 60000)) << JobTrace(clSim, Results(), 0, 30, Messages());
   // (A machine busy enough to stall the simulator may really lose some.)
   const QStringList clstrlBefore = clLoss.Lines();
   EXPECT_TRUE(clstrlBefore.isEmpty() || clSim.Snapshot().ullSamplesLost > 0)
       << qPrintable(clstrlBefore.join(QLatin1Char('\n')));
 
   clSim.SetFaults(SimFault_LoseSamples);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !clLoss.Lines().isEmpty(); }, 30000)) << "no loss reported";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !clLoss.Lines().isEmpty(); }, 30000))
+      << "no loss reported; " << JobTrace(clSim, Results(), 0, 0, Messages());
   const QString clstrLine = clLoss.Lines().constFirst();
   // The receiver by its network address.
   EXPECT_TRUE(clstrLine.contains(QStringLiteral("127.0.0.1:%1:").arg(clSim.HislipPort()))) << qPrintable(clstrLine);
@@ -504,8 +526,12 @@ TEST_F(ThinkRfPlugin, SamplesTheReceiverLostAreReportedInTheLog)
   ASSERT_TRUE(clMatch.hasMatch()) << qPrintable(clstrLine);
   EXPECT_GT(clMatch.captured(1).toULongLong(), 0u);
   // One line sums a minute: the next tick adds none.
-  const int iResults = int(Results().size());
-  ASSERT_TRUE(WaitResults(size_t(iResults) + 20, 60000));
+  const size_t ulResults = Results().size();
+  const uint64_t ullSentBefore = clSim.Snapshot().ullIfPacketsSent;
+  ASSERT_TRUE(WaitResults(ulResults + 20, 60000))
+      << JobTrace(clSim, Results(), ulResults, 20, Messages()) << "; during the wait the simulator sent "
+      << clSim.Snapshot().ullIfPacketsSent - ullSentBefore << " data packets\n"
+      << qPrintable(clLoss.Lines().join(QLatin1Char('\n')));
   EXPECT_EQ(clLoss.Lines().size(), 1);
   EXPECT_EQ(Messages().size(), 0u);
 }
