@@ -288,8 +288,11 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
   }
 }
 
-// Under libfaketime (an entry of its own that sets the wall clock through a
-// file while the monotonic clock runs on): a step of the wall clock by a day
+// Under libfaketime only (LD_PRELOAD with FAKETIME_TIMESTAMP_FILE,
+// FAKETIME_NO_CACHE=1 and FAKETIME_DONT_FAKE_MONOTONIC=1; the test sets the
+// wall clock through that file): no ctest entry runs it, as in a loaded
+// process libfaketime's timed waits end early and the threads' bounded stops
+// give up on them. a step of the wall clock by a day
 // either way while a job streams calls no receiver lost, and results go on;
 // one that falls silent is called lost whatever the clock did.
 TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
