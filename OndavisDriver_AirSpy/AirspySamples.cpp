@@ -108,7 +108,7 @@ bool CAirspyBuffers::Raw_Store(const qint16 *psSamples, int lCount, int iSampleT
     ucState = SampleState_Idle;
     return true;
   }
-  llLastData = llTimeMs;
+  llLastData = llCounter / 10000;
   quint32 ulCount = quint32(lCount);
   if (ucState == SampleState_Settling)
   {

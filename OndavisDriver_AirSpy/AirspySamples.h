@@ -68,7 +68,7 @@ public:
   quint8 ucWrite = 0;
   quint8 ucRead = AirspyNoBuffer; // the buffer being processed: never overwritten
   bool bError = false;
-  qint64 llLastData = 0;     // ms since the epoch of the last transfer
+  qint64 llLastData = 0;     // the last transfer, monotonic clock in ms
   qint64 llSweepSamples = 0; // samples of the running sweep, dropped ones included
 
 private:

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cstring>
@@ -36,8 +37,13 @@ enum EnumDeviceEvent
   DeviceEvent_Count
 };
 
-qint64 NowMs()
+std::atomic<qint64 (*)()> g_pfnWallMs{nullptr};
+
+// The time of day results are stamped with; never used to count an interval.
+qint64 WallMs()
 {
+  if (qint64(*pfnNow)() = g_pfnWallMs.load())
+    return pfnNow();
   return QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -48,6 +54,13 @@ qint64 Counter100ns()
   if (::clock_gettime(CLOCK_MONOTONIC, &stNow) != 0)
     return 0;
   return qint64(stNow.tv_sec) * 10000000 + stNow.tv_nsec / 100;
+}
+
+// Intervals, limits and watchdogs count on this: a step of the wall clock
+// must neither end a job early nor hold the receiver past its limit.
+qint64 MonoMs()
+{
+  return Counter100ns() / 10000;
 }
 } // namespace
 
@@ -90,7 +103,10 @@ struct StructAirspyContext
   qint64 llJobStart = 0;
   qint64 llSweepStart = 0;
   qint64 llSweepEnd = 0;
-  qint64 llLastBlockEnd = 0;
+  // The same instants on the monotonic clock (100 ns): the time limit counts on these.
+  qint64 llJobStartCounter = 0;
+  qint64 llSweepStartCounter = 0;
+  qint64 llLastBlockEndCounter = 0;
   qint64 llTuning = 0;
   qint64 llUsableStart = 0;
   qint64 llUsableStop = 0;
@@ -109,6 +125,11 @@ struct StructAirspyContext
       DeleteSpectrum(pclSpectrum);
   }
 };
+
+void QSdrThread::Set_Wall_Clock(qint64 (*pfnNowMs)())
+{
+  g_pfnWallMs.store(pfnNowMs);
+}
 
 QSdrThread::QSdrThread() = default;
 
@@ -419,7 +440,7 @@ void QSdrThread::Raw_Event_Record_Stop()
 void QSdrThread::Raw_Event_WatchDog()
 {
   StructAirspyContext &c = *m_pContext;
-  const qint64 llNow = NowMs();
+  const qint64 llNow = MonoMs();
   if (c.stJob.lHandle != 0)
   {
     qint64 llLastData;
@@ -488,7 +509,7 @@ void QSdrThread::Raw_End_Job()
   StructAirspyContext &c = *m_pContext;
   c.stJob = StructAirspyJob{};
   Raw_Clear_Grids();
-  c.llIdleSince = NowMs();
+  c.llIdleSince = MonoMs();
 }
 
 void QSdrThread::Raw_Send_Event(const StructAirspyJob &stJob, qint32 lCode, const char *pszMessage)
@@ -572,7 +593,8 @@ const char *QSdrThread::Raw_Setup_Job()
   const StructZynRecordCfg &stCfg = c.stJob.stCfg;
   c.llStep = 0;
   c.ulBlockSamples = 0;
-  c.llJobStart = c.llSweepStart = c.llSweepEnd = c.llLastBlockEnd = 0;
+  c.llJobStart = c.llSweepStart = c.llSweepEnd = 0;
+  c.llJobStartCounter = c.llSweepStartCounter = c.llLastBlockEndCounter = 0;
   c.stResult = StructZynRecordResult{};
   c.fCorrection = FLT_MIN; // detector 5 never looks one up
   if (const char *pszMessage = Airspy_PlanSweep(stCfg, c.stDevice, c.stPlan))
@@ -626,7 +648,7 @@ const char *QSdrThread::Raw_Setup_Job()
   {
     QMutexLocker clLock(&c.clSampleLock);
     c.clBuffers.llSweepSamples = 0;
-    c.clBuffers.llLastData = NowMs();
+    c.clBuffers.llLastData = MonoMs();
     // Samples stored before the job are not its own, even at its tuning.
     ++c.clBuffers.stTuning.ulGeneration;
   }
@@ -696,7 +718,7 @@ const char *QSdrThread::Raw_Tune_Step()
   clBuffers.stTuning.ullRate = c.ulRate;
   clBuffers.stTuning.lGain = c.lGain;
   if (bStarted)
-    clBuffers.llLastData = NowMs();
+    clBuffers.llLastData = MonoMs();
   if (bStarted || bChanged)
     clBuffers.Settle(qint32(c.ulRate / 10));
   else
@@ -711,7 +733,7 @@ int QSdrThread::Raw_Rx_Callback(airspy_transfer *pstTransfer)
   // here would join the very thread that runs this callback.
   if (!pContext || pContext->ullTag != ContextTag || !pContext->pThread)
     return -1;
-  const qint64 llTimeMs = pContext->dClockScale > 0.0 ? NowMs() : 0;
+  const qint64 llTimeMs = pContext->dClockScale > 0.0 ? WallMs() : 0;
   const qint64 llCounter = pContext->dClockScale > 0.0 ? Counter100ns() : 0;
   if (!pContext->pThread->isRunning())
     return AIRSPY_ERROR_STREAMING_STOPPED;
@@ -751,11 +773,16 @@ void QSdrThread::Raw_Event_Samples()
     if (c.llJobStart == 0 || c.llSweepStart == 0)
     {
       const qint64 llTime = stHeader.llTimeMs + Airspy_DurationMs(ulOffset, c.stPlan.ullRate);
+      const qint64 llCounter = stHeader.llCounter + Airspy_Duration100ns(ulOffset, c.stPlan.ullRate);
       if (c.llJobStart == 0)
+      {
         c.llJobStart = llTime;
+        c.llJobStartCounter = llCounter;
+      }
       if (c.llSweepStart == 0)
       {
         c.llSweepStart = llTime;
+        c.llSweepStartCounter = llCounter;
         clBuffers.llSweepSamples = 0;
       }
     }
@@ -774,7 +801,8 @@ void QSdrThread::Raw_Event_Samples()
     {
       bComplete = true;
       c.llSweepEnd = c.llSweepStart + Airspy_DurationMs(quint64(clBuffers.llSweepSamples), c.stPlan.ullRate);
-      c.llLastBlockEnd = c.llSweepEnd;
+      c.llLastBlockEndCounter =
+          c.llSweepStartCounter + Airspy_Duration100ns(quint64(clBuffers.llSweepSamples), c.stPlan.ullRate);
     }
   }
   clBuffers.ucRead = AirspyNoBuffer;
@@ -876,9 +904,9 @@ void QSdrThread::Raw_Deliver_Result()
   const StructZynRecordCfg &stCfg = c.stJob.stCfg;
   const qint64 llDuration = c.llSweepEnd - c.llSweepStart;
   stResult.uiDurationMs = quint32(std::max<qint64>(llDuration, 0));
-  stResult.ucLast =
-      stCfg.ullDurationMs != 0 &&
-      quint64(std::max<qint64>(llDuration / 8 + c.llLastBlockEnd - c.llJobStart, 0)) >= stCfg.ullDurationMs;
+  stResult.ucLast = stCfg.ullDurationMs != 0 &&
+                    quint64(std::max<qint64>(llDuration / 8 + (c.llLastBlockEndCounter - c.llJobStartCounter) / 10000,
+                                             0)) >= stCfg.ullDurationMs;
   stResult.tStart = c.llSweepStart;
   stResult.iHandle = c.stJob.lHandle;
   if (!stCfg.pfnResult)

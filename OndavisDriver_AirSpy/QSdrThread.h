@@ -51,6 +51,9 @@ public:
   // The receiver's sample rates and firmware text: from the open receiver, or
   // by opening it briefly.
   bool Raw_Probe(StructAirspyProbe *pstOut, quint64 ullSerial);
+  // Replaces the time of day results are stamped with (null: the system's);
+  // lets a test step it under running jobs.
+  static void Set_Wall_Clock(qint64 (*pfnNowMs)());
   static bool Raw_Check_Record(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
                                const char **ppszMessage);
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -12,10 +13,7 @@ namespace
 {
 constexpr const char *kLostDevice = "RTL-SDR: Lost device";
 
-int64_t Raw_NowMs()
-{
-  return QDateTime::currentMSecsSinceEpoch();
-}
+std::atomic<int64_t (*)()> g_pfnWallMs{nullptr};
 
 // Waits up to lTimeOutMs for an event of the set; the index or a negative code.
 int Raw_WaitFor(QWaitForMultipleObjects &clEvents, int lTimeOutMs)
@@ -23,6 +21,18 @@ int Raw_WaitFor(QWaitForMultipleObjects &clEvents, int lTimeOutMs)
   return clEvents.Wait(lTimeOutMs);
 }
 } // namespace
+
+int64_t RtlSdr_WallMs()
+{
+  if (int64_t(*pfnNow)() = g_pfnWallMs.load())
+    return pfnNow();
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+void RtlSdr_SetWallClock(int64_t (*pfnNowMs)())
+{
+  g_pfnWallMs.store(pfnNowMs);
+}
 
 void RtlSdr_ConvertPairs(const uint8_t *pucIq, uint32_t ulPairs, float *pfOut)
 {
@@ -328,7 +338,8 @@ void QSampleThread::BlockCallback(unsigned char *pucBuffer, uint32_t ulLength, v
   stBuffer.ullStepStartHz = pContext->ullStepStartHz.load(std::memory_order_relaxed);
   stBuffer.ullStepStopHz = pContext->ullStepStopHz.load(std::memory_order_relaxed);
   stBuffer.ullStep = pContext->ullStep.load(std::memory_order_relaxed);
-  stBuffer.tTime = Raw_NowMs();
+  stBuffer.tTime = RtlSdr_WallMs();
+  stBuffer.tSteadyMs = RtlSdr_SteadyMs();
   stBuffer.ulGeneration = ulGeneration;
   // Surplus bytes of a block rounded up to 512 are dropped.
   const uint32_t ulPairs = std::min({ulLength / 2, pContext->ulCapacity, pContext->ulSamplesPerBlock});

@@ -504,7 +504,8 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
     stBuffer.ullStepStartHz = stContext.ullStepStartHz.load();
     stBuffer.ullStepStopHz = stContext.ullStepStopHz.load();
     stBuffer.ullStep = stContext.ullStep.load();
-    stBuffer.tTime = QDateTime::currentMSecsSinceEpoch();
+    stBuffer.tTime = RtlSdr_WallMs();
+    stBuffer.tSteadyMs = RtlSdr_SteadyMs();
     stBuffer.ulGeneration = stContext.ulGeneration.load(std::memory_order_relaxed);
     const uint32_t ulPairs = std::min<uint32_t>(uint32_t(lRead) / 2, stContext.ulSamplesPerBlock);
     RtlSdr_ConvertPairs(stContext.pucRaw, ulPairs, stBuffer.pfSamples);
@@ -602,7 +603,7 @@ void QSdrThread::Raw_ProcessBuffer(uint8_t ucState, uint32_t ulGeneration)
   for (StructRtlSdrBuffer &stBuffer : stContext.astBuffer)
   {
     const uint32_t ulFilled = stBuffer.ulCount.load(std::memory_order_acquire);
-    if (ulFilled != 0 && stBuffer.ulGeneration == ulGeneration && (!pBuffer || stBuffer.tTime < pBuffer->tTime))
+    if (ulFilled != 0 && stBuffer.ulGeneration == ulGeneration && (!pBuffer || stBuffer.tSteadyMs < pBuffer->tSteadyMs))
     {
       pBuffer = &stBuffer;
       ulCount = ulFilled;
@@ -629,7 +630,7 @@ void QSdrThread::Raw_ProcessBuffer(uint8_t ucState, uint32_t ulGeneration)
       const StructRtlSdrPlan &stPlan = stContext.stPlan;
       const uint64_t ullLimit = stCfg.ullDurationMs;
       const int64_t llMargin = std::min<int64_t>(int64_t(stPlan.ulCycleMs) - int64_t(stPlan.ulCycleMs / 4), 1000);
-      if (ullLimit != 0 && stPlan.tLast - stPlan.tFirstBlock + llMargin > int64_t(ullLimit))
+      if (ullLimit != 0 && stPlan.tLastSteady - stPlan.tFirstBlockSteady + llMargin > int64_t(ullLimit))
       {
         stContext.ucState.store(RtlState_Idle);
         m_lTimeOut = kIdleTimeOutMs;

@@ -5,9 +5,23 @@
 #include "ZynDriver.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 struct rtlsdr_dev;
+
+// The time of day blocks are stamped with (ms since the epoch); a test may
+// replace it (null: the system's) to step it under running jobs.
+int64_t RtlSdr_WallMs();
+void RtlSdr_SetWallClock(int64_t (*pfnNowMs)());
+
+// The monotonic clock in ms: blocks are ordered and time limits counted on it,
+// so a step of the wall clock neither ends a job early nor holds it past its limit.
+inline int64_t RtlSdr_SteadyMs()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 struct StructAlignTable;
 class QSdrThread;
 class QSampleThread;
@@ -37,6 +51,7 @@ struct StructRtlSdrBuffer
   uint64_t ullRateHz = 0;
   int32_t lGain = 0;
   int64_t tTime = 0;        // ms since the epoch, when the block arrived
+  int64_t tSteadyMs = 0;    // the same instant on the monotonic clock: orders blocks, counts limits
   uint32_t ulGeneration = 0; // the tuning it was filled under
 };
 
@@ -51,6 +66,11 @@ struct StructRtlSdrPlan
   int64_t tNewestBlock = 0;
   int64_t tResultStart = 0;
   int64_t tLast = 0;
+  // tFirstBlock, tResultStart and tLast on the monotonic clock: the time
+  // limit and a result's length count on these.
+  int64_t tFirstBlockSteady = 0;
+  int64_t tResultStartSteady = 0;
+  int64_t tLastSteady = 0;
   uint64_t ullRateHz = 0;
   int32_t lFftSize = 0;
   int32_t lFirstBin = 0;

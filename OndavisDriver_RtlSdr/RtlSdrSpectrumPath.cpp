@@ -236,10 +236,17 @@ bool RtlSdr_AccumulateSpectrum(StructRtlSdrContext &stContext, const StructRtlSd
                                        stContext.afSpectrum + stPlan.lFirstBin);
   stPlan.ulAccumulatedMs += stPlan.ulIterationMs;
   if (stPlan.tFirstBlock == 0)
+  {
     stPlan.tFirstBlock = stBuffer.tTime - stPlan.ulIterationMs;
+    stPlan.tFirstBlockSteady = stBuffer.tSteadyMs - stPlan.ulIterationMs;
+  }
   if (stPlan.tResultStart == 0)
+  {
     stPlan.tResultStart = stBuffer.tTime - stPlan.ulIterationMs;
+    stPlan.tResultStartSteady = stBuffer.tSteadyMs - stPlan.ulIterationMs;
+  }
   stPlan.tNewestBlock = stPlan.tLast = stBuffer.tTime;
+  stPlan.tLastSteady = stBuffer.tSteadyMs;
   return stBuffer.ullStep + 1 == stPlan.ullSteps && stPlan.ulAccumulatedMs / stPlan.ullSteps >= stPlan.ulStepMs;
 }
 
@@ -274,7 +281,7 @@ bool RtlSdr_FillResult(StructRtlSdrContext &stContext, bool bLast)
     return false;
   }
   stResult.tStart = stPlan.tResultStart;
-  stResult.uiDurationMs = uint32_t(std::max<int64_t>(stPlan.tLast - stPlan.tResultStart, 0));
+  stResult.uiDurationMs = uint32_t(std::max<int64_t>(stPlan.tLastSteady - stPlan.tResultStartSteady, 0));
   stResult.iHandle = stContext.lHandle.load();
   stResult.ucLast = bLast ? 1 : 0;
   bool bValid = false;

@@ -4,9 +4,9 @@
 #include "DriverServices.h"
 #include "SdrCapabilities.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace
@@ -16,9 +16,12 @@ constexpr int kLateAnswerMs = 5000;
 constexpr int kAckWaitMs = 5000;
 constexpr int kWatchDogMs = 1000;
 
+// Search time-outs count on the monotonic clock: a step of the wall clock
+// neither cuts a search short nor keeps it open.
 qint64 NowMs()
 {
-  return QDateTime::currentMSecsSinceEpoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // Links the published receivers in aList; the head, null for none. Called

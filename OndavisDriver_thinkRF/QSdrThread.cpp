@@ -7,9 +7,9 @@
 #include "QSdrHandling.h"
 #include "QTcpSocketEx.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 namespace
@@ -50,9 +50,13 @@ QSdrThread::~QSdrThread()
   Stop(false);
 }
 
+// Every deadline, watchdog and idle time here counts on the monotonic clock:
+// a step of the wall clock must neither call a streaming receiver lost nor
+// hold off a deadline.
 qint64 QSdrThread::Raw_Now()
 {
-  return QDateTime::currentMSecsSinceEpoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool QSdrThread::Start(const QString &clstrIpAddress)

@@ -5,9 +5,9 @@
 #include "DspExports.h"
 #include "MeasSpectrum.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -69,7 +69,15 @@ int64_t RoundMs(uint64_t ullSamples, uint64_t ullRate)
 } // namespace
 
 CSdrDataPath::CSdrDataPath()
-    : m_fnNow([] { return int64_t(QDateTime::currentMSecsSinceEpoch()); }),
+    : m_fnNow(
+          []
+          {
+            // The data watchdog's clock: monotonic, so a step of the wall
+            // clock calls no receiver lost.
+            return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+          }),
       m_pSlots(new (std::nothrow) StructSlot[kSlots]), m_pfSpectrum(new (std::nothrow) float[kMaxValues]),
       m_pfValues(new (std::nothrow) float[3 * kMaxValues])
 {

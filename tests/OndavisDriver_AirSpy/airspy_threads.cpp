@@ -7,6 +7,7 @@
 #include "QSdrHandling.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -278,6 +279,82 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
     EXPECT_LT(fnReach(clJob[i]), 1000) << "result " << i << qPrintable(clstrJob);
   }
   EXPECT_TRUE(m_clLog.Events().empty());
+}
+
+// The time of day the driver stamps results with: the system's, stepped by
+// the test while a job runs.
+std::atomic<qint64> g_llWallStepMs{0};
+qint64 SteppedWallMs()
+{
+  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
+}
+
+// A step of the wall clock by a day either way while a job with a 1 s limit
+// runs: the results keep the time of day (stepped), the limit still counts
+// the time the samples took, so the job ends at the same result as without
+// the step, and the stall watchdog calls no receiver lost.
+TEST_F(AirspyThreads, WallClockStepNeitherEndsNorProlongsATimeLimit)
+{
+  const auto clList = Search();
+  ASSERT_EQ(clList.size(), 1u);
+  struct StructClockGuard
+  {
+    StructClockGuard() { QSdrThread::Set_Wall_Clock(&SteppedWallMs); }
+    ~StructClockGuard()
+    {
+      QSdrThread::Set_Wall_Clock(nullptr);
+      g_llWallStepMs = 0;
+    }
+  } stGuard;
+  constexpr qint64 DayMs = 86400000;
+  quint64 uiJobSeq = 70;
+  for (const qint64 llStep : {DayMs, -DayMs})
+  {
+    const QString clstrStep = QStringLiteral("step %1 ms").arg(llStep);
+    g_llWallStepMs = 0;
+    m_clLog.Clear();
+    ++uiJobSeq;
+    Start(Job(clList[0], uiJobSeq, 1000));
+    ASSERT_TRUE(WaitResults(uiJobSeq, 1)) << qPrintable(clstrStep);
+    g_llWallStepMs = llStep;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+          for (const auto &stResult : m_clLog.Results())
+            if (stResult.uiJobSeq == uiJobSeq && stResult.stResult.ucLast)
+              return true;
+          return !m_clLog.Events().empty();
+        },
+        WaitMs))
+        << qPrintable(clstrStep);
+    EXPECT_TRUE(m_clLog.Events().empty()) << "receiver called lost, " << qPrintable(clstrStep);
+    std::vector<CAirspyCallbackLog::StructResult> clJob;
+    for (const auto &stResult : m_clLog.Results())
+      if (stResult.uiJobSeq == uiJobSeq)
+        clJob.push_back(stResult);
+    ASSERT_GE(clJob.size(), 2u) << qPrintable(clstrStep);
+    QString clstrJob = clstrStep + QLatin1Char(':');
+    for (const auto &stResult : clJob)
+      clstrJob += QStringLiteral(" %1+%2").arg(stResult.stResult.tStart).arg(stResult.stResult.uiDurationMs);
+    const qint64 llFirst = clJob.front().stResult.tStart;
+    // The step a result's stamp carries: none or all of it.
+    const auto fnShift = [&](const CAirspyCallbackLog::StructResult &stResult)
+    { return std::abs(stResult.stResult.tStart - llFirst) > DayMs / 2 ? llStep : 0; };
+    EXPECT_EQ(fnShift(clJob.back()), llStep) << "results keep the time of day " << qPrintable(clstrJob);
+    // Counted as the driver counts (an eighth of a sweep), the step taken out.
+    const auto fnReach = [&](const CAirspyCallbackLog::StructResult &stResult)
+    {
+      return stResult.stResult.tStart - fnShift(stResult) + stResult.stResult.uiDurationMs +
+             stResult.stResult.uiDurationMs / 8 - llFirst;
+    };
+    EXPECT_EQ(clJob.back().stResult.ucLast, 1) << qPrintable(clstrJob);
+    EXPECT_GE(fnReach(clJob.back()), 1000) << qPrintable(clstrJob);
+    for (size_t i = 0; i + 1 < clJob.size(); ++i)
+    {
+      EXPECT_EQ(clJob[i].stResult.ucLast, 0) << "result " << i << qPrintable(clstrJob);
+      EXPECT_LT(fnReach(clJob[i]), 1000) << "result " << i << qPrintable(clstrJob);
+    }
+  }
 }
 
 // Samples stored before a retune is noted (USB transfers in flight) belong to

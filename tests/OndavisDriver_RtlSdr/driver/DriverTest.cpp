@@ -11,6 +11,7 @@
 #include "SpectrumStatistics.h"
 #include "StandInControl.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -314,6 +315,90 @@ TEST_F(RtlSdrDriverTest, ATimeLimitGivesOneLastResultThenSamplingStops)
   ASSERT_EQ(aValues.size(), 500u);
   const long lPeak = long(std::max_element(aValues.begin(), aValues.end()) - aValues.begin());
   EXPECT_NEAR(lPeak, 350, 1);
+}
+
+// The time of day the driver stamps blocks with: the system's, stepped by
+// the test while a job runs.
+std::atomic<int64_t> g_llWallStepMs{0};
+int64_t SteppedWallMs()
+{
+  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
+}
+
+// A step of the wall clock by a day either way while a job with a 1 s limit
+// runs. The results keep the time of day (stepped) and their lengths, and the
+// job ends at the first result whose samples reach the limit, counted without
+// the step.
+TEST_F(RtlSdrDriverTest, AWallClockStepNeitherEndsNorProlongsATimeLimit)
+{
+  struct StructClockGuard
+  {
+    StructClockGuard() { RtlSdr_SetWallClock(&SteppedWallMs); }
+    ~StructClockGuard()
+    {
+      RtlSdr_SetWallClock(nullptr);
+      g_llWallStepMs = 0;
+    }
+  } stGuard;
+  ASSERT_EQ(Search().size(), 1u);
+  constexpr int64_t kDayMs = 86400000;
+  constexpr int64_t kLimitMs = 1000;
+  struct StructStep
+  {
+    const char *pszOffset;
+    int64_t llStepMs;
+  };
+  for (const StructStep &stStep : {StructStep{"+1d", kDayMs}, StructStep{"-1d", -kDayMs}})
+  {
+    g_llWallStepMs = 0;
+    m_clLog.Clear();
+    StructZynRecordCfg stCfg = Cfg(1, kLimitMs);
+    int32_t lHandle = 0;
+    ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0) << stStep.pszOffset;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs)) << stStep.pszOffset;
+    g_llWallStepMs = stStep.llStepMs;
+    const auto fnEnded = [&]
+    {
+      QMutexLocker clLock(&m_clLog.mtx);
+      return !m_clLog.aEvents.empty() || (!m_clLog.aResults.empty() && m_clLog.aResults.back().stResult.ucLast);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fnEnded, kWaitMs)) << stStep.pszOffset << ": the job never ended";
+    EXPECT_EQ(m_clLog.Events(), 0u) << stStep.pszOffset;
+    std::vector<StructZynRecordResult> aJob;
+    {
+      QMutexLocker clLock(&m_clLog.mtx);
+      for (const auto &stResult : m_clLog.aResults)
+        aJob.push_back(stResult.stResult);
+    }
+    ASSERT_GE(aJob.size(), 2u) << stStep.pszOffset;
+    const int64_t tFirst = aJob.front().tStart;
+    QString clstrJob = QString::fromLatin1(stStep.pszOffset) + QLatin1Char(':');
+    for (const auto &stResult : aJob)
+      clstrJob += QStringLiteral(" %1+%2").arg(stResult.tStart).arg(stResult.uiDurationMs);
+    // The step a result's stamp carries: none or all of it.
+    const auto fnShift = [&](const StructZynRecordResult &stResult)
+    { return std::abs(stResult.tStart - tFirst) > kDayMs / 2 ? stStep.llStepMs : 0; };
+    EXPECT_EQ(fnShift(aJob.back()), stStep.llStepMs) << "results keep the time of day " << qPrintable(clstrJob);
+    // Where each result's samples end, from the job's first sample.
+    const auto fnReach = [&](const StructZynRecordResult &stResult)
+    { return stResult.tStart - fnShift(stResult) + int64_t(stResult.uiDurationMs) - tFirst; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Context(1) && !Context(1)->pSampleThread->IsCapturing(); }, kWaitMs));
+    // The limit counts with the driver's margin of three quarters of a cycle
+    // (at most a second): the last result is the first that comes within
+    // it. Stamps and the driver's clock may round apart by a millisecond.
+    const uint32_t ulCycleMs = Context(1)->stPlan.ulCycleMs;
+    const int64_t llMargin = std::min<int64_t>(int64_t(ulCycleMs) - int64_t(ulCycleMs / 4), 1000);
+    for (size_t i = 0; i < aJob.size(); ++i)
+    {
+      EXPECT_LT(aJob[i].uiDurationMs, uint32_t(kLimitMs)) << "result " << i << qPrintable(clstrJob);
+      EXPECT_EQ(aJob[i].ucLast, i + 1 == aJob.size() ? 1 : 0) << "result " << i << qPrintable(clstrJob);
+      if (i + 1 < aJob.size())
+      {
+        EXPECT_LE(fnReach(aJob[i]) + llMargin, kLimitMs + 2) << "result " << i << qPrintable(clstrJob);
+      }
+    }
+    EXPECT_GT(fnReach(aJob.back()) + llMargin + 2, kLimitMs) << qPrintable(clstrJob);
+  }
 }
 
 TEST_F(RtlSdrDriverTest, GainIndexTwentyLowersEveryBinByTheR820tModel)

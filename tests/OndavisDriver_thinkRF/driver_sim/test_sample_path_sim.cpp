@@ -11,12 +11,15 @@
 #include "WaitUntil.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QWaitCondition>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -291,6 +294,58 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
                   1.0)
           << "result " << i << " of " << lstResults.size() << ", held after " << ulBefore;
   }
+}
+
+// Under libfaketime only (LD_PRELOAD with FAKETIME_TIMESTAMP_FILE,
+// FAKETIME_NO_CACHE=1 and FAKETIME_DONT_FAKE_MONOTONIC=1; the test sets the
+// wall clock through that file): no ctest entry runs it, as in a loaded
+// process libfaketime's timed waits end early and the threads' bounded stops
+// give up on them. a step of the wall clock by a day
+// either way while a job streams calls no receiver lost, and results go on;
+// one that falls silent is called lost whatever the clock did.
+TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
+{
+  const QString clstrOffsetFile = QString::fromLocal8Bit(qgetenv("FAKETIME_TIMESTAMP_FILE"));
+  if (clstrOffsetFile.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(qgetenv("LD_PRELOAD"))))
+    GTEST_SKIP() << "runs under libfaketime only";
+  const auto fnSetClock = [&](const char *pszOffset)
+  {
+    QSaveFile clFile(clstrOffsetFile);
+    return clFile.open(QIODevice::WriteOnly) && clFile.write(QByteArray(pszOffset) + '\n') > 0 && clFile.commit();
+  };
+  struct StructClockGuard
+  {
+    std::function<bool(const char *)> fnSet;
+    ~StructClockGuard() { fnSet("+0"); }
+  } stGuard{fnSetClock};
+  ASSERT_TRUE(fnSetClock("+0"));
+  ASSERT_NO_FATAL_FAILURE(StartJob());
+  for (const char *pszOffset : {"+1d", "+0", "-1d"})
+  {
+    ASSERT_TRUE(fnSetClock(pszOffset)) << pszOffset;
+    // Three of the watchdog's checks of the running job after the step.
+    const int iChecks = clThread.Checks();
+    ASSERT_TRUE(WaitUntil([&] { return clThread.Checks() >= iChecks + 3 || clGate.Events() > 0; }, 60000))
+        << pszOffset << ": " << clThread.Checks() - iChecks << " checks";
+    EXPECT_EQ(clGate.Events(), 0) << "receiver called lost after a step to " << pszOffset;
+    const size_t ulBefore = clGate.Results().size();
+    ASSERT_TRUE(WaitResults(ulBefore + 5)) << pszOffset;
+  }
+  // A receiver that falls silent just before the clock is set back is still
+  // called lost: once the driver has taken every packet sent, step back.
+  clSim.SetFaults(SimFault_DropData, 0, 0);
+  uint64_t ullSent = UINT64_MAX;
+  ASSERT_TRUE(WaitUntil(
+      [&]
+      {
+        const uint64_t ullNow = clSim.Snapshot().ullIfPacketsSent;
+        const bool bSame = ullNow == ullSent;
+        ullSent = ullNow;
+        return bSame && clThread.Stream_Counters().ullPackets >= ullNow;
+      },
+      60000));
+  ASSERT_TRUE(fnSetClock("-2d"));
+  EXPECT_TRUE(WaitUntil([&] { return clGate.Events() > 0; }, 60000)) << "a silent receiver was not called lost";
 }
 
 // A reading thread that gets no processor time leaves the stream's packets
