@@ -10,7 +10,6 @@
 #include "ThinkRfSimulator.h"
 #include "WaitUntil.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,6 +17,7 @@
 #include <QSaveFile>
 #include <QWaitCondition>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,10 +54,7 @@ public:
     }
     pThis->m_bHeld = false;
   }
-  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *)
-  {
-    ++static_cast<CGate *>(pUser)->m_iEvents;
-  }
+  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *) { ++static_cast<CGate *>(pUser)->m_iEvents; }
 
   void Close()
   {
@@ -269,8 +266,8 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
   // what the sockets' buffers could have held for it, well under the ring.
   constexpr uint64_t kWhileHeld = 5000000;
   ASSERT_LT(kWhileHeld, uint64_t(7815168) - 8192);
-  ASSERT_TRUE(WaitUntil([&] { return clThread.Stream_Counters().ullSamples >= sStalled.ullSamples + kWhileHeld; },
-                        60000))
+  ASSERT_TRUE(
+      WaitUntil([&] { return clThread.Stream_Counters().ullSamples >= sStalled.ullSamples + kWhileHeld; }, 60000))
       << "the stream was not read while the measurement was held: "
       << clThread.Stream_Counters().ullSamples - sStalled.ullSamples << " samples";
   EXPECT_TRUE(clGate.Held());
@@ -290,8 +287,7 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
   {
     const std::vector<CGate::StructSeen> lstResults = clGate.Results();
     for (size_t i = 1; i < lstResults.size(); ++i)
-      ASSERT_NEAR(double(lstResults[i].tStart), double(lstResults[i - 1].tStart + lstResults[i - 1].uiDurationMs),
-                  1.0)
+      ASSERT_NEAR(double(lstResults[i].tStart), double(lstResults[i - 1].tStart + lstResults[i - 1].uiDurationMs), 1.0)
           << "result " << i << " of " << lstResults.size() << ", held after " << ulBefore;
   }
 }
@@ -382,8 +378,10 @@ TEST_F(SamplePathSimTest, SilenceWhileAStepIsProgrammedLosesNoReceiver)
   ASSERT_TRUE(WaitUntil([&] { return clSim.Holding() || clGate.Events() > 0; }, 60000));
   ASSERT_EQ(clGate.Events(), 0);
   // A watchdog check well after the last packet came (the hold keeps the
-  // stream from going on).
-  const qint64 tHeld = QDateTime::currentMSecsSinceEpoch();
+  // stream from going on), on the monotonic clock the watchdog reads.
+  const qint64 tHeld =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
   ASSERT_TRUE(WaitUntil([&] { return clThread.Last_Check() >= tHeld + 1100 || clGate.Events() > 0; }, 60000));
   EXPECT_EQ(clGate.Events(), 0);
   EXPECT_TRUE(clSim.Holding());
@@ -408,7 +406,8 @@ TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)
   const StructSdrStreamCounters sCounters = clThread.Stream_Counters();
   EXPECT_EQ(sCounters.ullOverwritten, 0u);
   EXPECT_GT(sCounters.ullRingFull, 0u);
-  static const QRegularExpression s_clDropped(QStringLiteral("(\\d+) samples dropped because the sample ring was full"));
+  static const QRegularExpression s_clDropped(
+      QStringLiteral("(\\d+) samples dropped because the sample ring was full"));
   QString clstrLine;
   ASSERT_TRUE(WaitUntil(
       [&]
