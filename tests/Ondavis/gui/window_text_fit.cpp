@@ -280,6 +280,19 @@ protected:
   {
     m_clstrKey = QString::fromLatin1(pszKey);
     clDialog.show();
+    // On a busy machine the window system's answer to the first geometry
+    // may come after the layout's: measured before it, every widget read
+    // 8 px high. A dialog that never reaches its layout's size is still
+    // measured, and reported, after the wait.
+    (void)QTest::qWaitForWindowExposed(&clDialog);
+    (void)QTest::qWaitFor(
+        [&]()
+        {
+          Settle();
+          const QSize clNeeded = clDialog.minimumSizeHint();
+          return clDialog.width() >= clNeeded.width() && clDialog.height() >= clNeeded.height();
+        },
+        WaitMs);
     Settle();
     Seen(&clDialog, QString());
     clDialog.reject();
