@@ -2,10 +2,10 @@
 
 #include "ShownNumbers.h"
 
-#include <QCoreApplication>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -17,6 +17,31 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace
+{
+// The characters a number box takes: digits, one sign in front, and decimal
+// marks (a comma or a point in every language), counted with the digits
+// after the first. False on any other character.
+bool ScanNumber(const QString &clstrNumber, int &iMarks, int &iFraction)
+{
+  iMarks = 0;
+  iFraction = 0;
+  for (int i = 0; i < clstrNumber.size(); ++i)
+  {
+    const QChar c = clstrNumber.at(i);
+    if (Shown_IsDecimalMark(c))
+      ++iMarks;
+    else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)
+      continue;
+    else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+      iFraction += iMarks > 0 ? 1 : 0;
+    else
+      return false;
+  }
+  return true;
+}
+} // namespace
 
 QShownDoubleSpinBox::QShownDoubleSpinBox(QWidget *pclParent) : QDoubleSpinBox(pclParent)
 {
@@ -53,22 +78,10 @@ QValidator::State QShownDoubleSpinBox::validate(QString &clstrInput, int &iPos) 
   const QString clstrNumber = Raw_NumberPart(clstrInput);
   if (clstrNumber.isEmpty() || clstrNumber == QLatin1String("-") || clstrNumber == QLatin1String("+"))
     return QValidator::Intermediate;
-  // Digits, one sign in front, one decimal mark (a comma or a point in
-  // every language).
   int iMarks = 0;
   int iFraction = 0;
-  for (int i = 0; i < clstrNumber.size(); ++i)
-  {
-    const QChar c = clstrNumber.at(i);
-    if (Shown_IsDecimalMark(c))
-      ++iMarks;
-    else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)
-      continue;
-    else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-      iFraction += iMarks > 0 ? 1 : 0;
-    else
-      return QValidator::Invalid;
-  }
+  if (!ScanNumber(clstrNumber, iMarks, iFraction))
+    return QValidator::Invalid;
   // A further decimal is refused; a mark in a box without decimals stays in
   // the text (in error, rounded on finishing) rather than being dropped,
   // which would make "1,5" read 15.
@@ -159,16 +172,9 @@ QValidator::State QShownSpinBox::validate(QString &clstrInput, int &iPos) const
   // A decimal mark stays in the text, which is then in error, so that "1,5"
   // never becomes 15 by a dropped keystroke; finishing rounds it.
   int iMarks = 0;
-  for (int i = 0; i < clstrNumber.size(); ++i)
-  {
-    const QChar c = clstrNumber.at(i);
-    if (Shown_IsDecimalMark(c))
-      ++iMarks;
-    else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)
-      continue;
-    else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return QValidator::Invalid;
-  }
+  int iFraction = 0;
+  if (!ScanNumber(clstrNumber, iMarks, iFraction))
+    return QValidator::Invalid;
   if (iMarks > 1)
     return QValidator::Invalid;
   if (clstrNumber.startsWith(QLatin1Char('-')) && minimum() >= 0)
