@@ -64,6 +64,30 @@ protected:
   void SaveAJobThePlugInCannotRun(bool bGerman);
 
   std::unique_ptr<CThinkRfSimulator> m_pSim;
+  // The main window at 1280x720 with its one location, once the recorder
+  // has found the receiver.
+  void ShowWindowWithReceiver(COndavisDoc *&pclDoc, QVirtualDeviceInstance *&pclInstance, QWidgetEditJob *&pclEditor,
+                              quint32 &ulSdrNr)
+  {
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    const QRect clScreen = m_pWindow->screen()->availableGeometry();
+    m_pWindow->setGeometry(QRect(clScreen.topLeft(), QSize(1280, 720)));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    pclInstance = pclDoc->DeviceList().first();
+    pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
+    ASSERT_NE(pclEditor, nullptr);
+    ulSdrNr = EditJobTest::WaitReceiver(
+        *pclDoc, pclInstance,
+        [](const StructMonitorSdrInfo &stSdr)
+        { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
+        WaitMs);
+    ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  }
+
   std::unique_ptr<CMainWindow> m_pWindow;
 };
 
@@ -153,23 +177,11 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   };
   stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
   CDialogSeam::Set_Handlers(stHandlers);
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-  const QRect clScreen = m_pWindow->screen()->availableGeometry();
-  m_pWindow->setGeometry(QRect(clScreen.topLeft(), QSize(1280, 720)));
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-  COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-  auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
-  ASSERT_NE(pclEditor, nullptr);
-  const quint32 ulSdrNr = EditJobTest::WaitReceiver(
-      *pclDoc, pclInstance,
-      [](const StructMonitorSdrInfo &stSdr)
-      { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
-      WaitMs);
-  ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  COndavisDoc *pclDoc = nullptr;
+  QVirtualDeviceInstance *pclInstance = nullptr;
+  QWidgetEditJob *pclEditor = nullptr;
+  quint32 ulSdrNr = 0;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowWithReceiver(pclDoc, pclInstance, pclEditor, ulSdrNr));
   // The site measures a job of its own, selected in the device panel.
   auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
   ASSERT_NE(pclTree, nullptr);
@@ -203,9 +215,11 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   // The recorder's words come in its language; the row shows them in the
   // window's, the plug-in's reason as the plug-in gave it.
   const QString clstrPlugIn = QStringLiteral("thinkRF: Joining of segements are not supported!");
-  const QString clstrReason = QStringLiteral(
-      "Error: Uploaded device configuration refused, the recorder keeps its own: job 'Fine': the receiver's "
-      "driver refuses it: ") + clstrPlugIn;
+  const QString clstrReason =
+      QStringLiteral(
+          "Error: Uploaded device configuration refused, the recorder keeps its own: job 'Fine': the receiver's "
+          "driver refuses it: ") +
+      clstrPlugIn;
   const QString clstrShown =
       QCoreApplication::translate("COndavisScheduler",
                                   "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2")
@@ -259,23 +273,11 @@ TEST_F(EditJobWindow, RowOfAJobPausedForTheEditorFollowsARefusedEdit)
   CDialogSeam::StructHandlers stHandlers;
   stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
   CDialogSeam::Set_Handlers(stHandlers);
-  m_pWindow = std::make_unique<CMainWindow>();
-  ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-  const QRect clScreen = m_pWindow->screen()->availableGeometry();
-  m_pWindow->setGeometry(QRect(clScreen.topLeft(), QSize(1280, 720)));
-  m_pWindow->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-  COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-  auto *pclEditor = m_pWindow->findChild<QWidgetEditJob *>();
-  ASSERT_NE(pclEditor, nullptr);
-  const quint32 ulSdrNr = EditJobTest::WaitReceiver(
-      *pclDoc, pclInstance,
-      [](const StructMonitorSdrInfo &stSdr)
-      { return DeviceItems::Is_Detected(stSdr) && stSdr.aFftRow[0].fMaxSpan > 0.0f; },
-      WaitMs);
-  ASSERT_NE(ulSdrNr, 0u) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  COndavisDoc *pclDoc = nullptr;
+  QVirtualDeviceInstance *pclInstance = nullptr;
+  QWidgetEditJob *pclEditor = nullptr;
+  quint32 ulSdrNr = 0;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowWithReceiver(pclDoc, pclInstance, pclEditor, ulSdrNr));
   auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
   ASSERT_NE(pclTree, nullptr);
   const QModelIndex clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
