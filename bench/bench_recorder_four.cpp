@@ -19,6 +19,11 @@
 //                       the median period seen
 //   gaps                results further apart than 1.5 times the median
 //                       period (a drop shows as one)
+//   gaps_recorder_side  gaps around which the receiver's simulator lost
+//                       nothing: the samples came and the recorder made no
+//                       result of them (each gap is printed with its time,
+//                       the receivers in a gap with it and its simulator's
+//                       losses by side)
 //   drops               gaps plus the results the recorder reported as late or
 //                       dropped during the measured window (and the 2 s after)
 //   sim_lost_samples    samples the simulators dropped in the window, for
@@ -104,6 +109,7 @@
 #include <memory>
 #include <poll.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -613,12 +619,17 @@ void BM_RecorderReceivers(benchmark::State &state)
     };
     QByteArray aclSimOut[kMaxReceivers];
     StructSimLoss asLoss[kMaxReceivers];
+    // Each simulator's counts as they came, by the wall time they were read:
+    // a gap in a receiver's results is placed by what its simulator lost then.
+    std::vector<std::pair<qint64, StructSimLoss>> aclHistory[kMaxReceivers];
     const auto fnLost = [&]
     {
       StructSimLoss sSum;
       for (int r = 0; r < iReceivers; ++r)
       {
         ReadLost(aclSim[r], aclSimOut[r], asLoss[r]);
+        if (asLoss[r].bSeen)
+          aclHistory[r].emplace_back(QDateTime::currentMSecsSinceEpoch(), asLoss[r]);
         sSum.dLost += asLoss[r].dLost;
         sSum.dBehind += asLoss[r].dBehind;
         sSum.dUnread += asLoss[r].dUnread;
@@ -785,6 +796,71 @@ void BM_RecorderReceivers(benchmark::State &state)
       dSum += double(clRx.size());
     }
     const double dExpected = double(tTo - tFrom) / (bOneCapture ? 100.0 : std::max(dMedianMs, 1.0));
+    // Every gap placed: when, how long, on how many receivers at once, and
+    // what its simulator lost around it (reports come every 200 ms and are
+    // read up to 100 ms late). A gap whose simulator lost nothing is the
+    // recorder's: the samples came and no result was made of them.
+    int iGapsRecorder = 0, iGapsShown = 0;
+    {
+      struct StructGap
+      {
+        int iRx;
+        qint64 tA, tB;
+      };
+      std::vector<StructGap> clGaps;
+      for (int r = 0; r < iReceivers; ++r)
+      {
+        const std::vector<qint64> &clRx = clTimes[SdrNr(r)];
+        std::vector<double> clPeriods;
+        for (size_t i = 1; i < clRx.size(); ++i)
+          clPeriods.push_back(double(clRx[i] - clRx[i - 1]));
+        std::sort(clPeriods.begin(), clPeriods.end());
+        const double dMedian = clPeriods.empty() ? 0.0 : clPeriods[clPeriods.size() / 2];
+        for (size_t i = 1; i < clRx.size(); ++i)
+          if (double(clRx[i] - clRx[i - 1]) > 1.5 * dMedian)
+            clGaps.push_back({r, clRx[i - 1], clRx[i]});
+      }
+      const auto fnLossAt = [&](int r, qint64 t, bool bAfter)
+      {
+        const auto &clHist = aclHistory[r];
+        if (clHist.empty())
+          return StructSimLoss{};
+        if (bAfter)
+        {
+          for (const auto &[tRead, sLoss] : clHist)
+            if (tRead >= t)
+              return sLoss;
+          return clHist.back().second;
+        }
+        StructSimLoss sFound = clHist.front().second;
+        for (const auto &[tRead, sLoss] : clHist)
+          if (tRead <= t)
+            sFound = sLoss;
+        return sFound;
+      };
+      for (const StructGap &sGap : clGaps)
+      {
+        const StructSimLoss sLoss = fnLossAt(sGap.iRx, sGap.tB + 600, true) - fnLossAt(sGap.iRx, sGap.tA - 300, false);
+        std::set<int> clTogether;
+        for (const StructGap &s : clGaps)
+          if (s.tA < sGap.tB && sGap.tA < s.tB)
+            clTogether.insert(s.iRx);
+        const int iTogether = int(clTogether.size());
+        const bool bRecorder = sLoss.dLost <= 0.0;
+        iGapsRecorder += bRecorder ? 1 : 0;
+        if (++iGapsShown <= 40)
+          std::printf("gap: receiver %d, %lld ms after the result of %s (%.1f s into the window), %d of %d "
+                      "receivers in a gap then; its simulator lost: own lag %.0f, did not read %.0f, loopback %.0f, "
+                      "no connection %.0f, other %.0f%s\n",
+                      sGap.iRx, static_cast<long long>(sGap.tB - sGap.tA),
+                      qPrintable(QDateTime::fromMSecsSinceEpoch(sGap.tA).toString(QStringLiteral("HH:mm:ss.zzz"))),
+                      double(sGap.tA - tFrom) / 1000.0, iTogether, iReceivers, sLoss.dBehind, sLoss.dUnread,
+                      sLoss.dLoopback, sLoss.dUnconnected, sLoss.Other(),
+                      bRecorder ? " -> nothing lost at the simulator: the recorder's side" : "");
+      }
+      if (iGapsShown > 40)
+        std::printf("gap: %d more not shown\n", iGapsShown - 40);
+    }
     // Results the recorder itself reported as late or dropped: its warnings
     // "N results were late or dropped" and "N driver results and M driver
     // events were dropped"; other lines about drops or losses count one each.
@@ -888,6 +964,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["results_per_rx"] = dSum / iReceivers;
     state.counters["expected_per_rx"] = dExpected;
     state.counters["gaps"] = iGaps;
+    state.counters["gaps_recorder_side"] = iGapsRecorder;
     state.counters["median_period_ms"] = dMedianMs;
     state.counters["longest_period_ms"] = dLongestMs;
     state.counters["sim_lost_samples"] = dSimLost;
@@ -943,6 +1020,9 @@ void BM_RecorderReceivers(benchmark::State &state)
     else if (dRingDropped > 0.0)
       state.SkipWithError("the recorder's sample ring was full and dropped samples: its measurement fell behind "
                           "the stream (see its log above)");
+    else if (iGapsRecorder > 0)
+      state.SkipWithError("results are missing where no simulator lost a sample: the recorder's side stalled "
+                          "(see the gaps above)");
     else if (dMin < dExpected - 2.0)
       state.SkipWithError("a receiver recorded fewer results than expected");
     else if (iBadFiles > 0)
