@@ -5,6 +5,7 @@
 
 #include "QSdrHandling.h"
 #include "ZynDriver.h"
+#include "ondavis_version.h"
 
 #include <QMutex>
 #include <atomic>
@@ -28,7 +29,7 @@ public:
   // Ends everything (library unload).
   void Shutdown();
 
-  static constexpr uint32_t kFileVersion = (25u << 24) | (12u << 16) | (1u << 8) | 14u;
+  static constexpr uint32_t kFileVersion = ONDAVIS_VERSION_PACKED;
 
 private:
   bool Raw_Restart();
