@@ -560,8 +560,10 @@ TEST_F(RecorderThinkRfCorrection, SingleTuningRestartedEveryFewSecondsKeepsCarri
     int iLate = 0;
     for (const StructMonitorMeasurement &stM : vecSpectra)
     {
-      // The first five seconds settle the estimate after the carrier came.
-      if (stM.tMeasureTime < tFirst + 5000)
+      // The first eight seconds of data settle the estimate after the
+      // carrier came: at 1 Hz off, 5 s leave up to some 0.55 dB (the plain
+      // mean so far, ringing once a second), 8 s some 0.35 dB.
+      if (stM.tMeasureTime < tFirst + 8000)
         continue;
       ++iLate;
       const double dNear = Db(Levels(stM, dNearHz, 3).dPower);

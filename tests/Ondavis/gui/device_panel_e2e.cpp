@@ -98,6 +98,9 @@ protected:
                  m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle;
         },
         WaitMs))
+        << "job row " << !Cell(ulDeviceNr, RecorderE2E::StubSdrNr(), 101, 0).isEmpty() << ", second receiver's row "
+        << !Cell(ulDeviceNr, RecorderE2E::DeviceKey("STUB0002"), 0, 0).isEmpty() << ", state "
+        << int(m_pInstance->Get_State()) << "\n"
         << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
     return ulDeviceNr;
   }
