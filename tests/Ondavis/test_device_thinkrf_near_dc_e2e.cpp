@@ -1,7 +1,8 @@
 // A carrier a few hertz off the receiver's tuned frequency, through the real
 // recorder with the ThinkRF plug-in measuring the receiver simulator: the
 // sample correction must not take it for DC or for an I/Q imbalance. It keeps
-// its power, the floor stays, and a second carrier 20 kHz away gets no image.
+// its power, the floor rises only by what the carriers' own leakage lifts it,
+// and a second carrier 20 kHz away gets no image.
 #include "../../driver_common/SpectrumWindow.h"
 #include "DevicePeerSupport.h"
 #include "RecorderE2ESupport.h"
@@ -34,7 +35,8 @@ constexpr float kNearDbm = -18.0f;
 // Weaker than the near carrier, which then makes most of what is received.
 constexpr float kAsideDbm = -26.0f;
 constexpr double kAsideHz = 20000.0;
-// Above the far leakage of the window (about -117 dBm/Hz).
+// Above the near carrier's leakage through the window a few hundred bins off
+// (about -118 dBm/Hz), which still lifts the floor there.
 constexpr float kNoiseDbmPerHz = -110.0f;
 // Spectra read of each placement: their floors' mean is known within some
 // 0.015 dB (the floor of one spreads by some 0.05 dB).
@@ -91,7 +93,7 @@ float CarrierPower(const StructMonitorMeasurement &stM, double dHz, float &fNois
 // The floor a spectrum of the job reads (StructFloatArray::NoiseLevel) when it
 // holds the noise and what the carriers (dBm at Hz) leak through the spectrum
 // engine's window, nothing else. An -18 dBm carrier leaks over the whole
-// span (its side lobes fall 6 dB an octave, some -117 dBm/Hz at its far end),
+// span (its side lobes fall 6 dB an octave, some -118 dBm/Hz 400 bins off),
 // as much as its place between two bins allows: moved from 5 kHz to a few
 // hertz off the tuned frequency, the two carriers lift the floor by up to 0.3
 // dB, whatever the correction does.
@@ -221,12 +223,13 @@ TEST_P(DeviceThinkRfNearDc, CarrierKeepsItsPowerAndLeavesNoImage)
   EXPECT_LT(stFar.dWorstNear, 0.2);
   EXPECT_LT(stNear.dWorstNear, 0.5);
   EXPECT_LT(dImageDbc, -60.0);
-  // The floor rises by what the carriers' leakage moved lifts it (0.15 to
-  // 0.3 dB for 2 to 8 Hz off), within the noise of the floors of 16 spectra:
-  // over 16 noise seeds each, through the data path, the rise lay within
-  // -0.04 to +0.07 dB of that (the same with the DC held at its true value).
-  // A correction whose own noise or steps reached the floor by 2 % of it
-  // would add 0.1 dB.
+  // The floor rises by what the carriers' leakage lifts it at their new
+  // places (0.15 to 0.3 dB for 2 to 8 Hz off), within the noise of the floors
+  // of 16 spectra: over 16 noise seeds a case, through the data path, the
+  // rise lay within -0.04 to +0.07 dB of that, the same with no DC taken out
+  // or the true one (what the DC's steps add falls under the near carrier's
+  // own skirt). Noise of 2.5 % of the floor's power added anywhere in the
+  // span would add 0.1 dB.
   EXPECT_NEAR(dRise, dExpectedRise, 0.1);
 }
 
