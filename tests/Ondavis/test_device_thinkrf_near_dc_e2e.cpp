@@ -1,7 +1,9 @@
 // A carrier a few hertz off the receiver's tuned frequency, through the real
 // recorder with the ThinkRF plug-in measuring the receiver simulator: the
 // sample correction must not take it for DC or for an I/Q imbalance. It keeps
-// its power, the floor stays, and a second carrier 20 kHz away gets no image.
+// its power, the floor rises only by what the carriers' own leakage lifts it,
+// and a second carrier 20 kHz away gets no image.
+#include "../../driver_common/SpectrumWindow.h"
 #include "DevicePeerSupport.h"
 #include "RecorderE2ESupport.h"
 #include "SpectrumStatistics.h"
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_device_thinkrf_near_dc_e2e_cpp
@@ -22,8 +25,9 @@ using DeviceTest::Items;
 using NetComTest::WaitFor;
 using namespace ThinkRfJob;
 
-// 1200 points of 244140.625 / 2048 Hz (119.2 Hz) around 100 MHz, one capture:
-// the receiver is tuned half a bin, 60 Hz, above the job's centre.
+// 1200 points of 244140.625 / 2048 Hz (119.2 Hz) around 100 MHz, one capture.
+// The simulator has no fine shift: the receiver is tuned on its grid, above
+// the job's centre (read from the simulator).
 constexpr qint64 kStart = 100000000 - 71525;
 constexpr qint64 kStop = kStart + 143051;
 constexpr quint16 kPoints = 1200;
@@ -31,8 +35,12 @@ constexpr float kNearDbm = -18.0f;
 // Weaker than the near carrier, which then makes most of what is received.
 constexpr float kAsideDbm = -26.0f;
 constexpr double kAsideHz = 20000.0;
-// Above the far leakage of the window (about -117 dBm/Hz).
+// Above the near carrier's leakage through the window a few hundred bins off
+// (about -118 dBm/Hz), which still lifts the floor there.
 constexpr float kNoiseDbmPerHz = -110.0f;
+// Spectra read of each placement: their floors' mean is known within some
+// 0.015 dB (the floor of one spreads by some 0.05 dB).
+constexpr size_t kSpectra = 16;
 
 struct StructNearDcCase
 {
@@ -80,6 +88,33 @@ float CarrierPower(const StructMonitorMeasurement &stM, double dHz, float &fNois
       fPower = astCarriers[i].fPower;
     }
   return dBest < 500.0 ? fPower : MONITOR_LEVEL_MISSING;
+}
+
+// The floor a spectrum of the job reads (StructFloatArray::NoiseLevel) when it
+// holds the noise and what the carriers (dBm at Hz) leak through the spectrum
+// engine's window, nothing else. An -18 dBm carrier leaks over the whole
+// span (its side lobes fall 6 dB an octave, some -118 dBm/Hz 400 bins off),
+// as much as its place between two bins allows: moved from 5 kHz to a few
+// hertz off the tuned frequency, the two carriers lift the floor by up to 0.3
+// dB, whatever the correction does.
+double ExpectedFloor(const StructMonitorMeasurement &stM, std::initializer_list<std::pair<double, float>> lstCarriers)
+{
+  const quint32 ulCount = stM.stSpectrum.ulValueCount;
+  const double dBin = double(stM.ullFreqStop - stM.ullFreqStart) / ulCount;
+  // A carrier's power over its bins: its level on its own bin times this.
+  double dBins = 0.0;
+  for (int k = -4000; k <= 4000; ++k)
+    dBins += SpectrumWindow::ToneResponse(k + 0.25);
+  std::vector<float> clValues(ulCount);
+  for (quint32 k = 0; k < ulCount; ++k)
+  {
+    double dDensity = std::pow(10.0, kNoiseDbmPerHz / 10.0);
+    for (const auto &[dHz, fDbm] : lstCarriers)
+      dDensity += std::pow(10.0, fDbm / 10.0) / (dBin * dBins) *
+                  SpectrumWindow::ToneResponse(double(k) - (dHz - double(stM.ullFreqStart)) / dBin);
+    clValues[k] = float(10.0 * std::log10(dDensity));
+  }
+  return StructFloatArray{clValues.data(), ulCount, dBin}.NoiseLevel();
 }
 
 // Power of the bins around dHz (+-2) above the floor beside them (6 to 20
@@ -132,6 +167,7 @@ TEST_P(DeviceThinkRfNearDc, CarrierKeepsItsPowerAndLeavesNoImage)
   struct StructReading
   {
     double dNoise = 0.0, dWorstNear = 0.0, dImage = 0.0, dAside = 0.0;
+    double dExpected = 0.0; // the floor of noise and the carriers' leakage alone
     int iMissing = 0;
   };
   const auto Read = [&](const Items &clSpectra, double dNearHz, double dAsideHz)
@@ -145,6 +181,7 @@ TEST_P(DeviceThinkRfNearDc, CarrierKeepsItsPowerAndLeavesNoImage)
       const float fNear = CarrierPower(stM, dNearHz, fNoise);
       const float fAside = CarrierPower(stM, dAsideHz, fNoise);
       st.dNoise += fNoise / double(clSpectra.size());
+      st.dExpected += ExpectedFloor(stM, {{dNearHz, kNearDbm}, {dAsideHz, kAsideDbm}}) / double(clSpectra.size());
       if (fNear == MONITOR_LEVEL_MISSING || fAside == MONITOR_LEVEL_MISSING)
       {
         ++st.iMissing;
@@ -162,7 +199,7 @@ TEST_P(DeviceThinkRfNearDc, CarrierKeepsItsPowerAndLeavesNoImage)
   m_pSim->SetTone(dTunedHz + 5000.0, kNearDbm);
   m_pSim->SetTone2(dTunedHz + 5000.0 + dAsideOffset, kAsideDbm);
   const qint64 tFar = QDateTime::currentMSecsSinceEpoch();
-  ASSERT_TRUE(WaitFor([&]() { return Spectra(tFar, INT64_MAX).size() >= 8; }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitFor([&]() { return Spectra(tFar, INT64_MAX).size() >= kSpectra; }, WaitMs)) << qPrintable(StdErr());
   const StructReading stFar = Read(Spectra(tFar, INT64_MAX), dTunedHz + 5000.0, dTunedHz + 5000.0 + dAsideOffset);
 
   // Then a few hertz off the tuned frequency, the second carrier beside it.
@@ -173,22 +210,27 @@ TEST_P(DeviceThinkRfNearDc, CarrierKeepsItsPowerAndLeavesNoImage)
   m_pSim->SetTone(dNearHz, kNearDbm);
   m_pSim->SetTone2(dAsideHz, kAsideDbm);
   const qint64 tNear = QDateTime::currentMSecsSinceEpoch();
-  ASSERT_TRUE(WaitFor([&]() { return Spectra(tNear, INT64_MAX).size() >= 12; }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitFor([&]() { return Spectra(tNear, INT64_MAX).size() >= kSpectra; }, WaitMs)) << qPrintable(StdErr());
   const Items clSpectra = Spectra(tNear, INT64_MAX);
   const StructReading stNear = Read(clSpectra, dNearHz, dAsideHz);
   const double dImageDbc = 10.0 * std::log10(std::max(stNear.dImage / stNear.dAside, 1e-30));
-  std::printf("%s: worst power error %.2f dB (5 kHz off: %.2f), image %.1f dBc, floor %.2f dB (5 kHz off: %.2f) over "
-              "%zu spectra\n",
+  const double dRise = stNear.dNoise - stFar.dNoise, dExpectedRise = stNear.dExpected - stFar.dExpected;
+  std::printf("%s: worst power error %.2f dB (5 kHz off: %.2f), image %.1f dBc, floor %.2f dB (5 kHz off: %.2f; "
+              "from the carriers' leakage %+.2f dB) over %zu spectra\n",
               stCase.pszName, stNear.dWorstNear, stFar.dWorstNear, dImageDbc, stNear.dNoise, stFar.dNoise,
-              size_t(clSpectra.size()));
+              dExpectedRise, size_t(clSpectra.size()));
   EXPECT_EQ(stNear.iMissing, 0);
   EXPECT_LT(stFar.dWorstNear, 0.2);
   EXPECT_LT(stNear.dWorstNear, 0.5);
   EXPECT_LT(dImageDbc, -60.0);
-  // A carrier 8 Hz off reads the floor 0.29 to 0.31 dB higher than one 5 kHz
-  // off (the same seeded noise every run), which the bound of 0.3 cut
-  // through; 0.4 still fails a floor raised by the correction's own noise.
-  EXPECT_NEAR(stNear.dNoise, stFar.dNoise, 0.4);
+  // The floor rises by what the carriers' leakage lifts it at their new
+  // places (0.15 to 0.3 dB for 2 to 8 Hz off), within the noise of the floors
+  // of 16 spectra: over 16 noise seeds a case, through the data path, the
+  // rise lay within -0.04 to +0.07 dB of that, the same with no DC taken out
+  // or the true one (what the DC's steps add falls under the near carrier's
+  // own skirt). Noise of 2.5 % of the floor's power added anywhere in the
+  // span would add 0.1 dB.
+  EXPECT_NEAR(dRise, dExpectedRise, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, DeviceThinkRfNearDc,
