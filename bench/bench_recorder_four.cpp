@@ -18,7 +18,9 @@
 //   expected_per_rx     window / 100 ms for one capture; for sweeps, window /
 //                       the median period seen
 //   gaps                results further apart than 1.5 times the median
-//                       period (a drop shows as one)
+//                       period, the window's edges counted as results (a
+//                       drop shows as one; so does a receiver that began
+//                       late or stopped early)
 //   gaps_recorder_side  gaps around which the receiver's simulator lost
 //                       nothing: the samples came and the recorder made no
 //                       result of them (each gap is printed with its time,
@@ -774,9 +776,16 @@ void BM_RecorderReceivers(benchmark::State &state)
       if (ucResult != MONITOR_STREAM_END)
         ++iBadFiles;
     }
-    // Gaps: results further apart than 1.5 times the usual (median) period.
     double dMin = 1e18, dMax = 0.0, dSum = 0.0, dMedianMs = 0.0, dLongestMs = 0.0;
-    int iGaps = 0;
+    // A gap: results further apart than 1.5 times the receiver's median
+    // period, the window's edges counted as results (a receiver that began
+    // late or stopped early has a gap there; one with none, the whole window).
+    struct StructGap
+    {
+      int iRx;
+      qint64 tA, tB;
+    };
+    std::vector<StructGap> clGaps;
     for (int r = 0; r < iReceivers; ++r)
     {
       std::vector<qint64> &clRx = clTimes[SdrNr(r)];
@@ -788,7 +797,13 @@ void BM_RecorderReceivers(benchmark::State &state)
       const double dMedian = clPeriods.empty() ? 0.0 : clPeriods[clPeriods.size() / 2];
       std::printf("receiver %d: %zu results, median period %.0f ms, longest %.0f ms\n", r, clRx.size(), dMedian,
                   clPeriods.empty() ? 0.0 : clPeriods.back());
-      iGaps += int(std::count_if(clPeriods.begin(), clPeriods.end(), [&](double d) { return d > 1.5 * dMedian; }));
+      const double dLimit = 1.5 * (dMedian > 0.0 ? dMedian : 100.0);
+      std::vector<qint64> clEdged{tFrom};
+      clEdged.insert(clEdged.end(), clRx.begin(), clRx.end());
+      clEdged.push_back(tTo);
+      for (size_t i = 1; i < clEdged.size(); ++i)
+        if (double(clEdged[i] - clEdged[i - 1]) > dLimit)
+          clGaps.push_back({r, clEdged[i - 1], clEdged[i]});
       dMedianMs = std::max(dMedianMs, dMedian);
       dLongestMs = std::max(dLongestMs, clPeriods.empty() ? 0.0 : clPeriods.back());
       dMin = std::min(dMin, double(clRx.size()));
@@ -800,26 +815,9 @@ void BM_RecorderReceivers(benchmark::State &state)
     // what its simulator lost around it (reports come every 200 ms and are
     // read up to 100 ms late). A gap whose simulator lost nothing is the
     // recorder's: the samples came and no result was made of them.
+    const int iGaps = int(clGaps.size());
     int iGapsRecorder = 0, iGapsShown = 0;
     {
-      struct StructGap
-      {
-        int iRx;
-        qint64 tA, tB;
-      };
-      std::vector<StructGap> clGaps;
-      for (int r = 0; r < iReceivers; ++r)
-      {
-        const std::vector<qint64> &clRx = clTimes[SdrNr(r)];
-        std::vector<double> clPeriods;
-        for (size_t i = 1; i < clRx.size(); ++i)
-          clPeriods.push_back(double(clRx[i] - clRx[i - 1]));
-        std::sort(clPeriods.begin(), clPeriods.end());
-        const double dMedian = clPeriods.empty() ? 0.0 : clPeriods[clPeriods.size() / 2];
-        for (size_t i = 1; i < clRx.size(); ++i)
-          if (double(clRx[i] - clRx[i - 1]) > 1.5 * dMedian)
-            clGaps.push_back({r, clRx[i - 1], clRx[i]});
-      }
       const auto fnLossAt = [&](int r, qint64 t, bool bAfter)
       {
         const auto &clHist = aclHistory[r];
@@ -849,13 +847,14 @@ void BM_RecorderReceivers(benchmark::State &state)
         const bool bRecorder = sLoss.dLost <= 0.0;
         iGapsRecorder += bRecorder ? 1 : 0;
         if (++iGapsShown <= 40)
-          std::printf("gap: receiver %d, %lld ms after the result of %s (%.1f s into the window), %d of %d "
+          std::printf("gap: receiver %d, no result from %s to %s (%lld ms, %.1f s into the window), %d of %d "
                       "receivers in a gap then; its simulator lost: own lag %.0f, did not read %.0f, loopback %.0f, "
                       "no connection %.0f, other %.0f%s\n",
-                      sGap.iRx, static_cast<long long>(sGap.tB - sGap.tA),
+                      sGap.iRx,
                       qPrintable(QDateTime::fromMSecsSinceEpoch(sGap.tA).toString(QStringLiteral("HH:mm:ss.zzz"))),
-                      double(sGap.tA - tFrom) / 1000.0, iTogether, iReceivers, sLoss.dBehind, sLoss.dUnread,
-                      sLoss.dLoopback, sLoss.dUnconnected, sLoss.Other(),
+                      qPrintable(QDateTime::fromMSecsSinceEpoch(sGap.tB).toString(QStringLiteral("HH:mm:ss.zzz"))),
+                      static_cast<long long>(sGap.tB - sGap.tA), double(sGap.tA - tFrom) / 1000.0, iTogether,
+                      iReceivers, sLoss.dBehind, sLoss.dUnread, sLoss.dLoopback, sLoss.dUnconnected, sLoss.Other(),
                       bRecorder ? " -> nothing lost at the simulator: the recorder's side" : "");
       }
       if (iGapsShown > 40)
@@ -957,7 +956,7 @@ void BM_RecorderReceivers(benchmark::State &state)
                 "load %.1f at the start, %.1f at the end\n",
                 (dEngine + dRead + dRecv) * 1000.0, dEngine * 1000.0, dRead * 1000.0, dRecv * 1000.0, dLoadStart,
                 dLoadEnd);
-    if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0 || dSum <= 0.0)
+    if (iWarnings > 0 || iBadFiles > 0 || iGaps > 0 || dSum <= 0.0 || dMin < dExpected - 2.0)
       std::printf("recorder log:\n%s\n", clLog.constData());
     std::fflush(stdout);
 
