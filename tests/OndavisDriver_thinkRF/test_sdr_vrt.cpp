@@ -547,8 +547,10 @@ TEST(SdrVrt, SamplesOverwrittenBeforeTheyWereTakenStartABreak)
     const StructZynSdrDevice sDevice = Device(sId);
     Collector clCollector;
     CSdrDataPath clPath;
+    // A tone without noise: the ring is what counts here, and noise for
+    // several rings of samples took most of the test's time.
     CToneReceiver clReceiver(122070, sCase.uiPerPacket, 1700000000000, 3);
-    clReceiver.Set_Noise(20.0);
+    clReceiver.Set_Tone(100000003.0 + 7000.0, 3000.0);
     Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
     const StructSdrJob sJob = Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average);
     ASSERT_EQ(clRunner.Start(sJob), nullptr);
