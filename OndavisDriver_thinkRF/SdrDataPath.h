@@ -157,6 +157,9 @@ private:
   // the job has yet to take or is taking.
   bool Raw_Ring_Full(uint64_t ullAbsFrom, uint32_t uiCount, uint32_t uiNewSlot) const;
   void Raw_Invalidate_Overwritten(uint64_t ullAbsFrom, uint32_t uiCount);
+  // Samples of the slot uiLost were lost before they were taken: the slot
+  // taken after it starts a break.
+  void Raw_Mark_Break_After(uint32_t uiLost);
   void Raw_Empty_Ring();
   int Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken);
   // The chunk's spectrum is done: packets may overwrite it again.

@@ -211,8 +211,17 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     const uint64_t ullSeconds = Be32(pPacket + 8);
     const uint64_t ullPicoseconds = qFromBigEndian<quint64>(pPacket + 12);
     StructSlot &sSlot = m_pSlots[uiNewSlot];
-    if (sSlot.uiStreamId == m_uiStreamStartId)
-      m_sCounters.ullOverwritten += sSlot.uiCount - sSlot.uiConsumed; // its samples are no longer found
+    // The oldest slot is reused: samples the job had not taken are no longer
+    // found, and the slot after it is now the oldest.
+    if (sSlot.uiStreamId == m_uiStreamStartId && sSlot.uiConsumed < sSlot.uiCount)
+    {
+      m_sCounters.ullOverwritten += sSlot.uiCount - sSlot.uiConsumed;
+      Raw_Mark_Break_After(uiNewSlot);
+    }
+    // The stream went round the slots to where the consumer stopped: it goes
+    // on from the oldest slot, not from the newest data.
+    if (m_uiReadSlot == uiNewSlot && sSlot.uiCount != 0)
+      m_uiReadSlot = (uiNewSlot + 1) % kSlots;
     sSlot.tPacket = int64_t(ullSeconds * 1000 + ullPicoseconds / 1000000000ull);
     sSlot.uiStreamId = m_uiStreamStartId;
     sSlot.uiCount = uiS;
@@ -287,15 +296,36 @@ void CSdrDataPath::Raw_Invalidate_Overwritten(uint64_t ullAbsFrom, uint32_t uiCo
   uint32_t uiSlot = (m_uiCurrentSlot + 1) % kSlots;
   if (m_pSlots[uiSlot].uiCount == 0)
     uiSlot = 0;
+  uint32_t uiLastLost = kSlots;
   for (; uiSlot != m_uiCurrentSlot; uiSlot = (uiSlot + 1) % kSlots)
   {
     StructSlot &sSlot = m_pSlots[uiSlot];
     if (sSlot.uiCount == 0 || sSlot.ullAbsFirst >= ullLimit)
       break; // this and every newer slot survive
-    if (sSlot.uiStreamId == m_uiStreamStartId)
+    if (sSlot.uiStreamId == m_uiStreamStartId && sSlot.uiConsumed < sSlot.uiCount)
+    {
       m_sCounters.ullOverwritten += sSlot.uiCount - sSlot.uiConsumed;
+      uiLastLost = uiSlot;
+    }
     sSlot.uiConsumed = sSlot.uiCount; // its samples are about to be overwritten
   }
+  if (uiLastLost != kSlots)
+    Raw_Mark_Break_After(uiLastLost);
+}
+
+void CSdrDataPath::Raw_Mark_Break_After(uint32_t uiLost)
+{
+  // The consumer takes the oldest samples left next: the correction is told
+  // of the hole before them, as of packets that never came. Without such a
+  // slot the next packet's slot is the first after the hole.
+  const uint32_t uiNext = (uiLost + 1) % kSlots;
+  const StructSlot &sLost = m_pSlots[uiLost];
+  StructSlot &sNext = m_pSlots[uiNext];
+  if (uiLost != m_uiCurrentSlot && sNext.uiCount != 0 && sNext.uiConsumed == 0 &&
+      sNext.uiStreamId == m_uiStreamStartId && sNext.ullAbsFirst > sLost.ullAbsFirst)
+    sNext.bBreak = true;
+  else
+    m_bBreak = true;
 }
 
 void CSdrDataPath::Raw_Empty_Ring()

@@ -22,6 +22,7 @@ public:
     uint32_t uiCount, uiConsumed, uiFirst, uiStreamId;
     uint64_t ullAbsFirst;
     bool bBreak;
+    int64_t tPacket;
   };
   static uint32_t WriteIndex(CSdrDataPath &clPath) { return clPath.m_uiWriteIndex; }
   static uint32_t CurrentSlot(CSdrDataPath &clPath) { return clPath.m_uiCurrentSlot; }
@@ -29,7 +30,7 @@ public:
   static Slot GetSlot(CSdrDataPath &clPath, uint32_t uiSlot)
   {
     const auto &s = clPath.m_pSlots[uiSlot];
-    return {s.uiCount, s.uiConsumed, s.uiFirst, s.uiStreamId, s.ullAbsFirst, s.bBreak};
+    return {s.uiCount, s.uiConsumed, s.uiFirst, s.uiStreamId, s.ullAbsFirst, s.bBreak, s.tPacket};
   }
   static void Sample(CSdrDataPath &clPath, uint32_t uiIndex, float &fI, float &fQ)
   {

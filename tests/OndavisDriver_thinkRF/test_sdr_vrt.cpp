@@ -325,8 +325,7 @@ TEST(SdrVrt, OverwrittenSlotsAreInvalidated)
 TEST(SdrVrt, LossCounters)
 {
   constexpr uint32_t kSampleLoss = (1u << 24) | (1u << 12);
-  auto fnPacket = [](uint32_t uiCount, uint32_t uiTrailer)
-  {
+  auto fnPacket = [](uint32_t uiCount, uint32_t uiTrailer) {
     return Raw({(1u << 28) | (1u << 26) | (uiCount << 16) | 10u, kStreamIfData, 0, 0, 0, 1, 2, 3, 4, uiTrailer});
   };
   CSdrDataPath clPath;
@@ -335,8 +334,8 @@ TEST(SdrVrt, LossCounters)
   {
     uint32_t uiCount;
     uint32_t uiTrailer;
-  } const aPackets[] = {{0, 0},       {1, 0}, {2, kSampleLoss}, {5, 0}, {6, 1u << 12},
-                        {15, 1u << 24}, {0, 0}, {1, kSampleLoss}};
+  } const aPackets[] = {{0, 0},        {1, 0},         {2, kSampleLoss}, {5, 0},
+                        {6, 1u << 12}, {15, 1u << 24}, {0, 0},           {1, kSampleLoss}};
   for (const auto &sPacket : aPackets)
     ASSERT_EQ(Parse(clPath, fnPacket(sPacket.uiCount, sPacket.uiTrailer), kStreamIfData), Vrt_Accepted);
   StructSdrStreamCounters sCounters = clPath.Stream_Counters();
@@ -514,4 +513,111 @@ TEST(SdrVrt, FullRingDropsAndCountsWhatTheJobHasNotTaken)
   EXPECT_EQ(sCounters.ullSamples, ullKept + 10 * kPerPacket);
   EXPECT_EQ(sCounters.ullOverwritten, 0u);
 }
+// Between two runs of a job (no job planned) the stream runs on and may
+// overwrite samples the job had not taken, or reuse the oldest slots while
+// their samples are still there. Every sample stored is then taken, still
+// waiting or counted as overwritten; the oldest slot left after such a hole is
+// marked a break (and no other one), and the next run goes on from there,
+// oldest samples first, however far the stream ran meanwhile: a part of the
+// ring, past its end, several times round, slots reused before the buffer.
+TEST(SdrVrt, SamplesOverwrittenBeforeTheyWereTakenStartABreak)
+{
+  using namespace datatest;
+  constexpr uint32_t kRing = CSdrDataPath::kBufferSamples;
+  const struct
+  {
+    const char *pszName;
+    uint32_t uiPerPacket;
+    uint32_t uiPackets; // fed while no job is planned
+    bool bAlternateOverRange;
+    bool bLoss;
+  } aCases[] = {
+      {"a tenth of the ring", 8000, kRing / 8000 / 10, false, false},
+      {"just past the ring", 8000, kRing / 8000 + 2, false, true},
+      {"one and a half rings", 8000, kRing / 8000 * 3 / 2, false, true},
+      {"three rings", 8000, kRing / 8000 * 3, false, true},
+      {"odd packets, twice round", 5003, kRing / 5003 * 2 + 7, false, true},
+      // Each packet a slot of its own: the slots go round before the buffer.
+      {"slots reused, buffer not", 1024, CSdrDataPath::kSlots * 5 / 2, true, true},
+  };
+  for (const auto &sCase : aCases)
+  {
+    SCOPED_TRACE(sCase.pszName);
+    const StructSdrIdentity sId = Identity(false);
+    const StructZynSdrDevice sDevice = Device(sId);
+    Collector clCollector;
+    CSdrDataPath clPath;
+    // A tone without noise: the ring is what counts here, and noise for
+    // several rings of samples took most of the test's time.
+    CToneReceiver clReceiver(122070, sCase.uiPerPacket, 1700000000000, 3);
+    clReceiver.Set_Tone(100000003.0 + 7000.0, 3000.0);
+    Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+    const StructSdrJob sJob = Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average);
+    ASSERT_EQ(clRunner.Start(sJob), nullptr);
+    const uint32_t uiQ = clPath.Plan().uiBlockSamples;
+    ASSERT_FALSE(clRunner.Run(clCollector, 2, 100000));
+    ASSERT_EQ(clCollector.clResults.size(), 2u);
+    clPath.End_Current_Job();
+
+    uint32_t uiPacket = 0;
+    auto fnFeed = [&]
+    {
+      std::vector<char> clPacket = clReceiver.Next_Packet();
+      if (sCase.bAlternateOverRange && (uiPacket++ & 1)) // the trailer's over-range indicator and its enable
+        qToBigEndian<quint32>((1u << 25) | (1u << 13), clPacket.data() + clPacket.size() - 4);
+      ASSERT_EQ(clRunner.Feed(clPacket, kStreamIfData), Vrt_Accepted);
+    };
+    for (uint32_t i = 0; i < sCase.uiPackets; ++i)
+      fnFeed();
+
+    const StructSdrStreamCounters sCounters = clPath.Stream_Counters();
+    EXPECT_EQ(sCounters.ullOverwritten > 0, sCase.bLoss);
+    uint64_t ullWaiting = 0;
+    uint32_t uiOldest = CSdrDataPath::kSlots, uiBreaks = 0;
+    for (uint32_t uiSlot = 0; uiSlot < CSdrDataPath::kSlots; ++uiSlot)
+    {
+      const Probe::Slot sSlot = Probe::GetSlot(clPath, uiSlot);
+      if (sSlot.uiStreamId != clPath.Stream_Start_Id() || sSlot.uiConsumed >= sSlot.uiCount)
+        continue;
+      ullWaiting += sSlot.uiCount - sSlot.uiConsumed;
+      uiBreaks += sSlot.bBreak;
+      if (uiOldest == CSdrDataPath::kSlots || sSlot.ullAbsFirst < Probe::GetSlot(clPath, uiOldest).ullAbsFirst)
+        uiOldest = uiSlot;
+    }
+    ASSERT_LT(uiOldest, CSdrDataPath::kSlots);
+    // Every sample is placed: taken by the two results, waiting or overwritten.
+    EXPECT_EQ(sCounters.ullSamples, 2ull * uiQ + Probe::StepConsumed(clPath) + ullWaiting + sCounters.ullOverwritten);
+    const Probe::Slot sOldest = Probe::GetSlot(clPath, uiOldest);
+    EXPECT_EQ(sOldest.bBreak, sCase.bLoss);
+    EXPECT_EQ(uiBreaks, sCase.bLoss ? 1u : 0u);
+
+    // The next run of the job, on the stream as it runs (a new block): it
+    // takes every sample waiting, oldest first, from the oldest left on, one
+    // result after the other.
+    const int iRestarts = clRunner.m_iRestarts;
+    ASSERT_EQ(clRunner.Start(sJob), nullptr);
+    ASSERT_EQ(clRunner.m_iRestarts, iRestarts);
+    ASSERT_FALSE(clRunner.Drain());
+    const std::vector<Collector::Result> &clResults = clCollector.clResults;
+    ASSERT_EQ(clResults.size(), 2 + ullWaiting / uiQ) << "waiting samples not taken";
+    EXPECT_EQ(Probe::StepConsumed(clPath), ullWaiting % uiQ);
+    EXPECT_EQ(clResults[2].sRecord.tStart, sOldest.tPacket);
+    // Whole milliseconds: a packet's time cut, a length rounded.
+    for (size_t i = 3; i < clResults.size(); ++i)
+    {
+      const StructZynRecordResult &sPrevious = clResults[i - 1].sRecord;
+      ASSERT_NEAR(double(clResults[i].sRecord.tStart), double(sPrevious.tStart + sPrevious.uiDurationMs), 2.0)
+          << "result " << i;
+    }
+    // The ring takes the stream again, and the job goes on with it.
+    const size_t ulTaken = clResults.size();
+    for (int i = 0; i < 20000 && clResults.size() < ulTaken + 2; ++i)
+    {
+      fnFeed();
+      ASSERT_FALSE(clRunner.Drain());
+    }
+    EXPECT_GE(clResults.size(), ulTaken + 2);
+  }
+}
+
 } // namespace test_sdr_vrt_cpp

@@ -1018,6 +1018,7 @@ protected:
     // A carrier turns 0.4 of a turn from one visit of its step to the next,
     // whatever a sweep takes on this machine.
     sOptions.dToneTurnsPerVisit = 0.4;
+    Adjust(sOptions);
     m_pSim = std::make_unique<CThinkRfSimulator>(sOptions);
     ASSERT_EQ(m_pSim->Start(), QString());
     ASSERT_TRUE(AddReceiver(*m_pSim, m_sDevice));
@@ -1033,9 +1034,13 @@ protected:
         }
     }
     ASSERT_TRUE(bFound);
-    m_sCfg = ToneJob(JobFor(m_sDevice.iDeviceId), m_sDevice, m_sRow, kSweepSpanHz);
+    m_sCfg = ToneJob(JobFor(m_sDevice.iDeviceId), m_sDevice, m_sRow, SpanHz());
     m_sCfg.fLevelOffset = 0.0f;
   }
+
+  // What a test's simulator and job change from the sweep above.
+  virtual void Adjust(StructThinkRfSimOptions &) {}
+  virtual uint64_t SpanHz() const { return kSweepSpanHz; }
 
   void TearDown() override
   {
@@ -1097,6 +1102,65 @@ protected:
     return vecFloor[vecFloor.size() / 2];
   }
 
+  // A carrier near a tuned frequency and its neighbour, as read from results.
+  struct StructNearReading
+  {
+    int iLate = 0;           // results read after the settling ones
+    double dWorst = 0.0;     // the near carrier's power, worst off its setting (dB)
+    double dImageDbc = 0.0;  // the neighbour's image, of the neighbour
+    double dFloorDbc = 0.0;  // what the test can see of an image there, of the neighbour
+    double dFloorRise = 0.0; // floor at dFloorHz above that at dOtherFloorHz (dB, on average; 0 Hz: not read)
+  };
+
+  // Reads every result from ulSettling on: the near carrier's power (as the
+  // viewer's carrier search finds it), the power in the bins of the
+  // neighbour's mirror at dMirrorHz above the floor beside it, and the floor
+  // at dFloorHz against that at dOtherFloorHz, where the carriers' skirts lie
+  // well under it.
+  static StructNearReading ReadNear(const std::vector<StructSeenResult> &vecResults, size_t ulSettling, double dNearHz,
+                                    float fNearDbm, double dAsideHz, double dMirrorHz, double dFloorHz = 0.0,
+                                    double dOtherFloorHz = 0.0)
+  {
+    StructNearReading sRead;
+    double dImage = 0.0, dAside = 0.0, dFloor = 0.0;
+    for (size_t r = 0; r < vecResults.size(); ++r)
+    {
+      const StructSeenResult &sResult = vecResults[r];
+      const double dBin = double(sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints;
+      const StructFloatArray stArray{sResult.vecValues.data(), uint32_t(sResult.vecValues.size()), dBin};
+      StructCarrier astCarriers[16];
+      StructCarrierList stList{30.0f, 0, astCarriers, 0, 16};
+      stArray.FindCarriers(sResult.ullStartHz, stArray.NoiseLevel(), stList);
+      float fNear = -1000.0f, fAside = -1000.0f;
+      for (quint32 i = 0; i < stList.ulFound; ++i)
+      {
+        if (std::fabs(double(astCarriers[i].ullCenter) - dNearHz) < 3.0 * dBin)
+          fNear = astCarriers[i].fPower;
+        if (std::fabs(double(astCarriers[i].ullCenter) - dAsideHz) < 3.0 * dBin)
+          fAside = astCarriers[i].fPower;
+      }
+      std::printf("result %2zu: near carrier %+.2f dB\n", r, fNear - fNearDbm);
+      if (r < ulSettling)
+        continue;
+      ++sRead.iLate;
+      sRead.dWorst = std::max(sRead.dWorst, std::fabs(double(fNear) - fNearDbm));
+      // Mirror: the power of its bins above the floor beside it, against the
+      // neighbour's.
+      const float fFloor = FloorAround(sResult, dMirrorHz);
+      const size_t uiMirror = Bin(sResult, dMirrorHz);
+      for (size_t k = uiMirror - 2; k <= uiMirror + 2; ++k)
+        dImage += (std::pow(10.0, sResult.vecValues[k] / 10.0) - std::pow(10.0, fFloor / 10.0)) * dBin;
+      dAside += std::pow(10.0, fAside / 10.0);
+      dFloor += std::pow(10.0, fFloor / 10.0) * dBin;
+      if (dFloorHz != 0.0 && dOtherFloorHz != 0.0)
+        sRead.dFloorRise += double(FloorAround(sResult, dFloorHz) - FloorAround(sResult, dOtherFloorHz));
+    }
+    sRead.dImageDbc = 10.0 * std::log10(std::max(dImage / dAside, 1e-30));
+    sRead.dFloorDbc = 10.0 * std::log10(dFloor / dAside);
+    sRead.dFloorRise /= std::max(sRead.iLate, 1);
+    return sRead;
+  }
+
   std::unique_ptr<CThinkRfSimulator> m_pSim;
   StructZynSdrDevice m_sDevice{};
   StructJobRow m_sRow;
@@ -1154,50 +1218,101 @@ TEST_F(ThinkRfPluginSweptDc, CarrierNearATunedFrequencyKeepsItsPower)
   const std::vector<StructSeenResult> vecAll = Results();
   const std::vector<StructSeenResult> vecResults(vecAll.begin() + long(ulBefore), vecAll.end());
 
-  double dWorst = 0.0, dImage = 0.0, dAside = 0.0, dFloor = 0.0, dFloorRise = 0.0;
-  int iLate = 0;
-  for (size_t r = 0; r < vecResults.size(); ++r)
-  {
-    const StructSeenResult &sResult = vecResults[r];
-    const double dBin = double(sResult.ullStopHz - sResult.ullStartHz) / sResult.uiPoints;
-    const StructFloatArray stArray{sResult.vecValues.data(), uint32_t(sResult.vecValues.size()), dBin};
-    StructCarrier astCarriers[16];
-    StructCarrierList stList{30.0f, 0, astCarriers, 0, 16};
-    stArray.FindCarriers(sResult.ullStartHz, stArray.NoiseLevel(), stList);
-    float fNear = -1000.0f, fAside = -1000.0f;
-    for (quint32 i = 0; i < stList.ulFound; ++i)
-    {
-      if (std::fabs(double(astCarriers[i].ullCenter) - dNearHz) < 3.0 * dBin)
-        fNear = astCarriers[i].fPower;
-      if (std::fabs(double(astCarriers[i].ullCenter) - dAsideHz) < 3.0 * dBin)
-        fAside = astCarriers[i].fPower;
-    }
-    std::printf("sweep %2zu: near carrier %+.2f dB\n", r, fNear - kNearDbm);
-    if (r < kSettling)
-      continue;
-    ++iLate;
-    dWorst = std::max(dWorst, std::fabs(double(fNear) - kNearDbm));
-    // Mirror: the power of its bins above the floor beside it, against the
-    // neighbour's.
-    const float fFloor = FloorAround(sResult, dMirrorHz);
-    const size_t uiMirror = Bin(sResult, dMirrorHz);
-    for (size_t k = uiMirror - 2; k <= uiMirror + 2; ++k)
-      dImage += (std::pow(10.0, sResult.vecValues[k] / 10.0) - std::pow(10.0, fFloor / 10.0)) * dBin;
-    dAside += std::pow(10.0, fAside / 10.0);
-    dFloor += std::pow(10.0, fFloor / 10.0) * dBin;
-    // The floor of the carrier's step against that of the first step (on
-    // average), where the skirts of the two carriers lie well under it.
-    dFloorRise += double(FloorAround(sResult, vecTuned[1] - 700000.0) - FloorAround(sResult, vecTuned[0] - 700000.0));
-  }
-  const double dImageDbc = 10.0 * std::log10(std::max(dImage / dAside, 1e-30));
-  dFloorRise /= std::max(iLate, 1);
+  // The floor of the carrier's step against that of the first step.
+  const StructNearReading sRead = ReadNear(vecResults, kSettling, dNearHz, kNearDbm, dAsideHz, dMirrorHz,
+                                           vecTuned[1] - 700000.0, vecTuned[0] - 700000.0);
   std::printf("carrier %.2f Hz off: worst %.2f dB after %zu sweeps, image %.1f dBc, floor +%.2f dB\n", dOffsetHz,
-              dWorst, kSettling, dImageDbc, dFloorRise);
-  ASSERT_GE(iLate, 20);
-  EXPECT_LT(10.0 * std::log10(dFloor / dAside), -65.0); // the test can see an image at -60 dBc
-  EXPECT_LT(dWorst, 0.5);
-  EXPECT_LT(dImageDbc, -60.0);
-  EXPECT_LT(dFloorRise, 0.5);
+              sRead.dWorst, kSettling, sRead.dImageDbc, sRead.dFloorRise);
+  ASSERT_GE(sRead.iLate, 20);
+  EXPECT_LT(sRead.dFloorDbc, -65.0); // the test can see an image at -60 dBc
+  EXPECT_LT(sRead.dWorst, 0.5);
+  EXPECT_LT(sRead.dImageDbc, -60.0);
+  EXPECT_LT(sRead.dFloorRise, 0.5);
 }
+
+// Packets lost inside a running job's stream, each told by the packet after
+// it: a few in every dwell of a sweep's step (at the same places in every
+// visit of the step, or elsewhere each time), or about one a second in a
+// single tuning. The results around the gaps stay as true as without them: a
+// carrier near the tuned frequency reads its power (the receiver's own DC,
+// 4 dB under it in its bin, taken out), its neighbour 150 kHz away gets no
+// image, and the log tells the loss with its count.
+struct StructGapCase
+{
+  const char *pszName;
+  uint64_t ullSpanHz;
+  size_t ulTunings;     // frequencies the receiver is tuned to
+  uint32_t uiLoseEvery; // one data packet in this many is lost
+  bool bAcross;         // counted over the streams: elsewhere in every visit
+  double dOffsetHz;     // of the near carrier from the middle tuned frequency
+  size_t ulResults, ulSettling;
+};
+
+class ThinkRfPluginGaps : public ThinkRfPluginSweptDc, public testing::WithParamInterface<StructGapCase>
+{
+protected:
+  void Adjust(StructThinkRfSimOptions &sOptions) override
+  {
+    sOptions.uiLoseEveryPackets = GetParam().uiLoseEvery;
+    sOptions.bLoseAcrossStreams = GetParam().bAcross;
+  }
+  uint64_t SpanHz() const override { return GetParam().ullSpanHz; }
+};
+
+TEST_P(ThinkRfPluginGaps, ResultsAroundLostPacketsStayTrue)
+{
+  const StructGapCase &sCase = GetParam();
+  const CLossLines clLoss;
+  // A first job without loss: where the receiver is tuned.
+  ASSERT_TRUE(RunJob(6)) << SimTrace(*m_pSim);
+  const std::vector<double> vecTuned = TunedFrequencies();
+  ASSERT_EQ(vecTuned.size(), sCase.ulTunings) << SimTrace(*m_pSim);
+  const double dTunedHz = vecTuned[vecTuned.size() / 2];
+
+  constexpr float kNearDbm = -36.0f, kAsideDbm = -30.0f;
+  const double dNearHz = dTunedHz + sCase.dOffsetHz, dAsideHz = dNearHz + 150000.0;
+  const double dMirrorHz = 2.0 * dTunedHz - dAsideHz;
+  m_pSim->SetTone(dNearHz, kNearDbm);
+  m_pSim->SetTone2(dAsideHz, kAsideDbm);
+  const uint64_t ullLostBefore = m_pSim->Snapshot().ullSamplesLost;
+  m_pSim->SetFaults(SimFault_LoseSamples);
+  const size_t ulBefore = Results().size();
+  ASSERT_TRUE(RunJob(sCase.ulResults)) << SimTrace(*m_pSim);
+  const std::vector<StructSeenResult> vecAll = Results();
+  const std::vector<StructSeenResult> vecResults(vecAll.begin() + long(ulBefore), vecAll.end());
+
+  const StructNearReading sRead = ReadNear(vecResults, sCase.ulSettling, dNearHz, kNearDbm, dAsideHz, dMirrorHz);
+  std::printf("%s: worst %.2f dB, image %.1f dBc\n", sCase.pszName, sRead.dWorst, sRead.dImageDbc);
+  ASSERT_GE(sRead.iLate, 20);
+  EXPECT_LT(sRead.dFloorDbc, -65.0); // the test can see an image at -60 dBc
+  // The receiver's own DC in the carrier's bin would add 1.5 dB.
+  EXPECT_LT(sRead.dWorst, 0.5);
+  EXPECT_LT(sRead.dImageDbc, -60.0);
+
+  // Every lost packet flags the one after it; the log's lines sum them.
+  const StructSimSnapshot sSnapshot = m_pSim->Snapshot();
+  const uint64_t ullLostPackets = (sSnapshot.ullSamplesLost - ullLostBefore) / 1024;
+  ASSERT_GT(ullLostPackets, 0u);
+  static const QRegularExpression s_clCounts(
+      QStringLiteral("(\\d+) data packets flagged after lost samples, (\\d+) packets missing"));
+  uint64_t ullFlagged = 0;
+  const QStringList clstrlLines = clLoss.Lines();
+  for (const QString &clstrLine : clstrlLines)
+  {
+    const QRegularExpressionMatch clMatch = s_clCounts.match(clstrLine);
+    ASSERT_TRUE(clMatch.hasMatch()) << qPrintable(clstrLine);
+    ullFlagged += clMatch.captured(1).toULongLong();
+    EXPECT_EQ(clMatch.captured(2).toULongLong(), 0u) << qPrintable(clstrLine);
+  }
+  EXPECT_GT(ullFlagged, 0u) << "no loss reported";
+  EXPECT_LE(ullFlagged, ullLostPackets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ThinkRfPluginGaps,
+    testing::Values(StructGapCase{"SweepAtTheSamePlacesInEveryVisit", kSweepSpanHz, 3, 50, false, 3.0, 40, 15},
+                    StructGapCase{"SweepElsewhereInEveryVisit", kSweepSpanHz, 3, 37, true, 3.0, 40, 15},
+                    StructGapCase{"SingleTuningAboutOnceASecond", 1000000, 1, 1700, false, 40.0, 60, 20}),
+    [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
 } // namespace
 } // namespace test_plugin_sim_cpp
