@@ -513,6 +513,84 @@ TEST(SdrVrt, FullRingDropsAndCountsWhatTheJobHasNotTaken)
   EXPECT_EQ(sCounters.ullSamples, ullKept + 10 * kPerPacket);
   EXPECT_EQ(sCounters.ullOverwritten, 0u);
 }
+// A job's consumer kept away by a busy machine while the stream ran a whole
+// lap of the ring's slots (each slot it had taken used again, the one it
+// stopped in last) goes on from the oldest samples: it takes every sample
+// kept, in order, and the ring takes the stream again. Led to the newest
+// slot first, it saw the end of the data where the oldest began and waited
+// for good, while the ring, full of samples never taken, dropped every packet
+// after: the receiver's results stopped with its stream running.
+TEST(SdrVrt, ConsumerALapOfSlotsBehindGoesOnFromTheOldest)
+{
+  using namespace datatest;
+  const struct
+  {
+    const char *pszName;
+    uint32_t uiPackets; // fed while the consumer is away, each a slot of its own
+  } aCases[] = {
+      {"one lap, the last packet in the consumer's slot", CSdrDataPath::kSlots},
+      {"one lap and a few more", CSdrDataPath::kSlots + 10},
+      {"two laps", 2 * CSdrDataPath::kSlots},
+  };
+  for (const auto &sCase : aCases)
+  {
+    SCOPED_TRACE(sCase.pszName);
+    const StructSdrIdentity sId = Identity(false);
+    const StructZynSdrDevice sDevice = Device(sId);
+    Collector clCollector;
+    CSdrDataPath clPath;
+    CToneReceiver clReceiver(122070, 1024, 1700000000000, 3);
+    clReceiver.Set_Tone(100000003.0 + 7000.0, 3000.0);
+    Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+    ASSERT_EQ(clRunner.Start(Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average)), nullptr);
+    const uint32_t uiQ = clPath.Plan().uiBlockSamples;
+    ASSERT_FALSE(clRunner.Run(clCollector, 2, 100000));
+    ASSERT_FALSE(clRunner.Drain()); // all kept is taken: the consumer stops in the newest slot
+
+    uint32_t uiPacket = 0;
+    const auto fnFeed = [&]
+    {
+      std::vector<char> clPacket = clReceiver.Next_Packet();
+      if (uiPacket++ & 1) // over range and not: no packet joins the slot before
+        qToBigEndian<quint32>((1u << 25) | (1u << 13), clPacket.data() + clPacket.size() - 4);
+      return clRunner.Feed(clPacket, kStreamIfData);
+    };
+    for (uint32_t i = 0; i < sCase.uiPackets; ++i)
+      ASSERT_NE(fnFeed(), Vrt_Reconnect);
+    StructSdrStreamCounters sCounters = clPath.Stream_Counters();
+    EXPECT_EQ(sCounters.ullOverwritten, 0u);
+
+    ASSERT_FALSE(clRunner.Drain());
+    uint64_t ullWaiting = 0;
+    for (uint32_t uiSlot = 0; uiSlot < CSdrDataPath::kSlots; ++uiSlot)
+    {
+      const Probe::Slot sSlot = Probe::GetSlot(clPath, uiSlot);
+      if (sSlot.uiStreamId == clPath.Stream_Start_Id() && sSlot.uiConsumed < sSlot.uiCount)
+        ullWaiting += sSlot.uiCount - sSlot.uiConsumed;
+    }
+    EXPECT_EQ(ullWaiting, 0u) << "samples kept and never taken";
+    const std::vector<Collector::Result> &clResults = clCollector.clResults;
+    EXPECT_EQ(uint64_t(clResults.size()) * uiQ + Probe::StepConsumed(clPath), sCounters.ullSamples);
+    // Oldest first: up to the first drop the results follow each other.
+    for (size_t i = 1; i < clResults.size(); ++i)
+    {
+      const StructZynRecordResult &sPrevious = clResults[i - 1].sRecord;
+      ASSERT_NEAR(double(clResults[i].sRecord.tStart), double(sPrevious.tStart + sPrevious.uiDurationMs), 2.0)
+          << "result " << i << " of " << clResults.size();
+    }
+    // The ring has room again: the stream is kept and measured.
+    const size_t ulTaken = clResults.size();
+    for (int i = 0; i < 20000 && clResults.size() < ulTaken + 2; ++i)
+    {
+      ASSERT_EQ(fnFeed(), Vrt_Accepted) << "packet " << i << " after the consumer came back";
+      ASSERT_FALSE(clRunner.Drain());
+    }
+    EXPECT_GE(clResults.size(), ulTaken + 2);
+    sCounters = clPath.Stream_Counters();
+    EXPECT_EQ(sCounters.ullOverwritten, 0u);
+  }
+}
+
 // Between two runs of a job (no job planned) the stream runs on and may
 // overwrite samples the job had not taken, or reuse the oldest slots while
 // their samples are still there. Every sample stored is then taken, still
