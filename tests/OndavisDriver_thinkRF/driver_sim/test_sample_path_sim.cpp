@@ -10,14 +10,14 @@
 #include "ThinkRfSimulator.h"
 #include "WaitUntil.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QWaitCondition>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -150,9 +150,20 @@ private:
   std::atomic<qint64> m_tLastCheck{0};
 };
 
+constexpr qint64 kDayMs = 86400000;
+
+// The time of day of the driver and the simulated receiver: the system's,
+// stepped by a test.
+std::atomic<qint64> g_llWallStepMs{0};
+qint64 SteppedWallMs()
+{
+  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
+}
+
 StructThinkRfSimOptions SimOptions()
 {
   StructThinkRfSimOptions sOptions;
+  sOptions.pfnWallMs = &SteppedWallMs;
   sOptions.eModel = SimModel_408;
   sOptions.uiSamplesPerPacket = 8192;
   sOptions.uiMaxSamplesPerSecond = 4000000; // a busy stream, still easy on a loaded machine
@@ -292,43 +303,52 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
   }
 }
 
-// Under libfaketime only (LD_PRELOAD with FAKETIME_TIMESTAMP_FILE,
-// FAKETIME_NO_CACHE=1 and FAKETIME_DONT_FAKE_MONOTONIC=1; the test sets the
-// wall clock through that file): no ctest entry runs it, as in a loaded
-// process libfaketime's timed waits end early and the threads' bounded stops
-// give up on them. a step of the wall clock by a day
-// either way while a job streams calls no receiver lost, and results go on;
-// one that falls silent is called lost whatever the clock did.
+// A step of the wall clock by a day either way while a sweep streams: the
+// driver and the receiver (which reads the time of day as each step's stream
+// starts) see the stepped clock. No receiver is called lost, results go on,
+// and their times, the receiver's, follow the step. A receiver that falls
+// silent just as the clock is set back is still called lost.
 TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
 {
-  const QString clstrOffsetFile = QString::fromLocal8Bit(qgetenv("FAKETIME_TIMESTAMP_FILE"));
-  if (clstrOffsetFile.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(qgetenv("LD_PRELOAD"))))
-    GTEST_SKIP() << "runs under libfaketime only";
-  const auto fnSetClock = [&](const char *pszOffset)
-  {
-    QSaveFile clFile(clstrOffsetFile);
-    return clFile.open(QIODevice::WriteOnly) && clFile.write(QByteArray(pszOffset) + '\n') > 0 && clFile.commit();
-  };
   struct StructClockGuard
   {
-    std::function<bool(const char *)> fnSet;
-    ~StructClockGuard() { fnSet("+0"); }
-  } stGuard{fnSetClock};
-  ASSERT_TRUE(fnSetClock("+0"));
-  ASSERT_NO_FATAL_FAILURE(StartJob());
-  for (const char *pszOffset : {"+1d", "+0", "-1d"})
+    StructClockGuard() { QSdrThread::Set_Wall_Clock(&SteppedWallMs); }
+    ~StructClockGuard()
+    {
+      QSdrThread::Set_Wall_Clock(nullptr);
+      g_llWallStepMs = 0;
+    }
+  } stGuard;
+  ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
+  // A result whose time carries the clock's present step.
+  const auto fnStepped = [](const CGate::StructSeen &sSeen)
+  { return std::abs(sSeen.tStart - SteppedWallMs()) < kDayMs / 2; };
+  for (const qint64 llStep : {kDayMs, qint64(0), -kDayMs})
   {
-    ASSERT_TRUE(fnSetClock(pszOffset)) << pszOffset;
-    // Three of the watchdog's checks of the running job after the step.
-    const int iChecks = clThread.Checks();
-    ASSERT_TRUE(WaitUntil([&] { return clThread.Checks() >= iChecks + 3 || clGate.Events() > 0; }, 60000))
-        << pszOffset << ": " << clThread.Checks() - iChecks << " checks";
-    EXPECT_EQ(clGate.Events(), 0) << "receiver called lost after a step to " << pszOffset;
+    g_llWallStepMs = llStep;
     const size_t ulBefore = clGate.Results().size();
-    ASSERT_TRUE(WaitResults(ulBefore + 5)) << pszOffset;
+    // Three of the watchdog's checks of the running job after the step, and
+    // a result measured after it.
+    const int iChecks = clThread.Checks();
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+          const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+          return (clThread.Checks() >= iChecks + 3 && lstResults.size() > ulBefore && fnStepped(lstResults.back())) ||
+                 clGate.Events() > 0;
+        },
+        60000))
+        << "step " << llStep << ": " << clThread.Checks() - iChecks << " checks, " << clGate.Results().size() - ulBefore
+        << " results";
+    EXPECT_EQ(clGate.Events(), 0) << "receiver called lost after a step of " << llStep << " ms";
+    const size_t ulStepped = clGate.Results().size();
+    ASSERT_TRUE(WaitResults(ulStepped + 3)) << "step " << llStep;
+    const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+    for (size_t i = ulStepped; i < lstResults.size(); ++i)
+      EXPECT_TRUE(fnStepped(lstResults[i])) << "step " << llStep << ", result " << i << " at " << lstResults[i].tStart;
   }
-  // A receiver that falls silent just before the clock is set back is still
-  // called lost: once the driver has taken every packet sent, step back.
+  // Once the driver has taken every packet sent, the receiver falls silent
+  // and the clock is set back.
   clSim.SetFaults(SimFault_DropData, 0, 0);
   uint64_t ullSent = UINT64_MAX;
   ASSERT_TRUE(WaitUntil(
@@ -340,7 +360,7 @@ TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
         return bSame && clThread.Stream_Counters().ullPackets >= ullNow;
       },
       60000));
-  ASSERT_TRUE(fnSetClock("-2d"));
+  g_llWallStepMs = -2 * kDayMs;
   EXPECT_TRUE(WaitUntil([&] { return clGate.Events() > 0; }, 60000)) << "a silent receiver was not called lost";
 }
 
