@@ -50,6 +50,11 @@ struct StructClockCase
   qint64 llStepMs;
 };
 
+void PrintTo(const StructClockCase &stCase, std::ostream *pOut)
+{
+  *pOut << stCase.pszName;
+}
+
 class SdrThreadClockStep : public ::testing::TestWithParam<StructClockCase>
 {
 protected:
