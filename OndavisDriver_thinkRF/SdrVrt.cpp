@@ -214,6 +214,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     if (sSlot.uiStreamId == m_uiStreamStartId)
       m_sCounters.ullOverwritten += sSlot.uiCount - sSlot.uiConsumed; // its samples are no longer found
     sSlot.tPacket = int64_t(ullSeconds * 1000 + ullPicoseconds / 1000000000ull);
+    sSlot.tArrival = m_fnNow();
     sSlot.uiStreamId = m_uiStreamStartId;
     sSlot.uiCount = uiS;
     sSlot.uiConsumed = 0;

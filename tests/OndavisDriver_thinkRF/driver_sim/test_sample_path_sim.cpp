@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -40,13 +41,14 @@ public:
     int64_t tStart;
     uint32_t uiDurationMs;
     uint32_t uiFlags;
+    bool bLast;
   };
 
   static void OnResult(void *pUser, uint64_t, const StructZynRecordResult *pResult)
   {
     auto *pThis = static_cast<CGate *>(pUser);
     QMutexLocker clLock(&pThis->m_clMutex);
-    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs, pResult->uiFlags});
+    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs, pResult->uiFlags, pResult->ucLast != 0});
     while (pThis->m_bClosed)
     {
       pThis->m_bHeld = true;
@@ -54,7 +56,18 @@ public:
     }
     pThis->m_bHeld = false;
   }
-  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *) { ++static_cast<CGate *>(pUser)->m_iEvents; }
+  // The first event is kept to say what ended a job.
+  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *pEvent)
+  {
+    auto *pThis = static_cast<CGate *>(pUser);
+    {
+      QMutexLocker clLock(&pThis->m_clMutex);
+      if (pThis->m_strFirstEvent.empty())
+        pThis->m_strFirstEvent = std::to_string(pEvent->iCode) +
+                                 (pEvent->pszMessage ? std::string(" ") + pEvent->pszMessage : std::string());
+    }
+    ++pThis->m_iEvents;
+  }
 
   void Close()
   {
@@ -78,6 +91,11 @@ public:
     return m_lstResults;
   }
   int Events() const { return m_iEvents; }
+  std::string First_Event()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    return m_strFirstEvent;
+  }
 
 private:
   QMutex m_clMutex;
@@ -86,6 +104,7 @@ private:
   bool m_bHeld = false;
   std::vector<StructSeen> m_lstResults;
   std::atomic<int> m_iEvents{0};
+  std::string m_strFirstEvent;
 };
 
 // The device thread as the plug-in runs it, whose socket thread can be held
@@ -231,11 +250,12 @@ protected:
     sCfg.iDetector = 2;
     sCfg.sGain = sCfg.sAttenuator = ZYN_VALUE_NONE;
     sCfg.uiMeasureTimeMs = 100;
+    sCfg.ullDurationMs = ullLimitMs;
     sCfg.pUserData = &clGate;
     sCfg.pfnResult = &CGate::OnResult;
     sCfg.pfnEvent = &CGate::OnEvent;
     ASSERT_TRUE(clThread.Add_Job(&sCfg, 100));
-    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events();
+    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events() << " (" << clGate.First_Event() << ")";
     dSampleRateHz = sRow.fSampleRateHz;
   }
 
@@ -258,6 +278,7 @@ protected:
   StructZynSdrDevice sDevice{};
   std::atomic<int> iSearchEnds{0};
   double dSampleRateHz = 0.0; // of the started job's row
+  uint64_t ullLimitMs = 0;    // of the next job; 0: until stopped
 };
 
 // Samples the simulator dropped because its client read too slowly (not
@@ -340,7 +361,7 @@ TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
         60000))
         << "step " << llStep << ": " << clThread.Checks() - iChecks << " checks, " << clGate.Results().size() - ulBefore
         << " results";
-    EXPECT_EQ(clGate.Events(), 0) << "receiver called lost after a step of " << llStep << " ms";
+    EXPECT_EQ(clGate.Events(), 0) << "job ended after a step of " << llStep << " ms: " << clGate.First_Event();
     const size_t ulStepped = clGate.Results().size();
     ASSERT_TRUE(WaitResults(ulStepped + 3)) << "step " << llStep;
     const std::vector<CGate::StructSeen> lstResults = clGate.Results();
@@ -363,6 +384,56 @@ TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
   g_llWallStepMs = -2 * kDayMs;
   EXPECT_TRUE(WaitUntil([&] { return clGate.Events() > 0; }, 60000)) << "a silent receiver was not called lost";
 }
+
+class SamplePathClockLimitTest : public SamplePathSimTest, public ::testing::WithParamInterface<qint64>
+{
+};
+
+// A step of the receiver's clock by a day either way under a sweep with a
+// time limit: the job still ends with the result that reaches its limit,
+// counted without the step (within what a busy machine may shift the
+// arrivals that the step is measured against).
+TEST_P(SamplePathClockLimitTest, AReceiverClockStepNeitherEndsNorProlongsATimeLimit)
+{
+  const qint64 llStep = GetParam();
+  constexpr int64_t kLimitMs = 15000;
+  constexpr int64_t kSlackMs = 5000;
+  struct StructStepGuard
+  {
+    ~StructStepGuard() { g_llWallStepMs = 0; }
+  } stGuard;
+  ullLimitMs = kLimitMs;
+  ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
+  const int64_t tFirst = clGate.Results().front().tStart;
+  g_llWallStepMs = llStep;
+  ASSERT_TRUE(WaitUntil(
+      [&]
+      {
+        const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+        return lstResults.back().bLast || clGate.Events() > 0;
+      },
+      int(kLimitMs) + 120000))
+      << "the job did not end at its limit: " << clGate.Results().size() << " results, the last at "
+      << clGate.Results().back().tStart - tFirst << " ms";
+  EXPECT_EQ(clGate.Events(), 0) << clGate.First_Event();
+  // As the driver counts (an eighth of a result on top), the step taken out.
+  const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+  const auto fnReach = [&](const CGate::StructSeen &sSeen)
+  {
+    const int64_t llShift = std::abs(sSeen.tStart - tFirst) > kDayMs / 2 ? llStep : 0;
+    return sSeen.tStart - llShift + sSeen.uiDurationMs + sSeen.uiDurationMs / 8 - tFirst;
+  };
+  EXPECT_GE(fnReach(lstResults.back()), kLimitMs - kSlackMs) << "ended early, result " << lstResults.size() - 1;
+  for (size_t i = 0; i + 1 < lstResults.size(); ++i)
+  {
+    EXPECT_FALSE(lstResults[i].bLast) << "result " << i;
+    EXPECT_LT(fnReach(lstResults[i]), kLimitMs + kSlackMs) << "went on past the limit, result " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DayEitherWay, SamplePathClockLimitTest, ::testing::Values(kDayMs, -kDayMs),
+                         [](const ::testing::TestParamInfo<qint64> &stInfo)
+                         { return stInfo.param > 0 ? std::string("Ahead") : std::string("Back"); });
 
 // A reading thread that gets no processor time leaves the stream's packets
 // in the socket, past the time a receiver may go silent: they have arrived,
