@@ -363,7 +363,7 @@ TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
         << " results";
     EXPECT_EQ(clGate.Events(), 0) << "job ended after a step of " << llStep << " ms: " << clGate.First_Event();
     const size_t ulStepped = clGate.Results().size();
-    ASSERT_TRUE(WaitResults(ulStepped + 3)) << "step " << llStep;
+    ASSERT_TRUE(WaitResults(ulStepped + 3)) << "step " << llStep << ": " << clGate.First_Event();
     const std::vector<CGate::StructSeen> lstResults = clGate.Results();
     for (size_t i = ulStepped; i < lstResults.size(); ++i)
       EXPECT_TRUE(fnStepped(lstResults[i])) << "step " << llStep << ", result " << i << " at " << lstResults[i].tStart;
