@@ -7,8 +7,10 @@
 #include "QSdrHandling.h"
 #include "QTcpSocketEx.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <new>
 
@@ -22,7 +24,21 @@ constexpr int kJobsNotifiedAtMost = 1000;
 constexpr qint64 kIdentificationValidMs = 600000;
 constexpr qint64 kDataLostMs = 1000;
 constexpr qint64 kIdleCloseMs = 2000;
+
+std::atomic<qint64 (*)()> g_pfnWallMs{nullptr};
 } // namespace
+
+qint64 QSdrThread::Wall_Ms()
+{
+  if (qint64(*pfnNow)() = g_pfnWallMs.load())
+    return pfnNow();
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+void QSdrThread::Set_Wall_Clock(qint64 (*pfnNowMs)())
+{
+  g_pfnWallMs.store(pfnNowMs);
+}
 
 StructSdrContext::StructSdrContext(QSdrThread *pOwner)
 {

@@ -277,6 +277,13 @@ public:
   QSdrThread(const QSdrThread &) = delete;
   QSdrThread &operator=(const QSdrThread &) = delete;
 
+  // The driver's time of day (ms since the epoch). Results carry the
+  // receiver's own time stamps, so nothing here reads it yet; no deadline,
+  // watchdog or time-out ever may. A test may replace it (null: the
+  // system's) to step it under running jobs and searches.
+  static qint64 Wall_Ms();
+  static void Set_Wall_Clock(qint64 (*pfnNowMs)());
+
   // --- used by the handling thread ---
   // Stops a running thread (jobs get -8), creates a fresh context and starts
   // the thread for the receiver at clstrIpAddress ("TCP:host:port").

@@ -7,8 +7,8 @@
 
 #include <QMutexLocker>
 #include <algorithm>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -129,6 +129,7 @@ const char *CSdrDataPath::Prepare_Measurement(const StructZynSdrDevice &sDevice,
   std::memset(&m_sResult, 0, sizeof(m_sResult));
   std::memset(&m_sStep, 0, sizeof(m_sStep));
   m_tJobStart = m_tMeasureStart = m_tMeasureEnd = m_tLatestEnd = 0;
+  m_llClockSteps = m_llMeasureSteps = m_tLastChunk = m_tLastChunkArrival = 0;
   const StructZynRecordCfg &sCfg = m_sJob.sCfg;
   if (!Is_Allocated())
     return kSdrTextOutOfMemory;
@@ -258,6 +259,23 @@ EnumDataStatus CSdrDataPath::Event_Data()
   return Data_StepDone;
 }
 
+// The receiver's clock may be stepped (set by hand or by its time source):
+// between two chunks its time stamps then move back, or on by more than the
+// time between their arrivals here allows (a busy machine delays arrivals by
+// far less than kClockStepMs). That interval counts as the arrival times say.
+void CSdrDataPath::Raw_Note_Clock_Step(int64_t tFirstSample, int64_t tFirstArrival)
+{
+  if (m_tLastChunk != 0)
+  {
+    const int64_t llReceiver = tFirstSample - m_tLastChunk;
+    const int64_t llArrivals = std::max<int64_t>(0, tFirstArrival - m_tLastChunkArrival);
+    if (llReceiver < 0 || llReceiver > llArrivals + kClockStepMs)
+      m_llClockSteps += llReceiver - llArrivals;
+  }
+  m_tLastChunk = tFirstSample;
+  m_tLastChunkArrival = tFirstArrival;
+}
+
 int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
 {
   if (!m_pSpectrum || !m_psSamples)
@@ -272,6 +290,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
     uint32_t uiCount = 0;
     bool bSecondRound = false, bBreak = false;
     int64_t tFirstSample = 0;
+    int64_t tFirstArrival = 0;
     {
       QMutexLocker clLock(&m_mtxSamples);
       const uint32_t uiCurrentId = m_uiStreamStartId;
@@ -305,6 +324,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
       m_bHold = true;
       m_ullHoldFirst = sFirst.ullAbsFirst + sFirst.uiConsumed;
       tFirstSample = sFirst.tPacket + RoundMs(sFirst.uiConsumed, ullD);
+      tFirstArrival = sFirst.tArrival + RoundMs(sFirst.uiConsumed, ullD);
       const uint32_t uiStartSlot = uiSlot;
       bBreak = sFirst.bBreak && sFirst.uiConsumed == 0;
       for (;;)
@@ -344,11 +364,13 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
     }
     uiTaken += uiCount;
 
+    Raw_Note_Clock_Step(tFirstSample, tFirstArrival);
     if (m_tJobStart == 0)
-      m_tJobStart = tFirstSample;
+      m_tJobStart = tFirstSample - m_llClockSteps;
     if (m_tMeasureStart == 0)
     {
       m_tMeasureStart = tFirstSample;
+      m_llMeasureSteps = m_llClockSteps;
       m_ullSampleCounter = 0;
     }
     m_ullSampleCounter += uiCount;
@@ -364,7 +386,7 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
     {
       Raw_Accumulate();
       m_tMeasureEnd = m_tMeasureStart + RoundMs(m_ullSampleCounter, ullD);
-      m_tLatestEnd = m_tMeasureEnd;
+      m_tLatestEnd = m_tMeasureEnd - m_llMeasureSteps;
       return 1;
     }
     if (uint64_t(m_uiStepConsumed) + uiTaken >= uiQ)

@@ -71,6 +71,9 @@ public:
   static constexpr uint32_t kStreamIdIfData = 0x90000003;
   static constexpr uint32_t kStreamIdExtension = 0x90000004;
   static constexpr int64_t kDataLostMs = 1000;
+  // Receiver time stamps further ahead of the arrivals than this are a step
+  // of the receiver's clock.
+  static constexpr int64_t kClockStepMs = 10000;
   // Reference level before a digitizer context brought one.
   static constexpr float kNoLevel = 1.17549435e-38f;
 
@@ -135,6 +138,7 @@ private:
   struct StructSlot
   {
     int64_t tPacket;     // ms since the epoch of the slot's first packet
+    int64_t tArrival;    // when that packet was taken, on the watchdog's monotonic clock
     uint32_t uiStreamId; // stream-start identifier
     uint32_t uiCount;
     uint32_t uiConsumed;
@@ -162,6 +166,7 @@ private:
   void Raw_Mark_Break_After(uint32_t uiLost);
   void Raw_Empty_Ring();
   int Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken);
+  void Raw_Note_Clock_Step(int64_t tFirstSample, int64_t tFirstArrival);
   // The chunk's spectrum is done: packets may overwrite it again.
   void Raw_Release_Chunk();
   void Raw_Accumulate();
@@ -207,10 +212,17 @@ private:
   uint32_t m_uiStreamStartId = 0;
 
   // Consumption state.
+  // The job's time limit counts on the receiver's time stamps less the steps
+  // its clock took (m_llClockSteps so far): the job's start and its latest
+  // spectrum's end are kept with the steps taken out.
   int64_t m_tJobStart = 0;
   int64_t m_tMeasureStart = 0;
   int64_t m_tMeasureEnd = 0;
   int64_t m_tLatestEnd = 0;
+  int64_t m_llClockSteps = 0;
+  int64_t m_llMeasureSteps = 0;    // m_llClockSteps when the measurement started
+  int64_t m_tLastChunk = 0;        // the previous chunk's first sample: receiver time, 0 none
+  int64_t m_tLastChunkArrival = 0; // and its arrival
   uint64_t m_ullSampleCounter = 0;
   uint32_t m_uiStepConsumed = 0;
   CSdrCorrection m_clCorrection;

@@ -223,6 +223,7 @@ EnumVrtResult CSdrDataPath::Raw_Store_Samples(const uint8_t *pPacket, uint32_t u
     if (m_uiReadSlot == uiNewSlot && sSlot.uiCount != 0)
       m_uiReadSlot = (uiNewSlot + 1) % kSlots;
     sSlot.tPacket = int64_t(ullSeconds * 1000 + ullPicoseconds / 1000000000ull);
+    sSlot.tArrival = m_fnNow();
     sSlot.uiStreamId = m_uiStreamStartId;
     sSlot.uiCount = uiS;
     sSlot.uiConsumed = 0;

@@ -10,17 +10,18 @@
 #include "ThinkRfSimulator.h"
 #include "WaitUntil.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QWaitCondition>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -40,13 +41,14 @@ public:
     int64_t tStart;
     uint32_t uiDurationMs;
     uint32_t uiFlags;
+    bool bLast;
   };
 
   static void OnResult(void *pUser, uint64_t, const StructZynRecordResult *pResult)
   {
     auto *pThis = static_cast<CGate *>(pUser);
     QMutexLocker clLock(&pThis->m_clMutex);
-    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs, pResult->uiFlags});
+    pThis->m_lstResults.push_back({pResult->tStart, pResult->uiDurationMs, pResult->uiFlags, pResult->ucLast != 0});
     while (pThis->m_bClosed)
     {
       pThis->m_bHeld = true;
@@ -54,7 +56,18 @@ public:
     }
     pThis->m_bHeld = false;
   }
-  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *) { ++static_cast<CGate *>(pUser)->m_iEvents; }
+  // The first event is kept to say what ended a job.
+  static void OnEvent(void *pUser, uint64_t, const StructZynRecordEvent *pEvent)
+  {
+    auto *pThis = static_cast<CGate *>(pUser);
+    {
+      QMutexLocker clLock(&pThis->m_clMutex);
+      if (pThis->m_strFirstEvent.empty())
+        pThis->m_strFirstEvent = std::to_string(pEvent->iCode) +
+                                 (pEvent->pszMessage ? std::string(" ") + pEvent->pszMessage : std::string());
+    }
+    ++pThis->m_iEvents;
+  }
 
   void Close()
   {
@@ -78,6 +91,11 @@ public:
     return m_lstResults;
   }
   int Events() const { return m_iEvents; }
+  std::string First_Event()
+  {
+    QMutexLocker clLock(&m_clMutex);
+    return m_strFirstEvent;
+  }
 
 private:
   QMutex m_clMutex;
@@ -86,6 +104,7 @@ private:
   bool m_bHeld = false;
   std::vector<StructSeen> m_lstResults;
   std::atomic<int> m_iEvents{0};
+  std::string m_strFirstEvent;
 };
 
 // The device thread as the plug-in runs it, whose socket thread can be held
@@ -150,9 +169,20 @@ private:
   std::atomic<qint64> m_tLastCheck{0};
 };
 
+constexpr qint64 kDayMs = 86400000;
+
+// The time of day of the driver and the simulated receiver: the system's,
+// stepped by a test.
+std::atomic<qint64> g_llWallStepMs{0};
+qint64 SteppedWallMs()
+{
+  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
+}
+
 StructThinkRfSimOptions SimOptions()
 {
   StructThinkRfSimOptions sOptions;
+  sOptions.pfnWallMs = &SteppedWallMs;
   sOptions.eModel = SimModel_408;
   sOptions.uiSamplesPerPacket = 8192;
   sOptions.uiMaxSamplesPerSecond = 4000000; // a busy stream, still easy on a loaded machine
@@ -220,11 +250,12 @@ protected:
     sCfg.iDetector = 2;
     sCfg.sGain = sCfg.sAttenuator = ZYN_VALUE_NONE;
     sCfg.uiMeasureTimeMs = 100;
+    sCfg.ullDurationMs = ullLimitMs;
     sCfg.pUserData = &clGate;
     sCfg.pfnResult = &CGate::OnResult;
     sCfg.pfnEvent = &CGate::OnEvent;
     ASSERT_TRUE(clThread.Add_Job(&sCfg, 100));
-    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events();
+    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events() << " (" << clGate.First_Event() << ")";
     dSampleRateHz = sRow.fSampleRateHz;
   }
 
@@ -247,6 +278,7 @@ protected:
   StructZynSdrDevice sDevice{};
   std::atomic<int> iSearchEnds{0};
   double dSampleRateHz = 0.0; // of the started job's row
+  uint64_t ullLimitMs = 0;    // of the next job; 0: until stopped
 };
 
 // Samples the simulator dropped because its client read too slowly (not
@@ -292,43 +324,52 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
   }
 }
 
-// Under libfaketime only (LD_PRELOAD with FAKETIME_TIMESTAMP_FILE,
-// FAKETIME_NO_CACHE=1 and FAKETIME_DONT_FAKE_MONOTONIC=1; the test sets the
-// wall clock through that file): no ctest entry runs it, as in a loaded
-// process libfaketime's timed waits end early and the threads' bounded stops
-// give up on them. a step of the wall clock by a day
-// either way while a job streams calls no receiver lost, and results go on;
-// one that falls silent is called lost whatever the clock did.
+// A step of the wall clock by a day either way while a sweep streams: the
+// driver and the receiver (which reads the time of day as each step's stream
+// starts) see the stepped clock. No receiver is called lost, results go on,
+// and their times, the receiver's, follow the step. A receiver that falls
+// silent just as the clock is set back is still called lost.
 TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
 {
-  const QString clstrOffsetFile = QString::fromLocal8Bit(qgetenv("FAKETIME_TIMESTAMP_FILE"));
-  if (clstrOffsetFile.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(qgetenv("LD_PRELOAD"))))
-    GTEST_SKIP() << "runs under libfaketime only";
-  const auto fnSetClock = [&](const char *pszOffset)
-  {
-    QSaveFile clFile(clstrOffsetFile);
-    return clFile.open(QIODevice::WriteOnly) && clFile.write(QByteArray(pszOffset) + '\n') > 0 && clFile.commit();
-  };
   struct StructClockGuard
   {
-    std::function<bool(const char *)> fnSet;
-    ~StructClockGuard() { fnSet("+0"); }
-  } stGuard{fnSetClock};
-  ASSERT_TRUE(fnSetClock("+0"));
-  ASSERT_NO_FATAL_FAILURE(StartJob());
-  for (const char *pszOffset : {"+1d", "+0", "-1d"})
+    StructClockGuard() { QSdrThread::Set_Wall_Clock(&SteppedWallMs); }
+    ~StructClockGuard()
+    {
+      QSdrThread::Set_Wall_Clock(nullptr);
+      g_llWallStepMs = 0;
+    }
+  } stGuard;
+  ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
+  // A result whose time carries the clock's present step.
+  const auto fnStepped = [](const CGate::StructSeen &sSeen)
+  { return std::abs(sSeen.tStart - SteppedWallMs()) < kDayMs / 2; };
+  for (const qint64 llStep : {kDayMs, qint64(0), -kDayMs})
   {
-    ASSERT_TRUE(fnSetClock(pszOffset)) << pszOffset;
-    // Three of the watchdog's checks of the running job after the step.
-    const int iChecks = clThread.Checks();
-    ASSERT_TRUE(WaitUntil([&] { return clThread.Checks() >= iChecks + 3 || clGate.Events() > 0; }, 60000))
-        << pszOffset << ": " << clThread.Checks() - iChecks << " checks";
-    EXPECT_EQ(clGate.Events(), 0) << "receiver called lost after a step to " << pszOffset;
+    g_llWallStepMs = llStep;
     const size_t ulBefore = clGate.Results().size();
-    ASSERT_TRUE(WaitResults(ulBefore + 5)) << pszOffset;
+    // Three of the watchdog's checks of the running job after the step, and
+    // a result measured after it.
+    const int iChecks = clThread.Checks();
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+          const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+          return (clThread.Checks() >= iChecks + 3 && lstResults.size() > ulBefore && fnStepped(lstResults.back())) ||
+                 clGate.Events() > 0;
+        },
+        60000))
+        << "step " << llStep << ": " << clThread.Checks() - iChecks << " checks, " << clGate.Results().size() - ulBefore
+        << " results";
+    EXPECT_EQ(clGate.Events(), 0) << "job ended after a step of " << llStep << " ms: " << clGate.First_Event();
+    const size_t ulStepped = clGate.Results().size();
+    ASSERT_TRUE(WaitResults(ulStepped + 3)) << "step " << llStep << ": " << clGate.First_Event();
+    const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+    for (size_t i = ulStepped; i < lstResults.size(); ++i)
+      EXPECT_TRUE(fnStepped(lstResults[i])) << "step " << llStep << ", result " << i << " at " << lstResults[i].tStart;
   }
-  // A receiver that falls silent just before the clock is set back is still
-  // called lost: once the driver has taken every packet sent, step back.
+  // Once the driver has taken every packet sent, the receiver falls silent
+  // and the clock is set back.
   clSim.SetFaults(SimFault_DropData, 0, 0);
   uint64_t ullSent = UINT64_MAX;
   ASSERT_TRUE(WaitUntil(
@@ -340,9 +381,59 @@ TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
         return bSame && clThread.Stream_Counters().ullPackets >= ullNow;
       },
       60000));
-  ASSERT_TRUE(fnSetClock("-2d"));
+  g_llWallStepMs = -2 * kDayMs;
   EXPECT_TRUE(WaitUntil([&] { return clGate.Events() > 0; }, 60000)) << "a silent receiver was not called lost";
 }
+
+class SamplePathClockLimitTest : public SamplePathSimTest, public ::testing::WithParamInterface<qint64>
+{
+};
+
+// A step of the receiver's clock by a day either way under a sweep with a
+// time limit: the job still ends with the result that reaches its limit,
+// counted without the step (within what a busy machine may shift the
+// arrivals that the step is measured against).
+TEST_P(SamplePathClockLimitTest, AReceiverClockStepNeitherEndsNorProlongsATimeLimit)
+{
+  const qint64 llStep = GetParam();
+  constexpr int64_t kLimitMs = 15000;
+  constexpr int64_t kSlackMs = 5000;
+  struct StructStepGuard
+  {
+    ~StructStepGuard() { g_llWallStepMs = 0; }
+  } stGuard;
+  ullLimitMs = kLimitMs;
+  ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
+  const int64_t tFirst = clGate.Results().front().tStart;
+  g_llWallStepMs = llStep;
+  ASSERT_TRUE(WaitUntil(
+      [&]
+      {
+        const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+        return lstResults.back().bLast || clGate.Events() > 0;
+      },
+      int(kLimitMs) + 120000))
+      << "the job did not end at its limit: " << clGate.Results().size() << " results, the last at "
+      << clGate.Results().back().tStart - tFirst << " ms";
+  EXPECT_EQ(clGate.Events(), 0) << clGate.First_Event();
+  // As the driver counts (an eighth of a result on top), the step taken out.
+  const std::vector<CGate::StructSeen> lstResults = clGate.Results();
+  const auto fnReach = [&](const CGate::StructSeen &sSeen)
+  {
+    const int64_t llShift = std::abs(sSeen.tStart - tFirst) > kDayMs / 2 ? llStep : 0;
+    return sSeen.tStart - llShift + sSeen.uiDurationMs + sSeen.uiDurationMs / 8 - tFirst;
+  };
+  EXPECT_GE(fnReach(lstResults.back()), kLimitMs - kSlackMs) << "ended early, result " << lstResults.size() - 1;
+  for (size_t i = 0; i + 1 < lstResults.size(); ++i)
+  {
+    EXPECT_FALSE(lstResults[i].bLast) << "result " << i;
+    EXPECT_LT(fnReach(lstResults[i]), kLimitMs + kSlackMs) << "went on past the limit, result " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DayEitherWay, SamplePathClockLimitTest, ::testing::Values(kDayMs, -kDayMs),
+                         [](const ::testing::TestParamInfo<qint64> &stInfo)
+                         { return stInfo.param > 0 ? std::string("Ahead") : std::string("Back"); });
 
 // A reading thread that gets no processor time leaves the stream's packets
 // in the socket, past the time a receiver may go silent: they have arrived,
