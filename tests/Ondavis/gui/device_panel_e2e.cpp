@@ -10,11 +10,13 @@
 #include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTranslator>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -207,8 +209,17 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
         WaitMs));
     // The selected job keeps its location connected (green).
     Select(ulDeviceNr, ulStub1, 101);
-    DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs);
-    QTest::qWait(1500);
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs));
+    // The tree fits its columns a moment after its rows changed.
+    auto *pclFit = m_pHost->clWindow.findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
+    ASSERT_NE(pclFit, nullptr);
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          WidgetPaintWait::Settle();
+          return !pclFit->isActive();
+        },
+        WaitMs));
     m_pHost->clWindow.grab().save(clstrShot);
   }
 }
