@@ -486,8 +486,8 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   clHeld.start();
   DocTest::WaitFor([&]() { return pclStale->isVisible() || iChecksPast >= 2; }, 4 * WaitMs);
   QObject::disconnect(clTicks);
+  ASSERT_FALSE(pclStale->isVisible()) << "held picture marked: " << qPrintable(pclStale->text());
   ASSERT_GE(iChecksPast, 2) << "the view checked its picture " << iChecksPast << " times past the limit";
-  EXPECT_FALSE(pclStale->isVisible()) << qPrintable(pclStale->text());
 
   // Released: the first picture after the hold lies as far from the held one
   // as the hold lasted, which is no period of the job; the limit stays what
