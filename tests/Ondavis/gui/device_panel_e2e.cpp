@@ -92,12 +92,16 @@ protected:
       return 0;
     m_pInstance = m_pDoc->DeviceList().first();
     const uint ulDeviceNr = m_pInstance->Get_DeviceNr();
+    // The new location is selected: a second later the document keeps its
+    // link for the live view, so a busy machine may see it connected
+    // rather than idle once its state is read.
     EXPECT_TRUE(DocTest::WaitFor(
         [&]()
         {
+          const QVirtualDeviceInstance::EnumDeviceState eState = m_pInstance->Get_State();
           return !Cell(ulDeviceNr, RecorderE2E::StubSdrNr(), 101, 0).isEmpty() &&
-                 !Cell(ulDeviceNr, RecorderE2E::DeviceKey("STUB0002"), 0, 0).isEmpty() &&
-                 m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle;
+                 !Cell(ulDeviceNr, RecorderE2E::DeviceKey("STUB0002"), 0, 0).isEmpty() && m_pInstance->Is_CfgLoaded() &&
+                 (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected);
         },
         WaitMs))
         << qPrintable(StdErr()) << qPrintable(m_pInstance->Get_StatusText());
@@ -249,7 +253,11 @@ TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
     // may change the rows' heights before the second press arrives.
     QTest::mouseClick(m_pHost->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, fnCentre());
     QTest::mouseDClick(m_pHost->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, fnCentre());
-    return clIndex.isValid() && m_pHost->Tree()->currentIndex().siblingAtColumn(0) == clIndex;
+    const QModelIndex clCurrent = m_pHost->Tree()->currentIndex().siblingAtColumn(0);
+    EXPECT_TRUE(clIndex.isValid() && clCurrent == clIndex)
+        << "row still there " << clIndex.isValid() << ", current row '" << qPrintable(clCurrent.data().toString())
+        << "' (" << clCurrent.data(258).toUInt() << "/" << clCurrent.data(259).toUInt() << ")";
+    return clIndex.isValid() && clCurrent == clIndex;
   };
   const struct
   {
