@@ -286,7 +286,11 @@ protected:
 TEST_F(SummaryTest, EveryKindMatchesTheStoredRowsOfItsRange)
 {
   const quint64 ullSpan = m_ullHigh - m_ullLow;
-  const qint64 tMid = m_tFirst + (m_tLast - m_tFirst) / 2;
+  // The middle stored spectrum's time: a busy machine records unevenly, so
+  // the middle of the time range may hold few of them on one side.
+  const StructExpected stAll = ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast, m_ullLow, m_ullHigh);
+  ASSERT_GE(stAll.clSpectra.size(), 4);
+  const qint64 tMid = qint64(stAll.clSpectra.at(stAll.clSpectra.size() / 2).tMeasureTime);
   const struct
   {
     const char *pszName;
