@@ -358,6 +358,7 @@ void CWidgetViewMeasurement::Slot_Raw_CheckStale()
     const qint64 llPeriod = std::max({m_llStaleSpacing, qint64(m_pstShownRecord->stMeasurement.ulDuration),
                                       bPeriodic ? qMax<qint64>(0, stAssign.tPeriod) : qint64(0)});
     const qint64 llLimit = qMax(StaleLimitMs, 3 * llPeriod);
+    m_llStaleLimit = llLimit;
     bStale = bStale || (ulJob != 0 && m_clSinceNewData.elapsed() > llLimit);
     if (!m_pclStaleTimer->isActive())
       m_pclStaleTimer->start();

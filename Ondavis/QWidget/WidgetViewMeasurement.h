@@ -100,6 +100,10 @@ public:
   // Shown over the views while the live location shown sends nothing (link
   // down, stale or disconnected), with the time of the last data.
   QLabel *StaleLabel() const { return m_pclStale; }
+  // The silence of the shown job after which its picture is marked stale,
+  // as the last check chose it (ms), and the timer of those checks.
+  qint64 StaleLimitMs() const { return m_llStaleLimit; }
+  QTimer *StaleTimer() const { return m_pclStaleTimer; }
   QLabel *OverloadLabel() const { return m_pclOverload; }
   CWidgetSpectrum *SpectrumView() const { return m_pclSpectrum; }
   CWidgetConstellation *ConstellationView() const { return m_pclConstellation; }
@@ -228,6 +232,7 @@ private:
   qint64 m_tStaleLast = 0;        // time of the last new measurement seen
   qint64 m_llStaleSpacing = 0;    // between the last two, ms
   bool m_bStaleAfterHold = false; // the last picture seen was held
+  qint64 m_llStaleLimit = 0;      // ms, as last chosen
   quint32 m_ulStaleJob = 0;
   CWidgetSpectrum *m_pclSpectrum = nullptr;
   CWidgetConstellation *m_pclConstellation = nullptr;

@@ -150,7 +150,9 @@ TEST(SimpleTokenFile, PeriodicFlushWritesWithoutBeingAsked)
   for (quint32 ulCode = 1; ulCode <= 3; ++ulCode)
     clToken.Add(ulCode);
 
-  const auto tDeadline = Clock::now() + 4 * std::chrono::milliseconds(QSimpleToken::FlushIntervalMs);
+  // Written by the flush interval; a busy machine may keep the writer waiting
+  // far longer, so the limit only gives up.
+  const auto tDeadline = Clock::now() + std::chrono::milliseconds(QSimpleToken::FlushIntervalMs) + 120s;
   while (QFile(clstrPath).size() < 12 && Clock::now() < tDeadline)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(ReadCodes(clstrPath), (std::vector<quint32>{1, 2, 3}));

@@ -1,26 +1,26 @@
 // The location settings dialog, offscreen, with its nested dialogs and boxes
 // answered through the dialog seam. With ONDAVIS_SCREENSHOT_DIR set, each tab
 // is saved there as a PNG (for a look under Xvfb).
+#include "../OndavisRecord/QtPrint.h"
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 #include "QDialog/DlgLocationSettings.h"
 #include "QDialog/DlgLocationSettingsSdr.h"
+#include "WidgetPaintWait.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "../OndavisRecord/QtPrint.h"
 
 // This file's own names: test programs compile several test files as one unit.
 namespace location_settings_dialog_cpp
@@ -154,7 +154,10 @@ TEST_F(LocationDialogTest, RenameIsExplainedBeforeOk)
     const char *pszName;
     bool bShown;
   } astCases[] = {
-      {"Remote Site", true}, {"Roof", false}, {"", false}, {"Cellar", true},
+      {"Remote Site", true},
+      {"Roof", false},
+      {"", false},
+      {"Cellar", true},
   };
   for (const auto &stCase : astCases)
   {
@@ -435,7 +438,7 @@ TEST_F(LocationDialogTest, Screenshots)
   for (int i = 0; i < pclTabs->count(); ++i)
   {
     pclTabs->setCurrentIndex(i);
-    QTest::qWait(50);
+    WidgetPaintWait::Settle(); // laid out with the tab shown; the grab paints it
     EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/location_tab%2.png").arg(clstrDir).arg(i)));
   }
 }

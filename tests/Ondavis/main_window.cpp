@@ -10,8 +10,10 @@
 #include "DocTestSupport.h"
 #include "MainWindow.h"
 #include "OndavisDocData.h"
+#include "QDeviceInstance.h"
 #include "QRecentFileList.h"
 #include "QtAbstractModel/QModelDevices.h"
+#include "WidgetPaintWait.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -382,7 +384,8 @@ TEST_F(MainWindowTest, TwoLanguageChangesRebuildOnce)
   // Nothing more follows: a rebuild still asked for (the signal reaches the
   // window queued) would start ahead of this call queued after it.
   bool bQueuedAfter = false;
-  QMetaObject::invokeMethod(&clWindow, [&] { bQueuedAfter = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &clWindow, [&] { bQueuedAfter = true; }, Qt::QueuedConnection);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bQueuedAfter; }, 10000));
   EXPECT_FALSE(clWindow.RebuildInProgress());
   EXPECT_EQ(clWindow.Dock(0), pclNewDock.data());
@@ -877,8 +880,15 @@ TEST_F(MainWindowTest, Screenshot)
   CMainWindow clWindow;
   clWindow.resize(1200, 800);
   clWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
   EXPECT_EQ(clWindow.Document()->Raw_Add_Device(0, QStringLiteral("TCP:127.0.0.1:1")), QString());
-  QTest::qWait(1500);
+  // The location's first attempt told: nobody answers there.
+  ASSERT_EQ(clWindow.Document()->DeviceList().size(), 1);
+  auto *pclInstance = dynamic_cast<QDeviceInstance *>(clWindow.Document()->DeviceList().first());
+  ASSERT_NE(pclInstance, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return !pclInstance->Get_ErrorText().isEmpty(); }, 60000))
+      << qPrintable(pclInstance->Get_StatusText());
+  WidgetPaintWait::Settle();
   EXPECT_TRUE(clWindow.grab().save(QString::fromLocal8Bit(clShot)));
 }
 } // namespace main_window_cpp

@@ -3,6 +3,7 @@
 // through the dialog seam.
 #include "CDialogSeam.h"
 #include "QDialog/DlgRecordExtra.h"
+#include "WidgetPaintWait.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -356,7 +357,7 @@ TEST_F(RecordExtraTest, Screenshots)
   for (int i = 0; i < pclTabs->count(); ++i)
   {
     pclTabs->setCurrentIndex(i);
-    QTest::qWait(50);
+    WidgetPaintWait::Settle(); // laid out with the tab shown; the grab paints it
     EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/record_extra_tab%2.png").arg(clstrDir).arg(i)));
   }
 }

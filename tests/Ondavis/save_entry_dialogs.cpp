@@ -1,9 +1,11 @@
 // The preset and event save dialogs, offscreen: (list, entry, typed name,
 // answers) give the list the caller gets back and the boxes shown, answered
 // through the dialog seam.
+#include "../OndavisRecord/QtPrint.h"
 #include "CDialogSeam.h"
 #include "QDialog/DlgSaveEvent.h"
 #include "QDialog/DlgSavePreSet.h"
+#include "WidgetPaintWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +14,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "../OndavisRecord/QtPrint.h"
 
 // This file's own names: test programs compile several test files as one unit.
 namespace save_entry_dialogs_cpp
@@ -449,12 +449,12 @@ TEST_F(SaveDialogTest, Screenshots)
   clPreset.stPreset = Preset("FM band", 98000000, 1 | 4);
   clPreset.ulAvailable = 1 | 2 | 4 | 16;
   clPreset.show();
-  QTest::qWait(50);
+  WidgetPaintWait::Settle(); // laid out as shown; the grab paints it
   EXPECT_TRUE(clPreset.grab().save(clstrDir + QStringLiteral("/save_preset.png")));
   QDlgSaveEvent clEvent(nullptr);
   clEvent.stEvent = Event("Carrier 1", 3);
   clEvent.show();
-  QTest::qWait(50);
+  WidgetPaintWait::Settle();
   EXPECT_TRUE(clEvent.grab().save(clstrDir + QStringLiteral("/save_event.png")));
 }
 } // namespace

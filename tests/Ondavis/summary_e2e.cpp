@@ -9,22 +9,22 @@
 #include "DocTestSupport.h"
 #include "OndavisDocData.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
-#include "RecordCodec.h"
-#include "ThinkRfRecorderSupport.h"
-#include "SummaryData.h"
 #include "QWidget/WidgetDensityXy.h"
 #include "QWidget/WidgetViewToolResult.h"
+#include "RecordCodec.h"
+#include "SummaryData.h"
+#include "ThinkRfRecorderSupport.h"
 #include "XyViewTestSupport.h"
 
 #include <QDir>
 #include <QLabel>
-#include <QSet>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QSet>
 #include <QSignalSpy>
-#include <QToolBar>
 #include <QTimeZone>
+#include <QToolBar>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -286,7 +286,11 @@ protected:
 TEST_F(SummaryTest, EveryKindMatchesTheStoredRowsOfItsRange)
 {
   const quint64 ullSpan = m_ullHigh - m_ullLow;
-  const qint64 tMid = m_tFirst + (m_tLast - m_tFirst) / 2;
+  // The middle stored spectrum's time: a busy machine records unevenly, so
+  // the middle of the time range may hold few of them on one side.
+  const StructExpected stAll = ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast, m_ullLow, m_ullHigh);
+  ASSERT_GE(stAll.clSpectra.size(), 4);
+  const qint64 tMid = qint64(stAll.clSpectra.at(stAll.clSpectra.size() / 2).tMeasureTime);
   const struct
   {
     const char *pszName;
@@ -381,7 +385,6 @@ TEST_F(SummaryTest, TheToolFromTheResultViewBuildsTheSummaryOfTheChosenRange)
   EXPECT_TRUE(clView.Result().clText.Text().contains(QStringLiteral("FM band")));
   EXPECT_EQ(clView.Request().ullFreqLast, ullHigh);
 
-
   m_pDoc->Raw_Show_Summary(MeasResult_RssiTime);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clView.Result().lKind == MeasResult_RssiTime; }, WaitMs));
   EXPECT_TRUE(clView.Child(ToolResultChild_Xy)->isVisible());
@@ -405,8 +408,10 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Prepare());
     const RecorderE2E::StructJobTuning stTuning{100000000, 2000000, 512, {}};
     m_clstrlFiles = RecordSite("Roof", {QStringLiteral("FM band")}, 40, stTuning);
-    const qint64 tDown = QDateTime::currentMSecsSinceEpoch();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return QDateTime::currentMSecsSinceEpoch() > tDown + OutageMs; }, WaitMs));
+    // The outage is real time: the recorder stamps its data with its clock.
+    QElapsedTimer clDown;
+    clDown.start();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return clDown.elapsed() > OutageMs; }, WaitMs));
     for (const QString &clstrFile : RecordSite("Roof", {QStringLiteral("FM band")}, 40, stTuning))
       if (!m_clstrlFiles.contains(clstrFile))
         m_clstrlFiles << clstrFile;
@@ -579,8 +584,7 @@ void SummaryOfTheSimulatorTest::ToneInEveryKind(const char *pszLanguage)
   EXPECT_EQ(pclDensity->LevelMax(), -80);
   auto *pclReadOut = clBar.findChild<QLabel *>(QStringLiteral("WaterFall_Dynamic_Label"));
   ASSERT_NE(pclReadOut, nullptr);
-  EXPECT_EQ(pclReadOut->text().toStdString(),
-            *pszLanguage ? "Dynamik:-150 bis -80 dB" : "Dynamic:-150 to -80 dB");
+  EXPECT_EQ(pclReadOut->text().toStdString(), *pszLanguage ? "Dynamik:-150 bis -80 dB" : "Dynamic:-150 to -80 dB");
   for (const bool bDark : {false, true})
   {
     SCOPED_TRACE(bDark ? "dark" : "light");

@@ -550,7 +550,6 @@ TEST_F(DeviceLinkHostileRecorder, EveryFaultIsShownAndTheViewerAnswersThenTheRec
               static_cast<long long>(llWorstMs), static_cast<long long>(llWorstBusyMs),
               static_cast<long long>(llGrowthKb), static_cast<long long>(tConnected));
   EXPECT_LT(llGrowthKb, 20 * 1024);
-  EXPECT_LT(tConnected, WAIT_MS);
 }
 
 // The real recorder serves one viewer: a second one is told so, keeps

@@ -392,9 +392,13 @@ TEST_F(SqlReplayPace, DeletingAPlayingInstanceLeavesNoThread)
   ASSERT_NO_FATAL_FAILURE(Import(clFile));
   Attach();
   const int iThreads = ThreadCount();
+  QSignalSpy clUpdate(m_pInstance.get(), &QVirtualDeviceInstance::Signal_ViewMeasurement_Update);
   ASSERT_TRUE(m_pInstance->Raw_Play_Start(1, tJune, true));
   ASSERT_TRUE(DocTest::WaitFor([&]() { return ThreadCount() > iThreads; }, WaitMs));
-  QTest::qWait(50);
+  // Deleted in the middle of the replay: a measurement handed over after the
+  // start's own, the data far from their end.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clUpdate.size() >= 2; }, WaitMs));
+  ASSERT_TRUE(m_pInstance->Is_Playing());
   m_pInstance.reset();
   EXPECT_TRUE(DocTest::WaitFor([&]() { return ThreadCount() <= iThreads; }, WaitMs));
 }

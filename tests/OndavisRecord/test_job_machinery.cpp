@@ -664,6 +664,7 @@ TEST_F(JobMachinery, DriverEventStopsTheJobAndItWaitsBeforeTheNextTry)
   Start({TwoJobs[0]});
   m_clProbe.Schedule(T0);
   ASSERT_EQ(Job(0).ucState, JobState_Running);
+  const qint64 tFailed = m_clProbe.D().clClock.Steady();
   ASSERT_EQ(m_pfnCueEvent(ZynDriver_RecordFailed, "Stub: tuner lost lock"), 0);
   m_clProbe.Events();
   EXPECT_EQ(Job(0).ucState, JobState_Ready);
@@ -672,9 +673,10 @@ TEST_F(JobMachinery, DriverEventStopsTheJobAndItWaitsBeforeTheNextTry)
       Job(0).clstrError,
       QStringLiteral("<ERROR>Error: 'Stub:STUB0001': Can not start record 'Job 11' (Return: Stub: tuner lost lock)!"));
   EXPECT_EQ(m_clProbe.Device().ulRunSlot, 0u);
-  // A real pause: the job is no candidate until its earliest start.
+  // A real pause (seconds after the failure on the recorder's own clock): the
+  // job is no candidate until its earliest start.
   const qint64 tEarliest = Job(0).tEarliestStart;
-  EXPECT_GT(tEarliest, QDateTime::currentMSecsSinceEpoch());
+  EXPECT_GE(tEarliest - tFailed, 1000);
   m_clProbe.Schedule(tEarliest - 1);
   EXPECT_EQ(Job(0).ucState, JobState_Ready);
   // The status line is the job's error as it stands: it names the job.

@@ -279,30 +279,28 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
     return nCount;
   };
   // The two jobs take turns on the receiver.
-  ASSERT_TRUE(
-      NetComTest::WaitFor([&]() { return fnResultsFrom(0, 101) >= 3 && fnResultsFrom(0, 102) >= 3; }, WaitMs))
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnResultsFrom(0, 101) >= 3 && fnResultsFrom(0, 102) >= 3; }, WaitMs))
       << qPrintable(StdErr());
 
-  SendFile(*m_pClient, MonitorFileType_DeviceConfig,
-           RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {},
-                                       {AssignRunType_Frozen}));
+  SendFile(
+      *m_pClient, MonitorFileType_DeviceConfig,
+      RecorderE2E::StubJobsConfig(clstrlJobs, AssignRunType_Loop, RecorderE2E::RoofNr(), {}, {AssignRunType_Frozen}));
   // The frozen run type arrives back as it was sent: the job list kept it.
-  const int iFrozen =
-      WaitBlockWith(1,
-                    [this](const Block &stBlock)
-                    {
-                      const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
-                      return clAssigns.size() == 2u &&
-                             std::all_of(clAssigns.begin(), clAssigns.end(),
-                                         [](const StructMonitorFileFormat *pstAssign)
-                                         {
-                                           const StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
-                                           return stAssign.ucRunType ==
-                                                  (stAssign.AssignRecordNr == 101
-                                                       ? (AssignRunType_Loop | AssignRunType_Frozen)
-                                                       : AssignRunType_Loop);
-                                         });
-                    });
+  const int iFrozen = WaitBlockWith(
+      1,
+      [this](const Block &stBlock)
+      {
+        const auto clAssigns = InBlock(*m_pClient, stBlock, MonitorFileFormat_AssignRecord);
+        return clAssigns.size() == 2u &&
+               std::all_of(clAssigns.begin(), clAssigns.end(),
+                           [](const StructMonitorFileFormat *pstAssign)
+                           {
+                             const StructMonitorAssignRecord &stAssign = pstAssign->stAssignRecord;
+                             return stAssign.ucRunType == (stAssign.AssignRecordNr == 101
+                                                               ? (AssignRunType_Loop | AssignRunType_Frozen)
+                                                               : AssignRunType_Loop);
+                           });
+      });
   ASSERT_GE(iFrozen, 1) << qPrintable(StdErr());
   const Block stFrozen = Blocks(m_pClient->m_clRecords)[size_t(iFrozen)];
   // A run of Job A under way ends; after that Job A never measures. Jobs of
@@ -323,8 +321,7 @@ TEST_F(RecorderLink, FrozenJobStopsAndUnfrozenJobRunsAgain)
     }
     return nB;
   };
-  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnBAfterLastA() >= 9; }, WaitMs))
-      << qPrintable(StdErr());
+  ASSERT_TRUE(NetComTest::WaitFor([&]() { return fnBAfterLastA() >= 9; }, WaitMs)) << qPrintable(StdErr());
 
   SendFile(*m_pClient, MonitorFileType_DeviceConfig, RecorderE2E::StubJobsConfig(clstrlJobs));
   const int iThawed = WaitBlockWith(
@@ -568,8 +565,9 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
   const auto fnAssign = [](const std::function<void(StructMonitorAssignRecord &)> &fnChange)
   { return StubJob({}, fnChange); };
   const QByteArray clRoof = LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path());
-  const QByteArray clRoofSdr = LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
-                                                QStringLiteral("OndavisDriver_Stub"), QStringLiteral("TCP:127.0.0.1:1"));
+  const QByteArray clRoofSdr =
+      LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(), QStringLiteral("OndavisDriver_Stub"),
+                       QStringLiteral("TCP:127.0.0.1:1"));
   const QByteArray clServer = "[Server]";
   const QString clstrLong(100000, QLatin1Char('x'));
   const QByteArray clPort = QByteArray::number(m_usPort);
@@ -707,10 +705,11 @@ TEST_F(RecorderLink, UploadsTheRecorderCannotRunAreRefusedAndRecordingGoesOn)
        fnAssign([](auto &st) { st.RecordCfgNr = 99; }),
        "assignment 101 names record configuration 99, which the file does not hold"},
       {"assignment to a receiver not in the file", MonitorFileType_DeviceConfig,
-       fnAssign([](auto &st) { st.SdrNr = 12345; }), "assignment 101 names receiver 12345, which the file does not hold"},
+       fnAssign([](auto &st) { st.SdrNr = 12345; }),
+       "assignment 101 names receiver 12345, which the file does not hold"},
       {"device configuration cut in half", MonitorFileType_DeviceConfig,
-       RecorderE2E::StubJobsConfig({QStringLiteral("Half")}).chopped(
-           RecorderE2E::StubJobsConfig({QStringLiteral("Half")}).size() / 2),
+       RecorderE2E::StubJobsConfig({QStringLiteral("Half")})
+           .chopped(RecorderE2E::StubJobsConfig({QStringLiteral("Half")}).size() / 2),
        "the file can not be read to its end"},
       {"relative record path", MonitorFileType_LocationSettings,
        LocationSettings(QStringLiteral("Roof"), m_usPort, QStringLiteral("../../x")),
@@ -975,7 +974,6 @@ protected:
   }
   void StartTempJob() { StartTempJob(m_ulSdrNr); }
 
-
   bool HasTempJob(const Block &stBlock) const
   {
     for (const StructMonitorFileFormat *pstRecord : InBlock(*m_pClient, stBlock, MonitorFileFormat_RecordCfg))
@@ -1117,21 +1115,21 @@ TEST_F(RecorderLinkIdle, TemporaryJobEndsWhenItsViewerDisconnects)
 
   // The server may serve the next viewer from the state it keeps before the
   // recorder's worker has taken the job out of it: the job's stop follows
-  // then. A viewer that connects once the job has ended gets a state
+  // then. The server drops the job from that state as it sends the stop, so
+  // a viewer that connects once another was told the end gets a state
   // without it.
-  QElapsedTimer clTimer;
-  clTimer.start();
-  for (;;)
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+  if (HasTempJob(Blocks(m_pClient->m_clRecords).front()))
   {
-    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
-    ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
-    if (!HasTempJob(Blocks(m_pClient->m_clRecords).front()))
-      break;
-    EXPECT_TRUE(NetComTest::WaitFor([&]() { return StopRecordFrom(0) >= 0; }, WaitMs))
+    ASSERT_TRUE(NetComTest::WaitFor([&]() { return StopRecordFrom(0) >= 0; }, WaitMs))
         << "a viewer that got the job was not told that it ended";
-    ASSERT_LT(clTimer.elapsed(), WaitMs) << "the job outlived its viewer";
     m_pClient->m_clLink.Close_Read();
     m_pClient.reset();
+    ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+    ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
+    ASSERT_FALSE(HasTempJob(Blocks(m_pClient->m_clRecords).front()))
+        << "a viewer connecting after the job's end was told got the job";
   }
   ASSERT_TRUE(WaitBlocks(1)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTempResultsEnd()) << "no results of the ended job";

@@ -153,16 +153,33 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
   if (bFillScreen)
   {
     const QRect rectWindow = WindowRect(clShot);
-    clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), QPoint(clShot.width() - 10, clShot.height() - 10));
-    QTest::qWait(1000);
+    const QPoint clTo(clShot.width() - 10, clShot.height() - 10);
+    clInput.Drag(rectWindow.bottomRight() - QPoint(3, 3), clTo);
+    // The window manager and the viewer take the new size in their own time.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+          const QRect rectNow = WindowRect(pclScreen->grabWindow(0).toImage());
+          return rectNow.right() >= clTo.x() - 4 && rectNow.bottom() >= clTo.y() - 4;
+        },
+        LimitMs))
+        << qPrintable(QStringLiteral("window at %1,%2 %3x%4")
+                          .arg(rectWindow.x())
+                          .arg(rectWindow.y())
+                          .arg(rectWindow.width())
+                          .arg(rectWindow.height()));
   }
   const QRgb ulBackground = 0x202020;
+  const auto fnShown = [&]
+  {
+    clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    stOut.dPeak = HighestColumn(clShot, ulBackground, &stOut.iRoomAbove, &stOut.rectPlot);
+    return stOut.dPeak >= 0.0;
+  };
   stOut.bShown = QTest::qWaitFor(
       [&]
       {
-        clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        stOut.dPeak = HighestColumn(clShot, ulBackground, &stOut.iRoomAbove, &stOut.rectPlot);
-        if (stOut.dPeak >= 0.0)
+        if (fnShown())
           return true;
         const QPoint clRow = SelectedRow(clShot);
         if (clRow.x() >= 0)
@@ -170,8 +187,9 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
           clInput.Click(clRow);
           clInput.Key(KeyEnd);
         }
-        QTest::qWait(2000);
-        return false;
+        // The click and key are asked again only after a while without the
+        // plot: a slow viewer may still be on its way to the job.
+        return QTest::qWaitFor(fnShown, 2000);
       },
       LimitMs);
   ASSERT_TRUE(stOut.bShown) << fnViewerLog().toStdString();

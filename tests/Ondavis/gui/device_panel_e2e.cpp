@@ -10,11 +10,13 @@
 #include "QDeviceInstance.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTranslator>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -90,12 +92,16 @@ protected:
       return 0;
     m_pInstance = m_pDoc->DeviceList().first();
     const uint ulDeviceNr = m_pInstance->Get_DeviceNr();
+    // The new location is selected: a second later the document keeps its
+    // link for the live view, so a busy machine may see it connected
+    // rather than idle once its state is read.
     EXPECT_TRUE(DocTest::WaitFor(
         [&]()
         {
+          const QVirtualDeviceInstance::EnumDeviceState eState = m_pInstance->Get_State();
           return !Cell(ulDeviceNr, RecorderE2E::StubSdrNr(), 101, 0).isEmpty() &&
-                 !Cell(ulDeviceNr, RecorderE2E::DeviceKey("STUB0002"), 0, 0).isEmpty() &&
-                 m_pInstance->Get_State() == QVirtualDeviceInstance::State_Idle;
+                 !Cell(ulDeviceNr, RecorderE2E::DeviceKey("STUB0002"), 0, 0).isEmpty() && m_pInstance->Is_CfgLoaded() &&
+                 (eState == QVirtualDeviceInstance::State_Idle || eState == QVirtualDeviceInstance::State_connected);
         },
         WaitMs))
         << "job row " << !Cell(ulDeviceNr, RecorderE2E::StubSdrNr(), 101, 0).isEmpty() << ", second receiver's row "
@@ -210,8 +216,17 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
         WaitMs));
     // The selected job keeps its location connected (green).
     Select(ulDeviceNr, ulStub1, 101);
-    DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs);
-    QTest::qWait(1500);
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return m_pInstance->Is_Connected(); }, WaitMs));
+    // The tree fits its columns a moment after its rows changed.
+    auto *pclFit = m_pHost->clWindow.findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
+    ASSERT_NE(pclFit, nullptr);
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          WidgetPaintWait::Settle();
+          return !pclFit->isActive();
+        },
+        WaitMs));
     m_pHost->clWindow.grab().save(clstrShot);
   }
 }
@@ -241,7 +256,11 @@ TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
     // may change the rows' heights before the second press arrives.
     QTest::mouseClick(m_pHost->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, fnCentre());
     QTest::mouseDClick(m_pHost->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, fnCentre());
-    return clIndex.isValid() && m_pHost->Tree()->currentIndex().siblingAtColumn(0) == clIndex;
+    const QModelIndex clCurrent = m_pHost->Tree()->currentIndex().siblingAtColumn(0);
+    EXPECT_TRUE(clIndex.isValid() && clCurrent == clIndex)
+        << "row still there " << clIndex.isValid() << ", current row '" << qPrintable(clCurrent.data().toString())
+        << "' (" << clCurrent.data(258).toUInt() << "/" << clCurrent.data(259).toUInt() << ")";
+    return clIndex.isValid() && clCurrent == clIndex;
   };
   const struct
   {

@@ -10,6 +10,7 @@
 #include "QDeviceInstanceSql.h"
 #include "QWidget/WidgetLocationTime.h"
 #include "QWidget/WidgetToolBox.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -450,7 +452,16 @@ TEST_F(DevicePanelReplay, Screenshot)
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_PANEL_SCREENSHOT");
   if (!clstrShot.isEmpty())
   {
-    QTest::qWait(500);
+    // The tree fits its columns a moment after its rows changed.
+    auto *pclFit = m_pToolBox->findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
+    ASSERT_NE(pclFit, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]()
+        {
+          WidgetPaintWait::Settle();
+          return !pclFit->isActive();
+        },
+        WaitMs));
     EXPECT_TRUE(m_pToolBox->grab().save(clstrShot));
   }
 }

@@ -14,14 +14,15 @@
 #include "QWidget/WidgetEditJob.h"
 #include "RecordTexts.h"
 #include "RecorderE2ESupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -228,7 +229,7 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
   if (const QByteArray clShots = qgetenv("ONDAVIS_SHOT_DIR"); !clShots.isEmpty())
   {
     m_pBar->resize(m_pBar->sizeHint());
-    QTest::qWait(200);
+    WidgetPaintWait::Settle(); // laid out at its new size; the grab paints it
     m_pBar->grab().save(QString::fromLocal8Bit(clShots) + QStringLiteral("/edit_job_toolbar.png"));
   }
 
@@ -759,7 +760,8 @@ QByteArray StubReceiverJobs(const QList<QPair<quint32, StructMonitorRecordCfg>> 
     pstRecord->stRecordCfg = stJob.second;
     pstRecord->stRecordCfg.ulVersion = 1;
     EXPECT_EQ(clWriter.Write_Object(*pstRecord), MONITOR_STREAM_OK);
-    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), stJob.first, stJob.second.RecordCfgNr, RecorderE2E::StubSdrNr());
+    RecorderE2E::WriteLoopAssignment(clWriter, RecorderE2E::RoofNr(), stJob.first, stJob.second.RecordCfgNr,
+                                     RecorderE2E::StubSdrNr());
   }
   EXPECT_EQ(clWriter.Close_Write(), MONITOR_STREAM_OK);
   return RecorderE2E::ReadAll(clstrPath);
@@ -924,8 +926,8 @@ protected:
         ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob(stRow.pszJob, stAssign, stBefore); }, WaitMs))
             << qPrintable(StoredJobs()) << qPrintable(StdErr());
         // The whole configuration read again after the last save.
-        ASSERT_TRUE(DocTest::WaitFor([&]() { return DocHolds(stAssign, stBefore) && m_pclInstance->Is_CfgLoaded(); },
-                                     WaitMs));
+        ASSERT_TRUE(
+            DocTest::WaitFor([&]() { return DocHolds(stAssign, stBefore) && m_pclInstance->Is_CfgLoaded(); }, WaitMs));
       }
       // Every other job as the recorder stored it: no edit may touch it.
       const QStringList clstrlOthers = OtherJobs(Stored(), stRow.pszJob);
@@ -1010,7 +1012,8 @@ protected:
               stItem.stAssignRecord.RecordCfgNr == stCfg.stRecordCfg.RecordCfgNr)
           {
             const StructMonitorAssignRecord &a = stItem.stAssignRecord;
-            clstrl << QStringLiteral("record %1 time %2, assignment %3 receiver %4 gain %5 attenuator %6 loss %7 run %8: %9")
+            clstrl << QStringLiteral(
+                          "record %1 time %2, assignment %3 receiver %4 gain %5 attenuator %6 loss %7 run %8: %9")
                           .arg(stCfg.stRecordCfg.RecordCfgNr)
                           .arg(stCfg.stRecordCfg.tCfgTime)
                           .arg(a.AssignRecordNr)

@@ -12,6 +12,7 @@
 #include "QWidget/WidgetEditJob.h"
 #include "QWidget/WidgetViewMeasurement.h"
 #include "ThinkRfSimulator.h"
+#include "WidgetPaintWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,7 +131,7 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
     for (int i = 0; i < pclBox->count(); ++i)
       EXPECT_FALSE(pclBox->itemIcon(i).isNull()) << iSlot << " " << i;
   }
-  QTest::qWait(200); // a paint for the picture
+  WidgetPaintWait::Settle(); // the window as it stands: the grab paints it
   const QImage clWindow = m_pWindow->grab().toImage();
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
@@ -248,10 +249,23 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   const QPoint clAt = pclTree->visualRect(clLocation).center();
   // The pointer rests on the row: no other view's tip opens.
   QCursor::setPos(pclTree->viewport()->mapToGlobal(clAt));
-  QTest::qWait(1500); // more spectra, as the operator looks on
+  // More spectra, as the operator looks on: a second of the job's data.
+  const qint64 tLooking = pclView->ShownItem().MeasureTime;
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tLooking + 1000; }, WaitMs))
+      << qPrintable(StdErr());
   QHelpEvent clHover(QEvent::ToolTip, clAt, pclTree->viewport()->mapToGlobal(clAt));
   QCoreApplication::sendEvent(pclTree->viewport(), &clHover);
-  QTest::qWait(300); // the tip and a paint for the picture
+  // The tip on the screen, then the window and the tip painted for the picture.
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        QWidget *pclTip = WidgetPaintWait::ShownToolTip();
+        return pclTip && pclTip->property("text").toString().contains(clstrShown.toHtmlEscaped());
+      },
+      WaitMs));
+  EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs));
+  if (QWidget *pclTip = WidgetPaintWait::ShownToolTip())
+    EXPECT_TRUE(WidgetPaintWait::WaitPainted(pclTip, WaitMs));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
   {
@@ -292,7 +306,7 @@ TEST_F(EditJobWindow, RowOfAJobPausedForTheEditorFollowsARefusedEdit)
     if (clstrShot.isEmpty())
       return;
     pclTree->scrollTo(clStatus);
-    QTest::qWait(300); // a paint for the picture
+    EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs)) << qPrintable(clstrName);
     const QRect clFrame = m_pWindow->geometry();
     m_pWindow->screen()
         ->grabWindow(0, clFrame.x(), clFrame.y(), clFrame.width(), clFrame.height())

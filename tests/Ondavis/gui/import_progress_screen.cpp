@@ -5,7 +5,10 @@
 // ONDAVIS_IMPORT_PROGRESS_SHOT and ONDAVIS_IMPORT_BROWSER_SHOT name PNGs to
 // save the window to.
 #include "MeasurementPageSupport.h"
+#include "QView/CTreeViewLocationTime.h"
+#include "QtAbstractModel/QModelSqlData.h"
 #include "SqlViewTestSupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -81,8 +84,22 @@ TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
   CWidgetLocationTime *pclPanel = nullptr;
   ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(clWindow, &pclPanel));
   pclDoc->m_tSelectedSqlTime = -1;
-  ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(Location, Assign, tDay + 12 * 3600000LL + 60000, true), QString());
-  QTest::qWait(500);
+  const qint64 tShown = tDay + 12 * 3600000LL + 60000;
+  ASSERT_EQ(pclDoc->Raw_Show_SqlMeasurement(Location, Assign, tShown, true), QString());
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclDoc->Data()->astView[0].stItem.AssignRecordNr == Assign; }, 30000));
+  // The tree opened down to the shown measurement's second, its columns fitted.
+  CTreeViewLocationTime *pclTree = pclPanel->TreeView();
+  const QAbstractItemView *pclItemView = pclTree;
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        WidgetPaintWait::Settle();
+        const QStandardItem *pclSecond = pclDoc->ModelSqlData()->Raw_FindItem(
+            Location, Assign, QDateTime::fromMSecsSinceEpoch(tShown, Qt::UTC), SqlKind_Second);
+        return pclSecond && pclTree->visualRect(pclSecond->index()).isValid() &&
+               pclTree->columnWidth(0) >= pclItemView->sizeHintForColumn(0);
+      },
+      30000));
   SaveShot(clWindow.grab().toImage(), "ONDAVIS_IMPORT_BROWSER_SHOT");
 }
 } // namespace import_progress_screen_cpp

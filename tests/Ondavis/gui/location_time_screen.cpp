@@ -9,6 +9,7 @@
 #include "QWidget/WidgetToolBox.h"
 #include "QtAbstractModel/QModelSqlData.h"
 #include "SqlViewTestSupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -210,7 +211,17 @@ TEST(LocationTimeScreen, EditedJobVersionsAndALockedDatabase)
   QStandardItem *pclRecord = pclDoc->ModelSqlData()->Raw_FindItem(7, ulSelected, QDateTime(), SqlKind_Record);
   ASSERT_NE(pclRecord, nullptr);
   pclTree->expand(pclRecord->index());
-  QTest::qWait(200);
+  // The versions open in view, the tree's columns fitted to them.
+  const QAbstractItemView *pclItemView = pclTree;
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        WidgetPaintWait::Settle();
+        return pclTree->isExpanded(pclRecord->index()) && pclRecord->rowCount() > 0 &&
+               pclTree->visualRect(pclRecord->child(0)->index()).isValid() &&
+               pclTree->columnWidth(0) >= pclItemView->sizeHintForColumn(0);
+      },
+      30000));
   const QString clstrPath = QString::fromLocal8Bit(qgetenv("ONDAVIS_LOCATION_TIME_SHOT"));
   const auto Save = [&](const QString &clstrSuffix)
   {

@@ -20,12 +20,15 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -427,28 +430,15 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   auto *pclStopStart = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_FreezeResume"));
   ASSERT_NE(pclStopStart, nullptr);
   ASSERT_TRUE(pclStopStart->isEnabled());
-  // How long the picture goes without new data before it is marked; -1: not
-  // marked within iLimitMs.
-  const auto MarkedAfterMs = [&](int iLimitMs) -> qint64
+  // Until the picture is marked, at most iLimitMs; the view's limit then.
+  const auto MarkedWithLimit = [&](int iLimitMs) -> qint64
   {
-    qint64 tShown = 0;
-    QElapsedTimer clSinceNewData;
-    const bool bMarked = DocTest::WaitFor(
-        [&]()
-        {
-          if (pclView->ShownItem().MeasureTime != tShown)
-          {
-            tShown = pclView->ShownItem().MeasureTime;
-            clSinceNewData.start();
-          }
-          return pclStale->isVisible();
-        },
-        iLimitMs);
-    return bMarked ? clSinceNewData.elapsed() : -1;
+    const bool bMarked = DocTest::WaitFor([&]() { return pclStale->isVisible(); }, iLimitMs);
+    return bMarked ? pclView->StaleLimitMs() : -1;
   };
   pclStopStart->trigger();
-  const qint64 llMarkedAfterMs = MarkedAfterMs(WaitMs);
-  ASSERT_GE(llMarkedAfterMs, 0) << qPrintable(StdErr());
+  const qint64 llFirstLimitMs = MarkedWithLimit(WaitMs);
+  ASSERT_GT(llFirstLimitMs, 0) << qPrintable(StdErr());
   EXPECT_TRUE(pclInstance->Is_Connected());
   EXPECT_FALSE(pclInstance->Is_Stale());
   const QString clstrLast = QDateTime::fromMSecsSinceEpoch(pclView->ShownRecord().stMeasurement.tMeasureTime, Qt::UTC)
@@ -472,32 +462,51 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclStale->isVisible(); }, WaitMs));
 
   // A picture the operator holds still (Freeze) is not marked for want of
-  // new data, however long it is held: longer than the picture above went
-  // without new data before it was marked. A few seconds of new pictures
-  // first: the view takes the job's pace from them again, not from the stop.
+  // new data, however long it is held: held longer than the limit that
+  // marked it above, and checked on the view's own timer past that. The
+  // view's clock is its own, so the hold takes real time. A few seconds of
+  // new pictures first: the view takes the job's pace from them again, not
+  // from the stop.
   const qint64 tBack = pclView->ShownItem().MeasureTime;
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tBack + 3000; }, WaitMs));
   auto *pclFreeze =
       pclView->MeasureToolBar()->findChild<QAction *>(QStringLiteral("Action_%1").arg(MeasureItem_Freeze));
   ASSERT_NE(pclFreeze, nullptr);
+  int iChecksPast = 0;
+  QElapsedTimer clHeld;
+  const QMetaObject::Connection clTicks = QObject::connect(pclView->StaleTimer(), &QTimer::timeout,
+                                                           [&]()
+                                                           {
+                                                             if (clHeld.elapsed() > llFirstLimitMs + 3000)
+                                                               ++iChecksPast;
+                                                           });
   pclFreeze->trigger();
   ASSERT_TRUE(pclFreeze->isChecked());
-  QElapsedTimer clHeld;
+  const qint64 tHeld = pclView->ShownItem().MeasureTime;
   clHeld.start();
-  DocTest::WaitFor([&]() { return pclStale->isVisible() || clHeld.elapsed() > llMarkedAfterMs + 3000; }, 2 * WaitMs);
-  EXPECT_FALSE(pclStale->isVisible()) << qPrintable(pclStale->text());
+  DocTest::WaitFor([&]() { return pclStale->isVisible() || iChecksPast >= 2; }, 4 * WaitMs);
+  QObject::disconnect(clTicks);
+  ASSERT_FALSE(pclStale->isVisible()) << "held picture marked: " << qPrintable(pclStale->text());
+  ASSERT_GE(iChecksPast, 2) << "the view checked its picture " << iChecksPast << " times past the limit";
+
+  // Released: the first picture after the hold lies as far from the held one
+  // as the hold lasted, which is no period of the job; the limit stays what
+  // the job's pace gives. Stopped at once, the mark comes by that limit.
   pclFreeze->trigger();
   ASSERT_FALSE(pclFreeze->isChecked());
-  const qint64 llHeldMs = clHeld.elapsed();
-
-  // Released and stopped at once: the mark comes as it came above, not after
-  // a few times the hold (the hold is no period of the job).
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tHeld; }, WaitMs))
+      << qPrintable(StdErr());
+  const qint64 llReleasedLimitMs = pclView->StaleLimitMs();
+  const qint64 llHeldDataMs = pclView->ShownItem().MeasureTime - tHeld;
+  EXPECT_LT(llReleasedLimitMs, 3 * llHeldDataMs)
+      << "held for " << llHeldDataMs << " ms of the job's data; limit before the hold " << llFirstLimitMs << " ms";
   ASSERT_TRUE(pclStopStart->isEnabled());
   pclStopStart->trigger();
-  const qint64 llMarkedAgainMs = MarkedAfterMs(4 * WaitMs);
-  ASSERT_GE(llMarkedAgainMs, 0) << qPrintable(StdErr());
-  EXPECT_LT(llMarkedAgainMs, llMarkedAfterMs + llHeldMs)
-      << "first mark after " << llMarkedAfterMs << " ms, held " << llHeldMs << " ms";
+  const qint64 llMarkedAgainLimitMs = MarkedWithLimit(4 * WaitMs);
+  ASSERT_GT(llMarkedAgainLimitMs, 0) << qPrintable(StdErr());
+  std::printf("[ figures  ] stale limit %lld ms before the hold, %lld ms after a hold of %lld ms of data\n",
+              static_cast<long long>(llFirstLimitMs), static_cast<long long>(llMarkedAgainLimitMs),
+              static_cast<long long>(llHeldDataMs));
 }
 
 // Level over time below the live spectrum while the recorder is down for
@@ -518,8 +527,10 @@ TEST_F(MainWindowLive, LevelOverTimeShowsARecorderOutageAsAGap)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tFirst + 5000; }, WaitMs));
 
   RecorderE2E::StopRecorder(m_clProcess, WaitMs);
-  const qint64 tDown = QDateTime::currentMSecsSinceEpoch();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return QDateTime::currentMSecsSinceEpoch() > tDown + 8000; }, WaitMs));
+  // The outage is real time: the recorder stamps its data with its clock.
+  QElapsedTimer clDown;
+  clDown.start();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clDown.elapsed() > 8000; }, WaitMs));
   // Read once the outage is old: on a busy machine the pictures the recorder
   // sent before it stopped can still be on their way to the view at the stop.
   const qint64 tLastBefore = pclView->ShownItem().MeasureTime;

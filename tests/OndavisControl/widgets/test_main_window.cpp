@@ -11,6 +11,7 @@
 #include "QDlgAlignmentCfg.h"
 #include "QOndavisBasic.h"
 #include "ScriptedSeam.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -344,17 +345,35 @@ TEST_F(MainWindow, MenusCarryTheirShortcutsAndStylesFollowTheStoredChoice)
   if (qEnvironmentVariableIsSet("ONDAVIS_SCREENSHOT_DIR"))
   {
     const QString clstrFolder = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    // The window wears the application's style and palette, laid out at
+    // its size; the grab paints it.
+    const auto fnWorn = [&]()
+    {
+      return QTest::qWaitFor(
+          [&]()
+          {
+            WidgetPaintWait::Settle();
+            return m_pclWindow->palette() == QApplication::palette() && m_pclWindow->style() == QApplication::style();
+          },
+          WaitMs);
+    };
     m_pclWindow->resize(640, 360);
-    QTest::qWait(200);
+    EXPECT_TRUE(fnWorn());
     m_pclWindow->grab().save(clstrFolder + QStringLiteral("/control_dark.png"));
     m_pclWindow->Raw_FindAction(QStringLiteral("View in default style"))->trigger();
-    QTest::qWait(200);
+    EXPECT_TRUE(fnWorn());
     m_pclWindow->grab().save(clstrFolder + QStringLiteral("/control_default.png"));
     for (int i : {0, 2})
     {
       QMenu *pclMenu = m_pclWindow->Menus()[i];
       pclMenu->popup(m_pclWindow->mapToGlobal(QPoint(10, 30)));
-      QTest::qWait(200);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&]()
+          {
+            WidgetPaintWait::Settle();
+            return pclMenu->isVisible();
+          },
+          WaitMs));
       pclMenu->grab().save(clstrFolder + QStringLiteral("/control_menu_%1.png").arg(i));
       pclMenu->hide();
     }
