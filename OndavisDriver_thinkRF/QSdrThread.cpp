@@ -538,6 +538,19 @@ void QSdrThread::Raw_Event_WatchDog()
       bLost = false;
     if (bLost)
     {
+      qint64 tLastData = 0;
+      {
+        QMutexLocker clLock(&pC->mtxSamples);
+        tLastData = pC->tLastData;
+      }
+      const StructHiSlipChannel &sData = Raw_Channel(Channel_Data);
+      const CSdrPacketPump::StructReadState sRead = m_pPump ? m_pPump->Read_State() : CSdrPacketPump::StructReadState();
+      qWarning("thinkRF %s: no sample data for %lld ms; the stream's reader last took bytes %lld ms ago, %llu bytes "
+               "of its last read not yet framed, %lld bytes waiting in the socket",
+               qPrintable(pC->clstrAddress), static_cast<long long>(tNow - tLastData),
+               static_cast<long long>(sRead.tLastTaken ? Raw_Now() - sRead.tLastTaken : -1),
+               static_cast<unsigned long long>(sRead.ullTaken - sRead.ullFramed),
+               static_cast<long long>(sData.pSocket ? sData.pSocket->bytesAvailable() : -1));
       Raw_End_Jobs(true, ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost");
       Raw_Abort(Abort_NoResponse);
       emit Signal_SdrLost(pC->clstrAddress);

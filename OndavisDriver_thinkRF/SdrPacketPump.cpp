@@ -5,6 +5,7 @@
 #include "HiSlipFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -69,8 +70,25 @@ char *CSdrPacketPump::Drain_Room(qsizetype &iRoom)
 
 bool CSdrPacketPump::Drain_Received(qsizetype iBytes)
 {
+  m_tLastTaken =
+      int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
+  m_ullTaken += uint64_t(iBytes);
   m_iUsed += iBytes;
-  return Raw_Frame();
+  const bool bGoOn = Raw_Frame();
+  m_ullFramed += uint64_t(iBytes);
+  return bGoOn;
+}
+
+CSdrPacketPump::StructReadState CSdrPacketPump::Read_State() const
+{
+  StructReadState sState;
+  // Framed first: read the other way round, a read in between would look
+  // framed before it was.
+  sState.ullFramed = m_ullFramed.load();
+  sState.ullTaken = m_ullTaken.load();
+  sState.tLastTaken = m_tLastTaken.load();
+  return sState;
 }
 
 // Hands on every complete packet, then moves the start of the next one to

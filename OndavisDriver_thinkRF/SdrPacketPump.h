@@ -46,6 +46,18 @@ public:
   char *Drain_Room(qsizetype &iRoom) override;
   bool Drain_Received(qsizetype iBytes) override;
 
+  // What the reading thread has done, for a watchdog on another thread: the
+  // bytes it took from the socket, the bytes of those it has finished framing
+  // (fewer while it is between a read and its packets), and when (monotonic
+  // ms) it last took any.
+  struct StructReadState
+  {
+    uint64_t ullTaken = 0;
+    uint64_t ullFramed = 0;
+    int64_t tLastTaken = 0; // 0: none yet
+  };
+  StructReadState Read_State() const;
+
   // The largest VITA-49 packet, and the most one read takes.
   static constexpr qsizetype kMaxPacketBytes = 4 * 65535;
   static constexpr qsizetype kReadBytes = 2 * 1024 * 1024;
@@ -59,4 +71,7 @@ private:
   std::unique_ptr<char[]> m_pBuffer; // kReadBytes + kMaxPacketBytes
   qsizetype m_iUsed = 0;             // bytes in the buffer, a packet's start first
   std::atomic<int> m_iStop{Stop_None};
+  std::atomic<uint64_t> m_ullTaken{0};
+  std::atomic<uint64_t> m_ullFramed{0};
+  std::atomic<int64_t> m_tLastTaken{0};
 };

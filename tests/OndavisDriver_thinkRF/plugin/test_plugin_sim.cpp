@@ -178,7 +178,13 @@ std::string JobTrace(const CThinkRfSimulator &clSim, const std::vector<StructSee
             std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " +
             std::to_string(sSnapshot.ullSamplesBehind) + ", unread " + std::to_string(sSnapshot.ullSamplesUnread) +
             ", loopback " + std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
-            std::to_string(sSnapshot.ullSamplesUnconnected) + "); " + SimTrace(clSim);
+            std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
+            std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " +
+            std::to_string(sSnapshot.uiStreamStalls) + " stalls, its bytes waited unacknowledged up to " +
+            std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) + " ms (then " +
+            std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
+            std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
+            std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms; " + SimTrace(clSim);
   return strOut;
 }
 
@@ -722,8 +728,7 @@ TEST_P(ThinkRfPluginTone, ToneLandsInItsGridBinAtItsLevel)
 
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
-  ASSERT_TRUE(WaitResults(3, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]) << "\n"
-                                     << SimTrace(clSim);
+  ASSERT_TRUE(WaitResults(3, 60000)) << JobTrace(clSim, Results(), 0, 3, Messages());
   EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
   EXPECT_TRUE(Messages().empty());
 
@@ -815,7 +820,7 @@ TEST_P(ThinkRfPluginCarrierPower, DemoToneReadsItsPowerAtEveryResolution)
   clSim.SetTone(dToneHz, kToneDbm);
   int32_t iHandle = 0;
   ASSERT_EQ(pStart(&sCfg, &iHandle), ZynDriver_Ok);
-  ASSERT_TRUE(WaitResults(3, 60000)) << (Messages().empty() ? std::string("no result") : Messages()[0]);
+  ASSERT_TRUE(WaitResults(3, 60000)) << JobTrace(clSim, Results(), 0, 3, Messages());
   EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
   const double dExpected = kToneDbm + sCfg.fLevelOffset / 100.0;
   for (const StructSeenResult &sResult : Results())
@@ -1055,10 +1060,16 @@ protected:
     int32_t iHandle = 0;
     if (pStart(&m_sCfg, &iHandle) != ZynDriver_Ok)
       return false;
-    const bool bDone = WaitResults(ulBefore + ulResults, 120000);
-    // What ended the job, if anything did: its event's text.
-    EXPECT_TRUE(bDone) << Results().size() - ulBefore << " of " << ulResults << " results; "
-                       << (Messages().empty() ? std::string("no event") : "event: " + Messages()[0]);
+    // An event ends the job: no more results come after it.
+    (void)QTest::qWaitFor(
+        [&]
+        {
+          QMutexLocker clLock(&m_clLog.clMutex);
+          return m_clLog.lstResults.size() >= ulBefore + ulResults || !m_clLog.lstEvents.empty();
+        },
+        120000);
+    const bool bDone = Results().size() >= ulBefore + ulResults;
+    EXPECT_TRUE(bDone) << JobTrace(*m_pSim, Results(), ulBefore, ulResults, Messages());
     EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
     // A fault of the stop would be told before the plug-in lets the idle
     // receiver stop streaming.
