@@ -812,9 +812,11 @@ void BM_RecorderReceivers(benchmark::State &state)
     }
     const double dExpected = double(tTo - tFrom) / (bOneCapture ? 100.0 : std::max(dMedianMs, 1.0));
     // Every gap placed: when, how long, on how many receivers at once, and
-    // what its simulator lost around it (reports come every 200 ms and are
-    // read up to 100 ms late). A gap whose simulator lost nothing is the
-    // recorder's: the samples came and no result was made of them.
+    // what its simulator lost around it (reports come every 200 ms, and a
+    // simulator that fell behind tells its loss once it runs again; on a busy
+    // machine its report and this program's reading of it come late, so the
+    // count runs to 1.5 s after the gap). A gap whose simulator lost nothing
+    // is the recorder's: the samples came and no result was made of them.
     const int iGaps = int(clGaps.size());
     int iGapsRecorder = 0, iGapsShown = 0;
     {
@@ -838,7 +840,7 @@ void BM_RecorderReceivers(benchmark::State &state)
       };
       for (const StructGap &sGap : clGaps)
       {
-        const StructSimLoss sLoss = fnLossAt(sGap.iRx, sGap.tB + 600, true) - fnLossAt(sGap.iRx, sGap.tA - 300, false);
+        const StructSimLoss sLoss = fnLossAt(sGap.iRx, sGap.tB + 1500, true) - fnLossAt(sGap.iRx, sGap.tA - 300, false);
         std::set<int> clTogether;
         for (const StructGap &s : clGaps)
           if (s.tA < sGap.tB && sGap.tA < s.tB)
