@@ -25,7 +25,9 @@ namespace viewer_process_cpp
 
 namespace
 {
-constexpr int LimitMs = 60000;
+// A give-up limit only: on a machine busy with a whole suite's OpenGL views
+// (software rendered) the program's start took some 40 s.
+constexpr int LimitMs = 180000;
 
 class ViewerProcessTest : public ::testing::Test
 {
