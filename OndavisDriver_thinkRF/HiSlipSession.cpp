@@ -649,6 +649,8 @@ void QSdrThread::Raw_Abort(EnumAbortReason eReason)
     Raw_Channel(ucChannel).iReconnects = 0;
   }
   // After the channels: a socket thread reading the stream has ended now.
+  // Losses not yet told are, before the stream is forgotten.
+  Raw_Report_Losses(Raw_Now(), false);
   Raw_Forget_Stream();
   {
     QMutexLocker clLock(&pC->mtxSamples);

@@ -155,8 +155,9 @@ void QSdrMeasThread::Raw_Forget_Stream()
 // after the gap; packets that went missing leave a gap in the count. Either
 // way results were made from fewer samples, or came later, than planned,
 // though each may still be within the job's pace. Summed, at most one line
-// a minute.
-void QSdrMeasThread::Raw_Report_Losses(qint64 tNow)
+// a minute while jobs run; what is left is told when the connection closes,
+// so that no loss goes untold (a job's last minute, the recorder's end).
+void QSdrMeasThread::Raw_Report_Losses(qint64 tNow, bool bPaced)
 {
   constexpr qint64 kReportEveryMs = 60000;
   const StructSdrStreamCounters sNow = Stream_Counters();
@@ -167,7 +168,7 @@ void QSdrMeasThread::Raw_Report_Losses(qint64 tNow)
   const uint64_t ullOverwritten = sNow.ullOverwritten - m_sReported.ullOverwritten;
   const uint64_t ullRingFull = sNow.ullRingFull - m_sReported.ullRingFull;
   if (ullFlagged + ullMissing + ullOverwritten + ullRingFull == 0 ||
-      (m_tLossReported != 0 && tNow - m_tLossReported < kReportEveryMs))
+      (bPaced && m_tLossReported != 0 && tNow - m_tLossReported < kReportEveryMs))
     return;
   qWarning("thinkRF %s: samples were lost on the way from the receiver: %llu data packets flagged after lost "
            "samples, %llu packets missing, %llu samples overwritten before they were taken, %llu samples dropped "

@@ -30,7 +30,7 @@ protected:
   void Raw_Reset_Samples() override;
   void Raw_Forget_Stream() override;
   void Raw_Clear_Measurement() override;
-  void Raw_Report_Losses(qint64 tNow) override;
+  void Raw_Report_Losses(qint64 tNow, bool bPaced) override;
 
 private:
   void Raw_Device(StructZynSdrDevice &sDevice, StructSdrIdentity &sIdentity);

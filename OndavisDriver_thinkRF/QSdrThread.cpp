@@ -557,7 +557,7 @@ void QSdrThread::Raw_Event_WatchDog()
     }
     else
     {
-      Raw_Report_Losses(tNow);
+      Raw_Report_Losses(tNow, true);
     }
     // Programming in progress is bounded by its reply deadlines.
     return;
@@ -571,7 +571,7 @@ void QSdrThread::Raw_Event_WatchDog()
     Raw_Abort(Abort_Quiet);
 }
 
-void QSdrThread::Raw_Report_Losses(qint64) {}
+void QSdrThread::Raw_Report_Losses(qint64, bool) {}
 
 void QSdrThread::Raw_Send_Event(const StructSdrJob &sJob, int iCode, const char *pszText)
 {

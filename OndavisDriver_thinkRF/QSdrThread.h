@@ -351,9 +351,10 @@ protected:
   virtual void Raw_Forget_Stream();
   // The current job was cleared: its grids are reset.
   virtual void Raw_Clear_Measurement();
-  // Each watchdog tick of a running job: samples lost on the way from the
-  // receiver since the last report go to the log.
-  virtual void Raw_Report_Losses(qint64 tNow);
+  // Samples lost on the way from the receiver since the last report go to
+  // the log: at a running job's watchdog tick at most once a minute
+  // (bPaced), and whatever is left when the connection closes.
+  virtual void Raw_Report_Losses(qint64 tNow, bool bPaced);
 
   // --- device thread (QSdrThread.cpp) ---
   void Raw_Prepare_Receive_Buffer();

@@ -153,11 +153,15 @@ protected:
     }
     return QSdrMeasThread::Raw_Take_Packet(pPacket, uiLength, uiStreamId);
   }
-  void Raw_Report_Losses(qint64 tNow) override
+  // Paced: a running job's watchdog tick (unpaced: the connection closing).
+  void Raw_Report_Losses(qint64 tNow, bool bPaced) override
   {
-    m_tLastCheck = tNow;
-    ++m_iChecks;
-    QSdrMeasThread::Raw_Report_Losses(tNow);
+    if (bPaced)
+    {
+      m_tLastCheck = tNow;
+      ++m_iChecks;
+    }
+    QSdrMeasThread::Raw_Report_Losses(tNow, bPaced);
   }
 
 private:

@@ -540,6 +540,19 @@ TEST_F(ThinkRfPlugin, SamplesTheReceiverLostAreReportedInTheLog)
       << qPrintable(clLoss.Lines().join(QLatin1Char('\n')));
   EXPECT_EQ(clLoss.Lines().size(), 1);
   EXPECT_EQ(Messages().size(), 0u);
+
+  // The losses since that line are told when the connection closes (here
+  // when the receiver has stood idle after the job), not lost with it: one
+  // more line, which counts packets flagged after the first.
+  EXPECT_EQ(pStop(iHandle, 1), ZynDriver_Ok);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clSim.Snapshot().uiSessionsOpen == 0; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clLoss.Lines().size() >= 2; }, 30000))
+      << "losses since the first line not told at the close; " << qPrintable(clLoss.Lines().join(QLatin1Char('\n')));
+  const QStringList clstrlLines = clLoss.Lines();
+  ASSERT_EQ(clstrlLines.size(), 2) << qPrintable(clstrlLines.join(QLatin1Char('\n')));
+  const QRegularExpressionMatch clLast = s_clFlagged.match(clstrlLines[1]);
+  ASSERT_TRUE(clLast.hasMatch()) << qPrintable(clstrlLines[1]);
+  EXPECT_GT(clLast.captured(1).toULongLong(), 0u);
 }
 
 class ThinkRfPluginLoss : public ThinkRfPlugin, public testing::WithParamInterface<StructLossCase>
