@@ -17,6 +17,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -208,6 +209,19 @@ protected:
     ASSERT_TRUE(CSdrCapabilities::Raw_Update_Descriptor(&sIdentity, false, sDevice));
     ASSERT_TRUE(clThread.Set_Device(sDevice));
   }
+  // The stream as the simulator last told it, and how long ago it told it.
+  std::string SimState() const
+  {
+    const StructSimSnapshot s = clSim.Snapshot();
+    const qint64 tNow =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    return "sim: streaming " + std::to_string(s.bStreaming) + ", " + std::to_string(s.ullIfPacketsSent) +
+           " data packets sent, its longest own gap " + std::to_string(std::lround(s.dLongestStreamGapMs)) +
+           " ms, its client got nothing for up to " + std::to_string(std::lround(s.dLongestQuietMs)) +
+           " ms, counts written " + std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
+           clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString();
+  }
   void TearDown() override
   {
     clGate.Open(); // never leave the device thread held
@@ -255,7 +269,7 @@ protected:
     sCfg.pfnResult = &CGate::OnResult;
     sCfg.pfnEvent = &CGate::OnEvent;
     ASSERT_TRUE(clThread.Add_Job(&sCfg, 100));
-    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events() << " (" << clGate.First_Event() << ")";
+    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events() << " (" << clGate.First_Event() << "); " << SimState();
     dSampleRateHz = sRow.fSampleRateHz;
   }
 
