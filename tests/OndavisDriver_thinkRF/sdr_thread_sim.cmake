@@ -7,8 +7,9 @@ ondavis_add_test(OndavisDriver_thinkRF_sdr_thread_sim
 ondavis_test_include_directories(OndavisDriver_thinkRF_sdr_thread_sim ${CMAKE_CURRENT_LIST_DIR})
 
 # The sample path (socket thread, packet ring, measurement) of the device
-# thread as the plug-in runs it, against the simulator: stalls and a full ring.
+# thread as the plug-in runs it, against the simulator: stalls, a full ring and
+# a receiver slow to answer each command of a step (a hold of over a second each).
 ondavis_add_test(OndavisDriver_thinkRF_sample_path_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_sample_path_sim.cpp
-  LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 300)
+  LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 600)
 ondavis_test_include_directories(OndavisDriver_thinkRF_sample_path_sim ${CMAKE_CURRENT_LIST_DIR})

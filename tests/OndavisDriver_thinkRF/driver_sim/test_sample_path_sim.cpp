@@ -17,6 +17,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -212,6 +213,19 @@ protected:
     ASSERT_TRUE(CSdrCapabilities::Raw_Update_Descriptor(&sIdentity, false, sDevice));
     ASSERT_TRUE(clThread.Set_Device(sDevice));
   }
+  // The stream as the simulator last told it, and how long ago it told it.
+  std::string SimState() const
+  {
+    const StructSimSnapshot s = clSim.Snapshot();
+    const qint64 tNow =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    return "sim: streaming " + std::to_string(s.bStreaming) + ", " + std::to_string(s.ullIfPacketsSent) +
+           " data packets sent, its longest own gap " + std::to_string(std::lround(s.dLongestStreamGapMs)) +
+           " ms, its client got nothing for up to " + std::to_string(std::lround(s.dLongestQuietMs)) +
+           " ms, counts written " + std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
+           clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString();
+  }
   void TearDown() override
   {
     clGate.Open(); // never leave the device thread held
@@ -259,7 +273,7 @@ protected:
     sCfg.pfnResult = &CGate::OnResult;
     sCfg.pfnEvent = &CGate::OnEvent;
     ASSERT_TRUE(clThread.Add_Job(&sCfg, 100));
-    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events() << " (" << clGate.First_Event() << ")";
+    ASSERT_TRUE(WaitResults(3)) << "events: " << clGate.Events() << " (" << clGate.First_Event() << "); " << SimState();
     dSampleRateHz = sRow.fSampleRateHz;
   }
 
@@ -462,29 +476,52 @@ TEST_F(SamplePathSimTest, ReaderHeldBehindArrivedPacketsLosesNoReceiver)
   EXPECT_EQ(clGate.Events(), 0);
 }
 
-// Between the steps of a sweep the receiver is told to stop its stream; a
-// receiver slow to answer (a busy machine) leaves the stream silent past the
-// time a receiver may go silent. That silence is the driver's own: the job is
-// not ended as one of a lost receiver, and its results go on.
-TEST_F(SamplePathSimTest, SilenceWhileAStepIsProgrammedLosesNoReceiver)
+// Between the steps of a sweep the receiver is told to stop its stream, is
+// tuned, and is told to start it again; a receiver slow to answer any of
+// these commands (a busy machine) leaves the stream silent past the time a
+// receiver may go silent. That silence is the driver's own: the job is not
+// ended as one of a lost receiver, and its results go on.
+struct StructHeldCommand
+{
+  const char *pszName;
+  const char *pszPrefix;
+};
+
+class SamplePathStepHoldTest : public SamplePathSimTest, public ::testing::WithParamInterface<StructHeldCommand>
+{
+};
+
+TEST_P(SamplePathStepHoldTest, SilenceWhileAStepIsProgrammedLosesNoReceiver)
 {
   ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
-  clSim.HoldCommands(QStringLiteral(":SYSTem:ABORt"));
+  clSim.HoldCommands(QString::fromLatin1(GetParam().pszPrefix));
   ASSERT_TRUE(WaitUntil([&] { return clSim.Holding() || clGate.Events() > 0; }, 60000));
-  ASSERT_EQ(clGate.Events(), 0);
+  ASSERT_EQ(clGate.Events(), 0) << clGate.First_Event() << "; " << SimState();
   // A watchdog check well after the last packet came (the hold keeps the
   // stream from going on), on the monotonic clock the watchdog reads.
   const qint64 tHeld =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
   ASSERT_TRUE(WaitUntil([&] { return clThread.Last_Check() >= tHeld + 1100 || clGate.Events() > 0; }, 60000));
-  EXPECT_EQ(clGate.Events(), 0);
+  EXPECT_EQ(clGate.Events(), 0) << clGate.First_Event() << "; " << SimState();
   EXPECT_TRUE(clSim.Holding());
   const size_t ulBefore = clGate.Results().size();
   clSim.ReleaseHold();
   ASSERT_TRUE(WaitResults(ulBefore + 3));
-  EXPECT_EQ(clGate.Events(), 0);
+  EXPECT_EQ(clGate.Events(), 0) << clGate.First_Event();
 }
+
+// Every command of a step's programming, in the order the driver sends them.
+INSTANTIATE_TEST_SUITE_P(StepCommands, SamplePathStepHoldTest,
+                         ::testing::Values(StructHeldCommand{"Abort", ":SYSTem:ABORt"},
+                                           StructHeldCommand{"Flush", ":SYSTem:FLUSh"},
+                                           StructHeldCommand{"Centre", ":SENSe:FREQuency:CENTer"},
+                                           StructHeldCommand{"Shift", ":SENSe:FREQuency:SHIFt"},
+                                           StructHeldCommand{"ReferenceLock", ":SENSe:LOCK:REFerence?"},
+                                           StructHeldCommand{"RfLock", ":SENSe:LOCK:RF?"},
+                                           StructHeldCommand{"StreamStart", ":TRACe:STReam:STARt"},
+                                           StructHeldCommand{"CaptureMode", ":SYSTem:CAPTure:MODE?"}),
+                         [](const auto &sInfo) { return std::string(sInfo.param.pszName); });
 
 TEST_F(SamplePathSimTest, FullRingIsCountedAndReportedAndTheJobGoesOn)
 {

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -174,17 +175,22 @@ std::string JobTrace(const CThinkRfSimulator &clSim, const std::vector<StructSee
               (vecResults[i].ucLast ? " last" : "") + "]";
   strOut += lstMessages.empty() ? std::string(" no event") : " event: " + lstMessages[0];
   const StructSimSnapshot sSnapshot = clSim.Snapshot();
-  strOut += "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
-            std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " +
-            std::to_string(sSnapshot.ullSamplesBehind) + ", unread " + std::to_string(sSnapshot.ullSamplesUnread) +
-            ", loopback " + std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
-            std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
-            std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " +
-            std::to_string(sSnapshot.uiStreamStalls) + " stalls, its bytes waited unacknowledged up to " +
-            std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) + " ms (then " +
-            std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
-            std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
-            std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms; " + SimTrace(clSim);
+  strOut +=
+      "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
+      std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " + std::to_string(sSnapshot.ullSamplesBehind) +
+      ", unread " + std::to_string(sSnapshot.ullSamplesUnread) + ", loopback " +
+      std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
+      std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
+      std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " + std::to_string(sSnapshot.uiStreamStalls) +
+      " stalls, its bytes waited unacknowledged up to " + std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) +
+      " ms (then " + std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
+      std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
+      std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms, counts written " +
+      std::to_string(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count() -
+          sSnapshot.llWrittenMs) +
+      " ms ago; " + SimTrace(clSim);
   return strOut;
 }
 
