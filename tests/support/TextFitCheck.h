@@ -31,6 +31,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 namespace TextFit
@@ -409,6 +410,31 @@ inline QStringList CutMenu(const QMenu *pclMenu, const QSize &clScreen)
                                         .arg(clItem.y());
   }
   return clstrlCut;
+}
+
+// True once the window stands as its layout wants it: at least its least
+// size, and every tab bar as wide as its tab widget gives it (all its tabs,
+// or the room beside the corner widgets). On a busy machine the window
+// system's answer to the first geometry can come after the layout's;
+// measured before it, a dialog's tab bar read 78 px wide.
+inline bool LaidOut(const QWidget *pclTop)
+{
+  const QSize clLeast = pclTop->minimumSizeHint();
+  if (pclTop->width() < clLeast.width() || pclTop->height() < clLeast.height())
+    return false;
+  for (const QTabWidget *pclTabs : pclTop->findChildren<QTabWidget *>())
+  {
+    const QTabBar *pclBar = pclTabs->tabBar();
+    if (!pclTabs->isVisibleTo(pclTop) || !pclBar->isVisibleTo(pclTop))
+      continue;
+    int iRoom = pclTabs->width();
+    for (Qt::Corner eCorner : {Qt::TopLeftCorner, Qt::TopRightCorner})
+      if (const QWidget *pclCorner = pclTabs->cornerWidget(eCorner); pclCorner && pclCorner->isVisibleTo(pclTop))
+        iRoom -= pclCorner->width();
+    if (pclBar->width() < std::min(pclBar->sizeHint().width(), iRoom))
+      return false;
+  }
+  return true;
 }
 
 // Runs fnVisit once with every page of every tab widget of the window shown

@@ -56,6 +56,21 @@ void Keep(QWidget *pclWidget, const QString &clstrName)
     pclWidget->grab().toImage().save(QDir(clstrDir).filePath(clstrName + QStringLiteral(".png")));
 }
 
+// Waits until a shown window stands as its layout wants it. One that never
+// does is still measured, and reported, after the wait.
+void WaitLaidOut(QWidget &clWindow)
+{
+  (void)QTest::qWaitForWindowExposed(&clWindow);
+  (void)QTest::qWaitFor(
+      [&]()
+      {
+        Settle();
+        return TextFit::LaidOut(&clWindow);
+      },
+      WaitMs);
+  Settle();
+}
+
 // Answers message boxes with a real box of the same words, measured.
 class CMeasuringSeam : public CModalSeam
 {
@@ -67,7 +82,7 @@ public:
   {
     QMessageBox clBox(eIcon, clstrTitle, clstrText, eButtons, pclParent);
     clBox.show();
-    Settle();
+    WaitLaidOut(clBox);
     fnSeen(&clBox, clstrTitle);
     return QMessageBox::Cancel;
   }
@@ -196,7 +211,7 @@ protected:
                                    {
                                      QMessageBox clBox(eIcon, clstrTitle, clstrText, eButtons, pclParent);
                                      clBox.show();
-                                     Settle();
+                                     WaitLaidOut(clBox);
                                      Seen(&clBox, QStringLiteral("message"));
                                      return QMessageBox::Cancel;
                                    },
@@ -209,14 +224,14 @@ protected:
                                      clDialog.setComboBoxItems(clItems);
                                      clDialog.setTextValue(clItems.value(iCurrent));
                                      clDialog.show();
-                                     Settle();
+                                     WaitLaidOut(clDialog);
                                      Seen(&clDialog, QStringLiteral("choice"));
                                      return false;
                                    },
                                    [this](QDialog &clDialog)
                                    {
                                      clDialog.show();
-                                     Settle();
+                                     WaitLaidOut(clDialog);
                                      Seen(&clDialog, QString());
                                      return int(QDialog::Rejected);
                                    },
@@ -280,20 +295,7 @@ protected:
   {
     m_clstrKey = QString::fromLatin1(pszKey);
     clDialog.show();
-    // On a busy machine the window system's answer to the first geometry
-    // may come after the layout's: measured before it, every widget read
-    // 8 px high. A dialog that never reaches its layout's size is still
-    // measured, and reported, after the wait.
-    (void)QTest::qWaitForWindowExposed(&clDialog);
-    (void)QTest::qWaitFor(
-        [&]()
-        {
-          Settle();
-          const QSize clNeeded = clDialog.minimumSizeHint();
-          return clDialog.width() >= clNeeded.width() && clDialog.height() >= clNeeded.height();
-        },
-        WaitMs);
-    Settle();
+    WaitLaidOut(clDialog);
     Seen(&clDialog, QString());
     clDialog.reject();
     Settle();

@@ -147,7 +147,14 @@ TEST_F(ControlTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
                       .isEmpty());
       clDialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&clDialog));
-      Settle();
+      // Measured once it stands as its layout wants it, or after the wait.
+      (void)QTest::qWaitFor(
+          [&]
+          {
+            Settle();
+            return TextFit::LaidOut(&clDialog);
+          },
+          WaitMs);
       Measure(&clDialog, QStringLiteral("control_alignment_table"));
     }
     m_pclWindow.reset();
