@@ -341,13 +341,17 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
       Keep(stTone.clShot, QString::fromLatin1(stCase.pszWindow));
       return;
     }
-    // The label follows a spectrum or two later than the plot.
+    // The label follows a spectrum or two later than the plot, and the tone
+    // is looked for in every picture: the first spectra of the averaging may
+    // show it low, under a higher column of noise.
     QScreen *pclScreen = QGuiApplication::primaryScreen();
     const bool bLabelled = QTest::qWaitFor(
         [&]
         {
           stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-          return LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
+          stTone.dPeak = HighestColumn(stTone.clShot, 0x202020, &stTone.iRoomAbove, &stTone.rectPlot);
+          return stTone.dPeak >= 0.0 && std::abs(stTone.dPeak - 0.5) <= 0.03 &&
+                 LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
         },
         LimitMs);
     // The guide's pictures: the spectrum plot (above the waterfall, which
@@ -358,7 +362,7 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
                QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80, rectPlot.height() * 62 / 100)),
            QString::fromLatin1(stCase.pszPlot));
     Keep(stTone.clShot.copy(WindowRect(stTone.clShot)), QString::fromLatin1(stCase.pszWindow));
-    EXPECT_TRUE(bLabelled) << "no label over the tone";
+    EXPECT_TRUE(bLabelled) << "no label over the tone; the highest column at " << stTone.dPeak << " of the plot";
   }
 }
 } // namespace
