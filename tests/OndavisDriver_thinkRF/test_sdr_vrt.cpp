@@ -513,6 +513,24 @@ TEST(SdrVrt, FullRingDropsAndCountsWhatTheJobHasNotTaken)
   EXPECT_EQ(sCounters.ullSamples, ullKept + 10 * kPerPacket);
   EXPECT_EQ(sCounters.ullOverwritten, 0u);
 }
+
+// A receiver's tone path for the ring's tests, ready for a job: a tone
+// without noise, as the ring is what counts there (noise for several rings
+// of samples took most of a test's time).
+struct ToneRig
+{
+  explicit ToneRig(uint32_t uiPerPacket) : clReceiver(122070, uiPerPacket, 1700000000000, 3)
+  {
+    clReceiver.Set_Tone(100000003.0 + 7000.0, 3000.0);
+  }
+  StructSdrIdentity sId = datatest::Identity(false);
+  StructZynSdrDevice sDevice = datatest::Device(sId);
+  datatest::Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver;
+  datatest::Runner clRunner{clPath, sDevice, sId, clReceiver, -20.0f};
+};
+
 // A job's consumer kept away by a busy machine while the stream ran a whole
 // lap of the ring's slots (each slot it had taken used again, the one it
 // stopped in last) goes on from the oldest samples: it takes every sample
@@ -535,13 +553,11 @@ TEST(SdrVrt, ConsumerALapOfSlotsBehindGoesOnFromTheOldest)
   for (const auto &sCase : aCases)
   {
     SCOPED_TRACE(sCase.pszName);
-    const StructSdrIdentity sId = Identity(false);
-    const StructZynSdrDevice sDevice = Device(sId);
-    Collector clCollector;
-    CSdrDataPath clPath;
-    CToneReceiver clReceiver(122070, 1024, 1700000000000, 3);
-    clReceiver.Set_Tone(100000003.0 + 7000.0, 3000.0);
-    Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+    ToneRig stRig(1024);
+    Collector &clCollector = stRig.clCollector;
+    CSdrDataPath &clPath = stRig.clPath;
+    CToneReceiver &clReceiver = stRig.clReceiver;
+    Runner &clRunner = stRig.clRunner;
     ASSERT_EQ(clRunner.Start(Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average)), nullptr);
     const uint32_t uiQ = clPath.Plan().uiBlockSamples;
     ASSERT_FALSE(clRunner.Run(clCollector, 2, 100000));
@@ -621,15 +637,11 @@ TEST(SdrVrt, SamplesOverwrittenBeforeTheyWereTakenStartABreak)
   for (const auto &sCase : aCases)
   {
     SCOPED_TRACE(sCase.pszName);
-    const StructSdrIdentity sId = Identity(false);
-    const StructZynSdrDevice sDevice = Device(sId);
-    Collector clCollector;
-    CSdrDataPath clPath;
-    // A tone without noise: the ring is what counts here, and noise for
-    // several rings of samples took most of the test's time.
-    CToneReceiver clReceiver(122070, sCase.uiPerPacket, 1700000000000, 3);
-    clReceiver.Set_Tone(100000003.0 + 7000.0, 3000.0);
-    Runner clRunner(clPath, sDevice, sId, clReceiver, -20.0f);
+    ToneRig stRig(sCase.uiPerPacket);
+    Collector &clCollector = stRig.clCollector;
+    CSdrDataPath &clPath = stRig.clPath;
+    CToneReceiver &clReceiver = stRig.clReceiver;
+    Runner &clRunner = stRig.clRunner;
     const StructSdrJob sJob = Job(clCollector, 100000003, 50000, 0x02, SdrJoin_Average);
     ASSERT_EQ(clRunner.Start(sJob), nullptr);
     const uint32_t uiQ = clPath.Plan().uiBlockSamples;
