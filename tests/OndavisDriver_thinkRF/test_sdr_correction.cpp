@@ -1192,6 +1192,103 @@ TEST(SdrCorrection, SingleTuningDcStaysTrueAcrossGapsInTheStream)
   }
 }
 
+// A sweep whose dwells lose samples (packets lost or dropped: the data path
+// tells each gap, and the dwell fills up with the samples after it): every
+// carrier's phase jumps at a gap, which a window laid over it no longer holds
+// off. A carrier near the tuned frequency and one far off, in every step,
+// gaps at a dwell's start, middle and end, several in one dwell and a long
+// one, handed over in uneven pieces: each step's DC stays as true as where
+// nothing is lost, within what the window leaves over the shortest stretch a
+// dwell's DC is taken from (half the dwell: a triangle over half the samples
+// leaves 4 times as much of a carrier well off it, and noise twice the
+// variance). The DC's error is the spur the correction leaves at the tuned
+// frequency.
+TEST(SdrCorrection, SweptStepDcStaysTrueAcrossGapsInADwell)
+{
+  constexpr double kRate = 1953125.0, kAmplitude = 10000.0, kSigma = 3.0;
+  constexpr uint32_t kDwell = 12288, kSteps = 3, kSweeps = 40, kFromSweep = 12;
+  const double adDcI[kSteps] = {40.0, -75.0, 120.0}, adDcQ[kSteps] = {-25.0, 90.0, 15.0};
+  struct StructGap
+  {
+    uint32_t uiAt;   // samples of the dwell before it
+    uint32_t uiLost; // samples that never arrive
+  };
+  const struct
+  {
+    const char *pszName;
+    std::vector<StructGap> clGaps;
+  } astPatterns[] = {
+      {"start", {{700, 1024}}},
+      {"middle", {{6144, 1024}}},
+      {"end", {{11500, 1024}}},
+      {"off the middle", {{5300, 1024}}},
+      {"three", {{2500, 1024}, {6000, 300}, {9800, 1024}}},
+      {"long", {{6144, 20000}}},
+      {"short ones", {{3000, 16}, {3100, 16}, {8000, 64}}},
+  };
+  // Worst DC error over the visits from kFromSweep on, of every step.
+  const auto Run = [&](double dHz, uint32_t uiSeed, const std::vector<StructGap> &clGaps)
+  {
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
+    std::mt19937 clRandom(uiSeed);
+    std::normal_distribution<double> clNoise(0.0, kSigma);
+    std::uniform_int_distribution<uint32_t> clPiece(500, 5000);
+    std::uniform_real_distribution<double> clPhase(0.0, 1.0);
+    const double dStart = clPhase(clRandom);
+    std::vector<float> clIq;
+    uint64_t ullSample = 0; // of the receiver's time
+    double dWorst = 0.0;
+    for (uint32_t uiSweep = 0; uiSweep < kSweeps; ++uiSweep)
+      for (uint32_t uiStep = 0; uiStep < kSteps; ++uiStep)
+      {
+        clCorrection.Start_Dwell(uiStep);
+        if (uiSweep >= kFromSweep)
+          dWorst = std::max(dWorst, std::hypot(clCorrection.Dc_I() - adDcI[uiStep],
+                                               clCorrection.Dc_Q() - adDcQ[uiStep]));
+        size_t nGap = 0;
+        for (uint32_t uiDone = 0; uiDone < kDwell;)
+        {
+          if (nGap < clGaps.size() && uiDone == clGaps[nGap].uiAt)
+          {
+            ullSample += clGaps[nGap++].uiLost;
+            clCorrection.Break();
+          }
+          uint32_t uiCount = std::min(clPiece(clRandom), kDwell - uiDone);
+          if (nGap < clGaps.size())
+            uiCount = std::min(uiCount, clGaps[nGap].uiAt - uiDone);
+          clIq.resize(2 * size_t(uiCount));
+          for (uint32_t i = 0; i < uiCount; ++i)
+          {
+            const double dPhase = 2.0 * M_PI * std::fmod(dStart + dHz * double(ullSample + i) / kRate, 1.0);
+            clIq[2 * i] = float(adDcI[uiStep] + kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+            clIq[2 * i + 1] = float(adDcQ[uiStep] + kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+          }
+          clCorrection.Correct(clIq.data(), uiCount);
+          ullSample += uiCount;
+          uiDone += uiCount;
+        }
+        ullSample += 500; // the retune
+      }
+    return dWorst;
+  };
+  for (double dHz : {3000.3, -3011.7, 150071.53, -49936.42})
+    for (uint32_t uiSeed : {1u, 2u, 3u})
+    {
+      const double dClean = Run(dHz, uiSeed, {});
+      for (const auto &stPattern : astPatterns)
+      {
+        SCOPED_TRACE(testing::Message() << dHz << " Hz, seed " << uiSeed << ", gaps " << stPattern.pszName);
+        const double dWorst = Run(dHz, uiSeed, stPattern.clGaps);
+        std::printf("%10.2f Hz seed %u %-15s DC error %.4f (%.1f dBc), without gaps %.4f (%.1f dBc)\n", dHz, uiSeed,
+                    stPattern.pszName, dWorst, 20.0 * std::log10(dWorst / kAmplitude), dClean,
+                    20.0 * std::log10(dClean / kAmplitude));
+        EXPECT_LE(dWorst, 4.0 * dClean);
+        EXPECT_LE(20.0 * std::log10(dWorst / kAmplitude), 20.0 * std::log10(dClean / kAmplitude) + 12.05);
+      }
+    }
+}
+
 // A carrier 1 or 2 Hz off a single tuning's frequency that comes up with
 // the data, at any phase, handed over in pieces of any size (the packets of
 // the stream, the uneven pieces a busy machine reads): measured over results
