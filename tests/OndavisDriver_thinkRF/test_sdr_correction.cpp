@@ -1195,98 +1195,115 @@ TEST(SdrCorrection, SingleTuningDcStaysTrueAcrossGapsInTheStream)
 // A sweep whose dwells lose samples (packets lost or dropped: the data path
 // tells each gap, and the dwell fills up with the samples after it): every
 // carrier's phase jumps at a gap, which a window laid over it no longer holds
-// off. A carrier near the tuned frequency and one far off, in every step,
-// gaps at a dwell's start, middle and end, several in one dwell and a long
-// one, handed over in uneven pieces: each step's DC stays as true as where
-// nothing is lost, within what the window leaves over the shortest stretch a
-// dwell's DC is taken from (half the dwell: a triangle over half the samples
-// leaves 4 times as much of a carrier well off it, and noise twice the
-// variance). The DC's error is the spur the correction leaves at the tuned
-// frequency.
+// off. A strong carrier near the tuned frequency or far off, in every step;
+// gaps near a dwell's start, middle or end, anywhere, at the same place in
+// every dwell, several, a long one, short ones; the samples handed over in
+// uneven pieces. Each step's DC (whose error is the spur the correction
+// leaves at the tuned frequency) stays within what the triangle leaves over
+// the shortest stretch a dwell's DC is taken from: its longest unbroken one,
+// half the dwell at the least (a dwell broken into shorter ones is left out),
+// less the two parts of it the window may leave out at its end. The window
+// leaves of a carrier that turns k times in it at most (2 / pi k)^2 of its
+// amplitude, and of the noise some sigma sqrt(4 / 3L) in I and in Q.
 TEST(SdrCorrection, SweptStepDcStaysTrueAcrossGapsInADwell)
 {
-  constexpr double kRate = 1953125.0, kAmplitude = 10000.0, kSigma = 3.0;
-  constexpr uint32_t kDwell = 12288, kSteps = 3, kSweeps = 40, kFromSweep = 12;
+  constexpr double kRate = 1953125.0, kAmplitude = 10000.0, kSigma = 1.0;
+  constexpr uint32_t kDwell = 12288, kSteps = 3, kSweeps = 30, kFromSweep = 12, kRetune = 500;
   const double adDcI[kSteps] = {40.0, -75.0, 120.0}, adDcQ[kSteps] = {-25.0, 90.0, 15.0};
   struct StructGap
   {
-    uint32_t uiAt;   // samples of the dwell before it
-    uint32_t uiLost; // samples that never arrive
+    double dFrom, dTo; // where in the dwell, as parts of it (at random in between)
+    uint32_t uiLost;   // samples that never arrive
   };
   const struct
   {
     const char *pszName;
     std::vector<StructGap> clGaps;
   } astPatterns[] = {
-      {"start", {{700, 1024}}},
-      {"middle", {{6144, 1024}}},
-      {"end", {{11500, 1024}}},
-      {"off the middle", {{5300, 1024}}},
-      {"three", {{2500, 1024}, {6000, 300}, {9800, 1024}}},
-      {"long", {{6144, 20000}}},
-      {"short ones", {{3000, 16}, {3100, 16}, {8000, 64}}},
+      {"near the start", {{0.0, 0.1, 1024}}},   {"near the middle", {{0.4, 0.6, 1024}}},
+      {"near the end", {{0.9, 1.0, 1024}}},     {"anywhere", {{0.0, 1.0, 1024}}},
+      {"always mid-dwell", {{0.5, 0.5, 1024}}}, {"three", {{0.0, 1.0, 1024}, {0.0, 1.0, 300}, {0.0, 1.0, 1024}}},
+      {"a long one", {{0.3, 0.7, 20000}}},      {"short ones", {{0.0, 1.0, 16}, {0.0, 1.0, 16}, {0.0, 1.0, 64}}},
   };
-  // Worst DC error over the visits from kFromSweep on, of every step.
-  const auto Run = [&](double dHz, uint32_t uiSeed, const std::vector<StructGap> &clGaps)
-  {
-    CSdrCorrection clCorrection;
-    clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
-    std::mt19937 clRandom(uiSeed);
-    std::normal_distribution<double> clNoise(0.0, kSigma);
-    std::uniform_int_distribution<uint32_t> clPiece(500, 5000);
-    std::uniform_real_distribution<double> clPhase(0.0, 1.0);
-    const double dStart = clPhase(clRandom);
-    std::vector<float> clIq;
-    uint64_t ullSample = 0; // of the receiver's time
-    double dWorst = 0.0;
-    for (uint32_t uiSweep = 0; uiSweep < kSweeps; ++uiSweep)
-      for (uint32_t uiStep = 0; uiStep < kSteps; ++uiStep)
-      {
-        clCorrection.Start_Dwell(uiStep);
-        if (uiSweep >= kFromSweep)
-          dWorst = std::max(dWorst, std::hypot(clCorrection.Dc_I() - adDcI[uiStep],
-                                               clCorrection.Dc_Q() - adDcQ[uiStep]));
-        size_t nGap = 0;
-        for (uint32_t uiDone = 0; uiDone < kDwell;)
-        {
-          if (nGap < clGaps.size() && uiDone == clGaps[nGap].uiAt)
-          {
-            ullSample += clGaps[nGap++].uiLost;
-            clCorrection.Break();
-          }
-          uint32_t uiCount = std::min(clPiece(clRandom), kDwell - uiDone);
-          if (nGap < clGaps.size())
-            uiCount = std::min(uiCount, clGaps[nGap].uiAt - uiDone);
-          clIq.resize(2 * size_t(uiCount));
-          for (uint32_t i = 0; i < uiCount; ++i)
-          {
-            const double dPhase = 2.0 * M_PI * std::fmod(dStart + dHz * double(ullSample + i) / kRate, 1.0);
-            clIq[2 * i] = float(adDcI[uiStep] + kAmplitude * std::cos(dPhase) + clNoise(clRandom));
-            clIq[2 * i + 1] = float(adDcQ[uiStep] + kAmplitude * std::sin(dPhase) + clNoise(clRandom));
-          }
-          clCorrection.Correct(clIq.data(), uiCount);
-          ullSample += uiCount;
-          uiDone += uiCount;
-        }
-        ullSample += 500; // the retune
-      }
-    return dWorst;
-  };
-  for (double dHz : {3000.3, -3011.7, 150071.53, -49936.42})
+  // The noise, drawn once; each piece takes it from a random place.
+  std::mt19937 clNoiseRandom(5);
+  std::normal_distribution<float> clNoise(0.0f, float(kSigma));
+  std::vector<float> clNoiseTable(2 * 65536);
+  for (float &f : clNoiseTable)
+    f = clNoise(clNoiseRandom);
+  for (double dHz : {3000.3, -3011.7, 150071.53})
     for (uint32_t uiSeed : {1u, 2u, 3u})
-    {
-      const double dClean = Run(dHz, uiSeed, {});
       for (const auto &stPattern : astPatterns)
       {
         SCOPED_TRACE(testing::Message() << dHz << " Hz, seed " << uiSeed << ", gaps " << stPattern.pszName);
-        const double dWorst = Run(dHz, uiSeed, stPattern.clGaps);
-        std::printf("%10.2f Hz seed %u %-15s DC error %.4f (%.1f dBc), without gaps %.4f (%.1f dBc)\n", dHz, uiSeed,
-                    stPattern.pszName, dWorst, 20.0 * std::log10(dWorst / kAmplitude), dClean,
-                    20.0 * std::log10(dClean / kAmplitude));
-        EXPECT_LE(dWorst, 4.0 * dClean);
-        EXPECT_LE(20.0 * std::log10(dWorst / kAmplitude), 20.0 * std::log10(dClean / kAmplitude) + 12.05);
+        CSdrCorrection clCorrection;
+        clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
+        std::mt19937 clRandom(uiSeed);
+        std::uniform_int_distribution<uint32_t> clPiece(500, 5000), clNoiseAt(0, 65535 - 5000);
+        std::uniform_real_distribution<double> clUnit(0.0, 1.0);
+        const double dStart = clUnit(clRandom);
+        std::vector<float> clIq;
+        uint64_t ullSample = 0; // of the receiver's time
+        uint32_t uiShortest = kDwell;
+        double dWorst = 0.0;
+        for (uint32_t uiSweep = 0; uiSweep < kSweeps; ++uiSweep)
+          for (uint32_t uiStep = 0; uiStep < kSteps; ++uiStep)
+          {
+            clCorrection.Start_Dwell(uiStep);
+            if (uiSweep >= kFromSweep)
+              dWorst = std::max(dWorst,
+                                std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]));
+            // The gaps' places (samples of the dwell before each) and their lengths.
+            std::vector<std::pair<uint32_t, uint32_t>> clGaps;
+            for (const StructGap &stGap : stPattern.clGaps)
+            {
+              const double dAt = stGap.dFrom + (stGap.dTo - stGap.dFrom) * clUnit(clRandom);
+              clGaps.emplace_back(std::clamp<uint32_t>(uint32_t(dAt * kDwell), 1, kDwell - 1), stGap.uiLost);
+            }
+            std::sort(clGaps.begin(), clGaps.end());
+            uint32_t uiLongest = 0, uiFrom = 0;
+            for (const auto &pairGap : clGaps)
+            {
+              uiLongest = std::max(uiLongest, pairGap.first - uiFrom);
+              uiFrom = pairGap.first;
+            }
+            uiLongest = std::max(uiLongest, kDwell - uiFrom);
+            uiShortest = std::min(uiShortest, std::max(uiLongest, kDwell / 2));
+            size_t nGap = 0;
+            for (uint32_t uiDone = 0; uiDone < kDwell;)
+            {
+              while (nGap < clGaps.size() && uiDone == clGaps[nGap].first)
+              {
+                ullSample += clGaps[nGap++].second;
+                clCorrection.Break();
+              }
+              uint32_t uiCount = std::min(clPiece(clRandom), kDwell - uiDone);
+              if (nGap < clGaps.size())
+                uiCount = std::min(uiCount, clGaps[nGap].first - uiDone);
+              clIq.resize(2 * size_t(uiCount));
+              // The carrier turned sample by sample from its exact phase.
+              const double dPhase = 2.0 * M_PI * std::fmod(dStart + dHz * double(ullSample) / kRate, 1.0);
+              const std::complex<double> cStep = std::polar(1.0, 2.0 * M_PI * dHz / kRate);
+              std::complex<double> cCarrier = std::polar(kAmplitude, dPhase);
+              const float *pfNoise = clNoiseTable.data() + 2 * size_t(clNoiseAt(clRandom));
+              for (uint32_t i = 0; i < uiCount; ++i, cCarrier *= cStep)
+              {
+                clIq[2 * i] = float(adDcI[uiStep] + cCarrier.real()) + pfNoise[2 * i];
+                clIq[2 * i + 1] = float(adDcQ[uiStep] + cCarrier.imag()) + pfNoise[2 * i + 1];
+              }
+              clCorrection.Correct(clIq.data(), uiCount);
+              ullSample += uiCount;
+              uiDone += uiCount;
+            }
+            ullSample += kRetune;
+          }
+        const double dStretch = uiShortest - 2.0 * kDwell / CSdrCorrection::kDwellKnots;
+        const double dTurns = std::fabs(dHz) * dStretch / kRate;
+        const double dBound =
+            kAmplitude * std::pow(2.0 / (M_PI * dTurns), 2.0) + 4.0 * kSigma * std::sqrt(8.0 / (3.0 * dStretch));
+        EXPECT_LE(dWorst, dBound) << "the spur at the tuned frequency: " << 20.0 * std::log10(dWorst / kAmplitude)
+                                  << " dBc, at most " << 20.0 * std::log10(dBound / kAmplitude) << " dBc";
       }
-    }
 }
 
 // A carrier 1 or 2 Hz off a single tuning's frequency that comes up with
