@@ -262,7 +262,7 @@ private:
 // corrected in place and then weighted, with the same estimates to the bit:
 // a single tuning and a sweep of three steps whose dwells each keep their
 // DC and gain, in chunks that cut pieces, dwells and blocks anywhere, with
-// the plain and the wide kernels.
+// gaps in the stream, with the plain and the wide kernels.
 TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
 {
   constexpr uint32_t kDwell = 12288, kBlock = 1000;
@@ -299,6 +299,12 @@ TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
               clIq[2 * i + 1] = int16_t(std::lround(-35.0f + 0.9f * clNoise(clRandom)));
             }
             std::vector<float> clFloats = AsFloats(clIq);
+            // Every other dwell loses samples past its first 5000.
+            if (uiDwell % 2 == 1 && uiDone >= 5000 && uiDone < 5000 + uiChunk)
+            {
+              clInPlace.Break();
+              clInto.Break();
+            }
             clInPlace.Correct(clFloats.data(), uiCount);
             clInto.Correct_Into(clIq.data(), uiCount, clSink);
             clExpected.insert(clExpected.end(), clFloats.begin(), clFloats.end());
