@@ -700,20 +700,15 @@ void CSdrCorrection::Raw_Judge_Run()
 uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
 {
   // Piece by piece, so that the correction finds in the cache what the sums
-  // have just read. In a sweep a piece also ends at each of the dwell's
-  // parts, where its window turns down and where it ends, so that a piece
-  // lies within one part.
+  // have just read. In a sweep a piece also ends where the dwell's window
+  // turns down or ends.
   uint32_t uiPiece = std::min(kPiece, uiLeft);
   const uint64_t ullHalf = m_uiDwellSamples / 2;
-  if (m_ullSteps > 0 && m_uiDwellSamples > 0 && m_ullDwellCount < m_uiDwellSamples)
+  if (m_ullSteps > 0 && m_uiDwellSamples > 0)
   {
-    // Parts are counted from the stretch's first sample.
-    const uint64_t ullPart = Raw_Dwell_Part(), ullFirst = m_uiParts ? m_asParts[0].ullFirst : m_ullDwellCount;
-    uint64_t ullEdge =
-        std::min<uint64_t>(ullFirst + ((m_ullDwellCount - ullFirst) / ullPart + 1) * ullPart, m_uiDwellSamples);
-    if (m_ullDwellCount < ullHalf)
-      ullEdge = std::min(ullEdge, ullHalf);
-    uiPiece = uint32_t(std::min<uint64_t>(uiPiece, ullEdge - m_ullDwellCount));
+    const uint64_t ullEdge = m_ullDwellCount < ullHalf ? ullHalf : m_uiDwellSamples;
+    if (m_ullDwellCount < ullEdge)
+      uiPiece = uint32_t(std::min<uint64_t>(uiPiece, ullEdge - m_ullDwellCount));
   }
   return uiPiece;
 }
@@ -766,6 +761,20 @@ uint64_t CSdrCorrection::Raw_Dwell_Part() const
   return std::max<uint64_t>(kDwellPartMin, (ullDwell + kDwellKnots - 1) / kDwellKnots);
 }
 
+uint32_t CSdrCorrection::Raw_Dwell_Room() const
+{
+  if (m_ullSteps == 0 || m_uiDwellSamples == 0 || m_ullDwellCount >= m_uiDwellSamples)
+    return std::numeric_limits<uint32_t>::max();
+  // Parts are counted from the stretch's first sample; the block's middle
+  // and end are knots as well.
+  const uint64_t ullPart = Raw_Dwell_Part(), ullFirst = m_uiParts ? m_asParts[0].ullFirst : m_ullDwellCount;
+  uint64_t ullEdge =
+      std::min<uint64_t>(ullFirst + ((m_ullDwellCount - ullFirst) / ullPart + 1) * ullPart, m_uiDwellSamples);
+  if (m_ullDwellCount < m_uiDwellSamples / 2)
+    ullEdge = std::min<uint64_t>(ullEdge, m_uiDwellSamples / 2);
+  return uint32_t(ullEdge - m_ullDwellCount);
+}
+
 void CSdrCorrection::Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
 {
   const uint64_t ullPos = m_ullDwellCount;
@@ -780,7 +789,7 @@ void CSdrCorrection::Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::
   }
   if (ullPos >= m_uiDwellSamples)
     return;
-  // A piece lies within one part (Raw_Piece_Length): a new one begins at a
+  // The sums lie within one part (Raw_Dwell_Room): a new one begins at a
   // knot (counted from the stretch's first sample, and the block's middle)
   // and after a gap.
   const bool bKnot =
@@ -871,7 +880,8 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
 template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t uiCount)
 {
   // Index-weighted sums only where a window needs them; a single tuning's
-  // taken knot by knot of its DC blocks' window, where its weights are a line.
+  // taken knot by knot of its DC blocks' window, where its weights are a
+  // line, a swept dwell's part by part.
   const bool bBlocks = m_ullSteps == 0 && m_pdKnots;
   const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || bBlocks;
   for (uint32_t uiDone = 0; uiDone < uiCount;)
@@ -879,6 +889,8 @@ template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t u
     uint32_t uiPart = uiCount - uiDone;
     if (bBlocks)
       uiPart = std::min<uint32_t>(uiPart, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
+    else if (bWindowed)
+      uiPart = std::min(uiPart, Raw_Dwell_Room());
     const T *pPart = pIq + 2 * size_t(uiDone);
     SdrCorrectionKernel::StructSums sSums;
     Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);

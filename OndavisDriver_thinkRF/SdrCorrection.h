@@ -191,7 +191,7 @@ public:
   static constexpr double kDcSidelobe = 0.015;        // of a turning carrier's dwell mean, at most
   static constexpr uint32_t kSweepGainDwells = 256;   // its gain, which holds still longer
   static constexpr uint32_t kDwellKnots = 64;         // a dwell's sums kept per this part of it
-  static constexpr uint32_t kDwellPartMin = 64;       // samples, at least (pieces end at every part)
+  static constexpr uint32_t kDwellPartMin = 64;       // samples, at least
   static constexpr double kDwellStretch = 0.5;        // of the block, unbroken, for the dwell's DC
   static constexpr uint32_t kCircleDwells = 6;        // a circle through fewer is not judged
   static constexpr double kCircleResidual = 0.02;     // of the radius, rms, at most
@@ -286,6 +286,8 @@ private:
   void Raw_End_Stretch();
   // Samples of a dwell's part (knots at its multiples, the block's middle and end).
   uint64_t Raw_Dwell_Part() const;
+  // Samples from the dwell's position to its stretch's next knot (none: the max).
+  uint32_t Raw_Dwell_Room() const;
   // Samples of the next piece, at most uiLeft.
   uint32_t Raw_Piece_Length(uint32_t uiLeft) const;
   // Takes uiCount samples into the estimates.
