@@ -1312,6 +1312,80 @@ TEST(SdrCorrection, SweptStepDcStaysTrueAcrossGapsInADwell)
       }
 }
 
+// A swept step whose dwells all break into stretches shorter than half a
+// dwell (several gaps in each, at random places) still gets its DC from
+// them, within what the triangle leaves over the shortest of their longest
+// stretches (the receiver's own DC left in would be far worse); the first
+// dwell that comes whole then replaces them: from its next visit on the DC
+// is within what a whole dwell leaves, which the broken ones' would not be.
+TEST(SdrCorrection, SweptStepBrokenIntoShortStretchesTakesThemUntilAWholeDwell)
+{
+  constexpr double kRate = 1953125.0, kAmplitude = 10000.0, kSigma = 1.0, kHz = 30017.3;
+  constexpr uint32_t kDwell = 12288, kSteps = 2, kBroken = 10, kSweeps = 14;
+  const double adDcI[kSteps] = {40.0, -75.0}, adDcQ[kSteps] = {-25.0, 90.0};
+  // What a triangle over dStretch samples leaves of the carrier and the noise.
+  const auto Bound = [&](double dStretch)
+  {
+    dStretch -= 2.0 * kDwell / CSdrCorrection::kDwellKnots;
+    return kAmplitude * std::pow(2.0 / (M_PI * kHz * dStretch / kRate), 2.0) +
+           4.0 * kSigma * std::sqrt(8.0 / (3.0 * dStretch));
+  };
+  for (uint32_t uiSeed : {1u, 2u, 3u})
+  {
+    SCOPED_TRACE(testing::Message() << "seed " << uiSeed);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
+    std::mt19937 clRandom(uiSeed);
+    std::normal_distribution<double> clNoise(0.0, kSigma);
+    std::uniform_int_distribution<int> clShift(-1000, 1000);
+    std::vector<float> clIq(2 * size_t(kDwell));
+    uint64_t ullSample = 0;
+    uint32_t uiShortest = kDwell;
+    for (uint32_t uiSweep = 0; uiSweep < kSweeps; ++uiSweep)
+      for (uint32_t uiStep = 0; uiStep < kSteps; ++uiStep)
+      {
+        clCorrection.Start_Dwell(uiStep);
+        const double dError = std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]);
+        if (uiSweep > 0)
+        {
+          EXPECT_TRUE(clCorrection.Dc_Applied()) << "sweep " << uiSweep;
+          EXPECT_LE(dError, Bound(uiSweep <= kBroken ? uiShortest : kDwell)) << "sweep " << uiSweep;
+        }
+        // Gaps of 1024 samples near each quarter of a broken dwell.
+        std::vector<uint32_t> clGaps;
+        if (uiSweep < kBroken)
+          for (uint32_t q = 1; q < 4; ++q)
+            clGaps.push_back(uint32_t(int(q * kDwell / 4) + clShift(clRandom)));
+        if (!clGaps.empty())
+        {
+          uint32_t uiLongest = kDwell - clGaps.back();
+          for (size_t i = 0; i < clGaps.size(); ++i)
+            uiLongest = std::max(uiLongest, clGaps[i] - (i > 0 ? clGaps[i - 1] : 0u));
+          uiShortest = std::min(uiShortest, uiLongest);
+        }
+        uint32_t uiFrom = 0;
+        for (size_t i = 0; i <= clGaps.size(); ++i)
+        {
+          const uint32_t uiTo = i < clGaps.size() ? clGaps[i] : kDwell;
+          for (uint32_t n = uiFrom; n < uiTo; ++n, ++ullSample)
+          {
+            const double dPhase = 2.0 * M_PI * std::fmod(kHz * double(ullSample) / kRate, 1.0);
+            clIq[2 * (n - uiFrom)] = float(adDcI[uiStep] + kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+            clIq[2 * (n - uiFrom) + 1] = float(adDcQ[uiStep] + kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+          }
+          clCorrection.Correct(clIq.data(), uiTo - uiFrom);
+          if (i < clGaps.size())
+          {
+            ullSample += 1024;
+            clCorrection.Break();
+          }
+          uiFrom = uiTo;
+        }
+        ullSample += 500;
+      }
+  }
+}
+
 // A carrier 1 or 2 Hz off a single tuning's frequency that comes up with
 // the data, at any phase, handed over in pieces of any size (the packets of
 // the stream, the uneven pieces a busy machine reads): measured over results
