@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -307,7 +308,8 @@ void CSdrCorrection::Reset()
   m_ullStep = 0;
   m_bStepDc = m_bStepGain = false;
   m_dDwellI = m_dDwellQ = m_dDwellWeight = 0.0;
-  m_ullDwellCount = 0;
+  m_ullDwellCount = m_ullDwellStretch = 0;
+  m_uiParts = 0;
   m_dDwellDII = m_dDwellDQQ = 0.0;
   m_ullDwellGainCount = 0;
   Raw_Restart();
@@ -318,6 +320,8 @@ void CSdrCorrection::Break()
   m_bChainStart = true;
   if (m_ullSteps == 0)
     Raw_Restart_Block();
+  else
+    Raw_End_Stretch();
 }
 
 void CSdrCorrection::Start_Dwell(uint64_t ullStep)
@@ -354,11 +358,22 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
 
 void CSdrCorrection::Raw_End_Dwell()
 {
+  Raw_End_Stretch();
   if (m_ullStep < m_ullSteps)
   {
     StructStepDc &sStep = m_pSteps[m_ullStep];
-    if (m_dDwellWeight > 0.0)
+    // A dwell whose longest stretch is too short to hold a carrier off is
+    // left out: its step's DC comes from its other dwells. Until the step
+    // has had one long enough, it takes the short ones (its DC from them is
+    // nearer than none, which leaves the receiver's own); the first dwell
+    // long enough then replaces them.
+    const bool bLongEnough =
+        m_uiDwellSamples == 0 || double(m_ullDwellStretch) >= kDwellStretch * double(m_uiDwellSamples);
+    if (m_dDwellWeight > 0.0 && (bLongEnough || sStep.ullDwells == 0 || sStep.bShortOnly))
     {
+      if (bLongEnough && sStep.bShortOnly)
+        sStep.ullDwells = 0;
+      sStep.bShortOnly = !bLongEnough;
       double *pdMean =
           m_pdDwellMeans.get() + 2 * (size_t(m_ullStep) * kSweepDcDwells + size_t(sStep.ullDwells % kSweepDcDwells));
       pdMean[0] = m_dDwellI / m_dDwellWeight;
@@ -377,7 +392,8 @@ void CSdrCorrection::Raw_End_Dwell()
     }
   }
   m_dDwellI = m_dDwellQ = m_dDwellWeight = 0.0;
-  m_ullDwellCount = 0;
+  m_ullDwellCount = m_ullDwellStretch = 0;
+  m_uiParts = 0;
   m_dDwellDII = m_dDwellDQQ = 0.0;
   m_ullDwellGainCount = 0;
 }
@@ -685,7 +701,7 @@ uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
 {
   // Piece by piece, so that the correction finds in the cache what the sums
   // have just read. In a sweep a piece also ends where the dwell's window
-  // turns down or ends, so that its weights are one line over the piece.
+  // turns down or ends.
   uint32_t uiPiece = std::min(kPiece, uiLeft);
   const uint64_t ullHalf = m_uiDwellSamples / 2;
   if (m_ullSteps > 0 && m_uiDwellSamples > 0)
@@ -739,30 +755,97 @@ void CSdrCorrection::Correct_Into(const int16_t *psIq, uint32_t uiCount, ISdrSam
   }
 }
 
+uint64_t CSdrCorrection::Raw_Dwell_Part() const
+{
+  const uint64_t ullDwell = m_uiDwellSamples;
+  return std::max<uint64_t>(kDwellPartMin, (ullDwell + kDwellKnots - 1) / kDwellKnots);
+}
+
+uint32_t CSdrCorrection::Raw_Dwell_Room() const
+{
+  if (m_ullSteps == 0 || m_uiDwellSamples == 0 || m_ullDwellCount >= m_uiDwellSamples)
+    return std::numeric_limits<uint32_t>::max();
+  // Parts are counted from the stretch's first sample; the block's middle
+  // and end are knots as well.
+  const uint64_t ullPart = Raw_Dwell_Part(), ullFirst = m_uiParts ? m_asParts[0].ullFirst : m_ullDwellCount;
+  uint64_t ullEdge =
+      std::min<uint64_t>(ullFirst + ((m_ullDwellCount - ullFirst) / ullPart + 1) * ullPart, m_uiDwellSamples);
+  if (m_ullDwellCount < m_uiDwellSamples / 2)
+    ullEdge = std::min<uint64_t>(ullEdge, m_uiDwellSamples / 2);
+  return uint32_t(ullEdge - m_ullDwellCount);
+}
+
 void CSdrCorrection::Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
 {
-  // Weight a + b m at dwell position m: a triangle over the dwell's block
-  // (rising to its middle, falling to its end, nothing beyond), or 1 when the
-  // block is not known.
-  const double dQ = double(m_uiDwellSamples), dPos = double(m_ullDwellCount);
-  double dA = 1.0, dB = 0.0;
-  if (m_uiDwellSamples > 0)
-  {
-    if (m_ullDwellCount < m_uiDwellSamples / 2)
-      dB = 1.0;
-    else if (m_ullDwellCount < m_uiDwellSamples)
-    {
-      dA = dQ;
-      dB = -1.0;
-    }
-    else
-      dA = 0.0;
-  }
-  const double dFirst = dA + dB * dPos, dCount = double(uiCount);
-  m_dDwellI += dFirst * sSums.dI + dB * sSums.dNI;
-  m_dDwellQ += dFirst * sSums.dQ + dB * sSums.dNQ;
-  m_dDwellWeight += dFirst * dCount + dB * dCount * (dCount - 1.0) / 2.0;
+  const uint64_t ullPos = m_ullDwellCount;
   m_ullDwellCount += uiCount;
+  // The block not known: a plain mean. Samples beyond it weigh nothing.
+  if (m_uiDwellSamples == 0)
+  {
+    m_dDwellI += sSums.dI;
+    m_dDwellQ += sSums.dQ;
+    m_dDwellWeight += double(uiCount);
+    return;
+  }
+  if (ullPos >= m_uiDwellSamples)
+    return;
+  // The sums lie within one part (Raw_Dwell_Room): a new one begins at a
+  // knot (counted from the stretch's first sample, and the block's middle)
+  // and after a gap.
+  const bool bKnot =
+      m_uiParts == 0 || (ullPos - m_asParts[0].ullFirst) % Raw_Dwell_Part() == 0 || ullPos == m_uiDwellSamples / 2;
+  if ((m_uiParts == 0 || bKnot) && m_uiParts < std::size(m_asParts))
+    m_asParts[m_uiParts++] = StructDwellPart{ullPos, 0, 0.0, 0.0, 0.0, 0.0};
+  StructDwellPart &sPart = m_asParts[m_uiParts - 1];
+  const double dOffset = double(ullPos - sPart.ullFirst);
+  sPart.dI += sSums.dI;
+  sPart.dQ += sSums.dQ;
+  sPart.dNI += sSums.dNI + dOffset * sSums.dI;
+  sPart.dNQ += sSums.dNQ + dOffset * sSums.dQ;
+  sPart.ullCount += uiCount;
+}
+
+void CSdrCorrection::Raw_End_Stretch()
+{
+  if (m_uiParts == 0)
+    return;
+  const StructDwellPart &sLast = m_asParts[m_uiParts - 1];
+  const uint64_t ullFirst = m_asParts[0].ullFirst, ullEnd = sLast.ullFirst + sLast.ullCount;
+  // The triangle rises from the stretch's first sample to its middle and
+  // falls to its end, both knots, so that its weights are a line over every
+  // part: over the whole block from the middle of the block, over a broken
+  // stretch over its first whole even number of parts (what is left beyond,
+  // less than two parts, is left out).
+  uint64_t ullMiddle = m_uiDwellSamples / 2, ullWindowEnd = m_uiDwellSamples;
+  if (ullFirst != 0 || ullEnd != m_uiDwellSamples)
+  {
+    const uint64_t ullPart = Raw_Dwell_Part();
+    ullMiddle = ullFirst + (ullEnd - ullFirst) / (2 * ullPart) * ullPart;
+    ullWindowEnd = ullFirst + 2 * (ullMiddle - ullFirst);
+  }
+  if (ullWindowEnd - ullFirst > m_ullDwellStretch)
+  {
+    double dI = 0.0, dQ = 0.0, dWeight = 0.0;
+    for (uint32_t i = 0; i < m_uiParts && m_asParts[i].ullFirst < ullWindowEnd; ++i)
+    {
+      const StructDwellPart &sPart = m_asParts[i];
+      double dFirst = double(sPart.ullFirst - ullFirst), dSlope = 1.0;
+      if (sPart.ullFirst >= ullMiddle)
+      {
+        dFirst = double(ullWindowEnd - sPart.ullFirst);
+        dSlope = -1.0;
+      }
+      const double dCount = double(sPart.ullCount);
+      dI += dFirst * sPart.dI + dSlope * sPart.dNI;
+      dQ += dFirst * sPart.dQ + dSlope * sPart.dNQ;
+      dWeight += dFirst * dCount + dSlope * dCount * (dCount - 1.0) / 2.0;
+    }
+    m_dDwellI = dI;
+    m_dDwellQ = dQ;
+    m_dDwellWeight = dWeight;
+    m_ullDwellStretch = ullWindowEnd - ullFirst;
+  }
+  m_uiParts = 0;
 }
 
 void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums, uint32_t uiCount, float fLastI,
@@ -797,7 +880,8 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
 template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t uiCount)
 {
   // Index-weighted sums only where a window needs them; a single tuning's
-  // taken knot by knot of its DC blocks' window, where its weights are a line.
+  // taken knot by knot of its DC blocks' window, where its weights are a
+  // line, a swept dwell's part by part.
   const bool bBlocks = m_ullSteps == 0 && m_pdKnots;
   const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || bBlocks;
   for (uint32_t uiDone = 0; uiDone < uiCount;)
@@ -805,6 +889,8 @@ template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t u
     uint32_t uiPart = uiCount - uiDone;
     if (bBlocks)
       uiPart = std::min<uint32_t>(uiPart, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
+    else if (bWindowed)
+      uiPart = std::min(uiPart, Raw_Dwell_Room());
     const T *pPart = pIq + 2 * size_t(uiDone);
     SdrCorrectionKernel::StructSums sSums;
     Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);

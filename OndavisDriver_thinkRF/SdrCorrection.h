@@ -62,11 +62,19 @@
 // visits tells a carrier that comes back at the same phase at every visit
 // (within about kCircleStep / 2 pi of a turn) from DC: it is taken out with
 // it. A dwell's mean is taken
-// with a triangular window over its block (the dwell's own count when that is
+// with a triangular window over its block (a plain mean when the block is
 // unknown): a strong carrier elsewhere in the band fills a plain mean over a
 // dwell of a few milliseconds with what is left of its last part turn, which
 // then stood as a spur at the tuned frequency; the window leaves of a carrier
-// that turns k times in the block about (2 / pi k)^2 of its amplitude.
+// that turns k times in the block about (2 / pi k)^2 of its amplitude. Where
+// the dwell lost samples (Break), every carrier's phase jumps at the gap and a
+// window laid over it no longer holds them off: the dwell's sums are kept per
+// part of kDwellKnots of it, counted from the stretch's first sample, and the
+// mean is taken from its longest unbroken stretch alone, the triangle laid
+// exactly over that stretch's first whole even number of parts. A stretch
+// shorter than kDwellStretch of the block leaves more than four times as
+// much of a carrier: such a dwell is left out of its step's DC, unless the
+// step has had none longer (then its DC comes from such dwells until one is).
 //
 // The gain is kept per step the same way, over kSweepGainDwells: one dwell
 // of some 10^4 samples of noise gives it within about 1 % (an image near -46
@@ -182,6 +190,9 @@ public:
   static constexpr uint32_t kSweepDcDwells = 128;     // a step's DC: from its last this many dwells
   static constexpr double kDcSidelobe = 0.015;        // of a turning carrier's dwell mean, at most
   static constexpr uint32_t kSweepGainDwells = 256;   // its gain, which holds still longer
+  static constexpr uint32_t kDwellKnots = 64;         // a dwell's sums kept per this part of it
+  static constexpr uint32_t kDwellPartMin = 64;       // samples, at least
+  static constexpr double kDwellStretch = 0.5;        // of the block, unbroken, for the dwell's DC
   static constexpr uint32_t kCircleDwells = 6;        // a circle through fewer is not judged
   static constexpr double kCircleResidual = 0.02;     // of the radius, rms, at most
   static constexpr double kCircleSpread = 0.98;       // mean direction from the centre, at most
@@ -209,9 +220,10 @@ public:
   // Everything forgotten, the steps' DC included (the stream was lost).
   void Reset();
   // Samples went missing within the stream (packets lost or dropped): a
-  // single tuning's DC blocks in progress and the sample-to-sample
-  // differences start again after the gap, whose phase jump a block's window
-  // would leave in the DC; the estimates and the phase run on.
+  // single tuning's DC blocks in progress, a swept dwell's unbroken stretch
+  // and the sample-to-sample differences start again after the gap, whose
+  // phase jump a window laid over it would leave in the DC; the estimates and
+  // the phase run on.
   void Break();
   // Corrects uiCount (I, Q) pairs in place; the phase runs on across calls.
   void Correct(float *pfIq, uint32_t uiCount);
@@ -246,6 +258,7 @@ private:
   struct StructStepDc
   {
     uint64_t ullDwells = 0;            // dwell means taken; the last kSweepDcDwells are kept
+    bool bShortOnly = false;           // all of them from dwells broken into short stretches
     double dDiffI = 0.0, dDiffQ = 0.0; // mean squares of the differences
     uint64_t ullGainDwells = 0;
     double dR = 0.0, dRR = 0.0; // mean of the dwells' log gains, of their squares
@@ -265,9 +278,16 @@ private:
   bool Raw_Circle_Centre(uint64_t ullStep, uint32_t uiCount, double dGain, double &dI, double &dQ) const;
   // The weights of n dwell means, oldest first (1 <= n <= kSweepDcDwells).
   const double *Raw_Dc_Weights(uint32_t n);
-  // Adds the window-weighted sums of a dwell's samples from its position
-  // m_ullDwellCount on.
+  // Adds the sums of a dwell's samples from its position m_ullDwellCount on
+  // (within one of its parts) to its stretch.
   void Raw_Add_Dwell(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums);
+  // The dwell's stretch ends (a gap, or the dwell's end): its windowed sums
+  // are kept when it is the dwell's longest so far.
+  void Raw_End_Stretch();
+  // Samples of a dwell's part (knots at its multiples, the block's middle and end).
+  uint64_t Raw_Dwell_Part() const;
+  // Samples from the dwell's position to its stretch's next knot (none: the max).
+  uint32_t Raw_Dwell_Room() const;
   // Samples of the next piece, at most uiLeft.
   uint32_t Raw_Piece_Length(uint32_t uiLeft) const;
   // Takes uiCount samples into the estimates.
@@ -337,8 +357,19 @@ private:
   bool m_bStepGain = false;  // and with its step's gain
   bool m_bChainStart = true; // the next sample starts the differences anew
   uint32_t m_uiDwellSamples = 0;
-  double m_dDwellI = 0.0, m_dDwellQ = 0.0, m_dDwellWeight = 0.0; // windowed
+  double m_dDwellI = 0.0, m_dDwellQ = 0.0, m_dDwellWeight = 0.0; // windowed: its longest stretch's
   uint64_t m_ullDwellCount = 0;
+  uint64_t m_ullDwellStretch = 0; // samples of that stretch
+  // The unbroken stretch in progress, part by part: its first sample's place
+  // in the dwell, its count, its sums of I, Q and of n I, n Q (n counted from
+  // its first sample).
+  struct StructDwellPart
+  {
+    uint64_t ullFirst = 0, ullCount = 0;
+    double dI = 0.0, dQ = 0.0, dNI = 0.0, dNQ = 0.0;
+  };
+  StructDwellPart m_asParts[kDwellKnots + 4];
+  uint32_t m_uiParts = 0;
   double m_dDwellDII = 0.0, m_dDwellDQQ = 0.0; // of the dwell's circular runs
   uint64_t m_ullDwellGainCount = 0;
 };

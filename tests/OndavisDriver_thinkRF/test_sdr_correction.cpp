@@ -262,7 +262,7 @@ private:
 // corrected in place and then weighted, with the same estimates to the bit:
 // a single tuning and a sweep of three steps whose dwells each keep their
 // DC and gain, in chunks that cut pieces, dwells and blocks anywhere, with
-// the plain and the wide kernels.
+// gaps in the stream, with the plain and the wide kernels.
 TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
 {
   constexpr uint32_t kDwell = 12288, kBlock = 1000;
@@ -299,6 +299,12 @@ TEST(SdrCorrection, CorrectionIntoTheEngineEqualsCorrectionInPlace)
               clIq[2 * i + 1] = int16_t(std::lround(-35.0f + 0.9f * clNoise(clRandom)));
             }
             std::vector<float> clFloats = AsFloats(clIq);
+            // Every other dwell loses samples past its first 5000.
+            if (uiDwell % 2 == 1 && uiDone >= 5000 && uiDone < 5000 + uiChunk)
+            {
+              clInPlace.Break();
+              clInto.Break();
+            }
             clInPlace.Correct(clFloats.data(), uiCount);
             clInto.Correct_Into(clIq.data(), uiCount, clSink);
             clExpected.insert(clExpected.end(), clFloats.begin(), clFloats.end());
@@ -1189,6 +1195,194 @@ TEST(SdrCorrection, SingleTuningDcStaysTrueAcrossGapsInTheStream)
     // leaves tens.
     EXPECT_NEAR(clCorrection.Dc_I(), kDcI, 0.5);
     EXPECT_NEAR(clCorrection.Dc_Q(), kDcQ, 0.5);
+  }
+}
+
+// A sweep whose dwells lose samples (packets lost or dropped: the data path
+// tells each gap, and the dwell fills up with the samples after it): every
+// carrier's phase jumps at a gap, which a window laid over it no longer holds
+// off. A strong carrier near the tuned frequency or far off, in every step;
+// gaps near a dwell's start, middle or end, anywhere, at the same place in
+// every dwell, several, a long one, short ones; the samples handed over in
+// uneven pieces. Each step's DC (whose error is the spur the correction
+// leaves at the tuned frequency) stays within what the triangle leaves over
+// the shortest stretch a dwell's DC is taken from: its longest unbroken one,
+// half the dwell at the least (a dwell broken into shorter ones is left out),
+// less the two parts of it the window may leave out at its end. The window
+// leaves of a carrier that turns k times in it at most (2 / pi k)^2 of its
+// amplitude, and of the noise some sigma sqrt(4 / 3L) in I and in Q.
+TEST(SdrCorrection, SweptStepDcStaysTrueAcrossGapsInADwell)
+{
+  constexpr double kRate = 1953125.0, kAmplitude = 10000.0, kSigma = 1.0;
+  constexpr uint32_t kDwell = 12288, kSteps = 3, kSweeps = 30, kFromSweep = 12, kRetune = 500;
+  const double adDcI[kSteps] = {40.0, -75.0, 120.0}, adDcQ[kSteps] = {-25.0, 90.0, 15.0};
+  struct StructGap
+  {
+    double dFrom, dTo; // where in the dwell, as parts of it (at random in between)
+    uint32_t uiLost;   // samples that never arrive
+  };
+  const struct
+  {
+    const char *pszName;
+    std::vector<StructGap> clGaps;
+  } astPatterns[] = {
+      {"near the start", {{0.0, 0.1, 1024}}},   {"near the middle", {{0.4, 0.6, 1024}}},
+      {"near the end", {{0.9, 1.0, 1024}}},     {"anywhere", {{0.0, 1.0, 1024}}},
+      {"always mid-dwell", {{0.5, 0.5, 1024}}}, {"three", {{0.0, 1.0, 1024}, {0.0, 1.0, 300}, {0.0, 1.0, 1024}}},
+      {"a long one", {{0.3, 0.7, 20000}}},      {"short ones", {{0.0, 1.0, 16}, {0.0, 1.0, 16}, {0.0, 1.0, 64}}},
+  };
+  // The noise, drawn once; each piece takes it from a random place.
+  std::mt19937 clNoiseRandom(5);
+  std::normal_distribution<float> clNoise(0.0f, float(kSigma));
+  std::vector<float> clNoiseTable(2 * 65536);
+  for (float &f : clNoiseTable)
+    f = clNoise(clNoiseRandom);
+  for (double dHz : {3000.3, -3011.7, 150071.53})
+    for (uint32_t uiSeed : {1u, 2u, 3u})
+      for (const auto &stPattern : astPatterns)
+      {
+        SCOPED_TRACE(testing::Message() << dHz << " Hz, seed " << uiSeed << ", gaps " << stPattern.pszName);
+        CSdrCorrection clCorrection;
+        clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
+        std::mt19937 clRandom(uiSeed);
+        std::uniform_int_distribution<uint32_t> clPiece(500, 5000), clNoiseAt(0, 65535 - 5000);
+        std::uniform_real_distribution<double> clUnit(0.0, 1.0);
+        const double dStart = clUnit(clRandom);
+        std::vector<float> clIq;
+        uint64_t ullSample = 0; // of the receiver's time
+        uint32_t uiShortest = kDwell;
+        double dWorst = 0.0;
+        for (uint32_t uiSweep = 0; uiSweep < kSweeps; ++uiSweep)
+          for (uint32_t uiStep = 0; uiStep < kSteps; ++uiStep)
+          {
+            clCorrection.Start_Dwell(uiStep);
+            if (uiSweep >= kFromSweep)
+              dWorst = std::max(dWorst,
+                                std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]));
+            // The gaps' places (samples of the dwell before each) and their lengths.
+            std::vector<std::pair<uint32_t, uint32_t>> clGaps;
+            for (const StructGap &stGap : stPattern.clGaps)
+            {
+              const double dAt = stGap.dFrom + (stGap.dTo - stGap.dFrom) * clUnit(clRandom);
+              clGaps.emplace_back(std::clamp<uint32_t>(uint32_t(dAt * kDwell), 1, kDwell - 1), stGap.uiLost);
+            }
+            std::sort(clGaps.begin(), clGaps.end());
+            uint32_t uiLongest = 0, uiFrom = 0;
+            for (const auto &pairGap : clGaps)
+            {
+              uiLongest = std::max(uiLongest, pairGap.first - uiFrom);
+              uiFrom = pairGap.first;
+            }
+            uiLongest = std::max(uiLongest, kDwell - uiFrom);
+            uiShortest = std::min(uiShortest, std::max(uiLongest, kDwell / 2));
+            size_t nGap = 0;
+            for (uint32_t uiDone = 0; uiDone < kDwell;)
+            {
+              while (nGap < clGaps.size() && uiDone == clGaps[nGap].first)
+              {
+                ullSample += clGaps[nGap++].second;
+                clCorrection.Break();
+              }
+              uint32_t uiCount = std::min(clPiece(clRandom), kDwell - uiDone);
+              if (nGap < clGaps.size())
+                uiCount = std::min(uiCount, clGaps[nGap].first - uiDone);
+              clIq.resize(2 * size_t(uiCount));
+              // The carrier turned sample by sample from its exact phase.
+              const double dPhase = 2.0 * M_PI * std::fmod(dStart + dHz * double(ullSample) / kRate, 1.0);
+              const std::complex<double> cStep = std::polar(1.0, 2.0 * M_PI * dHz / kRate);
+              std::complex<double> cCarrier = std::polar(kAmplitude, dPhase);
+              const float *pfNoise = clNoiseTable.data() + 2 * size_t(clNoiseAt(clRandom));
+              for (uint32_t i = 0; i < uiCount; ++i, cCarrier *= cStep)
+              {
+                clIq[2 * i] = float(adDcI[uiStep] + cCarrier.real()) + pfNoise[2 * i];
+                clIq[2 * i + 1] = float(adDcQ[uiStep] + cCarrier.imag()) + pfNoise[2 * i + 1];
+              }
+              clCorrection.Correct(clIq.data(), uiCount);
+              ullSample += uiCount;
+              uiDone += uiCount;
+            }
+            ullSample += kRetune;
+          }
+        const double dStretch = uiShortest - 2.0 * kDwell / CSdrCorrection::kDwellKnots;
+        const double dTurns = std::fabs(dHz) * dStretch / kRate;
+        const double dBound =
+            kAmplitude * std::pow(2.0 / (M_PI * dTurns), 2.0) + 4.0 * kSigma * std::sqrt(8.0 / (3.0 * dStretch));
+        EXPECT_LE(dWorst, dBound) << "the spur at the tuned frequency: " << 20.0 * std::log10(dWorst / kAmplitude)
+                                  << " dBc, at most " << 20.0 * std::log10(dBound / kAmplitude) << " dBc";
+      }
+}
+
+// A swept step whose dwells all break into stretches shorter than half a
+// dwell (several gaps in each, at random places) still gets its DC from
+// them, within what the triangle leaves over the shortest of their longest
+// stretches (the receiver's own DC left in would be far worse); the first
+// dwell that comes whole then replaces them: from its next visit on the DC
+// is within what a whole dwell leaves, which the broken ones' would not be.
+TEST(SdrCorrection, SweptStepBrokenIntoShortStretchesTakesThemUntilAWholeDwell)
+{
+  constexpr double kRate = 1953125.0, kAmplitude = 10000.0, kSigma = 1.0, kHz = 30017.3;
+  constexpr uint32_t kDwell = 12288, kSteps = 2, kBroken = 10, kSweeps = 14;
+  const double adDcI[kSteps] = {40.0, -75.0}, adDcQ[kSteps] = {-25.0, 90.0};
+  // What a triangle over dStretch samples leaves of the carrier and the noise.
+  const auto Bound = [&](double dStretch)
+  {
+    dStretch -= 2.0 * kDwell / CSdrCorrection::kDwellKnots;
+    return kAmplitude * std::pow(2.0 / (M_PI * kHz * dStretch / kRate), 2.0) +
+           4.0 * kSigma * std::sqrt(8.0 / (3.0 * dStretch));
+  };
+  for (uint32_t uiSeed : {1u, 2u, 3u})
+  {
+    SCOPED_TRACE(testing::Message() << "seed " << uiSeed);
+    CSdrCorrection clCorrection;
+    clCorrection.Configure(2048, uint64_t(kRate), kSteps, kDwell);
+    std::mt19937 clRandom(uiSeed);
+    std::normal_distribution<double> clNoise(0.0, kSigma);
+    std::uniform_int_distribution<int> clShift(-1000, 1000);
+    std::vector<float> clIq(2 * size_t(kDwell));
+    uint64_t ullSample = 0;
+    uint32_t uiShortest = kDwell;
+    for (uint32_t uiSweep = 0; uiSweep < kSweeps; ++uiSweep)
+      for (uint32_t uiStep = 0; uiStep < kSteps; ++uiStep)
+      {
+        clCorrection.Start_Dwell(uiStep);
+        const double dError = std::hypot(clCorrection.Dc_I() - adDcI[uiStep], clCorrection.Dc_Q() - adDcQ[uiStep]);
+        if (uiSweep > 0)
+        {
+          EXPECT_TRUE(clCorrection.Dc_Applied()) << "sweep " << uiSweep;
+          EXPECT_LE(dError, Bound(uiSweep <= kBroken ? uiShortest : kDwell)) << "sweep " << uiSweep;
+        }
+        // Gaps of 1024 samples near each quarter of a broken dwell.
+        std::vector<uint32_t> clGaps;
+        if (uiSweep < kBroken)
+          for (uint32_t q = 1; q < 4; ++q)
+            clGaps.push_back(uint32_t(int(q * kDwell / 4) + clShift(clRandom)));
+        if (!clGaps.empty())
+        {
+          uint32_t uiLongest = kDwell - clGaps.back();
+          for (size_t i = 0; i < clGaps.size(); ++i)
+            uiLongest = std::max(uiLongest, clGaps[i] - (i > 0 ? clGaps[i - 1] : 0u));
+          uiShortest = std::min(uiShortest, uiLongest);
+        }
+        uint32_t uiFrom = 0;
+        for (size_t i = 0; i <= clGaps.size(); ++i)
+        {
+          const uint32_t uiTo = i < clGaps.size() ? clGaps[i] : kDwell;
+          for (uint32_t n = uiFrom; n < uiTo; ++n, ++ullSample)
+          {
+            const double dPhase = 2.0 * M_PI * std::fmod(kHz * double(ullSample) / kRate, 1.0);
+            clIq[2 * (n - uiFrom)] = float(adDcI[uiStep] + kAmplitude * std::cos(dPhase) + clNoise(clRandom));
+            clIq[2 * (n - uiFrom) + 1] = float(adDcQ[uiStep] + kAmplitude * std::sin(dPhase) + clNoise(clRandom));
+          }
+          clCorrection.Correct(clIq.data(), uiTo - uiFrom);
+          if (i < clGaps.size())
+          {
+            ullSample += 1024;
+            clCorrection.Break();
+          }
+          uiFrom = uiTo;
+        }
+        ullSample += 500;
+      }
   }
 }
 
