@@ -362,6 +362,25 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
       Raw_Release_Chunk();
       return 2;
     }
+    if (bBreak)
+    {
+      m_clCorrection.Break();
+      // A spectrum is made of contiguous samples only: the block begun
+      // before the gap is dropped. The step takes as many samples more after
+      // it, and the result's times count only the samples in its spectrum.
+      const uint32_t uiDropped = m_pSpectrum->Block_Break();
+      if (uiDropped != 0)
+      {
+        const uint32_t uiFromTaken = std::min(uiDropped, uiTaken);
+        uiTaken -= uiFromTaken;
+        m_uiStepConsumed -= std::min(m_uiStepConsumed, uiDropped - uiFromTaken);
+        m_ullSampleCounter -= std::min<uint64_t>(uiDropped, m_ullSampleCounter);
+        if (m_ullSampleCounter == 0)
+          m_tMeasureStart = 0; // nothing of the result before the gap: it starts after it
+        // This chunk was sized without them: more may wait in the ring.
+        bSecondRound = true;
+      }
+    }
     uiTaken += uiCount;
 
     Raw_Note_Clock_Step(tFirstSample, tFirstArrival);
@@ -377,8 +396,6 @@ int CSdrDataPath::Raw_Consume_Samples(uint32_t &uiReadSlot, uint32_t &uiTaken)
 
     // Converted, corrected and windowed straight into the engine's block.
     CEngineSink clSink(*m_pSpectrum, ullD, m_pfSpectrum.get());
-    if (bBreak)
-      m_clCorrection.Break();
     m_clCorrection.Correct_Into(psChunk, uiCount, clSink);
     const int32_t iSpectrum = clSink.Result();
     Raw_Release_Chunk();

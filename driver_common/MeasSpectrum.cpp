@@ -351,6 +351,15 @@ int32_t CMeasSpectrum::Block_Filled(uint32_t uiCount, uint64_t ullScale, float *
                                                                                    : Spectrum_NeedMore;
 }
 
+uint32_t CMeasSpectrum::Block_Break()
+{
+  // The buffer holds less than a block between two calls (Compute keeps
+  // only what its blocks did not use, Block_Filled transforms a whole one).
+  const uint32_t uiDropped = m_uiFill;
+  m_uiFill = 0;
+  return uiDropped;
+}
+
 bool CMeasSpectrum::Raw_Add_Block(bool bLast, uint64_t ullScale, float *pfDb, int16_t *psDb)
 {
   // The same order of additions as Compute's, so that the result does not

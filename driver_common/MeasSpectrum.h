@@ -59,6 +59,11 @@ public:
   // and added; the result codes and outputs as Compute's.
   int32_t Block_Filled(uint32_t uiCount, uint64_t ullScale, float *pfDb, uint32_t uiDbSize, int16_t *psDb,
                        uint32_t uiDbSize16);
+  // Samples went missing before the next ones: a block is transformed from
+  // contiguous samples only, so the samples of the block begun are dropped
+  // and the next block starts with the next sample. Blocks already added to
+  // the average stay; the DC estimate goes on. Returns the samples dropped.
+  uint32_t Block_Break();
 
   static constexpr uint32_t kMaxFftSize = 131072;
   static constexpr uint32_t kMaxAverages = 10000;

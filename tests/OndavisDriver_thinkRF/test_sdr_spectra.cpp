@@ -4,7 +4,10 @@
 // join types; the last result of a job; a lost data stream.
 #include "DataPathTestSupport.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -345,8 +348,166 @@ TEST(JobStart, PreparationFailures)
   sOneCapture.aFftRow[0].sFlags &= ~0x20;
   sJob = Job(clCollector, 100000000, 500000, 0x02, SdrJoin_Average);
   clPath.Set_Current_Job(sJob);
-  EXPECT_STREQ(clPath.Prepare_Measurement(sOneCapture, sId),
-               "thinkRF: Record configuration unsupported join option!");
+  EXPECT_STREQ(clPath.Prepare_Measurement(sOneCapture, sId), "thinkRF: Record configuration unsupported join option!");
 }
+
+// Samples lost inside the stream (packets lost on the way, or dropped for a
+// full ring): every carrier's phase jumps at the gap, so a block across it
+// spreads a strong carrier over its neighbours. Each result is compared with
+// a loss-free run of the same receiver: around the carrier and at the tuned
+// frequency no higher than the loss-free results themselves spread, the
+// carrier at its level, the times those of the samples in the spectrum.
+struct GapCase
+{
+  const char *pszName;
+  uint64_t ullSpan;
+  double dCarrierHz;    // above the tuned frequency of the middle step
+  uint32_t uiDropEvery; // every n-th packet lost; 0 none
+  uint32_t uiGapFirst;  // then (or instead) a run of lost packets from here
+  uint32_t uiGapPackets;
+  size_t ulResults; // enough that the losses fall into them
+};
+
+void PrintTo(const GapCase &sCase, std::ostream *pOut)
+{
+  *pOut << sCase.pszName;
+}
+
+struct GapRun
+{
+  StructSdrPlan sPlan{};
+  std::vector<Collector::Result> clResults;
+  uint32_t uiCarrierBin = 0, uiTunedBin = 0;
+};
+
+GapRun RunWithLosses(const GapCase &sCase, bool bLosses)
+{
+  const StructSdrIdentity sId = Identity(true);
+  const StructZynSdrDevice sDevice = Device(sId);
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CToneReceiver clReceiver(122070, 4000, 1700000000000, 29);
+  clReceiver.Set_Noise(kNoise);
+  Runner clRunner(clPath, sDevice, sId, clReceiver, kReference);
+  GapRun sRun;
+  EXPECT_EQ(clRunner.Start(Job(clCollector, 433000007, sCase.ullSpan, 0x02, SdrJoin_Average)), nullptr);
+  sRun.sPlan = clPath.Plan();
+  const StructSdrPlan &sPlan = sRun.sPlan;
+  const int64_t llTuned =
+      sPlan.llFirstStepCentre + int64_t(sPlan.ullSteps / 2 * sPlan.ullStepWidth + sPlan.ullDcOffset);
+  const double dCarrier = double(llTuned) + sCase.dCarrierHz;
+  clReceiver.Set_Tone(dCarrier, 6.0 * kAmplitude);
+  const auto Bin = [&](double dHz)
+  { return uint32_t(std::lround((dHz - double(sPlan.llGridStart)) * sPlan.usPoints / double(sPlan.ullGridWidth))); };
+  sRun.uiCarrierBin = Bin(dCarrier);
+  sRun.uiTunedBin = Bin(double(llTuned));
+  for (uint32_t i = 0; i < 200000 && clCollector.clResults.size() < sCase.ulResults; ++i)
+  {
+    const std::vector<char> clPacket = clReceiver.Next_Packet();
+    const bool bLost = bLosses && ((sCase.uiDropEvery && i % sCase.uiDropEvery == sCase.uiDropEvery - 1) ||
+                                   (i >= sCase.uiGapFirst && i < sCase.uiGapFirst + sCase.uiGapPackets));
+    if (bLost)
+      continue;
+    bool bReady = false;
+    clRunner.Feed(clPacket, kStreamIfData, &bReady);
+    if (bReady && clRunner.Drain())
+      break;
+  }
+  sRun.clResults = clCollector.clResults;
+  return sRun;
+}
+
+// Mean power (dB of the mean of the powers) of the bins uiFrom to uiTo away
+// from uiCentre on either side.
+double BandDb(const std::vector<float> &clValues, uint32_t uiCentre, uint32_t uiFrom, uint32_t uiTo)
+{
+  double dSum = 0.0;
+  uint32_t uiBins = 0;
+  for (uint32_t d = uiFrom; d <= uiTo; ++d)
+    for (int iSide : {-1, 1})
+    {
+      if (d == 0 && iSide > 0)
+        continue;
+      const int64_t llBin = int64_t(uiCentre) + iSide * int64_t(d);
+      if (llBin < 0 || llBin >= int64_t(clValues.size()) || clValues[size_t(llBin)] == FLT_MIN)
+        continue;
+      dSum += std::pow(10.0, clValues[size_t(llBin)] / 10.0);
+      ++uiBins;
+    }
+  return uiBins ? 10.0 * std::log10(dSum / uiBins) : -1000.0;
+}
+
+class SamplesLost : public testing::TestWithParam<GapCase>
+{
+};
+
+TEST_P(SamplesLost, SpectraFromContiguousSamplesOnly)
+{
+  const GapCase &sCase = GetParam();
+  const GapRun sClean = RunWithLosses(sCase, false);
+  const GapRun sLossy = RunWithLosses(sCase, true);
+  ASSERT_EQ(sClean.clResults.size(), sCase.ulResults);
+  ASSERT_EQ(sLossy.clResults.size(), sCase.ulResults);
+  const StructSdrPlan &sPlan = sClean.sPlan;
+  // The carrier's main lobe and the band beside it; the tuned frequency's
+  // own bins (the carrier's lobe excluded when it is that near).
+  const uint32_t uiLobe = 3, uiBeside = 24;
+  struct Band
+  {
+    const char *pszName;
+    uint32_t uiCentre, uiFrom, uiTo;
+  };
+  std::vector<Band> clBands = {{"beside the carrier", sClean.uiCarrierBin, uiLobe + 1, uiBeside}};
+  const uint32_t uiApart = uint32_t(std::abs(int64_t(sClean.uiCarrierBin) - int64_t(sClean.uiTunedBin)));
+  if (uiApart > uiLobe + 2)
+    clBands.push_back({"at the tuned frequency", sClean.uiTunedBin, 0, 2});
+  for (const Band &sBand : clBands)
+  {
+    double dCleanMax = -1000.0, dCleanMin = 1000.0, dLossyMax = -1000.0;
+    for (size_t r = 0; r < sCase.ulResults; ++r)
+    {
+      const double dClean = BandDb(sClean.clResults[r].clBlocks[0], sBand.uiCentre, sBand.uiFrom, sBand.uiTo);
+      const double dLossy = BandDb(sLossy.clResults[r].clBlocks[0], sBand.uiCentre, sBand.uiFrom, sBand.uiTo);
+      dCleanMax = std::max(dCleanMax, dClean);
+      dCleanMin = std::min(dCleanMin, dClean);
+      dLossyMax = std::max(dLossyMax, dLossy);
+    }
+    std::printf("%s, %s: loss-free %.3f..%.3f dB, with losses up to %.3f dB (%+.3f dB)\n", sCase.pszName, sBand.pszName,
+                dCleanMin, dCleanMax, dLossyMax, dLossyMax - dCleanMax);
+    // A result with losses holds other noise than the loss-free one of the
+    // same number: it may land beyond their extremes by about their spread.
+    EXPECT_LE(dLossyMax, dCleanMax + 2.0 * (dCleanMax - dCleanMin)) << sBand.pszName;
+  }
+  const double dSweepMs = double(sPlan.ullSteps * sPlan.uiBlockSamples) * 1000.0 / double(sPlan.ullSampleRate);
+  for (size_t r = 0; r < sCase.ulResults; ++r)
+  {
+    const std::vector<float> &clClean = sClean.clResults[r].clBlocks[0];
+    const std::vector<float> &clLossy = sLossy.clResults[r].clBlocks[0];
+    EXPECT_EQ(PeakBin(clLossy), sClean.uiCarrierBin) << r;
+    EXPECT_NEAR(clLossy[sClean.uiCarrierBin], clClean[sClean.uiCarrierBin], 0.5) << r;
+    // The duration is that of the samples in the spectrum, as without losses;
+    // the results follow each other.
+    const StructZynRecordResult &sRecord = sLossy.clResults[r].sRecord;
+    EXPECT_NEAR(double(sRecord.uiDurationMs), dSweepMs, 1.0) << r;
+    if (r > 0)
+    {
+      const StructZynRecordResult &sPrevious = sLossy.clResults[r - 1].sRecord;
+      // (Both in whole ms, each rounded.)
+      EXPECT_GE(sRecord.tStart + 1, sPrevious.tStart + int64_t(sPrevious.uiDurationMs)) << r;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideTheStream, SamplesLost,
+                         testing::Values(GapCase{"one step, near carrier, one packet in 8", 50000, -3000.0, 8, 0, 0, 6},
+                                         GapCase{"one step, near carrier, one packet in 64", 50000, -3000.0, 64, 0, 0,
+                                                 48},
+                                         GapCase{"one step, near carrier, one long gap", 50000, -3000.0, 0, 5, 37, 6},
+                                         GapCase{"one step, far carrier, one packet in 8", 50000, -30000.0, 8, 0, 0, 6},
+                                         GapCase{"one step, far carrier, one long gap", 50000, -30000.0, 0, 5, 37, 6},
+                                         GapCase{"sweep, near carrier, one packet in 8", 500000, 3000.0, 8, 0, 0, 5},
+                                         GapCase{"sweep, near carrier, one packet in 64", 500000, -3000.0, 64, 0, 0, 5},
+                                         GapCase{"sweep, far carrier, one packet in 8", 500000, 20000.0, 8, 0, 0, 5},
+                                         GapCase{"sweep, far carrier, one long gap", 500000, 20000.0, 0, 38, 37, 5}));
 } // namespace
 } // namespace test_sdr_spectra_cpp

@@ -829,6 +829,65 @@ TEST(SpectrumEdge, ResetDropsThePartialAverage)
   EXPECT_EQ(afDb, afRef);
 }
 
+// Samples went missing: the block begun before the gap is dropped, whole
+// blocks already added stay, and the next block starts after the gap; the
+// spectrum is then that of the contiguous blocks alone, by either input.
+TEST(SpectrumEdge, BreakDropsTheBlockBegunOnly)
+{
+  const uint32_t uiN = 256, uiAverages = 4;
+  struct Case
+  {
+    uint32_t uiWholeBefore, uiPartial;
+  };
+  for (bool bBlockInput : {false, true})
+    for (const Case &c : {Case{0, 0}, Case{0, 1}, Case{0, 100}, Case{1, 255}, Case{2, 100}, Case{3, 17}, Case{2, 0}})
+    {
+      SCOPED_TRACE(testing::Message() << (bBlockInput ? "block input" : "compute") << ", whole blocks "
+                                      << c.uiWholeBefore << ", begun " << c.uiPartial);
+      const std::vector<float> afBefore = RandomIq(size_t(c.uiWholeBefore) * uiN + c.uiPartial, 41);
+      const uint32_t uiAfter = (uiAverages - c.uiWholeBefore) * uiN;
+      const std::vector<float> afAfter = RandomIq(uiAfter, 42);
+      // The contiguous blocks: the whole ones before the gap, then after it.
+      std::vector<float> afContiguous(afBefore.begin(), afBefore.begin() + 2 * size_t(c.uiWholeBefore) * uiN);
+      afContiguous.insert(afContiguous.end(), afAfter.begin(), afAfter.end());
+      std::vector<float> afRef(uiN), afDb(uiN);
+      SpectrumPtr pRef = MakeSpectrum(uiAverages * uiN, uiN, uiAverages);
+      ASSERT_EQ(pRef->Compute(afContiguous.data(), uiAverages * uiN, 1, afRef.data(), uiN, nullptr, 0),
+                Spectrum_Complete);
+
+      CMeasSpectrum clEngine;
+      clEngine.Configure(uiAverages * uiN, uiN, uiAverages, false);
+      const auto Feed = [&](const std::vector<float> &afIq)
+      {
+        const uint32_t uiCount = uint32_t(afIq.size() / 2);
+        if (!bBlockInput)
+          return clEngine.Compute(afIq.data(), uiCount, 1, afDb.data(), uiN, nullptr, 0);
+        int32_t iResult = Spectrum_NeedMore;
+        for (uint32_t uiAt = 0; uiAt < uiCount;)
+        {
+          uint32_t uiRoom = 0;
+          const float *pfWindow = nullptr;
+          float *pfOut = clEngine.Block_Room(uiRoom, pfWindow);
+          if (!pfOut || !pfWindow)
+            return -1;
+          const uint32_t uiRun = std::min(uiRoom, uiCount - uiAt);
+          for (uint32_t i = 0; i < 2 * uiRun; ++i)
+            pfOut[i] = afIq[2 * size_t(uiAt) + i] * pfWindow[i];
+          iResult = clEngine.Block_Filled(uiRun, 1, afDb.data(), uiN, nullptr, 0);
+          uiAt += uiRun;
+        }
+        return iResult;
+      };
+      if (!afBefore.empty())
+        ASSERT_EQ(Feed(afBefore), Spectrum_NeedMore);
+      EXPECT_EQ(clEngine.Block_Break(), c.uiPartial);
+      EXPECT_EQ(clEngine.Block_Break(), 0u); // nothing begun any more
+      ASSERT_EQ(Feed(afAfter), Spectrum_Complete);
+      for (uint32_t j = 0; j < uiN; ++j)
+        ASSERT_NEAR(afDb[j], afRef[j], bBlockInput ? 2e-3f : 0.0f) << "bin " << j;
+    }
+}
+
 TEST(SpectrumEdge, BufferTooShortForOneBlockNeverCompletes)
 {
   // Block length 100 holds 201 samples, fewer than one 256-point block.
