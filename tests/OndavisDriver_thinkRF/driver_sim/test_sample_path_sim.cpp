@@ -224,7 +224,7 @@ protected:
            " data packets sent, its longest own gap " + std::to_string(std::lround(s.dLongestStreamGapMs)) +
            " ms, its client got nothing for up to " + std::to_string(std::lround(s.dLongestQuietMs)) +
            " ms, counts written " + std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
-           clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString();
+           clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString() + "\n" + clSim.ThreadTrace();
   }
   void TearDown() override
   {

@@ -159,7 +159,8 @@ std::string SimTrace(const CThinkRfSimulator &clSim)
   const StructSimSnapshot sSnapshot = clSim.Snapshot();
   strOut +=
       " sessions " + std::to_string(sSnapshot.uiSessionsOpen) + " streaming " + std::to_string(sSnapshot.bStreaming);
-  return strOut;
+  const std::string strThreads = clSim.ThreadTrace();
+  return strThreads.empty() ? strOut : strOut + "\n" + strThreads;
 }
 
 // Why a running job gave fewer results than waited for: how many came, the
