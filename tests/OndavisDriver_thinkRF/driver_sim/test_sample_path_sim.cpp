@@ -224,10 +224,9 @@ protected:
     return "sim: streaming " + std::to_string(s.bStreaming) + ", " + std::to_string(s.ullIfPacketsSent) +
            " data packets sent, its longest own gap " + std::to_string(std::lround(s.dLongestStreamGapMs)) +
            " ms, its longest turn " + std::to_string(std::lround(s.dLongestTurnCpuMs)) + " ms of processor for " +
-           std::to_string(s.ullLongestTurnPackets) + " packets, its longest loop pass " +
-           std::to_string(std::lround(s.dLongestPassMs)) + " ms (" + std::to_string(std::lround(s.dLongestPassCpuMs)) +
-           " ms of processor), its client got nothing for up to " + std::to_string(std::lround(s.dLongestQuietMs)) +
-           " ms, counts written " + std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
+           std::to_string(s.ullLongestTurnPackets) + " packets, its client got nothing for up to " +
+           std::to_string(std::lround(s.dLongestQuietMs)) + " ms, counts written " +
+           std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
            clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString() + "\n" + strThreads;
   }
   void TearDown() override

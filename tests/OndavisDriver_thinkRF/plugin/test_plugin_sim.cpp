@@ -177,27 +177,24 @@ std::string JobTrace(const CThinkRfSimulator &clSim, const std::vector<StructSee
   strOut += lstMessages.empty() ? std::string(" no event") : " event: " + lstMessages[0];
   const std::string strSim = SimTrace(clSim); // after the simulator's next turn
   const StructSimSnapshot sSnapshot = clSim.Snapshot();
-  strOut +=
-      "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
-      std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " + std::to_string(sSnapshot.ullSamplesBehind) +
-      ", unread " + std::to_string(sSnapshot.ullSamplesUnread) + ", loopback " +
-      std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
-      std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
-      std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " + std::to_string(sSnapshot.uiStreamStalls) +
-      " stalls, its longest turn " + std::to_string(std::lround(sSnapshot.dLongestTurnCpuMs)) +
-      " ms of processor for " + std::to_string(sSnapshot.ullLongestTurnPackets) + " packets, its longest loop pass " +
-      std::to_string(std::lround(sSnapshot.dLongestPassMs)) + " ms (" +
-      std::to_string(std::lround(sSnapshot.dLongestPassCpuMs)) +
-      " ms of processor), its bytes waited unacknowledged up to " +
-      std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) + " ms (then " +
-      std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
-      std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
-      std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms, counts written " +
-      std::to_string(
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-              .count() -
-          sSnapshot.llWrittenMs) +
-      " ms ago; " + strSim;
+  strOut += "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
+            std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " +
+            std::to_string(sSnapshot.ullSamplesBehind) + ", unread " + std::to_string(sSnapshot.ullSamplesUnread) +
+            ", loopback " + std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
+            std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
+            std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " +
+            std::to_string(sSnapshot.uiStreamStalls) + " stalls, its longest turn " +
+            std::to_string(std::lround(sSnapshot.dLongestTurnCpuMs)) + " ms of processor for " +
+            std::to_string(sSnapshot.ullLongestTurnPackets) + " packets, its bytes waited unacknowledged up to " +
+            std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) + " ms (then " +
+            std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
+            std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
+            std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms, counts written " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count() -
+                           sSnapshot.llWrittenMs) +
+            " ms ago; " + strSim;
   return strOut;
 }
 
