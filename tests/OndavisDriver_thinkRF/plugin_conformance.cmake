@@ -15,3 +15,5 @@ ondavis_test_include_directories(OndavisDriver_thinkRF_plugin_sim ${PROJECT_SOUR
 ondavis_test_compile_definitions(OndavisDriver_thinkRF_plugin_sim
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")
 ondavis_test_dependencies(OndavisDriver_thinkRF_plugin_sim OndavisDriver_thinkRF)
+# Its lost-receiver failures tell where each thread was during the silence.
+set_property(TEST OndavisDriver_thinkRF_plugin_sim APPEND PROPERTY ENVIRONMENT ONDAVIS_SIM_THREAD_WATCH=1)

@@ -13,3 +13,5 @@ ondavis_add_test(OndavisDriver_thinkRF_sample_path_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_sample_path_sim.cpp
   LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 600)
 ondavis_test_include_directories(OndavisDriver_thinkRF_sample_path_sim ${CMAKE_CURRENT_LIST_DIR})
+# Its lost-receiver failures tell where each thread was during the silence.
+set_property(TEST OndavisDriver_thinkRF_sample_path_sim APPEND PROPERTY ENVIRONMENT ONDAVIS_SIM_THREAD_WATCH=1)

@@ -216,15 +216,18 @@ protected:
   // The stream as the simulator last told it, and how long ago it told it.
   std::string SimState() const
   {
+    const std::string strThreads = clSim.ThreadTrace(); // after the simulator's next turn
     const StructSimSnapshot s = clSim.Snapshot();
     const qint64 tNow =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     return "sim: streaming " + std::to_string(s.bStreaming) + ", " + std::to_string(s.ullIfPacketsSent) +
            " data packets sent, its longest own gap " + std::to_string(std::lround(s.dLongestStreamGapMs)) +
-           " ms, its client got nothing for up to " + std::to_string(std::lround(s.dLongestQuietMs)) +
-           " ms, counts written " + std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
-           clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString();
+           " ms, its longest turn " + std::to_string(std::lround(s.dLongestTurnCpuMs)) + " ms of processor for " +
+           std::to_string(s.ullLongestTurnPackets) + " packets, its client got nothing for up to " +
+           std::to_string(std::lround(s.dLongestQuietMs)) + " ms, counts written " +
+           std::to_string(tNow - s.llWrittenMs) + " ms ago; " +
+           clSim.ScpiTexts().join(QLatin1Char('|')).right(400).toStdString() + "\n" + strThreads;
   }
   void TearDown() override
   {

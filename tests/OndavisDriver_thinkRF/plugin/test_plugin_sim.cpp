@@ -159,7 +159,8 @@ std::string SimTrace(const CThinkRfSimulator &clSim)
   const StructSimSnapshot sSnapshot = clSim.Snapshot();
   strOut +=
       " sessions " + std::to_string(sSnapshot.uiSessionsOpen) + " streaming " + std::to_string(sSnapshot.bStreaming);
-  return strOut;
+  const std::string strThreads = clSim.ThreadTrace();
+  return strThreads.empty() ? strOut : strOut + "\n" + strThreads;
 }
 
 // Why a running job gave fewer results than waited for: how many came, the
@@ -174,23 +175,26 @@ std::string JobTrace(const CThinkRfSimulator &clSim, const std::vector<StructSee
     strOut += " [" + std::to_string(vecResults[i].tStart) + " +" + std::to_string(vecResults[i].uiDurationMs) + " ms" +
               (vecResults[i].ucLast ? " last" : "") + "]";
   strOut += lstMessages.empty() ? std::string(" no event") : " event: " + lstMessages[0];
+  const std::string strSim = SimTrace(clSim); // after the simulator's next turn
   const StructSimSnapshot sSnapshot = clSim.Snapshot();
-  strOut +=
-      "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
-      std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " + std::to_string(sSnapshot.ullSamplesBehind) +
-      ", unread " + std::to_string(sSnapshot.ullSamplesUnread) + ", loopback " +
-      std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
-      std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
-      std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " + std::to_string(sSnapshot.uiStreamStalls) +
-      " stalls, its bytes waited unacknowledged up to " + std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) +
-      " ms (then " + std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
-      std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
-      std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms, counts written " +
-      std::to_string(
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-              .count() -
-          sSnapshot.llWrittenMs) +
-      " ms ago; " + SimTrace(clSim);
+  strOut += "; sim: " + std::to_string(sSnapshot.ullIfPacketsSent) + " data packets sent, " +
+            std::to_string(sSnapshot.ullSamplesLost) + " samples lost (behind " +
+            std::to_string(sSnapshot.ullSamplesBehind) + ", unread " + std::to_string(sSnapshot.ullSamplesUnread) +
+            ", loopback " + std::to_string(sSnapshot.ullSamplesLoopback) + ", unconnected " +
+            std::to_string(sSnapshot.ullSamplesUnconnected) + "), its longest own gap " +
+            std::to_string(std::lround(sSnapshot.dLongestStreamGapMs)) + " ms, " +
+            std::to_string(sSnapshot.uiStreamStalls) + " stalls, its longest turn " +
+            std::to_string(std::lround(sSnapshot.dLongestTurnCpuMs)) + " ms of processor for " +
+            std::to_string(sSnapshot.ullLongestTurnPackets) + " packets, its bytes waited unacknowledged up to " +
+            std::to_string(std::lround(sSnapshot.dLongestUndeliveredMs)) + " ms (then " +
+            std::to_string(sSnapshot.llUndeliveredKernelBytes) + " bytes in the kernel's send queue, " +
+            std::to_string(sSnapshot.llUndeliveredOwnBytes) + " in its own buffer), its client got nothing for up to " +
+            std::to_string(std::lround(sSnapshot.dLongestQuietMs)) + " ms, counts written " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count() -
+                           sSnapshot.llWrittenMs) +
+            " ms ago; " + strSim;
   return strOut;
 }
 
