@@ -8,6 +8,7 @@
 #include "XTestInput.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -345,11 +346,20 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
     // is looked for in every picture: the first spectra of the averaging may
     // show it low, under a higher column of noise.
     QScreen *pclScreen = QGuiApplication::primaryScreen();
+    QElapsedTimer clWaited;
+    clWaited.start();
+    int iPictures = 0, iWithoutPlot = 0;
+    qint64 llPlotLastMs = -1;
     const bool bLabelled = QTest::qWaitFor(
         [&]
         {
           stTone.clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
           stTone.dPeak = HighestColumn(stTone.clShot, 0x202020, &stTone.iRoomAbove, &stTone.rectPlot);
+          ++iPictures;
+          if (stTone.dPeak < 0.0)
+            ++iWithoutPlot;
+          else
+            llPlotLastMs = clWaited.elapsed();
           return stTone.dPeak >= 0.0 && std::abs(stTone.dPeak - 0.5) <= 0.03 &&
                  LabelPixelsAbove(stTone.clShot, stTone.rectPlot, stTone.dPeak) >= 40;
         },
@@ -362,7 +372,19 @@ TEST_F(DemoLiveView, ThePeakFinderLabelsTheTone)
                QRect(rectPlot.left() - 60, rectPlot.top() - 10, rectPlot.width() + 80, rectPlot.height() * 62 / 100)),
            QString::fromLatin1(stCase.pszPlot));
     Keep(stTone.clShot.copy(WindowRect(stTone.clShot)), QString::fromLatin1(stCase.pszWindow));
-    EXPECT_TRUE(bLabelled) << "no label over the tone; the highest column at " << stTone.dPeak << " of the plot";
+    if (!bLabelled)
+    {
+      // What the viewer and the demo said, for a window that lost its plot.
+      QFile clLog(QString::fromLocal8Bit(qgetenv("ONDAVIS_TEST_ROOT")) + QStringLiteral("/demo/viewer.log"));
+      const QString clstrLog = clLog.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(clLog.readAll()) : QString();
+      const QRect rectWindow = WindowRect(stTone.clShot);
+      ADD_FAILURE() << "no label over the tone; the highest column at " << stTone.dPeak << " of the plot; "
+                    << iWithoutPlot << " of " << iPictures << " pictures without a plot, the last plot seen at "
+                    << llPlotLastMs << " ms of the wait; window " << rectWindow.width() << "x" << rectWindow.height()
+                    << "; demo running " << (m_clDemo.state() == QProcess::Running) << "\nviewer log (end):\n"
+                    << clstrLog.right(4000).toStdString() << "\ndemo output (end):\n"
+                    << Out().right(4000).toStdString();
+    }
   }
 }
 } // namespace
