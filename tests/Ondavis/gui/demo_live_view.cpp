@@ -171,11 +171,22 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
                           .arg(rectWindow.height()));
   }
   const QRgb ulBackground = 0x202020;
+  // A plot counts once it stays: on a busy machine one picture showed a plot
+  // just after the connection and none of the next 834 did (the job was never
+  // picked, as the plot was taken for there).
+  QElapsedTimer clPlotStays;
   const auto fnShown = [&]
   {
     clShot = pclScreen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     stOut.dPeak = HighestColumn(clShot, ulBackground, &stOut.iRoomAbove, &stOut.rectPlot);
-    return stOut.dPeak >= 0.0;
+    if (stOut.dPeak < 0.0)
+    {
+      clPlotStays.invalidate();
+      return false;
+    }
+    if (!clPlotStays.isValid())
+      clPlotStays.start();
+    return clPlotStays.elapsed() >= 1000;
   };
   stOut.bShown = QTest::qWaitFor(
       [&]
@@ -183,7 +194,7 @@ void DemoLiveView::ShowTone(const QByteArray &clViewerSettings, bool bFillScreen
         if (fnShown())
           return true;
         const QPoint clRow = SelectedRow(clShot);
-        if (clRow.x() >= 0)
+        if (stOut.dPeak < 0.0 && clRow.x() >= 0)
         {
           clInput.Click(clRow);
           clInput.Key(KeyEnd);
