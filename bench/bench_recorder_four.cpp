@@ -25,7 +25,17 @@
 //                       nothing: the samples came and the recorder made no
 //                       result of them (each gap is printed with its time,
 //                       the receivers in a gap with it and its simulator's
-//                       losses by side)
+//                       losses by side, and the machine then: see
+//                       machine_still_ms)
+//   gaps_machine_still  of those, the ones while the whole machine stood
+//                       still (the idle thread below 100 ms or more late,
+//                       the load under the number of cores)
+//   machine_still_ms    the longest a thread of this program with nothing
+//                       else to do woke late from a 10 ms nap in the window:
+//                       with cores to spare, every process stood still that
+//                       long (the host held the machine, or the kernel stalled
+//                       it); the kernel's pressure stall counts (cpu, memory,
+//                       io) are printed beside it, for the window and each gap
 //   drops               gaps plus the results the recorder reported as late or
 //                       dropped during the measured window (and the 2 s after)
 //   sim_lost_samples    samples the simulators dropped in the window, for
@@ -100,6 +110,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <cmath>
@@ -107,8 +119,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <random>
 #include <set>
@@ -588,6 +602,137 @@ double LoadAverage()
   return ReadAll(QStringLiteral("/proc/loadavg")).split(' ').value(0).toDouble();
 }
 
+// A thread of this program with nothing else to do wakes every 10 ms. When it
+// wakes late on a machine with cores to spare, every process stood still (the
+// host held the machine, or the kernel stalled it on memory or I/O): a gap then
+// is neither the simulators' nor the recorder's doing alone. The kernel's
+// pressure stall counts (cpu, memory, io: time some task waited) are read
+// every 100 ms beside it, where the kernel keeps them.
+class CStillWatch
+{
+public:
+  static constexpr int kTickMs = 10;
+  static constexpr qint64 kLateMs = 50;
+
+  CStillWatch()
+  {
+    m_clThread = std::thread([this] { Run(); });
+  }
+  ~CStillWatch()
+  {
+    m_bStop = true;
+    m_clThread.join();
+  }
+  CStillWatch(const CStillWatch &) = delete;
+  CStillWatch &operator=(const CStillWatch &) = delete;
+
+  // The longest time the thread overslept in a stretch overlapping [tA, tB]
+  // (wall ms), and how many such stretches there were.
+  std::pair<qint64, int> LateIn(qint64 tA, qint64 tB) const
+  {
+    std::lock_guard<std::mutex> clLock(m_clLock);
+    qint64 llLongest = 0;
+    int iCount = 0;
+    for (const StructLate &s : m_clLate)
+      if (s.tWoke - s.llLateMs - kTickMs < tB && s.tWoke > tA)
+      {
+        llLongest = std::max(llLongest, s.llLateMs);
+        ++iCount;
+      }
+    return {llLongest, iCount};
+  }
+  bool HasPressure() const
+  {
+    std::lock_guard<std::mutex> clLock(m_clLock);
+    return !m_clPressure.empty();
+  }
+  // Stall time (ms) some task spent waiting on cpu, memory and io between the
+  // readings nearest before tA and after tB.
+  std::array<double, 3> PressureIn(qint64 tA, qint64 tB) const
+  {
+    std::lock_guard<std::mutex> clLock(m_clLock);
+    std::array<double, 3> adOut{};
+    if (m_clPressure.empty())
+      return adOut;
+    const StructPressure *pFrom = &m_clPressure.front(), *pTo = &m_clPressure.back();
+    for (const StructPressure &s : m_clPressure)
+      if (s.t <= tA)
+        pFrom = &s;
+    for (auto it = m_clPressure.rbegin(); it != m_clPressure.rend(); ++it)
+      if (it->t >= tB)
+        pTo = &*it;
+    for (size_t i = 0; i < adOut.size(); ++i)
+      adOut[i] = std::max(0.0, pTo->adTotalMs[i] - pFrom->adTotalMs[i]);
+    return adOut;
+  }
+
+private:
+  struct StructLate
+  {
+    qint64 tWoke, llLateMs;
+  };
+  struct StructPressure
+  {
+    qint64 t;
+    std::array<double, 3> adTotalMs;
+  };
+
+  static bool ReadSomeTotal(const char *pszFile, double &dMs)
+  {
+    FILE *pFile = std::fopen(pszFile, "r");
+    if (pFile == nullptr)
+      return false;
+    char acLine[256];
+    bool bFound = false;
+    while (!bFound && std::fgets(acLine, sizeof acLine, pFile) != nullptr)
+    {
+      const char *pTotal = std::strstr(acLine, "total=");
+      if (std::strncmp(acLine, "some", 4) == 0 && pTotal != nullptr)
+      {
+        dMs = std::strtod(pTotal + 6, nullptr) / 1000.0;
+        bFound = true;
+      }
+    }
+    std::fclose(pFile);
+    return bFound;
+  }
+
+  void Run()
+  {
+    static const char *const apszPressure[3] = {"/proc/pressure/cpu", "/proc/pressure/memory",
+                                                "/proc/pressure/io"};
+    timespec sPrev{};
+    clock_gettime(CLOCK_MONOTONIC, &sPrev);
+    for (int iTick = 0; !m_bStop; ++iTick)
+    {
+      const timespec sSleep{0, kTickMs * 1000000L};
+      nanosleep(&sSleep, nullptr);
+      timespec sNow{};
+      clock_gettime(CLOCK_MONOTONIC, &sNow);
+      const qint64 llLate = (qint64(sNow.tv_sec - sPrev.tv_sec) * 1000000000LL + (sNow.tv_nsec - sPrev.tv_nsec)) /
+                                1000000LL -
+                            kTickMs;
+      sPrev = sNow;
+      const qint64 tWall = QDateTime::currentMSecsSinceEpoch();
+      StructPressure sPressure{tWall, {}};
+      bool bPressure = iTick % 10 == 0;
+      for (size_t i = 0; bPressure && i < 3; ++i)
+        bPressure = ReadSomeTotal(apszPressure[i], sPressure.adTotalMs[i]);
+      std::lock_guard<std::mutex> clLock(m_clLock);
+      if (llLate >= kLateMs)
+        m_clLate.push_back({tWall, llLate});
+      if (bPressure)
+        m_clPressure.push_back(sPressure);
+    }
+  }
+
+  std::thread m_clThread;
+  std::atomic<bool> m_bStop{false};
+  mutable std::mutex m_clLock;
+  std::vector<StructLate> m_clLate;
+  std::vector<StructPressure> m_clPressure;
+};
+
 void BM_RecorderReceivers(benchmark::State &state)
 {
   App();
@@ -609,6 +754,7 @@ void BM_RecorderReceivers(benchmark::State &state)
 
   for (auto _ : state)
   {
+    const CStillWatch clStill;
     QProcess aclSim[kMaxReceivers];
     std::vector<quint16> clPorts;
     for (int r = 0; r < iReceivers; ++r)
@@ -818,7 +964,11 @@ void BM_RecorderReceivers(benchmark::State &state)
     // count runs to 1.5 s after the gap). A gap whose simulator lost nothing
     // is the recorder's: the samples came and no result was made of them.
     const int iGaps = int(clGaps.size());
-    int iGapsRecorder = 0, iGapsShown = 0;
+    int iGapsRecorder = 0, iGapsShown = 0, iGapsStill = 0;
+    // The idle thread's late wake-ups say the whole machine stood still only
+    // where it had cores to spare; on a busy one they are its queue.
+    const bool bCoresToSpare = std::max(dLoadStart, dLoadEnd) < double(QThread::idealThreadCount());
+    const auto fnStoodStill = [&](qint64 llLateMs) { return bCoresToSpare && llLateMs >= 2 * CStillWatch::kLateMs; };
     {
       const auto fnLossAt = [&](int r, qint64 t, bool bAfter)
       {
@@ -848,20 +998,34 @@ void BM_RecorderReceivers(benchmark::State &state)
         const int iTogether = int(clTogether.size());
         const bool bRecorder = sLoss.dLost <= 0.0;
         iGapsRecorder += bRecorder ? 1 : 0;
+        // The machine around the gap: did every process stand still, and
+        // what did the kernel's tasks wait for?
+        const auto [llStillMs, iStillTimes] = clStill.LateIn(sGap.tA - 300, sGap.tB + 300);
+        const std::array<double, 3> adStall = clStill.PressureIn(sGap.tA, sGap.tB);
+        iGapsStill += bRecorder && fnStoodStill(llStillMs) ? 1 : 0;
         if (++iGapsShown <= 40)
           std::printf("gap: receiver %d, no result from %s to %s (%lld ms, %.1f s into the window), %d of %d "
                       "receivers in a gap then; its simulator lost: own lag %.0f, did not read %.0f, loopback %.0f, "
-                      "no connection %.0f, other %.0f%s\n",
+                      "no connection %.0f, other %.0f; the machine: this program's idle thread woke up to %lld ms "
+                      "late (%d times), tasks stalled on cpu %.0f ms, memory %.0f ms, io %.0f ms%s\n",
                       sGap.iRx,
                       qPrintable(QDateTime::fromMSecsSinceEpoch(sGap.tA).toString(QStringLiteral("HH:mm:ss.zzz"))),
                       qPrintable(QDateTime::fromMSecsSinceEpoch(sGap.tB).toString(QStringLiteral("HH:mm:ss.zzz"))),
                       static_cast<long long>(sGap.tB - sGap.tA), double(sGap.tA - tFrom) / 1000.0, iTogether,
                       iReceivers, sLoss.dBehind, sLoss.dUnread, sLoss.dLoopback, sLoss.dUnconnected, sLoss.Other(),
+                      static_cast<long long>(llStillMs), iStillTimes, adStall[0], adStall[1], adStall[2],
                       bRecorder ? " -> nothing lost at the simulator: the recorder's side" : "");
       }
       if (iGapsShown > 40)
         std::printf("gap: %d more not shown\n", iGapsShown - 40);
     }
+    const auto [llStillMs, iStillTimes] = clStill.LateIn(tFrom, tTo);
+    const std::array<double, 3> adStall = clStill.PressureIn(tFrom, tTo);
+    std::printf("the machine in the window: this program's idle thread (%d ms naps) woke %d times %lld ms or more "
+                "late, at most %lld ms; tasks stalled on cpu %.0f ms, memory %.0f ms, io %.0f ms%s\n",
+                CStillWatch::kTickMs, iStillTimes, static_cast<long long>(CStillWatch::kLateMs),
+                static_cast<long long>(llStillMs), adStall[0], adStall[1], adStall[2],
+                clStill.HasPressure() ? "" : " (the kernel keeps no pressure counts here)");
     // Results the recorder itself reported as late or dropped: its warnings
     // "N results were late or dropped" and "N driver results and M driver
     // events were dropped"; other lines about drops or losses count one each.
@@ -966,6 +1130,8 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["expected_per_rx"] = dExpected;
     state.counters["gaps"] = iGaps;
     state.counters["gaps_recorder_side"] = iGapsRecorder;
+    state.counters["gaps_machine_still"] = iGapsStill;
+    state.counters["machine_still_ms"] = double(llStillMs);
     state.counters["median_period_ms"] = dMedianMs;
     state.counters["longest_period_ms"] = dLongestMs;
     state.counters["sim_lost_samples"] = dSimLost;
@@ -1016,14 +1182,21 @@ void BM_RecorderReceivers(benchmark::State &state)
           "samples were lost on the loopback (sent, not acknowledged by the recorder's kernel: late softirq or a "
           "reader stopped in the middle of a read)");
     else if (sRun.dBehind > 0.0)
-      state.SkipWithError("a simulator fell behind its own pace and dropped samples: the machine was too busy "
-                          "for this run, which says nothing of the recorder");
+      state.SkipWithError(fnStoodStill(clStill.LateIn(0, std::numeric_limits<qint64>::max()).first)
+                              ? "a simulator fell behind its own pace and dropped samples: the whole machine stood "
+                                "still (this program's idle thread woke late; see the gaps above), which says "
+                                "nothing of the recorder"
+                              : "a simulator fell behind its own pace and dropped samples: the machine was too busy "
+                                "for this run, which says nothing of the recorder");
     else if (dRingDropped > 0.0)
       state.SkipWithError("the recorder's sample ring was full and dropped samples: its measurement fell behind "
                           "the stream (see its log above)");
     else if (iGapsRecorder > 0)
-      state.SkipWithError("results are missing where no simulator lost a sample: the recorder's side stalled "
-                          "(see the gaps above)");
+      state.SkipWithError(iGapsStill == iGapsRecorder
+                              ? "results are missing where no simulator lost a sample, while the whole machine "
+                                "stood still (this program's idle thread woke late; see the gaps above)"
+                              : "results are missing where no simulator lost a sample: the recorder's side stalled "
+                                "(see the gaps above)");
     else if (dMin < dExpected - 2.0)
       state.SkipWithError("a receiver recorded fewer results than expected");
     else if (iBadFiles > 0)
