@@ -19,6 +19,7 @@
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -112,7 +113,8 @@ bool WaitForStatus(const std::function<bool(const StatusKeys &)> &fnCondition, i
 // and the job status (action 6); opening the TCP server follows and reports
 // on action 3 when its port is taken. Then the worker is quiet.
 // The quit signal and the interrupt handler are in place before the status
-// says the recorder runs.
+// says the recorder runs; the event loop may not be yet (see
+// WaitUntilLoopRuns).
 bool WaitUntilRunning()
 {
   return WaitForStatus(
@@ -121,6 +123,43 @@ bool WaitUntilRunning()
         // 8: the report that ends the whole state sent after the reload.
         return stKeys.bRead && (stKeys.iAction == 3 || stKeys.iAction == 6 || stKeys.iAction == 8);
       });
+}
+
+// The clear-error signal answered: it reaches the scheduler through the main
+// thread's event loop, so an answer says the loop runs. The start's last
+// reports may still come after the clear's own (action 0) and take its place
+// in the file before it is read: the clear is sent again then, until its
+// report stays. The stub finds no receiver here, so no job writes an action 0
+// of its own. A recorder that ignores it fails.
+bool AnswersClearError(int iTimeOutMs, StatusKeys &stLast)
+{
+  QElapsedTimer clWaited;
+  clWaited.start();
+  while (clWaited.elapsed() < iTimeOutMs)
+  {
+    const quint32 ulBefore = ReadStatus().ulSequenceNr;
+    if (!CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")))
+      return false;
+    if (WaitForStatus(
+            [&](const StatusKeys &stKeys)
+            {
+              if (stKeys.ulSequenceNr > ulBefore)
+                stLast = stKeys;
+              return stKeys.ulSequenceNr > ulBefore && stKeys.iAction == 0 && stKeys.iResult == 0 &&
+                     stKeys.clstrMessage.isEmpty();
+            },
+            int(std::min<qint64>(3000, std::max<qint64>(1, iTimeOutMs - clWaited.elapsed())))))
+      return true;
+  }
+  return false;
+}
+
+// An interrupt counts as one during the run only once the event loop runs:
+// before it, the documented end is -1 (see InterruptBeforeTheLoop...).
+bool WaitUntilLoopRuns()
+{
+  StatusKeys stLast;
+  return AnswersClearError(StartTimeOutMs, stLast);
 }
 
 void ExpectOrderlyEnd(QProcess &clProcess)
@@ -209,8 +248,72 @@ TEST_F(RecorderProcess, InterruptEndsWithZero)
   ASSERT_TRUE(m_clFolder.AddDriver(QStringLiteral("sub/deeper/OndavisDriver_Stub.so")));
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(WaitUntilLoopRuns());
   ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
   ExpectOrderlyEnd(m_clProcess);
+}
+
+// The scheduler's thread writes "running" reports before main has entered the
+// event loop; on a busy machine main can lag behind it for long. The start
+// gate (a preloaded fixture) holds main right there until the test opens it.
+// An interrupt in that moment ends the recorder with -1 and says so in the
+// status file; one after the loop has answered ends it with 0.
+TEST_F(RecorderProcess, InterruptBeforeTheLoopEndsWithMinus1AndAfterItWithZero)
+{
+  struct StructCase
+  {
+    const char *pszName;
+    bool bOpenGateFirst;
+    int iExitCode;
+  };
+  const StructCase astCases[] = {
+      {"interrupt while main is held before the loop", false, 255}, // -1
+      {"interrupt once the loop has answered", true, 0},
+  };
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  for (const StructCase &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    QFile::remove(StatusPath());
+    QTemporaryDir clGateDir;
+    ASSERT_TRUE(clGateDir.isValid());
+    const QString clstrGate = clGateDir.filePath(QStringLiteral("gate"));
+    QProcess clProcess;
+    QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+    clEnv.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ONDAVIS_FIXTURE_DIR "/libondavis_start_gate.so"));
+    clEnv.insert(QStringLiteral("ONDAVIS_TEST_START_GATE"), clstrGate);
+    clProcess.setProcessEnvironment(clEnv);
+    m_clFolder.Start(clProcess);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(clstrGate); }, StartTimeOutMs))
+        << qPrintable(QString::fromLocal8Bit(clProcess.readAllStandardError()));
+    // Held: the reports say it runs, and the loop does not answer.
+    EXPECT_TRUE(WaitUntilRunning());
+    StatusKeys stLast;
+    EXPECT_FALSE(AnswersClearError(2000, stLast)) << "answered while main was held";
+    if (stCase.bOpenGateFirst)
+    {
+      ASSERT_TRUE(QFile::remove(clstrGate));
+      ASSERT_TRUE(WaitUntilLoopRuns());
+    }
+    ASSERT_EQ(::kill(pid_t(clProcess.processId()), SIGINT), 0);
+    QFile::remove(clstrGate);
+    ASSERT_TRUE(clProcess.waitForFinished(EndTimeOutMs));
+    EXPECT_EQ(clProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(clProcess.exitCode(), stCase.iExitCode);
+    const QString clstrOut = QString::fromLocal8Bit(clProcess.readAllStandardOutput());
+    EXPECT_TRUE(clstrOut.contains(QStringLiteral("OndavisRecord: bye, bye..."))) << qPrintable(clstrOut);
+    const StatusKeys stKeys = ReadStatus();
+    if (stCase.iExitCode == 0)
+    {
+      EXPECT_FALSE(stKeys.clstrMessage.contains(QStringLiteral("Error"))) << qPrintable(stKeys.clstrMessage);
+    }
+    else
+    {
+      EXPECT_EQ(stKeys.iAction, 7);
+      EXPECT_EQ(stKeys.iResult, -1);
+      EXPECT_TRUE(stKeys.clstrMessage.endsWith(QStringLiteral(": Error -1"))) << qPrintable(stKeys.clstrMessage);
+    }
+  }
 }
 
 // The product's plug-ins say goodbye when the process unloads them, after
@@ -223,6 +326,7 @@ TEST_F(RecorderProcess, EveryLineUpToThePlugInsGoodbyeIsStamped)
                                      QStringLiteral(ONDAVIS_BIN_DIR "/") + QString::fromLatin1(pszPlugIn)));
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(WaitUntilLoopRuns());
   ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
   ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
   EXPECT_EQ(m_clProcess.exitCode(), 0);
@@ -240,28 +344,8 @@ TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
   ASSERT_TRUE(m_clFolder.AddDriver());
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
-  // The start's last reports may still come after the clear's own (action
-  // 0) and take its place in the file before it is read: the clear is sent
-  // again then, until its report stays. A recorder that ignores it fails.
   StatusKeys stLast;
-  bool bCleared = false;
-  QElapsedTimer clWaited;
-  clWaited.start();
-  while (!bCleared && clWaited.elapsed() < StartTimeOutMs)
-  {
-    const quint32 ulBefore = ReadStatus().ulSequenceNr;
-    ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("CardevoRecord_ClearError")));
-    bCleared = WaitForStatus(
-        [&](const StatusKeys &stKeys)
-        {
-          if (stKeys.ulSequenceNr > ulBefore)
-            stLast = stKeys;
-          return stKeys.ulSequenceNr > ulBefore && stKeys.iAction == 0 && stKeys.iResult == 0 &&
-                 stKeys.clstrMessage.isEmpty();
-        },
-        3000);
-  }
-  EXPECT_TRUE(bCleared) << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
+  EXPECT_TRUE(AnswersClearError(StartTimeOutMs, stLast)) << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
                         << qPrintable(stLast.clstrMessage);
   EXPECT_EQ(m_clProcess.state(), QProcess::Running);
 
