@@ -130,10 +130,13 @@ protected:
     ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
   }
 
-  // Ctrl-C ends the recorder in order, with 0.
+  // Ctrl-C ends the recorder in order, with 0, once its event loop runs (one
+  // before it ends it with -1): the watchdog is the main thread's timer, so
+  // the worker's first watchdog wake-up says the loop has run.
   void Interrupt()
   {
     ASSERT_EQ(m_clProcess.state(), QProcess::Running) << qPrintable(StdErr());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WatchDogTicks() > 0; }, WaitMs)) << qPrintable(StdErr());
     ASSERT_EQ(::kill(pid_t(m_clProcess.processId()), SIGINT), 0);
     ASSERT_TRUE(m_clProcess.waitForFinished(WaitMs));
     EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
