@@ -59,6 +59,59 @@ protected:
         WaitMs);
   }
 
+  // The job's items (header, configuration, receiver, assignment) once they
+  // are whole: the recorder sends its whole state again after a
+  // configuration load or an upload's answer, and the instance holds no items
+  // from such a block's start to its end.
+  Items WholeJobItems(uint ulJob)
+  {
+    Items clJob;
+    WaitFor(
+        [&]()
+        {
+          m_pInstance->Get_JobItems(ulJob, clJob);
+          return clJob.size() == 4;
+        },
+        WaitMs);
+    return clJob;
+  }
+
+  // What the instance holds of the recorder's configuration, for a failure's
+  // message: each item's kind and number.
+  QString CfgSummary()
+  {
+    Items clCfg;
+    m_pInstance->Get_CfgItems(clCfg);
+    QStringList clstrlOut;
+    for (const StructMonitorFileFormat &stItem : clCfg)
+    {
+      switch (stItem.eKind)
+      {
+      case MonitorFileFormat_Header:
+        clstrlOut << QStringLiteral("header");
+        break;
+      case MonitorFileFormat_RecordCfg:
+        clstrlOut << QStringLiteral("job configuration %1").arg(stItem.stRecordCfg.RecordCfgNr);
+        break;
+      case MonitorFileFormat_SdrInfo:
+        clstrlOut << QStringLiteral("receiver %1").arg(stItem.stSdrInfo.SdrNr);
+        break;
+      case MonitorFileFormat_AssignRecord:
+        clstrlOut << QStringLiteral("job %1 (configuration %2, receiver %3)")
+                         .arg(stItem.stAssignRecord.AssignRecordNr)
+                         .arg(stItem.stAssignRecord.RecordCfgNr)
+                         .arg(stItem.stAssignRecord.SdrNr);
+        break;
+      default:
+        clstrlOut << QStringLiteral("kind %1").arg(int(stItem.eKind));
+      }
+    }
+    return QStringLiteral("loaded %1, state %2: %3")
+        .arg(m_pInstance->Is_CfgLoaded())
+        .arg(int(m_pInstance->Get_State()))
+        .arg(clstrlOut.join(QStringLiteral(", ")));
+  }
+
   qsizetype Measurements(uint ulJob)
   {
     Items clJob;
@@ -151,9 +204,7 @@ TEST_F(DeviceRecorder, RefusedUploadShowsItsReasonAndTheKeptJobs)
       WaitMs))
       << qPrintable(m_pInstance->Get_StatusText());
   EXPECT_EQ(ReadAll(m_clstrConfig), clConfig);
-  Items clJob;
-  m_pInstance->Get_JobItems(JOB_B, clJob);
-  EXPECT_EQ(clJob.size(), 4);
+  EXPECT_EQ(WholeJobItems(JOB_B).size(), 4) << qPrintable(CfgSummary()) << qPrintable(StdErr());
   const auto fnUpdates = [this]() { return std::count(m_pInstance->m_clUpdates.begin(), m_pInstance->m_clUpdates.end(), JOB_B); };
   const auto nBefore = fnUpdates();
   EXPECT_TRUE(WaitFor([&]() { return fnUpdates() >= nBefore + 2; }, WaitMs)) << qPrintable(StdErr());
@@ -162,9 +213,8 @@ TEST_F(DeviceRecorder, RefusedUploadShowsItsReasonAndTheKeptJobs)
 TEST_F(DeviceRecorder, TemporaryJobDeliversAndEnds)
 {
   ASSERT_TRUE(ConnectInstance()) << qPrintable(StdErr());
-  Items clJob;
-  m_pInstance->Get_JobItems(JOB_A, clJob);
-  ASSERT_EQ(clJob.size(), 4);
+  const Items clJob = WholeJobItems(JOB_A);
+  ASSERT_EQ(clJob.size(), 4) << qPrintable(CfgSummary()) << qPrintable(StdErr());
   // The temporary job runs on the receiver the recorder's driver reports.
   uint ulSdrNr = 0;
   ASSERT_TRUE(WaitFor(
@@ -192,6 +242,9 @@ TEST_F(DeviceRecorder, TemporaryJobDeliversAndEnds)
   ASSERT_TRUE(m_pInstance->End_TempJob(true));
   ASSERT_TRUE(WaitFor([&]() { return StubLogCount("StopRecord") > iStops; }, WaitMs)) << qPrintable(StdErr());
   ASSERT_TRUE(m_pInstance->WaitState(QVirtualDeviceInstance::State_connected));
+  // Read while the items are whole (no state block half-way): the temporary
+  // job is gone, not merely not yet there again.
+  ASSERT_EQ(WholeJobItems(JOB_A).size(), 4) << qPrintable(CfgSummary()) << qPrintable(StdErr());
   Items clItems;
   m_pInstance->Get_JobItems(MONITOR_NR_TEMPORARY, clItems);
   EXPECT_TRUE(clItems.isEmpty());
