@@ -40,7 +40,7 @@ constexpr double kAsideHz = 20000.0;
 constexpr float kNoiseDbmPerHz = -110.0f;
 // Spectra read of each placement: their floors' mean is known within some
 // 0.015 dB (the floor of one spreads by some 0.05 dB).
-constexpr size_t kSpectra = 16;
+constexpr qsizetype kSpectra = 16;
 
 struct StructNearDcCase
 {

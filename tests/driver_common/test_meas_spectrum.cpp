@@ -879,7 +879,9 @@ TEST(SpectrumEdge, BreakDropsTheBlockBegunOnly)
         return iResult;
       };
       if (!afBefore.empty())
+      {
         ASSERT_EQ(Feed(afBefore), Spectrum_NeedMore);
+      }
       EXPECT_EQ(clEngine.Block_Break(), c.uiPartial);
       EXPECT_EQ(clEngine.Block_Break(), 0u); // nothing begun any more
       ASSERT_EQ(Feed(afAfter), Spectrum_Complete);

@@ -265,7 +265,9 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
       WaitMs));
   EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs));
   if (QWidget *pclTip = WidgetPaintWait::ShownToolTip())
+  {
     EXPECT_TRUE(WidgetPaintWait::WaitPainted(pclTip, WaitMs));
+  }
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
   {
