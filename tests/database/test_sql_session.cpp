@@ -599,7 +599,12 @@ TEST_F(SqlSessionOlderFile, WithoutACopyTheFileIsLeftAsItWas)
   }
   ASSERT_EQ(::chmod(QFile::encodeName(clstrDir).constData(), 0700), 0);
   if (bWritable)
+  {
+    // The entry database_test_sql_session_unprivileged runs this case where
+    // modes bind, as root without its capabilities: there it must not skip.
+    ASSERT_FALSE(qEnvironmentVariableIsSet("ONDAVIS_TEST_MODES_BIND")) << "the folder's mode 0500 did not bind";
     GTEST_SKIP() << "folder modes do not bind this user";
+  }
   EXPECT_FALSE(HasLocationColumn(m_clstrFile));
   EXPECT_TRUE(Copies().isEmpty());
 }

@@ -6,12 +6,17 @@
 # --volume SIZE the test runs in a mount namespace of its own (unshare, no
 # root needed) with a tmpfs of SIZE at $ONDAVIS_TEST_VOLUME: a small volume
 # it can fill. Where none can be mounted, ONDAVIS_TEST_VOLUME_MISSING says why.
+# With --unprivileged a test started as root runs without root's capabilities
+# (setpriv): file and folder modes bind it as they bind any other user, so a
+# root CI tests what a folder without write permission does instead of skipping.
 use_xvfb=0
 volume=
+unprivileged=0
 while :; do
   case "$1" in
   --xvfb) use_xvfb=1; shift ;;
   --volume) volume="$2"; shift 2 ;;
+  --unprivileged) unprivileged=1; shift ;;
   *) break ;;
   esac
 done
@@ -23,6 +28,10 @@ chmod 700 "$root/runtime"
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
        XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
        ONDAVIS_TEST_ROOT="$root"
+
+if [ $unprivileged -eq 1 ] && [ "$(id -u)" -eq 0 ]; then
+  set -- setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all -- "$@"
+fi
 
 if [ -n "$volume" ]; then
   mkdir -p "$root/volume"
