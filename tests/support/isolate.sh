@@ -9,17 +9,47 @@
 # With --unprivileged a test started as root runs without root's capabilities
 # (setpriv): file and folder modes bind it as they bind any other user, so a
 # root CI tests what a folder without write permission does instead of skipping.
+# With --build DIR (the build folder) pictures a test is told to save into the
+# source tree (ONDAVIS_SCREENSHOT_DIR and the other ONDAVIS_*SHOT*/*PNG* paths)
+# go to the same place under DIR/pictures instead, unless ONDAVIS_WRITE_SCREENS=1
+# asks for the source tree.
 use_xvfb=0
 volume=
 unprivileged=0
+build=
 while :; do
   case "$1" in
   --xvfb) use_xvfb=1; shift ;;
   --volume) volume="$2"; shift 2 ;;
   --unprivileged) unprivileged=1; shift ;;
+  --build) build="$2"; shift 2 ;;
   *) break ;;
   esac
 done
+
+if [ -n "$build" ] && [ "${ONDAVIS_WRITE_SCREENS:-0}" != 1 ]; then
+  source_root=$(realpath -m "$(dirname "$0")/../..")
+  build=$(realpath -m "$build")
+  for name in $(env | sed -n 's/^\(ONDAVIS_[A-Z0-9_]*\(SHOT\|PNG\)[A-Z0-9_]*\)=.*/\1/p'); do
+    eval "value=\${$name}"
+    [ -n "$value" ] || continue
+    path=$(realpath -m "$value")
+    case "$path" in
+    "$build" | "$build"/*) continue ;;
+    "$source_root" | "$source_root"/*) ;;
+    *) continue ;;
+    esac
+    moved="$build/pictures${path#"$source_root"}"
+    # A folder stays a folder; a file name (or its start) gets its folder.
+    if [ -d "$value" ] || [ "${value%/}" != "$value" ]; then
+      mkdir -p "$moved"
+    else
+      mkdir -p "$(dirname "$moved")"
+    fi
+    echo "isolate.sh: $name: pictures go to $moved, not into the source tree (ONDAVIS_WRITE_SCREENS=1 writes them there)" >&2
+    export "$name=$moved"
+  done
+fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/ondavis-test.XXXXXX") || exit 1
 trap 'rm -rf "$root"' EXIT INT TERM
