@@ -164,17 +164,23 @@ struct StructCatalogueText
 {
   QByteArray clContext;
   QByteArray clSource;
+  QByteArray clComment; // the disambiguation, if any
+  QString Translated() const
+  {
+    return QCoreApplication::translate(clContext, clSource, clComment.isEmpty() ? nullptr : clComment.constData());
+  }
 };
 
-// The texts of the given contexts in the shipped German catalogue, without
+// The texts of a catalogue file (all of them without contexts given), without
 // those it keeps only as gone from the code.
-QList<StructCatalogueText> CatalogueTexts(const QSet<QByteArray> &clContexts)
+QList<StructCatalogueText> CatalogueFileTexts(const QString &clstrFile, const QSet<QByteArray> &clContexts = {})
 {
   QList<StructCatalogueText> clTexts;
-  QFile clFile(QStringLiteral(ONDAVIS_SOURCE_DIR "/CommonQt/languages/ondavis_de.ts"));
-  EXPECT_TRUE(clFile.open(QIODevice::ReadOnly));
+  QFile clFile(clstrFile);
+  EXPECT_TRUE(clFile.open(QIODevice::ReadOnly)) << clstrFile.toStdString();
   QXmlStreamReader clXml(&clFile);
-  QByteArray clContext, clSource;
+  QByteArray clContext;
+  StructCatalogueText stText;
   while (!clXml.atEnd())
   {
     clXml.readNext();
@@ -182,18 +188,28 @@ QList<StructCatalogueText> CatalogueTexts(const QSet<QByteArray> &clContexts)
       continue;
     if (clXml.name() == QLatin1String("name"))
       clContext = clXml.readElementText().toUtf8();
+    else if (clXml.name() == QLatin1String("message"))
+      stText = {clContext, {}, {}};
     else if (clXml.name() == QLatin1String("source"))
-      clSource = clXml.readElementText().toUtf8();
+      stText.clSource = clXml.readElementText().toUtf8();
+    else if (clXml.name() == QLatin1String("comment"))
+      stText.clComment = clXml.readElementText().toUtf8();
     else if (clXml.name() == QLatin1String("translation"))
     {
       const QString clstrType = clXml.attributes().value(QLatin1String("type")).toString();
-      if (clContexts.contains(clContext) && clstrType != QLatin1String("vanished") &&
+      if ((clContexts.isEmpty() || clContexts.contains(clContext)) && clstrType != QLatin1String("vanished") &&
           clstrType != QLatin1String("obsolete"))
-        clTexts.append({clContext, clSource});
+        clTexts.append(stText);
     }
   }
   EXPECT_FALSE(clXml.hasError()) << clXml.errorString().toStdString();
   return clTexts;
+}
+
+// The texts of the given contexts in the shipped German catalogue.
+QList<StructCatalogueText> CatalogueTexts(const QSet<QByteArray> &clContexts)
+{
+  return CatalogueFileTexts(QStringLiteral(ONDAVIS_SOURCE_DIR "/CommonQt/languages/ondavis_de.ts"), clContexts);
 }
 
 // clstrText with %1, %2, ... replaced by plain values.
@@ -205,6 +221,34 @@ QString WithValues(const QString &clstrText)
   return clstrOut;
 }
 } // namespace
+
+// Every text of the recorder's sources, as the build collects them for the
+// viewer, reaches the German window in German, its values as they came: a
+// status sentence added to the recorder needs no second edit in the viewer.
+TEST_F(GermanTexts, EveryTextOfTheRecorderShownInGerman)
+{
+  const QList<StructCatalogueText> clTexts = CatalogueFileTexts(QStringLiteral(":/Ondavis/RecorderTexts.ts"));
+  ASSERT_GT(clTexts.size(), 150);
+  // As the recorder sends a line: a time stamp, then the text.
+  const auto fnLine = [](const StructCatalogueText &stText)
+  { return QStringLiteral("2024-01-01 12:00:00: ") + WithValues(stText.Translated()); };
+  QStringList clstrlEnglish;
+  for (const StructCatalogueText &stText : clTexts)
+    clstrlEnglish.append(fnLine(stText));
+  German();
+  QStringList clstrlLeftEnglish;
+  for (qsizetype i = 0; i < clTexts.size(); ++i)
+  {
+    SCOPED_TRACE(clTexts[i].clContext.toStdString() + ": " + clTexts[i].clSource.toStdString());
+    const QString clstrShown = RecorderStatus_Translate(clstrlEnglish[i]);
+    const QString clstrGerman = fnLine(clTexts[i]);
+    EXPECT_EQ(clstrShown.toStdString(), clstrGerman.toStdString());
+    if (clstrShown != clstrGerman && clstrShown == clstrlEnglish[i])
+      clstrlLeftEnglish.append(clstrlEnglish[i]);
+  }
+  EXPECT_TRUE(clstrlLeftEnglish.isEmpty()) << clstrlLeftEnglish.size() << " texts stay English:\n"
+                                           << clstrlLeftEnglish.join(QLatin1Char('\n')).toStdString();
+}
 
 // Every reason the recorder's checks give for refusing an uploaded device
 // configuration, location settings or a job reaches the German window in
