@@ -450,7 +450,9 @@ TEST_F(MainWindowTest, RebuildKeepsTheOpenEditorOrEndsItsEditAndSaysWhy)
   } astCases[] = {
       {"nothing happens", nullptr, true, ""},
       {"the receiver is gone", [](COndavisDoc &, CFakeDeviceInstance &clFake) { clFake.Sdr(SDR)->ucPresenceFlags = 0; },
-       false, "The job editor could not be opened again (SDR is not present): its edit is cancelled and the job measures again."},
+       false,
+       "The job editor could not be opened again (SDR is not present): its edit is cancelled and the job measures "
+       "again."},
       {"the document ended the edit", [](COndavisDoc &clDoc, CFakeDeviceInstance &) { clDoc.Slot_EditJob_End(false); },
        false, ""},
   };
