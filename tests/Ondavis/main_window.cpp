@@ -503,7 +503,7 @@ TEST_F(MainWindowTest, RebuildKeepsTheOpenEditorOrEndsItsEditAndSaysWhy)
     {
       EXPECT_EQ(pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, llCentre);
     }
-    EXPECT_EQ(clWindow.statusBar()->currentMessage(), QString::fromLatin1(stCase.pszSaid));
+    EXPECT_EQ(clWindow.statusBar()->currentMessage().toStdString(), std::string(stCase.pszSaid));
   }
 }
 

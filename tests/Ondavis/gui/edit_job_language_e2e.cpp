@@ -190,13 +190,9 @@ protected:
     QWidgetEditJob *pclEditor = Editor();
     ASSERT_NE(pclEditor, nullptr);
     EXPECT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible(); }, WaitMs)) << "the editor is gone";
-    EXPECT_TRUE(pclEditor->Data().bValid);
-    EXPECT_EQ(pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, EditedCentre) << "the edit is lost";
-    auto *pclCancel = Item<QPushButton>(QWidgetEditJob::EditSlot_Cancel);
-    ASSERT_NE(pclCancel, nullptr);
-    EXPECT_TRUE(pclCancel->isVisible() && pclCancel->isEnabled());
-    EXPECT_EQ(pclCancel->text(), Tr("QWidgetEditJob", "Cancel"));
-    EXPECT_EQ(m_pclDoc->m_ulEditedDevice, m_ulDeviceNr);
+    // The recorder's side: the temporary job runs the edit under this
+    // language's name, and the job waits for it only while the editor that
+    // can end the wait is on the screen.
     const QString clstrName = Tr("COndavisDoc", "Edit Job...");
     EXPECT_TRUE(DocTest::WaitFor(
         [&]() { return TempName() == clstrName && TempCentre() == EditedCentre && TempRowName() == clstrName; },
@@ -204,6 +200,16 @@ protected:
         << "the recorder runs " << qPrintable(TempName()) << " at " << TempCentre() << ", its row reads "
         << qPrintable(TempRowName()) << ", the language's name is " << qPrintable(clstrName);
     EXPECT_EQ(JobState(FmBand), 8) << "the job waits for the open editor";
+    EXPECT_EQ(JobState(FmBand) == 8, pclEditor->isVisible())
+        << "the job is paused for an editor that is not on the screen";
+    EXPECT_EQ(m_pclDoc->m_ulEditedDevice, m_ulDeviceNr);
+    // The editor's side: the edit, in the new language, with its Cancel.
+    EXPECT_TRUE(pclEditor->Data().bValid);
+    EXPECT_EQ(pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, EditedCentre) << "the edit is lost";
+    auto *pclCancel = Item<QPushButton>(QWidgetEditJob::EditSlot_Cancel);
+    ASSERT_NE(pclCancel, nullptr) << "no Cancel";
+    EXPECT_TRUE(pclCancel->isVisible() && pclCancel->isEnabled());
+    EXPECT_EQ(pclCancel->text(), Tr("QWidgetEditJob", "Cancel"));
     EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs));
     const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
     if (!clstrShot.isEmpty())
