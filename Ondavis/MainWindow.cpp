@@ -7,6 +7,7 @@
 #include "QOndavisBasic.h"
 #include "QRecentFileList.h"
 #include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetEditJob.h"
 #include "QWidget/WidgetSplitterMeasure.h"
 #include "QWidget/WidgetToolBox.h"
 #include "QtAbstractModel/QModelDevices.h"
@@ -82,6 +83,14 @@ CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
   connect(m_pclRecentFiles, &QRecentFileList::RecentTriggered, this, &CMainWindow::Raw_Menu_File_RecentTriggered);
   connect(m_pclDoc, &COndavisDoc::Signal_OptionChanged, this, &CMainWindow::Raw_Slot_Update_Menu);
   connect(m_pclDoc, &COndavisDoc::Signal_Export_Spectrum, this, &CMainWindow::Raw_Menu_Meaurement_Export);
+  // An edit the document ends while the window rebuilds (its location went
+  // idle) is not brought back.
+  connect(m_pclDoc, &COndavisDoc::Signal_SetEditJob, this,
+          [this](uint ulDeviceNr, uint, uint)
+          {
+            if (ulDeviceNr == 0)
+              m_pKeptEdit.reset();
+          });
   // An import named on the command line tells its result where it was
   // started from, too.
   connect(m_pclDoc, &COndavisDoc::Signal_LoadThread_Result, this,
@@ -177,6 +186,12 @@ void CMainWindow::Slot_ReInitMain_Step_1()
     m_iKeptToolBoxPage = pclToolBox->currentIndex();
   if (auto *pclSplitter = m_apclDock[1] ? qobject_cast<QWidgetSplitterMeasure *>(m_apclDock[1]->widget()) : nullptr)
     m_clKeptPaneSizes = pclSplitter->sizes();
+  // The open job editor goes with the docks, its edit and its temporary job
+  // do not: the rebuilt editor takes them over (its toolbar shown, not hidden).
+  m_pKeptEdit.reset();
+  if (auto *pclEditor = m_apclDock[1] ? m_apclDock[1]->findChild<QWidgetEditJob *>() : nullptr)
+    if (pclEditor->parentWidget() && !pclEditor->parentWidget()->isHidden() && pclEditor->Data().bValid)
+      m_pKeptEdit = std::make_unique<StructEditJobData>(pclEditor->Data());
   Raw_Menu_View_SaveWindow();
   // The search panel goes with the docks: its search ends now, or its lines
   // would stay drawn over whatever the rebuilt views show, with no panel left
@@ -266,7 +281,34 @@ void CMainWindow::Slot_ReInitMain_Step_3()
       pclToolBox->setCurrentIndex(iPage);
   if (auto *pclSplitter = m_apclDock[1] ? qobject_cast<QWidgetSplitterMeasure *>(m_apclDock[1]->widget()) : nullptr)
     pclSplitter->Raw_TakeShares(std::exchange(m_clKeptPaneSizes, {}));
+  Raw_Resume_Edit();
   m_bReInitMain = false;
+}
+
+void CMainWindow::Raw_Resume_Edit()
+{
+  const std::unique_ptr<StructEditJobData> pKept = std::move(m_pKeptEdit);
+  if (pKept)
+  {
+    auto *pclEditor = m_apclDock[1] ? m_apclDock[1]->findChild<QWidgetEditJob *>() : nullptr;
+    const QString clstrWhy = pclEditor ? pclEditor->Raw_Resume_Edit(*pKept) : tr("the editor was not rebuilt");
+    if (clstrWhy.isEmpty())
+    {
+      emit m_pclDoc->Signal_ToolBar_Visible_Search(false);
+      emit m_pclDoc->Signal_ToolBar_Visible_EditJob(true);
+      return;
+    }
+    m_pclDoc->Slot_EditJob_End(false);
+    emit m_pclDoc->Signal_StatusBar_showMessage(
+        tr("The job editor could not be opened again (%1): its edit is cancelled and the job measures again.")
+            .arg(clstrWhy),
+        0);
+    return;
+  }
+  // No editor shows the edit: a temporary job left running would keep its
+  // receiver's jobs paused with nothing on the screen to end it.
+  if (m_pclDoc->m_ulEditedDevice != 0)
+    m_pclDoc->Slot_EditJob_End(false);
 }
 
 // Status bar ---------------------------------------------------------------

@@ -10,8 +10,10 @@
 class QSqlBusyWait;
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class COndavisDoc;
+struct StructEditJobData;
 class QAction;
 class QDockWidget;
 class QMenu;
@@ -260,6 +262,9 @@ private:
   void Raw_DefaultDockWidths();
   // Removes both docks with their panels and toolbars.
   void Raw_DeleteDocks();
+  // The kept edit into the rebuilt job editor; an edit it cannot take is
+  // ended (its location's job measures again) and the status bar says why.
+  void Raw_Resume_Edit();
   void Raw_CreateMenus();
   void Raw_CreateStatusBar();
   QAction *Raw_AddAction(QMenu *pclMenu, const QString &clstrText, const QString &clstrTip,
@@ -291,6 +296,9 @@ private:
   // a rebuild (-1 and empty: none kept).
   int m_iKeptToolBoxPage = -1;
   QList<int> m_clKeptPaneSizes;
+  // The open job editor's edit, kept over a rebuild for the rebuilt editor
+  // (null: none open, or the document ended the edit meanwhile).
+  std::unique_ptr<StructEditJobData> m_pKeptEdit;
   bool m_bUpdateMenu = false;
   QStringList m_clstrlStartupFiles;
   bool m_bStartupFilesPending = false;

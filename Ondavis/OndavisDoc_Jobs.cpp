@@ -465,8 +465,11 @@ QString COndavisDoc::Raw_Edit_Job(uint ulDeviceNr, const StructMonitorAssignReco
       }
     }
     // Compared once the whole list is seen: the location number comes from
-    // the header.
-    bSameRecord = pstRunningCfg && Raw_Is_SameMeasurement(*pstRunningCfg, stTempCfg);
+    // the header. The name is this program's word for the edit, the same in
+    // every edit but for the language: one started before a language change
+    // is sent again under the new word, or its row would keep the old one.
+    bSameRecord = pstRunningCfg && Raw_Is_SameMeasurement(*pstRunningCfg, stTempCfg) &&
+                  std::strncmp(pstRunningCfg->szName, stTempCfg.szName, sizeof stTempCfg.szName) == 0;
     bSameAssign = pstRunningAssign && Raw_Is_SameTempAssign(*pstRunningAssign, stTempAssign);
     if (!bLocationKnown)
       return tr("Location numbering error!");

@@ -1879,6 +1879,14 @@ Das Handbuch liegt hier:
         <source>Regenerate running: the import of %1 file(s) starts when it has ended.</source>
         <translation>Regenerieren läuft: der Import von %1 Datei(en) beginnt, wenn es beendet ist.</translation>
     </message>
+    <message>
+        <source>the editor was not rebuilt</source>
+        <translation>der Editor wurde nicht neu aufgebaut</translation>
+    </message>
+    <message>
+        <source>The job editor could not be opened again (%1): its edit is cancelled and the job measures again.</source>
+        <translation>Der Job-Editor konnte nicht wieder geöffnet werden (%1): seine Bearbeitung ist abgebrochen, der Job misst wieder.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisDoc</name>
@@ -6509,6 +6517,10 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>Recording of %1 is paused while the editor is open.</source>
         <translation>Die Aufzeichnung von %1 pausiert, solange der Editor offen ist.</translation>
+    </message>
+    <message>
+        <source>its location is no longer listed</source>
+        <translation>sein Standort ist nicht mehr aufgeführt</translation>
     </message>
 </context>
 <context>

@@ -9,12 +9,14 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 class COndavisDoc;
 class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 class QVirtualDeviceInstance;
 
@@ -62,6 +64,10 @@ public:
   int Raw_Fill_FftCombo(uint ulBandwidth, uint ulResolution, bool bShowAll);
   double Raw_Parse_Frequency(const QString &clstrText);
   double Raw_Parse_Decibel(const QString &clstrText, bool *pbUnitSeen);
+  // Takes over an open edit (the editor a rebuilt window replaced): shows it
+  // and measures it again, under this language's name of the temporary job.
+  // Empty when the edit goes on; else why it cannot, and the caller ends it.
+  QString Raw_Resume_Edit(const StructEditJobData &stEdit);
 
 signals:
   void Signal_EditJob_End(bool bSave);
@@ -113,10 +119,15 @@ private:
   quint32 Raw_PresetOptions() const;
   int Raw_FirstEqualPreset() const;
   void Raw_Apply_Preset(int iPreset);
-  void Raw_Start_TempJob();
+  // Empty when the temporary job runs the edit; else the document's refusal.
+  QString Raw_Start_TempJob();
   // The check's message and, while the editor measures, which stored jobs
   // it pauses.
   void Raw_Show_Message();
+  // The message's room: its longest form so far and the pause notice of
+  // every job on the receiver, at least MESSAGE_LINES high, so that the
+  // fields and buttons beside and below it stay where the operator aims.
+  void Raw_Reserve_Message(QLabel *pclMessage);
   void Raw_Check_And_Start();
   void Raw_Step(bool bForward);
   void Raw_Save_Presets();
@@ -136,4 +147,8 @@ private:
   QList<QWidget *> m_clContainers;
   bool m_bUpdating = false;
   QString m_clstrCheckMessage;
+  // The pause notice naming every job on the edited receiver, and the room
+  // the message has taken in this edit (cleared by a new edit or layout).
+  QString m_clstrPauseRoom;
+  QSize m_clMessageRoom;
 };

@@ -939,7 +939,11 @@ void CopyUtf8(char *pszOut, int iSize, const QString &clstrText)
   std::memcpy(pszOut, clUtf8.constData(), size_t(iLength));
   std::memset(pszOut + iLength, 0, size_t(iSize - iLength));
 }
-QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr)
+namespace
+{
+// Names of the stored jobs on receiver ulSdrNr; bRunning: only those that
+// run (not frozen, not failed, not without their receiver).
+QStringList ReceiverJobNames(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr, bool bRunning)
 {
   QList<quint32> clRecordNrs;
   for (const StructMonitorFileFormat &stItem : clItems)
@@ -948,8 +952,9 @@ QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ul
       continue;
     const StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
     const quint64 ullState = stAssign.ullVisibleStatus & 0x0F;
-    if (stAssign.SdrNr != ulSdrNr || stAssign.AssignRecordNr == MONITOR_NR_TEMPORARY ||
-        (stAssign.ucRunType & AssignRunType_Frozen) || ullState == 2 || ullState == 4)
+    if (stAssign.SdrNr != ulSdrNr || stAssign.AssignRecordNr == MONITOR_NR_TEMPORARY)
+      continue;
+    if (bRunning && ((stAssign.ucRunType & AssignRunType_Frozen) || ullState == 2 || ullState == 4))
       continue;
     clRecordNrs.append(stAssign.RecordCfgNr);
   }
@@ -963,6 +968,17 @@ QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ul
         clstrlNames.append(clstrName);
     }
   return clstrlNames;
+}
+} // namespace
+
+QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr)
+{
+  return ReceiverJobNames(clItems, ulSdrNr, true);
+}
+
+QStringList PausableJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr)
+{
+  return ReceiverJobNames(clItems, ulSdrNr, false);
 }
 
 QString PausedNotice(const QStringList &clstrlJobs)

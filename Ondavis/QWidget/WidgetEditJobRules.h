@@ -167,8 +167,15 @@ void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator);
 // failed, not without their receiver): the editor's temporary job takes the
 // receiver from them while it measures.
 QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr);
+// Every stored job on receiver ulSdrNr by name, whatever its state: those an
+// open editor may come to pause.
+QStringList PausableJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr);
 // The editor's line that says so; empty without such jobs.
 QString PausedNotice(const QStringList &clstrlJobs);
+// Lines the editor's message keeps room for: the check's three and the
+// pause notice. A longer message (several errors at once) widens the room
+// until the edit closes.
+constexpr int MESSAGE_LINES = 4;
 
 // Record-change bit 0 / assignment-change bit 1 between working and loaded.
 quint32 ChangeBits(const StructEditJobData &stData);

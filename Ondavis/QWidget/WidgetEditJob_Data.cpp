@@ -1,11 +1,14 @@
 // The job editor's widgets filled from the edit and read back into it.
 #include "FrequencySpinBox.h"
+#include "OndavisDoc.h"
+#include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
 #include "WidgetEditJob.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,4 +367,35 @@ void QWidgetEditJob::Raw_Show_Message()
     if (!clstrLine.isEmpty())
       clstrlLines.append(clstrLine);
   pclMessage->setText(clstrlLines.join(QLatin1Char('\n')));
+  Raw_Reserve_Message(pclMessage);
+}
+
+void QWidgetEditJob::Raw_Reserve_Message(QLabel *pclMessage)
+{
+  const StructEditJobData &d = *m_pstData;
+  if (m_clstrPauseRoom.isEmpty() && m_pclDoc && d.bValid)
+    if (QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(d.ulDeviceNr))
+    {
+      QList<StructMonitorFileFormat> clAll;
+      pclInstance->Get_CfgItems(clAll);
+      m_clstrPauseRoom = EditJobRules::PausedNotice(EditJobRules::PausableJobs(clAll, d.stSdr.SdrNr));
+    }
+  // The room's text: the widest line of the message or the notice, on as
+  // many lines as the message has, at least MESSAGE_LINES.
+  QStringList clstrlLines = pclMessage->text().split(QLatin1Char('\n'));
+  QString clstrWidest = m_clstrPauseRoom;
+  const QFontMetrics clMetrics = pclMessage->fontMetrics();
+  for (const QString &clstrLine : std::as_const(clstrlLines))
+    if (clMetrics.horizontalAdvance(clstrLine) > clMetrics.horizontalAdvance(clstrWidest))
+      clstrWidest = clstrLine;
+  const qsizetype iLines = qMax<qsizetype>(clstrlLines.size(), EditJobRules::MESSAGE_LINES);
+  clstrlLines = QStringList(iLines, clstrWidest);
+  const QSize clText =
+      clMetrics.boundingRect(QRect(), int(pclMessage->alignment()), clstrlLines.join(QLatin1Char('\n'))).size();
+  const QMargins clMargins = pclMessage->contentsMargins();
+  const int iMargin = 2 * pclMessage->margin();
+  m_clMessageRoom = m_clMessageRoom.expandedTo(
+      clText + QSize(clMargins.left() + clMargins.right() + iMargin, clMargins.top() + clMargins.bottom() + iMargin));
+  if (pclMessage->minimumSize() != m_clMessageRoom)
+    pclMessage->setMinimumSize(m_clMessageRoom);
 }

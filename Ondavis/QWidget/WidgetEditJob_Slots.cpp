@@ -39,6 +39,8 @@ int TitleFitWidth(QFont clFont, const QString &clstrTitle)
 QVirtualDeviceInstance *QWidgetEditJob::Raw_Open_Device(unsigned int ulDeviceNr, bool bEditable)
 {
   StructEditJobData &d = *m_pstData;
+  m_clstrPauseRoom.clear();
+  m_clMessageRoom = QSize();
   if (!m_pclDoc)
   {
     Raw_Data_To_Gui();
@@ -57,6 +59,21 @@ QVirtualDeviceInstance *QWidgetEditJob::Raw_Open_Device(unsigned int ulDeviceNr,
   d.clItems.clear();
   d.clstrlPaused.clear(); // until its measurement has taken the receiver
   return pclInstance;
+}
+
+QString QWidgetEditJob::Raw_Resume_Edit(const StructEditJobData &stEdit)
+{
+  if (!m_pclDoc || !stEdit.bValid || !m_pclDoc->Raw_Get_Device(stEdit.ulDeviceNr))
+    return tr("its location is no longer listed");
+  *m_pstData = stEdit;
+  m_clstrPauseRoom.clear();
+  m_clMessageRoom = QSize();
+  Raw_Data_To_Gui();
+  // The rebuilt fields read back as the edit had them; an edit that never
+  // passed its check runs nothing, as before.
+  if (!Raw_Gui_To_Data())
+    return QString();
+  return Raw_Start_TempJob();
 }
 
 void QWidgetEditJob::Raw_Offer_Help(bool bEditable)
@@ -126,14 +143,19 @@ void QWidgetEditJob::Slot_Set_Orientation(Qt::Orientation eOrientation)
 
 void QWidgetEditJob::Raw_Check_And_Start()
 {
-  if (Raw_Gui_To_Data())
-    Raw_Start_TempJob();
+  if (!Raw_Gui_To_Data())
+    return;
+  const QString clstrError = Raw_Start_TempJob();
+  if (clstrError.isEmpty())
+    return;
+  QTimer::singleShot(250, this, &QWidgetEditJob::Slot_Raw_Button_Cancel);
+  emit m_pclDoc->Signal_StatusBar_showMessage(clstrError, 0);
 }
 
-void QWidgetEditJob::Raw_Start_TempJob()
+QString QWidgetEditJob::Raw_Start_TempJob()
 {
   if (!m_pclDoc)
-    return;
+    return QString();
   StructEditJobData &d = *m_pstData;
   const QString clstrError = m_pclDoc->Raw_Edit_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, int(d.ulViewOptions));
   if (clstrError.isEmpty())
@@ -150,10 +172,8 @@ void QWidgetEditJob::Raw_Start_TempJob()
       Raw_Show_Message();
     }
     Raw_Mark_PresetCombo();
-    return;
   }
-  QTimer::singleShot(250, this, &QWidgetEditJob::Slot_Raw_Button_Cancel);
-  emit m_pclDoc->Signal_StatusBar_showMessage(clstrError, 0);
+  return clstrError;
 }
 
 void QWidgetEditJob::Raw_Step(bool bForward)

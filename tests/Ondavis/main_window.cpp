@@ -8,10 +8,12 @@
 #include "CModalSeam.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
+#include "FakeDeviceInstance.h"
 #include "MainWindow.h"
 #include "OndavisDocData.h"
 #include "QDeviceInstance.h"
 #include "QRecentFileList.h"
+#include "QWidget/WidgetEditJob.h"
 #include "QtAbstractModel/QModelDevices.h"
 #include "WidgetPaintWait.h"
 
@@ -36,6 +38,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace main_window_cpp
@@ -427,6 +430,81 @@ TEST_F(MainWindowTest, RebuildEndsARunningSearch)
   ASSERT_TRUE(clWindow.RebuildInProgress());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !clWindow.RebuildInProgress(); }, 20000));
   EXPECT_FALSE(pstData->bSearchActive);
+}
+
+// The rebuild keeps an open job editor with its edit and its temporary job.
+// An edit it cannot take back (the receiver went while the window rebuilt)
+// is ended, so that no temporary job keeps the receiver with no editor on
+// the screen, and the status bar says so; one the document ended meanwhile
+// stays ended.
+TEST_F(MainWindowTest, RebuildKeepsTheOpenEditorOrEndsItsEditAndSaysWhy)
+{
+  constexpr uint DEVICE = 5;
+  constexpr uint SDR = 77;
+  const struct
+  {
+    const char *pszName;
+    std::function<void(COndavisDoc &, CFakeDeviceInstance &)> fnMeanwhile; // between the rebuild's first and last step
+    bool bKept;
+    const char *pszSaid; // in the status bar afterwards
+  } astCases[] = {
+      {"nothing happens", nullptr, true, ""},
+      {"the receiver is gone", [](COndavisDoc &, CFakeDeviceInstance &clFake) { clFake.Sdr(SDR)->ucPresenceFlags = 0; },
+       false,
+       "The job editor could not be opened again (SDR is not present): its edit is cancelled and the job measures "
+       "again."},
+      {"the document ended the edit", [](COndavisDoc &clDoc, CFakeDeviceInstance &) { clDoc.Slot_EditJob_End(false); },
+       false, ""},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    CMainWindow clWindow;
+    ASSERT_TRUE(clWindow.Raw_IsBuilt());
+    clWindow.resize(1280, 720);
+    clWindow.show();
+    COndavisDoc *pclDoc = clWindow.Document();
+    // A location whose receiver measures 1 MHz to 6 GHz in spans up to 2 MHz.
+    auto *pclFake = new CFakeDeviceInstance(pclDoc, DEVICE);
+    StructMonitorFileFormat stSdr = FakeDevice::Sdr(SDR);
+    stSdr.stSdrInfo.aRange[0] = {SDRINFO_ENTRY_PRESENT | SDRINFO_ENTRY_NO_HDR, 1000, 6000000, 0, 0, 0, {}};
+    StructSdrInfoFftRow &stRow = stSdr.stSdrInfo.aFftRow[0];
+    stRow.usFlags = SDRINFO_ENTRY_PRESENT | SDRINFO_ENTRY_NO_HDR;
+    stRow.fMaxSpan = 2e6f;
+    stRow.ucBlockMs = 10;
+    stRow.usRetuneMs = 2;
+    stRow.afResolution[0] = 2343.75f;
+    stRow.afResolution[1] = 1171.875f;
+    pclFake->m_clCfgItems = {DeviceTest::Header(), stSdr};
+    {
+      QMutexLocker clLock(&pclDoc->m_clMutex);
+      pclDoc->Data()->clDeviceList.append(pclFake);
+    }
+    pclDoc->Slot_EditJob_Start_BySdr(DEVICE, SDR, 0, 0);
+    QWidgetEditJob *pclEditor = clWindow.findChild<QWidgetEditJob *>();
+    ASSERT_NE(pclEditor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pclEditor->isVisible(); }, 10000));
+    ASSERT_TRUE(pclEditor->Data().bValid);
+    ASSERT_EQ(pclDoc->m_ulEditedDevice, DEVICE) << "the temporary job runs";
+    const qint64 llCentre = pclEditor->Data().stRecordCfg.stCentre.llFreqCentre;
+
+    clWindow.Slot_ReInitMain_Step_1();
+    ASSERT_TRUE(clWindow.RebuildInProgress());
+    if (stCase.fnMeanwhile)
+      stCase.fnMeanwhile(*pclDoc, *pclFake);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clWindow.RebuildInProgress(); }, 20000));
+    QCoreApplication::processEvents(); // the queued status-bar message
+    pclEditor = clWindow.findChild<QWidgetEditJob *>();
+    ASSERT_NE(pclEditor, nullptr);
+    EXPECT_EQ(!pclEditor->parentWidget()->isHidden(), stCase.bKept) << "the editor's toolbar";
+    EXPECT_EQ(pclDoc->m_ulEditedDevice, stCase.bKept ? DEVICE : 0u) << "the temporary job";
+    EXPECT_EQ(pclEditor->Data().bValid, stCase.bKept);
+    if (stCase.bKept)
+    {
+      EXPECT_EQ(pclEditor->Data().stRecordCfg.stCentre.llFreqCentre, llCentre);
+    }
+    EXPECT_EQ(clWindow.statusBar()->currentMessage().toStdString(), std::string(stCase.pszSaid));
+  }
 }
 
 // The language chosen in the menu is the one the next start shows, whatever

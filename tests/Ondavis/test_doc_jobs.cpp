@@ -691,8 +691,11 @@ TEST_F(DocJobs, TemporaryJobRestartsOnlyWhenWhatItMeasuresChanges)
     const char *pszName;
     std::function<void(StructMonitorAssignRecord &, StructMonitorRecordCfg &)> fnChange;
     bool bRestart;
+    const char *pszRunningName = nullptr; // the name the recorder runs it under; null: as sent
   } astCases[] = {
       {"the same settings", nullptr, false},
+      // Started before a language change: sent again under this language's name.
+      {"running under another language's name", nullptr, true, "Job bearbeiten..."},
       {"only the name",
        [](StructMonitorAssignRecord &, StructMonitorRecordCfg &c)
        { DeviceTest::SetText(c.szName, sizeof c.szName, "Other"); },
@@ -728,6 +731,9 @@ TEST_F(DocJobs, TemporaryJobRestartsOnlyWhenWhatItMeasuresChanges)
     StructMonitorFileFormat stRunningCfg = DeviceItems::Raw_Make_Item(MonitorFileFormat_RecordCfg);
     stRunningCfg.stRecordCfg = pclFake->m_clTempCfgs.first();
     stRunningCfg.stRecordCfg.tCfgTime += 5;
+    if (stCase.pszRunningName)
+      DeviceTest::SetText(stRunningCfg.stRecordCfg.szName, sizeof stRunningCfg.stRecordCfg.szName,
+                          stCase.pszRunningName);
     StructMonitorFileFormat stRunning = DeviceItems::Raw_Make_Item(MonitorFileFormat_AssignRecord);
     stRunning.stAssignRecord = pclFake->m_clTempAssigns.first();
     stRunning.stAssignRecord.ucPriority = 255;
@@ -740,6 +746,7 @@ TEST_F(DocJobs, TemporaryJobRestartsOnlyWhenWhatItMeasuresChanges)
       stCase.fnChange(stAssign, stCfg);
     EXPECT_EQ(m_pDoc->Raw_Edit_Job(1, stAssign, stCfg, 1), QString());
     EXPECT_EQ(pclFake->m_clTempCfgs.size(), stCase.bRestart ? 2 : 1);
+    EXPECT_STREQ(pclFake->m_clTempCfgs.last().szName, "Edit Job...");
     EXPECT_EQ(clSet.count(), 1);
     EXPECT_EQ(Data().ulTempJobOptions, 1u);
   }

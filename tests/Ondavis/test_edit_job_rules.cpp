@@ -603,6 +603,13 @@ TEST(EditJobRules, StoredJobsTheEditorPauses)
             (QStringList{QStringLiteral("FM band"), QStringLiteral("Air band"), QStringLiteral("Starved")}));
   EXPECT_EQ(PausedJobs(clItems, 78), QStringList{QStringLiteral("Elsewhere")});
   EXPECT_TRUE(PausedJobs(clItems, 79).isEmpty());
+  // Those it may come to pause: every stored job on the receiver, whatever
+  // its state, never the editor's own.
+  EXPECT_EQ(PausableJobs(clItems, 77),
+            (QStringList{QStringLiteral("FM band"), QStringLiteral("Air band"), QStringLiteral("Frozen"),
+                         QStringLiteral("Broken"), QStringLiteral("Starved")}));
+  EXPECT_EQ(PausableJobs(clItems, 78), QStringList{QStringLiteral("Elsewhere")});
+  EXPECT_TRUE(PausableJobs(clItems, 79).isEmpty());
   EXPECT_EQ(PausedNotice({QStringLiteral("FM band"), QStringLiteral("Air band")}),
             QStringLiteral("Recording of FM band, Air band is paused while the editor is open."));
   EXPECT_EQ(PausedNotice({}), QString());
