@@ -535,7 +535,7 @@ void COndavisSaveResult::Raw_Check_Clock()
     emit Signal_Save_Status(
         tr("%1Info: The clock was set forward by %2 s. Files named up to %3 age only by the time that really "
            "passes, later ones by their names. For disk space the oldest files still go first; only the open file "
-           "and those of the current and previous hour are spared.")
+           "and those of the current and previous hour are kept.")
             .arg(QStringLiteral("<INFO>"))
             .arg(llSeconds)
             .arg(clstrBefore),
@@ -560,9 +560,9 @@ void COndavisSaveResult::Raw_Check_Clock()
   // forward, which the age pass had counted.
   if (bTakenBack)
     emit Signal_Save_Status(
-        tr("%1Info: The clock was set back by %2 s. Files age by their names again as far as it undid a step "
-           "forward; files named after %3 are not spared for disk space. The oldest files still go first; only the "
-           "open file and those of the current and previous hour are spared.")
+        tr("%1Info: The clock was set back by %2 s. It takes back an earlier step forward: the files named "
+           "before that step age by their names again. Files named after %3 are taken for disk space like any "
+           "other, the oldest first.")
             .arg(QStringLiteral("<INFO>"))
             .arg(llSeconds)
             .arg(QDateTime::fromMSecsSinceEpoch(tWall, d->stActive.clZone).toString(TimeStampFormat)),
@@ -788,8 +788,12 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
     Raw_Clean_Up(clNow);
     bOk = Raw_Has_Room() && Raw_Flush_Held();
   }
+  // A clock set back before the open file's hour begins a file of the new
+  // time as well: else that file would stay open, and no clean-up would
+  // run, until the clock reached its end again.
   bool bOpened = false;
-  if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd))
+  if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd ||
+              clNow < d->clFileEnd.addSecs(-3600)))
   {
     bOpened = Raw_Open_New_File(clNow);
     if (!bOpened)

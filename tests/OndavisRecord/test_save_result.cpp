@@ -229,6 +229,13 @@ protected:
         return true;
     return false;
   }
+  int CountReports(const QString &clstrPart)
+  {
+    int iCount = 0;
+    for (const Report &stReport : Reports())
+      iCount += stReport.clstrMessage.contains(clstrPart) ? 1 : 0;
+    return iCount;
+  }
   // Stands in for a recorded file: no shorter than a header, or the start
   // takes it for the file of a run killed before its header was written.
   static constexpr int StandInBytes = 1024;
@@ -1080,6 +1087,45 @@ TEST_F(SaveResult, AgePassCountsOnlyTheTimeThatPassed)
   }
 }
 
+// A step forward put right again (400 days ahead, then back): while the
+// clock is ahead the step makes no file due; once it is back, a file of the
+// right time is begun (the one named ahead would have stayed open, and no
+// clean-up run, for 400 days), the files age by their names again and go
+// when they really are older than MaxAge. Each step is told once.
+TEST_F(SaveResult, StepForwardPutRightAgesFilesByTheirNamesAgain)
+{
+  constexpr qint64 Hour = 3600000, Day = 24 * Hour;
+  std::atomic<qint64> tSteady{5000};
+  MakeSaver();
+  m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+  const QString clstrYesterday = QStringLiteral("2026-03-19_10.00_Ondavis.mf");
+  ASSERT_NO_FATAL_FAILURE(Touch(clstrYesterday));
+  m_tNow = Utc(2026, 3, 20, 10, 30);
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.iMaxAge = 2;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  // 400 days ahead: its file is two days older than MaxAge by the clock.
+  m_tNow += 400 * Day + Hour;
+  tSteady += Hour;
+  Push(Measurement(50, m_tNow));
+  EXPECT_TRUE(Files().contains(clstrYesterday));
+  // Put right, then two days pass: it is three days old and goes.
+  m_tNow -= 400 * Day - 60000;
+  tSteady += 60000;
+  Push(Measurement(50, m_tNow));
+  EXPECT_TRUE(Files().contains(clstrYesterday));
+  m_tNow += 2 * Day;
+  tSteady += 2 * Day;
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  EXPECT_FALSE(Files().contains(clstrYesterday));
+  EXPECT_EQ(Files(), QStringList({"2026-03-20_10.30_Ondavis.mf", "2026-03-20_11.00_Ondavis.mf",
+                                  "2026-03-22_11.00_Ondavis.mf", "2027-04-24_11.00_Ondavis.mf"}));
+  EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set forward by 34560000 s.")), 1);
+  EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set back by 34560000 s.")), 1);
+}
+
 class SaveResultDisk : public SaveResult
 {
 protected:
@@ -1278,8 +1324,8 @@ TEST_F(SaveResultDisk, ForwardStepsLeaveBothPassesTheirJob)
                           QStringLiteral("<INFO>Info: Low disk space: deleted 3 files (3 hours from %1 to ")
                               .arg(clstrlBefore.first().left(16))));
     EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Older than")));
-    EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                          QStringLiteral("<INFO>Info: The clock was set forward by %1 s.").arg(stCase.llStep / 1000)));
+    EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set forward by %1 s.").arg(stCase.llStep / 1000)),
+              1);
     EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
 
     // An hour later the next file; then three days really pass: the file
