@@ -56,8 +56,9 @@ public:
 
   // Only while the saver is stopped; an empty function restores the default.
   void Raw_Set_Clock(ClockFunction fnClock);
-  // The monotonic clock (ms from any origin) that bounds how much older the
-  // files get between two age passes, whatever the clock above does.
+  // The monotonic clock (ms from any origin) that tells a step of the clock
+  // above from time that passes: a step forward makes no file named before
+  // it due, and the age pass comes at least once a day of this clock.
   void Raw_Set_Steady_Clock(ClockFunction fnSteady);
   void Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace);
   // The file writer's device write (tests fill the disk); see CCardevoFileFormat.
