@@ -6,6 +6,7 @@
 #include "QWaitForMultipleObjects.h"
 #include "RecordCodec.h"
 #include "RecordTypes.h"
+#include "RecorderClock.h"
 #include "SaveDiskPass.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,8 @@ struct StructSaveResultData
   // Invalid: the next record begins a new file (none yet, a failed open, a
   // new location, or the open file missed a configuration record).
   QDateTime clFileEnd;
-  QDateTime clNextAge; // invalid: the age pass is due
+  QDateTime clNextAge;       // invalid: the age pass is due
+  qint64 tNextAgeSteady = 0; // the same midnight on the monotonic clock
   quint32 ulFileCounter = 0;
   std::vector<SaveDiskPass::StructFile> clFiles; // of one clean-up
   StructSaveResultCfg stActive;
@@ -96,11 +98,18 @@ struct StructSaveResultData
   COndavisSaveResult::ClockFunction fnClock;
   COndavisSaveResult::ClockFunction fnSteady;
   COndavisSaveResult::FreeSpaceFunction fnFreeSpace;
-  // The last age pass: the time it took as now and the monotonic clock then.
-  // Kept across restarts: a step of the clock never ages a file.
-  bool bAgeAnchor = false;
-  qint64 tAgeNow = 0;
-  qint64 tAgeSteady = 0;
+  // The forward steps of the wall clock not taken back since: a file named
+  // up to tBefore (the clock's time just before the step) counts llShift
+  // younger than its name says. Kept across restarts: a step of the clock
+  // never ages a file.
+  struct StructShift
+  {
+    qint64 tBefore = 0;
+    qint64 llShift = 0;
+  };
+  std::vector<StructShift> clShifts;
+  bool bClockKnown = false;
+  qint64 tClockOffset = 0; // wall clock minus monotonic clock at the last check
 
   mutable QMutex clMutex; // everything below
   std::deque<RecordPtr> clPending;
@@ -114,6 +123,7 @@ struct StructSaveResultData
   quint64 ullHandled = 0;
 
   QString clstrStopReport; // the losses of the last stop; empty when none
+  QString clstrOpenFile;   // the file being written; empty when none
 
   // Saver thread only.
   quint64 ullOverflowReported = 0;
@@ -170,16 +180,6 @@ void COndavisSaveResult::Raw_Set_Steady_Clock(ClockFunction fnSteady)
                                                    std::chrono::steady_clock::now().time_since_epoch())
                                                    .count());
                                });
-}
-
-QDateTime COndavisSaveResult::Raw_Age_Now(const QDateTime &clNow) const
-{
-  if (!d->bAgeAnchor)
-    return clNow;
-  // Files age by the time that passed since the last pass, not by a step of
-  // the clock: the pass's now runs on the monotonic clock from there.
-  const qint64 tLimit = d->tAgeNow + std::max<qint64>(0, d->fnSteady() - d->tAgeSteady);
-  return clNow.toMSecsSinceEpoch() <= tLimit ? clNow : QDateTime::fromMSecsSinceEpoch(tLimit, d->stActive.clZone);
 }
 
 void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)
@@ -464,6 +464,7 @@ void COndavisSaveResult::run()
 {
   if (!d)
     return;
+  Raw_Check_Clock();
   Raw_Remove_Empty_Files();
   for (;;)
   {
@@ -514,8 +515,92 @@ qint64 COndavisSaveResult::Raw_Free_Bytes() const
   return d->fnFreeSpace(d->stActive.clstrFolder);
 }
 
+void COndavisSaveResult::Raw_Check_Clock()
+{
+  const qint64 tWall = d->fnClock();
+  const qint64 tOffset = tWall - d->fnSteady();
+  const qint64 tStep = tOffset - d->tClockOffset;
+  const bool bKnown = std::exchange(d->bClockKnown, true);
+  d->tClockOffset = tOffset;
+  if (!bKnown || (tStep <= CRecorderClock::StepToleranceMs && tStep >= -CRecorderClock::StepToleranceMs))
+    return;
+  const qint64 llSeconds = ((tStep < 0 ? -tStep : tStep) + 500) / 1000;
+  const QString clstrBefore =
+      QDateTime::fromMSecsSinceEpoch(tWall - tStep, d->stActive.clZone).toString(TimeStampFormat);
+  if (tStep > 0)
+  {
+    // What was named before the step ages from here on only by the time
+    // that passes; what the clock names from now on ages by its names.
+    d->clShifts.push_back({tWall - tStep, tStep});
+    emit Signal_Save_Status(
+        tr("%1Info: The clock was set forward by %2 s. Files named up to %3 age only by the time that really "
+           "passes, later ones by their names. For disk space the oldest files still go first; only the open file "
+           "and those of the current and previous hour are kept.")
+            .arg(QStringLiteral("<INFO>"))
+            .arg(llSeconds)
+            .arg(clstrBefore),
+        RecordAction_CleanUp, RecordResult_Error);
+    return;
+  }
+  // A step back takes back what the last steps forward held back, latest
+  // first: after a step put right the files age by their names again.
+  qint64 llBack = -tStep;
+  bool bTakenBack = false;
+  while (llBack > 0 && !d->clShifts.empty())
+  {
+    StructSaveResultData::StructShift &stLast = d->clShifts.back();
+    const qint64 llTake = std::min(llBack, stLast.llShift);
+    stLast.llShift -= llTake;
+    llBack -= llTake;
+    bTakenBack = true;
+    if (stLast.llShift == 0)
+      d->clShifts.pop_back();
+  }
+  // A step back makes no file older: it is told where it undid a step
+  // forward, which the age pass had counted.
+  if (bTakenBack)
+    emit Signal_Save_Status(
+        tr("%1Info: The clock was set back by %2 s. It takes back an earlier step forward: the files named "
+           "before that step age by their names again. Files named after %3 are taken for disk space like any "
+           "other, the oldest first.")
+            .arg(QStringLiteral("<INFO>"))
+            .arg(llSeconds)
+            .arg(QDateTime::fromMSecsSinceEpoch(tWall, d->stActive.clZone).toString(TimeStampFormat)),
+        RecordAction_CleanUp, RecordResult_Error);
+}
+
+qint64 COndavisSaveResult::Raw_Age_Shift(qint64 tName) const
+{
+  qint64 llShift = 0;
+  for (const StructSaveResultData::StructShift &stShift : d->clShifts)
+    if (tName <= stShift.tBefore)
+      llShift += stShift.llShift;
+  return llShift;
+}
+
+void COndavisSaveResult::Raw_Plan_Next_Age(const QDateTime &clNow)
+{
+  d->clNextAge = QDateTime(clNow.date().addDays(1), QTime(0, 0), d->stActive.clZone);
+  d->tNextAgeSteady = d->fnSteady() + std::max<qint64>(0, clNow.msecsTo(d->clNextAge));
+}
+
+QString COndavisSaveResult::Raw_Open_File() const
+{
+  if (!d)
+    return QString();
+  QMutexLocker clLock(&d->clMutex);
+  return d->clstrOpenFile;
+}
+
+void COndavisSaveResult::Raw_Set_Open_File(const QString &clstrPath)
+{
+  QMutexLocker clLock(&d->clMutex);
+  d->clstrOpenFile = clstrPath;
+}
+
 void COndavisSaveResult::Raw_Write_Pending(bool bDrain)
 {
+  Raw_Check_Clock();
   const QDateTime clNow = Raw_Now();
   QMutexLocker clLock(&d->clMutex);
   for (int i = 0; bDrain || i < RecordsPerWakeUp; ++i)
@@ -571,6 +656,7 @@ void COndavisSaveResult::Raw_Apply_Options()
   if (bLimits)
   {
     d->clNextAge = QDateTime();
+    Raw_Check_Clock();
     Raw_Clean_Up(Raw_Now());
   }
   if (bLevel)
@@ -702,8 +788,12 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
     Raw_Clean_Up(clNow);
     bOk = Raw_Has_Room() && Raw_Flush_Held();
   }
+  // A clock set back before the open file's hour begins a file of the new
+  // time as well: else that file would stay open, and no clean-up would
+  // run, until the clock reached its end again.
   bool bOpened = false;
-  if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd))
+  if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd ||
+              clNow < d->clFileEnd.addSecs(-3600)))
   {
     bOpened = Raw_Open_New_File(clNow);
     if (!bOpened)
@@ -837,7 +927,9 @@ QString COndavisSaveResult::Raw_Close_File()
   const quint32 ulQueued = d->clWriter.Get_Unwritten_Records();
   const QString clstrName = d->clWriter.Get_Write_Device_Name();
   QString clstrClose;
-  if (d->clWriter.Close_Write(&clstrClose) == MONITOR_STREAM_OK || ulQueued == 0)
+  const bool bClosed = d->clWriter.Close_Write(&clstrClose) == MONITOR_STREAM_OK;
+  Raw_Set_Open_File(QString());
+  if (bClosed || ulQueued == 0)
     return clstrClose;
   // Still no space: the queued records are lost, the file ends at its last
   // complete block. One that got no further than its header holds nothing.
@@ -898,6 +990,7 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
     return false;
   }
   d->llOpenBytes = QFileInfo(clstrName).size();
+  Raw_Set_Open_File(clstrName);
   d->clFileEnd = QDateTime(); // set below once the file holds the kept records
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->stActive.iZstdLevel);
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->stActive.bShortened ? 1 : 0);
@@ -944,8 +1037,10 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
 {
   const StructSaveResultCfg &stActive = d->stActive;
   const qint64 llFree = Raw_Free_Bytes();
-  const QDateTime clAgeNow = Raw_Age_Now(clNow);
-  const bool bAgeDue = stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clAgeNow);
+  // Due at the next midnight of the wall clock, or of the monotonic clock
+  // where the wall clock was set back.
+  const bool bAgeDue =
+      stActive.iMaxAge != 0 && (!d->clNextAge.isValid() || d->clNextAge <= clNow || d->fnSteady() >= d->tNextAgeSteady);
   // Free space the system cannot tell is no shortage: a pass on it would
   // delete every file but the newest.
   const bool bFreeKnown = llFree >= 0;
@@ -969,20 +1064,17 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   bool bDiskPass = false;
   if (bAgeDue)
   {
-    Raw_Delete_Old_Files(clAgeNow, false);
-    d->clNextAge = QDateTime(clAgeNow.date().addDays(1), QTime(0, 0), stActive.clZone);
-    d->bAgeAnchor = true;
-    d->tAgeNow = clAgeNow.toMSecsSinceEpoch();
-    d->tAgeSteady = d->fnSteady();
+    Raw_Delete_Old_Files(clNow, false);
+    Raw_Plan_Next_Age(clNow);
     const qint64 llFreeAfter = Raw_Free_Bytes();
     bDiskPass = stActive.llMinDiskSpace != 0 && llFreeAfter >= 0 && llFreeAfter <= stActive.llMinDiskSpace;
   }
   else
     bDiskPass = bDiskShort;
-  // The newest hours are spared by the same monotonic now: a step of the
-  // clock makes no file of the last hours due.
+  // The disk pass judges by the clock that names the files: what it spares
+  // are the two hours of names around now, whatever the clock did.
   if (bDiskPass)
-    Raw_Delete_Old_Files(clAgeNow, true);
+    Raw_Delete_Old_Files(clNow, true);
 
   if (d->clstrStatus.isEmpty())
     emit Signal_Save_Status(QString(), RecordAction_CleanUp, RecordResult_Ok);
@@ -1037,9 +1129,6 @@ QString COndavisSaveResult::Raw_Files_Report(EnumReport eReport, const std::vect
 void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDiskPass)
 {
   const StructSaveResultCfg &stActive = d->stActive;
-  const QDateTime clCutOff =
-      bDiskPass ? QDateTime(clNow.date(), QTime(clNow.time().hour(), 0), stActive.clZone).addSecs(-3600)
-                : QDateTime(clNow.date(), QTime(0, 0), stActive.clZone).addDays(-stActive.iMaxAge);
   auto Append = [this](const QString &clstrLine)
   {
     if (!d->clstrStatus.isEmpty())
@@ -1047,19 +1136,32 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
     d->clstrStatus += clstrLine;
   };
   // The open file is never taken, however old (a long pause): what the
-  // writer still puts into it would go to a file no longer there.
-  const QString clstrOpen = QFileInfo(d->clWriter.Get_Write_Device_Name()).fileName();
+  // writer still puts into it would go to a file no longer there. The disk
+  // pass takes what the checks of a limit count (one rule); the age pass
+  // counts a file's age by its name less the steps forward since it was
+  // named, so that no step makes a file due.
+  const QString clstrOpen = d->clWriter.Get_Write_Device_Name();
+  std::vector<SaveDiskPass::StructFile> clCandidates;
+  if (bDiskPass)
+    clCandidates = SaveDiskPass::Raw_Disk_Deletable(d->clFiles, clNow, clstrOpen);
+  else
+  {
+    const qint64 tCutOff =
+        QDateTime(clNow.date(), QTime(0, 0), stActive.clZone).addDays(-stActive.iMaxAge).toMSecsSinceEpoch();
+    const QString clstrOpenName = QFileInfo(clstrOpen).fileName();
+    for (const SaveDiskPass::StructFile &stFile : d->clFiles)
+    {
+      const qint64 tName = stFile.clTime.toMSecsSinceEpoch();
+      if ((clstrOpenName.isEmpty() || QFileInfo(stFile.clstrPath).fileName() != clstrOpenName) &&
+          tName + Raw_Age_Shift(tName) < tCutOff)
+        clCandidates.push_back(stFile);
+    }
+  }
   // The files due, oldest first.
   std::vector<const SaveDiskPass::StructFile *> clDue;
-  for (const SaveDiskPass::StructFile &stFile : d->clFiles)
-  {
-    if (!clstrOpen.isEmpty() && QFileInfo(stFile.clstrPath).fileName() == clstrOpen)
-      continue;
-    if (stFile.clTime >= clCutOff)
-      break;
+  for (const SaveDiskPass::StructFile &stFile : clCandidates)
     if (QFileInfo::exists(stFile.clstrPath))
       clDue.push_back(&stFile);
-  }
 
   // The disk pass deletes only while that brings the free space above the
   // limit: when all it may delete cannot, it deletes none and says what it

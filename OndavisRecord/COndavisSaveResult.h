@@ -56,8 +56,9 @@ public:
 
   // Only while the saver is stopped; an empty function restores the default.
   void Raw_Set_Clock(ClockFunction fnClock);
-  // The monotonic clock (ms from any origin) that bounds how much older the
-  // files get between two age passes, whatever the clock above does.
+  // The monotonic clock (ms from any origin) that tells a step of the clock
+  // above from time that passes: a step forward makes no file named before
+  // it due, and the age pass comes at least once a day of this clock.
   void Raw_Set_Steady_Clock(ClockFunction fnSteady);
   void Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace);
   // The file writer's device write (tests fill the disk); see CCardevoFileFormat.
@@ -81,6 +82,9 @@ public:
   // The name's start time when clstrName is one of the saver's own result
   // files for this base name; invalid otherwise.
   static QDateTime Raw_Own_File_Time(const QString &clstrName, const QString &clstrBaseName, const QTimeZone &clZone);
+
+  // The file the saver writes now; empty while none is open (any thread).
+  QString Raw_Open_File() const;
 
   // Records lost since the start: during a write pause, by a failed write or
   // because the pending list was full.
@@ -162,9 +166,17 @@ private:
                            qint64 llMissing = 0) const;
   qint64 Raw_Free_Bytes() const;
   QDateTime Raw_Now() const;
-  // The now of the age pass: clNow, but never further on from the last
-  // pass than the monotonic clock has run since.
-  QDateTime Raw_Age_Now(const QDateTime &clNow) const;
+  // Compares the wall clock's progress with the monotonic clock's: a step
+  // beyond drift is noted for the age pass (see Raw_Age_Shift) and told once.
+  void Raw_Check_Clock();
+  // How much less the age pass counts a file named at tName (ms since the
+  // epoch) than its name says: the forward steps of the clock after it was
+  // named, as far as no step back took them back.
+  qint64 Raw_Age_Shift(qint64 tName) const;
+  // Sets the next age pass to the next midnight, on the wall clock and on
+  // the monotonic clock, whichever comes first.
+  void Raw_Plan_Next_Age(const QDateTime &clNow);
+  void Raw_Set_Open_File(const QString &clstrPath);
 
   StructSaveResultData *d = nullptr;
 };

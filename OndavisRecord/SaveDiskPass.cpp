@@ -64,9 +64,29 @@ StructPlan Raw_Plan(qint64 llFree, qint64 llMinDiskSpace, const std::vector<qint
       return stPlan;
     }
   }
+  // The free space must exceed the limit: reaching it exactly still misses a byte.
   stPlan.bReachable = false;
-  stPlan.llShortfall = llMinDiskSpace - llReached;
+  stPlan.llShortfall = llMinDiskSpace - llReached + 1;
   return stPlan;
+}
+
+std::vector<StructFile> Raw_Disk_Deletable(const std::vector<StructFile> &clFiles, const QDateTime &clNow,
+                                           const QString &clstrOpenPath)
+{
+  const QDateTime clHour(clNow.date(), QTime(clNow.time().hour(), 0), clNow.timeZone());
+  const QDateTime clSpareFrom = clHour.addSecs(-3600);
+  const QDateTime clSpareTo = clHour.addSecs(3600);
+  const QString clstrOpen = clstrOpenPath.isEmpty() ? QString() : QFileInfo(clstrOpenPath).fileName();
+  std::vector<StructFile> clDeletable;
+  for (const StructFile &stFile : clFiles)
+  {
+    if (!clstrOpen.isEmpty() && QFileInfo(stFile.clstrPath).fileName() == clstrOpen)
+      continue;
+    if (stFile.clTime >= clSpareFrom && stFile.clTime < clSpareTo)
+      continue;
+    clDeletable.push_back(stFile);
+  }
+  return clDeletable;
 }
 
 int Raw_Hours_Held(const std::vector<QDateTime> &clTimes)

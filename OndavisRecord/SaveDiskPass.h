@@ -34,12 +34,22 @@ struct StructPlan
   bool bReachable = true; // deleting the oldest files brings the free space above the limit
   size_t nDelete = 0;     // bReachable: that many of the oldest files
   qint64 llDeletable = 0; // what all the files free together
-  qint64 llShortfall = 0; // !bReachable: what is still missing with every file gone
+  qint64 llShortfall = 0; // !bReachable: what is still missing with every file gone (at least 1)
 };
 // Free space, limit (0: none) and what each file frees, oldest first. The
 // fewest oldest files that bring the free space above the limit, or none
 // when all of them do not.
 StructPlan Raw_Plan(qint64 llFree, qint64 llMinDiskSpace, const std::vector<qint64> &clBytes);
+
+// The files the disk pass may delete, oldest first: all of clFiles but the
+// open one (clstrOpenPath, may be empty) and those named in the hour of
+// clNow or the hour before. Judged by the names against the clock that
+// names new files, so no step of the clock spares more than those two
+// hours: files named before a forward step go as their names say, and
+// files named ahead by a clock later set back are not spared either. The
+// saver's disk pass and the checks of a limit both take their files here.
+std::vector<StructFile> Raw_Disk_Deletable(const std::vector<StructFile> &clFiles, const QDateTime &clNow,
+                                           const QString &clstrOpenPath);
 
 // The hours hourly files of these start times hold: each holds (a part of)
 // the hour of its stamp, a second file of one hour none more.

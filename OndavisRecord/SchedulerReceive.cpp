@@ -325,7 +325,8 @@ void COndavisScheduler::Raw_Event_Receive_File_Store()
     QString clstrReason;
     if (bLocation)
       clstrReason = UploadCheck::Raw_Check_Location_Settings(d->clTransfer.Data(), d->clLocal.clstrServerAddress,
-                                                             d->clLocal.clstrRecordPath);
+                                                             d->clLocal.clstrRecordPath,
+                                                             d->pclSaver ? d->pclSaver->Raw_Open_File() : QString());
     else
     {
       // Jobs are judged against the receivers as the site has them now.

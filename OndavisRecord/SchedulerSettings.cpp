@@ -129,7 +129,8 @@ bool COndavisScheduler::Raw_Load_Local_Settings()
   if (ucMask & 0x18)
   {
     const QString clstrLimit = UploadCheck::Raw_Check_Disk_Limit(
-        d->clLocal.clstrRecordPath, d->clLocal.clstrBaseFileName, d->clLocal.iTimeZone, d->clLocal.llMinDiskSpace);
+        d->clLocal.clstrRecordPath, d->clLocal.clstrBaseFileName, d->clLocal.iTimeZone, d->clLocal.llMinDiskSpace,
+        d->pclSaver ? d->pclSaver->Raw_Open_File() : QString());
     if (!clstrLimit.isEmpty())
       qWarning("%s",
                qUtf8Printable(tr("%1 The clean-up deletes no file for disk space while it can not reach it. (Cfg:%2)")

@@ -18,9 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTcpServer>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <memory>
 
 namespace UploadCheck
@@ -143,9 +144,10 @@ QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBa
     return QCoreApplication::translate("UploadCheck", "Error: 'RecordPath' '%1' is not a folder!").arg(clstrFolder);
   // The longest name the saver gives (a late stamp, a numbered second file
   // of one minute), written and removed again.
-  const QString clstrName = QDir(clstrFolder).filePath(
-      QStringLiteral("9999-12-31_23.59%1").arg(COndavisSaveResult::Raw_File_Suffix(clstrBaseName, false))
-          .replace(QStringLiteral(".mf"), QStringLiteral("_999.mf")));
+  const QString clstrName = QDir(clstrFolder)
+                                .filePath(QStringLiteral("9999-12-31_23.59%1")
+                                              .arg(COndavisSaveResult::Raw_File_Suffix(clstrBaseName, false))
+                                              .replace(QStringLiteral(".mf"), QStringLiteral("_999.mf")));
   if (QFileInfo::exists(clstrName))
     return QString();
   QFile clTrial(clstrName);
@@ -158,11 +160,21 @@ QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBa
   if (bRoom)
   {
     const QByteArray clBytes(First_File_Bytes(), '\0');
-    if (clTrial.write(clBytes) != clBytes.size() || !clTrial.flush())
+    const qint64 llWritten = clTrial.write(clBytes);
+    if (llWritten != clBytes.size() || !clTrial.flush())
+    {
+      // A write cut short is no error of the system: it has no text then,
+      // what the volume took says it.
+      const auto fnSize = [](qint64 llSize)
+      { return QLocale().formattedDataSize(llSize, 2, QLocale::DataSizeIecFormat); };
+      const QString clstrWhy = clTrial.error() != QFileDevice::NoError
+                                   ? clTrial.errorString()
+                                   : QCoreApplication::translate("UploadCheck", "only %1 could be written")
+                                         .arg(fnSize(std::max<qint64>(llWritten, 0)));
       clstrNoRoom =
           QCoreApplication::translate("UploadCheck", "Error: 'RecordPath' '%1' has no room for a new file (%2: %3)!")
-              .arg(clstrFolder, QLocale().formattedDataSize(clBytes.size(), 2, QLocale::DataSizeIecFormat),
-                   clTrial.errorString());
+              .arg(clstrFolder, fnSize(clBytes.size()), clstrWhy);
+    }
   }
   clTrial.close();
   clTrial.remove();
@@ -170,7 +182,7 @@ QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBa
 }
 
 QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBaseName, qint32 iTimeZone,
-                             qint64 llMinDiskSpace)
+                             qint64 llMinDiskSpace, const QString &clstrOpenFile)
 {
   if (llMinDiskSpace == 0)
     return QString();
@@ -183,8 +195,12 @@ QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBas
   const qint64 llFree = OndavisPlatform::FreeBytes(clstrFolder);
   if (llFree < 0)
     return QString();
-  const std::vector<SaveDiskPass::StructFile> clFiles = SaveDiskPass::Raw_Own_Files(
-      clstrFolder, clstrBaseName, iTimeZone == 0 ? QTimeZone::utc() : QTimeZone::systemTimeZone());
+  // Only what the disk pass may delete counts: a limit that only the open
+  // file or the last hours' files could meet leaves every pass short.
+  const QTimeZone clZone = iTimeZone == 0 ? QTimeZone::utc() : QTimeZone::systemTimeZone();
+  const std::vector<SaveDiskPass::StructFile> clFiles =
+      SaveDiskPass::Raw_Disk_Deletable(SaveDiskPass::Raw_Own_Files(clstrFolder, clstrBaseName, clZone),
+                                       QDateTime::currentDateTimeUtc().toTimeZone(clZone), clstrOpenFile);
   std::vector<qint64> clBytes;
   for (const SaveDiskPass::StructFile &stFile : clFiles)
     clBytes.push_back(stFile.llBytes);
@@ -199,7 +215,7 @@ QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBas
 }
 
 QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer,
-                                    const QString &clstrRunningFolder)
+                                    const QString &clstrRunningFolder, const QString &clstrOpenFile)
 {
   QTemporaryFile clFile(QDir(OndavisPlatform::UserTempFolder()).filePath(QStringLiteral("upload_XXXXXX.ini")));
   if (!Raw_Stage(clFile, QOndavisBasic::Raw_Without_Bom(clData)))
@@ -225,7 +241,7 @@ QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &cls
   }
   if (clstrReason.isEmpty())
     clstrReason = Raw_Check_Disk_Limit(clSettings.clstrRecordPath, clSettings.clstrBaseFileName, clSettings.iTimeZone,
-                                       clSettings.llMinDiskSpace);
+                                       clSettings.llMinDiskSpace, clstrOpenFile);
   return clstrReason;
 }
 } // namespace UploadCheck

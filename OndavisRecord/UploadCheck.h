@@ -31,9 +31,11 @@ QString Raw_Check_Device_Config(const QByteArray &clData, const std::vector<Stru
 // listen on its address (clstrRunningServer is the address the server holds
 // now), its record folder takes files of the names the saver gives, a new
 // one (not clstrRunningFolder) also their first block, and the clean-up can
-// meet its MinDiskSpace (Raw_Check_Disk_Limit). The reason otherwise.
+// meet its MinDiskSpace (Raw_Check_Disk_Limit; clstrOpenFile: the file the
+// saver writes now). The reason otherwise.
 QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer,
-                                    const QString &clstrRunningFolder = QString());
+                                    const QString &clstrRunningFolder = QString(),
+                                    const QString &clstrOpenFile = QString());
 // Empty when a server can listen on clstrAddress on this host; the port is
 // tried too unless it is the one of clstrRunning.
 QString Raw_Try_Server(const QString &clstrAddress, const QString &clstrRunning);
@@ -47,9 +49,10 @@ QString Raw_Try_Record_Folder(const QString &clstrFolder, const QString &clstrBa
 qint64 First_File_Bytes();
 // Empty when the saver's clean-up can bring the free space of clstrFolder's
 // volume above llMinDiskSpace by deleting the saver's files of the base name
-// there (all of them, as they age; iTimeZone as in the settings), or when
-// the volume cannot be asked; why not otherwise (translated). What the
-// disk pass would refuse to start on.
+// there that its disk pass may delete now (SaveDiskPass::Raw_Disk_Deletable:
+// neither the open file clstrOpenFile nor those of the current and previous
+// hour; iTimeZone as in the settings), or when the volume cannot be asked;
+// why not otherwise (translated). What the disk pass would refuse to start on.
 QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBaseName, qint32 iTimeZone,
-                             qint64 llMinDiskSpace);
+                             qint64 llMinDiskSpace, const QString &clstrOpenFile = QString());
 } // namespace UploadCheck

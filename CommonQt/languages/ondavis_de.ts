@@ -2628,6 +2628,14 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>it changed while it was deleted</source>
         <translation>sie hat sich beim Löschen geändert</translation>
     </message>
+    <message>
+        <source>%1Info: The clock was set forward by %2 s. Files named up to %3 age only by the time that really passes, later ones by their names. For disk space the oldest files still go first; only the open file and those of the current and previous hour are kept.</source>
+        <translation>%1Info: Die Uhr wurde um %2 s vorgestellt. Dateien, die bis %3 benannt wurden, altern nur um die wirklich vergehende Zeit, spätere nach ihrem Namen. Für Speicherplatz werden weiterhin die ältesten Dateien zuerst gelöscht; nur die offene Datei und die der aktuellen und der vorigen Stunde bleiben.</translation>
+    </message>
+    <message>
+        <source>%1Info: The clock was set back by %2 s. It takes back an earlier step forward: the files named before that step age by their names again. Files named after %3 are taken for disk space like any other, the oldest first.</source>
+        <translation>%1Info: Die Uhr wurde um %2 s zurückgestellt. Das nimmt ein früheres Vorstellen zurück: Die vor jenem Schritt benannten Dateien altern wieder nach ihrem Namen. Dateien, die nach %3 benannt sind, werden für Speicherplatz wie alle anderen gelöscht, die ältesten zuerst.</translation>
+    </message>
 </context>
 <context>
     <name>COndavisScheduler</name>
@@ -6809,6 +6817,10 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>Error: &apos;MinDiskSpace&apos; is %1: %2 free and %3 in %4 files are not enough!</source>
         <translation>Fehler: &apos;MinDiskSpace&apos; ist %1: %2 frei und %3 in %4 Dateien reichen nicht!</translation>
+    </message>
+    <message>
+        <source>only %1 could be written</source>
+        <translation>nur %1 konnten geschrieben werden</translation>
     </message>
 </context>
 <context>

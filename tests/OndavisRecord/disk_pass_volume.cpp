@@ -9,6 +9,7 @@
 #include "SmallVolumeSupport.h"
 #include "UploadCheck.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QSettings>
@@ -82,7 +83,9 @@ QByteArray Settings(const QString &clstrFolder, qint64 llMinDiskSpace)
 // where it cannot (before, it deleted all six), and the upload check takes
 // exactly the limits the saver can meet. Another program's file takes a
 // part of the volume, so that free space and archive together fall short of
-// its size.
+// its size. The files of the last two hours and the open file are no part
+// of what the disk pass may delete: a limit only they could meet is refused
+// (before, the check counted them and every pass then deleted nothing).
 TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
 {
   const QString clstrFolder = QDir(m_clstrVolume).filePath(QStringLiteral("records"));
@@ -95,7 +98,9 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
     Limit_Between,
     Limit_Above_Archive,
     Limit_Volume_Less_One,
-    Limit_Volume
+    Limit_Volume,
+    Limit_With_Last_Hours, // reachable only with the files of the last two hours
+    Limit_With_Open        // reachable only with the open file
   };
   const struct
   {
@@ -110,6 +115,8 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
       {"above free space plus the archive", Limit_Above_Archive, 0, false},
       {"the volume's size less one", Limit_Volume_Less_One, 0, false},
       {"the volume's size", Limit_Volume, 0, false},
+      {"reachable only with the last-hour files", Limit_With_Last_Hours, 0, false},
+      {"reachable only with the open file", Limit_With_Open, 0, false},
   };
   for (const auto &stCase : astCases)
   {
@@ -134,6 +141,25 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
     qint64 llArchive = 0;
     for (const qint64 llBytes : clFreed)
       llArchive += llBytes;
+    // The saver's now is the check's: away from an hour's end, so that both
+    // see the same two hours.
+    const QDeadlineTimer clHourTurn(120000);
+    while (QDateTime::currentDateTimeUtc().time().minute() == 59 && !clHourTurn.hasExpired())
+      QThread::msleep(100);
+    const QDateTime clNow = QDateTime::currentDateTimeUtc();
+    const QDateTime clHour(clNow.date(), QTime(clNow.time().hour(), 0), QTimeZone::utc());
+    // Files of the previous and the current hour, or a file the saver still
+    // writes (a day old: its hour alone would not spare it).
+    qint64 llSpared = 0;
+    QStringList clstrlSpared;
+    QString clstrOpen;
+    if (stCase.eLimit == Limit_With_Last_Hours)
+      clstrlSpared << SmallVolume::PlantHourlyFile(clstrFolder, clHour.addSecs(-3600), 40, RoofNr)
+                   << SmallVolume::PlantHourlyFile(clstrFolder, clHour, 40, RoofNr);
+    if (stCase.eLimit == Limit_With_Open)
+      clstrlSpared << (clstrOpen = SmallVolume::PlantHourlyFile(clstrFolder, clHour.addDays(-1), 40, RoofNr));
+    for (const QString &clstrPath : std::as_const(clstrlSpared))
+      llSpared += OndavisPlatform::FreedByDeleting(clstrPath);
     const qint64 llFree = OndavisPlatform::FreeBytes(clstrFolder);
     ASSERT_GT(llFree, 0);
     ASSERT_LT(llFree + llArchive, llVolume - (1 << 19));
@@ -142,24 +168,31 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
                                                llFree + clFreed[0] + clFreed[1] + clFreed[2] / 2,
                                                llFree + llArchive + (1 << 19),
                                                llVolume - 1,
-                                               llVolume}[size_t(stCase.eLimit)];
+                                               llVolume,
+                                               llFree + llArchive + llSpared / 2,
+                                               llFree + llArchive + llSpared / 2}[size_t(stCase.eLimit)];
 
     // The upload of this limit for this folder.
     const QString clstrReason = UploadCheck::Raw_Check_Location_Settings(
-        Settings(clstrFolder, llLimit), QStringLiteral("TCPSERVER::50394,BIND:127.0.0.1"), clstrFolder);
+        Settings(clstrFolder, llLimit), QStringLiteral("TCPSERVER::50394,BIND:127.0.0.1"), clstrFolder, clstrOpen);
     if (stCase.bTaken)
       EXPECT_EQ(clstrReason.toStdString(), "");
     else
       EXPECT_TRUE(clstrReason.startsWith(QStringLiteral("Error: 'MinDiskSpace' is "))) << clstrReason.toStdString();
-    if (stCase.eLimit == Limit_Above_Archive)
+    if (stCase.eLimit == Limit_Above_Archive || stCase.eLimit >= Limit_With_Last_Hours)
     {
       EXPECT_TRUE(clstrReason.contains(QStringLiteral(" files are not enough!"))) << qPrintable(clstrReason);
     }
 
     // The saver with this limit: its first result opens a file, after the
-    // clean-up.
+    // clean-up. (It can not hold the planted open file open: it would take it.)
+    if (stCase.eLimit == Limit_With_Open)
+    {
+      QFile::remove(clstrForeign);
+      continue;
+    }
     COndavisSaveResult clSaver;
-    const qint64 tNow = QDateTime(QDate(2026, 3, 10), QTime(10, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    const qint64 tNow = clNow.toMSecsSinceEpoch();
     clSaver.Raw_Set_Clock([tNow] { return tNow; });
     QMutex clMutex;
     std::vector<StructReport> clReports;
@@ -195,7 +228,14 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
 
     for (int i = 0; i < clstrlArchive.size(); ++i)
       EXPECT_EQ(QFileInfo::exists(clstrlArchive[i]), i >= stCase.iDeleted) << qPrintable(clstrlArchive[i]);
-    const QString clstrNew = QDir(clstrFolder).filePath(QStringLiteral("2026-03-10_10.30_Ondavis.mf"));
+    for (const QString &clstrPath : std::as_const(clstrlSpared))
+      EXPECT_TRUE(QFileInfo::exists(clstrPath)) << qPrintable(clstrPath);
+    // A name of the minute the saver started in; a second file of that
+    // minute (the planted one of the current hour) gets "_2".
+    const QString clstrStamp = clNow.toString(QStringLiteral("yyyy-MM-dd_hh.mm"));
+    QString clstrNew = QDir(clstrFolder).filePath(clstrStamp + QStringLiteral("_Ondavis.mf"));
+    if (clstrlSpared.contains(clstrNew))
+      clstrNew = QDir(clstrFolder).filePath(clstrStamp + QStringLiteral("_Ondavis_2.mf"));
     EXPECT_TRUE(QFileInfo::exists(clstrNew)) << "the result is written";
     const auto fnReported = [&](const QString &clstrPart)
     {
@@ -248,6 +288,7 @@ TEST_F(SmallVolumeTest, NewRecordFolderMustTakeTheFirstBlock)
     bool bTaken;
   } astCases[] = {
       {"full volume", 0, true, false},
+      {"8 KiB free", 8192, true, false},
       {"a page short of the first block", llPages - 4096, true, false},
       {"room for the first block", llPages, true, true},
       {"full volume, the folder the recorder writes to", 0, false, true},
@@ -267,6 +308,9 @@ TEST_F(SmallVolumeTest, NewRecordFolderMustTakeTheFirstBlock)
       EXPECT_TRUE(clstrReason.startsWith(
           QStringLiteral("Error: 'RecordPath' '%1' has no room for a new file (").arg(clstrFolder)))
           << clstrReason.toStdString();
+    // A write cut short has no error text of the system: what the volume
+    // took says why (it read "Unknown error").
+    EXPECT_FALSE(clstrReason.contains(QStringLiteral("Unknown error"))) << clstrReason.toStdString();
     EXPECT_EQ(QDir(clstrFolder).entryList(QDir::Files).size(), 0) << "the trial leaves nothing";
     EXPECT_EQ(OndavisPlatform::FreeBytes(clstrFolder), stCase.llFree) << "nor takes any room";
   }

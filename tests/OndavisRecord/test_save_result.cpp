@@ -152,8 +152,17 @@ protected:
     m_stHeader.ulVersion = 1;
     m_stHeader.LocationNr = LocationNr;
     std::strcpy(m_stHeader.LocationName, "Alpha");
+    MakeSaver();
+  }
+
+  // A new saver on the test's clock and free space, its reports collected.
+  void MakeSaver()
+  {
     m_pclSaver = std::make_unique<COndavisSaveResult>();
     m_pclSaver->Raw_Set_Clock([this] { return m_tNow.load(); });
+    // Moving m_tNow is time that passes; a test steps the wall clock alone
+    // with a monotonic clock of its own.
+    m_pclSaver->Raw_Set_Steady_Clock([this] { return m_tNow.load(); });
     m_pclSaver->Raw_Set_Free_Space(
         [this](const QString &clstrFolder)
         {
@@ -219,6 +228,13 @@ protected:
       if (stReport.iAction == iAction && stReport.iResult == iResult && stReport.clstrMessage.contains(clstrPart))
         return true;
     return false;
+  }
+  int CountReports(const QString &clstrPart)
+  {
+    int iCount = 0;
+    for (const Report &stReport : Reports())
+      iCount += stReport.clstrMessage.contains(clstrPart) ? 1 : 0;
+    return iCount;
   }
   // Stands in for a recorded file: no shorter than a header, or the start
   // takes it for the file of a run killed before its header was written.
@@ -445,6 +461,7 @@ TEST_F(SaveResult, RestartInTheSameSecondGetsItsOwnFileAndMagic)
   // A second saver object (as after a restart of the recorder) at the same moment.
   COndavisSaveResult clOther;
   clOther.Raw_Set_Clock([this] { return m_tNow.load(); });
+  clOther.Raw_Set_Steady_Clock([this] { return m_tNow.load(); });
   ASSERT_TRUE(clOther.Raw_Start(Cfg()));
   clOther.Raw_Append_Record(Measurement(50, m_tNow + 20).get(), false);
   clOther.Slot_StopThread();
@@ -481,6 +498,7 @@ TEST_F(SaveResult, RestartWithinTheSecondIntoTheNextMinuteGetsItsOwnMagic)
   m_tNow = tSecond + 800;
   COndavisSaveResult clRestarted;
   clRestarted.Raw_Set_Clock([this] { return m_tNow.load(); });
+  clRestarted.Raw_Set_Steady_Clock([this] { return m_tNow.load(); });
   ASSERT_TRUE(clRestarted.Raw_Start(Cfg()));
   m_tNow = tSecond + 1200;
   clRestarted.Raw_Append_Record(Measurement(50, m_tNow).get(), false);
@@ -1069,6 +1087,45 @@ TEST_F(SaveResult, AgePassCountsOnlyTheTimeThatPassed)
   }
 }
 
+// A step forward put right again (400 days ahead, then back): while the
+// clock is ahead the step makes no file due; once it is back, a file of the
+// right time is begun (the one named ahead would have stayed open, and no
+// clean-up run, for 400 days), the files age by their names again and go
+// when they really are older than MaxAge. Each step is told once.
+TEST_F(SaveResult, StepForwardPutRightAgesFilesByTheirNamesAgain)
+{
+  constexpr qint64 Hour = 3600000, Day = 24 * Hour;
+  std::atomic<qint64> tSteady{5000};
+  MakeSaver();
+  m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+  const QString clstrYesterday = QStringLiteral("2026-03-19_10.00_Ondavis.mf");
+  ASSERT_NO_FATAL_FAILURE(Touch(clstrYesterday));
+  m_tNow = Utc(2026, 3, 20, 10, 30);
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.iMaxAge = 2;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  Push(Measurement(50, m_tNow));
+  // 400 days ahead: its file is two days older than MaxAge by the clock.
+  m_tNow += 400 * Day + Hour;
+  tSteady += Hour;
+  Push(Measurement(50, m_tNow));
+  EXPECT_TRUE(Files().contains(clstrYesterday));
+  // Put right, then two days pass: it is three days old and goes.
+  m_tNow -= 400 * Day - 60000;
+  tSteady += 60000;
+  Push(Measurement(50, m_tNow));
+  EXPECT_TRUE(Files().contains(clstrYesterday));
+  m_tNow += 2 * Day;
+  tSteady += 2 * Day;
+  Push(Measurement(50, m_tNow));
+  m_pclSaver->Slot_StopThread();
+  EXPECT_FALSE(Files().contains(clstrYesterday));
+  EXPECT_EQ(Files(), QStringList({"2026-03-20_10.30_Ondavis.mf", "2026-03-20_11.00_Ondavis.mf",
+                                  "2026-03-22_11.00_Ondavis.mf", "2027-04-24_11.00_Ondavis.mf"}));
+  EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set forward by 34560000 s.")), 1);
+  EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set back by 34560000 s.")), 1);
+}
+
 class SaveResultDisk : public SaveResult
 {
 protected:
@@ -1198,6 +1255,128 @@ TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedOrWouldHaveHadToDelete)
                                             "2026-03-01_06.00 to 2026-03-01_09.00, ");
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, clstrWould));
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("missing: no file is deleted.")));
+}
+
+// Forward steps of the wall clock (and a start on a clock years slow, set
+// right later) while the folder is short of its limit: the disk pass still
+// makes room from the oldest files, the hours before the step included, and
+// no record is lost; the step makes no file due by age, and the files named
+// after it go by age once their names are older than MaxAge. Before, the
+// passes' now was held back by every step for the rest of the run: the
+// short folder got no room and the new files never aged.
+TEST_F(SaveResultDisk, ForwardStepsLeaveBothPassesTheirJob)
+{
+  constexpr qint64 Minute = 60000, Hour = 60 * Minute, Day = 24 * Hour;
+  const struct
+  {
+    const char *pszName;
+    qint64 tStart; // the wall clock at the start
+    qint64 llStep;
+  } astCases[] = {
+      {"set forward 6 hours", Utc(2026, 3, 1, 10, 30), 6 * Hour},
+      {"set forward a day", Utc(2026, 3, 1, 10, 30), Day},
+      {"set forward 30 days", Utc(2026, 3, 1, 10, 30), 30 * Day},
+      {"started 26 years slow, set right", Utc(2000, 3, 1, 10, 30), Utc(2026, 3, 1, 10, 30) - Utc(2000, 3, 1, 10, 30)},
+  };
+  constexpr qint64 FileBytes = 8192;
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    std::atomic<qint64> tSteady{5000};
+    MakeSaver();
+    m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+    const auto fnName = [](qint64 tTime)
+    {
+      return QDateTime::fromMSecsSinceEpoch(tTime, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd_hh.mm")) +
+             QStringLiteral("_Ondavis.mf");
+    };
+    // The three hours before the start, as an earlier run left them.
+    const QStringList clstrlBefore = {fnName(stCase.tStart - 210 * Minute), fnName(stCase.tStart - 150 * Minute),
+                                      fnName(stCase.tStart - 90 * Minute)};
+    for (const QString &clstrName : clstrlBefore)
+      ASSERT_NO_FATAL_FAILURE(Touch(clstrName, FileBytes));
+    const qint64 llOne = OndavisPlatform::FreedByDeleting(Path(clstrlBefore.first()));
+    ASSERT_GT(llOne, 0);
+    m_llCapacity = qint64(1) << 40;
+    m_tNow = stCase.tStart;
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.iMaxAge = 2;
+    stCfg.llMinDiskSpace = 1000 * llOne;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    const QString clstrStartFile = fnName(stCase.tStart);
+    ASSERT_TRUE(Files().contains(clstrStartFile));
+
+    // The step, a minute later; the folder is two and a half files short.
+    m_tNow += stCase.llStep + Minute;
+    tSteady += Minute;
+    qint64 llUsed = 0;
+    for (const QString &clstrName : Files())
+      llUsed += OndavisPlatform::FreedByDeleting(Path(clstrName));
+    m_llCapacity = llUsed + stCfg.llMinDiskSpace - llOne * 5 / 2;
+    m_clReports.clear();
+    Push(Measurement(50, m_tNow));
+    const QString clstrAfterFile = fnName(m_tNow - Minute - (m_tNow - Minute) % Hour);
+    EXPECT_EQ(Files(), QStringList({clstrStartFile, clstrAfterFile}));
+    EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                          QStringLiteral("<INFO>Info: Low disk space: deleted 3 files (3 hours from %1 to ")
+                              .arg(clstrlBefore.first().left(16))));
+    EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Older than")));
+    EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set forward by %1 s.").arg(stCase.llStep / 1000)),
+              1);
+    EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
+
+    // An hour later the next file; then three days really pass: the file
+    // named after the step is older than MaxAge by its name and goes; so
+    // does the file of the start, which aged the same three days, not by
+    // the step. The open file stays.
+    m_llCapacity = qint64(1) << 40;
+    m_tNow += Hour;
+    tSteady += Hour;
+    Push(Measurement(50, m_tNow));
+    const QString clstrOpen = fnName(m_tNow - m_tNow % Hour);
+    m_tNow += 3 * Day;
+    tSteady += 3 * Day;
+    m_clReports.clear();
+    Push(Measurement(50, m_tNow));
+    m_pclSaver->Slot_StopThread();
+    EXPECT_EQ(Files(), QStringList({clstrOpen, fnName(m_tNow - m_tNow % Hour)}));
+    EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
+                          QStringLiteral("<INFO>Info: Older than 2 days: deleted 2 files")));
+    EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
+  }
+}
+
+// Files named ahead by a clock that was set back later (a year ahead put
+// right): the disk pass takes them too when the shortage needs them, after
+// the older ones, and the two hours around now stay.
+TEST_F(SaveResultDisk, FilesNamedAheadAreNotSparedForDiskSpace)
+{
+  const QStringList clstrlOld = {"2026-03-01_06.00_Ondavis.mf", "2026-03-01_07.00_Ondavis.mf"};
+  const QStringList clstrlLast = {"2026-03-01_09.00_Ondavis.mf", "2026-03-01_10.00_Ondavis.mf"};
+  const QStringList clstrlAhead = {"2027-04-05_10.00_Ondavis.mf", "2027-04-05_11.00_Ondavis.mf"};
+  const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
+  const struct
+  {
+    const char *pszName;
+    double dLimitFiles; // with five files' space free
+    QStringList clstrlLeft;
+  } astCases[] = {
+      {"the old files are enough", 6.5, clstrlLast + clstrlAhead},
+      {"one named ahead too", 7.5, clstrlLast + clstrlAhead.mid(1)},
+      {"both named ahead too", 8.5, clstrlLast},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    ASSERT_NO_FATAL_FAILURE(RunDiskPass(clstrlOld + clstrlLast + clstrlAhead, stCase.dLimitFiles, 1500));
+    QStringList clstrlExpected = stCase.clstrlLeft + QStringList({clstrNew});
+    clstrlExpected.sort();
+    EXPECT_EQ(Files(), clstrlExpected);
+    EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("no file is deleted")));
+  }
 }
 
 // Where the system cannot tell the free space (a folder the mount table does
