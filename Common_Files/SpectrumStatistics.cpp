@@ -368,22 +368,33 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
   clSearch.Raw_Find_Peaks();
   clSearch.Raw_Weigh_Peaks();
 
-  // In frequency order; carriers in one run share it, each bin going to the
-  // one that holds most of it.
-  std::vector<StructCarrierPeak> &clCarriers = clSearch.m_clCarriers;
-  std::sort(clCarriers.begin(), clCarriers.end(),
-            [](const StructCarrierPeak &a, const StructCarrierPeak &b) { return a.ulBin < b.ulBin; });
-  const double dNoisePower = clSearch.m_dNoisePower;
-  for (size_t c = 0; c < clCarriers.size(); ++c)
+  // Carriers in one run share it, each bin going to the one that holds most
+  // of it. When more are wide enough than the list holds, the strongest are
+  // kept: filled in frequency order, a low threshold's noise runs took every
+  // place before a carrier 60 dB above the floor.
+  struct StructKept
   {
-    const StructCarrierPeak &stPeak = clCarriers[c];
-    quint32 ulFirst = 0, ulLast = 0;
-    clSearch.Raw_Extent(stPeak, ulFirst, ulLast);
-    if (stList.ulFound >= stList.ulCapacity)
-      return;
+    const StructCarrierPeak *pPeak;
+    quint32 ulFirst, ulLast;
+  };
+  std::vector<StructKept> clKept;
+  for (const StructCarrierPeak &stPeak : clSearch.m_clCarriers) // strongest first
+  {
+    if (clKept.size() >= stList.ulCapacity)
+      break;
+    StructKept stKept{&stPeak, 0, 0};
+    clSearch.Raw_Extent(stPeak, stKept.ulFirst, stKept.ulLast);
+    if (double(stKept.ulLast - stKept.ulFirst + 1) * dBinWidth > double(stList.ulMinWidth))
+      clKept.push_back(stKept);
+  }
+  std::sort(clKept.begin(), clKept.end(),
+            [](const StructKept &a, const StructKept &b) { return a.pPeak->ulBin < b.pPeak->ulBin; });
+  const double dNoisePower = clSearch.m_dNoisePower;
+  for (const StructKept &stKept : clKept)
+  {
+    const StructCarrierPeak &stPeak = *stKept.pPeak;
+    const quint32 ulFirst = stKept.ulFirst, ulLast = stKept.ulLast;
     const double dWidth = double(ulLast - ulFirst + 1) * dBinWidth;
-    if (!(dWidth > double(stList.ulMinWidth)))
-      continue;
     StructCarrier &stCarrier = stList.pCarriers[stList.ulFound++];
     // A tone's centre from the levels of its peak bin and its neighbours (a
     // parabola through the dB values, within 0.02 bins for the engine's window
