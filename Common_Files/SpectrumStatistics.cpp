@@ -234,11 +234,16 @@ public:
       stPeak.dPower = dMid / SpectrumWindow::ToneResponse(dDelta);
     }
     // The bins two away lie on the main lobe's foot, 17 dB or more down: a
-    // band holds them near its peak.
+    // band holds them near its peak. One that rises again further out lies
+    // on the lobe of a neighbour beyond it (a weak tone 3 bins off raises
+    // it 7 dB under its own peak), not on this carrier's band.
     for (quint32 k : {q - 1, q + 1})
     {
       const quint32 ulOut = k < q ? (k > 0 ? k - 1 : k) : (k + 1 < m_ulCount ? k + 1 : k);
       if (ulOut == k || !IsLevel(m_pfValues[ulOut]))
+        continue;
+      const quint32 ulBeyond = k < q ? (ulOut > 0 ? ulOut - 1 : ulOut) : (ulOut + 1 < m_ulCount ? ulOut + 1 : ulOut);
+      if (ulBeyond != ulOut && IsLevel(m_pfValues[ulBeyond]) && m_pfValues[ulBeyond] > m_pfValues[ulOut])
         continue;
       const double dModel = stPeak.dPower * SpectrumWindow::ToneResponseNear(ulOut - stPeak.dPosition, stPeak.dSpread);
       if (Clean(ulOut) > 2.0 * CARRIER_LEAK_SPARE * dModel + 2.0 * m_dNoisePower)

@@ -59,4 +59,69 @@ TEST(CarrierLabels, StrongestKeepTheirPlacesWhenNoiseRunsOutnumberTheTable)
   // The point of the table: noise runs did outnumber its places.
   EXPECT_GE(iFull, 6);
 }
+
+namespace
+{
+constexpr uint32_t kBesideAverages = 32;
+constexpr double kBesideNoiseDb = -125.0;
+constexpr float kBesideThreshold = 6.0f;
+constexpr double kStrongBin = 1500.0;
+
+std::vector<float> BesideSpectrum(const std::vector<StructTone> &clTones)
+{
+  return EngineSpectrum(kPoints, kBesideAverages, kBesideNoiseDb, clTones, 11);
+}
+} // namespace
+
+// A weak tone 3 bins from a strong one, the strong on a bin or between bins,
+// the weak one on either side, on a bin or between bins, 30 to 50 dB down: at
+// its peak it stands far above what the strong tone leaks there (measured: the
+// same samples without it), and is labelled once, near its frequency, while
+// the strong tone keeps its one label. The strong tone on a bin was taken for
+// a band (its bins two away raised by the weak tone's main lobe) that held the
+// weak one too.
+TEST(CarrierLabels, WeakToneThreeBinsFromAStrongOneIsLabelled)
+{
+  int iMust = 0, iCases = 0;
+  for (double dStrongDb : {0.0, -20.0})
+    for (double dPlace : {0.0, 0.5, 0.37})
+      for (double dDownDb : {30.0, 40.0, 50.0})
+        for (double dSide : {1.0, -1.0})
+          for (double dWeakPlace : {0.0, 0.5})
+          {
+            const double dStrong = kStrongBin + dPlace;
+            const double dWeak = std::round(dStrong + 3.0 * dSide) + dSide * dWeakPlace;
+            if (std::fabs(std::fabs(dWeak - dStrong) - 3.0) > 0.5)
+              continue;
+            ++iCases;
+            SCOPED_TRACE(testing::Message() << "strong " << dStrongDb << " dB at " << dStrong << ", weak " << dDownDb
+                                            << " dB down at " << dWeak);
+            const StructTone stStrong{dStrong, dStrongDb}, stWeak{dWeak, dStrongDb - dDownDb};
+            const std::vector<float> clAll = BesideSpectrum({stStrong, stWeak});
+            const std::vector<float> clSkirt = BesideSpectrum({stStrong});
+            const std::vector<StructCarrier> clLabels = Labels(clAll, kBinHz, kBesideThreshold);
+            const std::vector<StructCarrier> clStrong = LabelsNear(clLabels, dStrong, kBinHz, 0.5);
+            ASSERT_EQ(clStrong.size(), 1u);
+            EXPECT_NEAR(double(clStrong[0].ullCenter) / kBinHz, dStrong, 0.05);
+            // The weak tone's peak bin: a local peak, how far over the skirt.
+            const size_t ulPeak = clAll[size_t(std::floor(dWeak))] >= clAll[size_t(std::ceil(dWeak))]
+                                      ? size_t(std::floor(dWeak))
+                                      : size_t(std::ceil(dWeak));
+            const bool bLocalPeak = clAll[ulPeak] > clAll[ulPeak - 1] && clAll[ulPeak] > clAll[ulPeak + 1];
+            const double dStands = double(clAll[ulPeak]) - double(clSkirt[ulPeak]);
+            const std::vector<StructCarrier> clWeak = LabelsNear(clLabels, dWeak, kBinHz, 1.0);
+            EXPECT_LE(clWeak.size(), 1u);
+            EXPECT_EQ(clLabels.size(), 1 + clWeak.size());
+            // The case in point: both on bins, 30 or 40 dB down.
+            if (dPlace == 0.0 && dWeakPlace == 0.0 && dDownDb < 45.0)
+              EXPECT_TRUE(bLocalPeak && dStands >= 10.0) << "stands " << dStands << " dB over the skirt";
+            if (!bLocalPeak || dStands < 10.0)
+              continue;
+            ++iMust;
+            EXPECT_EQ(clWeak.size(), 1u) << "stands " << dStands << " dB over the skirt";
+            if (clWeak.size() == 1)
+              EXPECT_NEAR(double(clWeak[0].ullCenter) / kBinHz, dWeak, 0.25);
+          }
+  EXPECT_GE(iMust, iCases / 2) << iCases << " cases";
+}
 } // namespace carrier_labels_test_cpp
