@@ -404,10 +404,13 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
     // A tone's centre from the levels of its peak bin and its neighbours (a
     // parabola through the dB values, within 0.02 bins for the engine's window
     // wherever the tone lies), with what stronger carriers leak there taken
-    // off; a wide carrier's the middle of its top.
+    // off; a wide carrier's the middle of its top. A top of two bins is
+    // placed the same way: a tone between two points of a grid that joins
+    // several bins into each (its main lobe spread over both) shows so, and
+    // was labelled half-way between them wherever it lay.
     double dBin = 0.5 * (double(stPeak.ulTopFirst) + double(stPeak.ulTopLast));
     const quint32 p = stPeak.ulBin;
-    if (stPeak.bTone && p > 0 && p + 1 < ulCount && IsLevel(pfValues[p - 1]) && IsLevel(pfValues[p + 1]))
+    if ((stPeak.bTone || stPeak.ulTopLast == stPeak.ulTopFirst + 1) && p > 0 && p + 1 < ulCount && IsLevel(pfValues[p - 1]) && IsLevel(pfValues[p + 1]))
     {
       const auto Level = [&](quint32 j)
       {

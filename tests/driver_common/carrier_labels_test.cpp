@@ -124,4 +124,43 @@ TEST(CarrierLabels, WeakToneThreeBinsFromAStrongOneIsLabelled)
           }
   EXPECT_GE(iMust, iCases / 2) << iCases << " cases";
 }
+
+// A grid that joins several of the engine's bins into each point (a USB job's
+// band at a coarser resolution than its transform): a tone between two points
+// spreads its main lobe over both, a top of two points. It is placed between
+// them as a tone, not half-way as a band would be: a tone 0.2-0.4 or 0.6-0.8
+// into a point was labelled 0.25-0.35 point off. With 8 bins per point a
+// tone's lobe lies within one point for most of its places, where it can only
+// be told to that point, as it can where a weak tone's spill is lost in the
+// noise: the label is then no further off than the point's own frequency.
+TEST(CarrierLabels, ToneOnAJoinedGridIsPlacedBetweenItsPoints)
+{
+  constexpr uint32_t kGrid = 512;
+  constexpr uint64_t kStartHz = 100000000;
+  for (uint32_t uiJoin : {2u, 4u, 8u})
+    for (double dOverFloorDb : {60.0, 25.0})
+      for (int iTenths = 0; iTenths < 10; ++iTenths)
+      {
+        const double dPoint = 200.0 + 0.1 * iTenths;
+        SCOPED_TRACE(testing::Message() << uiJoin << " bins per point, tone " << dOverFloorDb
+                                        << " dB over the floor at point " << dPoint);
+        const uint32_t uiPoints = kGrid * uiJoin;
+        const std::vector<float> clDb = EngineSpectrum(uiPoints, 16, kNoiseDb, {{dPoint * uiJoin, kNoiseDb + dOverFloorDb}},
+                                                       uint32_t(iTenths) + 7 * uiJoin);
+        const uint64_t ullStopHz = kStartHz + uint64_t(uiPoints) * uint64_t(kBinHz);
+        const std::vector<float> clGrid = OnGrid(clDb, kStartHz, ullStopHz, kStartHz, ullStopHz, kGrid);
+        const double dPointHz = kBinHz * uiJoin;
+        const std::vector<StructCarrier> clLabels = Labels(clGrid, dPointHz, 6.0f, kTable, kStartHz);
+        const std::vector<StructCarrier> clTone = LabelsNear(clLabels, dPoint, dPointHz, 1.5, kStartHz);
+        ASSERT_EQ(clTone.size(), 1u);
+        const double dLabel = (double(clTone[0].ullCenter) - double(kStartHz)) / dPointHz;
+        // Where the lobe spills into the next point far above the noise, the
+        // two points place it; elsewhere the label is no further off than the
+        // nearest point is.
+        const double dNearest = std::fabs(dPoint - std::round(dPoint));
+        const bool bStrong = dOverFloorDb >= 60.0;
+        EXPECT_NEAR(dLabel, dPoint,
+                    bStrong && uiJoin < 8 ? 0.12 : (bStrong ? std::min(0.22, dNearest + 0.05) : dNearest + 0.05));
+      }
+}
 } // namespace carrier_labels_test_cpp
