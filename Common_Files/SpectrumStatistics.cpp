@@ -51,6 +51,7 @@ struct StructCarrierPeak
   double dPower = 0.0;    // a tone's power on a bin; a wide top's strongest bin over its worst place
   quint32 ulReach = 0;    // bins beyond the top its leakage matters
   quint32 ulSources = 0;  // a wide top's bins that leak, in the search's source list from here
+  bool bOutside = false;  // the skirt of a carrier beyond the spectrum's edge: weighed, not listed
 };
 
 struct StructCarrierRunSpan
@@ -153,6 +154,7 @@ public:
         continue;
       Raw_Take_Top(stPeak);
       Raw_Model(stPeak);
+      stPeak.bOutside = Raw_Skirt_From_Outside(stPeak);
       const qint32 lIndex = qint32(m_clCarriers.size());
       quint32 ulClaimFirst = stPeak.ulTopFirst, ulClaimLast = stPeak.ulTopLast;
       if (!stPeak.bTone)
@@ -250,6 +252,25 @@ public:
         return false;
     }
     return true;
+  }
+
+  // A peak on the spectrum's first or last bin whose inner neighbour stands
+  // lower than any tone inside would leave it: a tone on the edge bin puts
+  // ToneResponse(1) of it there, one further in more, one beyond the edge
+  // less. Such a run only falls from the edge with the window's shape: the
+  // skirt of a carrier outside the band, not a carrier in it. The noise and
+  // the model's spare are given to the carrier inside.
+  bool Raw_Skirt_From_Outside(const StructCarrierPeak &stPeak) const
+  {
+    const quint32 q = stPeak.ulBin;
+    if (m_ulCount < 2 || (q != 0 && q + 1 != m_ulCount))
+      return false;
+    // A run: a lone bin falls from nothing.
+    const quint32 ulIn = q == 0 ? 1 : q - 1;
+    if (!Above(ulIn))
+      return false;
+    const double dEdge = Clean(q) - 2.0 * m_dNoisePower;
+    return dEdge > 0.0 && SpectrumWindow::ToneResponse(1.0) * dEdge > CARRIER_LEAK_SPARE * qMax(Clean(ulIn), 0.0);
   }
 
   // What the carrier leaks: as a tone, or, for a wider top, from each of its
@@ -387,6 +408,8 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
   {
     if (clKept.size() >= stList.ulCapacity)
       break;
+    if (stPeak.bOutside)
+      continue;
     StructKept stKept{&stPeak, 0, 0};
     clSearch.Raw_Extent(stPeak, stKept.ulFirst, stKept.ulLast);
     if (double(stKept.ulLast - stKept.ulFirst + 1) * dBinWidth > double(stList.ulMinWidth))

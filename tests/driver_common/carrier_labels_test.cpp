@@ -163,4 +163,62 @@ TEST(CarrierLabels, ToneOnAJoinedGridIsPlacedBetweenItsPoints)
                     bStrong && uiJoin < 8 ? 0.12 : (bStrong ? std::min(0.22, dNearest + 0.05) : dNearest + 0.05));
       }
 }
+
+namespace
+{
+// A job's grid inside the band the engine measured (the same bin width, as a
+// sweep step's usable part): engine bins kGridFirst to kGridFirst + kGridBins - 1.
+constexpr uint32_t kGridFirst = 1000;
+constexpr uint32_t kGridBins = 2000;
+constexpr uint64_t kEngineStartHz = 200000000;
+
+std::vector<float> GridSpectrum(const std::vector<StructTone> &clTones, uint32_t uiSeed)
+{
+  const std::vector<float> clDb = EngineSpectrum(kPoints, 16, kNoiseDb, clTones, uiSeed);
+  const uint64_t ullStopHz = kEngineStartHz + uint64_t(kPoints) * uint64_t(kBinHz);
+  const uint64_t ullGridStartHz = kEngineStartHz + uint64_t(kGridFirst) * uint64_t(kBinHz);
+  return OnGrid(clDb, kEngineStartHz, ullStopHz, ullGridStartHz, ullGridStartHz + uint64_t(kGridBins * kBinHz),
+                kGridBins);
+}
+} // namespace
+
+// A strong carrier just beyond either edge of the job's grid: its skirt inside
+// falls from the edge bin with the window's shape and is no carrier of the
+// band (it was labelled at the grid's edge in every record). A carrier on or
+// just inside the edge bin keeps its label, as does a weak one a few bins in.
+TEST(CarrierLabels, SkirtOfACarrierBeyondTheGridsEdgeIsNoCarrier)
+{
+  const double adLow[] = {0.0, double(kGridBins - 1)}; // the edge bins, in grid bins
+  for (int iEdge = 0; iEdge < 2; ++iEdge)
+    for (double dOverFloorDb : {40.0, 60.0, 80.0})
+    {
+      const double dOut = iEdge == 0 ? -1.0 : 1.0; // outward
+      for (double dBeyond : {0.2, 0.5, 0.8, 1.2})
+      {
+        // Over a bin beyond, a carrier 40 dB over the floor leaves the edge
+        // bin alone above the threshold (the next lies at the lobe's foot):
+        // a lone bin, which a carrier inside on a spectrum of few values is.
+        if (dBeyond > 1.0 && dOverFloorDb < 50.0)
+          continue;
+        SCOPED_TRACE(testing::Message() << (iEdge == 0 ? "low" : "high") << " edge, carrier " << dOverFloorDb
+                                        << " dB over the floor " << dBeyond << " bins beyond it");
+        const double dGridPlace = adLow[iEdge] + dOut * dBeyond;
+        const std::vector<float> clGrid =
+            GridSpectrum({{kGridFirst + dGridPlace, kNoiseDb + dOverFloorDb}}, uint32_t(dBeyond * 10) + iEdge);
+        const std::vector<StructCarrier> clLabels = Labels(clGrid, kBinHz, 6.0f);
+        EXPECT_TRUE(LabelsNear(clLabels, adLow[iEdge], kBinHz, 8.0).empty())
+            << clLabels.size() << " labels, the first at bin " << (clLabels.empty() ? -1.0 : clLabels[0].ullCenter / kBinHz);
+      }
+      for (double dInside : {0.0, 0.3, 1.0, 2.5})
+      {
+        SCOPED_TRACE(testing::Message() << (iEdge == 0 ? "low" : "high") << " edge, carrier " << dOverFloorDb
+                                        << " dB over the floor " << dInside << " bins inside it");
+        const double dGridPlace = adLow[iEdge] - dOut * dInside;
+        const std::vector<float> clGrid =
+            GridSpectrum({{kGridFirst + dGridPlace, kNoiseDb + dOverFloorDb}}, uint32_t(dInside * 10) + 5 + iEdge);
+        const std::vector<StructCarrier> clLabels = Labels(clGrid, kBinHz, 6.0f);
+        EXPECT_EQ(LabelsNear(clLabels, dGridPlace, kBinHz, 0.5).size(), 1u) << clLabels.size() << " labels";
+      }
+    }
+}
 } // namespace carrier_labels_test_cpp
