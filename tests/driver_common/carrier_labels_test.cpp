@@ -114,13 +114,17 @@ TEST(CarrierLabels, WeakToneThreeBinsFromAStrongOneIsLabelled)
             EXPECT_EQ(clLabels.size(), 1 + clWeak.size());
             // The case in point: both on bins, 30 or 40 dB down.
             if (dPlace == 0.0 && dWeakPlace == 0.0 && dDownDb < 45.0)
+            {
               EXPECT_TRUE(bLocalPeak && dStands >= 10.0) << "stands " << dStands << " dB over the skirt";
+            }
             if (!bLocalPeak || dStands < 10.0)
               continue;
             ++iMust;
             EXPECT_EQ(clWeak.size(), 1u) << "stands " << dStands << " dB over the skirt";
             if (clWeak.size() == 1)
+            {
               EXPECT_NEAR(double(clWeak[0].ullCenter) / kBinHz, dWeak, 0.25);
+            }
           }
   EXPECT_GE(iMust, iCases / 2) << iCases << " cases";
 }
