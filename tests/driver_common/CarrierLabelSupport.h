@@ -49,6 +49,43 @@ inline void AddTone(std::vector<float> &clIq, uint32_t uiPoints, const StructTon
   }
 }
 
+// A wide signal: in each block of uiPoints samples, uiPerBin components per
+// bin at random places over [first bin, last bin + 1) with random complex
+// Gaussian amplitudes (noise-like, as a modulated signal), of dLevelDb per bin
+// as the engine reads it (as Noise's level). The engine's window shapes its
+// skirt.
+inline void AddBand(std::vector<float> &clIq, uint32_t uiPoints, double dFirstBin, double dLastBin, double dLevelDb,
+                    uint32_t uiSeed, uint32_t uiPerBin = 4)
+{
+  std::mt19937 clRandom(uiSeed);
+  std::uniform_real_distribution<double> clPlace(dFirstBin, dLastBin + 1.0);
+  const uint32_t uiComponents = uint32_t((dLastBin + 1.0 - dFirstBin) * uiPerBin);
+  std::normal_distribution<double> clNormal(0.0,
+                                            std::sqrt(std::pow(10.0, dLevelDb / 10.0) * uiPoints / uiPerBin / 2.0));
+  const size_t ulBlocks = clIq.size() / 2 / uiPoints;
+  for (size_t b = 0; b < ulBlocks; ++b)
+    for (uint32_t c = 0; c < uiComponents; ++c)
+    {
+      const double dCycles = (clPlace(clRandom) - uiPoints / 2) / uiPoints;
+      std::complex<double> clZ(clNormal(clRandom), clNormal(clRandom));
+      const std::complex<double> clStep = std::polar(1.0, 2.0 * kPi * dCycles);
+      for (size_t n = b * uiPoints; n < (b + 1) * uiPoints; ++n)
+      {
+        clIq[2 * n] += float(clZ.real());
+        clIq[2 * n + 1] += float(clZ.imag());
+        clZ *= clStep;
+      }
+    }
+}
+
+// How far above its power a tone on a bin reads in the engine's spectrum,
+// against Noise's per-bin level: the window's coherent gain over its noise
+// bandwidth (1.3628 bins).
+inline double ToneGainDb(uint32_t uiPoints)
+{
+  return 10.0 * std::log10(uiPoints / 1.3628);
+}
+
 // The engine's spectrum of the samples (uiAverages blocks of uiPoints).
 inline std::vector<float> Engine(const std::vector<float> &clIq, uint32_t uiPoints, uint32_t uiAverages)
 {
@@ -97,8 +134,8 @@ inline std::vector<StructCarrier> Labels(const std::vector<float> &clDb, double 
 }
 
 // The labels within dWithin bins of a place (bins of dBinHz from ullFirstHz).
-inline std::vector<StructCarrier> LabelsNear(const std::vector<StructCarrier> &clCarriers, double dBin,
-                                             double dBinHz, double dWithin, uint64_t ullFirstHz = 0)
+inline std::vector<StructCarrier> LabelsNear(const std::vector<StructCarrier> &clCarriers, double dBin, double dBinHz,
+                                             double dWithin, uint64_t ullFirstHz = 0)
 {
   std::vector<StructCarrier> clAt;
   for (const StructCarrier &stCarrier : clCarriers)

@@ -149,8 +149,8 @@ TEST(CarrierLabels, ToneOnAJoinedGridIsPlacedBetweenItsPoints)
         SCOPED_TRACE(testing::Message() << uiJoin << " bins per point, tone " << dOverFloorDb
                                         << " dB over the floor at point " << dPoint);
         const uint32_t uiPoints = kGrid * uiJoin;
-        const std::vector<float> clDb = EngineSpectrum(uiPoints, 16, kNoiseDb, {{dPoint * uiJoin, kNoiseDb + dOverFloorDb}},
-                                                       uint32_t(iTenths) + 7 * uiJoin);
+        const std::vector<float> clDb = EngineSpectrum(
+            uiPoints, 16, kNoiseDb, {{dPoint * uiJoin, kNoiseDb + dOverFloorDb}}, uint32_t(iTenths) + 7 * uiJoin);
         const uint64_t ullStopHz = kStartHz + uint64_t(uiPoints) * uint64_t(kBinHz);
         const std::vector<float> clGrid = OnGrid(clDb, kStartHz, ullStopHz, kStartHz, ullStopHz, kGrid);
         const double dPointHz = kBinHz * uiJoin;
@@ -211,7 +211,8 @@ TEST(CarrierLabels, SkirtOfACarrierBeyondTheGridsEdgeIsNoCarrier)
             GridSpectrum({{kGridFirst + dGridPlace, kNoiseDb + dOverFloorDb}}, uint32_t(dBeyond * 10) + iEdge);
         const std::vector<StructCarrier> clLabels = Labels(clGrid, kBinHz, 6.0f);
         EXPECT_TRUE(LabelsNear(clLabels, adLow[iEdge], kBinHz, 8.0).empty())
-            << clLabels.size() << " labels, the first at bin " << (clLabels.empty() ? -1.0 : clLabels[0].ullCenter / kBinHz);
+            << clLabels.size() << " labels, the first at bin "
+            << (clLabels.empty() ? -1.0 : clLabels[0].ullCenter / kBinHz);
       }
       for (double dInside : {0.0, 0.3, 1.0, 2.5})
       {
@@ -224,5 +225,85 @@ TEST(CarrierLabels, SkirtOfACarrierBeyondTheGridsEdgeIsNoCarrier)
         EXPECT_EQ(LabelsNear(clLabels, dGridPlace, kBinHz, 0.5).size(), 1u) << clLabels.size() << " labels";
       }
     }
+}
+
+// A weak tone on the skirt of a wide strong signal (8 to 60 bins wide, 52 to
+// 80 dB over the floor), 3 to 24 bins beyond either edge, on a bin or between
+// bins: where it is a peak of its own standing 12 dB or more clear of the
+// skirt (measured: the same samples without it), it is labelled once; the
+// skirt alone carries no label beside the signal's own. The signal's run,
+// skirt and all, held the tone (missed in 31 of 38 such cases standing 11.5
+// to 33 dB clear on the real chain). 3 bins from the signal's edge the skirt
+// is known from its outer side only: a tone standing 11.5-12 dB clear there
+// may go unlabelled.
+TEST(CarrierLabels, WeakToneOnTheSkirtOfAWideSignalIsLabelled)
+{
+  constexpr uint32_t kAverages = 16;
+  constexpr double kCentre = 2000.0;
+  // A signal's level over the floor as the search reads them: the mean of
+  // its bins' levels over the noise level, from a first one.
+  const auto OverFloor = [&](const std::vector<float> &clDb, double dFirst, double dLast)
+  {
+    double dSum = 0.0;
+    for (size_t k = size_t(dFirst) + 1; k < size_t(dLast); ++k)
+      dSum += clDb[k];
+    const StructFloatArray stArray{clDb.data(), kPoints, kBinHz};
+    return dSum / (dLast - dFirst - 1.0) - stArray.NoiseLevel();
+  };
+  std::vector<float> clProbe = Noise(kPoints, kAverages, kNoiseDb, 1);
+  AddBand(clProbe, kPoints, 1000.0, 1019.0, kNoiseDb, 2);
+  const double dBandDb = kNoiseDb - OverFloor(Engine(clProbe, kPoints, kAverages), 1000.0, 1019.0);
+  int iMust = 0, iCases = 0;
+  for (double dWidth : {8.0, 20.0, 60.0})
+    for (double dOverDb : {52.0, 65.0, 80.0})
+    {
+      const double dFirst = kCentre - dWidth / 2, dLast = kCentre + dWidth / 2 - 1;
+      std::vector<float> clIq = Noise(kPoints, kAverages, kNoiseDb, uint32_t(dWidth + dOverDb));
+      AddBand(clIq, kPoints, dFirst, dLast, dBandDb + dOverDb, uint32_t(dWidth * dOverDb));
+      const std::vector<float> clSkirt = Engine(clIq, kPoints, kAverages);
+      const auto InBand = [&](const StructCarrier &st)
+      {
+        const double dBin = double(st.ullCenter) / kBinHz;
+        return dBin >= dFirst - 1.0 && dBin <= dLast + 1.0;
+      };
+      {
+        SCOPED_TRACE(testing::Message() << "signal " << dWidth << " bins, " << dOverDb << " dB over the floor alone");
+        const std::vector<StructCarrier> clLabels = Labels(clSkirt, kBinHz, 6.0f);
+        EXPECT_GE(clLabels.size(), 1u);
+        for (const StructCarrier &st : clLabels)
+          EXPECT_TRUE(InBand(st)) << "a label at bin " << double(st.ullCenter) / kBinHz;
+      }
+      for (double dSide : {1.0, -1.0})
+        for (double dBeyond : {3.0, 6.0, 12.0, 24.0})
+          for (double dPlace : {0.0, 0.5})
+            for (double dClear : {12.0, 20.0, 30.0})
+            {
+              const double dTone = (dSide > 0 ? dLast : dFirst) + dSide * (dBeyond + dPlace);
+              SCOPED_TRACE(testing::Message()
+                           << "signal " << dWidth << " bins, " << dOverDb << " dB over the floor; tone at bin " << dTone
+                           << ", " << dClear << " dB over the skirt");
+              ++iCases;
+              const size_t ulPeak = size_t(std::floor(dTone));
+              std::vector<float> clWith = clIq;
+              AddTone(clWith, kPoints, {dTone, double(clSkirt[ulPeak]) + dClear - ToneGainDb(kPoints)});
+              const std::vector<float> clAll = Engine(clWith, kPoints, kAverages);
+              const std::vector<StructCarrier> clLabels = Labels(clAll, kBinHz, 6.0f);
+              const std::vector<StructCarrier> clTone = LabelsNear(clLabels, dTone, kBinHz, 1.0);
+              EXPECT_LE(clTone.size(), 1u);
+              for (const StructCarrier &st : clLabels)
+                EXPECT_TRUE(InBand(st) || std::fabs(double(st.ullCenter) / kBinHz - dTone) <= 1.0)
+                    << "a label at bin " << double(st.ullCenter) / kBinHz;
+              // A peak of its own (not a shoulder on the signal's main lobe)
+              // standing clear of the skirt.
+              const size_t ulTop = clAll[ulPeak + 1] > clAll[ulPeak] ? ulPeak + 1 : ulPeak;
+              const bool bLocalPeak = clAll[ulTop] > clAll[ulTop - 1] && clAll[ulTop] > clAll[ulTop + 1];
+              const double dStands = double(clAll[ulTop]) - double(clSkirt[ulTop]);
+              if (!bLocalPeak || dStands < 12.0)
+                continue;
+              ++iMust;
+              EXPECT_EQ(clTone.size(), 1u) << "stands " << dStands << " dB clear of the skirt";
+            }
+    }
+  EXPECT_GE(iMust, iCases / 2) << iCases << " cases";
 }
 } // namespace carrier_labels_test_cpp
