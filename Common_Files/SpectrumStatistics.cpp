@@ -26,6 +26,12 @@ constexpr double CARRIER_TONE_SPREAD = 0.02;
 // A wide carrier leaks through the bins of its top this near either edge
 // (further in, the nearer bins cover it).
 constexpr quint32 CARRIER_WIDE_SOURCES = 8;
+// A band this far above the noise (30 dB) has a skirt that a tone can stand
+// on; in a weaker one, or a run of noise, a bump is no tone of its own.
+constexpr double CARRIER_STRONG_BAND = 1000.0;
+// And this wide at its top: a narrower top is a tone whose shape the search
+// did not take for one (its side lobes' bumps are no tones).
+constexpr quint32 CARRIER_WIDE_TOP = 4;
 
 // A level, not a missing marker.
 bool IsLevel(float fValue)
@@ -51,6 +57,7 @@ struct StructCarrierPeak
   double dPower = 0.0;    // a tone's power on a bin; a wide top's strongest bin over its worst place
   quint32 ulReach = 0;    // bins beyond the top its leakage matters
   quint32 ulSources = 0;  // a wide top's bins that leak, in the search's source list from here
+  bool bOutside = false;  // the skirt of a carrier beyond the spectrum's edge: weighed, not listed
 };
 
 struct StructCarrierRunSpan
@@ -137,13 +144,16 @@ public:
   // Strongest first, each peak that the carriers found so far do not explain
   // becomes a carrier, and its leakage joins theirs. A wide carrier (a band,
   // not a tone) holds its whole run: the bumps of its own skirt are its
-  // spectrum, not leakage.
+  // spectrum, not leakage; a tone standing clear of that skirt is taken from
+  // it afterwards.
   void Raw_Weigh_Peaks()
   {
     m_clBound.assign(m_ulCount, 0.0);
     m_clBest.assign(m_ulCount, 0.0);
     m_clShare.assign(m_ulCount, 0.0);
     m_clOwner.assign(m_ulCount, -1);
+    m_clBandBound.assign(m_ulCount, 0.0);
+    m_clBandTop.assign(m_ulCount, 0);
     for (StructCarrierPeak &stPeak : m_clPeaks)
     {
       const quint32 q = stPeak.ulBin;
@@ -153,6 +163,7 @@ public:
         continue;
       Raw_Take_Top(stPeak);
       Raw_Model(stPeak);
+      stPeak.bOutside = Raw_Skirt_From_Outside(stPeak);
       const qint32 lIndex = qint32(m_clCarriers.size());
       quint32 ulClaimFirst = stPeak.ulTopFirst, ulClaimLast = stPeak.ulTopLast;
       if (!stPeak.bTone)
@@ -165,14 +176,117 @@ public:
       }
       for (quint32 j = ulClaimFirst; j <= ulClaimLast; ++j)
         m_clOwner[j] = lIndex;
-      const quint32 ulFrom = stPeak.ulTopFirst > stPeak.ulReach ? stPeak.ulTopFirst - stPeak.ulReach : 0;
-      const quint32 ulTo = quint32(qMin<quint64>(quint64(stPeak.ulTopLast) + stPeak.ulReach, m_ulCount - 1));
-      for (quint32 k = ulFrom; k <= ulTo; ++k)
+      Raw_Add_Leakage(stPeak);
+      m_clCarriers.push_back(stPeak);
+    }
+    Raw_Take_Skirt_Tones();
+  }
+
+  // A band inside the spectrum, wide and strong enough for a tone on its
+  // skirt to be told from its own bumps.
+  bool WideStrong(const StructCarrierPeak &stPeak) const
+  {
+    return !stPeak.bTone && !stPeak.bOutside && stPeak.ulTopLast - stPeak.ulTopFirst + 1 >= CARRIER_WIDE_TOP &&
+           stPeak.dPower > CARRIER_STRONG_BAND * m_dNoisePower;
+  }
+
+  void Raw_Add_Leakage(const StructCarrierPeak &stPeak)
+  {
+    const quint32 ulFrom = stPeak.ulTopFirst > stPeak.ulReach ? stPeak.ulTopFirst - stPeak.ulReach : 0;
+    const quint32 ulTo = quint32(qMin<quint64>(quint64(stPeak.ulTopLast) + stPeak.ulReach, m_ulCount - 1));
+    const bool bBand = WideStrong(stPeak);
+    for (quint32 k = ulFrom; k <= ulTo; ++k)
+    {
+      const double dBound = Leak(stPeak, k, true);
+      m_clBound[k] += dBound;
+      if (bBand)
+        m_clBandBound[k] += dBound;
+      m_clBest[k] += Leak(stPeak, k, false);
+      m_clShare[k] += Share(stPeak, k);
+    }
+    if (!bBand)
+      return;
+    // Its body: out from its top while falling (the main lobe's bin beside
+    // it, the band's own edge) down to 20 dB under it, and within 10 dB of it
+    // while rising no more than its own noise does (a noise-like band's top
+    // may hold only part of it).
+    const double dPeak = Power(m_pfValues[stPeak.ulBin]);
+    const auto InBody = [&](quint32 j, quint32 ulFrom)
+    {
+      if (!IsLevel(m_pfValues[j]))
+        return false;
+      const double dLevel = Power(m_pfValues[j]);
+      return (dLevel >= 0.01 * dPeak && m_pfValues[j] <= m_pfValues[ulFrom]) ||
+             (dLevel >= 0.1 * dPeak && m_pfValues[j] <= m_pfValues[ulFrom] + 3.0f);
+    };
+    quint32 ulFirst = stPeak.ulTopFirst, ulLast = stPeak.ulTopLast;
+    while (ulFirst > 0 && InBody(ulFirst - 1, ulFirst))
+      --ulFirst;
+    while (ulLast + 1 < m_ulCount && InBody(ulLast + 1, ulLast))
+      ++ulLast;
+    for (quint32 j = ulFirst; j <= ulLast; ++j)
+      m_clBandTop[j] = 1;
+  }
+
+  // The level of a band's skirt at bin q, minus the noise, from the bins two
+  // either side (beyond a tone's main lobe there): their geometric mean, as
+  // the skirt falls steadily; with one side on a band's body, the other
+  // side's, 6 dB up for the fall over two bins.
+  double Skirt(quint32 q) const
+  {
+    const auto Side = [&](qint64 j) -> double
+    {
+      if (j < 0 || j >= qint64(m_ulCount) || !IsLevel(m_pfValues[j]) || m_clBandTop[size_t(j)])
+        return -1.0;
+      return qMax(Power(m_pfValues[j]) - m_dNoisePower, 0.0);
+    };
+    const double dLow = Side(qint64(q) - 2), dHigh = Side(qint64(q) + 2);
+    if (dLow >= 0.0 && dHigh >= 0.0)
+      return std::sqrt(dLow * dHigh);
+    return dLow >= 0.0 || dHigh >= 0.0 ? 4.0 * qMax(dLow, dHigh) : DBL_MAX;
+  }
+
+  // A band holds its run, its skirt with it, and its bound covers any place
+  // of the power in its bins: far above what it really leaks there, which
+  // swallowed a tone on its skirt. A peak beyond a band's body that stands
+  // clear of the skirt measured around it (by the threshold, and 6 dB over
+  // it without the noise) is a tone of its own, in the band's run on a
+  // skirt 20 dB or more under its top, or in a run of its own.
+  void Raw_Take_Skirt_Tones()
+  {
+    for (StructCarrierPeak stPeak : m_clPeaks) // strongest first
+    {
+      const quint32 q = stPeak.ulBin;
+      const qint32 lBand = m_clOwner[q];
+      if (q < 1 || q + 1 >= m_ulCount || m_clBandTop[q] || !(m_clBandBound[q] > 0.0))
+        continue;
+      const double dSkirt = Skirt(q);
+      if (lBand >= 0)
       {
-        m_clBound[k] += Leak(stPeak, k, true);
-        m_clBest[k] += Leak(stPeak, k, false);
-        m_clShare[k] += Share(stPeak, k);
+        const StructCarrierPeak &stBand = m_clCarriers[size_t(lBand)];
+        if (!WideStrong(stBand) || !(dSkirt < 0.01 * stBand.dPower))
+          continue;
       }
+      const double dOthers = m_clBound[q] - m_clBandBound[q];
+      const double dClean = Power(m_pfValues[q]) - m_dNoisePower - dOthers;
+      if (!(double(m_pfValues[q]) > Limit(dOthers + qMin(m_clBandBound[q], dSkirt))) || !(dClean > 4.0 * dSkirt))
+        continue;
+      // Its main lobe is its own, not the band's.
+      for (quint32 j = q - 1; j <= q + 1; ++j)
+        if (lBand >= 0 && m_clOwner[j] == lBand)
+          m_clOwner[j] = -1;
+      // Its top: the peak, and the higher neighbour where the tone lies
+      // between the two (the skirt lifts both neighbours near its 6 dB).
+      const quint32 ulBeside = m_pfValues[q + 1] > m_pfValues[q - 1] ? q + 1 : q - 1;
+      stPeak.ulTopFirst = stPeak.ulTopLast = q;
+      if (m_clOwner[ulBeside] < 0 && double(m_pfValues[ulBeside]) >= double(m_pfValues[q]) - 3.0)
+        (ulBeside > q ? stPeak.ulTopLast : stPeak.ulTopFirst) = ulBeside;
+      const qint32 lIndex = qint32(m_clCarriers.size());
+      // A tone whatever its bins two away read: the skirt raises them.
+      Raw_Model(stPeak, true);
+      for (quint32 j = stPeak.ulTopFirst; j <= stPeak.ulTopLast; ++j)
+        m_clOwner[j] = lIndex;
+      Raw_Add_Leakage(stPeak);
       m_clCarriers.push_back(stPeak);
     }
   }
@@ -234,11 +348,16 @@ public:
       stPeak.dPower = dMid / SpectrumWindow::ToneResponse(dDelta);
     }
     // The bins two away lie on the main lobe's foot, 17 dB or more down: a
-    // band holds them near its peak.
+    // band holds them near its peak. One that rises again further out lies
+    // on the lobe of a neighbour beyond it (a weak tone 3 bins off raises
+    // it 7 dB under its own peak), not on this carrier's band.
     for (quint32 k : {q - 1, q + 1})
     {
       const quint32 ulOut = k < q ? (k > 0 ? k - 1 : k) : (k + 1 < m_ulCount ? k + 1 : k);
       if (ulOut == k || !IsLevel(m_pfValues[ulOut]))
+        continue;
+      const quint32 ulBeyond = k < q ? (ulOut > 0 ? ulOut - 1 : ulOut) : (ulOut + 1 < m_ulCount ? ulOut + 1 : ulOut);
+      if (ulBeyond != ulOut && IsLevel(m_pfValues[ulBeyond]) && m_pfValues[ulBeyond] > m_pfValues[ulOut])
         continue;
       const double dModel = stPeak.dPower * SpectrumWindow::ToneResponseNear(ulOut - stPeak.dPosition, stPeak.dSpread);
       if (Clean(ulOut) > 2.0 * CARRIER_LEAK_SPARE * dModel + 2.0 * m_dNoisePower)
@@ -247,12 +366,31 @@ public:
     return true;
   }
 
+  // A peak on the spectrum's first or last bin whose inner neighbour stands
+  // lower than any tone inside would leave it: a tone on the edge bin puts
+  // ToneResponse(1) of it there, one further in more, one beyond the edge
+  // less. Such a run only falls from the edge with the window's shape: the
+  // skirt of a carrier outside the band, not a carrier in it. The noise and
+  // the model's spare are given to the carrier inside.
+  bool Raw_Skirt_From_Outside(const StructCarrierPeak &stPeak) const
+  {
+    const quint32 q = stPeak.ulBin;
+    if (m_ulCount < 2 || (q != 0 && q + 1 != m_ulCount))
+      return false;
+    // A run: a lone bin falls from nothing.
+    const quint32 ulIn = q == 0 ? 1 : q - 1;
+    if (!Above(ulIn))
+      return false;
+    const double dEdge = Clean(q) - 2.0 * m_dNoisePower;
+    return dEdge > 0.0 && SpectrumWindow::ToneResponse(1.0) * dEdge > CARRIER_LEAK_SPARE * qMax(Clean(ulIn), 0.0);
+  }
+
   // What the carrier leaks: as a tone, or, for a wider top, from each of its
   // bins wherever within it the power lies.
-  void Raw_Model(StructCarrierPeak &stPeak)
+  void Raw_Model(StructCarrierPeak &stPeak, bool bTone = false)
   {
     double dStrongest = 0.0;
-    stPeak.bTone = Raw_Model_Tone(stPeak);
+    stPeak.bTone = Raw_Model_Tone(stPeak) || bTone;
     if (stPeak.bTone)
     {
       dStrongest = stPeak.dPower;
@@ -350,9 +488,11 @@ public:
   double m_dNoisePower = 0.0;
   std::vector<StructCarrierRunSpan> m_clRuns;
   std::vector<StructCarrierPeak> m_clPeaks;
-  std::vector<StructCarrierPeak> m_clCarriers;         // strongest first
+  std::vector<StructCarrierPeak> m_clCarriers;         // strongest first, then tones on bands' skirts
   std::vector<std::pair<quint32, double>> m_clSources; // wide tops' leaking bins and their powers
   std::vector<double> m_clBound;                       // leakage per bin, at most
+  std::vector<double> m_clBandBound;                   // the part of it from wide strong bands
+  std::vector<quint8> m_clBandTop;                     // their bodies
   std::vector<double> m_clBest;                        // and as best known
   std::vector<double> m_clShare;                       // the carriers' shares of each bin, summed
   std::vector<qint32> m_clOwner;                       // the carrier that holds the bin, or -1
@@ -368,30 +508,55 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
   clSearch.Raw_Find_Peaks();
   clSearch.Raw_Weigh_Peaks();
 
-  // In frequency order; carriers in one run share it, each bin going to the
-  // one that holds most of it.
-  std::vector<StructCarrierPeak> &clCarriers = clSearch.m_clCarriers;
-  std::sort(clCarriers.begin(), clCarriers.end(),
-            [](const StructCarrierPeak &a, const StructCarrierPeak &b) { return a.ulBin < b.ulBin; });
-  const double dNoisePower = clSearch.m_dNoisePower;
-  for (size_t c = 0; c < clCarriers.size(); ++c)
+  // Carriers in one run share it, each bin going to the one that holds most
+  // of it. When more are wide enough than the list holds, the strongest are
+  // kept: filled in frequency order, a low threshold's noise runs took every
+  // place before a carrier 60 dB above the floor.
+  struct StructKept
   {
-    const StructCarrierPeak &stPeak = clCarriers[c];
-    quint32 ulFirst = 0, ulLast = 0;
-    clSearch.Raw_Extent(stPeak, ulFirst, ulLast);
-    if (stList.ulFound >= stList.ulCapacity)
-      return;
-    const double dWidth = double(ulLast - ulFirst + 1) * dBinWidth;
-    if (!(dWidth > double(stList.ulMinWidth)))
+    const StructCarrierPeak *pPeak;
+    quint32 ulFirst, ulLast;
+  };
+  std::vector<StructKept> clKept;
+  // Strongest first (tones on a band's skirt were weighed after the rest).
+  std::vector<const StructCarrierPeak *> clStrongest;
+  for (const StructCarrierPeak &stPeak : clSearch.m_clCarriers)
+    clStrongest.push_back(&stPeak);
+  std::stable_sort(clStrongest.begin(), clStrongest.end(),
+                   [this](const StructCarrierPeak *a, const StructCarrierPeak *b)
+                   { return pfValues[a->ulBin] > pfValues[b->ulBin]; });
+  for (const StructCarrierPeak *pPeak : clStrongest)
+  {
+    const StructCarrierPeak &stPeak = *pPeak;
+    if (clKept.size() >= stList.ulCapacity)
+      break;
+    if (stPeak.bOutside)
       continue;
+    StructKept stKept{&stPeak, 0, 0};
+    clSearch.Raw_Extent(stPeak, stKept.ulFirst, stKept.ulLast);
+    if (double(stKept.ulLast - stKept.ulFirst + 1) * dBinWidth > double(stList.ulMinWidth))
+      clKept.push_back(stKept);
+  }
+  std::sort(clKept.begin(), clKept.end(),
+            [](const StructKept &a, const StructKept &b) { return a.pPeak->ulBin < b.pPeak->ulBin; });
+  const double dNoisePower = clSearch.m_dNoisePower;
+  for (const StructKept &stKept : clKept)
+  {
+    const StructCarrierPeak &stPeak = *stKept.pPeak;
+    const quint32 ulFirst = stKept.ulFirst, ulLast = stKept.ulLast;
+    const double dWidth = double(ulLast - ulFirst + 1) * dBinWidth;
     StructCarrier &stCarrier = stList.pCarriers[stList.ulFound++];
     // A tone's centre from the levels of its peak bin and its neighbours (a
     // parabola through the dB values, within 0.02 bins for the engine's window
     // wherever the tone lies), with what stronger carriers leak there taken
-    // off; a wide carrier's the middle of its top.
+    // off; a wide carrier's the middle of its top. A top of two bins is
+    // placed the same way: a tone between two points of a grid that joins
+    // several bins into each (its main lobe spread over both) shows so, and
+    // was labelled half-way between them wherever it lay.
     double dBin = 0.5 * (double(stPeak.ulTopFirst) + double(stPeak.ulTopLast));
     const quint32 p = stPeak.ulBin;
-    if (stPeak.bTone && p > 0 && p + 1 < ulCount && IsLevel(pfValues[p - 1]) && IsLevel(pfValues[p + 1]))
+    if ((stPeak.bTone || stPeak.ulTopLast == stPeak.ulTopFirst + 1) && p > 0 && p + 1 < ulCount &&
+        IsLevel(pfValues[p - 1]) && IsLevel(pfValues[p + 1]))
     {
       const auto Level = [&](quint32 j)
       {

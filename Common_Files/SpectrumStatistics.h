@@ -51,7 +51,8 @@ struct StructFloatArray
   // MONITOR_LEVEL_MISSING for an empty spectrum.
   float NoiseLevel() const;
   // Carriers above noise + threshold that are wider than the minimum width,
-  // in frequency order, until the list is full. A peak counts when it stands
+  // in frequency order; when there are more than the list holds, the
+  // strongest peaks are the ones listed. A peak counts when it stands
   // above what the stronger carriers leak there through the spectrum
   // engine's window (and the noise) by the threshold: a strong tone's skirt
   // is no carrier of its own, a weak tone on it is, and a run of bins above
