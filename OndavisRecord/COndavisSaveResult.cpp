@@ -7,6 +7,7 @@
 #include "RecordCodec.h"
 #include "RecordTypes.h"
 #include "SaveDiskPass.h"
+#include "SystemClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,14 +163,7 @@ void COndavisSaveResult::Raw_Set_Steady_Clock(ClockFunction fnSteady)
 {
   if (!d || isRunning())
     return;
-  d->fnSteady = fnSteady ? std::move(fnSteady)
-                         : ClockFunction(
-                               []
-                               {
-                                 return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   std::chrono::steady_clock::now().time_since_epoch())
-                                                   .count());
-                               });
+  d->fnSteady = fnSteady ? std::move(fnSteady) : ClockFunction(&SystemClock::Steady_Ms);
 }
 
 QDateTime COndavisSaveResult::Raw_Age_Now(const QDateTime &clNow) const
