@@ -16,6 +16,13 @@ qint64 SystemClock::Steady_Ms()
                     .count());
 }
 
+qint64 SystemClock::Steady_100ns()
+{
+  return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count() /
+                100);
+}
+
 qint64 SystemClock::Wall_Ms()
 {
   if (qint64(*pfnNow)() = g_pfnWallMs.load())

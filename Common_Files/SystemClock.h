@@ -13,6 +13,8 @@ namespace SystemClock
 {
 // ms on the monotonic clock, from an origin of its own (positive).
 qint64 Steady_Ms();
+// The same clock in 100 ns units, for time stamps finer than a millisecond.
+qint64 Steady_100ns();
 // ms since the epoch: the system's, or the one a test set.
 qint64 Wall_Ms();
 // Replaces the wall clock of the whole process (null: the system's again).

@@ -12,7 +12,6 @@
 #include <cfloat>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
@@ -36,14 +35,6 @@ enum EnumDeviceEvent
   DeviceEvent_Count
 };
 
-// The monotonic clock in 100 ns units; 0 when it cannot be read.
-qint64 Counter100ns()
-{
-  timespec stNow{};
-  if (::clock_gettime(CLOCK_MONOTONIC, &stNow) != 0)
-    return 0;
-  return qint64(stNow.tv_sec) * 10000000 + stNow.tv_nsec / 100;
-}
 } // namespace
 
 struct StructAirspyContext
@@ -711,7 +702,7 @@ int QSdrThread::Raw_Rx_Callback(airspy_transfer *pstTransfer)
   if (!pContext || pContext->ullTag != ContextTag || !pContext->pThread)
     return -1;
   const qint64 llTimeMs = pContext->dClockScale > 0.0 ? SystemClock::Wall_Ms() : 0;
-  const qint64 llCounter = pContext->dClockScale > 0.0 ? Counter100ns() : 0;
+  const qint64 llCounter = pContext->dClockScale > 0.0 ? SystemClock::Steady_100ns() : 0;
   if (!pContext->pThread->isRunning())
     return AIRSPY_ERROR_STREAMING_STOPPED;
   bool bWake;
