@@ -60,7 +60,8 @@ inline double FactorZero()
 }
 inline double LogSlope(double dX)
 {
-  return kPi / std::tan(kPi * dX) + 2.0 * kC * dX / (kC * dX * dX - kA) - (3.0 * dX * dX - 1.0) / (dX * (dX * dX - 1.0));
+  return kPi / std::tan(kPi * dX) + 2.0 * kC * dX / (kC * dX * dX - kA) -
+         (3.0 * dX * dX - 1.0) / (dX * (dX * dX - 1.0));
 }
 inline double LogSlopeChange(double dX)
 {

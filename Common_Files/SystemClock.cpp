@@ -11,16 +11,17 @@ std::atomic<qint64 (*)()> g_pfnWallMs{nullptr};
 
 qint64 SystemClock::Steady_Ms()
 {
-  return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count());
+  return qint64(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 qint64 SystemClock::Steady_100ns()
 {
-  return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count() /
-                100);
+  return qint64(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count() /
+      100);
 }
 
 qint64 SystemClock::Wall_Ms()

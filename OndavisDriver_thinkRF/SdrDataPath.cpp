@@ -70,9 +70,8 @@ int64_t RoundMs(uint64_t ullSamples, uint64_t ullRate)
 
 CSdrDataPath::CSdrDataPath()
     // Monotonic, so a step of the wall clock calls no receiver lost.
-    : m_fnNow(&SystemClock::Steady_Ms),
-      m_pSlots(new (std::nothrow) StructSlot[kSlots]), m_pfSpectrum(new (std::nothrow) float[kMaxValues]),
-      m_pfValues(new (std::nothrow) float[3 * kMaxValues])
+    : m_fnNow(&SystemClock::Steady_Ms), m_pSlots(new (std::nothrow) StructSlot[kSlots]),
+      m_pfSpectrum(new (std::nothrow) float[kMaxValues]), m_pfValues(new (std::nothrow) float[3 * kMaxValues])
 {
   std::memset(&m_sJob, 0, sizeof(m_sJob));
   std::memset(&m_sPlan, 0, sizeof(m_sPlan));

@@ -107,7 +107,8 @@ TEST_P(SearchClockStep, SearchStartedJustBeforeTheStepNeitherEndsAtOnceNorStaysO
   // stepped clock could have ended it.
   ASSERT_TRUE(WaitUntil([&] { return sSeen.iEnds > 0; }, 4 * int(QSdrHandling::kSearchTimeOutMs)))
       << "the search stayed open after a step of " << llStep << " ms";
-  EXPECT_GE(sSeen.tEnded - tQueued, QSdrHandling::kSearchTimeOutMs) << "the search ended early after a step of " << llStep << " ms";
+  EXPECT_GE(sSeen.tEnded - tQueued, QSdrHandling::kSearchTimeOutMs)
+      << "the search ended early after a step of " << llStep << " ms";
   EXPECT_EQ(sSeen.iEnds, 1);
 }
 
