@@ -2,6 +2,7 @@
 // space, zstd block packing and the file device.
 #include "CCardevoFileFormat.h"
 #include "OndavisPlatform.h"
+#include "SystemClock.h"
 
 #include <QFile>
 #include <algorithm>
@@ -244,8 +245,7 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
 
 int64_t CCardevoFileFormat::Raw_Steady_Ms() const
 {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return SystemClock::Steady_Ms();
 }
 
 int64_t CCardevoFileFormat::Raw_Flush_Interval(const StructCardevoStreamState &stState)

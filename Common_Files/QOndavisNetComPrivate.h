@@ -5,11 +5,11 @@
 #include "QOndavisNetCom.h"
 #include "QSimpleToken.h"
 #include "QTcpEx.h"
+#include "SystemClock.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QMutex>
@@ -124,7 +124,7 @@ struct StructNetComPrivate
   uint64_t ullFedWithoutRecord = 0;     // (B) bytes decoded since the last record
   // (B) Keeps, drops or admits clients, from the kernel's view of the
   // served one; the log lines of the server.
-  CLinkClientPolicy clPolicy{[]() { return qint64(QDeadlineTimer::current().deadline()); }};
+  CLinkClientPolicy clPolicy{&SystemClock::Steady_Ms};
   CLinkLog clLog{[]() { return QDateTime::currentDateTime(); }};
   // How often a knocking client was kept waiting for the served one's
   // pending input (its leaving, perhaps) to be read first.

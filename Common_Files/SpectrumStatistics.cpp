@@ -1,9 +1,7 @@
 #include "SpectrumStatistics.h"
 
 #include "MonitorRecords.h"
-// The spectrum engine's window, from its one source (header only: this library
-// does not link the engine).
-#include "../driver_common/SpectrumWindow.h"
+#include "SpectrumWindow.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -411,12 +409,11 @@ public:
       }
       stPeak.dPower = dStrongest;
     }
-    // Far off, the side lobes fall as (a - b)^2 / (pi a x)^2.
+    // Far off, the side lobes fall as (kSideLobeFar / x)^2.
     if (m_dNoisePower > 0.0 && dStrongest > 0.0)
     {
-      const double dFactor =
-          (SpectrumWindow::kCentre - SpectrumWindow::kCosine) / (3.14159265358979323846 * SpectrumWindow::kCentre);
-      const double dReach = 1.2 * dFactor * std::sqrt(dStrongest / (CARRIER_LEAK_REACH * m_dNoisePower)) + 4.0;
+      const double dReach =
+          1.2 * SpectrumWindow::kSideLobeFar * std::sqrt(dStrongest / (CARRIER_LEAK_REACH * m_dNoisePower)) + 4.0;
       stPeak.ulReach = quint32(qMin(dReach, double(m_ulCount)));
     }
     else

@@ -5,15 +5,13 @@
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "MeasSpectrum.h"
+#include "SystemClock.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
@@ -37,31 +35,6 @@ enum EnumDeviceEvent
   DeviceEvent_Count
 };
 
-std::atomic<qint64 (*)()> g_pfnWallMs{nullptr};
-
-// The time of day results are stamped with; never used to count an interval.
-qint64 WallMs()
-{
-  if (qint64(*pfnNow)() = g_pfnWallMs.load())
-    return pfnNow();
-  return QDateTime::currentMSecsSinceEpoch();
-}
-
-// The monotonic clock in 100 ns units; 0 when it cannot be read.
-qint64 Counter100ns()
-{
-  timespec stNow{};
-  if (::clock_gettime(CLOCK_MONOTONIC, &stNow) != 0)
-    return 0;
-  return qint64(stNow.tv_sec) * 10000000 + stNow.tv_nsec / 100;
-}
-
-// Intervals, limits and watchdogs count on this: a step of the wall clock
-// must neither end a job early nor hold the receiver past its limit.
-qint64 MonoMs()
-{
-  return Counter100ns() / 10000;
-}
 } // namespace
 
 struct StructAirspyContext
@@ -125,11 +98,6 @@ struct StructAirspyContext
       DeleteSpectrum(pclSpectrum);
   }
 };
-
-void QSdrThread::Set_Wall_Clock(qint64 (*pfnNowMs)())
-{
-  g_pfnWallMs.store(pfnNowMs);
-}
 
 QSdrThread::QSdrThread() = default;
 
@@ -440,7 +408,7 @@ void QSdrThread::Raw_Event_Record_Stop()
 void QSdrThread::Raw_Event_WatchDog()
 {
   StructAirspyContext &c = *m_pContext;
-  const qint64 llNow = MonoMs();
+  const qint64 llNow = SystemClock::Steady_Ms();
   if (c.stJob.lHandle != 0)
   {
     qint64 llLastData;
@@ -509,7 +477,7 @@ void QSdrThread::Raw_End_Job()
   StructAirspyContext &c = *m_pContext;
   c.stJob = StructAirspyJob{};
   Raw_Clear_Grids();
-  c.llIdleSince = MonoMs();
+  c.llIdleSince = SystemClock::Steady_Ms();
 }
 
 void QSdrThread::Raw_Send_Event(const StructAirspyJob &stJob, qint32 lCode, const char *pszMessage)
@@ -648,7 +616,7 @@ const char *QSdrThread::Raw_Setup_Job()
   {
     QMutexLocker clLock(&c.clSampleLock);
     c.clBuffers.llSweepSamples = 0;
-    c.clBuffers.llLastData = MonoMs();
+    c.clBuffers.llLastData = SystemClock::Steady_Ms();
     // Samples stored before the job are not its own, even at its tuning.
     ++c.clBuffers.stTuning.ulGeneration;
   }
@@ -718,7 +686,7 @@ const char *QSdrThread::Raw_Tune_Step()
   clBuffers.stTuning.ullRate = c.ulRate;
   clBuffers.stTuning.lGain = c.lGain;
   if (bStarted)
-    clBuffers.llLastData = MonoMs();
+    clBuffers.llLastData = SystemClock::Steady_Ms();
   if (bStarted || bChanged)
     clBuffers.Settle(qint32(c.ulRate / 10));
   else
@@ -733,8 +701,8 @@ int QSdrThread::Raw_Rx_Callback(airspy_transfer *pstTransfer)
   // here would join the very thread that runs this callback.
   if (!pContext || pContext->ullTag != ContextTag || !pContext->pThread)
     return -1;
-  const qint64 llTimeMs = pContext->dClockScale > 0.0 ? WallMs() : 0;
-  const qint64 llCounter = pContext->dClockScale > 0.0 ? Counter100ns() : 0;
+  const qint64 llTimeMs = pContext->dClockScale > 0.0 ? SystemClock::Wall_Ms() : 0;
+  const qint64 llCounter = pContext->dClockScale > 0.0 ? SystemClock::Steady_100ns() : 0;
   if (!pContext->pThread->isRunning())
     return AIRSPY_ERROR_STREAMING_STOPPED;
   bool bWake;

@@ -4,6 +4,8 @@
 // libairspy's thread stores into spectra and delivers one result per sweep.
 // Its watchdog timer belongs to the handling object's thread and only sets an
 // event here.
+// Results are stamped with the wall clock (SystemClock::Wall_Ms, which a test
+// steps); stalls, idle times and limits count on the monotonic clock.
 #pragma once
 
 #include "AirspyApi.h"
@@ -51,9 +53,6 @@ public:
   // The receiver's sample rates and firmware text: from the open receiver, or
   // by opening it briefly.
   bool Raw_Probe(StructAirspyProbe *pstOut, quint64 ullSerial);
-  // Replaces the time of day results are stamped with (null: the system's);
-  // lets a test step it under running jobs.
-  static void Set_Wall_Clock(qint64 (*pfnNowMs)());
   static bool Raw_Check_Record(const StructZynRecordCfg *pstCfg, const StructZynSdrDevice *pstDevice,
                                const char **ppszMessage);
 

@@ -1,10 +1,9 @@
 #include "QSampleThread.h"
 
 #include "RtlSdrLibrary.h"
+#include "SystemClock.h"
 
-#include <QDateTime>
 #include <algorithm>
-#include <atomic>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -13,26 +12,12 @@ namespace
 {
 constexpr const char *kLostDevice = "RTL-SDR: Lost device";
 
-std::atomic<int64_t (*)()> g_pfnWallMs{nullptr};
-
 // Waits up to lTimeOutMs for an event of the set; the index or a negative code.
 int Raw_WaitFor(QWaitForMultipleObjects &clEvents, int lTimeOutMs)
 {
   return clEvents.Wait(lTimeOutMs);
 }
 } // namespace
-
-int64_t RtlSdr_WallMs()
-{
-  if (int64_t(*pfnNow)() = g_pfnWallMs.load())
-    return pfnNow();
-  return QDateTime::currentMSecsSinceEpoch();
-}
-
-void RtlSdr_SetWallClock(int64_t (*pfnNowMs)())
-{
-  g_pfnWallMs.store(pfnNowMs);
-}
 
 void RtlSdr_ConvertPairs(const uint8_t *pucIq, uint32_t ulPairs, float *pfOut)
 {
@@ -338,8 +323,8 @@ void QSampleThread::BlockCallback(unsigned char *pucBuffer, uint32_t ulLength, v
   stBuffer.ullStepStartHz = pContext->ullStepStartHz.load(std::memory_order_relaxed);
   stBuffer.ullStepStopHz = pContext->ullStepStopHz.load(std::memory_order_relaxed);
   stBuffer.ullStep = pContext->ullStep.load(std::memory_order_relaxed);
-  stBuffer.tTime = RtlSdr_WallMs();
-  stBuffer.tSteadyMs = RtlSdr_SteadyMs();
+  stBuffer.tTime = SystemClock::Wall_Ms();
+  stBuffer.tSteadyMs = SystemClock::Steady_Ms();
   stBuffer.ulGeneration = ulGeneration;
   // Surplus bytes of a block rounded up to 512 are dropped.
   const uint32_t ulPairs = std::min({ulLength / 2, pContext->ulCapacity, pContext->ulSamplesPerBlock});

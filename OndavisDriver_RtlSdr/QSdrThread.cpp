@@ -10,8 +10,8 @@
 #include "RtlSdrLibrary.h"
 #include "RtlSdrPlanning.h"
 #include "RtlSdrSpectrumPath.h"
+#include "SystemClock.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
 #include <cfloat>
@@ -504,8 +504,8 @@ bool QSdrThread::Raw_Advance(bool bDataReady)
     stBuffer.ullStepStartHz = stContext.ullStepStartHz.load();
     stBuffer.ullStepStopHz = stContext.ullStepStopHz.load();
     stBuffer.ullStep = stContext.ullStep.load();
-    stBuffer.tTime = RtlSdr_WallMs();
-    stBuffer.tSteadyMs = RtlSdr_SteadyMs();
+    stBuffer.tTime = SystemClock::Wall_Ms();
+    stBuffer.tSteadyMs = SystemClock::Steady_Ms();
     stBuffer.ulGeneration = stContext.ulGeneration.load(std::memory_order_relaxed);
     const uint32_t ulPairs = std::min<uint32_t>(uint32_t(lRead) / 2, stContext.ulSamplesPerBlock);
     RtlSdr_ConvertPairs(stContext.pucRaw, ulPairs, stBuffer.pfSamples);

@@ -5,23 +5,14 @@
 #include "ZynDriver.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 
 struct rtlsdr_dev;
 
-// The time of day blocks are stamped with (ms since the epoch); a test may
-// replace it (null: the system's) to step it under running jobs.
-int64_t RtlSdr_WallMs();
-void RtlSdr_SetWallClock(int64_t (*pfnNowMs)());
-
-// The monotonic clock in ms: blocks are ordered and time limits counted on it,
-// so a step of the wall clock neither ends a job early nor holds it past its limit.
-inline int64_t RtlSdr_SteadyMs()
-{
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// Blocks are stamped with both clocks of SystemClock: the wall clock's time
+// (which a test steps) is what results carry; they are ordered and time
+// limits counted on the monotonic one, so a step of the wall clock neither
+// ends a job early nor holds it past its limit.
 struct StructAlignTable;
 class QSdrThread;
 class QSampleThread;

@@ -5,7 +5,6 @@
 #include "QSdrThread.h"
 #include "QTcpSocketEx.h"
 
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <cstring>
 
@@ -99,7 +98,7 @@ void QSdrThread::Raw_Channel_Connect(uint8_t ucChannel, const QString &clstrHost
   }
   sChannel.pSocket->connectToHost(clstrHost, usPort);
   sChannel.eHiSLIPState = HiSLIP_Connecting;
-  sChannel.tDeadline = Raw_Now() + kConnectMs;
+  sChannel.tDeadline = SystemClock::Steady_Ms() + kConnectMs;
 }
 
 bool QSdrThread::Raw_Channel_Reconnect(uint8_t ucChannel)
@@ -220,7 +219,7 @@ void QSdrThread::Raw_Event_Channel(uint8_t ucChannel, uint32_t uiKind)
     }
     Raw_Channel_Flush(ucChannel);
     sChannel.eHiSLIPState = HiSLIP_InitSent;
-    sChannel.tDeadline = Raw_Now() + kInitMs;
+    sChannel.tDeadline = SystemClock::Steady_Ms() + kInitMs;
     return;
   }
   case SdrCommand_ReadMore:
@@ -260,7 +259,7 @@ void QSdrThread::Raw_Event_Channel(uint8_t ucChannel, uint32_t uiKind)
     if (ucChannel != Channel_Sync && (eSync == HiSLIP_InitSent || eSync == HiSLIP_Ready))
     {
       if (m_pContext->sSession.tLostDeadline == 0)
-        m_pContext->sSession.tLostDeadline = Raw_Now() + kLostGraceMs;
+        m_pContext->sSession.tLostDeadline = SystemClock::Steady_Ms() + kLostGraceMs;
       return;
     }
     Raw_Abort(Abort_ConnectionLost);
@@ -650,7 +649,7 @@ void QSdrThread::Raw_Abort(EnumAbortReason eReason)
   }
   // After the channels: a socket thread reading the stream has ended now.
   // Losses not yet told are, before the stream is forgotten.
-  Raw_Report_Losses(Raw_Now(), false);
+  Raw_Report_Losses(SystemClock::Steady_Ms(), false);
   Raw_Forget_Stream();
   {
     QMutexLocker clLock(&pC->mtxSamples);
@@ -694,9 +693,8 @@ void QSdrThread::Raw_Wait_Sent()
 {
   QWaitForMultipleObjects &clEvents = m_pContext->evtThread;
   uint32_t uiRemembered = 0;
-  QElapsedTimer clTimer;
-  clTimer.start();
-  while (clTimer.elapsed() < kSentWaitMaxMs)
+  const qint64 tStart = SystemClock::Steady_Ms();
+  while (SystemClock::Steady_Ms() - tStart < kSentWaitMaxMs)
   {
     const int iEvent = clEvents.Wait(kSentWaitStepMs);
     if (iEvent < 0 || iEvent == ThreadEvent_Stop || iEvent == ThreadEvent_SyncBytesWritten ||

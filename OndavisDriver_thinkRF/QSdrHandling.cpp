@@ -3,26 +3,17 @@
 
 #include "DriverServices.h"
 #include "SdrCapabilities.h"
+#include "SystemClock.h"
 
 #include <QMutexLocker>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace
 {
-constexpr int kSearchTimeOutMs = 30000;
 constexpr int kLateAnswerMs = 5000;
 constexpr int kAckWaitMs = 5000;
 constexpr int kWatchDogMs = 1000;
-
-// Search time-outs count on the monotonic clock: a step of the wall clock
-// neither cuts a search short nor keeps it open.
-qint64 NowMs()
-{
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Links the published receivers in aList; the head, null for none. Called
 // under mtxData.
@@ -480,7 +471,7 @@ void QSdrHandling::Raw_Event_Search()
       }
     }
   }
-  d.tSearchEnd = bPending ? NowMs() + kSearchTimeOutMs : SdrSearchNone;
+  d.tSearchEnd = bPending ? SystemClock::Steady_Ms() + kSearchTimeOutMs : SdrSearchNone;
   if (!Raw_Search_Running() && bTaken)
   {
     Raw_Finish_Search();
@@ -669,7 +660,7 @@ void QSdrHandling::Raw_Event_Device()
       if (Raw_Identify(*s, lSearchNr) && !p && Raw_Search_Running())
       {
         s->ucFlags |= SlotFlag_SearchPending;
-        d.tSearchEnd = std::max(d.tSearchEnd, NowMs() + kLateAnswerMs);
+        d.tSearchEnd = std::max(d.tSearchEnd, SystemClock::Steady_Ms() + kLateAnswerMs);
       }
     }
   }
@@ -692,7 +683,7 @@ void QSdrHandling::Raw_Event_Device()
 void QSdrHandling::Raw_Event_WatchDog()
 {
   StructSdrHandlingData &d = *m_pData;
-  if (!Raw_Search_Running() || d.tSearchEnd >= NowMs())
+  if (!Raw_Search_Running() || d.tSearchEnd >= SystemClock::Steady_Ms())
     return;
   for (StructSdrSlot &sSlot : d.aSlots)
   {

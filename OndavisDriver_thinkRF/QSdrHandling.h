@@ -117,6 +117,10 @@ public:
   QSdrHandling(const QSdrHandling &) = delete;
   QSdrHandling &operator=(const QSdrHandling &) = delete;
 
+  // How long a search waits for its receivers, on the monotonic clock (a
+  // step of the wall clock neither cuts a search short nor keeps it open).
+  static constexpr qint64 kSearchTimeOutMs = 30000;
+
   // Splits a network address text ("UDP:", "MUC:", "TCP:", "TCPSERVER:" or
   // "KVT:" followed by host or interface, ':' and port, optionally ",BIND:" and
   // an interface) into its parts. bServer asks for an address to listen on.

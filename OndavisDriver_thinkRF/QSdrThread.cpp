@@ -7,11 +7,8 @@
 #include "QSdrHandling.h"
 #include "QTcpSocketEx.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <new>
 
 namespace
@@ -22,23 +19,7 @@ constexpr int kWatchDogMs = 1000;
 constexpr int kCommandsPerWakeUp = 64;
 constexpr int kJobsNotifiedAtMost = 1000;
 constexpr qint64 kIdentificationValidMs = 600000;
-constexpr qint64 kDataLostMs = 1000;
-constexpr qint64 kIdleCloseMs = 2000;
-
-std::atomic<qint64 (*)()> g_pfnWallMs{nullptr};
 } // namespace
-
-qint64 QSdrThread::Wall_Ms()
-{
-  if (qint64(*pfnNow)() = g_pfnWallMs.load())
-    return pfnNow();
-  return QDateTime::currentMSecsSinceEpoch();
-}
-
-void QSdrThread::Set_Wall_Clock(qint64 (*pfnNowMs)())
-{
-  g_pfnWallMs.store(pfnNowMs);
-}
 
 StructSdrContext::StructSdrContext(QSdrThread *pOwner)
 {
@@ -64,15 +45,6 @@ QSdrThread::QSdrThread(QObject *pParent) : QThread(pParent)
 QSdrThread::~QSdrThread()
 {
   Stop(false);
-}
-
-// Every deadline, watchdog and idle time here counts on the monotonic clock:
-// a step of the wall clock must neither call a streaming receiver lost nor
-// hold off a deadline.
-qint64 QSdrThread::Raw_Now()
-{
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 bool QSdrThread::Start(const QString &clstrIpAddress)
@@ -304,7 +276,7 @@ void QSdrThread::run()
 int QSdrThread::Raw_Timed_Work()
 {
   StructSdrContext *pC = m_pContext;
-  qint64 tNow = Raw_Now();
+  qint64 tNow = SystemClock::Steady_Ms();
   if (pC->sSession.tLostDeadline != 0 && tNow >= pC->sSession.tLostDeadline)
   {
     pC->sSession.tLostDeadline = 0;
@@ -312,7 +284,7 @@ int QSdrThread::Raw_Timed_Work()
   }
   if (pC->sProgram.tLockRetry != 0 && tNow >= pC->sProgram.tLockRetry)
     Raw_Lock_Retry();
-  tNow = Raw_Now();
+  tNow = SystemClock::Steady_Ms();
   qint64 llNext = -1;
   for (const qint64 tDue : {pC->sSession.tLostDeadline, pC->sProgram.tLockRetry})
   {
@@ -443,7 +415,7 @@ void QSdrThread::Raw_Event_Identify()
     QMutexLocker clLock(&pC->mtxQueue);
     tIdentified = pC->sIdentity.tIdentified;
   }
-  const qint64 tNow = Raw_Now();
+  const qint64 tNow = SystemClock::Steady_Ms();
   if (tIdentified > 0 && Raw_Channel_Ready(Channel_Sync))
   {
     // A live connection counts as a fresh identification.
@@ -483,7 +455,7 @@ void QSdrThread::Raw_Event_Identify()
 void QSdrThread::Raw_Event_WatchDog()
 {
   StructSdrContext *pC = m_pContext;
-  const qint64 tNow = Raw_Now();
+  const qint64 tNow = SystemClock::Steady_Ms();
   // A deadline is judged on what has arrived, not on what this thread has got
   // round to: on a busy machine the answer can wait in the socket past the
   // deadline, and this event comes before those of the channels.
@@ -522,8 +494,8 @@ void QSdrThread::Raw_Event_WatchDog()
       // While a step is programmed the receiver was told to stop its stream
       // and the stream is restarted at the sequence's end (which counts as
       // data): the silence is ours, bounded by the reply deadlines.
-      return tLastData != 0 && Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 &&
-             pC->sProgram.iSequence == 0 && tNow - tLastData >= kDataLostMs;
+      return Raw_Channel_Ready(Channel_Data) && pC->sApplied.iStreaming == 1 && pC->sProgram.iSequence == 0 &&
+             SdrDataLost(tLastData, tNow);
     };
     bool bLost = fnDataLate();
     if (bLost)
@@ -548,7 +520,7 @@ void QSdrThread::Raw_Event_WatchDog()
       qWarning("thinkRF %s: no sample data for %lld ms; the stream's reader last took bytes %lld ms ago, %llu bytes "
                "of its last read not yet framed, %lld bytes waiting in the socket",
                qPrintable(pC->clstrAddress), static_cast<long long>(tNow - tLastData),
-               static_cast<long long>(sRead.tLastTaken ? Raw_Now() - sRead.tLastTaken : -1),
+               static_cast<long long>(sRead.tLastTaken ? SystemClock::Steady_Ms() - sRead.tLastTaken : -1),
                static_cast<unsigned long long>(sRead.ullTaken - sRead.ullFramed),
                static_cast<long long>(sData.pSocket ? sData.pSocket->bytesAvailable() : -1));
       Raw_End_Jobs(true, ZynDriver_UnknownDriverHandle, "thinkRF: SDR lost");
@@ -586,7 +558,7 @@ void QSdrThread::Raw_End_CurrentJob(bool bClear)
     pC->sCurrentJob = StructSdrJob{};
     Raw_Clear_Measurement();
   }
-  pC->tIdleSince = Raw_Now();
+  pC->tIdleSince = SystemClock::Steady_Ms();
 }
 
 void QSdrThread::Raw_End_Jobs(bool bNotifyJobs, int iCode, const char *pszText)
@@ -701,7 +673,7 @@ CSdrPacketPump::EnumStop QSdrThread::Raw_Take_Packet(const char *, uint32_t, uin
   if (uiStreamId == Vrt::Stream_IfData)
   {
     QMutexLocker clLock(&m_pContext->mtxSamples);
-    m_pContext->tLastData = Raw_Now();
+    m_pContext->tLastData = SystemClock::Steady_Ms();
   }
   return CSdrPacketPump::Stop_None;
 }

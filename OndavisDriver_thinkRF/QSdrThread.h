@@ -12,6 +12,11 @@
 // the device thread. The watchdog timer lives in the thread that created the
 // object and needs that thread's Qt event loop.
 //
+// Every deadline, watchdog, idle time and time stamp of its own counts on
+// the monotonic clock (SystemClock::Steady_Ms): a step of the wall clock
+// neither calls a streaming receiver lost nor ends or holds off a deadline.
+// Results carry the receiver's own time stamps; it reads no wall clock.
+//
 // Lock order: the handling thread's own mutex before mtxQueue; mtxQueue and
 // mtxSamples are never held together; callbacks run without either.
 #pragma once
@@ -21,6 +26,7 @@
 #include "ScpiCommands.h"
 #include "SdrPacketPump.h"
 #include "SdrTypes.h"
+#include "SystemClock.h"
 #include "ZynDriver.h"
 
 #include <QByteArray>
@@ -128,7 +134,7 @@ struct StructHiSlipChannel
   uint16_t usPort = 0;
   std::unique_ptr<QTcpSocketEx> pSocket;
   int32_t eHiSLIPState = HiSLIP_Idle;
-  qint64 tDeadline = 0; // ms since the epoch; 0 = none
+  qint64 tDeadline = 0; // 0 = none
   QByteArray baReceive;
   qsizetype iReceivePos = 0; // bytes of baReceive already handled
   QByteArray baSend;
@@ -277,12 +283,10 @@ public:
   QSdrThread(const QSdrThread &) = delete;
   QSdrThread &operator=(const QSdrThread &) = delete;
 
-  // The driver's time of day (ms since the epoch). Results carry the
-  // receiver's own time stamps, so nothing here reads it yet; no deadline,
-  // watchdog or time-out ever may. A test may replace it (null: the
-  // system's) to step it under running jobs and searches.
-  static qint64 Wall_Ms();
-  static void Set_Wall_Clock(qint64 (*pfnNowMs)());
+  // How long a reply of the receiver may take, and how long a connection
+  // stays open without a job.
+  static constexpr qint64 kReplyMs = 3000;
+  static constexpr qint64 kIdleCloseMs = 2000;
 
   // --- used by the handling thread ---
   // Stops a running thread (jobs get -8), creates a fresh context and starts
@@ -416,8 +420,6 @@ protected:
   void Raw_Program_Failed();
   void Raw_Lock_Retry();
   void Raw_Reply_TimeOut();
-
-  static qint64 Raw_Now();
 
 private:
   StructSdrContext *m_pContext = nullptr;

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr qint64 kReplyMs = 3000;
 // Lock queries answered "not locked" are repeated this far apart, up to kMaxLockQueries.
 constexpr qint64 kLockRetryMs = 200;
 constexpr int32_t kMaxLockQueries = 10;
@@ -42,7 +41,7 @@ void QSdrThread::Raw_Search_Step()
     Raw_End_Search(true);
     return;
   }
-  pC->sSession.tReplyDeadline = Raw_Now() + kReplyMs;
+  pC->sSession.tReplyDeadline = SystemClock::Steady_Ms() + kReplyMs;
   pC->lSearchStep = iStep + 1;
   if (!Raw_Send_Scpi(QByteArray(pszQuery)))
     Raw_Reply_TimeOut();
@@ -57,7 +56,7 @@ void QSdrThread::Raw_End_Search(bool bIdentified)
   Raw_Abort(Abort_Quiet);
   if (bIdentified)
   {
-    pC->sSearch.tIdentified = Raw_Now();
+    pC->sSearch.tIdentified = SystemClock::Steady_Ms();
     QMutexLocker clLock(&pC->mtxQueue);
     pC->sIdentity = pC->sSearch;
   }
@@ -162,7 +161,7 @@ void QSdrThread::Raw_Reply_TimeOut()
     qWarning("SCPI: no reply within %lld ms (message id %u, %lld ms late; %lld bytes unread on the socket, %lld "
              "unhandled)",
              static_cast<long long>(kReplyMs), sSync.uiMessageId,
-             static_cast<long long>(Raw_Now() - pC->sSession.tReplyDeadline),
+             static_cast<long long>(SystemClock::Steady_Ms() - pC->sSession.tReplyDeadline),
              static_cast<long long>(sSync.pSocket->bytesAvailable()),
              static_cast<long long>(sSync.baReceive.size() - sSync.iReceivePos));
     Raw_Abort(Abort_NoResponse);
@@ -310,7 +309,7 @@ bool QSdrThread::Raw_Send_Next()
   if (pC->sSession.tReplyDeadline != 0)
     return true;
   pC->sSession.baReply.clear();
-  pC->tIdleSince = Raw_Now();
+  pC->tIdleSince = SystemClock::Steady_Ms();
   sProgram.tLockRetry = 0;
   if (pC->ucSearching)
   {
@@ -401,7 +400,7 @@ QSdrThread::EnumSendStep QSdrThread::Raw_Send_Step()
     return Step_Failed;
   }
   pC->clScratch += Scpi::ReplyEnding(sStep.iReply);
-  pC->sSession.tReplyDeadline = Raw_Now() + kReplyMs;
+  pC->sSession.tReplyDeadline = SystemClock::Steady_Ms() + kReplyMs;
   if (!Raw_Send_Scpi(pC->clScratch))
   {
     pC->sSession.tReplyDeadline = 0;
@@ -476,7 +475,7 @@ void QSdrThread::Raw_HiSLIP_Scpi_Response_Prg()
         pC->sApplied.iStreaming = 1;
         {
           QMutexLocker clLock(&pC->mtxSamples);
-          pC->tLastData = Raw_Now();
+          pC->tLastData = SystemClock::Steady_Ms();
         }
         pC->tIdleSince = 0;
       }
@@ -490,7 +489,7 @@ void QSdrThread::Raw_HiSLIP_Scpi_Response_Prg()
       else if (llValue != Scpi::NoInteger && sProgram.lLockQueries < kMaxLockQueries)
       {
         // Not locked yet: asked again shortly.
-        sProgram.tLockRetry = Raw_Now() + kLockRetryMs;
+        sProgram.tLockRetry = SystemClock::Steady_Ms() + kLockRetryMs;
         return;
       }
       break;

@@ -4,11 +4,11 @@
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "MeasSpectrum.h"
+#include "SystemClock.h"
 
 #include <QMutexLocker>
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -69,17 +69,9 @@ int64_t RoundMs(uint64_t ullSamples, uint64_t ullRate)
 } // namespace
 
 CSdrDataPath::CSdrDataPath()
-    : m_fnNow(
-          []
-          {
-            // The data watchdog's clock: monotonic, so a step of the wall
-            // clock calls no receiver lost.
-            return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
-          }),
-      m_pSlots(new (std::nothrow) StructSlot[kSlots]), m_pfSpectrum(new (std::nothrow) float[kMaxValues]),
-      m_pfValues(new (std::nothrow) float[3 * kMaxValues])
+    // Monotonic, so a step of the wall clock calls no receiver lost.
+    : m_fnNow(&SystemClock::Steady_Ms), m_pSlots(new (std::nothrow) StructSlot[kSlots]),
+      m_pfSpectrum(new (std::nothrow) float[kMaxValues]), m_pfValues(new (std::nothrow) float[3 * kMaxValues])
 {
   std::memset(&m_sJob, 0, sizeof(m_sJob));
   std::memset(&m_sPlan, 0, sizeof(m_sPlan));

@@ -70,7 +70,6 @@ public:
   static constexpr uint32_t kStreamIdDigitizer = 0x90000002;
   static constexpr uint32_t kStreamIdIfData = 0x90000003;
   static constexpr uint32_t kStreamIdExtension = 0x90000004;
-  static constexpr int64_t kDataLostMs = 1000;
   // Receiver time stamps further ahead of the arrivals than this are a step
   // of the receiver's clock.
   static constexpr int64_t kClockStepMs = 10000;
@@ -84,7 +83,8 @@ public:
 
   // False when the sample buffer could not be allocated (nothing works then).
   bool Is_Allocated() const { return m_psSamples != nullptr; }
-  // The wall clock (ms since the epoch) for the last-data time; tests inject one.
+  // The monotonic clock of the arrivals and the last-data time (ms); tests
+  // inject one.
   void Set_Clock(std::function<int64_t()> fnNow) { m_fnNow = std::move(fnNow); }
 
   // The running job; handle 0 means none.
@@ -122,7 +122,7 @@ public:
   EnumDataStatus Event_Data();
 
   int64_t Last_Data_Time();
-  // True when data had arrived and the last of it is kDataLostMs or more old.
+  // The device thread's rule (SdrDataLost) on this path's last-data time.
   bool Is_Data_Lost(int64_t tNowMs);
 
   // Packets and samples received and lost so far (see StructSdrStreamCounters).

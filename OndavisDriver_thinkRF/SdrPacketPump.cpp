@@ -3,9 +3,9 @@
 #include "SdrPacketPump.h"
 
 #include "HiSlipFrame.h"
+#include "SystemClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -70,9 +70,7 @@ char *CSdrPacketPump::Drain_Room(qsizetype &iRoom)
 
 bool CSdrPacketPump::Drain_Received(qsizetype iBytes)
 {
-  m_tLastTaken =
-      int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                  .count());
+  m_tLastTaken = SystemClock::Steady_Ms();
   m_ullTaken += uint64_t(iBytes);
   m_iUsed += iBytes;
   const bool bGoOn = Raw_Frame();

@@ -25,7 +25,7 @@ constexpr int32_t kSdrHdrGainUnknown = int32_t(0x80000000u);
 // by the measurement planning; written by the identification sequence).
 struct StructSdrIdentity
 {
-  int64_t tIdentified = -1; // ms since the epoch; 0 or less: not identified
+  int64_t tIdentified = -1; // on the monotonic clock; 0 or less: not identified
   int32_t iModel = SdrModel_None;
   QString clstrSerial;
   uint32_t uiFirmware = 0; // a<<24 | b<<16 | c<<8 | d
@@ -61,6 +61,14 @@ struct StructSdrStreamCounters
   uint64_t ullOverwritten = 0;   // samples overwritten before they were taken
   uint64_t ullRingFull = 0;      // samples dropped: the ring was full of samples the job had yet to take
 };
+
+// A streaming receiver whose data stopped this long ago is lost: data had
+// come (tLastData not 0) and none since. Times on the monotonic clock.
+constexpr int64_t kSdrDataLostMs = 1000;
+inline bool SdrDataLost(int64_t tLastData, int64_t tNow)
+{
+  return tLastData != 0 && tNow - tLastData >= kSdrDataLostMs;
+}
 
 // Firmware versions that unlock features.
 constexpr uint32_t kSdrFirmware_1_7_0 = 0x01070000u; // data sizes below 16 bit

@@ -390,5 +390,5 @@ int64_t CSdrDataPath::Last_Data_Time()
 bool CSdrDataPath::Is_Data_Lost(int64_t tNowMs)
 {
   QMutexLocker clLock(&m_mtxSamples);
-  return m_tLastData != 0 && tNowMs - m_tLastData >= kDataLostMs;
+  return SdrDataLost(m_tLastData, tNowMs);
 }

@@ -8,6 +8,7 @@
 #include "RecordTypes.h"
 #include "RecorderClock.h"
 #include "SaveDiskPass.h"
+#include "SystemClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,14 +173,7 @@ void COndavisSaveResult::Raw_Set_Steady_Clock(ClockFunction fnSteady)
 {
   if (!d || isRunning())
     return;
-  d->fnSteady = fnSteady ? std::move(fnSteady)
-                         : ClockFunction(
-                               []
-                               {
-                                 return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   std::chrono::steady_clock::now().time_since_epoch())
-                                                   .count());
-                               });
+  d->fnSteady = fnSteady ? std::move(fnSteady) : ClockFunction(&SystemClock::Steady_Ms);
 }
 
 void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)

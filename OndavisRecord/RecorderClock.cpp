@@ -1,18 +1,10 @@
 #include "RecorderClock.h"
 
-#include <QDateTime>
-#include <chrono>
+#include "SystemClock.h"
 
 CRecorderClock::CRecorderClock(Source fnWall, Source fnMonotonic)
-    : m_fnWall(fnWall ? std::move(fnWall) : Source([] { return QDateTime::currentMSecsSinceEpoch(); })),
-      m_fnMonotonic(fnMonotonic ? std::move(fnMonotonic)
-                                : Source(
-                                      []
-                                      {
-                                        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                          std::chrono::steady_clock::now().time_since_epoch())
-                                                          .count());
-                                      }))
+    : m_fnWall(fnWall ? std::move(fnWall) : Source(&SystemClock::Wall_Ms)),
+      m_fnMonotonic(fnMonotonic ? std::move(fnMonotonic) : Source(&SystemClock::Steady_Ms))
 {
   // Read once each: at the start the steady time is the wall-clock time.
   const qint64 tWall = m_fnWall();

@@ -18,8 +18,8 @@ public:
   static constexpr qint64 StepToleranceMs = 2000;
 
   // fnWall: ms since the epoch; fnMonotonic: ms from any origin, never set.
-  // Empty sources take the system's. The sources are called from several
-  // threads.
+  // Empty sources take the system's (SystemClock). The sources are called
+  // from several threads.
   explicit CRecorderClock(Source fnWall = {}, Source fnMonotonic = {});
 
   qint64 Wall() const { return m_fnWall(); }

@@ -3,10 +3,10 @@
 // sample correction must not take it for DC or for an I/Q imbalance. It keeps
 // its power, the floor rises only by what the carriers' own leakage lifts it,
 // and a second carrier 20 kHz away gets no image.
-#include "../../driver_common/SpectrumWindow.h"
 #include "DevicePeerSupport.h"
 #include "RecorderE2ESupport.h"
 #include "SpectrumStatistics.h"
+#include "SpectrumWindow.h"
 #include "ThinkRfJobSupport.h"
 
 #include <QTest>

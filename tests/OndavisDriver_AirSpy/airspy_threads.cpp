@@ -5,9 +5,9 @@
 #include "AirspyStandinControl.h"
 #include "DriverServices.h"
 #include "QSdrHandling.h"
+#include "SteppedWallClock.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -281,14 +281,6 @@ TEST_F(AirspyThreads, TimeLimitsEndTheJobAtTheRightResult)
   EXPECT_TRUE(m_clLog.Events().empty());
 }
 
-// The time of day the driver stamps results with: the system's, stepped by
-// the test while a job runs.
-std::atomic<qint64> g_llWallStepMs{0};
-qint64 SteppedWallMs()
-{
-  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
-}
-
 // A step of the wall clock by a day either way while a job with a 1 s limit
 // runs: the results keep the time of day (stepped), the limit still counts
 // the time the samples took, so the job ends at the same result as without
@@ -297,26 +289,19 @@ TEST_F(AirspyThreads, WallClockStepNeitherEndsNorProlongsATimeLimit)
 {
   const auto clList = Search();
   ASSERT_EQ(clList.size(), 1u);
-  struct StructClockGuard
-  {
-    StructClockGuard() { QSdrThread::Set_Wall_Clock(&SteppedWallMs); }
-    ~StructClockGuard()
-    {
-      QSdrThread::Set_Wall_Clock(nullptr);
-      g_llWallStepMs = 0;
-    }
-  } stGuard;
+  // The wall clock the driver stamps results with, stepped while a job runs.
+  CSteppedWallClock clClock;
   constexpr qint64 DayMs = 86400000;
   quint64 uiJobSeq = 70;
   for (const qint64 llStep : {DayMs, -DayMs})
   {
     const QString clstrStep = QStringLiteral("step %1 ms").arg(llStep);
-    g_llWallStepMs = 0;
+    CSteppedWallClock::Set_Step(0);
     m_clLog.Clear();
     ++uiJobSeq;
     Start(Job(clList[0], uiJobSeq, 1000));
     ASSERT_TRUE(WaitResults(uiJobSeq, 1)) << qPrintable(clstrStep);
-    g_llWallStepMs = llStep;
+    CSteppedWallClock::Set_Step(llStep);
     ASSERT_TRUE(QTest::qWaitFor(
         [&]
         {

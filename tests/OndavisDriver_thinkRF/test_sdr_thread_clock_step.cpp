@@ -1,15 +1,14 @@
 // The device thread's reply deadline and idle close under steps of the wall
-// clock, against a scripted receiver on loopback: the driver's time of day
-// steps a day with every reading, so any interval counted on it would end at
-// once (ahead) or never (back). Both count on the monotonic clock: a receiver
-// that stays silent is still given up after its deadline, an idle connection
-// is still closed after its idle time, neither sooner.
+// clock, against a scripted receiver on loopback: the process's wall clock
+// (SystemClock's, the one the driver would read) steps a day with every
+// reading, so any interval counted on it would end at once (ahead) or never
+// (back). Both count on the monotonic clock: a receiver that stays silent is
+// still given up after its deadline, an idle connection is still closed after
+// its idle time, neither sooner.
 #include "ScriptedHiSlipPeer.h"
 #include "SdrThreadTestSupport.h"
+#include "SteppedWallClock.h"
 
-#include <QDateTime>
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -19,23 +18,6 @@ namespace test_sdr_thread_clock_step_cpp
 namespace
 {
 constexpr qint64 kDayMs = 86400000;
-// How long the device thread waits for a reply, and keeps an idle connection.
-constexpr qint64 kReplyMs = 3000;
-constexpr qint64 kIdleCloseMs = 2000;
-
-// The step of each reading: +1 or -1 day.
-std::atomic<qint64> g_llStepMs{0};
-std::atomic<qint64> g_llReadings{0};
-qint64 SteppingWallMs()
-{
-  return QDateTime::currentMSecsSinceEpoch() + ++g_llReadings * g_llStepMs.load();
-}
-
-qint64 SteadyMs()
-{
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 enum EnumInterval
 {
@@ -62,14 +44,8 @@ protected:
   {
     ASSERT_EQ(clPeer.Start(), QString());
     clThread.sPlan = TestPlan();
-    QSdrThread::Set_Wall_Clock(&SteppingWallMs);
   }
-  void TearDown() override
-  {
-    clThread.Stop(false);
-    QSdrThread::Set_Wall_Clock(nullptr);
-    g_llStepMs = 0;
-  }
+  void TearDown() override { clThread.Stop(false); }
 
   // Identifies the receiver and stores a descriptor, as the handling thread does.
   void Identify()
@@ -85,6 +61,8 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return clPeer.OpenConnections() == 0; }, 60000));
   }
 
+  // Declared first: the clock stays stepped until the thread has stopped.
+  CSteppedWallClock clClock;
   CScriptedHiSlipPeer clPeer;
   CJobEvents clEvents;
   QTestSdrThread clThread;
@@ -94,7 +72,7 @@ protected:
 TEST_P(SdrThreadClockStep, IntervalNeitherEndsAtOnceNorStaysOpen)
 {
   ASSERT_NO_FATAL_FAILURE(Identify());
-  g_llStepMs = GetParam().llStepMs;
+  CSteppedWallClock::Step_Each_Reading(GetParam().llStepMs);
   const StructZynRecordCfg sJob = TestJob(clEvents);
   if (GetParam().eInterval == Interval_Reply)
   {
@@ -105,10 +83,10 @@ TEST_P(SdrThreadClockStep, IntervalNeitherEndsAtOnceNorStaysOpen)
         return QByteArray();
       return std::nullopt;
     };
-    const qint64 tAdded = SteadyMs();
+    const qint64 tAdded = SystemClock::Steady_Ms();
     ASSERT_TRUE(clThread.Add_Job(&sJob, 100));
     ASSERT_TRUE(WaitUntil([&] { return clEvents.Count() > 0; }, 60000)) << "the silent receiver was kept";
-    EXPECT_GE(SteadyMs() - tAdded, kReplyMs) << "given up before its reply was due";
+    EXPECT_GE(SystemClock::Steady_Ms() - tAdded, QSdrThread::kReplyMs) << "given up before its reply was due";
     const QList<StructSeenEvent> lstEvents = clEvents.Events();
     ASSERT_EQ(lstEvents.size(), 1);
     EXPECT_EQ(lstEvents[0].iCode, ZynDriver_NoResponse);
@@ -119,10 +97,10 @@ TEST_P(SdrThreadClockStep, IntervalNeitherEndsAtOnceNorStaysOpen)
   ASSERT_TRUE(clThread.Add_Job(&sJob, 100));
   ASSERT_TRUE(WaitUntil([&] { return clPeer.Streaming() && clThread.bSteady.load(); }, 60000));
   ASSERT_GT(clPeer.OpenConnections(), 0);
-  const qint64 tStopped = SteadyMs();
+  const qint64 tStopped = SystemClock::Steady_Ms();
   clThread.Stop_Job(100);
   ASSERT_TRUE(WaitUntil([&] { return clPeer.OpenConnections() == 0; }, 60000)) << "the idle connection was kept";
-  EXPECT_GE(SteadyMs() - tStopped, kIdleCloseMs) << "closed before its idle time";
+  EXPECT_GE(SystemClock::Steady_Ms() - tStopped, QSdrThread::kIdleCloseMs) << "closed before its idle time";
   EXPECT_EQ(clPeer.Texts().last(), QStringLiteral(":SYSTem:ABORt;:SYSTem:FLUSh"));
   EXPECT_EQ(clEvents.Count(), 0);
 }

@@ -1,16 +1,15 @@
-// A receiver search under a step of the wall clock: the handling thread's
-// search time-out counts on the monotonic clock, so a search started just
-// before the clock is stepped by a day either way neither ends at once nor
-// stays open.
+// A receiver search under a step of the wall clock (SystemClock's, the one
+// the driver would read): the handling thread's search time-out counts on the
+// monotonic clock, so a search started just before the clock is stepped by a
+// day either way neither ends at once nor stays open.
 #include "QSdrHandling.h"
+#include "SteppedWallClock.h"
 #include "WaitUntil.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -20,20 +19,6 @@ namespace test_search_clock_step_cpp
 namespace
 {
 constexpr qint64 kDayMs = 86400000;
-// How long the handling thread waits for a search's receivers.
-constexpr qint64 kSearchTimeOutMs = 30000;
-
-std::atomic<qint64> g_llWallStepMs{0};
-qint64 SteppedWallMs()
-{
-  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
-}
-
-qint64 SteadyMs()
-{
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // A receiver that never answers a connect: its listening queue is kept full
 // (one connection never taken), so the kernel drops the driver's handshake
@@ -83,21 +68,17 @@ struct StructSearchSeen
 void OnSearch(void *pUserData, const StructZynSdrDevice *)
 {
   auto *pSeen = static_cast<StructSearchSeen *>(pUserData);
-  pSeen->tEnded = SteadyMs();
+  pSeen->tEnded = SystemClock::Steady_Ms();
   ++pSeen->iEnds;
 }
 
 class SearchClockStep : public ::testing::TestWithParam<qint64>
 {
 protected:
-  void SetUp() override { QSdrThread::Set_Wall_Clock(&SteppedWallMs); }
-  void TearDown() override
-  {
-    clHandling.Stop();
-    QSdrThread::Set_Wall_Clock(nullptr);
-    g_llWallStepMs = 0;
-  }
+  void TearDown() override { clHandling.Stop(); }
 
+  // Declared first: the clock stays stepped until the threads have stopped.
+  CSteppedWallClock clClock;
   CUnansweringReceiver clReceiver;
   QSdrHandling clHandling;
 };
@@ -115,18 +96,19 @@ TEST_P(SearchClockStep, SearchStartedJustBeforeTheStepNeitherEndsAtOnceNorStaysO
   sRequest.iVersion = 1;
   sRequest.pUserData = &sSeen;
   sRequest.pfnCallback = &OnSearch;
-  const qint64 tQueued = SteadyMs();
+  const qint64 tQueued = SystemClock::Steady_Ms();
   ASSERT_TRUE(clHandling.Queue_SearchRequest(sRequest, 1));
   // The search probes the receiver: its connect waits unanswered. Then the
   // wall clock is stepped.
   ASSERT_TRUE(WaitUntil([&] { return clReceiver.Connect_Waiting() || sSeen.iEnds > 0; }, 60000));
   ASSERT_EQ(sSeen.iEnds, 0) << "the search ended before it had probed the receiver";
-  g_llWallStepMs = llStep;
+  CSteppedWallClock::Set_Step(llStep);
   // Ended by the time-out (or the connect's own, as long), well before the
   // stepped clock could have ended it.
-  ASSERT_TRUE(WaitUntil([&] { return sSeen.iEnds > 0; }, 4 * int(kSearchTimeOutMs)))
+  ASSERT_TRUE(WaitUntil([&] { return sSeen.iEnds > 0; }, 4 * int(QSdrHandling::kSearchTimeOutMs)))
       << "the search stayed open after a step of " << llStep << " ms";
-  EXPECT_GE(sSeen.tEnded - tQueued, kSearchTimeOutMs) << "the search ended early after a step of " << llStep << " ms";
+  EXPECT_GE(sSeen.tEnded - tQueued, QSdrHandling::kSearchTimeOutMs)
+      << "the search ended early after a step of " << llStep << " ms";
   EXPECT_EQ(sSeen.iEnds, 1);
 }
 

@@ -10,8 +10,8 @@
 #include "RtlSdrLibrary.h"
 #include "SpectrumStatistics.h"
 #include "StandInControl.h"
+#include "SteppedWallClock.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -317,29 +317,14 @@ TEST_F(RtlSdrDriverTest, ATimeLimitGivesOneLastResultThenSamplingStops)
   EXPECT_NEAR(lPeak, 350, 1);
 }
 
-// The time of day the driver stamps blocks with: the system's, stepped by
-// the test while a job runs.
-std::atomic<int64_t> g_llWallStepMs{0};
-int64_t SteppedWallMs()
-{
-  return QDateTime::currentMSecsSinceEpoch() + g_llWallStepMs.load();
-}
-
 // A step of the wall clock by a day either way while a job with a 1 s limit
 // runs. The results keep the time of day (stepped) and their lengths, and the
 // job ends at the first result whose samples reach the limit, counted without
 // the step.
 TEST_F(RtlSdrDriverTest, AWallClockStepNeitherEndsNorProlongsATimeLimit)
 {
-  struct StructClockGuard
-  {
-    StructClockGuard() { RtlSdr_SetWallClock(&SteppedWallMs); }
-    ~StructClockGuard()
-    {
-      RtlSdr_SetWallClock(nullptr);
-      g_llWallStepMs = 0;
-    }
-  } stGuard;
+  // The wall clock the driver stamps blocks with, stepped while a job runs.
+  CSteppedWallClock clClock;
   ASSERT_EQ(Search().size(), 1u);
   constexpr int64_t kDayMs = 86400000;
   constexpr int64_t kLimitMs = 1000;
@@ -350,13 +335,13 @@ TEST_F(RtlSdrDriverTest, AWallClockStepNeitherEndsNorProlongsATimeLimit)
   };
   for (const StructStep &stStep : {StructStep{"+1d", kDayMs}, StructStep{"-1d", -kDayMs}})
   {
-    g_llWallStepMs = 0;
+    CSteppedWallClock::Set_Step(0);
     m_clLog.Clear();
     StructZynRecordCfg stCfg = Cfg(1, kLimitMs);
     int32_t lHandle = 0;
     ASSERT_EQ(m_pDriver->StartRecord(&stCfg, &lHandle), 0) << stStep.pszOffset;
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_clLog.Results() >= 1; }, kWaitMs)) << stStep.pszOffset;
-    g_llWallStepMs = stStep.llStepMs;
+    CSteppedWallClock::Set_Step(stStep.llStepMs);
     const auto fnEnded = [&]
     {
       QMutexLocker clLock(&m_clLog.mtx);

@@ -7,6 +7,7 @@
 #include "LossLines.h"
 #include "QSdrMeasThread.h"
 #include "SdrCapabilities.h"
+#include "SteppedWallClock.h"
 #include "ThinkRfSimulator.h"
 #include "WaitUntil.h"
 
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QWaitCondition>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,8 +176,7 @@ private:
 
 constexpr qint64 kDayMs = 86400000;
 
-// The time of day of the driver and the simulated receiver: the system's,
-// stepped by a test.
+// The simulated receiver's time of day: the system's, stepped by a test.
 std::atomic<qint64> g_llWallStepMs{0};
 qint64 SteppedWallMs()
 {
@@ -218,9 +217,7 @@ protected:
   {
     const std::string strThreads = clSim.ThreadTrace(); // after the simulator's next turn
     const StructSimSnapshot s = clSim.Snapshot();
-    const qint64 tNow =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    const qint64 tNow = SystemClock::Steady_Ms();
     return "sim: streaming " + std::to_string(s.bStreaming) + ", " + std::to_string(s.ullIfPacketsSent) +
            " data packets sent, its longest own gap " + std::to_string(std::lround(s.dLongestStreamGapMs)) +
            " ms, its longest turn " + std::to_string(std::lround(s.dLongestTurnCpuMs)) + " ms of processor for " +
@@ -346,28 +343,32 @@ TEST_F(SamplePathSimTest, StalledMeasurementLosesNothingWhileTheRingHasRoom)
 }
 
 // A step of the wall clock by a day either way while a sweep streams: the
-// driver and the receiver (which reads the time of day as each step's stream
-// starts) see the stepped clock. No receiver is called lost, results go on,
-// and their times, the receiver's, follow the step. A receiver that falls
-// silent just as the clock is set back is still called lost.
+// receiver (which reads the time of day as each step's stream starts) sees
+// the stepped clock, and the process's wall clock (SystemClock's, the one the
+// driver would read) steps a day further that way at every reading, so a
+// watchdog counted on it would call the receiver lost at its next check
+// (ahead) or never (back). No receiver is called lost, results go on, and
+// their times, the receiver's, follow the step. A receiver that falls silent
+// just as the clock is set back is still called lost.
 TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
 {
-  struct StructClockGuard
+  CSteppedWallClock clClock;
+  struct StructStepGuard
   {
-    StructClockGuard() { QSdrThread::Set_Wall_Clock(&SteppedWallMs); }
-    ~StructClockGuard()
-    {
-      QSdrThread::Set_Wall_Clock(nullptr);
-      g_llWallStepMs = 0;
-    }
+    ~StructStepGuard() { g_llWallStepMs = 0; }
   } stGuard;
+  const auto fnStep = [](qint64 llStep)
+  {
+    g_llWallStepMs = llStep;
+    CSteppedWallClock::Step_Each_Reading(llStep);
+  };
   ASSERT_NO_FATAL_FAILURE(StartJob(false, true));
   // A result whose time carries the clock's present step.
   const auto fnStepped = [](const CGate::StructSeen &sSeen)
   { return std::abs(sSeen.tStart - SteppedWallMs()) < kDayMs / 2; };
   for (const qint64 llStep : {kDayMs, qint64(0), -kDayMs})
   {
-    g_llWallStepMs = llStep;
+    fnStep(llStep);
     const size_t ulBefore = clGate.Results().size();
     // Three of the watchdog's checks of the running job after the step, and
     // a result measured after it.
@@ -402,7 +403,7 @@ TEST_F(SamplePathSimTest, WallClockStepLosesNoReceiver)
         return bSame && clThread.Stream_Counters().ullPackets >= ullNow;
       },
       60000));
-  g_llWallStepMs = -2 * kDayMs;
+  fnStep(-2 * kDayMs);
   EXPECT_TRUE(WaitUntil([&] { return clGate.Events() > 0; }, 60000)) << "a silent receiver was not called lost";
 }
 
@@ -502,10 +503,9 @@ TEST_P(SamplePathStepHoldTest, SilenceWhileAStepIsProgrammedLosesNoReceiver)
   ASSERT_EQ(clGate.Events(), 0) << clGate.First_Event() << "; " << SimState();
   // A watchdog check well after the last packet came (the hold keeps the
   // stream from going on), on the monotonic clock the watchdog reads.
-  const qint64 tHeld =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-  ASSERT_TRUE(WaitUntil([&] { return clThread.Last_Check() >= tHeld + 1100 || clGate.Events() > 0; }, 60000));
+  const qint64 tHeld = SystemClock::Steady_Ms();
+  ASSERT_TRUE(
+      WaitUntil([&] { return clThread.Last_Check() >= tHeld + kSdrDataLostMs + 100 || clGate.Events() > 0; }, 60000));
   EXPECT_EQ(clGate.Events(), 0) << clGate.First_Event() << "; " << SimState();
   EXPECT_TRUE(clSim.Holding());
   const size_t ulBefore = clGate.Results().size();

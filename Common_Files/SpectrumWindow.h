@@ -1,0 +1,181 @@
+#pragma once
+// The spectrum engine's window and what a tone leaks through it. One source
+// for both: the engine weights its blocks with Weight, and the carrier search
+// reads from ToneResponse how much of a carrier shows in the bins around it,
+// so the two cannot drift apart. Header only, in the shared foundation that
+// the engine (driver_common) and the statistics here both build on.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace SpectrumWindow
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Hamming with the exact single-precision coefficients 25/46 and 21/46.
+constexpr float kCentre = 0.54347825f;
+constexpr float kCosine = 0.45652175f;
+
+// Far off, a side lobe's amplitude (relative to the main lobe's) times its
+// distance in bins: the side lobes fall as (kSideLobeFar / x)^2.
+constexpr double kSideLobeFar = (double(kCentre) - double(kCosine)) / (kPi * double(kCentre));
+
+// Weight of sample i of an uiN-sample block.
+inline float Weight(uint32_t i, uint32_t uiN)
+{
+  // A one-point transform has no window shape; its angle is 0 instead of 0/0.
+  const float fAngle =
+      uiN > 1 ? static_cast<float>(2.0 * kPi) * static_cast<float>(i) / static_cast<float>(uiN - 1) : 0.0f;
+  return kCentre - kCosine * std::cos(fAngle);
+}
+
+inline double Sinc(double dX)
+{
+  return std::fabs(dX) < 1e-12 ? 1.0 : std::sin(kPi * dX) / (kPi * dX);
+}
+
+namespace Detail
+{
+constexpr double kA = kCentre, kB = kCosine, kC = kA - kB;
+
+// The window's transform over a long block (amplitude, signed) dX >= 0 bins
+// from a tone: the centre term and the two half-weight cosine terms one bin
+// either side. Off the main lobe the three terms share one sine:
+// sin(pi x) / pi times the factor ((a - b) x^2 - a) / x (x^2 - 1).
+inline double Amplitude(double dX)
+{
+  if (dX < 1.5)
+    return kA * Sinc(dX) + 0.5 * kB * (Sinc(dX - 1.0) + Sinc(dX + 1.0));
+  return std::sin(kPi * dX) * (kC * dX * dX - kA) / (kPi * dX * (dX * dX - 1.0));
+}
+
+// From 2 bins on the amplitude is 0 at every whole bin and where the factor
+// is (about 2.5 bins). Between two such zeros it rises to one peak and falls:
+// the slope of its logarithm, pi cot(pi x) + factor' / factor, falls
+// steadily there (its own slope, below, stays under -pi^2 + 2).
+inline double FactorZero()
+{
+  return std::sqrt(kA / kC);
+}
+inline double LogSlope(double dX)
+{
+  return kPi / std::tan(kPi * dX) + 2.0 * kC * dX / (kC * dX * dX - kA) -
+         (3.0 * dX * dX - 1.0) / (dX * (dX * dX - 1.0));
+}
+inline double LogSlopeChange(double dX)
+{
+  const double dSin = std::sin(kPi * dX), dP = kC * dX * dX - kA, dQ = dX * (dX * dX - 1.0);
+  return -kPi * kPi / (dSin * dSin) - 2.0 * kC * (kC * dX * dX + kA) / (dP * dP) +
+         (3.0 * dX * dX * dX * dX + 1.0) / (dQ * dQ);
+}
+
+// The peak of the lobe between the zeros dLow and dHigh: Newton's steps on
+// the log slope, kept inside the shrinking bracket. They close in on the
+// peak quadratically: after a step under 1e-5 bins the place is some 1e-10
+// bins off it, 1e-19 of its height below it.
+inline double LobePeak(double dLow, double dHigh)
+{
+  double dX = 0.5 * (dLow + dHigh);
+  for (int i = 0; i < 100; ++i)
+  {
+    const double dSlope = LogSlope(dX);
+    if (dSlope > 0.0)
+      dLow = dX;
+    else if (dSlope < 0.0)
+      dHigh = dX;
+    else
+      break;
+    double dNext = dX - dSlope / LogSlopeChange(dX);
+    if (!(dNext > dLow && dNext < dHigh))
+      dNext = 0.5 * (dLow + dHigh);
+    const bool bSettled = std::fabs(dNext - dX) < 1e-5;
+    dX = dNext;
+    if (bSettled || dHigh - dLow < 1e-9)
+      break;
+  }
+  return dX;
+}
+
+// Lobe i beyond the main lobe: 0 from 2 bins to the factor's zero, 1 from
+// there to 3, then i from i + 1 to i + 2 bins.
+inline int64_t LobeIndex(double dX)
+{
+  return dX < FactorZero() ? 0 : (dX < 3.0 ? 1 : static_cast<int64_t>(std::floor(dX)) - 1);
+}
+inline double LobeLow(int64_t i)
+{
+  return i == 0 ? 2.0 : (i == 1 ? FactorZero() : double(i) + 1.0);
+}
+inline double LobeHigh(int64_t i)
+{
+  return i == 0 ? FactorZero() : double(i) + 2.0;
+}
+
+// The peaks of the nearer lobes, found once: the carrier search asks for
+// them at every bin a strong carrier reaches.
+constexpr int64_t kTabledLobes = 4096;
+inline double Peak(int64_t i)
+{
+  static const std::array<double, kTabledLobes> s_aPeaks = []
+  {
+    std::array<double, kTabledLobes> aPeaks{};
+    for (int64_t j = 0; j < kTabledLobes; ++j)
+      aPeaks[size_t(j)] = LobePeak(LobeLow(j), LobeHigh(j));
+    return aPeaks;
+  }();
+  return i < kTabledLobes ? s_aPeaks[size_t(i)] : LobePeak(LobeLow(i), LobeHigh(i));
+}
+} // namespace Detail
+
+// Power that a tone puts into a bin dBins away from it, relative to the power
+// it puts into a bin it sits on exactly. 1 at 0, about -1.8 dB half a bin
+// away, the side lobes about -43 dB near and falling 6 dB per octave.
+inline double ToneResponse(double dBins)
+{
+  const double dW = Detail::Amplitude(std::fabs(dBins));
+  return (dW * dW) / (Detail::kA * Detail::kA);
+}
+
+// ToneResponse made to fall steadily with the distance: the main lobe, then
+// the side lobes' envelope. Where one carrier's power gives way to another's.
+inline double ToneEnvelope(double dBins);
+
+// The highest ToneResponse within dSpread bins of dBins: what a tone leaks
+// there when its place between the bins is known to dSpread.
+inline double ToneResponseNear(double dBins, double dSpread)
+{
+  const double dX = std::fabs(dBins), dS = std::fabs(dSpread);
+  const double dLow = dX - dS, dHigh = dX + dS;
+  // The tone's own place lies within.
+  if (dLow <= 0.0)
+    return 1.0;
+  // The main lobe falls all the way to its null at 2 bins, so within it the
+  // lower end is highest; beyond, a lobe's highest point within the interval
+  // is its peak, or the end nearest to it where the peak lies outside.
+  double dMax = ToneResponse(dLow);
+  if (dHigh > 2.0)
+  {
+    const int64_t iLast = Detail::LobeIndex(dHigh);
+    for (int64_t i = Detail::LobeIndex(std::fmax(dLow, 2.0)); i <= iLast; ++i)
+      dMax = std::fmax(dMax, ToneResponse(std::fmin(std::fmax(Detail::Peak(i), dLow), dHigh)));
+  }
+  return dMax;
+}
+
+// A bound of ToneResponse at |dBins| or beyond, from 2 bins on: the side
+// lobes' envelope, which falls as 1/dBins^2.
+inline double SideLobeBound(double dBins)
+{
+  const double dX = std::fabs(dBins);
+  const double dW = (Detail::kC * dX * dX + Detail::kA) / (kPi * dX * (dX * dX - 1.0));
+  return (dW * dW) / (Detail::kA * Detail::kA);
+}
+inline double ToneEnvelope(double dBins)
+{
+  const double dX = std::fabs(dBins);
+  if (dX <= 1.5)
+    return ToneResponse(dX);
+  return std::fmin(ToneResponse(1.5), SideLobeBound(dX));
+}
+} // namespace SpectrumWindow
