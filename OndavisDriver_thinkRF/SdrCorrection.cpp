@@ -303,6 +303,8 @@ void CSdrCorrection::Set_Turn(double dTurnsPerSample)
 
 void CSdrCorrection::Reset()
 {
+  m_uiRunSeed = kRunSeed;
+  m_uiRunTarget = Raw_Next_Run_Target();
   for (uint64_t i = 0; i < m_ullSteps; ++i)
     m_pSteps[i] = StructStepDc();
   m_ullStep = 0;
@@ -338,6 +340,11 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
     return;
   }
   Raw_Restart();
+  // The dwell's first samples, a random count of them, are left out of the
+  // gain: its runs then start (and end) at other phases of a carrier at
+  // every visit.
+  m_uiRunTarget = 1 + Raw_Next_Run_Target() % kGainRun;
+  m_bRunLeadIn = true;
   m_ullStep = ullStep;
   const StructStepDc *pStep = ullStep < m_ullSteps ? &m_pSteps[ullStep] : nullptr;
   m_bStepGain = pStep && pStep->ullGainDwells > 0 && pStep->dDiffI > 0.0 && pStep->dDiffQ > 0.0;
@@ -579,6 +586,7 @@ void CSdrCorrection::Raw_Restart()
   m_ullGainSeen = 0;
   m_sRun = SdrCorrectionKernel::StructSums();
   m_uiRunCount = 0;
+  m_bRunLeadIn = false;
   m_uiHeld = 0;
   m_dGain = 1.0;
   m_bApplyDc = m_bApplyGain = false;
@@ -601,7 +609,15 @@ bool CSdrCorrection::Raw_Gain_Settled(double dLogGain, double dR, double dRR, do
   if (!(dParts >= double(kGainParts)))
     return false;
   const double dError = std::sqrt(std::max(0.0, dRR - dR * dR) / (dParts - 1.0));
-  return kGainSignificance * dError <= kGainSettled || std::fabs(dLogGain) > kGainSignificance * dError;
+  // Only an imbalance that stands clear of none is corrected, however small
+  // its error: a strong carrier drags the estimate of a balanced receiver by
+  // more than its image in the samples, and the correction would put one
+  // there. kGainSignificance standard errors of a normal mean, widened for a
+  // mean of few parts as Student's t is (its Cornish-Fisher expansion).
+  const double z = kGainSignificance, dNu = dParts - 1.0;
+  const double dT = z + (z * z * z + z) / (4.0 * dNu) +
+                    (5.0 * std::pow(z, 5.0) + 16.0 * z * z * z + 3.0 * z) / (96.0 * dNu * dNu);
+  return std::fabs(dLogGain) > dT * dError;
 }
 
 void CSdrCorrection::Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const
@@ -650,6 +666,14 @@ void CSdrCorrection::Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::
 
 void CSdrCorrection::Raw_Judge_Run()
 {
+  if (m_bRunLeadIn)
+  {
+    m_bRunLeadIn = false;
+    m_sRun = SdrCorrectionKernel::StructSums();
+    m_uiRunCount = 0;
+    m_uiRunTarget = Raw_Next_Run_Target();
+    return;
+  }
   const double dII = m_sRun.dDII, dQQ = m_sRun.dDQQ;
   const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
   bool bCircular = dII > 0.0 && dQQ > 0.0;
@@ -695,6 +719,16 @@ void CSdrCorrection::Raw_Judge_Run()
     ++m_uiHeld;
   m_sRun = SdrCorrectionKernel::StructSums();
   m_uiRunCount = 0;
+  m_uiRunTarget = Raw_Next_Run_Target();
+}
+
+uint32_t CSdrCorrection::Raw_Next_Run_Target()
+{
+  // xorshift32: the same lengths for the same stream, however it is handed over.
+  m_uiRunSeed ^= m_uiRunSeed << 13;
+  m_uiRunSeed ^= m_uiRunSeed >> 17;
+  m_uiRunSeed ^= m_uiRunSeed << 5;
+  return kGainRun / 2 + m_uiRunSeed % kGainRun;
 }
 
 uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
@@ -873,7 +907,7 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
   m_sRun.dDQQ += sSums.dDQQ;
   m_sRun.dDIQ += sSums.dDIQ;
   m_uiRunCount += uiCount;
-  if (m_uiRunCount >= kGainRun)
+  if (m_uiRunCount >= m_uiRunTarget)
     Raw_Judge_Run();
 }
 
@@ -891,6 +925,7 @@ template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t u
       uiPart = std::min<uint32_t>(uiPart, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
     else if (bWindowed)
       uiPart = std::min(uiPart, Raw_Dwell_Room());
+    uiPart = std::min(uiPart, m_uiRunTarget - std::min(m_uiRunTarget - 1, m_uiRunCount));
     const T *pPart = pIq + 2 * size_t(uiDone);
     SdrCorrectionKernel::StructSums sSums;
     Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);

@@ -179,12 +179,13 @@ public:
   static constexpr double kDcBlockS = 0.4;            // a block of a single tuning's DC
   static constexpr uint32_t kDcOverlap = 8;           // blocks open at a time, each this part later
   static constexpr uint32_t kDcKnots = 2048;          // the block's window, linear between these
-  static constexpr double kGainSignificance = 4.0;    // standard errors of the gain
-  static constexpr double kGainSettled = 1e-3;        // its error, at most: an image under -66 dBc
+  static constexpr double kGainSignificance = 5.0;    // standard errors of the gain, off none
+  static constexpr double kGainSettled = 1e-3;        // a run's spread, at least (outliers)
   static constexpr uint32_t kGainParts = 8;           // runs or dwells before the gain is judged
   static constexpr uint32_t kGainOutlierRuns = 16;    // runs before one is judged against them
   static constexpr double kGainOutlier = 6.0;         // their spreads off their mean: left out
-  static constexpr uint32_t kGainRun = 4096;          // samples judged together
+  static constexpr uint32_t kGainRun = 4096;          // samples judged together, on average
+  static constexpr uint32_t kRunSeed = 0x9E3779B9u;   // of the runs' lengths
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
   static constexpr uint32_t kSweepDcDwells = 128;     // a step's DC: from its last this many dwells
@@ -266,6 +267,9 @@ private:
 
   // Takes the gathered run into the gain, unless it is plainly not circular.
   void Raw_Judge_Run();
+  // The length of the next run: kGainRun / 2 to 3 kGainRun / 2, drawn anew
+  // for every run.
+  uint32_t Raw_Next_Run_Target();
   // Takes the dwell's windowed mean into its step's DC, its circular runs
   // into its step's gain.
   void Raw_End_Dwell();
@@ -328,6 +332,9 @@ private:
   uint64_t m_ullGainSeen = 0;             // samples of the runs taken
   SdrCorrectionKernel::StructSums m_sRun; // the run being gathered
   uint32_t m_uiRunCount = 0;
+  uint32_t m_uiRunTarget = kGainRun; // samples of the run being gathered
+  uint32_t m_uiRunSeed = kRunSeed;
+  bool m_bRunLeadIn = false; // the run being gathered is a dwell's first, left out
   float m_fPrevI = 0.0f, m_fPrevQ = 0.0f; // last sample of the chunk before
   uint32_t m_uiHeld = 0;                  // runs left out as not circular
   double m_dGain = 1.0;

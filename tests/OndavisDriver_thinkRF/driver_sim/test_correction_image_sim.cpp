@@ -237,6 +237,10 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase)
   const double dFftBinHz = stCase.dRate / double(sPlan.uiFftSize);
   const double dToneHz = double(sMiddle.llCentre) + stCase.dOffsetBins * dBinHz;
   const double dImageHz = 2.0 * double(sMiddle.llZero) - dToneHz;
+  std::printf("points %u width %llu start %lld fft %u block %u stepbins %u rate %llu centre %lld zero %lld\n",
+              unsigned(sPlan.usPoints), (unsigned long long)sPlan.ullGridWidth, (long long)sPlan.llGridStart,
+              sPlan.uiFftSize, sPlan.uiBlockSamples, sPlan.uiStepBins, (unsigned long long)sPlan.ullSampleRate,
+              (long long)sMiddle.llCentre, (long long)sMiddle.llZero);
   clFeed.Set_Tone(dToneHz, kToneDbm);
   EXPECT_EQ(clRunner.Start(sJob), nullptr);
   std::vector<std::pair<double, bool>> vecGains;
@@ -250,8 +254,6 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase)
 
   const std::vector<const CSimFeed::StructRaw *> vecRaw = clFeed.Raw_Of_Step(ullMiddle);
   const auto GridBin = [&](double dHz) { return std::lround((dHz - double(sPlan.llGridStart)) / dBinHz - 0.5); };
-  const auto FftBin = [&](const StructSdrStep &sStep, double dHz)
-  { return std::lround((dHz - double(sStep.llCentre)) / dFftBinHz) + long(sPlan.uiFftSize / 2); };
   // Floor bins: a stretch of the middle step away from the carrier, its
   // mirror and the tuned frequency.
   const double dFloorHz = double(sMiddle.llZero) - 200.0 * dBinHz;
@@ -259,20 +261,28 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase)
   {
     const std::vector<float> &vecResult = clCollector.clResults[r].clBlocks[0];
     const std::vector<float> &vecRawDb = vecRaw[r]->vecDb;
-    const StructSdrStep &sStep = vecRaw[r]->sStep;
     const long lPoints = long(vecResult.size()), lFft = long(vecRawDb.size());
+    // The raw spectrum's bin of a grid bin: from where each has the carrier.
+    const auto Peak = [](const std::vector<float> &vecDb, long lAround)
+    {
+      long lPeak = lAround;
+      for (long k = std::max(0L, lAround - 3); k <= std::min(long(vecDb.size()) - 1, lAround + 3); ++k)
+        if (vecDb[size_t(k)] > vecDb[size_t(lPeak)])
+          lPeak = k;
+      return lPeak;
+    };
+    const long lTone = Peak(vecResult, GridBin(dToneHz));
+    const long lShift =
+        Peak(vecRawDb, std::lround((dToneHz - double(vecRaw[r]->sStep.llCentre)) / dFftBinHz) + lFft / 2) - lTone;
+    const long lImage = GridBin(dImageHz), lFloor = GridBin(dFloorHz);
     StructImageRow stRow;
     stRow.dGain = vecGains[r].first;
     stRow.bApplied = vecGains[r].second;
-    stRow.dImageDbc = Db(Power(vecResult.data(), lPoints, GridBin(dImageHz), 1) /
-                         Power(vecResult.data(), lPoints, GridBin(dToneHz), 1));
-    stRow.dRawDbc = Db(Power(vecRawDb.data(), lFft, FftBin(sStep, dImageHz), 1) /
-                       Power(vecRawDb.data(), lFft, FftBin(sStep, dToneHz), 1));
+    stRow.dImageDbc = Db(Power(vecResult.data(), lPoints, lImage, 1) / Power(vecResult.data(), lPoints, lTone, 1));
+    stRow.dRawDbc = Db(Power(vecRawDb.data(), lFft, lImage + lShift, 1) / Power(vecRawDb.data(), lFft, lTone + lShift, 1));
     // The floor relative to the carrier in each, so the calibration cancels.
-    stRow.dFloorDb = Db(Power(vecResult.data(), lPoints, GridBin(dFloorHz), 40) /
-                        Power(vecResult.data(), lPoints, GridBin(dToneHz), 1)) -
-                     Db(Power(vecRawDb.data(), lFft, FftBin(sStep, dFloorHz), 40) /
-                        Power(vecRawDb.data(), lFft, FftBin(sStep, dToneHz), 1));
+    stRow.dFloorDb = Db(Power(vecResult.data(), lPoints, lFloor, 40) / Power(vecResult.data(), lPoints, lTone, 1)) -
+                     Db(Power(vecRawDb.data(), lFft, lFloor + lShift, 40) / Power(vecRawDb.data(), lFft, lTone + lShift, 1));
     vecRows.push_back(stRow);
   }
   return vecRows;
@@ -285,6 +295,10 @@ TEST(SdrCorrectionImage, StrongCarrierGetsNoImageBeyondTheRawSamples)
       {"one tuning, 42 bins", 244140.625, 1, 42.0, 1.0, 100},
       {"one tuning, 101 bins", 244140.625, 1, 101.0, 1.0, 100},
       {"one tuning, 8.5 bins", 244140.625, 1, 8.5, 1.0, 100},
+      {"one tuning, 31 bins", 244140.625, 1, 31.0, 1.0, 100},
+      {"one tuning, 32 bins", 244140.625, 1, 32.0, 1.0, 100},
+      {"three steps, 12 bins", 1953125.0, 3, 12.0, 1.0, 100},
+      {"three steps, 16 bins", 1953125.0, 3, 16.0, 1.0, 100},
       {"three steps, 8 bins", 1953125.0, 3, 8.0, 1.0, 100},
       {"three steps, 20 bins", 1953125.0, 3, 20.0, 1.0, 100},
       {"one tuning, 8 bins, Q +0.3 dB", 244140.625, 1, 8.0, 1.0351, 100},
