@@ -304,6 +304,8 @@ void CSdrCorrection::Set_Turn(double dTurnsPerSample)
 void CSdrCorrection::Reset()
 {
   m_uiRunSeed = kRunSeed;
+  m_uiRunsLeft = 0;
+  m_bRunsTiled = false;
   m_uiRunTarget = Raw_Next_Run_Target();
   for (uint64_t i = 0; i < m_ullSteps; ++i)
     m_pSteps[i] = StructStepDc();
@@ -340,11 +342,7 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
     return;
   }
   Raw_Restart();
-  // The dwell's first samples, a random count of them, are left out of the
-  // gain: its runs then start (and end) at other phases of a carrier at
-  // every visit.
-  m_uiRunTarget = 1 + Raw_Next_Run_Target() % kGainRun;
-  m_bRunLeadIn = true;
+  Raw_Plan_Dwell_Runs(ullStep < m_ullSteps ? m_pSteps[ullStep].ullGainDwells : 0);
   m_ullStep = ullStep;
   const StructStepDc *pStep = ullStep < m_ullSteps ? &m_pSteps[ullStep] : nullptr;
   m_bStepGain = pStep && pStep->ullGainDwells > 0 && pStep->dDiffI > 0.0 && pStep->dDiffQ > 0.0;
@@ -668,10 +666,9 @@ void CSdrCorrection::Raw_Judge_Run()
 {
   if (m_bRunLeadIn)
   {
-    m_bRunLeadIn = false;
     m_sRun = SdrCorrectionKernel::StructSums();
     m_uiRunCount = 0;
-    m_uiRunTarget = Raw_Next_Run_Target();
+    Raw_Next_Run();
     return;
   }
   const double dII = m_sRun.dDII, dQQ = m_sRun.dDQQ;
@@ -719,7 +716,55 @@ void CSdrCorrection::Raw_Judge_Run()
     ++m_uiHeld;
   m_sRun = SdrCorrectionKernel::StructSums();
   m_uiRunCount = 0;
-  m_uiRunTarget = Raw_Next_Run_Target();
+  Raw_Next_Run();
+}
+
+void CSdrCorrection::Raw_Plan_Dwell_Runs(uint64_t ullVisit)
+{
+  m_bRunsTiled = m_uiDwellSamples > 0;
+  if (!m_bRunsTiled)
+  {
+    // The block not known: a random count of samples left out, then runs of
+    // random length.
+    m_uiRunsLeft = 0;
+    m_bRunLeadIn = true;
+    m_uiRunTarget = 1 + Raw_Next_Run_Target() % kGainRun;
+    return;
+  }
+  // The stretch taken is the dwell less an edge, moved within the dwell from
+  // visit to visit by the golden ratio's multiples of that edge: a carrier's
+  // drag then turns from visit to visit, even where the carrier meets every
+  // visit at the same phase, so that the visits' mean leaves it and their
+  // spread shows it.
+  const uint32_t uiEdge = std::max(1u, std::min(kGainRun, m_uiDwellSamples / 16));
+  const double dPlace = std::fmod(double(ullVisit % (uint64_t(1) << 32)) * 0.6180339887498949, 1.0);
+  const uint32_t uiIn = std::min(uiEdge - 1, uint32_t(dPlace * double(uiEdge)));
+  const uint32_t uiStretch = m_uiDwellSamples - (uiEdge - 1);
+  m_uiRunsLeft = std::max(1u, (uiStretch + kGainRun / 2) / kGainRun);
+  m_uiTileRun = uiStretch / m_uiRunsLeft;
+  m_uiTileLast = uiStretch - (m_uiRunsLeft - 1) * m_uiTileRun;
+  m_bRunLeadIn = uiIn > 0;
+  m_uiRunTarget = uiIn;
+  if (!m_bRunLeadIn)
+    Raw_Next_Run();
+}
+
+void CSdrCorrection::Raw_Next_Run()
+{
+  m_bRunLeadIn = false;
+  if (m_uiRunsLeft > 0)
+  {
+    m_uiRunTarget = m_uiRunsLeft == 1 ? m_uiTileLast : m_uiTileRun;
+    --m_uiRunsLeft;
+  }
+  else if (m_bRunsTiled)
+  {
+    // The dwell's runs are all in: the rest of it is left out.
+    m_bRunLeadIn = true;
+    m_uiRunTarget = std::numeric_limits<uint32_t>::max() / 2;
+  }
+  else
+    m_uiRunTarget = Raw_Next_Run_Target();
 }
 
 uint32_t CSdrCorrection::Raw_Next_Run_Target()

@@ -267,9 +267,14 @@ private:
 
   // Takes the gathered run into the gain, unless it is plainly not circular.
   void Raw_Judge_Run();
-  // The length of the next run: kGainRun / 2 to 3 kGainRun / 2, drawn anew
-  // for every run.
+  // A random length of kGainRun / 2 to 3 kGainRun / 2: of a single
+  // tuning's runs, drawn anew for every run.
   uint32_t Raw_Next_Run_Target();
+  // A swept dwell's runs, at its step's ullVisit-th visit: the stretch the
+  // gain is taken from, cut into runs of about kGainRun.
+  void Raw_Plan_Dwell_Runs(uint64_t ullVisit);
+  // The run after the one just taken or left out.
+  void Raw_Next_Run();
   // Takes the dwell's windowed mean into its step's DC, its circular runs
   // into its step's gain.
   void Raw_End_Dwell();
@@ -334,7 +339,9 @@ private:
   uint32_t m_uiRunCount = 0;
   uint32_t m_uiRunTarget = kGainRun; // samples of the run being gathered
   uint32_t m_uiRunSeed = kRunSeed;
-  bool m_bRunLeadIn = false; // the run being gathered is a dwell's first, left out
+  bool m_bRunLeadIn = false; // the run being gathered is left out (a dwell's start or end)
+  bool m_bRunsTiled = false; // a dwell's runs as Raw_Plan_Dwell_Runs cut them
+  uint32_t m_uiRunsLeft = 0, m_uiTileRun = 0, m_uiTileLast = 0;
   float m_fPrevI = 0.0f, m_fPrevQ = 0.0f; // last sample of the chunk before
   uint32_t m_uiHeld = 0;                  // runs left out as not circular
   double m_dGain = 1.0;

@@ -11,11 +11,13 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
-#include <utility>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -32,6 +34,13 @@ namespace
 constexpr float kFullScaleDbm = 20.0f;
 constexpr float kNoiseDbmPerHz = -140.0f;
 constexpr float kToneDbm = 13.0f;
+constexpr double kSingleRate = 244140.625;
+constexpr double kSweepRate = 1953125.0;
+// Results of one tuning (10 s), sweeps of three steps.
+constexpr size_t kResults = 100;
+// A result's mirror over the raw samples', at most: what the float
+// arithmetic of the correction and the engine may leave.
+constexpr double kOverDb = 1.0;
 
 // The simulated receiver's streams as the data path gets them: IF data
 // packets of the simulator's signal source, a new stream at every tuning
@@ -174,8 +183,8 @@ double Db(double dRatio)
 }
 
 // A job of the normal row at dRate with 2048-point bins: one tuning, or
-// ullSteps steps; the carrier at dOffsetBins bins of the grid above the middle
-// step's tuned frequency, a receiver whose Q path has dGainQ of I's gain.
+// ullSteps steps; the carrier at dOffsetBins bins above the middle step's
+// centre (whole: on a bin), a receiver whose Q path has dGainQ of I's gain.
 struct StructImageCase
 {
   const char *pszName;
@@ -183,20 +192,23 @@ struct StructImageCase
   uint64_t ullSteps;
   double dOffsetBins;
   double dGainQ;
-  size_t ulResults;
 };
+
+void PrintTo(const StructImageCase &stCase, std::ostream *pOut)
+{
+  *pOut << stCase.pszName;
+}
 
 // Per result: the mirror's power (its bin and the two beside it) over the
 // carrier's, in the result and in the raw samples' spectrum, and the floor
-// of the result over the raw samples' one (bins away from both).
+// of the result over the raw samples' one (bins away from both, which the
+// correction does not change: that the two are made of the same samples).
 struct StructImageRow
 {
   double dImageDbc, dRawDbc, dFloorDb;
-  double dGain;
-  bool bApplied;
 };
 
-std::vector<StructImageRow> RunImage(const StructImageCase &stCase)
+std::vector<StructImageRow> RunImage(const StructImageCase &stCase, size_t ulResults)
 {
   std::vector<StructImageRow> vecRows;
   const StructSdrIdentity sId = Identity(true);
@@ -221,10 +233,9 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase)
   clFeed.Keep_All_Blocks(stCase.ullSteps == 1);
   clFeed.Set_Iq_Gain(stCase.dGainQ);
   RunnerOf<CSimFeed> clRunner(clPath, sDevice, sId, clFeed, CSimSignalSource::ContextReferenceDbm(kFullScaleDbm));
-  const double dSpan =
-      stCase.ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(stCase.ullSteps) - 0.5);
-  const StructSdrJob sJob = Job(clCollector, 100000000, uint64_t(std::lround(dSpan)),
-                                uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
+  const double dSpan = stCase.ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(stCase.ullSteps) - 0.5);
+  const StructSdrJob sJob =
+      Job(clCollector, 100000000, uint64_t(std::lround(dSpan)), uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
   // Where the middle step is tuned: from the plan, before the stream starts.
   clPath.Set_Current_Job(sJob);
   EXPECT_EQ(clPath.Prepare_Measurement(sDevice, sId), nullptr);
@@ -235,82 +246,148 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase)
   EXPECT_EQ(CSdrPlanning::Plan_Step(sPlan, sJob.sCfg, sDevice, sId, ullMiddle, sMiddle), nullptr);
   const double dBinHz = double(sPlan.ullGridWidth) / sPlan.usPoints;
   const double dFftBinHz = stCase.dRate / double(sPlan.uiFftSize);
+  // The mirror lies about the receiver's zero frequency, half a bin above
+  // the centre: a carrier on a bin has its mirror on a bin.
   const double dToneHz = double(sMiddle.llCentre) + stCase.dOffsetBins * dBinHz;
   const double dImageHz = 2.0 * double(sMiddle.llZero) - dToneHz;
-  std::printf("points %u width %llu start %lld fft %u block %u stepbins %u rate %llu centre %lld zero %lld\n",
-              unsigned(sPlan.usPoints), (unsigned long long)sPlan.ullGridWidth, (long long)sPlan.llGridStart,
-              sPlan.uiFftSize, sPlan.uiBlockSamples, sPlan.uiStepBins, (unsigned long long)sPlan.ullSampleRate,
-              (long long)sMiddle.llCentre, (long long)sMiddle.llZero);
   clFeed.Set_Tone(dToneHz, kToneDbm);
   EXPECT_EQ(clRunner.Start(sJob), nullptr);
-  std::vector<std::pair<double, bool>> vecGains;
-  for (size_t r = 1; r <= stCase.ulResults; ++r)
-  {
-    clRunner.Run(clCollector, r, 100000000);
-    const CSdrCorrection &clCorrection = CSdrDataPathProbe::Correction(clPath);
-    vecGains.emplace_back(clCorrection.Gain(), clCorrection.Gain_Applied());
-  }
-  EXPECT_EQ(clCollector.clResults.size(), stCase.ulResults);
+  clRunner.Run(clCollector, ulResults, 100000000);
+  EXPECT_EQ(clCollector.clResults.size(), ulResults);
 
   const std::vector<const CSimFeed::StructRaw *> vecRaw = clFeed.Raw_Of_Step(ullMiddle);
   const auto GridBin = [&](double dHz) { return std::lround((dHz - double(sPlan.llGridStart)) / dBinHz - 0.5); };
+  const auto Peak = [](const std::vector<float> &vecDb, long lAround)
+  {
+    long lPeak = lAround;
+    for (long k = std::max(0L, lAround - 3); k <= std::min(long(vecDb.size()) - 1, lAround + 3); ++k)
+      if (vecDb[size_t(k)] > vecDb[size_t(lPeak)])
+        lPeak = k;
+    return lPeak;
+  };
   // Floor bins: a stretch of the middle step away from the carrier, its
   // mirror and the tuned frequency.
-  const double dFloorHz = double(sMiddle.llZero) - 200.0 * dBinHz;
+  const long lImage = GridBin(dImageHz), lFloor = GridBin(double(sMiddle.llZero) - 200.0 * dBinHz);
   for (size_t r = 0; r < clCollector.clResults.size() && r < vecRaw.size(); ++r)
   {
     const std::vector<float> &vecResult = clCollector.clResults[r].clBlocks[0];
     const std::vector<float> &vecRawDb = vecRaw[r]->vecDb;
     const long lPoints = long(vecResult.size()), lFft = long(vecRawDb.size());
     // The raw spectrum's bin of a grid bin: from where each has the carrier.
-    const auto Peak = [](const std::vector<float> &vecDb, long lAround)
-    {
-      long lPeak = lAround;
-      for (long k = std::max(0L, lAround - 3); k <= std::min(long(vecDb.size()) - 1, lAround + 3); ++k)
-        if (vecDb[size_t(k)] > vecDb[size_t(lPeak)])
-          lPeak = k;
-      return lPeak;
-    };
     const long lTone = Peak(vecResult, GridBin(dToneHz));
     const long lShift =
         Peak(vecRawDb, std::lround((dToneHz - double(vecRaw[r]->sStep.llCentre)) / dFftBinHz) + lFft / 2) - lTone;
-    const long lImage = GridBin(dImageHz), lFloor = GridBin(dFloorHz);
+    const double dTone = Power(vecResult.data(), lPoints, lTone, 1);
+    const double dRawTone = Power(vecRawDb.data(), lFft, lTone + lShift, 1);
     StructImageRow stRow;
-    stRow.dGain = vecGains[r].first;
-    stRow.bApplied = vecGains[r].second;
-    stRow.dImageDbc = Db(Power(vecResult.data(), lPoints, lImage, 1) / Power(vecResult.data(), lPoints, lTone, 1));
-    stRow.dRawDbc = Db(Power(vecRawDb.data(), lFft, lImage + lShift, 1) / Power(vecRawDb.data(), lFft, lTone + lShift, 1));
-    // The floor relative to the carrier in each, so the calibration cancels.
-    stRow.dFloorDb = Db(Power(vecResult.data(), lPoints, lFloor, 40) / Power(vecResult.data(), lPoints, lTone, 1)) -
-                     Db(Power(vecRawDb.data(), lFft, lFloor + lShift, 40) / Power(vecRawDb.data(), lFft, lTone + lShift, 1));
+    stRow.dImageDbc = Db(Power(vecResult.data(), lPoints, lImage, 1) / dTone);
+    stRow.dRawDbc = Db(Power(vecRawDb.data(), lFft, lImage + lShift, 1) / dRawTone);
+    stRow.dFloorDb = Db(Power(vecResult.data(), lPoints, lFloor, 40) / dTone) -
+                     Db(Power(vecRawDb.data(), lFft, lFloor + lShift, 40) / dRawTone);
     vecRows.push_back(stRow);
   }
   return vecRows;
 }
 
-TEST(SdrCorrectionImage, StrongCarrierGetsNoImageBeyondTheRawSamples)
+// The median and the highest of the results' mirror over the raw samples'.
+void Excess(const std::vector<StructImageRow> &vecRows, double &dMedian, double &dMax, size_t &ulAbove)
 {
+  std::vector<double> vecOver;
+  for (const StructImageRow &stRow : vecRows)
+    vecOver.push_back(stRow.dImageDbc - stRow.dRawDbc);
+  dMedian = dMax = -400.0;
+  ulAbove = 0;
+  if (vecOver.empty())
+    return;
+  dMax = *std::max_element(vecOver.begin(), vecOver.end());
+  ulAbove = size_t(std::count_if(vecOver.begin(), vecOver.end(), [](double d) { return d > kOverDb; }));
+  std::nth_element(vecOver.begin(), vecOver.begin() + long(vecOver.size() / 2), vecOver.end());
+  dMedian = vecOver[vecOver.size() / 2];
+}
+
+class StrongCarrierImage : public testing::TestWithParam<StructImageCase>
+{
+};
+
+// A balanced receiver and a carrier of +13 dBm (7 dB under full scale, the
+// floor some 120 dB under it per bin), in one tuning (119 Hz bins) and in a
+// sweep of three steps (954 Hz bins), on a bin and between two, near the
+// tuned frequency and farther off: in every result of ten seconds of one
+// tuning and of a hundred sweeps, the carrier's mirror holds no more than the
+// receiver's samples put there, the carrier's skirt and the floor. The
+// correction's gain, which such a carrier drags by some 1e-5, put an image
+// of 10 to 30 dB over them into most results of one tuning, and into some
+// sweeps for seconds.
+TEST_P(StrongCarrierImage, MirrorHoldsNoMoreThanTheRawSamples)
+{
+  const StructImageCase &stCase = GetParam();
+  const std::vector<StructImageRow> vecRows = RunImage(stCase, kResults);
+  ASSERT_EQ(vecRows.size(), kResults);
+  double dMedian = 0.0, dMax = 0.0, dFloor = 0.0;
+  size_t ulAbove = 0;
+  Excess(vecRows, dMedian, dMax, ulAbove);
+  for (const StructImageRow &stRow : vecRows)
+    dFloor = std::max(dFloor, std::fabs(stRow.dFloorDb));
+  std::printf("%s: mirror %.1f dBc (raw %.1f) in the last result; over the raw samples' median %+.1f dB, "
+              "at most %+.1f dB, %zu of %zu results over %.1f dB; floors differ by at most %.2f dB\n",
+              stCase.pszName, vecRows.back().dImageDbc, vecRows.back().dRawDbc, dMedian, dMax, ulAbove,
+              vecRows.size(), kOverDb, dFloor);
+  EXPECT_LT(dFloor, 0.1); // both spectra are of the same samples
+  EXPECT_EQ(ulAbove, 0u) << "median " << dMedian << " dB, at most " << dMax << " dB over the raw samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BalancedReceiver, StrongCarrierImage,
+    testing::Values(StructImageCase{"one tuning, 8 bins", kSingleRate, 1, 8.0, 1.0},
+                    StructImageCase{"one tuning, 31 bins", kSingleRate, 1, 31.0, 1.0},
+                    StructImageCase{"one tuning, 32 bins", kSingleRate, 1, 32.0, 1.0},
+                    StructImageCase{"one tuning, 42 bins", kSingleRate, 1, 42.0, 1.0},
+                    StructImageCase{"one tuning, 101 bins", kSingleRate, 1, 101.0, 1.0},
+                    StructImageCase{"one tuning, 8.5 bins", kSingleRate, 1, 8.5, 1.0},
+                    StructImageCase{"one tuning, 42.5 bins", kSingleRate, 1, 42.5, 1.0},
+                    StructImageCase{"three steps, 8 bins", kSweepRate, 3, 8.0, 1.0},
+                    StructImageCase{"three steps, 12 bins", kSweepRate, 3, 12.0, 1.0},
+                    StructImageCase{"three steps, 16 bins", kSweepRate, 3, 16.0, 1.0},
+                    StructImageCase{"three steps, 20 bins", kSweepRate, 3, 20.0, 1.0},
+                    StructImageCase{"three steps, 42 bins", kSweepRate, 3, 42.0, 1.0},
+                    StructImageCase{"three steps, 16.5 bins", kSweepRate, 3, 16.5, 1.0}),
+    [](const testing::TestParamInfo<StructImageCase> &sInfo)
+    {
+      std::string clstrName;
+      for (const char *p = sInfo.param.pszName; *p; ++p)
+        clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return clstrName;
+    });
+
+// The protection's other side: a receiver whose Q path is 0.3 dB stronger
+// than I has its own image of the carrier at -35 dBc, and the correction
+// still takes it down, by 30 dB within the first second of one tuning and
+// the first 20 sweeps, never above it before.
+TEST(StrongCarrierImageImbalanced, ReceiversOwnImageIsStillTakenDown)
+{
+  const double dGainQ = std::pow(10.0, 0.3 / 20.0);
   const StructImageCase astCases[] = {
-      {"one tuning, 8 bins", 244140.625, 1, 8.0, 1.0, 100},
-      {"one tuning, 42 bins", 244140.625, 1, 42.0, 1.0, 100},
-      {"one tuning, 101 bins", 244140.625, 1, 101.0, 1.0, 100},
-      {"one tuning, 8.5 bins", 244140.625, 1, 8.5, 1.0, 100},
-      {"one tuning, 31 bins", 244140.625, 1, 31.0, 1.0, 100},
-      {"one tuning, 32 bins", 244140.625, 1, 32.0, 1.0, 100},
-      {"three steps, 12 bins", 1953125.0, 3, 12.0, 1.0, 100},
-      {"three steps, 16 bins", 1953125.0, 3, 16.0, 1.0, 100},
-      {"three steps, 8 bins", 1953125.0, 3, 8.0, 1.0, 100},
-      {"three steps, 20 bins", 1953125.0, 3, 20.0, 1.0, 100},
-      {"one tuning, 8 bins, Q +0.3 dB", 244140.625, 1, 8.0, 1.0351, 100},
+      {"one tuning, 8 bins", kSingleRate, 1, 8.0, dGainQ},
+      {"one tuning, 42 bins", kSingleRate, 1, 42.0, dGainQ},
+      {"three steps, 8 bins", kSweepRate, 3, 8.0, dGainQ},
+      {"three steps, 20 bins", kSweepRate, 3, 20.0, dGainQ},
   };
   for (const StructImageCase &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
-    const std::vector<StructImageRow> vecRows = RunImage(stCase);
-    for (size_t r = 0; r < vecRows.size(); ++r)
-      std::printf("%s %zu: image %.1f dBc raw %.1f dBc floor %+.2f dB gain %.3g %d\n", stCase.pszName, r,
-                  vecRows[r].dImageDbc, vecRows[r].dRawDbc, vecRows[r].dFloorDb, vecRows[r].dGain - 1.0,
-                  int(vecRows[r].bApplied));
+    const std::vector<StructImageRow> vecRows = RunImage(stCase, kResults / 2);
+    ASSERT_EQ(vecRows.size(), kResults / 2);
+    double dMedian = 0.0, dMax = 0.0, dLate = -400.0;
+    size_t ulAbove = 0;
+    Excess(vecRows, dMedian, dMax, ulAbove);
+    for (size_t r = (stCase.ullSteps == 1 ? 10 : 20); r < vecRows.size(); ++r)
+      dLate = std::max(dLate, vecRows[r].dImageDbc - vecRows[r].dRawDbc);
+    std::printf("%s, Q +0.3 dB: mirror %.1f dBc, raw %.1f dBc in the last result; from the settled ones on at "
+                "most %+.1f dB over the raw samples\n",
+                stCase.pszName, vecRows.back().dImageDbc, vecRows.back().dRawDbc, dLate);
+    EXPECT_GT(vecRows.back().dRawDbc, -36.0); // the receiver's own image
+    EXPECT_EQ(ulAbove, 0u);
+    EXPECT_LT(dLate, -30.0);
   }
 }
 } // namespace
