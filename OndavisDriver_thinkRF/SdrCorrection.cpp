@@ -613,8 +613,8 @@ bool CSdrCorrection::Raw_Gain_Settled(double dLogGain, double dR, double dRR, do
   // there. kGainSignificance standard errors of a normal mean, widened for a
   // mean of few parts as Student's t is (its Cornish-Fisher expansion).
   const double z = kGainSignificance, dNu = dParts - 1.0;
-  const double dT = z + (z * z * z + z) / (4.0 * dNu) +
-                    (5.0 * std::pow(z, 5.0) + 16.0 * z * z * z + 3.0 * z) / (96.0 * dNu * dNu);
+  const double dT =
+      z + (z * z * z + z) / (4.0 * dNu) + (5.0 * std::pow(z, 5.0) + 16.0 * z * z * z + 3.0 * z) / (96.0 * dNu * dNu);
   return std::fabs(dLogGain) > dT * dError;
 }
 

@@ -30,10 +30,13 @@
 // they are until then (the spectrum shows the receiver's own DC and image,
 // not one the correction made): the DC of a single tuning once its first
 // block is in, a swept step's from its second visit on (its DC from its
-// earlier visits); the gain once its standard error (from the spread of its
-// runs, or of a step's dwells) leaves an image below -66 dBc, or earlier
-// where the imbalance stands kGainSignificance standard errors clear of none
-// (correcting it then takes away more of the image than the error adds).
+// earlier visits); the gain only where the imbalance stands kGainSignificance
+// standard errors (from the spread of its runs, or of a step's dwells;
+// widened for few of them) clear of none: correcting it then takes away more
+// of the image than the error adds. A gain merely known closely is not
+// applied: a strong carrier drags the estimate of a balanced receiver (by
+// some 1e-5 at a few dozen bins), and the correction made an image of it
+// 10 to 30 dB over what the receiver's samples hold there.
 //
 // In a sweep of several steps one dwell is too short to tell a carrier a few
 // hertz off the tuned frequency from DC: it turns by a fraction of a turn
@@ -80,6 +83,12 @@
 // of some 10^4 samples of noise gives it within about 1 % (an image near -46
 // dBc), the mean of a hundred within a tenth of that. A step's later dwells
 // are corrected with the gain of its earlier ones from their first sample on.
+// A dwell's gain is taken over the dwell less a sixteenth of it (at most
+// kGainRun), a stretch moved within the dwell from visit to visit by the
+// golden ratio's multiples of what is left out: a strong carrier's drag on it
+// (what its turns leave at the stretch's ends) then turns from visit to
+// visit, even where the carrier meets every visit at the same phase, so the
+// visits' mean leaves it and their spread shows it.
 //
 // A single tuning keeps its estimates across new streams: the tuning is the
 // same, so are its offset and imbalance. Which estimates belong to which
@@ -90,8 +99,11 @@
 // sample-to-sample differences: a carrier a few hertz off the tuned
 // frequency is, over a chunk, an almost fixed vector
 // that would load I or Q alone, and the difference suppresses it (by 80 dB at
-// 3 Hz in 244 kHz) while noise and carriers away from DC stay. Runs of at
-// least kGainRun samples whose differences are plainly not circular (I and Q
+// 3 Hz in 244 kHz) while noise and carriers away from DC stay. A single
+// tuning's runs are of random length around kGainRun, so that a carrier's
+// drag on them (which runs of one length would meet at the same phase, run
+// after run) shows in their spread. Runs whose differences are plainly not
+// circular (I and Q
 // correlated, or a ratio beyond the bound) leave the gain as it was, and the
 // gain never goes beyond kGainBoundDb either way: a receiver's imbalance is a
 // fraction of a dB. Nor does a run whose ratio lies kGainOutlier spreads off

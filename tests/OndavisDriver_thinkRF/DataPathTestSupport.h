@@ -133,8 +133,8 @@ inline StructSdrJob Job(Collector &clCollector, int64_t llCentre, uint64_t ullSp
 template <class TReceiver> class RunnerOf
 {
 public:
-  RunnerOf(CSdrDataPath &clPath, const StructZynSdrDevice &sDevice, const StructSdrIdentity &sId,
-           TReceiver &clReceiver, float fReferenceDbm)
+  RunnerOf(CSdrDataPath &clPath, const StructZynSdrDevice &sDevice, const StructSdrIdentity &sId, TReceiver &clReceiver,
+           float fReferenceDbm)
       : m_clPath(clPath), m_sDevice(sDevice), m_sId(sId), m_clReceiver(clReceiver), m_fReference(fReferenceDbm)
   {
   }

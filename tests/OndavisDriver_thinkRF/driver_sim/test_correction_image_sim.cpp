@@ -58,8 +58,7 @@ public:
     std::vector<float> vecDb;
   };
 
-  CSimFeed(CSdrDataPath &clPath, double dRateHz, uint32_t uiSeed)
-      : m_clPath(clPath), m_dRate(dRateHz), m_uiSeed(uiSeed)
+  CSimFeed(CSdrDataPath &clPath, double dRateHz, uint32_t uiSeed) : m_clPath(clPath), m_dRate(dRateHz), m_uiSeed(uiSeed)
   {
   }
 
@@ -114,8 +113,8 @@ public:
     for (uint32_t uiDone = 0; uiDone < kPerPacket;)
     {
       const uint32_t uiTake = std::min(kPerPacket - uiDone, m_uiBlockLeft());
-      const int32_t iResult = m_clEngine.Compute(m_vecTurned.data() + 2 * size_t(uiDone), uiTake,
-                                                 uint64_t(m_dRate), m_vecDb.data(), m_uiFft, nullptr, 0);
+      const int32_t iResult = m_clEngine.Compute(m_vecTurned.data() + 2 * size_t(uiDone), uiTake, uint64_t(m_dRate),
+                                                 m_vecDb.data(), m_uiFft, nullptr, 0);
       m_uiFilled += uiTake;
       uiDone += uiTake;
       if (iResult == Spectrum_Complete)
@@ -330,34 +329,33 @@ TEST_P(StrongCarrierImage, MirrorHoldsNoMoreThanTheRawSamples)
     dFloor = std::max(dFloor, std::fabs(stRow.dFloorDb));
   std::printf("%s: mirror %.1f dBc (raw %.1f) in the last result; over the raw samples' median %+.1f dB, "
               "at most %+.1f dB, %zu of %zu results over %.1f dB; floors differ by at most %.2f dB\n",
-              stCase.pszName, vecRows.back().dImageDbc, vecRows.back().dRawDbc, dMedian, dMax, ulAbove,
-              vecRows.size(), kOverDb, dFloor);
+              stCase.pszName, vecRows.back().dImageDbc, vecRows.back().dRawDbc, dMedian, dMax, ulAbove, vecRows.size(),
+              kOverDb, dFloor);
   EXPECT_LT(dFloor, 0.1); // both spectra are of the same samples
   EXPECT_EQ(ulAbove, 0u) << "median " << dMedian << " dB, at most " << dMax << " dB over the raw samples";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BalancedReceiver, StrongCarrierImage,
-    testing::Values(StructImageCase{"one tuning, 8 bins", kSingleRate, 1, 8.0, 1.0},
-                    StructImageCase{"one tuning, 31 bins", kSingleRate, 1, 31.0, 1.0},
-                    StructImageCase{"one tuning, 32 bins", kSingleRate, 1, 32.0, 1.0},
-                    StructImageCase{"one tuning, 42 bins", kSingleRate, 1, 42.0, 1.0},
-                    StructImageCase{"one tuning, 101 bins", kSingleRate, 1, 101.0, 1.0},
-                    StructImageCase{"one tuning, 8.5 bins", kSingleRate, 1, 8.5, 1.0},
-                    StructImageCase{"one tuning, 42.5 bins", kSingleRate, 1, 42.5, 1.0},
-                    StructImageCase{"three steps, 8 bins", kSweepRate, 3, 8.0, 1.0},
-                    StructImageCase{"three steps, 12 bins", kSweepRate, 3, 12.0, 1.0},
-                    StructImageCase{"three steps, 16 bins", kSweepRate, 3, 16.0, 1.0},
-                    StructImageCase{"three steps, 20 bins", kSweepRate, 3, 20.0, 1.0},
-                    StructImageCase{"three steps, 42 bins", kSweepRate, 3, 42.0, 1.0},
-                    StructImageCase{"three steps, 16.5 bins", kSweepRate, 3, 16.5, 1.0}),
-    [](const testing::TestParamInfo<StructImageCase> &sInfo)
-    {
-      std::string clstrName;
-      for (const char *p = sInfo.param.pszName; *p; ++p)
-        clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return clstrName;
-    });
+INSTANTIATE_TEST_SUITE_P(BalancedReceiver, StrongCarrierImage,
+                         testing::Values(StructImageCase{"one tuning, 8 bins", kSingleRate, 1, 8.0, 1.0},
+                                         StructImageCase{"one tuning, 31 bins", kSingleRate, 1, 31.0, 1.0},
+                                         StructImageCase{"one tuning, 32 bins", kSingleRate, 1, 32.0, 1.0},
+                                         StructImageCase{"one tuning, 42 bins", kSingleRate, 1, 42.0, 1.0},
+                                         StructImageCase{"one tuning, 101 bins", kSingleRate, 1, 101.0, 1.0},
+                                         StructImageCase{"one tuning, 8.5 bins", kSingleRate, 1, 8.5, 1.0},
+                                         StructImageCase{"one tuning, 42.5 bins", kSingleRate, 1, 42.5, 1.0},
+                                         StructImageCase{"three steps, 8 bins", kSweepRate, 3, 8.0, 1.0},
+                                         StructImageCase{"three steps, 12 bins", kSweepRate, 3, 12.0, 1.0},
+                                         StructImageCase{"three steps, 16 bins", kSweepRate, 3, 16.0, 1.0},
+                                         StructImageCase{"three steps, 20 bins", kSweepRate, 3, 20.0, 1.0},
+                                         StructImageCase{"three steps, 42 bins", kSweepRate, 3, 42.0, 1.0},
+                                         StructImageCase{"three steps, 16.5 bins", kSweepRate, 3, 16.5, 1.0}),
+                         [](const testing::TestParamInfo<StructImageCase> &sInfo)
+                         {
+                           std::string clstrName;
+                           for (const char *p = sInfo.param.pszName; *p; ++p)
+                             clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return clstrName;
+                         });
 
 // The protection's other side: a receiver whose Q path is 0.3 dB stronger
 // than I has its own image of the carrier at -35 dBc, and the correction
