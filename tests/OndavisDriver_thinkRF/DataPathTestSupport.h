@@ -32,7 +32,6 @@ public:
     const auto &s = clPath.m_pSlots[uiSlot];
     return {s.uiCount, s.uiConsumed, s.uiFirst, s.uiStreamId, s.ullAbsFirst, s.bBreak, s.tPacket};
   }
-  static const CSdrCorrection &Correction(const CSdrDataPath &clPath) { return clPath.m_clCorrection; }
   static void Sample(CSdrDataPath &clPath, uint32_t uiIndex, float &fI, float &fQ)
   {
     fI = float(clPath.m_psSamples[2 * size_t(uiIndex)]);
