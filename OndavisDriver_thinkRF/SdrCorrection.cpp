@@ -303,6 +303,10 @@ void CSdrCorrection::Set_Turn(double dTurnsPerSample)
 
 void CSdrCorrection::Reset()
 {
+  m_uiRunSeed = kRunSeed;
+  m_uiRunsLeft = 0;
+  m_bRunsTiled = false;
+  m_uiRunTarget = Raw_Next_Run_Target();
   for (uint64_t i = 0; i < m_ullSteps; ++i)
     m_pSteps[i] = StructStepDc();
   m_ullStep = 0;
@@ -338,6 +342,7 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
     return;
   }
   Raw_Restart();
+  Raw_Plan_Dwell_Runs(ullStep < m_ullSteps ? m_pSteps[ullStep].ullGainDwells : 0);
   m_ullStep = ullStep;
   const StructStepDc *pStep = ullStep < m_ullSteps ? &m_pSteps[ullStep] : nullptr;
   m_bStepGain = pStep && pStep->ullGainDwells > 0 && pStep->dDiffI > 0.0 && pStep->dDiffQ > 0.0;
@@ -579,6 +584,7 @@ void CSdrCorrection::Raw_Restart()
   m_ullGainSeen = 0;
   m_sRun = SdrCorrectionKernel::StructSums();
   m_uiRunCount = 0;
+  m_bRunLeadIn = false;
   m_uiHeld = 0;
   m_dGain = 1.0;
   m_bApplyDc = m_bApplyGain = false;
@@ -601,7 +607,15 @@ bool CSdrCorrection::Raw_Gain_Settled(double dLogGain, double dR, double dRR, do
   if (!(dParts >= double(kGainParts)))
     return false;
   const double dError = std::sqrt(std::max(0.0, dRR - dR * dR) / (dParts - 1.0));
-  return kGainSignificance * dError <= kGainSettled || std::fabs(dLogGain) > kGainSignificance * dError;
+  // Only an imbalance that stands clear of none is corrected, however small
+  // its error: a strong carrier drags the estimate of a balanced receiver by
+  // more than its image in the samples, and the correction would put one
+  // there. kGainSignificance standard errors of a normal mean, widened for a
+  // mean of few parts as Student's t is (its Cornish-Fisher expansion).
+  const double z = kGainSignificance, dNu = dParts - 1.0;
+  const double dT =
+      z + (z * z * z + z) / (4.0 * dNu) + (5.0 * std::pow(z, 5.0) + 16.0 * z * z * z + 3.0 * z) / (96.0 * dNu * dNu);
+  return std::fabs(dLogGain) > dT * dError;
 }
 
 void CSdrCorrection::Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const
@@ -650,6 +664,13 @@ void CSdrCorrection::Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::
 
 void CSdrCorrection::Raw_Judge_Run()
 {
+  if (m_bRunLeadIn)
+  {
+    m_sRun = SdrCorrectionKernel::StructSums();
+    m_uiRunCount = 0;
+    Raw_Next_Run();
+    return;
+  }
   const double dII = m_sRun.dDII, dQQ = m_sRun.dDQQ;
   const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
   bool bCircular = dII > 0.0 && dQQ > 0.0;
@@ -695,6 +716,64 @@ void CSdrCorrection::Raw_Judge_Run()
     ++m_uiHeld;
   m_sRun = SdrCorrectionKernel::StructSums();
   m_uiRunCount = 0;
+  Raw_Next_Run();
+}
+
+void CSdrCorrection::Raw_Plan_Dwell_Runs(uint64_t ullVisit)
+{
+  m_bRunsTiled = m_uiDwellSamples > 0;
+  if (!m_bRunsTiled)
+  {
+    // The block not known: a random count of samples left out, then runs of
+    // random length.
+    m_uiRunsLeft = 0;
+    m_bRunLeadIn = true;
+    m_uiRunTarget = 1 + Raw_Next_Run_Target() % kGainRun;
+    return;
+  }
+  // The stretch taken is the dwell less an edge, moved within the dwell from
+  // visit to visit by the golden ratio's multiples of that edge: a carrier's
+  // drag then turns from visit to visit, even where the carrier meets every
+  // visit at the same phase, so that the visits' mean leaves it and their
+  // spread shows it.
+  const uint32_t uiEdge = std::max(1u, std::min(kGainRun, m_uiDwellSamples / 16));
+  const double dPlace = std::fmod(double(ullVisit % (uint64_t(1) << 32)) * 0.6180339887498949, 1.0);
+  const uint32_t uiIn = std::min(uiEdge - 1, uint32_t(dPlace * double(uiEdge)));
+  const uint32_t uiStretch = m_uiDwellSamples - (uiEdge - 1);
+  m_uiRunsLeft = std::max(1u, (uiStretch + kGainRun / 2) / kGainRun);
+  m_uiTileRun = uiStretch / m_uiRunsLeft;
+  m_uiTileLast = uiStretch - (m_uiRunsLeft - 1) * m_uiTileRun;
+  m_bRunLeadIn = uiIn > 0;
+  m_uiRunTarget = uiIn;
+  if (!m_bRunLeadIn)
+    Raw_Next_Run();
+}
+
+void CSdrCorrection::Raw_Next_Run()
+{
+  m_bRunLeadIn = false;
+  if (m_uiRunsLeft > 0)
+  {
+    m_uiRunTarget = m_uiRunsLeft == 1 ? m_uiTileLast : m_uiTileRun;
+    --m_uiRunsLeft;
+  }
+  else if (m_bRunsTiled)
+  {
+    // The dwell's runs are all in: the rest of it is left out.
+    m_bRunLeadIn = true;
+    m_uiRunTarget = std::numeric_limits<uint32_t>::max() / 2;
+  }
+  else
+    m_uiRunTarget = Raw_Next_Run_Target();
+}
+
+uint32_t CSdrCorrection::Raw_Next_Run_Target()
+{
+  // xorshift32: the same lengths for the same stream, however it is handed over.
+  m_uiRunSeed ^= m_uiRunSeed << 13;
+  m_uiRunSeed ^= m_uiRunSeed >> 17;
+  m_uiRunSeed ^= m_uiRunSeed << 5;
+  return kGainRun / 2 + m_uiRunSeed % kGainRun;
 }
 
 uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
@@ -873,7 +952,7 @@ void CSdrCorrection::Raw_Take_Sums(const SdrCorrectionKernel::StructSums &sSums,
   m_sRun.dDQQ += sSums.dDQQ;
   m_sRun.dDIQ += sSums.dDIQ;
   m_uiRunCount += uiCount;
-  if (m_uiRunCount >= kGainRun)
+  if (m_uiRunCount >= m_uiRunTarget)
     Raw_Judge_Run();
 }
 
@@ -891,6 +970,7 @@ template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t u
       uiPart = std::min<uint32_t>(uiPart, m_uiKnotSamples - uint32_t(m_ullBlockPos % m_uiKnotSamples));
     else if (bWindowed)
       uiPart = std::min(uiPart, Raw_Dwell_Room());
+    uiPart = std::min(uiPart, m_uiRunTarget - std::min(m_uiRunTarget - 1, m_uiRunCount));
     const T *pPart = pIq + 2 * size_t(uiDone);
     SdrCorrectionKernel::StructSums sSums;
     Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);

@@ -30,10 +30,13 @@
 // they are until then (the spectrum shows the receiver's own DC and image,
 // not one the correction made): the DC of a single tuning once its first
 // block is in, a swept step's from its second visit on (its DC from its
-// earlier visits); the gain once its standard error (from the spread of its
-// runs, or of a step's dwells) leaves an image below -66 dBc, or earlier
-// where the imbalance stands kGainSignificance standard errors clear of none
-// (correcting it then takes away more of the image than the error adds).
+// earlier visits); the gain only where the imbalance stands kGainSignificance
+// standard errors (from the spread of its runs, or of a step's dwells;
+// widened for few of them) clear of none: correcting it then takes away more
+// of the image than the error adds. A gain merely known closely is not
+// applied: a strong carrier drags the estimate of a balanced receiver (by
+// some 1e-5 at a few dozen bins), and the correction made an image of it
+// 10 to 30 dB over what the receiver's samples hold there.
 //
 // In a sweep of several steps one dwell is too short to tell a carrier a few
 // hertz off the tuned frequency from DC: it turns by a fraction of a turn
@@ -80,6 +83,12 @@
 // of some 10^4 samples of noise gives it within about 1 % (an image near -46
 // dBc), the mean of a hundred within a tenth of that. A step's later dwells
 // are corrected with the gain of its earlier ones from their first sample on.
+// A dwell's gain is taken over the dwell less a sixteenth of it (at most
+// kGainRun), a stretch moved within the dwell from visit to visit by the
+// golden ratio's multiples of what is left out: a strong carrier's drag on it
+// (what its turns leave at the stretch's ends) then turns from visit to
+// visit, even where the carrier meets every visit at the same phase, so the
+// visits' mean leaves it and their spread shows it.
 //
 // A single tuning keeps its estimates across new streams: the tuning is the
 // same, so are its offset and imbalance. Which estimates belong to which
@@ -90,8 +99,11 @@
 // sample-to-sample differences: a carrier a few hertz off the tuned
 // frequency is, over a chunk, an almost fixed vector
 // that would load I or Q alone, and the difference suppresses it (by 80 dB at
-// 3 Hz in 244 kHz) while noise and carriers away from DC stay. Runs of at
-// least kGainRun samples whose differences are plainly not circular (I and Q
+// 3 Hz in 244 kHz) while noise and carriers away from DC stay. A single
+// tuning's runs are of random length around kGainRun, so that a carrier's
+// drag on them (which runs of one length would meet at the same phase, run
+// after run) shows in their spread. Runs whose differences are plainly not
+// circular (I and Q
 // correlated, or a ratio beyond the bound) leave the gain as it was, and the
 // gain never goes beyond kGainBoundDb either way: a receiver's imbalance is a
 // fraction of a dB. Nor does a run whose ratio lies kGainOutlier spreads off
@@ -179,12 +191,13 @@ public:
   static constexpr double kDcBlockS = 0.4;            // a block of a single tuning's DC
   static constexpr uint32_t kDcOverlap = 8;           // blocks open at a time, each this part later
   static constexpr uint32_t kDcKnots = 2048;          // the block's window, linear between these
-  static constexpr double kGainSignificance = 4.0;    // standard errors of the gain
-  static constexpr double kGainSettled = 1e-3;        // its error, at most: an image under -66 dBc
+  static constexpr double kGainSignificance = 5.0;    // standard errors of the gain, off none
+  static constexpr double kGainSettled = 1e-3;        // a run's spread, at least (outliers)
   static constexpr uint32_t kGainParts = 8;           // runs or dwells before the gain is judged
   static constexpr uint32_t kGainOutlierRuns = 16;    // runs before one is judged against them
   static constexpr double kGainOutlier = 6.0;         // their spreads off their mean: left out
-  static constexpr uint32_t kGainRun = 4096;          // samples judged together
+  static constexpr uint32_t kGainRun = 4096;          // samples judged together, on average
+  static constexpr uint32_t kRunSeed = 0x9E3779B9u;   // of the runs' lengths
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
   static constexpr uint32_t kSweepDcDwells = 128;     // a step's DC: from its last this many dwells
@@ -266,6 +279,14 @@ private:
 
   // Takes the gathered run into the gain, unless it is plainly not circular.
   void Raw_Judge_Run();
+  // A random length of kGainRun / 2 to 3 kGainRun / 2: of a single
+  // tuning's runs, drawn anew for every run.
+  uint32_t Raw_Next_Run_Target();
+  // A swept dwell's runs, at its step's ullVisit-th visit: the stretch the
+  // gain is taken from, cut into runs of about kGainRun.
+  void Raw_Plan_Dwell_Runs(uint64_t ullVisit);
+  // The run after the one just taken or left out.
+  void Raw_Next_Run();
   // Takes the dwell's windowed mean into its step's DC, its circular runs
   // into its step's gain.
   void Raw_End_Dwell();
@@ -328,6 +349,11 @@ private:
   uint64_t m_ullGainSeen = 0;             // samples of the runs taken
   SdrCorrectionKernel::StructSums m_sRun; // the run being gathered
   uint32_t m_uiRunCount = 0;
+  uint32_t m_uiRunTarget = kGainRun; // samples of the run being gathered
+  uint32_t m_uiRunSeed = kRunSeed;
+  bool m_bRunLeadIn = false; // the run being gathered is left out (a dwell's start or end)
+  bool m_bRunsTiled = false; // a dwell's runs as Raw_Plan_Dwell_Runs cut them
+  uint32_t m_uiRunsLeft = 0, m_uiTileRun = 0, m_uiTileLast = 0;
   float m_fPrevI = 0.0f, m_fPrevQ = 0.0f; // last sample of the chunk before
   uint32_t m_uiHeld = 0;                  // runs left out as not circular
   double m_dGain = 1.0;

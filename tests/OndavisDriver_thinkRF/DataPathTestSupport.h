@@ -127,12 +127,13 @@ inline StructSdrJob Job(Collector &clCollector, int64_t llCentre, uint64_t ullSp
   return sJob;
 }
 
-// What the device thread does around the data path, without sockets.
-class Runner
+// What the device thread does around the data path, without sockets. The
+// receiver: anything with Skip_Ms, Tune and Next_Packet as CToneReceiver has.
+template <class TReceiver> class RunnerOf
 {
 public:
-  Runner(CSdrDataPath &clPath, const StructZynSdrDevice &sDevice, const StructSdrIdentity &sId,
-         vrttest::CToneReceiver &clReceiver, float fReferenceDbm)
+  RunnerOf(CSdrDataPath &clPath, const StructZynSdrDevice &sDevice, const StructSdrIdentity &sId, TReceiver &clReceiver,
+           float fReferenceDbm)
       : m_clPath(clPath), m_sDevice(sDevice), m_sId(sId), m_clReceiver(clReceiver), m_fReference(fReferenceDbm)
   {
   }
@@ -219,13 +220,15 @@ private:
   CSdrDataPath &m_clPath;
   const StructZynSdrDevice &m_sDevice;
   const StructSdrIdentity &m_sId;
-  vrttest::CToneReceiver &m_clReceiver;
+  TReceiver &m_clReceiver;
   float m_fReference;
   bool m_bStreaming = false;
   bool m_bRestarted = false;
   int64_t m_llCentre = 0;
   int64_t m_llShift = 0;
 };
+
+using Runner = RunnerOf<vrttest::CToneReceiver>;
 
 inline uint32_t PeakBin(const std::vector<float> &clValues)
 {

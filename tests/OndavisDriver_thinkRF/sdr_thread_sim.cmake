@@ -15,3 +15,10 @@ ondavis_add_test(OndavisDriver_thinkRF_sample_path_sim
 ondavis_test_include_directories(OndavisDriver_thinkRF_sample_path_sim ${CMAKE_CURRENT_LIST_DIR})
 # Its lost-receiver failures tell where each thread was during the silence.
 set_property(TEST OndavisDriver_thinkRF_sample_path_sim APPEND PROPERTY ENVIRONMENT ONDAVIS_SIM_THREAD_WATCH=1)
+
+# The I/Q gain correction's image of a strong carrier through the data path,
+# fed by the simulator's signal source, against the same samples uncorrected.
+ondavis_add_test(OndavisDriver_thinkRF_correction_image_sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_correction_image_sim.cpp
+  LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 1200)
+ondavis_test_include_directories(OndavisDriver_thinkRF_correction_image_sim ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,392 @@
+// What the ThinkRF data path's I/Q gain correction leaves at a strong
+// carrier's mirror, against the receiver's own samples: the simulator's signal
+// source streams through the real data path (packets, ring, correction,
+// engine, grid), and the very samples of every stream are turned into spectra
+// by the same engine without any correction. The mirror bins of a result hold
+// no more than those of the raw samples' spectrum hold; where the receiver has
+// an imbalance of its own, the correction still takes its image down.
+#include "DataPathTestSupport.h"
+#include "MeasSpectrum.h"
+#include "SimSignalSource.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// This file's own names: test programs compile several test files as one unit.
+namespace test_correction_image_sim_cpp
+{
+
+using namespace datatest;
+
+namespace
+{
+// The receiver's full scale: +13 dBm is 7 dB under it. The simulator's usual
+// noise then lies under the 16-bit samples' own quantisation, as on a
+// receiver with its attenuator in.
+constexpr float kFullScaleDbm = 20.0f;
+constexpr float kNoiseDbmPerHz = -140.0f;
+constexpr float kToneDbm = 13.0f;
+constexpr double kSingleRate = 244140.625;
+constexpr double kSweepRate = 1953125.0;
+// Results of one tuning (10 s), sweeps of three steps.
+constexpr size_t kResults = 100;
+// A result's mirror over the raw samples', at most: what the float
+// arithmetic of the correction and the engine may leave.
+constexpr double kOverDb = 1.0;
+
+// The simulated receiver's streams as the data path gets them: IF data
+// packets of the simulator's signal source, a new stream at every tuning
+// (tones at the phase their time gives, as the simulator starts them). Each
+// stream's raw samples are turned by the turn the data path gives the step and
+// made into spectra by a spectrum engine of their own, block by block from the
+// stream's first sample, as the data path takes them.
+class CSimFeed
+{
+public:
+  struct StructRaw
+  {
+    StructSdrStep sStep;
+    uint32_t uiBlock; // of its stream
+    std::vector<float> vecDb;
+  };
+
+  CSimFeed(CSdrDataPath &clPath, double dRateHz, uint32_t uiSeed) : m_clPath(clPath), m_dRate(dRateHz), m_uiSeed(uiSeed)
+  {
+  }
+
+  void Set_Tone(double dHz, float fDbm)
+  {
+    m_dToneHz = dHz;
+    m_fToneDbm = fDbm;
+  }
+  void Set_Iq_Gain(double dGainQ) { m_dGainQ = dGainQ; }
+  // Raw spectra of a stream beyond its first are kept only when asked.
+  void Keep_All_Blocks(bool bAll) { m_bAllBlocks = bAll; }
+
+  void Skip_Ms(int64_t llMs) { m_ullSample += uint64_t(llMs) * uint64_t(m_dRate) / 1000; }
+
+  void Tune(int64_t llZeroHz)
+  {
+    const StructSdrPlan &sPlan = m_clPath.Plan();
+    m_sStep = m_clPath.Step();
+    m_clSource.Configure(m_dRate, m_dToneHz - double(llZeroHz), m_fToneDbm, kNoiseDbmPerHz, kFullScaleDbm, false,
+                         m_uiSeed + m_uiStreams++);
+    m_clSource.SetIqGain(m_dGainQ);
+    m_clSource.StartAt(Time_Ms());
+    m_dTurn = double(m_sStep.llZero - m_sStep.llCentre) / double(sPlan.fRowRateHz);
+    m_ullStreamSample = 0;
+    m_uiBlock = 0;
+    m_uiFft = sPlan.uiFftSize;
+    m_clEngine.Configure(sPlan.uiBlockSamples, sPlan.uiFftSize, sPlan.uiBlockSamples / sPlan.uiFftSize, false);
+    m_vecDb.assign(sPlan.uiFftSize, 0.0f);
+  }
+
+  std::vector<char> Next_Packet()
+  {
+    constexpr uint32_t kPerPacket = 1024;
+    const uint64_t ullFirst = m_ullSample;
+    m_vecBytes.resize(4 * size_t(kPerPacket));
+    m_clSource.Fill(m_vecBytes.data(), kPerPacket);
+    m_vecWords.resize(kPerPacket);
+    m_vecTurned.resize(2 * size_t(kPerPacket));
+    for (uint32_t i = 0; i < kPerPacket; ++i)
+    {
+      const uint32_t uiWord = qFromBigEndian<uint32_t>(m_vecBytes.data() + 4 * size_t(i));
+      m_vecWords[i] = uiWord;
+      const double dI = double(int16_t(uint16_t(uiWord >> 16))), dQ = double(int16_t(uint16_t(uiWord)));
+      const double dAngle = 2.0 * M_PI * std::fmod(m_dTurn * double(m_ullStreamSample + i), 1.0);
+      const double dC = std::cos(dAngle), dS = std::sin(dAngle);
+      m_vecTurned[2 * size_t(i)] = float(dI * dC - dQ * dS);
+      m_vecTurned[2 * size_t(i) + 1] = float(dQ * dC + dI * dS);
+    }
+    m_ullStreamSample += kPerPacket;
+    m_ullSample += kPerPacket;
+    // The engine drops what follows a complete spectrum in the same call.
+    for (uint32_t uiDone = 0; uiDone < kPerPacket;)
+    {
+      const uint32_t uiTake = std::min(kPerPacket - uiDone, m_uiBlockLeft());
+      const int32_t iResult = m_clEngine.Compute(m_vecTurned.data() + 2 * size_t(uiDone), uiTake, uint64_t(m_dRate),
+                                                 m_vecDb.data(), m_uiFft, nullptr, 0);
+      m_uiFilled += uiTake;
+      uiDone += uiTake;
+      if (iResult == Spectrum_Complete)
+      {
+        if (m_uiBlock == 0 || m_bAllBlocks)
+          m_vecRaw.push_back({m_sStep, m_uiBlock, m_vecDb});
+        ++m_uiBlock;
+        m_uiFilled = 0;
+      }
+    }
+    const uint64_t ullPicos = uint64_t(double(ullFirst) * 1e12 / m_dRate);
+    const uint64_t ullTotal = uint64_t(kStartMs % 1000) * 1000000000ull + ullPicos;
+    return vrttest::IfData(m_vecWords, true, kStartMs / 1000 + int64_t(ullTotal / 1000000000000ull),
+                           ullTotal % 1000000000000ull, m_uiPackets++);
+  }
+
+  // Raw spectra of step ullStep's streams in order.
+  std::vector<const StructRaw *> Raw_Of_Step(uint64_t ullStep) const
+  {
+    std::vector<const StructRaw *> vecFound;
+    for (const StructRaw &sRaw : m_vecRaw)
+      if (sRaw.sStep.ullIndex == ullStep)
+        vecFound.push_back(&sRaw);
+    return vecFound;
+  }
+
+private:
+  static constexpr int64_t kStartMs = 1700000000000;
+  int64_t Time_Ms() const { return kStartMs + int64_t(double(m_ullSample) * 1000.0 / m_dRate); }
+  uint32_t m_uiBlockLeft() const { return m_clPath.Plan().uiBlockSamples - m_uiFilled; }
+
+  CSdrDataPath &m_clPath;
+  double m_dRate;
+  uint32_t m_uiSeed;
+  CSimSignalSource m_clSource;
+  double m_dToneHz = 0.0;
+  float m_fToneDbm = -400.0f;
+  double m_dGainQ = 1.0;
+  bool m_bAllBlocks = false;
+  uint64_t m_ullSample = 0;
+  uint32_t m_uiStreams = 0;
+  uint32_t m_uiPackets = 0;
+  StructSdrStep m_sStep{};
+  double m_dTurn = 0.0;
+  uint64_t m_ullStreamSample = 0;
+  uint32_t m_uiBlock = 0, m_uiFilled = 0, m_uiFft = 0;
+  CMeasSpectrum m_clEngine;
+  std::vector<float> m_vecDb, m_vecTurned;
+  std::vector<char> m_vecBytes;
+  std::vector<uint32_t> m_vecWords;
+  std::vector<StructRaw> m_vecRaw;
+};
+
+double Power(const float *pfDb, long lCount, long lBin, long lHalf)
+{
+  double dPower = 0.0;
+  for (long k = std::max(0L, lBin - lHalf); k <= std::min(lCount - 1, lBin + lHalf); ++k)
+    dPower += std::pow(10.0, double(pfDb[k]) / 10.0);
+  return dPower;
+}
+
+double Db(double dRatio)
+{
+  return 10.0 * std::log10(std::max(dRatio, 1e-30));
+}
+
+// A job of the normal row at dRate with 2048-point bins: one tuning, or
+// ullSteps steps; the carrier at dOffsetBins bins above the middle step's
+// centre (whole: on a bin), a receiver whose Q path has dGainQ of I's gain.
+struct StructImageCase
+{
+  const char *pszName;
+  double dRate;
+  uint64_t ullSteps;
+  double dOffsetBins;
+  double dGainQ;
+};
+
+void PrintTo(const StructImageCase &stCase, std::ostream *pOut)
+{
+  *pOut << stCase.pszName;
+}
+
+// Per result: the mirror's power (its bin and the two beside it) over the
+// carrier's, in the result and in the raw samples' spectrum, and the floor
+// of the result over the raw samples' one (bins away from both, which the
+// correction does not change: that the two are made of the same samples).
+struct StructImageRow
+{
+  double dImageDbc, dRawDbc, dFloorDb;
+};
+
+std::vector<StructImageRow> RunImage(const StructImageCase &stCase, size_t ulResults)
+{
+  std::vector<StructImageRow> vecRows;
+  const StructSdrIdentity sId = Identity(true);
+  const StructZynSdrDevice sDevice = Device(sId);
+  int iRow = -1, iColumn = -1;
+  for (int i = 0; i < sDevice.iFftRowCount; ++i)
+    if ((sDevice.aFftRow[i].sFlags & 256) && std::fabs(sDevice.aFftRow[i].fSampleRateHz - stCase.dRate) < 1.0)
+      iRow = i;
+  EXPECT_GE(iRow, 0);
+  if (iRow < 0)
+    return vecRows;
+  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+  for (int c = 0; c < 16; ++c)
+    if (std::fabs(sRow.afResolutionHz[c] - stCase.dRate / 2048.0) < 0.01)
+      iColumn = c;
+  EXPECT_GE(iColumn, 0);
+  if (iColumn < 0)
+    return vecRows;
+  Collector clCollector;
+  CSdrDataPath clPath;
+  CSimFeed clFeed(clPath, stCase.dRate, 11);
+  clFeed.Keep_All_Blocks(stCase.ullSteps == 1);
+  clFeed.Set_Iq_Gain(stCase.dGainQ);
+  RunnerOf<CSimFeed> clRunner(clPath, sDevice, sId, clFeed, CSimSignalSource::ContextReferenceDbm(kFullScaleDbm));
+  const double dSpan = stCase.ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(stCase.ullSteps) - 0.5);
+  const StructSdrJob sJob =
+      Job(clCollector, 100000000, uint64_t(std::lround(dSpan)), uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
+  // Where the middle step is tuned: from the plan, before the stream starts.
+  clPath.Set_Current_Job(sJob);
+  EXPECT_EQ(clPath.Prepare_Measurement(sDevice, sId), nullptr);
+  const StructSdrPlan sPlan = clPath.Plan();
+  EXPECT_EQ(sPlan.ullSteps, stCase.ullSteps);
+  const uint64_t ullMiddle = stCase.ullSteps / 2;
+  StructSdrStep sMiddle;
+  EXPECT_EQ(CSdrPlanning::Plan_Step(sPlan, sJob.sCfg, sDevice, sId, ullMiddle, sMiddle), nullptr);
+  const double dBinHz = double(sPlan.ullGridWidth) / sPlan.usPoints;
+  const double dFftBinHz = stCase.dRate / double(sPlan.uiFftSize);
+  // The mirror lies about the receiver's zero frequency, half a bin above
+  // the centre: a carrier on a bin has its mirror on a bin.
+  const double dToneHz = double(sMiddle.llCentre) + stCase.dOffsetBins * dBinHz;
+  const double dImageHz = 2.0 * double(sMiddle.llZero) - dToneHz;
+  clFeed.Set_Tone(dToneHz, kToneDbm);
+  EXPECT_EQ(clRunner.Start(sJob), nullptr);
+  clRunner.Run(clCollector, ulResults, 100000000);
+  EXPECT_EQ(clCollector.clResults.size(), ulResults);
+
+  const std::vector<const CSimFeed::StructRaw *> vecRaw = clFeed.Raw_Of_Step(ullMiddle);
+  const auto GridBin = [&](double dHz) { return std::lround((dHz - double(sPlan.llGridStart)) / dBinHz - 0.5); };
+  const auto Peak = [](const std::vector<float> &vecDb, long lAround)
+  {
+    long lPeak = lAround;
+    for (long k = std::max(0L, lAround - 3); k <= std::min(long(vecDb.size()) - 1, lAround + 3); ++k)
+      if (vecDb[size_t(k)] > vecDb[size_t(lPeak)])
+        lPeak = k;
+    return lPeak;
+  };
+  // Floor bins: a stretch of the middle step away from the carrier, its
+  // mirror and the tuned frequency.
+  const long lImage = GridBin(dImageHz), lFloor = GridBin(double(sMiddle.llZero) - 200.0 * dBinHz);
+  for (size_t r = 0; r < clCollector.clResults.size() && r < vecRaw.size(); ++r)
+  {
+    const std::vector<float> &vecResult = clCollector.clResults[r].clBlocks[0];
+    const std::vector<float> &vecRawDb = vecRaw[r]->vecDb;
+    const long lPoints = long(vecResult.size()), lFft = long(vecRawDb.size());
+    // The raw spectrum's bin of a grid bin: from where each has the carrier.
+    const long lTone = Peak(vecResult, GridBin(dToneHz));
+    const long lShift =
+        Peak(vecRawDb, std::lround((dToneHz - double(vecRaw[r]->sStep.llCentre)) / dFftBinHz) + lFft / 2) - lTone;
+    const double dTone = Power(vecResult.data(), lPoints, lTone, 1);
+    const double dRawTone = Power(vecRawDb.data(), lFft, lTone + lShift, 1);
+    StructImageRow stRow;
+    stRow.dImageDbc = Db(Power(vecResult.data(), lPoints, lImage, 1) / dTone);
+    stRow.dRawDbc = Db(Power(vecRawDb.data(), lFft, lImage + lShift, 1) / dRawTone);
+    stRow.dFloorDb = Db(Power(vecResult.data(), lPoints, lFloor, 40) / dTone) -
+                     Db(Power(vecRawDb.data(), lFft, lFloor + lShift, 40) / dRawTone);
+    vecRows.push_back(stRow);
+  }
+  return vecRows;
+}
+
+// The median and the highest of the results' mirror over the raw samples'.
+void Excess(const std::vector<StructImageRow> &vecRows, double &dMedian, double &dMax, size_t &ulAbove)
+{
+  std::vector<double> vecOver;
+  for (const StructImageRow &stRow : vecRows)
+    vecOver.push_back(stRow.dImageDbc - stRow.dRawDbc);
+  dMedian = dMax = -400.0;
+  ulAbove = 0;
+  if (vecOver.empty())
+    return;
+  dMax = *std::max_element(vecOver.begin(), vecOver.end());
+  ulAbove = size_t(std::count_if(vecOver.begin(), vecOver.end(), [](double d) { return d > kOverDb; }));
+  std::nth_element(vecOver.begin(), vecOver.begin() + long(vecOver.size() / 2), vecOver.end());
+  dMedian = vecOver[vecOver.size() / 2];
+}
+
+class StrongCarrierImage : public testing::TestWithParam<StructImageCase>
+{
+};
+
+// A balanced receiver and a carrier of +13 dBm (7 dB under full scale, the
+// floor some 120 dB under it per bin), in one tuning (119 Hz bins) and in a
+// sweep of three steps (954 Hz bins), on a bin and between two, near the
+// tuned frequency and farther off: in every result of ten seconds of one
+// tuning and of a hundred sweeps, the carrier's mirror holds no more than the
+// receiver's samples put there, the carrier's skirt and the floor. The
+// correction's gain, which such a carrier drags by some 1e-5, put an image
+// of 10 to 30 dB over them into most results of one tuning, and into some
+// sweeps for seconds.
+TEST_P(StrongCarrierImage, MirrorHoldsNoMoreThanTheRawSamples)
+{
+  const StructImageCase &stCase = GetParam();
+  const std::vector<StructImageRow> vecRows = RunImage(stCase, kResults);
+  ASSERT_EQ(vecRows.size(), kResults);
+  double dMedian = 0.0, dMax = 0.0, dFloor = 0.0;
+  size_t ulAbove = 0;
+  Excess(vecRows, dMedian, dMax, ulAbove);
+  for (const StructImageRow &stRow : vecRows)
+    dFloor = std::max(dFloor, std::fabs(stRow.dFloorDb));
+  std::printf("%s: mirror %.1f dBc (raw %.1f) in the last result; over the raw samples' median %+.1f dB, "
+              "at most %+.1f dB, %zu of %zu results over %.1f dB; floors differ by at most %.2f dB\n",
+              stCase.pszName, vecRows.back().dImageDbc, vecRows.back().dRawDbc, dMedian, dMax, ulAbove, vecRows.size(),
+              kOverDb, dFloor);
+  EXPECT_LT(dFloor, 0.1); // both spectra are of the same samples
+  EXPECT_EQ(ulAbove, 0u) << "median " << dMedian << " dB, at most " << dMax << " dB over the raw samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(BalancedReceiver, StrongCarrierImage,
+                         testing::Values(StructImageCase{"one tuning, 8 bins", kSingleRate, 1, 8.0, 1.0},
+                                         StructImageCase{"one tuning, 31 bins", kSingleRate, 1, 31.0, 1.0},
+                                         StructImageCase{"one tuning, 32 bins", kSingleRate, 1, 32.0, 1.0},
+                                         StructImageCase{"one tuning, 42 bins", kSingleRate, 1, 42.0, 1.0},
+                                         StructImageCase{"one tuning, 101 bins", kSingleRate, 1, 101.0, 1.0},
+                                         StructImageCase{"one tuning, 8.5 bins", kSingleRate, 1, 8.5, 1.0},
+                                         StructImageCase{"one tuning, 42.5 bins", kSingleRate, 1, 42.5, 1.0},
+                                         StructImageCase{"three steps, 8 bins", kSweepRate, 3, 8.0, 1.0},
+                                         StructImageCase{"three steps, 12 bins", kSweepRate, 3, 12.0, 1.0},
+                                         StructImageCase{"three steps, 16 bins", kSweepRate, 3, 16.0, 1.0},
+                                         StructImageCase{"three steps, 20 bins", kSweepRate, 3, 20.0, 1.0},
+                                         StructImageCase{"three steps, 42 bins", kSweepRate, 3, 42.0, 1.0},
+                                         StructImageCase{"three steps, 16.5 bins", kSweepRate, 3, 16.5, 1.0}),
+                         [](const testing::TestParamInfo<StructImageCase> &sInfo)
+                         {
+                           std::string clstrName;
+                           for (const char *p = sInfo.param.pszName; *p; ++p)
+                             clstrName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return clstrName;
+                         });
+
+// The protection's other side: a receiver whose Q path is 0.3 dB stronger
+// than I has its own image of the carrier at -35 dBc, and the correction
+// still takes it down, by 30 dB within the first second of one tuning and
+// the first 20 sweeps, never above it before.
+TEST(StrongCarrierImageImbalanced, ReceiversOwnImageIsStillTakenDown)
+{
+  const double dGainQ = std::pow(10.0, 0.3 / 20.0);
+  const StructImageCase astCases[] = {
+      {"one tuning, 8 bins", kSingleRate, 1, 8.0, dGainQ},
+      {"one tuning, 42 bins", kSingleRate, 1, 42.0, dGainQ},
+      {"three steps, 8 bins", kSweepRate, 3, 8.0, dGainQ},
+      {"three steps, 20 bins", kSweepRate, 3, 20.0, dGainQ},
+  };
+  for (const StructImageCase &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const std::vector<StructImageRow> vecRows = RunImage(stCase, kResults / 2);
+    ASSERT_EQ(vecRows.size(), kResults / 2);
+    double dMedian = 0.0, dMax = 0.0, dLate = -400.0;
+    size_t ulAbove = 0;
+    Excess(vecRows, dMedian, dMax, ulAbove);
+    for (size_t r = (stCase.ullSteps == 1 ? 10 : 20); r < vecRows.size(); ++r)
+      dLate = std::max(dLate, vecRows[r].dImageDbc - vecRows[r].dRawDbc);
+    std::printf("%s, Q +0.3 dB: mirror %.1f dBc, raw %.1f dBc in the last result; from the settled ones on at "
+                "most %+.1f dB over the raw samples\n",
+                stCase.pszName, vecRows.back().dImageDbc, vecRows.back().dRawDbc, dLate);
+    EXPECT_GT(vecRows.back().dRawDbc, -36.0); // the receiver's own image
+    EXPECT_EQ(ulAbove, 0u);
+    EXPECT_LT(dLate, -30.0);
+  }
+}
+} // namespace
+} // namespace test_correction_image_sim_cpp
