@@ -26,6 +26,10 @@ const StructPhrase s_astPhrases[] = {
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1%2 records were not saved while writing was paused")},
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult",
+                       "%1The file '%2' was replaced or deleted by another program while it was being written: "
+                       "writing goes on in '%3', which holds all it held")},
+    {"COndavisSaveResult",
+     QT_TRANSLATE_NOOP("COndavisSaveResult",
                        "%1%2 records were not saved: writing still failed when the recorder stopped")},
     {"COndavisSaveResult",
      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Internal error: No file configuration given configured!")},
