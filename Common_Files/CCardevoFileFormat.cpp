@@ -35,6 +35,10 @@ CCardevoFileFormat::CCardevoFileFormat(QObject *pclParent)
   m_clstrErrEof = tr("Can not read data: End of File (EOF)!");
   m_clstrErrOption = tr("Option: is not supported!");
   m_clstrErrCompression = tr("Option: Compression is not supported!");
+  m_clstrErrInUse = tr("File is being written by another program");
+  m_clstrErrNameLost = tr("Another program replaced or deleted the file");
+  m_clstrErrCopyShort = tr("%1 of %2 bytes could be written");
+  m_clstrErrNameLostMove = tr("Another program replaced or deleted the file, and '%1' could not take its records: %2");
 
   Set_Compress_Callbacks(&CCardevoFileFormat::Hook_Compress, &CCardevoFileFormat::Hook_Decompress, this);
 }

@@ -168,6 +168,22 @@ public:
   // write. Kept across opens.
   using DeviceWriteFunction = std::function<qint64(QFile &clFile, const char *pData, qint64 llSize)>;
   void Set_Write_Device_Function(DeviceWriteFunction fnWrite) { m_fnDeviceWrite = std::move(fnWrite); }
+  // When the name of the open file no longer leads to it (another program
+  // put a file of its own under the name, a copy renamed over it, or removed
+  // the name), nothing more is written into it: fnName gives the name of a
+  // new file (created as CARDEVO_FLAG_NEW_FILE creates one), which receives
+  // everything the file holds and then what follows; fnMoved hears of each
+  // such move. Without fnName (or an empty name from it), or when the new
+  // file cannot be made, the write fails and its records stay held. The
+  // name is looked at whenever the output buffer goes to the device. Kept
+  // across opens.
+  using NameLostFunction = std::function<QString(const QString &clstrLost)>;
+  using MovedFunction = std::function<void(const QString &clstrLost, const QString &clstrNew)>;
+  void Set_Name_Lost_Functions(NameLostFunction fnName, MovedFunction fnMoved)
+  {
+    m_fnNameLost = std::move(fnName);
+    m_fnMoved = std::move(fnMoved);
+  }
   // Records written to the open write side that have not reached the device:
   // lost if the side is closed while the device refuses them.
   uint32_t Get_Unwritten_Records() const;
@@ -286,6 +302,12 @@ protected:
 
   // Message texts, translated once.
   DeviceWriteFunction m_fnDeviceWrite;
+  NameLostFunction m_fnNameLost;
+  MovedFunction m_fnMoved;
+  QString m_clstrErrInUse;           // "File is being written by another program"
+  QString m_clstrErrNameLost;        // "Another program replaced or deleted the file"
+  QString m_clstrErrNameLostMove;    // ... "and '%1' could not take its records: %2"
+  QString m_clstrErrCopyShort;       // "%1 of %2 bytes could be written"
   QString m_clstrErrDataValue;       // "Can not write data: Error in data value!"
   QString m_clstrErrUnsupported;     // "Can not write data: Error unsupported data!"
   QString m_clstrErrWriteText;       // "Can not write data: %1!"
@@ -314,6 +336,12 @@ private:
   // capacity) -> frame length; flushes and retries once when it does not fit.
   template <typename Encode>
   uint8_t Raw_Stage(StructCardevoStreamState &stState, QString *pclstrError, Encode pfnEncode);
+  // Before the device is written: false (with the text) when the open
+  // file's name leads elsewhere and writing cannot go on in a new file.
+  bool Raw_Keep_Name(StructCardevoStreamState &stState, QString *pclstrError);
+  // Copies the open file into the new file clstrNew and writes on there; the
+  // system's reason when it could not.
+  QString Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew);
   // The flush test after a measurement or event with the record's own time.
   uint8_t Raw_Flush_Test(StructCardevoStreamState &stState, QString *pclstrError, int64_t tRecordTime);
   // Makes ulWanted unread bytes available (refilling the raw buffer); 0 or

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -206,26 +208,36 @@ QString CCardevoFileFormat::Raw_Open_Write(const QString &clstrName, const Struc
   if (!stState.pclFile)
     return Fail(m_clstrErrOutOfMemory);
   // Unbuffered: the output buffer is the only buffer, so a failed write shows
-  // at once and not at some later flush.
+  // at once and not at some later flush. Readable as well: a file whose name
+  // another program takes is copied from here into a new one.
   // A new file is created exclusively, never through a link, with its mode
-  // stated (a umask can only take bits away from it).
+  // stated (a umask can only take bits away from it). An existing one is
+  // emptied only once its lock is held (below), never while another writer
+  // writes it; one that may be written but not read is still written.
   const bool bNew = (ulFlags & CARDEVO_FLAG_NEW_FILE) != 0;
-  const bool bOpened = bNew ? stState.pclFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther)
-                            : stState.pclFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-  if (!bOpened)
+  QFile &clFile = *stState.pclFile;
+  const bool bOpened = bNew ? clFile.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther)
+                            : clFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+                                  clFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+  const auto fnOpenText = [&](const QString &clstrDevice)
   {
-    const QString clstrDevice = stState.pclFile->errorString().left(79);
     const QString clstrText = clstrDevice.isEmpty() ? m_clstrErrOpenFailed : m_clstrErrOpenText.arg(clstrDevice);
-    return Fail(clstrText + QStringLiteral(" '%1'").arg(clstrName));
-  }
+    return clstrText + QStringLiteral(" '%1'").arg(clstrName);
+  };
+  if (!bOpened)
+    return Fail(fnOpenText(clFile.errorString().left(79)));
   bCreated = bNew;
   // Held until the file is closed (or the process dies), before a byte is
   // written: a clean-up of another recorder on the same folder never takes
   // a file while it is being written. A filesystem without locks still
   // gets its file.
-  OndavisPlatform::HoldFileLock(int(stState.pclFile->handle()), FILE_LOCK_WAIT_MS);
+  const OndavisPlatform::EnumFileLock eLock = OndavisPlatform::HoldFileLock(int(clFile.handle()), FILE_LOCK_WAIT_MS);
+  if (!bNew && eLock == OndavisPlatform::FileLock_Busy)
+    return Fail(fnOpenText(m_clstrErrInUse));
+  if (!bNew && clFile.size() > 0 && !clFile.resize(0))
+    return Fail(fnOpenText(clFile.errorString().left(79)));
 
   // Magic and header go out as one plain piece, also in block mode.
   std::memcpy(stState.pucOutput, m_clMagicV2.constData(), CARDEVO_MAGIC_LENGTH);
@@ -356,9 +368,85 @@ uint8_t CCardevoFileFormat::Raw_Pack_Block(StructCardevoStreamState &stState, QS
   return MONITOR_STREAM_OK;
 }
 
+bool CCardevoFileFormat::Raw_Keep_Name(StructCardevoStreamState &stState, QString *pclstrError)
+{
+  QFile *pclFile = stState.pclFile;
+  const QString clstrLost = pclFile->fileName();
+  if (OndavisPlatform::CheckFileName(int(pclFile->handle()), clstrLost) != OndavisPlatform::FileName_Lost)
+    return true;
+  // What is written into a file no name leads to is lost with it: a backup
+  // or sync program that renamed its copy over the file, or a removal. The
+  // bytes stay held; the new file gets all the lost one holds, also what
+  // reached it after the other program had read it.
+  const QString clstrNew = m_fnNameLost ? m_fnNameLost(clstrLost) : QString();
+  if (clstrNew.isEmpty())
+  {
+    SetText(pclstrError, m_clstrErrWriteText.arg(m_clstrErrNameLost));
+    return false;
+  }
+  const QString clstrMove = Raw_Move_File(stState, clstrNew);
+  if (!clstrMove.isEmpty())
+  {
+    SetText(pclstrError, m_clstrErrWriteText.arg(m_clstrErrNameLostMove.arg(clstrNew, clstrMove)));
+    return false;
+  }
+  if (m_fnMoved)
+    m_fnMoved(clstrLost, clstrNew);
+  return true;
+}
+
+QString CCardevoFileFormat::Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew)
+{
+  std::unique_ptr<QFile> pclNew(new (std::nothrow) QFile(clstrNew));
+  if (!pclNew)
+    return m_clstrErrOutOfMemory;
+  if (!pclNew->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
+    return pclNew->errorString();
+  OndavisPlatform::HoldFileLock(int(pclNew->handle()), FILE_LOCK_WAIT_MS);
+  QFile *pclOld = stState.pclFile;
+  // Should the name come back, the old file goes on where it ended.
+  const qint64 llEnd = pclOld->pos();
+  const auto fnFail = [&](const QString &clstrReason)
+  {
+    pclNew->close();
+    QFile::remove(clstrNew);
+    pclOld->seek(llEnd);
+    return clstrReason;
+  };
+  const qint64 llSize = pclOld->size();
+  if (!pclOld->seek(0))
+    return fnFail(pclOld->errorString());
+  std::vector<char> clChunk(256 * 1024);
+  qint64 llCopied = 0;
+  while (llCopied < llSize)
+  {
+    const qint64 llRead = pclOld->read(clChunk.data(), std::min(qint64(clChunk.size()), llSize - llCopied));
+    if (llRead <= 0)
+      return fnFail(pclOld->errorString());
+    for (qint64 llDone = 0; llDone < llRead;)
+    {
+      const qint64 llCount = m_fnDeviceWrite ? m_fnDeviceWrite(*pclNew, clChunk.data() + llDone, llRead - llDone)
+                                             : pclNew->write(clChunk.data() + llDone, llRead - llDone);
+      // A short write without a system error (a full disk) says how far it got.
+      if (llCount <= 0)
+        return fnFail(pclNew->error() != QFileDevice::NoError ? pclNew->errorString()
+                                                              : m_clstrErrCopyShort.arg(llCopied + llDone).arg(llSize));
+      llDone += llCount;
+    }
+    llCopied += llRead;
+  }
+  // The lost file is given up without another byte.
+  delete pclOld;
+  stState.pclFile = pclNew.release();
+  return QString();
+}
+
 uint8_t CCardevoFileFormat::Raw_Write_Device(StructCardevoStreamState &stState, QString *pclstrError)
 {
   SetText(pclstrError, QString());
+  if (stState.pclFile && stState.pclFile->isOpen() && !Raw_Keep_Name(stState, pclstrError))
+    return MONITOR_STREAM_WRITE_FAILED;
   if (stState.ulOutputFill == 0)
     return MONITOR_STREAM_OK;
   QFile *pclFile = stState.pclFile;

@@ -130,6 +130,7 @@ struct StructSaveResultData
   quint64 ullOverflowReported = 0;
   CSaveDiskState clDisk;  // writing on a disk that refuses it
   qint64 llOpenBytes = 0; // the open file's size right after its opening (the header)
+  QString clstrFileStamp; // the open file's start time as its name gives it
   QString clstrStatus;
   bool bFreeUnknownTold = false; // free space the system could not tell, told once
 };
@@ -150,6 +151,20 @@ COndavisSaveResult::COndavisSaveResult(QObject *pclParent) : QThread(pclParent)
   Raw_Set_Clock(nullptr);
   Raw_Set_Steady_Clock(nullptr);
   Raw_Set_Free_Space(nullptr);
+  // Another program took the open file's name (a copy renamed over it) or
+  // removed it: the writer goes on in a file named as a second file of the
+  // same start time is, so the other program's file stays as it is.
+  d->clWriter.Set_Name_Lost_Functions(
+      [this](const QString &)
+      { return d->clKept.empty() || d->clstrFileStamp.isEmpty() ? QString() : Raw_Free_File_Name(d->clstrFileStamp); },
+      [this](const QString &clstrLost, const QString &clstrNew)
+      {
+        const QString clstrLine = tr("%1The file '%2' was replaced or deleted by another program while it was being "
+                                     "written: writing goes on in '%3', which holds all it held")
+                                      .arg(QStringLiteral("<WARNING>"), clstrLost, clstrNew);
+        qWarning("%s", qUtf8Printable(clstrLine));
+        emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+      });
 }
 
 COndavisSaveResult::~COndavisSaveResult()
@@ -966,7 +981,8 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
 
   const QTime clStartTime(clNow.time().hour(), d->clFileEnd.isValid() ? 0 : clNow.time().minute());
   const QDateTime clStart(clNow.date(), clStartTime, d->stActive.clZone);
-  const QString clstrName = Raw_Free_File_Name(clStart.toString(TimeStampFormat));
+  d->clstrFileStamp = clStart.toString(TimeStampFormat);
+  const QString clstrName = Raw_Free_File_Name(d->clstrFileStamp);
 
   StructMonitorHeader &stHeader = d->clKept.front()->stHeader;
   const QByteArray clProgram =

@@ -300,6 +300,22 @@
         <source>Option: Compression is not supported!</source>
         <translation>Option: Kompression wird nicht unterstützt!</translation>
     </message>
+    <message>
+        <source>File is being written by another program</source>
+        <translation>Die Datei wird von einem anderen Programm geschrieben</translation>
+    </message>
+    <message>
+        <source>Another program replaced or deleted the file</source>
+        <translation>Ein anderes Programm hat die Datei ersetzt oder gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes could be written</source>
+        <translation>%1 von %2 Bytes konnten geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Another program replaced or deleted the file, and &apos;%1&apos; could not take its records: %2</source>
+        <translation>Ein anderes Programm hat die Datei ersetzt oder gelöscht, und &apos;%1&apos; konnte ihre Datensätze nicht aufnehmen: %2</translation>
+    </message>
 </context>
 <context>
     <name>CDlgMeasurementTool_Range</name>
@@ -2635,6 +2651,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>%1Info: The clock was set back by %2 s. It takes back an earlier step forward: the files named before that step age by their names again. Files named after %3 are taken for disk space like any other, the oldest first.</source>
         <translation>%1Info: Die Uhr wurde um %2 s zurückgestellt. Das nimmt ein früheres Vorstellen zurück: Die vor jenem Schritt benannten Dateien altern wieder nach ihrem Namen. Dateien, die nach %3 benannt sind, werden für Speicherplatz wie alle anderen gelöscht, die ältesten zuerst.</translation>
+    </message>
+    <message>
+        <source>%1The file &apos;%2&apos; was replaced or deleted by another program while it was being written: writing goes on in &apos;%3&apos;, which holds all it held</source>
+        <translation>%1Die Datei &apos;%2&apos; wurde während des Schreibens von einem anderen Programm ersetzt oder gelöscht: Das Schreiben geht in &apos;%3&apos; weiter, die alles enthält, was sie enthielt</translation>
     </message>
 </context>
 <context>

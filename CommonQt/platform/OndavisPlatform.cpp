@@ -146,22 +146,39 @@ bool RemoveSymLink(const QString &clstrPath)
   return ::unlink(clNativePath.constData()) == 0;
 }
 
-bool HoldFileLock(int iFile, int iWaitMs)
+EnumFileLock HoldFileLock(int iFile, int iWaitMs)
 {
   if (iFile < 0)
-    return false;
+    return FileLock_Unsupported;
   // A clean-up holds the lock only while it judges the file: a short wait.
   const QDeadlineTimer clDeadline(iWaitMs);
   for (;;)
   {
     if (::flock(iFile, LOCK_EX | LOCK_NB) == 0)
-      return true;
+      return FileLock_Held;
     if (errno == EINTR)
       continue;
-    if (errno != EWOULDBLOCK || clDeadline.hasExpired())
-      return false;
+    if (errno != EWOULDBLOCK)
+      return FileLock_Unsupported;
+    if (clDeadline.hasExpired())
+      return FileLock_Busy;
     QThread::msleep(5);
   }
+}
+
+EnumFileName CheckFileName(int iFile, const QString &clstrPath)
+{
+  struct stat sOpen
+  {
+  };
+  struct stat sPath
+  {
+  };
+  if (iFile < 0 || ::fstat(iFile, &sOpen) != 0)
+    return FileName_Unknown;
+  if (::stat(QFile::encodeName(clstrPath).constData(), &sPath) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FileName_Lost : FileName_Unknown;
+  return sPath.st_dev == sOpen.st_dev && sPath.st_ino == sOpen.st_ino ? FileName_Leads : FileName_Lost;
 }
 
 bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)
@@ -240,15 +257,11 @@ CFileClaim::EnumTake CFileClaim::Take(const QString &clstrPath)
       ::open(QFile::encodeName(clstrPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (iFile < 0)
     return Take_Failed;
-  int iResult = 0;
-  do
-    iResult = ::flock(iFile, LOCK_EX | LOCK_NB);
-  while (iResult != 0 && errno == EINTR);
-  if (iResult != 0)
+  const OndavisPlatform::EnumFileLock eLock = OndavisPlatform::HoldFileLock(iFile, 0);
+  if (eLock != OndavisPlatform::FileLock_Held)
   {
-    const bool bBusy = errno == EWOULDBLOCK;
     ::close(iFile);
-    return bBusy ? Take_Busy : Take_Failed;
+    return eLock == OndavisPlatform::FileLock_Busy ? Take_Busy : Take_Failed;
   }
   struct stat sStat
   {

@@ -67,13 +67,31 @@ bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued, quint
 // receive queue is full). false when the kernel does not tell all three.
 bool TcpSendQueues(qintptr iSocket, qint64 &llQueued, qint64 &llInFlight, quint32 &ulPeerWindow);
 
-// Takes the exclusive advisory lock of an open file (iFile: its descriptor)
+// The exclusive advisory lock of an open file (iFile: its descriptor), held
 // for as long as that open file lives: closing it, or the death of the
 // process, gives the lock up. A writer holds it so that no clean-up, of
-// this process or another, takes a file while it is written. Waits up to
-// iWaitMs while another open of the file holds the lock; false when it was
-// not taken (still held, or a filesystem without locks).
-bool HoldFileLock(int iFile, int iWaitMs);
+// this process or another, takes a file while it is written, and no second
+// writer empties it. The one place where the lock is taken: writers and
+// claims (CFileClaim) ask it.
+enum EnumFileLock
+{
+  FileLock_Held,       // taken
+  FileLock_Busy,       // another open of the file still holds it after the wait
+  FileLock_Unsupported // no lock to be had (a filesystem without locks)
+};
+// Waits up to iWaitMs while another open of the file holds the lock.
+EnumFileLock HoldFileLock(int iFile, int iWaitMs);
+
+// Whether the name clstrPath still leads to the open file iFile (its
+// descriptor): another program may have put a file of its own under the
+// name (a copy renamed over it) or removed the name.
+enum EnumFileName
+{
+  FileName_Leads,  // the name leads to the open file
+  FileName_Lost,   // it leads to another file, or to none
+  FileName_Unknown // the system cannot tell (the folder cannot be read)
+};
+EnumFileName CheckFileName(int iFile, const QString &clstrPath);
 
 // Keep-alive probes on a connected TCP socket: the first after iIdleS
 // seconds without traffic, then every iIntervalS seconds; iCount unanswered
@@ -82,8 +100,8 @@ bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount);
 } // namespace OndavisPlatform
 
 // A file that a clean-up means to judge and perhaps remove: opened without
-// following a symbolic link, with its exclusive advisory lock taken without
-// waiting, so a file whose writer holds the lock (HoldFileLock) is never
+// following a symbolic link, with its exclusive advisory lock
+// (OndavisPlatform::HoldFileLock) taken without waiting, so a file whose writer holds the lock (HoldFileLock) is never
 // taken. What the file was when taken is kept, so that a change since (a
 // writer that holds no lock) shows before anything is removed.
 class CFileClaim

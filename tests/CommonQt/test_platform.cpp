@@ -195,7 +195,7 @@ TEST(FileClaim, WriterLockKeepsTheClaimOffUntilTheWriterLetsGo)
   {
     QFile clWriter(clstrPath);
     ASSERT_TRUE(clWriter.open(QIODevice::Append));
-    ASSERT_TRUE(OndavisPlatform::HoldFileLock(int(clWriter.handle()), 0));
+    ASSERT_EQ(OndavisPlatform::HoldFileLock(int(clWriter.handle()), 0), OndavisPlatform::FileLock_Held);
     CFileClaim clClaim;
     EXPECT_EQ(clClaim.Take(clstrPath), CFileClaim::Take_Busy) << "this process's writer";
   }
@@ -207,7 +207,7 @@ TEST(FileClaim, WriterLockKeepsTheClaimOffUntilTheWriterLetsGo)
   if (iChild == 0)
   {
     const int iFile = ::open(QFile::encodeName(clstrPath).constData(), O_WRONLY | O_APPEND);
-    const char cReady = OndavisPlatform::HoldFileLock(iFile, 0) ? 'y' : 'n';
+    const char cReady = OndavisPlatform::HoldFileLock(iFile, 0) == OndavisPlatform::FileLock_Held ? 'y' : 'n';
     char cGo = 0;
     const bool bTold = ::write(aiReady[1], &cReady, 1) == 1 && ::read(aiGo[0], &cGo, 1) == 1;
     ::_exit(bTold ? 0 : 1);
@@ -226,9 +226,9 @@ TEST(FileClaim, WriterLockKeepsTheClaimOffUntilTheWriterLetsGo)
   // While the claim holds the file, a writer that opens it waits for it.
   QFile clLate(clstrPath);
   ASSERT_TRUE(clLate.open(QIODevice::Append));
-  EXPECT_FALSE(OndavisPlatform::HoldFileLock(int(clLate.handle()), 0));
+  EXPECT_EQ(OndavisPlatform::HoldFileLock(int(clLate.handle()), 0), OndavisPlatform::FileLock_Busy);
   clClaim.Release();
-  EXPECT_TRUE(OndavisPlatform::HoldFileLock(int(clLate.handle()), 0));
+  EXPECT_EQ(OndavisPlatform::HoldFileLock(int(clLate.handle()), 0), OndavisPlatform::FileLock_Held);
 }
 
 // What a claim tells of the file, and what it never takes.
