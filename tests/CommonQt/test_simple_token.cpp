@@ -1,4 +1,5 @@
 #include "QSimpleToken.h"
+#include "RingLeftOvers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 namespace
 {
 const char *const pszChildKeyVariable = "ONDAVIS_TOKEN_CHILD_KEY";
+const char *const pszLeftOverKeyVariable = "ONDAVIS_TOKEN_LEFTOVER_KEY";
 
 QString TokenFile(const QString &clstrName)
 {
@@ -465,5 +467,48 @@ TEST(SimpleTokenRing, RingWrittenByAnotherProcessIsReadHere)
   clToken.Add(0xF00D);
   EXPECT_EQ(clView.Entry(1000), 0xF00Du);
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1001u);
+}
+
+// Runs only inside the child process started by the next test: the
+// recorder's way to its ring, attach or else create.
+TEST(SimpleTokenLeftOverChild, AttachesOrCreatesTheRing)
+{
+  const QString clstrKey = qEnvironmentVariable(pszLeftOverKeyVariable);
+  if (clstrKey.isEmpty())
+    GTEST_SKIP() << "runs as a child process of ALeftOverLockHoldsNoAttachForGood";
+  QSimpleToken clToken;
+  ASSERT_TRUE(clToken.Raw_AttachToken(clstrKey) || clToken.Raw_CreateToken(clstrKey));
+  clToken.Add(0x0101002A);
+  clToken.Raw_RemoveToken(clstrKey);
+}
+
+// A lock semaphore left at 0 under the ring's key (a creator stopped between
+// making it and setting it) kept every later attach waiting for good. The
+// attach runs in a child process that is given up on after a generous wait,
+// so a wait without end fails here instead of hanging the test.
+TEST(SimpleTokenLeftOver, ALeftOverLockHoldsNoAttachForGood)
+{
+  const QString clstrKey = RingKey("leftover");
+  RingLeftOvers::CQtLockAtZero clLeftOver(clstrKey);
+  ASSERT_TRUE(clLeftOver.IsMade());
+
+  QProcess clChild;
+  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+  clEnv.insert(QString::fromLatin1(pszLeftOverKeyVariable), clstrKey);
+  clChild.setProcessEnvironment(clEnv);
+  clChild.setProcessChannelMode(QProcess::MergedChannels);
+  clChild.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SimpleTokenLeftOverChild.AttachesOrCreatesTheRing")});
+  const bool bEnded = clChild.waitForFinished(60000);
+  if (!bEnded)
+  {
+    clChild.kill();
+    clChild.waitForFinished(60000);
+  }
+  const QByteArray clOutput = clChild.readAll();
+  ASSERT_TRUE(bEnded) << "the attach still waited after 60 s";
+  ASSERT_EQ(clChild.exitStatus(), QProcess::NormalExit) << clOutput.toStdString();
+  EXPECT_EQ(clChild.exitCode(), 0) << clOutput.toStdString();
+  EXPECT_TRUE(clOutput.contains("[  PASSED  ] 1 test")) << clOutput.toStdString();
 }
 } // namespace test_simple_token_cpp
