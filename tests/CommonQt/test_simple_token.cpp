@@ -1,3 +1,4 @@
+#include "CNamedSharedMemory.h"
 #include "QSimpleToken.h"
 #include "RingLeftOvers.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <chrono>
@@ -55,26 +55,31 @@ QString RingKey(const char *pszName)
 class CRingView
 {
 public:
-  explicit CRingView(const QString &clstrKey) : m_clMemory(clstrKey) { m_bAttached = m_clMemory.attach(); }
+  explicit CRingView(const QString &clstrKey) : m_clMemory(clstrKey)
+  {
+    m_bAttached = m_clMemory.Attach(QSimpleToken::RingWaitMs);
+  }
   bool IsAttached() const { return m_bAttached; }
   quint32 Word(int iWord)
   {
-    m_clMemory.lock();
+    if (!m_clMemory.Lock(QSimpleToken::RingWaitMs))
+      return 0xFFFFFFFFu;
     quint32 ulWord;
-    std::memcpy(&ulWord, static_cast<const char *>(m_clMemory.constData()) + 4 * iWord, 4);
-    m_clMemory.unlock();
+    std::memcpy(&ulWord, static_cast<const char *>(m_clMemory.Data()) + 4 * iWord, 4);
+    m_clMemory.Unlock();
     return ulWord;
   }
   quint32 Entry(int iSlot) { return Word(QSimpleToken::RingHeaderWords + iSlot); }
   void SetWord(int iWord, quint32 ulValue)
   {
-    m_clMemory.lock();
-    std::memcpy(static_cast<char *>(m_clMemory.data()) + 4 * iWord, &ulValue, 4);
-    m_clMemory.unlock();
+    if (!m_clMemory.Lock(QSimpleToken::RingWaitMs))
+      return;
+    std::memcpy(static_cast<char *>(m_clMemory.Data()) + 4 * iWord, &ulValue, 4);
+    m_clMemory.Unlock();
   }
 
 private:
-  QSharedMemory m_clMemory;
+  CNamedSharedMemory m_clMemory;
   bool m_bAttached = false;
 };
 
@@ -85,17 +90,14 @@ public:
   CRawRing(const QString &clstrKey, quint32 ulMagic, quint32 ulCapacity, int iSlots) : m_clMemory(clstrKey)
   {
     const int iBytes = QSimpleToken::RingHeaderBytes + 4 * iSlots;
-    m_bCreated = m_clMemory.create(iBytes);
-    if (!m_bCreated)
-      return;
-    std::memset(m_clMemory.data(), 0, size_t(iBytes));
     const quint32 aulHeader[2] = {ulMagic, ulCapacity};
-    std::memcpy(m_clMemory.data(), aulHeader, sizeof(aulHeader));
+    m_bCreated =
+        m_clMemory.Create(iBytes, [&aulHeader](void *pData) { std::memcpy(pData, aulHeader, sizeof(aulHeader)); });
   }
   bool IsCreated() const { return m_bCreated; }
 
 private:
-  QSharedMemory m_clMemory;
+  CNamedSharedMemory m_clMemory;
   bool m_bCreated = false;
 };
 
