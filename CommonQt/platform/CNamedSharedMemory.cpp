@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -214,7 +213,9 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
     if (iFile < 0)
     {
       const int iErrno = errno;
-      return Raw_Fail(iErrno == ENOENT ? Error_NoRegion : iErrno == ELOOP ? Error_Foreign : Error_System,
+      return Raw_Fail(iErrno == ENOENT  ? Error_NoRegion
+                      : iErrno == ELOOP ? Error_Foreign
+                                        : Error_System,
                       SystemError(clstrPath, iErrno));
     }
     struct stat sOpen

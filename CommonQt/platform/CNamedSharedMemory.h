@@ -27,11 +27,11 @@ public:
   enum EnumError
   {
     Error_None,
-    Error_NoRegion,  // Attach: no region of that name
-    Error_Foreign,   // not a region of this kind, or not ours
-    Error_InUse,     // Create: a region of that name is held
-    Error_TimedOut,  // a lock or a hold did not come in time
-    Error_System,    // the system refused (ErrorString tells why)
+    Error_NoRegion, // Attach: no region of that name
+    Error_Foreign,  // not a region of this kind, or not ours
+    Error_InUse,    // Create: a region of that name is held
+    Error_TimedOut, // a lock or a hold did not come in time
+    Error_System,   // the system refused (ErrorString tells why)
   };
 
   explicit CNamedSharedMemory(const QString &clstrName);

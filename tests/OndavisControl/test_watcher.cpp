@@ -3,6 +3,7 @@
 // matters), with a shortened delay unit wherever the real 5 s steps are not
 // the point.
 #include "CCardevoFileFormat.h"
+#include "CNamedSharedMemory.h"
 #include "ControlTestSupport.h"
 #include "FileTestSupport.h"
 #include "QAsyncWatchExec.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <vector>
@@ -365,12 +365,11 @@ TEST_F(Watcher, EachLineOfOutputIsOneLogLine)
 // The ring as a second process sees it.
 quint32 RingWord(int iWord)
 {
-  QSharedMemory clView(RingName);
-  if (!clView.attach(QSharedMemory::ReadOnly))
+  CNamedSharedMemory clView(RingName);
+  if (!clView.Attach(QSimpleToken::RingWaitMs) || !clView.Lock(QSimpleToken::RingWaitMs))
     return 0xFFFFFFFFu;
-  clView.lock();
-  const quint32 ulWord = static_cast<const quint32 *>(clView.constData())[iWord];
-  clView.unlock();
+  const quint32 ulWord = static_cast<const quint32 *>(clView.Data())[iWord];
+  clView.Unlock();
   return ulWord;
 }
 
@@ -445,8 +444,9 @@ TEST_F(Watcher, WithoutTokensNoRingAndNoDump)
   ASSERT_TRUE(WaitForLaunches(3));
   m_clWatcher.Stop();
   m_clWatcher.SaveToken();
-  QSharedMemory clView(RingName);
-  EXPECT_FALSE(clView.attach(QSharedMemory::ReadOnly));
+  CNamedSharedMemory clView(RingName);
+  EXPECT_FALSE(clView.Attach(QSimpleToken::RingWaitMs));
+  EXPECT_EQ(clView.Error(), CNamedSharedMemory::Error_NoRegion);
   EXPECT_TRUE(Dumps().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(m_clstrDumps));
   for (const QString &clstrLaunch : Launches(m_clstrLog))

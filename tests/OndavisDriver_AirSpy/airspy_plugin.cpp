@@ -1,12 +1,12 @@
 // OndavisDriver_AirSpy.so loaded like the recorder loads it.
 #include "AirspyCallbackLog.h"
+#include "CNamedSharedMemory.h"
 #include "QSimpleToken.h"
 #include "ZynDriver.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTest>
 #include <cstring>
 #include <dlfcn.h>
@@ -50,14 +50,14 @@ int32_t Init(CPlugin &clPlugin, StructZynDriverInfo *pstInfo)
 
 std::vector<quint32> RingEntries(QSimpleToken &clRecorder)
 {
-  QSharedMemory clView(QStringLiteral("MemPool_Token_OndavisRecord"));
+  CNamedSharedMemory clView(QStringLiteral("MemPool_Token_OndavisRecord"));
   std::vector<quint32> clEntries;
-  if (!clView.attach(QSharedMemory::ReadOnly) || !clView.lock())
+  if (!clView.Attach(QSimpleToken::RingWaitMs) || !clView.Lock(QSimpleToken::RingWaitMs))
     return clEntries;
-  const auto *pulRing = static_cast<const quint32 *>(clView.constData());
+  const auto *pulRing = static_cast<const quint32 *>(clView.Data());
   for (quint32 i = 0; i < pulRing[QSimpleToken::RingWordCount]; ++i)
     clEntries.push_back(pulRing[QSimpleToken::RingHeaderWords + i]);
-  clView.unlock();
+  clView.Unlock();
   Q_UNUSED(clRecorder);
   return clEntries;
 }

@@ -4,6 +4,7 @@
 // test puts there.
 #include "CCardevoConfig.h"
 #include "CNamedSemaphore.h"
+#include "CNamedSharedMemory.h"
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
 #include "QSimpleToken.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -345,8 +345,8 @@ TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
   StatusKeys stLast;
-  EXPECT_TRUE(AnswersClearError(StartTimeOutMs, stLast)) << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
-                        << qPrintable(stLast.clstrMessage);
+  EXPECT_TRUE(AnswersClearError(StartTimeOutMs, stLast)) << "last report: action " << stLast.iAction << ", result "
+                                                         << stLast.iResult << ", " << qPrintable(stLast.clstrMessage);
   EXPECT_EQ(m_clProcess.state(), QProcess::Running);
 
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
@@ -460,13 +460,14 @@ TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
   const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
   QSimpleToken clControl;
   ASSERT_TRUE(clControl.Raw_CreateToken(clstrKey));
-  QSharedMemory clView(clstrKey);
-  ASSERT_TRUE(clView.attach(QSharedMemory::ReadOnly));
+  CNamedSharedMemory clView(clstrKey);
+  ASSERT_TRUE(clView.Attach(QSimpleToken::RingWaitMs));
   const auto Word = [&clView](int iWord)
   {
-    clView.lock();
-    const quint32 ulWord = static_cast<const quint32 *>(clView.constData())[iWord];
-    clView.unlock();
+    if (!clView.Lock(QSimpleToken::RingWaitMs))
+      return 0xFFFFFFFFu;
+    const quint32 ulWord = static_cast<const quint32 *>(clView.Data())[iWord];
+    clView.Unlock();
     return ulWord;
   };
 

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QThread>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 
@@ -57,5 +60,58 @@ private:
   QString m_clstrKeyFile;
   bool m_bMadeFile = false;
   int m_iSemaphore = -1;
+};
+
+// Another process that holds the lock of the ring under a key (attached, or
+// made when there was none) and is stopped, as under a debugger: it neither
+// lets the lock go nor dies. Kill() ends it, and with it its hold.
+class CStoppedRingHolder
+{
+public:
+  explicit CStoppedRingHolder(const QString &clstrKey)
+  {
+    m_clProcess.start(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisRingHolder"), {clstrKey});
+    if (!m_clProcess.waitForStarted(60000))
+      return;
+    QByteArray clOutput;
+    while (!clOutput.contains("held") && m_clProcess.waitForReadyRead(60000))
+      clOutput += m_clProcess.readAllStandardOutput();
+    if (!clOutput.contains("held"))
+      return;
+    // Stopped right after saying so.
+    const QDeadlineTimer clDeadline(60000);
+    while (!clDeadline.hasExpired() && !IsStopped())
+      QThread::msleep(5);
+    m_bHolding = IsStopped();
+  }
+  ~CStoppedRingHolder() { Kill(); }
+  CStoppedRingHolder(const CStoppedRingHolder &) = delete;
+  CStoppedRingHolder &operator=(const CStoppedRingHolder &) = delete;
+
+  bool IsHolding() const { return m_bHolding; }
+  // What it said when it could not take the lock.
+  QByteArray Errors() { return m_clProcess.readAllStandardError(); }
+  void Kill()
+  {
+    m_bHolding = false;
+    if (m_clProcess.state() == QProcess::NotRunning)
+      return;
+    m_clProcess.kill();
+    m_clProcess.waitForFinished(60000);
+  }
+
+private:
+  bool IsStopped() const
+  {
+    QFile clStat(QStringLiteral("/proc/%1/stat").arg(m_clProcess.processId()));
+    if (!clStat.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray clLine = clStat.readAll();
+    const qsizetype iEnd = clLine.lastIndexOf(')');
+    return iEnd >= 0 && clLine.mid(iEnd + 2, 1) == "T";
+  }
+
+  QProcess m_clProcess;
+  bool m_bHolding = false;
 };
 } // namespace RingLeftOvers
