@@ -234,6 +234,7 @@ bool QSimpleToken::Raw_Publish(std::unique_ptr<CNamedSharedMemory> pclMemory, co
     m_clstrRingKey = clstrKey;
     m_ulRingSlots = SlotsInMapping(pclMemory->Size());
   }
+  m_bTold = false; // a ring in use again: losing it is worth a word again
   m_clRings.push_back(StructTokenMemory{clstrKey, std::move(pclMemory)});
   return true;
 }

@@ -120,5 +120,5 @@ private:
   // dumped any more (under m_clLock).
   const CNamedSharedMemory *m_pclGivenUp = nullptr;
   QString m_clstrGiveUpReason;
-  std::atomic<bool> m_bTold{false}; // a ring was given up, and that was said
+  std::atomic<bool> m_bTold{false}; // going without a ring was said (since the last ring was published)
 };

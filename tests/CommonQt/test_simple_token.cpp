@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -512,5 +513,93 @@ TEST(SimpleTokenLeftOver, ALeftOverLockHoldsNoAttachForGood)
   ASSERT_EQ(clChild.exitStatus(), QProcess::NormalExit) << clOutput.toStdString();
   EXPECT_EQ(clChild.exitCode(), 0) << clOutput.toStdString();
   EXPECT_TRUE(clOutput.contains("[  PASSED  ] 1 test")) << clOutput.toStdString();
+}
+
+// Messages while it lives, so a test sees what a program would log.
+class CWarnings
+{
+public:
+  CWarnings()
+  {
+    s_pclCurrent = this;
+    m_pfnPrevious = qInstallMessageHandler(&CWarnings::Raw_Handle);
+  }
+  ~CWarnings()
+  {
+    qInstallMessageHandler(m_pfnPrevious);
+    s_pclCurrent = nullptr;
+  }
+  QStringList Lines(const QString &clstrPart)
+  {
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    return m_clstrlLines.filter(clstrPart);
+  }
+
+private:
+  static void Raw_Handle(QtMsgType, const QMessageLogContext &, const QString &clstrMessage)
+  {
+    const std::lock_guard<std::mutex> clLock(s_pclCurrent->m_clLock);
+    s_pclCurrent->m_clstrlLines.append(clstrMessage);
+  }
+  static inline CWarnings *s_pclCurrent = nullptr;
+  QtMessageHandler m_pfnPrevious = nullptr;
+  std::mutex m_clLock;
+  QStringList m_clstrlLines;
+};
+
+// Another process holds the ring's lock and is stopped: attaching gives up
+// and says so once, creating beside it fails without a second word; once the
+// holder is dead the ring is attached and written again.
+TEST(SimpleTokenLeftOver, AStoppedHoldersLockGivesAttachUpOnceAndADeadOnesIsTakenOver)
+{
+  const QString clstrKey = RingKey("stopped");
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  CWarnings clWarnings;
+  QSimpleToken clToken;
+  EXPECT_FALSE(clToken.Raw_AttachToken(clstrKey));
+  EXPECT_FALSE(clToken.Raw_CreateToken(clstrKey));
+  EXPECT_EQ(clToken.Raw_FindToken(clstrKey), -1);
+  const QStringList clstrlSaid = clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey));
+  ASSERT_EQ(clstrlSaid.size(), 1) << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
+  EXPECT_TRUE(clstrlSaid[0].contains(QStringLiteral("lock"))) << qPrintable(clstrlSaid[0]);
+
+  clHolder.Kill();
+  ASSERT_TRUE(clToken.Raw_AttachToken(clstrKey));
+  clToken.Add(0x77);
+  CRingView clView(clstrKey);
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u);
+  EXPECT_EQ(clView.Entry(0), 0x77u);
+}
+
+// The lock of a ring in use is taken by a process that then stops: the next
+// token gives the ring up and says so once; later tokens, the run's mark and
+// the dump leave it alone, and recording goes on.
+TEST(SimpleTokenLeftOver, ARingWhoseLockStopsComingIsGivenUpOnce)
+{
+  const QString clstrKey = RingKey("given-up");
+  const QString clstrDump = QDir(QDir::tempPath()).filePath(QStringLiteral("given-up.mtoken"));
+  CWarnings clWarnings;
+  QSimpleToken clToken;
+  ASSERT_TRUE(clToken.Raw_CreateToken(clstrKey));
+  ASSERT_TRUE(clToken.Start(TokenFile(QStringLiteral("given-up"))));
+  clToken.Add(0x1);
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  for (quint32 ulCode = 2; ulCode <= 5; ++ulCode)
+    clToken.Add(ulCode);
+  clToken.Raw_ResetToken(clstrKey, 0x99);
+  EXPECT_FALSE(clToken.Raw_SaveToken(clstrKey, clstrDump));
+  EXPECT_FALSE(QFile::exists(clstrDump));
+  EXPECT_EQ(clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey)).size(), 1)
+      << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
+  clToken.Stop();
+  EXPECT_EQ(ReadCodes(TokenFile(QStringLiteral("given-up"))), (std::vector<quint32>{1, 2, 3, 4, 5}))
+      << "the token file still gets every code";
+
+  clHolder.Kill();
+  CRingView clView(clstrKey);
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u) << "nothing reached the ring after it was given up";
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordVersion), 0u);
 }
 } // namespace test_simple_token_cpp

@@ -11,6 +11,7 @@
 #include "QSimpleToken.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecorderE2ESupport.h"
+#include "RingLeftOvers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -433,6 +434,42 @@ TEST_F(Watcher, EndDumpHoldsTheLastRunsTokens)
       << qPrintable(clstrlDumps[0]);
   EXPECT_EQ(QFileInfo(QDir(m_clstrDumps).filePath(clstrlDumps[0])).size(), QSimpleToken::RingBytes);
   EXPECT_EQ(QSimpleToken::Global().Raw_FindToken(RingName), -1);
+}
+
+// What other processes left under the ring's name: a lock semaphore at 0
+// under the key Qt's shared memory would use for the ring (a creator stopped
+// between its two steps), and a ring whose lock a stopped process holds. The
+// watcher waits for neither: with only the semaphore there the ring works as
+// ever; with the held ring the recorder is launched all the same and goes
+// without the ring too, and the control program says once that it does.
+TEST_F(Watcher, TraceRingLeftOversHoldNeitherTheWatcherNorTheRecorder)
+{
+  const QString clstrSaid = QStringLiteral("Trace ring %1 is not used").arg(RingName);
+  RingLeftOvers::CQtLockAtZero clQtLock(RingName);
+  ASSERT_TRUE(clQtLock.IsMade());
+  ControlTest::CLogCapture clLog;
+  qputenv("STANDIN_TOKENS", "7");
+  m_clWatcher.m_bToken = true;
+  ASSERT_TRUE(m_clWatcher.Start());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RingWord(QSimpleToken::RingWordCount) == 7u; }, WaitMs));
+  m_clWatcher.Stop();
+  m_clWatcher.SaveToken();
+  EXPECT_EQ(Dumps().size(), 1);
+
+  RingLeftOvers::CStoppedRingHolder clHolder(RingName);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  ASSERT_TRUE(m_clWatcher.Start());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ControlTest::LogLines(m_clstrLog).contains(QStringLiteral("no ring")); }, WaitMs))
+      << qPrintable(ControlTest::LogLines(m_clstrLog).join(QLatin1Char('\n')));
+  const QStringList clstrlLaunches = Launches(m_clstrLog);
+  ASSERT_EQ(clstrlLaunches.size(), 2);
+  EXPECT_TRUE(clstrlLaunches[1].endsWith(QStringLiteral(" --TOKEN"))) << qPrintable(clstrlLaunches[1]);
+  m_clWatcher.Stop();
+  m_clWatcher.SaveToken();
+  EXPECT_EQ(Dumps().size(), 1) << "no dump of a ring not used";
+  EXPECT_EQ(clLog.Messages(QtWarningMsg).filter(clstrSaid).size(), 1)
+      << qPrintable(clLog.Messages(QtWarningMsg).join(QLatin1Char('\n')));
 }
 
 TEST_F(Watcher, WithoutTokensNoRingAndNoDump)

@@ -9,6 +9,7 @@
 #include "QOndavisBasic.h"
 #include "QSimpleToken.h"
 #include "RecorderE2ESupport.h"
+#include "RingLeftOvers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -500,6 +501,45 @@ TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
   for (quint32 i = 1; i + 1 < ulRun; ++i)
     bWorker = bWorker || (Word(QSimpleToken::RingHeaderWords + int(i)) >> 24) == 5;
   EXPECT_TRUE(bWorker);
+}
+
+// What other processes left under the ring's name: a lock semaphore at 0
+// under the key Qt's shared memory would use for the ring (a creator stopped
+// between its two steps), and a ring whose lock a stopped process holds. The
+// recorder with "--TOKEN" waits for neither: it runs, says once that it goes
+// without its ring, and ends in order; with only the semaphore there, its
+// tokens reach the ring.
+TEST_F(RecorderProcess, TraceRingLeftOversHoldNeitherItsStartNorItsRun)
+{
+  const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
+  const QString clstrSaid = QStringLiteral("Trace ring %1 is not used").arg(clstrKey);
+  RingLeftOvers::CQtLockAtZero clQtLock(clstrKey);
+  ASSERT_TRUE(clQtLock.IsMade());
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  {
+    QSimpleToken clControl;
+    ASSERT_TRUE(clControl.Raw_CreateToken(clstrKey));
+    m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+    ASSERT_TRUE(WaitUntilRunning()) << qPrintable(QString::fromLocal8Bit(m_clProcess.readAllStandardError()));
+    ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+    ExpectOrderlyEnd(m_clProcess);
+    EXPECT_FALSE(QString::fromLocal8Bit(m_clProcess.readAllStandardError()).contains(clstrSaid));
+    CNamedSharedMemory clView(clstrKey);
+    ASSERT_TRUE(clView.Attach(QSimpleToken::RingWaitMs));
+    ASSERT_TRUE(clView.Lock(QSimpleToken::RingWaitMs));
+    EXPECT_GE(static_cast<const quint32 *>(clView.Data())[QSimpleToken::RingWordCount], 2u);
+    clView.Unlock();
+  }
+
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  QFile::remove(StatusPath());
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(WaitUntilRunning()) << qPrintable(QString::fromLocal8Bit(m_clProcess.readAllStandardError()));
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
+  EXPECT_EQ(clstrErr.count(clstrSaid), 1) << qPrintable(clstrErr);
 }
 } // namespace
 } // namespace test_recorder_process_cpp

@@ -2,6 +2,8 @@
 // to show that nobody waits on them for good.
 #pragma once
 
+#include "CNamedSharedMemory.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -64,11 +66,13 @@ private:
 
 // Another process that holds the lock of the ring under a key (attached, or
 // made when there was none) and is stopped, as under a debugger: it neither
-// lets the lock go nor dies. Kill() ends it, and with it its hold.
+// lets the lock go nor dies. Kill() ends it, and with it its hold; its ring
+// stays, as a crashed holder's does, until the destructor lets it go (when
+// nobody else holds it).
 class CStoppedRingHolder
 {
 public:
-  explicit CStoppedRingHolder(const QString &clstrKey)
+  explicit CStoppedRingHolder(const QString &clstrKey) : m_clstrKey(clstrKey)
   {
     m_clProcess.start(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisRingHolder"), {clstrKey});
     if (!m_clProcess.waitForStarted(60000))
@@ -84,7 +88,13 @@ public:
       QThread::msleep(5);
     m_bHolding = IsStopped();
   }
-  ~CStoppedRingHolder() { Kill(); }
+  ~CStoppedRingHolder()
+  {
+    Kill();
+    CNamedSharedMemory clLast(m_clstrKey);
+    if (clLast.Attach(60000))
+      clLast.Detach();
+  }
   CStoppedRingHolder(const CStoppedRingHolder &) = delete;
   CStoppedRingHolder &operator=(const CStoppedRingHolder &) = delete;
 
@@ -111,6 +121,7 @@ private:
     return iEnd >= 0 && clLine.mid(iEnd + 2, 1) == "T";
   }
 
+  QString m_clstrKey;
   QProcess m_clProcess;
   bool m_bHolding = false;
 };
