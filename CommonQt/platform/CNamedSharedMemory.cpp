@@ -109,7 +109,8 @@ bool CNamedSharedMemory::Create(qsizetype lBytes, const std::function<void(void 
   Detach();
   const QString clstrPath = Path(m_clstrName);
   if (clstrPath.isEmpty())
-    return Raw_Fail(Error_System, Tr("no private folder for %1").arg(m_clstrName));
+    return Raw_Fail(Error_System,
+                    Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "no private folder for %1")).arg(m_clstrName));
   if (lBytes < 0)
     return Raw_Fail(Error_System, SystemError(clstrPath, EINVAL));
   const QByteArray clPath = QFile::encodeName(clstrPath);
@@ -169,7 +170,8 @@ bool CNamedSharedMemory::Create(qsizetype lBytes, const std::function<void(void 
     // Only a region nobody holds is replaced, and only once: a second one in
     // its place was made by someone else just now.
     if (iTry > 0 || !Raw_RemoveUnheld(clPath))
-      return fnDrop(Error_InUse, Tr("%1 is held by another process").arg(clstrPath));
+      return fnDrop(Error_InUse,
+                    Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is held by another process")).arg(clstrPath));
   }
   if (!clTemp.isEmpty())
     ::unlink(clTemp.constData());
@@ -204,7 +206,8 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
   Detach();
   const QString clstrPath = Path(m_clstrName);
   if (clstrPath.isEmpty())
-    return Raw_Fail(Error_System, Tr("no private folder for %1").arg(m_clstrName));
+    return Raw_Fail(Error_System,
+                    Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "no private folder for %1")).arg(m_clstrName));
   const QByteArray clPath = QFile::encodeName(clstrPath);
   const QDeadlineTimer clDeadline(iWaitMs);
   for (;;)
@@ -225,7 +228,9 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
         sOpen.st_size < HeadBytes)
     {
       ::close(iFile);
-      return Raw_Fail(Error_Foreign, Tr("%1 is not a shared region of this system").arg(clstrPath));
+      return Raw_Fail(
+          Error_Foreign,
+          Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is not a shared region of this system")).arg(clstrPath));
     }
     // Only a last holder that is letting the region go holds it exclusively.
     if (!FileLock(iFile, LOCK_SH, int(clDeadline.remainingTime())))
@@ -233,7 +238,9 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
       const int iErrno = errno;
       ::close(iFile);
       if (iErrno == EWOULDBLOCK)
-        return Raw_Fail(Error_TimedOut, Tr("%1 stayed busy for %2 ms").arg(clstrPath).arg(iWaitMs));
+        return Raw_Fail(
+            Error_TimedOut,
+            Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 stayed busy for %2 ms")).arg(clstrPath).arg(iWaitMs));
       return Raw_Fail(Error_System, SystemError(clstrPath, iErrno));
     }
     // That holder removed it meanwhile: what its name holds now counts.
@@ -244,7 +251,9 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
     {
       ::close(iFile);
       if (clDeadline.hasExpired())
-        return Raw_Fail(Error_TimedOut, Tr("%1 stayed busy for %2 ms").arg(clstrPath).arg(iWaitMs));
+        return Raw_Fail(
+            Error_TimedOut,
+            Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 stayed busy for %2 ms")).arg(clstrPath).arg(iWaitMs));
       continue;
     }
     if (!Raw_Map(iFile, sOpen.st_size))
@@ -257,7 +266,9 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
     if (pstHead->ullMagic != RegionMagic || pstHead->ullDataBytes != quint64(m_lSize))
     {
       Detach();
-      return Raw_Fail(Error_Foreign, Tr("%1 is not a shared region of this system").arg(clstrPath));
+      return Raw_Fail(
+          Error_Foreign,
+          Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is not a shared region of this system")).arg(clstrPath));
     }
     m_eError = Error_None;
     m_clstrError.clear();
@@ -323,7 +334,10 @@ bool CNamedSharedMemory::Lock(int iWaitMs)
   }
   const QString clstrPath = Path(m_clstrName);
   if (iResult == ETIMEDOUT)
-    return Raw_Fail(Error_TimedOut, Tr("the lock of %1 was not free within %2 ms").arg(clstrPath).arg(iWaitMs));
+    return Raw_Fail(Error_TimedOut,
+                    Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "the lock of %1 was not free within %2 ms"))
+                        .arg(clstrPath)
+                        .arg(iWaitMs));
   return Raw_Fail(Error_System, SystemError(clstrPath, iResult));
 }
 
