@@ -12,9 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -26,25 +24,9 @@ namespace test_named_shared_memory_cpp
 
 namespace
 {
-// Far beyond any wait of the code under test: only a wait without end reaches it.
-constexpr auto GiveUp = std::chrono::seconds(60);
-
 QString Name(const char *pszName)
 {
   return QStringLiteral("Region_Test_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(pszName));
-}
-
-// Runs fnWork in a thread of its own; false when it has not ended in time (the
-// thread is then left behind, still waiting).
-template <typename T> bool EndsInTime(std::function<T()> fnWork, T &tResult)
-{
-  auto pclPromise = std::make_shared<std::promise<T>>();
-  std::future<T> clFuture = pclPromise->get_future();
-  std::thread([pclPromise, fnWork] { pclPromise->set_value(fnWork()); }).detach();
-  if (clFuture.wait_for(GiveUp) != std::future_status::ready)
-    return false;
-  tResult = clFuture.get();
-  return true;
 }
 
 quint32 &Word(CNamedSharedMemory &clRegion, int iWord)
@@ -70,7 +52,8 @@ TEST(NamedSharedMemory, StoppedHoldersLockIsGivenUpAndADeadHoldersTakenOver)
   ASSERT_TRUE(clRegion.Attach(QSimpleToken::RingWaitMs)) << qPrintable(clRegion.ErrorString());
   EXPECT_EQ(Word(clRegion, QSimpleToken::RingWordMagic), QSimpleToken::RingMagic) << "made whole by the holder";
   bool bLocked = true;
-  ASSERT_TRUE(EndsInTime<bool>([&] { return clRegion.Lock(200); }, bLocked)) << "the lock is still waited for";
+  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>([&] { return clRegion.Lock(200); }, bLocked))
+      << "the lock is still waited for";
   EXPECT_FALSE(bLocked);
   EXPECT_EQ(clRegion.Error(), CNamedSharedMemory::Error_TimedOut);
   EXPECT_TRUE(clRegion.ErrorString().contains(CNamedSharedMemory::Path(clstrName)))
@@ -79,7 +62,7 @@ TEST(NamedSharedMemory, StoppedHoldersLockIsGivenUpAndADeadHoldersTakenOver)
   // A holder that dies gives the lock up, and it works for everyone after.
   clHolder.Kill();
   bLocked = false;
-  ASSERT_TRUE(EndsInTime<bool>([&] { return clRegion.Lock(QSimpleToken::RingWaitMs); }, bLocked));
+  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>([&] { return clRegion.Lock(QSimpleToken::RingWaitMs); }, bLocked));
   ASSERT_TRUE(bLocked) << qPrintable(clRegion.ErrorString());
   Word(clRegion, QSimpleToken::RingWordCount) = 7;
   clRegion.Unlock();
@@ -234,7 +217,7 @@ TEST(NamedSharedMemory, ManyPartiesAttachingAndLettingGoNeverWaitForGood)
   ASSERT_TRUE(clKeeper.Create(QSimpleToken::RingBytes, FillRing));
   using Counts = std::pair<int, int>; // rounds that found the region, other failures
   Counts stResult{0, 0};
-  ASSERT_TRUE(EndsInTime<Counts>([&] { return fnCrowd(true); }, stResult)) << "a party still waits";
+  ASSERT_TRUE(RingLeftOvers::EndsInTime<Counts>([&] { return fnCrowd(true); }, stResult)) << "a party still waits";
   EXPECT_EQ(stResult.first, iParties * iRounds) << "each found the kept region";
   EXPECT_EQ(stResult.second, 0);
   ASSERT_TRUE(clKeeper.Lock(QSimpleToken::RingWaitMs));
@@ -243,7 +226,7 @@ TEST(NamedSharedMemory, ManyPartiesAttachingAndLettingGoNeverWaitForGood)
   clKeeper.Detach();
 
   // Nobody keeps it: regions come and go, every party still ends.
-  ASSERT_TRUE(EndsInTime<Counts>([&] { return fnCrowd(false); }, stResult)) << "a party still waits";
+  ASSERT_TRUE(RingLeftOvers::EndsInTime<Counts>([&] { return fnCrowd(false); }, stResult)) << "a party still waits";
   EXPECT_GT(stResult.first, 0);
   EXPECT_EQ(stResult.second, 0);
   EXPECT_FALSE(QFileInfo::exists(CNamedSharedMemory::Path(clstrName))) << "the last one took it along";

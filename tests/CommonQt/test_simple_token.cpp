@@ -557,8 +557,11 @@ TEST(SimpleTokenLeftOver, AStoppedHoldersLockGivesAttachUpOnceAndADeadOnesIsTake
   ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
   CWarnings clWarnings;
   QSimpleToken clToken;
-  EXPECT_FALSE(clToken.Raw_AttachToken(clstrKey));
-  EXPECT_FALSE(clToken.Raw_CreateToken(clstrKey));
+  bool bRing = true;
+  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>(
+      [&] { return clToken.Raw_AttachToken(clstrKey) || clToken.Raw_CreateToken(clstrKey); }, bRing))
+      << "attaching still waits";
+  EXPECT_FALSE(bRing);
   EXPECT_EQ(clToken.Raw_FindToken(clstrKey), -1);
   const QStringList clstrlSaid = clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey));
   ASSERT_EQ(clstrlSaid.size(), 1) << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
@@ -586,10 +589,18 @@ TEST(SimpleTokenLeftOver, ARingWhoseLockStopsComingIsGivenUpOnce)
   clToken.Add(0x1);
   RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
   ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
-  for (quint32 ulCode = 2; ulCode <= 5; ++ulCode)
-    clToken.Add(ulCode);
-  clToken.Raw_ResetToken(clstrKey, 0x99);
-  EXPECT_FALSE(clToken.Raw_SaveToken(clstrKey, clstrDump));
+  bool bSaved = true;
+  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>(
+      [&]
+      {
+        for (quint32 ulCode = 2; ulCode <= 5; ++ulCode)
+          clToken.Add(ulCode);
+        clToken.Raw_ResetToken(clstrKey, 0x99);
+        return clToken.Raw_SaveToken(clstrKey, clstrDump);
+      },
+      bSaved))
+      << "a token still waits";
+  EXPECT_FALSE(bSaved);
   EXPECT_FALSE(QFile::exists(clstrDump));
   EXPECT_EQ(clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey)).size(), 1)
       << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
@@ -597,9 +608,13 @@ TEST(SimpleTokenLeftOver, ARingWhoseLockStopsComingIsGivenUpOnce)
   EXPECT_EQ(ReadCodes(TokenFile(QStringLiteral("given-up"))), (std::vector<quint32>{1, 2, 3, 4, 5}))
       << "the token file still gets every code";
 
+  // Given up for good: also with its lock free again.
   clHolder.Kill();
+  clToken.Add(0x6);
+  clToken.Raw_ResetToken(clstrKey, 0x99);
   CRingView clView(clstrKey);
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u) << "nothing reached the ring after it was given up";
+  EXPECT_EQ(clView.Entry(0), 0x1u);
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordVersion), 0u);
 }
 } // namespace test_simple_token_cpp

@@ -12,11 +12,31 @@
 #include <QProcess>
 #include <QString>
 #include <QThread>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sys/ipc.h>
 #include <sys/sem.h>
+#include <thread>
 
 namespace RingLeftOvers
 {
+// Runs fnWork in a thread of its own and gives up on it after a minute, far
+// beyond any wait of the code under test: false when it has not ended, and
+// the thread is left behind still waiting, so a wait without end fails a
+// test instead of hanging it.
+template <typename T> bool EndsInTime(std::function<T()> fnWork, T &tResult)
+{
+  auto pclPromise = std::make_shared<std::promise<T>>();
+  std::future<T> clFuture = pclPromise->get_future();
+  std::thread([pclPromise, fnWork] { pclPromise->set_value(fnWork()); }).detach();
+  if (clFuture.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    return false;
+  tResult = clFuture.get();
+  return true;
+}
+
 // The System V semaphore behind QSharedMemory's lock of a key, at 0: what a
 // creator leaves that was stopped or killed between making the semaphore
 // (the kernel starts it at 0) and setting it to 1. Qt keys it with ftok() of
