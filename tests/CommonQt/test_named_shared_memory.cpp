@@ -51,9 +51,7 @@ TEST(NamedSharedMemory, StoppedHoldersLockIsGivenUpAndADeadHoldersTakenOver)
   CNamedSharedMemory clRegion(clstrName);
   ASSERT_TRUE(clRegion.Attach(QSimpleToken::RingWaitMs)) << qPrintable(clRegion.ErrorString());
   EXPECT_EQ(Word(clRegion, QSimpleToken::RingWordMagic), QSimpleToken::RingMagic) << "made whole by the holder";
-  bool bLocked = true;
-  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>([&] { return clRegion.Lock(200); }, bLocked))
-      << "the lock is still waited for";
+  bool bLocked = RingLeftOvers::EndsInTime<bool>("the lock is still waited for", [&] { return clRegion.Lock(200); });
   EXPECT_FALSE(bLocked);
   EXPECT_EQ(clRegion.Error(), CNamedSharedMemory::Error_TimedOut);
   EXPECT_TRUE(clRegion.ErrorString().contains(CNamedSharedMemory::Path(clstrName)))
@@ -61,8 +59,8 @@ TEST(NamedSharedMemory, StoppedHoldersLockIsGivenUpAndADeadHoldersTakenOver)
 
   // A holder that dies gives the lock up, and it works for everyone after.
   clHolder.Kill();
-  bLocked = false;
-  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>([&] { return clRegion.Lock(QSimpleToken::RingWaitMs); }, bLocked));
+  bLocked = RingLeftOvers::EndsInTime<bool>("the dead holder's lock is still waited for",
+                                            [&] { return clRegion.Lock(QSimpleToken::RingWaitMs); });
   ASSERT_TRUE(bLocked) << qPrintable(clRegion.ErrorString());
   Word(clRegion, QSimpleToken::RingWordCount) = 7;
   clRegion.Unlock();
@@ -216,8 +214,7 @@ TEST(NamedSharedMemory, ManyPartiesAttachingAndLettingGoNeverWaitForGood)
   CNamedSharedMemory clKeeper(clstrName);
   ASSERT_TRUE(clKeeper.Create(QSimpleToken::RingBytes, FillRing));
   using Counts = std::pair<int, int>; // rounds that found the region, other failures
-  Counts stResult{0, 0};
-  ASSERT_TRUE(RingLeftOvers::EndsInTime<Counts>([&] { return fnCrowd(true); }, stResult)) << "a party still waits";
+  Counts stResult = RingLeftOvers::EndsInTime<Counts>("a party still waits", [&] { return fnCrowd(true); });
   EXPECT_EQ(stResult.first, iParties * iRounds) << "each found the kept region";
   EXPECT_EQ(stResult.second, 0);
   ASSERT_TRUE(clKeeper.Lock(QSimpleToken::RingWaitMs));
@@ -226,7 +223,7 @@ TEST(NamedSharedMemory, ManyPartiesAttachingAndLettingGoNeverWaitForGood)
   clKeeper.Detach();
 
   // Nobody keeps it: regions come and go, every party still ends.
-  ASSERT_TRUE(RingLeftOvers::EndsInTime<Counts>([&] { return fnCrowd(false); }, stResult)) << "a party still waits";
+  stResult = RingLeftOvers::EndsInTime<Counts>("a party still waits", [&] { return fnCrowd(false); });
   EXPECT_GT(stResult.first, 0);
   EXPECT_EQ(stResult.second, 0);
   EXPECT_FALSE(QFileInfo::exists(CNamedSharedMemory::Path(clstrName))) << "the last one took it along";

@@ -557,10 +557,8 @@ TEST(SimpleTokenLeftOver, AStoppedHoldersLockGivesAttachUpOnceAndADeadOnesIsTake
   ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
   CWarnings clWarnings;
   QSimpleToken clToken;
-  bool bRing = true;
-  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>(
-      [&] { return clToken.Raw_AttachToken(clstrKey) || clToken.Raw_CreateToken(clstrKey); }, bRing))
-      << "attaching still waits";
+  const bool bRing = RingLeftOvers::EndsInTime<bool>(
+      "attaching still waits", [&] { return clToken.Raw_AttachToken(clstrKey) || clToken.Raw_CreateToken(clstrKey); });
   EXPECT_FALSE(bRing);
   EXPECT_EQ(clToken.Raw_FindToken(clstrKey), -1);
   const QStringList clstrlSaid = clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey));
@@ -589,17 +587,14 @@ TEST(SimpleTokenLeftOver, ARingWhoseLockStopsComingIsGivenUpOnce)
   clToken.Add(0x1);
   RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
   ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
-  bool bSaved = true;
-  ASSERT_TRUE(RingLeftOvers::EndsInTime<bool>(
-      [&]
-      {
-        for (quint32 ulCode = 2; ulCode <= 5; ++ulCode)
-          clToken.Add(ulCode);
-        clToken.Raw_ResetToken(clstrKey, 0x99);
-        return clToken.Raw_SaveToken(clstrKey, clstrDump);
-      },
-      bSaved))
-      << "a token still waits";
+  const bool bSaved = RingLeftOvers::EndsInTime<bool>("a token still waits",
+                                                      [&]
+                                                      {
+                                                        for (quint32 ulCode = 2; ulCode <= 5; ++ulCode)
+                                                          clToken.Add(ulCode);
+                                                        clToken.Raw_ResetToken(clstrKey, 0x99);
+                                                        return clToken.Raw_SaveToken(clstrKey, clstrDump);
+                                                      });
   EXPECT_FALSE(bSaved);
   EXPECT_FALSE(QFile::exists(clstrDump));
   EXPECT_EQ(clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey)).size(), 1)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QThread>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -23,18 +25,22 @@
 namespace RingLeftOvers
 {
 // Runs fnWork in a thread of its own and gives up on it after a minute, far
-// beyond any wait of the code under test: false when it has not ended, and
-// the thread is left behind still waiting, so a wait without end fails a
-// test instead of hanging it.
-template <typename T> bool EndsInTime(std::function<T()> fnWork, T &tResult)
+// beyond any wait of the code under test. A wait without end then ends the
+// whole test program as failed, saying pszStill: the objects that thread
+// waits in can be neither used nor released, so the test cannot go on, and
+// must not hang.
+template <typename T> T EndsInTime(const char *pszStill, std::function<T()> fnWork)
 {
   auto pclPromise = std::make_shared<std::promise<T>>();
   std::future<T> clFuture = pclPromise->get_future();
   std::thread([pclPromise, fnWork] { pclPromise->set_value(fnWork()); }).detach();
   if (clFuture.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
-    return false;
-  tResult = clFuture.get();
-  return true;
+  {
+    std::fprintf(stderr, "FAILED: %s after 60 s\n", pszStill);
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  return clFuture.get();
 }
 
 // The System V semaphore behind QSharedMemory's lock of a key, at 0: what a
