@@ -201,7 +201,10 @@ TEST(NamedSharedMemory, ManyPartiesAttachingAndLettingGoNeverWaitForGood)
                 ++iOther;
                 continue;
               }
-              ++Word(clRegion, QSimpleToken::RingWordCount);
+              // Read, let the others run, write: without the lock counts get lost.
+              const quint32 ulCount = Word(clRegion, QSimpleToken::RingWordCount);
+              std::this_thread::yield();
+              Word(clRegion, QSimpleToken::RingWordCount) = ulCount + 1;
               clRegion.Unlock();
               ++iFound;
             }
