@@ -241,7 +241,8 @@ TEST_F(Watcher, StopKillsAChildThatIgnoresQuitAndTerminate)
   qputenv("STANDIN_MODE", "ignore");
   ASSERT_TRUE(m_clWatcher.Start());
   ASSERT_TRUE(WaitForLaunches(1));
-  ASSERT_TRUE(m_clWatcher.IsChildRunning());
+  // The child may log its launch before this thread has taken its start in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clWatcher.IsChildRunning(); }, WaitMs));
   QProcess::ExitStatus eStatus = QProcess::NormalExit;
   QObject::connect(m_clWatcher.Process(), &QProcess::finished, [&](int, QProcess::ExitStatus e) { eStatus = e; });
   QElapsedTimer clClock;
@@ -320,7 +321,8 @@ TEST(WatcherLoop, StopEndsTheChildAlsoAfterTheLoopHasEnded)
   clWatcher.m_pfnStopHook = Raw_SignalRecordQuit;
   ASSERT_TRUE(clWatcher.Start());
   ASSERT_TRUE(QTest::qWaitFor([&] { return Launches(qEnvironmentVariable("STANDIN_LOG")).size() == 1; }, WaitMs));
-  ASSERT_TRUE(clWatcher.IsChildRunning());
+  // The child may log its launch before this thread has taken its start in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clWatcher.IsChildRunning(); }, WaitMs));
   clWatcher.EndLoop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return clWatcher.isFinished(); }, WaitMs));
   ASSERT_TRUE(clWatcher.IsChildRunning());
