@@ -1,8 +1,9 @@
 #include "QSimpleToken.h"
 
+#include "CNamedSharedMemory.h"
+
 #include <QFile>
 #include <QSaveFile>
-#include <QSharedMemory>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -133,21 +134,61 @@ void QSimpleToken::Raw_Flush()
 
 void QSimpleToken::Add(quint32 ulToken)
 {
-  const std::lock_guard<std::mutex> clLock(m_clLock);
-  if (m_pulBuffer && m_ulCapacity != 0)
+  QString clstrGivenUp;
+  QString clstrWhy;
   {
-    if (m_ulCount >= m_ulCapacity)
-      Raw_Flush();
-    m_pulBuffer[m_ulCount++] = ulToken;
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    if (m_pulBuffer && m_ulCapacity != 0)
+    {
+      if (m_ulCount >= m_ulCapacity)
+        Raw_Flush();
+      m_pulBuffer[m_ulCount++] = ulToken;
+    }
+    if (m_pulRing && !Raw_WriteRing(ulToken))
+    {
+      clstrGivenUp = m_clstrRingKey;
+      Raw_GiveUp(*m_pclRingMemory);
+      clstrWhy = m_clstrGiveUpReason;
+    }
   }
-  if (m_pulRing)
-    Raw_WriteRing(ulToken);
+  // Said outside the token lock: a message handler may record tokens itself.
+  if (!clstrGivenUp.isEmpty())
+    Raw_Tell(clstrGivenUp, clstrWhy);
 }
 
-void QSimpleToken::Raw_WriteRing(quint32 ulToken)
+bool QSimpleToken::Raw_LockRing(CNamedSharedMemory &clMemory)
 {
-  if (!m_pclRingMemory->lock())
+  if (&clMemory == m_pclGivenUp)
+    return false;
+  if (clMemory.Lock(RingWaitMs))
+    return true;
+  Raw_GiveUp(clMemory);
+  return false;
+}
+
+void QSimpleToken::Raw_GiveUp(CNamedSharedMemory &clMemory)
+{
+  m_pclGivenUp = &clMemory;
+  m_clstrGiveUpReason = clMemory.ErrorString();
+  if (m_pclRingMemory == &clMemory)
+  {
+    m_pulRing = nullptr;
+    m_pclRingMemory = nullptr;
+    m_ulRingSlots = 0;
+  }
+}
+
+void QSimpleToken::Raw_Tell(const QString &clstrKey, const QString &clstrWhy)
+{
+  if (m_bTold.exchange(true))
     return;
+  qWarning("%s", qUtf8Printable(tr("Trace ring %1 is not used: %2").arg(clstrKey, clstrWhy)));
+}
+
+bool QSimpleToken::Raw_WriteRing(quint32 ulToken)
+{
+  if (!m_pclRingMemory->Lock(RingWaitMs))
+    return false;
   quint32 *const pulRing = m_pulRing;
   const quint32 ulCapacity = pulRing[RingWordCapacity];
   // Another process may have rewritten the header: a capacity beyond the
@@ -161,7 +202,8 @@ void QSimpleToken::Raw_WriteRing(quint32 ulToken)
       pulRing[RingWordCount] = ulIndex + 1;
     pulRing[RingWordWriteIndex] = (ulIndex + 1) % ulCapacity;
   }
-  m_pclRingMemory->unlock();
+  m_pclRingMemory->Unlock();
+  return true;
 }
 
 int QSimpleToken::Raw_FindToken(const QString &clstrKey) const
@@ -180,16 +222,19 @@ int QSimpleToken::Raw_FindTokenUnlocked(const QString &clstrKey) const
   return -1;
 }
 
-bool QSimpleToken::Raw_Publish(std::unique_ptr<QSharedMemory> pclMemory, const QString &clstrKey, quint32 ulCapacity)
+bool QSimpleToken::Raw_Publish(std::unique_ptr<CNamedSharedMemory> pclMemory, const QString &clstrKey,
+                               quint32 ulCapacity)
 {
   if (ulCapacity < 2)
     return false; // the memory object detaches as it goes
   {
     const std::lock_guard<std::mutex> clLock(m_clLock);
-    m_pulRing = static_cast<quint32 *>(pclMemory->data());
+    m_pulRing = static_cast<quint32 *>(pclMemory->Data());
     m_pclRingMemory = pclMemory.get();
-    m_ulRingSlots = SlotsInMapping(pclMemory->size());
+    m_clstrRingKey = clstrKey;
+    m_ulRingSlots = SlotsInMapping(pclMemory->Size());
   }
+  m_bTold = false; // a ring in use again: losing it is worth a word again
   m_clRings.push_back(StructTokenMemory{clstrKey, std::move(pclMemory)});
   return true;
 }
@@ -200,16 +245,26 @@ bool QSimpleToken::Raw_AttachToken(const QString &clstrKey)
   if (Raw_FindTokenUnlocked(clstrKey) >= 0)
     return true;
 
-  auto pclMemory = std::make_unique<QSharedMemory>(clstrKey);
-  if (!pclMemory->attach(QSharedMemory::ReadWrite))
+  auto pclMemory = std::make_unique<CNamedSharedMemory>(clstrKey);
+  if (!pclMemory->Attach(RingWaitMs))
+  {
+    // No ring yet is the usual case; a wait that gave up is worth a word.
+    if (pclMemory->Error() == CNamedSharedMemory::Error_TimedOut)
+      Raw_Tell(clstrKey, pclMemory->ErrorString());
     return false;
-  const auto *pulRing = static_cast<const quint32 *>(pclMemory->data());
-  const quint32 ulSlots = SlotsInMapping(pclMemory->size());
-  if (!pulRing || ulSlots == 0 || !pclMemory->lock())
+  }
+  const auto *pulRing = static_cast<const quint32 *>(pclMemory->Data());
+  const quint32 ulSlots = SlotsInMapping(pclMemory->Size());
+  if (ulSlots == 0)
     return false;
+  if (!pclMemory->Lock(RingWaitMs))
+  {
+    Raw_Tell(clstrKey, pclMemory->ErrorString());
+    return false;
+  }
   const quint32 ulMagic = pulRing[RingWordMagic];
   const quint32 ulCapacity = pulRing[RingWordCapacity];
-  pclMemory->unlock();
+  pclMemory->Unlock();
   if (ulMagic != RingMagic || ulCapacity > ulSlots)
     return false;
   return Raw_Publish(std::move(pclMemory), clstrKey, ulCapacity);
@@ -221,39 +276,52 @@ bool QSimpleToken::Raw_CreateToken(const QString &clstrKey)
   if (Raw_FindTokenUnlocked(clstrKey) >= 0)
     return true;
 
-  auto pclMemory = std::make_unique<QSharedMemory>(clstrKey);
-  if (!pclMemory->create(RingBytes, QSharedMemory::ReadWrite))
+  auto pclMemory = std::make_unique<CNamedSharedMemory>(clstrKey);
+  // Filled before anyone else can see it: an attacher finds a whole ring or none.
+  const auto fnFill = [](void *pData)
+  {
+    auto *pulRing = static_cast<quint32 *>(pData);
+    pulRing[RingWordMagic] = RingMagic;
+    pulRing[RingWordCapacity] = RingCapacity;
+  };
+  if (!pclMemory->Create(RingBytes, fnFill))
+  {
+    Raw_Tell(clstrKey, pclMemory->ErrorString());
     return false;
-  auto *pulRing = static_cast<quint32 *>(pclMemory->data());
-  if (!pulRing || pclMemory->size() < RingBytes || !pclMemory->lock())
-    return false;
-  std::memset(pulRing, 0, RingBytes);
-  pulRing[RingWordMagic] = RingMagic;
-  pulRing[RingWordCapacity] = RingCapacity;
-  pclMemory->unlock();
+  }
   return Raw_Publish(std::move(pclMemory), clstrKey, RingCapacity);
 }
 
 void QSimpleToken::Raw_ResetToken(const QString &clstrKey, quint32 ulVersion)
 {
-  const std::lock_guard<std::mutex> clControl(m_clControlLock);
-  const int iEntry = Raw_FindTokenUnlocked(clstrKey);
-  if (iEntry < 0)
-    return;
-  QSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
-  const std::lock_guard<std::mutex> clLock(m_clLock);
-  auto *pulRing = static_cast<quint32 *>(pclMemory->data());
-  if (!pclMemory->isAttached() || !pulRing || !pclMemory->lock())
-    return;
-  pulRing[RingWordCount] = 0;
-  pulRing[RingWordWriteIndex] = 0;
-  pulRing[RingWordVersion] = ulVersion;
-  pclMemory->unlock();
+  QString clstrWhy;
+  {
+    const std::lock_guard<std::mutex> clControl(m_clControlLock);
+    const int iEntry = Raw_FindTokenUnlocked(clstrKey);
+    if (iEntry < 0)
+      return;
+    CNamedSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    auto *pulRing = static_cast<quint32 *>(pclMemory->Data());
+    if (!pulRing || pclMemory->Size() < RingHeaderBytes || pclMemory == m_pclGivenUp)
+      return;
+    if (!Raw_LockRing(*pclMemory))
+      clstrWhy = m_clstrGiveUpReason;
+    else
+    {
+      pulRing[RingWordCount] = 0;
+      pulRing[RingWordWriteIndex] = 0;
+      pulRing[RingWordVersion] = ulVersion;
+      pclMemory->Unlock();
+    }
+  }
+  if (!clstrWhy.isEmpty())
+    Raw_Tell(clstrKey, clstrWhy);
 }
 
 void QSimpleToken::Raw_RemoveToken(const QString &clstrKey)
 {
-  std::unique_ptr<QSharedMemory> pclMemory;
+  std::unique_ptr<CNamedSharedMemory> pclMemory;
   {
     const std::lock_guard<std::mutex> clControl(m_clControlLock);
     const int iEntry = Raw_FindTokenUnlocked(clstrKey);
@@ -268,8 +336,9 @@ void QSimpleToken::Raw_RemoveToken(const QString &clstrKey)
       m_pclRingMemory = nullptr;
       m_ulRingSlots = 0;
     }
+    if (m_pclGivenUp == pclMemory.get())
+      m_pclGivenUp = nullptr;
   }
-  // Detaching takes the ring's lock; no token lock is held here.
   pclMemory.reset();
 }
 
@@ -283,41 +352,54 @@ void QSimpleToken::Raw_RemoveAllTokens()
     m_pulRing = nullptr;
     m_pclRingMemory = nullptr;
     m_ulRingSlots = 0;
+    m_pclGivenUp = nullptr;
   }
   clRings.clear();
 }
 
 bool QSimpleToken::Raw_SaveToken(const QString &clstrKey, const QString &clstrFileName)
 {
-  const std::lock_guard<std::mutex> clControl(m_clControlLock);
-  const int iEntry = Raw_FindTokenUnlocked(clstrKey);
-  if (iEntry < 0 || !m_clRings[size_t(iEntry)].pclMemory)
+  QByteArray clImage;
+  QString clstrWhy;
+  {
+    const std::lock_guard<std::mutex> clControl(m_clControlLock);
+    const int iEntry = Raw_FindTokenUnlocked(clstrKey);
+    if (iEntry < 0 || !m_clRings[size_t(iEntry)].pclMemory)
+      return false;
+    CNamedSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
+    const auto *pulRing = static_cast<const quint32 *>(pclMemory->Data());
+    const qsizetype lSize = pclMemory->Size();
+    if (!pulRing || lSize < RingHeaderBytes)
+      return false;
+    // A copy taken under the locks, written afterwards: the ring's writers
+    // never wait for the disk.
+    clImage.resize(lSize);
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    if (pclMemory == m_pclGivenUp)
+      return false;
+    if (!Raw_LockRing(*pclMemory))
+      clstrWhy = m_clstrGiveUpReason;
+    else
+    {
+      if (pulRing[RingWordCount] != 0)
+        std::memcpy(clImage.data(), pulRing, size_t(lSize));
+      else
+        clImage.clear();
+      pclMemory->Unlock();
+    }
+  }
+  if (!clstrWhy.isEmpty())
+  {
+    Raw_Tell(clstrKey, clstrWhy);
     return false;
-  QSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
+  }
+  if (clImage.isEmpty())
+    return false;
 
   // Written aside and renamed at the end: a dump that fails (empty ring,
   // full disk) leaves an earlier file of the same name as it was.
   QSaveFile clFile(clstrFileName);
-  if (!clFile.open(QIODevice::WriteOnly))
+  if (!clFile.open(QIODevice::WriteOnly) || clFile.write(clImage) != clImage.size())
     return false;
-  bool bWritten = false;
-  // QSharedMemory's lock is not meant for two threads of one process: Add
-  // must not take it at the same time through the same object.
-  std::unique_lock<std::mutex> clLock(m_clLock);
-  if (pclMemory->lock())
-  {
-    const auto *pulRing = static_cast<const quint32 *>(pclMemory->data());
-    const qint64 lSize = pclMemory->size();
-    if (pulRing && lSize >= RingHeaderBytes && pulRing[RingWordCount] != 0)
-      bWritten = clFile.write(static_cast<const char *>(pclMemory->data()), lSize) == lSize;
-    pclMemory->unlock();
-  }
-  clLock.unlock();
-  if (!bWritten)
-  {
-    clFile.cancelWriting();
-    return false;
-  }
-  bWritten = clFile.commit();
-  return bWritten;
+  return clFile.commit();
 }

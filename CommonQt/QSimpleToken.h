@@ -10,19 +10,20 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-class QSharedMemory;
+class CNamedSharedMemory;
 
 // One named shared-memory ring held by this process.
 struct StructTokenMemory
 {
   QString clstrKey;
-  std::unique_ptr<QSharedMemory> pclMemory;
+  std::unique_ptr<CNamedSharedMemory> pclMemory;
 };
 
 class QSimpleToken : public QObject
@@ -40,6 +41,11 @@ public:
   static constexpr int RingHeaderWords = 5;
   static constexpr int RingHeaderBytes = RingHeaderWords * 4;
   static constexpr int RingBytes = RingHeaderBytes + 4 * int(RingCapacity); // 262164
+
+  // Longest wait for a ring's lock (or for a ring being let go). A ring whose
+  // lock does not come in that time is no longer used by this object, which
+  // says so once: tracing never holds up the work it traces.
+  static constexpr int RingWaitMs = 2000;
 
   static constexpr quint32 BufferCapacity = 65536;
   static constexpr int FlushIntervalMs = 5000;
@@ -60,7 +66,8 @@ public:
   void Add(quint32 ulToken);
 
   // Named rings. Attaching or creating publishes the ring as the target of
-  // Add; both return true at once for a key this object holds already.
+  // Add; both return true at once for a key this object holds already. No
+  // ring operation waits longer than RingWaitMs.
   bool Raw_AttachToken(const QString &clstrKey);
   bool Raw_CreateToken(const QString &clstrKey);
   // Marks the start of a run: count and write index 0, version word set; the
@@ -79,11 +86,16 @@ public slots:
 
 private:
   void Raw_Flush();                    // caller holds m_clLock
-  void Raw_WriteRing(quint32 ulToken); // caller holds m_clLock
+  bool Raw_WriteRing(quint32 ulToken); // caller holds m_clLock; false when the lock did not come
+  // Takes a ring's lock; a lock that does not come in time gives the ring up
+  // (m_clstrGiveUpReason tells why). Caller holds m_clLock.
+  bool Raw_LockRing(CNamedSharedMemory &clMemory);
+  void Raw_GiveUp(CNamedSharedMemory &clMemory); // caller holds m_clLock
+  void Raw_Tell(const QString &clstrKey, const QString &clstrWhy);
   void Raw_FlushLoop();
   void Raw_StopFlushThread();
   int Raw_FindTokenUnlocked(const QString &clstrKey) const;
-  bool Raw_Publish(std::unique_ptr<QSharedMemory> pclMemory, const QString &clstrKey, quint32 ulCapacity);
+  bool Raw_Publish(std::unique_ptr<CNamedSharedMemory> pclMemory, const QString &clstrKey, quint32 ulCapacity);
 
   // Lock order: m_clControlLock, m_clLock, a ring's own system-wide lock.
   mutable std::mutex m_clControlLock; // Start/Stop and the ring list
@@ -101,6 +113,12 @@ private:
 
   std::vector<StructTokenMemory> m_clRings;
   quint32 *m_pulRing = nullptr; // published write target
-  QSharedMemory *m_pclRingMemory = nullptr;
+  CNamedSharedMemory *m_pclRingMemory = nullptr;
+  QString m_clstrRingKey;
   quint32 m_ulRingSlots = 0; // entries the mapping can hold
+  // The ring whose lock did not come in time: neither written, reset nor
+  // dumped any more (under m_clLock).
+  const CNamedSharedMemory *m_pclGivenUp = nullptr;
+  QString m_clstrGiveUpReason;
+  std::atomic<bool> m_bTold{false}; // going without a ring was said (since the last ring was published)
 };

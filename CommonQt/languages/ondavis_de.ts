@@ -1905,6 +1905,29 @@ Das Handbuch liegt hier:
     </message>
 </context>
 <context>
+    <name>CNamedSharedMemory</name>
+    <message>
+        <source>no private folder for %1</source>
+        <translation>kein eigener Ordner für %1</translation>
+    </message>
+    <message>
+        <source>%1 is held by another process</source>
+        <translation>%1 wird von einem anderen Prozess gehalten</translation>
+    </message>
+    <message>
+        <source>%1 is not a shared region of this system</source>
+        <translation>%1 ist kein gemeinsamer Speicherbereich dieses Systems</translation>
+    </message>
+    <message>
+        <source>%1 stayed busy for %2 ms</source>
+        <translation>%1 blieb %2 ms lang belegt</translation>
+    </message>
+    <message>
+        <source>the lock of %1 was not free within %2 ms</source>
+        <translation>die Sperre von %1 wurde nicht innerhalb von %2 ms frei</translation>
+    </message>
+</context>
+<context>
     <name>COndavisDoc</name>
     <message>
         <source>IP: &lt;%1&gt; is already present!</source>
@@ -5992,6 +6015,13 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Error: no valid record in %1 examined bytes!</source>
         <translation>Fehler: kein gültiger Datensatz in %1 untersuchten Bytes!</translation>
+    </message>
+</context>
+<context>
+    <name>QSimpleToken</name>
+    <message>
+        <source>Trace ring %1 is not used: %2</source>
+        <translation>Trace-Ring %1 wird nicht benutzt: %2</translation>
     </message>
 </context>
 <context>

@@ -1,16 +1,18 @@
+#include "CNamedSharedMemory.h"
 #include "QSimpleToken.h"
+#include "RingLeftOvers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 namespace
 {
 const char *const pszChildKeyVariable = "ONDAVIS_TOKEN_CHILD_KEY";
+const char *const pszLeftOverKeyVariable = "ONDAVIS_TOKEN_LEFTOVER_KEY";
 
 QString TokenFile(const QString &clstrName)
 {
@@ -53,26 +56,31 @@ QString RingKey(const char *pszName)
 class CRingView
 {
 public:
-  explicit CRingView(const QString &clstrKey) : m_clMemory(clstrKey) { m_bAttached = m_clMemory.attach(); }
+  explicit CRingView(const QString &clstrKey) : m_clMemory(clstrKey)
+  {
+    m_bAttached = m_clMemory.Attach(QSimpleToken::RingWaitMs);
+  }
   bool IsAttached() const { return m_bAttached; }
   quint32 Word(int iWord)
   {
-    m_clMemory.lock();
+    if (!m_clMemory.Lock(QSimpleToken::RingWaitMs))
+      return 0xFFFFFFFFu;
     quint32 ulWord;
-    std::memcpy(&ulWord, static_cast<const char *>(m_clMemory.constData()) + 4 * iWord, 4);
-    m_clMemory.unlock();
+    std::memcpy(&ulWord, static_cast<const char *>(m_clMemory.Data()) + 4 * iWord, 4);
+    m_clMemory.Unlock();
     return ulWord;
   }
   quint32 Entry(int iSlot) { return Word(QSimpleToken::RingHeaderWords + iSlot); }
   void SetWord(int iWord, quint32 ulValue)
   {
-    m_clMemory.lock();
-    std::memcpy(static_cast<char *>(m_clMemory.data()) + 4 * iWord, &ulValue, 4);
-    m_clMemory.unlock();
+    if (!m_clMemory.Lock(QSimpleToken::RingWaitMs))
+      return;
+    std::memcpy(static_cast<char *>(m_clMemory.Data()) + 4 * iWord, &ulValue, 4);
+    m_clMemory.Unlock();
   }
 
 private:
-  QSharedMemory m_clMemory;
+  CNamedSharedMemory m_clMemory;
   bool m_bAttached = false;
 };
 
@@ -83,17 +91,14 @@ public:
   CRawRing(const QString &clstrKey, quint32 ulMagic, quint32 ulCapacity, int iSlots) : m_clMemory(clstrKey)
   {
     const int iBytes = QSimpleToken::RingHeaderBytes + 4 * iSlots;
-    m_bCreated = m_clMemory.create(iBytes);
-    if (!m_bCreated)
-      return;
-    std::memset(m_clMemory.data(), 0, size_t(iBytes));
     const quint32 aulHeader[2] = {ulMagic, ulCapacity};
-    std::memcpy(m_clMemory.data(), aulHeader, sizeof(aulHeader));
+    m_bCreated =
+        m_clMemory.Create(iBytes, [&aulHeader](void *pData) { std::memcpy(pData, aulHeader, sizeof(aulHeader)); });
   }
   bool IsCreated() const { return m_bCreated; }
 
 private:
-  QSharedMemory m_clMemory;
+  CNamedSharedMemory m_clMemory;
   bool m_bCreated = false;
 };
 
@@ -465,5 +470,146 @@ TEST(SimpleTokenRing, RingWrittenByAnotherProcessIsReadHere)
   clToken.Add(0xF00D);
   EXPECT_EQ(clView.Entry(1000), 0xF00Du);
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1001u);
+}
+
+// Runs only inside the child process started by the next test: the
+// recorder's way to its ring, attach or else create.
+TEST(SimpleTokenLeftOverChild, AttachesOrCreatesTheRing)
+{
+  const QString clstrKey = qEnvironmentVariable(pszLeftOverKeyVariable);
+  if (clstrKey.isEmpty())
+    GTEST_SKIP() << "runs as a child process of ALeftOverLockHoldsNoAttachForGood";
+  QSimpleToken clToken;
+  ASSERT_TRUE(clToken.Raw_AttachToken(clstrKey) || clToken.Raw_CreateToken(clstrKey));
+  clToken.Add(0x0101002A);
+  clToken.Raw_RemoveToken(clstrKey);
+}
+
+// A lock semaphore left at 0 under the ring's key (a creator stopped between
+// making it and setting it) kept every later attach waiting for good. The
+// attach runs in a child process that is given up on after a generous wait,
+// so a wait without end fails here instead of hanging the test.
+TEST(SimpleTokenLeftOver, ALeftOverLockHoldsNoAttachForGood)
+{
+  const QString clstrKey = RingKey("leftover");
+  RingLeftOvers::CQtLockAtZero clLeftOver(clstrKey);
+  ASSERT_TRUE(clLeftOver.IsMade());
+
+  QProcess clChild;
+  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+  clEnv.insert(QString::fromLatin1(pszLeftOverKeyVariable), clstrKey);
+  clChild.setProcessEnvironment(clEnv);
+  clChild.setProcessChannelMode(QProcess::MergedChannels);
+  clChild.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SimpleTokenLeftOverChild.AttachesOrCreatesTheRing")});
+  const bool bEnded = clChild.waitForFinished(60000);
+  if (!bEnded)
+  {
+    clChild.kill();
+    clChild.waitForFinished(60000);
+  }
+  const QByteArray clOutput = clChild.readAll();
+  ASSERT_TRUE(bEnded) << "the attach still waited after 60 s";
+  ASSERT_EQ(clChild.exitStatus(), QProcess::NormalExit) << clOutput.toStdString();
+  EXPECT_EQ(clChild.exitCode(), 0) << clOutput.toStdString();
+  EXPECT_TRUE(clOutput.contains("[  PASSED  ] 1 test")) << clOutput.toStdString();
+}
+
+// Messages while it lives, so a test sees what a program would log.
+class CWarnings
+{
+public:
+  CWarnings()
+  {
+    s_pclCurrent = this;
+    m_pfnPrevious = qInstallMessageHandler(&CWarnings::Raw_Handle);
+  }
+  ~CWarnings()
+  {
+    qInstallMessageHandler(m_pfnPrevious);
+    s_pclCurrent = nullptr;
+  }
+  QStringList Lines(const QString &clstrPart)
+  {
+    const std::lock_guard<std::mutex> clLock(m_clLock);
+    return m_clstrlLines.filter(clstrPart);
+  }
+
+private:
+  static void Raw_Handle(QtMsgType, const QMessageLogContext &, const QString &clstrMessage)
+  {
+    const std::lock_guard<std::mutex> clLock(s_pclCurrent->m_clLock);
+    s_pclCurrent->m_clstrlLines.append(clstrMessage);
+  }
+  static inline CWarnings *s_pclCurrent = nullptr;
+  QtMessageHandler m_pfnPrevious = nullptr;
+  std::mutex m_clLock;
+  QStringList m_clstrlLines;
+};
+
+// Another process holds the ring's lock and is stopped: attaching gives up
+// and says so once, creating beside it fails without a second word; once the
+// holder is dead the ring is attached and written again.
+TEST(SimpleTokenLeftOver, AStoppedHoldersLockGivesAttachUpOnceAndADeadOnesIsTakenOver)
+{
+  const QString clstrKey = RingKey("stopped");
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  CWarnings clWarnings;
+  QSimpleToken clToken;
+  const bool bRing = RingLeftOvers::EndsInTime<bool>(
+      "attaching still waits", [&] { return clToken.Raw_AttachToken(clstrKey) || clToken.Raw_CreateToken(clstrKey); });
+  EXPECT_FALSE(bRing);
+  EXPECT_EQ(clToken.Raw_FindToken(clstrKey), -1);
+  const QStringList clstrlSaid = clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey));
+  ASSERT_EQ(clstrlSaid.size(), 1) << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
+  EXPECT_TRUE(clstrlSaid[0].contains(QStringLiteral("lock"))) << qPrintable(clstrlSaid[0]);
+
+  clHolder.Kill();
+  ASSERT_TRUE(clToken.Raw_AttachToken(clstrKey));
+  clToken.Add(0x77);
+  CRingView clView(clstrKey);
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u);
+  EXPECT_EQ(clView.Entry(0), 0x77u);
+}
+
+// The lock of a ring in use is taken by a process that then stops: the next
+// token gives the ring up and says so once; later tokens, the run's mark and
+// the dump leave it alone, and recording goes on.
+TEST(SimpleTokenLeftOver, ARingWhoseLockStopsComingIsGivenUpOnce)
+{
+  const QString clstrKey = RingKey("given-up");
+  const QString clstrDump = QDir(QDir::tempPath()).filePath(QStringLiteral("given-up.mtoken"));
+  CWarnings clWarnings;
+  QSimpleToken clToken;
+  ASSERT_TRUE(clToken.Raw_CreateToken(clstrKey));
+  ASSERT_TRUE(clToken.Start(TokenFile(QStringLiteral("given-up"))));
+  clToken.Add(0x1);
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  const bool bSaved = RingLeftOvers::EndsInTime<bool>("a token still waits",
+                                                      [&]
+                                                      {
+                                                        for (quint32 ulCode = 2; ulCode <= 5; ++ulCode)
+                                                          clToken.Add(ulCode);
+                                                        clToken.Raw_ResetToken(clstrKey, 0x99);
+                                                        return clToken.Raw_SaveToken(clstrKey, clstrDump);
+                                                      });
+  EXPECT_FALSE(bSaved);
+  EXPECT_FALSE(QFile::exists(clstrDump));
+  EXPECT_EQ(clWarnings.Lines(QStringLiteral("Trace ring %1 is not used").arg(clstrKey)).size(), 1)
+      << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
+  clToken.Stop();
+  EXPECT_EQ(ReadCodes(TokenFile(QStringLiteral("given-up"))), (std::vector<quint32>{1, 2, 3, 4, 5}))
+      << "the token file still gets every code";
+
+  // Given up for good: also with its lock free again.
+  clHolder.Kill();
+  clToken.Add(0x6);
+  clToken.Raw_ResetToken(clstrKey, 0x99);
+  CRingView clView(clstrKey);
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u) << "nothing reached the ring after it was given up";
+  EXPECT_EQ(clView.Entry(0), 0x1u);
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordVersion), 0u);
 }
 } // namespace test_simple_token_cpp

@@ -3,6 +3,7 @@
 // matters), with a shortened delay unit wherever the real 5 s steps are not
 // the point.
 #include "CCardevoFileFormat.h"
+#include "CNamedSharedMemory.h"
 #include "ControlTestSupport.h"
 #include "FileTestSupport.h"
 #include "QAsyncWatchExec.h"
@@ -10,11 +11,11 @@
 #include "QSimpleToken.h"
 #include "QWaitForMultipleObjects.h"
 #include "RecorderE2ESupport.h"
+#include "RingLeftOvers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <vector>
@@ -240,7 +241,8 @@ TEST_F(Watcher, StopKillsAChildThatIgnoresQuitAndTerminate)
   qputenv("STANDIN_MODE", "ignore");
   ASSERT_TRUE(m_clWatcher.Start());
   ASSERT_TRUE(WaitForLaunches(1));
-  ASSERT_TRUE(m_clWatcher.IsChildRunning());
+  // The child may log its launch before this thread has taken its start in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_clWatcher.IsChildRunning(); }, WaitMs));
   QProcess::ExitStatus eStatus = QProcess::NormalExit;
   QObject::connect(m_clWatcher.Process(), &QProcess::finished, [&](int, QProcess::ExitStatus e) { eStatus = e; });
   QElapsedTimer clClock;
@@ -319,7 +321,8 @@ TEST(WatcherLoop, StopEndsTheChildAlsoAfterTheLoopHasEnded)
   clWatcher.m_pfnStopHook = Raw_SignalRecordQuit;
   ASSERT_TRUE(clWatcher.Start());
   ASSERT_TRUE(QTest::qWaitFor([&] { return Launches(qEnvironmentVariable("STANDIN_LOG")).size() == 1; }, WaitMs));
-  ASSERT_TRUE(clWatcher.IsChildRunning());
+  // The child may log its launch before this thread has taken its start in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clWatcher.IsChildRunning(); }, WaitMs));
   clWatcher.EndLoop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return clWatcher.isFinished(); }, WaitMs));
   ASSERT_TRUE(clWatcher.IsChildRunning());
@@ -365,12 +368,11 @@ TEST_F(Watcher, EachLineOfOutputIsOneLogLine)
 // The ring as a second process sees it.
 quint32 RingWord(int iWord)
 {
-  QSharedMemory clView(RingName);
-  if (!clView.attach(QSharedMemory::ReadOnly))
+  CNamedSharedMemory clView(RingName);
+  if (!clView.Attach(QSimpleToken::RingWaitMs) || !clView.Lock(QSimpleToken::RingWaitMs))
     return 0xFFFFFFFFu;
-  clView.lock();
-  const quint32 ulWord = static_cast<const quint32 *>(clView.constData())[iWord];
-  clView.unlock();
+  const quint32 ulWord = static_cast<const quint32 *>(clView.Data())[iWord];
+  clView.Unlock();
   return ulWord;
 }
 
@@ -436,6 +438,42 @@ TEST_F(Watcher, EndDumpHoldsTheLastRunsTokens)
   EXPECT_EQ(QSimpleToken::Global().Raw_FindToken(RingName), -1);
 }
 
+// What other processes left under the ring's name: a lock semaphore at 0
+// under the key Qt's shared memory would use for the ring (a creator stopped
+// between its two steps), and a ring whose lock a stopped process holds. The
+// watcher waits for neither: with only the semaphore there the ring works as
+// ever; with the held ring the recorder is launched all the same and goes
+// without the ring too, and the control program says once that it does.
+TEST_F(Watcher, TraceRingLeftOversHoldNeitherTheWatcherNorTheRecorder)
+{
+  const QString clstrSaid = QStringLiteral("Trace ring %1 is not used").arg(RingName);
+  RingLeftOvers::CQtLockAtZero clQtLock(RingName);
+  ASSERT_TRUE(clQtLock.IsMade());
+  ControlTest::CLogCapture clLog;
+  qputenv("STANDIN_TOKENS", "7");
+  m_clWatcher.m_bToken = true;
+  ASSERT_TRUE(m_clWatcher.Start());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RingWord(QSimpleToken::RingWordCount) == 7u; }, WaitMs));
+  m_clWatcher.Stop();
+  m_clWatcher.SaveToken();
+  EXPECT_EQ(Dumps().size(), 1);
+
+  RingLeftOvers::CStoppedRingHolder clHolder(RingName);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  ASSERT_TRUE(m_clWatcher.Start());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ControlTest::LogLines(m_clstrLog).contains(QStringLiteral("no ring")); }, WaitMs))
+      << qPrintable(ControlTest::LogLines(m_clstrLog).join(QLatin1Char('\n')));
+  const QStringList clstrlLaunches = Launches(m_clstrLog);
+  ASSERT_EQ(clstrlLaunches.size(), 2);
+  EXPECT_TRUE(clstrlLaunches[1].endsWith(QStringLiteral(" --TOKEN"))) << qPrintable(clstrlLaunches[1]);
+  m_clWatcher.Stop();
+  m_clWatcher.SaveToken();
+  EXPECT_EQ(Dumps().size(), 1) << "no dump of a ring not used";
+  EXPECT_EQ(clLog.Messages(QtWarningMsg).filter(clstrSaid).size(), 1)
+      << qPrintable(clLog.Messages(QtWarningMsg).join(QLatin1Char('\n')));
+}
+
 TEST_F(Watcher, WithoutTokensNoRingAndNoDump)
 {
   qputenv("STANDIN_MODE", "exit:0");
@@ -445,8 +483,9 @@ TEST_F(Watcher, WithoutTokensNoRingAndNoDump)
   ASSERT_TRUE(WaitForLaunches(3));
   m_clWatcher.Stop();
   m_clWatcher.SaveToken();
-  QSharedMemory clView(RingName);
-  EXPECT_FALSE(clView.attach(QSharedMemory::ReadOnly));
+  CNamedSharedMemory clView(RingName);
+  EXPECT_FALSE(clView.Attach(QSimpleToken::RingWaitMs));
+  EXPECT_EQ(clView.Error(), CNamedSharedMemory::Error_NoRegion);
   EXPECT_TRUE(Dumps().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(m_clstrDumps));
   for (const QString &clstrLaunch : Launches(m_clstrLog))

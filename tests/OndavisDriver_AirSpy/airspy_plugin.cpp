@@ -1,12 +1,13 @@
 // OndavisDriver_AirSpy.so loaded like the recorder loads it.
 #include "AirspyCallbackLog.h"
+#include "CNamedSharedMemory.h"
 #include "QSimpleToken.h"
+#include "RingLeftOvers.h"
 #include "ZynDriver.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTest>
 #include <cstring>
 #include <dlfcn.h>
@@ -50,14 +51,14 @@ int32_t Init(CPlugin &clPlugin, StructZynDriverInfo *pstInfo)
 
 std::vector<quint32> RingEntries(QSimpleToken &clRecorder)
 {
-  QSharedMemory clView(QStringLiteral("MemPool_Token_OndavisRecord"));
+  CNamedSharedMemory clView(QStringLiteral("MemPool_Token_OndavisRecord"));
   std::vector<quint32> clEntries;
-  if (!clView.attach(QSharedMemory::ReadOnly) || !clView.lock())
+  if (!clView.Attach(QSimpleToken::RingWaitMs) || !clView.Lock(QSimpleToken::RingWaitMs))
     return clEntries;
-  const auto *pulRing = static_cast<const quint32 *>(clView.constData());
+  const auto *pulRing = static_cast<const quint32 *>(clView.Data());
   for (quint32 i = 0; i < pulRing[QSimpleToken::RingWordCount]; ++i)
     clEntries.push_back(pulRing[QSimpleToken::RingHeaderWords + i]);
-  clView.unlock();
+  clView.Unlock();
   Q_UNUSED(clRecorder);
   return clEntries;
 }
@@ -104,6 +105,46 @@ TEST_F(AirspyPlugin, LoadAndEndOfTheLibraryReachTheRecordersRing)
   ASSERT_TRUE(clOutput.contains("[  PASSED  ] 1 test")) << clOutput.toStdString();
   const std::vector<quint32> clExpected = {0x1E0100D9u, 0x1E020100u};
   EXPECT_EQ(RingEntries(clRecorder), clExpected);
+}
+
+// A ring whose lock a stopped process holds: the library's load gives the
+// ring up after a bounded wait, says so once, and the driver works without
+// it. The load runs in a child process that is given up on after a generous
+// wait, so a wait without end fails here instead of hanging the test.
+TEST_F(AirspyPlugin, ARingWhoseLockIsHeldHoldsNoLoad)
+{
+  const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  QProcess clChild;
+  QProcessEnvironment clEnv = QProcessEnvironment::systemEnvironment();
+  clEnv.insert(QStringLiteral("ONDAVIS_AIRSPY_LOCKED_CHILD"), QStringLiteral("1"));
+  clChild.setProcessEnvironment(clEnv);
+  clChild.setProcessChannelMode(QProcess::MergedChannels);
+  clChild.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AirspyPluginLockedChild.*")});
+  const bool bEnded = clChild.waitForFinished(60000);
+  if (!bEnded)
+  {
+    clChild.kill();
+    clChild.waitForFinished(60000);
+  }
+  const QByteArray clOutput = clChild.readAll();
+  ASSERT_TRUE(bEnded) << "the load still waited after 60 s";
+  ASSERT_EQ(clChild.exitCode(), 0) << clOutput.toStdString();
+  ASSERT_TRUE(clOutput.contains("[  PASSED  ] 1 test")) << clOutput.toStdString();
+  EXPECT_EQ(clOutput.count("Trace ring MemPool_Token_OndavisRecord is not used"), 1) << clOutput.toStdString();
+}
+
+// Runs only as the child process of the test above.
+TEST(AirspyPluginLockedChild, LoadsAndWorksWithoutTheRing)
+{
+  if (!qEnvironmentVariableIsSet("ONDAVIS_AIRSPY_LOCKED_CHILD"))
+    GTEST_SKIP() << "runs as a child process of ARingWhoseLockIsHeldHoldsNoLoad";
+  static CPlugin *s_pPlugin = new CPlugin; // ends with the process
+  ASSERT_TRUE(s_pPlugin->Load()) << qPrintable(s_pPlugin->clLibrary.errorString());
+  StructZynDriverInfo stInfo{};
+  ASSERT_EQ(Init(*s_pPlugin, &stInfo), ZynDriver_Ok);
+  EXPECT_EQ(s_pPlugin->pZynDriver_Deinit(), ZynDriver_Ok);
 }
 
 TEST_F(AirspyPlugin, ExportsAnswerAsTheDriverInterfaceSays)

@@ -1,7 +1,9 @@
 # The process tests start the real OndavisRecord program; both they and the
 # scheduler tests give the recorder the stub driver plug-in; the start gate
-# holds a recorder between its start and its event loop.
+# holds a recorder between its start and its event loop; the ring holder
+# keeps the trace ring locked from a stopped process.
 ondavis_test_dependencies(OndavisRecord_test_recorder_process OndavisRecord OndavisDriver_Stub ondavis_start_gate OndavisDriver_thinkRF
+                 OndavisRingHolder
                  OndavisDriver_RtlSdr)
 ondavis_test_dependencies(OndavisRecord_test_scheduler OndavisDriver_Stub)
 set_tests_properties(OndavisRecord_test_recorder_process PROPERTIES TIMEOUT 600)

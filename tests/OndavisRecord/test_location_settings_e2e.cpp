@@ -3,6 +3,7 @@
 // the server address, a line the reader refuses. Each start leaves the file
 // and the device configuration as they were, listens on no wildcard address
 // and stops cleanly; with the file put back the recorder measures again.
+#include "CNamedSharedMemory.h"
 #include "QSimpleToken.h"
 #include "RecordTypes.h"
 #include "RecorderE2ESupport.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSharedMemory>
 #include <algorithm>
 #include <csignal>
 #include <memory>
@@ -111,8 +111,7 @@ protected:
     ASSERT_TRUE(WriteAll(m_clstrConfig, m_clConfig));
     // The recorder's trace ring tells the test how often its watchdog ran.
     ASSERT_TRUE(m_clRing.Raw_CreateToken(QStringLiteral("MemPool_Token_OndavisRecord")));
-    m_clRingView.setKey(QStringLiteral("MemPool_Token_OndavisRecord"));
-    ASSERT_TRUE(m_clRingView.attach(QSharedMemory::ReadOnly));
+    ASSERT_TRUE(m_clRingView.Attach(QSimpleToken::RingWaitMs));
   }
 
   void Start()
@@ -162,13 +161,14 @@ protected:
   {
     const quint32 ulTick =
         (SchedulerTokens::File << 24) | (SchedulerTokens::Point_WakeUp << 16) | quint32(SchedulerEvent_WatchDog);
-    m_clRingView.lock();
-    const auto *pulWords = static_cast<const quint32 *>(m_clRingView.constData());
+    if (!m_clRingView.Lock(QSimpleToken::RingWaitMs))
+      return 0;
+    const auto *pulWords = static_cast<const quint32 *>(m_clRingView.Data());
     const quint32 ulCount = qMin(pulWords[QSimpleToken::RingWordCount], QSimpleToken::RingCapacity);
     int iTicks = 0;
     for (quint32 i = 0; i < ulCount; ++i)
       iTicks += pulWords[QSimpleToken::RingHeaderWords + int(i)] == ulTick ? 1 : 0;
-    m_clRingView.unlock();
+    m_clRingView.Unlock();
     return iTicks;
   }
 
@@ -176,7 +176,7 @@ protected:
   QByteArray m_clGood;
   QByteArray m_clConfig;
   QSimpleToken m_clRing;
-  QSharedMemory m_clRingView;
+  CNamedSharedMemory m_clRingView{QStringLiteral("MemPool_Token_OndavisRecord")};
 };
 
 TEST_F(RecorderLocationSettings, UnusableSettingsChangeNothingServeNoWildcardAndTheRestoredFileMeasuresAgain)
@@ -269,7 +269,8 @@ QByteArray Unquoted(const QByteArray &clGood)
 TEST_F(RecorderLocationSettings, HandWrittenFilesRecordAndNeverWidenTheBind)
 {
   const QByteArray clUnquoted = Unquoted(m_clGood);
-  ASSERT_TRUE(clUnquoted.contains(QStringLiteral("ServerAddress=TCPSERVER::%1,BIND:127.0.0.1\n").arg(m_usPort).toUtf8()))
+  ASSERT_TRUE(
+      clUnquoted.contains(QStringLiteral("ServerAddress=TCPSERVER::%1,BIND:127.0.0.1\n").arg(m_usPort).toUtf8()))
       << clUnquoted.toStdString();
   const QByteArray clBom = "\xEF\xBB\xBF";
   const QString clstrLoopback = QStringLiteral("0100007F:%1").arg(m_usPort, 4, 16, QLatin1Char('0')).toUpper();
@@ -305,8 +306,11 @@ TEST_F(RecorderLocationSettings, HandWrittenFilesRecordAndNeverWidenTheBind)
     else
     {
       ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return StdErr().contains(QLatin1String("'ServerAddress' can not be used")) &&
-                 StdErr().contains(QLatin1String("No viewer is served.")); },
+          [&]
+          {
+            return StdErr().contains(QLatin1String("'ServerAddress' can not be used")) &&
+                   StdErr().contains(QLatin1String("No viewer is served."));
+          },
           WaitMs))
           << qPrintable(StdErr());
       // The first measurement opens the hour's file.

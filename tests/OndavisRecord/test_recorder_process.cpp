@@ -4,10 +4,12 @@
 // test puts there.
 #include "CCardevoConfig.h"
 #include "CNamedSemaphore.h"
+#include "CNamedSharedMemory.h"
 #include "OndavisPlatform.h"
 #include "QOndavisBasic.h"
 #include "QSimpleToken.h"
 #include "RecorderE2ESupport.h"
+#include "RingLeftOvers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -345,8 +346,8 @@ TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
   m_clFolder.Start(m_clProcess);
   ASSERT_TRUE(WaitUntilRunning());
   StatusKeys stLast;
-  EXPECT_TRUE(AnswersClearError(StartTimeOutMs, stLast)) << "last report: action " << stLast.iAction << ", result " << stLast.iResult << ", "
-                        << qPrintable(stLast.clstrMessage);
+  EXPECT_TRUE(AnswersClearError(StartTimeOutMs, stLast)) << "last report: action " << stLast.iAction << ", result "
+                                                         << stLast.iResult << ", " << qPrintable(stLast.clstrMessage);
   EXPECT_EQ(m_clProcess.state(), QProcess::Running);
 
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
@@ -460,13 +461,14 @@ TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
   const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
   QSimpleToken clControl;
   ASSERT_TRUE(clControl.Raw_CreateToken(clstrKey));
-  QSharedMemory clView(clstrKey);
-  ASSERT_TRUE(clView.attach(QSharedMemory::ReadOnly));
+  CNamedSharedMemory clView(clstrKey);
+  ASSERT_TRUE(clView.Attach(QSimpleToken::RingWaitMs));
   const auto Word = [&clView](int iWord)
   {
-    clView.lock();
-    const quint32 ulWord = static_cast<const quint32 *>(clView.constData())[iWord];
-    clView.unlock();
+    if (!clView.Lock(QSimpleToken::RingWaitMs))
+      return 0xFFFFFFFFu;
+    const quint32 ulWord = static_cast<const quint32 *>(clView.Data())[iWord];
+    clView.Unlock();
     return ulWord;
   };
 
@@ -499,6 +501,45 @@ TEST_F(RecorderProcess, TraceTokensReachTheSharedRingOnlyWithTokenOption)
   for (quint32 i = 1; i + 1 < ulRun; ++i)
     bWorker = bWorker || (Word(QSimpleToken::RingHeaderWords + int(i)) >> 24) == 5;
   EXPECT_TRUE(bWorker);
+}
+
+// What other processes left under the ring's name: a lock semaphore at 0
+// under the key Qt's shared memory would use for the ring (a creator stopped
+// between its two steps), and a ring whose lock a stopped process holds. The
+// recorder with "--TOKEN" waits for neither: it runs, says once that it goes
+// without its ring, and ends in order; with only the semaphore there, its
+// tokens reach the ring.
+TEST_F(RecorderProcess, TraceRingLeftOversHoldNeitherItsStartNorItsRun)
+{
+  const QString clstrKey = QStringLiteral("MemPool_Token_OndavisRecord");
+  const QString clstrSaid = QStringLiteral("Trace ring %1 is not used").arg(clstrKey);
+  RingLeftOvers::CQtLockAtZero clQtLock(clstrKey);
+  ASSERT_TRUE(clQtLock.IsMade());
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  {
+    QSimpleToken clControl;
+    ASSERT_TRUE(clControl.Raw_CreateToken(clstrKey));
+    m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+    ASSERT_TRUE(WaitUntilRunning()) << qPrintable(QString::fromLocal8Bit(m_clProcess.readAllStandardError()));
+    ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+    ExpectOrderlyEnd(m_clProcess);
+    EXPECT_FALSE(QString::fromLocal8Bit(m_clProcess.readAllStandardError()).contains(clstrSaid));
+    CNamedSharedMemory clView(clstrKey);
+    ASSERT_TRUE(clView.Attach(QSimpleToken::RingWaitMs));
+    ASSERT_TRUE(clView.Lock(QSimpleToken::RingWaitMs));
+    EXPECT_GE(static_cast<const quint32 *>(clView.Data())[QSimpleToken::RingWordCount], 2u);
+    clView.Unlock();
+  }
+
+  RingLeftOvers::CStoppedRingHolder clHolder(clstrKey);
+  ASSERT_TRUE(clHolder.IsHolding()) << clHolder.Errors().toStdString();
+  QFile::remove(StatusPath());
+  m_clFolder.Start(m_clProcess, {QStringLiteral("--TOKEN")});
+  ASSERT_TRUE(WaitUntilRunning()) << qPrintable(QString::fromLocal8Bit(m_clProcess.readAllStandardError()));
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ExpectOrderlyEnd(m_clProcess);
+  const QString clstrErr = QString::fromLocal8Bit(m_clProcess.readAllStandardError());
+  EXPECT_EQ(clstrErr.count(clstrSaid), 1) << qPrintable(clstrErr);
 }
 } // namespace
 } // namespace test_recorder_process_cpp

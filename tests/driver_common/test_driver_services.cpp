@@ -1,3 +1,4 @@
+#include "CNamedSharedMemory.h"
 #include "DriverServices.h"
 #include "QSimpleToken.h"
 
@@ -5,7 +6,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -22,14 +22,14 @@ const char *const pszChildVariable = "ONDAVIS_DRIVER_RING_CHILD";
 // The tokens of a ring, oldest first, through a memory object of its own.
 std::vector<quint32> RingEntries(const QString &clstrKey)
 {
-  QSharedMemory clMemory(clstrKey);
-  if (!clMemory.attach(QSharedMemory::ReadOnly) || !clMemory.lock())
+  CNamedSharedMemory clMemory(clstrKey);
+  if (!clMemory.Attach(QSimpleToken::RingWaitMs) || !clMemory.Lock(QSimpleToken::RingWaitMs))
     return {};
-  const auto *pulRing = static_cast<const quint32 *>(clMemory.constData());
+  const auto *pulRing = static_cast<const quint32 *>(clMemory.Data());
   std::vector<quint32> clEntries;
   for (quint32 i = 0; i < pulRing[QSimpleToken::RingWordCount]; ++i)
     clEntries.push_back(pulRing[QSimpleToken::RingHeaderWords + i]);
-  clMemory.unlock();
+  clMemory.Unlock();
   return clEntries;
 }
 
@@ -83,8 +83,9 @@ TEST(DriverTokenRing, WithoutASegmentNoneIsCreated)
     clRing.Add(0x35000001);
     clRing.Detach();
   }
-  QSharedMemory clMemory(clstrKey);
-  EXPECT_FALSE(clMemory.attach()) << "the plug-in must never create the recorder's ring";
+  CNamedSharedMemory clMemory(clstrKey);
+  EXPECT_FALSE(clMemory.Attach(QSimpleToken::RingWaitMs)) << "the plug-in must never create the recorder's ring";
+  EXPECT_EQ(clMemory.Error(), CNamedSharedMemory::Error_NoRegion);
 }
 
 TEST(DriverServicesPath, AlignmentTableLivesInTheRecordersSettingsFolder)
