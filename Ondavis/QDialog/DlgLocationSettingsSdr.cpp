@@ -1,4 +1,5 @@
 #include "DlgLocationSettingsSdr.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
@@ -154,6 +155,8 @@ bool QDlgLocationSettingsSdr::Raw_CheckData()
 
 void QDlgLocationSettingsSdr::Raw_Button_Ok()
 {
+  if (Shown_RefuseNumbersInError(this))
+    return;
   if (Raw_GuiToData(true))
   {
     accept();

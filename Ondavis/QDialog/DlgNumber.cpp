@@ -42,7 +42,12 @@ void QDlgNumber::Raw_Build(const QString &clstrTitle, const QString &clstrLabel)
   pclLayout->addWidget(m_pclField);
   auto *pclButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   m_pclOk = pclButtons->button(QDialogButtonBox::Ok);
-  connect(pclButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(pclButtons, &QDialogButtonBox::accepted, this,
+          [this]()
+          {
+            if (!Shown_RefuseNumbersInError(this))
+              accept();
+          });
   connect(pclButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   pclLayout->addWidget(pclButtons);
   // Every keystroke counts, also one that leaves the text in error (the
@@ -57,7 +62,7 @@ void QDlgNumber::Raw_Build(const QString &clstrTitle, const QString &clstrLabel)
 void QDlgNumber::Raw_UpdateOk()
 {
   if (m_pclOk != nullptr)
-    m_pclOk->setEnabled(m_pclField->hasAcceptableInput());
+    m_pclOk->setEnabled(!Shown_NumberInError(m_pclField));
 }
 
 double QDlgNumber::Value() const

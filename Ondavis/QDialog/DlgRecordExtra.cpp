@@ -329,6 +329,8 @@ void QDlgRecordExtra::Raw_Check_Dummy(Qt::CheckState) {}
 
 void QDlgRecordExtra::Raw_Button_Ok()
 {
+  if (Shown_RefuseNumbersInError(this))
+    return;
   if (Raw_Gui_To_Data())
   {
     accept();

@@ -369,6 +369,8 @@ bool QDlgSettings::ReadSettingsFromWidgets()
 
 void QDlgSettings::Raw_Button_Ok()
 {
+  if (Shown_RefuseNumbersInError(this))
+    return;
   if (ReadSettingsFromWidgets())
   {
     accept();
