@@ -4257,6 +4257,14 @@ Spitze %4%5</translation>
         <source>Overload: the receiver&apos;s input went beyond its range, the levels of this measurement are not valid</source>
         <translation>Übersteuert: der Eingang des Empfängers ging über seinen Bereich, die Pegel dieser Messung sind nicht gültig</translation>
     </message>
+    <message>
+        <source>Time used: %1 (unlimited)</source>
+        <translation>Verwendete Zeit: %1 (unbegrenzt)</translation>
+    </message>
+    <message>
+        <source>Time used: %1</source>
+        <translation>Verwendete Zeit: %1</translation>
+    </message>
 </context>
 <context>
     <name>CWidgetViewToolResult</name>

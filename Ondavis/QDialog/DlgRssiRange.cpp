@@ -1,4 +1,5 @@
 #include "DlgRssiRange.h"
+
 #include "QWidget/ShownSpinBox.h"
 
 #include <QHBoxLayout>

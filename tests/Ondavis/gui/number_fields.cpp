@@ -204,8 +204,8 @@ protected:
     pclSnr->show();
     clFields += Fields(QStringLiteral("peak finder SNR"), pclSnr);
     m_clWindows.append({QStringLiteral("peak finder SNR"), pclSnr});
-    auto *pclTime =
-        new QDlgNumber(nullptr, QStringLiteral("Time"), QStringLiteral("Time"), 0.0, 99.9, 1, 5.0, QStringLiteral(" [s]"));
+    auto *pclTime = new QDlgNumber(nullptr, QStringLiteral("Time"), QStringLiteral("Time"), 0.0, 99.9, 1, 5.0,
+                                   QStringLiteral(" [s]"));
     clKeep.emplace_back(pclTime);
     pclTime->show();
     clFields += Fields(QStringLiteral("time"), pclTime);
