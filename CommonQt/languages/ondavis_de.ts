@@ -6103,7 +6103,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Edit Job</source>
-        <translation> Job bearbeiten</translation>
+        <translation> Bearbeiten</translation>
     </message>
     <message>
         <source>Edit Job configuration</source>
@@ -6119,7 +6119,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Delete Job</source>
-        <translation> Job löschen</translation>
+        <translation> Löschen</translation>
     </message>
     <message>
         <source>Delete Job</source>
