@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -306,6 +307,11 @@ protected:
     if (pclWindow->isWindow())
       for (const QString &clstrWhere : Misplaced(pclWindow, Screen))
         m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrKey + QStringLiteral(": ") + clstrWhere;
+    // Where the settings dialog lands, seen on the whole screen.
+    const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (m_bKeep && clstrKey == QLatin1String("settings") && !clstrDir.isEmpty())
+      pclWindow->screen()->grabWindow(0).save(
+          QDir(clstrDir).filePath(QStringLiteral("screen_1280x720_settings_%1.png").arg(m_clstrLanguage)));
     TextFit::ForEachPage(
         pclWindow,
         [&](const QString &clstrPage)
