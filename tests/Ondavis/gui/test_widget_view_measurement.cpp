@@ -648,9 +648,8 @@ TEST_F(MeasurementView, TimeDialogsShowTheTimeUsedBeforeOk)
         QString clstrTime = Item<QLabel>(stDialog.iLabel)->text();
         clstrTime.remove(QStringLiteral("[s]"));
         clstrTime = clstrTime.trimmed();
-        EXPECT_TRUE(clstrShown.contains(clstrTime))
-            << "tool bar " << clstrTime.toStdString() << ", dialog showed:\n"
-            << clstrShown.toStdString();
+        EXPECT_TRUE(clstrShown.contains(clstrTime)) << "tool bar " << clstrTime.toStdString() << ", dialog showed:\n"
+                                                    << clstrShown.toStdString();
       }
   }
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
