@@ -155,9 +155,8 @@ bool QDlgLocationSettingsSdr::Raw_CheckData()
 
 void QDlgLocationSettingsSdr::Raw_Button_Ok()
 {
-  if (Shown_RefuseNumbersInError(this))
-    return;
-  if (Raw_GuiToData(true))
+  // A number field in error is refused first, brought forward with its tab.
+  if (!Shown_RefuseNumbersInError(this) && Raw_GuiToData(true))
   {
     accept();
     return;
