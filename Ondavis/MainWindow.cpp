@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "CModalSeam.h"
+#include "CDialogPlacement.h"
 #include "CToolBarArrow.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
@@ -63,6 +64,7 @@ void CMainWindow::SetDocumentFactory(DocumentFactory pfnFactory)
 CMainWindow::CMainWindow(Qt::WindowFlags eFlags) : QMainWindow(nullptr, eFlags)
 {
   ToolBarArrow::Install();
+  DialogPlacement::Install();
   m_pclRecentFiles = new QRecentFileList();
   m_lLastProgress = -1;
   m_bReInitMain = true;

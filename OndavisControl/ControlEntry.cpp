@@ -1,6 +1,7 @@
 #include "ControlEntry.h"
 
 #include "CAppTranslation.h"
+#include "CDialogPlacement.h"
 #include "CMainWindow.h"
 #include "CModalSeam.h"
 #include "OndavisPlatform.h"
@@ -118,6 +119,8 @@ int Run(int argc, char *argv[])
     clTranslation.Init(&clApp);
     qInfo("%s", qUtf8Printable(QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), clstrVersion)));
     QApplication::setWindowIcon(clApp.style()->standardIcon(QStyle::SP_ComputerIcon));
+    // Its dialogs open centred and whole, as the viewer's do.
+    DialogPlacement::Install();
 
     // Ctrl-C and SIGTERM leave the event loop once, without the stop
     // question; the window's about-to-quit handling stops the recorder.

@@ -4316,6 +4316,14 @@ Spitze %4%5</translation>
         <source>Overload: the receiver&apos;s input went beyond its range, the levels of this measurement are not valid</source>
         <translation>Übersteuert: der Eingang des Empfängers ging über seinen Bereich, die Pegel dieser Messung sind nicht gültig</translation>
     </message>
+    <message>
+        <source>Time used: %1 (unlimited)</source>
+        <translation>Verwendete Zeit: %1 (unbegrenzt)</translation>
+    </message>
+    <message>
+        <source>Time used: %1</source>
+        <translation>Verwendete Zeit: %1</translation>
+    </message>
 </context>
 <context>
     <name>CWidgetViewToolResult</name>
@@ -6161,7 +6169,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Edit Job</source>
-        <translation> Job bearbeiten</translation>
+        <translation> Bearbeiten</translation>
     </message>
     <message>
         <source>Edit Job configuration</source>
@@ -6177,7 +6185,7 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     </message>
     <message>
         <source> Delete Job</source>
-        <translation> Job löschen</translation>
+        <translation> Löschen</translation>
     </message>
     <message>
         <source>Delete Job</source>

@@ -1,4 +1,5 @@
 #include "CDlgWidgetSlots.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,6 +127,9 @@ bool CDlgWidgetSlots::Raw_GetWidgetValue(int iSlot, QString &clstrValue) const
 {
   QObject *pclObject = Widget(iSlot);
   clstrValue.clear();
+  // A number field in error holds no value to read (its last one is not what it shows).
+  if (Shown_NumberInError(qobject_cast<QWidget *>(pclObject)))
+    return false;
   if (auto *pclSpin = qobject_cast<QSpinBox *>(pclObject))
     clstrValue = QString::number(pclSpin->value());
   else if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclObject))
@@ -151,6 +155,8 @@ bool CDlgWidgetSlots::Raw_GetWidgetValue(int iSlot, int &iValue) const
 {
   QObject *pclObject = Widget(iSlot);
   iValue = 0;
+  if (Shown_NumberInError(qobject_cast<QWidget *>(pclObject)))
+    return false;
   if (auto *pclSpin = qobject_cast<QSpinBox *>(pclObject))
     iValue = pclSpin->value();
   else if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclObject))

@@ -393,7 +393,8 @@ void QDlgLocationSettings::Raw_Update_Name_Note()
 
 void QDlgLocationSettings::Raw_Button_Ok()
 {
-  if (Raw_GuiToData(true))
+  // A number field in error is refused first, brought forward with its tab.
+  if (!Shown_RefuseNumbersInError(this) && Raw_GuiToData(true))
   {
     accept();
     return;

@@ -1,4 +1,5 @@
 #include "DlgLocationSettingsSdr.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
@@ -154,7 +155,8 @@ bool QDlgLocationSettingsSdr::Raw_CheckData()
 
 void QDlgLocationSettingsSdr::Raw_Button_Ok()
 {
-  if (Raw_GuiToData(true))
+  // A number field in error is refused first, brought forward with its tab.
+  if (!Shown_RefuseNumbersInError(this) && Raw_GuiToData(true))
   {
     accept();
     return;

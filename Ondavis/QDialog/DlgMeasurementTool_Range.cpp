@@ -1,4 +1,5 @@
 #include "DlgMeasurementTool_Range.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
 #include "QWidget/HzSpinBox.h"
@@ -465,6 +466,8 @@ void CDlgMeasurementTool_Range::Update_NewLocation_Time(uint ulLocationNumber, q
 
 void CDlgMeasurementTool_Range::Raw_Button_Ok()
 {
+  if (Shown_RefuseNumbersInError(this))
+    return;
   StructRangeToolInput stInput;
   if (auto *pclDuration = Raw_Slot<QTimeEdit>(RangeSlot_Duration))
     stInput.clTimeRange = pclDuration->time();

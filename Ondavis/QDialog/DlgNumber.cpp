@@ -40,9 +40,17 @@ void QDlgNumber::Raw_Build(const QString &clstrTitle, const QString &clstrLabel)
   pclLabel->setBuddy(m_pclField);
   pclLayout->addWidget(pclLabel);
   pclLayout->addWidget(m_pclField);
+  m_pclNote = new QLabel(this);
+  m_pclNote->setVisible(false);
+  pclLayout->addWidget(m_pclNote);
   auto *pclButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   m_pclOk = pclButtons->button(QDialogButtonBox::Ok);
-  connect(pclButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(pclButtons, &QDialogButtonBox::accepted, this,
+          [this]()
+          {
+            if (!Shown_RefuseNumbersInError(this))
+              accept();
+          });
   connect(pclButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   pclLayout->addWidget(pclButtons);
   // Every keystroke counts, also one that leaves the text in error (the
@@ -56,8 +64,18 @@ void QDlgNumber::Raw_Build(const QString &clstrTitle, const QString &clstrLabel)
 
 void QDlgNumber::Raw_UpdateOk()
 {
+  const bool bInError = Shown_NumberInError(m_pclField);
   if (m_pclOk != nullptr)
-    m_pclOk->setEnabled(m_pclField->hasAcceptableInput());
+    m_pclOk->setEnabled(!bInError);
+  if (m_fnNote && m_pclNote != nullptr)
+    m_pclNote->setText(bInError ? QString() : m_fnNote(Value()));
+}
+
+void QDlgNumber::Set_Note(std::function<QString(double)> fnNote)
+{
+  m_fnNote = std::move(fnNote);
+  m_pclNote->setVisible(bool(m_fnNote));
+  Raw_UpdateOk();
 }
 
 double QDlgNumber::Value() const

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QAbstractSpinBox;
+class QLabel;
 class QPushButton;
 
 class QDlgNumber : public QDialog
@@ -22,10 +24,19 @@ public:
   double Value() const;
   QAbstractSpinBox *Field() const { return m_pclField; }
 
+  // A line under the field that tells, while the operator types, what the
+  // caller will make of the number (fnNote(value)): a value the caller maps
+  // onto a scale is never replaced in silence. Empty while the field is in
+  // error.
+  void Set_Note(std::function<QString(double)> fnNote);
+  QLabel *Note() const { return m_pclNote; }
+
 private:
   void Raw_Build(const QString &clstrTitle, const QString &clstrLabel);
   void Raw_UpdateOk();
 
   QAbstractSpinBox *m_pclField = nullptr;
   QPushButton *m_pclOk = nullptr;
+  QLabel *m_pclNote = nullptr;
+  std::function<QString(double)> m_fnNote;
 };

@@ -329,7 +329,8 @@ void QDlgRecordExtra::Raw_Check_Dummy(Qt::CheckState) {}
 
 void QDlgRecordExtra::Raw_Button_Ok()
 {
-  if (Raw_Gui_To_Data())
+  // A number field in error is refused first, brought forward with its tab.
+  if (!Shown_RefuseNumbersInError(this) && Raw_Gui_To_Data())
   {
     accept();
     return;

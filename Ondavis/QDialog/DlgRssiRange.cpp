@@ -1,4 +1,5 @@
 #include "DlgRssiRange.h"
+
 #include "QWidget/ShownSpinBox.h"
 
 #include <QHBoxLayout>
@@ -88,12 +89,11 @@ void QDlgRssiRange::Raw_CreateGui()
   pclRow->addWidget(pclCancel);
   m_pclLayout->addLayout(pclRow);
 
-  // Return in a spin box must press no button.
-  for (QPushButton *pclButton : {pclOk, pclCancel})
-  {
-    pclButton->setDefault(false);
-    pclButton->setAutoDefault(false);
-  }
+  // Return presses Ok, as in the number dialog: a field in error keeps its
+  // Return (and its text), and Ok refuses while one is in error.
+  pclOk->setAutoDefault(true);
+  pclOk->setDefault(true);
+  pclCancel->setAutoDefault(false);
   m_clSlots.Raw_SetLabelColumn({RssiSlot_ReferenceLabel, RssiSlot_RangeLabel});
 
   connect(pclOk, &QPushButton::clicked, this, &QDlgRssiRange::Raw_Button_Ok);
@@ -103,6 +103,8 @@ void QDlgRssiRange::Raw_CreateGui()
 
 void QDlgRssiRange::Raw_Button_Ok()
 {
+  if (Shown_RefuseNumbersInError(this))
+    return;
   int iValue = 0;
   if (m_clSlots.Raw_GetWidgetValue(RssiSlot_Reference, iValue))
     lReferenceLevel = iValue;

@@ -369,7 +369,8 @@ bool QDlgSettings::ReadSettingsFromWidgets()
 
 void QDlgSettings::Raw_Button_Ok()
 {
-  if (ReadSettingsFromWidgets())
+  // A number field in error is refused first, brought forward with its tab.
+  if (!Shown_RefuseNumbersInError(this) && ReadSettingsFromWidgets())
   {
     accept();
     return;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -41,11 +43,29 @@ bool ScanNumber(const QString &clstrNumber, int &iMarks, int &iFraction)
   }
   return true;
 }
+
+bool IsFinishKey(const QKeyEvent *pclEvent)
+{
+  return pclEvent->key() == Qt::Key_Return || pclEvent->key() == Qt::Key_Enter;
+}
+
+// The colour of a box's text: the error colour while it is not a value.
+void ShowState(QAbstractSpinBox *pclBox, QLineEdit *pclEdit, bool bInError)
+{
+  QPalette clPalette = pclEdit->palette();
+  const QColor clWanted = bInError ? QColor(Qt::red) : pclBox->palette().color(QPalette::Text);
+  if (clPalette.color(QPalette::Text) == clWanted)
+    return;
+  clPalette.setColor(QPalette::Text, clWanted);
+  pclEdit->setPalette(clPalette);
+}
 } // namespace
 
 QShownDoubleSpinBox::QShownDoubleSpinBox(QWidget *pclParent) : QDoubleSpinBox(pclParent)
 {
   setLocale(Shown_Locale());
+  // The line edit's signal: the box's own follows only texts it takes.
+  connect(lineEdit(), &QLineEdit::textChanged, this, &QShownDoubleSpinBox::Raw_ShowState);
 }
 
 QString QShownDoubleSpinBox::Raw_NumberPart(const QString &clstrText) const
@@ -102,9 +122,46 @@ QValidator::State QShownDoubleSpinBox::validate(QString &clstrInput, int &iPos) 
 
 void QShownDoubleSpinBox::fixup(QString &clstrInput) const
 {
-  double dValue = 0.0;
-  if (Shown_ReadNumber(Raw_NumberPart(clstrInput), &dValue))
-    clstrInput = prefix() + textFromValue(qBound(minimum(), dValue, maximum())) + suffix();
+  // A text that is no value stays as typed (in error), never bounded or
+  // rounded into another number.
+  Q_UNUSED(clstrInput);
+}
+
+bool QShownDoubleSpinBox::Raw_InError() const
+{
+  QString clstrText = text();
+  int iPos = lineEdit()->cursorPosition();
+  return validate(clstrText, iPos) != QValidator::Acceptable;
+}
+
+void QShownDoubleSpinBox::Raw_ShowState()
+{
+  ShowState(this, lineEdit(), Raw_InError());
+}
+
+void QShownDoubleSpinBox::focusOutEvent(QFocusEvent *pclEvent)
+{
+  // Qt ends an edit by putting a text that is no value back to the box's
+  // last value, without a signal: the operator would see another number
+  // than the one typed. A text in error stays as typed.
+  const bool bInError = Raw_InError();
+  const QString clstrTyped = lineEdit()->text();
+  QDoubleSpinBox::focusOutEvent(pclEvent);
+  if (bInError && lineEdit()->text() != clstrTyped)
+    lineEdit()->setText(clstrTyped);
+  Raw_ShowState();
+}
+
+void QShownDoubleSpinBox::keyPressEvent(QKeyEvent *pclEvent)
+{
+  // Return on a text in error would put the last value back and press the
+  // dialog's default button with it: it does nothing instead.
+  if (IsFinishKey(pclEvent) && Raw_InError())
+  {
+    pclEvent->accept();
+    return;
+  }
+  QDoubleSpinBox::keyPressEvent(pclEvent);
 }
 
 void QShownDoubleSpinBox::changeEvent(QEvent *pclEvent)
@@ -114,6 +171,12 @@ void QShownDoubleSpinBox::changeEvent(QEvent *pclEvent)
   {
     if (locale() != Shown_Locale())
       setLocale(Shown_Locale());
+    if (Raw_InError())
+    {
+      // Kept as typed: either mark reads in every language.
+      QDoubleSpinBox::changeEvent(pclEvent);
+      return;
+    }
     const bool bBlocked = blockSignals(true);
     const double dValue = value();
     lineEdit()->setText(prefix() + textFromValue(dValue) + suffix());
@@ -193,10 +256,30 @@ QValidator::State QShownSpinBox::validate(QString &clstrInput, int &iPos) const
 
 void QShownSpinBox::fixup(QString &clstrInput) const
 {
-  double dValue = 0.0;
-  if (Shown_ReadNumber(Raw_NumberPart(clstrInput), &dValue))
-    clstrInput =
-        prefix() + textFromValue(int(qBound(double(minimum()), std::round(dValue), double(maximum())))) + suffix();
+  // "1,5" stays "1,5" (in error) rather than becoming 2, and 5 below a
+  // minimum of 20 stays 5 rather than becoming 20.
+  Q_UNUSED(clstrInput);
+}
+
+void QShownSpinBox::focusOutEvent(QFocusEvent *pclEvent)
+{
+  // As in the double box: a text in error stays as typed.
+  const bool bInError = Raw_InError();
+  const QString clstrTyped = lineEdit()->text();
+  QSpinBox::focusOutEvent(pclEvent);
+  if (bInError && lineEdit()->text() != clstrTyped)
+    lineEdit()->setText(clstrTyped);
+  Raw_ShowState();
+}
+
+void QShownSpinBox::keyPressEvent(QKeyEvent *pclEvent)
+{
+  if (IsFinishKey(pclEvent) && Raw_InError())
+  {
+    pclEvent->accept();
+    return;
+  }
+  QSpinBox::keyPressEvent(pclEvent);
 }
 
 bool QShownSpinBox::Raw_InError() const
@@ -209,12 +292,61 @@ bool QShownSpinBox::Raw_InError() const
 void QShownSpinBox::Raw_ShowState()
 {
   // A text that is not taken (yet) shows in the error colour.
-  QPalette clPalette = lineEdit()->palette();
-  const QColor clWanted = Raw_InError() ? QColor(Qt::red) : palette().color(QPalette::Text);
-  if (clPalette.color(QPalette::Text) == clWanted)
-    return;
-  clPalette.setColor(QPalette::Text, clWanted);
-  lineEdit()->setPalette(clPalette);
+  ShowState(this, lineEdit(), Raw_InError());
+}
+
+bool Shown_NumberInError(const QWidget *pclField)
+{
+  if (auto *pclWhole = qobject_cast<const QShownSpinBox *>(pclField))
+    return pclWhole->Raw_InError();
+  if (auto *pclDouble = qobject_cast<const QShownDoubleSpinBox *>(pclField))
+    return pclDouble->Raw_InError();
+  if (auto *pclBox = qobject_cast<const QAbstractSpinBox *>(pclField))
+    return qobject_cast<const QDateTimeEdit *>(pclField) == nullptr && !pclBox->hasAcceptableInput();
+  if (auto *pclEdit = qobject_cast<const QLineEdit *>(pclField))
+    return Shown_GroupsInError(pclEdit);
+  return false;
+}
+
+QWidget *Shown_FirstNumberInError(const QWidget *pclTop)
+{
+  if (pclTop == nullptr)
+    return nullptr;
+  for (QWidget *pclField : pclTop->findChildren<QWidget *>())
+  {
+    if (!pclField->isEnabledTo(pclTop))
+      continue; // a field switched off is not read
+    if (auto *pclBox = qobject_cast<QAbstractSpinBox *>(pclField); pclBox != nullptr && pclBox->isReadOnly())
+      continue;
+    if (Shown_NumberInError(pclField))
+      return pclField;
+  }
+  return nullptr;
+}
+
+bool Shown_RefuseNumbersInError(QWidget *pclTop)
+{
+  QWidget *pclField = Shown_FirstNumberInError(pclTop);
+  if (pclField == nullptr)
+    return false;
+  // The tab holding the field comes forward.
+  for (QWidget *pclOuter = pclField->parentWidget(); pclOuter != nullptr && pclOuter != pclTop->parentWidget();
+       pclOuter = pclOuter->parentWidget())
+  {
+    auto *pclTabs = qobject_cast<QTabWidget *>(pclOuter);
+    if (pclTabs == nullptr)
+      continue;
+    for (QWidget *pclPage = pclField; pclPage != nullptr && pclPage != pclTabs; pclPage = pclPage->parentWidget())
+      if (const int iIndex = pclTabs->indexOf(pclPage); iIndex >= 0)
+      {
+        pclTabs->setCurrentIndex(iIndex);
+        break;
+      }
+  }
+  pclField->setFocus(Qt::OtherFocusReason);
+  if (auto *pclBox = qobject_cast<QAbstractSpinBox *>(pclField))
+    pclBox->selectAll();
+  return true;
 }
 
 namespace

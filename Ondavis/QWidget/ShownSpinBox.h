@@ -19,17 +19,29 @@ public:
   QValidator::State validate(QString &clstrInput, int &iPos) const override;
   void fixup(QString &clstrInput) const override;
 
+  // True while the text is not a value of the box (shown in error).
+  bool Raw_InError() const;
+
 protected:
   void changeEvent(QEvent *pclEvent) override;
+  void focusOutEvent(QFocusEvent *pclEvent) override;
+  void keyPressEvent(QKeyEvent *pclEvent) override;
 
 private:
   // The number's part of a text: without prefix, suffix and blanks.
   QString Raw_NumberPart(const QString &clstrText) const;
+  void Raw_ShowState();
 };
 
 // A whole-number spin box with the same reading: no digit grouping in any
 // language, and a decimal mark is never dropped (which would make "1,5"
-// read 15): the text is then shown in error and finishing rounds it.
+// read 15).
+//
+// Both boxes keep a text that is not one of their values ("1,5" in a
+// whole-number box, a number out of range, an empty text) as typed and in
+// the error colour, also when the edit ends (Tab, a click elsewhere,
+// Return): it is never replaced by another number in silence. Its dialog's
+// Ok refuses it (Shown_RefuseNumbersInError) until it is mended.
 class QShownSpinBox : public QSpinBox
 {
   Q_OBJECT
@@ -44,11 +56,30 @@ public:
   // True while the text is not a value of the box (shown in error).
   bool Raw_InError() const;
 
+protected:
+  void focusOutEvent(QFocusEvent *pclEvent) override;
+  void keyPressEvent(QKeyEvent *pclEvent) override;
+
 private:
   QString Raw_NumberPart(const QString &clstrText) const;
   bool Raw_Read(const QString &clstrNumber, int &iValue) const;
   void Raw_ShowState();
 };
+
+class QAbstractSpinBox;
+
+// True while a number field's text is not a value it takes: a spin box whose
+// validator does not accept its text, a grouped line edit with a digit past
+// its last group. False for any other widget.
+bool Shown_NumberInError(const QWidget *pclField);
+// The first number field in error under pclTop that the operator can mend
+// (enabled, not read-only), or null.
+QWidget *Shown_FirstNumberInError(const QWidget *pclTop);
+// The one check every Ok that takes numbers makes first: true while a number
+// field under pclTop is in error; that field's tab is then brought forward
+// and the field focused with its text selected, so the operator sees what
+// is refused.
+bool Shown_RefuseNumbersInError(QWidget *pclTop);
 
 class QLineEdit;
 

@@ -8,6 +8,7 @@
 #include "QDialog/DlgSavePreSet.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordTexts.h"
+#include "ShownSpinBox.h"
 #include "WidgetEditJob.h"
 
 #include <QComboBox>
@@ -341,6 +342,8 @@ void QWidgetEditJob::Slot_Stop_Edit()
 
 void QWidgetEditJob::Slot_Raw_Button_Save()
 {
+  if (Shown_RefuseNumbersInError(this))
+    return;
   if (m_bUpdating || !m_pclDoc || !Raw_Gui_To_Data())
     return;
   StructEditJobData &d = *m_pstData;

@@ -81,6 +81,8 @@ public:
   static double Raw_TimeSeconds(int lValue);
   // The slider value for a time in seconds, capped at lCapTenths.
   static int Raw_TimeFromSeconds(double dSeconds, int lCapTenths);
+  // The time of slider value lValue as its time dialog tells it before Ok.
+  static QString Raw_TimeUsedText(int lValue);
   static QString Raw_HoldLabelText(int lValue);
   static QString Raw_AvgLabelText(int lValue);
   // The slider value of a dialog text "ss.t [s]" with the time capped at

@@ -70,6 +70,13 @@ QString CWidgetViewMeasurement::Raw_TimeText(int lValue)
   return tr("%1 [s]").arg(Shown_Number(Raw_TimeSeconds(lValue), 'f', 1), 4);
 }
 
+QString CWidgetViewMeasurement::Raw_TimeUsedText(int lValue)
+{
+  if (lValue == 0)
+    return tr("Time used: %1 (unlimited)").arg(QChar(0x221E));
+  return tr("Time used: %1").arg(Raw_TimeText(lValue).trimmed());
+}
+
 QString CWidgetViewMeasurement::Raw_HoldLabelText(int lValue)
 {
   if (lValue == 0)
@@ -555,7 +562,7 @@ void CWidgetViewMeasurement::Raw_Dialog_Snr()
     return;
   QDlgNumber clDialog(this, tr("Peak Finder: SNR"), tr("Set SNR in dB:"), pclSlider->minimum(), pclSlider->maximum(),
                       pclSlider->value());
-  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted && !Shown_NumberInError(clDialog.Field()))
     pclSlider->setValue(int(clDialog.Value()));
 }
 
@@ -579,7 +586,11 @@ void CWidgetViewMeasurement::Raw_Dialog_Time(int iSlider, int lCapTenths, const 
   // Unlimited (0) reads as the longest time, 61.0 [s].
   QDlgNumber clDialog(this, clstrTitle, clstrLabel, 0.0, 99.9, 1, Raw_TimeSeconds(pclSlider->value()),
                       QStringLiteral(" [s]"));
-  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+  // The slider has a scale of its own: the dialog shows the time on it that
+  // the number typed becomes, before Ok.
+  clDialog.Set_Note([lCapTenths](double dSeconds)
+                    { return Raw_TimeUsedText(Raw_TimeFromSeconds(dSeconds, lCapTenths)); });
+  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted && !Shown_NumberInError(clDialog.Field()))
     pclSlider->setValue(Raw_TimeFromSeconds(clDialog.Value(), lCapTenths));
 }
 

@@ -5,6 +5,7 @@
 #include "OndavisDocData.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
 #include "QDialog/DlgNumber.h"
+#include "QWidget/ShownSpinBox.h"
 #include "QWidget/WidgetDensityXy.h"
 #include "QWidget/WidgetSpectrum.h"
 #include "QWidget/WidgetViewToolResult.h"
@@ -293,7 +294,7 @@ void CWidgetViewToolResult::Slot_Spectrum_Action(int lType)
   if (!pclSlider)
     return;
   QDlgNumber clDialog(this, clstrTitle, clstrLabel, pclSlider->minimum(), pclSlider->maximum(), pclSlider->value());
-  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted)
+  if (CDialogSeam::Exec(clDialog) == QDialog::Accepted && !Shown_NumberInError(clDialog.Field()))
     pclSlider->setValue(int(clDialog.Value()));
 }
 

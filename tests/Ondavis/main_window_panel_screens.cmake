@@ -9,3 +9,5 @@ ondavis_test_dependencies(Ondavis_main_window_panel_screens OndavisRecord Ondavi
 ondavis_test_include_directories(Ondavis_main_window_panel_screens ${CMAKE_CURRENT_LIST_DIR}/../Common_Files)
 ondavis_test_compile_definitions(Ondavis_main_window_panel_screens
   ONDAVIS_THINKRF_PLUGIN="$<TARGET_FILE:OndavisDriver_thinkRF>")
+# The screen an operator with the smallest supported screen has.
+set_property(TEST Ondavis_main_window_panel_screens APPEND PROPERTY ENVIRONMENT ONDAVIS_XVFB_SCREEN=1280x720x24)

@@ -341,6 +341,69 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
 
 // A new language rebuilds the window: the job selected before stays
 // selected, its spectrum shown, as a new style keeps it.
+// A first start on a 1280x720 screen (the window and the tool box at their
+// first-start sizes), the job uploaded and selected, in English and German:
+// each of the tool box's button rows shows every command it offers for the
+// job, none behind the overflow button.
+TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages)
+{
+  for (const bool bGerman : {false, true})
+  {
+    SCOPED_TRACE(bGerman ? "de" : "en");
+    if (m_pTranslator)
+      QCoreApplication::removeTranslator(m_pTranslator.get());
+    m_pTranslator.reset();
+    m_pWindow.reset();
+    QLocale::setDefault(bGerman ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+    if (bGerman)
+    {
+      m_pTranslator = std::make_unique<QTranslator>();
+      ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+      QCoreApplication::installTranslator(m_pTranslator.get());
+    }
+    DocTest::SaveDeviceList({RecorderAddress()});
+    m_pWindow = std::make_unique<CMainWindow>();
+    ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
+    ASSERT_EQ(m_pWindow->screen()->availableGeometry().size(), QSize(1280, 720));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
+        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    Settle();
+    QDockWidget *pclToolBox = m_pWindow->Dock(0);
+    ASSERT_NE(pclToolBox, nullptr);
+    int iRows = 0;
+    for (const QToolBar *pclBar : pclToolBox->findChildren<QToolBar *>())
+    {
+      if (!pclBar->isVisible())
+        continue;
+      ++iRows;
+      const QToolButton *pclOverflow =
+          pclBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+      EXPECT_FALSE(pclOverflow && pclOverflow->isVisible())
+          << qPrintable(pclBar->objectName()) << " shows the overflow button at a tool box " << pclToolBox->width()
+          << " px wide";
+      for (QAction *pclAction : pclBar->actions())
+        if (pclAction->isVisible() && !pclAction->isSeparator())
+          EXPECT_TRUE(OnScreen(pclBar->widgetForAction(pclAction))) << qPrintable(pclAction->objectName());
+    }
+    // New location..., Connect..., New Job... and the list's search row.
+    EXPECT_GE(iRows, 3);
+    auto *pclDelete = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_Delete"));
+    ASSERT_NE(pclDelete, nullptr);
+    EXPECT_TRUE(pclDelete->isVisible());
+    const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (!clstrShot.isEmpty())
+      pclToolBox->grab().save(clstrShot + QStringLiteral("/tool_box_first_start_1280x720_%1.png")
+                                              .arg(bGerman ? QStringLiteral("de") : QStringLiteral("en")));
+  }
+}
+
 TEST_F(MainWindowPanelScreens, LanguageSwitchKeepsTheSelectedJob)
 {
   QLocale::setDefault(QLocale::c());

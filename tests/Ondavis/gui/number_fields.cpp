@@ -3,12 +3,14 @@
 // decimal mark in English and in German alike, so "1,5" is never read as 15
 // (no field groups digits). A whole-number field shows such a text in error
 // and rounds it when the edit ends.
+#include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 #include "DocTestSupport.h"
 #include "EditJobTestSupport.h"
 #include "NumberFieldSupport.h"
 #include "QDialog/DlgLocationSettings.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
+#include "QDialog/DlgNumber.h"
 #include "QDialog/DlgRecordExtra.h"
 #include "QDialog/DlgRssiRange.h"
 #include "QDialog/DlgSettings.h"
@@ -23,6 +25,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -154,6 +158,19 @@ protected:
     m_clWindows.append({QStringLiteral("settings"), pclSettings});
 
     auto *pclLocation = new QDlgLocationSettings;
+    if (StructDlgLocationSettingsData *pst = pclLocation->Data())
+    {
+      CLocalSettings &cl = pst->clLocalSettingsOpened;
+      cl.clstrLocationName = QStringLiteral("Roof");
+      cl.clstrServerAddress = QStringLiteral("TCPSERVER::50394");
+      cl.clstrRecordPath = QStringLiteral("/srv/ondavis/records");
+      cl.clstrBaseFileName = QStringLiteral("Roof");
+      cl.iMaxAge = 30;
+      cl.iSearchInterval = 60;
+      cl.iSearchTimeOut = 30;
+      pst->clLocalSettings = cl;
+      pst->clDriverNames = QStringList{QStringLiteral("thinkRF")};
+    }
     clKeep.emplace_back(pclLocation);
     pclLocation->show();
     clFields += Fields(QStringLiteral("location settings"), pclLocation);
@@ -169,10 +186,30 @@ protected:
     pclRange->lFrequencyMode = 1;
     pclRange->ullFrequencyMin = 0;
     pclRange->ullFrequencyMax = 6000000000ull;
+    pclRange->ullFrequencyStart = 88000000ull;
+    pclRange->ullFrequencyStop = 108000000ull;
+    pclRange->clTimeRange = QTime(1, 0);
+    pclRange->clDataStart = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    pclRange->clDataEnd = pclRange->clDataStart.addDays(2);
+    pclRange->clStartTime = pclRange->clDataStart.addSecs(3600);
     clKeep.emplace_back(pclRange);
     pclRange->show();
     clFields += Fields(QStringLiteral("range tool"), pclRange);
     m_clWindows.append({QStringLiteral("range tool"), pclRange});
+
+    // The number dialogs of the measurement view's tool bar: the peak
+    // finder's SNR (its slider's range) and a hold or average time.
+    auto *pclSnr = new QDlgNumber(nullptr, QStringLiteral("SNR"), QStringLiteral("SNR"), 3, 40, 10);
+    clKeep.emplace_back(pclSnr);
+    pclSnr->show();
+    clFields += Fields(QStringLiteral("peak finder SNR"), pclSnr);
+    m_clWindows.append({QStringLiteral("peak finder SNR"), pclSnr});
+    auto *pclTime = new QDlgNumber(nullptr, QStringLiteral("Time"), QStringLiteral("Time"), 0.0, 99.9, 1, 5.0,
+                                   QStringLiteral(" [s]"));
+    clKeep.emplace_back(pclTime);
+    pclTime->show();
+    clFields += Fields(QStringLiteral("time"), pclTime);
+    m_clWindows.append({QStringLiteral("time"), pclTime});
     return clFields;
   }
 
@@ -184,9 +221,9 @@ protected:
 };
 
 // "I,5" and "I.5" typed into every field in both languages, I a whole number
-// inside its range: a field with decimals reads I.5, a whole-number field I+1
-// once the edit ends (rounded, after showing the text in error), never ten
-// times more.
+// inside its range: a field with decimals reads I.5; a whole-number field
+// keeps the text in error when the edit ends (never rounded, never ten times
+// more) and holds the value it had.
 TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
 {
   const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
@@ -236,17 +273,201 @@ TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
         // default button).
         QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(pclBox, &clLeave);
-        const double dWanted = stField.iDecimals == 0 ? dWhole + 1.0 : dWhole + 0.5;
+        // A shown whole-number box holds what it took before the mark (I);
+        // the frequency box of a range rounds and shows what it took.
+        const bool bShownWhole = qobject_cast<QShownSpinBox *>(pclBox) != nullptr;
+        const double dWanted = stField.iDecimals != 0 ? dWhole + 0.5 : bShownWhole ? dWhole : dWhole + 1.0;
         EXPECT_DOUBLE_EQ(Value(pclBox), dWanted) << pclBox->text().toStdString();
         if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
         {
-          EXPECT_FALSE(pclShown->Raw_InError());
+          EXPECT_TRUE(pclShown->Raw_InError());
+          EXPECT_EQ(pclShown->text(), clstrTyped);
         }
+        // Mended for the next case.
+        pclBox->selectAll();
+        QTest::keyClicks(pclBox, QString::number(qint64(dWhole)));
         ++iChecked;
       }
     }
   }
   EXPECT_GT(iChecked, 0);
+}
+
+// A field's text that its validator does not take as a value.
+bool InError(const QAbstractSpinBox *pclBox)
+{
+  return !pclBox->hasAcceptableInput();
+}
+
+// The dialog's Ok button: a button box's, else the push button named Ok.
+QAbstractButton *OkButton(QWidget *pclWindow)
+{
+  if (auto *pclBox = pclWindow->findChild<QDialogButtonBox *>())
+    return pclBox->button(QDialogButtonBox::Ok);
+  if (auto *pclRange = qobject_cast<CDlgMeasurementTool_Range *>(pclWindow))
+    return qobject_cast<QAbstractButton *>(pclRange->Widget(CDlgMeasurementTool_Range::RangeSlot_Ok));
+  for (QPushButton *pclButton : pclWindow->findChildren<QPushButton *>())
+    if (pclButton->text().remove(QLatin1Char('&')) == QLatin1String("Ok"))
+      return pclButton;
+  return nullptr;
+}
+
+// The entries an operator may type into a field: either mark inside the
+// range and just below its top ("99,5"), letters, nothing, below the
+// minimum, and a decimal too many.
+QStringList Entries(const StructField &stField)
+{
+  const qint64 llLow = qint64(std::max(1.0, std::ceil(stField.dMin)));
+  const qint64 llHigh = qint64(std::floor(stField.dMax)) - 1;
+  QStringList clEntries = {QString::number(llLow) + QStringLiteral(",5"), QString::number(llLow) + QStringLiteral(".5"),
+                           QString::number(llHigh) + QStringLiteral(",5"), QStringLiteral("abc"), QString()};
+  if (stField.dMin >= 1.0)
+    clEntries.append(QString::number(qint64(std::ceil(stField.dMin)) - 1));
+  clEntries.append(QString::number(llLow) + QStringLiteral(",55"));
+  return clEntries;
+}
+
+// One rule for every number field of every dialog, in both languages: after
+// an entry is typed and the field left (Tab), either the field is in error
+// (red) and neither Ok nor Return lets the dialog take a value, or the field
+// shows in the normal colour the very value the dialog will use. Ok still
+// takes the dialog's values once nothing is in error.
+TEST_F(NumberFieldsTest, NoFieldInErrorLetsOkTakeAValue)
+{
+  QStringList clMessages;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnMessage = [&clMessages](QWidget *, QMessageBox::Icon, const QString &clstrTitle,
+                                       const QString &clstrText, QMessageBox::StandardButtons)
+  {
+    clMessages.append(clstrTitle + QStringLiteral(": ") + clstrText);
+    return QMessageBox::Ok;
+  };
+  stHandlers.fnExec = [](QDialog &) { return int(QDialog::Rejected); };
+  const CDialogSeam::StructHandlers stPrevious = CDialogSeam::Set_Handlers(stHandlers);
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  int iInError = 0;
+  int iDialogs = 0;
+  for (const QLocale &clLocale : aclLocales)
+  {
+    QLocale::setDefault(clLocale);
+    m_clWindows.clear();
+    std::vector<std::unique_ptr<QWidget>> clKeep;
+    const QList<StructField> clFields = AllFields(clKeep);
+    for (const StructField &stFound : clFields)
+    {
+      const QString clstrWhere = stFound.clstrName.section(QLatin1Char('/'), 0, 0);
+      QWidget *pclWindow = nullptr;
+      for (const auto &clWindow : m_clWindows)
+        if (clWindow.first == clstrWhere)
+          pclWindow = clWindow.second;
+      ASSERT_NE(pclWindow, nullptr) << clstrWhere.toStdString();
+      auto *pclDialog = qobject_cast<QDialog *>(pclWindow);
+      for (QWidget *pclWidget = stFound.pclBox; pclWidget != nullptr; pclWidget = pclWidget->parentWidget())
+        pclWidget->setEnabled(true);
+      const StructField stField = Describe(clstrWhere, stFound.pclBox);
+      QAbstractSpinBox *pclBox = stField.pclBox;
+      const QString clstrGood = pclBox->text();
+      for (const QString &clstrEntry : Entries(stField))
+      {
+        SCOPED_TRACE((clLocale.name() + QLatin1Char(' ') + stField.clstrName + QStringLiteral(": \"") + clstrEntry +
+                      QLatin1Char('"'))
+                         .toStdString());
+        if (pclDialog)
+        {
+          pclDialog->setResult(QDialog::Rejected);
+          pclDialog->show();
+        }
+        pclBox->setFocus();
+        pclBox->selectAll();
+        if (clstrEntry.isEmpty())
+          QTest::keyClick(pclBox, Qt::Key_Backspace);
+        else
+          QTest::keyClicks(pclBox, clstrEntry);
+        QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(pclBox, &clLeave);
+        const QLineEdit *pclEdit = pclBox->findChild<QLineEdit *>();
+        ASSERT_NE(pclEdit, nullptr);
+        const QString clstrShown = pclBox->text();
+        if (InError(pclBox))
+        {
+          ++iInError;
+          EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red)) << clstrShown.toStdString();
+          if (pclDialog)
+          {
+            QAbstractButton *pclOk = OkButton(pclDialog);
+            ASSERT_NE(pclOk, nullptr);
+            pclOk->click();
+            EXPECT_NE(pclDialog->result(), QDialog::Accepted) << "Ok took " << clstrShown.toStdString();
+            pclDialog->setResult(QDialog::Rejected);
+            pclDialog->show();
+            pclBox->setFocus();
+            QTest::keyClick(pclBox, Qt::Key_Return);
+            EXPECT_NE(pclDialog->result(), QDialog::Accepted) << "Return took " << clstrShown.toStdString();
+          }
+          // Still as typed and in error: nothing replaced it.
+          EXPECT_EQ(pclBox->text(), clstrShown);
+          EXPECT_TRUE(InError(pclBox));
+        }
+        else
+        {
+          // The value the dialog reads is the one shown.
+          const double dHeld = Value(pclBox);
+          pclBox->interpretText();
+          EXPECT_DOUBLE_EQ(Value(pclBox), dHeld) << clstrShown.toStdString();
+          EXPECT_EQ(pclBox->text(), clstrShown);
+          EXPECT_NE(pclEdit->palette().color(QPalette::Text), QColor(Qt::red)) << clstrShown.toStdString();
+        }
+        // Mended for the next entry.
+        pclBox->setFocus();
+        pclBox->selectAll();
+        QTest::keyClicks(pclBox, clstrGood);
+        EXPECT_FALSE(InError(pclBox)) << pclBox->text().toStdString();
+      }
+    }
+    // Nothing in error: each dialog's Ok takes its values.
+    clMessages.clear();
+    for (const auto &clWindow : m_clWindows)
+      if (auto *pclDialog = qobject_cast<QDialog *>(clWindow.second))
+      {
+        SCOPED_TRACE(clWindow.first.toStdString());
+        for (const StructField &stField : Fields(clWindow.first, pclDialog))
+          EXPECT_FALSE(InError(stField.pclBox)) << stField.clstrName.toStdString();
+        pclDialog->setResult(QDialog::Rejected);
+        pclDialog->show();
+        QAbstractButton *pclOk = OkButton(pclDialog);
+        ASSERT_NE(pclOk, nullptr);
+        pclOk->click();
+        EXPECT_EQ(pclDialog->result(), QDialog::Accepted) << clMessages.join(QLatin1Char('\n')).toStdString();
+        ++iDialogs;
+      }
+  }
+  CDialogSeam::Set_Handlers(stPrevious);
+  // extra settings, settings, location settings, RSSI range, range tool, SNR, time: in both languages.
+  EXPECT_EQ(iDialogs, 14);
+  EXPECT_GT(iInError, 0);
+}
+
+// The RSSI range dialog: Return in a field presses Ok, which takes the
+// values typed; Return on a field in error presses nothing.
+TEST_F(NumberFieldsTest, RssiRangeReturnPressesOk)
+{
+  QDlgRssiRange clDialog;
+  clDialog.lReferenceLevel = -20;
+  clDialog.lRange = 60;
+  clDialog.show();
+  auto *pclRange = qobject_cast<QShownSpinBox *>(clDialog.Widget(QDlgRssiRange::RssiSlot_Range));
+  ASSERT_NE(pclRange, nullptr);
+  pclRange->setFocus();
+  pclRange->selectAll();
+  QTest::keyClicks(pclRange, QStringLiteral("1,5"));
+  QTest::keyClick(pclRange, Qt::Key_Return);
+  EXPECT_NE(clDialog.result(), QDialog::Accepted);
+  EXPECT_EQ(pclRange->text(), QStringLiteral("1,5"));
+  pclRange->selectAll();
+  QTest::keyClicks(pclRange, QStringLiteral("45"));
+  QTest::keyClick(pclRange, Qt::Key_Return);
+  EXPECT_EQ(clDialog.result(), QDialog::Accepted);
+  EXPECT_EQ(clDialog.lRange, 45);
 }
 
 // Every whole-number spin box of these windows is one that keeps a decimal

@@ -88,12 +88,13 @@ TEST(RssiRangeDialog, ControlsTextsAndFocus)
               bDbm ? QStringLiteral("[dBm]") : QStringLiteral("[dB]"));
     EXPECT_EQ(Text(clDialog, QDlgRssiRange::RssiSlot_RangeUnit), QStringLiteral("[dB]"));
     EXPECT_EQ(clDialog.windowTitle(), QStringLiteral("Displayed RSSI range"));
+    // Ok is the default button, as in the other dialogs; Cancel never is.
     for (int iSlot : {QDlgRssiRange::RssiSlot_Ok, QDlgRssiRange::RssiSlot_Cancel})
     {
       const auto *pclButton = qobject_cast<QPushButton *>(clDialog.Widget(iSlot));
       ASSERT_NE(pclButton, nullptr);
-      EXPECT_FALSE(pclButton->isDefault());
-      EXPECT_FALSE(pclButton->autoDefault());
+      EXPECT_EQ(pclButton->isDefault(), iSlot == QDlgRssiRange::RssiSlot_Ok);
+      EXPECT_EQ(pclButton->autoDefault(), iSlot == QDlgRssiRange::RssiSlot_Ok);
     }
     EXPECT_EQ(clDialog.Widget(9), nullptr);
     // The two spin boxes line up behind labels of one width.
@@ -110,24 +111,44 @@ TEST(RssiRangeDialog, ControlsTextsAndFocus)
   }
 }
 
-TEST(RssiRangeDialog, ReturnPressesNothingEscapeRejects)
+// Return presses Ok, which takes the values shown; on a field in error it
+// presses nothing and the text stays; Escape rejects.
+TEST(RssiRangeDialog, ReturnPressesOkUnlessAFieldIsInErrorEscapeRejects)
 {
+  for (int iSlot : {QDlgRssiRange::RssiSlot_Reference, QDlgRssiRange::RssiSlot_Range})
+  {
+    QDlgRssiRange clDialog;
+    clDialog.lReferenceLevel = -100;
+    clDialog.lRange = 50;
+    clDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clDialog, 20000));
+    QSpinBox *pclSpin = Spin(clDialog, iSlot);
+    pclSpin->setFocus();
+    pclSpin->selectAll();
+    QTest::keyClicks(pclSpin, QStringLiteral("1,5"));
+    for (const Qt::Key eKey : {Qt::Key_Return, Qt::Key_Enter})
+    {
+      QTest::keyClick(pclSpin, eKey);
+      EXPECT_TRUE(clDialog.isVisible()) << iSlot;
+      EXPECT_EQ(clDialog.result(), 0) << iSlot;
+      EXPECT_EQ(pclSpin->text(), QStringLiteral("1,5"));
+    }
+    const int iWanted = iSlot == QDlgRssiRange::RssiSlot_Reference ? -99 : 51;
+    pclSpin->selectAll();
+    QTest::keyClicks(pclSpin, QString::number(iWanted));
+    QTest::keyClick(pclSpin, Qt::Key_Return);
+    EXPECT_FALSE(clDialog.isVisible()) << iSlot;
+    EXPECT_EQ(clDialog.result(), QDialog::Accepted) << iSlot;
+    EXPECT_EQ(iSlot == QDlgRssiRange::RssiSlot_Reference ? clDialog.lReferenceLevel : clDialog.lRange, iWanted);
+  }
   QDlgRssiRange clDialog;
   clDialog.lReferenceLevel = -100;
   clDialog.lRange = 50;
   clDialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&clDialog, 20000));
-  for (int iSlot : {QDlgRssiRange::RssiSlot_Reference, QDlgRssiRange::RssiSlot_Range})
-  {
-    QSpinBox *pclSpin = Spin(clDialog, iSlot);
-    pclSpin->setFocus();
-    pclSpin->setValue(pclSpin->value() + 1);
-    QTest::keyClick(pclSpin, Qt::Key_Return);
-    QTest::keyClick(pclSpin, Qt::Key_Enter);
-    EXPECT_TRUE(clDialog.isVisible()) << iSlot;
-    EXPECT_EQ(clDialog.result(), 0) << iSlot;
-  }
-  QTest::keyClick(Spin(clDialog, QDlgRssiRange::RssiSlot_Range), Qt::Key_Escape);
+  QSpinBox *pclRange = Spin(clDialog, QDlgRssiRange::RssiSlot_Range);
+  pclRange->setValue(55);
+  QTest::keyClick(pclRange, Qt::Key_Escape);
   EXPECT_FALSE(clDialog.isVisible());
   EXPECT_EQ(clDialog.result(), QDialog::Rejected);
   // Rejected: the fields stay as filled.

@@ -571,6 +571,93 @@ TEST_F(MeasurementView, OptionDialogsSetTheSliders)
   CDialogSeam::Set_Handlers(stOuter);
 }
 
+// The hold and average time dialogs, every kind of entry in both languages:
+// a time the slider's scale lacks (1.5 s, 99.5 s, 0.25 s, 0.1 s) is never
+// replaced in silence. Before Ok the dialog shows the time the tool bar will
+// then read (the scale's, or unlimited); an entry in error is refused and
+// changes nothing.
+TEST_F(MeasurementView, TimeDialogsShowTheTimeUsedBeforeOk)
+{
+  StructHoldSet stHold = HoldSet();
+  Show(*stHold.pCurrent, &stHold);
+  QString clstrAnswer;
+  QString clstrShown; // every label of the dialog just before Ok
+  bool bInError = false;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [&](QDialog &clDialog)
+  {
+    auto *pclNumber = qobject_cast<QDlgNumber *>(&clDialog);
+    if (pclNumber == nullptr)
+      return int(QDialog::Rejected);
+    clDialog.show();
+    QAbstractSpinBox *pclField = pclNumber->Field();
+    pclField->setFocus();
+    pclField->selectAll();
+    if (clstrAnswer.isEmpty())
+      QTest::keyClick(pclField, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(pclField, clstrAnswer);
+    bInError = !pclField->hasAcceptableInput();
+    clstrShown.clear();
+    for (const QLabel *pclLabel : clDialog.findChildren<QLabel *>())
+      if (pclLabel->isVisible())
+        clstrShown += pclLabel->text() + QLatin1Char('\n');
+    auto *pclButtons = clDialog.findChild<QDialogButtonBox *>();
+    if (pclButtons == nullptr)
+      return int(QDialog::Rejected);
+    // The operator's click: the field loses the focus first.
+    QFocusEvent clLeave(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(pclField, &clLeave);
+    pclButtons->button(QDialogButtonBox::Ok)->click();
+    const int iResult = clDialog.result();
+    clDialog.hide();
+    return iResult;
+  };
+  const CDialogSeam::StructHandlers stOuter = CDialogSeam::Set_Handlers(stHandlers);
+  const struct
+  {
+    int iCode;
+    int iSlider;
+    int iLabel;
+  } astDialogs[] = {{20, MeasureItem_HoldSlider, MeasureItem_HoldLabel},
+                    {22, MeasureItem_AvgSlider, MeasureItem_AvgLabel}};
+  const char *const apszEntries[] = {"1.5", "1,5", "99.5", "99,5", "0.25", "0,1", "5", "61", "60.4", "0", "", "abc"};
+  int iTaken = 0;
+  int iRefused = 0;
+  for (const char *pszLanguage : {"en_US", "de_DE"})
+  {
+    QLocale::setDefault(QLocale(QString::fromLatin1(pszLanguage)));
+    for (const auto &stDialog : astDialogs)
+      for (const char *pszEntry : apszEntries)
+      {
+        SCOPED_TRACE(std::string(pszLanguage) + " action " + std::to_string(stDialog.iCode) + " \"" + pszEntry + "\"");
+        auto *pclSlider = Item<QAbstractSlider>(stDialog.iSlider);
+        pclSlider->setValue(40); // 21 s
+        const QString clstrBefore = Item<QLabel>(stDialog.iLabel)->text();
+        clstrAnswer = QString::fromLatin1(pszEntry);
+        emit m_pDoc->Signal_Spectrum_Action(stDialog.iCode);
+        if (bInError)
+        {
+          ++iRefused;
+          EXPECT_EQ(pclSlider->value(), 40);
+          EXPECT_EQ(Item<QLabel>(stDialog.iLabel)->text(), clstrBefore);
+          continue;
+        }
+        ++iTaken;
+        // The tool bar's time ("1.0" or "∞") was in the dialog before Ok.
+        QString clstrTime = Item<QLabel>(stDialog.iLabel)->text();
+        clstrTime.remove(QStringLiteral("[s]"));
+        clstrTime = clstrTime.trimmed();
+        EXPECT_TRUE(clstrShown.contains(clstrTime)) << "tool bar " << clstrTime.toStdString() << ", dialog showed:\n"
+                                                    << clstrShown.toStdString();
+      }
+  }
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  CDialogSeam::Set_Handlers(stOuter);
+  EXPECT_GT(iTaken, 0);
+  EXPECT_GT(iRefused, 0);
+}
+
 // The help bubble over the view follows the first saved job only, not
 // every later job-editor session; the help button still shows it.
 TEST_F(MeasurementView, HelpBubbleFollowsOnlyTheFirstSavedJob)

@@ -1,7 +1,9 @@
 // Every window, dialog, menu and message box of the viewer, in English and
 // German and in the light and the dark style, with the main window at
 // 1280x720 as their parent: no text of any of them is cut, elided, laid over
-// another or larger than the screen. The dialogs the menus open are caught as
+// another or larger than the screen, and each window opens wholly on the
+// screen, centred on its parent (the screen for one without) once its size
+// is known. The dialogs the menus open are caught as
 // the program fills them (through the dialog seam); the others are filled as
 // their callers fill them. With ONDAVIS_SCREENSHOT_DIR set each one's picture
 // goes there (tests/Ondavis/screens keeps them).
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -69,6 +72,33 @@ void WaitLaidOut(QWidget &clWindow)
       },
       WaitMs);
   Settle();
+}
+
+// Where a shown window stands, against where it belongs: wholly on the
+// screen, its centre on its parent's (the screen's for a window without
+// one), moved only as far as the screen's edges need. Empty when it does.
+QStringList Misplaced(const QWidget *pclWindow, const QSize &clScreen)
+{
+  QStringList clstrlFound;
+  const QRect clFrame = pclWindow->frameGeometry();
+  const QRect clDesk(QPoint(0, 0), clScreen);
+  const auto fnRect = [](const QRect &cl)
+  { return QStringLiteral("x %1-%2, y %3-%4").arg(cl.left()).arg(cl.right()).arg(cl.top()).arg(cl.bottom()); };
+  if (!clDesk.contains(clFrame))
+    clstrlFound << QStringLiteral("stands at %1, not wholly on the %2x%3 screen")
+                       .arg(fnRect(clFrame))
+                       .arg(clScreen.width())
+                       .arg(clScreen.height());
+  const QWidget *pclParent = pclWindow->parentWidget() ? pclWindow->parentWidget()->window() : nullptr;
+  const QRect clAround = pclParent ? pclParent->frameGeometry() : clDesk;
+  QRect clWanted(QPoint(0, 0), clFrame.size());
+  clWanted.moveCenter(clAround.center());
+  clWanted.moveLeft(qBound(0, clWanted.left(), qMax(0, clScreen.width() - clFrame.width())));
+  clWanted.moveTop(qBound(0, clWanted.top(), qMax(0, clScreen.height() - clFrame.height())));
+  // A pixel or two of rounding either way.
+  if ((clWanted.topLeft() - clFrame.topLeft()).manhattanLength() > 4)
+    clstrlFound << QStringLiteral("stands at %1, centred on its parent at %2").arg(fnRect(clFrame), fnRect(clWanted));
+  return clstrlFound;
 }
 
 // Answers message boxes with a real box of the same words, measured.
@@ -274,6 +304,14 @@ protected:
     const QString clstrKey = m_clstrKey.isEmpty() ? clstrKind : m_clstrKey;
     const QString clstrTitle = pclWindow->windowTitle();
     m_clstrlSeen << clstrKey + QStringLiteral(" \"") + clstrTitle + QLatin1Char('"');
+    if (pclWindow->isWindow())
+      for (const QString &clstrWhere : Misplaced(pclWindow, Screen))
+        m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrKey + QStringLiteral(": ") + clstrWhere;
+    // Where the settings dialog lands, seen on the whole screen.
+    const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (m_bKeep && clstrKey == QLatin1String("settings") && !clstrDir.isEmpty())
+      pclWindow->screen()->grabWindow(0).save(
+          QDir(clstrDir).filePath(QStringLiteral("screen_1280x720_settings_%1.png").arg(m_clstrLanguage)));
     TextFit::ForEachPage(
         pclWindow,
         [&](const QString &clstrPage)
