@@ -389,8 +389,12 @@ TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages
           << qPrintable(pclBar->objectName()) << " shows the overflow button at a tool box " << pclToolBox->width()
           << " px wide";
       for (QAction *pclAction : pclBar->actions())
+      {
         if (pclAction->isVisible() && !pclAction->isSeparator())
+        {
           EXPECT_TRUE(OnScreen(pclBar->widgetForAction(pclAction))) << qPrintable(pclAction->objectName());
+        }
+      }
     }
     // New location..., Connect..., New Job... and the list's search row.
     EXPECT_GE(iRows, 3);
