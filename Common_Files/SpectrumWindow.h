@@ -56,7 +56,8 @@ inline double Amplitude(double dX)
 // steadily there (its own slope, below, stays under -pi^2 + 2).
 inline double FactorZero()
 {
-  return std::sqrt(kA / kC);
+  static const double s_dZero = std::sqrt(kA / kC);
+  return s_dZero;
 }
 inline double LogSlope(double dX)
 {
@@ -126,6 +127,51 @@ inline double Peak(int64_t i)
   }();
   return i < kTabledLobes ? s_aPeaks[size_t(i)] : LobePeak(LobeLow(i), LobeHigh(i));
 }
+
+inline double ToneResponseAt(double dX)
+{
+  const double dW = Amplitude(dX);
+  return (dW * dW) / (kA * kA);
+}
+
+// The height of lobe i's peak, tabled like the places.
+inline double PeakHeight(int64_t i)
+{
+  static const std::array<double, kTabledLobes> s_aHeights = []
+  {
+    std::array<double, kTabledLobes> aHeights{};
+    for (int64_t j = 0; j < kTabledLobes; ++j)
+      aHeights[size_t(j)] = ToneResponseAt(Peak(j));
+    return aHeights;
+  }();
+  return i < kTabledLobes ? s_aHeights[size_t(i)] : ToneResponseAt(Peak(i));
+}
+
+// From lobe 2 on the peaks rise to one highest lobe and then fall for good
+// (the factor grows from its zero, then falls as 1/x): the highest of lobes
+// iFirst to iLast is then that lobe's, or the end nearest to it.
+constexpr int64_t kFirstRisingLobe = 2;
+inline int64_t HighestLobe()
+{
+  static const int64_t s_iHighest = []
+  {
+    int64_t iHighest = kFirstRisingLobe;
+    for (int64_t j = kFirstRisingLobe + 1; j < kTabledLobes && PeakHeight(j) >= PeakHeight(iHighest); ++j)
+      iHighest = j;
+    return iHighest;
+  }();
+  return s_iHighest;
+}
+inline double HighestPeak(int64_t iFirst, int64_t iLast)
+{
+  double dMax = 0.0;
+  for (; iFirst <= iLast && iFirst < kFirstRisingLobe; ++iFirst)
+    dMax = std::fmax(dMax, PeakHeight(iFirst));
+  if (iFirst > iLast)
+    return dMax;
+  const int64_t iHighest = HighestLobe();
+  return std::fmax(dMax, PeakHeight(iHighest < iFirst ? iFirst : (iHighest > iLast ? iLast : iHighest)));
+}
 } // namespace Detail
 
 // Power that a tone puts into a bin dBins away from it, relative to the power
@@ -133,8 +179,7 @@ inline double Peak(int64_t i)
 // away, the side lobes about -43 dB near and falling 6 dB per octave.
 inline double ToneResponse(double dBins)
 {
-  const double dW = Detail::Amplitude(std::fabs(dBins));
-  return (dW * dW) / (Detail::kA * Detail::kA);
+  return Detail::ToneResponseAt(std::fabs(dBins));
 }
 
 // ToneResponse made to fall steadily with the distance: the main lobe, then
@@ -153,12 +198,24 @@ inline double ToneResponseNear(double dBins, double dSpread)
   // The main lobe falls all the way to its null at 2 bins, so within it the
   // lower end is highest; beyond, a lobe's highest point within the interval
   // is its peak, or the end nearest to it where the peak lies outside.
-  double dMax = ToneResponse(dLow);
+  double dMax = dLow < 2.0 ? ToneResponse(dLow) : 0.0;
   if (dHigh > 2.0)
   {
-    const int64_t iLast = Detail::LobeIndex(dHigh);
-    for (int64_t i = Detail::LobeIndex(std::fmax(dLow, 2.0)); i <= iLast; ++i)
-      dMax = std::fmax(dMax, ToneResponse(std::fmin(std::fmax(Detail::Peak(i), dLow), dHigh)));
+    // The two end lobes may be cut by the interval (then their highest
+    // point is the end nearest the peak); those between lie wholly within,
+    // so their peaks count. The carrier search asks this for every bin a
+    // strong carrier reaches: tabled peaks spare the sines where they can.
+    const int64_t iFirst = Detail::LobeIndex(std::fmax(dLow, 2.0)), iLast = Detail::LobeIndex(dHigh);
+    const auto EndLobe = [dLow, dHigh](int64_t i)
+    {
+      const double dPeak = Detail::Peak(i);
+      return dPeak < dLow ? ToneResponse(dLow) : (dPeak > dHigh ? ToneResponse(dHigh) : Detail::PeakHeight(i));
+    };
+    dMax = std::fmax(dMax, EndLobe(iFirst));
+    if (iLast != iFirst)
+      dMax = std::fmax(dMax, EndLobe(iLast));
+    if (iLast - iFirst >= 2)
+      dMax = std::fmax(dMax, Detail::HighestPeak(iFirst + 1, iLast - 1));
   }
   return dMax;
 }
