@@ -198,7 +198,7 @@ inline double ToneResponseNear(double dBins, double dSpread)
   // The main lobe falls all the way to its null at 2 bins, so within it the
   // lower end is highest; beyond, a lobe's highest point within the interval
   // is its peak, or the end nearest to it where the peak lies outside.
-  double dMax = dLow < 2.0 ? ToneResponse(dLow) : 0.0;
+  double dMax = dLow <= 2.0 ? ToneResponse(dLow) : 0.0;
   if (dHigh > 2.0)
   {
     // The two end lobes may be cut by the interval (then their highest
