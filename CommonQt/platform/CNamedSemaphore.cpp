@@ -3,7 +3,6 @@
 #include "OndavisPlatform.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,15 +28,7 @@ bool WriteOne(int iFd)
 
 QString CNamedSemaphore::Path(const QString &clstrName)
 {
-  // Keys come from the programs themselves; anything else must not reach the
-  // file system as a path.
-  static const QRegularExpression clPlain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,99}$"));
-  if (!clPlain.match(clstrName).hasMatch())
-    return QString();
-  const QString clstrFolder = OndavisPlatform::UserTempFolder();
-  if (clstrFolder.isEmpty())
-    return QString();
-  return clstrFolder + QStringLiteral("/") + clstrName + QStringLiteral(".sem");
+  return OndavisPlatform::NamedObjectPath(clstrName, QStringLiteral(".sem"));
 }
 
 std::unique_ptr<CNamedSemaphore> CNamedSemaphore::Create(const QString &clstrName)

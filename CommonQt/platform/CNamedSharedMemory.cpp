@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -73,15 +72,7 @@ CNamedSharedMemory::~CNamedSharedMemory()
 
 QString CNamedSharedMemory::Path(const QString &clstrName)
 {
-  // Keys come from the programs themselves; anything else must not reach the
-  // file system as a path.
-  static const QRegularExpression clPlain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,99}$"));
-  if (!clPlain.match(clstrName).hasMatch())
-    return QString();
-  const QString clstrFolder = OndavisPlatform::UserTempFolder();
-  if (clstrFolder.isEmpty())
-    return QString();
-  return clstrFolder + QStringLiteral("/") + clstrName + QStringLiteral(".shm");
+  return OndavisPlatform::NamedObjectPath(clstrName, QStringLiteral(".shm"));
 }
 
 bool CNamedSharedMemory::Raw_Fail(EnumError eError, const QString &clstrWhy)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -75,6 +76,17 @@ QString UserTempFolder()
   if (clstrFolder.isEmpty() || !Raw_PrivateFolder(clstrFolder))
     return QString();
   return clstrFolder;
+}
+
+QString NamedObjectPath(const QString &clstrName, const QString &clstrSuffix)
+{
+  static const QRegularExpression clPlain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,99}$"));
+  if (!clPlain.match(clstrName).hasMatch())
+    return QString();
+  const QString clstrFolder = UserTempFolder();
+  if (clstrFolder.isEmpty())
+    return QString();
+  return clstrFolder + QStringLiteral("/") + clstrName + clstrSuffix;
 }
 
 QString UserCacheFolder()

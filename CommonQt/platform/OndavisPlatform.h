@@ -25,6 +25,12 @@ QString LibraryFolder(const void *pAddressInLibrary);
 // (mode 0700), unlike the shared /tmp. Created on first use; empty on failure.
 QString UserTempFolder();
 
+// The file behind a named system object (semaphore, shared region) in
+// UserTempFolder(): clstrName plus clstrSuffix. Names come from the programs
+// themselves; one that could leave the folder or is empty gives an empty
+// path, as does a missing folder.
+QString NamedObjectPath(const QString &clstrName, const QString &clstrSuffix);
+
 // Per-user folder for large temporary files (databases of a start-up
 // import): the cache folder on disk, not the runtime folder, which is
 // usually a small RAM disk. Private as UserTempFolder(); created on first
