@@ -193,6 +193,18 @@ public:
     const quint32 ulFrom = stPeak.ulTopFirst > stPeak.ulReach ? stPeak.ulTopFirst - stPeak.ulReach : 0;
     const quint32 ulTo = quint32(qMin<quint64>(quint64(stPeak.ulTopLast) + stPeak.ulReach, m_ulCount - 1));
     const bool bBand = WideStrong(stPeak);
+    if (stPeak.bTone)
+    {
+      // Leak() for a tone, with its sines taken once.
+      const SpectrumWindow::CToneLeak clTone(stPeak.dPosition, stPeak.dSpread);
+      for (quint32 k = ulFrom; k <= ulTo; ++k)
+      {
+        m_clBound[k] += stPeak.dPower * clTone.Near(k);
+        m_clBest[k] += stPeak.dPower * clTone.At(k);
+        m_clShare[k] += Share(stPeak, k);
+      }
+      return;
+    }
     for (quint32 k = ulFrom; k <= ulTo; ++k)
     {
       const double dBound = Leak(stPeak, k, true);

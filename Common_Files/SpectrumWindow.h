@@ -186,11 +186,21 @@ inline double ToneResponse(double dBins)
 // the side lobes' envelope. Where one carrier's power gives way to another's.
 inline double ToneEnvelope(double dBins);
 
-// The highest ToneResponse within dSpread bins of dBins: what a tone leaks
-// there when its place between the bins is known to dSpread.
-inline double ToneResponseNear(double dBins, double dSpread)
+namespace Detail
 {
-  const double dX = std::fabs(dBins), dS = std::fabs(dSpread);
+// Off the main lobe (from 1.5 bins) the response is the sine's square times
+// the factor's: with the sine's magnitude given, no sine is taken.
+inline double SideLobe(double dX, double dSinAbs)
+{
+  const double dW = dSinAbs * (kC * dX * dX - kA) / (kPi * dX * (dX * dX - 1.0));
+  return (dW * dW) / (kA * kA);
+}
+
+// ToneResponseNear at dX >= 0 with dS >= 0; fnLow and fnHigh give
+// ToneResponse at the interval's ends dX - dS and dX + dS.
+template <typename FnLow, typename FnHigh>
+inline double Near(double dX, double dS, const FnLow &fnLow, const FnHigh &fnHigh)
+{
   const double dLow = dX - dS, dHigh = dX + dS;
   // The tone's own place lies within.
   if (dLow <= 0.0)
@@ -198,27 +208,76 @@ inline double ToneResponseNear(double dBins, double dSpread)
   // The main lobe falls all the way to its null at 2 bins, so within it the
   // lower end is highest; beyond, a lobe's highest point within the interval
   // is its peak, or the end nearest to it where the peak lies outside.
-  double dMax = dLow <= 2.0 ? ToneResponse(dLow) : 0.0;
+  double dMax = dLow <= 2.0 ? fnLow() : 0.0;
   if (dHigh > 2.0)
   {
     // The two end lobes may be cut by the interval (then their highest
     // point is the end nearest the peak); those between lie wholly within,
     // so their peaks count. The carrier search asks this for every bin a
     // strong carrier reaches: tabled peaks spare the sines where they can.
-    const int64_t iFirst = Detail::LobeIndex(std::fmax(dLow, 2.0)), iLast = Detail::LobeIndex(dHigh);
-    const auto EndLobe = [dLow, dHigh](int64_t i)
+    const int64_t iFirst = LobeIndex(std::fmax(dLow, 2.0)), iLast = LobeIndex(dHigh);
+    const auto EndLobe = [&](int64_t i)
     {
-      const double dPeak = Detail::Peak(i);
-      return dPeak < dLow ? ToneResponse(dLow) : (dPeak > dHigh ? ToneResponse(dHigh) : Detail::PeakHeight(i));
+      const double dPeak = Peak(i);
+      return dPeak < dLow ? fnLow() : (dPeak > dHigh ? fnHigh() : PeakHeight(i));
     };
     dMax = std::fmax(dMax, EndLobe(iFirst));
     if (iLast != iFirst)
       dMax = std::fmax(dMax, EndLobe(iLast));
     if (iLast - iFirst >= 2)
-      dMax = std::fmax(dMax, Detail::HighestPeak(iFirst + 1, iLast - 1));
+      dMax = std::fmax(dMax, HighestPeak(iFirst + 1, iLast - 1));
   }
   return dMax;
 }
+} // namespace Detail
+
+// The highest ToneResponse within dSpread bins of dBins: what a tone leaks
+// there when its place between the bins is known to dSpread.
+inline double ToneResponseNear(double dBins, double dSpread)
+{
+  const double dX = std::fabs(dBins), dS = std::fabs(dSpread);
+  return Detail::Near(
+      dX, dS, [&] { return ToneResponse(dX - dS); }, [&] { return ToneResponse(dX + dS); });
+}
+
+// ToneResponse and ToneResponseNear of one tone at the whole bins of a
+// spectrum. Off the main lobe the sine of every whole-bin distance from the
+// tone (and from either end of its spread) has one magnitude: it is taken
+// once for the tone, not once for every bin the tone reaches.
+class CToneLeak
+{
+public:
+  CToneLeak(double dPosition, double dSpread)
+      : m_dPosition(dPosition), m_dSpread(std::fabs(dSpread)), m_dSin(std::fabs(std::sin(kPi * dPosition))),
+        m_dSinPlus(std::fabs(std::sin(kPi * (dPosition + m_dSpread)))),
+        m_dSinMinus(std::fabs(std::sin(kPi * (dPosition - m_dSpread))))
+  {
+  }
+
+  // ToneResponse(k - position).
+  double At(int64_t k) const
+  {
+    const double dX = std::fabs(double(k) - m_dPosition);
+    return dX < 1.5 ? ToneResponse(dX) : Detail::SideLobe(dX, m_dSin);
+  }
+
+  // ToneResponseNear(k - position, spread).
+  double Near(int64_t k) const
+  {
+    const double dSigned = double(k) - m_dPosition, dX = std::fabs(dSigned);
+    // Above the tone the interval's lower end lies at k - position - spread,
+    // whose sine is that of position + spread; below it the other way round.
+    const double dSinLow = dSigned >= 0.0 ? m_dSinPlus : m_dSinMinus;
+    const double dSinHigh = dSigned >= 0.0 ? m_dSinMinus : m_dSinPlus;
+    const double dLow = dX - m_dSpread, dHigh = dX + m_dSpread;
+    return Detail::Near(
+        dX, m_dSpread, [&] { return dLow < 1.5 ? ToneResponse(dLow) : Detail::SideLobe(dLow, dSinLow); },
+        [&] { return dHigh < 1.5 ? ToneResponse(dHigh) : Detail::SideLobe(dHigh, dSinHigh); });
+  }
+
+private:
+  double m_dPosition, m_dSpread, m_dSin, m_dSinPlus, m_dSinMinus;
+};
 
 // A bound of ToneResponse at |dBins| or beyond, from 2 bins on: the side
 // lobes' envelope, which falls as 1/dBins^2.

@@ -76,4 +76,28 @@ TEST(SpectrumWindowSideLobes, FallAsTheFarConstantSays)
   }
 }
 
+// The per-tone leak over a spectrum's whole bins, with its sines taken once,
+// equals the response and its highest within the spread at every bin: tones
+// on a bin, between bins and near one, at either end of a long spectrum.
+TEST(SpectrumWindowToneLeak, EqualsTheResponseAtEveryBin)
+{
+  const auto Same = [](double dFast, double dPlain) { return std::fabs(dFast - dPlain) <= 1e-9 * dPlain + 1e-18; };
+  for (const double dPosition : {0.0, 7.0, 7.25, 7.5, 100.001, 2047.37, 4095.999, 3000.9})
+  {
+    for (const double dSpread : {0.0, 0.03, 0.1, 0.37, 0.5})
+    {
+      const SpectrumWindow::CToneLeak clTone(dPosition, dSpread);
+      for (int64_t k = 0; k < 4096; ++k)
+      {
+        const double dX = double(k) - dPosition;
+        const double dAt = SpectrumWindow::ToneResponse(dX), dNear = SpectrumWindow::ToneResponseNear(dX, dSpread);
+        EXPECT_TRUE(Same(clTone.At(k), dAt)) << "bin " << k << " of a tone at " << dPosition << ": " << clTone.At(k)
+                                             << " against " << dAt;
+        EXPECT_TRUE(Same(clTone.Near(k), dNear)) << "bin " << k << " of a tone at " << dPosition << " within "
+                                                 << dSpread << ": " << clTone.Near(k) << " against " << dNear;
+      }
+    }
+  }
+}
+
 } // namespace test_spectrum_window_cpp
