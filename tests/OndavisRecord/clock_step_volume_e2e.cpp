@@ -19,7 +19,6 @@ namespace clock_step_volume_e2e_cpp
 
 namespace
 {
-const QString FakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 
 QByteArray Replaced(QByteArray clData, const QByteArray &clFrom, const QByteArray &clTo)
 {
@@ -32,7 +31,7 @@ class ClockStepVolume : public RecorderE2E::RecorderTest
 protected:
   void SetUp() override
   {
-    if (!QFileInfo::exists(FakeTimeLibrary))
+    if (!QFileInfo::exists(RecorderE2E::FakeTimeLibrary()))
       GTEST_SKIP() << "libfaketime is not installed (scripts/setup installs it)";
     QString clstrWhy;
     m_clstrVolume = SmallVolume::Folder(clstrWhy);
@@ -54,12 +53,7 @@ protected:
   bool SetClock(const QByteArray &clOffset) { return RecorderE2E::WriteAll(m_clstrOffsetFile, clOffset + '\n'); }
   QProcessEnvironment FakeTimeEnvironment() const
   {
-    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
-    clEnv.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary);
-    clEnv.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), m_clstrOffsetFile);
-    clEnv.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-    clEnv.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    return clEnv;
+    return RecorderE2E::FakeTimeEnvironment(RecorderE2E::StubEnvironment(), m_clstrOffsetFile);
   }
   // Location "Roof" recording into clstrFolder with these limits.
   QByteArray Settings(const QString &clstrFolder, int iMaxAge, qint64 llMinDiskSpace)

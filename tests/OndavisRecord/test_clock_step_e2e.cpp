@@ -14,14 +14,13 @@ namespace test_clock_step_e2e_cpp
 
 namespace
 {
-const QString FakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 
 class ClockStep : public RecorderE2E::RecorderTest
 {
 protected:
   void SetUp() override
   {
-    if (!QFileInfo::exists(FakeTimeLibrary))
+    if (!QFileInfo::exists(RecorderE2E::FakeTimeLibrary()))
       GTEST_SKIP() << "libfaketime is not installed (scripts/setup installs it)";
     ASSERT_TRUE(m_clClockDir.isValid());
     m_clstrOffsetFile = m_clClockDir.filePath(QStringLiteral("offset"));
@@ -34,12 +33,7 @@ protected:
   }
   QProcessEnvironment FakeTimeEnvironment() const
   {
-    QProcessEnvironment clEnv = RecorderE2E::StubEnvironment();
-    clEnv.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary);
-    clEnv.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), m_clstrOffsetFile);
-    clEnv.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-    clEnv.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    return clEnv;
+    return RecorderE2E::FakeTimeEnvironment(RecorderE2E::StubEnvironment(), m_clstrOffsetFile);
   }
   // Measurements the viewer got from record iFrom on.
   int MeasurementsFrom(size_t nFrom) const

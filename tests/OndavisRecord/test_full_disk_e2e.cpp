@@ -23,24 +23,6 @@ namespace
 {
 constexpr rlim_t FileSizeLimit = 8192; // a file's header and configuration fit, its measurements do not
 
-// Location settings as the helper writes them, with uncompressed blocks so
-// that the measurements of a few seconds surely exceed the limit.
-QByteArray UncompressedLocation(quint16 usPort, const QString &clstrRecordPath)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
-  CLocalSettings clSettings;
-  clSettings.clstrLocationName = QStringLiteral("Roof");
-  clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
-  clSettings.clstrRecordPath = clstrRecordPath;
-  clSettings.iRecordZStdCompress = 0;
-  {
-    QSettings clFile(clstrPath, QSettings::IniFormat);
-    QString clstrError;
-    EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
-  }
-  return RecorderE2E::ReadAll(clstrPath);
-}
 
 class RecorderFullDisk : public RecorderE2E::RecorderTest
 {
@@ -57,7 +39,7 @@ TEST_F(RecorderFullDisk, StopWhileTheDiskIsFullSaysWhatWasLost)
         ::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
       });
   Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-         RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}), UncompressedLocation(m_usPort, m_clRecordDir.path()),
+         RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}), RecorderE2E::UncompressedLocationSettings(m_usPort, m_clRecordDir.path()),
          RecorderE2E::StubEnvironment());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   const auto fnMeasurements = [this]

@@ -31,25 +31,6 @@ void Add(std::set<Measured> &clSeen, const StructMonitorFileFormat &stRecord)
                    stRecord.stMeasurement.ucSubKind);
 }
 
-// Location settings as the helper writes them, with uncompressed blocks: the
-// writer then hands its buffer to the file whenever it is full, every few
-// seconds with these jobs, not once a minute.
-QByteArray UncompressedLocation(quint16 usPort, const QString &clstrRecordPath)
-{
-  QTemporaryDir clDir;
-  const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
-  CLocalSettings clSettings;
-  clSettings.clstrLocationName = QStringLiteral("Roof");
-  clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
-  clSettings.clstrRecordPath = clstrRecordPath;
-  clSettings.iRecordZStdCompress = 0;
-  {
-    QSettings clFile(clstrPath, QSettings::IniFormat);
-    QString clstrError;
-    EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
-  }
-  return RecorderE2E::ReadAll(clstrPath);
-}
 
 class RecorderReplacedFile : public RecorderE2E::RecorderTest
 {
@@ -86,7 +67,7 @@ protected:
     Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
            RecorderE2E::StubJobsConfig({QStringLiteral("Job A"), QStringLiteral("Job B")}, AssignRunType_Loop,
                                        RecorderE2E::RoofNr(), stTuning),
-           UncompressedLocation(m_usPort, m_clRecordDir.path()), RecorderE2E::StubEnvironment());
+           RecorderE2E::UncompressedLocationSettings(m_usPort, m_clRecordDir.path()), RecorderE2E::StubEnvironment());
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
     const QDir clFolder(m_clRecordDir.path());
 

@@ -73,10 +73,27 @@ inline bool WriteAll(const QString &clstrPath, const QByteArray &clData)
   return clFile.open(QIODevice::WriteOnly) && clFile.write(clData) == clData.size();
 }
 
-// Location settings with the server on usPort and results in clstrRecordPath;
-// with a driver, one receiver entry for it at clstrConnect.
-inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath,
-                                   const QString &clstrDriver = QString(), const QString &clstrConnect = QString())
+// libfaketime from Debian's faketime package: the recorder's wall clock runs
+// at the offset written in the timestamp file ("+30d", "-1d"), read anew at
+// every call; the monotonic clock stays real.
+inline const QString &FakeTimeLibrary()
+{
+  static const QString s_clstrLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+  return s_clstrLibrary;
+}
+inline QProcessEnvironment FakeTimeEnvironment(QProcessEnvironment clEnv, const QString &clstrOffsetFile)
+{
+  clEnv.insert(QStringLiteral("LD_PRELOAD"), FakeTimeLibrary());
+  clEnv.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), clstrOffsetFile);
+  clEnv.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+  clEnv.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+  return clEnv;
+}
+
+// Location settings with the server on usPort and results in clstrRecordPath,
+// as the helper writes them, after fnAdjust has had its say.
+inline QByteArray SavedLocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath,
+                                        const std::function<void(CLocalSettings &)> &fnAdjust)
 {
   QTemporaryDir clDir;
   const QString clstrPath = clDir.filePath(QStringLiteral("ondavislocation.ini"));
@@ -84,19 +101,37 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
   clSettings.clstrLocationName = clstrName;
   clSettings.clstrServerAddress = QStringLiteral("TCPSERVER::%1").arg(usPort);
   clSettings.clstrRecordPath = clstrRecordPath;
-  if (!clstrDriver.isEmpty())
-  {
-    StructSdrEntry stSdr;
-    stSdr.clstrDriver = clstrDriver;
-    stSdr.clstrConnect = clstrConnect;
-    clSettings.clSdrList.append(stSdr);
-  }
+  fnAdjust(clSettings);
   {
     QSettings clFile(clstrPath, QSettings::IniFormat);
     QString clstrError;
     EXPECT_TRUE(clSettings.Save(&clFile, clstrError)) << qPrintable(clstrError);
   }
   return ReadAll(clstrPath);
+}
+
+// The same with, for a driver, one receiver entry for it at clstrConnect.
+inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, const QString &clstrRecordPath,
+                                   const QString &clstrDriver = QString(), const QString &clstrConnect = QString())
+{
+  return SavedLocationSettings(clstrName, usPort, clstrRecordPath,
+                               [&](CLocalSettings &clSettings)
+                               {
+                                 if (clstrDriver.isEmpty())
+                                   return;
+                                 StructSdrEntry stSdr;
+                                 stSdr.clstrDriver = clstrDriver;
+                                 stSdr.clstrConnect = clstrConnect;
+                                 clSettings.clSdrList.append(stSdr);
+                               });
+}
+
+// Location "Roof" with uncompressed blocks: the writer hands its buffer to
+// the file whenever it is full, every few seconds, not once a minute.
+inline QByteArray UncompressedLocationSettings(quint16 usPort, const QString &clstrRecordPath)
+{
+  return SavedLocationSettings(QStringLiteral("Roof"), usPort, clstrRecordPath,
+                               [](CLocalSettings &clSettings) { clSettings.iRecordZStdCompress = 0; });
 }
 
 inline std::unique_ptr<StructMonitorFileFormat> BlankRecord(EnumMonitorFileFormat eKind)
