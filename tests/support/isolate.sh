@@ -76,9 +76,12 @@ fi
 
 if [ $use_xvfb -eq 1 ]; then
   unset QT_QPA_PLATFORM
-  # ONDAVIS_XVFB_SCREEN (e.g. 1280x720x24) sets the virtual screen's size.
-  if [ -n "$ONDAVIS_XVFB_SCREEN" ]; then
-    xvfb-run -a -s "-screen 0 $ONDAVIS_XVFB_SCREEN" "$@"
+  # ONDAVIS_XVFB_SCREEN (e.g. 1280x720x24) sets the virtual screen's size;
+  # ONDAVIS_XVFB_RUN_SCREEN, a whole run's choice (scripts/stress --screen),
+  # goes over it.
+  screen="${ONDAVIS_XVFB_RUN_SCREEN:-$ONDAVIS_XVFB_SCREEN}"
+  if [ -n "$screen" ]; then
+    xvfb-run -a -s "-screen 0 $screen" "$@"
   else
     xvfb-run -a "$@"
   fi
