@@ -1,10 +1,10 @@
 #include "RecorderStatusTranslation.h"
 
+#include "CatalogueFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QXmlStreamReader>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -40,33 +40,14 @@ bool HasWords(const QString &clstrSource)
 QList<StructPhrase> ReadPhrases()
 {
   QList<StructPhrase> clPhrases;
-  QFile clFile(QStringLiteral(":/Ondavis/RecorderTexts.ts"));
-  if (!clFile.open(QIODevice::ReadOnly))
-  {
-    qWarning("The recorder's texts are missing: its status is shown as it comes");
-    return clPhrases;
-  }
-  QXmlStreamReader clXml(&clFile);
-  QByteArray clContext;
-  StructPhrase stPhrase;
-  while (!clXml.atEnd())
-  {
-    if (clXml.readNext() != QXmlStreamReader::StartElement)
-      continue;
-    const auto clName = clXml.name();
-    if (clName == QLatin1String("name"))
-      clContext = clXml.readElementText().toUtf8();
-    else if (clName == QLatin1String("message"))
-      stPhrase = {clContext, {}, {}};
-    else if (clName == QLatin1String("source"))
-      stPhrase.clSource = clXml.readElementText().toUtf8();
-    else if (clName == QLatin1String("comment"))
-      stPhrase.clComment = clXml.readElementText().toUtf8();
-    else if (clName == QLatin1String("translation") && HasWords(QString::fromUtf8(stPhrase.clSource)))
-      clPhrases.append(stPhrase);
-  }
-  if (clXml.hasError())
-    qWarning("The recorder's texts can not be read: %s", qUtf8Printable(clXml.errorString()));
+  QList<StructCatalogueMessage> clMessages;
+  const QString clstrError = Catalogue_Read(QStringLiteral(":/Ondavis/RecorderTexts.ts"), clMessages);
+  if (!clstrError.isEmpty())
+    qWarning("The recorder's texts can not be read, its status is shown as it comes: %s", qUtf8Printable(clstrError));
+  for (const StructCatalogueMessage &stMessage : std::as_const(clMessages))
+    if (HasWords(stMessage.clstrSource))
+      clPhrases.append(
+          {stMessage.clstrContext.toUtf8(), stMessage.clstrSource.toUtf8(), stMessage.clstrComment.toUtf8()});
   return clPhrases;
 }
 
@@ -121,7 +102,7 @@ QList<StructPattern> BuildPatterns()
       // A leading value takes all it can ("a receiver" before " 7 is left
       // out"), the others the least.
       clstrWhole += clMatch.capturedStart() == 0 || iPosition == clstrSource.size() ? QStringLiteral("(.*)")
-                                                                                  : QStringLiteral("(.*?)");
+                                                                                    : QStringLiteral("(.*?)");
       if (bAfterValue)
         clstrRegex += QStringLiteral("(\\S*?)");
       else if (iPosition == clstrSource.size())
@@ -136,7 +117,8 @@ QList<StructPattern> BuildPatterns()
     stPattern.iLiteral += clstrTail.size();
     stPattern.clExpression.setPattern(clstrRegex);
     stPattern.clExpression.optimize();
-    stPattern.clWhole.setPattern(QRegularExpression::anchoredPattern(clstrWhole + QRegularExpression::escape(clstrTail)));
+    stPattern.clWhole.setPattern(
+        QRegularExpression::anchoredPattern(clstrWhole + QRegularExpression::escape(clstrTail)));
     stPattern.clWhole.setPatternOptions(QRegularExpression::DotMatchesEverythingOption);
     stPattern.clWhole.optimize();
     clPatterns.append(stPattern);
@@ -199,8 +181,8 @@ QString RecorderStatus_Translate(const QString &clstrText)
   // translation of the longest phrase and the default locale.
   thread_local QHash<QString, QString> s_clCache;
   thread_local QString s_clstrLanguage;
-  const QString clstrLanguage =
-      QLocale().name() + QLatin1Char('|') + (Patterns().isEmpty() ? QString() : Patterns().first().pstPhrase->Translated());
+  const QString clstrLanguage = QLocale().name() + QLatin1Char('|') +
+                                (Patterns().isEmpty() ? QString() : Patterns().first().pstPhrase->Translated());
   if (clstrLanguage != s_clstrLanguage || s_clCache.size() > 4096)
   {
     s_clCache.clear();

@@ -2,7 +2,7 @@
 // has a finished translation, the translations keep what the code fills in or
 // the menus use (placeholders, accelerators, surrounding blanks and line ends),
 // and the catalogues the build ships next to the programs carry them all.
-#include <gtest/gtest.h>
+#include "CatalogueFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QXmlStreamReader>
+#include <gtest/gtest.h>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_catalogue_complete_cpp
@@ -22,74 +22,22 @@ namespace test_catalogue_complete_cpp
 
 namespace
 {
-struct StructMessage
-{
-  QString clstrContext;
-  QString clstrSource;
-  QString clstrComment;
-  QString clstrTranslation;
-  QString clstrType; // "", "unfinished", "vanished", "obsolete"
-};
+using StructMessage = StructCatalogueMessage;
 
 QString Describe(const StructMessage &stMessage)
 {
   return stMessage.clstrContext + QStringLiteral(": \"") + stMessage.clstrSource + QLatin1Char('"');
 }
 
-bool ReadCatalogue(const QString &clstrPath, QList<StructMessage> &clMessages, QString &clstrError)
-{
-  QFile clFile(clstrPath);
-  if (!clFile.open(QIODevice::ReadOnly))
-  {
-    clstrError = clFile.errorString();
-    return false;
-  }
-  QXmlStreamReader clXml(&clFile);
-  QString clstrContext;
-  StructMessage stMessage;
-  while (!clXml.atEnd())
-  {
-    if (clXml.readNext() != QXmlStreamReader::StartElement)
-      continue;
-    const auto clName = clXml.name();
-    if (clName == QLatin1String("context"))
-      clstrContext.clear();
-    else if (clName == QLatin1String("name"))
-      clstrContext = clXml.readElementText();
-    else if (clName == QLatin1String("message"))
-      stMessage = StructMessage{clstrContext, {}, {}, {}, {}};
-    else if (clName == QLatin1String("source"))
-      stMessage.clstrSource = clXml.readElementText();
-    else if (clName == QLatin1String("comment"))
-      stMessage.clstrComment = clXml.readElementText();
-    else if (clName == QLatin1String("translation"))
-    {
-      stMessage.clstrType = clXml.attributes().value(QLatin1String("type")).toString();
-      stMessage.clstrTranslation = clXml.readElementText(QXmlStreamReader::IncludeChildElements);
-      clMessages.append(stMessage);
-    }
-  }
-  clstrError = clXml.hasError() ? clXml.errorString() : QString();
-  return !clXml.hasError();
-}
-
-bool IsCurrent(const StructMessage &stMessage)
-{
-  return stMessage.clstrType != QLatin1String("vanished") && stMessage.clstrType != QLatin1String("obsolete");
-}
-
-bool IsFinished(const StructMessage &stMessage)
-{
-  return stMessage.clstrType.isEmpty() && !stMessage.clstrTranslation.isEmpty();
-}
-
 // The current messages of a catalogue that have a finished translation.
 QList<StructMessage> FinishedMessages(const QString &clstrCatalogue, QString &clstrError)
 {
   QList<StructMessage> clMessages;
-  if (!ReadCatalogue(clstrCatalogue, clMessages, clstrError))
+  clstrError = Catalogue_Read(clstrCatalogue, clMessages);
+  if (!clstrError.isEmpty())
     return {};
-  clMessages.removeIf([](const StructMessage &stMessage) { return !IsCurrent(stMessage) || !IsFinished(stMessage); });
+  clMessages.removeIf([](const StructMessage &stMessage)
+                      { return !stMessage.Is_Current() || !stMessage.Is_Finished(); });
   return clMessages;
 }
 
@@ -169,16 +117,16 @@ TEST(CatalogueComplete, EveryTextOfTheProgramsIsTranslated)
   for (const QJsonValue &clCopy : std::as_const(clCopies))
   {
     QList<StructMessage> clMessages;
-    QString clstrError;
-    ASSERT_TRUE(ReadCatalogue(clCopy.toString(), clMessages, clstrError)) << qPrintable(clstrError);
+    const QString clstrError = Catalogue_Read(clCopy.toString(), clMessages);
+    ASSERT_TRUE(clstrError.isEmpty()) << qPrintable(clstrError);
     QStringList clstrlMissing;
     qsizetype lCurrent = 0;
     for (const StructMessage &stMessage : std::as_const(clMessages))
     {
-      if (!IsCurrent(stMessage))
+      if (!stMessage.Is_Current())
         continue;
       ++lCurrent;
-      if (!IsFinished(stMessage))
+      if (!stMessage.Is_Finished())
         clstrlMissing.append(Describe(stMessage));
     }
     EXPECT_GT(lCurrent, 0) << "no texts extracted";
@@ -232,9 +180,9 @@ TEST(CatalogueComplete, ShippedCataloguesCarryEveryTranslation)
     ASSERT_FALSE(clMessages.isEmpty());
     for (const char *pcProgram : {"Ondavis", "OndavisRecord", "OndavisControl"})
     {
-      const QString clstrShipped = QStringLiteral("%1/languages/%2_%3.qm")
-                                       .arg(QStringLiteral(ONDAVIS_BIN_DIR), QLatin1String(pcProgram),
-                                            LanguageOf(clstrCatalogue));
+      const QString clstrShipped =
+          QStringLiteral("%1/languages/%2_%3.qm")
+              .arg(QStringLiteral(ONDAVIS_BIN_DIR), QLatin1String(pcProgram), LanguageOf(clstrCatalogue));
       QTranslator clTranslator;
       ASSERT_TRUE(clTranslator.load(clstrShipped)) << qPrintable(clstrShipped);
       QStringList clstrlLost;

@@ -2,6 +2,8 @@
 // the peak labels and from the job editor's check, with the catalogue the
 // build ships.
 #include "../SpectrumViewTestSupport.h"
+#include "CatalogueFile.h"
+#include "QDeviceInstance.h"
 #include "QWidget/CDrawSpectrumXy.h"
 #include "QWidget/CDrawXy.h"
 #include "QWidget/WidgetEditJobRules.h"
@@ -10,17 +12,16 @@
 #include "RecordStatusText.h"
 #include "RecordTexts.h"
 #include "RecordTypes.h"
-#include "QDeviceInstance.h"
-#include "RecorderStatusTranslation.h"
-
 #include "RecorderE2ESupport.h"
+#include "RecorderStatusTranslation.h"
 #include "UploadCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTranslator>
-#include <QXmlStreamReader>
+#include <QHash>
 #include <QSet>
+#include <QTranslator>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -63,17 +64,23 @@ TEST_F(GermanTexts, RecorderStatusTextShownInGerman)
     StructStatusSnapshot stSnapshot;
     const char *pszGerman; // after the time stamp
   } astCases[] = {
-      {"one job running", {{Job("FM band", JobState_Running)}, {QStringLiteral("Stub:STUB0001")}},
+      {"one job running",
+       {{Job("FM band", JobState_Running)}, {QStringLiteral("Stub:STUB0001")}},
        "<WORK>Der festgelegte Job läuft."},
-      {"three running", {{Job("a", JobState_Running), Job("b", JobState_Running), Job("c", JobState_Running)}, {}},
+      {"three running",
+       {{Job("a", JobState_Running), Job("b", JobState_Running), Job("c", JobState_Running)}, {}},
        "<WORK>Alle 3 Jobs laufen."},
-      {"no job", {{}, {QStringLiteral("Stub:STUB0001")}}, "<INFO>Kein Job festgelegt\n(Status: Ohne Job: Stub:STUB0001)"},
+      {"no job",
+       {{}, {QStringLiteral("Stub:STUB0001")}},
+       "<INFO>Kein Job festgelegt\n(Status: Ohne Job: Stub:STUB0001)"},
       {"one waits, one failed",
        {{Job("FM band", JobState_Running), Job("Air 100%", JobState_NoSdr), Job("TV", JobState_Failed)}, {}},
        "<WARNING>Jobs: Laufend: 1; Kein SDR: Air 100%; Fehlgeschlagen: TV"},
-      {"temporary job", {{Job("T", JobState_Running, 0xFFFFFFFFu), Job("FM", JobState_Running)}, {}},
+      {"temporary job",
+       {{Job("T", JobState_Running, 0xFFFFFFFFu), Job("FM", JobState_Running)}, {}},
        "<INFO>Der temporäre Job läuft.\nDer festgelegte Job auf dem SDR ruht, "},
-      {"results late", {{Job("FM band", JobState_Running)}, {}, 1},
+      {"results late",
+       {{Job("FM band", JobState_Running)}, {}, 1},
        "<WORK>Der festgelegte Job läuft.\n<WARNING>Verspätete oder verworfene Ergebnisse seit dem Start: 1"},
   };
   for (const auto &stCase : astCases)
@@ -165,51 +172,30 @@ struct StructCatalogueText
   QByteArray clContext;
   QByteArray clSource;
   QByteArray clComment; // the disambiguation, if any
-  QString Translated() const
-  {
-    return QCoreApplication::translate(clContext, clSource, clComment.isEmpty() ? nullptr : clComment.constData());
-  }
 };
 
-// The texts of a catalogue file (all of them without contexts given), without
-// those it keeps only as gone from the code.
-QList<StructCatalogueText> CatalogueFileTexts(const QString &clstrFile, const QSet<QByteArray> &clContexts = {})
+// The messages of a catalogue file, without those it keeps only as gone from
+// the code.
+QList<StructCatalogueMessage> CurrentMessages(const QString &clstrFile)
 {
-  QList<StructCatalogueText> clTexts;
-  QFile clFile(clstrFile);
-  EXPECT_TRUE(clFile.open(QIODevice::ReadOnly)) << clstrFile.toStdString();
-  QXmlStreamReader clXml(&clFile);
-  QByteArray clContext;
-  StructCatalogueText stText;
-  while (!clXml.atEnd())
-  {
-    clXml.readNext();
-    if (!clXml.isStartElement())
-      continue;
-    if (clXml.name() == QLatin1String("name"))
-      clContext = clXml.readElementText().toUtf8();
-    else if (clXml.name() == QLatin1String("message"))
-      stText = {clContext, {}, {}};
-    else if (clXml.name() == QLatin1String("source"))
-      stText.clSource = clXml.readElementText().toUtf8();
-    else if (clXml.name() == QLatin1String("comment"))
-      stText.clComment = clXml.readElementText().toUtf8();
-    else if (clXml.name() == QLatin1String("translation"))
-    {
-      const QString clstrType = clXml.attributes().value(QLatin1String("type")).toString();
-      if ((clContexts.isEmpty() || clContexts.contains(clContext)) && clstrType != QLatin1String("vanished") &&
-          clstrType != QLatin1String("obsolete"))
-        clTexts.append(stText);
-    }
-  }
-  EXPECT_FALSE(clXml.hasError()) << clXml.errorString().toStdString();
-  return clTexts;
+  QList<StructCatalogueMessage> clMessages;
+  const QString clstrError = Catalogue_Read(clstrFile, clMessages);
+  EXPECT_TRUE(clstrError.isEmpty()) << clstrError.toStdString();
+  clMessages.removeIf([](const StructCatalogueMessage &stMessage) { return !stMessage.Is_Current(); });
+  return clMessages;
 }
+
+const QString clstrGermanSource = QStringLiteral(ONDAVIS_SOURCE_DIR "/CommonQt/languages/ondavis_de.ts");
 
 // The texts of the given contexts in the shipped German catalogue.
 QList<StructCatalogueText> CatalogueTexts(const QSet<QByteArray> &clContexts)
 {
-  return CatalogueFileTexts(QStringLiteral(ONDAVIS_SOURCE_DIR "/CommonQt/languages/ondavis_de.ts"), clContexts);
+  QList<StructCatalogueText> clTexts;
+  for (const StructCatalogueMessage &stMessage : CurrentMessages(clstrGermanSource))
+    if (clContexts.contains(stMessage.clstrContext.toUtf8()))
+      clTexts.append(
+          {stMessage.clstrContext.toUtf8(), stMessage.clstrSource.toUtf8(), stMessage.clstrComment.toUtf8()});
+  return clTexts;
 }
 
 // clstrText with %1, %2, ... replaced by plain values.
@@ -223,29 +209,47 @@ QString WithValues(const QString &clstrText)
 } // namespace
 
 // Every text of the recorder's sources, as the build collects them for the
-// viewer, reaches the German window in German, its values as they came: a
-// status sentence added to the recorder needs no second edit in the viewer.
+// viewer, has a finished German translation in the catalogue, and reaches the
+// German window in that German, its values as they came: a status sentence
+// added to the recorder needs no second edit in the viewer.
 TEST_F(GermanTexts, EveryTextOfTheRecorderShownInGerman)
 {
-  const QList<StructCatalogueText> clTexts = CatalogueFileTexts(QStringLiteral(":/Ondavis/RecorderTexts.ts"));
+  const QList<StructCatalogueMessage> clTexts = CurrentMessages(QStringLiteral(":/Ondavis/RecorderTexts.ts"));
   ASSERT_GT(clTexts.size(), 150);
+  // The German of each text as the catalogue source holds it.
+  const auto fnKey = [](const StructCatalogueMessage &stMessage) {
+    return QStringList{stMessage.clstrContext, stMessage.clstrSource, stMessage.clstrComment};
+  };
+  QHash<QStringList, StructCatalogueMessage> clGerman;
+  for (const StructCatalogueMessage &stMessage : CurrentMessages(clstrGermanSource))
+    clGerman.insert(fnKey(stMessage), stMessage);
   // As the recorder sends a line: a time stamp, then the text.
-  const auto fnLine = [](const StructCatalogueText &stText)
-  { return QStringLiteral("2024-01-01 12:00:00: ") + WithValues(stText.Translated()); };
-  QStringList clstrlEnglish;
-  for (const StructCatalogueText &stText : clTexts)
-    clstrlEnglish.append(fnLine(stText));
+  const auto fnLine = [](const QString &clstrText)
+  { return QStringLiteral("2024-01-01 12:00:00: ") + WithValues(clstrText); };
   German();
+  QStringList clstrlUntranslated;
   QStringList clstrlLeftEnglish;
-  for (qsizetype i = 0; i < clTexts.size(); ++i)
+  for (const StructCatalogueMessage &stText : clTexts)
   {
-    SCOPED_TRACE(clTexts[i].clContext.toStdString() + ": " + clTexts[i].clSource.toStdString());
-    const QString clstrShown = RecorderStatus_Translate(clstrlEnglish[i]);
-    const QString clstrGerman = fnLine(clTexts[i]);
-    EXPECT_EQ(clstrShown.toStdString(), clstrGerman.toStdString());
-    if (clstrShown != clstrGerman && clstrShown == clstrlEnglish[i])
-      clstrlLeftEnglish.append(clstrlEnglish[i]);
+    SCOPED_TRACE((stText.clstrContext + QStringLiteral(": ") + stText.clstrSource).toStdString());
+    const auto it = clGerman.constFind(fnKey(stText));
+    const bool bWords =
+        std::any_of(stText.clstrSource.cbegin(), stText.clstrSource.cend(), [](QChar c) { return c.isLetter(); });
+    if (it == clGerman.cend() || !it->Is_Finished())
+    {
+      // Only values ("%1%2") need no German.
+      if (bWords)
+        clstrlUntranslated.append(stText.clstrContext + QStringLiteral(": ") + stText.clstrSource);
+      continue;
+    }
+    const QString clstrEnglish = fnLine(stText.clstrSource);
+    const QString clstrShown = RecorderStatus_Translate(clstrEnglish);
+    EXPECT_EQ(clstrShown.toStdString(), fnLine(it->clstrTranslation).toStdString());
+    if (clstrShown == clstrEnglish && it->clstrTranslation != stText.clstrSource)
+      clstrlLeftEnglish.append(clstrEnglish);
   }
+  EXPECT_TRUE(clstrlUntranslated.isEmpty()) << clstrlUntranslated.size() << " texts have no finished German:\n"
+                                            << clstrlUntranslated.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(clstrlLeftEnglish.isEmpty()) << clstrlLeftEnglish.size() << " texts stay English:\n"
                                            << clstrlLeftEnglish.join(QLatin1Char('\n')).toStdString();
 }
@@ -263,11 +267,11 @@ TEST_F(GermanTexts, EveryRefusalReasonOfTheRecordersChecksShownInGerman)
   {
     const QString clstrReason = WithValues(QCoreApplication::translate(stText.clContext, stText.clSource));
     return QStringLiteral("2024-01-01 12:00:00: ") +
-           QCoreApplication::translate("COndavisScheduler",
-                                       bLocation
-                                           ? "%1Error: Uploaded location settings refused, the recorder keeps its own: %2"
-                                           : "%1Error: Uploaded device configuration refused, the recorder keeps "
-                                             "its own: %2")
+           QCoreApplication::translate(
+               "COndavisScheduler", bLocation
+                                        ? "%1Error: Uploaded location settings refused, the recorder keeps its own: %2"
+                                        : "%1Error: Uploaded device configuration refused, the recorder keeps "
+                                          "its own: %2")
                .arg(QStringLiteral("<ERROR>"), clstrReason);
   };
   QStringList clstrlEnglish[2];
@@ -352,7 +356,8 @@ TEST_F(GermanTexts, RefusalsComposedByTheUploadCheckShownInGerman)
     clstrlEnglish.append(fnLine(UploadCheck::Raw_Check_Device_Config(clConfig, {})));
   ASSERT_TRUE(clstrlEnglish[0].endsWith(QStringLiteral("job 'Fine': 5243 measurement points, allowed are 3 to 4096")))
       << clstrlEnglish[0].toStdString();
-  ASSERT_TRUE(clstrlEnglish[1].endsWith(QStringLiteral("job 'Deaf %1': no detector"))) << clstrlEnglish[1].toStdString();
+  ASSERT_TRUE(clstrlEnglish[1].endsWith(QStringLiteral("job 'Deaf %1': no detector")))
+      << clstrlEnglish[1].toStdString();
   German();
   QStringList clstrlGerman;
   for (const QByteArray &clConfig : aclConfigs)
@@ -432,10 +437,14 @@ TEST_F(GermanTexts, StateWordsOfTheLocationRows)
     const char *pszTag;
     const char *pszEnglish;
     const char *pszGerman;
-  } astCases[] = {{"WORK", "work", "aktiv"},         {"ERROR", "error", "Fehler"},
-                  {"WARNING", "warning", "Warnung"}, {"INFO", "info", "Info"},
-                  {"CONNECTING", "connecting", "verbinde"}, {"GET", "get", "lese"},
-                  {"SEND", "send", "sende"},          {"OTHER", "other", "other"}};
+  } astCases[] = {{"WORK", "work", "aktiv"},
+                  {"ERROR", "error", "Fehler"},
+                  {"WARNING", "warning", "Warnung"},
+                  {"INFO", "info", "Info"},
+                  {"CONNECTING", "connecting", "verbinde"},
+                  {"GET", "get", "lese"},
+                  {"SEND", "send", "sende"},
+                  {"OTHER", "other", "other"}};
   for (const auto &stCase : astCases)
     EXPECT_EQ(RecorderStatus_TagText(QString::fromLatin1(stCase.pszTag)).toStdString(), stCase.pszEnglish);
   German();
@@ -520,8 +529,7 @@ TEST_F(GermanTexts, JobEditorInformationLine)
   stIn.clstrBandwidth = QStringLiteral("31 kHz");
   stCheck = Check(stData, stIn);
   EXPECT_FALSE(stCheck.bComplete);
-  EXPECT_EQ(stCheck.clstrMessage.toStdString(),
-            "Fehler: Verhältnis von Bandbreite zu FFT\nMesspunkte: 31 (32-4096)");
+  EXPECT_EQ(stCheck.clstrMessage.toStdString(), "Fehler: Verhältnis von Bandbreite zu FFT\nMesspunkte: 31 (32-4096)");
 }
 // The number texts of the viewer, each as the place that shows it builds it,
 // in the language shown: View > Language makes it Qt's default locale, so a
