@@ -144,6 +144,15 @@ void QWidgetEditJob::Raw_CreateGui()
   QComboBox *pclFft = fnCombo(EditSlot_Fft, {tr("FFT: 100Hz"), tr("FFT: 200 Hz"), tr("FFT: 3125"), tr("FFT: 6250")},
                               tr("Spectrum Bandwidth resolution"), false);
   connect(pclFft, &QComboBox::currentIndexChanged, this, &QWidgetEditJob::Slot_Raw_Combo_Fft);
+  // Their lists follow the receiver, the centre and each other: sized to
+  // their items, the two boxes (and the message beside them) would move
+  // whenever a list gets a longer or shorter text. They keep the width of the
+  // longest text a bandwidth or resolution takes ("12.451172 MHz").
+  for (QComboBox *pclBox : {pclBandwidth, pclFft})
+  {
+    pclBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pclBox->setMinimumContentsLength(13);
+  }
   auto *pclMessage = new QLabel(this);
   pclMessage->setAlignment(Qt::AlignVCenter);
   m_clSlots[EditSlot_Message] = pclMessage;
