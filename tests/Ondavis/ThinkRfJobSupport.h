@@ -116,10 +116,18 @@ inline QModelIndex UploadAndSelectJob(QVirtualDeviceInstance *pclInstance, QTree
   if (!DocTest::WaitFor([&]() { return FoundReceiver(pclInstance, stReceiver); }, iWaitMs) ||
       !pclInstance->Queue_Upload(4, DeviceConfig(&stReceiver)))
     return QModelIndex();
+  // The row as the recorder's state after the upload has it: until that state
+  // is read the rows are the local edit's, and reading it may sweep them (and
+  // the selection with them), as the viewer's own upload knows.
+  const quint16 usWaiting = QVirtualDeviceInstance::Request_SendRecordCfg | QVirtualDeviceInstance::Request_GetCfg;
   QModelIndex clJob;
   DocTest::WaitFor(
       [&]()
       {
+        const int eState = pclInstance->Get_State();
+        if ((eState != QVirtualDeviceInstance::State_Idle && eState != QVirtualDeviceInstance::State_connected) ||
+            (pclInstance->Get_RequestFlags() & usWaiting) != 0 || !pclInstance->Is_CfgLoaded())
+          return false;
         clJob = JobRow(pclTree->model());
         return clJob.isValid();
       },

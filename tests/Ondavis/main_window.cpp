@@ -966,7 +966,7 @@ TEST_F(MainWindowTest, Screenshot)
   ASSERT_NE(pclInstance, nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&]() { return !pclInstance->Get_ErrorText().isEmpty(); }, 60000))
       << qPrintable(pclInstance->Get_StatusText());
-  WidgetPaintWait::Settle();
+  EXPECT_TRUE(WidgetPaintWait::Settle(&clWindow));
   EXPECT_TRUE(clWindow.grab().save(QString::fromLocal8Bit(clShot)));
 }
 } // namespace main_window_cpp

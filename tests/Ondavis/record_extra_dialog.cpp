@@ -357,7 +357,7 @@ TEST_F(RecordExtraTest, Screenshots)
   for (int i = 0; i < pclTabs->count(); ++i)
   {
     pclTabs->setCurrentIndex(i);
-    WidgetPaintWait::Settle(); // laid out with the tab shown; the grab paints it
+    EXPECT_TRUE(WidgetPaintWait::Settle(pclDialog.get())); // laid out with the tab shown; the grab paints it
     EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/record_extra_tab%2.png").arg(clstrDir).arg(i)));
   }
 }

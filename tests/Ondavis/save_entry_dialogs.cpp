@@ -449,12 +449,12 @@ TEST_F(SaveDialogTest, Screenshots)
   clPreset.stPreset = Preset("FM band", 98000000, 1 | 4);
   clPreset.ulAvailable = 1 | 2 | 4 | 16;
   clPreset.show();
-  WidgetPaintWait::Settle(); // laid out as shown; the grab paints it
+  EXPECT_TRUE(WidgetPaintWait::Settle(&clPreset)); // laid out as shown; the grab paints it
   EXPECT_TRUE(clPreset.grab().save(clstrDir + QStringLiteral("/save_preset.png")));
   QDlgSaveEvent clEvent(nullptr);
   clEvent.stEvent = Event("Carrier 1", 3);
   clEvent.show();
-  WidgetPaintWait::Settle();
+  EXPECT_TRUE(WidgetPaintWait::Settle(&clEvent));
   EXPECT_TRUE(clEvent.grab().save(clstrDir + QStringLiteral("/save_event.png")));
 }
 } // namespace

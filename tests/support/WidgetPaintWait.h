@@ -5,21 +5,44 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
+#include <utility>
 
 namespace WidgetPaintWait
 {
-// Lays out and handles what is queued (no wait): a picture taken with
-// QWidget::grab() or a geometry check then sees the window as it stands.
-inline void Settle()
+// Where every widget of a window stands and whether it is shown.
+inline QList<QRect> Places(const QWidget *pclWindow)
 {
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
+  QList<QRect> clPlaces{pclWindow->geometry()};
+  for (const QWidget *pclChild : pclWindow->findChildren<QWidget *>())
+    clPlaces.append(pclChild->isVisible() ? QRect(pclChild->mapTo(pclWindow, QPoint(0, 0)), pclChild->size())
+                                          : QRect());
+  return clPlaces;
+}
+
+// Handles queued layouts and events until the window of pclWidget stands
+// still: a pass over what is queued moves, resizes, shows or hides none of
+// its widgets. A picture or a geometry check then sees the window as its
+// layout wants it. False when it still changed after iWaitMs.
+inline bool Settle(const QWidget *pclWidget, int iWaitMs = 30000)
+{
+  const QWidget *pclWindow = pclWidget->window();
+  QList<QRect> clBefore;
+  return QTest::qWaitFor(
+      [&]()
+      {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QList<QRect> clNow = Places(pclWindow);
+        const bool bStill = clNow == clBefore;
+        clBefore = std::move(clNow);
+        return bStill;
+      },
+      iWaitMs);
 }
 
 // Counts the paints of any widget of one window.
@@ -53,12 +76,12 @@ inline bool WaitPainted(QWidget *pclWidget, int iWaitMs)
   QWidget *pclWindow = pclWidget->window();
   if (!pclWindow->isVisible() || !QTest::qWaitForWindowExposed(pclWindow, iWaitMs))
     return false;
-  Settle();
+  if (!Settle(pclWindow, iWaitMs))
+    return false;
   CPaintCounter clCounter(pclWindow);
   pclWindow->update();
   const bool bPainted = QTest::qWaitFor([&]() { return clCounter.Paints() > 0; }, iWaitMs);
-  Settle();
-  return bPainted;
+  return Settle(pclWindow, iWaitMs) && bPainted;
 }
 
 // The tool tip shown now, null while none is.

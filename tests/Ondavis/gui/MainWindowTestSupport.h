@@ -1,10 +1,18 @@
-// The main window as a first start opens it for a screenshot.
+// The main window as a first start opens it for a screenshot, its language
+// menu and a language switch.
 #pragma once
 
+#include "../DocTestSupport.h"
+#include "CAppTranslation.h"
 #include "MainWindow.h"
+#include "WidgetPaintWait.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QLocale>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QTest>
@@ -27,15 +35,39 @@ inline std::unique_ptr<CMainWindow> ShowAtCorner(const QSize &clSize, int iWaitM
   return pWindow;
 }
 
-// Lays out and handles what is queued (no wait): a picture or a geometry
-// check then sees the window as it stands.
-inline void Settle()
+using WidgetPaintWait::Settle;
+
+// The program's language menu as the program starts it in an English
+// desktop, with the shipped German catalogue where the menu looks for it
+// (clstrFolder/languages). False when the catalogue could not be put there.
+inline bool StartTranslation(CAppTranslation &clTranslation, const QString &clstrFolder)
 {
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
+  if (!DocTest::PutShippedCatalogue(clstrFolder))
+    return false;
+  const QString clstrOld = QDir::currentPath();
+  if (!QDir::setCurrent(clstrFolder))
+    return false;
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  clTranslation.Init(qApp);
+  return QDir::setCurrent(clstrOld);
+}
+
+// View > Language > the language tagged clstrTag, and the window rebuilt in
+// it: the tool box built before is gone and no rebuild is under way. False
+// when the menu has no such language or the rebuild did not end within
+// iWaitMs.
+inline bool SwitchLanguage(CMainWindow &clWindow, const QString &clstrTag, int iWaitMs)
+{
+  QAction *pclLanguage = nullptr;
+  for (QAction *pclAction : clWindow.findChildren<QAction *>())
+    if (pclAction->actionGroup() && pclAction->data().toString() == clstrTag)
+      pclLanguage = pclAction;
+  if (!pclLanguage)
+    return false;
+  QPointer<QDockWidget> pclOld = clWindow.Dock(0);
+  pclLanguage->trigger();
+  return QTest::qWaitFor([&]() { return pclOld.isNull() && !clWindow.RebuildInProgress(); }, iWaitMs) &&
+         Settle(&clWindow, iWaitMs);
 }
 
 // Chooses a window style from the menu and waits until the window wears it:
@@ -47,14 +79,10 @@ inline bool TakeStyle(CMainWindow &clWindow, int eStyle, int iWaitMs)
   if (!pclStyle)
     return false;
   pclStyle->trigger();
-  const bool bTaken = QTest::qWaitFor(
-      [&]()
-      {
-        Settle();
-        return clWindow.palette() == QApplication::palette() && clWindow.style() == QApplication::style();
-      },
-      iWaitMs);
-  Settle();
-  return bTaken;
+  return QTest::qWaitFor(
+             [&]()
+             { return clWindow.palette() == QApplication::palette() && clWindow.style() == QApplication::style(); },
+             iWaitMs) &&
+         Settle(&clWindow, iWaitMs);
 }
 } // namespace MainWindowTest

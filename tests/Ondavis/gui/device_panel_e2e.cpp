@@ -220,13 +220,7 @@ TEST_F(DevicePanelRecorder, CommandsFitTheRowsAndAskBeforeDeleting)
     // The tree fits its columns a moment after its rows changed.
     auto *pclFit = m_pHost->clWindow.findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
     ASSERT_NE(pclFit, nullptr);
-    EXPECT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          WidgetPaintWait::Settle();
-          return !pclFit->isActive();
-        },
-        WaitMs));
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return !pclFit->isActive(); }, WaitMs));
     m_pHost->clWindow.grab().save(clstrShot);
   }
 }

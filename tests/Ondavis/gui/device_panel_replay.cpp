@@ -455,13 +455,7 @@ TEST_F(DevicePanelReplay, Screenshot)
     // The tree fits its columns a moment after its rows changed.
     auto *pclFit = m_pToolBox->findChild<QTimer *>(QStringLiteral("Timer_ColumnFit"));
     ASSERT_NE(pclFit, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&]()
-        {
-          WidgetPaintWait::Settle();
-          return !pclFit->isActive();
-        },
-        WaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !pclFit->isActive(); }, WaitMs));
     EXPECT_TRUE(m_pToolBox->grab().save(clstrShot));
   }
 }

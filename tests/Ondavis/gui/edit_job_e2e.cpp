@@ -229,7 +229,7 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
   if (const QByteArray clShots = qgetenv("ONDAVIS_SHOT_DIR"); !clShots.isEmpty())
   {
     m_pBar->resize(m_pBar->sizeHint());
-    WidgetPaintWait::Settle(); // laid out at its new size; the grab paints it
+    EXPECT_TRUE(WidgetPaintWait::Settle(m_pBar.get())); // laid out at its new size; the grab paints it
     m_pBar->grab().save(QString::fromLocal8Bit(clShots) + QStringLiteral("/edit_job_toolbar.png"));
   }
 

@@ -20,7 +20,6 @@
 #include "WidgetPaintWait.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -55,13 +54,8 @@ protected:
     EditJobTest::ListRecorder(m_usPort);
     // The shipped German catalogue where the language menu looks for it.
     ASSERT_TRUE(m_clCatalogueDir.isValid());
-    ASSERT_TRUE(DocTest::PutShippedCatalogue(m_clCatalogueDir.path()));
-    const QString clstrOldDir = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(m_clCatalogueDir.path()));
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     m_pTranslation = std::make_unique<CAppTranslation>();
-    m_pTranslation->Init(qApp);
-    ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
+    ASSERT_TRUE(MainWindowTest::StartTranslation(*m_pTranslation, m_clCatalogueDir.path()));
 
     m_pWindow = MainWindowTest::ShowAtCorner(QSize(1280, 720), WaitMs);
     ASSERT_NE(m_pWindow, nullptr);
@@ -171,15 +165,9 @@ protected:
   // View > Language > clstrTag, and the window rebuilt in it.
   void Switch(const QString &clstrTag)
   {
-    QAction *pclLanguage = nullptr;
-    for (QAction *pclAction : m_pWindow->findChildren<QAction *>())
-      if (pclAction->actionGroup() && pclAction->data().toString() == clstrTag)
-        pclLanguage = pclAction;
-    ASSERT_NE(pclLanguage, nullptr) << qPrintable(clstrTag);
     QPointer<QWidgetEditJob> pclOld = Editor();
-    pclLanguage->trigger();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclOld.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
-    MainWindowTest::Settle();
+    ASSERT_TRUE(MainWindowTest::SwitchLanguage(*m_pWindow, clstrTag, WaitMs)) << qPrintable(clstrTag);
+    ASSERT_TRUE(pclOld.isNull());
   }
 
   // After a switch: the editor shows the edit in the new language, the job
@@ -295,6 +283,17 @@ TEST_F(EditJobLanguage, EditorStaysOpenThroughASwitchAndSaveStoresTheEdit)
   CheckEditEnded(ulSaved, tSave);
 }
 
+// "x,y-right,bottom", the whole rectangle.
+std::string Text(const QRect &clRect)
+{
+  return QStringLiteral("%1,%2-%3,%4")
+      .arg(clRect.left())
+      .arg(clRect.top())
+      .arg(clRect.left() + clRect.width())
+      .arg(clRect.top() + clRect.height())
+      .toStdString();
+}
+
 // The positions of the editor's fields and buttons, the message left out,
 // in the window.
 std::map<int, QRect> Places(const QWidgetEditJob &clEditor, const QWidget &clWindow)
@@ -334,8 +333,10 @@ TEST_F(EditJobLanguage, FieldsAndButtonsStayWhileTheMessageChangesItsLines)
     for (const auto &stStep : astSteps)
     {
       pclCentre->setValue(stStep.dCentreMHz);
-      MainWindowTest::Settle();
-      ASSERT_EQ(pclMessage->text().count(QLatin1Char('\n')) + 1, stStep.iLines) << qPrintable(pclMessage->text());
+      const auto fnLines = [&]() { return pclMessage->text().count(QLatin1Char('\n')) + 1; };
+      EXPECT_TRUE(DocTest::WaitFor([&]() { return fnLines() == stStep.iLines; }, WaitMs));
+      ASSERT_EQ(fnLines(), stStep.iLines) << qPrintable(pclMessage->text());
+      EXPECT_TRUE(MainWindowTest::Settle(m_pWindow.get(), WaitMs));
       const std::map<int, QRect> clNow = Places(*Editor(), *m_pWindow);
       ASSERT_TRUE(clNow.count(QWidgetEditJob::EditSlot_Extra) && clNow.count(QWidgetEditJob::EditSlot_Attenuator));
       if (clFirst.empty())
@@ -347,8 +348,8 @@ TEST_F(EditJobLanguage, FieldsAndButtonsStayWhileTheMessageChangesItsLines)
       {
         const auto it = clNow.find(iSlot);
         ASSERT_TRUE(it != clNow.end()) << "slot " << iSlot << " hidden";
-        EXPECT_EQ(it->second, clRect) << "slot " << iSlot << " moved from " << clRect.x() << "," << clRect.y() << " to "
-                                      << it->second.x() << "," << it->second.y() << " with " << stStep.iLines
+        EXPECT_EQ(it->second, clRect) << "slot " << iSlot << " moved from " << Text(clRect) << " to "
+                                      << Text(it->second) << " with " << stStep.iLines
                                       << " lines: " << qPrintable(pclMessage->text());
       }
     }

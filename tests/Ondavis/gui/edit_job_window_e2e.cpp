@@ -131,7 +131,7 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
     for (int i = 0; i < pclBox->count(); ++i)
       EXPECT_FALSE(pclBox->itemIcon(i).isNull()) << iSlot << " " << i;
   }
-  WidgetPaintWait::Settle(); // the window as it stands: the grab paints it
+  EXPECT_TRUE(WidgetPaintWait::Settle(m_pWindow.get(), WaitMs)); // the window as it stands: the grab paints it
   const QImage clWindow = m_pWindow->grab().toImage();
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())

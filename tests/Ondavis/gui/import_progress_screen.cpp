@@ -93,7 +93,6 @@ TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()
       {
-        WidgetPaintWait::Settle();
         const QStandardItem *pclSecond = pclDoc->ModelSqlData()->Raw_FindItem(
             Location, Assign, QDateTime::fromMSecsSinceEpoch(tShown, Qt::UTC), SqlKind_Second);
         return pclSecond && pclTree->visualRect(pclSecond->index()).isValid() &&

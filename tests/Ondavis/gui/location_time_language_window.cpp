@@ -5,12 +5,12 @@
 // and is open and selected where the operator left it.
 // ONDAVIS_LOCATION_TIME_LANGUAGE_WINDOW_SHOT names a PNG to save the window to.
 #include "CAppTranslation.h"
+#include "MainWindowTestSupport.h"
 #include "MeasurementPageSupport.h"
 #include "QView/CTreeViewLocationTime.h"
 #include "QtAbstractModel/QModelSqlData.h"
 #include "SqlViewTestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
@@ -88,13 +88,8 @@ TEST(LocationTimeLanguageWindow, OpenTreeKeepsItsPlaceAndReadsGermanAfterALangua
 {
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
-  ASSERT_TRUE(DocTest::PutShippedCatalogue(clDir.path()));
-  const QString clstrOldDir = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(clDir.path()));
-  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
   CAppTranslation clTranslation;
-  clTranslation.Init(qApp);
-  ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
+  ASSERT_TRUE(MainWindowTest::StartTranslation(clTranslation, clDir.path()));
   ASSERT_EQ(clTranslation.CurrentLanguage(), -1);
 
   QSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName()).clear();
@@ -131,15 +126,10 @@ TEST(LocationTimeLanguageWindow, OpenTreeKeepsItsPlaceAndReadsGermanAfterALangua
   ASSERT_EQ(clstrEnglishInfo, QStringLiteral("2x measurements"));
 
   // View > Language > Deutsch.
-  QAction *pclGerman = nullptr;
-  for (QAction *pclAction : clWindow.findChildren<QAction *>())
-    if (pclAction->actionGroup() && pclAction->data().toString() == QLatin1String("de"))
-      pclGerman = pclAction;
-  ASSERT_NE(pclGerman, nullptr);
   QPointer<CWidgetLocationTime> pclOldPanel = pclPanel;
-  pclGerman->trigger();
+  ASSERT_TRUE(MainWindowTest::SwitchLanguage(clWindow, QStringLiteral("de"), 30000));
   ASSERT_EQ(clTranslation.CurrentLanguage(), int(QLocale::German));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pclOldPanel.isNull() && !clWindow.RebuildInProgress(); }, 30000));
+  ASSERT_TRUE(pclOldPanel.isNull());
 
   // The operator goes back to the measurement page of the rebuilt window.
   ASSERT_NO_FATAL_FAILURE(SqlViewTest::ShowMeasurementPage(clWindow, &pclPanel));

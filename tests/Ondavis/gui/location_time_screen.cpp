@@ -216,7 +216,6 @@ TEST(LocationTimeScreen, EditedJobVersionsAndALockedDatabase)
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()
       {
-        WidgetPaintWait::Settle();
         return pclTree->isExpanded(pclRecord->index()) && pclRecord->rowCount() > 0 &&
                pclTree->visualRect(pclRecord->child(0)->index()).isValid() &&
                pclTree->columnWidth(0) >= pclItemView->sizeHintForColumn(0);

@@ -6,6 +6,7 @@
 #include "CColorScheme.h"
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,14 +28,7 @@ namespace
 {
 constexpr int WaitMs = 30000;
 
-void Settle()
-{
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-}
+using WidgetPaintWait::Settle;
 
 // Qt's saved geometry of a window at clGeometry on a screen iScreenWidth wide.
 QByteArray SavedOnScreen(const QRect &clGeometry, int iScreenWidth)
@@ -89,7 +83,7 @@ TEST(MainWindowFitScreens, GeometryFromALargerScreenAndOverflowButtons)
   ASSERT_EQ(clWindow.screen()->geometry().size(), QSize(1280, 720));
   clWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow, WaitMs));
-  Settle();
+  EXPECT_TRUE(Settle(&clWindow, WaitMs));
   EXPECT_TRUE(clAvailable.contains(clWindow.frameGeometry()))
       << clWindow.frameGeometry().width() << "x" << clWindow.frameGeometry().height();
   EXPECT_GE(clWindow.width(), clAvailable.width() * 9 / 10);
@@ -100,7 +94,7 @@ TEST(MainWindowFitScreens, GeometryFromALargerScreenAndOverflowButtons)
   QDockWidget *pclToolBox = clWindow.Dock(0);
   ASSERT_NE(pclToolBox, nullptr);
   clWindow.resizeDocks({pclToolBox}, {860}, Qt::Horizontal);
-  Settle();
+  EXPECT_TRUE(Settle(&clWindow, WaitMs));
   const struct
   {
     const char *pszName;
@@ -110,10 +104,7 @@ TEST(MainWindowFitScreens, GeometryFromALargerScreenAndOverflowButtons)
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
-    QAction *pclStyle = clWindow.Raw_MenuAction(stCase.eStyle);
-    ASSERT_NE(pclStyle, nullptr);
-    pclStyle->trigger();
-    Settle();
+    ASSERT_TRUE(MainWindowTest::TakeStyle(clWindow, stCase.eStyle, WaitMs));
     int iShown = 0;
     for (const QToolBar *pclBar : clWindow.findChildren<QToolBar *>())
     {

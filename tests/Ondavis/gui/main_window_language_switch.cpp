@@ -55,14 +55,7 @@ qint64 Utc(int iHour, int iMinute, int iSecond)
   return QDateTime(QDate(2024, 6, 20), QTime(iHour, iMinute, iSecond), Qt::UTC).toMSecsSinceEpoch();
 }
 
-void Settle()
-{
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-}
+using MainWindowTest::Settle;
 
 QString Plain(const QString &clstrText)
 {
@@ -200,15 +193,7 @@ protected:
   // View > Language > the language tagged clstrTag, and the rebuild after it.
   void Switch(const QString &clstrTag)
   {
-    QAction *pclLanguage = nullptr;
-    for (QAction *pclAction : m_pWindow->findChildren<QAction *>())
-      if (pclAction->actionGroup() && pclAction->data().toString() == clstrTag)
-        pclLanguage = pclAction;
-    ASSERT_NE(pclLanguage, nullptr) << qPrintable(clstrTag);
-    QPointer<QWidgetToolBox> pclOld = m_pWindow->findChild<QWidgetToolBox *>();
-    pclLanguage->trigger();
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclOld.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
-    Settle();
+    ASSERT_TRUE(MainWindowTest::SwitchLanguage(*m_pWindow, clstrTag, WaitMs)) << qPrintable(clstrTag);
   }
 
   void Keep(const QImage &clImage, const char *pszName)
@@ -226,13 +211,8 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
 {
   QTemporaryDir clDir;
   ASSERT_TRUE(clDir.isValid());
-  ASSERT_TRUE(DocTest::PutShippedCatalogue(clDir.path()));
-  const QString clstrOldDir = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(clDir.path()));
-  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
   CAppTranslation clTranslation;
-  clTranslation.Init(qApp);
-  ASSERT_TRUE(QDir::setCurrent(clstrOldDir));
+  ASSERT_TRUE(MainWindowTest::StartTranslation(clTranslation, clDir.path()));
 
   m_pWindow = MainWindowTest::ShowAtCorner(QSize(1280, 720), WaitMs);
   ASSERT_NE(m_pWindow, nullptr);
@@ -260,7 +240,7 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
   const int iTotal = pclSplitter->sizes().value(0) + pclSplitter->sizes().value(1);
   ASSERT_GT(iTotal, 300);
   pclSplitter->setSizes({iTotal * 2 / 3, iTotal - iTotal * 2 / 3});
-  Settle();
+  EXPECT_TRUE(Settle(m_pWindow.get(), WaitMs));
   const StructPlace stBefore = PlaceOf();
   ASSERT_EQ(stBefore.iPage, 1);
   const std::map<QString, QString> clEnglish = ShownTexts(*m_pWindow, true);
@@ -336,7 +316,7 @@ TEST_F(MainWindowLanguageSwitch, BothWaysLeaveNoTextBehindAndKeepThePlace)
     EXPECT_TRUE(m_pWindow->screen()->availableGeometry().contains(pclHelp->geometry()))
         << pclHelp->geometry().x() << "," << pclHelp->geometry().y() << " " << pclHelp->width() << "x"
         << pclHelp->height();
-    Settle();
+    EXPECT_TRUE(Settle(m_pWindow.get(), WaitMs));
     ASSERT_TRUE(DocTest::WaitFor(fnShownAsked, WaitMs));
     const QRect clAvailable = m_pWindow->screen()->availableGeometry();
     Keep(m_pWindow->screen()->grabWindow(0).toImage().copy(QRect(clAvailable.topLeft(), QSize(1280, 720))),

@@ -14,6 +14,7 @@
 #include "QWidget/WidgetWaterFall.h"
 #include "QWidget/XyCurves.h"
 #include "ScreenSpectrumSupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,16 +40,7 @@ namespace
 {
 using namespace ThinkRfJob;
 
-// Lays out and handles what is queued (no wait): a picture or a count then
-// sees the window as it stands.
-void Settle()
-{
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-}
+using WidgetPaintWait::Settle;
 
 // The measurement view shows the uploaded job with its spectrum in sight.
 bool ShowsTheJobsSpectrum(CWidgetViewMeasurement *pclView)
@@ -172,7 +164,7 @@ TEST_F(MainWindowLive, PeakLabelNamesAToneBetweenBins)
   ASSERT_TRUE(bLabelled) << qPrintable(StdErr());
   EXPECT_NEAR((dLabelHz - dToneHz) / dBin, 0.0, 0.1) << std::fixed << "label " << dLabelHz << ", tone " << dToneHz;
   // The label over the spectrum: the view draws the document's peaks as it paints.
-  Settle();
+  EXPECT_TRUE(Settle(m_pWindow.get(), WaitMs));
   const QImage clWindow = m_pWindow->grab().toImage();
   DrawXyTest_Keep(clWindow, QStringLiteral("peak_label_4096_points_live_screen"));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
@@ -221,13 +213,7 @@ TEST_F(MainWindowLive, EachLiveSpectrumWithItsWaterfallIsOneComposeOfTheWindow)
   auto *pclFall = m_pWindow->findChild<CWidgetWaterFall *>();
   ASSERT_NE(pclFall, nullptr);
   // The layout settles before counting: the waterfall has its room.
-  ASSERT_TRUE(DocTest::WaitFor(
-      [&]()
-      {
-        Settle();
-        return pclFall->isVisible() && pclFall->height() > 0;
-      },
-      WaitMs));
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclFall->isVisible() && pclFall->height() > 0; }, WaitMs));
 
   // Counted from here: the spectra the measurement view was handed and the
   // window's repaint passes meanwhile.
@@ -289,7 +275,7 @@ TEST_F(MainWindowLive, SearchToolbarShowsBothToleranceLinesAroundTheSpectrum)
   EXPECT_GT(stLines.usLowerCount, 0);
   EXPECT_TRUE(pclPanel->ReadSettingsFromWidgets());
 
-  Settle();
+  EXPECT_TRUE(Settle(m_pWindow.get(), WaitMs));
   const QImage clWindow = m_pWindow->grab().toImage();
   DrawXyTest_Keep(clWindow, QStringLiteral("main_window_search"));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");

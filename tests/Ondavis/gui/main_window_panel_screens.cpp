@@ -47,15 +47,7 @@ namespace
 {
 using namespace ThinkRfJob;
 
-// Layout requests and the repaints they cause, handled until none is left.
-void Settle()
-{
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-}
+using MainWindowTest::Settle;
 
 // The widget is shown and no part of it is cut by a parent or the window.
 ::testing::AssertionResult OnScreen(const QWidget *pclWidget)
@@ -100,6 +92,43 @@ void ExpectCommandsReachable(const QWidget *pclWindow)
                                << " hidden without an overflow button";
     }
   }
+}
+
+// What keeps the tool box's button rows from showing the selected job's
+// commands: each shown row shows every command it offers, none behind its
+// overflow button; New location..., Connect..., the job's row and the list's
+// search row are shown, the job's row with New Job... to Delete Job. Empty
+// when nothing does; else each fault with the rectangles concerned.
+QStringList ToolBoxRowFaults(const QDockWidget *pclToolBox)
+{
+  QStringList clstrlFaults;
+  int iRows = 0;
+  for (const QToolBar *pclBar : pclToolBox->findChildren<QToolBar *>())
+  {
+    if (!pclBar->isVisible())
+      continue;
+    ++iRows;
+    const QToolButton *pclOverflow =
+        pclBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+    if (pclOverflow && pclOverflow->isVisible())
+      clstrlFaults.append(QStringLiteral("%1 shows the overflow button at a tool box %2 px wide")
+                              .arg(pclBar->objectName())
+                              .arg(pclToolBox->width()));
+    for (QAction *pclAction : pclBar->actions())
+      if (pclAction->isVisible() && !pclAction->isSeparator())
+        if (const auto stOn = OnScreen(pclBar->widgetForAction(pclAction)); !stOn)
+          clstrlFaults.append(pclAction->objectName() + QStringLiteral(": ") + QString::fromUtf8(stOn.message()));
+  }
+  if (iRows < 3)
+    clstrlFaults.append(QStringLiteral("%1 rows shown").arg(iRows));
+  for (const char *pszAction : {"Action_GuiToolBarCmd_Sdr_and_Job_New", "Action_GuiToolBarCmd_Job_Edit",
+                                "Action_GuiToolBarCmd_Job_FreezeResume", "Action_GuiToolBarCmd_Job_Delete"})
+  {
+    const auto *pclAction = pclToolBox->window()->findChild<QAction *>(QLatin1String(pszAction));
+    if (!pclAction || !pclAction->isVisible())
+      clstrlFaults.append(QLatin1String(pszAction) + QStringLiteral(" hidden"));
+  }
+  return clstrlFaults;
 }
 
 class MainWindowPanelScreens : public LiveRecorderTest
@@ -193,11 +222,13 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
     ASSERT_NE(pclView, nullptr);
     ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
-    Settle();
 
     // The job row's commands in the tool box, and the measurement toolbar.
     QDockWidget *pclToolBox = m_pWindow->Dock(0);
     ASSERT_NE(pclToolBox, nullptr);
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return ToolBoxRowFaults(pclToolBox).isEmpty(); }, WaitMs))
+        << qPrintable(ToolBoxRowFaults(pclToolBox).join(QLatin1Char('\n')));
+    EXPECT_TRUE(Settle(m_pWindow.get()));
     const int iToolBoxWidth = pclToolBox->width();
     ExpectCommandsReachable(m_pWindow.get());
     for (const char *pszAction :
@@ -227,7 +258,8 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       EXPECT_FALSE(clstrlNames.contains(QStringLiteral("Action_GuiToolBarCmd_Dev_Delete")));
       // Each of its items reads whole.
       pclMenu->popup(QPoint(0, 0));
-      Settle();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(pclMenu.get(), WaitMs));
+      EXPECT_TRUE(Settle(pclMenu.get()));
       EXPECT_EQ(TextFit::CutMenu(pclMenu.get(), QSize(1280, 720)).join(QLatin1Char('\n')).toStdString(), "");
       const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
       if (!clstrShot.isEmpty())
@@ -274,7 +306,7 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       ASSERT_TRUE(clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Save))));
       ASSERT_TRUE(clPanelWidgets.contains(qobject_cast<QWidget *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Cancel))));
     }
-    Settle();
+    EXPECT_TRUE(Settle(m_pWindow.get()));
     // Nothing of the window with its panel open shows a text cut.
     // (the tree fits its columns to their rows a moment after they changed)
     DocTest::WaitFor([&]() { return TextFit::CutTexts(m_pWindow.get(), QSize(1280, 720)).isEmpty(); }, WaitMs);
@@ -339,8 +371,6 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
   }
 }
 
-// A new language rebuilds the window: the job selected before stays
-// selected, its spectrum shown, as a new style keeps it.
 // A first start on a 1280x720 screen (the window and the tool box at their
 // first-start sizes), the job uploaded and selected, in English and German:
 // each of the tool box's button rows shows every command it offers for the
@@ -364,7 +394,9 @@ TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages
     DocTest::SaveDeviceList({RecorderAddress()});
     m_pWindow = std::make_unique<CMainWindow>();
     ASSERT_TRUE(m_pWindow->Raw_IsBuilt());
-    ASSERT_EQ(m_pWindow->screen()->availableGeometry().size(), QSize(1280, 720));
+    // The smallest screen supported; a larger one gives a wider first start.
+    const QSize clScreen = m_pWindow->screen()->availableGeometry().size();
+    ASSERT_TRUE(clScreen.width() >= 1280 && clScreen.height() >= 720) << clScreen.width() << "x" << clScreen.height();
     m_pWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
     COndavisDoc *pclDoc = m_pWindow->Document();
@@ -374,33 +406,12 @@ TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages
     ASSERT_NE(pclTree, nullptr);
     ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
         << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    Settle();
     QDockWidget *pclToolBox = m_pWindow->Dock(0);
     ASSERT_NE(pclToolBox, nullptr);
-    int iRows = 0;
-    for (const QToolBar *pclBar : pclToolBox->findChildren<QToolBar *>())
-    {
-      if (!pclBar->isVisible())
-        continue;
-      ++iRows;
-      const QToolButton *pclOverflow =
-          pclBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
-      EXPECT_FALSE(pclOverflow && pclOverflow->isVisible())
-          << qPrintable(pclBar->objectName()) << " shows the overflow button at a tool box " << pclToolBox->width()
-          << " px wide";
-      for (QAction *pclAction : pclBar->actions())
-      {
-        if (pclAction->isVisible() && !pclAction->isSeparator())
-        {
-          EXPECT_TRUE(OnScreen(pclBar->widgetForAction(pclAction))) << qPrintable(pclAction->objectName());
-        }
-      }
-    }
-    // New location..., Connect..., New Job... and the list's search row.
-    EXPECT_GE(iRows, 3);
-    auto *pclDelete = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarCmd_Job_Delete"));
-    ASSERT_NE(pclDelete, nullptr);
-    EXPECT_TRUE(pclDelete->isVisible());
+    // The rows follow the selection as the tree reports it.
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return ToolBoxRowFaults(pclToolBox).isEmpty(); }, WaitMs))
+        << qPrintable(ToolBoxRowFaults(pclToolBox).join(QLatin1Char('\n')));
+    EXPECT_TRUE(Settle(m_pWindow.get()));
     const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
     if (!clstrShot.isEmpty())
       pclToolBox->grab().save(clstrShot + QStringLiteral("/tool_box_first_start_1280x720_%1.png")
@@ -408,6 +419,8 @@ TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages
   }
 }
 
+// A new language rebuilds the window: the job selected before stays
+// selected, its spectrum shown, as a new style keeps it.
 TEST_F(MainWindowPanelScreens, LanguageSwitchKeepsTheSelectedJob)
 {
   QLocale::setDefault(QLocale::c());
@@ -454,7 +467,7 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
   QCoreApplication::installTranslator(m_pTranslator.get());
   ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(clSize));
   const QRect clAvailable = m_pWindow->screen()->availableGeometry();
-  Settle();
+  EXPECT_TRUE(Settle(m_pWindow.get()));
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   const auto fnKeep = [&](const QImage &clImage, const char *pszName)
   {
@@ -499,7 +512,8 @@ TEST_F(MainWindowPanelScreens, GermanWindowWritesNumbersWithItsDecimalComma)
   EXPECT_GT(iFractions, 0) << "the simulator offers resolutions with tenths of a Hz";
   pclFft->showPopup();
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclFft->view()->isVisible(); }, WaitMs));
-  Settle();
+  EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs));
+  EXPECT_TRUE(WidgetPaintWait::WaitPainted(pclFft->view(), WaitMs));
   // The list is a window of its own: the picture is the screen's.
   const QImage clScreen = m_pWindow->screen()->grabWindow(0).toImage().copy(QRect(clAvailable.topLeft(), clSize));
   fnKeep(clScreen, "screen_1280x720_dark_de_resolution_list");

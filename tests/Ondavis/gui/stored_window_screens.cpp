@@ -41,15 +41,6 @@ namespace
 {
 constexpr quint32 Job = 101; // the assignment of ThinkRfJob
 
-void Settle()
-{
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-}
-
 void Keep(const QImage &clShot, const QString &clstrName)
 {
   DrawXyTest_Keep(clShot, clstrName);
@@ -151,7 +142,6 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
     ASSERT_TRUE(DocTest::WaitFor(
         [&]()
         {
-          Settle();
           const QStandardItem *pclSecond = pclDoc->ModelSqlData()->Raw_FindItem(
               m_ulLocationNr, Job, QDateTime::fromMSecsSinceEpoch(tShown, Qt::UTC), SqlKind_Second);
           return pclSecond && pclTree->isExpanded(pclSecond->index()) &&
@@ -191,10 +181,7 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
     ASSERT_NE(pclView, nullptr);
     ASSERT_TRUE(DocTest::WaitFor(
         [&]()
-        {
-          Settle();
-          return pclView->ShownItem().MeasureTime > tFirstShown && pclView->ShownItem().MeasureTime == fnReplayed();
-        },
+        { return pclView->ShownItem().MeasureTime > tFirstShown && pclView->ShownItem().MeasureTime == fnReplayed(); },
         WaitMs));
     Keep(m_pWindow->grab().toImage(), QStringLiteral("stored_replay_%1_screen").arg(clstrLanguage));
     // No text of the window is cut.
@@ -270,13 +257,8 @@ TEST_F(StoredWindowScreens, SummaryTitleReadsWholeBesideTheSearchPanel)
     ASSERT_EQ(clSizes.size(), 2);
     pclSplitter->setSizes({(clSizes[0] + clSizes[1]) * 2 / 3, (clSizes[0] + clSizes[1]) / 3});
     // The title's label takes its new width and the lines that needs.
-    EXPECT_TRUE(DocTest::WaitFor(
-        [&]()
-        {
-          Settle();
-          return pclTitle->height() >= pclTitle->heightForWidth(pclTitle->width());
-        },
-        WaitMs));
+    EXPECT_TRUE(
+        DocTest::WaitFor([&]() { return pclTitle->height() >= pclTitle->heightForWidth(pclTitle->width()); }, WaitMs));
     const QImage clShot = m_pWindow->grab().toImage();
     Keep(clShot, clstrName);
     // No text of the window is cut.

@@ -64,14 +64,8 @@ void Keep(QWidget *pclWidget, const QString &clstrName)
 void WaitLaidOut(QWidget &clWindow)
 {
   (void)QTest::qWaitForWindowExposed(&clWindow);
-  (void)QTest::qWaitFor(
-      [&]()
-      {
-        Settle();
-        return TextFit::LaidOut(&clWindow);
-      },
-      WaitMs);
-  Settle();
+  (void)QTest::qWaitFor([&]() { return TextFit::LaidOut(&clWindow); }, WaitMs);
+  (void)Settle(&clWindow, WaitMs);
 }
 
 // Where a shown window stands, against where it belongs: wholly on the
@@ -193,14 +187,14 @@ TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
     // At its own size (wide enough for any of them) nothing is cut.
     clWindow.resize(clWindow.sizeHint().expandedTo(QSize(800, 300)));
-    Settle();
+    EXPECT_TRUE(Settle(&clWindow, WaitMs));
     EXPECT_EQ(TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n')).toStdString(), "");
     // Squeezed below its text: the widget is named with what it lacks.
     pclWidget->setMinimumSize(0, 0);
     pclWidget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     clWindow.setMinimumSize(0, 0);
     clWindow.resize(60, clWindow.height());
-    Settle();
+    EXPECT_TRUE(Settle(&clWindow, WaitMs));
     const QString clstrCut = TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n'));
     EXPECT_TRUE(clstrCut.contains(QLatin1String(stCase.pszFound))) << qPrintable(clstrCut);
   }
@@ -213,7 +207,7 @@ TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
     clWindow.resize(Screen + QSize(0, 40));
     clWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
-    Settle();
+    EXPECT_TRUE(Settle(&clWindow, WaitMs));
     const QString clstrCut = TextFit::CutTexts(&clWindow, Screen).join(QLatin1Char('\n'));
     EXPECT_TRUE(clstrCut.contains(QLatin1String("overlaps"))) << qPrintable(clstrCut);
     EXPECT_TRUE(clstrCut.contains(QLatin1String("larger than the screen"))) << qPrintable(clstrCut);
@@ -226,13 +220,8 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(m_clDir.isValid());
-    ASSERT_TRUE(DocTest::PutShippedCatalogue(m_clDir.path()));
-    const QString clstrOld = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(m_clDir.path()));
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     m_pclTranslation = std::make_unique<CAppTranslation>();
-    m_pclTranslation->Init(qApp);
-    ASSERT_TRUE(QDir::setCurrent(clstrOld));
+    ASSERT_TRUE(MainWindowTest::StartTranslation(*m_pclTranslation, m_clDir.path()));
     m_pWindow = MainWindowTest::ShowAtCorner(Screen, WaitMs);
     ASSERT_NE(m_pWindow, nullptr);
     m_stOldHandlers =
@@ -282,19 +271,10 @@ protected:
   // View > Language > the language tagged clstrTag.
   void Switch(const QString &clstrTag)
   {
-    QAction *pclLanguage = nullptr;
-    for (QAction *pclAction : m_pWindow->findChildren<QAction *>())
-      if (pclAction->actionGroup() && pclAction->data().toString() == clstrTag)
-        pclLanguage = pclAction;
-    ASSERT_NE(pclLanguage, nullptr) << qPrintable(clstrTag);
     if (m_pclTranslation->CurrentTag() == clstrTag)
       return;
     // The window builds its panels anew in the new language.
-    QPointer<QDockWidget> pclOld = m_pWindow->Dock(0);
-    ASSERT_FALSE(pclOld.isNull());
-    pclLanguage->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return pclOld.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
-    Settle();
+    ASSERT_TRUE(MainWindowTest::SwitchLanguage(*m_pWindow, clstrTag, WaitMs)) << qPrintable(clstrTag);
   }
 
   // Measures a shown window (each page of its tab widgets in turn) and keeps
@@ -325,7 +305,7 @@ protected:
                      .arg(clstrKey, clstrPage.isEmpty() ? QString() : QStringLiteral("_tab") + clstrPage.right(1),
                           m_clstrLanguage));
         },
-        Settle);
+        [&]() { (void)Settle(pclWindow, WaitMs); });
   }
 
   // A dialog built and filled as its caller does, shown over the window.
@@ -336,7 +316,7 @@ protected:
     WaitLaidOut(clDialog);
     Seen(&clDialog, QString());
     clDialog.reject();
-    Settle();
+    (void)Settle(m_pWindow.get(), WaitMs);
     m_clstrKey.clear();
   }
 
@@ -354,7 +334,7 @@ protected:
         },
         WaitMs))
         << pszKey;
-    Settle();
+    (void)Settle(m_pWindow.get(), WaitMs);
     m_clstrKey.clear();
   }
 
@@ -444,7 +424,8 @@ protected:
       {
         QMenu *pclNow = clMenus[i];
         pclNow->popup(QPoint(0, 0));
-        Settle();
+        (void)QTest::qWaitForWindowExposed(pclNow, WaitMs);
+        EXPECT_TRUE(Settle(pclNow, WaitMs));
         for (const QString &clstrCut : TextFit::CutMenu(pclNow, Screen))
           m_clstrlCut << m_clstrContext + QStringLiteral(" | menu: ") + clstrCut;
         m_clstrlSeen << QStringLiteral("menu ") + pclNow->title();

@@ -350,9 +350,7 @@ TEST_F(MainWindow, MenusCarryTheirShortcutsAndStylesFollowTheStoredChoice)
     const auto fnWorn = [&]()
     {
       return QTest::qWaitFor(
-          [&]()
-          {
-            WidgetPaintWait::Settle();
+          [&]() {
             return m_pclWindow->palette() == QApplication::palette() && m_pclWindow->style() == QApplication::style();
           },
           WaitMs);
@@ -367,13 +365,7 @@ TEST_F(MainWindow, MenusCarryTheirShortcutsAndStylesFollowTheStoredChoice)
     {
       QMenu *pclMenu = m_pclWindow->Menus()[i];
       pclMenu->popup(m_pclWindow->mapToGlobal(QPoint(10, 30)));
-      EXPECT_TRUE(QTest::qWaitFor(
-          [&]()
-          {
-            WidgetPaintWait::Settle();
-            return pclMenu->isVisible();
-          },
-          WaitMs));
+      EXPECT_TRUE(QTest::qWaitFor([&]() { return pclMenu->isVisible(); }, WaitMs));
       pclMenu->grab().save(clstrFolder + QStringLiteral("/control_menu_%1.png").arg(i));
       pclMenu->hide();
     }

@@ -10,6 +10,7 @@
 #include "QDlgAlignmentCfg.h"
 #include "QOndavisBasic.h"
 #include "ScriptedSeam.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,14 +28,7 @@ namespace window_text_fit_cpp
 using ControlTest::WaitMs;
 const QSize Screen(1280, 720);
 
-void Settle()
-{
-  for (int i = 0; i < 10; ++i)
-  {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-}
+using WidgetPaintWait::Settle;
 
 qint64 Day(int iDay)
 {
@@ -60,7 +54,8 @@ protected:
       clstrlCut = TextFit::CutMenu(pclMenu, Screen);
     else
       TextFit::ForEachPage(
-          pclWindow, [&](const QString &) { clstrlCut << TextFit::CutTexts(pclWindow, Screen); }, Settle);
+          pclWindow, [&](const QString &) { clstrlCut << TextFit::CutTexts(pclWindow, Screen); },
+          [&]() { (void)Settle(pclWindow, WaitMs); });
     for (const QString &clstrCut : clstrlCut)
       m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrCut;
     m_clstrlSeen << clstrName;
@@ -118,7 +113,7 @@ TEST_F(ControlTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
       m_pclWindow->Raw_Menu_View_LightFusionStyle();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return m_pclWindow->StatusView()->toPlainText().contains(QLatin1Char(':')); }, WaitMs));
-    Settle();
+    EXPECT_TRUE(Settle(m_pclWindow.get(), WaitMs));
     Measure(m_pclWindow.get(), QStringLiteral("control_window"));
 
     // Its menus and the tray icon's menu, each opened at the screen's corner.
@@ -130,7 +125,8 @@ TEST_F(ControlTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
     {
       QMenu *pclMenu = clMenus[i];
       pclMenu->popup(QPoint(0, 0));
-      Settle();
+      (void)QTest::qWaitForWindowExposed(pclMenu, WaitMs);
+      EXPECT_TRUE(Settle(pclMenu, WaitMs));
       // The window's menus by their place, the tray's menu (no title) by its use.
       Measure(pclMenu, pclMenu->title().isEmpty() ? QStringLiteral("control_menu_tray")
                                                   : QStringLiteral("control_menu_%1").arg(i));
@@ -148,17 +144,13 @@ TEST_F(ControlTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
       clDialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&clDialog));
       // Measured once it stands as its layout wants it, or after the wait.
-      (void)QTest::qWaitFor(
-          [&]
-          {
-            Settle();
-            return TextFit::LaidOut(&clDialog);
-          },
-          WaitMs);
+      (void)QTest::qWaitFor([&] { return TextFit::LaidOut(&clDialog); }, WaitMs);
+      (void)Settle(&clDialog, WaitMs);
       Measure(&clDialog, QStringLiteral("control_alignment_table"));
     }
     m_pclWindow.reset();
-    Settle();
+    // What the window left to delete later goes before the next language.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (clstrlSeenFirst.isEmpty())
       clstrlSeenFirst = m_clstrlSeen;
     EXPECT_EQ(m_clstrlSeen.size(), clstrlSeenFirst.size()) << qPrintable(m_clstrlSeen.join(QLatin1Char(' ')));
