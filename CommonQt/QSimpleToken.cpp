@@ -144,10 +144,10 @@ void QSimpleToken::Add(quint32 ulToken)
         Raw_Flush();
       m_pulBuffer[m_ulCount++] = ulToken;
     }
+    // A ring that fails is given up on the way.
     if (m_pulRing && !Raw_WriteRing(ulToken))
     {
       clstrGivenUp = m_clstrRingKey;
-      Raw_GiveUp(*m_pclRingMemory);
       clstrWhy = m_clstrGiveUpReason;
     }
   }
@@ -156,11 +156,11 @@ void QSimpleToken::Add(quint32 ulToken)
     Raw_Tell(clstrGivenUp, clstrWhy);
 }
 
-bool QSimpleToken::Raw_LockRing(CNamedSharedMemory &clMemory)
+template <typename Fn> bool QSimpleToken::Raw_UseRing(CNamedSharedMemory &clMemory, Fn &&fnAccess)
 {
   if (&clMemory == m_pclGivenUp)
     return false;
-  if (clMemory.Lock(RingWaitMs))
+  if (clMemory.LockedAccess(RingWaitMs, fnAccess))
     return true;
   Raw_GiveUp(clMemory);
   return false;
@@ -178,8 +178,13 @@ void QSimpleToken::Raw_GiveUp(CNamedSharedMemory &clMemory)
   }
 }
 
-void QSimpleToken::Raw_Tell(const QString &clstrKey, const QString &clstrWhy)
+void QSimpleToken::Raw_Tell(const QString &clstrKey, const QString &clstrWhy, bool bReplaced)
 {
+  if (bReplaced)
+  {
+    qWarning("%s", qUtf8Printable(tr("Trace ring %1 was replaced by a new one: %2").arg(clstrKey, clstrWhy)));
+    return;
+  }
   if (m_bTold.exchange(true))
     return;
   qWarning("%s", qUtf8Printable(tr("Trace ring %1 is not used: %2").arg(clstrKey, clstrWhy)));
@@ -187,23 +192,23 @@ void QSimpleToken::Raw_Tell(const QString &clstrKey, const QString &clstrWhy)
 
 bool QSimpleToken::Raw_WriteRing(quint32 ulToken)
 {
-  if (!m_pclRingMemory->Lock(RingWaitMs))
-    return false;
   quint32 *const pulRing = m_pulRing;
-  const quint32 ulCapacity = pulRing[RingWordCapacity];
-  // Another process may have rewritten the header: a capacity beyond the
-  // mapping would write outside it.
-  if (pulRing[RingWordMagic] == RingMagic && ulCapacity != 0 && ulCapacity <= m_ulRingSlots)
-  {
-    const quint32 ulIndex = pulRing[RingWordWriteIndex] % ulCapacity;
-    pulRing[RingWordWriteIndex] = ulIndex;
-    pulRing[RingHeaderWords + ulIndex] = ulToken;
-    if (ulIndex >= pulRing[RingWordCount])
-      pulRing[RingWordCount] = ulIndex + 1;
-    pulRing[RingWordWriteIndex] = (ulIndex + 1) % ulCapacity;
-  }
-  m_pclRingMemory->Unlock();
-  return true;
+  const quint32 ulSlots = m_ulRingSlots;
+  return Raw_UseRing(*m_pclRingMemory,
+                     [pulRing, ulSlots, ulToken](void *)
+                     {
+                       const quint32 ulCapacity = pulRing[RingWordCapacity];
+                       // Another process may have rewritten the header: a
+                       // capacity beyond the mapping would write outside it.
+                       if (pulRing[RingWordMagic] != RingMagic || ulCapacity == 0 || ulCapacity > ulSlots)
+                         return;
+                       const quint32 ulIndex = pulRing[RingWordWriteIndex] % ulCapacity;
+                       pulRing[RingWordWriteIndex] = ulIndex;
+                       pulRing[RingHeaderWords + ulIndex] = ulToken;
+                       if (ulIndex >= pulRing[RingWordCount])
+                         pulRing[RingWordCount] = ulIndex + 1;
+                       pulRing[RingWordWriteIndex] = (ulIndex + 1) % ulCapacity;
+                     });
 }
 
 int QSimpleToken::Raw_FindToken(const QString &clstrKey) const
@@ -239,40 +244,61 @@ bool QSimpleToken::Raw_Publish(std::unique_ptr<CNamedSharedMemory> pclMemory, co
   return true;
 }
 
-bool QSimpleToken::Raw_AttachToken(const QString &clstrKey)
+namespace
 {
-  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+// A ring found but not usable (its lock stuck, or cut short) is worth a
+// word; none there, or something else under its name, is what creating
+// tells about.
+bool Noteworthy(int iError)
+{
+  return iError == CNamedSharedMemory::Error_TimedOut || iError == CNamedSharedMemory::Error_CutShort;
+}
+} // namespace
+
+bool QSimpleToken::Raw_Attach(const QString &clstrKey, int &iError, QString &clstrWhy)
+{
+  iError = CNamedSharedMemory::Error_None;
+  clstrWhy.clear();
   if (Raw_FindTokenUnlocked(clstrKey) >= 0)
     return true;
 
   auto pclMemory = std::make_unique<CNamedSharedMemory>(clstrKey);
-  if (!pclMemory->Attach(RingWaitMs))
+  const auto fnFailed = [&]
   {
-    // No ring yet is the usual case; a wait that gave up is worth a word.
-    if (pclMemory->Error() == CNamedSharedMemory::Error_TimedOut)
-      Raw_Tell(clstrKey, pclMemory->ErrorString());
+    iError = pclMemory->Error();
+    clstrWhy = pclMemory->ErrorString();
     return false;
-  }
-  const auto *pulRing = static_cast<const quint32 *>(pclMemory->Data());
+  };
+  if (!pclMemory->Attach(RingWaitMs))
+    return fnFailed();
   const quint32 ulSlots = SlotsInMapping(pclMemory->Size());
   if (ulSlots == 0)
-    return false;
-  if (!pclMemory->Lock(RingWaitMs))
   {
-    Raw_Tell(clstrKey, pclMemory->ErrorString());
+    iError = CNamedSharedMemory::Error_Foreign;
     return false;
   }
-  const quint32 ulMagic = pulRing[RingWordMagic];
-  const quint32 ulCapacity = pulRing[RingWordCapacity];
-  pclMemory->Unlock();
-  if (ulMagic != RingMagic || ulCapacity > ulSlots)
+  quint32 ulMagic = 0;
+  quint32 ulCapacity = 0;
+  if (!pclMemory->LockedAccess(RingWaitMs,
+                               [&ulMagic, &ulCapacity](void *pData)
+                               {
+                                 const auto *pulRing = static_cast<const quint32 *>(pData);
+                                 ulMagic = pulRing[RingWordMagic];
+                                 ulCapacity = pulRing[RingWordCapacity];
+                               }))
+    return fnFailed();
+  if (ulMagic != RingMagic || ulCapacity > ulSlots || !Raw_Publish(std::move(pclMemory), clstrKey, ulCapacity))
+  {
+    iError = CNamedSharedMemory::Error_Foreign;
     return false;
-  return Raw_Publish(std::move(pclMemory), clstrKey, ulCapacity);
+  }
+  return true;
 }
 
-bool QSimpleToken::Raw_CreateToken(const QString &clstrKey)
+bool QSimpleToken::Raw_Create(const QString &clstrKey, int &iError, QString &clstrWhy)
 {
-  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  iError = CNamedSharedMemory::Error_None;
+  clstrWhy.clear();
   if (Raw_FindTokenUnlocked(clstrKey) >= 0)
     return true;
 
@@ -286,10 +312,68 @@ bool QSimpleToken::Raw_CreateToken(const QString &clstrKey)
   };
   if (!pclMemory->Create(RingBytes, fnFill))
   {
-    Raw_Tell(clstrKey, pclMemory->ErrorString());
+    iError = pclMemory->Error();
+    clstrWhy = pclMemory->ErrorString();
     return false;
   }
   return Raw_Publish(std::move(pclMemory), clstrKey, RingCapacity);
+}
+
+bool QSimpleToken::Raw_AttachToken(const QString &clstrKey)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  int iError = 0;
+  QString clstrWhy;
+  if (Raw_Attach(clstrKey, iError, clstrWhy))
+    return true;
+  if (Noteworthy(iError))
+    Raw_Tell(clstrKey, clstrWhy);
+  return false;
+}
+
+bool QSimpleToken::Raw_CreateToken(const QString &clstrKey)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  int iError = 0;
+  QString clstrWhy;
+  if (Raw_Create(clstrKey, iError, clstrWhy))
+    return true;
+  Raw_Tell(clstrKey, clstrWhy);
+  return false;
+}
+
+bool QSimpleToken::Raw_AttachOrCreateToken(const QString &clstrKey)
+{
+  const std::lock_guard<std::mutex> clControl(m_clControlLock);
+  int iAttach = 0;
+  QString clstrAttach;
+  int iCreate = 0;
+  QString clstrCreate;
+  // A ring that comes and goes while two programs start and end at once
+  // is tried a few times; one that stays unusable ends it at once.
+  for (int iRound = 0; iRound < 3; ++iRound)
+  {
+    if (Raw_Attach(clstrKey, iAttach, clstrAttach))
+      return true;
+    const bool bNoteworthy = Noteworthy(iAttach);
+    if (Raw_Create(clstrKey, iCreate, clstrCreate))
+    {
+      // The unusable one had nobody left holding it.
+      if (bNoteworthy)
+        Raw_Tell(clstrKey, clstrAttach, true);
+      return true;
+    }
+    if (bNoteworthy)
+    {
+      Raw_Tell(clstrKey, clstrAttach);
+      return false;
+    }
+    // Made by another program since the attempt to attach: attached next.
+    if (iCreate != CNamedSharedMemory::Error_InUse)
+      break;
+  }
+  Raw_Tell(clstrKey, clstrCreate);
+  return false;
 }
 
 void QSimpleToken::Raw_ResetToken(const QString &clstrKey, quint32 ulVersion)
@@ -302,18 +386,17 @@ void QSimpleToken::Raw_ResetToken(const QString &clstrKey, quint32 ulVersion)
       return;
     CNamedSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
     const std::lock_guard<std::mutex> clLock(m_clLock);
-    auto *pulRing = static_cast<quint32 *>(pclMemory->Data());
-    if (!pulRing || pclMemory->Size() < RingHeaderBytes || pclMemory == m_pclGivenUp)
+    if (!pclMemory->Data() || pclMemory->Size() < RingHeaderBytes || pclMemory == m_pclGivenUp)
       return;
-    if (!Raw_LockRing(*pclMemory))
+    if (!Raw_UseRing(*pclMemory,
+                     [ulVersion](void *pData)
+                     {
+                       auto *pulRing = static_cast<quint32 *>(pData);
+                       pulRing[RingWordCount] = 0;
+                       pulRing[RingWordWriteIndex] = 0;
+                       pulRing[RingWordVersion] = ulVersion;
+                     }))
       clstrWhy = m_clstrGiveUpReason;
-    else
-    {
-      pulRing[RingWordCount] = 0;
-      pulRing[RingWordWriteIndex] = 0;
-      pulRing[RingWordVersion] = ulVersion;
-      pclMemory->Unlock();
-    }
   }
   if (!clstrWhy.isEmpty())
     Raw_Tell(clstrKey, clstrWhy);
@@ -367,26 +450,27 @@ bool QSimpleToken::Raw_SaveToken(const QString &clstrKey, const QString &clstrFi
     if (iEntry < 0 || !m_clRings[size_t(iEntry)].pclMemory)
       return false;
     CNamedSharedMemory *pclMemory = m_clRings[size_t(iEntry)].pclMemory.get();
-    const auto *pulRing = static_cast<const quint32 *>(pclMemory->Data());
     const qsizetype lSize = pclMemory->Size();
-    if (!pulRing || lSize < RingHeaderBytes)
+    if (!pclMemory->Data() || lSize < RingHeaderBytes)
       return false;
     // A copy taken under the locks, written afterwards: the ring's writers
     // never wait for the disk.
     clImage.resize(lSize);
+    char *const pImage = clImage.data();
+    bool bEmpty = true;
     const std::lock_guard<std::mutex> clLock(m_clLock);
     if (pclMemory == m_pclGivenUp)
       return false;
-    if (!Raw_LockRing(*pclMemory))
+    if (!Raw_UseRing(*pclMemory,
+                     [pImage, lSize, &bEmpty](void *pData)
+                     {
+                       bEmpty = static_cast<const quint32 *>(pData)[RingWordCount] == 0;
+                       if (!bEmpty)
+                         std::memcpy(pImage, pData, size_t(lSize));
+                     }))
       clstrWhy = m_clstrGiveUpReason;
-    else
-    {
-      if (pulRing[RingWordCount] != 0)
-        std::memcpy(clImage.data(), pulRing, size_t(lSize));
-      else
-        clImage.clear();
-      pclMemory->Unlock();
-    }
+    else if (bEmpty)
+      clImage.clear();
   }
   if (!clstrWhy.isEmpty())
   {

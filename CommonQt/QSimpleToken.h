@@ -70,6 +70,10 @@ public:
   // ring operation waits longer than RingWaitMs.
   bool Raw_AttachToken(const QString &clstrKey);
   bool Raw_CreateToken(const QString &clstrKey);
+  // Attaches the ring, else creates it, else attaches the one another
+  // program made meanwhile (both starting at once); says once why it goes
+  // without a ring, or that it replaced one it could not use.
+  bool Raw_AttachOrCreateToken(const QString &clstrKey);
   // Marks the start of a run: count and write index 0, version word set; the
   // old entries stay but fall outside the count.
   void Raw_ResetToken(const QString &clstrKey, quint32 ulVersion);
@@ -86,12 +90,19 @@ public slots:
 
 private:
   void Raw_Flush();                    // caller holds m_clLock
-  bool Raw_WriteRing(quint32 ulToken); // caller holds m_clLock; false when the lock did not come
-  // Takes a ring's lock; a lock that does not come in time gives the ring up
-  // (m_clstrGiveUpReason tells why). Caller holds m_clLock.
-  bool Raw_LockRing(CNamedSharedMemory &clMemory);
+  bool Raw_WriteRing(quint32 ulToken); // caller holds m_clLock; false when the ring failed
+  // Runs fnAccess on the ring under its lock; a lock that does not come in
+  // time, or a ring cut short, gives the ring up (m_clstrGiveUpReason tells
+  // why). Caller holds m_clLock.
+  template <typename Fn> bool Raw_UseRing(CNamedSharedMemory &clMemory, Fn &&fnAccess);
   void Raw_GiveUp(CNamedSharedMemory &clMemory); // caller holds m_clLock
-  void Raw_Tell(const QString &clstrKey, const QString &clstrWhy);
+  // Says once that the ring is not used and why; with bReplaced that one
+  // that could not be used was replaced (each time).
+  void Raw_Tell(const QString &clstrKey, const QString &clstrWhy, bool bReplaced = false);
+  // Attaching and creating without a word; caller holds m_clControlLock.
+  // iError: the CNamedSharedMemory::EnumError of the failure.
+  bool Raw_Attach(const QString &clstrKey, int &iError, QString &clstrWhy);
+  bool Raw_Create(const QString &clstrKey, int &iError, QString &clstrWhy);
   void Raw_FlushLoop();
   void Raw_StopFlushThread();
   int Raw_FindTokenUnlocked(const QString &clstrKey) const;
@@ -116,8 +127,8 @@ private:
   CNamedSharedMemory *m_pclRingMemory = nullptr;
   QString m_clstrRingKey;
   quint32 m_ulRingSlots = 0; // entries the mapping can hold
-  // The ring whose lock did not come in time: neither written, reset nor
-  // dumped any more (under m_clLock).
+  // The ring whose lock did not come in time, or that was cut short:
+  // neither written, reset nor dumped any more (under m_clLock).
   const CNamedSharedMemory *m_pclGivenUp = nullptr;
   QString m_clstrGiveUpReason;
   std::atomic<bool> m_bTold{false}; // going without a ring was said (since the last ring was published)

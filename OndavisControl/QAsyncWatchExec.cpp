@@ -171,8 +171,7 @@ void QAsyncWatchExec::run()
   if (m_bToken && !m_clstrRingName.isEmpty())
   {
     QSimpleToken &clToken = QSimpleToken::Global();
-    if (!clToken.Raw_AttachToken(m_clstrRingName))
-      clToken.Raw_CreateToken(m_clstrRingName);
+    clToken.Raw_AttachOrCreateToken(m_clstrRingName);
   }
   quint64 ullRequested = 1;
   emit Signal_Start(true);

@@ -123,7 +123,11 @@ extern "C"
     QSdrHandling &clHandling = g_clLibrary.Handling();
     if (!clHandling.Running())
       return ZynDriver_GeneralError;
-    return clHandling.Queue_DeviceRequest(clstrAddress, ucValue, true) ? ZynDriver_Ok : ZynDriver_GeneralError;
+    bool bNoSlot = false;
+    if (clHandling.Queue_DeviceRequest(clstrAddress, ucValue, true, &bNoSlot))
+      return ZynDriver_Ok;
+    // No device thread is left for it.
+    return bNoSlot ? ZynDriver_NoThread : ZynDriver_GeneralError;
   }
 
   ZYN_DRIVER_EXPORT int32_t ZynDriver_DeleteDevice(const char *pszAddress)

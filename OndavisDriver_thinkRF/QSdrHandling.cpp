@@ -176,12 +176,29 @@ bool QSdrHandling::Queue_SearchRequest(const StructZynSearchRequest &sRequest, i
   return Raw_Signal(HandlingEvent_Search);
 }
 
-bool QSdrHandling::Queue_DeviceRequest(const QString &clstrAddress, uchar ucValue, bool bAdd)
+bool QSdrHandling::Queue_DeviceRequest(const QString &clstrAddress, uchar ucValue, bool bAdd, bool *pbNoSlot)
 {
+  if (pbNoSlot)
+    *pbNoSlot = false;
   if (!m_pData)
     return false;
   {
     QMutexLocker clLock(&m_pData->mtxData);
+    QStringList &lstAdmitted = m_pData->lstAdmitted;
+    if (!bAdd)
+      lstAdmitted.removeAll(clstrAddress);
+    else if (!lstAdmitted.contains(clstrAddress))
+    {
+      // Decided here, in the caller's order: taking a slot over from a
+      // receiver added earlier would leave that one never asked.
+      if (lstAdmitted.size() >= SdrSlotCount)
+      {
+        if (pbNoSlot)
+          *pbNoSlot = true;
+        return false;
+      }
+      lstAdmitted.append(clstrAddress);
+    }
     m_pData->lstDevices.append(StructSdrDeviceRequest{clstrAddress, ucValue, uchar(bAdd ? 1 : 0)});
   }
   return Raw_Signal(HandlingEvent_Device);
@@ -315,15 +332,11 @@ StructSdrSlot *QSdrHandling::Find_Slot(const QString &clstrAddress, bool bCreate
       return &sSlot;
   if (!bCreate)
     return nullptr;
+  // A free slot only: the receivers that hold one keep it (the queue admits
+  // no more receivers than there are slots).
   int iIndex = -1;
   for (int i = 0; i < SdrSlotCount && iIndex < 0; ++i)
     if (!(d.aSlots[i].ucFlags & SlotFlag_Registered))
-      iIndex = i;
-  for (int i = 0; i < SdrSlotCount && iIndex < 0; ++i)
-    if (!(d.aSlots[i].ucFlags & SlotFlag_Identified))
-      iIndex = i;
-  for (int i = SdrSlotCount - 1; i >= 0 && iIndex < 0; --i)
-    if (d.aSlots[i].ucFlags & SlotFlag_SearchPending)
       iIndex = i;
   if (iIndex < 0)
     return nullptr;

@@ -101,6 +101,9 @@ struct StructSdrHandlingData
   std::array<StructZynSdrDevice, SdrSlotCount> aSearchList{};
   StructZynSdrDevice *pDeviceList = nullptr;
   QList<StructSdrDeviceRequest> lstDevices;
+  // The receivers that hold a slot, or will once the queued requests are
+  // done, in the order they were added; never more than the slots.
+  QStringList lstAdmitted;
   QList<StructSdrJob> lstJobs;
   QList<quint64> lstStop;
   StructSdrJob sCurrentJob{};
@@ -140,7 +143,9 @@ public:
   void StopSearching();
 
   bool Queue_SearchRequest(const StructZynSearchRequest &sRequest, int lSearchNr);
-  bool Queue_DeviceRequest(const QString &clstrAddress, uchar ucValue, bool bAdd);
+  // A receiver beyond the slots is refused (false, *pbNoSlot set): the ones
+  // added before it keep theirs.
+  bool Queue_DeviceRequest(const QString &clstrAddress, uchar ucValue, bool bAdd, bool *pbNoSlot = nullptr);
   bool Queue_StartRecord(const StructZynRecordCfg &sCfg, int lHandle);
   void Queue_StopRecord(int lHandle);
   const StructZynSdrDevice *Get_DeviceList();

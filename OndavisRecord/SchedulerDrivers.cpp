@@ -331,9 +331,16 @@ void COndavisScheduler::Raw_Add_Devices()
       {
         if (!d->clstrConfigError.isEmpty())
           d->clstrConfigError += QLatin1Char('\n');
-        d->clstrConfigError +=
-            tr("%1Error: Driver '%2' (%3), Can not add device (%4)!")
-                .arg(TagError, stSdr.clstrDriver, JobRules::Raw_Driver_Error_Text(iResult), stSdr.clstrConnect);
+        // A driver with a device thread per receiver has none left for it.
+        if (iResult == ZynDriver_NoThread)
+          d->clstrConfigError +=
+              tr("%1Error: Driver '%2' takes no more receivers (each of those added before holds one of its "
+                 "device threads): %3 is not used!")
+                  .arg(TagError, stSdr.clstrDriver, stSdr.clstrConnect);
+        else
+          d->clstrConfigError +=
+              tr("%1Error: Driver '%2' (%3), Can not add device (%4)!")
+                  .arg(TagError, stSdr.clstrDriver, JobRules::Raw_Driver_Error_Text(iResult), stSdr.clstrConnect);
       }
     }
     for (const StructPair &stPair : clPairs)

@@ -90,8 +90,7 @@ int main(int argc, char *argv[])
   if (bToken)
   {
     QSimpleToken &clToken = QSimpleToken::Global();
-    if (!clToken.Raw_AttachToken(clstrTokenKey))
-      clToken.Raw_CreateToken(clstrTokenKey);
+    clToken.Raw_AttachOrCreateToken(clstrTokenKey);
     clToken.Raw_ResetToken(clstrTokenKey, ulVersion);
     clToken.Add(EntryToken(1, __LINE__));
   }

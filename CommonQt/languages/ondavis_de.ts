@@ -1919,6 +1919,30 @@ Das Handbuch liegt hier:
         <translation>%1 ist kein gemeinsamer Speicherbereich dieses Systems</translation>
     </message>
     <message>
+        <source>%1 is a symbolic link, not a shared region</source>
+        <translation>%1 ist eine symbolische Verknüpfung, kein gemeinsamer Speicherbereich</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a shared region</source>
+        <translation>%1 ist ein Ordner, kein gemeinsamer Speicherbereich</translation>
+    </message>
+    <message>
+        <source>%1 is a FIFO, not a shared region</source>
+        <translation>%1 ist ein FIFO, kein gemeinsamer Speicherbereich</translation>
+    </message>
+    <message>
+        <source>%1 is a special file, not a shared region</source>
+        <translation>%1 ist eine Gerätedatei oder ein Socket, kein gemeinsamer Speicherbereich</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user</source>
+        <translation>%1 gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>%1 was cut short by another process (%2 of its %3 bytes are left)</source>
+        <translation>%1 wurde von einem anderen Prozess gekürzt (%2 seiner %3 Bytes sind übrig)</translation>
+    </message>
+    <message>
         <source>%1 stayed busy for %2 ms</source>
         <translation>%1 blieb %2 ms lang belegt</translation>
     </message>
@@ -2797,6 +2821,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>%1Error: Driver &apos;%2&apos; (%3), Can not add device (%4)!</source>
         <translation>%1Fehler: Treiber &apos;%2&apos; (%3), Gerät kann nicht hinzugefügt werden (%4)!</translation>
+    </message>
+    <message>
+        <source>%1Error: Driver &apos;%2&apos; takes no more receivers (each of those added before holds one of its device threads): %3 is not used!</source>
+        <translation>%1Fehler: Treiber &apos;%2&apos; nimmt keine weiteren Empfänger an (jeder zuvor hinzugefügte belegt einen seiner Geräte-Threads): %3 wird nicht benutzt!</translation>
     </message>
     <message>
         <source>%1Error: &apos;%2:%3&apos;: Job &apos;%4&apos; names SDR %5, but this receiver is SDR %6!</source>
@@ -6030,6 +6058,10 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Trace ring %1 is not used: %2</source>
         <translation>Trace-Ring %1 wird nicht benutzt: %2</translation>
+    </message>
+    <message>
+        <source>Trace ring %1 was replaced by a new one: %2</source>
+        <translation>Trace-Ring %1 wurde durch einen neuen ersetzt: %2</translation>
     </message>
 </context>
 <context>

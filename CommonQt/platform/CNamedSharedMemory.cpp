@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -46,20 +45,21 @@ bool SameFile(const struct stat &sOne, const struct stat &sOther)
   return sOne.st_dev == sOther.st_dev && sOne.st_ino == sOther.st_ino;
 }
 
-// flock that waits up to iWaitMs for a lock another open of the file holds.
-bool FileLock(int iFile, int iOperation, int iWaitMs)
+// What stands under a region's name when it is not a file of this user that
+// could be one; empty when it is.
+QString WhatIsThere(const QString &clstrPath, const struct stat &sFound)
 {
-  const QDeadlineTimer clDeadline(iWaitMs);
-  for (;;)
-  {
-    if (::flock(iFile, iOperation | LOCK_NB) == 0)
-      return true;
-    if (errno == EINTR)
-      continue;
-    if (errno != EWOULDBLOCK || clDeadline.hasExpired())
-      return false;
-    QThread::msleep(1);
-  }
+  if (S_ISLNK(sFound.st_mode))
+    return Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is a symbolic link, not a shared region")).arg(clstrPath);
+  if (S_ISDIR(sFound.st_mode))
+    return Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is a folder, not a shared region")).arg(clstrPath);
+  if (S_ISFIFO(sFound.st_mode))
+    return Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is a FIFO, not a shared region")).arg(clstrPath);
+  if (!S_ISREG(sFound.st_mode))
+    return Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is a special file, not a shared region")).arg(clstrPath);
+  if (sFound.st_uid != ::geteuid())
+    return Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 belongs to another user")).arg(clstrPath);
+  return QString();
 }
 } // namespace
 
@@ -80,6 +80,40 @@ bool CNamedSharedMemory::Raw_Fail(EnumError eError, const QString &clstrWhy)
   m_eError = eError;
   m_clstrError = clstrWhy;
   return false;
+}
+
+// Says what stands under the name when it is not a file of this user; false
+// then. True for such a file (or nothing at all), which the caller judges.
+bool CNamedSharedMemory::Raw_Foreign(const QByteArray &clPath)
+{
+  struct stat sFound
+  {
+  };
+  if (::lstat(clPath.constData(), &sFound) != 0)
+    return true;
+  const QString clstrWhat = WhatIsThere(QFile::decodeName(clPath), sFound);
+  return clstrWhat.isEmpty() || Raw_Fail(Error_Foreign, clstrWhat);
+}
+
+bool CNamedSharedMemory::Raw_Usable()
+{
+  if (!m_pBase)
+    return Raw_Fail(Error_System, SystemError(Path(m_clstrName), EBADF));
+  return m_clstrCutShort.isEmpty() || Raw_Fail(Error_CutShort, m_clstrCutShort);
+}
+
+bool CNamedSharedMemory::Raw_CutShort()
+{
+  struct stat sNow
+  {
+  };
+  const qint64 llLeft = ::fstat(m_iFile, &sNow) == 0 ? qint64(sNow.st_size) : -1;
+  m_clstrCutShort = Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory",
+                                         "%1 was cut short by another process (%2 of its %3 bytes are left)"))
+                        .arg(Path(m_clstrName))
+                        .arg(llLeft)
+                        .arg(m_lMapped);
+  return Raw_Fail(Error_CutShort, m_clstrCutShort);
 }
 
 bool CNamedSharedMemory::Raw_Map(int iFile, qsizetype lFileBytes)
@@ -131,19 +165,29 @@ bool CNamedSharedMemory::Create(qsizetype lBytes, const std::function<void(void 
     return fnDrop(Error_System, SystemError(clstrPath, errno));
   iFile = -1; // the mapping owns it now
 
-  auto *pstHead = static_cast<StructRegionHead *>(m_pBase);
-  pthread_mutexattr_t stAttributes;
-  ::pthread_mutexattr_init(&stAttributes);
-  ::pthread_mutexattr_setpshared(&stAttributes, PTHREAD_PROCESS_SHARED);
-  ::pthread_mutexattr_setrobust(&stAttributes, PTHREAD_MUTEX_ROBUST);
-  const int iMutex = ::pthread_mutex_init(&pstHead->stLock, &stAttributes);
-  ::pthread_mutexattr_destroy(&stAttributes);
+  // Nobody else can reach the file yet unless it has a name of its own
+  // meanwhile; guarded all the same.
+  int iMutex = 0;
+  auto fnInit = [&]
+  {
+    auto *pstHead = static_cast<StructRegionHead *>(m_pBase);
+    pthread_mutexattr_t stAttributes;
+    ::pthread_mutexattr_init(&stAttributes);
+    ::pthread_mutexattr_setpshared(&stAttributes, PTHREAD_PROCESS_SHARED);
+    ::pthread_mutexattr_setrobust(&stAttributes, PTHREAD_MUTEX_ROBUST);
+    iMutex = ::pthread_mutex_init(&pstHead->stLock, &stAttributes);
+    ::pthread_mutexattr_destroy(&stAttributes);
+    if (iMutex != 0)
+      return;
+    pstHead->ullDataBytes = quint64(lBytes);
+    pstHead->ullMagic = RegionMagic;
+    if (fnFill)
+      fnFill(m_pData);
+  };
+  if (!Raw_Guarded(fnInit))
+    return fnDrop(Error_CutShort, m_clstrError);
   if (iMutex != 0)
     return fnDrop(Error_System, SystemError(clstrPath, iMutex));
-  pstHead->ullDataBytes = quint64(lBytes);
-  pstHead->ullMagic = RegionMagic;
-  if (fnFill)
-    fnFill(m_pData);
   if (::flock(m_iFile, LOCK_SH | LOCK_NB) != 0)
     return fnDrop(Error_System, SystemError(clstrPath, errno));
 
@@ -160,9 +204,15 @@ bool CNamedSharedMemory::Create(qsizetype lBytes, const std::function<void(void 
       return fnDrop(Error_System, SystemError(clstrPath, iErrno));
     // Only a region nobody holds is replaced, and only once: a second one in
     // its place was made by someone else just now.
+    if (!Raw_Foreign(clPath))
+      return fnDrop(m_eError, m_clstrError);
     if (iTry > 0 || !Raw_RemoveUnheld(clPath))
+    {
+      if (!Raw_Foreign(clPath))
+        return fnDrop(m_eError, m_clstrError);
       return fnDrop(Error_InUse,
                     Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is held by another process")).arg(clstrPath));
+    }
   }
   if (!clTemp.isEmpty())
     ::unlink(clTemp.constData());
@@ -207,16 +257,23 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
     if (iFile < 0)
     {
       const int iErrno = errno;
-      return Raw_Fail(iErrno == ENOENT  ? Error_NoRegion
-                      : iErrno == ELOOP ? Error_Foreign
-                                        : Error_System,
-                      SystemError(clstrPath, iErrno));
+      if (iErrno == ENOENT)
+        return Raw_Fail(Error_NoRegion, SystemError(clstrPath, iErrno));
+      if (!Raw_Foreign(clPath))
+        return false;
+      return Raw_Fail(iErrno == ELOOP ? Error_Foreign : Error_System, SystemError(clstrPath, iErrno));
     }
     struct stat sOpen
     {
     };
-    if (::fstat(iFile, &sOpen) != 0 || !S_ISREG(sOpen.st_mode) || sOpen.st_uid != ::geteuid() ||
-        sOpen.st_size < HeadBytes)
+    const bool bStat = ::fstat(iFile, &sOpen) == 0;
+    const QString clstrWhat = bStat ? WhatIsThere(clstrPath, sOpen) : QString();
+    if (!clstrWhat.isEmpty())
+    {
+      ::close(iFile);
+      return Raw_Fail(Error_Foreign, clstrWhat);
+    }
+    if (!bStat || sOpen.st_size < HeadBytes)
     {
       ::close(iFile);
       return Raw_Fail(
@@ -224,11 +281,13 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
           Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 is not a shared region of this system")).arg(clstrPath));
     }
     // Only a last holder that is letting the region go holds it exclusively.
-    if (!FileLock(iFile, LOCK_SH, int(clDeadline.remainingTime())))
+    const OndavisPlatform::EnumFileLock eHold =
+        OndavisPlatform::HoldFileLock(iFile, int(clDeadline.remainingTime()), true);
+    if (eHold != OndavisPlatform::FileLock_Held)
     {
       const int iErrno = errno;
       ::close(iFile);
-      if (iErrno == EWOULDBLOCK)
+      if (eHold == OndavisPlatform::FileLock_Busy)
         return Raw_Fail(
             Error_TimedOut,
             Tr(QT_TRANSLATE_NOOP("CNamedSharedMemory", "%1 stayed busy for %2 ms")).arg(clstrPath).arg(iWaitMs));
@@ -253,8 +312,19 @@ bool CNamedSharedMemory::Attach(int iWaitMs)
       ::close(iFile);
       return Raw_Fail(Error_System, SystemError(clstrPath, iErrno));
     }
-    const auto *pstHead = static_cast<const StructRegionHead *>(m_pBase);
-    if (pstHead->ullMagic != RegionMagic || pstHead->ullDataBytes != quint64(m_lSize))
+    bool bOurs = false;
+    auto fnCheck = [&]
+    {
+      const auto *pstHead = static_cast<const StructRegionHead *>(m_pBase);
+      bOurs = pstHead->ullMagic == RegionMagic && pstHead->ullDataBytes == quint64(m_lSize);
+    };
+    if (!Raw_Guarded(fnCheck))
+    {
+      const QString clstrWhy = m_clstrError;
+      Detach();
+      return Raw_Fail(Error_CutShort, clstrWhy);
+    }
+    if (!bOurs)
     {
       Detach();
       return Raw_Fail(
@@ -275,6 +345,7 @@ void CNamedSharedMemory::Detach()
   m_pData = nullptr;
   m_lMapped = 0;
   m_lSize = 0;
+  m_clstrCutShort.clear();
   if (m_iFile < 0)
     return;
   // The last holder gets the exclusive lock and removes the region, when its
@@ -298,8 +369,22 @@ void CNamedSharedMemory::Detach()
 
 bool CNamedSharedMemory::Lock(int iWaitMs)
 {
-  if (!m_pBase)
+  int iResult = 0;
+  auto fnLock = [&] { iResult = Raw_Lock(iWaitMs); };
+  if (!Raw_Usable() || !Raw_Guarded(fnLock))
     return false;
+  return iResult == 0 || Raw_LockFailed(iResult, iWaitMs);
+}
+
+void CNamedSharedMemory::Unlock()
+{
+  auto fnUnlock = [&] { Raw_Unlock(); };
+  if (m_pBase && m_clstrCutShort.isEmpty())
+    Raw_Guarded(fnUnlock);
+}
+
+int CNamedSharedMemory::Raw_Lock(int iWaitMs)
+{
   auto *pstHead = static_cast<StructRegionHead *>(m_pBase);
   // On the monotonic clock: a step of the wall clock neither ends the wait
   // early nor stretches it.
@@ -315,14 +400,20 @@ bool CNamedSharedMemory::Lock(int iWaitMs)
     stDeadline.tv_nsec -= 1000000000L;
   }
   const int iResult = ::pthread_mutex_clocklock(&pstHead->stLock, CLOCK_MONOTONIC, &stDeadline);
-  if (iResult == 0)
-    return true;
-  if (iResult == EOWNERDEAD)
-  {
-    // Its holder died with it: the lock is ours, and usable again for all.
-    ::pthread_mutex_consistent(&pstHead->stLock);
-    return true;
-  }
+  if (iResult != EOWNERDEAD)
+    return iResult;
+  // Its holder died with it: the lock is ours, and usable again for all.
+  ::pthread_mutex_consistent(&pstHead->stLock);
+  return 0;
+}
+
+void CNamedSharedMemory::Raw_Unlock()
+{
+  ::pthread_mutex_unlock(&static_cast<StructRegionHead *>(m_pBase)->stLock);
+}
+
+bool CNamedSharedMemory::Raw_LockFailed(int iResult, int iWaitMs)
+{
   const QString clstrPath = Path(m_clstrName);
   if (iResult == ETIMEDOUT)
     return Raw_Fail(Error_TimedOut,
@@ -330,10 +421,4 @@ bool CNamedSharedMemory::Lock(int iWaitMs)
                         .arg(clstrPath)
                         .arg(iWaitMs));
   return Raw_Fail(Error_System, SystemError(clstrPath, iResult));
-}
-
-void CNamedSharedMemory::Unlock()
-{
-  if (m_pBase)
-    ::pthread_mutex_unlock(&static_cast<StructRegionHead *>(m_pBase)->stLock);
 }

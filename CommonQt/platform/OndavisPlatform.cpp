@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
 #include <csignal>
 #include <cstddef>
 #include <dlfcn.h>
@@ -158,15 +159,19 @@ bool RemoveSymLink(const QString &clstrPath)
   return ::unlink(clNativePath.constData()) == 0;
 }
 
-EnumFileLock HoldFileLock(int iFile, int iWaitMs)
+EnumFileLock HoldFileLock(int iFile, int iWaitMs, bool bShared)
 {
   if (iFile < 0)
+  {
+    errno = EBADF;
     return FileLock_Unsupported;
-  // A clean-up holds the lock only while it judges the file: a short wait.
+  }
+  // Polled: flock() itself cannot wait with a time limit.
   const QDeadlineTimer clDeadline(iWaitMs);
+  const int iOperation = (bShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   for (;;)
   {
-    if (::flock(iFile, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(iFile, iOperation) == 0)
       return FileLock_Held;
     if (errno == EINTR)
       continue;
@@ -174,8 +179,81 @@ EnumFileLock HoldFileLock(int iFile, int iWaitMs)
       return FileLock_Unsupported;
     if (clDeadline.hasExpired())
       return FileLock_Busy;
-    QThread::msleep(5);
+    QThread::msleep(1);
   }
+}
+
+namespace
+{
+// A shared file mapping faults (SIGBUS) where another process cut its file
+// short, and the lock of a shared region lives inside it; nothing can stop
+// another process of the same user from truncating the file, so the faults
+// are caught instead: an access runs under a guard of its thread, and a
+// fault inside the guarded range jumps back out of it.
+struct StructAccessGuard
+{
+  sigjmp_buf stJump;
+  const char *pBegin;
+  const char *pEnd;
+};
+thread_local StructAccessGuard *t_pGuard = nullptr;
+struct sigaction g_stPreviousBusError;
+
+void OnBusError(int iSignal, siginfo_t *pInfo, void *pUserContext)
+{
+  StructAccessGuard *const pGuard = t_pGuard;
+  const char *const pAddress = static_cast<const char *>(pInfo->si_addr);
+  if (pGuard && pInfo->si_code > 0 && pAddress >= pGuard->pBegin && pAddress < pGuard->pEnd)
+  {
+    t_pGuard = nullptr;
+    siglongjmp(pGuard->stJump, 1);
+  }
+  // Not a guarded access: whoever handled the signal before acts on it.
+  if ((g_stPreviousBusError.sa_flags & SA_SIGINFO) && g_stPreviousBusError.sa_sigaction)
+  {
+    g_stPreviousBusError.sa_sigaction(iSignal, pInfo, pUserContext);
+    return;
+  }
+  if (g_stPreviousBusError.sa_handler != SIG_DFL && g_stPreviousBusError.sa_handler != SIG_IGN)
+  {
+    g_stPreviousBusError.sa_handler(iSignal);
+    return;
+  }
+  ::signal(iSignal, SIG_DFL);
+  ::raise(iSignal);
+}
+
+void InstallBusErrorHandler()
+{
+  struct sigaction stAction
+  {
+  };
+  stAction.sa_sigaction = OnBusError;
+  // Not blocked while handled: the jump out does not restore the mask.
+  stAction.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+  sigemptyset(&stAction.sa_mask);
+  ::sigaction(SIGBUS, &stAction, &g_stPreviousBusError);
+}
+} // namespace
+
+bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *pContext), void *pContext)
+{
+  static const bool bInstalled = (InstallBusErrorHandler(), true);
+  (void)bInstalled;
+  StructAccessGuard stGuard;
+  stGuard.pBegin = static_cast<const char *>(pBegin);
+  stGuard.pEnd = stGuard.pBegin + ulBytes;
+  StructAccessGuard *const pOuter = t_pGuard;
+  // Without the signal mask: no system call on the way of every access.
+  if (sigsetjmp(stGuard.stJump, 0) != 0)
+  {
+    t_pGuard = pOuter;
+    return false;
+  }
+  t_pGuard = &stGuard;
+  pfnAccess(pContext);
+  t_pGuard = pOuter;
+  return true;
 }
 
 EnumFileName CheckFileName(int iFile, const QString &clstrPath)

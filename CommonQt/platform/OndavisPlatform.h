@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <memory>
 
 class QLockFile;
@@ -85,8 +86,20 @@ enum EnumFileLock
   FileLock_Busy,       // another open of the file still holds it after the wait
   FileLock_Unsupported // no lock to be had (a filesystem without locks)
 };
-// Waits up to iWaitMs while another open of the file holds the lock.
-EnumFileLock HoldFileLock(int iFile, int iWaitMs);
+// Waits up to iWaitMs while another open of the file holds the lock. With
+// bShared the shared lock instead, which only an exclusive holder keeps
+// away (the holders of a shared region take it). errno tells why after
+// FileLock_Unsupported.
+EnumFileLock HoldFileLock(int iFile, int iWaitMs, bool bShared = false);
+
+// Runs pfnAccess(pContext), which reads or writes the shared file mapping
+// [pBegin, pBegin + ulBytes) and nothing else that needs undoing: true when
+// it ran to its end, false when the mapping faulted because another process
+// cut its file short. pfnAccess is then left where it faulted, so it must
+// hold nothing that needs releasing (no allocation, no local objects with
+// destructors, no locks but one inside the mapping). A fault anywhere else
+// ends the process as it would have.
+bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *pContext), void *pContext);
 
 // Whether the name clstrPath still leads to the open file iFile (its
 // descriptor): another program may have put a file of its own under the

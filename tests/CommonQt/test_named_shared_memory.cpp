@@ -9,11 +9,17 @@
 #include "RingLeftOvers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -148,22 +154,168 @@ TEST(NamedSharedMemory, LeftOversAreRefusedAndReplacedOnlyWhenNobodyHoldsThem)
   ASSERT_TRUE(clOther.Attach(QSimpleToken::RingWaitMs));
   EXPECT_EQ(clOther.Size(), 64);
 
-  // A link under the name is neither followed nor replaced.
-  const QString clstrTarget = CNamedSharedMemory::Path(Name("target"));
+  // A link under the name is neither followed nor replaced, not even to a
+  // region that would be taken as it is.
+  const QString clstrTarget = Name("target");
+  CNamedSharedMemory clTarget(clstrTarget);
+  ASSERT_TRUE(clTarget.Create(QSimpleToken::RingBytes, FillRing));
   const QString clstrLinked = Name("linked");
-  {
-    QFile clTarget(clstrTarget);
-    ASSERT_TRUE(clTarget.open(QIODevice::WriteOnly));
-    clTarget.write("keep me");
-  }
-  ASSERT_TRUE(QFile::link(clstrTarget, CNamedSharedMemory::Path(clstrLinked)));
+  ASSERT_TRUE(QFile::link(CNamedSharedMemory::Path(clstrTarget), CNamedSharedMemory::Path(clstrLinked)));
   CNamedSharedMemory clLinked(clstrLinked);
   EXPECT_FALSE(clLinked.Attach(QSimpleToken::RingWaitMs));
+  EXPECT_EQ(clLinked.Error(), CNamedSharedMemory::Error_Foreign) << qPrintable(clLinked.ErrorString());
   EXPECT_FALSE(clLinked.Create(64));
-  QFile clTarget(clstrTarget);
-  ASSERT_TRUE(clTarget.open(QIODevice::ReadOnly));
-  EXPECT_EQ(clTarget.readAll(), QByteArray("keep me"));
+  EXPECT_EQ(clLinked.Error(), CNamedSharedMemory::Error_Foreign) << qPrintable(clLinked.ErrorString());
+  EXPECT_TRUE(QFileInfo(CNamedSharedMemory::Path(clstrLinked)).isSymLink());
+  EXPECT_EQ(QFileInfo(CNamedSharedMemory::Path(clstrTarget)).size(), clTarget.Size() + 128);
+  EXPECT_EQ(Word(clTarget, QSimpleToken::RingWordMagic), QSimpleToken::RingMagic);
+  QFile::remove(CNamedSharedMemory::Path(clstrLinked));
   EXPECT_TRUE(CNamedSharedMemory::Path(QStringLiteral("../escape")).isEmpty());
+}
+
+// Whatever else stands under a region's name is neither taken nor replaced,
+// and both ways in say what it is; a regular file of this user (the last
+// row) is what a region is made of, and replaced when nobody holds it.
+TEST(NamedSharedMemory, WhatStandsUnderTheNameIsSaid)
+{
+  struct
+  {
+    const char *pszName;
+    const char *pszSaid; // empty: the name is free for a region
+    std::function<bool(const QByteArray &)> fnMake;
+  } const aCases[] = {
+      {"fifo", "is a FIFO", [](const QByteArray &clPath) { return ::mkfifo(clPath.constData(), 0600) == 0; }},
+      {"folder", "is a folder", [](const QByteArray &clPath) { return ::mkdir(clPath.constData(), 0700) == 0; }},
+      {"link", "is a symbolic link",
+       [](const QByteArray &clPath) { return ::symlink("/dev/null", clPath.constData()) == 0; }},
+      {"user", "belongs to another user",
+       [](const QByteArray &clPath)
+       {
+         QFile clFile(QFile::decodeName(clPath));
+         return clFile.open(QIODevice::WriteOnly) && clFile.write(QByteArray(4096, 0)) == 4096 &&
+                ::chown(clPath.constData(), ::geteuid() + 1, ::getegid()) == 0;
+       }},
+      {"own", "", [](const QByteArray &clPath) { return QFile(QFile::decodeName(clPath)).open(QIODevice::WriteOnly); }},
+  };
+  for (const auto &stCase : aCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    const QString clstrName = Name(stCase.pszName);
+    const QString clstrPath = CNamedSharedMemory::Path(clstrName);
+    const QByteArray clPath = QFile::encodeName(clstrPath);
+    if (!stCase.fnMake(clPath))
+    {
+      ASSERT_EQ(QLatin1String(stCase.pszName), QLatin1String("user")) << "made in the private folder";
+      std::printf("another user's file needs the right to give it away: row left out\n");
+      continue;
+    }
+    struct stat sBefore
+    {
+    };
+    ASSERT_EQ(::lstat(clPath.constData(), &sBefore), 0);
+    CNamedSharedMemory clRegion(clstrName);
+    EXPECT_FALSE(clRegion.Attach(QSimpleToken::RingWaitMs));
+    const bool bCreated = clRegion.Create(QSimpleToken::RingBytes, FillRing);
+    if (!*stCase.pszSaid)
+    {
+      EXPECT_TRUE(bCreated) << qPrintable(clRegion.ErrorString());
+      continue;
+    }
+    EXPECT_FALSE(bCreated);
+    EXPECT_EQ(clRegion.Error(), CNamedSharedMemory::Error_Foreign);
+    EXPECT_TRUE(clRegion.ErrorString().contains(clstrPath + QLatin1Char(' ') + QLatin1String(stCase.pszSaid)))
+        << qPrintable(clRegion.ErrorString());
+    CNamedSharedMemory clOther(clstrName);
+    EXPECT_FALSE(clOther.Attach(QSimpleToken::RingWaitMs));
+    EXPECT_EQ(clOther.Error(), CNamedSharedMemory::Error_Foreign);
+    EXPECT_TRUE(clOther.ErrorString().contains(QLatin1String(stCase.pszSaid))) << qPrintable(clOther.ErrorString());
+    struct stat sAfter
+    {
+    };
+    ASSERT_EQ(::lstat(clPath.constData(), &sAfter), 0);
+    EXPECT_EQ(sAfter.st_ino, sBefore.st_ino) << "left where it was";
+    EXPECT_EQ(sAfter.st_mode, sBefore.st_mode);
+    if (S_ISDIR(sAfter.st_mode))
+      QDir().rmdir(clstrPath);
+    else
+      QFile::remove(clstrPath);
+  }
+}
+
+// Another process of the user cuts the region's file short: every holder's
+// next access that reaches the lost part fails and gives the region up,
+// instead of faulting; before the cut the same accesses do their work.
+TEST(NamedSharedMemory, RegionCutShortIsGivenUpInsteadOfFaulting)
+{
+  struct
+  {
+    const char *pszName;
+    off_t lKeep; // bytes left of the file
+  } const aCuts[] = {
+      {"emptied", 0},         // the lock is lost too
+      {"first-page", 4096},   // the lock stays, the data beyond goes
+      {"last-word", 128 + QSimpleToken::RingBytes - 4096},
+  };
+  for (const auto &stCut : aCuts)
+  {
+    SCOPED_TRACE(stCut.pszName);
+    const QString clstrName = Name(stCut.pszName);
+    CNamedSharedMemory clMaker(clstrName);
+    ASSERT_TRUE(clMaker.Create(QSimpleToken::RingBytes, FillRing));
+    CNamedSharedMemory clUser(clstrName);
+    ASSERT_TRUE(clUser.Attach(QSimpleToken::RingWaitMs));
+    const int iLast = QSimpleToken::RingBytes / 4 - 1;
+    const auto fnWriteLast = [iLast](void *pData) { static_cast<quint32 *>(pData)[iLast] += 1; };
+    ASSERT_TRUE(clUser.LockedAccess(QSimpleToken::RingWaitMs, fnWriteLast)) << qPrintable(clUser.ErrorString());
+    quint32 ulSeen = 0;
+    ASSERT_TRUE(clMaker.Access([&](void *pData) { ulSeen = static_cast<const quint32 *>(pData)[iLast]; }));
+    EXPECT_EQ(ulSeen, 1u) << "written through the other holder";
+
+    ASSERT_EQ(::truncate(QFile::encodeName(CNamedSharedMemory::Path(clstrName)).constData(), stCut.lKeep), 0);
+    for (CNamedSharedMemory *pclHolder : {&clUser, &clMaker})
+    {
+      EXPECT_FALSE(pclHolder->LockedAccess(QSimpleToken::RingWaitMs, fnWriteLast));
+      EXPECT_EQ(pclHolder->Error(), CNamedSharedMemory::Error_CutShort);
+      EXPECT_TRUE(pclHolder->ErrorString().contains(CNamedSharedMemory::Path(clstrName) +
+                                                    QStringLiteral(" was cut short by another process")))
+          << qPrintable(pclHolder->ErrorString());
+      // Given up: the parts that are still there are left alone too.
+      EXPECT_FALSE(pclHolder->Lock(QSimpleToken::RingWaitMs));
+      EXPECT_EQ(pclHolder->Error(), CNamedSharedMemory::Error_CutShort);
+      EXPECT_FALSE(pclHolder->Access([](void *pData) { static_cast<quint32 *>(pData)[0] = 0; }));
+      pclHolder->Unlock();
+    }
+    clUser.Detach();
+    clMaker.Detach();
+    EXPECT_FALSE(QFileInfo::exists(CNamedSharedMemory::Path(clstrName))) << "the last holder took it along";
+
+    // A new region under the name works as ever.
+    CNamedSharedMemory clNew(clstrName);
+    ASSERT_TRUE(clNew.Create(QSimpleToken::RingBytes, FillRing)) << qPrintable(clNew.ErrorString());
+    EXPECT_TRUE(clNew.LockedAccess(QSimpleToken::RingWaitMs, fnWriteLast)) << qPrintable(clNew.ErrorString());
+  }
+}
+
+// Only a guarded access is caught: any other fault ends the process as it
+// would have.
+TEST(NamedSharedMemoryDeathTest, AFaultOutsideTheGuardStillEndsTheProcess)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString clstrName = Name("unguarded");
+  EXPECT_EXIT(
+      {
+        CNamedSharedMemory clRegion(clstrName);
+        if (!clRegion.Create(QSimpleToken::RingBytes, FillRing) || !clRegion.Lock(QSimpleToken::RingWaitMs))
+          std::_Exit(3);
+        clRegion.Unlock();
+        if (::truncate(QFile::encodeName(CNamedSharedMemory::Path(clstrName)).constData(), 0) != 0)
+          std::_Exit(4);
+        volatile quint32 *pulWords = static_cast<quint32 *>(clRegion.Data());
+        pulWords[0] = 1;
+        std::_Exit(5);
+      },
+      testing::KilledBySignal(SIGBUS), "");
+  QFile::remove(CNamedSharedMemory::Path(clstrName));
 }
 
 // Many parties attaching, making and letting go at once, as the recorder,

@@ -9,7 +9,9 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -611,5 +613,124 @@ TEST(SimpleTokenLeftOver, ARingWhoseLockStopsComingIsGivenUpOnce)
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u) << "nothing reached the ring after it was given up";
   EXPECT_EQ(clView.Entry(0), 0x1u);
   EXPECT_EQ(clView.Word(QSimpleToken::RingWordVersion), 0u);
+}
+
+// Programs that start at once (the control program and the recorder) each
+// find the ring or make it, and it is one ring for all: none goes without.
+TEST(SimpleTokenRing, ProgramsStartingAtOnceAllGetTheOneRing)
+{
+  constexpr int iParties = 6;
+  constexpr int iRounds = 40;
+  CWarnings clWarnings;
+  for (int iRound = 0; iRound < iRounds; ++iRound)
+  {
+    SCOPED_TRACE(iRound);
+    const QString clstrKey = RingKey("at-once");
+    std::mutex clMutex;
+    std::condition_variable clWake;
+    int iReady = 0;
+    int iDone = 0;
+    bool bGo = false;
+    bool bLetGo = false;
+    std::atomic<int> iWithRing{0};
+    std::vector<std::thread> clThreads;
+    for (int p = 0; p < iParties; ++p)
+      clThreads.emplace_back(
+          [&, p]
+          {
+            QSimpleToken clToken;
+            std::unique_lock<std::mutex> clLock(clMutex);
+            ++iReady;
+            clWake.notify_all();
+            clWake.wait(clLock, [&] { return bGo; });
+            clLock.unlock();
+            if (clToken.Raw_AttachOrCreateToken(clstrKey))
+              ++iWithRing;
+            clToken.Add(quint32(0x100 + p));
+            clLock.lock();
+            ++iDone;
+            clWake.notify_all();
+            clWake.wait(clLock, [&] { return bLetGo; });
+            clLock.unlock();
+            clToken.Raw_RemoveToken(clstrKey);
+          });
+    {
+      std::unique_lock<std::mutex> clLock(clMutex);
+      clWake.wait(clLock, [&] { return iReady == iParties; });
+      bGo = true;
+      clWake.notify_all();
+      // A minute: only a wait without end fails.
+      EXPECT_TRUE(clWake.wait_for(clLock, 60s, [&] { return iDone == iParties; }));
+    }
+    EXPECT_EQ(iWithRing.load(), iParties);
+    {
+      CRingView clView(clstrKey);
+      EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), quint32(iParties)) << "every party wrote into one ring";
+    }
+    {
+      const std::lock_guard<std::mutex> clLock(clMutex);
+      bLetGo = true;
+    }
+    clWake.notify_all();
+    for (std::thread &clThread : clThreads)
+      clThread.join();
+    if (HasFailure())
+      break;
+  }
+  EXPECT_TRUE(clWarnings.Lines(QStringLiteral("Trace ring")).isEmpty())
+      << qPrintable(clWarnings.Lines(QString()).join(QLatin1Char('\n')));
+}
+
+// A ring left behind with its lock stuck (taken by a thread that let the
+// ring go without releasing it) and nobody holding it: it is replaced by a
+// new ring, which is used, and that is what is said.
+TEST(SimpleTokenLeftOver, ARingWithAStuckLockThatNobodyHoldsIsReplacedAndSaidSo)
+{
+  const QString clstrKey = RingKey("stuck");
+  const QString clstrPath = CNamedSharedMemory::Path(clstrKey);
+  QByteArray clStuck;
+  {
+    CNamedSharedMemory clMaker(clstrKey);
+    ASSERT_TRUE(clMaker.Create(QSimpleToken::RingBytes,
+                               [](void *pData)
+                               {
+                                 auto *pulRing = static_cast<quint32 *>(pData);
+                                 pulRing[QSimpleToken::RingWordMagic] = QSimpleToken::RingMagic;
+                                 pulRing[QSimpleToken::RingWordCapacity] = QSimpleToken::RingCapacity;
+                               }));
+    // The image as it is while another thread holds the lock.
+    std::thread(
+        [&]
+        {
+          if (!clMaker.Lock(QSimpleToken::RingWaitMs))
+            return;
+          QFile clFile(clstrPath);
+          if (clFile.open(QIODevice::ReadOnly))
+            clStuck = clFile.readAll();
+          clMaker.Unlock();
+        })
+        .join();
+  }
+  ASSERT_EQ(clStuck.size(), 128 + QSimpleToken::RingBytes);
+  {
+    QFile clLeftOver(clstrPath);
+    ASSERT_TRUE(clLeftOver.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clLeftOver.write(clStuck), clStuck.size());
+  }
+
+  CWarnings clWarnings;
+  QSimpleToken clToken;
+  const bool bRing =
+      RingLeftOvers::EndsInTime<bool>("attaching still waits", [&] { return clToken.Raw_AttachOrCreateToken(clstrKey); });
+  EXPECT_TRUE(bRing);
+  clToken.Add(0x42);
+  CRingView clView(clstrKey);
+  EXPECT_EQ(clView.Word(QSimpleToken::RingWordCount), 1u) << "the new ring is used";
+  EXPECT_EQ(clView.Entry(0), 0x42u);
+  const QStringList clstrlAll = clWarnings.Lines(QStringLiteral("Trace ring"));
+  EXPECT_TRUE(clWarnings.Lines(QStringLiteral("is not used")).isEmpty()) << qPrintable(clstrlAll.join(QLatin1Char('\n')));
+  const QStringList clstrlSaid = clWarnings.Lines(QStringLiteral("Trace ring %1 was replaced by a new one").arg(clstrKey));
+  ASSERT_EQ(clstrlSaid.size(), 1) << qPrintable(clstrlAll.join(QLatin1Char('\n')));
+  EXPECT_TRUE(clstrlSaid[0].contains(QStringLiteral("lock"))) << qPrintable(clstrlSaid[0]);
 }
 } // namespace test_simple_token_cpp

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <unistd.h>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -417,6 +418,33 @@ TEST_F(Watcher, EveryRestartDumpsTheStandInsTokensAndClearsTheRing)
   // The end dump finds nothing new: no file, and the ring is let go.
   m_clWatcher.SaveToken();
   EXPECT_EQ(Dumps().size(), 1);
+  EXPECT_EQ(QSimpleToken::Global().Raw_FindToken(RingName), -1);
+}
+
+// Another process cuts the ring's file short while the control program holds
+// it: the restart dumps and the end dump go without the ring, that is said
+// once, and the recorder is still relaunched.
+TEST_F(Watcher, ARingCutShortIsGivenUpOnceAndRestartsGoOn)
+{
+  qputenv("STANDIN_MODE", "exit:0");
+  qputenv("STANDIN_TOKENS", "100");
+  qputenv("STANDIN_TOKEN_LAUNCHES", "1");
+  ControlTest::CLogCapture clLog;
+  m_clWatcher.m_bToken = true;
+  m_clWatcher.SetDelayUnit(100);
+  ASSERT_TRUE(m_clWatcher.Start());
+  // The first restart dumped the first run's tokens before its launch.
+  ASSERT_TRUE(WaitForLaunches(2));
+  ASSERT_EQ(Dumps().size(), 1);
+  ASSERT_EQ(::truncate(QFile::encodeName(CNamedSharedMemory::Path(RingName)).constData(), 0), 0);
+  ASSERT_TRUE(WaitForLaunches(LaunchCount() + 2)) << "restarts go on";
+  m_clWatcher.Stop();
+  m_clWatcher.SaveToken();
+  EXPECT_EQ(Dumps().size(), 1) << "nothing is dumped from the ring cut short";
+  const QStringList clstrlSaid =
+      clLog.Messages(QtWarningMsg).filter(QStringLiteral("Trace ring %1 is not used").arg(RingName));
+  ASSERT_EQ(clstrlSaid.size(), 1) << qPrintable(clLog.Messages(QtWarningMsg).join(QLatin1Char('\n')));
+  EXPECT_TRUE(clstrlSaid[0].contains(QStringLiteral("was cut short by another process"))) << qPrintable(clstrlSaid[0]);
   EXPECT_EQ(QSimpleToken::Global().Raw_FindToken(RingName), -1);
 }
 

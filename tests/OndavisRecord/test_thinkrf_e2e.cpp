@@ -4,8 +4,14 @@
 #include "FileTransfer.h"
 #include "ThinkRfRecorderSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_thinkrf_e2e_cpp
@@ -46,6 +52,87 @@ TEST_F(RecorderThinkRf, ConfiguredNetworkReceiverMeasuresTheJobAndTheViewerGetsI
   }
   // The plug-in really drove the simulated receiver.
   EXPECT_FALSE(m_pSim->ScpiTexts().isEmpty());
+}
+
+// Seventeen receivers configured for the plug-in's sixteen device threads,
+// the simulator first: the first is measured, and the log and the status
+// name the seventeenth as not used and say why.
+class RecorderThinkRfSeventeen : public RecorderE2E::ThinkRfRecorderTest
+{
+protected:
+  void SetUp() override
+  {
+    StructThinkRfSimOptions stOptions;
+    stOptions.clstrSerial = QString::fromLatin1(ThinkRfJob.pszSerial);
+    stOptions.dToneHz = RecorderE2E::ThinkRfToneHz;
+    m_pSim = std::make_unique<CThinkRfSimulator>(stOptions);
+    ASSERT_EQ(m_pSim->Start(), QString());
+    // TCP ports bound but never listened on: refused at once, and no other
+    // program gets them meanwhile.
+    QStringList clstrlOthers;
+    for (int i = 0; i < 16; ++i)
+    {
+      const int iSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(iSocket, 0);
+      m_aiSockets.push_back(iSocket);
+      sockaddr_in stAddress{};
+      stAddress.sin_family = AF_INET;
+      stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t uiLength = sizeof(stAddress);
+      ASSERT_EQ(::bind(iSocket, reinterpret_cast<sockaddr *>(&stAddress), sizeof(stAddress)), 0);
+      ASSERT_EQ(::getsockname(iSocket, reinterpret_cast<sockaddr *>(&stAddress), &uiLength), 0);
+      clstrlOthers << QStringLiteral("127.0.0.1:%1").arg(ntohs(stAddress.sin_port));
+    }
+    m_clstrLast = clstrlOthers.last();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const QString clstrFirst = QStringLiteral("127.0.0.1:%1").arg(m_pSim->HislipPort());
+    Launch(QStringLiteral(ONDAVIS_THINKRF_PLUGIN), RecorderE2E::SpectrumJobConfig(ThinkRfJob),
+           RecorderE2E::SavedLocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path(),
+                                              [&](CLocalSettings &clSettings)
+                                              {
+                                                for (const QString &clstrConnect : QStringList(clstrFirst) + clstrlOthers)
+                                                {
+                                                  StructSdrEntry stSdr;
+                                                  stSdr.clstrDriver = QStringLiteral("OndavisDriver_thinkRF");
+                                                  stSdr.clstrConnect = clstrConnect;
+                                                  stSdr.ulIndex = quint32(clSettings.clSdrList.size());
+                                                  clSettings.clSdrList.append(stSdr);
+                                                }
+                                              }));
+  }
+  void TearDown() override
+  {
+    RecorderE2E::ThinkRfRecorderTest::TearDown();
+    for (const int iSocket : m_aiSockets)
+      ::close(iSocket);
+  }
+
+  std::vector<int> m_aiSockets;
+  QString m_clstrLast;
+};
+
+TEST_F(RecorderThinkRfSeventeen, TheReceiverBeyondTheDeviceThreadsIsNamedAsNotUsedAndTheFirstMeasures)
+{
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  const auto fnResults = [this]
+  {
+    return std::count_if(m_pClient->m_clRecords.begin(), m_pClient->m_clRecords.end(),
+                         [](const RecordPtr &pRecord)
+                         {
+                           return pRecord->eKind == MonitorFileFormat_Measurement &&
+                                  pRecord->stMeasurement.ulAssignRecordNr == ThinkRfJob.ulAssignNr;
+                         });
+  };
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return fnResults() >= 3; }, WaitMs)) << qPrintable(StdErr());
+  const QString clstrSaid = QStringLiteral(
+                                "Driver 'OndavisDriver_thinkRF' takes no more receivers (each of those added before "
+                                "holds one of its device threads): %1 is not used!")
+                                .arg(m_clstrLast);
+  ASSERT_TRUE(NetComTest::WaitFor(
+      [&] { return QString::fromUtf8(RecorderE2E::StatusTexts(*m_pClient)).contains(clstrSaid); }, WaitMs))
+      << RecorderE2E::StatusTexts(*m_pClient).constData();
+  EXPECT_TRUE(StdErr().contains(clstrSaid)) << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("127.0.0.1:%1 is not used").arg(m_pSim->HislipPort())));
 }
 } // namespace
 

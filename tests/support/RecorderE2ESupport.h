@@ -500,9 +500,9 @@ protected:
   }
 
   // Copies the program and clstrPlugin, writes both settings files and starts
-  // the recorder with clExtraEnv added to the environment.
+  // the recorder with clExtraEnv added to the environment and clstrlArguments.
   void Launch(const QString &clstrPlugin, const QByteArray &clDeviceConfig, const QByteArray &clLocation,
-              const QProcessEnvironment &clExtraEnv = QProcessEnvironment())
+              const QProcessEnvironment &clExtraEnv = QProcessEnvironment(), const QStringList &clstrlArguments = {})
   {
     const QString clstrProgram = m_clProgramDir.filePath(QStringLiteral("OndavisRecord"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ONDAVIS_BIN_DIR "/OndavisRecord"), clstrProgram));
@@ -519,7 +519,7 @@ protected:
     m_clProcess.setWorkingDirectory(m_clProgramDir.path());
     QObject::connect(&m_clProcess, &QProcess::readyReadStandardError,
                      [this]() { m_clStdErr += m_clProcess.readAllStandardError(); });
-    m_clProcess.start(clstrProgram, QStringList());
+    m_clProcess.start(clstrProgram, clstrlArguments);
     ASSERT_TRUE(m_clProcess.waitForStarted(WaitMs));
   }
 

@@ -26,6 +26,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // This file's own names: test programs compile several test files as one unit.
 namespace test_plugin_sim_cpp
 {
@@ -344,6 +349,79 @@ TEST_F(ThinkRfPlugin, AddedReceiversAreIdentifiedBySearchWithTheirModelAndSerial
   EXPECT_TRUE(lstDevices[0].ucValid);
   EXPECT_EQ(lstDevices[0].iDeviceId, 1);
   EXPECT_STREQ(lstDevices[0].szAddress, "R55x0-408: SIM0001");
+}
+
+// Seventeen receivers for sixteen device threads: the one beyond them, in the
+// order they were added, is refused with the reason; every receiver added
+// before keeps its slot, the first one too, and is asked in the search. A
+// slot given back takes the refused one after all.
+TEST_F(ThinkRfPlugin, AReceiverBeyondTheDeviceThreadsIsRefusedAndTheOthersKeepTheirs)
+{
+  CThinkRfSimulator clSim;
+  ASSERT_EQ(clSim.Start(), QString());
+  const QByteArray clFirst = QStringLiteral("127.0.0.1:%1").arg(clSim.HislipPort()).toUtf8();
+  // TCP ports bound but never listened on: a connection is refused at once,
+  // and no other program gets them meanwhile.
+  struct CBoundPorts
+  {
+    std::vector<int> aiSockets;
+    ~CBoundPorts()
+    {
+      for (const int iSocket : aiSockets)
+        ::close(iSocket);
+    }
+  } clHeld;
+  std::vector<QByteArray> clOthers;
+  for (int i = 0; i < 16; ++i)
+  {
+    const int iSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(iSocket, 0);
+    clHeld.aiSockets.push_back(iSocket);
+    sockaddr_in stAddress{};
+    stAddress.sin_family = AF_INET;
+    stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t uiLength = sizeof(stAddress);
+    ASSERT_EQ(::bind(iSocket, reinterpret_cast<sockaddr *>(&stAddress), sizeof(stAddress)), 0);
+    ASSERT_EQ(::getsockname(iSocket, reinterpret_cast<sockaddr *>(&stAddress), &uiLength), 0);
+    clOthers.push_back(QStringLiteral("127.0.0.1:%1").arg(ntohs(stAddress.sin_port)).toUtf8());
+  }
+  ASSERT_EQ(pAdd(2, clFirst.constData(), 0), ZynDriver_Ok);
+  for (int i = 0; i < 15; ++i)
+    ASSERT_EQ(pAdd(2, clOthers[size_t(i)].constData(), 0), ZynDriver_Ok) << i;
+  EXPECT_EQ(pAdd(2, clOthers[15].constData(), 0), ZynDriver_NoThread);
+
+  ASSERT_TRUE(SearchOnce());
+  std::vector<StructZynSdrDevice> lstDevices = Devices();
+  EXPECT_EQ(lstDevices.size(), 16u);
+  const auto fnFound = [&](const char *pszAddress)
+  {
+    return std::any_of(lstDevices.begin(), lstDevices.end(),
+                       [&](const StructZynSdrDevice &sDevice)
+                       { return sDevice.ucValid && std::strcmp(sDevice.szAddress, pszAddress) == 0; });
+  };
+  EXPECT_TRUE(fnFound("R55x0-408: SIM0001")) << "the first receiver was asked and answered";
+  for (const StructZynSdrDevice &sDevice : lstDevices)
+    EXPECT_FALSE(QByteArray(sDevice.szAddress).contains(clOthers[15])) << sDevice.szAddress;
+  EXPECT_EQ(pAdd(2, clFirst.constData(), 0), ZynDriver_Ok) << "one that holds a slot is no new receiver";
+
+  ASSERT_EQ(pDelete(clOthers[0].constData()), ZynDriver_Ok);
+  EXPECT_EQ(pAdd(2, clOthers[15].constData(), 0), ZynDriver_Ok);
+  std::vector<std::string> lstListed;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&]
+      {
+        const StructZynSdrDevice *pFirst = nullptr;
+        if (pList(&pFirst) != ZynDriver_Ok)
+          return false;
+        lstListed.clear();
+        for (const StructZynSdrDevice *p = pFirst; p; p = p->pNext)
+          lstListed.push_back(p->szAddress);
+        return std::find(lstListed.begin(), lstListed.end(), "ThinkRF: TCP:" + clOthers[15].toStdString()) !=
+               lstListed.end();
+      },
+      20000));
+  EXPECT_EQ(lstListed.size(), 16u);
+  EXPECT_NE(std::find(lstListed.begin(), lstListed.end(), "R55x0-408: SIM0001"), lstListed.end());
 }
 
 TEST_F(ThinkRfPlugin, JobsForNoOrAnUnknownReceiverAreRefusedWithTheirEvent)
