@@ -37,6 +37,8 @@ CCardevoFileFormat::CCardevoFileFormat(QObject *pclParent)
   m_clstrErrCompression = tr("Option: Compression is not supported!");
   m_clstrErrInUse = tr("File is being written by another program");
   m_clstrErrNameLost = tr("Another program replaced or deleted the file");
+  m_clstrErrEmptied = tr("Another program emptied the file");
+  m_clstrErrEmptiedMove = tr("Another program emptied the file, and '%1' could not be begun: %2");
   m_clstrErrCopyShort = tr("%1 of %2 bytes could be written");
   m_clstrErrNameLostMove = tr("Another program replaced or deleted the file, and '%1' could not take its records: %2");
 

@@ -44,6 +44,9 @@ constexpr uint32_t CARDEVO_FLAG_BLOCKS = 0x08;      // write: zstd block frames
 // write: a new file only (an existing name, a symbolic link included, is
 // refused), created readable by all and writable by its owner alone.
 constexpr uint32_t CARDEVO_FLAG_NEW_FILE = 0x10;
+// read: a symbolic link under the name is refused, not followed. Whatever
+// the flags, only a regular file is read, and opening it never waits.
+constexpr uint32_t CARDEVO_FLAG_NO_LINK = 0x20;
 
 // Status bits of the read side; they accumulate until the side is reopened.
 constexpr uint64_t CARDEVO_STATUS_END = 0x01;     // the device reported the end with the buffer empty
@@ -86,6 +89,7 @@ struct StructCardevoStreamState
   int64_t llSavedFilePos = 0; // read: where a followed file is reopened
   bool bOpen = false;         // the side has a device
   QFile *pclFile = nullptr;   // file streams; closed for a while when following
+  QString clstrFileName;      // read: the name pclFile was opened by (an open by descriptor keeps none)
   uint32_t ulTag = 0;         // CARDEVO_STATE_TAG while the state is valid for the compression hooks
   CCardevoFileFormat *pclOwner = nullptr;
   int iZstdLevel = CARDEVO_DEFAULT_ZSTD_LEVEL;
@@ -174,15 +178,37 @@ public:
   // new file (created as CARDEVO_FLAG_NEW_FILE creates one), which receives
   // everything the file holds and then what follows; fnMoved hears of each
   // such move. Without fnName (or an empty name from it), or when the new
-  // file cannot be made, the write fails and its records stay held. The
-  // name is looked at whenever the output buffer goes to the device. Kept
-  // across opens.
+  // file cannot be made, a file that still has a name elsewhere (its folder
+  // moved away) is written on, which fnMoved hears once with an empty new
+  // name; otherwise the write fails and its records stay held. The name is
+  // looked at whenever the output buffer goes to the device. Kept across
+  // opens.
   using NameLostFunction = std::function<QString(const QString &clstrLost)>;
   using MovedFunction = std::function<void(const QString &clstrLost, const QString &clstrNew)>;
   void Set_Name_Lost_Functions(NameLostFunction fnName, MovedFunction fnMoved)
   {
     m_fnNameLost = std::move(fnName);
     m_fnMoved = std::move(fnMoved);
+  }
+  // When the open file is found shorter than what was written into it
+  // (another program emptied it in place, as log rotation's copytruncate
+  // does), nothing more is written at its old end, which would leave a hole
+  // without a header: fnStart gives the name of a new file (created as
+  // CARDEVO_FLAG_NEW_FILE creates one) and the frames it begins with behind
+  // the format magic (a header and what every file holds), and writing goes
+  // on there; fnMoved hears of each such move. Without fnStart (or an empty
+  // name from it), or when the new file cannot be made, the write fails and
+  // its records stay held. Looked at as the name is. Kept across opens.
+  struct StructFreshStart
+  {
+    QString clstrName;
+    QByteArray clFrames;
+  };
+  using FreshStartFunction = std::function<StructFreshStart(const QString &clstrEmptied)>;
+  void Set_Emptied_Functions(FreshStartFunction fnStart, MovedFunction fnMoved)
+  {
+    m_fnFreshStart = std::move(fnStart);
+    m_fnEmptiedMoved = std::move(fnMoved);
   }
   // Records written to the open write side that have not reached the device:
   // lost if the side is closed while the device refuses them.
@@ -304,6 +330,11 @@ protected:
   DeviceWriteFunction m_fnDeviceWrite;
   NameLostFunction m_fnNameLost;
   MovedFunction m_fnMoved;
+  bool m_bWritingOn = false; // the open file's name is lost, and it is written on (fnMoved heard it)
+  FreshStartFunction m_fnFreshStart;
+  MovedFunction m_fnEmptiedMoved;
+  QString m_clstrErrEmptied;         // "Another program emptied the file"
+  QString m_clstrErrEmptiedMove;     // ... "and '%1' could not be begun: %2"
   QString m_clstrErrInUse;           // "File is being written by another program"
   QString m_clstrErrNameLost;        // "Another program replaced or deleted the file"
   QString m_clstrErrNameLostMove;    // ... "and '%1' could not take its records: %2"
@@ -342,6 +373,9 @@ private:
   // Copies the open file into the new file clstrNew and writes on there; the
   // system's reason when it could not.
   QString Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew);
+  // Begins the new file clstrNew with the magic and clFrames and writes on
+  // there; the system's reason when it could not.
+  QString Raw_Begin_Anew(StructCardevoStreamState &stState, const QString &clstrNew, const QByteArray &clFrames);
   // The flush test after a measurement or event with the record's own time.
   uint8_t Raw_Flush_Test(StructCardevoStreamState &stState, QString *pclstrError, int64_t tRecordTime);
   // Makes ulWanted unread bytes available (refilling the raw buffer); 0 or

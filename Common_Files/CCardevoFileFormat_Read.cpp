@@ -11,6 +11,7 @@
 // starts one byte after the damaged frame's start and never skips good frames
 // a damaged length field claimed.
 #include "CCardevoFileFormat.h"
+#include "OndavisPlatform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +100,7 @@ double CCardevoFileFormat::Get_Read_Progress() const
   {
     // The file grew since it was opened.
     if (stState.pclFile)
-      llSize = QFileInfo(stState.pclFile->fileName()).size();
+      llSize = QFileInfo(stState.clstrFileName).size();
     if (ullRead > uint64_t(llSize))
       return 100.0;
   }
@@ -111,7 +112,7 @@ double CCardevoFileFormat::Get_Read_Progress() const
 
 QString CCardevoFileFormat::Get_Read_Device_Name() const
 {
-  return m_stReadState.bOpen && m_stReadState.pclFile ? m_stReadState.pclFile->fileName() : QString();
+  return m_stReadState.bOpen && m_stReadState.pclFile ? m_stReadState.clstrFileName : QString();
 }
 
 bool CCardevoFileFormat::Get_Read_Frame(const uint8_t *&pucFrame, uint32_t &ulLength) const
@@ -160,11 +161,12 @@ QString CCardevoFileFormat::Raw_Open_Read(const QString &clstrName, StructMonito
   stState.pclFile = new (std::nothrow) QFile(clstrName);
   if (!stState.pclFile)
     return Fail(m_clstrErrOutOfMemory);
-  if (!stState.pclFile->open(QIODevice::ReadOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-  {
-    const QString clstrDevice = stState.pclFile->errorString();
-    return Fail(clstrDevice.isEmpty() ? m_clstrErrOpenFailed : m_clstrErrOpenText.arg(clstrDevice));
-  }
+  // Another program's FIFO under a file's name must not hold the reader.
+  stState.clstrFileName = clstrName;
+  const QString clstrDevice =
+      OndavisPlatform::OpenRegularFile(*stState.pclFile, clstrName, (ulFlags & CARDEVO_FLAG_NO_LINK) == 0);
+  if (!clstrDevice.isEmpty())
+    return Fail(m_clstrErrOpenText.arg(clstrDevice));
 
   uint32_t ulMagic = 0;
   while (ulMagic < CARDEVO_MAGIC_LENGTH)
@@ -572,7 +574,8 @@ uint8_t CCardevoFileFormat::Raw_Read_Device(StructCardevoStreamState &stState)
     ++stState.ucRetryCount;
     return MONITOR_STREAM_NO_DATA;
   }
-  if (!pclFile->open(QIODevice::ReadOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
+  if (!OndavisPlatform::OpenRegularFile(*pclFile, stState.clstrFileName, (stState.ulFlags & CARDEVO_FLAG_NO_LINK) == 0)
+           .isEmpty() ||
       !pclFile->seek(stState.llSavedFilePos))
   {
     pclFile->close();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -25,6 +26,7 @@ constexpr int FILE_LOCK_WAIT_MS = 5000;
 QString CCardevoFileFormat::Open_Write(const QString &clstrName, const StructMonitorHeader *pstHeader, uint32_t ulFlags)
 {
   Raw_Close(m_stWriteState, nullptr);
+  m_bWritingOn = false;
   return Raw_Open_Write(clstrName, pstHeader, ulFlags, m_stWriteState);
 }
 
@@ -373,26 +375,52 @@ bool CCardevoFileFormat::Raw_Keep_Name(StructCardevoStreamState &stState, QStrin
   QFile *pclFile = stState.pclFile;
   const QString clstrLost = pclFile->fileName();
   if (OndavisPlatform::CheckFileName(int(pclFile->handle()), clstrLost) != OndavisPlatform::FileName_Lost)
+  {
+    // Emptied or cut short in place: what follows would land behind a hole
+    // of zeros, past a header no longer there, where no reader finds it.
+    if (pclFile->size() >= pclFile->pos())
+      return true;
+    const StructFreshStart stStart = m_fnFreshStart ? m_fnFreshStart(clstrLost) : StructFreshStart();
+    if (stStart.clstrName.isEmpty())
+    {
+      SetText(pclstrError, m_clstrErrWriteText.arg(m_clstrErrEmptied));
+      return false;
+    }
+    const QString clstrBegin = Raw_Begin_Anew(stState, stStart.clstrName, stStart.clFrames);
+    if (!clstrBegin.isEmpty())
+    {
+      SetText(pclstrError, m_clstrErrWriteText.arg(m_clstrErrEmptiedMove.arg(stStart.clstrName, clstrBegin)));
+      return false;
+    }
+    if (m_fnEmptiedMoved)
+      m_fnEmptiedMoved(clstrLost, stStart.clstrName);
     return true;
+  }
   // What is written into a file no name leads to is lost with it: a backup
   // or sync program that renamed its copy over the file, or a removal. The
   // bytes stay held; the new file gets all the lost one holds, also what
   // reached it after the other program had read it.
   const QString clstrNew = m_fnNameLost ? m_fnNameLost(clstrLost) : QString();
-  if (clstrNew.isEmpty())
+  const QString clstrMove = clstrNew.isEmpty() ? QString() : Raw_Move_File(stState, clstrNew);
+  if (!clstrNew.isEmpty() && clstrMove.isEmpty())
   {
-    SetText(pclstrError, m_clstrErrWriteText.arg(m_clstrErrNameLost));
-    return false;
+    m_bWritingOn = false;
+    if (m_fnMoved)
+      m_fnMoved(clstrLost, clstrNew);
+    return true;
   }
-  const QString clstrMove = Raw_Move_File(stState, clstrNew);
-  if (!clstrMove.isEmpty())
+  // No new file to be had (a full disk, a folder that takes none): a file
+  // that still has a name elsewhere (its folder moved away) keeps what is
+  // written on into it, and a later flush moves it all once it can.
+  if (OndavisPlatform::HasAnyName(int(stState.pclFile->handle())))
   {
-    SetText(pclstrError, m_clstrErrWriteText.arg(m_clstrErrNameLostMove.arg(clstrNew, clstrMove)));
-    return false;
+    if (!std::exchange(m_bWritingOn, true) && m_fnMoved)
+      m_fnMoved(clstrLost, QString());
+    return true;
   }
-  if (m_fnMoved)
-    m_fnMoved(clstrLost, clstrNew);
-  return true;
+  SetText(pclstrError, m_clstrErrWriteText.arg(clstrNew.isEmpty() ? m_clstrErrNameLost
+                                                                  : m_clstrErrNameLostMove.arg(clstrNew, clstrMove)));
+  return false;
 }
 
 QString CCardevoFileFormat::Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew)
@@ -438,6 +466,39 @@ QString CCardevoFileFormat::Raw_Move_File(StructCardevoStreamState &stState, con
   }
   // The lost file is given up without another byte.
   delete pclOld;
+  stState.pclFile = pclNew.release();
+  return QString();
+}
+
+QString CCardevoFileFormat::Raw_Begin_Anew(StructCardevoStreamState &stState, const QString &clstrNew,
+                                           const QByteArray &clFrames)
+{
+  std::unique_ptr<QFile> pclNew(new (std::nothrow) QFile(clstrNew));
+  if (!pclNew)
+    return m_clstrErrOutOfMemory;
+  if (!pclNew->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
+    return pclNew->errorString();
+  OndavisPlatform::HoldFileLock(int(pclNew->handle()), FILE_LOCK_WAIT_MS);
+  const QByteArray clStart = m_clMagicV2.left(int(CARDEVO_MAGIC_LENGTH)) + clFrames;
+  for (qint64 llDone = 0; llDone < clStart.size();)
+  {
+    const qint64 llCount = m_fnDeviceWrite
+                               ? m_fnDeviceWrite(*pclNew, clStart.constData() + llDone, clStart.size() - llDone)
+                               : pclNew->write(clStart.constData() + llDone, clStart.size() - llDone);
+    if (llCount <= 0)
+    {
+      const QString clstrReason = pclNew->error() != QFileDevice::NoError
+                                      ? pclNew->errorString()
+                                      : m_clstrErrCopyShort.arg(llDone).arg(clStart.size());
+      pclNew->close();
+      QFile::remove(clstrNew);
+      return clstrReason;
+    }
+    llDone += llCount;
+  }
+  // The emptied file is given up as it is: another program's now.
+  delete stState.pclFile;
   stState.pclFile = pclNew.release();
   return QString();
 }

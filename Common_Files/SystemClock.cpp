@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -14,6 +15,14 @@ qint64 SystemClock::Steady_Ms()
   return qint64(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
+}
+
+qint64 SystemClock::Boot_Ms()
+{
+  timespec sNow{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &sNow) != 0)
+    return Steady_Ms();
+  return qint64(sNow.tv_sec) * 1000 + sNow.tv_nsec / 1000000;
 }
 
 qint64 SystemClock::Steady_100ns()

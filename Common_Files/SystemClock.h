@@ -13,6 +13,10 @@ namespace SystemClock
 {
 // ms on the monotonic clock, from an origin of its own (positive).
 qint64 Steady_Ms();
+// ms on the boot-time clock: monotonic as the other, but it also counts the
+// time the machine was suspended. Where an interval means time that passed
+// (the age of files, the clock's steps), a sleep must count.
+qint64 Boot_Ms();
 // The same clock in 100 ns units, for time stamps finer than a millisecond.
 qint64 Steady_100ns();
 // ms since the epoch: the system's, or the one a test set.

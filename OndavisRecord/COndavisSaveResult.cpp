@@ -23,7 +23,10 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,8 @@ constexpr int RecordsPerWakeUp = 64;
 constexpr int WakeAbovePending = 60;
 // Free space beyond what the writer holds before writing is tried again.
 constexpr qint64 RoomMarginBytes = 64 * 1024;
+// The clock's frames kept to tell the age of files (see Raw_Age_Shift).
+constexpr size_t MaxClockFrames = 1000;
 const QString TimeStampFormat = QStringLiteral("yyyy-MM-dd_hh.mm");
 const QString DefaultBaseName = QStringLiteral("Ondavis");
 
@@ -90,6 +95,7 @@ struct StructSaveResultData
   QDateTime clFileEnd;
   QDateTime clNextAge;       // invalid: the age pass is due
   qint64 tNextAgeSteady = 0; // the same midnight on the monotonic clock
+  qint64 tEarliestDue = 0;   // of the files the last age pass kept; 0: none
   quint32 ulFileCounter = 0;
   std::vector<SaveDiskPass::StructFile> clFiles; // of one clean-up
   StructSaveResultCfg stActive;
@@ -99,18 +105,17 @@ struct StructSaveResultData
   COndavisSaveResult::ClockFunction fnClock;
   COndavisSaveResult::ClockFunction fnSteady;
   COndavisSaveResult::FreeSpaceFunction fnFreeSpace;
-  // The forward steps of the wall clock not taken back since: a file named
-  // up to tBefore (the clock's time just before the step) counts llShift
-  // younger than its name says. Kept across restarts: a step of the clock
-  // never ages a file.
-  struct StructShift
-  {
-    qint64 tBefore = 0;
-    qint64 llShift = 0;
-  };
-  std::vector<StructShift> clShifts;
-  bool bClockKnown = false;
-  qint64 tClockOffset = 0; // wall clock minus monotonic clock at the last check
+  // The wall clock's frames: its offset from the monotonic clock between
+  // two steps, oldest first (the first one of files found in the folder),
+  // and the frame each file was named in. A file counts as named by the
+  // present frame plus the steps since (see Raw_Age_Shift). Kept across
+  // restarts: a step of the clock never ages a file.
+  std::deque<qint64> clFrames;
+  std::deque<qint64> clFrameEnds;       // the clock's time when each frame ended (the last: none yet)
+  qint64 llFramesDropped = 0;           // frames counted before clFrames.front()
+  std::map<QString, qint64> clNamedIn;  // file name -> frame number
+  qint64 tClockOffset = 0;              // wall clock minus monotonic clock at the last check
+  CClockStepRun clStepRun;              // the steps told
 
   mutable QMutex clMutex; // everything below
   std::deque<RecordPtr> clPending;
@@ -125,6 +130,7 @@ struct StructSaveResultData
 
   QString clstrStopReport; // the losses of the last stop; empty when none
   QString clstrOpenFile;   // the file being written; empty when none
+  std::atomic<bool> bStopForced{false}; // a stop terminated the thread
 
   // Saver thread only.
   quint64 ullOverflowReported = 0;
@@ -159,12 +165,73 @@ COndavisSaveResult::COndavisSaveResult(QObject *pclParent) : QThread(pclParent)
       { return d->clKept.empty() || d->clstrFileStamp.isEmpty() ? QString() : Raw_Free_File_Name(d->clstrFileStamp); },
       [this](const QString &clstrLost, const QString &clstrNew)
       {
+        if (clstrNew.isEmpty())
+        {
+          const QString clstrLine =
+              tr("%1The file '%2' was moved away by another program while it was being written, and no new file "
+                 "can be made in its place: writing goes on into it where it is now, until a new file can be made")
+                  .arg(QStringLiteral("<WARNING>"), clstrLost);
+          qWarning("%s", qUtf8Printable(clstrLine));
+          emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+          return;
+        }
+        Raw_Set_Open_File();
+        const auto itFrame = d->clNamedIn.find(QFileInfo(clstrLost).fileName());
+        if (itFrame != d->clNamedIn.end())
+          d->clNamedIn[QFileInfo(clstrNew).fileName()] = itFrame->second;
         const QString clstrLine = tr("%1The file '%2' was replaced or deleted by another program while it was being "
                                      "written: writing goes on in '%3', which holds all it held")
                                       .arg(QStringLiteral("<WARNING>"), clstrLost, clstrNew);
         qWarning("%s", qUtf8Printable(clstrLine));
         emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
       });
+  // Another program emptied the open file in place (log rotation's
+  // copytruncate): the writer goes on in a file named the same way, begun
+  // as every file is, with a header of its own and the kept records.
+  d->clWriter.Set_Emptied_Functions(
+      [this](const QString &) { return Raw_Fresh_Start(); },
+      [this](const QString &clstrEmptied, const QString &clstrNew)
+      {
+        Raw_Set_Open_File();
+        const auto itFrame = d->clNamedIn.find(QFileInfo(clstrEmptied).fileName());
+        if (itFrame != d->clNamedIn.end())
+          d->clNamedIn[QFileInfo(clstrNew).fileName()] = itFrame->second;
+        const QString clstrLine =
+            tr("%1The file '%2' was emptied by another program while it was being written: writing goes on in '%3', "
+               "which begins with the header and the configuration as every file does")
+                .arg(QStringLiteral("<WARNING>"), clstrEmptied, clstrNew);
+        qWarning("%s", qUtf8Printable(clstrLine));
+        emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
+      });
+}
+
+CCardevoFileFormat::StructFreshStart COndavisSaveResult::Raw_Fresh_Start()
+{
+  CCardevoFileFormat::StructFreshStart stStart;
+  if (d->clKept.empty() || d->clKept.front()->eKind != MonitorFileFormat_Header || d->clstrFileStamp.isEmpty())
+    return stStart;
+  // Named first: naming moves the file counter past the numbers it finds.
+  const QString clstrName = Raw_Free_File_Name(d->clstrFileStamp);
+  // A header of its own (a new file number), then the kept records as the
+  // opening of a file writes them.
+  StructMonitorHeader stHeader = d->clKept.front()->stHeader;
+  stHeader.FileMagic = (quint64(stHeader.LocationNr & 0x7FFFFFFFu) << 32) | d->ulFileCounter;
+  std::vector<uint8_t> clFrame(RECORD_FRAME_MAX_ENCODED);
+  const uint32_t ulHeader = Record_Encode_Header(stHeader, clFrame.data(), uint32_t(clFrame.size()));
+  if (!Record_Result_IsOk(ulHeader))
+    return stStart;
+  stStart.clFrames.append(reinterpret_cast<const char *>(clFrame.data()), qsizetype(ulHeader));
+  for (size_t i = 1; i < d->clKept.size(); ++i)
+  {
+    const uint32_t ulLength = Record_Encode_ByKind(*d->clKept[i], clFrame.data(), uint32_t(clFrame.size()));
+    if (!Record_Result_IsOk(ulLength))
+      return stStart;
+    stStart.clFrames.append(reinterpret_cast<const char *>(clFrame.data()), qsizetype(ulLength));
+  }
+  stStart.clstrName = clstrName;
+  s_ulLastFileCounter.store(d->ulFileCounter);
+  ++d->ulFileCounter;
+  return stStart;
 }
 
 COndavisSaveResult::~COndavisSaveResult()
@@ -181,14 +248,14 @@ void COndavisSaveResult::Raw_Set_Clock(ClockFunction fnClock)
 {
   if (!d || isRunning())
     return;
-  d->fnClock = fnClock ? std::move(fnClock) : ClockFunction([] { return QDateTime::currentMSecsSinceEpoch(); });
+  d->fnClock = fnClock ? std::move(fnClock) : ClockFunction(&SystemClock::Wall_Ms);
 }
 
 void COndavisSaveResult::Raw_Set_Steady_Clock(ClockFunction fnSteady)
 {
   if (!d || isRunning())
     return;
-  d->fnSteady = fnSteady ? std::move(fnSteady) : ClockFunction(&SystemClock::Steady_Ms);
+  d->fnSteady = fnSteady ? std::move(fnSteady) : ClockFunction(&SystemClock::Boot_Ms);
 }
 
 void COndavisSaveResult::Raw_Set_Free_Space(FreeSpaceFunction fnFreeSpace)
@@ -304,6 +371,7 @@ void COndavisSaveResult::Slot_StopThread()
     if (isRunning())
     {
       qCritical("Result saver thread does not stop, terminating it");
+      d->bStopForced.store(true);
       terminate();
       QThread::msleep(100);
     }
@@ -506,6 +574,11 @@ void COndavisSaveResult::run()
   d->clAcknowledge.SetEvent(0);
 }
 
+bool COndavisSaveResult::Raw_Stop_Forced() const
+{
+  return d && d->bStopForced.load();
+}
+
 QString COndavisSaveResult::Raw_Take_Stop_Report()
 {
   if (!d)
@@ -527,11 +600,41 @@ qint64 COndavisSaveResult::Raw_Free_Bytes() const
 void COndavisSaveResult::Raw_Check_Clock()
 {
   const qint64 tWall = d->fnClock();
-  const qint64 tOffset = tWall - d->fnSteady();
+  const qint64 tSteady = d->fnSteady();
+  const qint64 tOffset = tWall - tSteady;
   const qint64 tStep = tOffset - d->tClockOffset;
-  const bool bKnown = std::exchange(d->bClockKnown, true);
   d->tClockOffset = tOffset;
-  if (!bKnown || (tStep <= CRecorderClock::StepToleranceMs && tStep >= -CRecorderClock::StepToleranceMs))
+  const QString clstrSummary = d->clStepRun.Summary(tSteady);
+  if (!clstrSummary.isEmpty())
+    emit Signal_Save_Status(clstrSummary, RecordAction_CleanUp, RecordResult_Error);
+  if (d->clFrames.empty() || (tStep <= CRecorderClock::StepToleranceMs && tStep >= -CRecorderClock::StepToleranceMs))
+  {
+    // Drift: the frame follows the clock.
+    if (d->clFrames.empty())
+    {
+      d->clFrames.push_back(tOffset);
+      d->clFrameEnds.push_back(std::numeric_limits<qint64>::max());
+    }
+    else
+      d->clFrames.back() = tOffset;
+    return;
+  }
+  // A step put right returns to a frame the clock was in before.
+  const bool bPutRight =
+      std::any_of(d->clFrames.cbegin(), d->clFrames.cend() - 1, [tOffset](qint64 tFrame)
+                  { return std::abs(tFrame - tOffset) <= CRecorderClock::StepToleranceMs; });
+  d->clFrameEnds.back() = tWall - tStep;
+  d->clFrames.push_back(tOffset);
+  d->clFrameEnds.push_back(std::numeric_limits<qint64>::max());
+  // A clock that keeps stepping leaves a frame a second: the oldest go, and
+  // the files named in them count as named in the oldest one kept.
+  while (d->clFrames.size() > MaxClockFrames)
+  {
+    d->clFrames.pop_front();
+    d->clFrameEnds.pop_front();
+    ++d->llFramesDropped;
+  }
+  if (!d->clStepRun.Step(tStep, tSteady))
     return;
   const qint64 llSeconds = ((tStep < 0 ? -tStep : tStep) + 500) / 1000;
   const QString clstrBefore =
@@ -540,7 +643,6 @@ void COndavisSaveResult::Raw_Check_Clock()
   {
     // What was named before the step ages from here on only by the time
     // that passes; what the clock names from now on ages by its names.
-    d->clShifts.push_back({tWall - tStep, tStep});
     emit Signal_Save_Status(
         tr("%1Info: The clock was set forward by %2 s. Files named up to %3 age only by the time that really "
            "passes, later ones by their names. For disk space the oldest files still go first; only the open file "
@@ -551,23 +653,9 @@ void COndavisSaveResult::Raw_Check_Clock()
         RecordAction_CleanUp, RecordResult_Error);
     return;
   }
-  // A step back takes back what the last steps forward held back, latest
-  // first: after a step put right the files age by their names again.
-  qint64 llBack = -tStep;
-  bool bTakenBack = false;
-  while (llBack > 0 && !d->clShifts.empty())
-  {
-    StructSaveResultData::StructShift &stLast = d->clShifts.back();
-    const qint64 llTake = std::min(llBack, stLast.llShift);
-    stLast.llShift -= llTake;
-    llBack -= llTake;
-    bTakenBack = true;
-    if (stLast.llShift == 0)
-      d->clShifts.pop_back();
-  }
   // A step back makes no file older: it is told where it undid a step
   // forward, which the age pass had counted.
-  if (bTakenBack)
+  if (bPutRight)
     emit Signal_Save_Status(
         tr("%1Info: The clock was set back by %2 s. It takes back an earlier step forward: the files named "
            "before that step age by their names again. Files named after %3 are taken for disk space like any "
@@ -578,18 +666,39 @@ void COndavisSaveResult::Raw_Check_Clock()
         RecordAction_CleanUp, RecordResult_Error);
 }
 
-qint64 COndavisSaveResult::Raw_Age_Shift(qint64 tName) const
+qint64 COndavisSaveResult::Raw_Age_Shift(const QString &clstrName, qint64 tName) const
 {
-  qint64 llShift = 0;
-  for (const StructSaveResultData::StructShift &stShift : d->clShifts)
-    if (tName <= stShift.tBefore)
-      llShift += stShift.llShift;
-  return llShift;
+  if (d->clFrames.empty())
+    return 0;
+  // A file the saver did not name counts as named in the first frame whose
+  // clock had reached its name: one named ahead of a slow clock was not
+  // named by it.
+  size_t nFrame = 0;
+  const auto itNamed = d->clNamedIn.find(clstrName);
+  if (itNamed != d->clNamedIn.end())
+    nFrame = size_t(std::max<qint64>(0, itNamed->second - d->llFramesDropped));
+  else
+    while (nFrame + 1 < d->clFrameEnds.size() && tName > d->clFrameEnds[nFrame])
+      ++nFrame;
+  if (nFrame >= d->clFrames.size())
+    return 0;
+  const qint64 tNow = d->clFrames.back();
+  const qint64 llShift = tNow - d->clFrames[nFrame];
+  // Where the clock came back to a frame before the file's, the file's own
+  // frame was the wrong one: it ages by its true age, also where that is
+  // older than its name. Otherwise no step ever makes it older.
+  const bool bPutRight = std::any_of(d->clFrames.cbegin(), d->clFrames.cbegin() + qsizetype(nFrame),
+                                     [tNow](qint64 tFrame)
+                                     { return std::abs(tFrame - tNow) <= CRecorderClock::StepToleranceMs; });
+  return bPutRight ? llShift : std::max<qint64>(0, llShift);
 }
 
-void COndavisSaveResult::Raw_Plan_Next_Age(const QDateTime &clNow)
+void COndavisSaveResult::Raw_Plan_Next_Age(const QDateTime &clNow, qint64 tEarliestDue)
 {
   d->clNextAge = QDateTime(clNow.date().addDays(1), QTime(0, 0), d->stActive.clZone);
+  // A file a step held back falls due between two midnights.
+  if (tEarliestDue > clNow.toMSecsSinceEpoch() && tEarliestDue < d->clNextAge.toMSecsSinceEpoch())
+    d->clNextAge = QDateTime::fromMSecsSinceEpoch(tEarliestDue, d->stActive.clZone);
   d->tNextAgeSteady = d->fnSteady() + std::max<qint64>(0, clNow.msecsTo(d->clNextAge));
 }
 
@@ -601,8 +710,9 @@ QString COndavisSaveResult::Raw_Open_File() const
   return d->clstrOpenFile;
 }
 
-void COndavisSaveResult::Raw_Set_Open_File(const QString &clstrPath)
+void COndavisSaveResult::Raw_Set_Open_File()
 {
+  const QString clstrPath = d->clWriter.Get_Write_Device_Name();
   QMutexLocker clLock(&d->clMutex);
   d->clstrOpenFile = clstrPath;
 }
@@ -904,7 +1014,10 @@ QString COndavisSaveResult::Raw_Free_File_Name(const QString &clstrStamp)
   {
     CCardevoFileFormat clReader;
     StructMonitorHeader stHeader{};
-    if (clReader.Open_Read(clstrPath, &stHeader, 0).isEmpty() && quint32(stHeader.FileMagic >> 32) == ulHigh)
+    // Only a regular file is read, never through a link: a FIFO under an own
+    // name is taken, not waited on.
+    if (clReader.Open_Read(clstrPath, &stHeader, CARDEVO_FLAG_NO_LINK).isEmpty() &&
+        quint32(stHeader.FileMagic >> 32) == ulHigh)
     {
       const quint32 ulFound = quint32(stHeader.FileMagic & 0xFFFFFFFFu);
       if (qint32(ulFound - d->ulFileCounter) >= 0)
@@ -937,7 +1050,7 @@ QString COndavisSaveResult::Raw_Close_File()
   const QString clstrName = d->clWriter.Get_Write_Device_Name();
   QString clstrClose;
   const bool bClosed = d->clWriter.Close_Write(&clstrClose) == MONITOR_STREAM_OK;
-  Raw_Set_Open_File(QString());
+  Raw_Set_Open_File();
   if (bClosed || ulQueued == 0)
     return clstrClose;
   // Still no space: the queued records are lost, the file ends at its last
@@ -1000,7 +1113,8 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
     return false;
   }
   d->llOpenBytes = QFileInfo(clstrName).size();
-  Raw_Set_Open_File(clstrName);
+  Raw_Set_Open_File();
+  d->clNamedIn[QFileInfo(clstrName).fileName()] = d->llFramesDropped + qint64(d->clFrames.size()) - 1;
   d->clFileEnd = QDateTime(); // set below once the file holds the kept records
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->stActive.iZstdLevel);
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->stActive.bShortened ? 1 : 0);
@@ -1075,7 +1189,7 @@ bool COndavisSaveResult::Raw_Clean_Up(const QDateTime &clNow)
   if (bAgeDue)
   {
     Raw_Delete_Old_Files(clNow, false);
-    Raw_Plan_Next_Age(clNow);
+    Raw_Plan_Next_Age(clNow, d->tEarliestDue);
     const qint64 llFreeAfter = Raw_Free_Bytes();
     bDiskPass = stActive.llMinDiskSpace != 0 && llFreeAfter >= 0 && llFreeAfter <= stActive.llMinDiskSpace;
   }
@@ -1156,16 +1270,32 @@ void COndavisSaveResult::Raw_Delete_Old_Files(const QDateTime &clNow, bool bDisk
     clCandidates = SaveDiskPass::Raw_Disk_Deletable(d->clFiles, clNow, clstrOpen);
   else
   {
-    const qint64 tCutOff =
-        QDateTime(clNow.date(), QTime(0, 0), stActive.clZone).addDays(-stActive.iMaxAge).toMSecsSinceEpoch();
+    // Due from the midnight that ends its day plus MaxAge days, on the
+    // clock it was named by: later on this clock by the steps since.
+    const qint64 tNow = clNow.toMSecsSinceEpoch();
     const QString clstrOpenName = QFileInfo(clstrOpen).fileName();
+    std::set<QString> clstrsListed;
+    d->tEarliestDue = 0;
     for (const SaveDiskPass::StructFile &stFile : d->clFiles)
     {
-      const qint64 tName = stFile.clTime.toMSecsSinceEpoch();
-      if ((clstrOpenName.isEmpty() || QFileInfo(stFile.clstrPath).fileName() != clstrOpenName) &&
-          tName + Raw_Age_Shift(tName) < tCutOff)
+      const QString clstrName = QFileInfo(stFile.clstrPath).fileName();
+      clstrsListed.insert(clstrName);
+      const qint64 tDue = QDateTime(stFile.clTime.date(), QTime(0, 0), stActive.clZone)
+                              .addDays(qint64(stActive.iMaxAge) + 1)
+                              .toMSecsSinceEpoch() +
+                          Raw_Age_Shift(clstrName, stFile.clTime.toMSecsSinceEpoch());
+      if (!clstrOpenName.isEmpty() && clstrName == clstrOpenName)
+        continue;
+      if (tNow >= tDue)
         clCandidates.push_back(stFile);
+      else if (d->tEarliestDue == 0 || tDue < d->tEarliestDue)
+        d->tEarliestDue = tDue;
     }
+    // What is no longer there needs no frame.
+    for (auto itNamed = d->clNamedIn.begin(); itNamed != d->clNamedIn.end();)
+      itNamed = clstrsListed.count(itNamed->first) != 0 || itNamed->first == clstrOpenName
+                    ? std::next(itNamed)
+                    : d->clNamedIn.erase(itNamed);
   }
   // The files due, oldest first.
   std::vector<const SaveDiskPass::StructFile *> clDue;

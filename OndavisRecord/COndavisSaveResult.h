@@ -15,6 +15,7 @@
 // the stop.
 #pragma once
 
+#include "CCardevoFileFormat.h"
 #include "MonitorRecords.h"
 #include "SaveDiskState.h"
 
@@ -98,6 +99,8 @@ public:
   // reported, for an owner whose event loop no longer runs; empty when the
   // stop lost nothing or the text was taken already.
   QString Raw_Take_Stop_Report();
+  // A stop had to terminate the thread since the saver was made (any thread).
+  bool Raw_Stop_Forced() const;
 
   // Measurements and events waiting beyond this are dropped (and counted):
   // 2048 records of at most 20 KB bound the saver's memory.
@@ -141,6 +144,9 @@ private:
   // when the device refuses them again. The writer's error text.
   QString Raw_Close_File();
   QString Raw_Free_File_Name(const QString &clstrStamp);
+  // The name and the opening frames of a file that takes over from one
+  // another program emptied; no name when there is nothing to begin with.
+  CCardevoFileFormat::StructFreshStart Raw_Fresh_Start();
   // Writes what the device refused earlier; true when nothing is held any more.
   bool Raw_Flush_Held();
   // Room for what the writer holds and a little more.
@@ -169,14 +175,19 @@ private:
   // Compares the wall clock's progress with the monotonic clock's: a step
   // beyond drift is noted for the age pass (see Raw_Age_Shift) and told once.
   void Raw_Check_Clock();
-  // How much less the age pass counts a file named at tName (ms since the
-  // epoch) than its name says: the forward steps of the clock after it was
-  // named, as far as no step back took them back.
-  qint64 Raw_Age_Shift(qint64 tName) const;
-  // Sets the next age pass to the next midnight, on the wall clock and on
-  // the monotonic clock, whichever comes first.
-  void Raw_Plan_Next_Age(const QDateTime &clNow);
-  void Raw_Set_Open_File(const QString &clstrPath);
+  // How much later than its name says the file clstrName (no folder; its
+  // name's time tName, ms since the epoch) falls due on the present clock:
+  // the steps of the clock since it was named,
+  // never less than none unless the clock came back to a frame it was in
+  // before the file's (a step put right).
+  qint64 Raw_Age_Shift(const QString &clstrName, qint64 tName) const;
+  // Sets the next age pass to the next midnight, or to tEarliestDue (the
+  // earliest a kept file falls due; 0: none) where a step put that between
+  // two midnights; on the wall clock and on the monotonic clock, whichever
+  // comes first.
+  void Raw_Plan_Next_Age(const QDateTime &clNow, qint64 tEarliestDue);
+  // Publishes the writer's file name for other threads.
+  void Raw_Set_Open_File();
 
   StructSaveResultData *d = nullptr;
 };

@@ -6,10 +6,12 @@
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
 #include "SchedulerTokens.h"
+#include "SystemClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QTimeZone>
 
 namespace
 {
@@ -34,7 +36,7 @@ int Raw_ServerCheckTicks()
 
 QString Raw_UtcTimeText(const QString &clstrFormat)
 {
-  return QDateTime::currentDateTimeUtc().toString(clstrFormat);
+  return QDateTime::fromMSecsSinceEpoch(SystemClock::Wall_Ms(), QTimeZone::utc()).toString(clstrFormat);
 }
 } // namespace
 
@@ -175,6 +177,11 @@ bool COndavisScheduler::Raw_Start(unsigned uiVersion, QCoreApplication *pclApp, 
   return true;
 }
 
+bool COndavisScheduler::Raw_Stop_Forced() const
+{
+  return d && d->bStopForced;
+}
+
 void COndavisScheduler::Slot_StopThread()
 {
   if (!d)
@@ -191,6 +198,7 @@ void COndavisScheduler::Slot_StopThread()
     if (isRunning())
     {
       qCritical("Scheduler thread does not stop, terminating it");
+      d->bStopForced = true;
       terminate();
       wait(100);
     }
@@ -200,6 +208,8 @@ void COndavisScheduler::Slot_StopThread()
   if (d->pclSaver)
   {
     d->pclSaver->Slot_StopThread();
+    if (d->pclSaver->Raw_Stop_Forced())
+      d->bStopForced = true;
     // Its queued report would not arrive any more: the losses of a stop on a
     // full disk reach the status and the log from here.
     const QString clstrLoss = d->pclSaver->Raw_Take_Stop_Report();
@@ -359,6 +369,9 @@ void COndavisScheduler::Raw_WatchDog_Tick()
   if (tStep != 0)
     Raw_Clock_Stepped(tStep);
   const qint64 tNow = d->clClock.Steady();
+  const QString clstrSteps = d->clStepRun.Summary(tNow);
+  if (!clstrSteps.isEmpty())
+    Slot_Save_Status(clstrSteps, RecordAction_Internal, RecordResult_Error);
   if (d->clLocal.iSearchInterval > 0 && --d->iSearchCountdown <= 0)
   {
     Raw_Driver_Search();
@@ -387,7 +400,8 @@ void COndavisScheduler::Raw_Clock_Stepped(qint64 tStepMs)
                        "time that really passed; measurements carry the new time.")
                         .arg(QStringLiteral("<WARNING>"))
                         .arg(llSeconds);
-  Slot_Save_Status(clstrText, RecordAction_Internal, RecordResult_Error);
+  if (d->clStepRun.Step(tStepMs, d->clClock.Steady()))
+    Slot_Save_Status(clstrText, RecordAction_Internal, RecordResult_Error);
   // A periodic start keeps its place on the wall clock: the waiting ones are
   // placed anew, a running one when its run ends.
   for (StructRecordJob &stJob : d->clJobs)

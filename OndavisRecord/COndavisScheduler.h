@@ -77,6 +77,10 @@ public:
   // Sends a file to the viewer in segments. Any thread; calls do not overlap.
   void Raw_Send_File(unsigned char ucType, const QByteArray &clData);
 
+  // A stop had to terminate a thread (the scheduler's or the saver's): what
+  // it held may be lost, so the stop is no clean one.
+  bool Raw_Stop_Forced() const;
+
 signals:
   void Signal_Raw_Open_Stream_File();
   void Signal_Save_Status(const QString &clstrMessage, const int eAction, const int eResult);

@@ -45,7 +45,7 @@ EnumContent Raw_Content(const QString &clstrPath, qint64 llSize, quint32 ulLocat
     return Content_CutInHeader;
   CReader clReader;
   StructMonitorHeader stHeader{};
-  if (!clReader.Open_Read(clstrPath, &stHeader, 0).isEmpty())
+  if (!clReader.Open_Read(clstrPath, &stHeader, CARDEVO_FLAG_NO_LINK).isEmpty())
     return Content_Damaged;
   if (stHeader.LocationNr != ulLocationNr)
     return Content_Elsewhere;

@@ -7,6 +7,7 @@
 // be stored and compared where wall times were.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -40,4 +41,30 @@ private:
   Source m_fnMonotonic;
   qint64 m_tBase = 0;
   qint64 m_tOffset = 0;
+};
+
+// A clock that keeps stepping (a bad time source wobbling by seconds, or by
+// a day back and forth) is told once: the first step of a run in full, the
+// steps after it in one summary once the clock kept still for QuietMs, or
+// every PeriodMs while it goes on stepping. Times on the monotonic clock.
+class CClockStepRun
+{
+public:
+  static constexpr qint64 QuietMs = 60000;
+  static constexpr qint64 PeriodMs = 600000;
+
+  // A step of tStepMs at tSteady: true when it is to be told in full.
+  bool Step(qint64 tStepMs, qint64 tSteady);
+  // At every check of the clock: the summary of the steps not told yet when
+  // one is due, else empty.
+  QString Summary(qint64 tSteady);
+
+private:
+  bool m_bInRun = false;
+  qint64 m_tLastStep = 0;
+  qint64 m_tLastTold = 0;
+  int m_iUntold = 0;
+  qint64 m_llForwardMs = 0;
+  qint64 m_llBackMs = 0;
+  qint64 m_tUntoldFrom = 0;
 };

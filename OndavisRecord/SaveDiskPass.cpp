@@ -37,6 +37,10 @@ std::vector<StructFile> Raw_Own_Files(const QString &clstrFolder, const QString 
     // Only the saver's own files, recognised by their name; anything else
     // that matches the pattern is left alone.
     const QFileInfo clInfo(clstrPath);
+    // The saver makes plain files only, never through a link: a link or a
+    // FIFO under an own name is another program's.
+    if (clInfo.isSymLink() || !clInfo.isFile())
+      continue;
     const QDateTime clTime = COndavisSaveResult::Raw_Own_File_Time(clInfo.fileName(), clstrBaseName, clZone);
     if (!clTime.isValid())
       continue;

@@ -52,6 +52,7 @@ struct StructSchedulerData
   QStringList clstrlDriverFiles;
   // Scheduling times are steady times of this clock; records carry its wall clock.
   CRecorderClock clClock;
+  CClockStepRun clStepRun; // the clock's steps told (watchdog)
   std::atomic<int> iAppExitCode{0}; // 6 ends the application after the worker
   quint32 ulVersion = 0;
 
@@ -146,5 +147,6 @@ struct StructSchedulerData
   std::vector<StructMonitorFileFormat> clTempJob; // at most a record configuration and its assignment
   std::atomic<bool> bViewerGone{false};           // set in the main thread when the client went away
   bool bTempJobRuns = false;
+  bool bStopForced = false; // a stop terminated a thread
   std::unique_ptr<StructMonitorFileFormat> pstTempStop = std::make_unique<StructMonitorFileFormat>();
 };

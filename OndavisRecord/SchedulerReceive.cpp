@@ -10,6 +10,7 @@
 #include "SchedulerCommands.h"
 #include "SchedulerData.h"
 #include "SchedulerTokens.h"
+#include "SystemClock.h"
 #include "UploadCheck.h"
 
 #include <QDateTime>
@@ -244,7 +245,7 @@ void COndavisScheduler::Raw_Event_Receive_TempJob(const StructMonitorFileFormat 
   stStop.eKind = MonitorFileFormat_RecordCfg;
   stStop.stRecordCfg.ulVersion = 1;
   stStop.stRecordCfg.RecordCfgNr = MONITOR_NR_TEMPORARY;
-  stStop.stRecordCfg.tCfgTime = QDateTime::currentMSecsSinceEpoch();
+  stStop.stRecordCfg.tCfgTime = SystemClock::Wall_Ms();
   stStop.stRecordCfg.RecordCfgType = RecordCfgType_Stop;
   stStop.stRecordCfg.stStop.ulStopRecordCfgNr = MONITOR_NR_TEMPORARY;
   Raw_Event_Receive_TempJob(stStop);

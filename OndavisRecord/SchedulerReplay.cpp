@@ -5,6 +5,7 @@
 #include "FileTransfer.h"
 #include "SchedulerData.h"
 #include "SchedulerState.h"
+#include "SystemClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,7 +26,7 @@ bool COndavisScheduler::Raw_Fill_Stream_Header(StructMonitorFileFormat &stRecord
   stIdentity.clstrSerial = Raw_Get_Bios_Serial();
   stIdentity.clstrProgram =
       QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
-  stIdentity.tNow = QDateTime::currentMSecsSinceEpoch();
+  stIdentity.tNow = SystemClock::Wall_Ms();
   ::Raw_Fill_Stream_Header(stRecord, stIdentity);
   return true;
 }

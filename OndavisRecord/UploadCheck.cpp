@@ -12,6 +12,7 @@
 #include "RecordCodec.h"
 #include "SaveDiskPass.h"
 #include "SchedulerEvents.h"
+#include "SystemClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,7 +201,7 @@ QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBas
   const QTimeZone clZone = iTimeZone == 0 ? QTimeZone::utc() : QTimeZone::systemTimeZone();
   const std::vector<SaveDiskPass::StructFile> clFiles =
       SaveDiskPass::Raw_Disk_Deletable(SaveDiskPass::Raw_Own_Files(clstrFolder, clstrBaseName, clZone),
-                                       QDateTime::currentDateTimeUtc().toTimeZone(clZone), clstrOpenFile);
+                                       QDateTime::fromMSecsSinceEpoch(SystemClock::Wall_Ms(), clZone), clstrOpenFile);
   std::vector<qint64> clBytes;
   for (const SaveDiskPass::StructFile &stFile : clFiles)
     clBytes.push_back(stFile.llBytes);

@@ -127,7 +127,12 @@ int main(int argc, char *argv[])
   }
 
   if (pclScheduler)
+  {
     pclScheduler->Slot_StopThread();
+    // A thread that had to be terminated may have taken records with it.
+    if (iResult == 0 && pclScheduler->Raw_Stop_Forced())
+      iResult = RecordExit_InternalError;
+  }
 
   const QString clstrExitText = RecordEntry::Raw_Exit_Text(iResult, clstrAppName);
   if (!clstrExitText.isEmpty())

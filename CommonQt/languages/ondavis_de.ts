@@ -316,6 +316,21 @@
         <source>Another program replaced or deleted the file, and &apos;%1&apos; could not take its records: %2</source>
         <translation>Ein anderes Programm hat die Datei ersetzt oder gelöscht, und &apos;%1&apos; konnte ihre Datensätze nicht aufnehmen: %2</translation>
     </message>
+    <message>
+        <source>Another program emptied the file</source>
+        <translation>Ein anderes Programm hat die Datei geleert</translation>
+    </message>
+    <message>
+        <source>Another program emptied the file, and &apos;%1&apos; could not be begun: %2</source>
+        <translation>Ein anderes Programm hat die Datei geleert, und &apos;%1&apos; konnte nicht begonnen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CClockStepRun</name>
+    <message>
+        <source>%1Warning: The system clock was set %2 more times within %3 s: %4 s forward and %5 s back in all.</source>
+        <translation>%1Warnung: Die Systemuhr wurde innerhalb von %3 s noch %2-mal gestellt: insgesamt %4 s vor und %5 s zurück.</translation>
+    </message>
 </context>
 <context>
     <name>CDlgMeasurementTool_Range</name>
@@ -2703,6 +2718,14 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>%1The file &apos;%2&apos; was replaced or deleted by another program while it was being written: writing goes on in &apos;%3&apos;, which holds all it held</source>
         <translation>%1Die Datei &apos;%2&apos; wurde während des Schreibens von einem anderen Programm ersetzt oder gelöscht: Das Schreiben geht in &apos;%3&apos; weiter, die alles enthält, was sie enthielt</translation>
     </message>
+    <message>
+        <source>%1The file &apos;%2&apos; was emptied by another program while it was being written: writing goes on in &apos;%3&apos;, which begins with the header and the configuration as every file does</source>
+        <translation>%1Die Datei &apos;%2&apos; wurde während des Schreibens von einem anderen Programm geleert: Das Schreiben geht in &apos;%3&apos; weiter, die wie jede Datei mit dem Kopf und der Konfiguration beginnt</translation>
+    </message>
+    <message>
+        <source>%1The file &apos;%2&apos; was moved away by another program while it was being written, and no new file can be made in its place: writing goes on into it where it is now, until a new file can be made</source>
+        <translation>%1Die Datei &apos;%2&apos; wurde während des Schreibens von einem anderen Programm verschoben, und an ihrer Stelle kann keine neue Datei angelegt werden: Das Schreiben geht in sie weiter, wo sie jetzt ist, bis eine neue Datei angelegt werden kann</translation>
+    </message>
 </context>
 <context>
     <name>COndavisScheduler</name>
@@ -2934,7 +2957,7 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Error: Device configuration file belongs to another location (%2); this recorder is location &apos;%3&apos; (%4)! Connect a viewer to this recorder and save its jobs again.</source>
-        <translation>%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
+        <translation type="vanished">%1Fehler: Die Gerätekonfigurationsdatei gehört zu einem anderen Standort (%2); dieser Rekorder ist Standort &apos;%3&apos; (%4)! Verbinden Sie einen Viewer mit diesem Rekorder und speichern Sie seine Jobs erneut.</translation>
     </message>
     <message>
         <source>can not replace the file</source>
@@ -4715,6 +4738,17 @@ Spitze %4%5</translation>
     <message>
         <source>\/</source>
         <translation>\/</translation>
+    </message>
+</context>
+<context>
+    <name>OndavisPlatform</name>
+    <message>
+        <source>It is a symbolic link</source>
+        <translation>Es ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>It is no regular file</source>
+        <translation>Es ist keine gewöhnliche Datei</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -269,6 +270,48 @@ EnumFileName CheckFileName(int iFile, const QString &clstrPath)
   if (::stat(QFile::encodeName(clstrPath).constData(), &sPath) != 0)
     return errno == ENOENT || errno == ENOTDIR ? FileName_Lost : FileName_Unknown;
   return sPath.st_dev == sOpen.st_dev && sPath.st_ino == sOpen.st_ino ? FileName_Leads : FileName_Lost;
+}
+
+bool HasAnyName(int iFile)
+{
+  struct stat sOpen
+  {
+  };
+  return iFile >= 0 && ::fstat(iFile, &sOpen) == 0 && sOpen.st_nlink > 0;
+}
+
+QString OpenRegularFile(QFile &clFile, const QString &clstrPath, bool bFollowLinks)
+{
+  clFile.close();
+  clFile.setFileName(clstrPath);
+  // Non-blocking for the open only: a FIFO would wait for a writer.
+  const int iFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (bFollowLinks ? 0 : O_NOFOLLOW);
+  const int iFile = ::open(QFile::encodeName(clstrPath).constData(), iFlags);
+  if (iFile < 0)
+  {
+    const int iError = errno;
+    if (iError == ELOOP && !bFollowLinks)
+      return QCoreApplication::translate("OndavisPlatform", "It is a symbolic link");
+    return QString::fromLocal8Bit(std::strerror(iError));
+  }
+  struct stat sStat
+  {
+  };
+  if (::fstat(iFile, &sStat) != 0 || !S_ISREG(sStat.st_mode))
+  {
+    ::close(iFile);
+    return QCoreApplication::translate("OndavisPlatform", "It is no regular file");
+  }
+  const int iStatus = ::fcntl(iFile, F_GETFL);
+  if (iStatus == -1 || ::fcntl(iFile, F_SETFL, iStatus & ~O_NONBLOCK) == -1 ||
+      !clFile.open(iFile, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+  {
+    const QString clstrReason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!clFile.isOpen())
+      ::close(iFile);
+    return clstrReason;
+  }
+  return QString();
 }
 
 bool TcpSendProgress(qintptr iSocket, quint64 &ullAcked, qint64 &llQueued)

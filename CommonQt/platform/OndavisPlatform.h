@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 
+class QFile;
 class QLockFile;
 class QSocketNotifier;
 
@@ -111,6 +112,16 @@ enum EnumFileName
   FileName_Unknown // the system cannot tell (the folder cannot be read)
 };
 EnumFileName CheckFileName(int iFile, const QString &clstrPath);
+// Whether the open file iFile still has a name somewhere (its folder moved
+// away, or renamed): what is written into it stays after it is closed.
+bool HasAnyName(int iFile);
+
+// Opens the regular file at clstrPath for reading into clFile (opened by
+// its descriptor: the caller keeps the name), in a way that never waits: another program's FIFO or device
+// under the name is refused, not opened for good. With bFollowLinks false a
+// symbolic link there is refused too. The system's reason, or a text of its
+// own for what is no regular file, on failure; empty on success.
+QString OpenRegularFile(QFile &clFile, const QString &clstrPath, bool bFollowLinks);
 
 // Keep-alive probes on a connected TCP socket: the first after iIdleS
 // seconds without traffic, then every iIntervalS seconds; iCount unanswered

@@ -20,12 +20,6 @@ namespace clock_step_volume_e2e_cpp
 namespace
 {
 
-QByteArray Replaced(QByteArray clData, const QByteArray &clFrom, const QByteArray &clTo)
-{
-  EXPECT_TRUE(clData.contains(clFrom)) << clFrom.toStdString();
-  return clData.replace(clFrom, clTo);
-}
-
 class ClockStepVolume : public RecorderE2E::RecorderTest
 {
 protected:
@@ -58,9 +52,7 @@ protected:
   // Location "Roof" recording into clstrFolder with these limits.
   QByteArray Settings(const QString &clstrFolder, int iMaxAge, qint64 llMinDiskSpace)
   {
-    const QByteArray clDefault = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, clstrFolder);
-    return Replaced(Replaced(clDefault, "MinDiskSpace=134217728", "MinDiskSpace=" + QByteArray::number(llMinDiskSpace)),
-                    "MaxAge=14", "MaxAge=" + QByteArray::number(iMaxAge));
+    return RecorderE2E::LimitedLocationSettings(m_usPort, clstrFolder, iMaxAge, llMinDiskSpace);
   }
   int Measurements() const { return RecorderE2E::DistinctMeasurements(m_pClient->m_clRecords); }
   // A new file was begun in clstrFolder whose name starts with clstrStamp's date.

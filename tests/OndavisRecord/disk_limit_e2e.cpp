@@ -31,12 +31,6 @@ void SendFile(NetComTest::CLinkClient &clClient, quint8 ucType, const QByteArray
   }
 }
 
-QByteArray Replaced(QByteArray clData, const QByteArray &clFrom, const QByteArray &clTo)
-{
-  EXPECT_TRUE(clData.contains(clFrom)) << clFrom.toStdString();
-  return clData.replace(clFrom, clTo);
-}
-
 class RecorderSmallVolume : public RecorderE2E::RecorderTest
 {
 protected:
@@ -53,9 +47,7 @@ protected:
   // and no age limit.
   QByteArray Settings(const QString &clstrFolder, qint64 llMinDiskSpace)
   {
-    const QByteArray clDefault = RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, clstrFolder);
-    return Replaced(Replaced(clDefault, "MinDiskSpace=134217728", "MinDiskSpace=" + QByteArray::number(llMinDiskSpace)),
-                    "MaxAge=14", "MaxAge=0");
+    return RecorderE2E::LimitedLocationSettings(m_usPort, clstrFolder, 0, llMinDiskSpace);
   }
 
   // Lines of the recorder's log and of the status the viewer got that hold

@@ -1398,6 +1398,8 @@ protected:
     m_tMono = 5000;
     Start(clJobs);
     m_clProbe.D().clClock = CRecorderClock([this] { return m_tWall.load(); }, [this] { return m_tMono.load(); });
+    // A new clock: what was told of the old one's steps does not go on.
+    m_clProbe.D().clStepRun = CClockStepRun();
     m_clProbe.D().clClock.Check_Step();
   }
   void Pass(qint64 tMs)

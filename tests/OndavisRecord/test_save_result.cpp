@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -448,6 +449,78 @@ TEST_F(SaveResult, StopWritesEverythingPendingAndClosesTheFile)
   ASSERT_EQ(stFile.clRecords.size(), size_t(Count + 1));
   EXPECT_EQ(stFile.clRecords.back()->stMeasurement.tMeasureTime, m_tNow + (Count - 1) * 25);
   EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
+}
+
+// The open file's name lost while no new file can be made: a file that
+// still has a name elsewhere (its folder moved away) is written on and keeps
+// every record; one without any name can keep none, and exactly those are
+// counted and said.
+TEST_F(SaveResult, OpenFileWithoutAPlaceForANewOneIsWrittenOnWhileItHasAName)
+{
+  const struct
+  {
+    const char *pszName;
+    bool bFileRemoved; // the open file removed from the moved folder
+  } astRows[] = {{"folder moved away", false}, {"folder moved away and the file removed", true}};
+  constexpr int Count = 200;
+  for (const auto &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszName);
+    const QString clstrMoved = m_clDir.path() + QStringLiteral("/moved");
+    QDir(clstrMoved).removeRecursively();
+    QFile::remove(m_clstrFolder);
+    ASSERT_TRUE(QDir().mkpath(m_clstrFolder));
+    MakeSaver();
+    ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+    Push(RecordCfg(5));
+    for (int i = 0; i < Count; ++i)
+      Push(Measurement(50, m_tNow + i * 25));
+    ASSERT_EQ(Files().size(), 1);
+    const QString clstrName = Files().first();
+    // Moved away, and a plain file where the folder was: no new file can be
+    // made there.
+    ASSERT_TRUE(QDir().rename(m_clstrFolder, clstrMoved));
+    if (stRow.bFileRemoved)
+    {
+      ASSERT_TRUE(QFile::remove(clstrMoved + QLatin1Char('/') + clstrName));
+    }
+    {
+      QFile clBlocker(m_clstrFolder);
+      ASSERT_TRUE(clBlocker.open(QIODevice::WriteOnly));
+    }
+    for (int i = Count; i < 2 * Count; ++i)
+      Push(Measurement(50, m_tNow + i * 25));
+    m_pclSaver->Slot_StopThread();
+
+    const QStringList clstrlMoved = QDir(clstrMoved).entryList(QDir::Files, QDir::Name);
+    size_t nStored = 0;
+    for (const QString &clstrFile : clstrlMoved)
+    {
+      const FileContent stFile = ReadFile(clstrMoved + QLatin1Char('/') + clstrFile);
+      EXPECT_TRUE(stFile.ReadCleanly()) << qPrintable(clstrFile);
+      for (const RecordPtr &p : stFile.clRecords)
+        nStored += p->eKind == MonitorFileFormat_Measurement ? 1 : 0;
+    }
+    // Every measurement is in the moved file, or counted as lost and said.
+    if (stRow.bFileRemoved)
+    {
+      EXPECT_EQ(nStored, 0u);
+      quint64 ullSaid = 0;
+      const QRegularExpression clLost(QStringLiteral("(\\d+) records were not saved"));
+      for (const Report &stReport : Reports())
+        for (const QRegularExpressionMatch &clMatch : clLost.globalMatch(stReport.clstrMessage))
+          ullSaid += clMatch.captured(1).toULongLong();
+      EXPECT_GT(m_pclSaver->Raw_Dropped_Count(), 0u);
+      EXPECT_EQ(ullSaid, m_pclSaver->Raw_Dropped_Count());
+    }
+    else
+    {
+      EXPECT_EQ(nStored, size_t(2 * Count));
+      EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
+      EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
+                            QStringLiteral("writing goes on into it where it is now, until a new file can be made")));
+    }
+  }
 }
 
 TEST_F(SaveResult, RestartInTheSameSecondGetsItsOwnFileAndMagic)
@@ -1124,6 +1197,186 @@ TEST_F(SaveResult, StepForwardPutRightAgesFilesByTheirNamesAgain)
                                   "2026-03-22_11.00_Ondavis.mf", "2027-04-24_11.00_Ondavis.mf"}));
   EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set forward by 34560000 s.")), 1);
   EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set back by 34560000 s.")), 1);
+}
+
+// Steps of the clock around the age pass's midnight: no step makes a file
+// due before its true age, and a step put right leaves every file due when
+// its true age says. Each row: the files there at the start, then steps of
+// the wall clock with the time that really passed, a record after each (a
+// new file's clean-up when the hour changed) and what must be there then.
+TEST_F(SaveResult, ClockStepsNeverMakeAFileDueBeforeItsTrueAge)
+{
+  constexpr qint64 Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
+  struct Event
+  {
+    qint64 llStep;   // the wall clock's step
+    qint64 llPassed; // the time that really passed
+    QStringList clstrlThere;
+    QStringList clstrlGone;
+  };
+  const struct
+  {
+    const char *pszName;
+    qint64 tStart;
+    int iMaxAge;
+    QStringList clstrlFiles;
+    std::vector<Event> clEvents;
+  } astRows[] = {
+      // Due at the true midnight, 90 s after the start: not at the stepped one.
+      {"+120 s at 23:58:30",
+       Utc(2026, 3, 20, 23, 58, 30),
+       1,
+       {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf", "2026-03-20_10.00_Ondavis.mf"},
+       {{2 * Minute, 30 * Second, {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"}, {}},
+        {0, Hour, {"2026-03-20_10.00_Ondavis.mf"}, {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"}}}},
+      // Due at the true midnight, four hours after the step.
+      {"+6 h at 20:00",
+       Utc(2026, 3, 20, 20, 0, 30),
+       1,
+       {"2026-03-19_03.00_Ondavis.mf"},
+       {{6 * Hour, Minute, {"2026-03-19_03.00_Ondavis.mf"}, {}},
+        {0, 3 * Hour, {"2026-03-19_03.00_Ondavis.mf"}, {}},
+        {0, Hour + Minute, {}, {"2026-03-19_03.00_Ondavis.mf"}}}},
+      // Put right before midnight: the files go at midnight, not a day later.
+      // The file named while the clock was back is due a day after its name.
+      {"-1 d, then +1 d",
+       Utc(2026, 3, 20, 22, 0, 30),
+       1,
+       {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"},
+       {{-Day, Hour, {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"}, {}},
+        {Day, Hour + 30 * Minute, {"2026-03-19_23.00_Ondavis_2.mf"},
+         {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"}},
+        {0, Day, {}, {"2026-03-19_23.00_Ondavis_2.mf"}}}},
+      // A file named while the clock was a day ahead is due by its true age
+      // once the clock is put right, not a day later.
+      {"+1 d, then -1 d",
+       Utc(2026, 3, 20, 10, 0, 30),
+       1,
+       {},
+       {{Day, Hour, {"2026-03-21_11.00_Ondavis.mf"}, {}},
+        {-Day, Hour, {"2026-03-21_11.00_Ondavis.mf"}, {}},
+        {0, Day + 12 * Hour + 30 * Minute, {}, {"2026-03-21_11.00_Ondavis.mf"}}}},
+      // A step back alone is no proof the clock was wrong: the files named
+      // before it go by their names, later than their true age.
+      {"-1 d alone",
+       Utc(2026, 3, 20, 22, 0, 30),
+       1,
+       {"2026-03-19_10.00_Ondavis.mf"},
+       {{-Day, Hour, {"2026-03-19_10.00_Ondavis.mf"}, {}},
+        {0, 2 * Hour, {"2026-03-19_10.00_Ondavis.mf"}, {}},
+        {0, Day, {}, {"2026-03-19_10.00_Ondavis.mf"}}}},
+  };
+  for (const auto &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszName);
+    std::atomic<qint64> tSteady{9000};
+    MakeSaver();
+    m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+    for (const QString &clstrName : Files())
+      QFile::remove(Path(clstrName));
+    for (const QString &clstrName : stRow.clstrlFiles)
+      ASSERT_NO_FATAL_FAILURE(Touch(clstrName));
+    m_tNow = stRow.tStart;
+    StructSaveResultCfg stCfg = Cfg();
+    stCfg.iMaxAge = stRow.iMaxAge;
+    ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+    Push(Measurement(50, m_tNow));
+    ASSERT_EQ(Files().size(), stRow.clstrlFiles.size() + 1) << qPrintable(Files().join(' '));
+    int iEvent = 0;
+    for (const Event &stEvent : stRow.clEvents)
+    {
+      SCOPED_TRACE(testing::Message() << "after step " << ++iEvent);
+      m_tNow += stEvent.llStep + stEvent.llPassed;
+      tSteady += stEvent.llPassed;
+      Push(Measurement(50, m_tNow));
+      const QStringList clstrlLeft = Files();
+      for (const QString &clstrName : stEvent.clstrlThere)
+        EXPECT_TRUE(clstrlLeft.contains(clstrName)) << qPrintable(clstrName) << " in " << qPrintable(clstrlLeft.join(' '));
+      for (const QString &clstrName : stEvent.clstrlGone)
+        EXPECT_FALSE(clstrlLeft.contains(clstrName)) << qPrintable(clstrName);
+    }
+    m_pclSaver->Slot_StopThread();
+  }
+}
+
+// A clock that keeps stepping is told once per run of steps: the first step
+// in full, the rest in one summary once it has kept still for a minute (or
+// every ten minutes while it goes on); a step after a quiet while is a new
+// run, told in full again.
+TEST_F(SaveResult, ARunOfClockStepsIsToldOnceWithASummary)
+{
+  constexpr qint64 Second = 1000, Minute = 60 * Second;
+  struct Burst
+  {
+    int iSteps;         // one a second, 3 s forward and back in turn
+    qint64 llQuietThen; // the time that passes without a step afterwards
+  };
+  const struct
+  {
+    const char *pszName;
+    std::vector<Burst> clBursts;
+    int iToldInFull;
+    int iSummaries;
+    QString clstrSummary; // the only summary, when given
+  } astRows[] = {
+      {"a single step", {{1, 2 * Minute}}, 1, 0, {}},
+      {"wobbling for 145 s",
+       {{145, 2 * Minute}},
+       1,
+       1,
+       "The system clock was set 144 more times within 143 s: 216 s forward and 216 s back in all."},
+      {"wobbling for 21 minutes", {{21 * 60, 2 * Minute}}, 1, 3, {}},
+      {"two runs ten minutes apart", {{5, 10 * Minute}, {5, 2 * Minute}}, 2, 2, {}},
+  };
+  const QRegularExpression clSummary(QStringLiteral("The system clock was set (\\d+) more times within"));
+  for (const auto &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszName);
+    std::atomic<qint64> tSteady{4000};
+    MakeSaver();
+    m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+    {
+      QMutexLocker clLock(&m_clReportMutex);
+      m_clReports.clear();
+    }
+    m_tNow = Utc(2026, 3, 20, 10, 0, 30);
+    ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+    Push(Measurement(50, m_tNow));
+    int iSteps = 0;
+    for (const Burst &stBurst : stRow.clBursts)
+    {
+      for (int i = 0; i < stBurst.iSteps; ++i)
+      {
+        m_tNow += Second + ((i & 1) == 0 ? 3 * Second : -3 * Second);
+        tSteady += Second;
+        Push(Measurement(50, m_tNow));
+      }
+      iSteps += stBurst.iSteps;
+      m_tNow += stBurst.llQuietThen;
+      tSteady += stBurst.llQuietThen;
+      Push(Measurement(50, m_tNow));
+    }
+    m_pclSaver->Slot_StopThread();
+    // Every step is told, in full or counted in a summary.
+    EXPECT_EQ(CountReports(QStringLiteral("Info: The clock was set")), stRow.iToldInFull);
+    int iSummaries = 0, iCounted = 0;
+    QString clstrLast;
+    for (const Report &stReport : Reports())
+    {
+      const QRegularExpressionMatch clMatch = clSummary.match(stReport.clstrMessage);
+      if (!clMatch.hasMatch())
+        continue;
+      ++iSummaries;
+      iCounted += clMatch.captured(1).toInt();
+      clstrLast = stReport.clstrMessage;
+    }
+    EXPECT_EQ(iSummaries, stRow.iSummaries);
+    EXPECT_EQ(iCounted + stRow.iToldInFull, iSteps);
+    if (!stRow.clstrSummary.isEmpty())
+    {
+      EXPECT_TRUE(clstrLast.endsWith(stRow.clstrSummary)) << qPrintable(clstrLast);
+    }
+  }
 }
 
 class SaveResultDisk : public SaveResult

@@ -126,6 +126,19 @@ inline QByteArray LocationSettings(const QString &clstrName, quint16 usPort, con
                                });
 }
 
+// Location "Roof" recording into clstrRecordPath with the clean-up's limits:
+// iMaxAge days and llMinDiskSpace bytes (0 switches either off).
+inline QByteArray LimitedLocationSettings(quint16 usPort, const QString &clstrRecordPath, int iMaxAge,
+                                          qint64 llMinDiskSpace)
+{
+  return SavedLocationSettings(QStringLiteral("Roof"), usPort, clstrRecordPath,
+                               [&](CLocalSettings &clSettings)
+                               {
+                                 clSettings.iMaxAge = iMaxAge;
+                                 clSettings.llMinDiskSpace = llMinDiskSpace;
+                               });
+}
+
 // Location "Roof" with uncompressed blocks: the writer hands its buffer to
 // the file whenever it is full, every few seconds, not once a minute.
 inline QByteArray UncompressedLocationSettings(quint16 usPort, const QString &clstrRecordPath)
