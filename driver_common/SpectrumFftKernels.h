@@ -151,9 +151,10 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
     // From h = 2048 on the three tables come from the second-level cache:
-    // with eight lanes only w (stage 2h) is read, w^2 and w^3 are products in
-    // registers, within a few roundings of the tables' values.
-    const bool bDerive = K == 8 && uiHalf >= 2048;
+    // only w (stage 2h) is read, w^2 and w^3 are products in registers,
+    // within a few roundings of the tables' values (with four lanes too: it
+    // measured faster at 65536 points, the same at 16384).
+    const bool bDerive = uiHalf >= 2048;
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
       float *pfG = pfData + 2 * static_cast<uint64_t>(g);
