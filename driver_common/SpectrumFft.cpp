@@ -383,7 +383,11 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma)
   {
-    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
+    // At 8192 and 16384 points, blocks of 2048 (a radix-8 sweep at h = 256 in
+    // the first-level cache, then one radix-4 or radix-8 sweep over the
+    // whole array) measured a few percent faster than blocks of 4096 with a
+    // radix-2 or radix-4 sweep left over.
+    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, uiN == 8192 || uiN == 16384 ? 2048 : kFusedCacheBlock);
     return;
   }
   if (eKernel == EnumKernel::Avx512)
