@@ -147,9 +147,14 @@ size_t WindowNaturalOffset(uint32_t uiN)
   return 2 * static_cast<size_t>(uiN < 2 ? 2 : uiN);
 }
 
-size_t WindowPairFloats(uint32_t uiN)
+size_t WindowBlockedOffset(uint32_t uiN)
 {
   return WindowNaturalOffset(uiN) + 2 * static_cast<size_t>(uiN);
+}
+
+size_t WindowPairFloats(uint32_t uiN)
+{
+  return WindowBlockedOffset(uiN) + 2 * static_cast<size_t>(uiN);
 }
 
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
@@ -231,6 +236,20 @@ void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t 
   float *pfNatural = pfPairs + WindowNaturalOffset(uiN);
   for (uint32_t i = 0; i < uiN; ++i)
     pfNatural[2 * i] = pfNatural[2 * i + 1] = pfWindow[i];
+  // Group t of four lanes, row n: samples 4t + u + n N/16 (sizes from 64 on,
+  // where the AVX2+FMA kernel runs its first stages; below, natural order).
+  float *pfBlocked = pfPairs + WindowBlockedOffset(uiN);
+  if (uiN < 64)
+    for (uint32_t i = 0; i < uiN; ++i)
+      pfBlocked[2 * i] = pfBlocked[2 * i + 1] = pfWindow[i];
+  else
+    for (uint32_t t = 0; t < uiN / 64; ++t)
+      for (uint32_t n = 0; n < 16; ++n)
+        for (uint32_t u = 0; u < 4; ++u)
+        {
+          float *pf = pfBlocked + 2 * ((16 * t + n) * 4 + u);
+          pf[0] = pf[1] = pfWindow[4 * t + u + n * (uiN / 16)];
+        }
   if (uiN < 2)
   {
     pfPairs[0] = pfPairs[1] = pfPairs[2] = pfPairs[3] = pfWindow[0];
@@ -364,7 +383,11 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma)
   {
-    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
+    // At 8192 and 16384 points, blocks of 2048 (a radix-8 sweep at h = 256 in
+    // the first-level cache, then one radix-4 or radix-8 sweep over the
+    // whole array) measured a few percent faster than blocks of 4096 with a
+    // radix-2 or radix-4 sweep left over.
+    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, uiN == 8192 || uiN == 16384 ? 2048 : kFusedCacheBlock);
     return;
   }
   if (eKernel == EnumKernel::Avx512)

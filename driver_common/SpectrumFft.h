@@ -22,10 +22,13 @@ constexpr uint32_t kMaxSize = 131072;
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
-// The window pairs hold the window twice: in the order LoadBlock reads it,
-// then from this offset in natural order, each value twice (one per float of
-// a complex sample), as the fused kernel reads it.
+// The window pairs hold the window three times: in the order LoadBlock reads
+// it, then from this offset in natural order, each value twice (one per float
+// of a complex sample), as the AVX-512 kernel reads it, then from
+// WindowBlockedOffset in the order the AVX2+FMA kernel's first stages read it
+// (four samples in a row, then the four N/16 on, ... each value twice).
 size_t WindowNaturalOffset(uint32_t uiN);
+size_t WindowBlockedOffset(uint32_t uiN);
 
 // Twiddles of the stages with half-length h = 2, 4, ... N/2: step angle
 // -2*pi/(2h) in double with 2*pi = 6.2831855f, w advanced from 1 by complex

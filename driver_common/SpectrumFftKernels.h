@@ -151,9 +151,10 @@ void StagePairT(float *pfData, uint32_t uiLen, uint32_t uiHalf, const float *pfT
     constexpr uint32_t K = V::kComplex;
     const uint64_t ullQ = 2 * static_cast<uint64_t>(uiHalf);
     // From h = 2048 on the three tables come from the second-level cache:
-    // with eight lanes only w (stage 2h) is read, w^2 and w^3 are products in
-    // registers, within a few roundings of the tables' values.
-    const bool bDerive = K == 8 && uiHalf >= 2048;
+    // only w (stage 2h) is read, w^2 and w^3 are products in registers,
+    // within a few roundings of the tables' values (with four lanes too: it
+    // measured faster at 65536 points, the same at 16384).
+    const bool bDerive = uiHalf >= 2048;
     for (uint32_t g = 0; g < uiLen; g += 4 * uiHalf)
     {
       float *pfG = pfData + 2 * static_cast<uint64_t>(g);
@@ -423,6 +424,66 @@ template <class V> inline void Dft4WeightedT(typename V::T *v, uint32_t s, typen
   v[3 * s] = V::AddI(vS1, vP);
 }
 
+// The 16-point DFT of the first stages on the 16 samples of kComplex lanes
+// in v (not yet weighted; pw null: no window, else the weight of sample n at
+// pw + n uiWinStride), the 16 bins of each lane stored to its row at
+// pfRow + puiLane[u]. afW[e]: W16^e in every lane.
+template <class V>
+__attribute__((always_inline)) inline void Dft16RowsT(typename V::T *v, const float *pw, uint64_t uiWinStride,
+                                                      const float (*afW)[kTwiddleBlockFloats], float *pfRow,
+                                                      const uint64_t *puiLane)
+{
+  // 16 = 4 x 4: DFTs over n1 of the samples n2 + 4 n1, twiddles
+  // W16^(n2 k1), DFTs over n2; bin k1 + 4 k2 ends in v[4 k1 + k2].
+  if (pw)
+  {
+    // Samples 8 .. 15 are weighted first; 0 .. 7 in the first butterflies'
+    // fused multiply-adds.
+#pragma GCC unroll 8
+    for (uint32_t n = 8; n < 16; ++n)
+      v[n] = V::Mul(v[n], V::Load(pw + n * uiWinStride));
+#pragma GCC unroll 4
+    for (uint32_t n2 = 0; n2 < 4; ++n2)
+      Dft4WeightedT<V>(v + n2, 4, V::Load(pw + n2 * uiWinStride), V::Load(pw + (n2 + 4) * uiWinStride));
+  }
+  else
+  {
+#pragma GCC unroll 4
+    for (uint32_t n2 = 0; n2 < 4; ++n2)
+      Dft4T<V>(v + n2, 4);
+  }
+  v[5] = CMul<V>(v[5], afW[1]);
+  v[6] = CMul<V>(v[6], afW[2]);
+  v[7] = CMul<V>(v[7], afW[3]);
+  v[9] = CMul<V>(v[9], afW[2]);
+  v[10] = V::SwapPairs(v[10]); // times W16^4 = -i, the sign taken up below
+  v[11] = CMul<V>(v[11], afW[6]);
+  v[13] = CMul<V>(v[13], afW[3]);
+  v[14] = CMul<V>(v[14], afW[6]);
+  v[15] = CMul<V>(v[15], afW[9]);
+  Dft4T<V>(v, 1);
+  Dft4T<V>(v + 4, 1);
+  {
+    // Dft4T of v[8] .. v[11] with v[10] = -i x as SwapPairs(x).
+    const typename V::T vS0 = V::SubI(v[8], v[10]), vS1 = V::AddI(v[8], v[10]);
+    const typename V::T vS2 = V::Add(v[9], v[11]);
+    const typename V::T vP = V::SwapPairs(V::Sub(v[9], v[11]));
+    v[8] = V::Add(vS0, vS2);
+    v[9] = V::SubI(vS1, vP);
+    v[10] = V::Sub(vS0, vS2);
+    v[11] = V::AddI(vS1, vP);
+  }
+  Dft4T<V>(v + 12, 1);
+  if constexpr (V::kRowStore)
+    V::StoreRows(v, pfRow, puiLane);
+  else
+  {
+#pragma GCC unroll 4
+    for (uint32_t q = 0; q < 4; ++q)
+      V::StoreTransposed(v[q], v[4 + q], v[8 + q], v[12 + q], pfRow + 8 * q, puiLane);
+  }
+}
+
 // The first four stages (fused kernels, N >= 16 kComplex), window included
 // (pfWin: the window in natural order, each value twice; null: none),
 // straight from the input. In the bit-reversed order they are the 16-point
@@ -431,6 +492,7 @@ template <class V> inline void Dft4WeightedT(typename V::T *v, uint32_t s, typen
 // consecutive r share the lanes of a register, so the DFT runs down the
 // lanes with no reordering inside a register until V::StoreRows (kRowStore)
 // or V::StoreTransposed hands each lane its outputs. The W16 twiddles come from stage 8 and the w^3 table.
+// The AVX-512 kernel runs this one; the AVX2 kernel FirstStagesPairedT.
 template <class V>
 void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                   float *pfOut)
@@ -544,6 +606,87 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
     RunGroups([uiGroupMask = uiGroups - 1](uint32_t s) { return (s * 5) & uiGroupMask; });
   else
     RunGroups([](uint32_t s) { return s; });
+}
+
+// FirstStagesT with four lanes (AVX2 and FMA), the same arithmetic, the
+// memory read in another order. The window comes in the order the groups read
+// it (WindowBlockedOffset): a group's 16 weights are eight whole lines in a
+// row rather than halves of 16 lines as far apart as its samples. A group
+// reads half of each of its 16 input lines and group t + 1 the other half;
+// from kPairFrom points on those lines are 4 KB or more apart, all in one set
+// of the first-level cache, which holds fewer than 16: each line is read
+// whole once, its second half kept aside (in the first-level cache) for the
+// next group.
+template <class V>
+void FirstStagesPairedT(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                        float *pfOut)
+{
+  constexpr uint32_t K = V::kComplex;
+  constexpr uint32_t kLaneBits = 2;
+  static_assert(V::kFused && K == 4, "four lanes");
+  alignas(64) float afW[10][kTwiddleBlockFloats]; // afW[e]: W16^e in every lane
+  const uint32_t auiUsed[] = {1, 2, 3, 6, 9};
+  for (uint32_t e : auiUsed)
+    BroadcastTwiddle(e < 8 ? TwiddleAt(pfTw + StageOffset(8), e)
+                           : TwiddleAt(pfTw + CubeOffset(uiN) + StageOffset(8), e / 3),
+                     K, afW[e]);
+  const uint64_t uiStride = 2 * static_cast<uint64_t>(uiN / 16); // floats between samples of one DFT
+  const uint32_t uiGroups = uiN / (16 * K);
+  uint64_t auiLane[K];
+  for (uint32_t u = 0; u < K; ++u)
+    auiLane[u] = 32 * static_cast<uint64_t>(uiGroups) * ReverseBits(u, kLaneBits);
+  const auto Dft = [&](uint32_t t, typename V::T *v) __attribute__((always_inline))
+  {
+    Dft16RowsT<V>(v, pfWin ? pfWin + 32 * K * static_cast<uint64_t>(t) : nullptr, 2 * K, afW,
+                  pfOut + 32 * static_cast<uint64_t>(puiRev[t << (kLaneBits + 3)]), auiLane);
+  };
+  // Lines four lines' worth of groups on are asked for before they are read
+  // (the 16 streams are too many for the hardware to foresee).
+  constexpr uint32_t kGroupsPerLine = 2, kAheadGroups = 4 * kGroupsPerLine;
+  const auto Prefetch = [&](uint32_t t)
+  {
+    const float *pfAhead = pfIn + 2 * K * static_cast<uint64_t>(t);
+#pragma GCC unroll 16
+    for (uint32_t n = 0; n < 16; ++n)
+      __builtin_prefetch(pfAhead + n * uiStride, 0, 3);
+  };
+  for (uint32_t t = 0; t < kAheadGroups && t < uiGroups; t += kGroupsPerLine)
+    Prefetch(t);
+  constexpr uint32_t kPairFrom = 8192;
+  if (uiN < kPairFrom)
+  {
+    for (uint32_t t = 0; t < uiGroups; ++t)
+    {
+      const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+      if (t % kGroupsPerLine == 0 && t + kAheadGroups < uiGroups)
+        Prefetch(t + kAheadGroups);
+      typename V::T v[16];
+#pragma GCC unroll 16
+      for (uint32_t n = 0; n < 16; ++n)
+        v[n] = V::Load(p + n * uiStride);
+      Dft(t, v);
+    }
+    return;
+  }
+  alignas(64) float afNext[16][2 * K];
+  for (uint32_t t = 0; t < uiGroups; t += 2)
+  {
+    const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
+    if (t + kAheadGroups < uiGroups)
+      Prefetch(t + kAheadGroups);
+    typename V::T v[16];
+#pragma GCC unroll 16
+    for (uint32_t n = 0; n < 16; ++n)
+    {
+      v[n] = V::Load(p + n * uiStride);
+      V::Store(afNext[n], V::Load(p + n * uiStride + 2 * K));
+    }
+    Dft(t, v);
+#pragma GCC unroll 16
+    for (uint32_t n = 0; n < 16; ++n)
+      v[n] = V::Load(afNext[n]);
+    Dft(t + 1, v);
+  }
 }
 
 // Stages uiFirst .. uiLen/2 over uiLen samples, two at a time where two remain.
