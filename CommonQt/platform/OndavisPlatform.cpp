@@ -224,23 +224,40 @@ void OnBusError(int iSignal, siginfo_t *pInfo, void *pUserContext)
   ::raise(iSignal);
 }
 
-void InstallBusErrorHandler()
+// Installed with the first guarded access. A plug-in holds a copy of its
+// own: when it is unloaded, its handler hands the signal back to the one it
+// found, so nothing is left pointing into unloaded code.
+class CBusErrorHandler
 {
-  struct sigaction stAction
+public:
+  CBusErrorHandler()
   {
-  };
-  stAction.sa_sigaction = OnBusError;
-  // Not blocked while handled: the jump out does not restore the mask.
-  stAction.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
-  sigemptyset(&stAction.sa_mask);
-  ::sigaction(SIGBUS, &stAction, &g_stPreviousBusError);
-}
+    struct sigaction stAction
+    {
+    };
+    stAction.sa_sigaction = OnBusError;
+    // Not blocked while handled: the jump out does not restore the mask.
+    stAction.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&stAction.sa_mask);
+    ::sigaction(SIGBUS, &stAction, &g_stPreviousBusError);
+  }
+  ~CBusErrorHandler()
+  {
+    struct sigaction stNow
+    {
+    };
+    if (::sigaction(SIGBUS, nullptr, &stNow) == 0 && (stNow.sa_flags & SA_SIGINFO) &&
+        stNow.sa_sigaction == OnBusError)
+      ::sigaction(SIGBUS, &g_stPreviousBusError, nullptr);
+  }
+  CBusErrorHandler(const CBusErrorHandler &) = delete;
+  CBusErrorHandler &operator=(const CBusErrorHandler &) = delete;
+};
 } // namespace
 
 bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *pContext), void *pContext)
 {
-  static const bool bInstalled = (InstallBusErrorHandler(), true);
-  (void)bInstalled;
+  static const CBusErrorHandler s_clHandler;
   StructAccessGuard stGuard;
   stGuard.pBegin = static_cast<const char *>(pBegin);
   stGuard.pEnd = stGuard.pBegin + ulBytes;
