@@ -259,7 +259,7 @@ TEST_F(RecorderForeignFiles, FifosUnderOwnNamesAtTheStartHoldNothingUp)
     ASSERT_NO_FATAL_FAILURE(PutFifo(clstrName.left(clstrName.size() - 3) + QStringLiteral("_2.mf"), (iMinute & 1) == 0));
   }
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(NetComTest::WaitFor(
+  EXPECT_TRUE(NetComTest::WaitFor(
       [&] { return !OwnFiles().isEmpty() && QFileInfo(OwnFiles().first()).size() > 256 * 1024 && Delivered().size() > 300; },
       3 * WaitMs))
       << qPrintable(OwnFiles().join(' ')) << "\n"
@@ -290,7 +290,7 @@ TEST_F(RecorderForeignFiles, FifoAtTheNextHoursNameHoldsNothingUp)
   ASSERT_NO_FATAL_FAILURE(Start(true));
   // Measurements of the next hour reached a file of its own.
   const QString clstrThird = InFolder(clstrNext.left(clstrNext.size() - 3) + QStringLiteral("_3.mf"));
-  ASSERT_TRUE(WaitGrown(clstrThird, 256 * 1024, 300)) << qPrintable(OwnFiles().join(' ')) << "\n"
+  EXPECT_TRUE(WaitGrown(clstrThird, 256 * 1024, 300)) << qPrintable(OwnFiles().join(' ')) << "\n"
                                                       << qPrintable(StdErr());
   const std::set<Measured> clDelivered = Delivered();
   StopCleanly();
@@ -318,7 +318,7 @@ TEST_F(RecorderForeignFiles, OpenFileReplacedByAFifoLosesNothing)
   ASSERT_TRUE(QFile::remove(clstrOpen));
   ASSERT_NO_FATAL_FAILURE(PutFifo(QFileInfo(clstrOpen).fileName(), false));
   const QString clstrNext = clstrOpen.left(clstrOpen.size() - 3) + QStringLiteral("_2.mf");
-  ASSERT_TRUE(WaitGrown(clstrNext, llTaken, 300)) << qPrintable(OwnFiles().join(' ')) << "\n" << qPrintable(StdErr());
+  EXPECT_TRUE(WaitGrown(clstrNext, llTaken, 300)) << qPrintable(OwnFiles().join(' ')) << "\n" << qPrintable(StdErr());
   const std::set<Measured> clDelivered = Delivered();
   StopCleanly();
   ExpectForeignKept();

@@ -471,6 +471,10 @@ TEST_F(SaveResult, OpenFileWithoutAPlaceForANewOneIsWrittenOnWhileItHasAName)
     QFile::remove(m_clstrFolder);
     ASSERT_TRUE(QDir().mkpath(m_clstrFolder));
     MakeSaver();
+    {
+      QMutexLocker clLock(&m_clReportMutex);
+      m_clReports.clear();
+    }
     ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
     Push(RecordCfg(5));
     for (int i = 0; i < Count; ++i)
