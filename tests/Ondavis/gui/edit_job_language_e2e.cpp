@@ -20,6 +20,7 @@
 #include "WidgetPaintWait.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <map>
 #include <optional>
+#include <string>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace edit_job_language_e2e_cpp
@@ -330,28 +332,48 @@ TEST_F(EditJobLanguage, FieldsAndButtonsStayWhileTheMessageChangesItsLines)
       int iLines;
     } astSteps[] = {{100.5, 4}, {5000.0, 3}, {100.5, 4}, {5000.0, 3}, {100.5, 4}};
     std::map<int, QRect> clFirst;
-    for (const auto &stStep : astSteps)
+    // Every field and button where it stood at the first step.
+    const auto fnSamePlaces = [&](const std::string &clWhen)
     {
-      pclCentre->setValue(stStep.dCentreMHz);
-      const auto fnLines = [&]() { return pclMessage->text().count(QLatin1Char('\n')) + 1; };
-      EXPECT_TRUE(DocTest::WaitFor([&]() { return fnLines() == stStep.iLines; }, WaitMs));
-      ASSERT_EQ(fnLines(), stStep.iLines) << qPrintable(pclMessage->text());
       EXPECT_TRUE(MainWindowTest::Settle(m_pWindow.get(), WaitMs));
       const std::map<int, QRect> clNow = Places(*Editor(), *m_pWindow);
       ASSERT_TRUE(clNow.count(QWidgetEditJob::EditSlot_Extra) && clNow.count(QWidgetEditJob::EditSlot_Attenuator));
       if (clFirst.empty())
       {
         clFirst = clNow;
-        continue;
+        return;
       }
       for (const auto &[iSlot, clRect] : clFirst)
       {
         const auto it = clNow.find(iSlot);
         ASSERT_TRUE(it != clNow.end()) << "slot " << iSlot << " hidden";
         EXPECT_EQ(it->second, clRect) << "slot " << iSlot << " moved from " << Text(clRect) << " to "
-                                      << Text(it->second) << " with " << stStep.iLines
-                                      << " lines: " << qPrintable(pclMessage->text());
+                                      << Text(it->second) << " " << clWhen;
       }
+    };
+    for (const auto &stStep : astSteps)
+    {
+      pclCentre->setValue(stStep.dCentreMHz);
+      const auto fnLines = [&]() { return pclMessage->text().count(QLatin1Char('\n')) + 1; };
+      EXPECT_TRUE(DocTest::WaitFor([&]() { return fnLines() == stStep.iLines; }, WaitMs));
+      ASSERT_EQ(fnLines(), stStep.iLines) << qPrintable(pclMessage->text());
+      ASSERT_NO_FATAL_FAILURE(
+          fnSamePlaces("with " + std::to_string(stStep.iLines) + " lines: " + pclMessage->text().toStdString()));
+    }
+    // The resolution and bandwidth lists follow the receiver: a list that
+    // gets a longer text, or loses its longest, moves nothing either.
+    for (const int iSlot : {QWidgetEditJob::EditSlot_Fft, QWidgetEditJob::EditSlot_Bandwidth})
+    {
+      auto *pclBox = Item<QComboBox>(iSlot);
+      ASSERT_NE(pclBox, nullptr);
+      pclBox->addItem(QStringLiteral("12.451172 MHz"));
+      ASSERT_NO_FATAL_FAILURE(fnSamePlaces("with a longer text in the list of slot " + std::to_string(iSlot)));
+      pclBox->removeItem(pclBox->count() - 1);
+      const int iCurrent = pclBox->currentIndex();
+      for (int i = pclBox->count() - 1; i >= 0; --i)
+        if (i != iCurrent)
+          pclBox->removeItem(i);
+      ASSERT_NO_FATAL_FAILURE(fnSamePlaces("with only the current text in the list of slot " + std::to_string(iSlot)));
     }
   }
 }
