@@ -159,8 +159,7 @@ size_t WindowPairFloats(uint32_t uiN)
 
 size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel)
 {
-  // The AVX-512 kernel hands sizes below 128 to the AVX2+FMA one.
-  const bool bBlocked = eKernel == EnumKernel::AvxFma || (eKernel == EnumKernel::Avx512 && uiN < 128);
+  const bool bBlocked = eKernel == EnumKernel::AvxFma && uiN >= kPairedFirstStagesFrom;
   return bBlocked ? WindowPairFloats(uiN) : WindowBlockedOffset(uiN);
 }
 
@@ -244,8 +243,8 @@ void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t 
   float *pfNatural = pfPairs + WindowNaturalOffset(uiN);
   for (uint32_t i = 0; i < uiN; ++i)
     pfNatural[2 * i] = pfNatural[2 * i + 1] = pfWindow[i];
-  // Group t of four lanes, row n: samples 4t + u + n N/16 (sizes from 64 on,
-  // where the AVX2+FMA kernel runs its first stages; below, natural order).
+  // Group t of four lanes, row n: samples 4t + u + n N/16 (read from
+  // kPairedFirstStagesFrom points on; below, natural order, never read).
   if (uiFloats >= WindowPairFloats(uiN))
   {
     float *pfBlocked = pfPairs + WindowBlockedOffset(uiN);

@@ -28,8 +28,8 @@ size_t WindowPairFloats(uint32_t uiN);
 // WindowBlockedOffset in the order the AVX2+FMA kernel's first stages read it
 // (four samples in a row, then the four N/16 on, ... each value twice).
 // WindowPairFloats holds them for every kernel; WindowPairFloatsFor only what
-// the given kernel reads (the third copy for AvxFma alone), so that the
-// other kernels' arrays stay as they were.
+// the given kernel reads at that size (the third copy for AvxFma from 8192
+// points on), so that the other arrays stay as they were.
 size_t WindowNaturalOffset(uint32_t uiN);
 size_t WindowBlockedOffset(uint32_t uiN);
 
