@@ -467,7 +467,7 @@ struct StructEngineSteps
     fGain = float(1.0 / dSumSq);
     SpectrumFft::PrepareTwiddles(uiN, pfTw);
     SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
-    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, pfPairs);
+    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, pfPairs, SpectrumFft::WindowPairFloats(uiN));
   }
   ~StructEngineSteps()
   {

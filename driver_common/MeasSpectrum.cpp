@@ -107,7 +107,7 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
     m_pfWork = AllocArray<float>(2 * static_cast<size_t>(uiN));
     m_pfTwiddles = AllocArray<float>(SpectrumFft::TwiddleFloats(uiN));
     m_puiBitRev = AllocArray<uint32_t>(SpectrumFft::BitReverseEntries(uiN));
-    m_pfWindowPairs = AllocArray<float>(SpectrumFft::WindowPairFloats(uiN));
+    m_pfWindowPairs = AllocArray<float>(SpectrumFft::WindowPairFloatsFor(uiN, SpectrumFft::FastestKernel()));
     if (m_pfWork && m_pfTwiddles && m_puiBitRev && m_pfWindowPairs)
     {
       m_uiScratchCap = uiN;
@@ -147,7 +147,8 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
   }
   m_fWindowGain = dSumSq > 0.0 ? static_cast<float>(1.0 / dSumSq) : 0.0f;
   if (m_uiWindowLen >= uiN && m_uiScratchSize == uiN)
-    SpectrumFft::PrepareWindowPairs(m_pfWindow, m_puiBitRev, uiN, m_pfWindowPairs);
+    SpectrumFft::PrepareWindowPairs(m_pfWindow, m_puiBitRev, uiN, m_pfWindowPairs,
+                                    SpectrumFft::WindowPairFloatsFor(uiN, SpectrumFft::FastestKernel()));
 
   Reset();
 }

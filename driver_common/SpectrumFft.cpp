@@ -157,6 +157,12 @@ size_t WindowPairFloats(uint32_t uiN)
   return WindowBlockedOffset(uiN) + 2 * static_cast<size_t>(uiN);
 }
 
+size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel)
+{
+  const bool bBlocked = eKernel == EnumKernel::AvxFma && uiN >= kPairedFirstStagesFrom;
+  return bBlocked ? WindowPairFloats(uiN) : WindowBlockedOffset(uiN);
+}
+
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
 {
   for (uint32_t h = 2; h < uiN; h <<= 1)
@@ -231,25 +237,29 @@ void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev)
   }
 }
 
-void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs)
+void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs,
+                        size_t uiFloats)
 {
   float *pfNatural = pfPairs + WindowNaturalOffset(uiN);
   for (uint32_t i = 0; i < uiN; ++i)
     pfNatural[2 * i] = pfNatural[2 * i + 1] = pfWindow[i];
-  // Group t of four lanes, row n: samples 4t + u + n N/16 (sizes from 64 on,
-  // where the AVX2+FMA kernel runs its first stages; below, natural order).
-  float *pfBlocked = pfPairs + WindowBlockedOffset(uiN);
-  if (uiN < 64)
-    for (uint32_t i = 0; i < uiN; ++i)
-      pfBlocked[2 * i] = pfBlocked[2 * i + 1] = pfWindow[i];
-  else
-    for (uint32_t t = 0; t < uiN / 64; ++t)
-      for (uint32_t n = 0; n < 16; ++n)
-        for (uint32_t u = 0; u < 4; ++u)
-        {
-          float *pf = pfBlocked + 2 * ((16 * t + n) * 4 + u);
-          pf[0] = pf[1] = pfWindow[4 * t + u + n * (uiN / 16)];
-        }
+  // Group t of four lanes, row n: samples 4t + u + n N/16 (read from
+  // kPairedFirstStagesFrom points on; below, natural order, never read).
+  if (uiFloats >= WindowPairFloats(uiN))
+  {
+    float *pfBlocked = pfPairs + WindowBlockedOffset(uiN);
+    if (uiN < 64)
+      for (uint32_t i = 0; i < uiN; ++i)
+        pfBlocked[2 * i] = pfBlocked[2 * i + 1] = pfWindow[i];
+    else
+      for (uint32_t t = 0; t < uiN / 64; ++t)
+        for (uint32_t n = 0; n < 16; ++n)
+          for (uint32_t u = 0; u < 4; ++u)
+          {
+            float *pf = pfBlocked + 2 * ((16 * t + n) * 4 + u);
+            pf[0] = pf[1] = pfWindow[4 * t + u + n * (uiN / 16)];
+          }
+  }
   if (uiN < 2)
   {
     pfPairs[0] = pfPairs[1] = pfPairs[2] = pfPairs[3] = pfWindow[0];

@@ -27,6 +27,9 @@ size_t WindowPairFloats(uint32_t uiN);
 // of a complex sample), as the AVX-512 kernel reads it, then from
 // WindowBlockedOffset in the order the AVX2+FMA kernel's first stages read it
 // (four samples in a row, then the four N/16 on, ... each value twice).
+// WindowPairFloats holds them for every kernel; WindowPairFloatsFor only what
+// the given kernel reads at that size (the third copy for AvxFma from 8192
+// points on), so that the other arrays stay as they were.
 size_t WindowNaturalOffset(uint32_t uiN);
 size_t WindowBlockedOffset(uint32_t uiN);
 
@@ -36,8 +39,10 @@ size_t WindowBlockedOffset(uint32_t uiN);
 void PrepareTwiddles(uint32_t uiN, float *pfTw);
 // Bit-reversed indices for size N/2 (the even outputs of the first stage).
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
-// The window in the orders the kernels read it (needs the bit-reverse table).
-void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs);
+// The window in the orders the kernels read it (needs the bit-reverse table),
+// as far as uiFloats (WindowPairFloats or WindowPairFloatsFor) reaches.
+void PrepareWindowPairs(const float *pfWindow, const uint32_t *puiRev, uint32_t uiN, float *pfPairs,
+                        size_t uiFloats);
 
 // Window (pfPairs null: none), bit-reversal permutation and the stages h = 1
 // and h = 2, from the N samples at pfIn into pfOut (no overlap).
@@ -61,6 +66,7 @@ enum class EnumKernel
   Avx512
 };
 bool KernelAvailable(EnumKernel eKernel);
+size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel);
 // The kernel Transform runs: the fastest one the processor has.
 EnumKernel FastestKernel();
 // Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the

@@ -221,7 +221,11 @@ void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *pu
     RunStagesT<VecAvxFma>(pfOut, uiN, pfTw, uiBlock);
     return;
   }
-  FirstStagesPairedT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowBlockedOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);
+  if (uiN >= kPairedFirstStagesFrom)
+    FirstStagesPairedT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowBlockedOffset(uiN) : nullptr, puiRev, uiN, pfTw,
+                                  pfOut);
+  else
+    FirstStagesT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowNaturalOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);
   RunStagesT<VecAvxFma>(pfOut, uiN, pfTw, uiBlock, 16);
 }
 

@@ -608,15 +608,19 @@ void FirstStagesT(const float *pfIn, const float *pfWin, const uint32_t *puiRev,
     RunGroups([](uint32_t s) { return s; });
 }
 
-// FirstStagesT with four lanes (AVX2 and FMA), the same arithmetic, the
-// memory read in another order. The window comes in the order the groups read
-// it (WindowBlockedOffset): a group's 16 weights are eight whole lines in a
-// row rather than halves of 16 lines as far apart as its samples. A group
+// Sizes from which the AVX2+FMA kernel runs FirstStagesPairedT (and reads
+// the window's third copy); below, FirstStagesT measured as fast.
+constexpr uint32_t kPairedFirstStagesFrom = 8192;
+
+// FirstStagesT with four lanes (AVX2 and FMA) from kPairedFirstStagesFrom
+// points on, the same arithmetic, the memory read in another order. A group
 // reads half of each of its 16 input lines and group t + 1 the other half;
-// from kPairFrom points on those lines are 4 KB or more apart, all in one set
-// of the first-level cache, which holds fewer than 16: each line is read
-// whole once, its second half kept aside (in the first-level cache) for the
-// next group.
+// those lines are 4 KB or more apart, all in one set of the first-level
+// cache, which holds fewer than 16: each line is read whole once, its second
+// half kept aside (in the first-level cache) for the next group. The window
+// comes in the order the groups read it (WindowBlockedOffset): a group's 16
+// weights are eight whole lines in a row rather than halves of 16 lines in
+// that same set.
 template <class V>
 void FirstStagesPairedT(const float *pfIn, const float *pfWin, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                         float *pfOut)
@@ -652,22 +656,6 @@ void FirstStagesPairedT(const float *pfIn, const float *pfWin, const uint32_t *p
   };
   for (uint32_t t = 0; t < kAheadGroups && t < uiGroups; t += kGroupsPerLine)
     Prefetch(t);
-  constexpr uint32_t kPairFrom = 8192;
-  if (uiN < kPairFrom)
-  {
-    for (uint32_t t = 0; t < uiGroups; ++t)
-    {
-      const float *p = pfIn + 2 * K * static_cast<uint64_t>(t);
-      if (t % kGroupsPerLine == 0 && t + kAheadGroups < uiGroups)
-        Prefetch(t + kAheadGroups);
-      typename V::T v[16];
-#pragma GCC unroll 16
-      for (uint32_t n = 0; n < 16; ++n)
-        v[n] = V::Load(p + n * uiStride);
-      Dft(t, v);
-    }
-    return;
-  }
   alignas(64) float afNext[16][2 * K];
   for (uint32_t t = 0; t < uiGroups; t += 2)
   {

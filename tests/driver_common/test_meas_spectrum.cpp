@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -279,7 +280,7 @@ struct StructFftTables
   {
     SpectrumFft::PrepareTwiddles(uiN, afTw.data());
     SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
-    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data());
+    SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data(), afPairs.size());
   }
   std::vector<float> Run(SpectrumFft::EnumKernel eKernel, const std::vector<float> &afIn, bool bWindow) const
   {
@@ -437,6 +438,35 @@ TEST(SpectrumFft, FusedKernelsMatchPlainWithinBound)
   }
   if (!bAny)
     GTEST_SKIP() << "processor without AVX2 and FMA";
+}
+
+// A window array sized for one kernel (WindowPairFloatsFor, as the engine
+// allocates it) holds everything that kernel reads: with the rest of the
+// array left NaN, every kernel gives bit for bit what it gives from the
+// array for all kernels.
+TEST(SpectrumFft, WindowPairsForAKernelHoldWhatItReads)
+{
+  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
+                                          SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+  {
+    if (!SpectrumFft::KernelAvailable(eKernel))
+      continue;
+    for (uint32_t uiN = 1; uiN <= 65536; uiN *= 4)
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
+      const std::vector<float> afWindow = RandomWindow(uiN);
+      const StructFftTables stAll(uiN, afWindow);
+      StructFftTables stOwn(uiN, afWindow);
+      const size_t uiOwn = SpectrumFft::WindowPairFloatsFor(uiN, eKernel);
+      ASSERT_LE(uiOwn, stOwn.afPairs.size());
+      std::fill(stOwn.afPairs.begin(), stOwn.afPairs.end(), std::numeric_limits<float>::quiet_NaN());
+      SpectrumFft::PrepareWindowPairs(afWindow.data(), stOwn.auiRev.data(), uiN, stOwn.afPairs.data(), uiOwn);
+      const std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
+      const std::vector<float> afExpected = stAll.Run(eKernel, afIn, true);
+      const std::vector<float> afOwn = stOwn.Run(eKernel, afIn, true);
+      ASSERT_EQ(0, std::memcmp(afExpected.data(), afOwn.data(), sizeof(float) * afOwn.size()));
+    }
+  }
 }
 
 // The whole engine (window, fastest transform, power, shift, average, dB)
