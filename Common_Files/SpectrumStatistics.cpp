@@ -30,6 +30,21 @@ constexpr double CARRIER_STRONG_BAND = 1000.0;
 // And this wide at its top: a narrower top is a tone whose shape the search
 // did not take for one (its side lobes' bumps are no tones).
 constexpr quint32 CARRIER_WIDE_TOP = 4;
+// A block of N samples leaks a little more than the long-block response where
+// that has its nulls (some -71 dB of a tone on a bin two bins off at 1,024
+// points): a tone's feet may hold that much of it.
+constexpr double CARRIER_FOOT_FLOOR = 3e-7;
+// A second tone this near (bins) may raise a tone's feet.
+constexpr quint32 CARRIER_PAIR_REACH = 7;
+// A skirt from beyond the spectrum's edge has its peak this near the edge
+// (bins; the side lobes are highest some 4.5 bins from a tone), is fitted
+// over at most this many bins from it, to a tone at most this far out, and
+// each bin must lie this near the fitted skirt besides its noise (dB).
+constexpr quint32 CARRIER_EDGE_ZONE = 6;
+constexpr quint32 CARRIER_EDGE_FIT = 24;
+constexpr double CARRIER_EDGE_FAR = 200.0;
+constexpr double CARRIER_EDGE_FIT_DB = 1.5;
+constexpr double CARRIER_EDGE_CLEAR = 1.5; // a bin is fitted from this much over the noise (x noise)
 
 // A level, not a missing marker.
 bool IsLevel(float fValue)
@@ -50,12 +65,13 @@ struct StructCarrierPeak
   quint32 ulRun;
   quint32 ulTopFirst = 0, ulTopLast = 0;
   bool bTone = false;
-  double dPosition = 0.0; // a tone's place in bins
-  double dSpread = 0.5;   // and how well it is known
-  double dPower = 0.0;    // a tone's power on a bin; a wide top's strongest bin over its worst place
-  quint32 ulReach = 0;    // bins beyond the top its leakage matters
-  quint32 ulSources = 0;  // a wide top's bins that leak, in the search's source list from here
-  bool bOutside = false;  // the skirt of a carrier beyond the spectrum's edge: weighed, not listed
+  double dPosition = 0.0;    // a tone's place in bins
+  double dSpread = 0.5;      // and how well it is known
+  double dPower = 0.0;       // a tone's power on a bin; a wide top's strongest bin over its worst place
+  quint32 ulReach = 0;       // bins beyond the top its leakage matters
+  quint32 ulSources = 0;     // a wide top's bins that leak, in the search's source list from here
+  bool bOutside = false;     // the skirt of a carrier beyond the spectrum's edge: weighed, not listed
+  quint32 ulPartner = ulBin; // a tone beside it that raises its feet
 };
 
 struct StructCarrierRunSpan
@@ -152,32 +168,55 @@ public:
     m_clOwner.assign(m_ulCount, -1);
     m_clBandBound.assign(m_ulCount, 0.0);
     m_clBandTop.assign(m_ulCount, 0);
+    std::vector<quint32> clPartners;
     for (StructCarrierPeak &stPeak : m_clPeaks)
     {
-      const quint32 q = stPeak.ulBin;
-      if (m_clOwner[q] >= 0)
+      Raw_Weigh(stPeak);
+      if (stPeak.ulPartner != stPeak.ulBin)
+        clPartners.push_back(stPeak.ulPartner);
+    }
+    // A tone's partner on its main lobe's foot (2.5 bins off) shows no rise
+    // of its own from there and was no peak: it is weighed as one.
+    for (quint32 ulBin : clPartners)
+    {
+      if (m_clOwner[ulBin] >= 0)
         continue;
-      if (m_clBound[q] > 0.0 && !(double(m_pfValues[q]) > Limit(m_clBound[q])))
-        continue;
-      Raw_Take_Top(stPeak);
-      Raw_Model(stPeak);
-      stPeak.bOutside = Raw_Skirt_From_Outside(stPeak);
-      const qint32 lIndex = qint32(m_clCarriers.size());
-      quint32 ulClaimFirst = stPeak.ulTopFirst, ulClaimLast = stPeak.ulTopLast;
-      if (!stPeak.bTone)
-      {
-        const StructCarrierRunSpan &stRun = m_clRuns[stPeak.ulRun];
-        while (ulClaimFirst > stRun.ulFirst && m_clOwner[ulClaimFirst - 1] < 0)
-          --ulClaimFirst;
-        while (ulClaimLast < stRun.ulLast && m_clOwner[ulClaimLast + 1] < 0)
-          ++ulClaimLast;
-      }
-      for (quint32 j = ulClaimFirst; j <= ulClaimLast; ++j)
-        m_clOwner[j] = lIndex;
-      Raw_Add_Leakage(stPeak);
-      m_clCarriers.push_back(stPeak);
+      const auto itRun = std::upper_bound(m_clRuns.begin(), m_clRuns.end(), ulBin,
+                                          [](quint32 b, const StructCarrierRunSpan &r) { return b < r.ulFirst; });
+      StructCarrierPeak stPeak{ulBin, quint32(itRun - m_clRuns.begin()) - 1};
+      Raw_Weigh(stPeak, true);
     }
     Raw_Take_Skirt_Tones();
+  }
+
+  // One peak: a carrier when the carriers found so far do not explain it.
+  void Raw_Weigh(StructCarrierPeak &stPeak, bool bPartner = false)
+  {
+    const quint32 q = stPeak.ulBin;
+    if (m_clOwner[q] >= 0)
+      return;
+    // A tone's partner was placed with it, and what the tone leaks at its
+    // place is known as well as that: its best, not its bound.
+    const double dLeak = bPartner ? m_clBest[q] : m_clBound[q];
+    if (dLeak > 0.0 && !(double(m_pfValues[q]) > Limit(dLeak)))
+      return;
+    Raw_Take_Top(stPeak);
+    Raw_Model(stPeak);
+    stPeak.bOutside = Raw_Tone_From_Outside(stPeak) || Raw_Skirt_From_Outside(stPeak);
+    const qint32 lIndex = qint32(m_clCarriers.size());
+    quint32 ulClaimFirst = stPeak.ulTopFirst, ulClaimLast = stPeak.ulTopLast;
+    if (!stPeak.bTone)
+    {
+      const StructCarrierRunSpan &stRun = m_clRuns[stPeak.ulRun];
+      while (ulClaimFirst > stRun.ulFirst && m_clOwner[ulClaimFirst - 1] < 0)
+        --ulClaimFirst;
+      while (ulClaimLast < stRun.ulLast && m_clOwner[ulClaimLast + 1] < 0)
+        ++ulClaimLast;
+    }
+    for (quint32 j = ulClaimFirst; j <= ulClaimLast; ++j)
+      m_clOwner[j] = lIndex;
+    Raw_Add_Leakage(stPeak);
+    m_clCarriers.push_back(stPeak);
   }
 
   // A band inside the spectrum, wide and strong enough for a tone on its
@@ -326,20 +365,52 @@ public:
       ++stPeak.ulTopLast;
   }
 
-  // A tone placed between its bins by the ratio of its neighbours as the
-  // window shapes it: false when the peak has no such shape.
-  bool Raw_Model_Tone(StructCarrierPeak &stPeak) const
+  // A tone at peak q placed between its bins by the ratio of its neighbours
+  // as the window shapes it, with what a second tone (pOther) leaks there
+  // taken off too: false without both neighbours.
+  bool FitTone(quint32 q, const StructCarrierPeak *pOther, double &dPosition, double &dSpread, double &dPower) const
   {
-    const quint32 q = stPeak.ulBin;
-    if (stPeak.ulTopLast - stPeak.ulTopFirst >= 2 || q < 1 || q + 1 >= m_ulCount || !IsLevel(m_pfValues[q - 1]) ||
-        !IsLevel(m_pfValues[q + 1]))
+    if (q < 1 || q + 1 >= m_ulCount || !IsLevel(m_pfValues[q - 1]) || !IsLevel(m_pfValues[q + 1]))
       return false;
-    const double dMid = Clean(q);
-    const double dLeft = Clean(q - 1) - m_dNoisePower;
-    const double dRight = Clean(q + 1) - m_dNoisePower;
-    stPeak.dPosition = q;
-    stPeak.dSpread = 0.5;
-    stPeak.dPower = qMax(dMid, 0.0) / SpectrumWindow::ToneResponse(0.5);
+    const auto Own = [&](quint32 k) {
+      return Clean(k) - (pOther ? pOther->dPower * SpectrumWindow::ToneResponse(double(k) - pOther->dPosition) : 0.0);
+    };
+    const double dMid = Own(q);
+    const double dLeft = Own(q - 1) - m_dNoisePower;
+    const double dRight = Own(q + 1) - m_dNoisePower;
+    dPosition = q;
+    dSpread = 0.5;
+    dPower = qMax(dMid, 0.0) / SpectrumWindow::ToneResponse(0.5);
+    // A neighbour on the other tone's main lobe holds more of its leakage
+    // than of this tone, known too roughly to leave this tone's part: the
+    // outer neighbour alone places it, R(1 -+ d) / R(d).
+    const auto Drowned = [&](quint32 k)
+    {
+      const double dOthers =
+          m_clBest[k] + (pOther ? pOther->dPower * SpectrumWindow::ToneResponse(double(k) - pOther->dPosition) : 0.0);
+      return dOthers > Own(k);
+    };
+    if (dMid > 0.0 && (Drowned(q - 1) || Drowned(q + 1)))
+    {
+      const bool bRight = Drowned(q - 1);
+      const double dSide = bRight ? dRight : dLeft;
+      if (Drowned(q - 1) && Drowned(q + 1))
+        return false;
+      const double dRatio = qMax(dSide, 0.0) / dMid;
+      double dLo = -0.5, dHi = 0.5;
+      for (int i = 0; i < 40; ++i)
+      {
+        const double dTry = 0.5 * (dLo + dHi);
+        const double dModel =
+            SpectrumWindow::ToneResponse(1.0 - (bRight ? dTry : -dTry)) / SpectrumWindow::ToneResponse(dTry);
+        ((dModel < dRatio) == bRight ? dLo : dHi) = dTry;
+      }
+      const double dDelta = 0.5 * (dLo + dHi);
+      dPosition = q + dDelta;
+      dSpread = qMin(0.5, CARRIER_TONE_SPREAD + std::sqrt(m_dNoisePower / qMax(dSide, m_dNoisePower)));
+      dPower = dMid / SpectrumWindow::ToneResponse(dDelta);
+      return true;
+    }
     if (dLeft > 0.0 && dRight > 0.0 && dMid > 0.0)
     {
       // R(1 - d) / R(1 + d) grows with the place d: bisect for the ratio.
@@ -352,27 +423,182 @@ public:
         (dModel < dRatio ? dLo : dHi) = dTry;
       }
       const double dDelta = 0.5 * (dLo + dHi);
-      stPeak.dPosition = q + dDelta;
+      dPosition = q + dDelta;
       // The noise on the weaker neighbour blurs the ratio.
-      stPeak.dSpread = qMin(0.5, CARRIER_TONE_SPREAD + std::sqrt(m_dNoisePower / qMin(dLeft, dRight)));
-      stPeak.dPower = dMid / SpectrumWindow::ToneResponse(dDelta);
+      dSpread = qMin(0.5, CARRIER_TONE_SPREAD + std::sqrt(m_dNoisePower / qMin(dLeft, dRight)));
+      dPower = dMid / SpectrumWindow::ToneResponse(dDelta);
     }
-    // The bins two away lie on the main lobe's foot, 17 dB or more down: a
-    // band holds them near its peak. One that rises again further out lies
-    // on the lobe of a neighbour beyond it (a weak tone 3 bins off raises
-    // it 7 dB under its own peak), not on this carrier's band.
+    return true;
+  }
+
+  // Whether the bins two either side of a tone lie on its main lobe's foot,
+  // as far as the tone itself (stPeak) and a second one beside it (pOther)
+  // leak there. The bins two away lie on the foot, 17 dB or more down: a
+  // band holds them near its peak. One that rises again further out lies on
+  // the lobe of a neighbour beyond it (a weak tone 3 bins off raises it 7 dB
+  // under its own peak), not on this carrier's band.
+  bool FeetFit(const StructCarrierPeak &stPeak, const StructCarrierPeak *pOther) const
+  {
+    const quint32 q = stPeak.ulBin;
     for (quint32 k : {q - 1, q + 1})
     {
       const quint32 ulOut = k < q ? (k > 0 ? k - 1 : k) : (k + 1 < m_ulCount ? k + 1 : k);
       if (ulOut == k || !IsLevel(m_pfValues[ulOut]))
         continue;
       const quint32 ulBeyond = k < q ? (ulOut > 0 ? ulOut - 1 : ulOut) : (ulOut + 1 < m_ulCount ? ulOut + 1 : ulOut);
-      if (ulBeyond != ulOut && IsLevel(m_pfValues[ulBeyond]) && m_pfValues[ulBeyond] > m_pfValues[ulOut])
+      if (!pOther && ulBeyond != ulOut && IsLevel(m_pfValues[ulBeyond]) && m_pfValues[ulBeyond] > m_pfValues[ulOut])
         continue;
-      const double dModel = stPeak.dPower * SpectrumWindow::ToneResponseNear(ulOut - stPeak.dPosition, stPeak.dSpread);
-      if (Clean(ulOut) > 2.0 * CARRIER_LEAK_SPARE * dModel + 2.0 * m_dNoisePower)
+      double dModel = stPeak.dPower *
+                      (SpectrumWindow::ToneResponseNear(ulOut - stPeak.dPosition, stPeak.dSpread) + CARRIER_FOOT_FLOOR);
+      if (pOther)
+        dModel += pOther->dPower * SpectrumWindow::ToneResponseNear(ulOut - pOther->dPosition, pOther->dSpread);
+      // A foot where stronger carriers leak may hold what is left of that
+      // leakage, as far as it is known.
+      if (Clean(ulOut) > 2.0 * CARRIER_LEAK_SPARE * dModel + 2.0 * m_dNoisePower + m_clBound[ulOut])
         return false;
     }
+    return true;
+  }
+
+  // A tone placed between its bins by the ratio of its neighbours as the
+  // window shapes it: false when the peak has no such shape.
+  bool Raw_Model_Tone(StructCarrierPeak &stPeak) const
+  {
+    const quint32 q = stPeak.ulBin;
+    if (stPeak.ulTopLast - stPeak.ulTopFirst >= 2 ||
+        !FitTone(q, nullptr, stPeak.dPosition, stPeak.dSpread, stPeak.dPower))
+      return false;
+    if (FeetFit(stPeak, nullptr))
+      return true;
+    // Two tones whose main lobes lie apart (3 to 6 bins) raise each other's
+    // feet: each is a tone when the pair explains the feet of both. A band's
+    // bumps do not: its bins beyond them stand far above such a pair.
+    const StructCarrierRunSpan &stRun = m_clRuns[stPeak.ulRun];
+    const quint32 ulFrom = qMax(stRun.ulFirst, q > CARRIER_PAIR_REACH ? q - CARRIER_PAIR_REACH : 0u);
+    const quint32 ulTo = qMin(stRun.ulLast, q + CARRIER_PAIR_REACH);
+    // Its peak: on the foot of this one's main lobe (2 bins off) it need not
+    // rise from the lobe, only stand over the bin beyond.
+    quint32 ulOther = q;
+    for (quint32 j = ulFrom; j <= ulTo; ++j)
+    {
+      if (j + 1 >= q && j <= q + 1)
+        continue;
+      if (j == 0 || j + 1 >= m_ulCount || m_clOwner[j] >= 0 || !IsLevel(m_pfValues[j]))
+        continue;
+      const quint32 ulIn = j < q ? j + 1 : j - 1, ulOut = j < q ? j - 1 : j + 1;
+      const bool bFoot = j + 2 == q || j == q + 2;
+      if ((bFoot || m_pfValues[j] > m_pfValues[ulIn]) && m_pfValues[j] >= m_pfValues[ulOut] &&
+          (ulOther == q || m_pfValues[j] > m_pfValues[ulOther]))
+        ulOther = j;
+    }
+    if (ulOther == q)
+      return false;
+    StructCarrierPeak stOther{ulOther, stPeak.ulRun};
+    if (!FitTone(ulOther, &stPeak, stOther.dPosition, stOther.dSpread, stOther.dPower) ||
+        std::fabs(stOther.dPosition - stPeak.dPosition) < 2.0 || !FeetFit(stPeak, &stOther) ||
+        !FeetFit(stOther, &stPeak))
+      return false;
+    stPeak.ulPartner = ulOther;
+    return true;
+  }
+
+  // A peak near the spectrum's first or last bin whose run falls inward as
+  // the window's skirt of one tone beyond that edge falls (its main lobe's
+  // foot, or side lobes shrinking as the square of the distance): the skirt
+  // of a carrier outside the band, however far out and however strong, not
+  // a carrier in it. It is then modelled as that tone, so that a carrier in
+  // the band standing above its skirt is still one. False where a tone
+  // inside the band fits its bins, or too few bins stand clear of the noise.
+  bool Raw_Tone_From_Outside(StructCarrierPeak &stPeak)
+  {
+    const quint32 q = stPeak.ulBin;
+    if (m_ulCount < 4 * CARRIER_EDGE_ZONE)
+      return false;
+    const bool bLow = q < CARRIER_EDGE_ZONE;
+    if (!bLow && q + CARRIER_EDGE_ZONE < m_ulCount)
+      return false;
+    if (stPeak.bTone && (bLow ? stPeak.dPosition >= -0.5 : stPeak.dPosition <= m_ulCount - 0.5) &&
+        stPeak.ulPartner == q && FeetFit(stPeak, nullptr))
+      return false;
+    // The bins from the edge inward (i from 0 at the edge bin) that stand
+    // clear of the noise are what is fitted, up to three in a row that do
+    // not (a side lobe's zero leaves one or two).
+    std::vector<std::pair<double, double>> clData; // i, dB over the noise
+    quint32 ulGap = 0;
+    for (quint32 i = 0; i < CARRIER_EDGE_FIT && ulGap < 3; ++i)
+    {
+      const quint32 k = bLow ? i : m_ulCount - 1 - i;
+      const double dOver = Clean(k) - m_dNoisePower;
+      if (IsLevel(m_pfValues[k]) && dOver > CARRIER_EDGE_CLEAR * m_dNoisePower)
+      {
+        // Past the side lobes' first rise, a rise is a carrier inside on
+        // the skirt, not the skirt.
+        const double dY = 10.0 * std::log10(dOver);
+        if (i >= 5 && !clData.empty() && clData.back().first + 1.0 == double(i) && dY > clData.back().second + 3.0)
+          break;
+        clData.push_back({double(i), dY});
+        ulGap = 0;
+      }
+      else if (!clData.empty())
+      {
+        ++ulGap;
+      }
+    }
+    if (clData.size() < 3)
+      return false;
+    // The tone's distance beyond the edge bin: coarsely (0.05 bins near the
+    // main lobe, then steps of 4 %), then finely around the best.
+    double dBestD = 0.0, dBestErr = DBL_MAX, dBestScale = 0.0;
+    const auto Try = [&](double dD)
+    {
+      double dSum = 0.0;
+      for (const auto &[dI, dY] : clData)
+      {
+        const double dR = SpectrumWindow::ToneResponse(dI + dD);
+        if (!(dR > 1e-30))
+          return;
+        dSum += dY - 10.0 * std::log10(dR);
+      }
+      const double dScale = dSum / double(clData.size());
+      double dErr = 0.0;
+      for (const auto &[dI, dY] : clData)
+      {
+        const double dRes = dY - 10.0 * std::log10(SpectrumWindow::ToneResponse(dI + dD)) - dScale;
+        dErr += dRes * dRes;
+      }
+      if (dErr < dBestErr)
+      {
+        dBestErr = dErr;
+        dBestD = dD;
+        dBestScale = dScale;
+      }
+    };
+    for (double dD = 0.5; dD <= CARRIER_EDGE_FAR; dD = dD < 4.0 ? dD + 0.05 : dD * 1.04)
+      Try(dD);
+    if (dBestErr == DBL_MAX)
+      return false;
+    const double dCoarse = dBestD, dStep = dCoarse < 4.0 ? 0.05 : 0.04 * dCoarse;
+    for (double dD = qMax(0.5, dCoarse - dStep); dD <= dCoarse + dStep; dD += dStep / 10.0)
+      Try(dD);
+    if (dBestErr == DBL_MAX)
+      return false;
+    // Every bin as the skirt puts it, within what the noise on it allows.
+    for (const auto &[dI, dY] : clData)
+    {
+      const double dModel = 10.0 * std::log10(SpectrumWindow::ToneResponse(dI + dBestD)) + dBestScale;
+      const double dOver = std::pow(10.0, dY / 10.0);
+      if (std::fabs(dY - dModel) > CARRIER_EDGE_FIT_DB + 10.0 * std::log10(1.0 + 3.0 * m_dNoisePower / dOver))
+        return false;
+    }
+    // The tone: how well its distance is known grows with it.
+    stPeak.bTone = true;
+    stPeak.dPosition = bLow ? -dBestD : double(m_ulCount - 1) + dBestD;
+    stPeak.dSpread = qMax(CARRIER_TONE_SPREAD, 0.1 * dBestD);
+    stPeak.dPower = std::pow(10.0, dBestScale / 10.0);
+    stPeak.ulTopFirst = stPeak.ulTopLast = q;
+    const double dReach =
+        1.2 * SpectrumWindow::kSideLobeFar * std::sqrt(stPeak.dPower / (CARRIER_LEAK_REACH * m_dNoisePower)) + 4.0;
+    stPeak.ulReach = quint32(qMin(dReach + dBestD, double(m_ulCount)));
     return true;
   }
 
@@ -576,6 +802,12 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
       const double dLeft = Level(p - 1), dMid = Level(p), dRight = Level(p + 1);
       const double dCurve = dLeft - 2.0 * dMid + dRight;
       dBin = dCurve < 0.0 ? double(p) + qBound(-0.5, 0.5 * (dLeft - dRight) / dCurve, 0.5) : double(p);
+      // A neighbour drowned in another carrier's leakage bends the parabola:
+      // the tone's place from its other side (as it was modelled) holds.
+      const auto Drowned = [&](quint32 j)
+      { return clSearch.m_clBest[j] - clSearch.Leak(stPeak, j, false) > clSearch.Leak(stPeak, j, false); };
+      if (stPeak.bTone && (Drowned(p - 1) || Drowned(p + 1)))
+        dBin = stPeak.dPosition;
     }
     stCarrier.ullCenter = ullFirstFrequency + quint64(std::llround(dBin * dBinWidth));
     stCarrier.fPeak = pfValues[p];
@@ -595,9 +827,17 @@ void StructFloatArray::FindCarriers(quint64 ullFirstFrequency, float fNoiseLevel
         continue;
       // Levels are densities per Hz (the engine divides by the sample rate):
       // a bin holds its density times its width, whatever the resolution.
-      const double dOthers = qMax(clSearch.m_clBest[k] - clSearch.Leak(stPeak, k, false), 0.0);
+      const double dOwn = clSearch.Leak(stPeak, k, false);
+      const double dOthers = qMax(clSearch.m_clBest[k] - dOwn, 0.0);
       const double dBin = Power(pfValues[k]) * dBinWidth;
-      dSignal += dBin - (dNoisePower + dOthers) * dBinWidth;
+      // Where another carrier leaks more there than a tone puts there itself
+      // (a weak tone's side bin on a strong one's main lobe), the little
+      // that is its own drowns in how well that leakage is known: the
+      // window's shape tells it.
+      if (stPeak.bTone && dOthers > dOwn)
+        dSignal += dOwn * dBinWidth;
+      else
+        dSignal += dBin - (dNoisePower + dOthers) * dBinWidth;
       if (k >= ulFirst && k <= ulLast)
         dPower += dBin;
     }
