@@ -579,6 +579,10 @@
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
 </context>
 <context>
     <name>CDlgNetworkAddress</name>
@@ -5216,6 +5220,10 @@ Trotzdem speichern?</translation>
         <source>Location configuration</source>
         <translation>Standortkonfiguration</translation>
     </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
 </context>
 <context>
     <name>QDlgLocationSettingsSdr</name>
@@ -5389,6 +5397,10 @@ Trotzdem speichern?</translation>
     <message>
         <source>Please correct value!</source>
         <translation>Bitte den Wert korrigieren!</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
     </message>
 </context>
 <context>
@@ -5751,6 +5763,14 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Please correct value!</source>
         <translation>Bitte den Wert korrigieren!</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
     </message>
 </context>
 <context>
