@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
-
 #include <algorithm>
 
 static_assert(CLocalSettings::MaxLocationNameBytes == int(MONITOR_TEXT_NAME) - 1,
@@ -85,6 +84,12 @@ qint64 Raw_ReadChecked(const QSettings &clSettings, const QString &clstrKey, qin
   return llValue;
 }
 } // namespace
+
+QString SdrEntry_ConnectAddress(const QString &clstrConnect)
+{
+  static const QString clstrTcp = QStringLiteral("TCP:");
+  return clstrConnect.startsWith(clstrTcp, Qt::CaseInsensitive) ? clstrConnect : clstrTcp + clstrConnect;
+}
 
 CLocalSettings::CLocalSettings()
     : clstrSettingsFile(QOndavisBasic::GetSettingsFile(QStringLiteral("ondavislocation.ini"))),
@@ -236,7 +241,8 @@ bool CLocalSettings::Load(QSettings *pclSettings, QString &clstrError)
   clNew.iRecordZStdCompress = Raw_ReadInt(clIni, QStringLiteral("Record/ZStdCompress"), 3, clstrError);
   clNew.bRecordShortenedMeasurement = clIni.value(QStringLiteral("Record/ShortenedMeasurement"), false).toBool();
 
-  clNew.clstrServerAddress = Raw_ReadAddress(clIni, QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394"));
+  clNew.clstrServerAddress =
+      Raw_ReadAddress(clIni, QStringLiteral("Server/ServerAddress"), QStringLiteral("TCPSERVER::50394"));
   // Whether a server can listen there is the reload's and the upload check's
   // question (Check_ServerAddress): a file on disk with an unusable address
   // still names the location, its receivers and where results go, so the
@@ -383,11 +389,20 @@ QString CLocalSettings::Missing_Key(const QSettings &clIni)
 {
   // Every key Save writes: a file that lacks one was cut or written by hand,
   // and the defaults that loading would fill in were never chosen.
-  static const char *const apszKeys[] = {
-      "Basic/LocationName",    "Sdr/SearchTimeOut",         "Sdr/SearchInterval", "Sdr/SdrCount",
-      "Record/RecordPath",     "Record/BaseFileName",       "Record/TimeZone",    "Record/MaxAge",
-      "Record/MinDiskSpace",   "Record/ZStdCompress",       "Record/ShortenedMeasurement",
-      "Server/ServerAddress",  "Server/ZStdCompress",       "Server/ShortenedMeasurement"};
+  static const char *const apszKeys[] = {"Basic/LocationName",
+                                         "Sdr/SearchTimeOut",
+                                         "Sdr/SearchInterval",
+                                         "Sdr/SdrCount",
+                                         "Record/RecordPath",
+                                         "Record/BaseFileName",
+                                         "Record/TimeZone",
+                                         "Record/MaxAge",
+                                         "Record/MinDiskSpace",
+                                         "Record/ZStdCompress",
+                                         "Record/ShortenedMeasurement",
+                                         "Server/ServerAddress",
+                                         "Server/ZStdCompress",
+                                         "Server/ShortenedMeasurement"};
   for (const char *pszKey : apszKeys)
     if (!clIni.contains(QLatin1String(pszKey)))
       return QString::fromLatin1(pszKey);
@@ -479,7 +494,8 @@ namespace
 // name an operator typed, and it breaks every line of the log that shows it.
 bool Raw_HasControl(const QString &clstrText)
 {
-  return std::any_of(clstrText.cbegin(), clstrText.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  return std::any_of(clstrText.cbegin(), clstrText.cend(),
+                     [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 } // namespace
 

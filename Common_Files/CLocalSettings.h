@@ -22,6 +22,11 @@ struct StructSdrEntry
   quint32 ulIndex = 0;  // "SdrIndex_%1"; loading keeps the low 8 bits
 };
 
+// The receiver address a network driver reads from an entry's connection:
+// "host:port" as written is a TCP address, so "TCP:" goes in front unless the
+// text begins with it (either case).
+QString SdrEntry_ConnectAddress(const QString &clstrConnect);
+
 class CLocalSettings : public QObject
 {
   Q_OBJECT

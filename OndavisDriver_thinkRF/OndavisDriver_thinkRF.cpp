@@ -1,6 +1,7 @@
 // The ThinkRF driver library: the ten driver exports, the spectrum and
 // resampler exports, and the library's start-up and end. The exports only
 // check and copy their arguments and queue them for the handling thread.
+#include "CLocalSettings.h"
 #include "DriverHandling.h"
 #include "DriverServices.h"
 #include "DspExports.h"
@@ -53,11 +54,11 @@ bool Restart(QSdrHandling &clHandling)
   return false;
 }
 
-// "TCP:" in front unless present; empty when the parser refuses the result.
+// "TCP:" in front unless present (the rule the SDR entry dialog checks
+// with); empty when the parser refuses the result.
 QString Checked_Address(QString clstrAddress)
 {
-  if (!clstrAddress.startsWith(QLatin1String("TCP:")))
-    clstrAddress.prepend(QLatin1String("TCP:"));
+  clstrAddress = SdrEntry_ConnectAddress(clstrAddress);
   QString clstrHost;
   QString clstrBind;
   int lPort = 0;

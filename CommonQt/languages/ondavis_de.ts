@@ -594,6 +594,10 @@
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
 </context>
 <context>
     <name>CDlgNetworkAddress</name>
@@ -5278,6 +5282,10 @@ Trotzdem speichern?</translation>
         <source>Location configuration</source>
         <translation>Standortkonfiguration</translation>
     </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
 </context>
 <context>
     <name>QDlgLocationSettingsSdr</name>
@@ -5451,6 +5459,10 @@ Trotzdem speichern?</translation>
     <message>
         <source>Please correct value!</source>
         <translation>Bitte den Wert korrigieren!</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
     </message>
 </context>
 <context>
@@ -5813,6 +5825,14 @@ Mit der Umschalttaste zu den Pfeiltasten gilt wieder das normale Verhalten.</tra
     <message>
         <source>Please correct value!</source>
         <translation>Bitte den Wert korrigieren!</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
     </message>
 </context>
 <context>

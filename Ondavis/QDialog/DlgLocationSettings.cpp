@@ -1,10 +1,10 @@
 #include "DlgLocationSettings.h"
-#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
 #include "DlgLocationSettingsSdr.h"
 #include "DlgNetworkAddress.h"
 #include "QTcpEx.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -233,10 +233,12 @@ void QDlgLocationSettings::Raw_CreateGui()
   NewRow();
   Label(LocSlot_SearchIntervalLabel, tr("Search interval for new devices:"));
   Spin(LocSlot_SearchInterval, tr("Searches for new devices every N seconds."), 5,
-       int(CLocalSettings::Bound("Sdr/SearchInterval").llMax));
+       int(CLocalSettings::Bound("Sdr/SearchInterval").llMax))
+      ->setSuffix(tr(" s"));
   NewRow();
   Label(LocSlot_SearchTimeOutLabel, tr("Search time-out:"));
-  SpinBound(LocSlot_SearchTimeOut, tr("Timeout while waiting for the search results."), "Sdr/SearchTimeOut");
+  SpinBound(LocSlot_SearchTimeOut, tr("Timeout while waiting for the search results."), "Sdr/SearchTimeOut")
+      ->setSuffix(tr(" s"));
   NewRow();
   Label(LocSlot_SdrListLabel, tr("Manuel configured SDR devices:"));
   NewRow();

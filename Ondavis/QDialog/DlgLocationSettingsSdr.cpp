@@ -1,8 +1,9 @@
 #include "DlgLocationSettingsSdr.h"
-#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
+#include "CLocalSettings.h"
 #include "DlgNetworkAddress.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,6 +16,14 @@ namespace
 // Address dialog settings for a receiver connection (TCP over IPv4 or IPv6).
 constexpr unsigned char ucConnectionOptions = 0x34;
 constexpr int iAddressHelpAtField = 2;
+
+bool NamesOtherProtocol(const QString &clstrConnection)
+{
+  for (const char *pszPrefix : {"TCPSERVER:", "KVT:", "UDP:", "MUC:"})
+    if (clstrConnection.startsWith(QLatin1String(pszPrefix), Qt::CaseInsensitive))
+      return true;
+  return false;
+}
 } // namespace
 
 QDlgLocationSettingsSdr::QDlgLocationSettingsSdr(QWidget *parent, Qt::WindowFlags f) : QDialog(parent, f)
@@ -147,8 +156,13 @@ bool QDlgLocationSettingsSdr::Raw_CheckData()
   if (!bDriver)
     return false;
 
-  // A receiver connection is the client side of the link.
-  const bool bConnection = CDlgNetworkAddress::Is_Accepted(clstrConnection, false);
+  // A receiver connection is the client side of the link, read as the
+  // driver reads it ("127.0.0.1:37001" is a TCP address); one that names
+  // another protocol is checked as written.
+  const bool bConnection =
+      !clstrConnection.isEmpty() &&
+      CDlgNetworkAddress::Is_Accepted(
+          NamesOtherProtocol(clstrConnection) ? clstrConnection : SdrEntry_ConnectAddress(clstrConnection), false);
   m_clSlots.Raw_MarkValue(SdrSlot_Connection, bConnection);
   return bConnection;
 }
@@ -171,7 +185,8 @@ void QDlgLocationSettingsSdr::Raw_Button_Connection()
   clDialog.clstrTitle = tr("TCP device configuration");
   clDialog.ucOptions = ucConnectionOptions;
   clDialog.bServer = false;
-  clDialog.clstrAddress = clstrConnection.isEmpty() ? QStringLiteral("TCP::4880") : clstrConnection;
+  clDialog.clstrAddress =
+      clstrConnection.isEmpty() ? QStringLiteral("TCP::4880") : SdrEntry_ConnectAddress(clstrConnection);
   clDialog.iHelpAt = iAddressHelpAtField;
   clDialog.clstrHelp = tr("Sets the TCP IP address and the port of the device. Optionally, the 'Bind' option can be "
                           "used to restrict access to a specific interface via the IP address.");

@@ -1,8 +1,8 @@
 #include "DlgMeasurementTool_Range.h"
-#include "QWidget/ShownSpinBox.h"
 
 #include "CDialogSeam.h"
 #include "QWidget/HzSpinBox.h"
+#include "QWidget/ShownSpinBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -205,6 +205,7 @@ void CDlgMeasurementTool_Range::Raw_CreateGui()
   m_clSlots.Set_Widget(RangeSlot_StartLabel, pclStartLabel);
   pclRow->addWidget(pclStartLabel);
   QHzSpinBox *apclEditor[2] = {};
+  QLabel *apclUnit[2] = {};
   const char *apszEditorTip[2] = {QT_TR_NOOP("Action Start frequency"), QT_TR_NOOP("Action Stop frequency")};
   for (int i = 0; i < 2; ++i)
   {
@@ -221,6 +222,8 @@ void CDlgMeasurementTool_Range::Raw_CreateGui()
     apclEditor[i]->setValue(0);
     m_clSlots.Set_Widget(i == 0 ? RangeSlot_Start : RangeSlot_Stop, apclEditor[i]);
     pclRow->addWidget(apclEditor[i]);
+    apclUnit[i] = new QLabel(tr("Hz"), this);
+    pclRow->addWidget(apclUnit[i]);
     pclRow->addSpacing(10);
   }
   auto *pclStep = new QComboBox(this);
@@ -256,6 +259,8 @@ void CDlgMeasurementTool_Range::Raw_CreateGui()
   case 0:
     for (int i = RangeSlot_StartLabel; i <= RangeSlot_Step; ++i)
       Raw_Slot<QWidget>(i)->hide();
+    for (QLabel *pclUnit : apclUnit)
+      pclUnit->hide();
     break;
   case 1:
     pclStartLabel->setText(tr("Start frequency"));
@@ -268,6 +273,7 @@ void CDlgMeasurementTool_Range::Raw_CreateGui()
     apclEditor[0]->setValue(ullFrequencyStart);
     Raw_Slot<QWidget>(RangeSlot_StopLabel)->hide();
     apclEditor[1]->hide();
+    apclUnit[1]->hide();
     break;
   default:
     break;

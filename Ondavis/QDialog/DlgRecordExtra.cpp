@@ -109,6 +109,7 @@ void QDlgRecordExtra::Raw_CreateGui()
   pclLoss->setRange(-100.0, 100.0);
   pclLoss->setSingleStep(0.1);
   pclLoss->setValue(0.0);
+  pclLoss->setSuffix(tr(" dB"));
   m_clSlots.Set_Widget(ExtraSlot_ReceiverLabel, pclReceiverLabel);
   m_clSlots.Set_Widget(ExtraSlot_Receiver, pclReceiver);
   m_clSlots.Set_Widget(ExtraSlot_StreamLabel, pclStreamLabel);
@@ -176,6 +177,8 @@ void QDlgRecordExtra::Raw_CreateGui()
   pclOk->setAutoDefault(false);
   auto *pclCancel = new QPushButton(tr("Cancel"), this);
   pclCancel->setToolTip(tr("Cancel current settings"));
+  // Not the default either: Return in a field would throw away what was typed.
+  pclCancel->setAutoDefault(false);
   m_clSlots.Set_Widget(ExtraSlot_Ok, pclOk);
   m_clSlots.Set_Widget(ExtraSlot_Cancel, pclCancel);
   connect(pclOk, &QPushButton::clicked, this, &QDlgRecordExtra::Raw_Button_Ok);

@@ -190,6 +190,7 @@ void QDlgSettings::CreateWidgets()
   pclFont->setRange(1, 160);
   pclFont->setSingleStep(1);
   pclFont->setValue(7);
+  pclFont->setSuffix(tr(" pt"));
   Raw_AddToRow(Slot_FontSize, pclFont);
   pclGeneral->addSpacing(10);
   pclGeneral->addStretch(1);
@@ -216,6 +217,7 @@ void QDlgSettings::CreateWidgets()
   pclSnr->setRange(3, 60);
   pclSnr->setSingleStep(1);
   pclSnr->setValue(3);
+  pclSnr->setSuffix(tr(" dB"));
   Raw_AddToRow(Slot_CarrierSnr, pclSnr);
   fnLabel(Slot_BandwidthLabel, tr("Bandwidth:"));
   auto *pclBandwidth = new QLineEdit(this);

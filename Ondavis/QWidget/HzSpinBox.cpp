@@ -1,7 +1,9 @@
 #include "HzSpinBox.h"
 
 #include "ShownNumbers.h"
+#include "ShownSpinBox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -13,6 +15,27 @@ QHzSpinBox::QHzSpinBox(QWidget *pclParent) : QAbstractSpinBox(pclParent)
   lineEdit()->setText(QString::number(m_ullValue));
   connect(lineEdit(), &QLineEdit::textEdited, this, &QHzSpinBox::Raw_TextEdited);
   connect(this, &QAbstractSpinBox::editingFinished, this, &QHzSpinBox::Raw_Finished);
+  // A text that is no value shows in the error colour.
+  connect(lineEdit(), &QLineEdit::textChanged, this,
+          [this]() { Shown_ShowNumberState(this, lineEdit(), Raw_InError()); });
+}
+
+bool QHzSpinBox::Raw_InError() const
+{
+  QString clstrText = text();
+  int iPos = 0;
+  return validate(clstrText, iPos) != QValidator::Acceptable;
+}
+
+void QHzSpinBox::keyPressEvent(QKeyEvent *pclEvent)
+{
+  // Return on a text in error presses no button with the last value.
+  if ((pclEvent->key() == Qt::Key_Return || pclEvent->key() == Qt::Key_Enter) && Raw_InError())
+  {
+    pclEvent->accept();
+    return;
+  }
+  QAbstractSpinBox::keyPressEvent(pclEvent);
 }
 
 bool QHzSpinBox::Raw_Parse(const QString &clstrText, quint64 &ullValue)
@@ -91,30 +114,19 @@ QValidator::State QHzSpinBox::validate(QString &clstrInput, int &iPos) const
 
 void QHzSpinBox::fixup(QString &clstrInput) const
 {
-  quint64 ullValue = m_ullValue;
-  double dValue = 0.0;
-  if (Raw_Parse(clstrInput, ullValue))
-    ullValue = qBound(m_ullMinimum, ullValue, m_ullMaximum);
-  else if (Shown_ReadNumber(clstrInput, &dValue) && dValue >= 0.0 && dValue <= double(m_ullMaximum))
-    ullValue = qBound(m_ullMinimum, quint64(std::llround(dValue)), m_ullMaximum);
-  else
-    ullValue = m_ullValue;
-  clstrInput = QString::number(ullValue);
+  // A text that is no whole Hz in the range ("96000000,5", nothing, below
+  // the minimum) stays as typed, in error: never rounded or bounded into
+  // another frequency.
+  Q_UNUSED(clstrInput);
 }
 
 void QHzSpinBox::Raw_Finished()
 {
-  // A plain QAbstractSpinBox interprets nothing on Return or focus out, and
-  // the line edit's own fixup on leaving changes the text alone.
-  QString clstrText = text();
-  int iPos = 0;
-  if (validate(clstrText, iPos) != QValidator::Acceptable)
-    fixup(clstrText);
+  // A plain QAbstractSpinBox interprets nothing on Return or focus out: a
+  // value typed is taken here, a text in error stays.
   quint64 ullValue = 0;
-  if (Raw_Parse(clstrText, ullValue))
+  if (!Raw_InError() && Raw_Parse(text(), ullValue))
     setValue(ullValue);
-  else
-    setValue(m_ullValue);
 }
 
 QAbstractSpinBox::StepEnabled QHzSpinBox::stepEnabled() const

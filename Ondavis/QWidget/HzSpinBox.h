@@ -1,6 +1,7 @@
 // A frequency editor in whole Hz over the full unsigned 64-bit range (a
 // QSpinBox ends at 2^31 - 1 and a double loses whole Hz above 2^53). The text
-// is the plain decimal number; steps saturate at the range's ends.
+// is the plain decimal number; steps saturate at the range's ends. A text
+// that is no whole Hz in the range stays as typed, in the error colour.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -24,6 +25,8 @@ public:
   void fixup(QString &clstrInput) const override;
   // Wide enough for the maximum's digits.
   QSize sizeHint() const override;
+  // True while the text is no value of the box (shown in error, kept as typed).
+  bool Raw_InError() const;
 
   // The text's number; false when it is no decimal number of 64 bits.
   static bool Raw_Parse(const QString &clstrText, quint64 &ullValue);
@@ -37,6 +40,7 @@ signals:
 
 protected:
   StepEnabled stepEnabled() const override;
+  void keyPressEvent(QKeyEvent *pclEvent) override;
 
 private:
   void Raw_TextEdited(const QString &clstrText);

@@ -49,8 +49,33 @@ bool IsFinishKey(const QKeyEvent *pclEvent)
   return pclEvent->key() == Qt::Key_Return || pclEvent->key() == Qt::Key_Enter;
 }
 
-// The colour of a box's text: the error colour while it is not a value.
-void ShowState(QAbstractSpinBox *pclBox, QLineEdit *pclEdit, bool bInError)
+// Qt ends an edit (focus out, hide, close) and shows a box again by putting a
+// text that is no value back to the box's last value, without a signal: the
+// operator would see another number than the one typed, and a box on a tab
+// page that goes behind another would hand that number to Ok. fnBase is the box's own handling; a
+// text in error stays as typed.
+template <class FnBase> void KeepTypedText(QLineEdit *pclEdit, bool bInError, FnBase fnBase)
+{
+  const QString clstrTyped = pclEdit->text();
+  fnBase();
+  if (bInError && pclEdit->text() != clstrTyped)
+    pclEdit->setText(clstrTyped);
+}
+
+// Return on a text in error would put the last value back and press the
+// dialog's default button with it: it does nothing instead. True when the
+// key was taken.
+bool RefuseFinishKey(QKeyEvent *pclEvent, bool bInError)
+{
+  if (!IsFinishKey(pclEvent) || !bInError)
+    return false;
+  pclEvent->accept();
+  return true;
+}
+
+} // namespace
+
+void Shown_ShowNumberState(const QAbstractSpinBox *pclBox, QLineEdit *pclEdit, bool bInError)
 {
   QPalette clPalette = pclEdit->palette();
   const QColor clWanted = bInError ? QColor(Qt::red) : pclBox->palette().color(QPalette::Text);
@@ -58,6 +83,13 @@ void ShowState(QAbstractSpinBox *pclBox, QLineEdit *pclEdit, bool bInError)
     return;
   clPalette.setColor(QPalette::Text, clWanted);
   pclEdit->setPalette(clPalette);
+}
+
+namespace
+{
+void ShowState(QAbstractSpinBox *pclBox, QLineEdit *pclEdit, bool bInError)
+{
+  Shown_ShowNumberState(pclBox, pclEdit, bInError);
 }
 } // namespace
 
@@ -102,13 +134,15 @@ QValidator::State QShownDoubleSpinBox::validate(QString &clstrInput, int &iPos) 
   int iFraction = 0;
   if (!ScanNumber(clstrNumber, iMarks, iFraction))
     return QValidator::Invalid;
-  // A further decimal is refused; a mark in a box without decimals stays in
-  // the text (in error, rounded on finishing) rather than being dropped,
-  // which would make "1,5" read 15.
-  if (iMarks > 1 || (decimals() > 0 && iFraction > decimals()))
+  // A further decimal is refused; a mark in a box without decimals, or a
+  // second mark, stays in the text (in error) rather than being dropped,
+  // which would make "1,5" read 15 and "1,2,5" read 1.25.
+  if (iMarks == 1 && decimals() > 0 && iFraction > decimals())
     return QValidator::Invalid;
   if (clstrNumber.startsWith(QLatin1Char('-')) && minimum() >= 0.0)
     return QValidator::Invalid;
+  if (iMarks > 1)
+    return QValidator::Intermediate;
   double dValue = 0.0;
   // "1," while typing: a number once a digit follows.
   if (!Shown_ReadNumber(clstrNumber, &dValue) && !Shown_ReadNumber(clstrNumber + QLatin1Char('0'), &dValue))
@@ -141,27 +175,32 @@ void QShownDoubleSpinBox::Raw_ShowState()
 
 void QShownDoubleSpinBox::focusOutEvent(QFocusEvent *pclEvent)
 {
-  // Qt ends an edit by putting a text that is no value back to the box's
-  // last value, without a signal: the operator would see another number
-  // than the one typed. A text in error stays as typed.
-  const bool bInError = Raw_InError();
-  const QString clstrTyped = lineEdit()->text();
-  QDoubleSpinBox::focusOutEvent(pclEvent);
-  if (bInError && lineEdit()->text() != clstrTyped)
-    lineEdit()->setText(clstrTyped);
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QDoubleSpinBox::focusOutEvent(pclEvent); });
+  Raw_ShowState();
+}
+
+void QShownDoubleSpinBox::hideEvent(QHideEvent *pclEvent)
+{
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QDoubleSpinBox::hideEvent(pclEvent); });
+  Raw_ShowState();
+}
+
+void QShownDoubleSpinBox::showEvent(QShowEvent *pclEvent)
+{
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QDoubleSpinBox::showEvent(pclEvent); });
+  Raw_ShowState();
+}
+
+void QShownDoubleSpinBox::closeEvent(QCloseEvent *pclEvent)
+{
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QDoubleSpinBox::closeEvent(pclEvent); });
   Raw_ShowState();
 }
 
 void QShownDoubleSpinBox::keyPressEvent(QKeyEvent *pclEvent)
 {
-  // Return on a text in error would put the last value back and press the
-  // dialog's default button with it: it does nothing instead.
-  if (IsFinishKey(pclEvent) && Raw_InError())
-  {
-    pclEvent->accept();
-    return;
-  }
-  QDoubleSpinBox::keyPressEvent(pclEvent);
+  if (!RefuseFinishKey(pclEvent, Raw_InError()))
+    QDoubleSpinBox::keyPressEvent(pclEvent);
 }
 
 void QShownDoubleSpinBox::changeEvent(QEvent *pclEvent)
@@ -232,13 +271,11 @@ QValidator::State QShownSpinBox::validate(QString &clstrInput, int &iPos) const
   const QString clstrNumber = Raw_NumberPart(clstrInput);
   if (clstrNumber.isEmpty() || clstrNumber == QLatin1String("-") || clstrNumber == QLatin1String("+"))
     return QValidator::Intermediate;
-  // A decimal mark stays in the text, which is then in error, so that "1,5"
-  // never becomes 15 by a dropped keystroke; finishing rounds it.
+  // A decimal mark (or more) stays in the text, which is then in error, so
+  // that "1,5" never becomes 15 by a dropped keystroke.
   int iMarks = 0;
   int iFraction = 0;
   if (!ScanNumber(clstrNumber, iMarks, iFraction))
-    return QValidator::Invalid;
-  if (iMarks > 1)
     return QValidator::Invalid;
   if (clstrNumber.startsWith(QLatin1Char('-')) && minimum() >= 0)
     return QValidator::Invalid;
@@ -263,23 +300,32 @@ void QShownSpinBox::fixup(QString &clstrInput) const
 
 void QShownSpinBox::focusOutEvent(QFocusEvent *pclEvent)
 {
-  // As in the double box: a text in error stays as typed.
-  const bool bInError = Raw_InError();
-  const QString clstrTyped = lineEdit()->text();
-  QSpinBox::focusOutEvent(pclEvent);
-  if (bInError && lineEdit()->text() != clstrTyped)
-    lineEdit()->setText(clstrTyped);
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QSpinBox::focusOutEvent(pclEvent); });
+  Raw_ShowState();
+}
+
+void QShownSpinBox::hideEvent(QHideEvent *pclEvent)
+{
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QSpinBox::hideEvent(pclEvent); });
+  Raw_ShowState();
+}
+
+void QShownSpinBox::showEvent(QShowEvent *pclEvent)
+{
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QSpinBox::showEvent(pclEvent); });
+  Raw_ShowState();
+}
+
+void QShownSpinBox::closeEvent(QCloseEvent *pclEvent)
+{
+  KeepTypedText(lineEdit(), Raw_InError(), [&]() { QSpinBox::closeEvent(pclEvent); });
   Raw_ShowState();
 }
 
 void QShownSpinBox::keyPressEvent(QKeyEvent *pclEvent)
 {
-  if (IsFinishKey(pclEvent) && Raw_InError())
-  {
-    pclEvent->accept();
-    return;
-  }
-  QSpinBox::keyPressEvent(pclEvent);
+  if (!RefuseFinishKey(pclEvent, Raw_InError()))
+    QSpinBox::keyPressEvent(pclEvent);
 }
 
 bool QShownSpinBox::Raw_InError() const

@@ -25,6 +25,9 @@ public:
 protected:
   void changeEvent(QEvent *pclEvent) override;
   void focusOutEvent(QFocusEvent *pclEvent) override;
+  void hideEvent(QHideEvent *pclEvent) override;
+  void showEvent(QShowEvent *pclEvent) override;
+  void closeEvent(QCloseEvent *pclEvent) override;
   void keyPressEvent(QKeyEvent *pclEvent) override;
 
 private:
@@ -40,8 +43,8 @@ private:
 // Both boxes keep a text that is not one of their values ("1,5" in a
 // whole-number box, a number out of range, an empty text) as typed and in
 // the error colour, also when the edit ends (Tab, a click elsewhere,
-// Return): it is never replaced by another number in silence. Its dialog's
-// Ok refuses it (Shown_RefuseNumbersInError) until it is mended.
+// Return, its tab page going behind another and coming back): it is never replaced by another number in silence. Its
+// dialog's Ok refuses it (Shown_RefuseNumbersInError) until it is mended.
 class QShownSpinBox : public QSpinBox
 {
   Q_OBJECT
@@ -58,6 +61,9 @@ public:
 
 protected:
   void focusOutEvent(QFocusEvent *pclEvent) override;
+  void hideEvent(QHideEvent *pclEvent) override;
+  void showEvent(QShowEvent *pclEvent) override;
+  void closeEvent(QCloseEvent *pclEvent) override;
   void keyPressEvent(QKeyEvent *pclEvent) override;
 
 private:
@@ -67,6 +73,11 @@ private:
 };
 
 class QAbstractSpinBox;
+class QLineEdit;
+
+// The colour of a number box's text (pclEdit its line edit): the error
+// colour while it is not a value.
+void Shown_ShowNumberState(const QAbstractSpinBox *pclBox, QLineEdit *pclEdit, bool bInError);
 
 // True while a number field's text is not a value it takes: a spin box whose
 // validator does not accept its text, a grouped line edit with a digit past

@@ -181,6 +181,16 @@ void QWidgetEditJob::Raw_CreateGui()
   pclCentre->setFont(clFont);
   m_clSlots[EditSlot_Centre] = pclCentre;
   connect(pclCentre, &QDoubleSpinBox::valueChanged, this, &QWidgetEditJob::Slot_Raw_SpinBox_Frequency_valueChanged);
+  // A text that is no value changes no value: the check follows the text
+  // into and out of its error.
+  connect(pclCentre->findChild<QLineEdit *>(), &QLineEdit::textChanged, this,
+          [this, pclCentre]()
+          {
+            const bool bInError = pclCentre->Raw_InError();
+            if (!m_bUpdating && (bInError || m_bCentreInError))
+              Raw_Gui_To_Data();
+            m_bCentreInError = bInError;
+          });
 
   auto *pclForward = new QToolButton(this);
   pclForward->setToolTip(tr("Step forward"));

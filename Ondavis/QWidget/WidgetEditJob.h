@@ -146,6 +146,7 @@ private:
   QList<QBoxLayout *> m_clGroups;
   QList<QWidget *> m_clContainers;
   bool m_bUpdating = false;
+  bool m_bCentreInError = false; // the centre field's text was no value it takes
   QString m_clstrCheckMessage;
   // The pause notice naming every job on the edited receiver, and the room
   // the message has taken in this edit (cleared by a new edit or layout).

@@ -642,7 +642,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
   const bool bCentreNumber = std::isfinite(dCentre) && dCentre >= 0.0 && dCentre < 18446744073709551615.0;
   if (bCentreNumber)
     ullCentre = quint64(dCentre);
-  if (!bCentreNumber || ullCentre < stIn.ullCentreMin || ullCentre > stIn.ullCentreMax)
+  if (!bCentreNumber || stIn.bCentreInError || ullCentre < stIn.ullCentreMin || ullCentre > stIn.ullCentreMax)
   {
     clMessages << QCoreApplication::translate("QWidgetEditJob", "Invalid center frequency!\n%1 to %2")
                       .arg(Record_Text_Frequency(stIn.ullCentreMin, true, false),

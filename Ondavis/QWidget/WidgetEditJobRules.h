@@ -137,6 +137,7 @@ struct StructEditJobInput
   quint32 ulResolution = 0; // tenths of Hz
   QString clstrBandwidth;
   QString clstrCentre; // with its unit
+  bool bCentreInError = false; // the field's text is no value it takes
   QString clstrGain;
   QString clstrAttenuator;
   quint64 ullCentreMin = 0; // allowed centre range, Hz

@@ -308,7 +308,10 @@ bool QWidgetEditJob::Raw_Gui_To_Data()
   if (pclBandwidth)
     stIn.clstrBandwidth = pclBandwidth->currentText();
   if (pclCentre)
+  {
     stIn.clstrCentre = pclCentre->text();
+    stIn.bCentreInError = pclCentre->Raw_InError();
+  }
   if (pclGain)
     stIn.clstrGain = pclGain->currentText();
   if (pclAtt)

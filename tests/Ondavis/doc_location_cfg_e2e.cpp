@@ -14,14 +14,19 @@
 #include "QVirtualDeviceInstance.h"
 #include "RecorderE2ESupport.h"
 
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -193,6 +198,15 @@ protected:
     return clSettings.Load(&clIni, clstrError) ? clSettings.clstrLocationName : QString();
   }
 
+  // The age limit in the recorder's own settings file, read as the recorder reads it.
+  int RecorderMaxAge() const
+  {
+    QSettings clIni(m_clstrLocation, QSettings::IniFormat);
+    CLocalSettings clSettings;
+    QString clstrError;
+    return clSettings.Load(&clIni, clstrError) ? clSettings.iMaxAge : -1;
+  }
+
   // An editor program: a script run with the working file as its argument.
   QString Script(const char *pszName, const QByteArray &clBody)
   {
@@ -307,6 +321,64 @@ TEST_F(DocLocationCfgTest, DialogUploadsOnlyAChange)
   EXPECT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Cellar"); }))
       << qPrintable(LocationName(pclInstance));
   EXPECT_TRUE(m_clMessages.isEmpty()) << qPrintable(m_clMessages.join(QLatin1Char('|')));
+}
+
+// The age limit typed as "1,5" (no number of days), its tab then put behind
+// another: Ok refuses it with its tab in front and the text as typed, and the
+// recorder keeps the limit it had (a day would delete every older file).
+// Mended, the next Ok sends the new limit.
+TEST_F(DocLocationCfgTest, AgeInErrorOnAHiddenTabNeverReachesTheRecorder)
+{
+  QVirtualDeviceInstance *pclInstance = OpenDoc();
+  ASSERT_NE(pclInstance, nullptr);
+  ASSERT_TRUE(WaitState(pclInstance, [](const QString &clstrName) { return clstrName == QLatin1String("Roof"); }))
+      << qPrintable(pclInstance->Get_StatusText());
+  const int iAgeBefore = RecorderMaxAge();
+  ASSERT_NE(iAgeBefore, 1);
+  ASSERT_NE(iAgeBefore, 21);
+
+  {
+    m_clMessages.clear();
+    QString clstrAfterOk;
+    int iTabAfterOk = -1;
+    bool bFocused = false;
+    m_fnDialog = [&](QDlgLocationSettings &clDialog)
+    {
+      clDialog.show();
+      auto *pclTabs = qobject_cast<QTabWidget *>(clDialog.Widget(QDlgLocationSettings::LocSlot_Tabs));
+      auto *pclAge = qobject_cast<QAbstractSpinBox *>(clDialog.Widget(QDlgLocationSettings::LocSlot_MaxAge));
+      EXPECT_TRUE(pclTabs != nullptr && pclAge != nullptr);
+      if (pclTabs == nullptr || pclAge == nullptr)
+        return int(QDialog::Rejected);
+      const int iRecordTab = pclTabs->indexOf(pclAge->parentWidget());
+      pclTabs->setCurrentIndex(iRecordTab);
+      pclAge->setFocus();
+      pclAge->selectAll();
+      QTest::keyClicks(pclAge, QStringLiteral("1,5"));
+      QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(pclAge, &clLeave);
+      pclTabs->setCurrentIndex(pclTabs->indexOf(
+          qobject_cast<QWidget *>(clDialog.Widget(QDlgLocationSettings::LocSlot_Name))->parentWidget()));
+      clDialog.Raw_Button_Ok();
+      clstrAfterOk = pclAge->text();
+      iTabAfterOk = pclTabs->currentIndex() == iRecordTab ? 1 : 0;
+      bFocused = clDialog.focusWidget() == pclAge || clDialog.focusWidget()->parentWidget() == pclAge;
+      if (clDialog.result() == QDialog::Accepted)
+        return int(QDialog::Accepted); // the fault: nothing more to type
+      pclAge->selectAll();
+      QTest::keyClicks(pclAge, QStringLiteral("21"));
+      clDialog.Raw_Button_Ok();
+      return clDialog.result();
+    };
+    EXPECT_EQ(m_pDoc->Raw_Edit_LocationCfg(pclInstance->Get_DeviceNr()), QString());
+    EXPECT_EQ(clstrAfterOk, QStringLiteral("1,5"));
+    EXPECT_EQ(iTabAfterOk, 1) << "the Record tab was not brought forward";
+    EXPECT_TRUE(bFocused);
+    EXPECT_EQ(m_clMessages, QStringList{QStringLiteral("Error: Please correct value!")});
+    // Whatever the recorder got, it is in its file: the mended 21, never 1.
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return RecorderMaxAge() != iAgeBefore; }, WaitMs)) << qPrintable(StdErr());
+    EXPECT_EQ(RecorderMaxAge(), 21);
+  }
 }
 
 TEST_F(DocLocationCfgTest, TextEditorUploadsAfterTheQuestion)

@@ -3,6 +3,8 @@
 // shows group separators, and it follows a switch of the shown language.
 #include "QWidget/FrequencySpinBox.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -181,6 +183,45 @@ TEST_P(FrequencySpinBoxTest, TypedDigitsOverwriteAndTheTextIsReformatted)
   }
 }
 
+// A text with a second decimal mark, or a group mark in a number that has
+// one (no field groups digits), is no frequency: typed as the operator
+// types, it stays as typed and in error, and the value stays the last one
+// taken, never a number made of the digits with one mark dropped.
+TEST_P(FrequencySpinBoxTest, ASecondMarkIsKeptInError)
+{
+  const QLocale &clLocale = GetParam().clLocale;
+  for (const char *pszTyped : {"100,2,5", "100.200.5", "1,2,3", "1.000,5", "1,000.5", "100,,5", "7..5"})
+  {
+    SCOPED_TRACE(pszTyped);
+    auto pclSpin = MakeSpinBox(clLocale, 392.5);
+    QLineEdit *pclEdit = Edit(*pclSpin);
+    ASSERT_NE(pclEdit, nullptr);
+    pclSpin->setFocus();
+    pclSpin->selectAll();
+    QTest::keyClicks(pclSpin.get(), QString::fromLatin1(pszTyped));
+    const QString clstrNumber = pclSpin->text().remove(QStringLiteral("MHz"));
+    EXPECT_GE(clstrNumber.count(QLatin1Char(',')) + clstrNumber.count(QLatin1Char('.')), 2)
+        << "a mark was dropped: " << pclSpin->text().toStdString();
+    EXPECT_TRUE(pclSpin->Raw_InError()) << pclSpin->text().toStdString();
+    EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+    // The value is the last one a text gave, not the digits read anew.
+    const QString clstrDigits = QString::fromLatin1(pszTyped).remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    for (int iMark = 1; iMark < clstrDigits.size(); ++iMark)
+      EXPECT_NE(pclSpin->value(), (clstrDigits.left(iMark) + QLatin1Char('.') + clstrDigits.mid(iMark)).toDouble());
+    // Kept when the edit ends.
+    const QString clstrShown = pclSpin->text();
+    QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(pclSpin.get(), &clLeave);
+    EXPECT_EQ(pclSpin->text(), clstrShown);
+    EXPECT_TRUE(pclSpin->Raw_InError());
+    // One mark again: a frequency.
+    pclSpin->selectAll();
+    QTest::keyClicks(pclSpin.get(), QStringLiteral("100,25"));
+    EXPECT_FALSE(pclSpin->Raw_InError()) << pclSpin->text().toStdString();
+    EXPECT_DOUBLE_EQ(pclSpin->value(), 100.25);
+  }
+}
+
 TEST_P(FrequencySpinBoxTest, AnEmptyTextStaysEmptyAndIntermediate)
 {
   auto pclSpin = MakeSpinBox(GetParam().clLocale, 392.5);
@@ -235,7 +276,8 @@ TEST(FrequencySpinBoxLanguage, FollowsASwitchToGerman)
     QTest::keyClicks(pclEdit, QString::fromLatin1(stCase.pszTyped));
     QTest::keyClick(pclEdit, Qt::Key_Return);
     EXPECT_NEAR(pclSpin->value(), stCase.dValue, 1e-7);
-    EXPECT_EQ(pclEdit->text(), Grouped(QLocale(QLocale::German), QByteArray::number(stCase.dValue, 'f', 6).constData()));
+    EXPECT_EQ(pclEdit->text(),
+              Grouped(QLocale(QLocale::German), QByteArray::number(stCase.dValue, 'f', 6).constData()));
   }
   QLocale::setDefault(clOld);
 }

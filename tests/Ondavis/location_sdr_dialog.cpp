@@ -163,7 +163,16 @@ TEST_F(SdrDialogTest, OnlyClientConnectionsPassTheCheck)
       {"", false},
       {"TCP:10.0.0.5", false},
       {"TCP:10.0.0.5:0", false},
-      {"10.0.0.5:37001", false},
+      // Host and port as the driver reads them: a TCP address (the demo's
+      // receiver is written so).
+      {"10.0.0.5:37001", true},
+      {"127.0.0.1:37001", true},
+      {"[fd00::5]:37001", true},
+      {"10.0.0.5", false},
+      {"10.0.0.5:0", false},
+      {"10.0.0.5:65536", false},
+      {"kvt:10.0.0.1:5000", false},
+      {"tcpserver::50394", false},
   };
   for (const StructCase &stCase : aCases)
   {

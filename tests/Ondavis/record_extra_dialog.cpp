@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -337,6 +339,55 @@ TEST_F(RecordExtraTest, AFailedCheckShowsTheErrorAndStaysOpen)
   EXPECT_EQ(pclDialog->result(), QDialog::Accepted);
   EXPECT_EQ(pclReceiver->backgroundRole(), QPalette::Base);
   EXPECT_EQ(pclDialog->stAssign.SdrReceiver, 1);
+}
+
+// Return in a field never throws away what was typed (Cancel is no
+// default): the dialog stays open, and Ok then takes the values, in both
+// languages.
+TEST_F(RecordExtraTest, ReturnKeepsWhatWasTyped)
+{
+  for (const QLocale &clLocale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)})
+  {
+    SCOPED_TRACE(clLocale.name().toStdString());
+    const QLocale clOld;
+    QLocale::setDefault(clLocale);
+    auto pclDialog = Open(Assign(), 1, 1);
+    const Dialog &cl = *pclDialog;
+    QSignalSpy clFinished(pclDialog.get(), &QDialog::finished);
+    // The buttons on screen, as the operator meets them (Return presses only
+    // a shown one).
+    auto *pclCancel = W<QPushButton>(cl, Dialog::ExtraSlot_Cancel);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return pclCancel->isVisible(); }, 30000));
+    auto *pclLoss = W<QDoubleSpinBox>(cl, Dialog::ExtraSlot_Loss);
+    pclLoss->setFocus();
+    pclLoss->selectAll();
+    QTest::keyClicks(pclLoss, QStringLiteral("1,5"));
+    QTest::keyClick(pclLoss, Qt::Key_Return);
+    EXPECT_TRUE(clFinished.isEmpty()) << "Return closed the dialog";
+    EXPECT_EQ(pclLoss->value(), 1.5);
+    W<QTabWidget>(cl, Dialog::ExtraSlot_Tabs)->setCurrentIndex(1);
+    W<QComboBox>(cl, Dialog::ExtraSlot_RunType)->setCurrentIndex(1);
+    auto *pclInterval = W<QSpinBox>(cl, Dialog::ExtraSlot_Interval);
+    pclInterval->setFocus();
+    pclInterval->selectAll();
+    QTest::keyClicks(pclInterval, QStringLiteral("30"));
+    QTest::keyClick(pclInterval, Qt::Key_Return);
+    EXPECT_TRUE(clFinished.isEmpty()) << "Return closed the dialog";
+    // Return on a field in error does nothing either.
+    pclInterval->selectAll();
+    QTest::keyClicks(pclInterval, QStringLiteral("3,5"));
+    QTest::keyClick(pclInterval, Qt::Key_Return);
+    EXPECT_TRUE(clFinished.isEmpty()) << "Return closed the dialog";
+    EXPECT_EQ(pclInterval->text(), QStringLiteral("3,5"));
+    pclInterval->selectAll();
+    QTest::keyClicks(pclInterval, QStringLiteral("30"));
+    pclDialog->Raw_Button_Ok();
+    EXPECT_EQ(pclDialog->result(), QDialog::Accepted);
+    EXPECT_EQ(pclDialog->stAssign.sLevelOffset, 150);
+    EXPECT_EQ(pclDialog->stAssign.ucRunType & AssignRunType_ScheduleMask, AssignRunType_Periodic);
+    EXPECT_EQ(pclDialog->stAssign.tPeriod, 30000);
+    QLocale::setDefault(clOld);
+  }
 }
 
 // With ONDAVIS_SCREENSHOT_DIR set, both tabs are saved there as PNGs (for a

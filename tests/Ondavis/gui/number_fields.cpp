@@ -2,7 +2,7 @@
 // dialogs, typed into as the operator types: a comma or a point is the
 // decimal mark in English and in German alike, so "1,5" is never read as 15
 // (no field groups digits). A whole-number field shows such a text in error
-// and rounds it when the edit ends.
+// and keeps it when the edit ends.
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
 #include "DocTestSupport.h"
@@ -34,7 +34,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <cmath>
@@ -92,6 +94,16 @@ double Value(QAbstractSpinBox *pclBox)
   if (auto *pclHz = qobject_cast<QHzSpinBox *>(pclBox))
     return double(pclHz->value());
   return std::nan("");
+}
+
+// A field's text without its unit.
+QString Typed(QAbstractSpinBox *pclBox)
+{
+  if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclBox))
+    return pclDouble->cleanText();
+  if (auto *pclInt = qobject_cast<QSpinBox *>(pclBox))
+    return pclInt->cleanText();
+  return pclBox->text().trimmed();
 }
 
 // Every number field under pclTop (time and date fields are no numbers).
@@ -273,15 +285,17 @@ TEST_F(NumberFieldsTest, EitherMarkIsTheDecimalPointInEveryField)
         // default button).
         QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(pclBox, &clLeave);
-        // A shown whole-number box holds what it took before the mark (I);
-        // the frequency box of a range rounds and shows what it took.
-        const bool bShownWhole = qobject_cast<QShownSpinBox *>(pclBox) != nullptr;
-        const double dWanted = stField.iDecimals != 0 ? dWhole + 0.5 : bShownWhole ? dWhole : dWhole + 1.0;
+        // A whole-number box (whole Hz too) holds what it took before the
+        // mark (I) and keeps the text as typed, in error: never rounded.
+        const double dWanted = stField.iDecimals != 0 ? dWhole + 0.5 : dWhole;
         EXPECT_DOUBLE_EQ(Value(pclBox), dWanted) << pclBox->text().toStdString();
-        if (auto *pclShown = qobject_cast<QShownSpinBox *>(pclBox))
+        if (stField.iDecimals == 0)
         {
-          EXPECT_TRUE(pclShown->Raw_InError());
-          EXPECT_EQ(pclShown->text(), clstrTyped);
+          EXPECT_FALSE(pclBox->hasAcceptableInput());
+          EXPECT_EQ(Typed(pclBox), clstrTyped);
+          const QLineEdit *pclEdit = pclBox->findChild<QLineEdit *>();
+          ASSERT_NE(pclEdit, nullptr);
+          EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
         }
         // Mended for the next case.
         pclBox->selectAll();
@@ -445,6 +459,100 @@ TEST_F(NumberFieldsTest, NoFieldInErrorLetsOkTakeAValue)
   // extra settings, settings, location settings, RSSI range, range tool, SNR, time: in both languages.
   EXPECT_EQ(iDialogs, 14);
   EXPECT_GT(iInError, 0);
+}
+
+// A field in error on a tab page that the operator then put behind another
+// (the page hides its fields): every Ok that takes numbers still refuses it,
+// brings its page forward with the field focused and its text as typed.
+TEST_F(NumberFieldsTest, AFieldInErrorOnAPageBehindAnotherIsRefused)
+{
+  QStringList clMessages;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnMessage = [&clMessages](QWidget *, QMessageBox::Icon, const QString &clstrTitle,
+                                       const QString &clstrText, QMessageBox::StandardButtons)
+  {
+    clMessages.append(clstrTitle + QStringLiteral(": ") + clstrText);
+    return QMessageBox::Ok;
+  };
+  stHandlers.fnExec = [](QDialog &) { return int(QDialog::Rejected); };
+  const CDialogSeam::StructHandlers stPrevious = CDialogSeam::Set_Handlers(stHandlers);
+  const QLocale aclLocales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+  int iRefused = 0;
+  QSet<QString> clstrlDialogs;
+  for (const QLocale &clLocale : aclLocales)
+  {
+    QLocale::setDefault(clLocale);
+    m_clWindows.clear();
+    std::vector<std::unique_ptr<QWidget>> clKeep;
+    AllFields(clKeep);
+    for (const auto &clWindow : m_clWindows)
+    {
+      auto *pclDialog = qobject_cast<QDialog *>(clWindow.second);
+      if (pclDialog == nullptr)
+        continue;
+      for (QTabWidget *pclTabs : pclDialog->findChildren<QTabWidget *>())
+        for (int iPage = 0; iPage < pclTabs->count(); ++iPage)
+          for (const StructField &stFound : Fields(clWindow.first, pclTabs->widget(iPage)))
+          {
+            QAbstractSpinBox *pclBox = stFound.pclBox;
+            for (QWidget *pclWidget = pclBox; pclWidget != nullptr; pclWidget = pclWidget->parentWidget())
+              pclWidget->setEnabled(true);
+            const StructField stField = Describe(clWindow.first, pclBox);
+            const QString clstrGood = pclBox->text();
+            // A mark in a whole-number field ("1,5", the lowest whole number
+            // and a half), and an emptied field.
+            const qint64 llLow = qint64(std::max(1.0, std::ceil(stField.dMin)));
+            QStringList clstrlTyped = {QString()};
+            if (stField.iDecimals == 0)
+              clstrlTyped.prepend(QString::number(llLow) + QStringLiteral(",5"));
+            for (const QString &clstrTyped : std::as_const(clstrlTyped))
+            {
+              pclDialog->setResult(QDialog::Rejected);
+              pclDialog->show();
+              pclTabs->setCurrentIndex(iPage);
+              SCOPED_TRACE((clLocale.name() + QLatin1Char(' ') + stField.clstrName + QStringLiteral(": \"") +
+                            clstrTyped + QLatin1Char('"'))
+                               .toStdString());
+              pclBox->setFocus();
+              pclBox->selectAll();
+              if (clstrTyped.isEmpty())
+                QTest::keyClick(pclBox, Qt::Key_Backspace);
+              else
+                QTest::keyClicks(pclBox, clstrTyped);
+              ASSERT_TRUE(InError(pclBox)) << pclBox->text().toStdString();
+              const QString clstrShown = pclBox->text();
+              QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+              QCoreApplication::sendEvent(pclBox, &clLeave);
+              // Another page in front: this one and its field hidden.
+              pclTabs->setCurrentIndex((iPage + 1) % pclTabs->count());
+              EXPECT_FALSE(pclBox->isVisible());
+              EXPECT_EQ(pclBox->text(), clstrShown) << "hiding the page changed the text";
+              clMessages.clear();
+              QAbstractButton *pclOk = OkButton(pclDialog);
+              ASSERT_NE(pclOk, nullptr);
+              pclOk->click();
+              EXPECT_NE(pclDialog->result(), QDialog::Accepted) << "Ok took " << clstrShown.toStdString();
+              EXPECT_EQ(pclTabs->currentIndex(), iPage) << "the field's page was not brought forward";
+              QWidget *pclFocus = pclDialog->focusWidget();
+              EXPECT_TRUE(pclFocus == pclBox || (pclFocus != nullptr && pclFocus->parentWidget() == pclBox))
+                  << (pclFocus ? pclFocus->metaObject()->className() : "no focus");
+              EXPECT_EQ(pclBox->text(), clstrShown);
+              EXPECT_TRUE(InError(pclBox));
+              ++iRefused;
+              clstrlDialogs.insert(clWindow.first);
+              // Mended for the next field.
+              pclBox->setFocus();
+              pclBox->selectAll();
+              QTest::keyClicks(pclBox, clstrGood);
+              EXPECT_FALSE(InError(pclBox)) << pclBox->text().toStdString();
+            }
+          }
+    }
+  }
+  CDialogSeam::Set_Handlers(stPrevious);
+  // The dialogs with pages: the extra settings, the settings, the location settings.
+  EXPECT_EQ(clstrlDialogs.size(), 3) << QStringList(clstrlDialogs.values()).join(QLatin1Char(',')).toStdString();
+  EXPECT_GT(iRefused, 10);
 }
 
 // The RSSI range dialog: Return in a field presses Ok, which takes the

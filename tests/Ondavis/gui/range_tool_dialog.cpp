@@ -9,13 +9,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -541,4 +546,88 @@ TEST(RangeToolDialog, CentreModeShowsOneEditor)
   EXPECT_EQ(clDialog.ullFrequencyStart, 0u);
   EXPECT_EQ(clDialog.ullFrequencyStop, 100000000u);
 }
+// A frequency that is no whole Hz ("96000000,5", either mark, both
+// languages), or an emptied field, stays as typed in the error colour when
+// the field is left, is refused by Start with the field focused, and is
+// never rounded into another frequency. Both fields show their unit.
+TEST(RangeToolDialog, AFrequencyThatIsNoWholeHzIsRefusedAsTyped)
+{
+  for (const QLocale &clLocale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)})
+  {
+    const QLocale clOld;
+    QLocale::setDefault(clLocale);
+    for (const int iSlot : {int(Dlg::RangeSlot_Start), int(Dlg::RangeSlot_Stop)})
+      for (const char *pszTyped : {"96000000,5", "96000000.5", ""})
+      {
+        SCOPED_TRACE((clLocale.name() + QStringLiteral(" slot %1: \"%2\"").arg(iSlot).arg(QLatin1String(pszTyped)))
+                         .toStdString());
+        MessageLog clLog;
+        Dlg clDialog;
+        clDialog.lFrequencyMode = 1;
+        clDialog.ullFrequencyMin = 80000000;
+        clDialog.ullFrequencyMax = 120000000;
+        clDialog.ullFrequencyStart = 88000000;
+        clDialog.ullFrequencyStop = 108000000;
+        clDialog.clDataStart = Utc(8, 0);
+        clDialog.clDataEnd = Utc(12, 0);
+        clDialog.clStartTime = Utc(9, 0);
+        clDialog.clTimeRange = QTime(0, 10);
+        clDialog.show();
+        // The unit beside each field, once the dialog is laid out on screen.
+        for (const int iField : {int(Dlg::RangeSlot_Start), int(Dlg::RangeSlot_Stop)})
+        {
+          QWidget *pclField = Slot<QWidget>(clDialog, iField);
+          const auto fnUnit = [&]()
+          {
+            for (QLabel *pclLabel : clDialog.findChildren<QLabel *>())
+              if (pclLabel->text() == QLatin1String("Hz") && pclLabel->isVisible() && pclField->isVisible() &&
+                  std::abs(pclLabel->geometry().center().y() - pclField->geometry().center().y()) < 10 &&
+                  pclLabel->x() > pclField->geometry().right())
+                return true;
+            return false;
+          };
+          EXPECT_TRUE(QTest::qWaitFor(fnUnit, 30000)) << "no unit beside slot " << iField;
+        }
+        auto *pclHz = Slot<QHzSpinBox>(clDialog, iSlot);
+        ASSERT_NE(pclHz, nullptr);
+        const quint64 ullBefore = pclHz->value();
+        pclHz->setFocus();
+        QTest::keyClick(pclHz, Qt::Key_A, Qt::ControlModifier);
+        if (*pszTyped == 0)
+          QTest::keyClick(pclHz, Qt::Key_Backspace);
+        else
+          QTest::keyClicks(pclHz, QLatin1String(pszTyped));
+        const QString clstrTyped = pclHz->text();
+        EXPECT_EQ(clstrTyped, QLatin1String(pszTyped));
+        // Leaving the field, then Return in it: kept, nothing pressed.
+        QFocusEvent clLeave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(pclHz, &clLeave);
+        EXPECT_EQ(pclHz->text(), clstrTyped) << "the text was replaced";
+        EXPECT_FALSE(pclHz->hasAcceptableInput());
+        const QLineEdit *pclEdit = pclHz->findChild<QLineEdit *>();
+        ASSERT_NE(pclEdit, nullptr);
+        EXPECT_EQ(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+        pclHz->setFocus();
+        QTest::keyClick(pclHz, Qt::Key_Return);
+        EXPECT_NE(clDialog.result(), QDialog::Accepted);
+        Click(clDialog, Dlg::RangeSlot_Ok);
+        EXPECT_NE(clDialog.result(), QDialog::Accepted) << "Start took " << clstrTyped.toStdString();
+        EXPECT_EQ(clDialog.focusWidget() == pclHz || clDialog.focusWidget()->parentWidget() == pclHz, true);
+        EXPECT_EQ(pclHz->text(), clstrTyped);
+        EXPECT_EQ(clDialog.ullFrequencyStart, 88000000u);
+        EXPECT_EQ(clDialog.ullFrequencyStop, 108000000u);
+        EXPECT_LE(pclHz->value(), std::max<quint64>(ullBefore, 96000000u)) << "rounded up";
+        // Mended: Start takes it.
+        QTest::keyClick(pclHz, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pclHz, QStringLiteral("96000000"));
+        EXPECT_TRUE(pclHz->hasAcceptableInput());
+        EXPECT_NE(pclEdit->palette().color(QPalette::Text), QColor(Qt::red));
+        Click(clDialog, Dlg::RangeSlot_Ok);
+        EXPECT_EQ(clDialog.result(), QDialog::Accepted) << clLog.clTexts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(iSlot == Dlg::RangeSlot_Start ? clDialog.ullFrequencyStart : clDialog.ullFrequencyStop, 96000000u);
+      }
+    QLocale::setDefault(clOld);
+  }
+}
+
 } // namespace range_tool_dialog_cpp
