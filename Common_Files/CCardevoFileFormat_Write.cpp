@@ -5,6 +5,7 @@
 #include "SystemClock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -410,9 +411,12 @@ bool CCardevoFileFormat::Raw_Keep_Name(StructCardevoStreamState &stState, QStrin
     return true;
   }
   // No new file to be had (a full disk, a folder that takes none): a file
-  // that still has a name elsewhere (its folder moved away) keeps what is
-  // written on into it, and a later flush moves it all once it can.
-  if (OndavisPlatform::HasAnyName(int(stState.pclFile->handle())))
+  // whose folder moved away, so that it still has a name there, keeps what is
+  // written on into it, and a later flush moves it all once it can. A file
+  // renamed inside a folder still in place is another program's now and gets
+  // nothing more.
+  if (!QFileInfo(QFileInfo(clstrLost).absolutePath()).isDir() &&
+      OndavisPlatform::HasAnyName(int(stState.pclFile->handle())))
   {
     if (!std::exchange(m_bWritingOn, true) && m_fnMoved)
       m_fnMoved(clstrLost, QString());
