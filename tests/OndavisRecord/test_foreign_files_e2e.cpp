@@ -28,14 +28,8 @@ namespace test_foreign_files_e2e_cpp
 
 namespace
 {
-using Measured = std::tuple<quint32, qint64, quint8>; // job, time, sub-kind
-
-void Add(std::set<Measured> &clSeen, const StructMonitorFileFormat &stRecord)
-{
-  if (stRecord.eKind == MonitorFileFormat_Measurement)
-    clSeen.emplace(stRecord.stMeasurement.ulAssignRecordNr, stRecord.stMeasurement.tMeasureTime,
-                   stRecord.stMeasurement.ucSubKind);
-}
+using RecorderE2E::AddMeasured;
+using RecorderE2E::Measured;
 
 // The read side's own status bits (damage met, content skipped).
 class CReader : public CCardevoFileFormat
@@ -152,7 +146,7 @@ protected:
   {
     std::set<Measured> clSeen;
     for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
-      Add(clSeen, *pstRecord);
+      AddMeasured(clSeen, *pstRecord);
     return clSeen;
   }
   // The recorder's regular measurement files in the folder, by name.
@@ -217,7 +211,7 @@ protected:
           break;
         }
         iInFiles += pstRecord->eKind == MonitorFileFormat_Measurement ? 1 : 0;
-        Add(clStored, *pstRecord);
+        AddMeasured(clStored, *pstRecord);
       }
       EXPECT_EQ(clReader.ReadBits() & (CARDEVO_STATUS_DAMAGED | CARDEVO_STATUS_SKIPPED), 0u) << qPrintable(clstrPath);
     }

@@ -22,14 +22,8 @@ namespace test_replaced_file_e2e_cpp
 
 namespace
 {
-using Measured = std::tuple<quint32, qint64, quint8>; // job, time, sub-kind
-
-void Add(std::set<Measured> &clSeen, const StructMonitorFileFormat &stRecord)
-{
-  if (stRecord.eKind == MonitorFileFormat_Measurement)
-    clSeen.emplace(stRecord.stMeasurement.ulAssignRecordNr, stRecord.stMeasurement.tMeasureTime,
-                   stRecord.stMeasurement.ucSubKind);
-}
+using RecorderE2E::AddMeasured;
+using RecorderE2E::Measured;
 
 
 class RecorderReplacedFile : public RecorderE2E::RecorderTest
@@ -44,7 +38,7 @@ protected:
   {
     std::set<Measured> clSeen;
     for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
-      Add(clSeen, *pstRecord);
+      AddMeasured(clSeen, *pstRecord);
     return clSeen;
   }
 
@@ -136,7 +130,7 @@ protected:
     }
     std::set<Measured> clStored;
     for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
-      Add(clStored, *pstRecord);
+      AddMeasured(clStored, *pstRecord);
     size_t nMissing = 0;
     for (const Measured &stMeasured : clDelivered)
       nMissing += clStored.count(stMeasured) == 0 ? 1 : 0;

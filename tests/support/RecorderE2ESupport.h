@@ -34,6 +34,16 @@
 
 namespace RecorderE2E
 {
+// A measurement by what tells it apart: job, time, sub-kind.
+using Measured = std::tuple<quint32, qint64, quint8>;
+
+inline void AddMeasured(std::set<Measured> &clSeen, const StructMonitorFileFormat &stRecord)
+{
+  if (stRecord.eKind == MonitorFileFormat_Measurement)
+    clSeen.emplace(stRecord.stMeasurement.ulAssignRecordNr, stRecord.stMeasurement.tMeasureTime,
+                   stRecord.stMeasurement.ucSubKind);
+}
+
 // The measurements among a viewer link's records taken at tFrom or later
 // (of job ulJob only, when given), each counted once: every state block the
 // link sends again holds the last measurement of each job, which the viewer
