@@ -372,6 +372,7 @@ private:
   bool Raw_Keep_Name(StructCardevoStreamState &stState, QString *pclstrError);
   // Copies the open file into the new file clstrNew and writes on there; the
   // system's reason when it could not.
+  QString Raw_Open_New(const QString &clstrNew, std::unique_ptr<QFile> &pclNew);
   QString Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew);
   // Begins the new file clstrNew with the magic and clFrames and writes on
   // there; the system's reason when it could not.

@@ -427,15 +427,25 @@ bool CCardevoFileFormat::Raw_Keep_Name(StructCardevoStreamState &stState, QStrin
   return false;
 }
 
-QString CCardevoFileFormat::Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew)
+// A file of that name made new (never one that is there already), locked.
+QString CCardevoFileFormat::Raw_Open_New(const QString &clstrNew, std::unique_ptr<QFile> &pclNew)
 {
-  std::unique_ptr<QFile> pclNew(new (std::nothrow) QFile(clstrNew));
+  pclNew.reset(new (std::nothrow) QFile(clstrNew));
   if (!pclNew)
     return m_clstrErrOutOfMemory;
   if (!pclNew->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
     return pclNew->errorString();
   OndavisPlatform::HoldFileLock(int(pclNew->handle()), FILE_LOCK_WAIT_MS);
+  return QString();
+}
+
+QString CCardevoFileFormat::Raw_Move_File(StructCardevoStreamState &stState, const QString &clstrNew)
+{
+  std::unique_ptr<QFile> pclNew;
+  const QString clstrOpen = Raw_Open_New(clstrNew, pclNew);
+  if (!clstrOpen.isEmpty())
+    return clstrOpen;
   QFile *pclOld = stState.pclFile;
   // Should the name come back, the old file goes on where it ended.
   const qint64 llEnd = pclOld->pos();
@@ -477,13 +487,10 @@ QString CCardevoFileFormat::Raw_Move_File(StructCardevoStreamState &stState, con
 QString CCardevoFileFormat::Raw_Begin_Anew(StructCardevoStreamState &stState, const QString &clstrNew,
                                            const QByteArray &clFrames)
 {
-  std::unique_ptr<QFile> pclNew(new (std::nothrow) QFile(clstrNew));
-  if (!pclNew)
-    return m_clstrErrOutOfMemory;
-  if (!pclNew->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
-    return pclNew->errorString();
-  OndavisPlatform::HoldFileLock(int(pclNew->handle()), FILE_LOCK_WAIT_MS);
+  std::unique_ptr<QFile> pclNew;
+  const QString clstrOpen = Raw_Open_New(clstrNew, pclNew);
+  if (!clstrOpen.isEmpty())
+    return clstrOpen;
   const QByteArray clStart = m_clMagicV2.left(int(CARDEVO_MAGIC_LENGTH)) + clFrames;
   for (qint64 llDone = 0; llDone < clStart.size();)
   {
