@@ -113,9 +113,20 @@ struct StructSaveResultData
   std::deque<qint64> clFrames;
   std::deque<qint64> clFrameEnds;       // the clock's time when each frame ended (the last: none yet)
   qint64 llFramesDropped = 0;           // frames counted before clFrames.front()
-  std::map<QString, qint64> clNamedIn;  // file name -> frame number
-  qint64 tClockOffset = 0;              // wall clock minus monotonic clock at the last check
-  CClockStepRun clStepRun;              // the steps told
+  // The frame a file was named in, by number and offset: the offset still
+  // counts where a clock that keeps stepping pushed the frame out.
+  struct StructNamed
+  {
+    qint64 llFrame = 0;
+    qint64 tOffset = 0;
+  };
+  std::map<QString, StructNamed> clNamedIn; // file name -> its frame
+  qint64 tClockOffset = 0;                  // wall clock minus monotonic clock at the last check
+  qint64 tCheckSteady = 0;                  // the monotonic clock at the last check
+  CClockStepRun clStepRun;                  // the steps told
+  // The open file's frame: its hour ends on the monotonic clock at its end
+  // less this offset, however the clock steps meanwhile.
+  StructNamed stFileFrame;
 
   mutable QMutex clMutex; // everything below
   std::deque<RecordPtr> clPending;
@@ -604,6 +615,7 @@ void COndavisSaveResult::Raw_Check_Clock()
   const qint64 tOffset = tWall - tSteady;
   const qint64 tStep = tOffset - d->tClockOffset;
   d->tClockOffset = tOffset;
+  d->tCheckSteady = tSteady;
   const QString clstrSummary = d->clStepRun.Summary(tSteady);
   if (!clstrSummary.isEmpty())
     emit Signal_Save_Status(clstrSummary, RecordAction_CleanUp, RecordResult_Error);
@@ -675,8 +687,14 @@ qint64 COndavisSaveResult::Raw_Age_Shift(const QString &clstrName, qint64 tName)
   // named by it.
   size_t nFrame = 0;
   const auto itNamed = d->clNamedIn.find(clstrName);
+  if (itNamed != d->clNamedIn.end() && itNamed->second.llFrame < d->llFramesDropped)
+  {
+    // Its frame is gone, and with it what came before: by its offset, and
+    // never older than its name.
+    return std::max<qint64>(0, d->clFrames.back() - itNamed->second.tOffset);
+  }
   if (itNamed != d->clNamedIn.end())
-    nFrame = size_t(std::max<qint64>(0, itNamed->second - d->llFramesDropped));
+    nFrame = size_t(itNamed->second.llFrame - d->llFramesDropped);
   else
     while (nFrame + 1 < d->clFrameEnds.size() && tName > d->clFrameEnds[nFrame])
       ++nFrame;
@@ -909,17 +927,24 @@ void COndavisSaveResult::Raw_Write_Record(const StructMonitorFileFormat &stRecor
   }
   // A clock set back before the open file's hour begins a file of the new
   // time as well: else that file would stay open, and no clean-up would
-  // run, until the clock reached its end again.
+  // run, until the clock reached its end again. While the clock keeps
+  // stepping, only an hour that really passed begins a file: a clock
+  // wobbling by a day began one at every step.
+  bool bNewFile = (d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid();
+  bool bKeepFrame = false;
+  if (!bNewFile && d->clStepRun.Settled(d->tCheckSteady))
+    bNewFile = clNow >= d->clFileEnd || clNow < d->clFileEnd.addSecs(-3600);
+  else if (!bNewFile)
+    bNewFile = bKeepFrame = d->tCheckSteady >= d->clFileEnd.toMSecsSinceEpoch() - d->stFileFrame.tOffset;
   bool bOpened = false;
-  if (bOk && ((d->clWriter.Get_Write_Status() & 3u) == 0 || !d->clFileEnd.isValid() || clNow >= d->clFileEnd ||
-              clNow < d->clFileEnd.addSecs(-3600)))
+  if (bOk && bNewFile)
   {
-    bOpened = Raw_Open_New_File(clNow);
+    bOpened = Raw_Open_New_File(clNow, bKeepFrame);
     if (!bOpened)
     {
       d->clstrStatus.clear();
       Raw_Clean_Up(clNow);
-      bOpened = Raw_Open_New_File(clNow);
+      bOpened = Raw_Open_New_File(clNow, bKeepFrame);
       bOk = bOpened;
     }
   }
@@ -1074,7 +1099,7 @@ bool COndavisSaveResult::Raw_Has_Room() const
   return llFree > 0 && quint64(llFree) > d->clWriter.Get_Unwritten_Bytes() + quint64(RoomMarginBytes);
 }
 
-bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
+bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow, bool bKeepFrame)
 {
   auto Append = [this](const QString &clstrLine)
   {
@@ -1092,8 +1117,17 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
   if (!clstrClose.isEmpty())
     Append(clstrClose);
 
-  const QTime clStartTime(clNow.time().hour(), d->clFileEnd.isValid() ? 0 : clNow.time().minute());
-  const QDateTime clStart(clNow.date(), clStartTime, d->stActive.clZone);
+  // Named by the present clock, or while it keeps stepping by the open
+  // file's: the hour that really began on the clock that named that file.
+  StructSaveResultData::StructNamed stFrame{d->llFramesDropped + qint64(d->clFrames.size()) - 1, d->clFrames.back()};
+  QDateTime clNamed = clNow;
+  if (bKeepFrame)
+  {
+    stFrame = d->stFileFrame;
+    clNamed = QDateTime::fromMSecsSinceEpoch(d->tCheckSteady + stFrame.tOffset, d->stActive.clZone);
+  }
+  const QTime clStartTime(clNamed.time().hour(), d->clFileEnd.isValid() ? 0 : clNamed.time().minute());
+  const QDateTime clStart(clNamed.date(), clStartTime, d->stActive.clZone);
   d->clstrFileStamp = clStart.toString(TimeStampFormat);
   const QString clstrName = Raw_Free_File_Name(d->clstrFileStamp);
 
@@ -1114,8 +1148,9 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
   }
   d->llOpenBytes = QFileInfo(clstrName).size();
   Raw_Set_Open_File();
-  d->clNamedIn[QFileInfo(clstrName).fileName()] = d->llFramesDropped + qint64(d->clFrames.size()) - 1;
+  d->clNamedIn[QFileInfo(clstrName).fileName()] = stFrame;
   d->clFileEnd = QDateTime(); // set below once the file holds the kept records
+  d->stFileFrame = stFrame;
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_COMPRESSION, d->stActive.iZstdLevel);
   d->clWriter.Set_Write_Option(CARDEVO_OPTION_OLD_MEASUREMENTS, d->stActive.bShortened ? 1 : 0);
   s_ulLastFileCounter.store(d->ulFileCounter);
@@ -1123,7 +1158,7 @@ bool COndavisSaveResult::Raw_Open_New_File(const QDateTime &clNow)
     if (!Raw_Write_To_File(*d->clKept[i], Write_Quiet))
       return false;
 
-  d->clFileEnd = QDateTime(clNow.date(), QTime(clNow.time().hour(), 0), d->stActive.clZone).addSecs(3600);
+  d->clFileEnd = QDateTime(clNamed.date(), QTime(clNamed.time().hour(), 0), d->stActive.clZone).addSecs(3600);
   ++d->ulFileCounter;
   return true;
 }

@@ -139,7 +139,9 @@ private:
   EnumKeep Raw_Keep_Record(const StructMonitorFileFormat &stRecord);
   void Raw_Remove_RecordCfg(quint32 ulRecordCfgNr);
   void Raw_Write_Record(const StructMonitorFileFormat &stRecord, const QDateTime &clNow);
-  bool Raw_Open_New_File(const QDateTime &clNow);
+  // bKeepFrame: named on the open file's clock frame (an hour that passed
+  // while the clock keeps stepping), else on the present one.
+  bool Raw_Open_New_File(const QDateTime &clNow, bool bKeepFrame);
   // Closes the current file; records the writer still held count as lost
   // when the device refuses them again. The writer's error text.
   QString Raw_Close_File();

@@ -26,15 +26,22 @@ bool CClockStepRun::Step(qint64 tStepMs, qint64 tSteady)
   if (!m_bInRun)
   {
     m_bInRun = true;
+    m_iRunSteps = 1;
     m_tLastStep = tSteady;
     m_tLastTold = tSteady;
     return true;
   }
+  ++m_iRunSteps;
   if (m_iUntold++ == 0)
     m_tUntoldFrom = tSteady;
   (tStepMs > 0 ? m_llForwardMs : m_llBackMs) += tStepMs > 0 ? tStepMs : -tStepMs;
   m_tLastStep = tSteady;
   return false;
+}
+
+bool CClockStepRun::Settled(qint64 tSteady) const
+{
+  return !m_bInRun || m_iRunSteps < 2 || tSteady - m_tLastStep >= QuietMs;
 }
 
 QString CClockStepRun::Summary(qint64 tSteady)

@@ -58,12 +58,17 @@ public:
   // At every check of the clock: the summary of the steps not told yet when
   // one is due, else empty.
   QString Summary(qint64 tSteady);
+  // False while the clock keeps stepping: a run went on past its first step
+  // and the clock has not kept still for QuietMs since its last. A single
+  // step counts as settled at once, as it is told at once.
+  bool Settled(qint64 tSteady) const;
 
 private:
   bool m_bInRun = false;
   qint64 m_tLastStep = 0;
   qint64 m_tLastTold = 0;
   int m_iUntold = 0;
+  int m_iRunSteps = 0;
   qint64 m_llForwardMs = 0;
   qint64 m_llBackMs = 0;
   qint64 m_tUntoldFrom = 0;

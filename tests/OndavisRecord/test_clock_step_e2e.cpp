@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
+#include <set>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace test_clock_step_e2e_cpp
@@ -134,6 +135,49 @@ TEST_F(ClockStep, PeriodicJobGoesOnAfterABackwardStep)
   const QByteArray clStatus = RecorderE2E::StatusTexts(*m_pClient);
   EXPECT_TRUE(clStatus.contains("The system clock was set back by 86400 s.")) << clStatus.constData();
   EXPECT_EQ(StepLines(StdErr().toUtf8()), 1) << qPrintable(StdErr());
+}
+// A time source wobbling by a day: the clock set a day back and forward
+// again, twelve times in a row, each step once a few more results came. The
+// run of steps begins one file (the first step's, as a single step does) and
+// otherwise only the hours that really began; every measurement delivered
+// is in a file that reads to its end. Each step began a file before.
+TEST_F(ClockStep, AClockWobblingByADayBeginsNoFileAtEachStep)
+{
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
+         RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+         RecorderE2E::LocationSettings(QStringLiteral("Roof"), m_usPort, m_clRecordDir.path()), FakeTimeEnvironment());
+  ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  const auto fnFiles = [&]
+  { return QDir(m_clRecordDir.path()).entryList({QStringLiteral("*.mf")}, QDir::Files, QDir::Name); };
+  ASSERT_TRUE(NetComTest::WaitFor([&] { return MeasurementsFrom(0) >= 6 && fnFiles().size() == 1; }, WaitMs))
+      << qPrintable(StdErr());
+  const qint64 llHourFrom = QDateTime::currentMSecsSinceEpoch() / 3600000;
+  constexpr int Steps = 12;
+  for (int i = 0; i < Steps; ++i)
+  {
+    ASSERT_TRUE(SetClock(i % 2 == 0 ? "-1d" : "+0"));
+    const size_t nAfter = m_pClient->m_clRecords.size();
+    ASSERT_TRUE(NetComTest::WaitFor([&] { return MeasurementsFrom(nAfter) >= 6; }, WaitMs)) << qPrintable(StdErr());
+  }
+  // Hours that really began meanwhile begin a file each.
+  const qint64 llHoursBegun = QDateTime::currentMSecsSinceEpoch() / 3600000 - llHourFrom;
+  const QStringList clstrlFiles = fnFiles();
+  EXPECT_LE(clstrlFiles.size(), 2 + llHoursBegun) << clstrlFiles.size() << " files: " << qPrintable(clstrlFiles.join(' '));
+
+  std::set<RecorderE2E::Measured> clDelivered, clStored;
+  for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
+    RecorderE2E::AddMeasured(clDelivered, *pstRecord);
+  m_pClient.reset();
+  RecorderE2E::StopRecorder(m_clProcess, WaitMs);
+  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
+  for (const auto &pstRecord : RecorderE2E::ReadRecordFiles(m_clRecordDir.path(), "Roof"))
+    RecorderE2E::AddMeasured(clStored, *pstRecord);
+  size_t nMissing = 0;
+  for (const RecorderE2E::Measured &stMeasured : clDelivered)
+    nMissing += clStored.count(stMeasured) == 0 ? 1 : 0;
+  EXPECT_EQ(nMissing, 0u) << "of " << clDelivered.size() << " measurements delivered";
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("records were not saved"))) << qPrintable(StdErr());
 }
 } // namespace
 } // namespace test_clock_step_e2e_cpp

@@ -1383,6 +1383,89 @@ TEST_F(SaveResult, ARunOfClockStepsIsToldOnceWithASummary)
   }
 }
 
+// A clock that keeps stepping between a day back, the right time and a day
+// ahead, every 2 s for 75 minutes, then settles on the right time. The
+// first step begins a file of its clock at once, as a single step does;
+// after that only an hour that really passed begins one, named on the
+// clock of the open file, and the settled clock begins one of its own hour.
+// Every record is in a file that reads cleanly. Longer than the saver keeps
+// the clock's frames: the files named a day back still go by their true age,
+// not a day early.
+TEST_F(SaveResult, AClockThatKeepsSteppingBeginsAFileOnlyWhenAnHourReallyPassed)
+{
+  constexpr qint64 Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
+  // 2250 steps: the frame the first step's file was named in is long gone,
+  // and the oldest kept is one a day ahead.
+  constexpr int Steps = 2250;
+  const qint64 aOffsets[4] = {0, -Day, 0, Day};
+  std::atomic<qint64> tSteady{Utc(2026, 3, 20, 10, 50)};
+  MakeSaver();
+  m_pclSaver->Raw_Set_Steady_Clock([&tSteady] { return tSteady.load(); });
+  const QString clstrOld = QStringLiteral("2026-03-19_05.00_Ondavis.mf");
+  ASSERT_NO_FATAL_FAILURE(Touch(clstrOld));
+  m_tNow = tSteady.load();
+  StructSaveResultCfg stCfg = Cfg();
+  stCfg.iMaxAge = 1;
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  int iPushed = 0;
+  const auto fnPush = [&]
+  {
+    Push(Measurement(50, m_tNow));
+    ++iPushed;
+  };
+  fnPush();
+  for (int i = 1; i <= Steps; ++i)
+  {
+    tSteady += 2 * Second;
+    m_tNow = tSteady + aOffsets[i % 4];
+    fnPush();
+  }
+  const QStringList clstrlRun = {clstrOld, "2026-03-19_10.00_Ondavis.mf", "2026-03-19_11.00_Ondavis.mf",
+                                 "2026-03-19_12.00_Ondavis.mf", "2026-03-20_10.50_Ondavis.mf"};
+  const auto fnListed = [this]
+  {
+    const QStringList clstrlFiles = Files();
+    return QStringLiteral("%1 files: %2").arg(clstrlFiles.size()).arg(clstrlFiles.mid(0, 12).join(' '));
+  };
+  EXPECT_EQ(Files().join(' '), clstrlRun.join(' ')) << qPrintable(fnListed());
+  // Settled on the right time: a file of its hour.
+  tSteady += 2 * Minute;
+  m_tNow = tSteady.load();
+  fnPush();
+  EXPECT_EQ(Files().join(' '), (clstrlRun + QStringList{"2026-03-20_12.00_Ondavis.mf"}).join(' '))
+      << qPrintable(fnListed());
+  // Every record is in a file that reads cleanly.
+  m_pclSaver->Slot_StopThread();
+  int iStored = 0;
+  for (const QString &clstrName : Files())
+  {
+    if (clstrName == clstrOld)
+      continue;
+    const FileContent stContent = ReadFile(Path(clstrName));
+    EXPECT_TRUE(stContent.ReadCleanly()) << qPrintable(clstrName);
+    for (const RecordPtr &p : stContent.clRecords)
+      iStored += p->eKind == MonitorFileFormat_Measurement ? 1 : 0;
+  }
+  EXPECT_EQ(iStored, iPushed);
+
+  // Started again, the saver still knows the clock the files were named by.
+  ASSERT_TRUE(m_pclSaver->Raw_Start(stCfg));
+  // The midnight the names a day back would make due: only the old file goes.
+  tSteady = Utc(2026, 3, 21, 0, 30);
+  m_tNow = tSteady.load();
+  fnPush();
+  EXPECT_FALSE(Files().contains(clstrOld));
+  for (const QString &clstrName : clstrlRun.mid(1))
+    EXPECT_TRUE(Files().contains(clstrName)) << qPrintable(clstrName) << " in " << qPrintable(fnListed());
+  // Their true midnight.
+  tSteady = Utc(2026, 3, 22, 0, 30);
+  m_tNow = tSteady.load();
+  fnPush();
+  m_pclSaver->Slot_StopThread();
+  EXPECT_EQ(Files().join(' '), QStringLiteral("2026-03-21_00.30_Ondavis.mf 2026-03-22_00.00_Ondavis.mf"))
+      << qPrintable(fnListed());
+}
+
 class SaveResultDisk : public SaveResult
 {
 protected:
