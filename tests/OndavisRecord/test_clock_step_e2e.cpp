@@ -163,7 +163,8 @@ TEST_F(ClockStep, AClockWobblingByADayBeginsNoFileAtEachStep)
   // Hours that really began meanwhile begin a file each.
   const qint64 llHoursBegun = QDateTime::currentMSecsSinceEpoch() / 3600000 - llHourFrom;
   const QStringList clstrlFiles = fnFiles();
-  EXPECT_LE(clstrlFiles.size(), 2 + llHoursBegun) << clstrlFiles.size() << " files: " << qPrintable(clstrlFiles.join(' '));
+  EXPECT_LE(clstrlFiles.size(), 2 + llHoursBegun)
+      << clstrlFiles.size() << " files: " << qPrintable(clstrlFiles.join(' '));
 
   std::set<RecorderE2E::Measured> clDelivered, clStored;
   for (const NetComTest::RecordPtr &pstRecord : m_pClient->m_clRecords)
