@@ -536,6 +536,9 @@ void COndavisSaveResult::Raw_Remove_Empty_Files()
          "<WARNING>", stOutcome.clstrlDamaged);
   fnTell(tr("%1Info: Kept %2 files cut off within their header, whose location can not be read: %3"), "<INFO>",
          stOutcome.clstrlCutInHeader);
+  // Emptied in place (log rotation's copytruncate): nothing in it was cut
+  // off or damaged, and what it held may be in the copy.
+  fnTell(tr("%1Info: Kept %2 empty files (0 bytes), which hold no measurement: %3"), "<INFO>", stOutcome.clstrlEmpty);
   if (stOutcome.iFailures > 0)
   {
     QString clstrFailure = tr("%1Failed to delete '%2': '%3'")

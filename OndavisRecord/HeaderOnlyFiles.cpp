@@ -17,6 +17,7 @@ namespace
 enum EnumContent
 {
   Content_HeaderOnly,  // a whole header of the location, nothing behind it
+  Content_Empty,       // no byte at all: nothing cut off, nothing damaged
   Content_CutInHeader, // fewer bytes than a whole header
   Content_Damaged,     // unreadable, or damaged or cut off behind the header
   Content_Records,     // a readable record behind the header
@@ -41,6 +42,8 @@ public:
 EnumContent Raw_Content(const QString &clstrPath, qint64 llSize, quint32 ulLocationNr)
 {
   const qint64 llWholeHeader = Raw_Whole_Header_Bytes();
+  if (llSize == 0)
+    return Content_Empty;
   if (llSize < llWholeHeader)
     return Content_CutInHeader;
   CReader clReader;
@@ -106,6 +109,9 @@ StructOutcome Raw_Clean(const StructFolder &stFolder)
       }
       break;
     }
+    case Content_Empty:
+      stOutcome.clstrlEmpty << clstrName;
+      break;
     case Content_CutInHeader:
       stOutcome.clstrlCutInHeader << clstrName;
       break;

@@ -10,8 +10,9 @@
 // - unchanged for a while and while it is looked at: a copy into the folder
 //   or a writer that holds no lock is at work on it otherwise;
 // - exactly a whole header that reads as one, of this recorder's location.
-// A file that may hold a measurement (damaged or cut off after its header)
-// and one cut off within its header (its location can not be read) are kept
+// A file that may hold a measurement (damaged or cut off after its header),
+// one cut off within its header (its location can not be read) and an empty
+// one (emptied in place by another program, as log rotation does) are kept
 // and named; the import skips them with a word of its own.
 #pragma once
 
@@ -39,7 +40,8 @@ struct StructOutcome
 {
   QStringList clstrlRemoved;     // names of the files removed
   QStringList clstrlDamaged;     // kept: damaged or cut off after the header
-  QStringList clstrlCutInHeader; // kept: shorter than a whole header
+  QStringList clstrlCutInHeader; // kept: shorter than a whole header, not empty
+  QStringList clstrlEmpty;       // kept: 0 bytes
   QString clstrFirstFailure;     // the path of the first file that could not be removed
   QString clstrFirstReason;      // and the system's reason
   int iFailures = 0;

@@ -2695,6 +2695,10 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <translation>%1Info: %2 Dateien behalten, die innerhalb ihres Kopfes abbrechen und deren Standort sich nicht lesen lässt: %3</translation>
     </message>
     <message>
+        <source>%1Info: Kept %2 empty files (0 bytes), which hold no measurement: %3</source>
+        <translation>%1Info: %2 leere Dateien (0 Byte) behalten, die keine Messung enthalten: %3</translation>
+    </message>
+    <message>
         <source>%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).</source>
         <translation>%1Info: Älter als %2 Tage: %3 Dateien gelöscht (%4 Stunden von %5 bis %6, %7).</translation>
     </message>

@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -140,6 +141,16 @@ protected:
                                        RecorderE2E::RoofNr(), stTuning),
            RecorderE2E::UncompressedLocationSettings(m_usPort, Folder()), clEnv);
     ASSERT_TRUE(Connect()) << qPrintable(StdErr());
+  }
+
+  // The recorder started again on the same folder, its log begun anew.
+  void StartAgain()
+  {
+    const QDir clProgram(m_clProgramDir.path());
+    for (const QString &clstrName : clProgram.entryList(QDir::Files))
+      QFile::remove(clProgram.filePath(clstrName));
+    m_clStdErr.clear();
+    Start();
   }
 
   std::set<Measured> Delivered() const
@@ -371,6 +382,18 @@ TEST_F(RecorderForeignFiles, OpenFileEmptiedInPlaceGoesOnInAFileEveryReaderReads
   // The emptied file stays as the other program left it.
   EXPECT_EQ(QFileInfo(clstrOpen).size(), 0);
   ExpectEveryMeasurementStored(clDelivered, {clstrCopy});
+
+  // A later start names it for what it is: empty, not cut off.
+  const qint64 llDayAgo = QDateTime::currentSecsSinceEpoch() - 86400;
+  const struct timespec astTimes[2] = {{llDayAgo, 0}, {llDayAgo, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(clstrOpen).constData(), astTimes, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(StartAgain());
+  const QString clstrEmpty = QStringLiteral("Info: Kept 1 empty files (0 bytes), which hold no measurement: %1")
+                                 .arg(QFileInfo(clstrOpen).fileName());
+  EXPECT_TRUE(NetComTest::WaitFor([&] { return StdErr().contains(clstrEmpty); }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("cut off"))) << qPrintable(StdErr());
+  StopCleanly();
+  EXPECT_EQ(QFileInfo(clstrOpen).size(), 0);
 }
 } // namespace
 } // namespace test_foreign_files_e2e_cpp

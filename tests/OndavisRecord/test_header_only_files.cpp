@@ -112,6 +112,7 @@ enum EnumTold
   Told_Removed,
   Told_Damaged,
   Told_CutInHeader,
+  Told_Empty,
 };
 
 struct StructReport
@@ -275,7 +276,9 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
        {}},
       {"damaged header", "2026-03-01_19.00_Ondavis.mf", clBadHeader, true, Told_Damaged, false, {}},
       {"no header at all", "2026-03-01_19.00_Ondavis_2.mf", QByteArray(1024, 'x'), true, Told_Damaged, false, {}},
-      {"empty", "2026-03-01_20.00_Ondavis.mf", QByteArray(), true, Told_CutInHeader, false, {}},
+      // Emptied in place by another program: nothing cut off or damaged.
+      {"empty", "2026-03-01_20.00_Ondavis.mf", QByteArray(), true, Told_Empty, false, {}},
+      {"empty, a second file's name", "2026-03-01_20.00_Ondavis_4.mf", QByteArray(), true, Told_Empty, false, {}},
       {"the magic alone",
        "2026-03-01_20.00_Ondavis_2.mf",
        m_clHeaderOnly.left(CARDEVO_MAGIC_LENGTH),
@@ -362,7 +365,7 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
   clCopy.close();
   EXPECT_EQ(ReadBytes(clstrCopied), m_clMeasured) << "the file being copied";
 
-  QStringList clstrlRemoved, clstrlDamaged, clstrlCut;
+  QStringList clstrlRemoved, clstrlDamaged, clstrlCut, clstrlEmpty;
   for (const StructCase &stCase : clCases)
   {
     SCOPED_TRACE(stCase.pszWhat);
@@ -382,6 +385,8 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
       clstrlDamaged << stCase.clstrName;
     if (stCase.eTold == Told_CutInHeader)
       clstrlCut << stCase.clstrName;
+    if (stCase.eTold == Told_Empty)
+      clstrlEmpty << stCase.clstrName;
   }
   EXPECT_EQ(ReadBytes(clstrOutsideTarget), m_clHeaderOnly);
   EXPECT_EQ(ReadBytes(clstrInsideTarget), m_clHeaderOnly);
@@ -391,6 +396,7 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
   clstrlRemoved.sort();
   clstrlDamaged.sort();
   clstrlCut.sort();
+  clstrlEmpty.sort();
   EXPECT_EQ(
       Named(QStringLiteral("<INFO>Info: Removed %1 files that held only their header: ").arg(clstrlRemoved.size())),
       clstrlRemoved);
@@ -402,6 +408,9 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
       Named(QStringLiteral("<INFO>Info: Kept %1 files cut off within their header, whose location can not be read: ")
                 .arg(clstrlCut.size())),
       clstrlCut);
+  EXPECT_EQ(Named(QStringLiteral("<INFO>Info: Kept %1 empty files (0 bytes), which hold no measurement: ")
+                      .arg(clstrlEmpty.size())),
+            clstrlEmpty);
   EXPECT_TRUE(Named(QStringLiteral("Failed to delete")).isEmpty());
 }
 

@@ -362,10 +362,14 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndKeptAtTheN
   const QString clstrCutKey = QStringLiteral("files cut off within their header, whose location can not be read: ");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !fnKeptLine(clstrCutKey).isEmpty(); }, WaitMs)) << qPrintable(StdErr());
   const QString clstrKept = fnKeptLine(clstrCutKey);
+  // An empty one is said to be empty, not cut off.
+  const QString clstrEmptyKept = fnKeptLine(QStringLiteral("empty files (0 bytes), which hold no measurement: "));
   for (const StructCut &stCut : clCuts)
   {
     SCOPED_TRACE(stCut.pszWhat);
-    EXPECT_EQ(clstrKept.contains(stCut.clstrName), stCut.bRecorders) << qPrintable(clstrKept);
+    const bool bEmpty = stCut.iLength == 0;
+    EXPECT_EQ(clstrKept.contains(stCut.clstrName), stCut.bRecorders && !bEmpty) << qPrintable(clstrKept);
+    EXPECT_EQ(clstrEmptyKept.contains(stCut.clstrName), stCut.bRecorders && bEmpty) << qPrintable(StdErr());
     EXPECT_TRUE(QFileInfo::exists(m_clRecordDir.filePath(stCut.clstrName)));
   }
   EXPECT_TRUE(fnKeptLine(QStringLiteral("damaged or cut off after their header and may hold measurements: "))

@@ -146,7 +146,8 @@ TEST_F(GermanTexts, StartCleanUpLinesShownInGerman)
       QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Warning: Kept %2 files that are damaged or cut off after their header "
                                               "and may hold measurements: %3"),
       QT_TRANSLATE_NOOP("COndavisSaveResult",
-                        "%1Info: Kept %2 files cut off within their header, whose location can not be read: %3")};
+                        "%1Info: Kept %2 files cut off within their header, whose location can not be read: %3"),
+      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Kept %2 empty files (0 bytes), which hold no measurement: %3")};
   const auto fnSent = [&]()
   {
     QStringList clstrlLines;
