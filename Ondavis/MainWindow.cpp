@@ -175,12 +175,7 @@ void CMainWindow::Slot_ReInitMain_Step_1()
   if (m_bReInitMain)
     return;
   m_bReInitMain = true;
-  if (m_pclDoc)
-  {
-    m_aulKeptSelection[0] = m_pclDoc->m_ulSelectedDevice;
-    m_aulKeptSelection[1] = m_pclDoc->m_ulSelectedSdr;
-    m_aulKeptSelection[2] = m_pclDoc->m_ulSelectedJob;
-  }
+  m_bKeepSelection = m_pclDoc != nullptr;
   // The rebuilt docks open on the page and with the panes the operator left.
   m_iKeptToolBoxPage = -1;
   m_clKeptPaneSizes.clear();
@@ -249,6 +244,10 @@ void CMainWindow::Slot_ReInitMain_Step_3()
     return;
   if (StructDocData *pstData = m_pclDoc->Data())
     pstData->lActiveView = -1;
+  // The selection as the document holds it now, not as it was when the
+  // rebuild began: until its docks went, the old tree followed the recorder.
+  const bool bKeep = std::exchange(m_bKeepSelection, false);
+  const quint32 aulKept[3] = {m_pclDoc->m_ulSelectedDevice, m_pclDoc->m_ulSelectedSdr, m_pclDoc->m_ulSelectedJob};
   Raw_CreateDocks();
   Raw_CreateMenus();
 
@@ -268,12 +267,25 @@ void CMainWindow::Slot_ReInitMain_Step_3()
   // A rebuild (a new language) selects the row selected before it, the
   // first start the first location.
   const QList<QVirtualDeviceInstance *> clDevices = m_pclDoc->DeviceList();
-  const quint32 ulKept = std::exchange(m_aulKeptSelection[0], 0);
+  const quint32 ulKept = bKeep ? aulKept[0] : 0;
   const bool bKept = ulKept != 0 && std::any_of(clDevices.begin(), clDevices.end(),
                                                 [ulKept](QVirtualDeviceInstance *pclDevice)
                                                 { return pclDevice && pclDevice->Get_DeviceNr() == ulKept; });
   if (bKept)
-    emit m_pclDoc->Signal_Select_DeviceJob(ulKept, m_aulKeptSelection[1], m_aulKeptSelection[2]);
+  {
+    // While no tree was there to follow it, the recorder may have reported
+    // the job under a receiver numbered anew: the job is found by its number.
+    quint32 ulSdr = aulKept[1];
+    quint32 ulJob = aulKept[2];
+    if (QModelDevices *pclModel = m_pclDoc->ModelDevices(); pclModel && ulJob != 0)
+    {
+      const QStandardItem *pclSdr = pclModel->Get_SdrOfJob(ulKept, ulJob);
+      ulSdr = pclSdr ? pclSdr->data(DeviceRole_SdrNr).toUInt() : 0;
+      if (!pclSdr)
+        ulJob = 0; // gone meanwhile: its location
+    }
+    emit m_pclDoc->Signal_Select_DeviceJob(ulKept, ulSdr, ulJob);
+  }
   else if (!clDevices.isEmpty() && clDevices.first())
     emit m_pclDoc->Signal_Select_DeviceJob(clDevices.first()->Get_DeviceNr(), 0, 0);
   // After the selection: the stored-measurement page shows what it showed.

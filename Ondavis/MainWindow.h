@@ -289,9 +289,9 @@ private:
   quint8 m_ucDockCounter = 0;
   int m_lLastProgress = -1;
   bool m_bReInitMain = true;
-  // The device tree's row (location, receiver, job) when a rebuild began:
-  // the rebuilt tree selects it again. Location 0: none.
-  quint32 m_aulKeptSelection[3] = {};
+  // A rebuild (not the first start): the rebuilt tree selects the row the
+  // document selects, else the first location.
+  bool m_bKeepSelection = false;
   // The open tool box page and the measurement dock's pane sizes, kept over
   // a rebuild (-1 and empty: none kept).
   int m_iKeptToolBoxPage = -1;

@@ -790,6 +790,18 @@ QStandardItem *QModelDevices::Get_Job(uint ulDeviceNr, uint ulSdrNr, uint ulJobN
   return Raw_FindJob(Raw_FindSdr(Raw_FindLocation(ulDeviceNr, false), ulSdrNr, false), ulJobNr);
 }
 
+QStandardItem *QModelDevices::Get_SdrOfJob(uint ulDeviceNr, uint ulJobNr)
+{
+  QMutexLocker clLock(&m_clMutex);
+  QStandardItem *pclLocation = Raw_FindLocation(ulDeviceNr, false);
+  if (!pclLocation || ulJobNr == 0)
+    return nullptr;
+  for (int iRow = 0; iRow < pclLocation->rowCount(); ++iRow)
+    if (QStandardItem *pclSdr = pclLocation->child(iRow); pclSdr && Raw_FindJob(pclSdr, ulJobNr))
+      return pclSdr;
+  return nullptr;
+}
+
 namespace
 {
 QStandardItem *Raw_NextChild(QStandardItem *pclParent, uint &ulRowId)

@@ -61,6 +61,10 @@ public:
 
   // Lookups; each takes Mutex() and returns a column-0 item or null.
   QStandardItem *Get_Job(uint ulDeviceNr, uint ulSdrNr, uint ulJobNr);
+  // The receiver row holding the job numbered ulJobNr at the location, under
+  // whichever receiver the recorder reports it now (a location's job numbers
+  // are unique); null when the location lists no such job.
+  QStandardItem *Get_SdrOfJob(uint ulDeviceNr, uint ulJobNr);
   // The guided help's walk: the receiver (job) row after the one with row id
   // ulRowId (0: the first), whose id then replaces ulRowId.
   QStandardItem *Get_NextSdr(uint ulLocationRowId, uint &ulRowId);

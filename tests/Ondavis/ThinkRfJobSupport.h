@@ -92,15 +92,18 @@ inline bool FoundReceiver(QVirtualDeviceInstance *pclInstance, StructMonitorFile
          pclInstance->Get_State() == QVirtualDeviceInstance::State_connected;
 }
 
-// The job's row in the device panel's tree, once the location lists it.
-inline QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex())
+// The job's row in the device panel's tree, once the location lists it;
+// with ulSdrNr only under that receiver.
+inline QModelIndex JobRow(const QAbstractItemModel *pclModel, const QModelIndex &clParent = QModelIndex(),
+                          quint32 ulSdrNr = 0)
 {
   for (int i = 0; i < pclModel->rowCount(clParent); ++i)
   {
     const QModelIndex clRow = pclModel->index(i, 0, clParent);
-    if (clRow.data(259).toUInt() == AssignNr && clRow.data(258).toUInt() != 0)
+    const quint32 ulRowSdr = clRow.data(258).toUInt();
+    if (clRow.data(259).toUInt() == AssignNr && ulRowSdr != 0 && (ulSdrNr == 0 || ulRowSdr == ulSdrNr))
       return clRow;
-    const QModelIndex clBelow = JobRow(pclModel, clRow);
+    const QModelIndex clBelow = JobRow(pclModel, clRow, ulSdrNr);
     if (clBelow.isValid())
       return clBelow;
   }
@@ -118,7 +121,8 @@ inline QModelIndex UploadAndSelectJob(QVirtualDeviceInstance *pclInstance, QTree
     return QModelIndex();
   // The row as the recorder's state after the upload has it: until that state
   // is read the rows are the local edit's, and reading it may sweep them (and
-  // the selection with them), as the viewer's own upload knows.
+  // the selection with them), as the viewer's own upload knows. The row under
+  // the receiver uploaded, not one the recorder listed before and sweeps next.
   const quint16 usWaiting = QVirtualDeviceInstance::Request_SendRecordCfg | QVirtualDeviceInstance::Request_GetCfg;
   QModelIndex clJob;
   DocTest::WaitFor(
@@ -128,7 +132,7 @@ inline QModelIndex UploadAndSelectJob(QVirtualDeviceInstance *pclInstance, QTree
         if ((eState != QVirtualDeviceInstance::State_Idle && eState != QVirtualDeviceInstance::State_connected) ||
             (pclInstance->Get_RequestFlags() & usWaiting) != 0 || !pclInstance->Is_CfgLoaded())
           return false;
-        clJob = JobRow(pclTree->model());
+        clJob = JobRow(pclTree->model(), QModelIndex(), stReceiver.stSdrInfo.SdrNr);
         return clJob.isValid();
       },
       iWaitMs);

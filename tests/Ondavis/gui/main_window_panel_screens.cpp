@@ -420,38 +420,92 @@ TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages
 }
 
 // A new language rebuilds the window: the job selected before stays
-// selected, its spectrum shown, as a new style keeps it.
+// selected, its spectrum shown, as a new style keeps it. The rebuilt tree
+// selects what the document selects when the tree is made again: while the
+// rebuild runs the recorder may report the job under a receiver numbered anew
+// (the old tree followed that until it went, or no tree was there to follow
+// it), or no longer report the job at all.
 TEST_F(MainWindowPanelScreens, LanguageSwitchKeepsTheSelectedJob)
 {
-  QLocale::setDefault(QLocale::c());
-  ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(QSize(1280, 720)));
-  COndavisDoc *pclDoc = m_pWindow->Document();
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-
-  // View > Language > Deutsch: the catalogue, the numbers, the rebuild.
-  m_pTranslator = std::make_unique<QTranslator>();
-  ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
-  QCoreApplication::installTranslator(m_pTranslator.get());
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  QPointer<QTreeView> pclOldTree = pclTree;
-  m_pWindow->Slot_ReInitMain_Step_1();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclOldTree.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
-  pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-  // The job's row, selected in the new tree; its spectrum in the new view.
-  const auto fnJobSelected = [&]()
+  enum EnumMeanwhile
   {
-    const QModelIndexList clRows =
-        pclTree->selectionModel() ? pclTree->selectionModel()->selectedRows(0) : QModelIndexList();
-    return clRows.size() == 1 && clRows.first().data(DeviceRole_JobNr).toUInt() == AssignNr;
+    Meanwhile_Nothing,
+    Meanwhile_ReceiverNumberedAnew,
+    Meanwhile_JobGone,
   };
-  EXPECT_TRUE(DocTest::WaitFor(fnJobSelected, WaitMs));
-  EXPECT_EQ(pclDoc->m_ulSelectedJob, AssignNr);
-  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  ASSERT_NE(pclView, nullptr);
-  EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
-  m_pWindow->close();
-  m_pWindow.reset();
+  const struct
+  {
+    const char *pszName;
+    EnumMeanwhile eMeanwhile;
+  } astCases[] = {
+      {"the job's row as the tree left it", Meanwhile_Nothing},
+      {"the job reported under a receiver numbered anew", Meanwhile_ReceiverNumberedAnew},
+      {"the job no longer reported", Meanwhile_JobGone},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    if (m_pTranslator)
+      QCoreApplication::removeTranslator(m_pTranslator.get());
+    m_pTranslator.reset();
+    QLocale::setDefault(QLocale::c());
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheJob(QSize(1280, 720)));
+    COndavisDoc *pclDoc = m_pWindow->Document();
+    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclDoc->m_ulSelectedJob == AssignNr; }, WaitMs));
+    const quint32 ulDevice = pclDoc->m_ulSelectedDevice;
+    const quint32 ulSdr = pclDoc->m_ulSelectedSdr;
+    // What the document holds when the recorder's report came with no tree
+    // to follow it: the receiver's old number, a job the location lost.
+    if (stCase.eMeanwhile == Meanwhile_ReceiverNumberedAnew)
+    {
+      ASSERT_NE(ulSdr, SdrNr);
+      pclDoc->m_ulSelectedSdr = SdrNr;
+    }
+    else if (stCase.eMeanwhile == Meanwhile_JobGone)
+      pclDoc->m_ulSelectedJob = AssignNr + 1000;
+
+    // View > Language > Deutsch: the catalogue, the numbers, the rebuild.
+    m_pTranslator = std::make_unique<QTranslator>();
+    ASSERT_TRUE(m_pTranslator->load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+    QCoreApplication::installTranslator(m_pTranslator.get());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QPointer<QTreeView> pclOldTree = pclTree;
+    m_pWindow->Slot_ReInitMain_Step_1();
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclOldTree.isNull() && !m_pWindow->RebuildInProgress(); }, WaitMs));
+    pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+    ASSERT_NE(pclTree, nullptr);
+    // The job's row (else its location's), selected in the new tree, and the
+    // document following it; the job's spectrum in the new view.
+    const bool bJob = stCase.eMeanwhile != Meanwhile_JobGone;
+    const auto fnSelected = [&]()
+    {
+      const QModelIndexList clRows =
+          pclTree->selectionModel() ? pclTree->selectionModel()->selectedRows(0) : QModelIndexList();
+      if (clRows.size() != 1 || clRows.first().data(DeviceRole_DeviceNr).toUInt() != ulDevice)
+        return false;
+      return bJob ? clRows.first().data(DeviceRole_JobNr).toUInt() == AssignNr &&
+                        clRows.first().data(DeviceRole_SdrNr).toUInt() == ulSdr
+                  : clRows.first().data(DeviceRole_Kind).toInt() == DeviceKind_Location;
+    };
+    EXPECT_TRUE(DocTest::WaitFor(fnSelected, WaitMs));
+    EXPECT_TRUE(DocTest::WaitFor(
+        [&]()
+        {
+          return pclDoc->m_ulSelectedDevice == ulDevice && pclDoc->m_ulSelectedJob == (bJob ? AssignNr : 0) &&
+                 pclDoc->m_ulSelectedSdr == (bJob ? ulSdr : 0);
+        },
+        WaitMs))
+        << pclDoc->m_ulSelectedDevice << " " << pclDoc->m_ulSelectedSdr << " " << pclDoc->m_ulSelectedJob;
+    if (bJob)
+    {
+      auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+      ASSERT_NE(pclView, nullptr);
+      EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
+    }
+    m_pWindow->close();
+    m_pWindow.reset();
+  }
   QLocale::setDefault(QLocale::c());
 }
 
