@@ -34,6 +34,14 @@ constexpr quint32 CARRIER_WIDE_TOP = 4;
 // that has its nulls (some -71 dB of a tone on a bin two bins off at 1,024
 // points): a tone's feet may hold that much of it.
 constexpr double CARRIER_FOOT_FLOOR = 3e-7;
+// A noise-like band's bins scatter about its level as the floor's do, a few
+// of them 10-15 dB under it with 3 averages: where the spectrum falls this
+// many times the floor's spread (its 5th to 25th percentile, about its
+// standard deviation in dB: 3.3 dB with 3 averages, 1.4 dB with 12) under
+// the band's level, but at least CARRIER_TOP_DB and at most this far (dB),
+// the band has ended.
+constexpr double CARRIER_BAND_SCATTER = 6.0;
+constexpr double CARRIER_BAND_DIP = 20.0;
 // A second tone this near (bins) may raise a tone's feet.
 constexpr quint32 CARRIER_PAIR_REACH = 7;
 // A skirt from beyond the spectrum's edge has its peak this near the edge
@@ -72,6 +80,10 @@ struct StructCarrierPeak
   quint32 ulSources = 0;     // a wide top's bins that leak, in the search's source list from here
   bool bOutside = false;     // the skirt of a carrier beyond the spectrum's edge: weighed, not listed
   quint32 ulPartner = ulBin; // a tone beside it that raises its feet
+  quint32 ulBodyFirst = ulBin, ulBodyLast = ulBin; // a wide strong band's body
+  double dBodyLevel = 0.0;                         // and its bins' median level (dB)
+  double dBodyDip = 0.0;                           // and how far under it they may scatter (dB)
+  bool bWide = false;                              // is such a band
 };
 
 struct StructCarrierRunSpan
@@ -126,6 +138,30 @@ public:
   {
     const bool bNoise = fNoiseLevel != MONITOR_LEVEL_MISSING && std::isfinite(fNoiseLevel);
     m_dNoisePower = bNoise ? Power(fNoiseLevel) : 0.0;
+  }
+
+  // How far the floor's bins scatter (dB from the levels' 5th to 25th
+  // percentile): the lowest quarter of the levels is noise, or noise-like
+  // leakage, averaged as every bin is. Taken once, when a band asks.
+  double FloorSpread()
+  {
+    if (m_dFloorSpread >= 0.0)
+      return m_dFloorSpread;
+    m_dFloorSpread = 0.0;
+    std::vector<float> clLevels;
+    clLevels.reserve(m_ulCount);
+    for (quint32 i = 0; i < m_ulCount; ++i)
+      if (IsLevel(m_pfValues[i]))
+        clLevels.push_back(m_pfValues[i]);
+    if (clLevels.size() >= 20)
+    {
+      const auto itQuartile = clLevels.begin() + clLevels.size() / 4;
+      std::nth_element(clLevels.begin(), itQuartile, clLevels.end());
+      const auto itLow = clLevels.begin() + clLevels.size() / 20;
+      std::nth_element(clLevels.begin(), itLow, itQuartile);
+      m_dFloorSpread = double(*itQuartile) - double(*itLow);
+    }
+    return m_dFloorSpread;
   }
 
   bool Above(quint32 i) const { return IsLevel(m_pfValues[i]) && m_pfValues[i] > m_fLimit; }
@@ -221,17 +257,61 @@ public:
 
   // A band inside the spectrum, wide and strong enough for a tone on its
   // skirt to be told from its own bumps.
-  bool WideStrong(const StructCarrierPeak &stPeak) const
+  bool WideStrong(const StructCarrierPeak &stPeak) const { return stPeak.bWide; }
+
+  // A strong band's body: out from its top while falling (the main lobe's
+  // bin beside it, the band's own edge) down to 20 dB under it, and within
+  // 10 dB of it while rising no more than its own noise does (a noise-like
+  // band's top may hold only part of it). The band is wide with a top of
+  // CARRIER_WIDE_TOP bins, or twice that within 20 dB of its peak: a tone's
+  // main lobe holds 3 or 4 such bins, a noise-like band with few averages
+  // may have a narrow top (its bins scatter many dB about its level).
+  void Raw_Measure_Body(StructCarrierPeak &stPeak)
   {
-    return !stPeak.bTone && !stPeak.bOutside && stPeak.ulTopLast - stPeak.ulTopFirst + 1 >= CARRIER_WIDE_TOP &&
-           stPeak.dPower > CARRIER_STRONG_BAND * m_dNoisePower;
+    if (stPeak.bTone || stPeak.bOutside || !(stPeak.dPower > CARRIER_STRONG_BAND * m_dNoisePower))
+      return;
+    const double dPeak = Power(m_pfValues[stPeak.ulBin]);
+    const auto Near = [&](quint32 j) { return IsLevel(m_pfValues[j]) && Power(m_pfValues[j]) >= 0.01 * dPeak; };
+    quint32 ulFirst = stPeak.ulTopFirst, ulLast = stPeak.ulTopLast;
+    while (ulFirst > 0 && Near(ulFirst - 1))
+      --ulFirst;
+    while (ulLast + 1 < m_ulCount && Near(ulLast + 1))
+      ++ulLast;
+    stPeak.bWide =
+        stPeak.ulTopLast - stPeak.ulTopFirst + 1 >= CARRIER_WIDE_TOP || ulLast - ulFirst + 1 >= 2 * CARRIER_WIDE_TOP;
+    if (!stPeak.bWide)
+      return;
+    // Its level, from those within 20 dB of its peak less two either side
+    // (its edge); its bins scatter as the floor's do (noise-like, averaged
+    // alike), up to some 15 dB under its level with 3 averages.
+    const quint32 ulEdge = qMin(2u, (ulLast - ulFirst + 1 - qMin(ulLast - ulFirst + 1, CARRIER_WIDE_TOP)) / 2);
+    std::vector<float> clLevels(m_pfValues + ulFirst + ulEdge, m_pfValues + ulLast + 1 - ulEdge);
+    const auto itMedian = clLevels.begin() + clLevels.size() / 2;
+    std::nth_element(clLevels.begin(), itMedian, clLevels.end());
+    stPeak.dBodyLevel = *itMedian;
+    stPeak.dBodyDip = qBound(double(CARRIER_TOP_DB), CARRIER_BAND_SCATTER * FloorSpread(), CARRIER_BAND_DIP);
+    const auto InBody = [&](quint32 j, quint32 ulFrom)
+    {
+      if (!IsLevel(m_pfValues[j]))
+        return false;
+      const double dLevel = Power(m_pfValues[j]);
+      return (dLevel >= 0.01 * dPeak && m_pfValues[j] <= m_pfValues[ulFrom]) ||
+             (dLevel >= 0.1 * dPeak && m_pfValues[j] <= m_pfValues[ulFrom] + 3.0f);
+    };
+    ulFirst = stPeak.ulTopFirst;
+    ulLast = stPeak.ulTopLast;
+    while (ulFirst > 0 && InBody(ulFirst - 1, ulFirst))
+      --ulFirst;
+    while (ulLast + 1 < m_ulCount && InBody(ulLast + 1, ulLast))
+      ++ulLast;
+    stPeak.ulBodyFirst = ulFirst;
+    stPeak.ulBodyLast = ulLast;
   }
 
-  void Raw_Add_Leakage(const StructCarrierPeak &stPeak)
+  void Raw_Add_Leakage(StructCarrierPeak &stPeak)
   {
     const quint32 ulFrom = stPeak.ulTopFirst > stPeak.ulReach ? stPeak.ulTopFirst - stPeak.ulReach : 0;
     const quint32 ulTo = quint32(qMin<quint64>(quint64(stPeak.ulTopLast) + stPeak.ulReach, m_ulCount - 1));
-    const bool bBand = WideStrong(stPeak);
     if (stPeak.bTone)
     {
       // Leak() for a tone, with its sines taken once.
@@ -244,6 +324,8 @@ public:
       }
       return;
     }
+    Raw_Measure_Body(stPeak);
+    const bool bBand = WideStrong(stPeak);
     for (quint32 k = ulFrom; k <= ulTo; ++k)
     {
       const double dBound = Leak(stPeak, k, true);
@@ -253,28 +335,28 @@ public:
       m_clBest[k] += Leak(stPeak, k, false);
       m_clShare[k] += Share(stPeak, k);
     }
-    if (!bBand)
-      return;
-    // Its body: out from its top while falling (the main lobe's bin beside
-    // it, the band's own edge) down to 20 dB under it, and within 10 dB of it
-    // while rising no more than its own noise does (a noise-like band's top
-    // may hold only part of it).
-    const double dPeak = Power(m_pfValues[stPeak.ulBin]);
-    const auto InBody = [&](quint32 j, quint32 ulFrom)
-    {
-      if (!IsLevel(m_pfValues[j]))
-        return false;
-      const double dLevel = Power(m_pfValues[j]);
-      return (dLevel >= 0.01 * dPeak && m_pfValues[j] <= m_pfValues[ulFrom]) ||
-             (dLevel >= 0.1 * dPeak && m_pfValues[j] <= m_pfValues[ulFrom] + 3.0f);
-    };
-    quint32 ulFirst = stPeak.ulTopFirst, ulLast = stPeak.ulTopLast;
-    while (ulFirst > 0 && InBody(ulFirst - 1, ulFirst))
-      --ulFirst;
-    while (ulLast + 1 < m_ulCount && InBody(ulLast + 1, ulLast))
-      ++ulLast;
-    for (quint32 j = ulFirst; j <= ulLast; ++j)
-      m_clBandTop[j] = 1;
+    if (bBand)
+      for (quint32 j = stPeak.ulBodyFirst; j <= stPeak.ulBodyLast; ++j)
+        m_clBandTop[j] = 1;
+  }
+
+  // Whether the spectrum between a band's top and a peak q beside it falls
+  // under the band's level by more than its own bins scatter under it:
+  // beyond such a valley lies the band's skirt, and the peak may be a tone
+  // of its own. A bump that the band's level reaches without one is the
+  // band itself: a noise-like band's bins, its edge bins too, scatter many
+  // dB about its level with few averages, and its top may hold only a few
+  // of them.
+  bool BeyondBand(const StructCarrierPeak &stBand, quint32 q) const
+  {
+    if (q >= stBand.ulTopFirst && q <= stBand.ulTopLast)
+      return false;
+    const quint32 ulFrom = q > stBand.ulTopLast ? stBand.ulTopLast + 1 : q + 1;
+    const quint32 ulTo = q > stBand.ulTopLast ? q : stBand.ulTopFirst;
+    for (quint32 j = ulFrom; j < ulTo; ++j)
+      if (IsLevel(m_pfValues[j]) && double(m_pfValues[j]) < stBand.dBodyLevel - stBand.dBodyDip)
+        return true;
+    return false;
   }
 
   // The level of a band's skirt at bin q, minus the noise, from the bins two
@@ -319,6 +401,8 @@ public:
       const double dOthers = m_clBound[q] - m_clBandBound[q];
       const double dClean = Power(m_pfValues[q]) - m_dNoisePower - dOthers;
       if (!(double(m_pfValues[q]) > Limit(dOthers + qMin(m_clBandBound[q], dSkirt))) || !(dClean > 4.0 * dSkirt))
+        continue;
+      if (lBand >= 0 && !BeyondBand(m_clCarriers[size_t(lBand)], q))
         continue;
       // Its main lobe is its own, not the band's.
       for (quint32 j = q - 1; j <= q + 1; ++j)
@@ -440,14 +524,23 @@ public:
   bool FeetFit(const StructCarrierPeak &stPeak, const StructCarrierPeak *pOther) const
   {
     const quint32 q = stPeak.ulBin;
+    // Feet on neighbours' lobes: a noise-like band's bins rise and fall
+    // about its level on both sides of any of its peaks, a tone with a
+    // neighbour on either side has feet far under it.
+    const double dFar = std::pow(10.0, -CARRIER_BAND_DIP / 10.0) * stPeak.dPower;
+    bool bNearFootSkipped = false;
     for (quint32 k : {q - 1, q + 1})
     {
       const quint32 ulOut = k < q ? (k > 0 ? k - 1 : k) : (k + 1 < m_ulCount ? k + 1 : k);
       if (ulOut == k || !IsLevel(m_pfValues[ulOut]))
         continue;
       const quint32 ulBeyond = k < q ? (ulOut > 0 ? ulOut - 1 : ulOut) : (ulOut + 1 < m_ulCount ? ulOut + 1 : ulOut);
-      if (!pOther && ulBeyond != ulOut && IsLevel(m_pfValues[ulBeyond]) && m_pfValues[ulBeyond] > m_pfValues[ulOut])
+      if (!pOther && ulBeyond != ulOut && IsLevel(m_pfValues[ulBeyond]) && m_pfValues[ulBeyond] > m_pfValues[ulOut] &&
+          !(bNearFootSkipped && Clean(ulOut) >= dFar))
+      {
+        bNearFootSkipped = Clean(ulOut) >= dFar;
         continue;
+      }
       double dModel = stPeak.dPower *
                       (SpectrumWindow::ToneResponseNear(ulOut - stPeak.dPosition, stPeak.dSpread) + CARRIER_FOOT_FLOOR);
       if (pOther)
@@ -721,6 +814,7 @@ public:
   float m_fThreshold;
   float m_fLimit;
   double m_dNoisePower = 0.0;
+  double m_dFloorSpread = -1.0; // FloorSpread(), once taken
   std::vector<StructCarrierRunSpan> m_clRuns;
   std::vector<StructCarrierPeak> m_clPeaks;
   std::vector<StructCarrierPeak> m_clCarriers;         // strongest first, then tones on bands' skirts

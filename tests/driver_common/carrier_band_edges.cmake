@@ -1,0 +1,5 @@
+# A noise-like wide signal's edges and weak tones beside it, from the real
+# spectrum engine's output through the shared carrier search.
+ondavis_add_test(driver_common_carrier_band_edges
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/carrier_band_edges_test.cpp
+  LIBS driver_common ondavis_common)
