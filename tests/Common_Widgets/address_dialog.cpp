@@ -2,6 +2,7 @@
 #include "CAppTranslation.h"
 #include "CDialogSeam.h"
 #include "DlgNetworkAddress.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -205,7 +206,7 @@ TEST(AddressDialog, PortInErrorScreens)
     auto pclDialog = Open(QStringLiteral("TCPSERVER:50394"), true, 0x34);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pclDialog.get(), 20000));
     SetText(Child<QLineEdit>(*pclDialog, "port"), QStringLiteral("1,5"));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(WidgetPaintWait::Settle(pclDialog.get())); // the error line shown and laid out
     const QString clstrTag = clLocale.language() == QLocale::German ? QStringLiteral("_de") : QString();
     EXPECT_TRUE(pclDialog->grab().save(QStringLiteral("%1/address_port_in_error%2.png").arg(clstrDir, clstrTag)));
   }

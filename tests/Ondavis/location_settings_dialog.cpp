@@ -318,7 +318,8 @@ TEST_F(LocationDialogTest, ServerAddressShowsWhole)
     auto pclDialog = Open([&](CLocalSettings &c) { c.clstrServerAddress = QString::fromLatin1(pszAddress); });
     const Dialog &cl = *pclDialog;
     W<QTabWidget>(cl, Dialog::LocSlot_Tabs)->setCurrentIndex(Dialog::LocTab_Server);
-    QCoreApplication::processEvents();
+    // The page shown and laid out: its edit's width is what is checked.
+    ASSERT_TRUE(WidgetPaintWait::Settle(pclDialog.get()));
     auto *pclEdit = W<QLineEdit>(cl, Dialog::LocSlot_Server);
     ASSERT_EQ(pclEdit->text(), QString::fromLatin1(pszAddress));
     QStyleOptionFrame clOption;

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "OndavisDoc.h"
 #include "QDialog/DlgSettings.h"
+#include "WidgetPaintWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,7 +61,7 @@ protected:
     pclDialog->stSettings = st;
     pclDialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(pclDialog.get()));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(WidgetPaintWait::Settle(pclDialog.get()));
     return pclDialog;
   }
   template <class T> static T *Control(Dialog &clDialog, int iSlot)

@@ -3,6 +3,7 @@
 // wholly on the screen; one the operator moved keeps its place when it
 // grows.
 #include "CDialogPlacement.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,11 +47,11 @@ private:
   int m_iWidth;
 };
 
-// The window's frame, once the events queued by showing it are handled.
+// The window's frame, once the events queued by showing, moving or resizing
+// it are handled and it stands still.
 QRect Settled(const QWidget &clWindow)
 {
-  for (int i = 0; i < 10; ++i)
-    QCoreApplication::processEvents();
+  EXPECT_TRUE(WidgetPaintWait::Settle(&clWindow, WaitMs));
   return clWindow.frameGeometry();
 }
 

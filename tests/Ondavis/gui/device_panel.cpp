@@ -4,6 +4,7 @@
 #include "../DevicePanelSupport.h"
 #include "../DocTestSupport.h"
 #include "CColorScheme.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,7 +58,8 @@ protected:
     m_pHost = std::make_unique<StructHost>(m_pDoc.get());
     m_pHost->clWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_pHost->clWindow));
-    QCoreApplication::processEvents();
+    // The rows and toolbars as the list's queued signals and the layout leave them.
+    ASSERT_TRUE(WidgetPaintWait::Settle(&m_pHost->clWindow, WaitMs));
   }
 
   // Makes the row of these numbers current, as a click does.
@@ -304,7 +306,7 @@ TEST_F(DevicePanel, ClickBelowTheRowsKeepsTheJobsCommands)
   QSignalSpy clByJob(m_pHost->pclPanel, &QWidgetDevice::Signal_EditJob_Start_ByJob);
   QTreeViewDevice *pclTree = m_pHost->Tree();
   pclTree->expandAll();
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WidgetPaintWait::Settle(pclTree, WaitMs));
   const QPoint clBelow(pclTree->viewport()->width() / 3, pclTree->viewport()->height() - 5);
   // The point lies below the last row.
   ASSERT_FALSE(pclTree->indexAt(clBelow).isValid());

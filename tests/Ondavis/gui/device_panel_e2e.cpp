@@ -243,7 +243,8 @@ TEST_F(DevicePanelRecorder, DoubleClickOnAJobKeepsItsLocationConnected)
     {
       m_pHost->Tree()->expandAll();
       m_pHost->Tree()->scrollTo(clIndex);
-      QCoreApplication::processEvents();
+      // A press may change the toolbars, and with them the tree's height.
+      EXPECT_TRUE(WidgetPaintWait::Settle(m_pHost->Tree(), WaitMs));
       return m_pHost->Tree()->visualRect(clIndex).center();
     };
     // As an operator's hand does: the first press selects the row, which

@@ -59,7 +59,7 @@ protected:
     m_pToolBox->resize(900, 600);
     m_pToolBox->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pToolBox.get()));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WidgetPaintWait::Settle(m_pToolBox.get(), WaitMs));
   }
   void TearDown() override
   {

@@ -5,6 +5,7 @@
 #include "../DevicePanelSupport.h"
 #include "../DocTestSupport.h"
 #include "CColorScheme.h"
+#include "WidgetPaintWait.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -21,6 +22,8 @@ namespace device_tree_view_cpp
 
 namespace
 {
+constexpr int WaitMs = 60000;
+
 // Counts the cells the view measures and keeps the ones it paints.
 class CCountingDelegate : public QStyledItemDelegate
 {
@@ -314,7 +317,8 @@ protected:
     ASSERT_EQ(pclModel->rowCount(), Locations);
     for (int i = 6; i <= Locations; i += 9)
       m_pTree->collapse(Row(uint(i), 0, 0));
-    QCoreApplication::processEvents();
+    // The panel laid out at its size: which rows are in sight depends on it.
+    ASSERT_TRUE(WidgetPaintWait::Settle(m_pPanel.get(), WaitMs));
   }
   void TearDown() override
   {
@@ -436,7 +440,7 @@ TEST_F(DeviceTreeViewLong, CurrentRowStaysInSightWhenTheViewShrinks)
     SCOPED_TRACE(stCase.iRow);
     m_pPanel->resize(600, 400);
     m_pTree->scrollToTop();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WidgetPaintWait::Settle(m_pPanel.get(), WaitMs));
     const QModelIndex clRow = pclModel->index(stCase.iRow, 0);
     m_pTree->Slot_SetSelection(clRow.data(DeviceRole_DeviceNr).toUInt(), 0, 0);
     QCoreApplication::processEvents();
@@ -451,7 +455,7 @@ TEST_F(DeviceTreeViewLong, CurrentRowStaysInSightWhenTheViewShrinks)
       m_pTree->scrollToTop();
     const int iScrolled = m_pTree->verticalScrollBar()->value();
     m_pPanel->resize(600, 330);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WidgetPaintWait::Settle(m_pPanel.get(), WaitMs));
     if (stCase.bScrolledAway)
     {
       EXPECT_EQ(m_pTree->verticalScrollBar()->value(), iScrolled);
@@ -481,8 +485,15 @@ TEST_F(DeviceTreeViewLong, SelectionMovingInSightRepaintsBothRows)
       m_clDelegate.m_clPainted.clear();
       m_pTree->Slot_SetSelection(clRow.data(DeviceRole_DeviceNr).toUInt(), clRow.data(DeviceRole_SdrNr).toUInt(),
                                  clRow.data(DeviceRole_JobNr).toUInt());
-      QCoreApplication::processEvents();
       ASSERT_EQ(m_pTree->currentIndex(), clRow) << qPrintable(clRow.data().toString());
+      // Painted when the posted update is handled, on a busy machine later.
+      const bool bPainted = QTest::qWaitFor(
+          [&]()
+          {
+            return m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clRow)) &&
+                   (!clLeft.isValid() || m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clLeft)));
+          },
+          WaitMs);
       EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clRow)))
           << "top row " << iTopRow << ": reached " << qPrintable(clRow.data().toString());
       if (clLeft.isValid())
@@ -490,6 +501,7 @@ TEST_F(DeviceTreeViewLong, SelectionMovingInSightRepaintsBothRows)
         EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clLeft)))
             << "top row " << iTopRow << ": left " << qPrintable(clLeft.data().toString());
       }
+      ASSERT_TRUE(bPainted); // one row left unpainted is enough
       clLeft = clRow;
     }
     EXPECT_TRUE(clLeft.isValid()) << "top row " << iTopRow;
@@ -520,8 +532,9 @@ TEST_F(DeviceTreeViewLong, EveryChangeInSightIsPainted)
       ASSERT_NE(pclItem, nullptr);
       m_clDelegate.m_clPainted.clear();
       pclItem->setForeground(QBrush(pclItem->foreground().color() == Qt::red ? Qt::blue : Qt::red));
-      QCoreApplication::processEvents();
-      EXPECT_TRUE(m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clCell)))
+      // Painted when the posted update is handled, on a busy machine later.
+      ASSERT_TRUE(QTest::qWaitFor([&]() { return m_clDelegate.m_clPainted.contains(QPersistentModelIndex(clCell)); },
+                                  WaitMs))
           << "top row " << iTopRow << ": " << qPrintable(clCell.data().toString()) << " at " << clRect.top()
           << " of " << m_pTree->viewport()->height();
     }

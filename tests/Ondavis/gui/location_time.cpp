@@ -7,6 +7,7 @@
 #include "QWidget/WidgetLocationTime.h"
 #include "QtAbstractModel/QModelSqlData.h"
 #include "SqlViewTestSupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@ namespace location_time_cpp
 
 namespace
 {
+constexpr int WaitMs = 30000;
 constexpr quint32 Location = 7;
 constexpr quint32 Assign = 12;
 
@@ -167,14 +169,6 @@ TEST_F(LocationTimeTest, SelectingNodesFillsTheTreeLevelByLevel)
 // rows shown need: a minute row reads "2024-06-20 23:59", not "2024-0...".
 TEST_F(LocationTimeTest, TimesColumnFitsTheRowsShownAsLevelsOpen)
 {
-  const auto fnSettle = []()
-  {
-    for (int i = 0; i < 5; ++i)
-    {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      QCoreApplication::processEvents();
-    }
-  };
   // Every row in sight shows its whole text: the column leaves the text its
   // width beside indentation and icon.
   const auto fnCut = [&]()
@@ -194,6 +188,13 @@ TEST_F(LocationTimeTest, TimesColumnFitsTheRowsShownAsLevelsOpen)
     }
     return clstrlCut.join(QStringLiteral(", ")).toStdString();
   };
+  // The column is fitted a moment after the rows change (again after each
+  // fit that moved the header): laid out, then no row cut, however slow.
+  const auto fnFitted = [&]()
+  {
+    return WidgetPaintWait::Settle(m_pPanel.get(), WaitMs) &&
+           QTest::qWaitFor([&]() { return fnCut().empty(); }, WaitMs);
+  };
   const struct
   {
     int iKind;
@@ -206,18 +207,16 @@ TEST_F(LocationTimeTest, TimesColumnFitsTheRowsShownAsLevelsOpen)
       {SqlKind_Date, Utc(21, 0, 0, 0)},
       {SqlKind_Hour, Utc(21, 11, 0, 0)},
   };
-  fnSettle();
-  EXPECT_EQ(fnCut(), "") << "before any level is opened";
+  EXPECT_TRUE(fnFitted()) << "before any level is opened: " << fnCut();
   for (const auto &stStep : aSteps)
   {
     QStandardItem *pclNode = Node(stStep.tTime, stStep.iKind);
     ASSERT_NE(pclNode, nullptr) << stStep.iKind;
     m_pTree->SelectItem(pclNode->index(), 0);
     m_pTree->expand(pclNode->index());
-    fnSettle();
     ASSERT_TRUE(m_pTree->isExpanded(pclNode->index()));
     ASSERT_GT(pclNode->rowCount(), 0);
-    EXPECT_EQ(fnCut(), "") << "after opening " << pclNode->text().toStdString();
+    ASSERT_TRUE(fnFitted()) << "after opening " << pclNode->text().toStdString() << ": " << fnCut();
   }
   // The panel as the operator sees it with these levels open.
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
@@ -227,8 +226,7 @@ TEST_F(LocationTimeTest, TimesColumnFitsTheRowsShownAsLevelsOpen)
   }
   // Closing a level keeps every row readable too.
   m_pTree->collapse(Node(Utc(20, 23, 59, 0), SqlKind_Minute)->index());
-  fnSettle();
-  EXPECT_EQ(fnCut(), "");
+  EXPECT_TRUE(fnFitted()) << fnCut();
 }
 
 // The toolbar: one set however often it is filled, with its names; find

@@ -158,7 +158,7 @@ TEST(LocationTimeScreen, TwoSitesSharingAJobNumberEachShowTheirJob)
   ASSERT_NE(clWindow.Dock(0), nullptr);
   clWindow.resizeDocks({clWindow.Dock(0)}, {560}, Qt::Horizontal);
   pclPanel->TreeView()->setColumnWidth(0, 260);
-  QCoreApplication::processEvents(); // the docks' new layout
+  ASSERT_TRUE(WidgetPaintWait::Settle(&clWindow, 30000)); // the docks' new layout
   const QImage clShot = clWindow.grab().toImage();
   EXPECT_FALSE(clShot.isNull());
   const QString clstrPath = QString::fromLocal8Bit(qgetenv("ONDAVIS_LOCATION_TIME_SHOT"));

@@ -435,7 +435,7 @@ TEST_F(MainWindowLive, AStoppedJobMarksItsPictureStaleWhileTheLinkStaysUp)
   if (!clstrShot.isEmpty())
   {
     m_pWindow->resize(1280, 720);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(WidgetPaintWait::Settle(m_pWindow.get(), WaitMs));
     m_pWindow->grab().toImage().save(clstrShot + QStringLiteral("/main_window_job_stale_screen.png"));
   }
 
