@@ -250,6 +250,9 @@ public:
   // receiver's driver, refuses to measure them.
   bool Raw_Edit_Job_Refused(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
                             const StructMonitorRecordCfg &stRecordCfg);
+  // Ends the search when its panel goes away without the operator (the
+  // window rebuilt in another language): the live view it froze runs on.
+  void Raw_Drop_Search();
 
   // View preparation ------------------------------------------------------
   // Fills pstCopy from the instance's job; false (and the copy cleared) when
