@@ -141,6 +141,16 @@ bool Is_Detected(const StructMonitorSdrInfo &stSdr)
   return (stSdr.ucPresenceFlags & SDRINFO_PRESENT_IDENTIFIED) != 0;
 }
 
+bool Is_PausedForEditor(const StructMonitorAssignRecord &stAssign)
+{
+  return (stAssign.ullVisibleStatus & 0x0F) == 8;
+}
+
+bool Is_Failed(const StructMonitorAssignRecord &stAssign)
+{
+  return (stAssign.ullVisibleStatus & 0x0F) == 4;
+}
+
 void Raw_Insert_Or_Overwrite(ItemList &clCfg, const StructMonitorFileFormat &stItem)
 {
   const uint ulNr = Record_Key(stItem);

@@ -28,6 +28,12 @@ bool Is_JobDataValid(const ItemList &clJobData);
 bool Is_JobDataValid(const CJobRecords &clJobData);
 // The receiver's driver search reports it now; edits never remove such a one.
 bool Is_Detected(const StructMonitorSdrInfo &stSdr);
+// The recorder reports the job held while a viewer's job editor measures on
+// its receiver.
+bool Is_PausedForEditor(const StructMonitorAssignRecord &stAssign);
+// The recorder reports the job failed: settings it or the receiver's driver
+// refuses to measure.
+bool Is_Failed(const StructMonitorAssignRecord &stAssign);
 
 // Merges one received record of kinds 1 to 6. A record configuration of type
 // "Stop" is not stored: it removes the stopped configuration, its assignments

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
-#include "CModalSeam.h"
 #include "CDialogPlacement.h"
+#include "CModalSeam.h"
 #include "CToolBarArrow.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
@@ -191,10 +191,10 @@ void CMainWindow::Slot_ReInitMain_Step_1()
       m_pKeptEdit = std::make_unique<StructEditJobData>(pclEditor->Data());
   Raw_Menu_View_SaveWindow();
   // The search panel goes with the docks: its search ends now, or its lines
-  // would stay drawn over whatever the rebuilt views show, with no panel left
-  // to end it.
-  if (m_pclDoc && m_pclDoc->Data() && m_pclDoc->Data()->bSearchActive)
-    m_pclDoc->Slot_Search_End(false);
+  // (and the freeze it put on the live view) would stay, with no panel left
+  // to end them.
+  if (m_pclDoc)
+    m_pclDoc->Raw_Drop_Search();
   for (QDockWidget *pclDock : m_apclDock)
   {
     if (pclDock)
@@ -262,6 +262,8 @@ void CMainWindow::Slot_ReInitMain_Step_3()
   Raw_CreateStatusBar();
   Raw_Menu_View_RestoreWindow();
   Raw_DefaultLayout();
+  // The restored width was the last language's (or a search panel's squeeze).
+  Raw_WidenToolBox();
   Raw_Slot_Update_Menu();
 
   // A rebuild (a new language) selects the row selected before it, the

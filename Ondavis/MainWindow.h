@@ -260,6 +260,14 @@ private:
   // which the tool box's toolbars and columns fit (once the window is shown).
   void Raw_DefaultLayout();
   void Raw_DefaultDockWidths();
+  // The tool box's width in which its toolbars show every button they can
+  // show, with room for wider styles (bShownOnly: just those they show now),
+  // within its share of the window.
+  int Raw_ToolBoxWanted(bool bShownOnly) const;
+  // A tool box too narrow for the buttons its toolbars show (squeezed by a
+  // wide toolbar of the measurement dock, or the texts of another language)
+  // is widened.
+  void Raw_WidenToolBox();
   // Removes both docks with their panels and toolbars.
   void Raw_DeleteDocks();
   // The kept edit into the rebuilt job editor; an edit it cannot take is

@@ -3,12 +3,12 @@
 #include "CModalSeam.h"
 #include "MainWindow.h"
 #include "OndavisDoc.h"
+#include "QWidget/DockWidgetFitted.h"
 #include "QWidget/WidgetDevice.h"
 #include "QWidget/WidgetLocationTime.h"
 #include "QWidget/WidgetSplitterMeasure.h"
 #include "QWidget/WidgetToolBox.h"
 #include "QWidget/WidgetViewMeasurement.h"
-#include "QWidget/DockWidgetFitted.h"
 #include "QWidget/WidgetViewToolResult.h"
 
 #include <QDockWidget>
@@ -81,6 +81,10 @@ bool CMainWindow::Raw_CreateDocks()
     connect(m_pclDoc, astDeviceBars[i].pfnVisible, pclBar, &QWidget::setVisible);
   }
   connect(pclDevice, &QWidgetDevice::Signal_Update_Menu, this, &CMainWindow::Raw_Slot_Update_Menu);
+  // The selected row brings its buttons: a tool box too narrow for them
+  // (after a search panel squeezed it, or in a language of longer words)
+  // grows, instead of hiding them behind the toolbar's extension.
+  connect(pclDevice, &QWidgetDevice::Signal_Update_Menu, this, &CMainWindow::Raw_WidenToolBox);
 
   pclMeasureWindow->setCentralWidget(pclMeasure);
   const struct
@@ -104,6 +108,15 @@ bool CMainWindow::Raw_CreateDocks()
     connect(m_pclDoc, astMeasureBars[i].pfnVisible, apclMeasureBar[i], &QWidget::setVisible);
   }
   connect(pclMeasure, &CWidgetViewMeasurement::Signal_Update_Menu, this, &CMainWindow::Raw_Slot_Update_Menu);
+  // The job editor's and the search panel's toolbars need the dock's width
+  // and squeeze the tool box; gone, they give it back (after their hide).
+  for (int i = 1; i < 3; ++i)
+    connect(m_pclDoc, astMeasureBars[i].pfnVisible, this,
+            [this](bool bVisible)
+            {
+              if (!bVisible)
+                Raw_WidenToolBox();
+            });
   apclMeasureBar[1]->hide();
   apclMeasureBar[2]->hide();
 

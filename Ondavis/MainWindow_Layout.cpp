@@ -3,6 +3,7 @@
 #include "OndavisDoc.h"
 
 #include <QDockWidget>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
@@ -19,7 +20,8 @@ constexpr int TOOLBOX_MAX_PERCENT = 36;
 // Other styles' buttons are up to this much wider.
 constexpr int STYLE_SPARE_PERCENT = 10;
 
-int Raw_FullToolBarWidth(const QToolBar *pclBar)
+// bShownOnly: the buttons it shows now, else every one it can show.
+int Raw_FullToolBarWidth(const QToolBar *pclBar, bool bShownOnly = false)
 {
   const QStyle *pclStyle = pclBar->style();
   const int iSpacing = pclStyle->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, pclBar);
@@ -28,7 +30,8 @@ int Raw_FullToolBarWidth(const QToolBar *pclBar)
                     pclStyle->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, pclBar));
   for (QAction *pclAction : pclBar->actions())
     if (const QWidget *pclWidget = pclBar->widgetForAction(pclAction))
-      iWidth += pclWidget->sizeHint().width() + iSpacing;
+      if (!bShownOnly || pclAction->isVisible())
+        iWidth += pclWidget->sizeHint().width() + iSpacing;
   return iWidth;
 }
 } // namespace
@@ -51,21 +54,56 @@ void CMainWindow::Raw_DefaultLayout()
   m_bDefaultDockWidths = true;
 }
 
+int CMainWindow::Raw_ToolBoxWanted(bool bShownOnly) const
+{
+  // The widest toolbar of the tool box's panels, each on a row of its own,
+  // with every button it can show (the buttons change with the selected
+  // row), or with those it shows now.
+  int iWanted = bShownOnly ? 0 : m_apclDock[0]->widget()->sizeHint().width();
+  // What lies around a toolbar in the dock: frames, the tab widget, the
+  // page's margins.
+  int iAround = 0;
+  const QList<QToolBar *> clBars = m_apclDock[0]->findChildren<QToolBar *>();
+  for (const QToolBar *pclBar : clBars)
+    if (pclBar->isVisible())
+      iAround = qMax(iAround, m_apclDock[0]->width() - pclBar->width());
+  for (const QToolBar *pclBar : clBars)
+    iWanted = qMax(iWanted, Raw_FullToolBarWidth(pclBar, bShownOnly) + (bShownOnly ? iAround : 0));
+  // Other styles draw the same buttons a little wider.
+  if (!bShownOnly)
+    iWanted += iWanted * STYLE_SPARE_PERCENT / 100;
+  const int iWidth = width();
+  return qBound(iWidth * TOOLBOX_MIN_PERCENT / 100, iWanted, iWidth * TOOLBOX_MAX_PERCENT / 100);
+}
+
 void CMainWindow::Raw_DefaultDockWidths()
 {
   m_bDefaultDockWidths = false;
   if (!m_apclDock[0] || !m_apclDock[1] || !m_apclDock[0]->widget())
     return;
-  // The widest toolbar of the tool box's panels, each on a row of its own,
-  // with every button it can show: the buttons change with the selected row.
-  int iWanted = m_apclDock[0]->widget()->sizeHint().width();
-  for (const QToolBar *pclBar : m_apclDock[0]->findChildren<QToolBar *>())
-    iWanted = qMax(iWanted, Raw_FullToolBarWidth(pclBar));
-  // Other styles draw the same buttons a little wider.
-  iWanted += iWanted * STYLE_SPARE_PERCENT / 100;
-  const int iWidth = width();
-  const int iToolBox = qBound(iWidth * TOOLBOX_MIN_PERCENT / 100, iWanted, iWidth * TOOLBOX_MAX_PERCENT / 100);
-  resizeDocks({m_apclDock[0], m_apclDock[1]}, {iToolBox, iWidth - iToolBox}, Qt::Horizontal);
+  const int iToolBox = Raw_ToolBoxWanted(false);
+  resizeDocks({m_apclDock[0], m_apclDock[1]}, {iToolBox, width() - iToolBox}, Qt::Horizontal);
+}
+
+void CMainWindow::Raw_WidenToolBox()
+{
+  if (!m_apclDock[0] || !m_apclDock[1] || !m_apclDock[0]->widget() || m_apclDock[0]->isHidden() ||
+      m_apclDock[0]->isFloating())
+    return;
+  // Only a tool box that hides buttons it shows now: one wide enough for
+  // them keeps the width the operator gave it.
+  const int iShown = Raw_ToolBoxWanted(true);
+  if (m_apclDock[0]->width() >= iShown)
+    return;
+  // The docks at the sizes the toolbars shown now allow.
+  if (QLayout *pclLayout = layout())
+    pclLayout->activate();
+  const int iNow = m_apclDock[0]->width();
+  if (iNow >= iShown)
+    return;
+  const int iToolBox = qMax(iShown, Raw_ToolBoxWanted(false));
+  const int iOther = m_apclDock[1]->width() - (iToolBox - iNow);
+  resizeDocks({m_apclDock[0], m_apclDock[1]}, {iToolBox, qMax(iOther, 0)}, Qt::Horizontal);
 }
 
 QMenu *CMainWindow::createPopupMenu()

@@ -245,6 +245,14 @@ public:
   // left alone.
   QString Raw_Edit_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
                        const StructMonitorRecordCfg &stRecordCfg, int iOptions);
+  // The recorder has answered the temporary job of these settings on the
+  // location (0: the selected one) and reports it failed: it, or the
+  // receiver's driver, refuses to measure them.
+  bool Raw_Edit_Job_Refused(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                            const StructMonitorRecordCfg &stRecordCfg);
+  // Ends the search when its panel goes away without the operator (the
+  // window rebuilt in another language): the live view it froze runs on.
+  void Raw_Drop_Search();
 
   // View preparation ------------------------------------------------------
   // Fills pstCopy from the instance's job; false (and the copy cleared) when

@@ -104,6 +104,7 @@ struct StructDocData
   StructViewData astView[2];
 
   bool bSearchActive = false;
+  bool bSearchFroze = false; // the search froze the live view, not the operator
   QSqlSearchThread clSearchThread;
   QSqlRegenerateThread clRegenerateThread;
   bool bRegenerateConnected = false;

@@ -59,13 +59,18 @@ bool Raw_Is_SameMeasurement(const StructMonitorRecordCfg &stA, const StructMonit
   return stA.RecordCfgType == stB.RecordCfgType && std::memcmp(&stA.stRange, &stB.stRange, sizeof stA.stRange) == 0;
 }
 
+// The fields of the editor's assignment that its temporary job measures with.
+bool Raw_Is_SameTempInput(const StructMonitorAssignRecord &stA, const StructMonitorAssignRecord &stB)
+{
+  return stA.SdrNr == stB.SdrNr && stA.SdrReceiver == stB.SdrReceiver && stA.SdrStream == stB.SdrStream &&
+         stA.SdrGain == stB.SdrGain && stA.sAttenuator == stB.sAttenuator && stA.sLevelOffset == stB.sLevelOffset;
+}
+
 // The fields of a temporary assignment that make the recorder run it anew;
 // the time and the schedule do not.
 bool Raw_Is_SameTempAssign(const StructMonitorAssignRecord &stA, const StructMonitorAssignRecord &stB)
 {
-  return stA.LocationNr == stB.LocationNr && stA.RecordCfgNr == stB.RecordCfgNr && stA.SdrNr == stB.SdrNr &&
-         stA.SdrReceiver == stB.SdrReceiver && stA.SdrStream == stB.SdrStream && stA.SdrGain == stB.SdrGain &&
-         stA.sAttenuator == stB.sAttenuator && stA.sLevelOffset == stB.sLevelOffset;
+  return stA.LocationNr == stB.LocationNr && stA.RecordCfgNr == stB.RecordCfgNr && Raw_Is_SameTempInput(stA, stB);
 }
 
 // Resets a data source's keep-backup setting when a command leaves.
@@ -493,6 +498,30 @@ QString COndavisDoc::Raw_Edit_Job(uint ulDeviceNr, const StructMonitorAssignReco
   m_ulEditedDevice = ulInstanceNr;
   emit Signal_SetEditJob(ulInstanceNr, stAssign.SdrNr, MONITOR_NR_TEMPORARY);
   return QString();
+}
+
+bool COndavisDoc::Raw_Edit_Job_Refused(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
+                                       const StructMonitorRecordCfg &stRecordCfg)
+{
+  QVirtualDeviceInstance *pclInstance = m_pData ? Raw_Get_Device(ulDeviceNr) : nullptr;
+  if (!pclInstance)
+    return false;
+  ItemList clItems;
+  pclInstance->Get_CfgItems(clItems);
+  const StructMonitorRecordCfg *pstCfg = nullptr;
+  const StructMonitorAssignRecord *pstAssign = nullptr;
+  for (const StructMonitorFileFormat &stItem : std::as_const(clItems))
+  {
+    if (stItem.eKind == MonitorFileFormat_RecordCfg && stItem.stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
+      pstCfg = &stItem.stRecordCfg;
+    else if (stItem.eKind == MonitorFileFormat_AssignRecord &&
+             stItem.stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
+      pstAssign = &stItem.stAssignRecord;
+  }
+  // The answer to other settings (the last ones, still standing while these
+  // are on their way) says nothing about these.
+  return pstCfg && pstAssign && Raw_Is_SameMeasurement(*pstCfg, stRecordCfg) &&
+         Raw_Is_SameTempInput(*pstAssign, stAssign) && DeviceItems::Is_Failed(*pstAssign);
 }
 
 void COndavisDoc::Slot_TempJob_Shift()

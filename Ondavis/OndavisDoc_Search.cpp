@@ -248,7 +248,10 @@ void COndavisDoc::Slot_Search_Start()
     }
     QVirtualDeviceInstance *pclInstance = Raw_Get_Device(ulDeviceNr);
     if (!pclInstance || !pclInstance->Is_JobFrozen(ulJobNr))
+    {
       Raw_Set_Freeze(1);
+      d.bSearchFroze = true;
+    }
   }
   else if (d.astView[0].stJobCfg.stAssignRecord.AssignRecordNr == 0)
   {
@@ -269,6 +272,16 @@ void COndavisDoc::Slot_Search_Start()
     Raw_Show_SearchHit(tShown);
   emit Signal_ToolBar_Visible_Search(true);
   emit Signal_ViewMeasurement_Update();
+}
+
+void COndavisDoc::Raw_Drop_Search()
+{
+  if (!m_pData || !m_pData->bSearchActive)
+    return;
+  const bool bFroze = m_pData->bSearchFroze;
+  Slot_Search_End(false);
+  if (bFroze)
+    Raw_Set_Freeze(0);
 }
 
 void COndavisDoc::Slot_Search_Next()

@@ -16,8 +16,7 @@ void COndavisDoc::Slot_LoadThread_Message(uint ulHandle, QString clstrMsg, bool 
   StructDocData &d = *m_pData;
   Raw_Update_SqlLocations();
   // A refused start (nothing ran) keeps its message on show.
-  if (COndavisLoadThread *pclThread = Raw_Find_LoadThread(int(ulHandle));
-      pclThread && pclThread->Progress().iFiles > 0)
+  if (COndavisLoadThread *pclThread = Raw_Find_LoadThread(int(ulHandle)); pclThread && pclThread->Progress().iFiles > 0)
   {
     const QString clstrResult = pclThread->ResultText();
     emit Signal_StatusBar_showMessage(clstrResult, 0);
@@ -126,6 +125,8 @@ void COndavisDoc::Slot_Search_End(bool bSave)
   if (!m_pData)
     return;
   m_pData->bSearchActive = false;
+  // Left by the operator, the view stays frozen for a look at the last hit.
+  m_pData->bSearchFroze = false;
   emit Signal_ToolBar_Visible_Search(false);
   emit Signal_EditJob_SetBySdr(0, 0, 0, 0, false);
   emit Signal_SetSelection(m_ulSelectedDevice, m_ulSelectedSdr, m_ulSelectedJob);

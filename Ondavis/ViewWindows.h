@@ -18,12 +18,21 @@ inline qint64 View_HoldWindowMs(qint32 lSlider)
   return qint64(70 - qMin(lSlider, 68)) * 100;
 }
 
-// The average's window in ms (never unlimited: 0 and below average 61 s).
+// The average's slider value of a stored one: the average is never
+// unlimited, its slider starts at 1 (60 s) and ends at 68 (200 ms). The
+// window, the tool bar's slider and its label all take the time from here.
+inline qint32 View_AverageSlider(qint32 lStored)
+{
+  return qBound(1, lStored, 68);
+}
+
+// The average's window in ms.
 inline qint64 View_AverageWindowMs(qint32 lSlider)
 {
-  if (lSlider > 60)
-    return qint64(70 - qMin(lSlider, 68)) * 100;
-  return qint64(61 - qBound(0, lSlider, 60)) * 1000;
+  const qint32 lValue = View_AverageSlider(lSlider);
+  if (lValue > 60)
+    return qint64(70 - lValue) * 100;
+  return qint64(61 - lValue) * 1000;
 }
 
 // A spectrum (sub-kind 1 to 5) that is the first or only part of its

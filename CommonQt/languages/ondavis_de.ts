@@ -3780,7 +3780,7 @@ Spitze %4%5</translation>
     </message>
     <message>
         <source>  %1 [s]</source>
-        <translation>  %1 [s]</translation>
+        <translation type="vanished">  %1 [s]</translation>
     </message>
     <message>
         <source>%1 dB </source>
@@ -6677,6 +6677,10 @@ FFT-Auflösung: %1</translation>
     <message>
         <source>its location is no longer listed</source>
         <translation>sein Standort ist nicht mehr aufgeführt</translation>
+    </message>
+    <message>
+        <source>The recorder refuses to measure these settings.</source>
+        <translation>Der Rekorder lehnt es ab, mit diesen Einstellungen zu messen.</translation>
     </message>
 </context>
 <context>

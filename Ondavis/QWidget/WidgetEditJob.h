@@ -73,8 +73,8 @@ signals:
   void Signal_EditJob_End(bool bSave);
 
 public slots:
-  void Slot_Set_Job_Default(const unsigned int ulDeviceNr, const unsigned int ulSdrNr, const unsigned char ucSdrReceiver,
-                            const unsigned char ucSdrStream, const bool bEditable);
+  void Slot_Set_Job_Default(const unsigned int ulDeviceNr, const unsigned int ulSdrNr,
+                            const unsigned char ucSdrReceiver, const unsigned char ucSdrStream, const bool bEditable);
   void Slot_Set_Job(const unsigned int ulDeviceNr, const unsigned int ulAssignNr, const bool bEditable);
   void Slot_Set_Orientation(Qt::Orientation eOrientation);
   void Slot_Show_Help();
@@ -121,9 +121,12 @@ private:
   void Raw_Apply_Preset(int iPreset);
   // Empty when the temporary job runs the edit; else the document's refusal.
   QString Raw_Start_TempJob();
-  // The check's message and, while the editor measures, which stored jobs
-  // it pauses.
+  // The check's message and, while the editor measures, what the recorder
+  // reports of it: the stored jobs it pauses, or its refusal.
   void Raw_Show_Message();
+  // Takes the recorder's latest reports on the edited receiver into the
+  // message.
+  void Raw_Follow_Recorder();
   // The message's room: its longest form so far and the pause notice of
   // every job on the receiver, at least MESSAGE_LINES high, so that the
   // fields and buttons beside and below it stay where the operator aims.
@@ -152,4 +155,7 @@ private:
   // the message has taken in this edit (cleared by a new edit or layout).
   QString m_clstrPauseRoom;
   QSize m_clMessageRoom;
+  // The location whose reports the message follows.
+  QPointer<QVirtualDeviceInstance> m_pclWatched;
+  QMetaObject::Connection m_clWatch;
 };

@@ -1,5 +1,6 @@
 #include "WidgetEditJobRules.h"
 
+#include "DeviceItems.h"
 #include "RecordTexts.h"
 #include "ShownNumbers.h"
 
@@ -217,6 +218,23 @@ StructMonitorRecordCfg SavedRecord(const StructEditJobData &stData)
   if (!RecordCfgRules::Check_RecordCfg(stSaved).isEmpty())
     return stWork;
   return stSaved;
+}
+
+quint32 SavedPoints(const StructEditJobData &stData)
+{
+  // The count the recorder hands the receiver's driver is the record's own.
+  const StructMonitorRecordCfg stSaved = SavedRecord(stData);
+  switch (stSaved.RecordCfgType)
+  {
+  case RecordCfgType_Spectrum:
+  case RecordCfgType_Scan:
+    return quint32(stSaved.stRange.usPoints) * qMax<quint32>(1, stSaved.stRange.ucBinsPerPoint);
+  case RecordCfgType_SpectrumCentre:
+  case RecordCfgType_ScanCentre:
+    return stSaved.stCentre.usPoints;
+  default:
+    return 0;
+  }
 }
 
 void NewJob(StructEditJobData &stData, qint64 tNowMs)
@@ -774,7 +792,7 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
         stData.stRecordCfg = stCfg;
         FillAssign(stData, sGain, sAttenuator);
         stOut.clstrMessage =
-            QCoreApplication::translate("QWidgetEditJob", "Measurement points: %1").arg(ulPoints) +
+            QCoreApplication::translate("QWidgetEditJob", "Measurement points: %1").arg(SavedPoints(stData)) +
             QStringLiteral(",\n") +
             QCoreApplication::translate("QWidgetEditJob", "SDR bandwidth: %1")
                 .arg(Record_Text_Frequency(quint64(std::llround(stRow.fMaxSpan)), true, true)) +
@@ -941,9 +959,9 @@ void CopyUtf8(char *pszOut, int iSize, const QString &clstrText)
 }
 namespace
 {
-// Names of the stored jobs on receiver ulSdrNr; bRunning: only those that
-// run (not frozen, not failed, not without their receiver).
-QStringList ReceiverJobNames(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr, bool bRunning)
+// Names of the stored jobs on receiver ulSdrNr; bPaused: only those the
+// recorder reports as paused for a temporary job.
+QStringList ReceiverJobNames(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr, bool bPaused)
 {
   QList<quint32> clRecordNrs;
   for (const StructMonitorFileFormat &stItem : clItems)
@@ -951,10 +969,9 @@ QStringList ReceiverJobNames(const QList<StructMonitorFileFormat> &clItems, quin
     if (stItem.eKind != MonitorFileFormat_AssignRecord)
       continue;
     const StructMonitorAssignRecord &stAssign = stItem.stAssignRecord;
-    const quint64 ullState = stAssign.ullVisibleStatus & 0x0F;
     if (stAssign.SdrNr != ulSdrNr || stAssign.AssignRecordNr == MONITOR_NR_TEMPORARY)
       continue;
-    if (bRunning && ((stAssign.ucRunType & AssignRunType_Frozen) || ullState == 2 || ullState == 4))
+    if (bPaused && !DeviceItems::Is_PausedForEditor(stAssign))
       continue;
     clRecordNrs.append(stAssign.RecordCfgNr);
   }
@@ -987,5 +1004,10 @@ QString PausedNotice(const QStringList &clstrlJobs)
     return QString();
   return QCoreApplication::translate("QWidgetEditJob", "Recording of %1 is paused while the editor is open.")
       .arg(clstrlJobs.join(QStringLiteral(", ")));
+}
+
+QString RefusedNotice()
+{
+  return QCoreApplication::translate("QWidgetEditJob", "The recorder refuses to measure these settings.");
 }
 } // namespace EditJobRules

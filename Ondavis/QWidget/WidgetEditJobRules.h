@@ -59,8 +59,10 @@ struct StructEditJobData
   quint32 ulViewOptions = 1; // bit 0: reliability range in the diagram
   QList<StructRecordPreset> clPresets;
   int iLastPreset = -1;
-  // The stored jobs the editor's measurement pauses while it is open.
+  // What the recorder last said of the editor's measurement: the stored
+  // jobs it pauses, and whether it refuses these settings.
   QStringList clstrlPaused;
+  bool bRefused = false;
 };
 
 enum EnumEditJobIcon
@@ -136,7 +138,7 @@ struct StructEditJobInput
   bool bResolutionOk = false;
   quint32 ulResolution = 0; // tenths of Hz
   QString clstrBandwidth;
-  QString clstrCentre; // with its unit
+  QString clstrCentre;         // with its unit
   bool bCentreInError = false; // the field's text is no value it takes
   QString clstrGain;
   QString clstrAttenuator;
@@ -164,15 +166,17 @@ void ExtraFromAssign(StructEditJobExtra &stExtra, const StructMonitorAssignRecor
 // Assignment of the working edit (run type 1, priority 0).
 void FillAssign(StructEditJobData &stData, qint16 sGain, qint16 sAttenuator);
 
-// Names of the stored jobs that run on receiver ulSdrNr (not frozen, not
-// failed, not without their receiver): the editor's temporary job takes the
-// receiver from them while it measures.
+// Names of the stored jobs on receiver ulSdrNr that the recorder reports as
+// paused for the editor's temporary job: what it does, not what it may do
+// (a measurement it refuses pauses nothing).
 QStringList PausedJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr);
 // Every stored job on receiver ulSdrNr by name, whatever its state: those an
 // open editor may come to pause.
 QStringList PausableJobs(const QList<StructMonitorFileFormat> &clItems, quint32 ulSdrNr);
 // The editor's line that says so; empty without such jobs.
 QString PausedNotice(const QStringList &clstrlJobs);
+// The editor's line for settings the recorder refuses to measure.
+QString RefusedNotice();
 // Lines the editor's message keeps room for: the check's three and the
 // pause notice. A longer message (several errors at once) widens the room
 // until the edit closes.
@@ -196,6 +200,9 @@ quint8 DetectorFor(quint8 ucKept, bool bHdr);
 // 8 as sub-kind 8, so a save changes only what the user changed; but not in a
 // form the recorder's rules refuse (more points than one spectrum holds).
 StructMonitorRecordCfg SavedRecord(const StructEditJobData &stData);
+// Points the saved record measures: the count the recorder gives the
+// receiver's driver (a loaded job's own count, where it is kept).
+quint32 SavedPoints(const StructEditJobData &stData);
 
 // Change bits of a save: those of ChangeBits plus the run settings, which the
 // extra block's run type (when set) writes into the working assignment first.

@@ -12,14 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <cmath>
 
 using namespace EditJobRules;
 
 namespace
 {
-void MergeItems(QComboBox *pclBox, const QList<quint32> &clData, const QStringList &clTexts, const QList<QIcon> &clIcons)
+void MergeItems(QComboBox *pclBox, const QList<quint32> &clData, const QStringList &clTexts,
+                const QList<QIcon> &clIcons)
 {
   int i = 0;
   for (int e = 0; e < clData.size(); ++e, ++i)
@@ -149,8 +149,8 @@ void QWidgetEditJob::Raw_Data_To_Gui()
   }
   const StructMonitorSdrInfo &stSdr = d.stSdr;
   const bool bReceiverHdr = ReceiverHasHdr(stSdr);
-  quint8 ucKind = d.stRecordCfg.stCentre.llFreqCentre != 0 ? d.stRecordCfg.RecordCfgType
-                                                           : d.stRecordCfgLoaded.RecordCfgType;
+  quint8 ucKind =
+      d.stRecordCfg.stCentre.llFreqCentre != 0 ? d.stRecordCfg.RecordCfgType : d.stRecordCfgLoaded.RecordCfgType;
   if (ucKind != RecordCfgType_Spectrum && ucKind != RecordCfgType_Scan && ucKind != RecordCfgType_SpectrumCentre &&
       ucKind != RecordCfgType_ScanCentre)
   {
@@ -364,9 +364,10 @@ void QWidgetEditJob::Raw_Show_Message()
   auto *pclMessage = Raw_Item<QLabel>(EditSlot_Message);
   if (!pclMessage)
     return;
-  const QString clstrPaused = EditJobRules::PausedNotice(m_pstData->clstrlPaused);
+  const QString clstrRecorder =
+      m_pstData->bRefused ? EditJobRules::RefusedNotice() : EditJobRules::PausedNotice(m_pstData->clstrlPaused);
   QStringList clstrlLines;
-  for (const QString &clstrLine : {m_clstrCheckMessage, clstrPaused})
+  for (const QString &clstrLine : {m_clstrCheckMessage, clstrRecorder})
     if (!clstrLine.isEmpty())
       clstrlLines.append(clstrLine);
   pclMessage->setText(clstrlLines.join(QLatin1Char('\n')));
@@ -382,6 +383,11 @@ void QWidgetEditJob::Raw_Reserve_Message(QLabel *pclMessage)
       QList<StructMonitorFileFormat> clAll;
       pclInstance->Get_CfgItems(clAll);
       m_clstrPauseRoom = EditJobRules::PausedNotice(EditJobRules::PausableJobs(clAll, d.stSdr.SdrNr));
+      // The refusal takes the same line.
+      const QString clstrRefused = EditJobRules::RefusedNotice();
+      if (pclMessage->fontMetrics().horizontalAdvance(clstrRefused) >
+          pclMessage->fontMetrics().horizontalAdvance(m_clstrPauseRoom))
+        m_clstrPauseRoom = clstrRefused;
     }
   // The room's text: the widest line of the message or the notice, on as
   // many lines as the message has, at least MESSAGE_LINES.

@@ -58,7 +58,8 @@ QVirtualDeviceInstance *QWidgetEditJob::Raw_Open_Device(unsigned int ulDeviceNr,
   }
   d.ulDeviceNr = ulDeviceNr;
   d.clItems.clear();
-  d.clstrlPaused.clear(); // until its measurement has taken the receiver
+  d.clstrlPaused.clear(); // until the recorder reports on its measurement
+  d.bRefused = false;
   return pclInstance;
 }
 
@@ -161,20 +162,43 @@ QString QWidgetEditJob::Raw_Start_TempJob()
   const QString clstrError = m_pclDoc->Raw_Edit_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, int(d.ulViewOptions));
   if (clstrError.isEmpty())
   {
-    // The receiver is the editor's now: the stored jobs on it record nothing
-    // until it closes, which the operator is told.
-    QList<StructMonitorFileFormat> clAll;
-    if (QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(d.ulDeviceNr))
-      pclInstance->Get_CfgItems(clAll);
-    const QStringList clstrlPaused = EditJobRules::PausedJobs(clAll, d.stAssign.SdrNr);
-    if (clstrlPaused != d.clstrlPaused)
+    // What the recorder makes of it arrives later: the notice follows its
+    // reports on the receiver's jobs.
+    QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(d.ulDeviceNr);
+    if (pclInstance != m_pclWatched)
     {
-      d.clstrlPaused = clstrlPaused;
-      Raw_Show_Message();
+      disconnect(m_clWatch);
+      m_pclWatched = pclInstance;
+      // Queued: the link reports while it reads, and the notice reads the
+      // items back.
+      if (pclInstance)
+        m_clWatch = connect(pclInstance, &QVirtualDeviceInstance::Signal_NewState, this,
+                            &QWidgetEditJob::Raw_Follow_Recorder, Qt::QueuedConnection);
     }
+    Raw_Follow_Recorder();
     Raw_Mark_PresetCombo();
   }
   return clstrError;
+}
+
+void QWidgetEditJob::Raw_Follow_Recorder()
+{
+  StructEditJobData &d = *m_pstData;
+  QStringList clstrlPaused;
+  bool bRefused = false;
+  QVirtualDeviceInstance *pclInstance = m_pclDoc && d.bValid ? m_pclDoc->Raw_Get_Device(d.ulDeviceNr) : nullptr;
+  if (pclInstance)
+  {
+    QList<StructMonitorFileFormat> clAll;
+    pclInstance->Get_CfgItems(clAll);
+    clstrlPaused = EditJobRules::PausedJobs(clAll, d.stAssign.SdrNr);
+    bRefused = m_pclDoc->Raw_Edit_Job_Refused(d.ulDeviceNr, d.stAssign, d.stRecordCfg);
+  }
+  if (clstrlPaused == d.clstrlPaused && bRefused == d.bRefused)
+    return;
+  d.clstrlPaused = clstrlPaused;
+  d.bRefused = bRefused;
+  Raw_Show_Message();
 }
 
 void QWidgetEditJob::Raw_Step(bool bForward)
@@ -347,6 +371,14 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   if (m_bUpdating || !m_pclDoc || !Raw_Gui_To_Data())
     return;
   StructEditJobData &d = *m_pstData;
+  // The recorder has measured these very settings and refused them: saved,
+  // they would be refused too, and the edit is kept for the operator to
+  // choose others.
+  if (m_pclDoc->Raw_Edit_Job_Refused(d.ulDeviceNr, d.stAssign, d.stRecordCfg))
+  {
+    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), EditJobRules::RefusedNotice(), QMessageBox::Ok);
+    return;
+  }
   // Saved in the job's own form; the edit goes on in the centre form.
   const StructMonitorRecordCfg stEdited = d.stRecordCfg;
   d.stRecordCfg = SavedRecord(d);

@@ -6,6 +6,7 @@
 #include "QDialog/DlgSettings.h"
 #include "ShownNumbers.h"
 #include "ShownSpinBox.h"
+#include "ViewWindows.h"
 #include "WidgetDevice.h"
 #include "WidgetEditJob.h"
 #include "WidgetSearch.h"
@@ -86,9 +87,7 @@ QString CWidgetViewMeasurement::Raw_HoldLabelText(int lValue)
 
 QString CWidgetViewMeasurement::Raw_AvgLabelText(int lValue)
 {
-  if (lValue == 0)
-    return tr("  %1 [s]").arg(QChar(0x221E));
-  return Raw_TimeText(lValue);
+  return Raw_TimeText(View_AverageSlider(lValue));
 }
 
 bool CWidgetViewMeasurement::Raw_TimeFromText(const QString &clstrText, int lCapTenths, int &lValue)
@@ -469,7 +468,7 @@ void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)
   pclAvg->setChecked(s.bAvgMinMax != 0);
   connect(pclAvg, &QAction::triggered, this, &CWidgetViewMeasurement::Raw_ViewJob_ShowAvg);
   QSlider *pclAvgSlider =
-      fnSlider(MeasureItem_AvgSlider, 1, 68, qMax(1, s.lAvgTime), tr("Show average over this time"));
+      fnSlider(MeasureItem_AvgSlider, 1, 68, View_AverageSlider(s.lAvgTime), tr("Show average over this time"));
   QLabel *pclAvgLabel = fnLabel(MeasureItem_AvgLabel);
   fnBox(MeasureItem_AvgBox, {pclAvgSlider, pclAvgLabel});
   connect(pclAvgSlider, &QSlider::valueChanged, this, &CWidgetViewMeasurement::Raw_ViewJob_Avg);

@@ -3,10 +3,9 @@
 // new-job defaults and the name cut.
 #include "QWidget/WidgetEditJobRules.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -124,11 +123,9 @@ TEST(EditJobRules, PointsPerSegment)
     quint32 ulPoints;
     quint32 ulSegments;
   } const aCases[] = {
-      {4096400, 1e9f, 4096, 1},
-      {4096500, 1e9f, 2049, 2},
+      {4096400, 1e9f, 4096, 1},       {4096500, 1e9f, 2049, 2},
       {4096500, 2048500.0f, 2048, 2}, // 2049 points would not fit into the row
-      {8192500, 1e9f, 2731, 3},
-      {8192500, 2730500.0f, 2730, 3},
+      {8192500, 1e9f, 2731, 3},       {8192500, 2730500.0f, 2730, 3},
       {31000, 1e9f, 31, 1},
   };
   for (const auto &stCase : aCases)
@@ -319,8 +316,11 @@ TEST(EditJobRules, ParsersInTwoLocales)
       const char *pszText;
       double dValue;
       bool bUnit;
-    } const aDecibels[] = {{"12.34 dB", 12.3, true}, {"-10.5 dB", -10.5, true}, {"10 dBm", 10.0, true},
-                           {"7", 7.0, false},        {"x dB", DECIBEL_NONE, true}};
+    } const aDecibels[] = {{"12.34 dB", 12.3, true},
+                           {"-10.5 dB", -10.5, true},
+                           {"10 dBm", 10.0, true},
+                           {"7", 7.0, false},
+                           {"x dB", DECIBEL_NONE, true}};
     for (const auto &stCase : aDecibels)
     {
       bool bUnit = false;
@@ -430,8 +430,8 @@ TEST(EditJobRules, SaveTable)
        EditJobSave_Nothing, false, 0x81},
       {"frozen periodic, interval", true, AssignRunType_Periodic | AssignRunType_Frozen, Change_Interval, "Job",
        EditJobSave_Change, false, 0x83},
-      {"other kind runs in a loop", true, AssignRunType_OldTrigger, Change_OtherKind, "Job", EditJobSave_Change,
-       false, 1},
+      {"other kind runs in a loop", true, AssignRunType_OldTrigger, Change_OtherKind, "Job", EditJobSave_Change, false,
+       1},
       {"new job", false, 0, Change_None, "Job", EditJobSave_New, false, 1},
       {"new job, centre", false, 0, Change_Centre, "Job", EditJobSave_New, false, 1},
   };
@@ -558,8 +558,9 @@ TEST(EditJobRules, FallbackRangeOfOlderRecords)
   }
 }
 
-// The editor's measurement takes the receiver from the stored jobs that run
-// on it; those and only those are named as paused.
+// The editor names as paused the stored jobs the recorder reports paused for
+// it on the edited receiver, and no others: one that runs, waits, failed,
+// is frozen or runs elsewhere is measured or held for reasons of its own.
 TEST(EditJobRules, StoredJobsTheEditorPauses)
 {
   const auto fnRecord = [](quint32 ulNr, const char *pszName)
@@ -583,6 +584,7 @@ TEST(EditJobRules, StoredJobsTheEditorPauses)
     stItem.stAssignRecord.ullVisibleStatus = ullState;
     return stItem;
   };
+  const quint64 ullHeldByEditor = quint64(MONITOR_NR_TEMPORARY) << 32 | 8;
   const QList<StructMonitorFileFormat> clItems = {
       fnRecord(1, "FM band"),
       fnRecord(2, "Air band"),
@@ -590,24 +592,35 @@ TEST(EditJobRules, StoredJobsTheEditorPauses)
       fnRecord(4, "Broken"),
       fnRecord(5, "Elsewhere"),
       fnRecord(6, "Starved"),
+      fnRecord(7, "Running"),
+      fnRecord(8, "Quiet"),
       fnRecord(MONITOR_NR_TEMPORARY, "Edit Job..."),
-      fnAssign(11, 1, 77, AssignRunType_Loop, 1),
-      fnAssign(12, 2, 77, AssignRunType_Periodic, 6),
+      fnAssign(11, 1, 77, AssignRunType_Loop, 8),
+      fnAssign(12, 2, 77, AssignRunType_Periodic, ullHeldByEditor),
       fnAssign(13, 3, 77, AssignRunType_Loop | AssignRunType_Frozen, 1),
       fnAssign(14, 4, 77, AssignRunType_Loop, 4),
-      fnAssign(15, 5, 78, AssignRunType_Loop, 1),
+      fnAssign(15, 5, 78, AssignRunType_Loop, ullHeldByEditor),
       fnAssign(16, 6, 77, AssignRunType_Loop, quint64(11) << 32 | 7),
+      fnAssign(17, 7, 77, AssignRunType_Loop, 1),
+      fnAssign(18, 8, 77, AssignRunType_Loop, 6),
       fnAssign(MONITOR_NR_TEMPORARY, MONITOR_NR_TEMPORARY, 77, AssignRunType_Loop, 1),
   };
-  EXPECT_EQ(PausedJobs(clItems, 77),
-            (QStringList{QStringLiteral("FM band"), QStringLiteral("Air band"), QStringLiteral("Starved")}));
+  EXPECT_EQ(PausedJobs(clItems, 77), (QStringList{QStringLiteral("FM band"), QStringLiteral("Air band")}));
   EXPECT_EQ(PausedJobs(clItems, 78), QStringList{QStringLiteral("Elsewhere")});
   EXPECT_TRUE(PausedJobs(clItems, 79).isEmpty());
+  // A refused edit pauses nothing: the recorder reports its jobs running.
+  QList<StructMonitorFileFormat> clRefused = clItems;
+  for (StructMonitorFileFormat &stItem : clRefused)
+    if (stItem.eKind == MonitorFileFormat_AssignRecord)
+      stItem.stAssignRecord.ullVisibleStatus = stItem.stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY ? 4 : 1;
+  EXPECT_TRUE(PausedJobs(clRefused, 77).isEmpty());
+  EXPECT_TRUE(PausedJobs(clRefused, 78).isEmpty());
   // Those it may come to pause: every stored job on the receiver, whatever
   // its state, never the editor's own.
   EXPECT_EQ(PausableJobs(clItems, 77),
             (QStringList{QStringLiteral("FM band"), QStringLiteral("Air band"), QStringLiteral("Frozen"),
-                         QStringLiteral("Broken"), QStringLiteral("Starved")}));
+                         QStringLiteral("Broken"), QStringLiteral("Starved"), QStringLiteral("Running"),
+                         QStringLiteral("Quiet")}));
   EXPECT_EQ(PausableJobs(clItems, 78), QStringList{QStringLiteral("Elsewhere")});
   EXPECT_TRUE(PausableJobs(clItems, 79).isEmpty());
   EXPECT_EQ(PausedNotice({QStringLiteral("FM band"), QStringLiteral("Air band")}),
@@ -640,7 +653,8 @@ TEST(EditJobRules, SavedFormIsOneTheRecordersRulesTake)
     for (const float fRes : clRes)
     {
       SCOPED_TRACE(std::string(pszBandwidth) + " at " + std::to_string(fRes) + " Hz");
-      const StructEditJobCheck stCheck = Check(stData, Input(QString::fromLatin1(pszBandwidth), quint32(std::lround(fRes * 10.0f))));
+      const StructEditJobCheck stCheck =
+          Check(stData, Input(QString::fromLatin1(pszBandwidth), quint32(std::lround(fRes * 10.0f))));
       if (!stCheck.bComplete)
         continue;
       const StructMonitorRecordCfg stSaved = SavedRecord(stData);
@@ -672,5 +686,69 @@ TEST(EditJobRules, SavedFormIsOneTheRecordersRulesTake)
   // Both forms occur.
   EXPECT_GT(iRanges, 5);
   EXPECT_GT(iCentres, 2);
+}
+// The points the editor names are those the job is measured with: the count
+// of the record the recorder is sent (a loaded job keeps its own where the
+// resolution still leads to it), not a count of the editor's own rounding.
+TEST(EditJobRules, NamedPointsAreTheSavedRecordsCount)
+{
+  // 125 MHz in 32768 bins: 10 MHz is 2621.44 of them.
+  const float fRes = 125.0e6f / 32768.0f;
+  const quint32 ulTenths = quint32(std::lround(double(fRes) * 10.0));
+  const struct
+  {
+    const char *pszCase;
+    quint8 ucLoadedKind; // 0: a new job
+    quint16 usLoadedPoints;
+    const char *pszBandwidth;
+  } astCases[] = {
+      {"loaded one below the editor's count", RecordCfgType_Spectrum, 2621, "10 MHz"},
+      {"loaded at the editor's count", RecordCfgType_Spectrum, 2622, "10 MHz"},
+      {"loaded, another span", RecordCfgType_Spectrum, 2621, "5 MHz"},
+      {"loaded in the centre form", RecordCfgType_SpectrumCentre, 2621, "10 MHz"},
+      {"new job", 0, 0, "10 MHz"},
+  };
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    StructEditJobData stData = Edit(Receiver());
+    SetRow(stData.stSdr, 0, ROW, 40e6f, {fRes});
+    StructMonitorRecordCfg &stLoaded = stData.stRecordCfgLoaded;
+    stLoaded.RecordCfgNr = stCase.ucLoadedKind != 0 ? 4 : 0;
+    stLoaded.RecordCfgType = stCase.ucLoadedKind != 0 ? stCase.ucLoadedKind : quint8(RecordCfgType_SpectrumCentre);
+    if (stCase.ucLoadedKind == RecordCfgType_Spectrum)
+    {
+      stLoaded.stRange.llFreqStart = 95000000;
+      stLoaded.stRange.llFreqStop = 105000000;
+      stLoaded.stRange.usPoints = stCase.usLoadedPoints;
+      stLoaded.stRange.ucBinsPerPoint = 1;
+      stLoaded.stRange.ucDetector = RECORD_DETECTOR_AVG;
+      stLoaded.stRange.ulDuration = 500;
+    }
+    else if (stCase.ucLoadedKind == RecordCfgType_SpectrumCentre)
+    {
+      stLoaded.stCentre.llFreqCentre = 100000000;
+      stLoaded.stCentre.ullSpan = 10000000;
+      stLoaded.stCentre.usResolution = 0;
+      stLoaded.stCentre.usPoints = stCase.usLoadedPoints;
+      stLoaded.stCentre.ucDetector = RECORD_DETECTOR_AVG;
+      stLoaded.stCentre.ulDuration = 500;
+    }
+    stData.stRecordCfg = stLoaded;
+    const StructEditJobCheck stCheck = Check(stData, Input(QString::fromLatin1(stCase.pszBandwidth), ulTenths));
+    ASSERT_TRUE(stCheck.bComplete) << qPrintable(stCheck.clstrMessage);
+    const StructMonitorRecordCfg stSaved = SavedRecord(stData);
+    const quint32 ulSent =
+        stSaved.RecordCfgType == RecordCfgType_Spectrum ? stSaved.stRange.usPoints : stSaved.stCentre.usPoints;
+    const quint64 ullSpan = stData.stRecordCfg.stCentre.ullSpan;
+    // The count leads back to the resolution.
+    EXPECT_NEAR(double(ullSpan) / double(ulSent), double(fRes), double(fRes) / 200.0) << ulSent;
+    if (stCase.ucLoadedKind != 0 && ullSpan == 10000000)
+    {
+      EXPECT_EQ(ulSent, stCase.usLoadedPoints);
+    }
+    EXPECT_TRUE(stCheck.clstrMessage.startsWith(QStringLiteral("Measurement points: %1,\n").arg(ulSent)))
+        << qPrintable(stCheck.clstrMessage);
+  }
 }
 } // namespace test_edit_job_rules_cpp

@@ -58,8 +58,8 @@ TEST(ViewWindows, SliderValuesGiveTheHoldAndAverageWindows)
     qint64 tHold;
     qint64 tAverage;
   } astCases[] = {
-      {0, 0, 61000},  {1, 60000, 60000}, {60, 1000, 1000}, {61, 900, 900},
-      {68, 200, 200}, {69, 200, 200},    {70, 0, 200},     {-5, 0, 61000},
+      {0, 0, 60000},  {1, 60000, 60000}, {60, 1000, 1000}, {61, 900, 900},
+      {68, 200, 200}, {69, 200, 200},    {70, 0, 200},     {-5, 0, 60000},
   };
   for (const auto &stCase : astCases)
   {

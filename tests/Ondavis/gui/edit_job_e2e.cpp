@@ -220,10 +220,15 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
       << qPrintable(ReadAll(m_clstrStubLog));
   const int iStarts = StubLogCount("StartRecord");
   // The stored job on the receiver records nothing while the editor is open:
-  // the editor says so.
-  EXPECT_TRUE(Item<QLabel>(QWidgetEditJob::EditSlot_Message)
-                  ->text()
-                  .endsWith(QStringLiteral("\nRecording of Job A is paused while the editor is open.")))
+  // the editor says so once the recorder reports it paused.
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return Item<QLabel>(QWidgetEditJob::EditSlot_Message)
+            ->text()
+            .endsWith(QStringLiteral("\nRecording of Job A is paused while the editor is open."));
+      },
+      WaitMs))
       << qPrintable(Item<QLabel>(QWidgetEditJob::EditSlot_Message)->text());
   // A look at the toolbar for whoever asks (a folder in ONDAVIS_SHOT_DIR).
   if (const QByteArray clShots = qgetenv("ONDAVIS_SHOT_DIR"); !clShots.isEmpty())

@@ -23,9 +23,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <cstring>
 #include <optional>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -63,6 +65,8 @@ protected:
 
   // The operator saves a job the plug-in cannot run, in English or German.
   void SaveAJobThePlugInCannotRun(bool bGerman);
+  // The editor's preview the plug-in refuses, then its save, in English or German.
+  void PreviewThePlugInRefuses(bool bGerman);
 
   std::unique_ptr<CThinkRfSimulator> m_pSim;
   // The main window at 1280x720 with its one location, once the recorder
@@ -277,6 +281,172 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
         .save(clstrShot + (bGerman ? QStringLiteral("/edit_job_refused_by_plugin_de_screen.png")
                                    : QStringLiteral("/edit_job_refused_by_plugin_screen.png")));
   }
+}
+
+// The editor on the receiver of the site's job says that job is paused once
+// the recorder pauses it. A resolution the plug-in cannot give (1 MHz in
+// more than 4096 points) is refused as the editor's preview: the recorder
+// measures the site's job again, and the editor says so instead of the pause.
+// Save then keeps the edit with the refusal, nothing sent; a coarser
+// resolution is measured (the pause comes back) and saved.
+TEST_F(EditJobWindow, PauseNoticeFollowsARefusedPreviewAndTheEditOutlivesItsSave)
+{
+  PreviewThePlugInRefuses(false);
+}
+
+TEST_F(EditJobWindow, PauseNoticeFollowsARefusedPreviewAndTheEditOutlivesItsSaveInGerman)
+{
+  PreviewThePlugInRefuses(true);
+}
+
+void EditJobWindow::PreviewThePlugInRefuses(bool bGerman)
+{
+  std::optional<DocTest::CGermanDesk> clGerman;
+  if (bGerman)
+    clGerman.emplace();
+  QStringList clstrlBoxes;
+  CDialogSeam::StructHandlers stHandlers;
+  stHandlers.fnExec = [](QDialog &clDialog)
+  {
+    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
+    if (!pclInput)
+      return int(QDialog::Rejected);
+    pclInput->setTextValue(QStringLiteral("Fine"));
+    return int(QDialog::Accepted);
+  };
+  stHandlers.fnMessage =
+      [&](QWidget *, QMessageBox::Icon, const QString &, const QString &clstrText, QMessageBox::StandardButtons)
+  {
+    clstrlBoxes.append(clstrText);
+    return QMessageBox::Ok;
+  };
+  stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
+  CDialogSeam::Set_Handlers(stHandlers);
+  COndavisDoc *pclDoc = nullptr;
+  QVirtualDeviceInstance *pclInstance = nullptr;
+  QWidgetEditJob *pclEditor = nullptr;
+  quint32 ulSdrNr = 0;
+  ASSERT_NO_FATAL_FAILURE(ShowWindowWithReceiver(pclDoc, pclInstance, pclEditor, ulSdrNr));
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  const QModelIndex clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
+  ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  const QPersistentModelIndex clStatus(clJob.siblingAtColumn(1));
+  const auto fnTr = [](const char *pszText) { return QCoreApplication::translate("QModelDevices", pszText); };
+  QString clstrSiteJob;
+  QList<StructMonitorFileFormat> clItems;
+  pclInstance->Get_CfgItems(clItems);
+  for (const StructMonitorFileFormat &stItem : std::as_const(clItems))
+    if (stItem.eKind == MonitorFileFormat_RecordCfg && stItem.stRecordCfg.RecordCfgNr == 1)
+      clstrSiteJob = QString::fromUtf8(stItem.stRecordCfg.szName);
+  ASSERT_FALSE(clstrSiteJob.isEmpty());
+  const QString clstrPaused =
+      QCoreApplication::translate("QWidgetEditJob", "Recording of %1 is paused while the editor is open.")
+          .arg(clstrSiteJob);
+  const QString clstrRefused =
+      QCoreApplication::translate("QWidgetEditJob", "The recorder refuses to measure these settings.");
+  EXPECT_EQ(clstrPaused.startsWith(QStringLiteral("Recording")), !bGerman);
+
+  QSignalSpy clEnd(pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+  pclDoc->m_ulSelectedDevice = pclInstance->Get_DeviceNr();
+  pclDoc->Slot_EditJob_Start_BySdr(pclInstance->Get_DeviceNr(), ulSdrNr, 0, 0);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclEditor->isVisible(); }, WaitMs));
+  auto *pclBandwidth = qobject_cast<QComboBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Bandwidth));
+  auto *pclFft = qobject_cast<QComboBox *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Fft));
+  auto *pclSave = qobject_cast<QPushButton *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Save));
+  auto *pclMessage = qobject_cast<QLabel *>(pclEditor->Widget(QWidgetEditJob::EditSlot_Message));
+  const auto fnSeen = [&]()
+  { return QStringLiteral("editor '%1', row '%2'").arg(pclMessage->text(), clStatus.data().toString()); };
+  // The recorder pauses the site's job for the editor, and both say so.
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return pclMessage->text().endsWith(QLatin1Char('\n') + clstrPaused) &&
+               clStatus.data().toString() == fnTr("Paused for the job editor");
+      },
+      WaitMs))
+      << qPrintable(fnSeen()) << qPrintable(StdErr());
+
+  const int iSpan = pclBandwidth->findData(1000000u);
+  ASSERT_GE(iSpan, 0);
+  pclBandwidth->setCurrentIndex(iSpan);
+  // Of 1 MHz: the coarsest resolution that needs more than 4096 points, and
+  // the finest that needs no more.
+  int iFine = -1, iCoarse = -1;
+  for (int i = 0; i < pclFft->count(); ++i)
+  {
+    const uint ulTenths = pclFft->itemData(i).toUInt();
+    if (10.0e6 / ulTenths > 4097.0 && (iFine < 0 || ulTenths > pclFft->itemData(iFine).toUInt()))
+      iFine = i;
+    if (10.0e6 / ulTenths <= 4096.0 && 10.0e6 / ulTenths >= 64.0 &&
+        (iCoarse < 0 || ulTenths < pclFft->itemData(iCoarse).toUInt()))
+      iCoarse = i;
+  }
+  ASSERT_GE(iFine, 0) << "no resolution finer than 1 MHz in 4096 points offered";
+  ASSERT_GE(iCoarse, 0) << "no resolution of 1 MHz in 4096 points offered";
+  pclFft->setCurrentIndex(iFine);
+  ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  // The plug-in refuses the preview: the site's job measures again, and the
+  // editor tells the refusal, no longer a pause.
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]() {
+        return pclMessage->text().endsWith(QLatin1Char('\n') + clstrRefused) &&
+               clStatus.data().toString() == fnTr("Ok");
+      },
+      WaitMs))
+      << qPrintable(fnSeen()) << qPrintable(StdErr());
+  EXPECT_FALSE(pclMessage->text().contains(clstrPaused)) << qPrintable(fnSeen());
+
+  // Save: refused at once, the edit kept as it is.
+  const StructMonitorRecordCfg stEdited = pclEditor->Data().stRecordCfg;
+  pclSave->click();
+  EXPECT_EQ(clstrlBoxes, QStringList{clstrRefused});
+  EXPECT_EQ(clEnd.size(), 0);
+  EXPECT_TRUE(pclEditor->isVisible());
+  EXPECT_TRUE(pclEditor->Data().bValid);
+  EXPECT_EQ(pclFft->currentIndex(), iFine);
+  EXPECT_EQ(std::memcmp(&pclEditor->Data().stRecordCfg, &stEdited, sizeof stEdited), 0);
+  EXPECT_TRUE(pclSave->isEnabled());
+  EXPECT_FALSE(pclInstance->Get_StatusText().contains(QStringLiteral("Uploaded device configuration refused")))
+      << qPrintable(pclInstance->Get_StatusText());
+  const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+  if (!clstrShot.isEmpty())
+  {
+    EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs));
+    const QRect clFrame = m_pWindow->geometry();
+    m_pWindow->screen()
+        ->grabWindow(0, clFrame.x(), clFrame.y(), clFrame.width(), clFrame.height())
+        .save(clstrShot + (bGerman ? QStringLiteral("/edit_job_refused_preview_de_screen.png")
+                                   : QStringLiteral("/edit_job_refused_preview_screen.png")));
+  }
+
+  // A coarser resolution: measured, the site's job paused again, and saved.
+  pclFft->setCurrentIndex(iCoarse);
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return pclMessage->text().endsWith(QLatin1Char('\n') + clstrPaused) &&
+               clStatus.data().toString() == fnTr("Paused for the job editor");
+      },
+      WaitMs))
+      << qPrintable(fnSeen()) << qPrintable(StdErr());
+  clstrlBoxes.clear();
+  pclSave->click();
+  EXPECT_TRUE(clstrlBoxes.isEmpty()) << qPrintable(clstrlBoxes.join(QLatin1Char('\n')));
+  ASSERT_EQ(clEnd.size(), 1);
+  EXPECT_TRUE(clEnd.first().first().toBool());
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        pclInstance->Get_CfgItems(clItems);
+        for (const StructMonitorFileFormat &stItem : std::as_const(clItems))
+          if (stItem.eKind == MonitorFileFormat_RecordCfg && QByteArray(stItem.stRecordCfg.szName) == "Fine" &&
+              stItem.stRecordCfg.RecordCfgNr != MONITOR_NR_TEMPORARY)
+            return true;
+        return false;
+      },
+      WaitMs))
+      << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
 }
 
 // The site measures its job; the job editor opens on the same receiver and

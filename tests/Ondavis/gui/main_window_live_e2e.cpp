@@ -5,8 +5,10 @@
 #include "../DocTestSupport.h"
 #include "../ThinkRfJobSupport.h"
 #include "../XyViewTestSupport.h"
+#include "CAppTranslation.h"
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
+#include "MainWindowTestSupport.h"
 #include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetSearch.h"
 #include "QWidget/WidgetSpectrum.h"
@@ -24,8 +26,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -281,6 +285,113 @@ TEST_F(MainWindowLive, SearchToolbarShowsBothToleranceLinesAroundTheSpectrum)
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
     clWindow.save(clstrShot + QStringLiteral("/main_window_search.png"));
+}
+
+// The operator searches the live spectrum (which freezes it) and switches the
+// language with the search panel open, in the window a 1280x720 screen gets. The rebuilt
+// window has no search panel: its search ends, and the live view it froze
+// runs on. The tool box the search toolbar squeezed is wide enough again for
+// every button of its toolbars in the new language: the job row's and the
+// Measurement page's, none behind the toolbar's extension button.
+TEST_F(MainWindowLive, ALanguageSwitchDuringASearchLeavesTheLiveViewRunningAndTheToolBoxWhole)
+{
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  CAppTranslation clTranslation;
+  ASSERT_TRUE(MainWindowTest::StartTranslation(clTranslation, clDir.path()));
+  // The window as the program opens it on a screen of 1280x720.
+  m_pWindow = MainWindowTest::ShowAtCorner(CMainWindow::DefaultGeometry(QRect(0, 0, 1280, 720)).size(), WaitMs);
+  ASSERT_NE(m_pWindow, nullptr);
+  COndavisDoc *pclDoc = m_pWindow->Document();
+  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
+  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  ASSERT_NE(pclTree, nullptr);
+  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
+      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+  ASSERT_NE(pclView, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
+
+  pclDoc->Slot_Search_Start();
+  auto *pclPanel = m_pWindow->findChild<QWidgetSearch *>();
+  ASSERT_NE(pclPanel, nullptr);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclPanel->isVisible(); }, WaitMs));
+  EXPECT_TRUE(pclInstance->Is_JobFrozen(AssignNr));
+  ASSERT_TRUE(Settle(m_pWindow.get(), WaitMs));
+
+  // Every toolbar of the tool box's visible page shows all its buttons.
+  const auto fnHidden = [&]()
+  {
+    QStringList clstrlHidden;
+    for (QToolBar *pclBar : m_pWindow->Dock(0)->findChildren<QToolBar *>())
+    {
+      const auto *pclMore = pclBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+      if (!pclBar->isVisible() || !pclMore || !pclMore->isVisible())
+        continue;
+      for (QAction *pclAction : pclBar->actions())
+        if (pclAction->isVisible() && !pclAction->isSeparator() && pclBar->widgetForAction(pclAction) &&
+            !pclBar->widgetForAction(pclAction)->isVisible())
+          clstrlHidden.append(pclAction->text());
+      if (clstrlHidden.isEmpty())
+        clstrlHidden.append(pclBar->objectName());
+    }
+    return clstrlHidden;
+  };
+  const auto fnShot = [&](const QString &clstrName)
+  {
+    const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
+    if (clstrShot.isEmpty())
+      return;
+    EXPECT_TRUE(WidgetPaintWait::WaitPainted(m_pWindow.get(), WaitMs)) << qPrintable(clstrName);
+    const QRect clFrame = m_pWindow->geometry();
+    m_pWindow->screen()
+        ->grabWindow(0, clFrame.x(), clFrame.y(), clFrame.width(), clFrame.height())
+        .save(clstrShot + QLatin1Char('/') + clstrName);
+  };
+  const auto fnLanguage = [&](const char *pszTag)
+  {
+    ASSERT_TRUE(MainWindowTest::SwitchLanguage(*m_pWindow, QString::fromLatin1(pszTag), WaitMs)) << pszTag;
+    pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+    ASSERT_NE(pclView, nullptr);
+    // No panel is left to end the search: it has ended, and the live view
+    // the search froze runs on.
+    EXPECT_FALSE(pclDoc->Data()->bSearchActive);
+    EXPECT_FALSE(pclInstance->Is_JobFrozen(AssignNr));
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
+    const qint64 tShown = pclView->ShownItem().MeasureTime;
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tShown; }, WaitMs))
+        << qPrintable(StdErr());
+    const QString clstrFrozen = QCoreApplication::translate("CWidgetViewMeasurement", "Frozen: ");
+    EXPECT_FALSE(m_pWindow->Dock(1)->windowTitle().contains(clstrFrozen.trimmed()))
+        << qPrintable(m_pWindow->Dock(1)->windowTitle());
+    // The job row's commands, then the Measurement page's.
+    auto *pclToolBox = qobject_cast<QTabWidget *>(m_pWindow->Dock(0)->widget());
+    ASSERT_NE(pclToolBox, nullptr);
+    ASSERT_TRUE(Settle(m_pWindow.get(), WaitMs));
+    EXPECT_EQ(fnHidden(), QStringList()) << pszTag << ": tool box " << m_pWindow->Dock(0)->width() << " px";
+    fnShot(QStringLiteral("search_language_switch_%1_screen.png").arg(QLatin1String(pszTag)));
+    pclToolBox->setCurrentIndex(1);
+    ASSERT_TRUE(Settle(m_pWindow.get(), WaitMs));
+    EXPECT_EQ(fnHidden(), QStringList()) << pszTag << ": tool box " << m_pWindow->Dock(0)->width() << " px";
+    fnShot(QStringLiteral("search_language_switch_%1_measurement_screen.png").arg(QLatin1String(pszTag)));
+    pclToolBox->setCurrentIndex(0);
+  };
+  ASSERT_NO_FATAL_FAILURE(fnLanguage("de"));
+  // Back in English, with a search started again.
+  pclDoc->Slot_Search_Start();
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        auto *pclNew = m_pWindow->findChild<QWidgetSearch *>();
+        return pclNew && pclNew->isVisible();
+      },
+      WaitMs));
+  ASSERT_NO_FATAL_FAILURE(fnLanguage("en"));
+  m_pWindow->close();
+  m_pWindow.reset();
+  clTranslation.SetLanguage(QLocale(QStringLiteral("en_US")));
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 }
 
 // The job the operator selected comes back by itself on the next start, as

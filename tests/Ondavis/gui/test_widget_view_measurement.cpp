@@ -12,6 +12,7 @@
 #include "QWidget/WidgetConstellation.h"
 #include "QWidget/WidgetViewMeasurement.h"
 #include "RecordTexts.h"
+#include "ViewWindows.h"
 
 #include <QAbstractSlider>
 #include <QClipboard>
@@ -54,7 +55,14 @@ TEST(MeasurementViewTexts, SliderTimesAndDialogTimes)
   for (const auto &st : astTime)
     EXPECT_EQ(View::Raw_TimeText(st.iValue), QString::fromUtf8(st.pszText)) << st.iValue;
   EXPECT_EQ(View::Raw_HoldLabelText(0), QString::fromUtf8(" ∞ [s]"));
-  EXPECT_EQ(View::Raw_AvgLabelText(0), QString::fromUtf8("  ∞ [s]"));
+  // The average is never unlimited: a stored 0 is the slider's first value,
+  // the time the view averages over.
+  for (const int iStored : {-5, 0, 1, 30, 68, 70})
+  {
+    const int iSlider = qBound(1, iStored, 68);
+    EXPECT_EQ(View::Raw_AvgLabelText(iStored), View::Raw_TimeText(iSlider)) << iStored;
+    EXPECT_EQ(qint64(std::llround(View::Raw_TimeSeconds(iSlider) * 1000.0)), View_AverageWindowMs(iStored)) << iStored;
+  }
   EXPECT_EQ(View::Raw_HoldLabelText(56), QStringLiteral(" 5.0 [s]"));
   // The dialogs show unlimited as the longest time.
   EXPECT_EQ(View::Raw_TimeText(0), QStringLiteral("61.0 [s]"));
@@ -345,8 +353,27 @@ TEST_F(MeasurementView, DockTitleItemsAndMaskFollowTheViewSet)
   EXPECT_EQ(Item<QAbstractSlider>(MeasureItem_SnrSlider)->value(), 30);
   EXPECT_EQ(Item<QLabel>(MeasureItem_SnrLabel)->text(), QStringLiteral("30 dB "));
   EXPECT_EQ(Item<QLabel>(MeasureItem_HoldLabel)->text(), QStringLiteral(" 5.0 [s]"));
+  // The average is never unlimited: a stored 0 (the first start) is the
+  // slider's first value, 60 s, which the label names, the dialog proposes
+  // and the view averages over.
+  EXPECT_EQ(m_pDoc->Settings().lAvgTime, 0);
   EXPECT_EQ(Item<QAbstractSlider>(MeasureItem_AvgSlider)->value(), 1);
-  EXPECT_EQ(Item<QLabel>(MeasureItem_AvgLabel)->text(), QString::fromUtf8("  ∞ [s]"));
+  EXPECT_EQ(Item<QLabel>(MeasureItem_AvgLabel)->text(), QStringLiteral("60.0 [s]"));
+  {
+    QString clstrProposed;
+    CDialogSeam::StructHandlers stHandlers;
+    stHandlers.fnExec = [&clstrProposed](QDialog &clDialog)
+    {
+      if (auto *pclNumber = qobject_cast<QDlgNumber *>(&clDialog))
+        clstrProposed = pclNumber->Field()->text();
+      return int(QDialog::Rejected);
+    };
+    const CDialogSeam::StructHandlers stOuter = CDialogSeam::Set_Handlers(stHandlers);
+    emit m_pDoc->Signal_Spectrum_Action(22);
+    CDialogSeam::Set_Handlers(stOuter);
+    EXPECT_EQ(clstrProposed, QStringLiteral("60.0 [s]"));
+    EXPECT_EQ(View_AverageWindowMs(m_pDoc->Settings().lAvgTime), 60000);
+  }
   EXPECT_EQ(Item<QLineEdit>(MeasureItem_Bandwidth)->text(), QStringLiteral("00 MHz 012 kHz 500 Hz"));
 
   // A spectrum with holds: title, mask, the spectrum view.
