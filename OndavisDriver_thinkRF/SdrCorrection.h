@@ -236,8 +236,9 @@ public:
   static constexpr uint32_t kGainParts = 8;        // runs or dwells before the gain is judged
   static constexpr uint32_t kGainOutlierRuns = 16; // runs before one is judged against them
   static constexpr double kGainOutlier = 6.0;      // their spreads off their mean: left out
-  static constexpr double kGainLevelStep = 4.0;    // times the last run's strength, or its part: left out
-  static constexpr uint32_t kGainRun = 4096;       // samples judged together, on average
+  static constexpr double kGainLevelStep =
+      4.0;                                   // a run this many times stronger or weaker than the one before: left out
+  static constexpr uint32_t kGainRun = 4096; // samples judged together, on average
   static constexpr uint32_t kRunSeed = 0x9E3779B9u;   // of the runs' lengths
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
