@@ -28,6 +28,21 @@ using ItemList = QList<StructMonitorFileFormat>;
 // runs.
 constexpr quint8 TEMP_JOB_RECORD_TYPE = RecordCfgType_SpectrumCentre;
 
+// The temporary job's record configuration and assignment among the
+// location's items, where it lists them (else left null).
+void Raw_Find_TempJob(const ItemList &clItems, const StructMonitorRecordCfg *&pstCfg,
+                      const StructMonitorAssignRecord *&pstAssign)
+{
+  for (const StructMonitorFileFormat &stItem : clItems)
+  {
+    if (stItem.eKind == MonitorFileFormat_RecordCfg && stItem.stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
+      pstCfg = &stItem.stRecordCfg;
+    else if (stItem.eKind == MonitorFileFormat_AssignRecord &&
+             stItem.stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
+      pstAssign = &stItem.stAssignRecord;
+  }
+}
+
 // The job commands' location: number 0 is the first listed one.
 QVirtualDeviceInstance *Raw_Find_CommandDevice(const StructDocData &d, uint ulDeviceNr)
 {
@@ -510,14 +525,7 @@ bool COndavisDoc::Raw_Edit_Job_Refused(uint ulDeviceNr, const StructMonitorAssig
   pclInstance->Get_CfgItems(clItems);
   const StructMonitorRecordCfg *pstCfg = nullptr;
   const StructMonitorAssignRecord *pstAssign = nullptr;
-  for (const StructMonitorFileFormat &stItem : std::as_const(clItems))
-  {
-    if (stItem.eKind == MonitorFileFormat_RecordCfg && stItem.stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
-      pstCfg = &stItem.stRecordCfg;
-    else if (stItem.eKind == MonitorFileFormat_AssignRecord &&
-             stItem.stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
-      pstAssign = &stItem.stAssignRecord;
-  }
+  Raw_Find_TempJob(clItems, pstCfg, pstAssign);
   // The answer to other settings (the last ones, still standing while these
   // are on their way) says nothing about these.
   return pstCfg && pstAssign && Raw_Is_SameMeasurement(*pstCfg, stRecordCfg) &&
@@ -539,14 +547,7 @@ void COndavisDoc::Slot_TempJob_Shift()
   pclInstance->Get_CfgItems(clItems);
   const StructMonitorRecordCfg *pstCfg = nullptr;
   const StructMonitorAssignRecord *pstAssign = nullptr;
-  for (const StructMonitorFileFormat &stItem : std::as_const(clItems))
-  {
-    if (stItem.eKind == MonitorFileFormat_RecordCfg && stItem.stRecordCfg.RecordCfgNr == MONITOR_NR_TEMPORARY)
-      pstCfg = &stItem.stRecordCfg;
-    else if (stItem.eKind == MonitorFileFormat_AssignRecord &&
-             stItem.stAssignRecord.AssignRecordNr == MONITOR_NR_TEMPORARY)
-      pstAssign = &stItem.stAssignRecord;
-  }
+  Raw_Find_TempJob(clItems, pstCfg, pstAssign);
   if (!pstCfg || !pstAssign)
     return;
   StructMonitorRecordCfg stCfg = *pstCfg;

@@ -38,6 +38,16 @@ namespace
 {
 using namespace ThinkRfJob;
 
+// Save's question for the job's name, answered "Fine"; any other box refused.
+int NameTheJobFine(QDialog &clDialog)
+{
+  auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
+  if (!pclInput)
+    return int(QDialog::Rejected);
+  pclInput->setTextValue(QStringLiteral("Fine"));
+  return int(QDialog::Accepted);
+}
+
 class EditJobWindow : public RecorderE2E::RecorderTest
 {
 protected:
@@ -172,14 +182,7 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
     clGerman.emplace();
   // Save asks for the name; the first start's mouse help stays out of the picture.
   CDialogSeam::StructHandlers stHandlers;
-  stHandlers.fnExec = [](QDialog &clDialog)
-  {
-    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
-    if (!pclInput)
-      return int(QDialog::Rejected);
-    pclInput->setTextValue(QStringLiteral("Fine"));
-    return int(QDialog::Accepted);
-  };
+  stHandlers.fnExec = NameTheJobFine;
   stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
   CDialogSeam::Set_Handlers(stHandlers);
   COndavisDoc *pclDoc = nullptr;
@@ -306,14 +309,7 @@ void EditJobWindow::PreviewThePlugInRefuses(bool bGerman)
     clGerman.emplace();
   QStringList clstrlBoxes;
   CDialogSeam::StructHandlers stHandlers;
-  stHandlers.fnExec = [](QDialog &clDialog)
-  {
-    auto *pclInput = qobject_cast<QInputDialog *>(&clDialog);
-    if (!pclInput)
-      return int(QDialog::Rejected);
-    pclInput->setTextValue(QStringLiteral("Fine"));
-    return int(QDialog::Accepted);
-  };
+  stHandlers.fnExec = NameTheJobFine;
   stHandlers.fnMessage =
       [&](QWidget *, QMessageBox::Icon, const QString &, const QString &clstrText, QMessageBox::StandardButtons)
   {
