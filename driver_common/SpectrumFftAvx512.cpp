@@ -81,8 +81,9 @@ struct VecAvx512
 // ports this width has, the logarithm took most: here the mantissa m in
 // [0.75, 1.5) comes from getmant and the exponent from getexp of the power
 // times 4/3 (the same split, also next to 1.5), 10 log10 m is one polynomial
-// in m - 1 fitted to that interval, and lanes out of range compute garbage
-// that the clamping's masked moves replace. The power's arithmetic is the
+// in m - 1 fitted to that interval, and powers out of range are clamped to
+// the range's ends before it (two operations instead of two compares and two
+// masked moves after it). The power's arithmetic is the
 // reference's (no contraction in this file); a register whose tenths lie
 // within the logarithm's error of a boundary goes to the reference, bin by
 // bin.
@@ -93,7 +94,6 @@ void FinishRange512(const float *pfData, const float *pfSums, uint32_t uiCount, 
   const __m512i vOdd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
   const __m512 vScale = _mm512_set1_ps(fScale);
   const __m512 vLow = _mm512_set1_ps(1e-12f), vHigh = _mm512_set1_ps(1e12f);
-  const __m512 vLowDb = _mm512_set1_ps(-120.0f), vHighDb = _mm512_set1_ps(120.0f);
   const __m512 vFourThirds = _mm512_set1_ps(4.0f / 3.0f), vOne = _mm512_set1_ps(1.0f);
   // 10 log10(1 + f) = f Q(f) for f in [-0.25, 0.5), within 2e-6 dB of the
   // true value before rounding (Chebyshev nodes).
@@ -105,9 +105,13 @@ void FinishRange512(const float *pfData, const float *pfSums, uint32_t uiCount, 
   // Tenths: (dB - 0.005) * 10 truncated, here as 10 dB - 0.05 with one
   // rounding; the margin takes the logarithm's bound, that rounding and the
   // reference's two.
+  // The test for a tenth near a boundary is the AVX2 kernel's, on fixed
+  // point (SpectrumFftFma.cpp), one masked test here.
   constexpr float kMargin = 10.0f * SpectrumDb::kMaxError + 4e-4f;
+  static_assert(kMargin < 1.5f / 2048.0f, "within one step of the fixed point");
   const __m512 vTen = _mm512_set1_ps(10.0f), vTenthOffset = _mm512_set1_ps(0.05f);
-  const __m512 vMargin = _mm512_set1_ps(kMargin);
+  const __m512 vFixed = _mm512_set1_ps(6144.0f + 1.0f / 2048.0f);
+  const __m512i vFractionSteps = _mm512_set1_epi32(0x7FC);
 
   uint32_t j = 0;
   for (; j + 16 <= uiCount; j += 16)
@@ -119,8 +123,9 @@ void FinishRange512(const float *pfData, const float *pfSums, uint32_t uiCount, 
       vP = _mm512_add_ps(_mm512_loadu_ps(pfSums + j), vP);
     vP = _mm512_mul_ps(vP, vScale);
 
-    const __mmask16 kLow = _mm512_cmp_ps_mask(vP, vLow, _CMP_NGE_UQ); // NaN too
-    const __mmask16 kHigh = _mm512_cmp_ps_mask(vP, vHigh, _CMP_GT_OQ);
+    // Out of range to the range's ends, NaN to the lower (max gives its
+    // second operand): their dB here are -120 and 120 exactly.
+    vP = _mm512_min_ps(_mm512_max_ps(vP, vLow), vHigh);
     const __m512 vExp = _mm512_getexp_ps(_mm512_mul_ps(vP, vFourThirds));
     const __m512 vF = _mm512_sub_ps(_mm512_getmant_ps(vP, _MM_MANT_NORM_p75_1p5, _MM_MANT_SIGN_zero), vOne);
     __m512 vQ = _mm512_fmadd_ps(c6, vF, c5);
@@ -129,16 +134,13 @@ void FinishRange512(const float *pfData, const float *pfSums, uint32_t uiCount, 
     vQ = _mm512_fmadd_ps(vQ, vF, c2);
     vQ = _mm512_fmadd_ps(vQ, vF, c1);
     vQ = _mm512_fmadd_ps(vQ, vF, c0);
-    __m512 vDb = _mm512_fmadd_ps(vExp, vDbPerOctave, _mm512_mul_ps(vQ, vF));
-    vDb = _mm512_mask_mov_ps(vDb, kLow, vLowDb);
-    vDb = _mm512_mask_mov_ps(vDb, kHigh, vHighDb);
+    const __m512 vDb = _mm512_fmadd_ps(vExp, vDbPerOctave, _mm512_mul_ps(vQ, vF));
     _mm512_storeu_ps(pfDb + j, vDb);
     if (psDb)
     {
       const __m512 vT = _mm512_fmsub_ps(vDb, vTen, vTenthOffset);
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(psDb + j), _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(vT)));
-      uint32_t uiNear = _mm512_cmpneq_epi32_mask(_mm512_cvttps_epi32(_mm512_sub_ps(vT, vMargin)),
-                                                 _mm512_cvttps_epi32(_mm512_add_ps(vT, vMargin)));
+      uint32_t uiNear = _mm512_testn_epi32_mask(_mm512_castps_si512(_mm512_add_ps(vT, vFixed)), vFractionSteps);
       for (; uiNear; uiNear &= uiNear - 1)
         SpectrumFft::FinishBinReference(pfData, pfSums, j + uint32_t(__builtin_ctz(uiNear)), fScale, pfDb, psDb);
     }

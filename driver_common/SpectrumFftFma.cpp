@@ -55,16 +55,17 @@ struct VecAvxFma
 // reference's arithmetic (no contraction in this file), the mantissa split at
 // 1.5 by integer arithmetic (m in [0.75, 1.5)), 10 log10 m as one polynomial
 // in m - 1 fitted to that interval, the exponent's share by one fused
-// multiply-add; lanes out of range compute garbage that the clamping's blends
-// replace. With tenths, two registers per step share one pack and one test
-// for a tenth near a boundary; a step that has one hands those bins to the
-// reference.
+// multiply-add; powers out of range are clamped to the range's ends before
+// the logarithm (two operations instead of two compares and two blends after
+// it). With tenths, two registers per step share one pack and one test for a
+// tenth near a boundary, made on a fixed-point fraction (two operations per
+// register instead of a rounding, a difference and an absolute value); a
+// step that has one hands those bins to the reference.
 void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCount, float fScale, float *pfDb,
                        int16_t *psDb)
 {
   const __m256 vScale = _mm256_set1_ps(fScale);
   const __m256 vLow = _mm256_set1_ps(1e-12f), vHigh = _mm256_set1_ps(1e12f);
-  const __m256 vLowDb = _mm256_set1_ps(-120.0f), vHighDb = _mm256_set1_ps(120.0f);
   const __m256i vThreeQuarters = _mm256_set1_epi32(0x3F400000), vMantissa = _mm256_set1_epi32(0x007FFFFF);
   const __m256 vOne = _mm256_set1_ps(1.0f);
   // 10 log10(1 + f) = f Q(f) for f in [-0.25, 0.5), within 2e-6 dB of the
@@ -77,13 +78,19 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   // Tenths: (dB - 0.005) * 10 truncated, here as 10 dB - 0.05 with one
   // rounding; the margin takes the logarithm's bound, that rounding and the
   // reference's two. Truncation changes only at whole numbers, so a tenth is
-  // near a boundary when it lies within the margin of the nearest one (the
-  // distance is exact: a number minus its rounding); around 0, where
-  // truncation has no boundary, this only sends a few bins too many.
+  // near a boundary when it lies within the margin of the nearest one; around
+  // 0, where truncation has no boundary, this only sends a few bins too many.
+  // The test is on fixed point: t + 6144 (t in [-1200.05, 1199.95]) lies in
+  // [4096, 8192), where a float's low 11 bits are its fraction in steps of
+  // 1/2048. Rounded there, a t within the margin of a whole number (less than
+  // 1.5 steps) is at most one step off it; with one step added beforehand,
+  // such a t has 0, 1 or 2 in those bits, so bits 2 to 10 are all clear (3
+  // too: a few bins more than the margin asks).
   constexpr float kMargin = 10.0f * SpectrumDb::kMaxError + 4e-4f;
+  static_assert(kMargin < 1.5f / 2048.0f, "within one step of the fixed point");
   const __m256 vTen = _mm256_set1_ps(10.0f), vTenthOffset = _mm256_set1_ps(0.05f);
-  const __m256 vMargin = _mm256_set1_ps(kMargin);
-  const __m256 vAbs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 vFixed = _mm256_set1_ps(6144.0f + 1.0f / 2048.0f);
+  const __m256i vFractionSteps = _mm256_set1_epi32(0x7FC), vZero = _mm256_setzero_si256();
 
   // dB of bins j .. j + 7, stored; returned for the tenths.
   const auto Db = [&](uint32_t j)
@@ -97,8 +104,9 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
       vP = _mm256_add_ps(_mm256_loadu_ps(pfSums + j), vP);
     vP = _mm256_mul_ps(vP, vScale);
 
-    const __m256 vIsLow = _mm256_cmp_ps(vP, vLow, _CMP_NGE_UQ); // NaN too
-    const __m256 vIsHigh = _mm256_cmp_ps(vP, vHigh, _CMP_GT_OQ);
+    // Powers out of range take the range's ends (NaN the lower: max gives
+    // its second operand), whose dB here are -120 and 120 exactly.
+    vP = _mm256_min_ps(_mm256_max_ps(vP, vLow), vHigh);
     // p = 2^e m: the bits less those of 0.75 carry e in their exponent
     // field, and m's fraction bits with 0.75's exponent or 1's.
     const __m256i viShifted = _mm256_sub_epi32(_mm256_castps_si256(vP), vThreeQuarters);
@@ -111,20 +119,19 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
     vQ = _mm256_fmadd_ps(vQ, vF, c2);
     vQ = _mm256_fmadd_ps(vQ, vF, c1);
     vQ = _mm256_fmadd_ps(vQ, vF, c0);
-    __m256 vDb = _mm256_fmadd_ps(vExp, vDbPerOctave, _mm256_mul_ps(vQ, vF));
-    vDb = _mm256_blendv_ps(vDb, vLowDb, vIsLow);
-    vDb = _mm256_blendv_ps(vDb, vHighDb, vIsHigh);
+    const __m256 vDb = _mm256_fmadd_ps(vExp, vDbPerOctave, _mm256_mul_ps(vQ, vF));
     _mm256_storeu_ps(pfDb + j, vDb);
     return vDb;
   };
-  // Tenths as floats, and how far each lies from the nearest whole number.
-  const auto Tenths = [&](__m256 vDb, __m256 &vDistance)
+  // Tenths, and in viSteps zero where one is near a whole number.
+  const auto Tenths = [&](__m256 vDb, __m256i &viSteps)
   {
     const __m256 vT = _mm256_fmsub_ps(vDb, vTen, vTenthOffset);
-    const __m256 vNearest = _mm256_round_ps(vT, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    vDistance = _mm256_and_ps(_mm256_sub_ps(vT, vNearest), vAbs);
+    viSteps = _mm256_and_si256(_mm256_castps_si256(_mm256_add_ps(vT, vFixed)), vFractionSteps);
     return _mm256_cvttps_epi32(vT);
   };
+  const auto Near = [&](__m256i viSteps)
+  { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(viSteps, vZero)))); };
   const auto ToReference = [&](uint32_t j, uint32_t uiNear)
   {
     for (; uiNear; uiNear &= uiNear - 1)
@@ -136,24 +143,23 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   {
     for (; j + 16 <= uiCount; j += 16)
     {
-      __m256 vD0, vD1;
-      const __m256i viT0 = Tenths(Db(j), vD0);
-      const __m256i viT1 = Tenths(Db(j + 8), vD1);
+      __m256i viS0, viS1;
+      const __m256i viT0 = Tenths(Db(j), viS0);
+      const __m256i viT1 = Tenths(Db(j + 8), viS1);
       // Packs per 128-bit half (0-3 of each, then 4-7), then the quarters in order.
       _mm256_storeu_si256(reinterpret_cast<__m256i *>(psDb + j),
                           _mm256_permute4x64_epi64(_mm256_packs_epi32(viT0, viT1), 0xD8));
-      const __m256 vNear = _mm256_cmp_ps(_mm256_min_ps(vD0, vD1), vMargin, _CMP_LT_OQ);
-      if (!_mm256_testz_ps(vNear, vNear))
-        ToReference(j, uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(vD0, vMargin, _CMP_LT_OQ))) |
-                           uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(vD1, vMargin, _CMP_LT_OQ))) << 8);
+      const __m256i viNear = _mm256_cmpeq_epi32(_mm256_min_epu32(viS0, viS1), vZero);
+      if (!_mm256_testz_si256(viNear, viNear))
+        ToReference(j, Near(viS0) | Near(viS1) << 8);
     }
     if (j + 8 <= uiCount)
     {
-      __m256 vD;
-      const __m256i viT = Tenths(Db(j), vD);
+      __m256i viS;
+      const __m256i viT = Tenths(Db(j), viS);
       const __m256i viPacked = _mm256_permute4x64_epi64(_mm256_packs_epi32(viT, viT), 0x08);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(psDb + j), _mm256_castsi256_si128(viPacked));
-      ToReference(j, uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(vD, vMargin, _CMP_LT_OQ))));
+      ToReference(j, Near(viS));
       j += 8;
     }
   }

@@ -233,6 +233,84 @@ TEST(SpectrumFinish, TenthsOnABoundaryAtEveryLength)
   }
 }
 
+// Powers right at the range's ends, next to them and far beyond (as the sums
+// give them, so each is that power exactly): the reference's dB, -120 and 120
+// exactly where it clamps, and its tenths.
+TEST(SpectrumFinish, PowersAtTheRangesEndsEqualTheReference)
+{
+  const float fNan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> afEnds = {1e-12f,
+                                     std::nextafter(1e-12f, 0.0f),
+                                     std::nextafter(1e-12f, 1.0f),
+                                     1e12f,
+                                     std::nextafter(1e12f, 0.0f),
+                                     std::nextafter(1e12f, 1e13f),
+                                     0.0f,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::min(),
+                                     -1.0f,
+                                     std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::max(),
+                                     fNan,
+                                     std::copysign(fNan, -1.0f),
+                                     1.0f,
+                                     1e-11f,
+                                     1e11f};
+  for (SpectrumFft::EnumKernel eKernel : Kernels())
+    for (uint32_t uiShift = 0; uiShift < 16; uiShift += 5)
+    {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " shift " << uiShift);
+      // Each power in every other lane of a register, in the body and the tail.
+      StructCase stCase;
+      const uint32_t uiN = 2 * 16 * uint32_t(afEnds.size()) / 8 + 3;
+      stCase.afData.assign(2 * uiN, 0.0f);
+      for (uint32_t j = 0; j < uiN; ++j)
+        stCase.afSums.push_back(afEnds[(j + uiShift) % afEnds.size()]);
+      const StructFinish stRef = stCase.Run(true, eKernel), stFast = stCase.Run(false, eKernel);
+      for (uint32_t j = 0; j < uiN; ++j)
+      {
+        SCOPED_TRACE(testing::Message() << "power " << stCase.afSums[j]);
+        if (std::fabs(stRef.afDb[j]) < 120.0f)
+          EXPECT_NEAR(stFast.afDb[j], stRef.afDb[j], SpectrumDb::kMaxError);
+        else
+          EXPECT_EQ(stFast.afDb[j], stRef.afDb[j]);
+        EXPECT_EQ(stFast.asTenths[j], stRef.asTenths[j]);
+      }
+    }
+}
+
+// A level whose tenths the kernels' error could move (within ten times
+// kMaxError of a boundary, on either side) is a bin the reference makes: its
+// dB too is the reference's, bit for bit. (Truncation has no boundary at 0.)
+TEST(SpectrumFinish, LevelsNextToATenthAreTheReferences)
+{
+  const double dBound = 10.0 * SpectrumDb::kMaxError; // in tenths
+  std::vector<float> afPower;
+  for (int k = -1195; k <= 1195; k += k == -5 ? 10 : 5)
+    for (double dShare : {-0.95, -0.8, -0.5, -0.2, 0.2, 0.5, 0.8, 0.95})
+      afPower.push_back(float(std::pow(10.0, ((k + dShare * dBound) / 10.0 + 0.005) / 10.0)));
+  const StructCase stCase = FromPowers(afPower);
+  const StructFinish stRef = stCase.Run(true, SpectrumFft::EnumKernel::Baseline);
+  for (SpectrumFft::EnumKernel eKernel : Kernels())
+  {
+    SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel));
+    const StructFinish stFast = stCase.Run(false, eKernel);
+    std::size_t ulNear = 0;
+    for (std::size_t j = 0; j < stFast.afDb.size(); ++j)
+    {
+      const double dTenths = (double(stRef.afDb[j]) - 0.005) * 10.0;
+      const double dBoundary = std::nearbyint(dTenths);
+      if (dBoundary == 0.0 || std::fabs(dTenths - dBoundary) >= dBound)
+        continue;
+      ++ulNear;
+      EXPECT_EQ(stFast.afDb[j], stRef.afDb[j]) << "level " << stRef.afDb[j];
+      EXPECT_EQ(stFast.asTenths[j], stRef.asTenths[j]);
+    }
+    // Nearly all levels were made that near.
+    EXPECT_GT(ulNear, afPower.size() * 9 / 10);
+  }
+}
+
 // The power sums of the blocks before the last, in every kernel: bit for bit
 // the plain definition, set by the first block and added by the next, in
 // FFT-shift order, for lengths around the vector widths.
