@@ -423,11 +423,14 @@ void COndavisSaveResult::Raw_Append_Record(const StructMonitorFileFormat *pstRec
     if (eKind == MonitorFileFormat_RecordCfg || eKind == MonitorFileFormat_SdrInfo ||
         eKind == MonitorFileFormat_AssignRecord)
     {
+      // A pending copy is replaced in place only among configuration records:
+      // moved ahead of a measurement it would name that measurement's
+      // settings, ahead of a header another location's file.
       const quint32 ulNr = Record_Key(*pstRecord);
-      for (RecordPtr &pstPending : d->clPending)
-        if (pstPending->eKind == eKind && Record_Key(*pstPending) == ulNr)
+      for (auto it = d->clPending.rbegin(); it != d->clPending.rend() && Raw_Is_Config_Kind((*it)->eKind); ++it)
+        if ((*it)->eKind == eKind && Record_Key(**it) == ulNr)
         {
-          std::memcpy(pstPending.get(), pstRecord, sizeof(StructMonitorFileFormat));
+          std::memcpy(it->get(), pstRecord, sizeof(StructMonitorFileFormat));
           return;
         }
     }

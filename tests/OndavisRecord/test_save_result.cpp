@@ -18,8 +18,10 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -1796,6 +1798,78 @@ TEST_F(SaveResultBlocked, FullPendingListDropsResultsNotConfigurationAndSaysSo)
   EXPECT_EQ(stFile.clRecords.back()->eKind, MonitorFileFormat_RecordCfg);
   EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
                         QStringLiteral("<WARNING>10 records were not saved: the recorder produced them faster")));
+}
+
+// While the saver thread stands still, a job's settings change twice and the
+// location is renamed: read as the import reads them, the files name every
+// measurement with the settings it was measured with, and every file's
+// assignments name that file's location.
+TEST_F(SaveResultBlocked, ChangesQueuedBehindMeasurementsStayBehindThem)
+{
+  constexpr quint32 RenamedNr = 0x1357ACE1u;
+  auto Assign = [](quint32 ulLocationNr)
+  {
+    RecordPtr p = AssignRecord(50, 5);
+    p->stAssignRecord.LocationNr = ulLocationNr;
+    return p;
+  };
+  RecordPtr pstRenamed = NewRecord(MonitorFileFormat_Header);
+  pstRenamed->stHeader = m_stHeader;
+  pstRenamed->stHeader.LocationNr = RenamedNr;
+  std::strcpy(pstRenamed->stHeader.LocationName, "Beta");
+
+  ASSERT_TRUE(m_pclSaver->Raw_Start(Cfg()));
+  m_pclSaver->Raw_Append_Record(RecordCfg(5, "first").get(), false);
+  WaitUntil([&] { return m_bBlocked.load(); });
+  ASSERT_TRUE(m_bBlocked.load());
+  // Measured with: the name of its job's settings when it was measured.
+  std::vector<std::pair<RecordPtr, const char *>> clQueued;
+  auto Queue = [&](RecordPtr p, const char *pszMeasuredWith = nullptr)
+  { clQueued.emplace_back(std::move(p), pszMeasuredWith); };
+  Queue(Assign(LocationNr));
+  Queue(Measurement(50, m_tNow + 1), "first");
+  Queue(RecordCfg(5, "second"));
+  Queue(Measurement(50, m_tNow + 2), "second");
+  Queue(RecordCfg(5, "third"));
+  Queue(Assign(LocationNr));
+  Queue(Measurement(50, m_tNow + 3), "third");
+  Queue(std::move(pstRenamed));
+  Queue(RecordCfg(5, "third"));
+  Queue(Assign(RenamedNr));
+  Queue(Measurement(50, m_tNow + 4), "third");
+  std::map<qint64, std::string> clMeasuredWith;
+  for (const auto &[pstRecord, pszName] : clQueued)
+  {
+    m_pclSaver->Raw_Append_Record(pstRecord.get(), true);
+    if (pszName)
+      clMeasuredWith[pstRecord->stMeasurement.tMeasureTime] = pszName;
+  }
+  m_bRelease = true;
+  m_pclSaver->Slot_StopThread();
+
+  std::map<qint64, std::string> clNamed;
+  for (const QString &clstrName : Files())
+  {
+    SCOPED_TRACE(qPrintable(clstrName));
+    const FileContent stFile = ReadFile(Path(clstrName));
+    EXPECT_TRUE(stFile.ReadCleanly());
+    std::map<quint32, std::string> clCfgNames;
+    std::map<quint32, quint32> clAssignCfg;
+    for (const RecordPtr &p : stFile.clRecords)
+    {
+      if (p->eKind == MonitorFileFormat_RecordCfg)
+        clCfgNames[p->stRecordCfg.RecordCfgNr] = p->stRecordCfg.szName;
+      if (p->eKind == MonitorFileFormat_AssignRecord)
+      {
+        EXPECT_EQ(p->stAssignRecord.LocationNr, stFile.stHeader.LocationNr) << "an assignment of another location";
+        clAssignCfg[p->stAssignRecord.AssignRecordNr] = p->stAssignRecord.RecordCfgNr;
+      }
+      if (p->eKind == MonitorFileFormat_Measurement && clAssignCfg.count(p->stMeasurement.ulAssignRecordNr))
+        clNamed[p->stMeasurement.tMeasureTime] = clCfgNames[clAssignCfg[p->stMeasurement.ulAssignRecordNr]];
+    }
+  }
+  EXPECT_EQ(Files().size(), 2);
+  EXPECT_EQ(clNamed, clMeasuredWith);
 }
 } // namespace
 } // namespace test_save_result_cpp
