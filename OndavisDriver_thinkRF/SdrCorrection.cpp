@@ -243,6 +243,7 @@ void CSdrCorrection::Configure(uint32_t uiFftSize, uint64_t ullSampleRate, uint6
 {
   m_ullSampleRate = ullSampleRate;
   m_uiDwellSamples = uiDwellSamples;
+  m_uiFftSize = uiFftSize;
   // Without room for the steps' DC a sweep is corrected dwell by dwell.
   const bool bSweep = ullSteps > 1 && ullSteps <= std::numeric_limits<size_t>::max() / (2 * kSweepDcDwells);
   m_pSteps.reset(bSweep ? new (std::nothrow) StructStepDc[ullSteps] : nullptr);
@@ -316,12 +317,16 @@ void CSdrCorrection::Reset()
   m_uiParts = 0;
   m_dDwellDII = m_dDwellDQQ = 0.0;
   m_ullDwellGainCount = 0;
+  m_ullHeldBlocks = 0;
   Raw_Restart();
 }
 
 void CSdrCorrection::Break()
 {
   m_bChainStart = true;
+  // The engine drops the block begun: the next one starts after the gap.
+  m_uiInBlock = 0;
+  m_bHeld = false;
   if (m_ullSteps == 0)
     Raw_Restart_Block();
   else
@@ -338,6 +343,8 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
     m_dPhaseC = 1.0;
     m_dPhaseS = 0.0;
     m_bChainStart = true;
+    m_uiInBlock = 0;
+    m_bHeld = false;
     Raw_Restart_Block();
     return;
   }
@@ -355,10 +362,39 @@ void CSdrCorrection::Start_Dwell(uint64_t ullStep)
   }
   // A step's first dwell is corrected with no DC: its own samples cannot
   // tell a carrier from it.
+  m_bCircle = false;
+  m_bStepTurning = false;
   m_bStepDc = pStep && pStep->ullDwells > 0;
   m_bApplyDc = m_bStepDc;
   if (m_bStepDc)
+  {
     Raw_Step_Dc(ullStep, m_dGain, m_dDcI, m_dDcQ);
+    m_bStepTurning = !m_bCircle && Raw_Step_Turning(ullStep, m_dDcI, m_dDcQ, m_dStepWaySquare);
+  }
+}
+
+bool CSdrCorrection::Raw_Step_Turning(uint64_t ullStep, double dI, double dQ, double &dSquare) const
+{
+  const StructStepDc &sStep = m_pSteps[ullStep];
+  if (sStep.ullLeftOut < kCircleDwells)
+    return false;
+  double dWayI = 0.0, dWayQ = 0.0, dLength = 0.0, dShortest = std::numeric_limits<double>::infinity();
+  dSquare = 0.0;
+  for (uint32_t j = 0; j < kCircleDwells; ++j)
+  {
+    const double dX = sStep.adLeftOut[2 * j] - dI, dY = sStep.adLeftOut[2 * j + 1] - dQ;
+    const double dLeft = std::hypot(dX, dY);
+    dWayI += dX;
+    dWayQ += dY;
+    dLength += dLeft;
+    dSquare += dLeft * dLeft;
+    dShortest = std::min(dShortest, dLeft);
+  }
+  dSquare /= kCircleDwells;
+  // Every one of them as far out as the others (one that has gone leaves the
+  // newest at the DC), and not all one way.
+  return dLength > 0.0 && std::hypot(dWayI, dWayQ) <= kDcTurning * dLength &&
+         dShortest * dShortest >= kDcKeeps * kDcKeeps * dSquare;
 }
 
 void CSdrCorrection::Raw_End_Dwell()
@@ -374,7 +410,46 @@ void CSdrCorrection::Raw_End_Dwell()
     // long enough then replaces them.
     const bool bLongEnough =
         m_uiDwellSamples == 0 || double(m_ullDwellStretch) >= kDwellStretch * double(m_uiDwellSamples);
-    if (m_dDwellWeight > 0.0 && (bLongEnough || sStep.ullDwells == 0 || sStep.bShortOnly))
+    // No block of this dwell nor of the step's one before took its DC, and
+    // the two dwells' means lie together, apart from it: the DC holds what
+    // the samples no longer do, and starts again from those two, also where
+    // they were too broken to be taken (lost samples would otherwise keep
+    // the stale DC for as long as they last). (A carrier that turns between
+    // visits moves the means apart: its circle needs the visits before.)
+    const bool bHeld = m_bStepDc && m_uiDwellBlocks > 0 && m_uiDwellHeld == m_uiDwellBlocks;
+    if (bHeld && sStep.bHeld && sStep.bLast && m_dDwellWeight > 0.0 && sStep.ullDwells > 0)
+    {
+      const double dI = m_dDwellI / m_dDwellWeight, dQ = m_dDwellQ / m_dDwellWeight;
+      if (std::hypot(dI - sStep.dLastI, dQ - sStep.dLastQ) <= kDcTogether * std::hypot(dI - m_dDcI, dQ - m_dDcQ))
+      {
+        double *pdSteps = m_pdDwellMeans.get() + 2 * size_t(m_ullStep) * kSweepDcDwells;
+        pdSteps[0] = sStep.dLastI;
+        pdSteps[1] = sStep.dLastQ;
+        sStep.ullDwells = 1;
+        sStep.bShortOnly = !sStep.bLastLong;
+        sStep.ullLeftOut = 0;
+      }
+    }
+    sStep.bHeld = bHeld;
+    sStep.bLast = m_dDwellWeight > 0.0;
+    if (sStep.bLast)
+    {
+      sStep.dLastI = m_dDwellI / m_dDwellWeight;
+      sStep.dLastQ = m_dDwellQ / m_dDwellWeight;
+      sStep.bLastLong = bLongEnough;
+    }
+    const bool bTaken = m_dDwellWeight > 0.0 && (bLongEnough || sStep.ullDwells == 0 || sStep.bShortOnly);
+    // The dwells left out of the DC in a row: their means did not move it.
+    if (bTaken)
+      sStep.ullLeftOut = 0;
+    else if (m_dDwellWeight > 0.0)
+    {
+      double *pdLeftOut = sStep.adLeftOut + 2 * size_t(sStep.ullLeftOut % kCircleDwells);
+      pdLeftOut[0] = m_dDwellI / m_dDwellWeight;
+      pdLeftOut[1] = m_dDwellQ / m_dDwellWeight;
+      ++sStep.ullLeftOut;
+    }
+    if (bTaken)
     {
       if (bLongEnough && sStep.bShortOnly)
         sStep.ullDwells = 0;
@@ -401,13 +476,15 @@ void CSdrCorrection::Raw_End_Dwell()
   m_uiParts = 0;
   m_dDwellDII = m_dDwellDQQ = 0.0;
   m_ullDwellGainCount = 0;
+  m_uiDwellBlocks = m_uiDwellHeld = 0;
 }
 
 void CSdrCorrection::Raw_Step_Dc(uint64_t ullStep, double dGain, double &dI, double &dQ)
 {
   const uint64_t ullDwells = m_pSteps[ullStep].ullDwells;
   const uint32_t n = uint32_t(std::min<uint64_t>(ullDwells, kSweepDcDwells));
-  if (Raw_Circle_Centre(ullStep, n, dGain, dI, dQ))
+  m_bCircle = Raw_Circle_Centre(ullStep, n, dGain, dI, dQ);
+  if (m_bCircle)
     return;
   const double *pdW = Raw_Dc_Weights(n);
   const double *pdMeans = m_pdDwellMeans.get() + 2 * size_t(ullStep) * kSweepDcDwells;
@@ -586,11 +663,16 @@ void CSdrCorrection::Raw_Restart()
   m_uiRunCount = 0;
   m_bRunLeadIn = false;
   m_uiHeld = 0;
+  m_dRunLevel = 0.0;
   m_dGain = 1.0;
   m_bApplyDc = m_bApplyGain = false;
   m_dRunR = m_dRunRR = 0.0;
   m_ullGainRuns = 0;
   m_ullDcBlocks = 0;
+  m_uiInBlock = 0;
+  m_bHeld = false;
+  m_ullHeldRun = 0;
+  m_dWayI = m_dWayQ = m_dWayLength = m_dWaySquare = m_dWayWeight = 0.0;
   Raw_Restart_Block();
 }
 
@@ -620,9 +702,78 @@ bool CSdrCorrection::Raw_Gain_Settled(double dLogGain, double dR, double dRR, do
 
 void CSdrCorrection::Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const
 {
-  fDcI = m_bApplyDc ? float(m_dDcI) : 0.0f;
-  fDcQ = m_bApplyDc ? float(m_dDcQ) : 0.0f;
+  const bool bDc = m_bApplyDc && !m_bHeld;
+  fDcI = bDc ? float(m_dDcI) : 0.0f;
+  fDcQ = bDc ? float(m_dDcQ) : 0.0f;
   fGain = m_bApplyGain ? float(m_dGain) : 1.0f;
+}
+
+void CSdrCorrection::Raw_Judge_Dc(double dMeanI, double dMeanQ)
+{
+  m_bHeld = false;
+  // A step whose DC is the centre of its carrier's circle tells the two
+  // apart: its DC is taken out also where the carrier's mean partly
+  // cancels it in the block.
+  if (!m_bApplyDc || (m_ullSteps > 0 && m_bCircle))
+    return;
+  // What the block holds at the tuned frequency with the DC taken out and
+  // without: the first may not exceed the second by more than kDcRiseDb.
+  const double dGain = m_bApplyGain ? m_dGain : 1.0;
+  const double dWayI = dMeanI - m_dDcI, dWayQ = (dMeanQ - m_dDcQ) * dGain;
+  const double dLeft = std::hypot(dWayI, dWayQ);
+  const double dHeld = std::hypot(dMeanI, dMeanQ * dGain);
+  m_bHeld = dLeft > std::pow(10.0, kDcRiseDb / 20.0) * dHeld;
+  if (m_ullSteps > 0 && m_bHeld && m_bStepTurning)
+    m_bHeld = dLeft * dLeft < kDcKeeps * kDcKeeps * m_dStepWaySquare;
+  if (m_ullSteps == 0)
+  {
+    // A carrier that is there turns around the receiver's DC: the blocks'
+    // ways from the estimate point every way and keep their length, also
+    // where the carrier and the DC cancel in a block, which then holds less
+    // there than the carrier alone. A gone one leaves them at the DC: they
+    // shrink and all point one way. A block like those before it, whose ways
+    // turned, is corrected.
+    const bool bKnown = m_dWayWeight >= kDcTurnKnown; // blocks enough since the estimate (re)started
+    if (m_bHeld && bKnown)
+    {
+      const double dMeanLength = m_dWayLength / m_dWayWeight, dSquare = m_dWaySquare / m_dWayWeight;
+      const bool bTurning = std::hypot(m_dWayI, m_dWayQ) / m_dWayWeight <= kDcTurning * dMeanLength;
+      m_bHeld = !(bTurning && dLeft * dLeft >= kDcKeeps * kDcKeeps * dSquare);
+    }
+    const double dSamples = double(m_uiFftSize > 0 ? m_uiFftSize : kPiece);
+    const double dNew = -std::expm1(-dSamples / (kDcTurnS * double(std::max<uint64_t>(1, m_ullSampleRate))));
+    m_dWayI += dNew * (dWayI - m_dWayI);
+    m_dWayQ += dNew * (dWayQ - m_dWayQ);
+    m_dWayLength += dNew * (dLeft - m_dWayLength);
+    m_dWaySquare += dNew * (dLeft * dLeft - m_dWaySquare);
+    m_dWayWeight += dNew * (1.0 - m_dWayWeight);
+  }
+  m_ullHeldBlocks += m_bHeld;
+  if (!m_bHeld)
+    m_ullHeldRun = 0;
+  else if (m_ullHeldRun == 0)
+  {
+    m_dHeldFirstI = dMeanI;
+    m_dHeldFirstQ = dMeanQ;
+  }
+  m_dHeldLastI = dMeanI;
+  m_dHeldLastQ = dMeanQ;
+  if (m_ullSteps > 0)
+  {
+    ++m_uiDwellBlocks;
+    m_uiDwellHeld += m_bHeld;
+  }
+}
+
+void CSdrCorrection::Raw_Restart_Dc()
+{
+  m_dWayI = m_dWayQ = m_dWayLength = m_dWaySquare = m_dWayWeight = 0.0;
+  m_ullSeen = 0;
+  m_ullDcBlocks = 0;
+  m_bApplyDc = false;
+  m_bHeld = false;
+  m_ullHeldRun = 0;
+  Raw_Restart_Block();
 }
 
 void CSdrCorrection::Raw_Add_Block(uint32_t uiCount, const SdrCorrectionKernel::StructSums &sSums)
@@ -673,6 +824,17 @@ void CSdrCorrection::Raw_Judge_Run()
   }
   const double dII = m_sRun.dDII, dQQ = m_sRun.dDQQ;
   const double dBound = std::pow(10.0, kGainBoundDb / 20.0);
+  const double dLevel = (dII + dQQ) / double(std::max(1u, m_uiRunCount));
+  const bool bStep =
+      m_dRunLevel > 0.0 && (dLevel > kGainLevelStep * m_dRunLevel || kGainLevelStep * dLevel < m_dRunLevel);
+  m_dRunLevel = dLevel;
+  if (bStep)
+  {
+    m_sRun = SdrCorrectionKernel::StructSums();
+    m_uiRunCount = 0;
+    Raw_Next_Run();
+    return;
+  }
   bool bCircular = dII > 0.0 && dQQ > 0.0;
   if (bCircular)
   {
@@ -782,6 +944,10 @@ uint32_t CSdrCorrection::Raw_Piece_Length(uint32_t uiLeft) const
   // have just read. In a sweep a piece also ends where the dwell's window
   // turns down or ends.
   uint32_t uiPiece = std::min(kPiece, uiLeft);
+  // Nor does a piece run on into the engine's next block, which is judged
+  // by its own samples.
+  if (m_uiFftSize > 0)
+    uiPiece = std::min(uiPiece, m_uiFftSize - m_uiInBlock);
   const uint64_t ullHalf = m_uiDwellSamples / 2;
   if (m_ullSteps > 0 && m_uiDwellSamples > 0)
   {
@@ -963,6 +1129,11 @@ template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t u
   // line, a swept dwell's part by part.
   const bool bBlocks = m_ullSteps == 0 && m_pdKnots;
   const bool bWindowed = (m_ullSteps > 0 && m_uiDwellSamples > 0) || bBlocks;
+  // A piece that begins an engine's block judges it: its mean with a
+  // triangle that rises to its middle and falls to its end.
+  const bool bJudge = m_uiInBlock == 0;
+  const uint32_t uiMiddle = uiCount / 2;
+  double dTriI = 0.0, dTriQ = 0.0, dTriWeight = 0.0;
   for (uint32_t uiDone = 0; uiDone < uiCount;)
   {
     uint32_t uiPart = uiCount - uiDone;
@@ -971,11 +1142,43 @@ template <typename T> void CSdrCorrection::Raw_Estimate(const T *pIq, uint32_t u
     else if (bWindowed)
       uiPart = std::min(uiPart, Raw_Dwell_Room());
     uiPart = std::min(uiPart, m_uiRunTarget - std::min(m_uiRunTarget - 1, m_uiRunCount));
+    if (bJudge && uiDone < uiMiddle)
+      uiPart = std::min(uiPart, uiMiddle - uiDone);
     const T *pPart = pIq + 2 * size_t(uiDone);
     SdrCorrectionKernel::StructSums sSums;
-    Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed);
+    Sums(m_bScalar, pPart, uiPart, m_fPrevI, m_fPrevQ, sSums, bWindowed || bJudge);
+    if (bJudge)
+    {
+      // Weights n + 1 up to the middle, uiCount - n from there.
+      const double dCount = double(uiPart), dRamp = dCount * (dCount - 1.0) / 2.0;
+      const bool bRising = uiDone < uiMiddle;
+      const double dFirst = bRising ? double(uiDone) + 1.0 : double(uiCount - uiDone), dSlope = bRising ? 1.0 : -1.0;
+      dTriI += dFirst * sSums.dI + dSlope * sSums.dNI;
+      dTriQ += dFirst * sSums.dQ + dSlope * sSums.dNQ;
+      dTriWeight += dFirst * dCount + dSlope * dRamp;
+    }
     Raw_Take_Sums(sSums, uiPart, float(pPart[2 * size_t(uiPart - 1)]), float(pPart[2 * size_t(uiPart - 1) + 1]));
     uiDone += uiPart;
+  }
+  if (bJudge && dTriWeight > 0.0)
+    Raw_Judge_Dc(dTriI / dTriWeight, dTriQ / dTriWeight);
+  if (m_uiFftSize > 0)
+    m_uiInBlock = (m_uiInBlock + uiCount) % m_uiFftSize;
+  if (m_bHeld)
+  {
+    m_ullHeldRun += uiCount;
+    // A single tuning's estimate that no block took for a DC block's time,
+    // while the blocks' means stayed together, apart from it (a carrier
+    // near the tuned frequency that turns moves them apart: the estimate
+    // leaves it once it has seen it turn).
+    if (m_ullSteps == 0 && double(m_ullHeldRun) >= kDcBlockS * double(m_ullSampleRate))
+    {
+      if (std::hypot(m_dHeldLastI - m_dHeldFirstI, m_dHeldLastQ - m_dHeldFirstQ) <=
+          kDcTogether * std::hypot(m_dHeldLastI - m_dDcI, m_dHeldLastQ - m_dDcQ))
+        Raw_Restart_Dc();
+      else
+        m_ullHeldRun = 0; // judged again over the next stretch
+    }
   }
 }
 

@@ -90,6 +90,47 @@
 // visit, even where the carrier meets every visit at the same phase, so the
 // visits' mean leaves it and their spread shows it.
 //
+// Taking a DC d out of a spectrum's samples changes what they hold at the
+// tuned frequency from their own mean m there to m - d: a d that holds
+// what the samples no longer do (a carrier near the tuned frequency that has
+// gone or moved on, whose share the long means keep for seconds) would put it
+// into the spectrum where the samples hold only noise. So every block of the
+// spectrum engine (kept apart by the FFT size) is corrected with the
+// estimate only where |m - d| <= |m| within kDcRiseDb, m its first piece's
+// triangle-weighted mean (which holds a carrier that turns k times in it to
+// (2 / pi k)^2, far under what the spectrum's window leaves of it at the
+// tuned frequency); otherwise the block goes in with no DC taken out, as the
+// samples hold it. An estimate that no block would take for kDcBlockS of a
+// single tuning, or in two dwells of a swept step in a row, while those
+// blocks' (dwells') means stayed together (within kDcTogether of their way
+// from it), holds what the samples no longer do: it starts again from the
+// samples since (a swept step from those two dwells). A carrier that turns
+// near the tuned frequency moves the means apart and keeps the estimate,
+// which leaves it once it has seen it turn. The receiver's own DC, which
+// every block holds, is taken out.
+//
+// From one block a carrier that is there and turns against the receiver's
+// DC (about as strong) looks like such an estimate: the block holds less
+// than the carrier alone, and holding it back read the carrier up to 8 dB
+// low. So a single tuning remembers its blocks' ways m - d over kDcTurnS: a
+// carrier that is there turns them around the DC and keeps their length;
+// one that has gone leaves them short (kDcKeeps of their rms) and all
+// pointing one way. A block whose way is as long as those before, which
+// turned (their mean less than kDcTurning of their mean length), is
+// corrected with the estimate whatever it holds itself.
+//
+// A swept step tells the two apart by its carrier's circle, once its dwells
+// show it. Where lost samples break every dwell of a step into stretches too
+// short for its DC, its DC stays what it learnt before and no circle comes:
+// a carrier there turning against the receiver's DC in a visit read up to 4
+// dB low from the blocks held back. So the step keeps the means of its last
+// kCircleDwells dwells left out of its DC (which did not move it): where
+// they lie around the DC, each at least kDcKeeps of their rms from it and
+// not all one way (their mean way within kDcTurning of their mean length),
+// a carrier is there, and a block of its next dwell as far from the DC is
+// corrected. Those dwells also count for the two held in a row that start
+// the step's DC again.
+//
 // A single tuning keeps its estimates across new streams: the tuning is the
 // same, so are its offset and imbalance. Which estimates belong to which
 // measurement is the caller's business: Configure forgets them all.
@@ -107,7 +148,12 @@
 // correlated, or a ratio beyond the bound) leave the gain as it was, and the
 // gain never goes beyond kGainBoundDb either way: a receiver's imbalance is a
 // fraction of a dB. Nor does a run whose ratio lies kGainOutlier spreads off
-// those of the runs before it (a signal that changed within the run).
+// those of the runs before it (a signal that changed within the run), nor
+// one whose differences are kGainLevelStep times as strong or as weak as
+// those of the run before: a carrier that came up or went within it made a
+// step there, whose one difference (a direction of its own) outweighs the
+// noise of whole seconds, and the gain taken from it put the carrier's
+// image into the spectra 2 to 20 dB over what the samples held.
 #pragma once
 
 #include <cstdint>
@@ -187,16 +233,23 @@ class CSdrCorrection
 {
 public:
   static constexpr double kTimeConstantS = 1.0;
-  static constexpr double kDcTimeConstantS = 8.0;     // a single tuning's DC, over its blocks
-  static constexpr double kDcBlockS = 0.4;            // a block of a single tuning's DC
-  static constexpr uint32_t kDcOverlap = 8;           // blocks open at a time, each this part later
-  static constexpr uint32_t kDcKnots = 2048;          // the block's window, linear between these
-  static constexpr double kGainSignificance = 5.0;    // standard errors of the gain, off none
-  static constexpr double kGainSettled = 1e-3;        // a run's spread, at least (outliers)
-  static constexpr uint32_t kGainParts = 8;           // runs or dwells before the gain is judged
-  static constexpr uint32_t kGainOutlierRuns = 16;    // runs before one is judged against them
-  static constexpr double kGainOutlier = 6.0;         // their spreads off their mean: left out
-  static constexpr uint32_t kGainRun = 4096;          // samples judged together, on average
+  static constexpr double kDcTimeConstantS = 8.0;  // a single tuning's DC, over its blocks
+  static constexpr double kDcBlockS = 0.4;         // a block of a single tuning's DC
+  static constexpr double kDcRiseDb = 1.0;         // taking out the DC adds at the tuned frequency, at most
+  static constexpr double kDcTogether = 0.1;       // held means this close (of their way from the DC): it starts again
+  static constexpr double kDcTurnS = 1.0;          // a single tuning's blocks' way from the DC, remembered this long
+  static constexpr double kDcTurning = 0.7;        // their mean direction at most: a carrier turning around it
+  static constexpr double kDcKeeps = 0.5;          // a block this far at least of their rms: the carrier is still there
+  static constexpr double kDcTurnKnown = 0.2;      // of their full weight (some 0.2 s of them), before they are judged
+  static constexpr uint32_t kDcOverlap = 8;        // blocks open at a time, each this part later
+  static constexpr uint32_t kDcKnots = 2048;       // the block's window, linear between these
+  static constexpr double kGainSignificance = 5.0; // standard errors of the gain, off none
+  static constexpr double kGainSettled = 1e-3;     // a run's spread, at least (outliers)
+  static constexpr uint32_t kGainParts = 8;        // runs or dwells before the gain is judged
+  static constexpr uint32_t kGainOutlierRuns = 16; // runs before one is judged against them
+  static constexpr double kGainOutlier = 6.0;      // their spreads off their mean: left out
+  static constexpr double kGainLevelStep = 4.0;    // times the last run's strength, or its part: left out
+  static constexpr uint32_t kGainRun = 4096;       // samples judged together, on average
   static constexpr uint32_t kRunSeed = 0x9E3779B9u;   // of the runs' lengths
   static constexpr double kGainBoundDb = 3.0;         // the gain stays within +-3 dB
   static constexpr double kCircularCorrelation = 0.2; // |corr(dI, dQ)| above: not circular
@@ -254,6 +307,11 @@ public:
   double Dc_Q() const { return m_dDcQ; }
   // True when the samples are corrected with the DC estimate; with the gain.
   bool Dc_Applied() const { return m_bApplyDc; }
+  // True when the engine's block in progress goes in without the DC: the
+  // estimate would put more there than its samples hold.
+  bool Dc_Held() const { return m_bHeld; }
+  // Blocks that went in without the DC since the last reset.
+  uint64_t Held_Blocks() const { return m_ullHeldBlocks; }
   bool Gain_Applied() const { return m_bApplyGain; }
   // Dwells taken into the DC of sweep step ullStep so far.
   uint64_t Step_Dwells(uint64_t ullStep) const { return ullStep < m_ullSteps ? m_pSteps[ullStep].ullDwells : 0; }
@@ -275,6 +333,16 @@ private:
     double dDiffI = 0.0, dDiffQ = 0.0; // mean squares of the differences
     uint64_t ullGainDwells = 0;
     double dR = 0.0, dRR = 0.0; // mean of the dwells' log gains, of their squares
+    bool bHeld = false;         // no block of its last dwell took its DC
+    // Its last dwell's mean (taken into its DC or not), whether there was
+    // one and whether its stretch was long enough.
+    double dLastI = 0.0, dLastQ = 0.0;
+    bool bLast = false, bLastLong = false;
+    // The means of its last kCircleDwells dwells left out of its DC since the
+    // last one taken (too broken by lost samples), the d-th at d mod
+    // kCircleDwells, and their count.
+    double adLeftOut[2 * kCircleDwells] = {};
+    uint64_t ullLeftOut = 0;
   };
 
   // Takes the gathered run into the gain, unless it is plainly not circular.
@@ -297,6 +365,10 @@ private:
   // dwell means (of its uiCount kept; Q scaled by dGain) that lies on one
   // and around it; false when none does.
   bool Raw_Circle_Centre(uint64_t ullStep, uint32_t uiCount, double dGain, double &dI, double &dQ) const;
+  // Whether the last kCircleDwells dwells of sweep step ullStep left out of
+  // its DC lie around (dI, dQ) as a carrier that is there and turns between
+  // visits leaves them; their ways' mean square into dSquare.
+  bool Raw_Step_Turning(uint64_t ullStep, double dI, double dQ, double &dSquare) const;
   // The weights of n dwell means, oldest first (1 <= n <= kSweepDcDwells).
   const double *Raw_Dc_Weights(uint32_t n);
   // Adds the sums of a dwell's samples from its position m_ullDwellCount on
@@ -333,6 +405,11 @@ private:
   static bool Raw_Gain_Settled(double dLogGain, double dR, double dRR, double dParts);
   // The DC and gain the samples are corrected with.
   void Raw_Applied(float &fDcI, float &fDcQ, float &fGain) const;
+  // Whether the engine's block that begins with a piece whose triangle-
+  // weighted mean is (dMeanI, dMeanQ) goes in without the DC.
+  void Raw_Judge_Dc(double dMeanI, double dMeanQ);
+  // A single tuning's DC starts again from the samples to come.
+  void Raw_Restart_Dc();
 
   // The turn's phasors over one block of kTurnBlock samples, interleaved
   // (exp(j 2 pi turn n)), which the kernels multiply by the phase the block
@@ -343,7 +420,23 @@ private:
   double m_dBlockC = 1.0, m_dBlockS = 0.0; // the turn over kTurnBlock samples
   double m_dPhaseC = 1.0, m_dPhaseS = 0.0;
   uint64_t m_ullSampleRate = 0;
-  uint64_t m_ullSeen = 0; // samples since the last reset
+  uint64_t m_ullSeen = 0;   // samples since the last reset
+  uint32_t m_uiFftSize = 0; // the engine's block, 0: not known
+  uint32_t m_uiInBlock = 0; // samples of the engine's block in progress
+  bool m_bHeld = false;     // that block goes in without the DC
+  bool m_bCircle = false;   // the swept step's DC is its carrier's circle's centre
+  // The ways from its DC of the swept step's last dwells left out of it turn
+  // around it and keep their length (a carrier that is there); their mean
+  // square.
+  bool m_bStepTurning = false;
+  double m_dStepWaySquare = 0.0;
+  uint64_t m_ullHeldRun = 0, m_ullHeldBlocks = 0;  // samples held since one was not; blocks held
+  double m_dHeldFirstI = 0.0, m_dHeldFirstQ = 0.0; // the first held block's mean of that run
+  double m_dHeldLastI = 0.0, m_dHeldLastQ = 0.0;   // the last judged block's
+  // A single tuning's blocks' ways from the DC, exponential means over
+  // kDcTurnS: the way itself, its length and its square, and their weight.
+  double m_dWayI = 0.0, m_dWayQ = 0.0, m_dWayLength = 0.0, m_dWaySquare = 0.0, m_dWayWeight = 0.0;
+  uint32_t m_uiDwellBlocks = 0, m_uiDwellHeld = 0; // a swept dwell's blocks judged, held
   double m_dDcI = 0.0, m_dDcQ = 0.0;
   double m_dDiffI = 0.0, m_dDiffQ = 0.0;  // mean squares of the differences
   uint64_t m_ullGainSeen = 0;             // samples of the runs taken
@@ -356,6 +449,7 @@ private:
   uint32_t m_uiRunsLeft = 0, m_uiTileRun = 0, m_uiTileLast = 0;
   float m_fPrevI = 0.0f, m_fPrevQ = 0.0f; // last sample of the chunk before
   uint32_t m_uiHeld = 0;                  // runs left out as not circular
+  double m_dRunLevel = 0.0;               // mean square of the last run's differences (0: none)
   double m_dGain = 1.0;
   bool m_bScalar = false;
   bool m_bApplyDc = false, m_bApplyGain = false;

@@ -22,3 +22,11 @@ ondavis_add_test(OndavisDriver_thinkRF_correction_image_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_correction_image_sim.cpp
   LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 1200)
 ondavis_test_include_directories(OndavisDriver_thinkRF_correction_image_sim ${CMAKE_CURRENT_LIST_DIR})
+
+# The DC correction with a carrier near a tuned frequency that comes, goes or
+# moves, through the data path fed by the simulator's signal source, against
+# the same samples uncorrected.
+ondavis_add_test(OndavisDriver_thinkRF_dc_carrier_sim
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_sim/test_dc_carrier_sim.cpp
+  LIBS ondavis_thinkrf thinkrf_sim TIMEOUT 1200)
+ondavis_test_include_directories(OndavisDriver_thinkRF_dc_carrier_sim ${CMAKE_CURRENT_LIST_DIR})

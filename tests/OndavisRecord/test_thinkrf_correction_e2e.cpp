@@ -7,6 +7,7 @@
 #include "FileTransfer.h"
 #include "ThinkRfRecorderSupport.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -736,6 +737,108 @@ TEST_F(RecorderThinkRfCorrection, StrongCarrierUpToFullScaleAddsNothingAtTheTune
         EXPECT_LT(Db(dAt / dOwn), 1.0);
         EXPECT_LT(Db(dFirstAt / dFirstOwn), 2.0);
       }
+  }
+}
+
+// A carrier near the tuned frequency that goes off, on a receiver with no DC
+// of its own, in one tuning and in a sweep of three steps, each a plan of
+// its own, as the job editor makes them: 5 and 50 Hz off, on for some 2 s of
+// data, then off. Every result made of samples after it went holds no more
+// at the tuned frequency than the floor beside it. Before, the DC estimate
+// kept the carrier's share for the whole off time: some 45 dB over the
+// floor there, in every result.
+TEST_F(RecorderThinkRfCorrection, CarrierNearATunedFrequencyThatGoesLeavesNothingThere)
+{
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(-155.0f, -400.0f, 0.0f));
+  const struct
+  {
+    const char *pszName;
+    double dRateHz;
+    quint64 ullSpanHz;
+    quint32 ulDurationMs;
+    size_t ulSteps;
+  } astTunings[] = {
+      {"one tuning, restarted every 3 s", kSingleRateHz, kSingleSpanHz, 3000, 1},
+      {"three steps, restarted after every sweep", kSweepRateHz, kSweepSpanHz, 1, 3},
+  };
+  // Data time with the carrier on, and then off, judged from the first
+  // result that begins this long after it went.
+  constexpr qint64 kOnMs = 2000, kOffMs = 3000, kMarginMs = 300;
+  constexpr float kCarrierDbm = -20.0f;
+  qint64 llCentreHz = kCentreHz + 200000000;
+  for (const auto &stTuning : astTunings)
+  {
+    SCOPED_TRACE(stTuning.pszName);
+    const int iCode = Resolution(stTuning.dRateHz);
+    ASSERT_GE(iCode, 0);
+    const double dBinHz = stTuning.dRateHz / 2048.0;
+    double dTunedFromCentre = 0.0;
+    llCentreHz += 10000000;
+    ASSERT_NO_FATAL_FAILURE(
+        ProbeTuning(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, stTuning.ulSteps, llCentreHz, dTunedFromCentre));
+    for (double dOffsetHz : {5.0, 50.0})
+    {
+      SCOPED_TRACE(dOffsetHz);
+      // A plan of its own: the correction starts from nothing.
+      llCentreHz += 10000000;
+      const double dTunedHz = double(llCentreHz) + dTunedFromCentre;
+      m_pSim->SetTone(1100000000.0, kCarrierDbm); // outside the band until the plan runs
+      const size_t nUpload = m_pClient->m_clRecords.size();
+      ASSERT_NO_FATAL_FAILURE(UploadJob(iCode, stTuning.ullSpanHz, stTuning.ulDurationMs, llCentreHz));
+      std::vector<StructMonitorMeasurement> vecSpectra;
+      ASSERT_NO_FATAL_FAILURE(WaitPlanSpectra(nUpload, llCentreHz, stTuning.ullSpanHz, dBinHz, 2, vecSpectra));
+      // The samples' time stamps follow this clock.
+      const qint64 tOn = QDateTime::currentMSecsSinceEpoch();
+      m_pSim->SetTone(dTunedHz + dOffsetHz, kCarrierDbm);
+      const size_t nOn = m_pClient->m_clRecords.size();
+      ASSERT_TRUE(WaitFor(
+          [&]()
+          {
+            const std::vector<StructMonitorMeasurement> vecOn = Spectra(nOn);
+            return !vecOn.empty() && qint64(vecOn.back().tMeasureTime) >= tOn + kOnMs;
+          },
+          240000))
+          << qPrintable(StdErr());
+      const qint64 tOff = QDateTime::currentMSecsSinceEpoch();
+      m_pSim->SetTone(1100000000.0, kCarrierDbm);
+      const size_t nOff = m_pClient->m_clRecords.size();
+      const auto Off = [&]()
+      {
+        std::vector<StructMonitorMeasurement> vecOff;
+        for (const StructMonitorMeasurement &stM : Spectra(nOff))
+          if (qint64(stM.tMeasureTime) >= tOff + kMarginMs)
+            vecOff.push_back(stM);
+        return vecOff;
+      };
+      ASSERT_TRUE(WaitFor(
+          [&]()
+          {
+            const std::vector<StructMonitorMeasurement> vecOff = Off();
+            return !vecOff.empty() && qint64(vecOff.back().tMeasureTime) >= tOff + kMarginMs + kOffMs;
+          },
+          240000))
+          << qPrintable(StdErr());
+      const std::vector<StructMonitorMeasurement> vecOff = Off();
+      double dWorst = -400.0;
+      QString clstrResults;
+      for (const StructMonitorMeasurement &stM : vecOff)
+      {
+        ASSERT_TRUE(Holds(stM, dTunedHz) && Holds(stM, dTunedHz - 30.0 * dBinHz) &&
+                    Holds(stM, dTunedHz + 30.0 * dBinHz));
+        // The floor 10 to 30 bins either side, in the tuned frequency's three bins.
+        double dFloor = 0.0;
+        for (int k = 10; k < 30; ++k)
+          dFloor += (BinPower(stM, dTunedHz - k * dBinHz, 0) + BinPower(stM, dTunedHz + k * dBinHz, 0)) * 3.0 / 40.0;
+        const double dOver = Db(BinPower(stM, dTunedHz, 1) / dFloor);
+        dWorst = std::max(dWorst, dOver);
+        clstrResults += QStringLiteral(" %1").arg(dOver, 0, 'f', 1);
+      }
+      std::printf("%s, %.0f Hz off: %zu results after it went, the tuned frequency over the floor (dB):%s\n",
+                  stTuning.pszName, dOffsetHz, vecOff.size(), qPrintable(clstrResults));
+      EXPECT_GE(vecOff.size(), stTuning.ulSteps > 1 ? 3u : 10u);
+      // The floor's own spread over three bins of a result.
+      EXPECT_LT(dWorst, 6.0);
+    }
   }
 }
 

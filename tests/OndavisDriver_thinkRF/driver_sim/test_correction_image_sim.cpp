@@ -5,11 +5,8 @@
 // by the same engine without any correction. The mirror bins of a result hold
 // no more than those of the raw samples' spectrum hold; where the receiver has
 // an imbalance of its own, the correction still takes its image down.
-#include "DataPathTestSupport.h"
-#include "MeasSpectrum.h"
-#include "SimSignalSource.h"
+#include "SimFeed.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -31,8 +28,7 @@ namespace
 // The receiver's full scale: +13 dBm is 7 dB under it. The simulator's usual
 // noise then lies under the 16-bit samples' own quantisation, as on a
 // receiver with its attenuator in.
-constexpr float kFullScaleDbm = 20.0f;
-constexpr float kNoiseDbmPerHz = -140.0f;
+constexpr float kFullScaleDbm = kSimFullScaleDbm;
 constexpr float kToneDbm = 13.0f;
 constexpr double kSingleRate = 244140.625;
 constexpr double kSweepRate = 1953125.0;
@@ -41,132 +37,6 @@ constexpr size_t kResults = 100;
 // A result's mirror over the raw samples', at most: what the float
 // arithmetic of the correction and the engine may leave.
 constexpr double kOverDb = 1.0;
-
-// The simulated receiver's streams as the data path gets them: IF data
-// packets of the simulator's signal source, a new stream at every tuning
-// (tones at the phase their time gives, as the simulator starts them). Each
-// stream's raw samples are turned by the turn the data path gives the step and
-// made into spectra by a spectrum engine of their own, block by block from the
-// stream's first sample, as the data path takes them.
-class CSimFeed
-{
-public:
-  struct StructRaw
-  {
-    StructSdrStep sStep;
-    uint32_t uiBlock; // of its stream
-    std::vector<float> vecDb;
-  };
-
-  CSimFeed(CSdrDataPath &clPath, double dRateHz, uint32_t uiSeed) : m_clPath(clPath), m_dRate(dRateHz), m_uiSeed(uiSeed)
-  {
-  }
-
-  void Set_Tone(double dHz, float fDbm)
-  {
-    m_dToneHz = dHz;
-    m_fToneDbm = fDbm;
-  }
-  void Set_Iq_Gain(double dGainQ) { m_dGainQ = dGainQ; }
-  // Raw spectra of a stream beyond its first are kept only when asked.
-  void Keep_All_Blocks(bool bAll) { m_bAllBlocks = bAll; }
-
-  void Skip_Ms(int64_t llMs) { m_ullSample += uint64_t(llMs) * uint64_t(m_dRate) / 1000; }
-
-  void Tune(int64_t llZeroHz)
-  {
-    const StructSdrPlan &sPlan = m_clPath.Plan();
-    m_sStep = m_clPath.Step();
-    m_clSource.Configure(m_dRate, m_dToneHz - double(llZeroHz), m_fToneDbm, kNoiseDbmPerHz, kFullScaleDbm, false,
-                         m_uiSeed + m_uiStreams++);
-    m_clSource.SetIqGain(m_dGainQ);
-    m_clSource.StartAt(Time_Ms());
-    m_dTurn = double(m_sStep.llZero - m_sStep.llCentre) / double(sPlan.fRowRateHz);
-    m_ullStreamSample = 0;
-    m_uiBlock = 0;
-    m_uiFft = sPlan.uiFftSize;
-    m_clEngine.Configure(sPlan.uiBlockSamples, sPlan.uiFftSize, sPlan.uiBlockSamples / sPlan.uiFftSize, false);
-    m_vecDb.assign(sPlan.uiFftSize, 0.0f);
-  }
-
-  std::vector<char> Next_Packet()
-  {
-    constexpr uint32_t kPerPacket = 1024;
-    const uint64_t ullFirst = m_ullSample;
-    m_vecBytes.resize(4 * size_t(kPerPacket));
-    m_clSource.Fill(m_vecBytes.data(), kPerPacket);
-    m_vecWords.resize(kPerPacket);
-    m_vecTurned.resize(2 * size_t(kPerPacket));
-    for (uint32_t i = 0; i < kPerPacket; ++i)
-    {
-      const uint32_t uiWord = qFromBigEndian<uint32_t>(m_vecBytes.data() + 4 * size_t(i));
-      m_vecWords[i] = uiWord;
-      const double dI = double(int16_t(uint16_t(uiWord >> 16))), dQ = double(int16_t(uint16_t(uiWord)));
-      const double dAngle = 2.0 * M_PI * std::fmod(m_dTurn * double(m_ullStreamSample + i), 1.0);
-      const double dC = std::cos(dAngle), dS = std::sin(dAngle);
-      m_vecTurned[2 * size_t(i)] = float(dI * dC - dQ * dS);
-      m_vecTurned[2 * size_t(i) + 1] = float(dQ * dC + dI * dS);
-    }
-    m_ullStreamSample += kPerPacket;
-    m_ullSample += kPerPacket;
-    // The engine drops what follows a complete spectrum in the same call.
-    for (uint32_t uiDone = 0; uiDone < kPerPacket;)
-    {
-      const uint32_t uiTake = std::min(kPerPacket - uiDone, m_uiBlockLeft());
-      const int32_t iResult = m_clEngine.Compute(m_vecTurned.data() + 2 * size_t(uiDone), uiTake, uint64_t(m_dRate),
-                                                 m_vecDb.data(), m_uiFft, nullptr, 0);
-      m_uiFilled += uiTake;
-      uiDone += uiTake;
-      if (iResult == Spectrum_Complete)
-      {
-        if (m_uiBlock == 0 || m_bAllBlocks)
-          m_vecRaw.push_back({m_sStep, m_uiBlock, m_vecDb});
-        ++m_uiBlock;
-        m_uiFilled = 0;
-      }
-    }
-    const uint64_t ullPicos = uint64_t(double(ullFirst) * 1e12 / m_dRate);
-    const uint64_t ullTotal = uint64_t(kStartMs % 1000) * 1000000000ull + ullPicos;
-    return vrttest::IfData(m_vecWords, true, kStartMs / 1000 + int64_t(ullTotal / 1000000000000ull),
-                           ullTotal % 1000000000000ull, m_uiPackets++);
-  }
-
-  // Raw spectra of step ullStep's streams in order.
-  std::vector<const StructRaw *> Raw_Of_Step(uint64_t ullStep) const
-  {
-    std::vector<const StructRaw *> vecFound;
-    for (const StructRaw &sRaw : m_vecRaw)
-      if (sRaw.sStep.ullIndex == ullStep)
-        vecFound.push_back(&sRaw);
-    return vecFound;
-  }
-
-private:
-  static constexpr int64_t kStartMs = 1700000000000;
-  int64_t Time_Ms() const { return kStartMs + int64_t(double(m_ullSample) * 1000.0 / m_dRate); }
-  uint32_t m_uiBlockLeft() const { return m_clPath.Plan().uiBlockSamples - m_uiFilled; }
-
-  CSdrDataPath &m_clPath;
-  double m_dRate;
-  uint32_t m_uiSeed;
-  CSimSignalSource m_clSource;
-  double m_dToneHz = 0.0;
-  float m_fToneDbm = -400.0f;
-  double m_dGainQ = 1.0;
-  bool m_bAllBlocks = false;
-  uint64_t m_ullSample = 0;
-  uint32_t m_uiStreams = 0;
-  uint32_t m_uiPackets = 0;
-  StructSdrStep m_sStep{};
-  double m_dTurn = 0.0;
-  uint64_t m_ullStreamSample = 0;
-  uint32_t m_uiBlock = 0, m_uiFilled = 0, m_uiFft = 0;
-  CMeasSpectrum m_clEngine;
-  std::vector<float> m_vecDb, m_vecTurned;
-  std::vector<char> m_vecBytes;
-  std::vector<uint32_t> m_vecWords;
-  std::vector<StructRaw> m_vecRaw;
-};
 
 double Power(const float *pfDb, long lCount, long lBin, long lHalf)
 {
