@@ -5,6 +5,7 @@
 #include "DriverServices.h"
 #include "DspExports.h"
 #include "MeasSpectrum.h"
+#include "OndavisPlatform.h"
 #include "SystemClock.h"
 
 #include <QMutexLocker>
@@ -290,6 +291,7 @@ void QSdrThread::Slot_Raw_ThreadWatchDog()
 
 void QSdrThread::run()
 {
+  OndavisPlatform::ApplyThreadPriorityOrTell(priority());
   StructAirspyContext &c = *m_pContext;
   for (;;)
   {

@@ -1,5 +1,6 @@
 #include "QSampleThread.h"
 
+#include "OndavisPlatform.h"
 #include "RtlSdrLibrary.h"
 #include "SystemClock.h"
 
@@ -221,6 +222,7 @@ void QSampleThread::StopThread()
 
 void QSampleThread::run()
 {
+  OndavisPlatform::ApplyThreadPriorityOrTell(priority());
   for (;;)
   {
     const int lEvent = m_clEventsA.Wait(-1);

@@ -4,6 +4,7 @@
 #include "CardevoHelper.h"
 #include "DriverServices.h"
 #include "MeasSpectrum.h"
+#include "OndavisPlatform.h"
 #include "QSampleThread.h"
 #include "QSdrHandling.h"
 #include "RtlSdrDescription.h"
@@ -171,6 +172,7 @@ bool QSdrThread::Raw_Open()
 
 void QSdrThread::run()
 {
+  OndavisPlatform::ApplyThreadPriorityOrTell(priority());
   StructRtlSdrContext &stContext = *m_pContext;
   stContext.ucState.store(RtlState_Idle);
   Raw_SetFailure(ZynDriver_RecordFailed, "", false);

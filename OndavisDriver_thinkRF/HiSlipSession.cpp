@@ -95,6 +95,7 @@ void QSdrThread::Raw_Channel_Connect(uint8_t ucChannel, const QString &clstrHost
     sChannel.pSocket->iEventReadyRead = iFirst + 1;
     sChannel.pSocket->iEventBytesWritten = iFirst + 2;
     sChannel.pSocket->iEventDisconnected = iFirst + 3;
+    sChannel.pSocket->iReceiveBufferBytes = ucChannel == Channel_Data ? kDataReceiveBufferBytes : 0;
   }
   sChannel.pSocket->connectToHost(clstrHost, usPort);
   sChannel.eHiSLIPState = HiSLIP_Connecting;

@@ -4,6 +4,7 @@
 #include "QSdrThread.h"
 
 #include "DriverServices.h"
+#include "OndavisPlatform.h"
 #include "QSdrHandling.h"
 #include "QTcpSocketEx.h"
 
@@ -227,6 +228,7 @@ void QSdrThread::Raw_Prepare_Buffers()
 
 void QSdrThread::run()
 {
+  OndavisPlatform::ApplyThreadPriorityOrTell(priority());
   StructSdrContext *pC = m_pContext;
   Raw_Prepare_Buffers();
   for (;;)

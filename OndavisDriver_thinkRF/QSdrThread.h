@@ -103,6 +103,12 @@ enum EnumHiSlipChannel : uint8_t
   Channel_Data = 3,
 };
 constexpr int HiSlipChannelCount = 3;
+// What the kernel holds of the data channel while its reading thread waits
+// for a processor: the fastest stream (15.625 MS/s of 4 bytes, 62.5 MB/s)
+// for about half a second to a second, as a busy machine holds such a thread
+// up (the kernel reserves up to twice this for its own bookkeeping: 64 MiB
+// per receiver, 512 MiB for eight, and only while their readers wait).
+constexpr int kDataReceiveBufferBytes = 32 * 1024 * 1024;
 
 enum EnumHiSlipState : int32_t
 {

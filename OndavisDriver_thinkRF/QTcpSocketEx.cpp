@@ -4,6 +4,7 @@
 // turns poll's level-triggered readiness into one notification per change.
 #include "QTcpSocketEx.h"
 
+#include "OndavisPlatform.h"
 #include "QWaitForMultipleObjects.h"
 
 #include <QMutexLocker>
@@ -64,6 +65,7 @@ struct StructSocketData
 {
   QString clstrHost;
   quint16 usPort = 0;
+  int iReceiveBufferBytes = 0;
   // Used by the owner's read/write under the mutex; closed only by the socket
   // thread or, after it has ended, by abort.
   int iSocket = -1;
@@ -95,6 +97,7 @@ void QTcpSocketEx::connectToHost(const QString &hostName, quint16 port, QIODevic
     return;
   pData->clstrHost = hostName.left(kHostCharacters);
   pData->usPort = port;
+  pData->iReceiveBufferBytes = iReceiveBufferBytes;
   pData->iWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   m_pData = pData;
   if (pData->iWakeFd >= 0)
@@ -236,6 +239,7 @@ bool QTcpSocketEx::Set_Drain(ISocketDrain *pDrain)
 
 void QTcpSocketEx::run()
 {
+  OndavisPlatform::ApplyThreadPriorityOrTell(priority());
   StructSocketData *pData = nullptr;
   {
     QMutexLocker clLock(&clMutex);
@@ -422,6 +426,9 @@ QTcpSocketEx::EnumConnectEnd QTcpSocketEx::Raw_Connect(StructSocketData *pData, 
       ::close(iSocket);
       continue;
     }
+    // Before connecting: the window scale is agreed then.
+    if (pData->iReceiveBufferBytes > 0)
+      OndavisPlatform::TcpReceiveBufferOrTell(iSocket, pData->iReceiveBufferBytes);
     {
       QMutexLocker clLock(&clMutex);
       pData->iSocket = iSocket;

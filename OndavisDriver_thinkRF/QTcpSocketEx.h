@@ -95,6 +95,10 @@ public:
   int iEventReadyRead = -1;
   int iEventBytesWritten = -1;
   int iEventDisconnected = -1;
+  // Bytes the kernel is to hold for the connection while its reader is held
+  // up (OndavisPlatform::TcpReceiveBuffer), taken by connectToHost; 0: the
+  // system's sizing. Set under clMutex.
+  int iReceiveBufferBytes = 0;
 
 signals:
   void connected();

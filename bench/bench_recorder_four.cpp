@@ -78,6 +78,15 @@
 //   load_start, load_end the machine's 1-minute load average when the window
 //                       began and ended (other work beside the run)
 //   sim_cpu_ms_per_s    the simulators together
+//   sim_nice            the simulators' nice value: they stand in for receivers
+//                       with processors of their own, so the bench raises them
+//                       where it may (-10; 0 where refused)
+//   wait_socket_ms,     the longest the recorder's data-socket threads
+//   wait_device_ms      (QTcpSocketEx) and device threads (QSdrMeasThread) waited
+//                       in the run queue in the whole run, from the kernel's
+//                       per-thread run_delay (schedstat, read every 10 ms);
+//                       the waits before each loss of the recorder's side and
+//                       around each gap are printed, by thread name
 // A table of the recorder's threads (by the names Qt gives them) goes to
 // stdout. Not a test: about a minute per run, run by hand
 // (bench-bin/bench_recorder_four). It isolates HOME, the XDG folders and
@@ -85,6 +94,8 @@
 // quit signal it sends touch no other recorder; that folder and the
 // measurement files lie in ONDAVIS_BENCH_DIR when given, otherwise in the
 // build tree (bench-work), and are removed at the end.
+// ONDAVIS_BENCH_RECORDER_DIR names a folder with another build's OndavisRecord
+// and OndavisDriver_thinkRF.so to run instead of this build's (A/B).
 
 #include "BenchSimulator.h"
 #include "CCardevoConfig.h"
@@ -126,6 +137,7 @@
 #include <poll.h>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -140,6 +152,8 @@ constexpr double kRateHz = 15625000.0;
 constexpr double kResolutionHz = kRateHz / 4096.0;
 const QString kLocationName = QStringLiteral("Roof");
 constexpr int kWarmUpMs = 15000;
+// The simulators' nice value where the bench may set it (see SetProcessNice).
+constexpr int kSimulatorNice = -10;
 
 int MeasureSeconds()
 {
@@ -602,6 +616,158 @@ double LoadAverage()
   return ReadAll(QStringLiteral("/proc/loadavg")).split(' ').value(0).toDouble();
 }
 
+// How long each thread of the recorder waited in the run queue: the kernel
+// adds a wait to a thread's run_delay (/proc/<pid>/task/<tid>/schedstat, ns)
+// when the thread gets a CPU, and counts one more time slice. Read every
+// 10 ms, an increase of run_delay with one new slice is one wait, exactly;
+// with several slices it is their sum (an upper bound of the longest). Waits
+// of kWaitMs or more are kept with the time they ended.
+class CRunQueueWatch
+{
+public:
+  static constexpr int kTickMs = 10;
+  static constexpr double kWaitMs = 20.0;
+
+  explicit CRunQueueWatch(qint64 llPid) : m_llPid(llPid)
+  {
+    m_clThread = std::thread([this] { Run(); });
+  }
+  ~CRunQueueWatch() { Stop(); }
+  CRunQueueWatch(const CRunQueueWatch &) = delete;
+  CRunQueueWatch &operator=(const CRunQueueWatch &) = delete;
+  void Stop()
+  {
+    m_bStop = true;
+    if (m_clThread.joinable())
+      m_clThread.join();
+  }
+
+  struct StructWait
+  {
+    qint64 tEnded; // wall ms
+    qint64 llTid;
+    double dMs;
+    bool bExact; // one time slice: one wait
+  };
+  // By thread name: the longest wait ending in [tA, tB] (ms, and whether it
+  // was one wait for certain), and the waits of kWaitMs or more there.
+  struct StructLongest
+  {
+    double dMs = 0.0;
+    bool bExact = true;
+    int iLong = 0;
+  };
+  std::map<QString, StructLongest> LongestIn(qint64 tA, qint64 tB) const
+  {
+    std::lock_guard<std::mutex> clLock(m_clLock);
+    std::map<QString, StructLongest> clOut;
+    for (const StructWait &s : m_clWaits)
+      if (s.tEnded >= tA && s.tEnded <= tB)
+      {
+        StructLongest &r = clOut[Name(s.llTid)];
+        ++r.iLong;
+        if (s.dMs > r.dMs)
+          r = {s.dMs, s.bExact, r.iLong};
+      }
+    return clOut;
+  }
+  // By thread name: the run queue's share of the time the threads wanted a
+  // CPU, over the whole watch (run_delay / (run_delay + run time)).
+  std::map<QString, double> QueueShare() const
+  {
+    std::lock_guard<std::mutex> clLock(m_clLock);
+    std::map<QString, std::pair<double, double>> clSum;
+    for (const auto &[llTid, sLast] : m_clLast)
+    {
+      auto &r = clSum[Name(llTid)];
+      r.first += sLast.dRunNs - sLast.dFirstRunNs;
+      r.second += sLast.dDelayNs - sLast.dFirstDelayNs;
+    }
+    std::map<QString, double> clOut;
+    for (const auto &[clstrName, r] : clSum)
+      clOut[clstrName] = r.first + r.second > 0.0 ? r.second / (r.first + r.second) : 0.0;
+    return clOut;
+  }
+
+private:
+  struct StructLast
+  {
+    double dRunNs = 0.0, dDelayNs = 0.0, dSlices = 0.0;
+    double dFirstRunNs = 0.0, dFirstDelayNs = 0.0;
+  };
+
+  QString Name(qint64 llTid) const
+  {
+    const auto it = m_clNames.find(llTid);
+    return it == m_clNames.end() ? QString() : it->second;
+  }
+
+  void Run()
+  {
+    // Ahead of the threads it watches where allowed: a reading held up itself
+    // would sum several waits into one.
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), -15);
+    const QByteArray clTasks = QByteArray("/proc/") + QByteArray::number(m_llPid) + "/task";
+    while (!m_bStop)
+    {
+      const timespec sSleep{0, kTickMs * 1000000L};
+      nanosleep(&sSleep, nullptr);
+      const qint64 tWall = QDateTime::currentMSecsSinceEpoch();
+      const QStringList clTids = QDir(QString::fromLatin1(clTasks)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+      for (const QString &clstrTid : clTids)
+      {
+        const QByteArray clBase = clTasks + '/' + clstrTid.toLatin1();
+        FILE *pFile = std::fopen((clBase + "/schedstat").constData(), "r");
+        if (pFile == nullptr)
+          continue;
+        double dRun = 0.0, dDelay = 0.0, dSlices = 0.0;
+        const bool bRead = std::fscanf(pFile, "%lf %lf %lf", &dRun, &dDelay, &dSlices) == 3;
+        std::fclose(pFile);
+        if (!bRead)
+          continue;
+        const qint64 llTid = clstrTid.toLongLong();
+        std::lock_guard<std::mutex> clLock(m_clLock);
+        auto it = m_clLast.find(llTid);
+        if (it == m_clLast.end())
+        {
+          m_clNames[llTid] = QString::fromLatin1(ReadAll(QString::fromLatin1(clBase + "/comm")).trimmed());
+          m_clLast[llTid] = {dRun, dDelay, dSlices, dRun, dDelay};
+          continue;
+        }
+        StructLast &r = it->second;
+        const double dWaitMs = (dDelay - r.dDelayNs) / 1e6;
+        if (dWaitMs >= kWaitMs)
+          m_clWaits.push_back({tWall, llTid, dWaitMs, dSlices - r.dSlices <= 1.0});
+        r.dRunNs = dRun;
+        r.dDelayNs = dDelay;
+        r.dSlices = dSlices;
+      }
+    }
+  }
+
+  const qint64 m_llPid;
+  std::thread m_clThread;
+  std::atomic<bool> m_bStop{false};
+  mutable std::mutex m_clLock;
+  std::map<qint64, StructLast> m_clLast;
+  std::map<qint64, QString> m_clNames;
+  std::vector<StructWait> m_clWaits;
+};
+
+// The simulators stand in for receivers, which have processors of their own:
+// a simulator that lags its pace on a busy machine loses samples that say
+// nothing of the recorder. Every thread of the process gets iNice (threads it
+// starts later inherit it from theirs). False when one is refused (raising
+// needs CAP_SYS_NICE or RLIMIT_NICE).
+bool SetProcessNice(qint64 llPid, int iNice)
+{
+  bool bAll = true;
+  const QString clstrTasks = QStringLiteral("/proc/%1/task").arg(llPid);
+  for (const QString &clstrTid : QDir(clstrTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    bAll = ::setpriority(PRIO_PROCESS, id_t(clstrTid.toLongLong()), iNice) == 0 && bAll;
+  return bAll;
+}
+
 // A thread of this program with nothing else to do wakes every 10 ms. When it
 // wakes late on a machine with cores to spare, every process stood still (the
 // host held the machine, or the kernel stalled it on memory or I/O): a gap then
@@ -759,6 +925,14 @@ void BM_RecorderReceivers(benchmark::State &state)
     std::vector<quint16> clPorts;
     for (int r = 0; r < iReceivers; ++r)
       clPorts.push_back(StartSimulator(aclSim[r], r));
+    const auto fnRaiseSims = [&]
+    {
+      bool bAll = true;
+      for (int r = 0; r < iReceivers; ++r)
+        bAll = SetProcessNice(aclSim[r].processId(), kSimulatorNice) && bAll;
+      return bAll;
+    };
+    const bool bSimsRaised = fnRaiseSims();
     const auto fnStopSims = [&]
     {
       for (int r = 0; r < iReceivers; ++r)
@@ -796,13 +970,20 @@ void BM_RecorderReceivers(benchmark::State &state)
 
     QTemporaryDir clProgramDir, clRecordDir;
     const QString clstrProgram = clProgramDir.filePath(QStringLiteral("OndavisRecord"));
-    const QString clstrPlugin = QStringLiteral(ONDAVIS_THINKRF_PLUGIN);
+    // Another build's recorder and plug-in (a folder holding both) for an A/B
+    // comparison on the same machine.
+    const QString clstrOther = qEnvironmentVariable("ONDAVIS_BENCH_RECORDER_DIR");
+    const QString clstrPlugin = clstrOther.isEmpty()
+                                    ? QStringLiteral(ONDAVIS_THINKRF_PLUGIN)
+                                    : QDir(clstrOther).filePath(QStringLiteral("OndavisDriver_thinkRF.so"));
+    const QString clstrRecorder = clstrOther.isEmpty() ? QStringLiteral(ONDAVIS_RECORDER)
+                                                       : QDir(clstrOther).filePath(QStringLiteral("OndavisRecord"));
     const QString clstrConfig = RecorderSettingsFile(QStringLiteral("record.zyncfg"));
     const QString clstrLocation = RecorderSettingsFile(QStringLiteral("ondavislocation.ini"));
     const quint16 usPort = FreeTcpPort();
     const QByteArray clJobs = JobsConfig(iReceivers, usPoints);
     const QByteArray clSettings = LocationSettings(usPort, clRecordDir.path(), clPorts);
-    if (!QFile::copy(QStringLiteral(ONDAVIS_RECORDER), clstrProgram) ||
+    if (!QFile::copy(clstrRecorder, clstrProgram) ||
         !QFile::setPermissions(clstrProgram,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
         !QFile::copy(clstrPlugin, clProgramDir.filePath(QFileInfo(clstrPlugin).fileName())) || clJobs.isEmpty() ||
@@ -825,6 +1006,8 @@ void BM_RecorderReceivers(benchmark::State &state)
       return;
     }
     const qint64 llPid = clRecorder.processId();
+    CRunQueueWatch clRunQueue(llPid);
+    const qint64 tRunStart = QDateTime::currentMSecsSinceEpoch();
     const auto fnWait = [&](int iMs)
     {
       QElapsedTimer clTimer;
@@ -839,6 +1022,11 @@ void BM_RecorderReceivers(benchmark::State &state)
       }
     };
     fnWait(kWarmUpMs);
+    // Threads a simulator started for its connections, likewise.
+    const bool bSimsRaisedAll = fnRaiseSims() && bSimsRaised;
+    std::printf("simulators: %s\n", bSimsRaisedAll
+                                        ? qPrintable(QStringLiteral("every thread at nice %1").arg(kSimulatorNice))
+                                        : "not raised (no privilege): they share the cores as they come");
 
     const std::map<qint64, StructThreadCpu> clThreadsBefore = ThreadCpu(llPid);
     const double dRecBefore = ProcessCpu(llPid);
@@ -877,6 +1065,7 @@ void BM_RecorderReceivers(benchmark::State &state)
     StructSimLoss asRun[kMaxReceivers];
     std::copy(asLoss, asLoss + kMaxReceivers, asRun);
 
+    clRunQueue.Stop();
     // The recorder first, so that its driver sees its receivers to the end.
     CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit"));
     if (!clRecorder.waitForFinished(60000))
@@ -969,6 +1158,44 @@ void BM_RecorderReceivers(benchmark::State &state)
     // where it had cores to spare; on a busy one they are its queue.
     const bool bCoresToSpare = std::max(dLoadStart, dLoadEnd) < double(QThread::idealThreadCount());
     const auto fnStoodStill = [&](qint64 llLateMs) { return bCoresToSpare && llLateMs >= 2 * CStillWatch::kLateMs; };
+    // The longest run-queue wait of each kind of the recorder's threads ending
+    // in [tA, tB]: "~" where it may be several waits summed.
+    const auto fnPrintWaits = [&](const char *pszWhat, qint64 tA, qint64 tB)
+    {
+      std::printf("%s:", pszWhat);
+      for (const auto &[clstrName, r] : clRunQueue.LongestIn(tA, tB))
+        std::printf(" %s %s%.0f ms (%d of %.0f ms or more)", clstrName.isEmpty() ? "?" : qPrintable(clstrName),
+                    r.bExact ? "" : "~", r.dMs, r.iLong, CRunQueueWatch::kWaitMs);
+      std::printf("\n");
+    };
+    // Every loss on the recorder's side that a simulator reported (it did not
+    // read: its receive queue was full), with the threads' waits before it.
+    {
+      int iShown = 0;
+      for (int r = 0; r < iReceivers; ++r)
+        for (size_t i = 1; i < aclHistory[r].size(); ++i)
+        {
+          const auto &[tPrev, sPrev] = aclHistory[r][i - 1];
+          const auto &[tNow, sNow] = aclHistory[r][i];
+          if (sNow.dUnread <= sPrev.dUnread || ++iShown > 40)
+            continue;
+          std::printf("unread: simulator %d, %.0f samples the recorder did not read, reported %s..%s (%.1f s "
+                      "into the run)\n",
+                      r, sNow.dUnread - sPrev.dUnread,
+                      qPrintable(QDateTime::fromMSecsSinceEpoch(tPrev).toString(QStringLiteral("HH:mm:ss.zzz"))),
+                      qPrintable(QDateTime::fromMSecsSinceEpoch(tNow).toString(QStringLiteral("HH:mm:ss.zzz"))),
+                      double(tNow - tRunStart) / 1000.0);
+          fnPrintWaits("  longest run-queue waits in the 1.5 s before", tPrev - 1500, tNow);
+        }
+    }
+    fnPrintWaits("run-queue waits, warm-up", tRunStart, tFrom);
+    fnPrintWaits("run-queue waits, window", tFrom, tTo + 2300);
+    {
+      std::printf("run queue's share of the time the threads wanted a CPU:");
+      for (const auto &[clstrName, dShare] : clRunQueue.QueueShare())
+        std::printf(" %s %.1f%%", clstrName.isEmpty() ? "?" : qPrintable(clstrName), dShare * 100.0);
+      std::printf("\n");
+    }
     {
       const auto fnLossAt = [&](int r, qint64 t, bool bAfter)
       {
@@ -1015,6 +1242,8 @@ void BM_RecorderReceivers(benchmark::State &state)
                       iReceivers, sLoss.dBehind, sLoss.dUnread, sLoss.dLoopback, sLoss.dUnconnected, sLoss.Other(),
                       static_cast<long long>(llStillMs), iStillTimes, adStall[0], adStall[1], adStall[2],
                       bRecorder ? " -> nothing lost at the simulator: the recorder's side" : "");
+        if (iGapsShown <= 40)
+          fnPrintWaits("  longest run-queue waits around it", sGap.tA - 1000, sGap.tB);
       }
       if (iGapsShown > 40)
         std::printf("gap: %d more not shown\n", iGapsShown - 40);
@@ -1156,6 +1385,17 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["load_start"] = dLoadStart;
     state.counters["load_end"] = dLoadEnd;
     state.counters["drops"] = iGaps + iWarnings;
+    state.counters["sim_nice"] = bSimsRaisedAll ? kSimulatorNice : 0;
+    {
+      const std::map<QString, CRunQueueWatch::StructLongest> clWaits = clRunQueue.LongestIn(tRunStart, tTo + 2300);
+      const auto fnLongest = [&](const char *pszName)
+      {
+        const auto it = clWaits.find(QString::fromLatin1(pszName));
+        return it == clWaits.end() ? 0.0 : it->second.dMs;
+      };
+      state.counters["wait_socket_ms"] = fnLongest("QTcpSocketEx");
+      state.counters["wait_device_ms"] = fnLongest("QSdrMeasThread");
+    }
     std::printf("%d receivers: %.1f ms/s CPU per receiver (floor %.1f), results per receiver %.0f..%.0f of %.1f "
                 "expected, drops %d (gaps %d, recorder reports %d); in the window the simulators lost %.0f samples, "
                 "%.0f to their own lag; over the whole run (warm-up included) %.0f to their own lag, %.0f the "

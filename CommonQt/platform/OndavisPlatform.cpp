@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -388,6 +389,110 @@ bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount)
          ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPIDLE, &iIdleS, sizeof(iIdleS)) == 0 &&
          ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPINTVL, &iIntervalS, sizeof(iIntervalS)) == 0 &&
          ::setsockopt(int(iSocket), IPPROTO_TCP, TCP_KEEPCNT, &iCount, sizeof(iCount)) == 0;
+}
+
+StructReceiveBuffer TcpReceiveBuffer(qintptr iSocket, int iBytes)
+{
+  StructReceiveBuffer sResult;
+  QFile clLimit(QStringLiteral("/proc/sys/net/core/rmem_max"));
+  bool bNumber = false;
+  const qint64 llLimit = clLimit.open(QIODevice::ReadOnly) ? clLimit.readAll().trimmed().toLongLong(&bNumber) : -1;
+  sResult.llLimit = bNumber ? llLimit : -1;
+  const int iSocketFd = int(iSocket);
+  if (iSocketFd >= 0 && iBytes > 0)
+  {
+    if (sResult.llLimit >= iBytes && ::setsockopt(iSocketFd, SOL_SOCKET, SO_RCVBUF, &iBytes, sizeof iBytes) == 0)
+      sResult.eResult = ReceiveBuffer_Set;
+    else if (::setsockopt(iSocketFd, SOL_SOCKET, SO_RCVBUFFORCE, &iBytes, sizeof iBytes) == 0)
+      sResult.eResult = ReceiveBuffer_Forced;
+  }
+  int iHeld = 0;
+  socklen_t uiLength = sizeof iHeld;
+  if (iSocketFd >= 0 && ::getsockopt(iSocketFd, SOL_SOCKET, SO_RCVBUF, &iHeld, &uiLength) == 0)
+    sResult.llHeld = iHeld;
+  return sResult;
+}
+
+bool TcpReceiveBufferOrTell(qintptr iSocket, int iBytes)
+{
+  static std::atomic<bool> s_bTold{false};
+  const StructReceiveBuffer sResult = TcpReceiveBuffer(iSocket, iBytes);
+  if (sResult.eResult != ReceiveBuffer_System)
+    return true;
+  if (!s_bTold.exchange(true))
+    qWarning("Receive buffers stay at the system's size (%d bytes wanted, net.core.rmem_max %lld): raise "
+             "net.core.rmem_max or grant this process CAP_NET_ADMIN, else a reading thread held up on a busy "
+             "machine may lose data",
+             iBytes, static_cast<long long>(sResult.llLimit));
+  return false;
+}
+
+int NiceForPriority(QThread::Priority ePriority)
+{
+  switch (ePriority)
+  {
+  case QThread::IdlePriority:
+    return 19;
+  case QThread::LowestPriority:
+    return 10;
+  case QThread::LowPriority:
+    return 5;
+  case QThread::HighPriority:
+    return -5;
+  case QThread::HighestPriority:
+    return -10;
+  case QThread::TimeCriticalPriority:
+    return -15;
+  case QThread::NormalPriority:
+  case QThread::InheritPriority:
+    break;
+  }
+  return 0;
+}
+
+StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority)
+{
+  const id_t uiThread = id_t(::gettid());
+  StructThreadPriority sResult;
+  errno = 0;
+  const int iNow = ::getpriority(PRIO_PROCESS, uiThread);
+  sResult.iNice = errno == 0 ? iNow : 0;
+  sResult.iWanted = ePriority == QThread::InheritPriority ? sResult.iNice : NiceForPriority(ePriority);
+  if (sResult.iWanted == sResult.iNice)
+    return sResult;
+  if (::setpriority(PRIO_PROCESS, uiThread, sResult.iWanted) == 0)
+  {
+    sResult.iNice = sResult.iWanted;
+    return sResult;
+  }
+  const int iError = errno;
+  sResult.eResult = ThreadPriority_Refused;
+  sResult.clstrReason = QString::fromLocal8Bit(std::strerror(iError));
+  // Without CAP_SYS_NICE the soft RLIMIT_NICE (r) still allows down to 20 - r.
+  rlimit sLimit{};
+  if ((iError == EACCES || iError == EPERM) && ::getrlimit(RLIMIT_NICE, &sLimit) == 0 &&
+      sLimit.rlim_cur != RLIM_INFINITY && sLimit.rlim_cur <= 40)
+  {
+    const int iFloor = 20 - int(sLimit.rlim_cur);
+    if (iFloor < sResult.iNice && iFloor > sResult.iWanted && ::setpriority(PRIO_PROCESS, uiThread, iFloor) == 0)
+    {
+      sResult.eResult = ThreadPriority_Limited;
+      sResult.iNice = iFloor;
+    }
+  }
+  return sResult;
+}
+
+void ApplyThreadPriorityOrTell(QThread::Priority ePriority)
+{
+  static std::atomic<bool> s_bTold{false};
+  const StructThreadPriority sResult = ApplyThreadPriority(ePriority);
+  if (sResult.eResult == ThreadPriority_Applied || s_bTold.exchange(true))
+    return;
+  // Said once: every receiver thread meets the same limit.
+  qWarning("Threads run at nice %d instead of %d (%s): this process may not raise thread priorities; grant it "
+           "CAP_SYS_NICE or an RLIMIT_NICE of %d, else a busy machine may hold receiver threads up",
+           sResult.iNice, sResult.iWanted, qPrintable(sResult.clstrReason), 20 - sResult.iWanted);
 }
 } // namespace OndavisPlatform
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <cstddef>
 #include <memory>
 
@@ -127,6 +128,52 @@ QString OpenRegularFile(QFile &clFile, const QString &clstrPath, bool bFollowLin
 // seconds without traffic, then every iIntervalS seconds; iCount unanswered
 // ones end the connection with an error. false when an option is refused.
 bool TcpKeepAlive(qintptr iSocket, int iIdleS, int iIntervalS, int iCount);
+
+// The receive buffer of a TCP socket that has not connected yet (the window
+// scale is agreed on connecting): iBytes of payload at least. Within
+// net.core.rmem_max any process may set it; beyond, only one with
+// CAP_NET_ADMIN. Where neither, the system's own sizing stays.
+enum EnumReceiveBuffer
+{
+  ReceiveBuffer_Set,    // within net.core.rmem_max
+  ReceiveBuffer_Forced, // beyond it, with CAP_NET_ADMIN
+  ReceiveBuffer_System, // left to the system (refused, or no such limit known)
+};
+struct StructReceiveBuffer
+{
+  EnumReceiveBuffer eResult = ReceiveBuffer_System;
+  qint64 llLimit = -1; // net.core.rmem_max; -1 unknown
+  qint64 llHeld = -1;  // what the kernel reserves for the socket now (SO_RCVBUF)
+};
+StructReceiveBuffer TcpReceiveBuffer(qintptr iSocket, int iBytes);
+// The same; the first time the system's sizing stays in this process it is
+// said once in the log (a warning). False then.
+bool TcpReceiveBufferOrTell(qintptr iSocket, int iBytes);
+
+// A thread's priority as the scheduler weighs it. QThread's priorities change
+// nothing under Linux's normal scheduling (one static priority there), so a
+// nice value of the thread stands for them: Idle 19, Lowest 10, Low 5,
+// Normal 0, High -5, Highest -10, TimeCritical -15; Inherit none.
+int NiceForPriority(QThread::Priority ePriority);
+enum EnumThreadPriority
+{
+  ThreadPriority_Applied, // the thread runs at the nice value asked for
+  ThreadPriority_Limited, // lowered as far as RLIMIT_NICE lets, not all the way
+  ThreadPriority_Refused, // unchanged: raising needs CAP_SYS_NICE or RLIMIT_NICE
+};
+struct StructThreadPriority
+{
+  EnumThreadPriority eResult = ThreadPriority_Applied;
+  int iWanted = 0;     // the nice value asked for
+  int iNice = 0;       // the one the thread runs at now
+  QString clstrReason; // the system's word on a refusal
+};
+// Gives the calling thread (only it: the thread id, not the process) the nice
+// value of ePriority. A refusal changes nothing else: the thread runs on.
+StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority);
+// The same, for threads that must run whatever comes of it: the first
+// refusal or limit in this process is said once in the log (a warning).
+void ApplyThreadPriorityOrTell(QThread::Priority ePriority);
 } // namespace OndavisPlatform
 
 // A file that a clean-up means to judge and perhaps remove: opened without

@@ -5,6 +5,7 @@
 // gap; a stall longer than the ring drops packets, which is counted and
 // reported in the log, never silent.
 #include "LossLines.h"
+#include "OndavisPlatform.h"
 #include "QSdrMeasThread.h"
 #include "SdrCapabilities.h"
 #include "SteppedWallClock.h"
@@ -12,17 +13,25 @@
 #include "WaitUntil.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QWaitCondition>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 // This file's own names: test programs compile several test files as one unit.
@@ -478,6 +487,99 @@ TEST_F(SamplePathSimTest, ReaderHeldBehindArrivedPacketsLosesNoReceiver)
   clThread.Release_Reader();
   ASSERT_TRUE(WaitResults(ulBefore + 5));
   EXPECT_EQ(clGate.Events(), 0);
+}
+
+// The device thread and its socket threads run at the high priority they are
+// started with (a nice value: QThread's priority alone changes nothing on
+// Linux), where the process may raise it; where not, at the normal one.
+TEST_F(SamplePathSimTest, ReceiverThreadsRunAtTheirPriority)
+{
+  ASSERT_NO_FATAL_FAILURE(StartJob());
+  const OndavisPlatform::StructThreadPriority sProbe = [&]
+  {
+    OndavisPlatform::StructThreadPriority sResult;
+    std::thread clProbe([&] { sResult = OndavisPlatform::ApplyThreadPriority(QThread::HighPriority); });
+    clProbe.join();
+    return sResult;
+  }();
+  const int iExpected = sProbe.iNice;
+  // Thread names are the classes Qt knows them by.
+  std::map<std::string, std::vector<int>> clNices;
+  for (const QString &clstrTid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+  {
+    QFile clComm(QStringLiteral("/proc/self/task/%1/comm").arg(clstrTid));
+    if (!clComm.open(QIODevice::ReadOnly))
+      continue;
+    const std::string strName = clComm.readAll().trimmed().toStdString();
+    errno = 0;
+    const int iNice = ::getpriority(PRIO_PROCESS, id_t(clstrTid.toInt()));
+    if (errno == 0)
+      clNices[strName].push_back(iNice);
+  }
+  for (const char *pszName : {"QTcpSocketEx", "QSdrMeasThread"})
+  {
+    SCOPED_TRACE(pszName);
+    std::string strSeen;
+    for (const auto &[strName, lstNices] : clNices)
+      strSeen += strName + " ";
+    ASSERT_FALSE(clNices[pszName].empty()) << "threads: " << strSeen;
+    for (const int iNice : clNices[pszName])
+      EXPECT_EQ(iNice, iExpected);
+  }
+  // The threads alone: the test's own keeps its nice value.
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), 0);
+  std::printf("high priority threads at nice %d (%s)\n", iExpected,
+              sProbe.eResult == OndavisPlatform::ThreadPriority_Applied ? "applied" : "not allowed here");
+}
+
+// A reading thread held up on a busy machine for longer than the system's own
+// sizing of the data connection's receive buffer holds (the kernel grows it
+// only as the reader reads, to a few MB on loopback): the stream waits in
+// the buffer sized for it, and not a sample is lost once the reader runs.
+TEST_F(SamplePathSimTest, ReaderHeldLongerThanTheSystemsBufferLosesNothing)
+{
+  {
+    const int iProbe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(iProbe, 0);
+    const OndavisPlatform::StructReceiveBuffer sProbe =
+        OndavisPlatform::TcpReceiveBuffer(iProbe, kDataReceiveBufferBytes);
+    ::close(iProbe);
+    if (sProbe.eResult == OndavisPlatform::ReceiveBuffer_System)
+      GTEST_SKIP() << "net.core.rmem_max " << sProbe.llLimit << " and no CAP_NET_ADMIN: the buffer cannot be had here";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartJob());
+  clThread.Hold_Reader();
+  ASSERT_TRUE(WaitUntil([&] { return clThread.Reader_Held(); }, 60000));
+  // Samples the receiver made since the hold: sent into the connection, or
+  // lost because it was full.
+  const StructSimSnapshot sHeld = clSim.Snapshot();
+  const uint64_t ullSpp = SimOptions().uiSamplesPerPacket;
+  const auto fnMade = [&](const StructSimSnapshot &s)
+  { return (s.ullIfPacketsSent - sHeld.ullIfPacketsSent) * ullSpp + (s.ullSamplesLost - sHeld.ullSamplesLost); };
+  // 24 MB of samples: several times what the system's sizing held, within
+  // the buffer sized for the reader's waits.
+  constexpr uint64_t kWhileHeld = 6000000;
+  ASSERT_LT(kWhileHeld * 4, uint64_t(kDataReceiveBufferBytes));
+  ASSERT_TRUE(WaitUntil(
+      [&]
+      {
+        const StructSimSnapshot s = clSim.Snapshot();
+        return fnMade(s) >= kWhileHeld || ReadTooSlowly(s) > ReadTooSlowly(sHeld) || clGate.Events() > 0;
+      },
+      60000))
+      << fnMade(clSim.Snapshot()) << " samples made while held";
+  EXPECT_TRUE(clThread.Reader_Held());
+  EXPECT_EQ(ReadTooSlowly(clSim.Snapshot()), 0u)
+      << "after " << fnMade(clSim.Snapshot()) << " samples held; " << SimState();
+  const size_t ulBefore = clGate.Results().size();
+  clThread.Release_Reader();
+  ASSERT_TRUE(WaitResults(ulBefore + 5)) << clGate.First_Event();
+  EXPECT_EQ(clGate.Events(), 0) << clGate.First_Event();
+  const StructSdrStreamCounters sCounters = clThread.Stream_Counters();
+  EXPECT_EQ(ReadTooSlowly(clSim.Snapshot()), 0u);
+  EXPECT_EQ(sCounters.ullRingFull, 0u);
+  EXPECT_EQ(sCounters.ullMissedPackets, 0u);
+  EXPECT_EQ(sCounters.ullLossPackets, 0u);
 }
 
 // Between the steps of a sweep the receiver is told to stop its stream, is
