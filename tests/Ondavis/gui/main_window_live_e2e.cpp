@@ -702,7 +702,12 @@ TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
 
   auto *pclDisconnect = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarConnect_Dev_Dis_Connect"));
   ASSERT_NE(pclDisconnect, nullptr);
-  ASSERT_TRUE(pclDisconnect->isVisible() && pclDisconnect->isEnabled());
+  // The button follows the row the tree reports; the operator presses it
+  // once it is there.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclDisconnect->isVisible() && pclDisconnect->isEnabled(); }, WaitMs))
+      << pclDisconnect->isVisible() << pclDisconnect->isEnabled() << " "
+      << qPrintable(pclTree->currentIndex().data().toString()) << " selected "
+      << pclTree->selectionModel()->selectedRows(0).size();
   pclDisconnect->trigger();
   ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclInstance->Is_Connected(); }, WaitMs));
   EXPECT_TRUE(
