@@ -130,6 +130,57 @@ void QTreeViewDevice::Slot_SetSelection(uint ulDeviceNr, uint ulSdrNr, uint ulJo
   selectionModel()->setCurrentIndex(clIndex, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void QTreeViewDevice::rowsAboutToBeRemoved(const QModelIndex &clParent, int iStart, int iEnd)
+{
+  const QModelIndex clCurrent = currentIndex().siblingAtColumn(0);
+  if (Raw_Model() && selectionModel() && clCurrent.isValid() &&
+      clCurrent.data(DeviceRole_Kind).toInt() == DeviceKind_Job)
+  {
+    // Is the current row, or a row above it, among those going?
+    bool bGoing = false;
+    for (QModelIndex clRow = clCurrent; clRow.isValid() && !bGoing; clRow = clRow.parent())
+      bGoing = clRow.parent() == clParent && clRow.row() >= iStart && clRow.row() <= iEnd;
+    if (bGoing)
+    {
+      const QModelIndex clNew = Raw_FindJobOutside(clCurrent.data(DeviceRole_DeviceNr).toUInt(),
+                                                   clCurrent.data(DeviceRole_JobNr).toUInt(), clParent, iStart, iEnd);
+      if (clNew.isValid())
+        selectionModel()->setCurrentIndex(clNew, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+  }
+  QTreeView::rowsAboutToBeRemoved(clParent, iStart, iEnd);
+}
+
+QModelIndex QTreeViewDevice::Raw_FindJobOutside(quint32 ulDeviceNr, quint32 ulJobNr, const QModelIndex &clGone,
+                                                int iStart, int iEnd) const
+{
+  // Read through the view's model only: the model's lock is held while it
+  // sweeps. Job numbers are unique at a location.
+  const QAbstractItemModel *pclModel = model();
+  for (int iLocation = 0; iLocation < pclModel->rowCount(); ++iLocation)
+  {
+    const QModelIndex clLocation = pclModel->index(iLocation, 0);
+    if (clLocation.data(DeviceRole_DeviceNr).toUInt() != ulDeviceNr ||
+        (!clGone.isValid() && iLocation >= iStart && iLocation <= iEnd))
+      continue;
+    for (int iSdr = 0; iSdr < pclModel->rowCount(clLocation); ++iSdr)
+    {
+      if (clGone == clLocation && iSdr >= iStart && iSdr <= iEnd)
+        continue;
+      const QModelIndex clSdr = pclModel->index(iSdr, 0, clLocation);
+      for (int iJob = 0; iJob < pclModel->rowCount(clSdr); ++iJob)
+      {
+        if (clGone == clSdr && iJob >= iStart && iJob <= iEnd)
+          continue;
+        const QModelIndex clJob = pclModel->index(iJob, 0, clSdr);
+        if (clJob.data(DeviceRole_Kind).toInt() == DeviceKind_Job && clJob.data(DeviceRole_JobNr).toUInt() == ulJobNr)
+          return clJob;
+      }
+    }
+  }
+  return QModelIndex();
+}
+
 void QTreeViewDevice::Slot_Relay_Expand(const QModelIndex &clIndex)
 {
   const QPersistentModelIndex clKept(clIndex);

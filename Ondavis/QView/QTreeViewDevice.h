@@ -58,6 +58,11 @@ protected slots:
   void dataChanged(const QModelIndex &clTopLeft, const QModelIndex &clBottomRight,
                    const QList<int> &clRoles = QList<int>()) override;
   void currentChanged(const QModelIndex &clCurrent, const QModelIndex &clPrevious) override;
+  // The selected job's row about to be swept while the location lists the
+  // job again elsewhere (under a receiver numbered anew): the selection goes
+  // straight to that row, so the document and the toolbars never pass
+  // through another row (the panel's buttons flickered).
+  void rowsAboutToBeRemoved(const QModelIndex &clParent, int iStart, int iEnd) override;
 
 protected:
   QRegion visualRegionForSelection(const QItemSelection &clSelection) const override;
@@ -76,6 +81,10 @@ private:
   bool Raw_InSight(const QModelIndex &clIndex) const;
   // Rows shown below clIndex, counted up to just past iLimit.
   int Raw_ShownBelow(const QModelIndex &clIndex, int iLimit) const;
+  // Column-0 index of the job row of this location and job number outside
+  // rows iStart..iEnd of clGone (and their children), invalid when none.
+  QModelIndex Raw_FindJobOutside(quint32 ulDeviceNr, quint32 ulJobNr, const QModelIndex &clGone, int iStart,
+                                 int iEnd) const;
   // Column-0 index of the row with these numbers, invalid when none.
   QModelIndex Raw_Find(quint32 ulDeviceNr, quint32 ulSdrNr, quint32 ulJobNr) const;
   void Raw_Expand_Persistent(const QPersistentModelIndex &clIndex);

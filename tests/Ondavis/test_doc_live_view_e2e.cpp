@@ -4,6 +4,7 @@
 // reaches the live view with its tone, its hold and its waterfall row.
 #include "DocTestSupport.h"
 #include "QVirtualDeviceInstance.h"
+#include "QueuedMarker.h"
 #include "ThinkRfJobSupport.h"
 
 #include <QSignalSpy>
@@ -240,12 +241,27 @@ TEST_F(DocLiveView, ADeadRecorderGivesWayToTheWaitingLocation)
   EXPECT_FALSE(pclDead->Get_StatusText().isEmpty());
 
   // Back at idle, each state change polls the list again: the dead location
-  // is not retried in a loop, the live one stays served.
+  // is not retried in a loop, the live one stays served. The live location
+  // goes to its recorder once more; its idle report at the end is polled
+  // like any other, and once the document has handled that report the dead
+  // location has still not been touched.
   const int iDeadStates = clDeadState.count();
   m_pDoc->Slot_NewState(pclLive->Get_IpAddress(), QVirtualDeviceInstance::State_Idle);
-  QCoreApplication::processEvents();
+  QSignalSpy clLiveState(pclLive, &QVirtualDeviceInstance::Signal_NewState);
+  ASSERT_EQ(m_pDoc->Raw_Update_Device(pclLive->Get_DeviceNr()), QString());
+  ASSERT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        return clLiveState.count() >= 2 &&
+               clLiveState.last().at(1).toUInt() == uint(QVirtualDeviceInstance::State_Idle) &&
+               pclLive->Get_RequestFlags() == 0;
+      },
+      WaitMs))
+      << qPrintable(StdErr()) << qPrintable(pclLive->Get_StatusText());
+  ASSERT_TRUE(QueuedMarker::AfterQueuedTo({m_pDoc.get()}, WaitMs));
   EXPECT_EQ(clDeadState.count(), iDeadStates);
   EXPECT_EQ(pclDead->Get_State(), QVirtualDeviceInstance::State_Idle);
+  EXPECT_TRUE(pclLive->Is_CfgLoaded());
 }
 } // namespace
 } // namespace test_doc_live_view_e2e_cpp

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "../DocTestSupport.h"
+#include "../ThinkRfJobSupport.h"
 #include "CAppTranslation.h"
 #include "MainWindow.h"
+#include "QVirtualDeviceInstance.h"
+#include "QWidget/WidgetViewMeasurement.h"
 #include "WidgetPaintWait.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 #include <memory>
 
 namespace MainWindowTest
@@ -36,6 +40,56 @@ inline std::unique_ptr<CMainWindow> ShowAtCorner(const QSize &clSize, int iWaitM
 }
 
 using WidgetPaintWait::Settle;
+
+// The job of ThinkRfJob given to the receiver of the window's only location
+// and selected in the device panel, as the operator does, then shown in the
+// measurement dock. The job's row; an invalid index, with the step that did
+// not happen within iWaitMs in clstrWhy, else.
+inline QModelIndex SelectTheUploadedJob(CMainWindow &clWindow, int iWaitMs, QString &clstrWhy)
+{
+  COndavisDoc *pclDoc = clWindow.Document();
+  if (pclDoc->DeviceList().size() != 1)
+  {
+    clstrWhy = QStringLiteral("%1 locations, not one").arg(pclDoc->DeviceList().size());
+    return QModelIndex();
+  }
+  QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
+  auto *pclTree = clWindow.findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
+  auto *pclView = clWindow.findChild<CWidgetViewMeasurement *>();
+  if (!pclTree || !pclView)
+  {
+    clstrWhy = QStringLiteral("no device tree or measurement view");
+    return QModelIndex();
+  }
+  const QModelIndex clJob = ThinkRfJob::UploadAndSelectJob(pclInstance, pclTree, iWaitMs);
+  if (!clJob.isValid())
+  {
+    clstrWhy = QStringLiteral("the job was not listed: ") + pclInstance->Get_StatusText();
+    return QModelIndex();
+  }
+  if (!QTest::qWaitFor([&]() { return pclView->ShownItem().AssignRecordNr == ThinkRfJob::AssignNr; }, iWaitMs))
+  {
+    clstrWhy = QStringLiteral("the job is not shown: ") + pclInstance->Get_StatusText();
+    return QModelIndex();
+  }
+  return clJob;
+}
+
+// A first start's window of clSize at the corner of its screen, on the job
+// (SelectTheUploadedJob). Null, with the reason in clstrWhy, when a step did
+// not happen within iWaitMs.
+inline std::unique_ptr<CMainWindow> OpenOnTheJob(const QSize &clSize, int iWaitMs, QString &clstrWhy)
+{
+  std::unique_ptr<CMainWindow> pWindow = ShowAtCorner(clSize, iWaitMs);
+  if (!pWindow)
+  {
+    clstrWhy = QStringLiteral("the window was not shown");
+    return nullptr;
+  }
+  if (!SelectTheUploadedJob(*pWindow, iWaitMs, clstrWhy).isValid())
+    return nullptr;
+  return pWindow;
+}
 
 // The program's language menu as the program starts it in an English
 // desktop, with the shipped German catalogue where the menu looks for it

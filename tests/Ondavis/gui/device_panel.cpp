@@ -4,6 +4,7 @@
 #include "../DevicePanelSupport.h"
 #include "../DocTestSupport.h"
 #include "CColorScheme.h"
+#include "QtAbstractModel/QModelDevices.h"
 #include "WidgetPaintWait.h"
 
 #include <QApplication>
@@ -202,6 +203,50 @@ TEST_F(DevicePanel, ToolbarsFollowTheRow)
   EXPECT_EQ(m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect")->iconText(), QStringLiteral(" Disconnect"));
   m_pHost->pclPanel->Slot_Connect_Status(1);
   EXPECT_EQ(fnLabels(), clstrlConnectLabels);
+}
+
+// The recorder reports the selected job under a receiver numbered anew: the
+// old rows go, the job's row comes back under the new receiver and is
+// selected again. The job's and the location's commands stay on show
+// throughout, and end as the job's row has them.
+TEST_F(DevicePanel, ARowReportedAnewKeepsItsCommandsShown)
+{
+  QList<StructMonitorFileFormat> clItems = {FakeDevice::Sdr(1, "Stub", "PRESENT")};
+  clItems << FakeDevice::RecordCfg(11, "Scan") << FakeDevice::Assign(11, 11, 1);
+  CPanelFake *pclLive = Add(1, QStringLiteral("Roof"), clItems);
+  Show();
+  Select(1, 1, 11);
+  ASSERT_EQ(m_pDoc->m_ulSelectedJob, 11u);
+  QAction *pclConnect = m_pHost->Action(1, "GuiToolBarConnect_Dev_Dis_Connect");
+  QAction *pclEdit = m_pHost->Action(2, "GuiToolBarCmd_Job_Edit");
+  ASSERT_TRUE(pclConnect->isVisible());
+  ASSERT_TRUE(pclEdit->isVisible());
+  QStringList clstrlHidden;
+  for (QAction *pclAction : {pclConnect, pclEdit})
+    QObject::connect(pclAction, &QAction::changed, pclAction,
+                     [&clstrlHidden, pclAction]()
+                     {
+                       if (!pclAction->isVisible())
+                         clstrlHidden.append(pclAction->objectName());
+                     });
+
+  pclLive->m_clCfgItems = {DeviceTest::Header(), FakeDevice::Sdr(3, "Stub", "PRESENT"), FakeDevice::RecordCfg(11, "Scan"),
+                           FakeDevice::Assign(11, 11, 3)};
+  m_pDoc->Slot_NewState(pclLive->Get_IpAddress(), QVirtualDeviceInstance::State_connected);
+  const auto fnJobSelected = [&]()
+  {
+    const QModelIndexList clRows = m_pHost->Tree()->selectionModel()->selectedRows(0);
+    return clRows.size() == 1 && clRows.first().data(DeviceRole_JobNr).toUInt() == 11u &&
+           clRows.first().data(DeviceRole_SdrNr).toUInt() == 3u && m_pDoc->m_ulSelectedJob == 11u;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(fnJobSelected, WaitMs));
+  // The state after it, and what it queued, handled as well.
+  m_pDoc->Slot_NewState(pclLive->Get_IpAddress(), QVirtualDeviceInstance::State_connected);
+  ASSERT_TRUE(WidgetPaintWait::Settle(&m_pHost->clWindow, WaitMs));
+  EXPECT_TRUE(fnJobSelected());
+  EXPECT_EQ(clstrlHidden.join(QLatin1Char(' ')).toStdString(), "");
+  EXPECT_TRUE(pclConnect->isVisible());
+  EXPECT_TRUE(pclEdit->isVisible());
 }
 
 // Each location action code runs exactly what its toolbar action runs.

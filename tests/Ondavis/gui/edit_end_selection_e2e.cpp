@@ -5,6 +5,7 @@
 #include "../DevicePanelSupport.h"
 #include "../DocTestSupport.h"
 #include "QVirtualDeviceInstance.h"
+#include "QueuedMarker.h"
 #include "RecorderE2ESupport.h"
 
 #include <QSignalSpy>
@@ -127,7 +128,10 @@ TEST_F(EditEndSelection, SavedNewJobIsSelectedOnceTheRecorderListsIt)
   EXPECT_EQ(pclModel->Get_Job(ulDevice, ulSdr, MONITOR_NR_TEMPORARY), nullptr);
   EXPECT_TRUE(m_pHost->Tree()->selectionModel()->isSelected(m_pHost->Tree()->currentIndex()));
 
-  // Its results arrive and the row stays selected.
+  // Its results arrive and the row stays selected, also once the document
+  // and the tree have handled the recorder's next state after them (a state
+  // read may sweep rows and the selection with them).
+  QSignalSpy clStates(pclInstance, &QVirtualDeviceInstance::Signal_NewState);
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()
       {
@@ -137,7 +141,9 @@ TEST_F(EditEndSelection, SavedNewJobIsSelectedOnceTheRecorderListsIt)
       },
       WaitMs))
       << qPrintable(StdErr());
-  QCoreApplication::processEvents();
+  const int iStates = clStates.count();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clStates.count() > iStates; }, WaitMs)) << qPrintable(StdErr());
+  ASSERT_TRUE(QueuedMarker::AfterQueuedTo({m_pDoc.get(), m_pHost->Tree()}, WaitMs));
   EXPECT_EQ(CurrentRow(), clNewRow);
   EXPECT_EQ(m_pDoc->m_ulSelectedJob, ulNew);
 }

@@ -70,13 +70,9 @@ protected:
     m_pWindow->resize(1600, 1000);
     m_pWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-    COndavisDoc *pclDoc = m_pWindow->Document();
-    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-    ASSERT_NE(pclTree, nullptr);
-    clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
-    ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    QString clstrWhy;
+    clJob = MainWindowTest::SelectTheUploadedJob(*m_pWindow, WaitMs, clstrWhy);
+    ASSERT_TRUE(clJob.isValid()) << qPrintable(clstrWhy) << qPrintable(StdErr());
   }
 
   std::unique_ptr<CMainWindow> m_pWindow;
@@ -300,17 +296,13 @@ TEST_F(MainWindowLive, ALanguageSwitchDuringASearchLeavesTheLiveViewRunningAndTh
   CAppTranslation clTranslation;
   ASSERT_TRUE(MainWindowTest::StartTranslation(clTranslation, clDir.path()));
   // The window as the program opens it on a screen of 1280x720.
-  m_pWindow = MainWindowTest::ShowAtCorner(CMainWindow::DefaultGeometry(QRect(0, 0, 1280, 720)).size(), WaitMs);
-  ASSERT_NE(m_pWindow, nullptr);
+  QString clstrWhy;
+  m_pWindow =
+      MainWindowTest::OpenOnTheJob(CMainWindow::DefaultGeometry(QRect(0, 0, 1280, 720)).size(), WaitMs, clstrWhy);
+  ASSERT_NE(m_pWindow, nullptr) << qPrintable(clstrWhy) << qPrintable(StdErr());
   COndavisDoc *pclDoc = m_pWindow->Document();
-  ASSERT_EQ(pclDoc->DeviceList().size(), 1);
   QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-  auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-  ASSERT_NE(pclTree, nullptr);
-  ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
-      << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
   auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  ASSERT_NE(pclView, nullptr);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return ShowsTheJobsSpectrum(pclView); }, WaitMs)) << qPrintable(StdErr());
 
   pclDoc->Slot_Search_Start();
@@ -710,7 +702,12 @@ TEST_F(MainWindowLive, DisconnectShowsTheLocationOfflineAndThePictureStale)
 
   auto *pclDisconnect = m_pWindow->findChild<QAction *>(QStringLiteral("Action_GuiToolBarConnect_Dev_Dis_Connect"));
   ASSERT_NE(pclDisconnect, nullptr);
-  ASSERT_TRUE(pclDisconnect->isVisible() && pclDisconnect->isEnabled());
+  // The button follows the row the tree reports; the operator presses it
+  // once it is there.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return pclDisconnect->isVisible() && pclDisconnect->isEnabled(); }, WaitMs))
+      << pclDisconnect->isVisible() << pclDisconnect->isEnabled() << " "
+      << qPrintable(pclTree->currentIndex().data().toString()) << " selected "
+      << pclTree->selectionModel()->selectedRows(0).size();
   pclDisconnect->trigger();
   ASSERT_TRUE(DocTest::WaitFor([&]() { return !pclInstance->Is_Connected(); }, WaitMs));
   EXPECT_TRUE(

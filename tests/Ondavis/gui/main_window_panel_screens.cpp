@@ -148,18 +148,9 @@ protected:
   void OpenOnTheJob(const QSize &clSize)
   {
     DocTest::SaveDeviceList({RecorderAddress()});
-    m_pWindow = MainWindowTest::ShowAtCorner(clSize, WaitMs);
-    ASSERT_NE(m_pWindow, nullptr);
-    COndavisDoc *pclDoc = m_pWindow->Document();
-    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-    ASSERT_NE(pclTree, nullptr);
-    ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
-    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-    ASSERT_NE(pclView, nullptr);
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
+    QString clstrWhy;
+    m_pWindow = MainWindowTest::OpenOnTheJob(clSize, WaitMs, clstrWhy);
+    ASSERT_NE(m_pWindow, nullptr) << qPrintable(clstrWhy) << qPrintable(StdErr());
   }
 
   std::unique_ptr<CMainWindow> m_pWindow;
@@ -212,16 +203,10 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
       ASSERT_TRUE(MainWindowTest::TakeStyle(*m_pWindow, stCase.eStyle, WaitMs));
     }
 
-    COndavisDoc *pclDoc = m_pWindow->Document();
-    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-    ASSERT_NE(pclTree, nullptr);
-    const QModelIndex clJob = UploadAndSelectJob(pclInstance, pclTree, WaitMs);
-    ASSERT_TRUE(clJob.isValid()) << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    QString clstrWhy;
+    ASSERT_TRUE(MainWindowTest::SelectTheUploadedJob(*m_pWindow, WaitMs, clstrWhy).isValid())
+        << qPrintable(clstrWhy) << qPrintable(StdErr());
     auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-    ASSERT_NE(pclView, nullptr);
-    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().AssignRecordNr == AssignNr; }, WaitMs));
 
     // The job row's commands in the tool box, and the measurement toolbar.
     QDockWidget *pclToolBox = m_pWindow->Dock(0);
@@ -399,13 +384,9 @@ TEST_F(MainWindowPanelScreens, ToolBoxRowsFitAtTheFirstStartWidthInBothLanguages
     ASSERT_TRUE(clScreen.width() >= 1280 && clScreen.height() >= 720) << clScreen.width() << "x" << clScreen.height();
     m_pWindow->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get(), WaitMs));
-    COndavisDoc *pclDoc = m_pWindow->Document();
-    ASSERT_EQ(pclDoc->DeviceList().size(), 1);
-    QVirtualDeviceInstance *pclInstance = pclDoc->DeviceList().first();
-    auto *pclTree = m_pWindow->findChild<QTreeView *>(QStringLiteral("TreeView_Devices"));
-    ASSERT_NE(pclTree, nullptr);
-    ASSERT_TRUE(UploadAndSelectJob(pclInstance, pclTree, WaitMs).isValid())
-        << qPrintable(StdErr()) << qPrintable(pclInstance->Get_StatusText());
+    QString clstrWhy;
+    ASSERT_TRUE(MainWindowTest::SelectTheUploadedJob(*m_pWindow, WaitMs, clstrWhy).isValid())
+        << qPrintable(clstrWhy) << qPrintable(StdErr());
     QDockWidget *pclToolBox = m_pWindow->Dock(0);
     ASSERT_NE(pclToolBox, nullptr);
     // The rows follow the selection as the tree reports it.

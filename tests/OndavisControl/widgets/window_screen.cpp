@@ -5,6 +5,7 @@
 #include "CMainWindow.h"
 #include "ControlTestSupport.h"
 #include "QAsyncWatchExec.h"
+#include "QueuedMarker.h"
 #include "ScriptedSeam.h"
 
 #include <QApplication>
@@ -51,11 +52,12 @@ protected:
     SCOPED_TRACE(pszWhen);
     QTextEdit *pclView = m_pclWindow->StatusView();
     // The view lays its text out lazily and sets its scroll bars once the
-    // layout reports the size: before that they read 0 whatever the text.
-    // Asking the document for its size finishes the layout now.
-    QCoreApplication::sendPostedEvents();
+    // layout reports the size (a zero timer): before that they read 0
+    // whatever the text. Asking the document for its size finishes the
+    // layout now; the markers come after its report and after every resize
+    // and layout queued before.
     const QSizeF clLaidOut = pclView->document()->size();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QueuedMarker::PassQueued(WaitMs));
     ASSERT_GT(clLaidOut.height(), 0.0);
     EXPECT_EQ(pclView->horizontalScrollBar()->maximum(), 0) << m_pclWindow->width();
     EXPECT_EQ(pclView->verticalScrollBar()->maximum(), 0) << m_pclWindow->height();
@@ -168,7 +170,6 @@ TEST_F(ControlWindowScreen, ALongManyLinedMessageStaysWhole)
   stStatus.Message = clstrlLines.join(QLatin1Char('\n'));
   m_pclWindow->Raw_FileChanged(stStatus);
   ASSERT_TRUE(Report().contains(QStringLiteral("END-OF-MESSAGE")));
-  QCoreApplication::processEvents();
   ExpectAllInView("long message");
   Shot("control_window_long_message.png");
 
