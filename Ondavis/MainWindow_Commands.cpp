@@ -10,9 +10,9 @@
 #include "MainWindow.h"
 #include "OndavisDoc.h"
 #include "OndavisDocData.h"
-#include "QSqlBusyWait.h"
 #include "QOndavisBasic.h"
 #include "QRecentFileList.h"
+#include "QSqlBusyWait.h"
 #include "QVirtualDeviceInstance.h"
 #include "QWidget/WidgetViewToolResult.h"
 
@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStatusBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -153,7 +153,8 @@ void CMainWindow::Slot_BusyDatabase_Free(QString clstrFileName)
       Raw_Menu_File_Import(clstrlImports);
   }
   else if (!clstrlImports.isEmpty())
-    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB could not be opened.").arg(clstrlImports.size()));
+    statusBar()->showMessage(
+        tr("Import not started (files: %n): the SQL-DB could not be opened.", nullptr, int(clstrlImports.size())));
 }
 
 void CMainWindow::Raw_Menu_File_Connect()
@@ -228,9 +229,9 @@ void CMainWindow::Raw_Menu_File_Import(QStringList clstrFileNameList)
   {
     // Into the database being waited for, once it opens.
     m_clstrlBusyImports.append(clstrFileNameList);
-    statusBar()->showMessage(tr("SQL-DB %1 is busy: the import of %2 file(s) starts when it is free.")
-                                 .arg(m_clstrBusyDatabase)
-                                 .arg(m_clstrlBusyImports.size()));
+    statusBar()->showMessage(tr("SQL-DB %1 is busy: the import (files: %n) starts when it is free.", nullptr,
+                                int(m_clstrlBusyImports.size()))
+                                 .arg(m_clstrBusyDatabase));
     return;
   }
   if (!m_pclDoc->Raw_Sql_IsOpen())
@@ -253,8 +254,8 @@ void CMainWindow::Raw_Menu_File_Import(QStringList clstrFileNameList)
     // A file stored while the summaries are rebuilt would miss from them.
     m_clstrlRegenerateImports.append(clstrFileNameList);
     m_clstrRegenerateImportsInto = m_clstrCurrentDatabase;
-    statusBar()->showMessage(tr("Regenerate running: the import of %1 file(s) starts when it has ended.")
-                                 .arg(m_clstrlRegenerateImports.size()));
+    statusBar()->showMessage(tr("Regenerate running: the import (files: %n) starts when it has ended.", nullptr,
+                                int(m_clstrlRegenerateImports.size())));
     return;
   }
   if (COndavisLoadThread *pclThread = m_pclDoc->Raw_Find_LoadThread(1))
@@ -285,14 +286,14 @@ void CMainWindow::Raw_Menu_File_Close()
   {
     m_clstrBusyDatabase.clear();
     if (!m_clstrlBusyImports.isEmpty())
-      statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
-                                      .arg(m_clstrlBusyImports.size()));
+      statusBar()->showMessage(tr("Import not started (files: %n): the SQL-DB was closed before it was free.", nullptr,
+                                  int(m_clstrlBusyImports.size())));
     m_clstrlBusyImports.clear();
   }
   if (!m_clstrlRegenerateImports.isEmpty())
   {
-    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
-                                 .arg(m_clstrlRegenerateImports.size()));
+    statusBar()->showMessage(tr("Import not started (files: %n): the SQL-DB was closed before it was free.", nullptr,
+                                int(m_clstrlRegenerateImports.size())));
     m_clstrlRegenerateImports.clear();
   }
   if (m_pclDoc)
@@ -356,7 +357,8 @@ void CMainWindow::Raw_Menu_Sql_RegenerateCache()
     CModalSeam::Current().Message(QMessageBox::Information, this, tr("Info"), clstrError, QMessageBox::Ok);
     return;
   }
-  m_pclRegenerateDialog = new QProgressDialog(tr("Regenerating the cache of the SQL-DB..."), tr("Cancel"), 0, 100, this);
+  m_pclRegenerateDialog =
+      new QProgressDialog(tr("Regenerating the cache of the SQL-DB..."), tr("Cancel"), 0, 100, this);
   m_pclRegenerateDialog->setObjectName(QStringLiteral("RegenerateProgress"));
   m_pclRegenerateDialog->setWindowTitle(tr("Regenerate cache"));
   m_pclRegenerateDialog->setAutoClose(false);
@@ -398,8 +400,8 @@ void CMainWindow::Slot_Regenerate_Done(QString clstrReport, QString clstrDone, b
   if (m_pclDoc && m_pclDoc->Raw_Sql_IsOpen() && m_clstrRegenerateImportsInto == m_clstrCurrentDatabase)
     Raw_Menu_File_Import(clstrlImports);
   else // another database since: the files were meant for the one closed
-    statusBar()->showMessage(tr("Import of %1 file(s) not started: the SQL-DB was closed before it was free.")
-                                 .arg(clstrlImports.size()));
+    statusBar()->showMessage(tr("Import not started (files: %n): the SQL-DB was closed before it was free.", nullptr,
+                                int(clstrlImports.size())));
 }
 
 // Settings files -----------------------------------------------------------

@@ -252,9 +252,9 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
     if (stData.bTables && !stData.bRead)
       continue;
     // An unlisted location is named by its records.
-    if (!stData.bTables &&
-        !std::any_of(clLocations.cbegin(), clLocations.cend(), [&stAssign](const StructSqlLocationItem &stLocation)
-                     { return stLocation.LocationNr == stAssign.LocationNr; }))
+    if (!stData.bTables && !std::any_of(clLocations.cbegin(), clLocations.cend(),
+                                        [&stAssign](const StructSqlLocationItem &stLocation)
+                                        { return stLocation.LocationNr == stAssign.LocationNr; }))
       clstrlEmpty.append(tr("record %1 (location %2)").arg(stAssign.AssignRecordNr).arg(stAssign.LocationNr));
     const StructSpan stSpan = stData.clRecords.value(stAssign.AssignRecordNr);
     StructSqlRecordTrack stTrack;
@@ -269,7 +269,8 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
   if (!clWork.isEmpty() && !pclAdd->ChangeValue_AssignRecord(clWork))
     AddError(tr("Update record time: %1\n").arg(pclAdd->LastError()));
   // A location without measurement tables gets no hour table.
-  clWork.erase(std::remove_if(clWork.begin(), clWork.end(), [&clData](const StructSqlRecordTrack &stTrack)
+  clWork.erase(std::remove_if(clWork.begin(), clWork.end(),
+                              [&clData](const StructSqlRecordTrack &stTrack)
                               { return !clData[stTrack.ulLocationNr].bTables; }),
                clWork.end());
   if (!clWork.isEmpty() && !pclAdd->Rebuild_MeasureHour(clWork))
@@ -299,12 +300,17 @@ StructSqlRegenerateResult CSQLregenerate::Run(CSQLsession &clSession)
     return stResult;
   }
   Raw_Progress(iSteps, iSteps);
-  stResult.clstrDone = tr("Regenerated %1 locations, %2 records and %3 files.")
-                           .arg(clLocations.size())
-                           .arg(iRecords)
-                           .arg(clFiles.size());
+  stResult.clstrDone = DoneText(int(clLocations.size()), iRecords, int(clFiles.size()));
   if (!clstrlEmpty.isEmpty())
     stResult.clstrDone +=
         QLatin1Char(' ') + tr("No measurements stored for: %1.").arg(clstrlEmpty.join(QStringLiteral(", ")));
   return stResult;
+}
+
+QString CSQLregenerate::DoneText(int iLocations, int iRecords, int iFiles)
+{
+  // Each count in the form its number asks for.
+  return tr("Regenerated %1, %2 and %3.")
+      .arg(tr("locations: %n", nullptr, iLocations), tr("records: %n", nullptr, iRecords),
+           tr("files: %n", nullptr, iFiles));
 }

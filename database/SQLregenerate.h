@@ -36,6 +36,8 @@ public:
   // How long the start waits for a write lock that another connection
   // holds before it gives up.
   void SetBusyWaitLimit(int iMilliseconds) { m_iBusyLimitMs = iMilliseconds; }
+  // The line that tells what a run has regenerated.
+  static QString DoneText(int iLocations, int iRecords, int iFiles);
 
 private:
   bool Raw_Cancelled() const { return m_pbCancel && m_pbCancel->load(); }

@@ -1852,15 +1852,15 @@ Diese aus der Datei übernehmen?</translation>
     </message>
     <message>
         <source>Import of %1 file(s) not started: the SQL-DB could not be opened.</source>
-        <translation>Import von %1 Datei(en) nicht gestartet: die SQL-DB konnte nicht geöffnet werden.</translation>
+        <translation type="vanished">Import von %1 Datei(en) nicht gestartet: die SQL-DB konnte nicht geöffnet werden.</translation>
     </message>
     <message>
         <source>SQL-DB %1 is busy: the import of %2 file(s) starts when it is free.</source>
-        <translation>SQL-DB %1 ist belegt: der Import von %2 Datei(en) startet, sobald sie frei ist.</translation>
+        <translation type="vanished">SQL-DB %1 ist belegt: der Import von %2 Datei(en) startet, sobald sie frei ist.</translation>
     </message>
     <message>
         <source>Import of %1 file(s) not started: the SQL-DB was closed before it was free.</source>
-        <translation>Import von %1 Datei(en) nicht gestartet: die SQL-DB wurde geschlossen, bevor sie frei war.</translation>
+        <translation type="vanished">Import von %1 Datei(en) nicht gestartet: die SQL-DB wurde geschlossen, bevor sie frei war.</translation>
     </message>
     <message>
         <source>Regenerating the cache of the SQL-DB...</source>
@@ -1912,7 +1912,7 @@ Das Handbuch liegt hier:
     </message>
     <message>
         <source>Regenerate running: the import of %1 file(s) starts when it has ended.</source>
-        <translation>Regenerieren läuft: der Import von %1 Datei(en) beginnt, wenn es beendet ist.</translation>
+        <translation type="vanished">Regenerieren läuft: der Import von %1 Datei(en) beginnt, wenn es beendet ist.</translation>
     </message>
     <message>
         <source>the editor was not rebuilt</source>
@@ -1921,6 +1921,34 @@ Das Handbuch liegt hier:
     <message>
         <source>The job editor could not be opened again (%1): its edit is cancelled and the job measures again.</source>
         <translation>Der Job-Editor konnte nicht wieder geöffnet werden (%1): seine Bearbeitung ist abgebrochen, der Job misst wieder.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Import not started (files: %n): the SQL-DB could not be opened.</source>
+        <translation>
+            <numerusform>Import von %n Datei nicht gestartet: die SQL-DB konnte nicht geöffnet werden.</numerusform>
+            <numerusform>Import von %n Dateien nicht gestartet: die SQL-DB konnte nicht geöffnet werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>SQL-DB %1 is busy: the import (files: %n) starts when it is free.</source>
+        <translation>
+            <numerusform>SQL-DB %1 ist belegt: der Import von %n Datei startet, sobald sie frei ist.</numerusform>
+            <numerusform>SQL-DB %1 ist belegt: der Import von %n Dateien startet, sobald sie frei ist.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Regenerate running: the import (files: %n) starts when it has ended.</source>
+        <translation>
+            <numerusform>Regenerieren läuft: der Import von %n Datei beginnt, wenn es beendet ist.</numerusform>
+            <numerusform>Regenerieren läuft: der Import von %n Dateien beginnt, wenn es beendet ist.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Import not started (files: %n): the SQL-DB was closed before it was free.</source>
+        <translation>
+            <numerusform>Import von %n Datei nicht gestartet: die SQL-DB wurde geschlossen, bevor sie frei war.</numerusform>
+            <numerusform>Import von %n Dateien nicht gestartet: die SQL-DB wurde geschlossen, bevor sie frei war.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2002,7 +2030,7 @@ Das Handbuch liegt hier:
     </message>
     <message>
         <source>Error loading device list, %1/%2 entries not load</source>
-        <translation>Fehler beim Laden der Geräteliste, %1/%2 Einträge nicht geladen</translation>
+        <translation type="vanished">Fehler beim Laden der Geräteliste, %1/%2 Einträge nicht geladen</translation>
     </message>
     <message>
         <source>Error writing device list!</source>
@@ -2421,6 +2449,13 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>The stored measurements were read.</source>
         <translation>Die gespeicherten Messungen wurden gelesen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Error loading device list, entries not loaded: %1 of %n</source>
+        <translation>
+            <numerusform>Fehler beim Laden der Geräteliste, %1 von %n Eintrag nicht geladen</numerusform>
+            <numerusform>Fehler beim Laden der Geräteliste, %1 von %n Einträgen nicht geladen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3325,11 +3360,36 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>Regenerated %1 locations, %2 records and %3 files.</source>
-        <translation>%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
+        <translation type="vanished">%1 Standorte, %2 Jobs und %3 Dateien neu aufgebaut.</translation>
     </message>
     <message>
         <source>No measurements stored for: %1.</source>
         <translation>Keine Messungen gespeichert für: %1.</translation>
+    </message>
+    <message>
+        <source>Regenerated %1, %2 and %3.</source>
+        <translation>%1, %2 und %3 neu aufgebaut.</translation>
+    </message>
+    <message numerus="yes">
+        <source>locations: %n</source>
+        <translation>
+            <numerusform>%n Standort</numerusform>
+            <numerusform>%n Standorte</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>records: %n</source>
+        <translation>
+            <numerusform>%n Job</numerusform>
+            <numerusform>%n Jobs</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>files: %n</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
     </message>
 </context>
 <context>

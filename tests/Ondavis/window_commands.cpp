@@ -399,7 +399,7 @@ TEST_F(WindowCommandsTest, AnImportWaitsForARunningRegenerate)
 
     clWindow.Raw_Menu_File_Import({clstrSecond});
     EXPECT_EQ(clWindow.statusBar()->currentMessage(),
-              QStringLiteral("Regenerate running: the import of 1 file(s) starts when it has ended."));
+              QStringLiteral("Regenerate running: the import (files: 1) starts when it has ended."));
     EXPECT_FALSE(pclThread->isRunning());
     EXPECT_TRUE(pclDoc->Raw_Sql_RegenerateRunning());
     ASSERT_TRUE(clLock.exec(QStringLiteral("ROLLBACK")));
@@ -453,7 +453,7 @@ TEST_F(WindowCommandsTest, AnImportWaitsForARunningRegenerate)
   }
   QSqlDatabase::removeDatabase(clstrHolder);
   const QString clstrNotStarted =
-      QStringLiteral("Import of 1 file(s) not started: the SQL-DB was closed before it was free.");
+      QStringLiteral("Import not started (files: 1): the SQL-DB was closed before it was free.");
   ASSERT_TRUE(DocTest::WaitFor(
       [&] { return clShown.contains(clstrNotStarted); }, 60000))
       << clShown.join('\n').toStdString();

@@ -114,7 +114,7 @@ TEST_F(SqlRegenerate, WorkerRestoresEverySummaryFromTheMeasurements)
   EXPECT_TRUE(stResult.bOk) << stResult.clstrReport.toStdString();
   EXPECT_FALSE(stResult.bCancelled);
   EXPECT_EQ(stResult.clstrReport.toStdString(), "");
-  EXPECT_EQ(stResult.clstrDone.toStdString(), "Regenerated 2 locations, 3 records and 4 files.");
+  EXPECT_EQ(stResult.clstrDone.toStdString(), "Regenerated locations: 2, records: 3 and files: 4.");
   EXPECT_EQ(Summaries(), m_clstrlTruth);
   ASSERT_FALSE(clProgress.isEmpty());
   EXPECT_EQ(clProgress.last(), 100);

@@ -55,7 +55,7 @@ QString LanguageOf(const QString &clstrCatalogue)
 
 QStringList Placeholders(const QString &clstrText)
 {
-  static const QRegularExpression clPattern(QStringLiteral("%[0-9]|%s"));
+  static const QRegularExpression clPattern(QStringLiteral("%[0-9]|%s|%n"));
   QStringList clstrlFound;
   for (auto it = clPattern.globalMatch(clstrText); it.hasNext();)
     clstrlFound.append(it.next().captured());
@@ -148,22 +148,27 @@ TEST(CatalogueComplete, TranslationsKeepPlaceholdersAcceleratorsAndLineEnds)
     QStringList clstrlWrong;
     for (const StructMessage &stMessage : clMessages)
     {
-      const QString &s = stMessage.clstrSource;
-      const QString &t = stMessage.clstrTranslation;
-      QStringList clstrlWhy;
-      if (Placeholders(s) != Placeholders(t))
-        clstrlWhy.append(QStringLiteral("placeholders"));
-      if (s.count(QLatin1Char('&')) != t.count(QLatin1Char('&')))
-        clstrlWhy.append(QStringLiteral("accelerator"));
-      // Leading blanks may differ in number: they align labels of another length.
-      if ((LeadingBlanks(s) > 0) != (LeadingBlanks(t) > 0) || TrailingBlanks(s) != TrailingBlanks(t))
-        clstrlWhy.append(QStringLiteral("blanks"));
-      if (s.count(QLatin1Char('\n')) != t.count(QLatin1Char('\n')) ||
-          s.endsWith(QLatin1Char('\n')) != t.endsWith(QLatin1Char('\n')))
-        clstrlWhy.append(QStringLiteral("line ends"));
-      if (!clstrlWhy.isEmpty())
-        clstrlWrong.append(Describe(stMessage) + QStringLiteral(" -> \"") + t + QStringLiteral("\" (") +
-                           clstrlWhy.join(QStringLiteral(", ")) + QLatin1Char(')'));
+      // A count text: each of its forms.
+      const QStringList clstrlShown =
+          stMessage.bNumerus ? stMessage.clstrlForms : QStringList{stMessage.clstrTranslation};
+      for (const QString &t : clstrlShown)
+      {
+        const QString &s = stMessage.clstrSource;
+        QStringList clstrlWhy;
+        if (Placeholders(s) != Placeholders(t))
+          clstrlWhy.append(QStringLiteral("placeholders"));
+        if (s.count(QLatin1Char('&')) != t.count(QLatin1Char('&')))
+          clstrlWhy.append(QStringLiteral("accelerator"));
+        // Leading blanks may differ in number: they align labels of another length.
+        if ((LeadingBlanks(s) > 0) != (LeadingBlanks(t) > 0) || TrailingBlanks(s) != TrailingBlanks(t))
+          clstrlWhy.append(QStringLiteral("blanks"));
+        if (s.count(QLatin1Char('\n')) != t.count(QLatin1Char('\n')) ||
+            s.endsWith(QLatin1Char('\n')) != t.endsWith(QLatin1Char('\n')))
+          clstrlWhy.append(QStringLiteral("line ends"));
+        if (!clstrlWhy.isEmpty())
+          clstrlWrong.append(Describe(stMessage) + QStringLiteral(" -> \"") + t + QStringLiteral("\" (") +
+                             clstrlWhy.join(QStringLiteral(", ")) + QLatin1Char(')'));
+      }
     }
     EXPECT_TRUE(clstrlWrong.isEmpty()) << qPrintable(QFileInfo(clstrCatalogue).fileName()) << ":\n"
                                        << qPrintable(clstrlWrong.join(QLatin1Char('\n')));
@@ -191,14 +196,78 @@ TEST(CatalogueComplete, ShippedCataloguesCarryEveryTranslation)
         const QByteArray clContext = stMessage.clstrContext.toUtf8();
         const QByteArray clSource = stMessage.clstrSource.toUtf8();
         const QByteArray clComment = stMessage.clstrComment.toUtf8();
-        const QString clstrGot = clTranslator.translate(clContext.constData(), clSource.constData(),
-                                                        clComment.isEmpty() ? nullptr : clComment.constData());
-        if (clstrGot != stMessage.clstrTranslation)
-          clstrlLost.append(Describe(stMessage));
+        const char *pcComment = clComment.isEmpty() ? nullptr : clComment.constData();
+        if (!stMessage.bNumerus)
+        {
+          if (clTranslator.translate(clContext.constData(), clSource.constData(), pcComment) !=
+              stMessage.clstrTranslation)
+            clstrlLost.append(Describe(stMessage));
+          continue;
+        }
+        // A count text: each count gets the form its language gives it.
+        for (const int n : {0, 1, 2, 11, 21})
+        {
+          const int iForm = Catalogue_NumerusForm(stMessage.clstrLanguage, n);
+          if (iForm < 0 || iForm >= stMessage.clstrlForms.size() ||
+              clTranslator.translate(clContext.constData(), clSource.constData(), pcComment, n) !=
+                  stMessage.clstrlForms[iForm])
+          {
+            clstrlLost.append(Describe(stMessage) + QStringLiteral(" (count %1)").arg(n));
+            break;
+          }
+        }
       }
       EXPECT_TRUE(clstrlLost.isEmpty()) << qPrintable(clstrShipped) << " lacks " << clstrlLost.size() << ":\n"
                                         << qPrintable(clstrlLost.join(QLatin1Char('\n')));
     }
+  }
+}
+
+// The reader takes a count text's forms and calls it finished only with a
+// form for every plural form of its catalogue's language, none empty.
+TEST(CatalogueComplete, CountTextNeedsEveryFormOfItsLanguage)
+{
+  const struct
+  {
+    const char *pszCase;
+    const char *pszLanguage;
+    const char *pszForms; // the <numerusform> elements
+    bool bFinished;
+  } astCases[] = {
+      {"German, both forms", "de_DE", "<numerusform>%n Datei</numerusform><numerusform>%n Dateien</numerusform>", true},
+      {"German, one form missing", "de_DE", "<numerusform>%n Datei</numerusform>", false},
+      {"German, one form empty", "de_DE", "<numerusform>%n Datei</numerusform><numerusform></numerusform>", false},
+      {"German, a form too many", "de",
+       "<numerusform>%n Datei</numerusform><numerusform>%n Dateien</numerusform><numerusform>x</numerusform>", false},
+      {"English, both forms", "en", "<numerusform>%n file</numerusform><numerusform>%n files</numerusform>", true},
+      {"a language not known here", "xx", "<numerusform>%n a</numerusform><numerusform>%n b</numerusform>", false},
+  };
+  QTemporaryDir clDir;
+  ASSERT_TRUE(clDir.isValid());
+  for (const auto &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszCase);
+    const QString clstrFile = clDir.filePath(QStringLiteral("count.ts"));
+    QFile clFile(clstrFile);
+    ASSERT_TRUE(clFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    clFile.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                                "<TS version=\"2.1\" language=\"%1\"><context><name>C</name>"
+                                "<message numerus=\"yes\"><source>files: %n</source><translation>%2</translation>"
+                                "</message><message><source>plain</source><translation>schlicht</translation>"
+                                "</message></context></TS>\n")
+                     .arg(QLatin1String(stCase.pszLanguage), QLatin1String(stCase.pszForms))
+                     .toUtf8());
+    clFile.close();
+    QList<StructMessage> clMessages;
+    ASSERT_EQ(Catalogue_Read(clstrFile, clMessages), QString());
+    ASSERT_EQ(clMessages.size(), 2);
+    EXPECT_TRUE(clMessages[0].bNumerus);
+    EXPECT_EQ(clMessages[0].Is_Finished(), stCase.bFinished);
+    EXPECT_EQ(clMessages[0].clstrLanguage, QLatin1String(stCase.pszLanguage));
+    // The plain text beside it is read as ever.
+    EXPECT_FALSE(clMessages[1].bNumerus);
+    EXPECT_EQ(clMessages[1].clstrTranslation, QStringLiteral("schlicht"));
+    EXPECT_TRUE(clMessages[1].Is_Finished());
   }
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "RecordTypes.h"
 #include "RecorderE2ESupport.h"
 #include "RecorderStatusTranslation.h"
+#include "SQLregenerate.h"
 #include "UploadCheck.h"
 
 #include <QCoreApplication>
@@ -584,6 +585,50 @@ TEST_F(GermanTexts, NumbersTakeTheDecimalPointOfTheLanguageShown)
   EXPECT_TRUE(CWidgetViewMeasurement::Raw_TimeFromText(QStringLiteral("0.2 [s]"), 600, iValue));
   EXPECT_EQ(iValue, 68);
   QLocale::setDefault(clOld);
+}
+
+// Every count text (one whose translation has a form per count) reads right
+// for 0, 1 and 2 through the translator the program loads: in English as
+// written, with no form left to the reader ("file(s)"); in German in the
+// form its count asks for, and the forms differ.
+TEST_F(GermanTexts, CountTextsTakeTheFormOfTheirCount)
+{
+  QList<StructCatalogueMessage> clCounts = CurrentMessages(clstrGermanSource);
+  clCounts.removeIf([](const StructCatalogueMessage &stMessage) { return !stMessage.bNumerus; });
+  ASSERT_FALSE(clCounts.isEmpty());
+  const auto fnShown = [](const StructCatalogueMessage &stText, int n)
+  {
+    const QByteArray clContext = stText.clstrContext.toUtf8();
+    const QByteArray clSource = stText.clstrSource.toUtf8();
+    const QByteArray clComment = stText.clstrComment.toUtf8();
+    return QCoreApplication::translate(clContext.constData(), clSource.constData(),
+                                       clComment.isEmpty() ? nullptr : clComment.constData(), n);
+  };
+  for (const StructCatalogueMessage &stText : std::as_const(clCounts))
+    for (const int n : {0, 1, 2})
+    {
+      const QString clstrEnglish = fnShown(stText, n);
+      EXPECT_FALSE(clstrEnglish.contains(QStringLiteral("(s)")) || clstrEnglish.contains(QStringLiteral("%n")))
+          << clstrEnglish.toStdString();
+    }
+  German();
+  for (const StructCatalogueMessage &stText : std::as_const(clCounts))
+  {
+    SCOPED_TRACE((stText.clstrContext + QStringLiteral(": ") + stText.clstrSource).toStdString());
+    ASSERT_EQ(stText.clstrlForms.size(), 2);
+    EXPECT_NE(stText.clstrlForms[0], stText.clstrlForms[1]);
+    for (const int n : {0, 1, 2})
+    {
+      const int iForm = Catalogue_NumerusForm(stText.clstrLanguage, n);
+      ASSERT_GE(iForm, 0);
+      EXPECT_EQ(fnShown(stText, n).toStdString(),
+                QString(stText.clstrlForms[iForm]).replace(QStringLiteral("%n"), QString::number(n)).toStdString())
+          << n;
+    }
+  }
+  // The regenerate line as the database worker writes it.
+  EXPECT_EQ(CSQLregenerate::DoneText(1, 2, 0).toStdString(), "1 Standort, 2 Jobs und 0 Dateien neu aufgebaut.");
+  EXPECT_EQ(CSQLregenerate::DoneText(2, 1, 1).toStdString(), "2 Standorte, 1 Job und 1 Datei neu aufgebaut.");
 }
 } // namespace
 } // namespace german_texts_cpp
