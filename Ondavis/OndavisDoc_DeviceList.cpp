@@ -314,7 +314,7 @@ QString COndavisDoc::Raw_Load_DeviceList(QSettings *pclSettings)
         ulFirstDeviceNr = ulDeviceNr;
     }
     if (iRead < iCount)
-      clstrResult = tr("Error loading device list, entries not loaded: %1 of %n", nullptr, iCount).arg(iCount - iRead);
+      clstrResult = tr("Error loading device list, %1/%2 entries not load").arg(iCount - iRead).arg(iCount);
   }
   s.endGroup();
 

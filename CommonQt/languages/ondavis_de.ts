@@ -2030,7 +2030,7 @@ Das Handbuch liegt hier:
     </message>
     <message>
         <source>Error loading device list, %1/%2 entries not load</source>
-        <translation type="vanished">Fehler beim Laden der Geräteliste, %1/%2 Einträge nicht geladen</translation>
+        <translation>Fehler beim Laden der Geräteliste, %1/%2 Einträge nicht geladen</translation>
     </message>
     <message>
         <source>Error writing device list!</source>
@@ -2449,13 +2449,6 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>The stored measurements were read.</source>
         <translation>Die gespeicherten Messungen wurden gelesen.</translation>
-    </message>
-    <message numerus="yes">
-        <source>Error loading device list, entries not loaded: %1 of %n</source>
-        <translation>
-            <numerusform>Fehler beim Laden der Geräteliste, %1 von %n Eintrag nicht geladen</numerusform>
-            <numerusform>Fehler beim Laden der Geräteliste, %1 von %n Einträgen nicht geladen</numerusform>
-        </translation>
     </message>
 </context>
 <context>
