@@ -66,11 +66,10 @@ const char *ToneKindName(ToneKind e)
 }
 
 // A tone the search must find: a carrier by its own definition (over the
-// leakage there, with the model's spare, and the noise by the threshold) in
-// the noise-free spectrum of the record, the receiver's noise added as its
-// mean, with room for the noise's scatter; and a peak there.
+// other carriers' leakage there and the noise by the threshold) in the
+// noise-free spectrum of the record, the receiver's noise added as its mean,
+// with room for the noise's scatter; and a peak there.
 constexpr double kFindableRoomDb = 6.0;
-constexpr double kLeakSpare = 1.26;
 
 bool Findable(const std::vector<float> &clFreeBand, const std::vector<float> &clFreeTones, double dFloor,
               double dTone)
@@ -80,7 +79,7 @@ bool Findable(const std::vector<float> &clFreeBand, const std::vector<float> &cl
   const size_t ulTop = With(ulLow + 1) > With(ulLow) ? ulLow + 1 : ulLow;
   if (!(With(ulTop) > With(ulTop - 1) && With(ulTop) > With(ulTop + 1)))
     return false;
-  const double dSurroundings = kLeakSpare * PowerOf(clFreeBand[ulTop]) + dFloor;
+  const double dSurroundings = PowerOf(clFreeBand[ulTop]) + dFloor;
   return 10.0 * std::log10(With(ulTop) / dSurroundings) >= double(kThreshold) + kFindableRoomDb;
 }
 } // namespace
