@@ -34,14 +34,21 @@ constexpr quint32 CARRIER_WIDE_TOP = 4;
 // that has its nulls (some -71 dB of a tone on a bin two bins off at 1,024
 // points): a tone's feet may hold that much of it.
 constexpr double CARRIER_FOOT_FLOOR = 3e-7;
-// A noise-like band's bins scatter about its level as the floor's do, a few
-// of them 10-15 dB under it with 3 averages: where the spectrum falls this
-// many times the floor's spread (its 5th to 25th percentile, about its
+// A noise-like band's bins scatter about its level as the noise floor's do,
+// a few of them 10-15 dB under it with 3 averages: where the spectrum falls
+// this many times the noise's spread (its 5th to 25th percentile, about its
 // standard deviation in dB: 3.3 dB with 3 averages, 1.4 dB with 12) under
 // the band's level, but at least CARRIER_TOP_DB and at most this far (dB),
 // the band has ended.
 constexpr double CARRIER_BAND_SCATTER = 6.0;
 constexpr double CARRIER_BAND_DIP = 20.0;
+// Noise's spread as NoiseSpread takes it is about this many times the median
+// step between neighbouring bins (1.4 with 12 averages, 1.65 with 3).
+constexpr double CARRIER_STEP_SPREAD = 1.5;
+// The noise shows in bins that carriers leak into by at most this much of
+// it, when there are this many.
+constexpr double CARRIER_CALM_LEAK = 0.1;
+constexpr size_t CARRIER_CALM_BINS = 64;
 // A second tone this near (bins) may raise a tone's feet.
 constexpr quint32 CARRIER_PAIR_REACH = 7;
 // A skirt from beyond the spectrum's edge has its peak this near the edge
@@ -81,7 +88,9 @@ struct StructCarrierPeak
   bool bOutside = false;     // the skirt of a carrier beyond the spectrum's edge: weighed, not listed
   quint32 ulPartner = ulBin; // a tone beside it that raises its feet
   quint32 ulBodyFirst = ulBin, ulBodyLast = ulBin; // a wide strong band's body
+  quint32 ulNearFirst = ulBin, ulNearLast = ulBin; // and its bins within 20 dB of its peak
   double dBodyLevel = 0.0;                         // and its bins' median level (dB)
+  double dBodySpread = 0.0;                        // and how they scatter (dB, as NoiseSpread)
   double dBodyDip = 0.0;                           // and how far under it they may scatter (dB)
   bool bWide = false;                              // is such a band
 };
@@ -140,28 +149,35 @@ public:
     m_dNoisePower = bNoise ? Power(fNoiseLevel) : 0.0;
   }
 
-  // How far the floor's bins scatter (dB from the levels' 5th to 25th
-  // percentile): the lowest quarter of the levels is noise, or noise-like
-  // leakage, averaged as every bin is. Taken once, when a band asks.
-  double FloorSpread()
+  // How far the noise floor's bins scatter (dB from the 5th to the 25th
+  // percentile of their levels), from the bins that the carriers found so
+  // far, and a band's bins (all of them, at most as near as its nearest),
+  // leak into by at most a tenth of the noise: a strong band's leakage runs
+  // smoothly from bin to bin and read as a calm floor beside a band whose own
+  // bins scatter as noise does (its edge bin was taken for a tone beyond a
+  // valley). Negative where too few such bins are left.
+  double NoiseSpread(const StructCarrierPeak &stBand) const
   {
-    if (m_dFloorSpread >= 0.0)
-      return m_dFloorSpread;
-    m_dFloorSpread = 0.0;
+    double dBand = 0.0;
+    for (quint32 j = stBand.ulNearFirst; j <= stBand.ulNearLast; ++j)
+      dBand += qMax(Clean(j), 0.0) / SpectrumWindow::ToneResponse(0.5);
     std::vector<float> clLevels;
     clLevels.reserve(m_ulCount);
     for (quint32 i = 0; i < m_ulCount; ++i)
-      if (IsLevel(m_pfValues[i]))
-        clLevels.push_back(m_pfValues[i]);
-    if (clLevels.size() >= 20)
     {
-      const auto itQuartile = clLevels.begin() + clLevels.size() / 4;
-      std::nth_element(clLevels.begin(), itQuartile, clLevels.end());
-      const auto itLow = clLevels.begin() + clLevels.size() / 20;
-      std::nth_element(clLevels.begin(), itLow, itQuartile);
-      m_dFloorSpread = double(*itQuartile) - double(*itLow);
+      if (!IsLevel(m_pfValues[i]) || (i >= stBand.ulNearFirst && i <= stBand.ulNearLast))
+        continue;
+      const quint32 d = i < stBand.ulNearFirst ? stBand.ulNearFirst - i : i - stBand.ulNearLast;
+      if (m_clBound[i] + dBand * SpectrumWindow::ToneEnvelope(double(d) - 0.5) <= CARRIER_CALM_LEAK * m_dNoisePower)
+        clLevels.push_back(m_pfValues[i]);
     }
-    return m_dFloorSpread;
+    if (clLevels.size() < CARRIER_CALM_BINS)
+      return -1.0;
+    const auto itQuartile = clLevels.begin() + clLevels.size() / 4;
+    std::nth_element(clLevels.begin(), itQuartile, clLevels.end());
+    const auto itLow = clLevels.begin() + clLevels.size() / 20;
+    std::nth_element(clLevels.begin(), itLow, itQuartile);
+    return double(*itQuartile) - double(*itLow);
   }
 
   bool Above(quint32 i) const { return IsLevel(m_pfValues[i]) && m_pfValues[i] > m_fLimit; }
@@ -277,6 +293,8 @@ public:
       --ulFirst;
     while (ulLast + 1 < m_ulCount && Near(ulLast + 1))
       ++ulLast;
+    stPeak.ulNearFirst = ulFirst;
+    stPeak.ulNearLast = ulLast;
     stPeak.bWide =
         stPeak.ulTopLast - stPeak.ulTopFirst + 1 >= CARRIER_WIDE_TOP || ulLast - ulFirst + 1 >= 2 * CARRIER_WIDE_TOP;
     if (!stPeak.bWide)
@@ -289,7 +307,21 @@ public:
     const auto itMedian = clLevels.begin() + clLevels.size() / 2;
     std::nth_element(clLevels.begin(), itMedian, clLevels.end());
     stPeak.dBodyLevel = *itMedian;
-    stPeak.dBodyDip = qBound(double(CARRIER_TOP_DB), CARRIER_BAND_SCATTER * FloorSpread(), CARRIER_BAND_DIP);
+    // Its own scatter, for where no noise is seen: from the steps between
+    // neighbouring bins, which its shape hardly adds to.
+    std::vector<float> clSteps;
+    for (quint32 j = ulFirst + ulEdge; j + 1 < ulLast + 1 - ulEdge; ++j)
+      clSteps.push_back(std::fabs(m_pfValues[j + 1] - m_pfValues[j]));
+    if (!clSteps.empty())
+    {
+      const auto itStep = clSteps.begin() + clSteps.size() / 2;
+      std::nth_element(clSteps.begin(), itStep, clSteps.end());
+      stPeak.dBodySpread = CARRIER_STEP_SPREAD * double(*itStep);
+    }
+    else
+    {
+      stPeak.dBodySpread = CARRIER_BAND_DIP / CARRIER_BAND_SCATTER;
+    }
     const auto InBody = [&](quint32 j, quint32 ulFrom)
     {
       if (!IsLevel(m_pfValues[j]))
@@ -335,9 +367,15 @@ public:
       m_clBest[k] += Leak(stPeak, k, false);
       m_clShare[k] += Share(stPeak, k);
     }
-    if (bBand)
-      for (quint32 j = stPeak.ulBodyFirst; j <= stPeak.ulBodyLast; ++j)
-        m_clBandTop[j] = 1;
+    if (!bBand)
+      return;
+    for (quint32 j = stPeak.ulBodyFirst; j <= stPeak.ulBodyLast; ++j)
+      m_clBandTop[j] = 1;
+    // Where the noise cannot be seen, the band's own bins tell, less surely
+    // (they are fewer).
+    const double dNoise = NoiseSpread(stPeak);
+    const double dSpread = dNoise < 0.0 ? stPeak.dBodySpread : dNoise;
+    stPeak.dBodyDip = qBound(double(CARRIER_TOP_DB), CARRIER_BAND_SCATTER * dSpread, CARRIER_BAND_DIP);
   }
 
   // Whether the spectrum between a band's top and a peak q beside it falls
@@ -814,7 +852,6 @@ public:
   float m_fThreshold;
   float m_fLimit;
   double m_dNoisePower = 0.0;
-  double m_dFloorSpread = -1.0; // FloorSpread(), once taken
   std::vector<StructCarrierRunSpan> m_clRuns;
   std::vector<StructCarrierPeak> m_clPeaks;
   std::vector<StructCarrierPeak> m_clCarriers;         // strongest first, then tones on bands' skirts

@@ -7,6 +7,7 @@
 #include "MeasSpectrum.h"
 #include "SpectrumStatistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -63,18 +64,27 @@ inline void AddBand(std::vector<float> &clIq, uint32_t uiPoints, double dFirstBi
   std::normal_distribution<double> clNormal(0.0,
                                             std::sqrt(std::pow(10.0, dLevelDb / 10.0) * uiPoints / uiPerBin / 2.0));
   const size_t ulBlocks = clIq.size() / 2 / uiPoints;
+  // Four components at a time, each sample taking them in turn as one at a
+  // time would: the same sums, without waiting on one rotation after another.
+  constexpr uint32_t kGroup = 4;
   for (size_t b = 0; b < ulBlocks; ++b)
-    for (uint32_t c = 0; c < uiComponents; ++c)
+    for (uint32_t c = 0; c < uiComponents; c += kGroup)
     {
-      const double dCycles = (clPlace(clRandom) - uiPoints / 2) / uiPoints;
-      std::complex<double> clZ(clNormal(clRandom), clNormal(clRandom));
-      const std::complex<double> clStep = std::polar(1.0, 2.0 * kPi * dCycles);
-      for (size_t n = b * uiPoints; n < (b + 1) * uiPoints; ++n)
+      const uint32_t uiGroup = std::min(kGroup, uiComponents - c);
+      std::complex<double> aZ[kGroup], aStep[kGroup];
+      for (uint32_t g = 0; g < uiGroup; ++g)
       {
-        clIq[2 * n] += float(clZ.real());
-        clIq[2 * n + 1] += float(clZ.imag());
-        clZ *= clStep;
+        const double dCycles = (clPlace(clRandom) - uiPoints / 2) / uiPoints;
+        aZ[g] = std::complex<double>(clNormal(clRandom), clNormal(clRandom));
+        aStep[g] = std::polar(1.0, 2.0 * kPi * dCycles);
       }
+      for (size_t n = b * uiPoints; n < (b + 1) * uiPoints; ++n)
+        for (uint32_t g = 0; g < uiGroup; ++g)
+        {
+          clIq[2 * n] += float(aZ[g].real());
+          clIq[2 * n + 1] += float(aZ[g].imag());
+          aZ[g] *= aStep[g];
+        }
     }
 }
 
