@@ -19,6 +19,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -130,6 +131,7 @@ struct StructSaveResultData
 
   mutable QMutex clMutex; // everything below
   std::deque<RecordPtr> clPending;
+  quint32 ulTakenLocationNr = 0; // of the last header the saver thread took from the pending list
   int iPendingPeak = 0;
   qint32 iReqMaxAge = 0;
   qint64 llReqMinDiskSpace = 0;
@@ -328,6 +330,10 @@ bool COndavisSaveResult::Raw_Start(const StructSaveResultCfg &stCfg)
   pstHeader->eKind = MonitorFileFormat_Header;
   pstHeader->stHeader = *stCfg.pstHeader;
   d->clKept.push_back(std::move(pstHeader));
+  {
+    QMutexLocker clLock(&d->clMutex);
+    d->ulTakenLocationNr = stCfg.pstHeader->LocationNr;
+  }
 
   d->stActive = stCfg;
   d->bFreeUnknownTold = false;
@@ -423,16 +429,32 @@ void COndavisSaveResult::Raw_Append_Record(const StructMonitorFileFormat *pstRec
     if (eKind == MonitorFileFormat_RecordCfg || eKind == MonitorFileFormat_SdrInfo ||
         eKind == MonitorFileFormat_AssignRecord)
     {
-      // A pending copy is replaced in place only among configuration records:
-      // moved ahead of a measurement it would name that measurement's
-      // settings, ahead of a header another location's file.
+      // A pending copy is replaced in place only among configuration records
+      // and headers that keep the location: moved ahead of a measurement it
+      // would name that measurement's settings, ahead of a rename's header it
+      // would go into the old location's file.
       const quint32 ulNr = Record_Key(*pstRecord);
-      for (auto it = d->clPending.rbegin(); it != d->clPending.rend() && Raw_Is_Config_Kind((*it)->eKind); ++it)
-        if ((*it)->eKind == eKind && Record_Key(**it) == ulNr)
+      for (auto it = d->clPending.rbegin(); it != d->clPending.rend(); ++it)
+      {
+        const int eQueued = (*it)->eKind;
+        if (eQueued == MonitorFileFormat_Header)
+        {
+          const auto itBefore = std::find_if(std::next(it), d->clPending.rend(), [](const RecordPtr &p)
+                                             { return p->eKind == MonitorFileFormat_Header; });
+          const quint32 ulBefore =
+              itBefore == d->clPending.rend() ? d->ulTakenLocationNr : (*itBefore)->stHeader.LocationNr;
+          if ((*it)->stHeader.LocationNr != ulBefore)
+            break;
+          continue;
+        }
+        if (!Raw_Is_Config_Kind(eQueued))
+          break;
+        if (eQueued == eKind && Record_Key(**it) == ulNr)
         {
           std::memcpy(it->get(), pstRecord, sizeof(StructMonitorFileFormat));
           return;
         }
+      }
     }
     // Configuration is never dropped: every later file starts with it.
     if (int(d->clPending.size()) >= MaxPending && !Raw_Is_Config_Kind(eKind) && eKind != MonitorFileFormat_Header)
@@ -752,6 +774,8 @@ void COndavisSaveResult::Raw_Write_Pending(bool bDrain)
       break;
     RecordPtr pstRecord = std::move(d->clPending.front());
     d->clPending.pop_front();
+    if (pstRecord->eKind == MonitorFileFormat_Header)
+      d->ulTakenLocationNr = pstRecord->stHeader.LocationNr;
     clLock.unlock();
     if (pstRecord->eKind == MonitorFileFormat_Header)
       Raw_Keep_Record(*pstRecord);
