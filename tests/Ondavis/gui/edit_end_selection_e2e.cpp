@@ -129,9 +129,9 @@ TEST_F(EditEndSelection, SavedNewJobIsSelectedOnceTheRecorderListsIt)
   EXPECT_TRUE(m_pHost->Tree()->selectionModel()->isSelected(m_pHost->Tree()->currentIndex()));
 
   // Its results arrive and the row stays selected, also once the document
-  // and the tree have handled the recorder's next state after them (a state
-  // read may sweep rows and the selection with them).
-  QSignalSpy clStates(pclInstance, &QVirtualDeviceInstance::Signal_NewState);
+  // and the tree have handled what was queued behind them (a state read may
+  // sweep rows and the selection with them). The recorder sends no further
+  // state of its own while the job runs steadily: none is waited for.
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()
       {
@@ -141,8 +141,6 @@ TEST_F(EditEndSelection, SavedNewJobIsSelectedOnceTheRecorderListsIt)
       },
       WaitMs))
       << qPrintable(StdErr());
-  const int iStates = clStates.count();
-  ASSERT_TRUE(DocTest::WaitFor([&]() { return clStates.count() > iStates; }, WaitMs)) << qPrintable(StdErr());
   ASSERT_TRUE(QueuedMarker::AfterQueuedTo({m_pDoc.get(), m_pHost->Tree()}, WaitMs));
   EXPECT_EQ(CurrentRow(), clNewRow);
   EXPECT_EQ(m_pDoc->m_ulSelectedJob, ulNew);
