@@ -21,6 +21,26 @@ namespace datatest
 constexpr float kSimFullScaleDbm = 20.0f;
 constexpr float kSimNoiseDbmPerHz = -140.0f;
 
+// The receiver's FFT row of a sample rate and its column whose resolution is
+// the rate / 2048; false (with a test failure) when the receiver has none.
+inline bool Find_Rate_Row(const StructZynSdrDevice &sDevice, double dRate, int &iRow, int &iColumn)
+{
+  iRow = -1;
+  iColumn = -1;
+  for (int i = 0; i < sDevice.iFftRowCount; ++i)
+    if ((sDevice.aFftRow[i].sFlags & 256) && std::fabs(sDevice.aFftRow[i].fSampleRateHz - dRate) < 1.0)
+      iRow = i;
+  EXPECT_GE(iRow, 0);
+  if (iRow < 0)
+    return false;
+  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+  for (int c = 0; c < 16; ++c)
+    if (std::fabs(sRow.afResolutionHz[c] - dRate / 2048.0) < 0.01)
+      iColumn = c;
+  EXPECT_GE(iColumn, 0);
+  return iColumn >= 0;
+}
+
 // The simulated receiver's streams as the data path gets them: IF data
 // packets of the simulator's signal source, a new stream at every tuning
 // (tones at the phase their time gives, as the simulator starts them). Each

@@ -83,19 +83,9 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase, size_t ulRes
   const StructSdrIdentity sId = Identity(true);
   const StructZynSdrDevice sDevice = Device(sId);
   int iRow = -1, iColumn = -1;
-  for (int i = 0; i < sDevice.iFftRowCount; ++i)
-    if ((sDevice.aFftRow[i].sFlags & 256) && std::fabs(sDevice.aFftRow[i].fSampleRateHz - stCase.dRate) < 1.0)
-      iRow = i;
-  EXPECT_GE(iRow, 0);
-  if (iRow < 0)
+  if (!Find_Rate_Row(sDevice, stCase.dRate, iRow, iColumn))
     return vecRows;
   const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
-  for (int c = 0; c < 16; ++c)
-    if (std::fabs(sRow.afResolutionHz[c] - stCase.dRate / 2048.0) < 0.01)
-      iColumn = c;
-  EXPECT_GE(iColumn, 0);
-  if (iColumn < 0)
-    return vecRows;
   Collector clCollector;
   CSdrDataPath clPath;
   CSimFeed clFeed(clPath, stCase.dRate, 11);
