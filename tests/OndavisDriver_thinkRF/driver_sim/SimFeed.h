@@ -41,6 +41,36 @@ inline bool Find_Rate_Row(const StructZynSdrDevice &sDevice, double dRate, int &
   return iColumn >= 0;
 }
 
+// A job averaging ullSteps tunings of the rate's row at 100 MHz (one tuning
+// spans the row's widest span), set on the data path, with its plan and the
+// step in its middle, planned before the stream starts.
+struct StructMiddleStepJob
+{
+  StructSdrJob sJob;
+  StructSdrPlan sPlan;
+  uint64_t ullMiddle = 0;
+  StructSdrStep sMiddle;
+};
+
+inline StructMiddleStepJob Plan_Middle_Step_Job(CSdrDataPath &clPath, Collector &clCollector,
+                                                const StructZynSdrDevice &sDevice, const StructSdrIdentity &sId,
+                                                int iRow, int iColumn, uint64_t ullSteps)
+{
+  StructMiddleStepJob stOut;
+  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
+  const double dSpan = ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(ullSteps) - 0.5);
+  stOut.sJob =
+      Job(clCollector, 100000000, uint64_t(std::lround(dSpan)), uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
+  clPath.Set_Current_Job(stOut.sJob);
+  EXPECT_EQ(clPath.Prepare_Measurement(sDevice, sId), nullptr);
+  stOut.sPlan = clPath.Plan();
+  EXPECT_EQ(stOut.sPlan.ullSteps, ullSteps);
+  stOut.ullMiddle = ullSteps / 2;
+  EXPECT_EQ(CSdrPlanning::Plan_Step(stOut.sPlan, stOut.sJob.sCfg, sDevice, sId, stOut.ullMiddle, stOut.sMiddle),
+            nullptr);
+  return stOut;
+}
+
 // The simulated receiver's streams as the data path gets them: IF data
 // packets of the simulator's signal source, a new stream at every tuning
 // (tones at the phase their time gives, as the simulator starts them). Each

@@ -85,24 +85,18 @@ std::vector<StructImageRow> RunImage(const StructImageCase &stCase, size_t ulRes
   int iRow = -1, iColumn = -1;
   if (!Find_Rate_Row(sDevice, stCase.dRate, iRow, iColumn))
     return vecRows;
-  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
   Collector clCollector;
   CSdrDataPath clPath;
   CSimFeed clFeed(clPath, stCase.dRate, 11);
   clFeed.Keep_All_Blocks(stCase.ullSteps == 1);
   clFeed.Set_Iq_Gain(stCase.dGainQ);
   RunnerOf<CSimFeed> clRunner(clPath, sDevice, sId, clFeed, CSimSignalSource::ContextReferenceDbm(kFullScaleDbm));
-  const double dSpan = stCase.ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(stCase.ullSteps) - 0.5);
-  const StructSdrJob sJob =
-      Job(clCollector, 100000000, uint64_t(std::lround(dSpan)), uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
-  // Where the middle step is tuned: from the plan, before the stream starts.
-  clPath.Set_Current_Job(sJob);
-  EXPECT_EQ(clPath.Prepare_Measurement(sDevice, sId), nullptr);
-  const StructSdrPlan sPlan = clPath.Plan();
-  EXPECT_EQ(sPlan.ullSteps, stCase.ullSteps);
-  const uint64_t ullMiddle = stCase.ullSteps / 2;
-  StructSdrStep sMiddle;
-  EXPECT_EQ(CSdrPlanning::Plan_Step(sPlan, sJob.sCfg, sDevice, sId, ullMiddle, sMiddle), nullptr);
+  const StructMiddleStepJob stPlanned =
+      Plan_Middle_Step_Job(clPath, clCollector, sDevice, sId, iRow, iColumn, stCase.ullSteps);
+  const StructSdrJob &sJob = stPlanned.sJob;
+  const StructSdrPlan &sPlan = stPlanned.sPlan;
+  const uint64_t ullMiddle = stPlanned.ullMiddle;
+  const StructSdrStep &sMiddle = stPlanned.sMiddle;
   const double dBinHz = double(sPlan.ullGridWidth) / sPlan.usPoints;
   const double dFftBinHz = stCase.dRate / double(sPlan.uiFftSize);
   // The mirror lies about the receiver's zero frequency, half a bin above

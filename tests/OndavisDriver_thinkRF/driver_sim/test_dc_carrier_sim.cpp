@@ -144,7 +144,6 @@ StructOutcome RunCase(const StructCase &stCase)
   int iRow = -1, iColumn = -1;
   if (!Find_Rate_Row(sDevice, stCase.dRate, iRow, iColumn))
     return stOut;
-  const StructZynFftRow &sRow = sDevice.aFftRow[iRow];
   Collector clCollector;
   CSdrDataPath clPath;
   CSimFeed clFeed(clPath, stCase.dRate, 23);
@@ -152,16 +151,12 @@ StructOutcome RunCase(const StructCase &stCase)
   clFeed.Keep_All_Blocks(stCase.ullSteps == 1);
   clFeed.Set_Dc(stCase.dDc, stCase.dDc);
   RunnerOf<CSimFeed> clRunner(clPath, sDevice, sId, clFeed, CSimSignalSource::ContextReferenceDbm(kFullScaleDbm));
-  const double dSpan = stCase.ullSteps == 1 ? sRow.fMaxSpanHz : sRow.fMaxSpanHz * (double(stCase.ullSteps) - 0.5);
-  const StructSdrJob sJob =
-      Job(clCollector, 100000000, uint64_t(std::lround(dSpan)), uint16_t(iRow << 4 | iColumn), SdrJoin_Average);
-  clPath.Set_Current_Job(sJob);
-  EXPECT_EQ(clPath.Prepare_Measurement(sDevice, sId), nullptr);
-  const StructSdrPlan sPlan = clPath.Plan();
-  EXPECT_EQ(sPlan.ullSteps, stCase.ullSteps);
-  const uint64_t ullMiddle = stCase.ullSteps / 2;
-  StructSdrStep sMiddle;
-  EXPECT_EQ(CSdrPlanning::Plan_Step(sPlan, sJob.sCfg, sDevice, sId, ullMiddle, sMiddle), nullptr);
+  const StructMiddleStepJob stPlanned =
+      Plan_Middle_Step_Job(clPath, clCollector, sDevice, sId, iRow, iColumn, stCase.ullSteps);
+  const StructSdrJob &sJob = stPlanned.sJob;
+  const StructSdrPlan &sPlan = stPlanned.sPlan;
+  const uint64_t ullMiddle = stPlanned.ullMiddle;
+  const StructSdrStep &sMiddle = stPlanned.sMiddle;
   const double dTunedHz = double(sMiddle.llZero);
   if (stCase.dLossFromS >= 0.0)
     clFeed.Lose_Packets(ullMiddle, std::max(2u, sPlan.uiBlockSamples / 1024 / 4), stCase.dLossFromS);
