@@ -57,10 +57,10 @@ struct VecAvxFma
 // in m - 1 fitted to that interval, the exponent's share by one fused
 // multiply-add; powers out of range are clamped to the range's ends before
 // the logarithm (two operations instead of two compares and two blends after
-// it). With tenths, two registers per step share one pack and one test for a
-// tenth near a boundary, made on a fixed-point fraction (two operations per
-// register instead of a rounding, a difference and an absolute value); a
-// step that has one hands those bins to the reference.
+// it). With tenths, two registers per step share one pack, and eight steps
+// one test for a tenth near a boundary, made on a fixed-point fraction (two
+// operations per register instead of a rounding, a difference and an
+// absolute value); where there is one, its bins go to the reference.
 void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCount, float fScale, float *pfDb,
                        int16_t *psDb)
 {
@@ -141,6 +141,30 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   uint32_t j = 0;
   if (psDb)
   {
+    // Eight such steps (128 bins) share one test: a test and its branch every
+    // 16 bins cost more than handing a whole step's near bins over when one
+    // has any (a few bins in a thousand are near).
+    for (; j + 128 <= uiCount; j += 128)
+    {
+      __m256i aviS[16];
+#pragma GCC unroll 8
+      for (uint32_t k = 0; k < 8; ++k)
+      {
+        const uint32_t uiAt = j + 16 * k;
+        const __m256i viT0 = Tenths(Db(uiAt), aviS[2 * k]);
+        const __m256i viT1 = Tenths(Db(uiAt + 8), aviS[2 * k + 1]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(psDb + uiAt),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(viT0, viT1), 0xD8));
+      }
+      __m256i viMin = aviS[0];
+#pragma GCC unroll 16
+      for (uint32_t k = 1; k < 16; ++k)
+        viMin = _mm256_min_epu32(viMin, aviS[k]);
+      const __m256i viNear = _mm256_cmpeq_epi32(viMin, vZero);
+      if (!_mm256_testz_si256(viNear, viNear))
+        for (uint32_t k = 0; k < 8; ++k)
+          ToReference(j + 16 * k, Near(aviS[2 * k]) | Near(aviS[2 * k + 1]) << 8);
+    }
     for (; j + 16 <= uiCount; j += 16)
     {
       __m256i viS0, viS1;

@@ -204,20 +204,25 @@ TEST(SpectrumFinish, TenthsEqualTheReferenceInEveryKernel)
   }
 }
 
-// Levels right on a tenth at every length up to three times the widest step:
-// wherever such a bin falls (a step of two registers, a single register, the
-// bins after the last register), its tenths are the reference's.
+// Levels right on a tenth, alone or among levels far from one, at every
+// length up to three times the widest step in each half: wherever such a bin
+// falls (a step of several registers, a pair, a single register, the bins
+// after the last register), its tenths are the reference's, and so are the
+// others'.
 TEST(SpectrumFinish, TenthsOnABoundaryAtEveryLength)
 {
   std::vector<float> afPower;
   for (int k = -40; k < 40; ++k)
     afPower.push_back(float(std::pow(10.0, (k * 1.3 + 0.005) / 10.0)));
-  for (uint32_t uiN = 1; uiN <= 48; ++uiN)
+  const float fFar = float(std::pow(10.0, (-3.0 + 0.005 + 0.5 / 10.0) / 10.0)); // half a tenth off
+  for (uint32_t uiN = 1; uiN <= 6 * 128; ++uiN)
   {
-    // Shifted so that each length puts the boundary levels in other lanes.
+    // Shifted so that each length puts the boundary levels in other lanes;
+    // from two widest steps on, one bin in 61 is on a boundary, the rest far.
+    const bool bSparse = uiN > 2 * 128;
     std::vector<float> afBins;
     for (uint32_t j = 0; j < uiN; ++j)
-      afBins.push_back(afPower[(j * 7 + uiN) % afPower.size()]);
+      afBins.push_back(!bSparse || (j + uiN) % 61 == 0 ? afPower[(j * 7 + uiN) % afPower.size()] : fFar);
     const StructCase stCase = FromPowers(afBins);
     const StructFinish stRef = stCase.Run(true, SpectrumFft::EnumKernel::Baseline);
     for (SpectrumFft::EnumKernel eKernel : Kernels())
