@@ -127,6 +127,11 @@ private:
   // Takes the recorder's latest reports on the edited receiver into the
   // message.
   void Raw_Follow_Recorder();
+  // The message follows the reports of this location from now on.
+  void Raw_Watch(QVirtualDeviceInstance *pclInstance);
+  // The recorder's answer to the saved job: taken, the edit ends; refused,
+  // it goes on with the reason told.
+  void Raw_Save_Answered();
   // The message's room: its longest form so far and the pause notice of
   // every job on the receiver, at least MESSAGE_LINES high, so that the
   // fields and buttons beside and below it stay where the operator aims.
@@ -158,4 +163,19 @@ private:
   // The location whose reports the message follows.
   QPointer<QVirtualDeviceInstance> m_pclWatched;
   QMetaObject::Connection m_clWatch;
+  // A saved job the recorder has not answered yet: the serial number of its
+  // upload, the job's assignment number, whether it
+  // is new, its records as sent, the edit in its centre form to go on with
+  // if refused, and the recorder's refusal standing before.
+  struct StructPendingSave
+  {
+    bool bActive = false;
+    bool bNew = false;
+    quint32 ulUpload = 0;
+    uint ulAssignNr = 0;
+    StructMonitorAssignRecord stAssign{};
+    StructMonitorRecordCfg stRecordCfg{};
+    StructMonitorRecordCfg stEdited{};
+    QString clstrRefusalBefore; // the recorder's word of refusal when it went
+  } m_stSave;
 };

@@ -352,7 +352,7 @@ bool QWidgetEditJob::Raw_Gui_To_Data()
       Colour(pclWidget, nullptr, nullptr);
   }
   if (auto *pclSave = Raw_Item<QPushButton>(EditSlot_Save))
-    pclSave->setEnabled(stCheck.bComplete && d.bEditable);
+    pclSave->setEnabled(stCheck.bComplete && d.bEditable && !m_stSave.bActive);
   m_clstrCheckMessage = stCheck.clstrMessage;
   Raw_Show_Message();
   m_bUpdating = bWasUpdating;
