@@ -140,10 +140,6 @@ void QDeviceInstance::Raw_Set_State(EnumDeviceState eState, bool bForceSignal)
   switch (eState)
   {
   case State_Idle:
-    // A link lost while its upload's answer was awaited: the state read on
-    // the next connection answers it.
-    if (d.bUploadWait)
-      d.usRefresh |= Refresh_Long;
     if (ePrevious == State_connected && bStatusText)
       d.clStatusText = QString::fromUtf8(d.stStatusFile.clData);
     if (d.bEndingLink)
@@ -313,11 +309,12 @@ bool QDeviceInstance::Raw_Next_Request()
       d.ulUploadSent = d.ulUploadsQueued;
       const bool bSent = Raw_Send_File(clBuffer, stUpload.ucFileType);
       clBuffer.clear();
-      // Even a write that failed part way may have reached the recorder: the
-      // state read next answers the upload either way.
-      d.usRequest |= Request_GetCfg;
-      d.usRefresh |= Refresh_Pending | Refresh_Long;
-      bWaiting = bSent;
+      if (bSent)
+      {
+        d.usRequest |= Request_GetCfg;
+        d.usRefresh |= Refresh_Pending | Refresh_Long;
+        bWaiting = true;
+      }
       break;
     }
     if (bWaiting)
