@@ -155,6 +155,10 @@ private:
   QList<QWidget *> m_clContainers;
   bool m_bUpdating = false;
   bool m_bCentreInError = false; // the centre field's text was no value it takes
+  // The stored job's gain and attenuator that their boxes cannot show, kept
+  // until the operator picks one (see StructEditJobInput).
+  bool m_bGainKept = false;
+  bool m_bAttenuatorKept = false;
   QString m_clstrCheckMessage;
   // The pause notice naming every job on the edited receiver, and the room
   // the message has taken in this edit (cleared by a new edit or layout).

@@ -268,24 +268,30 @@ void QWidgetEditJob::Slot_Raw_Combo_Raster(const QString &clstrText)
 
 void QWidgetEditJob::Slot_Raw_Slider_Gain(int)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  m_bGainKept = false; // the operator's choice from now on
+  Raw_Check_And_Start();
 }
 
 void QWidgetEditJob::Slot_Raw_Combo_Gain(int) {}
 
 void QWidgetEditJob::Slot_Raw_Combo_Gain(const QString &)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  m_bGainKept = false; // the operator's choice from now on
+  Raw_Check_And_Start();
 }
 
 void QWidgetEditJob::Slot_Raw_Combo_Attenuator(int) {}
 
 void QWidgetEditJob::Slot_Raw_Combo_Attenuator(const QString &)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  m_bAttenuatorKept = false; // the operator's choice from now on
+  Raw_Check_And_Start();
 }
 
 void QWidgetEditJob::Slot_Raw_Combo_Bandwidth(int) {}

@@ -947,6 +947,7 @@ protected:
       // Every other job as the recorder stored it: no edit may touch it.
       const QStringList clstrlOthers = OtherJobs(Stored(), stRow.pszJob);
       const quint32 ulAssignNr = stAssign.AssignRecordNr;
+      const StructMonitorAssignRecord stAssignBefore = stAssign;
       if (stRow.bNew)
         m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
       else
@@ -999,6 +1000,10 @@ protected:
         ASSERT_TRUE(DocTest::WaitFor(
             [&]() { return StoredJob(stRow.pszJob, stAssign, stStored) && stAssign.SdrGain == 25; }, WaitMs));
         EXPECT_EQ(stAssign.AssignRecordNr, ulAssignNr);
+        // Only the gain was chosen: the attenuator and the insertion loss
+        // stay as stored, set or not.
+        EXPECT_EQ(stAssign.sAttenuator, stAssignBefore.sAttenuator);
+        EXPECT_EQ(stAssign.sLevelOffset, stAssignBefore.sLevelOffset);
         break;
       case Sent_Replacement:
         ASSERT_TRUE(DocTest::WaitFor(
