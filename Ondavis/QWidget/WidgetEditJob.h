@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 class COndavisDoc;
@@ -130,8 +131,10 @@ private:
   // The message follows the reports of this location from now on.
   void Raw_Watch(QVirtualDeviceInstance *pclInstance);
   // The recorder's answer to the saved job: taken, the edit ends; refused,
-  // it goes on with the reason told.
-  void Raw_Save_Answered();
+  // it goes on with the reason told. bLimit: no report has told otherwise
+  // within m_clSaveLimit of the answer, and the refusal standing then is the
+  // save's own.
+  void Raw_Save_Answered(bool bLimit = false);
   // The message's room: its longest form so far and the pause notice of
   // every job on the receiver, at least MESSAGE_LINES high, so that the
   // fields and buttons beside and below it stay where the operator aims.
@@ -182,4 +185,8 @@ private:
     StructMonitorRecordCfg stEdited{};
     QString clstrRefusalBefore; // the recorder's word of refusal when it went
   } m_stSave;
+  // Runs from an answer that repeats the refusal standing before the save:
+  // the recorder tells the time of its report to the second only, so the
+  // same refusal once more reads as the old one.
+  QTimer m_clSaveLimit;
 };

@@ -62,6 +62,7 @@ QVirtualDeviceInstance *QWidgetEditJob::Raw_Open_Device(unsigned int ulDeviceNr,
   d.clstrlPaused.clear(); // until the recorder reports on its measurement
   d.bRefused = false;
   m_stSave = {};
+  m_clSaveLimit.stop();
   return pclInstance;
 }
 
@@ -193,7 +194,10 @@ void QWidgetEditJob::Raw_Follow_Recorder()
   {
     QVirtualDeviceInstance *pclInstance = m_pclDoc && d.bValid ? m_pclDoc->Raw_Get_Device(d.ulDeviceNr) : nullptr;
     if (!pclInstance)
+    {
       m_stSave = {}; // the location went: no answer comes
+      m_clSaveLimit.stop();
+    }
     else if (qint32(pclInstance->Get_UploadAnswers() - m_stSave.ulUpload) >= 0)
     {
       Raw_Save_Answered();
@@ -377,6 +381,7 @@ void QWidgetEditJob::Slot_Raw_Button_Extra()
 void QWidgetEditJob::Slot_Raw_Button_Cancel()
 {
   m_stSave = {};
+  m_clSaveLimit.stop();
   m_pstData->stAssign = m_pstData->stAssignLoaded;
   m_pstData->stRecordCfg = m_pstData->stRecordCfgLoaded;
   emit Signal_EditJob_End(false);
@@ -465,16 +470,25 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
   Raw_Watch(pclInstance);
 }
 
-void QWidgetEditJob::Raw_Save_Answered()
+void QWidgetEditJob::Raw_Save_Answered(bool bLimit)
 {
   StructEditJobData &d = *m_pstData;
   const bool bListed =
       m_pclDoc->Raw_Job_Listed(d.ulDeviceNr, m_stSave.ulAssignNr, m_stSave.stAssign, m_stSave.stRecordCfg);
   // A state the recorder sent before it had taken the file in lists its old
-  // jobs without a new word of refusal: its next report tells.
+  // jobs without a new word of refusal: its next report tells. The same
+  // refusal again within the second stays the same words, and no report may
+  // follow it: it stands once the limit has run out.
   const QString clstrWhy = m_pclDoc->Raw_Upload_Refusal(d.ulDeviceNr);
-  if (!bListed && (clstrWhy.isEmpty() || clstrWhy == m_stSave.clstrRefusalBefore))
+  if (!bListed && clstrWhy.isEmpty())
     return;
+  if (!bListed && clstrWhy == m_stSave.clstrRefusalBefore && !bLimit)
+  {
+    if (!m_clSaveLimit.isActive())
+      m_clSaveLimit.start();
+    return;
+  }
+  m_clSaveLimit.stop();
   const StructPendingSave stSave = std::exchange(m_stSave, {});
   if (bListed)
   {

@@ -165,8 +165,9 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
 // refuses the upload with the plug-in's reason, which the device panel shows
 // for the location, in the window's language with the plug-in's own words;
 // the stored jobs stay as they were. Saved before the recorder answered the
-// editor's preview of it, the edit stays open with the reason told; a
-// coarser resolution is then taken, the edit ends and the job measures.
+// editor's preview of it, the edit stays open with the reason told, and so
+// it does when saved again at once; a coarser resolution is then taken, the
+// edit ends and the job measures.
 TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
 {
   SaveAJobThePlugInCannotRun(false);
@@ -260,6 +261,20 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   EXPECT_EQ(pclFft->currentIndex(), iFine);
   EXPECT_EQ(std::memcmp(&pclEditor->Data().stRecordCfg, &stEdited, sizeof stEdited), 0);
   EXPECT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  // Saved again at once as it is: refused again, by the recorder (its report
+  // may repeat the first word for word) or by the editor once the preview
+  // has been refused; the edit stays, and Save is offered again.
+  clstrlBoxes.clear();
+  pclSave->click();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clstrlBoxes.isEmpty() || !clEnd.isEmpty(); }, 2 * WaitMs))
+      << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
+  EXPECT_EQ(clEnd.size(), 0);
+  ASSERT_FALSE(clstrlBoxes.isEmpty());
+  EXPECT_TRUE(clstrlBoxes.first().contains(clstrShown) || clstrlBoxes.first() == EditJobRules::RefusedNotice())
+      << qPrintable(clstrlBoxes.first());
+  EXPECT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  EXPECT_EQ(std::memcmp(&pclEditor->Data().stRecordCfg, &stEdited, sizeof stEdited), 0);
+  EXPECT_TRUE(RecorderE2E::ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
   // The site's own job goes on measuring.
   QList<StructMonitorFileFormat> clSite;
   const auto fnSiteMeasuredAfter = [&](qint64 tAfter)
