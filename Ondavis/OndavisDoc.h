@@ -229,10 +229,21 @@ public:
   // configuration and puts the instance's backup back when that cannot be
   // sent. Device number 0: the first listed location. Empty on success, else
   // the reason. Numbers 0 in the records are replaced by new ones.
+  // pulAssignNr, where given, gets the sent job's assignment number.
   QString Raw_New_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
-                      const StructMonitorRecordCfg &stRecordCfg, uint ulReplaceAssignNr);
+                      const StructMonitorRecordCfg &stRecordCfg, uint ulReplaceAssignNr, uint *pulAssignNr = nullptr);
   QString Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
-                         const StructMonitorRecordCfg &stRecordCfg);
+                         const StructMonitorRecordCfg &stRecordCfg, uint *pulAssignNr = nullptr);
+  // The location (0: the first listed) lists job ulAssignNr as these records
+  // describe it: its name, what it measures and with which input.
+  bool Raw_Job_Listed(uint ulDeviceNr, uint ulAssignNr, const StructMonitorAssignRecord &stAssign,
+                      const StructMonitorRecordCfg &stRecordCfg);
+  // The recorder's status report of the location (0: the first listed) in
+  // the viewer's language, without its tags.
+  QString Raw_Recorder_Message(uint ulDeviceNr);
+  // The lines of that report that tell an uploaded device configuration
+  // refused, and why; empty without such a line.
+  QString Raw_Upload_Refusal(uint ulDeviceNr);
   QString Raw_Delete_Job(uint ulDeviceNr, uint ulAssignNr);
   QString Raw_Delete_Sdr(uint ulDeviceNr, uint ulSdrNr);
   // Writes the location's device configuration file and queues it for upload

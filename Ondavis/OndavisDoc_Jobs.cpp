@@ -4,8 +4,10 @@
 #include "CCardevoConfig.h"
 #include "DeviceItems.h"
 #include "OndavisDocData.h"
+#include "QCardevoRecordStatus.h"
 #include "QVirtualDeviceInstance.h"
 #include "RecordCodec.h"
+#include "RecorderStatusTranslation.h"
 #include "platform/OndavisPlatform.h"
 
 #include <QDateTime>
@@ -126,7 +128,7 @@ QString COndavisDoc::Raw_Send_Edited_Device(QVirtualDeviceInstance *pclInstance)
 }
 
 QString COndavisDoc::Raw_New_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
-                                 const StructMonitorRecordCfg &stRecordCfg, uint ulReplaceAssignNr)
+                                 const StructMonitorRecordCfg &stRecordCfg, uint ulReplaceAssignNr, uint *pulAssignNr)
 {
   if (!m_pData)
     return tr("Out of memory!");
@@ -177,12 +179,14 @@ QString COndavisDoc::Raw_New_Job(uint ulDeviceNr, const StructMonitorAssignRecor
     return clstrResult;
   if (m_ulSelectedDevice != 0 && pclInstance->Is_DeviceNr(m_ulSelectedDevice) && m_ulSelectedSdr == stNewAssign.SdrNr)
     m_ulSelectedJob = stNewAssign.AssignRecordNr;
+  if (pulAssignNr)
+    *pulAssignNr = stNewAssign.AssignRecordNr;
   emit Signal_Help_MeasurementWidget();
   return QString();
 }
 
 QString COndavisDoc::Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRecord &stAssign,
-                                    const StructMonitorRecordCfg &stRecordCfg)
+                                    const StructMonitorRecordCfg &stRecordCfg, uint *pulAssignNr)
 {
   if (!m_pData)
     return tr("Out of memory!");
@@ -204,7 +208,61 @@ QString COndavisDoc::Raw_Change_Job(uint ulDeviceNr, const StructMonitorAssignRe
   stNewAssign.RecordCfgNr = stNewCfg.RecordCfgNr;
   if (!pclInstance->Change_Job(stNewAssign, stNewCfg))
     return tr("Failed to edit Job!");
-  return Raw_Send_Edited_Device(pclInstance);
+  const QString clstrResult = Raw_Send_Edited_Device(pclInstance);
+  if (clstrResult.isEmpty() && pulAssignNr)
+    *pulAssignNr = stNewAssign.AssignRecordNr;
+  return clstrResult;
+}
+
+bool COndavisDoc::Raw_Job_Listed(uint ulDeviceNr, uint ulAssignNr, const StructMonitorAssignRecord &stAssign,
+                                 const StructMonitorRecordCfg &stRecordCfg)
+{
+  QVirtualDeviceInstance *pclInstance = m_pData ? Raw_Find_CommandDevice(*m_pData, ulDeviceNr) : nullptr;
+  if (!pclInstance || ulAssignNr == 0)
+    return false;
+  ItemList clItems;
+  pclInstance->Get_CfgItems(clItems);
+  const auto itAssign = std::find_if(clItems.cbegin(), clItems.cend(),
+                                     [ulAssignNr](const StructMonitorFileFormat &stItem) {
+                                       return stItem.eKind == MonitorFileFormat_AssignRecord &&
+                                              stItem.stAssignRecord.AssignRecordNr == ulAssignNr;
+                                     });
+  if (itAssign == clItems.cend() || !Raw_Is_SameTempInput(itAssign->stAssignRecord, stAssign))
+    return false;
+  const uint ulCfgNr = itAssign->stAssignRecord.RecordCfgNr;
+  return std::any_of(clItems.cbegin(), clItems.cend(),
+                     [&](const StructMonitorFileFormat &stItem)
+                     {
+                       return stItem.eKind == MonitorFileFormat_RecordCfg &&
+                              stItem.stRecordCfg.RecordCfgNr == ulCfgNr &&
+                              Raw_Is_SameMeasurement(stItem.stRecordCfg, stRecordCfg) &&
+                              std::strncmp(stItem.stRecordCfg.szName, stRecordCfg.szName, sizeof stRecordCfg.szName) ==
+                                  0;
+                     });
+}
+
+QString COndavisDoc::Raw_Recorder_Message(uint ulDeviceNr)
+{
+  QVirtualDeviceInstance *pclInstance = m_pData ? Raw_Find_CommandDevice(*m_pData, ulDeviceNr) : nullptr;
+  if (!pclInstance)
+    return QString();
+  QString clstrMessage = RecorderStatus_Translate(pclInstance->Get_RecorderStatus());
+  QCardevoRecordStatus::SplitMessageTags(clstrMessage, m_pData->clStatusTags);
+  return clstrMessage.trimmed();
+}
+
+QString COndavisDoc::Raw_Upload_Refusal(uint ulDeviceNr)
+{
+  // The recorder's line in the viewer's language, as Raw_Recorder_Message
+  // shows it: its words up to the reason.
+  const QString clstrLine = QCoreApplication::translate(
+      "COndavisScheduler", "%1Error: Uploaded device configuration refused, the recorder keeps its own: %2");
+  const QString clstrWords = clstrLine.section(QStringLiteral("%2"), 0, 0).remove(QStringLiteral("%1")).trimmed();
+  if (clstrWords.isEmpty())
+    return QString();
+  QStringList clstrlLines = Raw_Recorder_Message(ulDeviceNr).split(QLatin1Char('\n'));
+  clstrlLines.removeIf([&clstrWords](const QString &clstrText) { return !clstrText.contains(clstrWords); });
+  return clstrlLines.join(QLatin1Char('\n'));
 }
 
 QString COndavisDoc::Raw_Delete_Job(uint ulDeviceNr, uint ulAssignNr)

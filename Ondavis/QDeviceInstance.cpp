@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -305,6 +306,7 @@ bool QDeviceInstance::Raw_Next_Request()
       if (clBuffer.isEmpty())
         break;
       Raw_Set_State(stUpload.eState, true);
+      d.ulUploadSent = d.ulUploadsQueued;
       const bool bSent = Raw_Send_File(clBuffer, stUpload.ucFileType);
       clBuffer.clear();
       if (bSent)
@@ -484,6 +486,22 @@ QString QDeviceInstance::Get_StatusText()
 {
   const StructDeviceInstancePrivate &d = *m_pPrivate;
   return (d.clErrorText.IsEmpty() ? d.clStatusText : d.clErrorText).Text();
+}
+
+quint32 QDeviceInstance::Get_UploadsQueued()
+{
+  return m_pPrivate->ulUploadsQueued;
+}
+
+quint32 QDeviceInstance::Get_UploadAnswers()
+{
+  return m_pPrivate->ulUploadAnswers;
+}
+
+QString QDeviceInstance::Get_RecorderStatus()
+{
+  const StructDeviceInstancePrivate &d = *m_pPrivate;
+  return (d.ucLoaded & Loaded_StatusText) ? QString::fromUtf8(d.stStatusFile.clData) : QString();
 }
 
 QString QDeviceInstance::Get_ErrorText() const
@@ -669,7 +687,11 @@ bool QDeviceInstance::Raw_Dispatch_Record()
       d.iRetryDelay = 0;
       d.tStaleLimit = Raw_Stale_Limit(d.clCfgItems, d.stTimeOuts.tStaleMin);
       if (d.eState == State_getCfg)
+      {
+        if (std::exchange(d.bUploadWait, false))
+          d.ulUploadAnswers = d.ulUploadSent;
         return !Raw_Next_Request();
+      }
       emit Signal_NewState(d.clstrIpAddress, d.eState);
       return true;
     }
@@ -875,10 +897,12 @@ void QDeviceInstance::Slot_timeout()
   // The recorder did not answer an upload with its new state: what the list
   // shows may never have reached it, so the edit is undone and the state read.
   const bool bUploadLost = d.eState == State_getCfg && d.bUploadWait;
+  d.bUploadWait = false;
   Raw_Set_State(State_Idle, false);
   if (bUploadLost)
   {
     Restore_Backup();
+    d.ulUploadAnswers = d.ulUploadSent;
     d.usRequest |= Request_GetCfg;
     if (usRequest & Request_KeepConnection)
       d.usRequest |= usRequest;

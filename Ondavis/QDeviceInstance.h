@@ -94,6 +94,9 @@ public:
   bool Restore_Backup() override;
   bool Set_KeepBackup(bool bKeep) override;
   bool Queue_Upload(uchar ucType, const QByteArray &clData) override;
+  quint32 Get_UploadsQueued() override;
+  quint32 Get_UploadAnswers() override;
+  QString Get_RecorderStatus() override;
   bool Queue_ClearError(bool bSend) override;
 
   bool Is_Stale() override;

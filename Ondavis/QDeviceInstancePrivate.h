@@ -48,6 +48,12 @@ struct StructDeviceInstancePrivate
   // The wait for the whole state follows an uploaded file: its time-out
   // restores the backup.
   bool bUploadWait = false;
+  // Uploads by serial number: the last queued, the last that the upload now
+  // on its way carries (a queued file replaces one not yet sent), and the
+  // last whose answer has come (see Get_UploadAnswers).
+  quint32 ulUploadsQueued = 0;
+  quint32 ulUploadSent = 0;
+  quint32 ulUploadAnswers = 0;
 
   std::unique_ptr<QOndavisNetCom> pclLink;
   QTimer clTimer;

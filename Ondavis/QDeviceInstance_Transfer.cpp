@@ -52,6 +52,7 @@ bool QDeviceInstance::Queue_Upload(uchar ucType, const QByteArray &clData)
     return false;
   }
   d.aclUpload[ucType - State_sendRecordCfg] = clData;
+  ++d.ulUploadsQueued;
   d.usRequest |= usBit;
   if (d.eState == State_connected)
     Raw_Poll();

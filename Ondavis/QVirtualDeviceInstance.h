@@ -122,6 +122,15 @@ public:
   virtual bool Set_KeepBackup(bool bKeep);
   virtual bool Queue_Upload(uchar ucType, const QByteArray &clData) = 0;
   virtual bool Queue_ClearError(bool bSend) = 0;
+  // Uploads by serial number: the last one queued, and the last one the
+  // recorder has answered: the whole state that follows it has been read
+  // (what it took is in Get_CfgItems now), or the wait for it ran out (the
+  // edit it carried undone). A data source without uploads has none.
+  virtual quint32 Get_UploadsQueued() { return 0; }
+  virtual quint32 Get_UploadAnswers() { return 0; }
+  // The recorder's own status report as last read, in its language; empty
+  // without one.
+  virtual QString Get_RecorderStatus() { return QString(); }
   // A live link that delivered nothing for longer than its jobs should take,
   // or that waits to be reopened: what it shows may be old. A data source
   // without a link is never stale.

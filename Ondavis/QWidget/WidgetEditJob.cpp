@@ -67,6 +67,15 @@ QWidgetEditJob::QWidgetEditJob(COndavisDoc *pclDoc) : QWidget(nullptr), m_pclDoc
   for (int i = 0; i < EditSlot_Count; ++i)
     m_clSlots.append(nullptr);
   connect(&m_clScheme, &CColorScheme::Signal_SchemeChanged, this, &QWidgetEditJob::Slot_Raw_colorSchemeChanged);
+  // As long as the link waits for the recorder's answer to an upload.
+  m_clSaveLimit.setSingleShot(true);
+  m_clSaveLimit.setInterval(30000);
+  connect(&m_clSaveLimit, &QTimer::timeout, this,
+          [this]()
+          {
+            if (m_stSave.bActive)
+              Raw_Save_Answered(true);
+          });
   if (m_pclDoc)
   {
     connect(m_pclDoc, &COndavisDoc::Signal_EditJob_SetBySdr, this, &QWidgetEditJob::Slot_Set_Job_Default);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 class COndavisDoc;
@@ -127,6 +128,13 @@ private:
   // Takes the recorder's latest reports on the edited receiver into the
   // message.
   void Raw_Follow_Recorder();
+  // The message follows the reports of this location from now on.
+  void Raw_Watch(QVirtualDeviceInstance *pclInstance);
+  // The recorder's answer to the saved job: taken, the edit ends; refused,
+  // it goes on with the reason told. bLimit: no report has told otherwise
+  // within m_clSaveLimit of the answer, and the refusal standing then is the
+  // save's own.
+  void Raw_Save_Answered(bool bLimit = false);
   // The message's room: its longest form so far and the pause notice of
   // every job on the receiver, at least MESSAGE_LINES high, so that the
   // fields and buttons beside and below it stay where the operator aims.
@@ -150,6 +158,10 @@ private:
   QList<QWidget *> m_clContainers;
   bool m_bUpdating = false;
   bool m_bCentreInError = false; // the centre field's text was no value it takes
+  // The stored job's gain and attenuator that their boxes cannot show, kept
+  // until the operator picks one (see StructEditJobInput).
+  bool m_bGainKept = false;
+  bool m_bAttenuatorKept = false;
   QString m_clstrCheckMessage;
   // The pause notice naming every job on the edited receiver, and the room
   // the message has taken in this edit (cleared by a new edit or layout).
@@ -158,4 +170,23 @@ private:
   // The location whose reports the message follows.
   QPointer<QVirtualDeviceInstance> m_pclWatched;
   QMetaObject::Connection m_clWatch;
+  // A saved job the recorder has not answered yet: the serial number of its
+  // upload, the job's assignment number, whether it
+  // is new, its records as sent, the edit in its centre form to go on with
+  // if refused, and the recorder's refusal standing before.
+  struct StructPendingSave
+  {
+    bool bActive = false;
+    bool bNew = false;
+    quint32 ulUpload = 0;
+    uint ulAssignNr = 0;
+    StructMonitorAssignRecord stAssign{};
+    StructMonitorRecordCfg stRecordCfg{};
+    StructMonitorRecordCfg stEdited{};
+    QString clstrRefusalBefore; // the recorder's word of refusal when it went
+  } m_stSave;
+  // Runs from an answer that repeats the refusal standing before the save:
+  // the recorder tells the time of its report to the second only, so the
+  // same refusal once more reads as the old one.
+  QTimer m_clSaveLimit;
 };

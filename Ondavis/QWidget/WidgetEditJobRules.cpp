@@ -669,7 +669,9 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
   }
 
   qint16 sGain = VALUE_NONE;
-  if (GainUsable(stSdr, bHdr))
+  if (GainUsable(stSdr, bHdr) && stIn.bGainKept)
+    sGain = stIn.sGainKept;
+  else if (GainUsable(stSdr, bHdr))
   {
     const double dGain = ParseDecibel(stIn.clstrGain, nullptr, clLocale);
     if (dGain == DECIBEL_NONE || !(std::fabs(dGain) < 1e6))
@@ -702,7 +704,9 @@ StructEditJobCheck Check(StructEditJobData &stData, const StructEditJobInput &st
   }
 
   qint16 sAttenuator = VALUE_NONE;
-  if (AttenuatorUsable(stSdr, bHdr))
+  if (AttenuatorUsable(stSdr, bHdr) && stIn.bAttenuatorKept)
+    sAttenuator = stIn.sAttenuatorKept;
+  else if (AttenuatorUsable(stSdr, bHdr))
   {
     const double dAtt = ParseDecibel(stIn.clstrAttenuator, nullptr, clLocale);
     if (dAtt == DECIBEL_NONE || !(std::fabs(dAtt) < 1e6))

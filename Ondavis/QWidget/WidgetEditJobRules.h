@@ -142,6 +142,13 @@ struct StructEditJobInput
   bool bCentreInError = false; // the field's text is no value it takes
   QString clstrGain;
   QString clstrAttenuator;
+  // The stored job's gain or attenuator that its box cannot show (not set,
+  // or no item of it), while the operator has not touched that box: the job
+  // keeps it rather than taking the item shown in its place.
+  bool bGainKept = false;
+  qint16 sGainKept = VALUE_NONE;
+  bool bAttenuatorKept = false;
+  qint16 sAttenuatorKept = VALUE_NONE;
   quint64 ullCentreMin = 0; // allowed centre range, Hz
   quint64 ullCentreMax = 100000;
 };

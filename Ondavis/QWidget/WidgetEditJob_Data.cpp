@@ -241,6 +241,8 @@ void QWidgetEditJob::Raw_Data_To_Gui()
 
   // Gain items at the entry's step, bounded: a remote record may claim any range.
   auto *pclGain = Raw_Item<QComboBox>(EditSlot_Gain);
+  m_bGainKept = false;
+  m_bAttenuatorKept = false;
   if (pclGain)
   {
     pclGain->clear();
@@ -256,6 +258,11 @@ void QWidgetEditJob::Raw_Data_To_Gui()
     if (iBest >= 0)
       pclGain->setCurrentIndex(iBest);
     const bool bShow = !clGains.isEmpty();
+    // A stored job's gain that no item shows (not set, or off the steps)
+    // stays as stored until the operator picks one: Save must not send the
+    // item that stands in for it.
+    m_bGainKept = bShow && d.stAssignLoaded.AssignRecordNr != 0 && iWanted == d.stAssignLoaded.SdrGain &&
+                  !clGains.contains(iWanted);
     pclGain->setVisible(bShow);
     if (auto *pclLabel = qobject_cast<QWidget *>(Widget(EditSlot_GainLabel)))
       pclLabel->setVisible(bShow);
@@ -278,6 +285,9 @@ void QWidgetEditJob::Raw_Data_To_Gui()
           pclAtt->setCurrentIndex(pclAtt->count() - 1);
       }
     const bool bShow = pclAtt->count() > 0;
+    // As the gain: a stored attenuator no item shows stays as stored.
+    m_bAttenuatorKept = bShow && d.stAssignLoaded.AssignRecordNr != 0 && iWanted == d.stAssignLoaded.sAttenuator &&
+                        pclAtt->findData(iWanted) < 0;
     pclAtt->setVisible(bShow);
     if (auto *pclLabel = qobject_cast<QWidget *>(Widget(EditSlot_AttenuatorLabel)))
       pclLabel->setVisible(bShow);
@@ -316,6 +326,10 @@ bool QWidgetEditJob::Raw_Gui_To_Data()
     stIn.clstrGain = pclGain->currentText();
   if (pclAtt)
     stIn.clstrAttenuator = pclAtt->currentText();
+  stIn.bGainKept = m_bGainKept;
+  stIn.sGainKept = d.stAssignLoaded.SdrGain;
+  stIn.bAttenuatorKept = m_bAttenuatorKept;
+  stIn.sAttenuatorKept = d.stAssignLoaded.sAttenuator;
   stIn.ullCentreMin = m_ullCentreMin;
   stIn.ullCentreMax = m_ullCentreMax;
   const StructEditJobCheck stCheck = Check(d, stIn, locale());
@@ -352,7 +366,7 @@ bool QWidgetEditJob::Raw_Gui_To_Data()
       Colour(pclWidget, nullptr, nullptr);
   }
   if (auto *pclSave = Raw_Item<QPushButton>(EditSlot_Save))
-    pclSave->setEnabled(stCheck.bComplete && d.bEditable);
+    pclSave->setEnabled(stCheck.bComplete && d.bEditable && !m_stSave.bActive);
   m_clstrCheckMessage = stCheck.clstrMessage;
   Raw_Show_Message();
   m_bUpdating = bWasUpdating;

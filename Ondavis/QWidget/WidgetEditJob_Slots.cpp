@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace EditJobRules;
 
@@ -60,6 +61,8 @@ QVirtualDeviceInstance *QWidgetEditJob::Raw_Open_Device(unsigned int ulDeviceNr,
   d.clItems.clear();
   d.clstrlPaused.clear(); // until the recorder reports on its measurement
   d.bRefused = false;
+  m_stSave = {};
+  m_clSaveLimit.stop();
   return pclInstance;
 }
 
@@ -164,26 +167,44 @@ QString QWidgetEditJob::Raw_Start_TempJob()
   {
     // What the recorder makes of it arrives later: the notice follows its
     // reports on the receiver's jobs.
-    QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(d.ulDeviceNr);
-    if (pclInstance != m_pclWatched)
-    {
-      disconnect(m_clWatch);
-      m_pclWatched = pclInstance;
-      // Queued: the link reports while it reads, and the notice reads the
-      // items back.
-      if (pclInstance)
-        m_clWatch = connect(pclInstance, &QVirtualDeviceInstance::Signal_NewState, this,
-                            &QWidgetEditJob::Raw_Follow_Recorder, Qt::QueuedConnection);
-    }
+    Raw_Watch(m_pclDoc->Raw_Get_Device(d.ulDeviceNr));
     Raw_Follow_Recorder();
     Raw_Mark_PresetCombo();
   }
   return clstrError;
 }
 
+void QWidgetEditJob::Raw_Watch(QVirtualDeviceInstance *pclInstance)
+{
+  if (pclInstance == m_pclWatched)
+    return;
+  disconnect(m_clWatch);
+  m_pclWatched = pclInstance;
+  // Queued: the link reports while it reads, and the notice reads the items
+  // back.
+  if (pclInstance)
+    m_clWatch = connect(pclInstance, &QVirtualDeviceInstance::Signal_NewState, this,
+                        &QWidgetEditJob::Raw_Follow_Recorder, Qt::QueuedConnection);
+}
+
 void QWidgetEditJob::Raw_Follow_Recorder()
 {
   StructEditJobData &d = *m_pstData;
+  if (m_stSave.bActive)
+  {
+    QVirtualDeviceInstance *pclInstance = m_pclDoc && d.bValid ? m_pclDoc->Raw_Get_Device(d.ulDeviceNr) : nullptr;
+    if (!pclInstance)
+    {
+      m_stSave = {}; // the location went: no answer comes
+      m_clSaveLimit.stop();
+    }
+    else if (qint32(pclInstance->Get_UploadAnswers() - m_stSave.ulUpload) >= 0)
+    {
+      Raw_Save_Answered();
+      if (!m_stSave.bActive)
+        return;
+    }
+  }
   QStringList clstrlPaused;
   bool bRefused = false;
   QVirtualDeviceInstance *pclInstance = m_pclDoc && d.bValid ? m_pclDoc->Raw_Get_Device(d.ulDeviceNr) : nullptr;
@@ -251,24 +272,30 @@ void QWidgetEditJob::Slot_Raw_Combo_Raster(const QString &clstrText)
 
 void QWidgetEditJob::Slot_Raw_Slider_Gain(int)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  m_bGainKept = false; // the operator's choice from now on
+  Raw_Check_And_Start();
 }
 
 void QWidgetEditJob::Slot_Raw_Combo_Gain(int) {}
 
 void QWidgetEditJob::Slot_Raw_Combo_Gain(const QString &)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  m_bGainKept = false; // the operator's choice from now on
+  Raw_Check_And_Start();
 }
 
 void QWidgetEditJob::Slot_Raw_Combo_Attenuator(int) {}
 
 void QWidgetEditJob::Slot_Raw_Combo_Attenuator(const QString &)
 {
-  if (!m_bUpdating)
-    Raw_Check_And_Start();
+  if (m_bUpdating)
+    return;
+  m_bAttenuatorKept = false; // the operator's choice from now on
+  Raw_Check_And_Start();
 }
 
 void QWidgetEditJob::Slot_Raw_Combo_Bandwidth(int) {}
@@ -353,6 +380,8 @@ void QWidgetEditJob::Slot_Raw_Button_Extra()
 
 void QWidgetEditJob::Slot_Raw_Button_Cancel()
 {
+  m_stSave = {};
+  m_clSaveLimit.stop();
   m_pstData->stAssign = m_pstData->stAssignLoaded;
   m_pstData->stRecordCfg = m_pstData->stRecordCfgLoaded;
   emit Signal_EditJob_End(false);
@@ -407,18 +436,72 @@ void QWidgetEditJob::Slot_Raw_Button_Save()
     return;
   }
   const bool bNew = stPlan.eAction == EditJobSave_New;
+  QVirtualDeviceInstance *pclInstance = m_pclDoc->Raw_Get_Device(d.ulDeviceNr);
+  uint ulAssignNr = 0;
   const QString clstrError =
-      bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, stPlan.ulReplaceAssignNr)
-           : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg);
-  if (!clstrError.isEmpty())
+      bNew ? m_pclDoc->Raw_New_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, stPlan.ulReplaceAssignNr, &ulAssignNr)
+           : m_pclDoc->Raw_Change_Job(d.ulDeviceNr, d.stAssign, d.stRecordCfg, &ulAssignNr);
+  if (clstrError.isEmpty() && !pclInstance)
   {
-    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrError, QMessageBox::Ok);
-    emit Signal_EditJob_End(false);
+    emit Signal_EditJob_End(bNew);
     return;
   }
-  d.stAssignLoaded = d.stAssign;
-  d.stRecordCfgLoaded = d.stRecordCfg;
-  emit Signal_EditJob_End(bNew);
+  if (!clstrError.isEmpty())
+  {
+    // Nothing went: the edit stays for another try.
+    d.stRecordCfg = stEdited;
+    CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrError, QMessageBox::Ok);
+    return;
+  }
+  // The edit ends once the recorder has taken the job: the driver may still
+  // refuse what it has not yet measured.
+  m_stSave.bActive = true;
+  m_stSave.bNew = bNew;
+  // The answer to an upload still on its way says nothing about this one.
+  m_stSave.ulUpload = pclInstance->Get_UploadsQueued();
+  m_stSave.ulAssignNr = ulAssignNr;
+  m_stSave.stAssign = d.stAssign;
+  m_stSave.stRecordCfg = d.stRecordCfg;
+  m_stSave.stEdited = stEdited;
+  m_stSave.clstrRefusalBefore = m_pclDoc->Raw_Upload_Refusal(d.ulDeviceNr);
+  d.stRecordCfg = stEdited;
+  if (auto *pclSave = Raw_Item<QPushButton>(EditSlot_Save))
+    pclSave->setEnabled(false);
+  Raw_Watch(pclInstance);
+}
+
+void QWidgetEditJob::Raw_Save_Answered(bool bLimit)
+{
+  StructEditJobData &d = *m_pstData;
+  const bool bListed =
+      m_pclDoc->Raw_Job_Listed(d.ulDeviceNr, m_stSave.ulAssignNr, m_stSave.stAssign, m_stSave.stRecordCfg);
+  // A state the recorder sent before it had taken the file in lists its old
+  // jobs without a new word of refusal: its next report tells. The same
+  // refusal again within the second stays the same words, and no report may
+  // follow it: it stands once the limit has run out.
+  const QString clstrWhy = m_pclDoc->Raw_Upload_Refusal(d.ulDeviceNr);
+  if (!bListed && clstrWhy.isEmpty())
+    return;
+  if (!bListed && clstrWhy == m_stSave.clstrRefusalBefore && !bLimit)
+  {
+    if (!m_clSaveLimit.isActive())
+      m_clSaveLimit.start();
+    return;
+  }
+  m_clSaveLimit.stop();
+  const StructPendingSave stSave = std::exchange(m_stSave, {});
+  if (bListed)
+  {
+    d.stAssignLoaded = stSave.stAssign;
+    d.stRecordCfgLoaded = stSave.stRecordCfg;
+    emit Signal_EditJob_End(stSave.bNew);
+    return;
+  }
+  // Refused: the recorder keeps its own jobs, and the operator the edit, its
+  // measurement running again, to choose other settings.
+  d.stRecordCfg = stSave.stEdited;
+  Raw_Check_And_Start();
+  CDialogSeam::Message(this, QMessageBox::Critical, tr("Error"), clstrWhy, QMessageBox::Ok);
 }
 
 // ---- help and colours ---------------------------------------------------------------------

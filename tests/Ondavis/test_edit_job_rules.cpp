@@ -254,6 +254,73 @@ TEST(EditJobRules, GainAndAttenuator)
   EXPECT_EQ(GainValues(stSdr, false), (QList<int>{0, 10, 20, 30}));
 }
 
+// A stored job's gain or attenuator that its box cannot show (not set, or
+// off the gain steps) is kept while the operator leaves that box alone: an
+// unchanged job is not sent, and a change elsewhere sends the stored value,
+// not the item shown in its place. Picked by the operator, the box's value
+// goes.
+TEST(EditJobRules, StoredValuesTheBoxesCannotShowAreKept)
+{
+  struct StructRow
+  {
+    const char *pszCase;
+    qint16 sLoadedGain, sLoadedAttenuator;
+    bool bGainKept, bAttenuatorKept;
+    const char *pszGain, *pszAttenuator; // the boxes' texts
+    qint16 sGain, sAttenuator;           // the job as sent
+    EnumEditJobSave eAction;
+  };
+  const StructRow astRows[] = {
+      {"neither set, untouched", VALUE_NONE, VALUE_NONE, true, true, "0", "0 dB", VALUE_NONE, VALUE_NONE,
+       EditJobSave_Nothing},
+      {"gain off the steps, untouched", 7, 10, true, false, "5", "10 dB", 7, 10, EditJobSave_Nothing},
+      {"gain chosen, attenuator not set", VALUE_NONE, VALUE_NONE, false, true, "25", "0 dB", 25, VALUE_NONE,
+       EditJobSave_Change},
+      {"attenuator chosen, gain not set", VALUE_NONE, VALUE_NONE, true, false, "0", "10 dB", VALUE_NONE, 10,
+       EditJobSave_Change},
+      {"the shown items picked", VALUE_NONE, VALUE_NONE, false, false, "0", "0 dB", 0, 0, EditJobSave_Change},
+  };
+  for (const StructRow &stRow : astRows)
+  {
+    SCOPED_TRACE(stRow.pszCase);
+    StructEditJobData stData = Edit(Receiver());
+    SetRow(stData.stSdr, 0, ROW, 2e6f, {1000.0f});
+    stData.stSdr.aGain[0] = {ROW, 0, 0, 0, 0, 40, 5, {}};
+    stData.stSdr.aAttenuator[0] = {ROW, 0, {}};
+    stData.stSdr.aAttenuator[1] = {ROW, 10, {}};
+    StructEditJobInput stIn = Input(QStringLiteral("1 MHz"), 10000);
+    stIn.clstrGain = QStringLiteral("20");
+    stIn.clstrAttenuator = QStringLiteral("10 dB");
+    ASSERT_TRUE(Check(stData, stIn).bComplete);
+    // The stored job, as opening it fills the loaded copies.
+    stData.stRecordCfgLoaded = stData.stRecordCfg;
+    stData.stRecordCfgLoaded.RecordCfgNr = 1;
+    std::strcpy(stData.stRecordCfgLoaded.szName, "Job");
+    stData.stAssignLoaded = stData.stAssign;
+    stData.stAssignLoaded.AssignRecordNr = 101;
+    stData.stAssignLoaded.RecordCfgNr = 1;
+    stData.stAssignLoaded.SdrGain = stRow.sLoadedGain;
+    stData.stAssignLoaded.sAttenuator = stRow.sLoadedAttenuator;
+    ExtraFromAssign(stData.stExtra, stData.stAssignLoaded);
+    stData.stRecordCfg = stData.stRecordCfgLoaded;
+    stData.stAssign = stData.stAssignLoaded;
+
+    stIn.clstrGain = QString::fromLatin1(stRow.pszGain);
+    stIn.clstrAttenuator = QString::fromLatin1(stRow.pszAttenuator);
+    stIn.bGainKept = stRow.bGainKept;
+    stIn.sGainKept = stRow.sLoadedGain;
+    stIn.bAttenuatorKept = stRow.bAttenuatorKept;
+    stIn.sAttenuatorKept = stRow.sLoadedAttenuator;
+    ASSERT_TRUE(Check(stData, stIn).bComplete);
+    EXPECT_EQ(stData.stAssign.SdrGain, stRow.sGain);
+    EXPECT_EQ(stData.stAssign.sAttenuator, stRow.sAttenuator);
+    const quint32 ulBits = SaveBits(stData);
+    EXPECT_EQ(PlanSave(stData, ulBits, QStringLiteral("Job")).eAction, stRow.eAction);
+    EXPECT_EQ(stData.stAssign.SdrGain, stRow.sGain);
+    EXPECT_EQ(stData.stAssign.sAttenuator, stRow.sAttenuator);
+  }
+}
+
 TEST(EditJobRules, BandwidthListAroundReceiverRows)
 {
   StructEditJobData stData = Edit(Receiver());

@@ -272,6 +272,8 @@ TEST_F(EditJobRecorder, NewJobRunsTemporarilyRestartsOnChangeAndIsSaved)
   };
   CDialogSeam::Set_Handlers(stHandlers);
   pclSave->click();
+  // The edit ends once the recorder has answered the save.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.size() >= 1; }, WaitMs)) << qPrintable(StdErr());
   ASSERT_EQ(clEnd.size(), 1);
   EXPECT_TRUE(clEnd.first().first().toBool()) << qPrintable(clMessages.join(QLatin1Char('\n')));
   // The name dialog is wide enough for its whole title.
@@ -427,6 +429,8 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
   EXPECT_TRUE(m_pclEditor->Data().bValid);
   AnswerName(QStringLiteral("Base"));
   pclSave->click();
+  // The edit ends once the recorder has answered the save.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.size() >= 1; }, WaitMs)) << qPrintable(StdErr());
   ASSERT_EQ(clEnd.size(), 1);
   EXPECT_TRUE(clEnd.takeFirst().first().toBool());
   ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Base", stAssign, stCfg); }, WaitMs)) << qPrintable(StdErr());
@@ -507,6 +511,8 @@ TEST_F(EditJobRecorder, SaveSendsWhatChanged)
     ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(Message());
     const QByteArray clBefore = ReadAll(m_clstrConfig);
     pclSave->click();
+    // The edit ends once the recorder has answered the save.
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.size() >= 1; }, WaitMs)) << qPrintable(StdErr());
     ASSERT_EQ(clEnd.size(), 1);
     EXPECT_EQ(clEnd.takeFirst().first().toBool(), stRow.eSent == Sent_Replacement);
     EXPECT_FALSE(m_pclEditor->Data().bValid);
@@ -664,6 +670,8 @@ TEST_F(EditJobRecorder, ExtraSettingsRestartAndKeepTheRunType)
       << qPrintable(ReadAll(m_clstrCfgLog));
   QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
   Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->click();
+  // The edit ends once the recorder has answered the save.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.size() >= 1; }, WaitMs)) << qPrintable(StdErr());
   ASSERT_EQ(clEnd.size(), 1);
   StructMonitorAssignRecord stAssign{};
   StructMonitorRecordCfg stCfg{};
@@ -699,6 +707,8 @@ TEST_F(EditJobRecorder, ExtraSettingsRestartAndKeepTheRunType)
   EXPECT_EQ(iShownType, AssignRunType_Periodic);
   const quint32 ulAssignNr = stAssign.AssignRecordNr;
   Item<QPushButton>(QWidgetEditJob::EditSlot_Save)->click();
+  // The edit ends once the recorder has answered the save.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return clEnd.size() >= 2; }, WaitMs)) << qPrintable(StdErr());
   ASSERT_EQ(clEnd.size(), 2);
   EXPECT_FALSE(clEnd.last().first().toBool()); // only the insertion loss: in place
   ASSERT_TRUE(DocTest::WaitFor([&]() { return StoredJob("Periodic", stAssign, stCfg) && stAssign.sLevelOffset == 100; },
@@ -937,6 +947,7 @@ protected:
       // Every other job as the recorder stored it: no edit may touch it.
       const QStringList clstrlOthers = OtherJobs(Stored(), stRow.pszJob);
       const quint32 ulAssignNr = stAssign.AssignRecordNr;
+      const StructMonitorAssignRecord stAssignBefore = stAssign;
       if (stRow.bNew)
         m_pDoc->Slot_EditJob_Start_BySdr(m_ulDeviceNr, RecorderE2E::StubSdrNr(), 0, 0);
       else
@@ -970,6 +981,8 @@ protected:
             << qPrintable(Jobs(clDocItems));
       };
       (stRow.eSent == Sent_Discarded ? Item<QPushButton>(QWidgetEditJob::EditSlot_Cancel) : pclSave)->click();
+      // The edit ends once the recorder has answered the save.
+      ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnd.isEmpty(); }, WaitMs)) << qPrintable(StdErr());
       ASSERT_EQ(clEnd.size(), 1);
       EXPECT_EQ(clEnd.takeFirst().first().toBool(), stRow.eSent == Sent_Replacement);
       StructMonitorRecordCfg stExpected = stBefore;
@@ -987,6 +1000,10 @@ protected:
         ASSERT_TRUE(DocTest::WaitFor(
             [&]() { return StoredJob(stRow.pszJob, stAssign, stStored) && stAssign.SdrGain == 25; }, WaitMs));
         EXPECT_EQ(stAssign.AssignRecordNr, ulAssignNr);
+        // Only the gain was chosen: the attenuator and the insertion loss
+        // stay as stored, set or not.
+        EXPECT_EQ(stAssign.sAttenuator, stAssignBefore.sAttenuator);
+        EXPECT_EQ(stAssign.sLevelOffset, stAssignBefore.sLevelOffset);
         break;
       case Sent_Replacement:
         ASSERT_TRUE(DocTest::WaitFor(

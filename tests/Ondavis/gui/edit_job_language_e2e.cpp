@@ -219,8 +219,8 @@ protected:
         << "temporary job " << qPrintable(TempName()) << ", job state " << JobState(ulAssignNr);
     EXPECT_TRUE(DocTest::WaitFor([&]() { return MeasuredAfter(ulAssignNr, tEnded); }, WaitMs))
         << "no new measurement of the job" << qPrintable(StdErr());
-    EXPECT_EQ(m_pclDoc->m_ulEditedDevice, 0u);
     EXPECT_TRUE(DocTest::WaitFor([&]() { return !Editor()->isVisible(); }, WaitMs));
+    EXPECT_EQ(m_pclDoc->m_ulEditedDevice, 0u);
   }
 
   QTemporaryDir m_clCatalogueDir;

@@ -125,6 +125,8 @@ TEST_F(EditJobThinkRf, HdrJobRunsAndIsSaved)
   EditJobTest::AnswerName(QStringLiteral("HDR job"));
   QSignalSpy clEnd(m_pclEditor, &QWidgetEditJob::Signal_EditJob_End);
   pclSave->click();
+  // The edit ends once the recorder has answered the save.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnd.isEmpty(); }, WaitMs)) << qPrintable(StdErr());
   ASSERT_EQ(clEnd.size(), 1);
   EXPECT_TRUE(clEnd.first().first().toBool());
   // The recorder stores it in HDR mode and runs it on the HDR input.

@@ -164,7 +164,10 @@ TEST_F(EditJobWindow, NewJobShowsTheEditorToolbar)
 // X, and receivers whose plug-in joins segments can run it). The recorder
 // refuses the upload with the plug-in's reason, which the device panel shows
 // for the location, in the window's language with the plug-in's own words;
-// the stored jobs stay as they were.
+// the stored jobs stay as they were. Saved before the recorder answered the
+// editor's preview of it, the edit stays open with the reason told, and so
+// it does when saved again at once; a coarser resolution is then taken, the
+// edit ends and the job measures.
 TEST_F(EditJobWindow, SavedJobThePlugInCannotRunIsRefusedWithItsReason)
 {
   SaveAJobThePlugInCannotRun(false);
@@ -181,8 +184,15 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   if (bGerman)
     clGerman.emplace();
   // Save asks for the name; the first start's mouse help stays out of the picture.
+  QStringList clstrlBoxes;
   CDialogSeam::StructHandlers stHandlers;
   stHandlers.fnExec = NameTheJobFine;
+  stHandlers.fnMessage =
+      [&](QWidget *, QMessageBox::Icon, const QString &, const QString &clstrText, QMessageBox::StandardButtons)
+  {
+    clstrlBoxes.append(clstrText);
+    return QMessageBox::Ok;
+  };
   stHandlers.fnWhatsThis = [](const QPoint &, const QString &, QWidget *) {};
   CDialogSeam::Set_Handlers(stHandlers);
   COndavisDoc *pclDoc = nullptr;
@@ -219,6 +229,10 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   ASSERT_EQ(pclFft->currentIndex(), iFine);
   ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
 
+  // Saved at once, before the recorder has answered the preview of these
+  // settings: the edit stays until the recorder has taken the job.
+  QSignalSpy clEnd(pclEditor, &QWidgetEditJob::Signal_EditJob_End);
+  const StructMonitorRecordCfg stEdited = pclEditor->Data().stRecordCfg;
   pclSave->click();
   // The recorder's words come in its language; the row shows them in the
   // window's, the plug-in's reason as the plug-in gave it.
@@ -237,14 +251,40 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   ASSERT_TRUE(DocTest::WaitFor([&]() { return pclInstance->Get_StatusText().contains(clstrReason); }, WaitMs))
       << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
   EXPECT_TRUE(RecorderE2E::ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
-  // The site's own job goes on measuring, and the view shows its new spectra.
-  auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-  ASSERT_NE(pclView, nullptr);
+  // The refusal keeps the editor open with the edit, and says why.
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clstrlBoxes.isEmpty(); }, WaitMs)) << qPrintable(StdErr());
+  EXPECT_EQ(clstrlBoxes.size(), 1) << qPrintable(clstrlBoxes.join(QLatin1Char('\n')));
+  EXPECT_TRUE(clstrlBoxes.first().contains(clstrShown)) << qPrintable(clstrlBoxes.first());
+  EXPECT_EQ(clEnd.size(), 0);
+  EXPECT_TRUE(pclEditor->isVisible());
+  EXPECT_TRUE(pclEditor->Data().bValid);
+  EXPECT_EQ(pclFft->currentIndex(), iFine);
+  EXPECT_EQ(std::memcmp(&pclEditor->Data().stRecordCfg, &stEdited, sizeof stEdited), 0);
+  EXPECT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  // Saved again at once as it is: refused again, by the recorder (its report
+  // may repeat the first word for word) or by the editor once the preview
+  // has been refused; the edit stays, and Save is offered again.
+  clstrlBoxes.clear();
+  pclSave->click();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clstrlBoxes.isEmpty() || !clEnd.isEmpty(); }, 2 * WaitMs))
+      << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
+  EXPECT_EQ(clEnd.size(), 0);
+  ASSERT_FALSE(clstrlBoxes.isEmpty());
+  EXPECT_TRUE(clstrlBoxes.first().contains(clstrShown) || clstrlBoxes.first() == EditJobRules::RefusedNotice())
+      << qPrintable(clstrlBoxes.first());
+  EXPECT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  EXPECT_EQ(std::memcmp(&pclEditor->Data().stRecordCfg, &stEdited, sizeof stEdited), 0);
+  EXPECT_TRUE(RecorderE2E::ReadAll(m_clstrConfig) == clStored) << "the stored jobs were replaced";
+  // The site's own job goes on measuring.
+  QList<StructMonitorFileFormat> clSite;
+  const auto fnSiteMeasuredAfter = [&](qint64 tAfter)
+  {
+    pclInstance->Get_JobData(AssignNr, clSite);
+    return !clSite.isEmpty() && clSite.last().eKind == MonitorFileFormat_Measurement &&
+           clSite.last().stMeasurement.tMeasureTime > tAfter;
+  };
   const qint64 tRefused = QDateTime::currentMSecsSinceEpoch();
-  EXPECT_TRUE(DocTest::WaitFor(
-      [&]() { return pclView->ShownItem().AssignRecordNr == AssignNr && pclView->ShownItem().MeasureTime > tRefused; },
-      WaitMs))
-      << qPrintable(StdErr());
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnSiteMeasuredAfter(tRefused); }, WaitMs)) << qPrintable(StdErr());
 
   // The location's row says why; hovering it shows the whole text.
   const QModelIndex clLocation = pclTree->model()->index(0, 0);
@@ -257,9 +297,8 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
   // The pointer rests on the row: no other view's tip opens.
   QCursor::setPos(pclTree->viewport()->mapToGlobal(clAt));
   // More spectra, as the operator looks on: a second of the job's data.
-  const qint64 tLooking = pclView->ShownItem().MeasureTime;
-  EXPECT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime > tLooking + 1000; }, WaitMs))
-      << qPrintable(StdErr());
+  const qint64 tLooking = clSite.isEmpty() ? tRefused : clSite.last().stMeasurement.tMeasureTime;
+  EXPECT_TRUE(DocTest::WaitFor([&]() { return fnSiteMeasuredAfter(tLooking + 1000); }, WaitMs)) << qPrintable(StdErr());
   QHelpEvent clHover(QEvent::ToolTip, clAt, pclTree->viewport()->mapToGlobal(clAt));
   QCoreApplication::sendEvent(pclTree->viewport(), &clHover);
   // The tip on the screen, then the window and the tip painted for the picture.
@@ -284,6 +323,54 @@ void EditJobWindow::SaveAJobThePlugInCannotRun(bool bGerman)
         .save(clstrShot + (bGerman ? QStringLiteral("/edit_job_refused_by_plugin_de_screen.png")
                                    : QStringLiteral("/edit_job_refused_by_plugin_screen.png")));
   }
+
+  // A coarser resolution, as the guide says, saved at once as well: the
+  // recorder takes it, the edit ends, and the job measures.
+  int iCoarse = -1;
+  for (int i = 0; i < pclFft->count(); ++i)
+  {
+    const uint ulTenths = pclFft->itemData(i).toUInt();
+    if (10.0e6 / ulTenths <= 4096.0 && 10.0e6 / ulTenths >= 64.0 &&
+        (iCoarse < 0 || ulTenths < pclFft->itemData(iCoarse).toUInt()))
+      iCoarse = i;
+  }
+  ASSERT_GE(iCoarse, 0) << "no resolution of 1 MHz in 4096 points offered";
+  pclFft->setCurrentIndex(iCoarse);
+  ASSERT_TRUE(pclSave->isEnabled()) << qPrintable(pclMessage->text());
+  clstrlBoxes.clear();
+  const qint64 tSaved = QDateTime::currentMSecsSinceEpoch();
+  pclSave->click();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnd.isEmpty(); }, WaitMs))
+      << qPrintable(clstrlBoxes.join(QLatin1Char('\n'))) << qPrintable(pclInstance->Get_StatusText());
+  EXPECT_EQ(clEnd.size(), 1);
+  EXPECT_TRUE(clEnd.first().first().toBool());
+  EXPECT_TRUE(clstrlBoxes.isEmpty()) << qPrintable(clstrlBoxes.join(QLatin1Char('\n')));
+  QList<StructMonitorFileFormat> clItems;
+  const auto fnFineAssignNr = [&]()
+  {
+    pclInstance->Get_CfgItems(clItems);
+    for (const StructMonitorFileFormat &stCfg : std::as_const(clItems))
+      if (stCfg.eKind == MonitorFileFormat_RecordCfg && QByteArray(stCfg.stRecordCfg.szName) == "Fine" &&
+          stCfg.stRecordCfg.RecordCfgNr != MONITOR_NR_TEMPORARY)
+        for (const StructMonitorFileFormat &stAssign : std::as_const(clItems))
+          if (stAssign.eKind == MonitorFileFormat_AssignRecord &&
+              stAssign.stAssignRecord.RecordCfgNr == stCfg.stRecordCfg.RecordCfgNr)
+            return stAssign.stAssignRecord.AssignRecordNr;
+    return 0u;
+  };
+  QList<StructMonitorFileFormat> clMeasured;
+  EXPECT_TRUE(DocTest::WaitFor(
+      [&]()
+      {
+        const uint ulFine = fnFineAssignNr();
+        if (ulFine == 0)
+          return false;
+        pclInstance->Get_JobData(ulFine, clMeasured);
+        return !clMeasured.isEmpty() && clMeasured.last().eKind == MonitorFileFormat_Measurement &&
+               clMeasured.last().stMeasurement.tMeasureTime > tSaved;
+      },
+      WaitMs))
+      << qPrintable(pclInstance->Get_StatusText()) << qPrintable(StdErr());
 }
 
 // The editor on the receiver of the site's job says that job is paused once
@@ -428,6 +515,8 @@ void EditJobWindow::PreviewThePlugInRefuses(bool bGerman)
       << qPrintable(fnSeen()) << qPrintable(StdErr());
   clstrlBoxes.clear();
   pclSave->click();
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnd.isEmpty(); }, WaitMs))
+      << qPrintable(clstrlBoxes.join(QLatin1Char('\n'))) << qPrintable(pclInstance->Get_StatusText());
   EXPECT_TRUE(clstrlBoxes.isEmpty()) << qPrintable(clstrlBoxes.join(QLatin1Char('\n')));
   ASSERT_EQ(clEnd.size(), 1);
   EXPECT_TRUE(clEnd.first().first().toBool());
