@@ -1,5 +1,6 @@
 #include "SummaryThread.h"
 
+#include "OndavisPlatform.h"
 #include "RecordCodec.h"
 #include "SQLdriver_Sqlite.h"
 #include "SQLget.h"
@@ -22,6 +23,8 @@ CSummaryThread::~CSummaryThread()
 
 void CSummaryThread::run()
 {
+  // Below the GUI and the imports: QThread's priority alone changes nothing on Linux.
+  OndavisPlatform::ApplyThreadPriority(priority());
   const QString clstrConnection = QStringLiteral("summary_%1").arg(quintptr(this), 0, 16);
   {
     auto pclDriver = std::make_unique<CSQLdriver_Sqlite>(clstrConnection);

@@ -458,6 +458,9 @@ StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority)
   const int iNow = ::getpriority(PRIO_PROCESS, uiThread);
   sResult.iNice = errno == 0 ? iNow : 0;
   sResult.iWanted = ePriority == QThread::InheritPriority ? sResult.iNice : NiceForPriority(ePriority);
+  // A low priority never raises a thread of a process started lower still.
+  if (sResult.iWanted > 0 && sResult.iNice > sResult.iWanted)
+    sResult.iWanted = sResult.iNice;
   if (sResult.iWanted == sResult.iNice)
     return sResult;
   if (::setpriority(PRIO_PROCESS, uiThread, sResult.iWanted) == 0)

@@ -169,7 +169,8 @@ struct StructThreadPriority
   QString clstrReason; // the system's word on a refusal
 };
 // Gives the calling thread (only it: the thread id, not the process) the nice
-// value of ePriority. A refusal changes nothing else: the thread runs on.
+// value of ePriority; one below normal leaves a thread that already runs
+// lower as it is. A refusal changes nothing else: the thread runs on.
 StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority);
 // The same, for threads that must run whatever comes of it: the first
 // refusal or limit in this process is said once in the log (a warning).

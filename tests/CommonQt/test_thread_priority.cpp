@@ -155,6 +155,46 @@ TEST(ThreadPriority, InheritLeavesTheThreadAsItIs)
   EXPECT_EQ(iNiceSeen, 3);
 }
 
+// A priority below normal lowers a thread to its nice value, and never raises
+// one that already runs lower (a program started with nice): no privilege is
+// asked for, and nothing is refused.
+TEST(ThreadPriority, LowPrioritiesNeverRaiseAThread)
+{
+  struct StructLowCase
+  {
+    int iStartNice;
+    QThread::Priority ePriority;
+    int iNice;
+  };
+  const StructLowCase asCases[] = {
+      {0, QThread::LowPriority, 5},      {3, QThread::LowPriority, 5},      {5, QThread::LowPriority, 5},
+      {12, QThread::LowPriority, 12},    {12, QThread::LowestPriority, 12}, {12, QThread::IdlePriority, 19},
+      {19, QThread::LowestPriority, 19},
+  };
+  for (const StructLowCase &sCase : asCases)
+  {
+    SCOPED_TRACE(sCase.iStartNice);
+    SCOPED_TRACE(int(sCase.ePriority));
+    StructThreadPriority sResult;
+    int iNiceSeen = 100;
+    bool bReady = false;
+    CPriorityThread clThread(
+        [&](QThread::Priority eAt)
+        {
+          bReady = ::setpriority(PRIO_PROCESS, id_t(::gettid()), sCase.iStartNice) == 0;
+          sResult = ApplyThreadPriority(eAt);
+          iNiceSeen = NiceOf(::gettid());
+        });
+    clThread.start(sCase.ePriority);
+    ASSERT_TRUE(clThread.wait(60000));
+    ASSERT_TRUE(bReady);
+    EXPECT_EQ(sResult.eResult, ThreadPriority_Applied) << qPrintable(sResult.clstrReason);
+    EXPECT_EQ(sResult.iNice, sCase.iNice);
+    EXPECT_EQ(iNiceSeen, sCase.iNice);
+    EXPECT_TRUE(clThread.bRanOn);
+  }
+}
+
 // Without CAP_SYS_NICE and with no RLIMIT_NICE to spare, a raise is refused:
 // the thread keeps its nice value, learns why, and runs on.
 TEST(ThreadPriority, RaiseWithoutPrivilegeIsRefusedAndTheThreadRunsOn)

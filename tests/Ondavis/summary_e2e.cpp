@@ -8,6 +8,7 @@
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
 #include "OndavisDocData.h"
+#include "OndavisPlatform.h"
 #include "QDialog/DlgMeasurementTool_Range.h"
 #include "QWidget/WidgetDensityXy.h"
 #include "QWidget/WidgetViewToolResult.h"
@@ -23,13 +24,18 @@
 #include <QProgressDialog>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimeZone>
 #include <QToolBar>
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 #include <tuple>
 #include <vector>
 
@@ -149,6 +155,23 @@ void ExpectDensity(const StructMeasResult &stResult, const StructExpected &stExp
       ++clGot[{i, int(stDensity.pcLevels[k * stDensity.ulPoints + i]) + stDensity.lLevelBase}];
     }
   EXPECT_EQ(clGot, clExpected);
+}
+
+// The nice value of this process's thread named pszName (the class Qt names
+// it by); 100 while there is none.
+int ThreadNice(const char *pszName)
+{
+  for (const QString &clstrTid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+  {
+    QFile clComm(QStringLiteral("/proc/self/task/%1/comm").arg(clstrTid));
+    if (!clComm.open(QIODevice::ReadOnly) || clComm.readAll().trimmed() != pszName)
+      continue;
+    errno = 0;
+    const int iNice = ::getpriority(PRIO_PROCESS, id_t(clstrTid.toInt()));
+    if (errno == 0)
+      return iNice;
+  }
+  return 100;
 }
 
 class SummaryTest : public RecorderE2E::ThinkRfRecorderTest
@@ -338,6 +361,50 @@ TEST_F(SummaryTest, AnEmptyRangeSaysSoAndAChosenDisplayEndsTheSummary)
   m_pDoc->Slot_Device_Tool_Change(0);
   EXPECT_EQ(m_pDoc->SummaryKind(), 0);
   EXPECT_EQ(Shown().lKind, MeasResult_None);
+}
+
+// The summary is built below the viewer's other threads (a nice value:
+// QThread's low priority alone changes nothing on Linux), and still built:
+// held by a write lock on the database, its thread is seen at the low
+// priority's nice value; once the lock goes, the summary is the stored rows'.
+TEST_F(SummaryTest, TheSummaryIsBuiltAtLowPriority)
+{
+  const int iLowNice = OndavisPlatform::NiceForPriority(QThread::LowPriority);
+  ASSERT_GT(iLowNice, 0);
+  const StructExpected stExpected = ReadExpected(*m_pclReader, m_ulLocationNr, m_tFirst, m_tLast, m_ullLow, m_ullHigh);
+  ASSERT_GE(stExpected.clSpectra.size(), 2);
+  const QString clstrConnection = QStringLiteral("summary_priority_writer");
+  QSignalSpy clEnded(m_pDoc.get(), &COndavisDoc::Signal_Summary_Ended);
+  int iNice = 100;
+  bool bSeen = false;
+  {
+    QSqlDatabase clWriter = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), clstrConnection);
+    clWriter.setDatabaseName(m_clDbDir.filePath(QStringLiteral("records.mfdb")));
+    ASSERT_TRUE(clWriter.open()) << clWriter.lastError().text().toStdString();
+    QSqlQuery clLock(clWriter);
+    ASSERT_TRUE(clLock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << clLock.lastError().text().toStdString();
+    const QString clstrError = m_pDoc->Raw_Start_Summary(m_ullLow, m_ullHigh, m_tFirst, m_tLast, MeasResult_Spectrum);
+    // Well within the reader's 30 s wait for a lock.
+    if (clstrError.isEmpty())
+      bSeen = DocTest::WaitFor(
+          [&]()
+          {
+            iNice = ThreadNice("CSummaryThread");
+            return iNice == iLowNice;
+          },
+          15000);
+    const bool bWaited = clEnded.isEmpty();
+    EXPECT_TRUE(clLock.exec(QStringLiteral("COMMIT"))) << clLock.lastError().text().toStdString();
+    clLock.finish();
+    clWriter.close();
+    ASSERT_EQ(clstrError.toStdString(), "");
+    EXPECT_TRUE(bSeen) << "the summary thread ran at nice " << iNice << ", not " << iLowNice;
+    EXPECT_TRUE(bWaited) << "the summary ended while the database was locked";
+  }
+  QSqlDatabase::removeDatabase(clstrConnection);
+  ASSERT_TRUE(DocTest::WaitFor([&]() { return !clEnded.isEmpty(); }, WaitMs));
+  EXPECT_EQ(clEnded.first().first().toString().toStdString(), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectHold(Shown(), stExpected));
 }
 
 // The operator's road: the result view's menu opens the tool on the shown
