@@ -190,7 +190,9 @@ TEST_F(MainWindowScreens, FirstStartAtTwoSizesInBothStylesWithEachLowerView)
         }
       }
     }
-    for (int iColumn = 0; iColumn + 1 < pclTree->model()->columnCount(); ++iColumn)
+    // The message column too: a location's long message reads whole in its
+    // row when the tree is scrolled, not only in the row's tip.
+    for (int iColumn = 0; iColumn < pclTree->model()->columnCount(); ++iColumn)
       EXPECT_GE(pclTree->header()->sectionSize(iColumn),
                 static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(iColumn))
           << iColumn;
