@@ -235,10 +235,17 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   ASSERT_TRUE(AgeByAnHour(clstrKilled));
   ASSERT_NO_FATAL_FAILURE(StartAgain(clLocation));
   // (A file of the same minute may take the name again once it is free.)
+  // The removal line names it among the files it removed, whatever their count.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return StdErr().contains(
-            QStringLiteral("held only their header (1): %1").arg(QFileInfo(clstrKilled).fileName()));
+      [&]
+      {
+        for (const QString &clstrLine : StdErr().split(QLatin1Char('\n')))
+          if (clstrLine.contains(QStringLiteral("held only their header (")) &&
+              clstrLine.section(QStringLiteral("): "), 1)
+                  .split(QStringLiteral(", "))
+                  .contains(QFileInfo(clstrKilled).fileName()))
+            return true;
+        return false;
       },
       WaitMs))
       << qPrintable(StdErr());
