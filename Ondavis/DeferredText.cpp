@@ -1,5 +1,6 @@
 #include "DeferredText.h"
 
+#include "CountText.h"
 #include "ShownNumbers.h"
 
 #include <QCoreApplication>
@@ -19,14 +20,24 @@ CDeferredText CDeferredText::Number(double dValue, char cFormat, int iPrecision)
   return clText;
 }
 
+CDeferredText CDeferredText::Counted(const char *pszContext, const char *pszSource, quint64 ullCount,
+                                     const QList<CDeferredText> &clValues)
+{
+  CDeferredText clText(pszContext, pszSource, clValues);
+  clText.m_bCounted = true;
+  clText.m_ullCount = ullCount;
+  return clText;
+}
+
 QString CDeferredText::Text() const
 {
   if (m_bNumber)
     return Shown_Number(m_dNumber, m_cFormat, m_iPrecision);
   if (!m_pszSource)
     return m_clstrPlain;
-  const QString clstrTemplate =
-      m_pszContext ? QCoreApplication::translate(m_pszContext, m_pszSource) : QString::fromUtf8(m_pszSource);
+  const QString clstrTemplate = !m_pszContext ? QString::fromUtf8(m_pszSource)
+                                : m_bCounted  ? Count_Translate(m_pszContext, m_pszSource, m_ullCount)
+                                              : QCoreApplication::translate(m_pszContext, m_pszSource);
   QString clstrOut;
   clstrOut.reserve(clstrTemplate.size() + 32);
   for (qsizetype i = 0; i < clstrTemplate.size(); ++i)

@@ -21,6 +21,10 @@ public:
   // A number written when the text is read, with the decimal mark of the
   // language shown then (format and precision as QString::number).
   static CDeferredText Number(double dValue, char cFormat = 'g', int iPrecision = 6);
+  // A counted phrase (marked with QT_TRANSLATE_N_NOOP): its %n written as
+  // ullCount, its words in the form of that count in the language shown.
+  static CDeferredText Counted(const char *pszContext, const char *pszSource, quint64 ullCount,
+                               const QList<CDeferredText> &clValues = {});
 
   // The text in the current language.
   QString Text() const;
@@ -32,6 +36,8 @@ private:
   QString m_clstrPlain;
   QList<CDeferredText> m_clValues;
   bool m_bNumber = false;
+  bool m_bCounted = false;
+  quint64 m_ullCount = 0;
   double m_dNumber = 0.0;
   char m_cFormat = 'g';
   int m_iPrecision = 6;

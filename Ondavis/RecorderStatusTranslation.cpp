@@ -1,6 +1,7 @@
 #include "RecorderStatusTranslation.h"
 
 #include "CatalogueFile.h"
+#include "CountText.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -17,11 +18,14 @@ struct StructPhrase
 {
   QByteArray clContext;
   QByteArray clSource;
-  QByteArray clComment; // disambiguation; empty for none
-  QString Translated() const
+  QByteArray clComment;  // disambiguation; empty for none
+  bool bCounted = false; // a counted text: its %n picks the form
+  QString Translated(quint64 ullCount = 0) const
   {
-    return QCoreApplication::translate(clContext.constData(), clSource.constData(),
-                                       clComment.isEmpty() ? nullptr : clComment.constData());
+    const char *pszComment = clComment.isEmpty() ? nullptr : clComment.constData();
+    if (bCounted)
+      return Count_Translate(clContext.constData(), clSource.constData(), ullCount, pszComment);
+    return QCoreApplication::translate(clContext.constData(), clSource.constData(), pszComment);
   }
 };
 
@@ -29,7 +33,7 @@ struct StructPhrase
 // match anything.
 bool HasWords(const QString &clstrSource)
 {
-  static const QRegularExpression clPlaceholder(QStringLiteral("%\\d"));
+  static const QRegularExpression clPlaceholder(QStringLiteral("%[\\dn]"));
   const QString clstrLiteral = QString(clstrSource).remove(clPlaceholder);
   return std::any_of(clstrLiteral.cbegin(), clstrLiteral.cend(), [](QChar c) { return c.isLetter(); });
 }
@@ -46,8 +50,8 @@ QList<StructPhrase> ReadPhrases()
     qWarning("The recorder's texts can not be read, its status is shown as it comes: %s", qUtf8Printable(clstrError));
   for (const StructCatalogueMessage &stMessage : std::as_const(clMessages))
     if (HasWords(stMessage.clstrSource))
-      clPhrases.append(
-          {stMessage.clstrContext.toUtf8(), stMessage.clstrSource.toUtf8(), stMessage.clstrComment.toUtf8()});
+      clPhrases.append({stMessage.clstrContext.toUtf8(), stMessage.clstrSource.toUtf8(),
+                        stMessage.clstrComment.toUtf8(), stMessage.bNumerus});
   return clPhrases;
 }
 
@@ -68,14 +72,14 @@ struct StructPattern
   // The phrase as a whole text, each value anything: a value of another
   // phrase (the reason of a refusal) is read as one phrase or none.
   QRegularExpression clWhole;
-  QList<int> clNumbers;   // %n of each capture, in order
+  QList<int> clNumbers;   // the digit of each capture's %1 to %9 in order, 0 for the count (%n)
   qsizetype iLiteral = 0; // characters of fixed text: the longer phrase wins
   bool bLeadingValue = false;
 };
 
 QList<StructPattern> BuildPatterns()
 {
-  static const QRegularExpression clPlaceholder(QStringLiteral("%(\\d)"));
+  static const QRegularExpression clPlaceholder(QStringLiteral("%([\\dn])"));
   QList<StructPattern> clPatterns;
   for (const StructPhrase &stPhrase : Phrases())
   {
@@ -99,6 +103,15 @@ QList<StructPattern> BuildPatterns()
       if (clMatch.capturedStart() == 0)
         stPattern.bLeadingValue = true;
       iPosition = clMatch.capturedEnd();
+      // A count is digits, wherever it stands.
+      if (clMatch.captured(1) == QLatin1String("n"))
+      {
+        clstrWhole += QStringLiteral("(\\d+)");
+        clstrRegex += QStringLiteral("(\\d+)");
+        stPattern.clNumbers.append(0);
+        bAfterValue = true;
+        continue;
+      }
       // A leading value takes all it can ("a receiver" before " 7 is left
       // out"), the others the least.
       clstrWhole += clMatch.capturedStart() == 0 || iPosition == clstrSource.size() ? QStringLiteral("(.*)")
@@ -205,7 +218,13 @@ QString Raw_Translate_Whole(const StructPattern &stPattern, const QRegularExpres
   QStringList clstrlValues;
   for (int i = 1; i <= clMatch.lastCapturedIndex(); ++i)
     clstrlValues.append(Raw_Translate_Value(clMatch.captured(i)));
-  return Fill(stPattern.pstPhrase->Translated(), stPattern.clNumbers, clstrlValues);
+  // A counted phrase takes the form of the count it came with.
+  const qsizetype iCount = stPattern.clNumbers.indexOf(0);
+  bool bCount = true;
+  const quint64 ullCount = iCount >= 0 ? clMatch.captured(int(iCount) + 1).toULongLong(&bCount) : 0;
+  if (!bCount) // beyond any count the recorder keeps: shown as it came
+    return clMatch.captured(0);
+  return Fill(stPattern.pstPhrase->Translated(ullCount), stPattern.clNumbers, clstrlValues);
 }
 
 // A value of a phrase: the phrase it is as a whole, the outer one first

@@ -333,9 +333,9 @@ CDeferredText CSummaryAccumulator::Title(int iKind) const
           ? CDeferredText("CSummaryAccumulator", QT_TRANSLATE_NOOP("CSummaryAccumulator", "Job %1"),
                           {QString::number(m_stRange.ulAssignRecordNr)})
           : CDeferredText(m_stRange.clstrRecordName);
-  return CDeferredText("CSummaryAccumulator",
-                       QT_TRANSLATE_NOOP("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements"),
-                       {clRecord, *pszKind ? CDeferredText("CSummaryAccumulator", pszKind) : CDeferredText(), clstrFrom,
-                        clstrTo, Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop),
-                        QString::number(Taken())});
+  return CDeferredText::Counted(
+      "CSummaryAccumulator",
+      QT_TRANSLATE_N_NOOP("CSummaryAccumulator", "%1: %2, %3 - %4 UTC, %5 - %6 MHz, measurements: %n"), Taken(),
+      {clRecord, *pszKind ? CDeferredText("CSummaryAccumulator", pszKind) : CDeferredText(), clstrFrom, clstrTo,
+       Raw_MHz(m_stRange.ullFreqStart), Raw_MHz(m_stRange.ullFreqStop)});
 }

@@ -1,6 +1,7 @@
 #include "COndavisSaveResult.h"
 
 #include "CCardevoFileFormat.h"
+#include "CountText.h"
 #include "HeaderOnlyFiles.h"
 #include "OndavisPlatform.h"
 #include "QWaitForMultipleObjects.h"
@@ -19,11 +20,11 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <algorithm>
-#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -112,8 +113,8 @@ struct StructSaveResultData
   // present frame plus the steps since (see Raw_Age_Shift). Kept across
   // restarts: a step of the clock never ages a file.
   std::deque<qint64> clFrames;
-  std::deque<qint64> clFrameEnds;       // the clock's time when each frame ended (the last: none yet)
-  qint64 llFramesDropped = 0;           // frames counted before clFrames.front()
+  std::deque<qint64> clFrameEnds; // the clock's time when each frame ended (the last: none yet)
+  qint64 llFramesDropped = 0;     // frames counted before clFrames.front()
   // The frame a file was named in, by number and offset: the offset still
   // counts where a clock that keeps stepping pushed the frame out.
   struct StructNamed
@@ -141,8 +142,8 @@ struct StructSaveResultData
   quint64 ullDropped = 0;         // all losses, for the statistics
   quint64 ullHandled = 0;
 
-  QString clstrStopReport; // the losses of the last stop; empty when none
-  QString clstrOpenFile;   // the file being written; empty when none
+  QString clstrStopReport;              // the losses of the last stop; empty when none
+  QString clstrOpenFile;                // the file being written; empty when none
   std::atomic<bool> bStopForced{false}; // a stop terminated the thread
 
   // Saver thread only.
@@ -439,8 +440,8 @@ void COndavisSaveResult::Raw_Append_Record(const StructMonitorFileFormat *pstRec
         const int eQueued = (*it)->eKind;
         if (eQueued == MonitorFileFormat_Header)
         {
-          const auto itBefore = std::find_if(std::next(it), d->clPending.rend(), [](const RecordPtr &p)
-                                             { return p->eKind == MonitorFileFormat_Header; });
+          const auto itBefore = std::find_if(std::next(it), d->clPending.rend(),
+                                             [](const RecordPtr &p) { return p->eKind == MonitorFileFormat_Header; });
           const quint32 ulBefore =
               itBefore == d->clPending.rend() ? d->ulTakenLocationNr : (*itBefore)->stHeader.LocationNr;
           if ((*it)->stHeader.LocationNr != ulBefore)
@@ -549,21 +550,26 @@ void COndavisSaveResult::Raw_Remove_Empty_Files()
   const HeaderOnlyFiles::StructOutcome stOutcome = HeaderOnlyFiles::Raw_Clean(stFolder);
 
   QStringList clstrlLines;
-  const auto fnTell = [&clstrlLines](const QString &clstrText, const char *pszTag, const QStringList &clstrlNames)
+  // Each line counts its files in the form of their number.
+  const auto fnTell = [&clstrlLines](const char *pszText, const char *pszTag, const QStringList &clstrlNames)
   {
     if (!clstrlNames.isEmpty())
-      clstrlLines
-          << clstrText.arg(QLatin1String(pszTag)).arg(clstrlNames.size()).arg(clstrlNames.join(QStringLiteral(", ")));
+      clstrlLines << Count_Translate("COndavisSaveResult", pszText, quint64(clstrlNames.size()))
+                         .arg(QLatin1String(pszTag), clstrlNames.join(QStringLiteral(", ")));
   };
-  fnTell(tr("%1Info: Removed %2 files that held only their header: %3"), "<INFO>", stOutcome.clstrlRemoved);
-  fnTell(tr("%1Warning: Kept %2 files that are damaged or cut off after their header and may hold measurements: "
-            "%3"),
+  fnTell(QT_TRANSLATE_N_NOOP("COndavisSaveResult", "%1Info: Removed files that held only their header (%n): %2"),
+         "<INFO>", stOutcome.clstrlRemoved);
+  fnTell(QT_TRANSLATE_N_NOOP("COndavisSaveResult", "%1Warning: Kept files that are damaged or cut off after their "
+                                                   "header and may hold measurements (%n): %2"),
          "<WARNING>", stOutcome.clstrlDamaged);
-  fnTell(tr("%1Info: Kept %2 files cut off within their header, whose location can not be read: %3"), "<INFO>",
-         stOutcome.clstrlCutInHeader);
+  fnTell(QT_TRANSLATE_N_NOOP("COndavisSaveResult",
+                             "%1Info: Kept files cut off within their header, whose location can not be read (%n): %2"),
+         "<INFO>", stOutcome.clstrlCutInHeader);
   // Emptied in place (log rotation's copytruncate): nothing in it was cut
   // off or damaged, and what it held may be in the copy.
-  fnTell(tr("%1Info: Kept %2 empty files (0 bytes), which hold no measurement: %3"), "<INFO>", stOutcome.clstrlEmpty);
+  fnTell(QT_TRANSLATE_N_NOOP("COndavisSaveResult",
+                             "%1Info: Kept empty files (0 bytes), which hold no measurement (%n): %2"),
+         "<INFO>", stOutcome.clstrlEmpty);
   if (stOutcome.iFailures > 0)
   {
     QString clstrFailure = tr("%1Failed to delete '%2': '%3'")
@@ -661,8 +667,8 @@ void COndavisSaveResult::Raw_Check_Clock()
   }
   // A step put right returns to a frame the clock was in before.
   const bool bPutRight =
-      std::any_of(d->clFrames.cbegin(), d->clFrames.cend() - 1, [tOffset](qint64 tFrame)
-                  { return std::abs(tFrame - tOffset) <= CRecorderClock::StepToleranceMs; });
+      std::any_of(d->clFrames.cbegin(), d->clFrames.cend() - 1,
+                  [tOffset](qint64 tFrame) { return std::abs(tFrame - tOffset) <= CRecorderClock::StepToleranceMs; });
   d->clFrameEnds.back() = tWall - tStep;
   d->clFrames.push_back(tOffset);
   d->clFrameEnds.push_back(std::numeric_limits<qint64>::max());
@@ -733,9 +739,9 @@ qint64 COndavisSaveResult::Raw_Age_Shift(const QString &clstrName, qint64 tName)
   // Where the clock came back to a frame before the file's, the file's own
   // frame was the wrong one: it ages by its true age, also where that is
   // older than its name. Otherwise no step ever makes it older.
-  const bool bPutRight = std::any_of(d->clFrames.cbegin(), d->clFrames.cbegin() + qsizetype(nFrame),
-                                     [tNow](qint64 tFrame)
-                                     { return std::abs(tFrame - tNow) <= CRecorderClock::StepToleranceMs; });
+  const bool bPutRight =
+      std::any_of(d->clFrames.cbegin(), d->clFrames.cbegin() + qsizetype(nFrame),
+                  [tNow](qint64 tFrame) { return std::abs(tFrame - tNow) <= CRecorderClock::StepToleranceMs; });
   return bPutRight ? llShift : std::max<qint64>(0, llShift);
 }
 
@@ -791,10 +797,12 @@ void COndavisSaveResult::Raw_Write_Pending(bool bDrain)
   clLock.unlock();
   if (bOverflow)
   {
-    emit Signal_Save_Status(tr("%1%2 records were not saved: the recorder produced them faster than they could "
-                               "be written")
-                                .arg(QStringLiteral("<WARNING>"))
-                                .arg(ullOverflow - d->ullOverflowReported),
+    emit Signal_Save_Status(Count_Translate("COndavisSaveResult",
+                                            QT_TRANSLATE_N_NOOP("COndavisSaveResult",
+                                                                "%1Records not saved (%n): the recorder produced them "
+                                                                "faster than they could be written"),
+                                            ullOverflow - d->ullOverflowReported)
+                                .arg(QStringLiteral("<WARNING>")),
                             RecordAction_SaveResult, RecordResult_Error);
     d->ullOverflowReported = ullOverflow;
   }
@@ -1027,9 +1035,12 @@ CSaveDiskState::StructOutcome COndavisSaveResult::Raw_Disk_Event(CSaveDiskState:
   {
     // The owner may take the text directly when no event loop delivers the
     // signal any more.
-    const QString clstrLine = tr("%1%2 records were not saved: writing still failed when the recorder stopped")
-                                  .arg(QStringLiteral("<ERROR>"))
-                                  .arg(stOutcome.ullTell);
+    const QString clstrLine =
+        Count_Translate("COndavisSaveResult",
+                        QT_TRANSLATE_N_NOOP("COndavisSaveResult",
+                                            "%1Records not saved (%n): writing still failed when the recorder stopped"),
+                        stOutcome.ullTell)
+            .arg(QStringLiteral("<ERROR>"));
     qCritical("%s", qUtf8Printable(clstrLine));
     {
       QMutexLocker clLock(&d->clMutex);
@@ -1039,9 +1050,11 @@ CSaveDiskState::StructOutcome COndavisSaveResult::Raw_Disk_Event(CSaveDiskState:
   }
   else
   {
-    const QString clstrLine = tr("%1%2 records were not saved while writing was paused")
-                                  .arg(QStringLiteral("<WARNING>"))
-                                  .arg(stOutcome.ullTell);
+    const QString clstrLine =
+        Count_Translate("COndavisSaveResult",
+                        QT_TRANSLATE_N_NOOP("COndavisSaveResult", "%1Records not saved while writing was paused (%n)"),
+                        stOutcome.ullTell)
+            .arg(QStringLiteral("<WARNING>"));
     qWarning("%s", qUtf8Printable(clstrLine));
     emit Signal_Save_Status(clstrLine, RecordAction_SaveResult, RecordResult_Error);
   }
@@ -1291,24 +1304,23 @@ QString COndavisSaveResult::Raw_Files_Report(EnumReport eReport, const std::vect
   const auto fnSize = [](qint64 llSize) { return QLocale().formattedDataSize(llSize, 2, QLocale::DataSizeIecFormat); };
   switch (eReport)
   {
+  // The count of files takes its form; days and hours are written as units.
   case Report_Age_Deleted:
-    return tr("%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).")
+    return tr("%1Info: Older than %2 d: deleted files (%n): %3 h from %4 to %5, %6.", nullptr, int(clTimes.size()))
         .arg(QStringLiteral("<INFO>"))
         .arg(stActive.iMaxAge)
-        .arg(clTimes.size())
         .arg(iHours)
         .arg(clstrFrom, clstrTo, fnSize(llBytes));
   case Report_Disk_Deleted:
-    return tr("%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).")
+    return tr("%1Info: Low disk space: deleted files (%n): %2 h from %3 to %4, %5.", nullptr, int(clTimes.size()))
         .arg(QStringLiteral("<INFO>"))
-        .arg(clTimes.size())
         .arg(iHours)
         .arg(clstrFrom, clstrTo, fnSize(llBytes));
   case Report_Disk_Unreachable:
-    return tr("%1Warning: Low disk space: %2 free, 'MinDiskSpace' is %3. Deleting all %4 files the clean-up may "
-              "delete (%5 hours from %6 to %7, %8) would still leave %9 missing: no file is deleted.")
+    return tr("%1Warning: Low disk space: %2 free, 'MinDiskSpace' is %3. Deleting every file the clean-up may "
+              "delete (%n, %4 h from %5 to %6, %7) would still leave %8 missing: no file is deleted.",
+              nullptr, int(clTimes.size()))
         .arg(QStringLiteral("<WARNING>"), fnSize(llFree), fnSize(stActive.llMinDiskSpace))
-        .arg(clTimes.size())
         .arg(iHours)
         .arg(clstrFrom, clstrTo, fnSize(llBytes), fnSize(llMissing));
   }

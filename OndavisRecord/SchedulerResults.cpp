@@ -2,6 +2,7 @@
 // the driver's thread; the worker turns results into measurement records and
 // events into stopped jobs.
 #include "COndavisScheduler.h"
+#include "CountText.h"
 #include "JobRules.h"
 #include "SchedulerData.h"
 
@@ -96,11 +97,13 @@ void COndavisScheduler::Raw_Report_Dropped()
   }
   d->ullResultsLostTotal += ullResults;
   if (ullResults != 0 || ullEvents != 0)
-    Slot_Save_Status(tr("%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!")
-                         .arg(QStringLiteral("<WARNING>"))
-                         .arg(ullResults)
-                         .arg(ullEvents),
-                     RecordAction_Internal, RecordResult_Error);
+    // Two counts in one line: each after a colon, right for any number.
+    Slot_Save_Status(
+        tr("%1Warning: the recorder can not keep up! Driver results dropped: %2, driver events dropped: %3")
+            .arg(QStringLiteral("<WARNING>"))
+            .arg(ullResults)
+            .arg(ullEvents),
+        RecordAction_Internal, RecordResult_Error);
   // Overloaded results: the first at once, then at most one line a minute.
   constexpr qint64 OverloadReportMs = 60000;
   const qint64 tNow = d->clClock.Steady();
@@ -109,12 +112,13 @@ void COndavisScheduler::Raw_Report_Dropped()
     // Each receiver and job with its own count, one line each.
     QStringList clstrlLines;
     for (const StructSchedulerData::StructOverloadCount &stCount : std::exchange(d->clOverloads, {}))
-      clstrlLines.append(tr("%1Warning: receiver %2 was overloaded: %3 results of job '%4' were measured with its "
-                            "input beyond its range, their levels are not valid!")
-                             .arg(QStringLiteral("<WARNING>"))
-                             .arg(stCount.clstrReceiver)
-                             .arg(stCount.ullResults)
-                             .arg(stCount.clstrJob));
+      clstrlLines.append(Count_Translate("COndavisScheduler",
+                                         QT_TRANSLATE_N_NOOP("COndavisScheduler",
+                                                             "%1Warning: receiver %2 was overloaded: results of job "
+                                                             "'%3' measured with its input beyond its range (%n), "
+                                                             "their levels are not valid!"),
+                                         stCount.ullResults)
+                             .arg(QStringLiteral("<WARNING>"), stCount.clstrReceiver, stCount.clstrJob));
     Slot_Save_Status(clstrlLines.join(QLatin1Char('\n')), RecordAction_Internal, RecordResult_Error);
     d->tOverloadReported = tNow;
   }
@@ -122,10 +126,12 @@ void COndavisScheduler::Raw_Report_Dropped()
     return;
   // Results the driver never delivered: a gap in the job's pace.
   const quint64 ullLate = std::exchange(d->ullLateResults, 0);
-  Slot_Save_Status(tr("%1Warning: %2 results were late or dropped; the longest gap was %3 ms where the job "
-                      "'%4' plans a result every %5 ms!")
+  Slot_Save_Status(Count_Translate("COndavisScheduler",
+                                   QT_TRANSLATE_N_NOOP("COndavisScheduler",
+                                                       "%1Warning: results late or dropped (%n); the longest gap was "
+                                                       "%2 ms where the job '%3' plans a result every %4 ms!"),
+                                   ullLate)
                        .arg(QStringLiteral("<WARNING>"))
-                       .arg(ullLate)
                        .arg(d->tLateGapMs)
                        .arg(d->clstrLateJob)
                        .arg(d->ulLatePeriodMs),

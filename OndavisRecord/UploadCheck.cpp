@@ -210,9 +210,9 @@ QString Raw_Check_Disk_Limit(const QString &clstrFolder, const QString &clstrBas
     return QString();
   const auto fnSize = [](qint64 llSize) { return QLocale().formattedDataSize(llSize, 2, QLocale::DataSizeIecFormat); };
   return QCoreApplication::translate("UploadCheck",
-                                     "Error: 'MinDiskSpace' is %1: %2 free and %3 in %4 files are not enough!")
-      .arg(fnSize(llMinDiskSpace), fnSize(llFree), fnSize(stPlan.llDeletable))
-      .arg(clFiles.size());
+                                     "Error: 'MinDiskSpace' is %1: %2 free, %3 in deletable files (%n): not enough!",
+                                     nullptr, int(clFiles.size()))
+      .arg(fnSize(llMinDiskSpace), fnSize(llFree), fnSize(stPlan.llDeletable));
 }
 
 QString Raw_Check_Location_Settings(const QByteArray &clData, const QString &clstrRunningServer,

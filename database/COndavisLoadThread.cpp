@@ -1,6 +1,7 @@
 #include "COndavisLoadThread.h"
 
 #include "CCardevoFileFormat.h"
+#include "CountText.h"
 #include "QWaitForMultipleObjects.h"
 #include "SQLadd.h"
 #include "SQLsession.h"
@@ -157,19 +158,19 @@ COndavisLoadThread::StructProgress COndavisLoadThread::Progress() const
   return m_stProgress;
 }
 
-QString COndavisLoadThread::ProgressText() const
+QString COndavisLoadThread::ProgressText(const StructProgress &stProgress)
 {
-  const StructProgress stProgress = Progress();
-  return tr("Importing file %1 of %2: %3 measurements stored")
+  return Count_Translate("COndavisLoadThread",
+                         QT_TRANSLATE_N_NOOP("COndavisLoadThread", "Importing file %1 of %2: measurements stored: %n"),
+                         stProgress.ullMeasurements)
       .arg(qMin(stProgress.iFilesDone + 1, stProgress.iFiles))
-      .arg(stProgress.iFiles)
-      .arg(stProgress.ullMeasurements);
+      .arg(stProgress.iFiles);
 }
 
-QString COndavisLoadThread::ResultText() const
+QString COndavisLoadThread::ResultText(const StructProgress &stProgress)
 {
-  const StructProgress stProgress = Progress();
-  QString clstrText = tr("Import ended: %1 of %2 files stored").arg(stProgress.iStored).arg(stProgress.iFiles);
+  // Counts take the form of their number: the files by the number imported.
+  QString clstrText = tr("Import ended: files stored: %1 of %n", nullptr, stProgress.iFiles).arg(stProgress.iStored);
   if (stProgress.iCompleted)
     clstrText += tr(", %1 completed").arg(stProgress.iCompleted);
   clstrText += tr(", %1 skipped as already stored").arg(stProgress.iSkipped);
@@ -182,7 +183,9 @@ QString COndavisLoadThread::ResultText() const
   clstrText += tr(", %1 damaged").arg(stProgress.iDamaged);
   if (stProgress.iNotStored)
     clstrText += tr(", %1 not stored").arg(stProgress.iNotStored);
-  clstrText += tr("; %1 measurements stored").arg(stProgress.ullMeasurements);
+  clstrText +=
+      Count_Translate("COndavisLoadThread", QT_TRANSLATE_N_NOOP("COndavisLoadThread", "; measurements stored: %n"),
+                      stProgress.ullMeasurements);
   if (stProgress.iNotStored)
     clstrText += tr(" (not stored: %1)").arg(stProgress.clstrNotStored);
   return clstrText;

@@ -53,8 +53,10 @@ public:
   StructProgress Progress() const;
   // The progress as the main window shows it while the import runs, and
   // the result once it has ended.
-  QString ProgressText() const;
-  QString ResultText() const;
+  QString ProgressText() const { return ProgressText(Progress()); }
+  QString ResultText() const { return ResultText(Progress()); }
+  static QString ProgressText(const StructProgress &stProgress);
+  static QString ResultText(const StructProgress &stProgress);
   // How long one file waits for a database that another program holds
   // locked before it is given up as busy (the wait is the worker's).
   void SetBusyWaitLimit(int iMilliseconds) { m_iBusyLimitMs = iMilliseconds; }

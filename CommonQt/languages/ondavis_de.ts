@@ -2577,7 +2577,7 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>Importing file %1 of %2: %3 measurements stored</source>
-        <translation>Importiere Datei %1 von %2: %3 Messungen gespeichert</translation>
+        <translation type="vanished">Importiere Datei %1 von %2: %3 Messungen gespeichert</translation>
     </message>
     <message>
         <source>Import ended: %1 of %2 files stored, %3 skipped as already stored, %4 damaged; %5 measurements stored</source>
@@ -2589,7 +2589,7 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>Import ended: %1 of %2 files stored</source>
-        <translation>Import beendet: %1 von %2 Dateien gespeichert</translation>
+        <translation type="vanished">Import beendet: %1 von %2 Dateien gespeichert</translation>
     </message>
     <message>
         <source>, %1 completed</source>
@@ -2613,7 +2613,7 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>; %1 measurements stored</source>
-        <translation>; %1 Messungen gespeichert</translation>
+        <translation type="vanished">; %1 Messungen gespeichert</translation>
     </message>
     <message>
         <source> (not stored: %1)</source>
@@ -2651,6 +2651,27 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
         <source>, %1 without measurement</source>
         <translation>, %1 ohne Messung</translation>
     </message>
+    <message numerus="yes">
+        <source>Importing file %1 of %2: measurements stored: %n</source>
+        <translation>
+            <numerusform>Importiere Datei %1 von %2: %n Messung gespeichert</numerusform>
+            <numerusform>Importiere Datei %1 von %2: %n Messungen gespeichert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Import ended: files stored: %1 of %n</source>
+        <translation>
+            <numerusform>Import beendet: %1 von %n Datei gespeichert</numerusform>
+            <numerusform>Import beendet: %1 von %n Dateien gespeichert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>; measurements stored: %n</source>
+        <translation>
+            <numerusform>; %n Messung gespeichert</numerusform>
+            <numerusform>; %n Messungen gespeichert</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>COndavisSaveResult</name>
@@ -2668,11 +2689,11 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>%1%2 records were not saved: the recorder produced them faster than they could be written</source>
-        <translation>%1%2 Datensätze wurden nicht gespeichert: der Rekorder hat sie schneller erzeugt, als sie geschrieben werden konnten</translation>
+        <translation type="vanished">%1%2 Datensätze wurden nicht gespeichert: der Rekorder hat sie schneller erzeugt, als sie geschrieben werden konnten</translation>
     </message>
     <message>
         <source>%1%2 records were not saved while writing was paused</source>
-        <translation>%1%2 Datensätze wurden nicht gespeichert, während das Schreiben angehalten war</translation>
+        <translation type="vanished">%1%2 Datensätze wurden nicht gespeichert, während das Schreiben angehalten war</translation>
     </message>
     <message>
         <source>%1Internal error: No file configuration given configured!</source>
@@ -2696,11 +2717,11 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>%1%2 records were not saved: writing still failed when the recorder stopped</source>
-        <translation>%1%2 Datensätze wurden nicht gespeichert: Das Schreiben schlug beim Beenden des Rekorders immer noch fehl</translation>
+        <translation type="vanished">%1%2 Datensätze wurden nicht gespeichert: Das Schreiben schlug beim Beenden des Rekorders immer noch fehl</translation>
     </message>
     <message>
         <source>%1Info: Removed %2 files that held only their header: %3</source>
-        <translation>%1Info: %2 Dateien entfernt, die nur ihren Kopf enthielten: %3</translation>
+        <translation type="vanished">%1Info: %2 Dateien entfernt, die nur ihren Kopf enthielten: %3</translation>
     </message>
     <message>
         <source>%1%2 No file is deleted for disk space.</source>
@@ -2712,27 +2733,27 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     </message>
     <message>
         <source>%1Info: Low disk space: deleted %2 files (%3 hours from %4 to %5, %6).</source>
-        <translation>%1Info: Wenig Speicherplatz: %2 Dateien gelöscht (%3 Stunden von %4 bis %5, %6).</translation>
+        <translation type="vanished">%1Info: Wenig Speicherplatz: %2 Dateien gelöscht (%3 Stunden von %4 bis %5, %6).</translation>
     </message>
     <message>
         <source>%1Warning: Kept %2 files that are damaged or cut off after their header and may hold measurements: %3</source>
-        <translation>%1Warnung: %2 Dateien behalten, die hinter ihrem Kopf beschädigt sind oder abbrechen und Messungen enthalten können: %3</translation>
+        <translation type="vanished">%1Warnung: %2 Dateien behalten, die hinter ihrem Kopf beschädigt sind oder abbrechen und Messungen enthalten können: %3</translation>
     </message>
     <message>
         <source>%1Info: Kept %2 files cut off within their header, whose location can not be read: %3</source>
-        <translation>%1Info: %2 Dateien behalten, die innerhalb ihres Kopfes abbrechen und deren Standort sich nicht lesen lässt: %3</translation>
+        <translation type="vanished">%1Info: %2 Dateien behalten, die innerhalb ihres Kopfes abbrechen und deren Standort sich nicht lesen lässt: %3</translation>
     </message>
     <message>
         <source>%1Info: Kept %2 empty files (0 bytes), which hold no measurement: %3</source>
-        <translation>%1Info: %2 leere Dateien (0 Byte) behalten, die keine Messung enthalten: %3</translation>
+        <translation type="vanished">%1Info: %2 leere Dateien (0 Byte) behalten, die keine Messung enthalten: %3</translation>
     </message>
     <message>
         <source>%1Info: Older than %2 days: deleted %3 files (%4 hours from %5 to %6, %7).</source>
-        <translation>%1Info: Älter als %2 Tage: %3 Dateien gelöscht (%4 Stunden von %5 bis %6, %7).</translation>
+        <translation type="vanished">%1Info: Älter als %2 Tage: %3 Dateien gelöscht (%4 Stunden von %5 bis %6, %7).</translation>
     </message>
     <message>
         <source>%1Warning: Low disk space: %2 free, &apos;MinDiskSpace&apos; is %3. Deleting all %4 files the clean-up may delete (%5 hours from %6 to %7, %8) would still leave %9 missing: no file is deleted.</source>
-        <translation>%1Warnung: Wenig Speicherplatz: %2 frei, &apos;MinDiskSpace&apos; ist %3. Auch wenn alle %4 Dateien gelöscht würden, die die Bereinigung löschen darf (%5 Stunden von %6 bis %7, %8), fehlten noch %9: keine Datei wird gelöscht.</translation>
+        <translation type="vanished">%1Warnung: Wenig Speicherplatz: %2 frei, &apos;MinDiskSpace&apos; ist %3. Auch wenn alle %4 Dateien gelöscht würden, die die Bereinigung löschen darf (%5 Stunden von %6 bis %7, %8), fehlten noch %9: keine Datei wird gelöscht.</translation>
     </message>
     <message>
         <source>a writer holds it open</source>
@@ -2761,6 +2782,76 @@ Tragen Sie unter &quot;TextEditor&quot; in einer Einstellungsdatei einen install
     <message>
         <source>%1The file &apos;%2&apos; was moved away by another program while it was being written, and no new file can be made in its place: writing goes on into it where it is now, until a new file can be made</source>
         <translation>%1Die Datei &apos;%2&apos; wurde während des Schreibens von einem anderen Programm verschoben, und an ihrer Stelle kann keine neue Datei angelegt werden: Das Schreiben geht in sie weiter, wo sie jetzt ist, bis eine neue Datei angelegt werden kann</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Info: Removed files that held only their header (%n): %2</source>
+        <translation>
+            <numerusform>%1Info: %n Datei entfernt, die nur ihren Kopf enthielt: %2</numerusform>
+            <numerusform>%1Info: %n Dateien entfernt, die nur ihren Kopf enthielten: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Warning: Kept files that are damaged or cut off after their header and may hold measurements (%n): %2</source>
+        <translation>
+            <numerusform>%1Warnung: %n Datei behalten, die hinter ihrem Kopf beschädigt ist oder abbricht und Messungen enthalten kann: %2</numerusform>
+            <numerusform>%1Warnung: %n Dateien behalten, die hinter ihrem Kopf beschädigt sind oder abbrechen und Messungen enthalten können: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Info: Kept files cut off within their header, whose location can not be read (%n): %2</source>
+        <translation>
+            <numerusform>%1Info: %n Datei behalten, die innerhalb ihres Kopfes abbricht und deren Standort sich nicht lesen lässt: %2</numerusform>
+            <numerusform>%1Info: %n Dateien behalten, die innerhalb ihres Kopfes abbrechen und deren Standort sich nicht lesen lässt: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Info: Kept empty files (0 bytes), which hold no measurement (%n): %2</source>
+        <translation>
+            <numerusform>%1Info: %n leere Datei (0 Byte) behalten, die keine Messung enthält: %2</numerusform>
+            <numerusform>%1Info: %n leere Dateien (0 Byte) behalten, die keine Messung enthalten: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Records not saved (%n): the recorder produced them faster than they could be written</source>
+        <translation>
+            <numerusform>%1Nicht gespeichert: %n Datensatz, der Rekorder hat ihn schneller erzeugt, als er geschrieben werden konnte</numerusform>
+            <numerusform>%1Nicht gespeichert: %n Datensätze, der Rekorder hat sie schneller erzeugt, als sie geschrieben werden konnten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Records not saved (%n): writing still failed when the recorder stopped</source>
+        <translation>
+            <numerusform>%1Nicht gespeichert: %n Datensatz, da das Schreiben beim Beenden des Rekorders immer noch fehlschlug</numerusform>
+            <numerusform>%1Nicht gespeichert: %n Datensätze, da das Schreiben beim Beenden des Rekorders immer noch fehlschlug</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Records not saved while writing was paused (%n)</source>
+        <translation>
+            <numerusform>%1Nicht gespeichert, während das Schreiben angehalten war: %n Datensatz</numerusform>
+            <numerusform>%1Nicht gespeichert, während das Schreiben angehalten war: %n Datensätze</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Info: Older than %2 d: deleted files (%n): %3 h from %4 to %5, %6.</source>
+        <translation>
+            <numerusform>%1Info: Älter als %2 d: %n Datei gelöscht (%3 h von %4 bis %5, %6).</numerusform>
+            <numerusform>%1Info: Älter als %2 d: %n Dateien gelöscht (%3 h von %4 bis %5, %6).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Info: Low disk space: deleted files (%n): %2 h from %3 to %4, %5.</source>
+        <translation>
+            <numerusform>%1Info: Wenig Speicherplatz: %n Datei gelöscht (%2 h von %3 bis %4, %5).</numerusform>
+            <numerusform>%1Info: Wenig Speicherplatz: %n Dateien gelöscht (%2 h von %3 bis %4, %5).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Warning: Low disk space: %2 free, &apos;MinDiskSpace&apos; is %3. Deleting every file the clean-up may delete (%n, %4 h from %5 to %6, %7) would still leave %8 missing: no file is deleted.</source>
+        <translation>
+            <numerusform>%1Warnung: Wenig Speicherplatz: %2 frei, &apos;MinDiskSpace&apos; ist %3. Auch wenn die %n Datei gelöscht würde, die die Bereinigung löschen darf (%4 h von %5 bis %6, %7), fehlten noch %8: keine Datei wird gelöscht.</numerusform>
+            <numerusform>%1Warnung: Wenig Speicherplatz: %2 frei, &apos;MinDiskSpace&apos; ist %3. Auch wenn alle %n Dateien gelöscht würden, die die Bereinigung löschen darf (%4 h von %5 bis %6, %7), fehlten noch %8: keine Datei wird gelöscht.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2977,7 +3068,7 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Warning: %2 driver results and %3 driver events were dropped, the recorder can not keep up!</source>
-        <translation>%1Warnung: %2 Treiberergebnisse und %3 Treiberereignisse wurden verworfen, der Rekorder kommt nicht nach!</translation>
+        <translation type="vanished">%1Warnung: %2 Treiberergebnisse und %3 Treiberereignisse wurden verworfen, der Rekorder kommt nicht nach!</translation>
     </message>
     <message>
         <source>%1Error: Misformatted file (%2)! (Cfg:%3)</source>
@@ -3021,7 +3112,7 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Warning: %2 results were late or dropped; the longest gap was %3 ms where the job &apos;%4&apos; plans a result every %5 ms!</source>
-        <translation>%1Warnung: %2 Ergebnisse kamen verspätet oder wurden verworfen; die längste Lücke war %3 ms, wo der Job &apos;%4&apos; alle %5 ms ein Ergebnis plant!</translation>
+        <translation type="vanished">%1Warnung: %2 Ergebnisse kamen verspätet oder wurden verworfen; die längste Lücke war %3 ms, wo der Job &apos;%4&apos; alle %5 ms ein Ergebnis plant!</translation>
     </message>
     <message>
         <source>Error: Double event assignment (%1)!</source>
@@ -3085,7 +3176,7 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1Warning: receiver %2 was overloaded: %3 results of job &apos;%4&apos; were measured with its input beyond its range, their levels are not valid!</source>
-        <translation>%1Warnung: Empfänger %2 war übersteuert: %3 Ergebnisse des Jobs &apos;%4&apos; wurden gemessen, während sein Eingang über seinem Bereich lag; ihre Pegel sind nicht gültig!</translation>
+        <translation type="vanished">%1Warnung: Empfänger %2 war übersteuert: %3 Ergebnisse des Jobs &apos;%4&apos; wurden gemessen, während sein Eingang über seinem Bereich lag; ihre Pegel sind nicht gültig!</translation>
     </message>
     <message>
         <source>%1Warning: job &apos;%2&apos; delivered a result with %3 of %4 bins not measured; it was neither stored nor sent!</source>
@@ -3114,6 +3205,24 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     <message>
         <source>%1 The clean-up deletes no file for disk space while it can not reach it. (Cfg:%2)</source>
         <translation>%1 Die Bereinigung löscht für Speicherplatz keine Datei, solange sie ihn nicht erreichen kann. (Cfg:%2)</translation>
+    </message>
+    <message>
+        <source>%1Warning: the recorder can not keep up! Driver results dropped: %2, driver events dropped: %3</source>
+        <translation>%1Warnung: Der Rekorder kommt nicht nach! Verworfene Treiberergebnisse: %2, verworfene Treiberereignisse: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Warning: receiver %2 was overloaded: results of job &apos;%3&apos; measured with its input beyond its range (%n), their levels are not valid!</source>
+        <translation>
+            <numerusform>%1Warnung: Empfänger %2 war übersteuert: %n Ergebnis des Jobs &apos;%3&apos; wurde gemessen, während sein Eingang über seinem Bereich lag; sein Pegel ist nicht gültig!</numerusform>
+            <numerusform>%1Warnung: Empfänger %2 war übersteuert: %n Ergebnisse des Jobs &apos;%3&apos; wurden gemessen, während sein Eingang über seinem Bereich lag; ihre Pegel sind nicht gültig!</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1Warning: results late or dropped (%n); the longest gap was %2 ms where the job &apos;%3&apos; plans a result every %4 ms!</source>
+        <translation>
+            <numerusform>%1Warnung: %n Ergebnis kam verspätet oder wurde verworfen; die längste Lücke war %2 ms, wo der Job &apos;%3&apos; alle %4 ms ein Ergebnis plant!</numerusform>
+            <numerusform>%1Warnung: %n Ergebnisse kamen verspätet oder wurden verworfen; die längste Lücke war %2 ms, wo der Job &apos;%3&apos; alle %4 ms ein Ergebnis plant!</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3468,7 +3577,14 @@ Neustart mit Erzeugung der Standardkonfiguration.</translation>
     </message>
     <message>
         <source>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 measurements</source>
-        <translation>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 Messungen</translation>
+        <translation type="vanished">%1: %2, %3 - %4 UTC, %5 - %6 MHz, %7 Messungen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %2, %3 - %4 UTC, %5 - %6 MHz, measurements: %n</source>
+        <translation>
+            <numerusform>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %n Messung</numerusform>
+            <numerusform>%1: %2, %3 - %4 UTC, %5 - %6 MHz, %n Messungen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7021,11 +7137,18 @@ FFT-Auflösung: %1</translation>
     </message>
     <message>
         <source>Error: &apos;MinDiskSpace&apos; is %1: %2 free and %3 in %4 files are not enough!</source>
-        <translation>Fehler: &apos;MinDiskSpace&apos; ist %1: %2 frei und %3 in %4 Dateien reichen nicht!</translation>
+        <translation type="vanished">Fehler: &apos;MinDiskSpace&apos; ist %1: %2 frei und %3 in %4 Dateien reichen nicht!</translation>
     </message>
     <message>
         <source>only %1 could be written</source>
         <translation>nur %1 konnten geschrieben werden</translation>
+    </message>
+    <message numerus="yes">
+        <source>Error: &apos;MinDiskSpace&apos; is %1: %2 free, %3 in deletable files (%n): not enough!</source>
+        <translation>
+            <numerusform>Fehler: &apos;MinDiskSpace&apos; ist %1: %2 frei, %3 in %n löschbaren Datei: nicht genug!</numerusform>
+            <numerusform>Fehler: &apos;MinDiskSpace&apos; ist %1: %2 frei, %3 in %n löschbaren Dateien: nicht genug!</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,10 @@
 // Measurement-file imports through the document: the end of an import reaches
 // the database view and the tool box; a document destroyed while an import
 // runs stops it before its database goes, leaving no half-stored file.
+#include "../OndavisRecord/ImportTestSupport.h"
 #include "CCardevoFileFormat.h"
 #include "COndavisLoadThread.h"
 #include "DocTestSupport.h"
-#include "../OndavisRecord/ImportTestSupport.h"
 #include "SqlStoreTestSupport.h"
 
 #include <QFileInfo>
@@ -170,10 +170,9 @@ TEST_F(DocImportTest, AnOpenRefusesADatabaseLackingAFixedTable)
   for (const QString &clstrIndex : clIndexes)
     clstrDropIndexes += QStringLiteral("DROP INDEX %1;").arg(clstrIndex);
 
-  const char *const apszTables[] = {"Location_Table",     "RecordCfg_Table",    "EventCfg_Table",
-                                    "Device_Table",       "Sdr_Table",          "AssignRecord_Table",
-                                    "AssignEvent_Table",  "File_Table",         "GeneralEvent_Table",
-                                    "GeneralEventDebug_Table"};
+  const char *const apszTables[] = {"Location_Table",     "RecordCfg_Table",        "EventCfg_Table",    "Device_Table",
+                                    "Sdr_Table",          "AssignRecord_Table",     "AssignEvent_Table", "File_Table",
+                                    "GeneralEvent_Table", "GeneralEventDebug_Table"};
   for (const char *pszTable : apszTables)
   {
     const QString clstrTable = QString::fromLatin1(pszTable);
@@ -235,8 +234,8 @@ TEST_F(DocImportTest, AnImportShowsItsProgressAndItsResult)
   EXPECT_LT(stDone.ullMeasurements, 3430u);
   EXPECT_EQ(qlonglong(stDone.ullMeasurements), ImportTest::StoredMeasurements(m_pDoc->TempDatabaseName()));
   const QString clstrResult =
-      QStringLiteral("Import ended: 2 of 4 files stored, 1 skipped as already stored, 1 damaged; %1 measurements "
-                     "stored")
+      QStringLiteral("Import ended: files stored: 2 of 4, 1 skipped as already stored, 1 damaged; measurements "
+                     "stored: %1")
           .arg(stDone.ullMeasurements);
   ASSERT_EQ(clResult.count(), 1);
   EXPECT_EQ(clResult.first().first().toString(), clstrResult);
@@ -244,7 +243,7 @@ TEST_F(DocImportTest, AnImportShowsItsProgressAndItsResult)
   QStringList clstrlTexts;
   for (const QList<QVariant> &clArguments : std::as_const(clMessages))
     clstrlTexts.append(clArguments.first().toString());
-  const QRegularExpression clProgress(QStringLiteral("^Importing file [1-4] of 4: \\d+ measurements stored$"));
+  const QRegularExpression clProgress(QStringLiteral("^Importing file [1-4] of 4: measurements stored: \\d+$"));
   EXPECT_TRUE(std::any_of(clstrlTexts.cbegin(), clstrlTexts.cend(),
                           [&](const QString &clstrText) { return clProgress.match(clstrText).hasMatch(); }))
       << clstrlTexts.join(QLatin1Char('|')).toStdString();

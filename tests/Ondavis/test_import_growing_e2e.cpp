@@ -102,7 +102,7 @@ TEST_F(GrowingFileTest, TheLiveHourlyFileIsCompletedByEachImportAndStoredOnce)
 
   // Mid-write: what the file holds so far.
   const QString clstrFirst = Import(clstrFile);
-  EXPECT_TRUE(clstrFirst.startsWith(QStringLiteral("Import ended: 1 of 1 files stored, 0 skipped")))
+  EXPECT_TRUE(clstrFirst.startsWith(QStringLiteral("Import ended: files stored: 1 of 1, 0 skipped")))
       << qPrintable(clstrFirst);
   const QStringList clStoredFirst = Stored();
   ASSERT_GE(clStoredFirst.size(), clFirst.size());
@@ -118,7 +118,7 @@ TEST_F(GrowingFileTest, TheLiveHourlyFileIsCompletedByEachImportAndStoredOnce)
       4 * WaitMs))
       << qPrintable(StdErr());
   const QString clstrSecond = Import(clstrFile);
-  EXPECT_TRUE(clstrSecond.startsWith(QStringLiteral("Import ended: 1 of 1 files stored, 1 completed, 0 skipped")))
+  EXPECT_TRUE(clstrSecond.startsWith(QStringLiteral("Import ended: files stored: 1 of 1, 1 completed, 0 skipped")))
       << qPrintable(clstrSecond);
   const QStringList clStoredSecond = Stored();
   EXPECT_GT(clStoredSecond.size(), clStoredFirst.size());
@@ -139,7 +139,7 @@ TEST_F(GrowingFileTest, TheLiveHourlyFileIsCompletedByEachImportAndStoredOnce)
 
   // Once more: nothing to add.
   const QString clstrFourth = Import(clstrFile);
-  EXPECT_TRUE(clstrFourth.startsWith(QStringLiteral("Import ended: 0 of 1 files stored, 1 skipped as already stored")))
+  EXPECT_TRUE(clstrFourth.startsWith(QStringLiteral("Import ended: files stored: 0 of 1, 1 skipped as already stored")))
       << qPrintable(clstrFourth);
   EXPECT_EQ(Stored().size(), clClosed.size());
 }

@@ -161,7 +161,8 @@ TEST_F(ViewerProcessTest, WithoutOpenGLTheViewerSaysWhyAndEnds)
     ASSERT_TRUE(QTest::qWaitFor(
         [&]
         {
-          m_clstrOut += QString::fromLocal8Bit(m_clProcess.readAllStandardOutput() + m_clProcess.readAllStandardError());
+          m_clstrOut +=
+              QString::fromLocal8Bit(m_clProcess.readAllStandardOutput() + m_clProcess.readAllStandardError());
           return m_clstrOut.contains(clstrText) || m_clProcess.state() == QProcess::NotRunning;
         },
         LimitMs));
@@ -249,8 +250,9 @@ TEST_F(ViewerProcessTest, SignalDuringTheStartUpEndsInOrder)
       {"SIGTERM once the window shows", AfterTheWindowShows, SIGTERM},
   };
   constexpr int Rounds = 10;
-  const QString clstrVersion = QStringLiteral("Ondavis ") + ProgramVersion::Raw_Version_Text(
-                                                                ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED));
+  const QString clstrVersion =
+      QStringLiteral("Ondavis ") +
+      ProgramVersion::Raw_Version_Text(ProgramVersion::Raw_Program_Version(ONDAVIS_VERSION_PACKED));
   int iRun = 0;
   for (const auto &stPoint : astPoints)
     for (int iRound = 0; iRound < Rounds; ++iRound)
@@ -266,8 +268,8 @@ TEST_F(ViewerProcessTest, SignalDuringTheStartUpEndsInOrder)
       const QDir clTasks(QStringLiteral("/proc/%1/task").arg(m_clProcess.processId()));
       if (stPoint.ePoint == AtOnce)
       {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clTasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1; },
-                                    LimitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return clTasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1; }, LimitMs));
       }
       QImage clShot;
       if (stPoint.ePoint >= AfterTheWindowShows)
@@ -302,8 +304,8 @@ TEST_F(ViewerProcessTest, ACommandLineImportPrintsItsResult)
   ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
 
   Start(QStringLiteral("import"), true, {clstrFifo, clstrGood});
-  EXPECT_TRUE(WaitForOutput(QStringLiteral("Import ended: 1 of 2 files stored, 0 skipped as already stored, 1 "
-                                           "damaged; 5 measurements stored")))
+  EXPECT_TRUE(WaitForOutput(QStringLiteral("Import ended: files stored: 1 of 2, 0 skipped as already stored, 1 "
+                                           "damaged; measurements stored: 5")))
       << m_clstrOut.toStdString();
   Interrupt();
 }

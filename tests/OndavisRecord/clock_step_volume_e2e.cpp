@@ -70,7 +70,7 @@ protected:
     m_pClient.reset();
     RecorderE2E::StopRecorder(m_clProcess, WaitMs);
     EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit) << qPrintable(StdErr());
-    EXPECT_FALSE(StdErrHas(QStringLiteral("records were not saved"))) << qPrintable(StdErr());
+    EXPECT_FALSE(StdErrHas(QStringLiteral("Records not saved"))) << qPrintable(StdErr());
   }
 
   QString m_clstrVolume;
@@ -134,7 +134,7 @@ TEST_F(ClockStepVolume, ForwardStepShortFolderGetsRoomFromTheOldestFiles)
     const QDateTime clStepped = QDateTime::currentDateTimeUtc().addSecs(stStep.llSeconds);
     // A file of the new time: its opening ran the clean-up.
     EXPECT_TRUE(NetComTest::WaitFor(
-        [&] { return StdErrHas(QStringLiteral("Info: Low disk space: deleted 3 files")); }, WaitMs))
+        [&] { return StdErrHas(QStringLiteral("Info: Low disk space: deleted files (3)")); }, WaitMs))
         << qPrintable(StdErr());
     EXPECT_TRUE(NetComTest::WaitFor([&] { return Measurements() >= iBefore + 10 && HasFileOf(clstrFolder, clStepped); },
                                     WaitMs))
@@ -184,8 +184,8 @@ TEST_F(ClockStepVolume, SlowStartSetRightAgesFilesByTheirNamesOnly)
 
   const int iBefore = Measurements();
   ASSERT_TRUE(SetClock("+0"));
-  EXPECT_TRUE(NetComTest::WaitFor(
-      [&] { return StdErrHas(QStringLiteral("Info: Older than 1 days: deleted 2 files")); }, WaitMs))
+  EXPECT_TRUE(
+      NetComTest::WaitFor([&] { return StdErrHas(QStringLiteral("Info: Older than 1 d: deleted files (2)")); }, WaitMs))
       << qPrintable(StdErr());
   EXPECT_TRUE(NetComTest::WaitFor(
       [&] { return Measurements() >= iBefore + 10 && HasFileOf(clstrFolder, QDateTime::currentDateTimeUtc()); },
@@ -195,8 +195,7 @@ TEST_F(ClockStepVolume, SlowStartSetRightAgesFilesByTheirNamesOnly)
     EXPECT_FALSE(QFileInfo::exists(clstrPath)) << qPrintable(clstrPath);
   for (const QString &clstrPath : std::as_const(clstrlSlowNamed))
     EXPECT_TRUE(QFileInfo::exists(clstrPath)) << qPrintable(clstrPath);
-  EXPECT_TRUE(StdErrHas(QStringLiteral("Info: The clock was set forward by 820800000 s.")))
-      << qPrintable(StdErr());
+  EXPECT_TRUE(StdErrHas(QStringLiteral("Info: The clock was set forward by 820800000 s."))) << qPrintable(StdErr());
   StopAndCheckNothingLost();
 }
 } // namespace clock_step_volume_e2e_cpp

@@ -105,7 +105,7 @@ TEST_F(RecorderSmallVolume, LimitsTheCleanUpCannotMeetAndAFullNewFolderCostNoFil
       WaitTold({QStringLiteral("The clean-up deletes no file for disk space while it can not reach it.")}, false))
       << qPrintable(StdErr());
   EXPECT_TRUE(WaitTold({QStringLiteral("Warning: Low disk space: "),
-                        QStringLiteral("Deleting all 6 files the clean-up may delete (6 hours from "),
+                        QStringLiteral("Deleting every file the clean-up may delete (6, 6 h from "),
                         QStringLiteral("no file is deleted.")},
                        false))
       << qPrintable(StdErr());
@@ -129,7 +129,8 @@ TEST_F(RecorderSmallVolume, LimitsTheCleanUpCannotMeetAndAFullNewFolderCostNoFil
   SendFile(*m_pClient, MonitorFileType_LocationSettings, Settings(clstrFolder, llAbove));
   const QStringList clstrlRefusedLimit = {
       QStringLiteral("Error: Uploaded location settings refused, the recorder keeps its own: "),
-      QStringLiteral("Error: 'MinDiskSpace' is "), QStringLiteral(" files are not enough!")};
+      QStringLiteral("Error: 'MinDiskSpace' is "), QStringLiteral(" in deletable files ("),
+      QStringLiteral("): not enough!")};
   EXPECT_TRUE(WaitTold(clstrlRefusedLimit, false)) << qPrintable(StdErr());
   EXPECT_TRUE(WaitTold(clstrlRefusedLimit, true)) << RecorderE2E::StatusTexts(*m_pClient).toStdString();
   EXPECT_EQ(ReadAll(m_clstrLocation), clLocation);

@@ -181,7 +181,7 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
       EXPECT_TRUE(clstrReason.startsWith(QStringLiteral("Error: 'MinDiskSpace' is "))) << clstrReason.toStdString();
     if (stCase.eLimit == Limit_Above_Archive || stCase.eLimit >= Limit_With_Last_Hours)
     {
-      EXPECT_TRUE(clstrReason.contains(QStringLiteral(" files are not enough!"))) << qPrintable(clstrReason);
+      EXPECT_TRUE(clstrReason.contains(QStringLiteral(" in deletable files ("))) << qPrintable(clstrReason);
     }
 
     // The saver with this limit: its first result opens a file, after the
@@ -249,13 +249,13 @@ TEST_F(SmallVolumeTest, DiskPassAndUploadOverTheWholeRangeOfLimits)
     };
     if (stCase.iDeleted > 0)
     {
-      EXPECT_TRUE(fnReported(QStringLiteral("<INFO>Info: Low disk space: deleted 3 files (3 hours from "
+      EXPECT_TRUE(fnReported(QStringLiteral("<INFO>Info: Low disk space: deleted files (3): 3 h from "
                                             "2026-03-01_06.00 to 2026-03-03_07.00, ")));
     }
     // Where the saver cannot reach the limit it says what it would have had to delete.
     if (!stCase.bTaken)
     {
-      EXPECT_TRUE(fnReported(QStringLiteral(". Deleting all 6 files the clean-up may delete (6 hours from "
+      EXPECT_TRUE(fnReported(QStringLiteral(". Deleting every file the clean-up may delete (6, 6 h from "
                                             "2026-03-01_06.00 to 2026-03-06_07.00, ")));
     }
     EXPECT_EQ(fnReported(QStringLiteral("no file is deleted.")), !stCase.bTaken);

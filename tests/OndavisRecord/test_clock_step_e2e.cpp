@@ -178,7 +178,7 @@ TEST_F(ClockStep, AClockWobblingByADayBeginsNoFileAtEachStep)
   for (const RecorderE2E::Measured &stMeasured : clDelivered)
     nMissing += clStored.count(stMeasured) == 0 ? 1 : 0;
   EXPECT_EQ(nMissing, 0u) << "of " << clDelivered.size() << " measurements delivered";
-  EXPECT_FALSE(StdErr().contains(QStringLiteral("records were not saved"))) << qPrintable(StdErr());
+  EXPECT_FALSE(StdErr().contains(QStringLiteral("Records not saved"))) << qPrintable(StdErr());
 }
 } // namespace
 } // namespace test_clock_step_e2e_cpp

@@ -16,9 +16,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -50,7 +50,8 @@ bool ReadsCleanly(const QString &clstrPath)
   uint8_t ucResult = MONITOR_STREAM_OK;
   while ((ucResult = clReader.Read_Next(*pstRecord)) == MONITOR_STREAM_OK)
     ;
-  return ucResult == MONITOR_STREAM_END && (clReader.ReadBits() & (CARDEVO_STATUS_DAMAGED | CARDEVO_STATUS_SKIPPED)) == 0;
+  return ucResult == MONITOR_STREAM_END &&
+         (clReader.ReadBits() & (CARDEVO_STATUS_DAMAGED | CARDEVO_STATUS_SKIPPED)) == 0;
 }
 
 bool IsFifo(const QString &clstrPath, bool bThroughLink)
@@ -123,9 +124,8 @@ protected:
   // The recorder's wall clock: llSeconds from the real one.
   void SetClock(qint64 llSeconds)
   {
-    ASSERT_TRUE(RecorderE2E::WriteAll(m_clstrOffsetFile,
-                                      (llSeconds < 0 ? QByteArray() : QByteArray("+")) + QByteArray::number(llSeconds) +
-                                          '\n'));
+    ASSERT_TRUE(RecorderE2E::WriteAll(m_clstrOffsetFile, (llSeconds < 0 ? QByteArray() : QByteArray("+")) +
+                                                             QByteArray::number(llSeconds) + '\n'));
   }
 
   // With bFakeTime the recorder's wall clock is the one SetClock sets.
@@ -261,11 +261,14 @@ TEST_F(RecorderForeignFiles, FifosUnderOwnNamesAtTheStartHoldNothingUp)
   {
     const QString clstrName = OwnName(clNow.addSecs(60 * iMinute));
     ASSERT_NO_FATAL_FAILURE(PutFifo(clstrName, (iMinute & 1) != 0));
-    ASSERT_NO_FATAL_FAILURE(PutFifo(clstrName.left(clstrName.size() - 3) + QStringLiteral("_2.mf"), (iMinute & 1) == 0));
+    ASSERT_NO_FATAL_FAILURE(
+        PutFifo(clstrName.left(clstrName.size() - 3) + QStringLiteral("_2.mf"), (iMinute & 1) == 0));
   }
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_TRUE(NetComTest::WaitFor(
-      [&] { return !OwnFiles().isEmpty() && QFileInfo(OwnFiles().first()).size() > 256 * 1024 && Delivered().size() > 300; },
+      [&] {
+        return !OwnFiles().isEmpty() && QFileInfo(OwnFiles().first()).size() > 256 * 1024 && Delivered().size() > 300;
+      },
       3 * WaitMs))
       << qPrintable(OwnFiles().join(' ')) << "\n"
       << qPrintable(StdErr());
@@ -388,7 +391,7 @@ TEST_F(RecorderForeignFiles, OpenFileEmptiedInPlaceGoesOnInAFileEveryReaderReads
   const struct timespec astTimes[2] = {{llDayAgo, 0}, {llDayAgo, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(clstrOpen).constData(), astTimes, 0), 0);
   ASSERT_NO_FATAL_FAILURE(StartAgain());
-  const QString clstrEmpty = QStringLiteral("Info: Kept 1 empty files (0 bytes), which hold no measurement: %1")
+  const QString clstrEmpty = QStringLiteral("Info: Kept empty files (0 bytes), which hold no measurement (1): %1")
                                  .arg(QFileInfo(clstrOpen).fileName());
   EXPECT_TRUE(NetComTest::WaitFor([&] { return StdErr().contains(clstrEmpty); }, WaitMs)) << qPrintable(StdErr());
   EXPECT_FALSE(StdErr().contains(QStringLiteral("cut off"))) << qPrintable(StdErr());

@@ -23,7 +23,6 @@ namespace
 {
 constexpr rlim_t FileSizeLimit = 8192; // a file's header and configuration fit, its measurements do not
 
-
 class RecorderFullDisk : public RecorderE2E::RecorderTest
 {
 };
@@ -39,8 +38,8 @@ TEST_F(RecorderFullDisk, StopWhileTheDiskIsFullSaysWhatWasLost)
         ::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
       });
   Launch(QStringLiteral(ONDAVIS_FIXTURE_DIR "/OndavisDriver_Stub.so"),
-         RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}), RecorderE2E::UncompressedLocationSettings(m_usPort, m_clRecordDir.path()),
-         RecorderE2E::StubEnvironment());
+         RecorderE2E::StubJobsConfig({QStringLiteral("Job A")}),
+         RecorderE2E::UncompressedLocationSettings(m_usPort, m_clRecordDir.path()), RecorderE2E::StubEnvironment());
   ASSERT_TRUE(Connect()) << qPrintable(StdErr());
   const auto fnMeasurements = [this]
   {
@@ -59,7 +58,7 @@ TEST_F(RecorderFullDisk, StopWhileTheDiskIsFullSaysWhatWasLost)
   QSettings clStatus(OndavisPlatform::UserTempFolder() + QStringLiteral("/qelrecordstatus.ini"), QSettings::IniFormat);
   const QString clstrMessage = clStatus.value(QStringLiteral("Message")).toString();
   const QRegularExpressionMatch clMatch =
-      QRegularExpression(QStringLiteral("<ERROR>(\\d+) records were not saved: writing still failed when the "
+      QRegularExpression(QStringLiteral("<ERROR>Records not saved \\((\\d+)\\): writing still failed when the "
                                         "recorder stopped"))
           .match(clstrMessage);
   ASSERT_TRUE(clMatch.hasMatch()) << qPrintable(clstrMessage) << "\n" << qPrintable(StdErr());

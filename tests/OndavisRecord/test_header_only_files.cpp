@@ -398,17 +398,17 @@ TEST_F(HeaderOnlyFilesAtStart, OnlyAnAbandonedOwnHeaderOnlyFileGoesAndEveryStepI
   clstrlCut.sort();
   clstrlEmpty.sort();
   EXPECT_EQ(
-      Named(QStringLiteral("<INFO>Info: Removed %1 files that held only their header: ").arg(clstrlRemoved.size())),
+      Named(QStringLiteral("<INFO>Info: Removed files that held only their header (%1): ").arg(clstrlRemoved.size())),
       clstrlRemoved);
-  EXPECT_EQ(Named(QStringLiteral("<WARNING>Warning: Kept %1 files that are damaged or cut off after their header "
-                                 "and may hold measurements: ")
+  EXPECT_EQ(Named(QStringLiteral("<WARNING>Warning: Kept files that are damaged or cut off after their header "
+                                 "and may hold measurements (%1): ")
                       .arg(clstrlDamaged.size())),
             clstrlDamaged);
   EXPECT_EQ(
-      Named(QStringLiteral("<INFO>Info: Kept %1 files cut off within their header, whose location can not be read: ")
+      Named(QStringLiteral("<INFO>Info: Kept files cut off within their header, whose location can not be read (%1): ")
                 .arg(clstrlCut.size())),
       clstrlCut);
-  EXPECT_EQ(Named(QStringLiteral("<INFO>Info: Kept %1 empty files (0 bytes), which hold no measurement: ")
+  EXPECT_EQ(Named(QStringLiteral("<INFO>Info: Kept empty files (0 bytes), which hold no measurement (%1): ")
                       .arg(clstrlEmpty.size())),
             clstrlEmpty);
   EXPECT_TRUE(Named(QStringLiteral("Failed to delete")).isEmpty());

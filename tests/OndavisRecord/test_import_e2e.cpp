@@ -225,7 +225,7 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
       QStringLiteral("%1 holds no measurement and is not imported").arg(clstrKilled)))
       << qPrintable(stImport.clstrlMessages.join('\n'));
   EXPECT_TRUE(stImport.clstrResult.startsWith(
-      QStringLiteral("Import ended: 0 of 1 files stored, 0 skipped as already stored, 1 without measurement")))
+      QStringLiteral("Import ended: files stored: 0 of 1, 0 skipped as already stored, 1 without measurement")))
       << qPrintable(stImport.clstrResult);
   const ImportTest::StructReach stReach = ImportTest::ReachableMeasurements(clstrDb);
   EXPECT_EQ(stReach.clstrError, QString());
@@ -235,9 +235,17 @@ TEST_F(RecorderImport, FileOfAKilledRunIsSkippedByTheImportAndRemovedAtTheNextSt
   ASSERT_TRUE(AgeByAnHour(clstrKilled));
   ASSERT_NO_FATAL_FAILURE(StartAgain(clLocation));
   // (A file of the same minute may take the name again once it is free.)
+  // The removal line names it among the files it removed, whatever their count.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return StdErr().contains(QStringLiteral("held only their header: %1").arg(QFileInfo(clstrKilled).fileName()));
+      [&]
+      {
+        for (const QString &clstrLine : StdErr().split(QLatin1Char('\n')))
+          if (clstrLine.contains(QStringLiteral("held only their header (")) &&
+              clstrLine.section(QStringLiteral("): "), 1)
+                  .split(QStringLiteral(", "))
+                  .contains(QFileInfo(clstrKilled).fileName()))
+            return true;
+        return false;
       },
       WaitMs))
       << qPrintable(StdErr());
@@ -340,7 +348,7 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndKeptAtTheN
   EXPECT_EQ(stImport.clstrReport.count(QStringLiteral("Status\t\t: File loaded until end")), clstrlGood.size())
       << qPrintable(stImport.clstrReport);
   EXPECT_TRUE(stImport.clstrResult.startsWith(
-      QStringLiteral("Import ended: %1 of %2 files stored").arg(clstrlGood.size()).arg(clstrlImport.size())))
+      QStringLiteral("Import ended: files stored: %1 of %2").arg(clstrlGood.size()).arg(clstrlImport.size())))
       << qPrintable(stImport.clstrResult);
   EXPECT_TRUE(stImport.clstrResult.contains(QStringLiteral(", %1 damaged;").arg(clCuts.size())))
       << qPrintable(stImport.clstrResult);
@@ -359,11 +367,11 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndKeptAtTheN
         return clstrLine;
     return QString();
   };
-  const QString clstrCutKey = QStringLiteral("files cut off within their header, whose location can not be read: ");
+  const QString clstrCutKey = QStringLiteral("files cut off within their header, whose location can not be read (");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !fnKeptLine(clstrCutKey).isEmpty(); }, WaitMs)) << qPrintable(StdErr());
   const QString clstrKept = fnKeptLine(clstrCutKey);
   // An empty one is said to be empty, not cut off.
-  const QString clstrEmptyKept = fnKeptLine(QStringLiteral("empty files (0 bytes), which hold no measurement: "));
+  const QString clstrEmptyKept = fnKeptLine(QStringLiteral("empty files (0 bytes), which hold no measurement ("));
   for (const StructCut &stCut : clCuts)
   {
     SCOPED_TRACE(stCut.pszWhat);
@@ -372,7 +380,7 @@ TEST_F(RecorderImport, FilesCutWithinTheirHeaderAreNamedByTheImportAndKeptAtTheN
     EXPECT_EQ(clstrEmptyKept.contains(stCut.clstrName), stCut.bRecorders && bEmpty) << qPrintable(StdErr());
     EXPECT_TRUE(QFileInfo::exists(m_clRecordDir.filePath(stCut.clstrName)));
   }
-  EXPECT_TRUE(fnKeptLine(QStringLiteral("damaged or cut off after their header and may hold measurements: "))
+  EXPECT_TRUE(fnKeptLine(QStringLiteral("damaged or cut off after their header and may hold measurements ("))
                   .endsWith(QFileInfo(clstrUnreadable).fileName()))
       << qPrintable(StdErr());
   EXPECT_FALSE(StdErr().contains(QStringLiteral("Removed "))) << qPrintable(StdErr());

@@ -379,7 +379,7 @@ TEST_F(JobEvents, ResultsMissingFromTheJobsPaceAreReported)
   m_clProbe.Schedule();
   ASSERT_EQ(Job(JobNr).ucState, JobState_Running);
   const QString clstrStatusLine = QStringLiteral("Results late or dropped since the start: ");
-  const QString clstrWarning = QStringLiteral("results were late or dropped");
+  const QString clstrWarning = QStringLiteral("results late or dropped");
   const qint64 t0 = QDateTime::currentMSecsSinceEpoch() - 10000;
   struct
   {

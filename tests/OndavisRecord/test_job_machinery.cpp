@@ -598,10 +598,10 @@ TEST_F(JobMachinery, OverloadReportNamesEachJobWithItsOwnCount)
                QString::fromUtf8(m_stSdr.SdrSer, int(qstrnlen(m_stSdr.SdrSer, sizeof m_stSdr.SdrSer))));
   const auto Line = [&](int iResults, const QString &clstrJob)
   {
-    return QStringLiteral("Warning: %1 was overloaded: %2 results of job '%3' were measured")
-        .arg(clstrReceiver)
-        .arg(iResults)
-        .arg(clstrJob);
+    return QStringLiteral(
+               "Warning: %1 was overloaded: results of job '%2' measured with its input beyond its range (%3)")
+        .arg(clstrReceiver, clstrJob)
+        .arg(iResults);
   };
   std::map<QString, int> clExpected; // overloaded results of each job since the first report
   QString clstrFirstJob;
@@ -1090,10 +1090,11 @@ TEST_F(JobMachinery, QueuedResultsAreBoundedAndHandledInBatches)
   const quint64 ullBefore = m_clProbe.D().ullDeliveredRecords.load();
   m_clProbe.Results();
   EXPECT_EQ(m_clProbe.QueuedResults(), uiQueued - 64);
-  EXPECT_TRUE(m_clProbe.StandingError(RecordAction_Internal)
-                  .endsWith(QStringLiteral("<WARNING>Warning: %1 driver results and 0 driver events were dropped, the "
-                                           "recorder can not keep up!")
-                                .arg(600 - uiQueued)))
+  EXPECT_TRUE(
+      m_clProbe.StandingError(RecordAction_Internal)
+          .endsWith(QStringLiteral("<WARNING>Warning: the recorder can not keep up! Driver results dropped: %1, "
+                                   "driver events dropped: 0")
+                        .arg(600 - uiQueued)))
       << qPrintable(m_clProbe.StandingError(RecordAction_Internal));
   while (m_clProbe.QueuedResults() > 0)
     m_clProbe.Results();

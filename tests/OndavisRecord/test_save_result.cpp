@@ -18,8 +18,8 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -512,7 +512,7 @@ TEST_F(SaveResult, OpenFileWithoutAPlaceForANewOneIsWrittenOnWhileItHasAName)
     {
       EXPECT_EQ(nStored, 0u);
       quint64 ullSaid = 0;
-      const QRegularExpression clLost(QStringLiteral("(\\d+) records were not saved"));
+      const QRegularExpression clLost(QStringLiteral("Records not saved[^(]*\\((\\d+)\\)"));
       for (const Report &stReport : Reports())
         for (const QRegularExpressionMatch &clMatch : clLost.globalMatch(stReport.clstrMessage))
           ullSaid += clMatch.captured(1).toULongLong();
@@ -608,7 +608,7 @@ TEST_F(SaveResult, UnwritableFolderPausesCountsAndReportsTheLoss)
   m_tNow += 51000;
   Push(Measurement(50, m_tNow));
   EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                        QStringLiteral("<WARNING>4 records were not saved while writing was paused")));
+                        QStringLiteral("<WARNING>Records not saved while writing was paused (4)")));
   m_pclSaver->Slot_StopThread();
   const QStringList clstrlFiles = QDir(clstrBlocked).entryList(QDir::Files);
   ASSERT_EQ(clstrlFiles.size(), 1);
@@ -638,7 +638,7 @@ TEST_F(SaveResult, ClockSetBackDuringAPauseDoesNotLengthenIt)
   ASSERT_EQ(clstrlFiles.size(), 1);
   EXPECT_EQ(ReadFile(clstrBlocked + QLatin1Char('/') + clstrlFiles[0]).clRecords.size(), size_t(AfterTheStep));
   EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                        QStringLiteral("<WARNING>1 records were not saved while writing was paused")));
+                        QStringLiteral("<WARNING>Records not saved while writing was paused (1)")));
 }
 
 // The record folder's file system fills up while a file is open and is freed
@@ -835,7 +835,7 @@ TEST_F(SaveResultFullDisk, FullDiskCostsNoFinishedBlockAndLeavesNoEmptyFile)
     EXPECT_EQ(quint64(iSaved) + ullLost, quint64(iHanded));
     EXPECT_GT(ullLost, 0u);
     EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                          QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(ullLost)));
+                          QStringLiteral("<WARNING>Records not saved while writing was paused (%1)").arg(ullLost)));
     for (const QString &clstrName : Files())
       EXPECT_GT(QFileInfo(Path(clstrName)).size(), 0) << qPrintable(clstrName);
   }
@@ -894,9 +894,8 @@ TEST_F(SaveResultFullDisk, RoomThatReturnsIsWrittenToAtOnce)
     EXPECT_GT(MeasurementsInFiles(), iSafe);
     EXPECT_EQ(
         stCase.iWhileFull > 0,
-        HasReport(
-            RecordAction_SaveResult, RecordResult_Error,
-            QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(stCase.iWhileFull)));
+        HasReport(RecordAction_SaveResult, RecordResult_Error,
+                  QStringLiteral("<WARNING>Records not saved while writing was paused (%1)").arg(stCase.iWhileFull)));
     EXPECT_EQ(QFileInfo::exists(Path(clstrOld)), false);
     EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
   }
@@ -931,12 +930,12 @@ TEST_F(SaveResultFullDisk, DiskPassOfALaterHourEndsThePause)
 
   EXPECT_FALSE(QFileInfo::exists(Path(clstrLastHour)));
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                        QStringLiteral("<INFO>Info: Low disk space: deleted 1 files (1 hours from 2026-03-01_13.00")));
+                        QStringLiteral("<INFO>Info: Low disk space: deleted files (1): 1 h from 2026-03-01_13.00")));
   const int iSaved = MeasurementsInFiles();
   EXPECT_GE(iSaved, iSafe + 4) << "recording resumed";
   EXPECT_EQ(quint64(iSaved) + Lost(), quint64(m_iHanded));
   EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                        QStringLiteral("<WARNING>%1 records were not saved while writing was paused").arg(Lost())));
+                        QStringLiteral("<WARNING>Records not saved while writing was paused (%1)").arg(Lost())));
   EXPECT_TRUE(FilesWithoutMeasurement().isEmpty()) << qPrintable(FilesWithoutMeasurement().join(' '));
 }
 
@@ -1048,7 +1047,7 @@ TEST_F(SaveResultFullDisk, StopWhileFullSaysWhatWasLostAndLeavesNoHeaderOnlyFile
     EXPECT_EQ(quint64(iSaved) + ullLost, quint64(m_iHanded));
     ASSERT_GT(ullLost, 0u);
     const QString clstrLine =
-        QStringLiteral("<ERROR>%1 records were not saved: writing still failed when the recorder stopped").arg(ullLost);
+        QStringLiteral("<ERROR>Records not saved (%1): writing still failed when the recorder stopped").arg(ullLost);
     EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error, clstrLine));
     EXPECT_EQ(m_pclSaver->Raw_Take_Stop_Report(), clstrLine);
     EXPECT_TRUE(m_pclSaver->Raw_Take_Stop_Report().isEmpty()) << "taken once";
@@ -1076,8 +1075,8 @@ TEST_F(SaveResult, AgePassDeletesOnlyOwnFilesBeforeTheCutOff)
   EXPECT_EQ(Files(), clstrlExpected);
   // Told as the disk pass tells it: two files of one hour.
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                        QStringLiteral("<INFO>Info: Older than 2 days: deleted 2 files (1 hours from "
-                                       "2026-03-07_23.00 to 2026-03-08_00.00, 2.00 KiB).")));
+                        QStringLiteral("<INFO>Info: Older than 2 d: deleted files (2): 1 h from "
+                                       "2026-03-07_23.00 to 2026-03-08_00.00, 2.00 KiB.")));
 }
 
 // A due file that a writer holds (a second recorder writing into the same
@@ -1250,7 +1249,9 @@ TEST_F(SaveResult, ClockStepsNeverMakeAFileDueBeforeItsTrueAge)
        1,
        {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"},
        {{-Day, Hour, {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"}, {}},
-        {Day, Hour + 30 * Minute, {"2026-03-19_23.00_Ondavis_2.mf"},
+        {Day,
+         Hour + 30 * Minute,
+         {"2026-03-19_23.00_Ondavis_2.mf"},
          {"2026-03-19_10.00_Ondavis.mf", "2026-03-19_23.00_Ondavis.mf"}},
         {0, Day, {}, {"2026-03-19_23.00_Ondavis_2.mf"}}}},
       // A file named while the clock was a day ahead is due by its true age
@@ -1297,7 +1298,8 @@ TEST_F(SaveResult, ClockStepsNeverMakeAFileDueBeforeItsTrueAge)
       Push(Measurement(50, m_tNow));
       const QStringList clstrlLeft = Files();
       for (const QString &clstrName : stEvent.clstrlThere)
-        EXPECT_TRUE(clstrlLeft.contains(clstrName)) << qPrintable(clstrName) << " in " << qPrintable(clstrlLeft.join(' '));
+        EXPECT_TRUE(clstrlLeft.contains(clstrName))
+            << qPrintable(clstrName) << " in " << qPrintable(clstrlLeft.join(' '));
       for (const QString &clstrName : stEvent.clstrlGone)
         EXPECT_FALSE(clstrlLeft.contains(clstrName)) << qPrintable(clstrName);
     }
@@ -1537,9 +1539,9 @@ TEST_F(SaveResultDisk, DiskPassDeletesOldestFirstOnlyWhereThatReachesTheLimit)
   const QStringList clstrlAll = EarlierHours();
   const QString clstrNew = QStringLiteral("2026-03-01_10.30_Ondavis.mf");
   for (const Case &stCase :
-       {Case{4.5, clstrlAll, nullptr}, Case{5, clstrlAll.mid(1), "<INFO>Info: Low disk space: deleted 1 files"},
-        Case{6.5, clstrlAll.mid(2), "<INFO>Info: Low disk space: deleted 2 files"},
-        Case{7.5, clstrlAll.mid(3), "<INFO>Info: Low disk space: deleted 3 files"},
+       {Case{4.5, clstrlAll, nullptr}, Case{5, clstrlAll.mid(1), "<INFO>Info: Low disk space: deleted files (1): "},
+        Case{6.5, clstrlAll.mid(2), "<INFO>Info: Low disk space: deleted files (2): "},
+        Case{7.5, clstrlAll.mid(3), "<INFO>Info: Low disk space: deleted files (3): "},
         Case{8, clstrlAll, "<WARNING>Warning: Low disk space: "},
         Case{9.5, clstrlAll, "<WARNING>Warning: Low disk space: "}})
   {
@@ -1575,13 +1577,13 @@ TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedOrWouldHaveHadToDelete)
     QString clstrReport;
   } astCases[] = {
       {"two of the morning", clstrlAll, 6.5, 0, clstrlAll.mid(2),
-       "<INFO>Info: Low disk space: deleted 2 files (2 hours from 2026-03-01_06.00 to 2026-03-01_08.00, 2.93 KiB)."},
+       "<INFO>Info: Low disk space: deleted files (2): 2 h from 2026-03-01_06.00 to 2026-03-01_08.00, 2.93 KiB."},
       {"six of six days",
        clstrlDays,
        10.5,
        0,
        {},
-       "<INFO>Info: Low disk space: deleted 6 files (6 hours from 2026-02-23_06.00 to 2026-02-28_05.00, 8.79 KiB)."},
+       "<INFO>Info: Low disk space: deleted files (6): 6 h from 2026-02-23_06.00 to 2026-02-28_05.00, 8.79 KiB."},
       {"more than the morning holds", clstrlAll, 9, 0, clstrlAll, "<WARNING>Warning: Low disk space: "},
       {"no volume holds it", clstrlAll, 0, INT64_MAX, clstrlAll, "<WARNING>Warning: Low disk space: "},
   };
@@ -1593,7 +1595,7 @@ TEST_F(SaveResultDisk, DiskPassSaysWhatItDeletedOrWouldHaveHadToDelete)
     EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, stCase.clstrReport));
   }
   // What it would have had to delete: the three files before 09:00.
-  const QString clstrWould = QStringLiteral(". Deleting all 3 files the clean-up may delete (3 hours from "
+  const QString clstrWould = QStringLiteral(". Deleting every file the clean-up may delete (3, 3 h from "
                                             "2026-03-01_06.00 to 2026-03-01_09.00, ");
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, clstrWould));
   EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("missing: no file is deleted.")));
@@ -1663,7 +1665,7 @@ TEST_F(SaveResultDisk, ForwardStepsLeaveBothPassesTheirJob)
     const QString clstrAfterFile = fnName(m_tNow - Minute - (m_tNow - Minute) % Hour);
     EXPECT_EQ(Files(), QStringList({clstrStartFile, clstrAfterFile}));
     EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                          QStringLiteral("<INFO>Info: Low disk space: deleted 3 files (3 hours from %1 to ")
+                          QStringLiteral("<INFO>Info: Low disk space: deleted files (3): 3 h from %1 to ")
                               .arg(clstrlBefore.first().left(16))));
     EXPECT_FALSE(HasReport(RecordAction_CleanUp, RecordResult_Error, QStringLiteral("Older than")));
     EXPECT_EQ(CountReports(QStringLiteral("<INFO>Info: The clock was set forward by %1 s.").arg(stCase.llStep / 1000)),
@@ -1686,7 +1688,7 @@ TEST_F(SaveResultDisk, ForwardStepsLeaveBothPassesTheirJob)
     m_pclSaver->Slot_StopThread();
     EXPECT_EQ(Files(), QStringList({clstrOpen, fnName(m_tNow - m_tNow % Hour)}));
     EXPECT_TRUE(HasReport(RecordAction_CleanUp, RecordResult_Error,
-                          QStringLiteral("<INFO>Info: Older than 2 days: deleted 2 files")));
+                          QStringLiteral("<INFO>Info: Older than 2 d: deleted files (2)")));
     EXPECT_EQ(m_pclSaver->Raw_Dropped_Count(), 0u);
   }
 }
@@ -1797,7 +1799,7 @@ TEST_F(SaveResultBlocked, FullPendingListDropsResultsNotConfigurationAndSaysSo)
   ASSERT_EQ(stFile.clRecords.size(), size_t(1 + COndavisSaveResult::MaxPending + 1));
   EXPECT_EQ(stFile.clRecords.back()->eKind, MonitorFileFormat_RecordCfg);
   EXPECT_TRUE(HasReport(RecordAction_SaveResult, RecordResult_Error,
-                        QStringLiteral("<WARNING>10 records were not saved: the recorder produced them faster")));
+                        QStringLiteral("<WARNING>Records not saved (10): the recorder produced them faster")));
 }
 
 // While the saver thread stands still, a job's settings change twice and the

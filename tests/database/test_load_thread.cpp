@@ -264,8 +264,8 @@ TEST_F(LoadThread, HeaderOnlyFileIsSkippedWithAWordAndAStoredFileIsRefused)
     EXPECT_EQ(Count("File_Table"), "0");
     // Nothing of it was ever stored: not "already stored".
     EXPECT_EQ(clThread.Progress().iSkipped, 0);
-    EXPECT_EQ(clThread.ResultText(), QStringLiteral("Import ended: 0 of 1 files stored, 0 skipped as already stored, "
-                                                    "1 without measurement, 0 damaged; 0 measurements stored"));
+    EXPECT_EQ(clThread.ResultText(), QStringLiteral("Import ended: files stored: 0 of 1, 0 skipped as already stored, "
+                                                    "1 without measurement, 0 damaged; measurements stored: 0"));
   }
 
   const QString clstrOne = Write(QStringLiteral("one.mf"), RecorderFile(0xB2, tJune, 1));
@@ -455,8 +455,8 @@ TEST_F(LoadThread, AFileWhoseCommitFailsOnAFullDiskIsReportedNotStored)
   EXPECT_TRUE(stFull.clstrNotStored.startsWith(QStringLiteral("Can not add data to SQL-DB: ")))
       << stFull.clstrNotStored.toStdString();
   const QString clstrResult = clThread.ResultText();
-  EXPECT_TRUE(clstrResult.startsWith(QStringLiteral("Import ended: 0 of 2 files stored, 0 skipped as already stored, "
-                                                    "0 damaged, 2 not stored; 0 measurements stored (not stored: ")))
+  EXPECT_TRUE(clstrResult.startsWith(QStringLiteral("Import ended: files stored: 0 of 2, 0 skipped as already stored, "
+                                                    "0 damaged, 2 not stored; measurements stored: 0 (not stored: ")))
       << clstrResult.toStdString();
   ASSERT_EQ(stRun.clMessages.size(), 2) << stRun.clMessages.join('\n').toStdString();
   EXPECT_TRUE(stRun.clMessages[0].startsWith(QStringLiteral("Cannot add data to SQL-DB: ")))
@@ -516,27 +516,26 @@ TEST_F(LoadThread, ALockedDatabaseIsWaitedForAndAFileThatWaitedInVainIsBusy)
       clThread.SetBusyWaitLimit(stCase.bRelease ? 120000 : 1000);
       const QString clstrWaiting = QStringLiteral("SQL-DB is busy (locked by another program), waiting");
       bool bReleased = false;
-      const StructRun stRun =
-          Run(clThread,
-              [&]
-              {
-                // The import thread's messages reach this thread queued: a
-                // list it appends to while this one reads it would race.
-                QObject clHere;
-                bool bWaiting = false;
-                QObject::connect(&clThread, &COndavisLoadThread::Signal_LoadThread_Message, &clHere,
-                                 [&](uint, const QString &clstrMsg, bool)
-                                 { bWaiting = bWaiting || clstrMsg.endsWith(clstrWaiting); });
-                clThread.StartThread(stCase.clstrlFiles);
-                if (!stCase.bRelease)
-                  return;
-                // The GUI thread stays free while the import waits.
-                QElapsedTimer clTimer;
-                clTimer.start();
-                while (clTimer.elapsed() < 120000 && !bWaiting)
-                  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                bReleased = clHolder.exec(QStringLiteral("ROLLBACK"));
-              });
+      const StructRun stRun = Run(clThread,
+                                  [&]
+                                  {
+                                    // The import thread's messages reach this thread queued: a
+                                    // list it appends to while this one reads it would race.
+                                    QObject clHere;
+                                    bool bWaiting = false;
+                                    QObject::connect(&clThread, &COndavisLoadThread::Signal_LoadThread_Message, &clHere,
+                                                     [&](uint, const QString &clstrMsg, bool)
+                                                     { bWaiting = bWaiting || clstrMsg.endsWith(clstrWaiting); });
+                                    clThread.StartThread(stCase.clstrlFiles);
+                                    if (!stCase.bRelease)
+                                      return;
+                                    // The GUI thread stays free while the import waits.
+                                    QElapsedTimer clTimer;
+                                    clTimer.start();
+                                    while (clTimer.elapsed() < 120000 && !bWaiting)
+                                      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                                    bReleased = clHolder.exec(QStringLiteral("ROLLBACK"));
+                                  });
       if (!stCase.bRelease)
         ASSERT_TRUE(clHolder.exec(QStringLiteral("ROLLBACK")));
       else

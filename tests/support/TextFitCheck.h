@@ -1,7 +1,8 @@
 // One rule over every widget of a window: each text it shows has the room to
 // be read whole. Labels, buttons, check boxes, radio buttons, group box
-// titles, tabs, table headers, combo box items and the cells in view of lists,
-// tables and trees are measured with the
+// titles, tabs, table headers, combo box items, the text of a field of fixed
+// form (an input mask) and the cells in view of lists, tables and trees are
+// measured with the
 // widget's own font against the room the style gives the text; a widget laid
 // out over a sibling, or out of its parent's reach, and a window larger than
 // its screen count as cut too.
@@ -17,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -142,6 +145,30 @@ inline void CheckLabel(const QLabel *pclLabel, QStringList &clstrlCut)
   if (iHigh > pclLabel->height())
     clstrlCut << clstrName +
                      QStringLiteral(" needs %1 px high at its width, has %2").arg(iHigh).arg(pclLabel->height());
+}
+
+// A field of fixed form ("00 MHz 010 kHz 000 Hz") shows its whole value or
+// none of it: its text within the room the style leaves inside the frame
+// (less the text margins and the two pixels a line edit keeps at each side).
+// A field of free text scrolls and is not measured.
+inline void CheckLineEdit(const QLineEdit *pclEdit, QStringList &clstrlCut)
+{
+  if (pclEdit->inputMask().isEmpty() || pclEdit->displayText().isEmpty())
+    return;
+  QStyleOptionFrame clOption;
+  clOption.initFrom(pclEdit);
+  clOption.rect = pclEdit->rect();
+  clOption.lineWidth =
+      pclEdit->hasFrame() ? pclEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &clOption, pclEdit) : 0;
+  clOption.midLineWidth = 0;
+  clOption.state |= QStyle::State_Sunken;
+  const QRect clContents = pclEdit->style()->subElementRect(QStyle::SE_LineEditContents, &clOption, pclEdit);
+  const QMargins clMargins = pclEdit->textMargins();
+  const int iRoom = clContents.width() - clMargins.left() - clMargins.right() - 2 * 2;
+  const int iNeed = QFontMetrics(pclEdit->font()).horizontalAdvance(pclEdit->displayText());
+  if (iNeed > iRoom)
+    clstrlCut << Where(pclEdit) + QStringLiteral(": \"") + pclEdit->displayText() +
+                     QStringLiteral("\" needs %1 px, has %2").arg(iNeed).arg(iRoom);
 }
 
 inline void CheckButton(const QAbstractButton *pclButton, QStringList &clstrlCut)
@@ -377,6 +404,8 @@ inline QStringList CutTexts(const QWidget *pclTop, const QSize &clScreen)
       CheckHeader(pclHeader, clstrlCut);
     else if (auto *pclCombo = qobject_cast<const QComboBox *>(pclWidget))
       CheckComboBox(pclCombo, clstrlCut);
+    else if (auto *pclEdit = qobject_cast<const QLineEdit *>(pclWidget))
+      CheckLineEdit(pclEdit, clstrlCut);
     else if (auto *pclView = qobject_cast<const QAbstractItemView *>(pclWidget))
       CheckCells(pclView, clstrlCut);
     CheckPlaces(pclWidget, pclTop, clstrlCut);

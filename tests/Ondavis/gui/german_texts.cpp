@@ -2,6 +2,7 @@
 // the peak labels and from the job editor's check, with the catalogue the
 // build ships.
 #include "../SpectrumViewTestSupport.h"
+#include "COndavisLoadThread.h"
 #include "CatalogueFile.h"
 #include "QDeviceInstance.h"
 #include "QWidget/CDrawSpectrumXy.h"
@@ -15,6 +16,7 @@
 #include "RecorderE2ESupport.h"
 #include "RecorderStatusTranslation.h"
 #include "SQLregenerate.h"
+#include "SummaryData.h"
 #include "UploadCheck.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 // This file's own names: test programs compile several test files as one unit.
 namespace german_texts_cpp
@@ -143,28 +146,36 @@ TEST_F(GermanTexts, RefusalByThePlugInShownInGerman)
 TEST_F(GermanTexts, StartCleanUpLinesShownInGerman)
 {
   const char *const apszLines[] = {
-      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Removed %2 files that held only their header: %3"),
-      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Warning: Kept %2 files that are damaged or cut off after their header "
-                                              "and may hold measurements: %3"),
-      QT_TRANSLATE_NOOP("COndavisSaveResult",
-                        "%1Info: Kept %2 files cut off within their header, whose location can not be read: %3"),
-      QT_TRANSLATE_NOOP("COndavisSaveResult", "%1Info: Kept %2 empty files (0 bytes), which hold no measurement: %3")};
-  const auto fnSent = [&]()
+      QT_TRANSLATE_N_NOOP("COndavisSaveResult", "%1Info: Removed files that held only their header (%n): %2"),
+      QT_TRANSLATE_N_NOOP("COndavisSaveResult", "%1Warning: Kept files that are damaged or cut off after their "
+                                                "header and may hold measurements (%n): %2"),
+      QT_TRANSLATE_N_NOOP("COndavisSaveResult",
+                          "%1Info: Kept files cut off within their header, whose location can not be read (%n): %2"),
+      QT_TRANSLATE_N_NOOP("COndavisSaveResult",
+                          "%1Info: Kept empty files (0 bytes), which hold no measurement (%n): %2")};
+  const QStringList clstrlNames = {QStringLiteral("2026-03-01_12.00_Ondavis.mf"),
+                                   QStringLiteral("2026-03-01_12.00_Ondavis_2.mf")};
+  // One file and two: each line in the form of its count.
+  const auto fnSent = [&](int iFiles)
   {
     QStringList clstrlLines;
     for (const char *pszLine : apszLines)
-      clstrlLines << QCoreApplication::translate("COndavisSaveResult", pszLine)
-                         .arg(QStringLiteral("<INFO>"))
-                         .arg(2)
-                         .arg(QStringLiteral("2026-03-01_12.00_Ondavis.mf, 2026-03-01_12.00_Ondavis_2.mf"));
+      clstrlLines << QCoreApplication::translate("COndavisSaveResult", pszLine, nullptr, iFiles)
+                         .arg(QStringLiteral("<INFO>"), clstrlNames.mid(0, iFiles).join(QStringLiteral(", ")));
     return QStringLiteral("2024-01-01 12:00:00: ") + clstrlLines.join(QLatin1Char('\n'));
   };
-  const QString clstrSent = fnSent();
-  EXPECT_EQ(RecorderStatus_Translate(clstrSent), clstrSent);
+  const QString clstrSent[] = {fnSent(1), fnSent(2)};
+  for (const QString &clstrEnglish : clstrSent)
+    EXPECT_EQ(RecorderStatus_Translate(clstrEnglish), clstrEnglish);
   German();
-  const QString clstrGerman = fnSent();
-  EXPECT_NE(clstrGerman, clstrSent);
-  EXPECT_EQ(RecorderStatus_Translate(clstrSent).toStdString(), clstrGerman.toStdString());
+  for (const int iFiles : {1, 2})
+  {
+    const QString clstrGerman = fnSent(iFiles);
+    EXPECT_NE(clstrGerman, clstrSent[iFiles - 1]);
+    EXPECT_EQ(RecorderStatus_Translate(clstrSent[iFiles - 1]).toStdString(), clstrGerman.toStdString());
+  }
+  EXPECT_TRUE(fnSent(1).contains(QStringLiteral("1 Datei entfernt"))) << fnSent(1).toStdString();
+  EXPECT_TRUE(fnSent(2).contains(QStringLiteral("2 Dateien entfernt"))) << fnSent(2).toStdString();
 }
 
 namespace
@@ -173,7 +184,8 @@ struct StructCatalogueText
 {
   QByteArray clContext;
   QByteArray clSource;
-  QByteArray clComment; // the disambiguation, if any
+  QByteArray clComment;  // the disambiguation, if any
+  bool bCounted = false; // its words take the form of its count (%n)
 };
 
 // The messages of a catalogue file, without those it keeps only as gone from
@@ -195,9 +207,16 @@ QList<StructCatalogueText> CatalogueTexts(const QSet<QByteArray> &clContexts)
   QList<StructCatalogueText> clTexts;
   for (const StructCatalogueMessage &stMessage : CurrentMessages(clstrGermanSource))
     if (clContexts.contains(stMessage.clstrContext.toUtf8()))
-      clTexts.append(
-          {stMessage.clstrContext.toUtf8(), stMessage.clstrSource.toUtf8(), stMessage.clstrComment.toUtf8()});
+      clTexts.append({stMessage.clstrContext.toUtf8(), stMessage.clstrSource.toUtf8(), stMessage.clstrComment.toUtf8(),
+                      stMessage.bNumerus});
   return clTexts;
+}
+
+// The counts a text is shown with: 0, 1 and 2 for a counted one (each may
+// take another form), none for another (-1).
+QList<int> CountsOf(bool bCounted)
+{
+  return bCounted ? QList<int>{0, 1, 2} : QList<int>{-1};
 }
 
 // clstrText with %1, %2, ... replaced by plain values.
@@ -244,11 +263,19 @@ TEST_F(GermanTexts, EveryTextOfTheRecorderShownInGerman)
         clstrlUntranslated.append(stText.clstrContext + QStringLiteral(": ") + stText.clstrSource);
       continue;
     }
-    const QString clstrEnglish = fnLine(stText.clstrSource);
-    const QString clstrShown = RecorderStatus_Translate(clstrEnglish);
-    EXPECT_EQ(clstrShown.toStdString(), fnLine(it->clstrTranslation).toStdString());
-    if (clstrShown == clstrEnglish && it->clstrTranslation != stText.clstrSource)
-      clstrlLeftEnglish.append(clstrEnglish);
+    // A counted text with each count, in the German form of that count.
+    for (const int n : CountsOf(stText.bNumerus))
+    {
+      const auto fnCount = [n](QString clstrText)
+      { return n < 0 ? clstrText : clstrText.replace(QStringLiteral("%n"), QString::number(n)); };
+      const int iForm = n < 0 ? -1 : Catalogue_NumerusForm(it->clstrLanguage, n);
+      const QString clstrTranslation = iForm < 0 ? it->clstrTranslation : it->clstrlForms.value(iForm);
+      const QString clstrEnglish = fnLine(fnCount(stText.clstrSource));
+      const QString clstrShown = RecorderStatus_Translate(clstrEnglish);
+      EXPECT_EQ(clstrShown.toStdString(), fnLine(fnCount(clstrTranslation)).toStdString()) << n;
+      if (clstrShown == clstrEnglish && clstrTranslation != stText.clstrSource)
+        clstrlLeftEnglish.append(clstrEnglish);
+    }
   }
   EXPECT_TRUE(clstrlUntranslated.isEmpty()) << clstrlUntranslated.size() << " texts have no finished German:\n"
                                             << clstrlUntranslated.join(QLatin1Char('\n')).toStdString();
@@ -265,9 +292,10 @@ TEST_F(GermanTexts, EveryRefusalReasonOfTheRecordersChecksShownInGerman)
   const QList<StructCatalogueText> clTexts =
       CatalogueTexts({"RecordCfgRules", "JobRules", "UploadCheck", "DeviceConfig", "CLocalSettings"});
   ASSERT_GT(clTexts.size(), 50);
-  const auto fnLine = [](const StructCatalogueText &stText, bool bLocation)
+  const auto fnLine = [](const StructCatalogueText &stText, bool bLocation, int n)
   {
-    const QString clstrReason = WithValues(QCoreApplication::translate(stText.clContext, stText.clSource));
+    const QString clstrReason = WithValues(QCoreApplication::translate(
+        stText.clContext, stText.clSource, stText.clComment.isEmpty() ? nullptr : stText.clComment.constData(), n));
     return QStringLiteral("2024-01-01 12:00:00: ") +
            QCoreApplication::translate(
                "COndavisScheduler", bLocation
@@ -279,16 +307,22 @@ TEST_F(GermanTexts, EveryRefusalReasonOfTheRecordersChecksShownInGerman)
   QStringList clstrlEnglish[2];
   for (const bool bLocation : {false, true})
     for (const StructCatalogueText &stText : clTexts)
-      clstrlEnglish[bLocation].append(fnLine(stText, bLocation));
+      for (const int n : CountsOf(stText.bCounted))
+        clstrlEnglish[bLocation].append(fnLine(stText, bLocation, n));
   German();
   for (const bool bLocation : {false, true})
-    for (qsizetype i = 0; i < clTexts.size(); ++i)
-    {
-      SCOPED_TRACE(clTexts[i].clSource.toStdString());
-      const QString clstrGerman = fnLine(clTexts[i], bLocation);
-      ASSERT_NE(clstrGerman, clstrlEnglish[bLocation][i]);
-      EXPECT_EQ(RecorderStatus_Translate(clstrlEnglish[bLocation][i]).toStdString(), clstrGerman.toStdString());
-    }
+  {
+    qsizetype iLine = 0;
+    for (const StructCatalogueText &stText : clTexts)
+      for (const int n : CountsOf(stText.bCounted))
+      {
+        SCOPED_TRACE(stText.clSource.toStdString());
+        const QString clstrGerman = fnLine(stText, bLocation, n);
+        const QString &clstrEnglish = clstrlEnglish[bLocation][iLine++];
+        ASSERT_NE(clstrGerman, clstrEnglish);
+        EXPECT_EQ(RecorderStatus_Translate(clstrEnglish).toStdString(), clstrGerman.toStdString()) << n;
+      }
+  }
 }
 
 // Every line the result saver puts into the recorder's status (what the
@@ -298,22 +332,28 @@ TEST_F(GermanTexts, EveryStatusLineOfTheResultSaverShownInGerman)
 {
   const QList<StructCatalogueText> clTexts = CatalogueTexts({"COndavisSaveResult"});
   ASSERT_GT(clTexts.size(), 10);
-  const auto fnLine = [](const StructCatalogueText &stText)
+  const auto fnLine = [](const StructCatalogueText &stText, int n)
   {
     return QStringLiteral("2024-01-01 12:00:00: ") +
-           WithValues(QCoreApplication::translate(stText.clContext, stText.clSource));
+           WithValues(QCoreApplication::translate(stText.clContext, stText.clSource,
+                                                  stText.clComment.isEmpty() ? nullptr : stText.clComment.constData(),
+                                                  n));
   };
   QStringList clstrlEnglish;
   for (const StructCatalogueText &stText : clTexts)
-    clstrlEnglish.append(fnLine(stText));
+    for (const int n : CountsOf(stText.bCounted))
+      clstrlEnglish.append(fnLine(stText, n));
   German();
-  for (qsizetype i = 0; i < clTexts.size(); ++i)
-  {
-    SCOPED_TRACE(clTexts[i].clSource.toStdString());
-    const QString clstrGerman = fnLine(clTexts[i]);
-    ASSERT_NE(clstrGerman, clstrlEnglish[i]);
-    EXPECT_EQ(RecorderStatus_Translate(clstrlEnglish[i]).toStdString(), clstrGerman.toStdString());
-  }
+  qsizetype iLine = 0;
+  for (const StructCatalogueText &stText : clTexts)
+    for (const int n : CountsOf(stText.bCounted))
+    {
+      SCOPED_TRACE(stText.clSource.toStdString());
+      const QString clstrGerman = fnLine(stText, n);
+      const QString &clstrEnglish = clstrlEnglish[iLine++];
+      ASSERT_NE(clstrGerman, clstrEnglish);
+      EXPECT_EQ(RecorderStatus_Translate(clstrEnglish).toStdString(), clstrGerman.toStdString()) << n;
+    }
 }
 
 // Refusals as the recorder's own check composes them, the reason inside the
@@ -377,10 +417,10 @@ TEST_F(GermanTexts, LateResultWarningAndTimeStamps)
   const auto fnWarning = []()
   {
     return QCoreApplication::translate("COndavisScheduler",
-                                       "%1Warning: %2 results were late or dropped; the longest gap was %3 ms where "
-                                       "the job '%4' plans a result every %5 ms!")
+                                       "%1Warning: results late or dropped (%n); the longest gap was %2 ms where the "
+                                       "job '%3' plans a result every %4 ms!",
+                                       nullptr, 3)
         .arg(QStringLiteral("<WARNING>"))
-        .arg(3)
         .arg(1250)
         .arg(QStringLiteral("FM band"))
         .arg(500);
@@ -412,14 +452,13 @@ TEST_F(GermanTexts, OverloadReportOfSeveralReceiversAndJobs)
   {
     QStringList clstrlLines;
     for (const auto &stLine : astLines)
-      clstrlLines.append(QCoreApplication::translate("COndavisScheduler",
-                                                     "%1Warning: receiver %2 was overloaded: %3 results of job '%4' "
-                                                     "were measured with its input beyond its range, their levels "
-                                                     "are not valid!")
-                             .arg(QStringLiteral("<WARNING>"))
-                             .arg(QLatin1String(stLine.pszReceiver))
-                             .arg(stLine.iResults)
-                             .arg(QLatin1String(stLine.pszJob)));
+      clstrlLines.append(
+          QCoreApplication::translate("COndavisScheduler",
+                                      "%1Warning: receiver %2 was overloaded: results of job '%3' "
+                                      "measured with its input beyond its range (%n), their levels "
+                                      "are not valid!",
+                                      nullptr, stLine.iResults)
+              .arg(QStringLiteral("<WARNING>"), QLatin1String(stLine.pszReceiver), QLatin1String(stLine.pszJob)));
     return clstrlLines.join(QLatin1Char('\n'));
   };
   const QString clstrSent = QStringLiteral("2024-01-01 12:00:00: ") + fnReport();
@@ -629,6 +668,129 @@ TEST_F(GermanTexts, CountTextsTakeTheFormOfTheirCount)
   // The regenerate line as the database worker writes it.
   EXPECT_EQ(CSQLregenerate::DoneText(1, 2, 0).toStdString(), "1 Standort, 2 Jobs und 0 Dateien neu aufgebaut.");
   EXPECT_EQ(CSQLregenerate::DoneText(2, 1, 1).toStdString(), "2 Standorte, 1 Job und 1 Datei neu aufgebaut.");
+}
+
+// The lines that count as the running code composes them: the import's
+// progress and result, a summary's title; for 0, 1 and 2 in English and in
+// German.
+TEST_F(GermanTexts, CountedLinesOfTheImportAndTheSummary)
+{
+  const auto fnProgress = [](int n)
+  {
+    COndavisLoadThread::StructProgress st;
+    st.iFiles = n;
+    st.iStored = n;
+    st.ullMeasurements = quint64(n);
+    return st;
+  };
+  const auto fnSummary = [](int n)
+  {
+    StructSummaryRange stRange;
+    stRange.tStart = 1765800000000 - 1000;
+    stRange.tEnd = 1765800000000 + 10000;
+    stRange.ullFreqStart = 100000000;
+    stRange.ullFreqStop = 100007999;
+    stRange.clstrRecordName = QStringLiteral("FM band");
+    CSummaryAccumulator clSummary(stRange);
+    auto pstSpectrum = std::make_unique<StructMonitorMeasurement>();
+    std::memset(static_cast<void *>(pstSpectrum.get()), 0, sizeof(StructMonitorMeasurement));
+    pstSpectrum->ucSubKind = 1;
+    pstSpectrum->ullFreqStart = 100000000;
+    pstSpectrum->ullFreqStop = 100008000;
+    pstSpectrum->stSpectrum.ulValueCount = 8;
+    for (int i = 0; i < n; ++i)
+    {
+      pstSpectrum->tMeasureTime = 1765800000000 + i * 1000;
+      EXPECT_TRUE(clSummary.Add(*pstSpectrum));
+    }
+    EXPECT_EQ(clSummary.Taken(), quint32(n));
+    return clSummary.Title(MeasResult_Spectrum).Text();
+  };
+  const struct
+  {
+    int n;
+    const char *pszProgress;
+    const char *pszResultStart;
+    const char *pszResultEnd;
+    const char *pszSummaryEnd;
+  } astEnglish[] =
+      {
+          {0, "Importing file 0 of 0: measurements stored: 0", "Import ended: files stored: 0 of 0,",
+           "; measurements stored: 0", ", measurements: 0"},
+          {1, "Importing file 1 of 1: measurements stored: 1", "Import ended: files stored: 1 of 1,",
+           "; measurements stored: 1", ", measurements: 1"},
+          {2, "Importing file 1 of 2: measurements stored: 2", "Import ended: files stored: 2 of 2,",
+           "; measurements stored: 2", ", measurements: 2"},
+      },
+    astGerman[] = {
+        {0, "Importiere Datei 0 von 0: 0 Messungen gespeichert", "Import beendet: 0 von 0 Dateien gespeichert,",
+         "; 0 Messungen gespeichert", ", 0 Messungen"},
+        {1, "Importiere Datei 1 von 1: 1 Messung gespeichert", "Import beendet: 1 von 1 Datei gespeichert,",
+         "; 1 Messung gespeichert", ", 1 Messung"},
+        {2, "Importiere Datei 1 von 2: 2 Messungen gespeichert", "Import beendet: 2 von 2 Dateien gespeichert,",
+         "; 2 Messungen gespeichert", ", 2 Messungen"},
+    };
+  const auto fnCheck = [&](const auto &astRows)
+  {
+    for (const auto &stRow : astRows)
+    {
+      SCOPED_TRACE(stRow.n);
+      EXPECT_EQ(COndavisLoadThread::ProgressText(fnProgress(stRow.n)).toStdString(), stRow.pszProgress);
+      const QString clstrResult = COndavisLoadThread::ResultText(fnProgress(stRow.n));
+      EXPECT_TRUE(clstrResult.startsWith(QString::fromUtf8(stRow.pszResultStart))) << clstrResult.toStdString();
+      EXPECT_TRUE(clstrResult.endsWith(QString::fromUtf8(stRow.pszResultEnd))) << clstrResult.toStdString();
+      const QString clstrSummary = fnSummary(stRow.n);
+      EXPECT_TRUE(clstrSummary.startsWith(QStringLiteral("FM band: "))) << clstrSummary.toStdString();
+      EXPECT_TRUE(clstrSummary.endsWith(QString::fromUtf8(stRow.pszSummaryEnd))) << clstrSummary.toStdString();
+    }
+  };
+  fnCheck(astEnglish);
+  German();
+  fnCheck(astGerman);
+}
+
+// Every counted text of the recorder, as the recorder sends it in English
+// for 0, 1 and 2, is shown by the viewer in German in the form of its count:
+// the status translation takes the count from the text.
+TEST_F(GermanTexts, RecorderCountTextsShownInTheFormOfTheirCount)
+{
+  QList<StructCatalogueMessage> clTexts;
+  ASSERT_EQ(Catalogue_Read(QStringLiteral(":/Ondavis/RecorderTexts.ts"), clTexts), QString());
+  clTexts.removeIf([](const StructCatalogueMessage &stMessage) { return !stMessage.bNumerus; });
+  // The clean-up's, the saver's and the scheduler's counts at least.
+  ASSERT_GE(clTexts.size(), 11);
+  // Values as the recorder gives them: a tag first, then words.
+  const auto fnCompose = [](const StructCatalogueMessage &stText, int n)
+  {
+    const QByteArray clContext = stText.clstrContext.toUtf8();
+    const QByteArray clSource = stText.clstrSource.toUtf8();
+    QString clstrText = QCoreApplication::translate(clContext.constData(), clSource.constData(), nullptr, n);
+    for (int i = 1; i <= 9; ++i)
+      if (clstrText.contains(QStringLiteral("%%1").arg(i)))
+        clstrText = clstrText.arg(i == 1 ? QStringLiteral("<WARNING>") : QStringLiteral("value %1").arg(i));
+    return clstrText;
+  };
+  QStringList clstrlEnglish[3];
+  for (const StructCatalogueMessage &stText : std::as_const(clTexts))
+    for (const int n : {0, 1, 2})
+      clstrlEnglish[n].append(fnCompose(stText, n));
+  German();
+  for (qsizetype i = 0; i < clTexts.size(); ++i)
+  {
+    SCOPED_TRACE(clTexts[i].clstrSource.toStdString());
+    QString clstrGerman[3];
+    for (const int n : {0, 1, 2})
+    {
+      clstrGerman[n] = fnCompose(clTexts[i], n);
+      EXPECT_NE(clstrGerman[n], clstrlEnglish[n][i]);
+      EXPECT_EQ(RecorderStatus_Translate(QStringLiteral("2024-01-01 12:00:00: ") + clstrlEnglish[n][i]).toStdString(),
+                (QStringLiteral("2024-01-01 12:00:00: ") + clstrGerman[n]).toStdString())
+          << n;
+    }
+    // The count written as it came, once.
+    for (const int n : {0, 1, 2})
+      EXPECT_TRUE(clstrGerman[n].contains(QString::number(n))) << clstrGerman[n].toStdString();
+  }
 }
 } // namespace
 } // namespace german_texts_cpp

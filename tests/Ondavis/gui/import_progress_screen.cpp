@@ -61,7 +61,7 @@ TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
   ASSERT_NE(pclProgress, nullptr);
 
   clWindow.Raw_Menu_File_Import(clFiles);
-  const QRegularExpression clRunning(QStringLiteral("^Importing file (\\d+) of 24: (\\d+) measurements stored$"));
+  const QRegularExpression clRunning(QStringLiteral("^Importing file (\\d+) of 24: measurements stored: (\\d+)$"));
   ASSERT_TRUE(DocTest::WaitFor(
       [&]()
       {
@@ -74,7 +74,7 @@ TEST(ImportProgressScreen, ProgressThenResultThenTheStoredMeasurements)
 
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clResult.count() > 0; }, 120000));
   const QString clstrResult = QStringLiteral(
-      "Import ended: 24 of 24 files stored, 0 skipped as already stored, 0 damaged; 36000 measurements stored");
+      "Import ended: files stored: 24 of 24, 0 skipped as already stored, 0 damaged; measurements stored: 36000");
   EXPECT_EQ(clResult.first().first().toString(), clstrResult);
   ASSERT_TRUE(DocTest::WaitFor([&]() { return clWindow.statusBar()->currentMessage() == clstrResult; }, 30000))
       << clWindow.statusBar()->currentMessage().toStdString();

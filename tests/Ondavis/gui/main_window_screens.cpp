@@ -190,10 +190,26 @@ TEST_F(MainWindowScreens, FirstStartAtTwoSizesInBothStylesWithEachLowerView)
         }
       }
     }
-    for (int iColumn = 0; iColumn + 1 < pclTree->model()->columnCount(); ++iColumn)
-      EXPECT_GE(pclTree->header()->sectionSize(iColumn),
-                static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(iColumn))
-          << iColumn;
+    // The message column too: a location's long message reads whole in its
+    // row when the tree is scrolled, not only in the row's tip. (A new
+    // message is fitted a moment after it came.)
+    const auto fnFits = [&](int iColumn)
+    {
+      return pclTree->header()->sectionSize(iColumn) >=
+             static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(iColumn);
+    };
+    DocTest::WaitFor(
+        [&]()
+        {
+          for (int iColumn = 0; iColumn < pclTree->model()->columnCount(); ++iColumn)
+            if (!fnFits(iColumn))
+              return false;
+          return true;
+        },
+        WaitMs);
+    for (int iColumn = 0; iColumn < pclTree->model()->columnCount(); ++iColumn)
+      EXPECT_TRUE(fnFits(iColumn)) << iColumn << ": " << pclTree->header()->sectionSize(iColumn) << " < "
+                                   << static_cast<const QAbstractItemView *>(pclTree)->sizeHintForColumn(iColumn);
     auto *pclField = pclBar->findChild<QWidget *>(QStringLiteral("Widget_%1").arg(MeasureItem_Bandwidth));
     ASSERT_NE(pclField, nullptr);
     EXPECT_GE(pclField->width(), pclField->minimumSizeHint().width());

@@ -174,6 +174,16 @@ TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
          return pclBox;
        },
        "item"},
+      {"field of fixed form",
+       [&](QWidget *p)
+       {
+         auto *pclEdit = new QLineEdit(p);
+         pclEdit->setInputMask(QStringLiteral("99 M\\Hz 999 k\\Hz 999 \\Hz"));
+         pclEdit->setText(QStringLiteral("00 MHz 010 kHz 000 Hz"));
+         pclEdit->setMinimumWidth(pclEdit->sizeHint().width() * 2);
+         return pclEdit;
+       },
+       "needs"},
   };
   for (const auto &stCase : astCases)
   {
