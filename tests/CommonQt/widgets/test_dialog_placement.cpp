@@ -126,8 +126,7 @@ TEST(DialogPlacement, OpensCentredOnItsWindowAndWholeAndStaysWhereTheOperatorPut
       clParent.setGeometry(stCase.clParent);
       clParent.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&clParent, WaitMs));
-      clParent.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&clParent, WaitMs));
+      ASSERT_TRUE(WidgetPaintWait::Activate(&clParent, WaitMs));
       CLateDialog clDialog(bParent ? &clParent : nullptr, stCase.iWidth);
       clDialog.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&clDialog, WaitMs));
@@ -136,8 +135,7 @@ TEST(DialogPlacement, OpensCentredOnItsWindowAndWholeAndStaysWhereTheOperatorPut
 
       // The window manager makes it the active window, then the program
       // grows it: it stays over its window.
-      clDialog.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&clDialog, WaitMs));
+      ASSERT_TRUE(WidgetPaintWait::Activate(&clDialog, WaitMs));
       clDialog.resize(clDialog.width() + 60, clDialog.height() + 20);
       EXPECT_EQ(WaitPlaced(clDialog, clParent, clDesk).toStdString(), "");
 

@@ -278,11 +278,7 @@ protected:
 
   // The main window active again, as the window manager makes it once a
   // window opened over it has closed.
-  void Activate()
-  {
-    m_pWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow.get(), WaitMs));
-  }
+  void Activate() { ASSERT_TRUE(WidgetPaintWait::Activate(m_pWindow.get(), WaitMs)); }
 
   // View > Language > the language tagged clstrTag.
   void Switch(const QString &clstrTag)
