@@ -12,6 +12,22 @@ namespace
 // Where the watcher last placed a dialog: while it still stands there, a
 // change of its size by the program places it again.
 const char *const PlacedProperty = "ondavisDialogPlacedAt";
+// The window a dialog without a parent was opened from: the one active when
+// it was shown (none when no window was). Taken then, because once the window
+// manager has activated the dialog itself the active window no longer says
+// where it belongs.
+const char *const OwnerProperty = "ondavisDialogOwner";
+
+// The window pclWindow belongs to; none for the screen.
+QWidget *Owner(const QWidget *pclWindow)
+{
+  if (pclWindow->parentWidget() != nullptr)
+    return pclWindow->parentWidget()->window();
+  const QVariant clOwner = pclWindow->property(OwnerProperty);
+  if (clOwner.isValid())
+    return clOwner.value<QPointer<QWidget>>().data();
+  return QApplication::activeWindow();
+}
 
 class CPlacementWatcher : public QObject
 {
@@ -28,6 +44,9 @@ public:
       // The dialog's own show event (Qt's placement, contents built there)
       // runs after this filter: place it once they are done.
       pclDialog->setProperty(PlacedProperty, QVariant());
+      QWidget *pclActive = QApplication::activeWindow();
+      pclDialog->setProperty(OwnerProperty,
+                             QVariant::fromValue(QPointer<QWidget>(pclActive != pclDialog ? pclActive : nullptr)));
       QPointer<QDialog> pclGuard(pclDialog);
       QTimer::singleShot(0, pclDialog,
                          [pclGuard]()
@@ -70,9 +89,7 @@ void Place(QWidget *pclWindow)
 {
   if (pclWindow == nullptr || !pclWindow->isWindow())
     return;
-  const QWidget *pclAround = pclWindow->parentWidget() ? pclWindow->parentWidget()->window() : nullptr;
-  if (pclAround == nullptr)
-    pclAround = QApplication::activeWindow();
+  const QWidget *pclAround = Owner(pclWindow);
   if (pclAround == pclWindow || (pclAround != nullptr && !pclAround->isVisible()))
     pclAround = nullptr;
   QScreen *pclScreen = pclAround != nullptr ? pclAround->screen() : pclWindow->screen();

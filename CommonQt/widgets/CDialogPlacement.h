@@ -3,9 +3,9 @@
 // event, in a longer language) then hangs over the screen's edge. Once
 // installed, every dialog of the program is placed again each time its
 // size changes while it stands where it was placed: centred on its parent
-// window (the active window for one without, else the screen) and wholly on
-// that screen as far as its size allows. A dialog the operator moved or
-// resized stays where the operator put it.
+// window (for one without, the window that was active when it was shown,
+// else the screen) and wholly on that screen as far as its size allows. A
+// dialog the operator moved or resized stays where the operator put it.
 #pragma once
 
 class QWidget;

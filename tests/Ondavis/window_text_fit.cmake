@@ -1,6 +1,8 @@
 # Every window, dialog and menu of the viewer on a 1280x720 screen, in both
-# languages and styles: no text cut. The pictures go to ONDAVIS_SCREENSHOT_DIR
-# when it is set (tests/Ondavis/screens holds them).
+# languages and styles: no text cut. On another screen (scripts/stress
+# --screen) the window stays 1280x720 at its corner and the dialogs' places are
+# measured on that screen. The pictures go to ONDAVIS_SCREENSHOT_DIR when it is
+# set (tests/Ondavis/screens holds them).
 ondavis_add_test(Ondavis_window_text_fit XVFB TIMEOUT 600
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui/window_text_fit.cpp
   LIBS ondavis_viewer)

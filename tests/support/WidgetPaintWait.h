@@ -1,6 +1,7 @@
 // Waits a picture of a window needs, as conditions instead of settle times:
 // the queued layout handled, the window painted on the display (a grab of
-// the screen reads what the display holds), a tool tip shown and painted.
+// the screen reads what the display holds), a tool tip shown and painted, a
+// window active.
 #pragma once
 
 #include <QApplication>
@@ -41,6 +42,26 @@ inline bool Settle(const QWidget *pclWidget, int iWaitMs = 30000)
         const bool bStill = clNow == clBefore;
         clBefore = std::move(clNow);
         return bStill;
+      },
+      iWaitMs);
+}
+
+// Makes the window of pclWidget the active window, as an operator's click (or
+// the window manager, once a window over it closed) does. Asked again until it
+// is: without a window manager the X server drops a focus request whose time
+// is older than its last focus change (a focused window that closed), and
+// each request brings the program a newer time. False when it was not active
+// after iWaitMs.
+inline bool Activate(QWidget *pclWidget, int iWaitMs = 30000)
+{
+  QWidget *pclWindow = pclWidget->window();
+  return QTest::qWaitFor(
+      [&]()
+      {
+        if (pclWindow->isActiveWindow())
+          return true;
+        pclWindow->activateWindow();
+        return false;
       },
       iWaitMs);
 }

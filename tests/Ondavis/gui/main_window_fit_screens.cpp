@@ -1,8 +1,10 @@
-// The main window on a 1280x720 screen: a geometry saved on a 1600x1000
-// screen opens inside this one, and a toolbar squeezed by a wide tool box
-// shows an overflow button that stands out in the dark and the light style.
-// The pictures go to ONDAVIS_SCREENSHOT_DIR when it is set
-// (tests/Ondavis/screens holds them).
+// The main window on its screen (the entry's is 1280x720, the smallest
+// supported): a geometry saved on a larger screen (1600x1000 for 1280x720)
+// opens inside this one, and a toolbar squeezed by a wide tool box shows an
+// overflow button that stands out in the dark and the light style. On
+// another screen the same holds against that screen's free area. The
+// pictures go to ONDAVIS_SCREENSHOT_DIR when it is set (tests/Ondavis/screens
+// holds them).
 #include "CColorScheme.h"
 #include "DrawXyTestSupport.h"
 #include "MainWindow.h"
@@ -47,12 +49,15 @@ QByteArray SavedOnScreen(const QRect &clGeometry, int iScreenWidth)
   return clOut;
 }
 
-void Keep(const QImage &clImage, const char *pszName)
+// Named after the screen it was taken on: screen_<width>x<height>_<name>.
+void Keep(const QImage &clImage, const QSize &clScreen, const QString &clstrWhat)
 {
-  DrawXyTest_Keep(clImage, QString::fromLatin1(pszName));
+  const QString clstrName =
+      QStringLiteral("screen_%1x%2_%3").arg(clScreen.width()).arg(clScreen.height()).arg(clstrWhat);
+  DrawXyTest_Keep(clImage, clstrName);
   const QString clstrShot = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (!clstrShot.isEmpty())
-    clImage.save(clstrShot + QStringLiteral("/%1.png").arg(QLatin1String(pszName)));
+    clImage.save(clstrShot + QStringLiteral("/%1.png").arg(clstrName));
 }
 
 // Pixels of the button that read against the window colour.
@@ -73,34 +78,39 @@ TEST(MainWindowFitScreens, GeometryFromALargerScreenAndOverflowButtons)
   QSettings clSettings(QStringLiteral("Lorquist"), QGuiApplication::applicationDisplayName());
   clSettings.clear();
   clSettings.setValue(QStringLiteral("GuiStyle"), 2); // dark
-  // What the first start on a 1600x1000 screen saved.
-  clSettings.setValue(QStringLiteral("geometry"), SavedOnScreen(QRect(64, 40, 1472, 920), 1600));
+  // What the first start on a screen 320x280 larger than this one's free
+  // area saved (on a 1280x720 screen: 1472x920 on a 1600x1000 one).
+  const QRect clAvailable = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize clScreen = QGuiApplication::primaryScreen()->size();
+  const QSize clLarger = clAvailable.size() + QSize(320, 280);
+  clSettings.setValue(QStringLiteral("geometry"),
+                      SavedOnScreen(QRect(QPoint(64, 40), clAvailable.size() + QSize(192, 200)), clLarger.width()));
   clSettings.sync();
 
   CMainWindow clWindow;
   ASSERT_TRUE(clWindow.Raw_IsBuilt());
-  const QRect clAvailable = clWindow.screen()->availableGeometry();
-  ASSERT_EQ(clWindow.screen()->geometry().size(), QSize(1280, 720));
+  ASSERT_EQ(clWindow.screen(), QGuiApplication::primaryScreen());
   clWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow, WaitMs));
   EXPECT_TRUE(Settle(&clWindow, WaitMs));
   EXPECT_TRUE(clAvailable.contains(clWindow.frameGeometry()))
       << clWindow.frameGeometry().width() << "x" << clWindow.frameGeometry().height();
   EXPECT_GE(clWindow.width(), clAvailable.width() * 9 / 10);
-  Keep(clWindow.grab().toImage(), "screen_1280x720_dark_restored_from_1600x1000");
+  Keep(clWindow.grab().toImage(), clScreen,
+       QStringLiteral("dark_restored_from_%1x%2").arg(clLarger.width()).arg(clLarger.height()));
 
-  // A wide tool box: the measurement view's toolbar hands its last
-  // controls to the overflow button.
+  // A wide tool box (860 of 1280): the measurement view's toolbar hands its
+  // last controls to the overflow button.
   QDockWidget *pclToolBox = clWindow.Dock(0);
   ASSERT_NE(pclToolBox, nullptr);
-  clWindow.resizeDocks({pclToolBox}, {860}, Qt::Horizontal);
+  clWindow.resizeDocks({pclToolBox}, {clWindow.width() - 420}, Qt::Horizontal);
   EXPECT_TRUE(Settle(&clWindow, WaitMs));
   const struct
   {
     const char *pszName;
     int eStyle;
-  } astCases[] = {{"screen_1280x720_dark_overflow", CMainWindow::MenuAction_DarkFusionStyle},
-                  {"screen_1280x720_light_overflow", CMainWindow::MenuAction_LightFusionStyle}};
+  } astCases[] = {{"dark_overflow", CMainWindow::MenuAction_DarkFusionStyle},
+                  {"light_overflow", CMainWindow::MenuAction_LightFusionStyle}};
   for (const auto &stCase : astCases)
   {
     SCOPED_TRACE(stCase.pszName);
@@ -117,7 +127,7 @@ TEST(MainWindowFitScreens, GeometryFromALargerScreenAndOverflowButtons)
           << qPrintable(pclBar->objectName());
     }
     EXPECT_GE(iShown, 1);
-    Keep(clWindow.grab().toImage(), stCase.pszName);
+    Keep(clWindow.grab().toImage(), clScreen, QString::fromLatin1(stCase.pszName));
   }
   clWindow.close();
 }

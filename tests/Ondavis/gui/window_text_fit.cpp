@@ -1,9 +1,9 @@
 // Every window, dialog, menu and message box of the viewer, in English and
 // German and in the light and the dark style, with the main window at
 // 1280x720 as their parent: no text of any of them is cut, elided, laid over
-// another or larger than the screen, and each window opens wholly on the
-// screen, centred on its parent (the screen for one without) once its size
-// is known. The dialogs the menus open are caught as
+// another or larger than a 1280x720 screen, and each window opens wholly on
+// the screen it is on, a dialog centred on the window it belongs to once its
+// size is known. The dialogs the menus open are caught as
 // the program fills them (through the dialog seam); the others are filled as
 // their callers fill them. With ONDAVIS_SCREENSHOT_DIR set each one's picture
 // goes there (tests/Ondavis/screens keeps them).
@@ -68,30 +68,29 @@ void WaitLaidOut(QWidget &clWindow)
   (void)Settle(&clWindow, WaitMs);
 }
 
-// Where a shown window stands, against where it belongs: wholly on the
-// screen, its centre on its parent's (the screen's for a window without
-// one), moved only as far as the screen's edges need. Empty when it does.
-QStringList Misplaced(const QWidget *pclWindow, const QSize &clScreen)
+// Where a shown window stands, against where it belongs: wholly on the free
+// area of its screen (the screen the test runs on, whatever its size) and, for
+// a dialog, its centre on the window it belongs to (pclOwner), moved only as
+// far as the screen's edges need. Empty when it does.
+QStringList Misplaced(const QWidget *pclWindow, const QWidget *pclOwner)
 {
   QStringList clstrlFound;
   const QRect clFrame = pclWindow->frameGeometry();
-  const QRect clDesk(QPoint(0, 0), clScreen);
+  const QRect clDesk = pclWindow->screen()->availableGeometry();
   const auto fnRect = [](const QRect &cl)
   { return QStringLiteral("x %1-%2, y %3-%4").arg(cl.left()).arg(cl.right()).arg(cl.top()).arg(cl.bottom()); };
   if (!clDesk.contains(clFrame))
-    clstrlFound << QStringLiteral("stands at %1, not wholly on the %2x%3 screen")
-                       .arg(fnRect(clFrame))
-                       .arg(clScreen.width())
-                       .arg(clScreen.height());
-  const QWidget *pclParent = pclWindow->parentWidget() ? pclWindow->parentWidget()->window() : nullptr;
-  const QRect clAround = pclParent ? pclParent->frameGeometry() : clDesk;
+    clstrlFound
+        << QStringLiteral("stands at %1, not wholly on the screen's free area %2").arg(fnRect(clFrame), fnRect(clDesk));
+  if (pclOwner == nullptr)
+    return clstrlFound;
   QRect clWanted(QPoint(0, 0), clFrame.size());
-  clWanted.moveCenter(clAround.center());
-  clWanted.moveLeft(qBound(0, clWanted.left(), qMax(0, clScreen.width() - clFrame.width())));
-  clWanted.moveTop(qBound(0, clWanted.top(), qMax(0, clScreen.height() - clFrame.height())));
+  clWanted.moveCenter(pclOwner->frameGeometry().center());
+  clWanted.moveLeft(qBound(clDesk.left(), clWanted.left(), qMax(clDesk.left(), clDesk.right() + 1 - clFrame.width())));
+  clWanted.moveTop(qBound(clDesk.top(), clWanted.top(), qMax(clDesk.top(), clDesk.bottom() + 1 - clFrame.height())));
   // A pixel or two of rounding either way.
   if ((clWanted.topLeft() - clFrame.topLeft()).manhattanLength() > 4)
-    clstrlFound << QStringLiteral("stands at %1, centred on its parent at %2").arg(fnRect(clFrame), fnRect(clWanted));
+    clstrlFound << QStringLiteral("stands at %1, centred on its window at %2").arg(fnRect(clFrame), fnRect(clWanted));
   return clstrlFound;
 }
 
@@ -232,8 +231,7 @@ protected:
     ASSERT_TRUE(m_clDir.isValid());
     m_pclTranslation = std::make_unique<CAppTranslation>();
     ASSERT_TRUE(MainWindowTest::StartTranslation(*m_pclTranslation, m_clDir.path()));
-    m_pWindow = MainWindowTest::ShowAtCorner(Screen, WaitMs);
-    ASSERT_NE(m_pWindow, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     m_stOldHandlers =
         CDialogSeam::Set_Handlers({[this](QWidget *pclParent, QMessageBox::Icon eIcon, const QString &clstrTitle,
                                           const QString &clstrText, QMessageBox::StandardButtons eButtons)
@@ -278,6 +276,20 @@ protected:
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
   }
 
+  // The main window, 1280x720 at the corner of the screen, and the active
+  // window, as the operator's click on it makes it: the dialogs its commands
+  // open without a parent belong to it.
+  void OpenWindow()
+  {
+    m_pWindow = MainWindowTest::ShowAtCorner(Screen, WaitMs);
+    ASSERT_NE(m_pWindow, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Activate());
+  }
+
+  // The main window active again, as the window manager makes it once a
+  // window opened over it has closed.
+  void Activate() { ASSERT_TRUE(WidgetPaintWait::Activate(m_pWindow.get(), WaitMs)); }
+
   // View > Language > the language tagged clstrTag.
   void Switch(const QString &clstrTag)
   {
@@ -294,14 +306,21 @@ protected:
     const QString clstrKey = m_clstrKey.isEmpty() ? clstrKind : m_clstrKey;
     const QString clstrTitle = pclWindow->windowTitle();
     m_clstrlSeen << clstrKey + QStringLiteral(" \"") + clstrTitle + QLatin1Char('"');
+    // A dialog belongs to its parent's window; one without a parent to the
+    // main window, the active window it was opened from.
+    const QWidget *pclOwner = pclWindow->parentWidget() != nullptr ? pclWindow->parentWidget()->window()
+                              : pclWindow != m_pWindow.get()       ? m_pWindow.get()
+                                                                   : nullptr;
     if (pclWindow->isWindow())
-      for (const QString &clstrWhere : Misplaced(pclWindow, Screen))
+      for (const QString &clstrWhere : Misplaced(pclWindow, pclOwner))
         m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrKey + QStringLiteral(": ") + clstrWhere;
     // Where the settings dialog lands, seen on the whole screen.
     const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
     if (m_bKeep && clstrKey == QLatin1String("settings") && !clstrDir.isEmpty())
-      pclWindow->screen()->grabWindow(0).save(
-          QDir(clstrDir).filePath(QStringLiteral("screen_1280x720_settings_%1.png").arg(m_clstrLanguage)));
+      pclWindow->screen()->grabWindow(0).save(QDir(clstrDir).filePath(QStringLiteral("screen_%1x%2_settings_%3.png")
+                                                                          .arg(pclWindow->screen()->size().width())
+                                                                          .arg(pclWindow->screen()->size().height())
+                                                                          .arg(m_clstrLanguage)));
     TextFit::ForEachPage(
         pclWindow,
         [&](const QString &clstrPage)
@@ -322,6 +341,7 @@ protected:
   void Show(const char *pszKey, QDialog &clDialog)
   {
     m_clstrKey = QString::fromLatin1(pszKey);
+    ASSERT_NO_FATAL_FAILURE(Activate());
     clDialog.show();
     WaitLaidOut(clDialog);
     Seen(&clDialog, QString());
@@ -334,6 +354,7 @@ protected:
   // still updates its menus ignores it).
   void Command(const char *pszKey, void (CMainWindow::*pfnMenu)())
   {
+    ASSERT_NO_FATAL_FAILURE(Activate());
     m_clstrKey = QString::fromLatin1(pszKey);
     const qsizetype iBefore = m_clstrlSeen.size();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -490,8 +511,7 @@ TEST_F(WindowTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
     m_pWindow.reset();
     m_pclTranslation->SetLanguage(QLocale(QStringLiteral("en_US")));
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    m_pWindow = MainWindowTest::ShowAtCorner(Screen, WaitMs);
-    ASSERT_NE(m_pWindow, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(MainWindowTest::TakeStyle(*m_pWindow, stCase.eStyle, WaitMs));
     ASSERT_NO_FATAL_FAILURE(Switch(m_clstrLanguage));
     ASSERT_EQ(m_pWindow->size(), Screen);
