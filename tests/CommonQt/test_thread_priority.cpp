@@ -92,6 +92,36 @@ private:
   bool m_bSet = false;
 };
 
+// What a thread started at ePriority made of it: it first takes the nice
+// value iStartNice (unless kKeepNice) and, when asked, drops CAP_SYS_NICE.
+constexpr int kKeepNice = 100;
+struct StructApplied
+{
+  bool bReady = false; // the start value set and the capability dropped as asked
+  StructThreadPriority sResult;
+  int iNiceSeen = 100;
+  bool bRanOn = false;
+};
+
+StructApplied ApplyOnAThread(QThread::Priority ePriority, int iStartNice, bool bDropCapability)
+{
+  StructApplied sOut;
+  CPriorityThread clThread(
+      [&](QThread::Priority eAt)
+      {
+        // The start value first, while the capability allows any.
+        sOut.bReady = iStartNice == kKeepNice || ::setpriority(PRIO_PROCESS, id_t(::gettid()), iStartNice) == 0;
+        if (bDropCapability)
+          sOut.bReady = DropNiceCapability() && !HasNiceCapability() && sOut.bReady;
+        sOut.sResult = ApplyThreadPriority(eAt);
+        sOut.iNiceSeen = NiceOf(::gettid());
+      });
+  clThread.start(ePriority);
+  EXPECT_TRUE(clThread.wait(60000));
+  sOut.bRanOn = clThread.bRanOn;
+  return sOut;
+}
+
 struct StructCase
 {
   QThread::Priority ePriority;
@@ -118,21 +148,12 @@ TEST(ThreadPriority, EachPriorityGetsItsNiceValueOnTheCallingThreadOnly)
       std::printf("no CAP_SYS_NICE: the raise to %d is left to the refusal test\n", sCase.iNice);
       continue;
     }
-    StructThreadPriority sResult;
-    int iNiceSeen = 100;
-    CPriorityThread clThread(
-        [&](QThread::Priority ePriority)
-        {
-          sResult = ApplyThreadPriority(ePriority);
-          iNiceSeen = NiceOf(::gettid());
-        });
-    clThread.start(sCase.ePriority);
-    ASSERT_TRUE(clThread.wait(60000));
-    EXPECT_EQ(sResult.eResult, ThreadPriority_Applied) << qPrintable(sResult.clstrReason);
-    EXPECT_EQ(sResult.iWanted, sCase.iNice);
-    EXPECT_EQ(sResult.iNice, sCase.iNice);
-    EXPECT_EQ(iNiceSeen, sCase.iNice);
-    EXPECT_TRUE(clThread.bRanOn);
+    const StructApplied sApplied = ApplyOnAThread(sCase.ePriority, kKeepNice, false);
+    EXPECT_EQ(sApplied.sResult.eResult, ThreadPriority_Applied) << qPrintable(sApplied.sResult.clstrReason);
+    EXPECT_EQ(sApplied.sResult.iWanted, sCase.iNice);
+    EXPECT_EQ(sApplied.sResult.iNice, sCase.iNice);
+    EXPECT_EQ(sApplied.iNiceSeen, sCase.iNice);
+    EXPECT_TRUE(sApplied.bRanOn);
     // The thread alone: the process's other threads keep theirs.
     EXPECT_EQ(NiceOf(::gettid()), iMainNice);
   }
@@ -175,23 +196,12 @@ TEST(ThreadPriority, LowPrioritiesNeverRaiseAThread)
   {
     SCOPED_TRACE(sCase.iStartNice);
     SCOPED_TRACE(int(sCase.ePriority));
-    StructThreadPriority sResult;
-    int iNiceSeen = 100;
-    bool bReady = false;
-    CPriorityThread clThread(
-        [&](QThread::Priority eAt)
-        {
-          bReady = ::setpriority(PRIO_PROCESS, id_t(::gettid()), sCase.iStartNice) == 0;
-          sResult = ApplyThreadPriority(eAt);
-          iNiceSeen = NiceOf(::gettid());
-        });
-    clThread.start(sCase.ePriority);
-    ASSERT_TRUE(clThread.wait(60000));
-    ASSERT_TRUE(bReady);
-    EXPECT_EQ(sResult.eResult, ThreadPriority_Applied) << qPrintable(sResult.clstrReason);
-    EXPECT_EQ(sResult.iNice, sCase.iNice);
-    EXPECT_EQ(iNiceSeen, sCase.iNice);
-    EXPECT_TRUE(clThread.bRanOn);
+    const StructApplied sApplied = ApplyOnAThread(sCase.ePriority, sCase.iStartNice, false);
+    ASSERT_TRUE(sApplied.bReady);
+    EXPECT_EQ(sApplied.sResult.eResult, ThreadPriority_Applied) << qPrintable(sApplied.sResult.clstrReason);
+    EXPECT_EQ(sApplied.sResult.iNice, sCase.iNice);
+    EXPECT_EQ(sApplied.iNiceSeen, sCase.iNice);
+    EXPECT_TRUE(sApplied.bRanOn);
   }
 }
 
@@ -205,25 +215,14 @@ TEST(ThreadPriority, RaiseWithoutPrivilegeIsRefusedAndTheThreadRunsOn)
        {QThread::HighPriority, QThread::HighestPriority, QThread::TimeCriticalPriority})
   {
     SCOPED_TRACE(int(ePriority));
-    StructThreadPriority sResult;
-    int iNiceSeen = 100;
-    bool bDropped = false;
-    CPriorityThread clThread(
-        [&](QThread::Priority eAt)
-        {
-          bDropped = DropNiceCapability() && !HasNiceCapability();
-          sResult = ApplyThreadPriority(eAt);
-          iNiceSeen = NiceOf(::gettid());
-        });
-    clThread.start(ePriority);
-    ASSERT_TRUE(clThread.wait(60000));
-    ASSERT_TRUE(bDropped);
-    EXPECT_EQ(sResult.eResult, ThreadPriority_Refused);
-    EXPECT_EQ(sResult.iWanted, NiceForPriority(ePriority));
-    EXPECT_EQ(sResult.iNice, 0);
-    EXPECT_EQ(iNiceSeen, 0);
-    EXPECT_FALSE(sResult.clstrReason.isEmpty());
-    EXPECT_TRUE(clThread.bRanOn);
+    const StructApplied sApplied = ApplyOnAThread(ePriority, kKeepNice, true);
+    ASSERT_TRUE(sApplied.bReady);
+    EXPECT_EQ(sApplied.sResult.eResult, ThreadPriority_Refused);
+    EXPECT_EQ(sApplied.sResult.iWanted, NiceForPriority(ePriority));
+    EXPECT_EQ(sApplied.sResult.iNice, 0);
+    EXPECT_EQ(sApplied.iNiceSeen, 0);
+    EXPECT_FALSE(sApplied.sResult.clstrReason.isEmpty());
+    EXPECT_TRUE(sApplied.bRanOn);
   }
 }
 
@@ -251,26 +250,13 @@ TEST(ThreadPriority, RaiseBeyondTheNiceLimitGoesAsFarAsItLets)
   {
     SCOPED_TRACE(sCase.iStartNice);
     SCOPED_TRACE(int(sCase.ePriority));
-    StructThreadPriority sResult;
-    int iNiceSeen = 100;
-    bool bReady = false;
-    CPriorityThread clThread(
-        [&](QThread::Priority eAt)
-        {
-          // The start value first, while the capability allows any.
-          bReady = ::setpriority(PRIO_PROCESS, id_t(::gettid()), sCase.iStartNice) == 0;
-          bReady = DropNiceCapability() && !HasNiceCapability() && bReady;
-          sResult = ApplyThreadPriority(eAt);
-          iNiceSeen = NiceOf(::gettid());
-        });
-    clThread.start(sCase.ePriority);
-    ASSERT_TRUE(clThread.wait(60000));
-    if (!bReady)
+    const StructApplied sApplied = ApplyOnAThread(sCase.ePriority, sCase.iStartNice, true);
+    if (!sApplied.bReady)
       GTEST_SKIP() << "the start value needs CAP_SYS_NICE";
-    EXPECT_EQ(sResult.eResult, sCase.eResult) << qPrintable(sResult.clstrReason);
-    EXPECT_EQ(sResult.iNice, sCase.iNice);
-    EXPECT_EQ(iNiceSeen, sCase.iNice);
-    EXPECT_TRUE(clThread.bRanOn);
+    EXPECT_EQ(sApplied.sResult.eResult, sCase.eResult) << qPrintable(sApplied.sResult.clstrReason);
+    EXPECT_EQ(sApplied.sResult.iNice, sCase.iNice);
+    EXPECT_EQ(sApplied.iNiceSeen, sCase.iNice);
+    EXPECT_TRUE(sApplied.bRanOn);
   }
 }
 
