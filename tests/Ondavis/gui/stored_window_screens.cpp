@@ -21,6 +21,7 @@
 #include "QWidget/WidgetViewToolResult.h"
 #include "QtAbstractModel/QModelSqlData.h"
 #include "ThinkRfRecorderSupport.h"
+#include "WidgetPaintWait.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -149,6 +150,11 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
                  pclTree->columnWidth(0) >= pclItemView->sizeHintForColumn(0);
         },
         WaitMs));
+    // The view shows it (it follows the document a moment later), laid out.
+    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
+    ASSERT_NE(pclView, nullptr);
+    ASSERT_TRUE(DocTest::WaitFor([&]() { return pclView->ShownItem().MeasureTime == tShown; }, WaitMs));
+    ASSERT_TRUE(WidgetPaintWait::Settle(pclView));
     Keep(m_pWindow->grab().toImage(), QStringLiteral("stored_browse_%1_screen").arg(clstrLanguage));
     // No text of the window is cut.
     // (the tree fits its columns to their rows a moment after they changed)
@@ -177,8 +183,6 @@ TEST_F(StoredWindowScreens, BrowseAndReplayInBothLanguages)
     const qint64 tFirstShown = fnReplayed();
     ASSERT_TRUE(DocTest::WaitFor([&]() { return fnReplayed() > tFirstShown; }, WaitMs));
     // The view shows a replayed spectrum the document holds.
-    auto *pclView = m_pWindow->findChild<CWidgetViewMeasurement *>();
-    ASSERT_NE(pclView, nullptr);
     ASSERT_TRUE(DocTest::WaitFor(
         [&]()
         { return pclView->ShownItem().MeasureTime > tFirstShown && pclView->ShownItem().MeasureTime == fnReplayed(); },
