@@ -11,18 +11,12 @@
 
 namespace
 {
+// The holder may end between the open and the write: its going is a failed
+// release, not SIGPIPE ending the sender.
 bool WriteOne(int iFd)
 {
   const char cByte = 1;
-  for (;;)
-  {
-    const ssize_t iWritten = ::write(iFd, &cByte, 1);
-    if (iWritten == 1)
-      return true;
-    if (iWritten < 0 && errno == EINTR)
-      continue;
-    return false;
-  }
+  return OndavisPlatform::WriteWithoutSigPipe(iFd, &cByte, 1) == 1;
 }
 } // namespace
 

@@ -275,6 +275,36 @@ bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *p
   return true;
 }
 
+ssize_t WriteWithoutSigPipe(int iFile, const void *pData, size_t ulBytes)
+{
+  // A FIFO has no MSG_NOSIGNAL: SIGPIPE is held back in this thread for the
+  // write, and one it raised is taken before the mask is restored.
+  sigset_t stPipe;
+  sigemptyset(&stPipe);
+  sigaddset(&stPipe, SIGPIPE);
+  sigset_t stOld;
+  if (::pthread_sigmask(SIG_BLOCK, &stPipe, &stOld) != 0)
+    return ::write(iFile, pData, ulBytes);
+  sigset_t stPending;
+  sigemptyset(&stPending);
+  const bool bWasPending = ::sigpending(&stPending) == 0 && sigismember(&stPending, SIGPIPE) == 1;
+  ssize_t lWritten;
+  do
+    lWritten = ::write(iFile, pData, ulBytes);
+  while (lWritten < 0 && errno == EINTR);
+  const int iErrno = errno;
+  if (lWritten < 0 && iErrno == EPIPE && !bWasPending)
+  {
+    const timespec stNoWait{};
+    while (::sigtimedwait(&stPipe, nullptr, &stNoWait) < 0 && errno == EINTR)
+    {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &stOld, nullptr);
+  errno = iErrno;
+  return lWritten;
+}
+
 EnumFileName CheckFileName(int iFile, const QString &clstrPath)
 {
   struct stat sOpen

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <cstddef>
 #include <memory>
+#include <sys/types.h>
 
 class QFile;
 class QLockFile;
@@ -102,6 +103,12 @@ EnumFileLock HoldFileLock(int iFile, int iWaitMs, bool bShared = false);
 // destructors, no locks but one inside the mapping). A fault anywhere else
 // ends the process as it would have.
 bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *pContext), void *pContext);
+
+// Writes ulBytes to iFile (a pipe or FIFO another process reads) as write()
+// does, but a reader gone meanwhile is an error (EPIPE) of this call, never
+// SIGPIPE ending the whole program. A SIGPIPE of another cause that was
+// pending stays pending.
+ssize_t WriteWithoutSigPipe(int iFile, const void *pData, size_t ulBytes);
 
 // Whether the name clstrPath still leads to the open file iFile (its
 // descriptor): another program may have put a file of its own under the

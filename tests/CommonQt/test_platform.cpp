@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -324,6 +325,62 @@ TEST(FileClaim, RemovesOnlyTheUnchangedFileItTook)
     EXPECT_EQ(clClaim.Remove(clstrReason), stCase.bRemoved);
     EXPECT_EQ(clstrReason, QString());
     EXPECT_EQ(QFileInfo::exists(clstrPath), !stCase.bRemoved);
+  }
+}
+
+// The control program tells the recorder to quit through a FIFO the
+// recorder reads; a recorder ending between the open and the write must not
+// end the sender by SIGPIPE (its default action, as in every program here).
+// Run in a child of its own so that the fault ends only the child.
+TEST(PipeWriteDeathTest, AReaderGoneFailsTheWriteAndThePipeSignalIsNeitherTakenNorLeftBehind)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct StructCase
+  {
+    const char *pszName;
+    bool bReader;        // the read end is still open
+    bool bPendingBefore; // a SIGPIPE of another cause waits, held back
+  };
+  const StructCase astCases[] = {
+      {"reader present", true, false},
+      {"reader gone", false, false},
+      {"reader gone, a SIGPIPE already waiting", false, true},
+  };
+  for (const StructCase &stCase : astCases)
+  {
+    SCOPED_TRACE(stCase.pszName);
+    EXPECT_EXIT(
+        {
+          std::signal(SIGPIPE, SIG_DFL);
+          sigset_t stPipe;
+          sigemptyset(&stPipe);
+          sigaddset(&stPipe, SIGPIPE);
+          if (stCase.bPendingBefore && (::pthread_sigmask(SIG_BLOCK, &stPipe, nullptr) != 0 || ::raise(SIGPIPE) != 0))
+            std::_Exit(10);
+          int aiPipe[2];
+          if (::pipe(aiPipe) != 0)
+            std::_Exit(11);
+          if (!stCase.bReader)
+            ::close(aiPipe[0]);
+          const char cByte = 7;
+          const ssize_t lWritten = OndavisPlatform::WriteWithoutSigPipe(aiPipe[1], &cByte, 1);
+          const int iErrno = errno;
+          if (stCase.bReader)
+          {
+            char cRead = 0;
+            std::_Exit(lWritten == 1 && ::read(aiPipe[0], &cRead, 1) == 1 && cRead == 7 ? 0 : 12);
+          }
+          if (lWritten != -1 || iErrno != EPIPE)
+            std::_Exit(13);
+          sigset_t stPending;
+          if (::sigpending(&stPending) != 0)
+            std::_Exit(14);
+          // Pending afterwards exactly when it was pending before.
+          if ((sigismember(&stPending, SIGPIPE) == 1) != stCase.bPendingBefore)
+            std::_Exit(15);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }
 
