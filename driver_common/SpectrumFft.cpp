@@ -44,7 +44,8 @@ constexpr uint32_t kCacheBlock = 2048;
 // blocks of 4096 (32 KB) take the radix-16 sweeps at h = 16 and 256 while in
 // the L1 cache, and the stages left go in one radix-8 sweep over the whole
 // array where three are left, else in radix-4 and radix-2 sweeps (the
-// AVX-512 kernel picks its block per size, see TransformAvx512).
+// AVX-512 kernel picks its block per size, see TransformAvx512; the AVX2+FMA
+// kernel runs split from 512 points on, with blocks of its own).
 constexpr uint32_t kFusedCacheBlock = 4096;
 
 #if SPECTRUMFFT_SSE2
@@ -134,7 +135,7 @@ void LoadTiny(const float *pfIn, const float *pfPairs, uint32_t uiN, float *pfOu
 
 size_t TwiddleFloats(uint32_t uiN)
 {
-  return 2 * static_cast<size_t>(CubeOffset(uiN));
+  return static_cast<size_t>(SplitTwiddleOffset(uiN)) + SplitTwiddleFloats(uiN);
 }
 
 size_t BitReverseEntries(uint32_t uiN)
@@ -214,6 +215,24 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
       dVr = dMr;
     }
   }
+  if (SplitTwiddleFloats(uiN) == 0)
+    return;
+  float *pfSplit = pfTw + SplitTwiddleOffset(uiN);
+  const auto Slot = [](uint32_t j) { return (j & ~7u) | SplitLane(j & 7u); };
+  for (uint32_t h = kSplitFromHalf; h < uiN; h <<= 1)
+    for (uint32_t j = 0; j < h; ++j)
+    {
+      const float *pfWr = pfTw + StageOffset(h) + TwiddleIndex(j);
+      pfSplit[2 * h + Slot(j)] = pfWr[0];
+      pfSplit[3 * h + Slot(j)] = pfWr[kTwiddleImFloats + 1];
+    }
+  for (uint32_t h2 = 2 * kSplitFromHalf; h2 < uiN; h2 <<= 1)
+    for (uint32_t j = 0; j < h2 / 2; ++j)
+    {
+      const float *pfWr = pfTw + CubeOffset(uiN) + StageOffset(h2) + TwiddleIndex(j);
+      pfSplit[2 * uiN + h2 + Slot(j)] = pfWr[0];
+      pfSplit[2 * uiN + h2 + h2 / 2 + Slot(j)] = pfWr[kTwiddleImFloats + 1];
+    }
 }
 
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev)
@@ -393,11 +412,7 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma)
   {
-    // At 8192 and 16384 points, blocks of 2048 (a radix-8 sweep at h = 256 in
-    // the first-level cache, then one radix-4 or radix-8 sweep over the
-    // whole array) measured a few percent faster than blocks of 4096 with a
-    // radix-2 or radix-4 sweep left over.
-    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, uiN == 8192 || uiN == 16384 ? 2048 : kFusedCacheBlock);
+    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
     return;
   }
   if (eKernel == EnumKernel::Avx512)

@@ -18,7 +18,8 @@ namespace SpectrumFft
 constexpr uint32_t kMaxSize = 131072;
 
 // Array sizes for size N: twiddle floats (stage twiddles, then the w^3 of the
-// radix-4 kernels), bit-reverse entries, window-pair floats.
+// radix-4 kernels, then both again as the AVX2+FMA kernel's split sweeps
+// read them), bit-reverse entries, window-pair floats.
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
@@ -53,7 +54,10 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // bit. AvxFma (AVX2 and FMA) does the first four stages as 16-point DFTs
 // straight from the input, with no separate reordering, and the rest as
 // radix-16, radix-8 and radix-4 butterflies with fused multiply-add: fewer
-// operations and passes, results within rounding of the plain ones. Avx512
+// operations and passes, results within rounding of the plain ones; from
+// 512 points on it keeps the real and imaginary parts of each eight values
+// apart after the first four stages (no lane shuffles in the butterflies)
+// and stores them interleaved again in the last sweep. Avx512
 // runs the same butterflies eight values per register, with block sizes of
 // its own, and where the tables outgrow a cache level it makes some twiddles
 // from others by products in its registers (within rounding of the tables);

@@ -12,6 +12,7 @@
 #include "SpectrumFinishKernels.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 namespace
 {
@@ -195,6 +196,332 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   for (; j < uiCount; ++j)
     SpectrumFft::FinishBinReference(pfData, pfSums, j, fScale, pfDb, psDb);
 }
+
+// The split kernel: after the first sweep the data lie in blocks of eight
+// complex values, their eight real parts, then their eight imaginary parts,
+// so that a register holds one part of eight values and a complex product is
+// four operations on whole registers with no lane shuffle. Within a block
+// the values lie in the order SplitLane gives, the order in which
+// unpacking a register of real parts with one of imaginary parts gives
+// interleaved values in order: the last sweep stores them so, in place of
+// the blocks they came from, with two shuffles per eight values.
+// Sizes from which the AVX2+FMA kernel runs split (below it measured no
+// faster), and the block it runs the stages that fit in it on: 32 KB of
+// data, or 16 KB where the size's stages are odd in number (at 8192 and
+// 32768 points that leaves radix-4 sweeps over the whole array where 32 KB
+// left a radix-2 or a radix-8 one, both slower).
+constexpr uint32_t kSplitFrom = 512;
+constexpr uint32_t SplitBlock(uint32_t uiN)
+{
+  uint32_t uiBits = 0;
+  while ((1u << uiBits) < uiN)
+    ++uiBits;
+  return uiN <= 4096 || uiBits % 2 == 0 ? 4096 : 2048;
+}
+
+struct StructSplit
+{
+  __m256 vR, vI;
+};
+
+inline StructSplit LoadSplit(const float *p)
+{
+  return {_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8)};
+}
+inline void StoreSplit(float *p, StructSplit v)
+{
+  _mm256_storeu_ps(p, v.vR);
+  _mm256_storeu_ps(p + 8, v.vI);
+}
+// Lanes 0 1 4 5 2 3 6 7 hold values 0 .. 7: unpacked, the low halves of
+// each 128 bits give values 0 .. 3, the high ones 4 .. 7.
+inline void StoreInterleaved(float *p, StructSplit v)
+{
+  _mm256_storeu_ps(p, _mm256_unpacklo_ps(v.vR, v.vI));
+  _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(v.vR, v.vI));
+}
+template <bool bLast> inline void StoreSplitOrLast(float *p, StructSplit v)
+{
+  if constexpr (bLast)
+    StoreInterleaved(p, v);
+  else
+    StoreSplit(p, v);
+}
+inline StructSplit AddSplit(StructSplit a, StructSplit b)
+{
+  return {_mm256_add_ps(a.vR, b.vR), _mm256_add_ps(a.vI, b.vI)};
+}
+inline StructSplit SubSplit(StructSplit a, StructSplit b)
+{
+  return {_mm256_sub_ps(a.vR, b.vR), _mm256_sub_ps(a.vI, b.vI)};
+}
+// a - i b and a + i b.
+inline StructSplit SubISplit(StructSplit a, StructSplit b)
+{
+  return {_mm256_add_ps(a.vR, b.vI), _mm256_sub_ps(a.vI, b.vR)};
+}
+inline StructSplit AddISplit(StructSplit a, StructSplit b)
+{
+  return {_mm256_sub_ps(a.vR, b.vI), _mm256_add_ps(a.vI, b.vR)};
+}
+// x times the eight twiddles at pfR (real parts) and pfR + uiIm.
+inline StructSplit MulSplitAt(StructSplit x, const float *pfR, uint64_t uiIm)
+{
+  const __m256 vWr = _mm256_loadu_ps(pfR), vWi = _mm256_loadu_ps(pfR + uiIm);
+  return {_mm256_fmsub_ps(x.vR, vWr, _mm256_mul_ps(x.vI, vWi)), _mm256_fmadd_ps(x.vR, vWi, _mm256_mul_ps(x.vI, vWr))};
+}
+
+// Floats from complex value k (a multiple of 8) on.
+inline uint64_t SplitAt(uint64_t k)
+{
+  return 2 * k;
+}
+
+// The split twiddles of stage h (real parts; imaginary h floats on) and
+// stage H's w^3 (real parts; imaginary H/2 floats on).
+inline const float *SplitStageTw(const float *pfSplit, uint32_t h)
+{
+  return pfSplit + 2 * static_cast<uint64_t>(h);
+}
+inline const float *SplitCubeTw(const float *pfSplit, uint32_t uiN, uint32_t uiH)
+{
+  return pfSplit + 2 * static_cast<uint64_t>(uiN) + uiH;
+}
+
+// Stage h (h >= 8) over uiLen values. H: h known at compile time (0: not),
+// which turns the offsets into constants.
+template <bool bLast, uint32_t H> void SplitStage2(float *pfData, uint32_t uiLen, uint32_t uiH, const float *pfSplit)
+{
+  const uint32_t h = H ? H : uiH;
+  const float *pfW = SplitStageTw(pfSplit, h);
+  for (uint32_t g = 0; g < uiLen; g += 2 * h)
+  {
+    float *pfA = pfData + SplitAt(g), *pfB = pfA + SplitAt(h);
+    for (uint32_t j = 0; j < h; j += 8)
+    {
+      const StructSplit vA = LoadSplit(pfA + SplitAt(j));
+      const StructSplit vT = MulSplitAt(LoadSplit(pfB + SplitAt(j)), pfW + j, h);
+      StoreSplitOrLast<bLast>(pfA + SplitAt(j), AddSplit(vA, vT));
+      StoreSplitOrLast<bLast>(pfB + SplitAt(j), SubSplit(vA, vT));
+    }
+  }
+}
+
+// The radix-4 butterfly of stages h and 2h on v[0], v[s], v[2s], v[3s], as
+// the interleaved fused kernels run it: out = A + w^2 B + w C + w^3 D and
+// its rotations, w^2 from stage h, w from stage 2h, w^3 from the w^3 table.
+inline void SplitRadix4(StructSplit *v, uint32_t s, const float *pfW2, const float *pfW, const float *pfW3,
+                        uint64_t uiIm)
+{
+  const StructSplit vA = v[0];
+  const StructSplit vB = MulSplitAt(v[s], pfW2, uiIm);
+  const StructSplit vC = MulSplitAt(v[2 * s], pfW, 2 * uiIm);
+  const StructSplit vD = MulSplitAt(v[3 * s], pfW3, uiIm);
+  const StructSplit vS0 = AddSplit(vA, vB), vS1 = SubSplit(vA, vB);
+  const StructSplit vS2 = AddSplit(vC, vD), vP = SubSplit(vC, vD);
+  v[0] = AddSplit(vS0, vS2);
+  v[s] = SubISplit(vS1, vP);
+  v[2 * s] = SubSplit(vS0, vS2);
+  v[3 * s] = AddISplit(vS1, vP);
+}
+
+// Stages h and 2h (h >= 8) in one sweep.
+template <bool bLast, uint32_t H>
+void SplitStage4(float *pfData, uint32_t uiLen, uint32_t uiH, const float *pfSplit, uint32_t uiN)
+{
+  const uint32_t h = H ? H : uiH;
+  const float *pfW2 = SplitStageTw(pfSplit, h), *pfW = SplitStageTw(pfSplit, 2 * h);
+  const float *pfW3 = SplitCubeTw(pfSplit, uiN, 2 * h);
+  const uint64_t ullQ = SplitAt(h);
+  for (uint32_t g = 0; g < uiLen; g += 4 * h)
+  {
+    float *pfG = pfData + SplitAt(g);
+#pragma GCC unroll 2
+    for (uint32_t j = 0; j < h; j += 8)
+    {
+      float *p0 = pfG + SplitAt(j);
+      StructSplit v[4];
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 4; ++c)
+        v[c] = LoadSplit(p0 + c * ullQ);
+      SplitRadix4(v, 1, pfW2 + j, pfW + j, pfW3 + j, h);
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 4; ++c)
+        StoreSplitOrLast<bLast>(p0 + c * ullQ, v[c]);
+    }
+  }
+}
+
+// Stages h, 2h and 4h (h >= 8) in one sweep: radix-4 butterflies of stages h
+// and 2h on the two halves of a group of 8h, then the radix-2 butterflies of
+// stage 4h across them.
+template <bool bLast, uint32_t H>
+void SplitStage8(float *pfData, uint32_t uiLen, uint32_t uiH, const float *pfSplit, uint32_t uiN)
+{
+  const uint32_t h = H ? H : uiH;
+  const float *pfW2 = SplitStageTw(pfSplit, h), *pfW = SplitStageTw(pfSplit, 2 * h);
+  const float *pfW3 = SplitCubeTw(pfSplit, uiN, 2 * h), *pfW4 = SplitStageTw(pfSplit, 4 * h);
+  const uint64_t ullQ = SplitAt(h);
+  for (uint32_t g = 0; g < uiLen; g += 8 * h)
+  {
+    float *pfG = pfData + SplitAt(g);
+    for (uint32_t j = 0; j < h; j += 8)
+    {
+      float *p0 = pfG + SplitAt(j);
+      StructSplit v[8];
+#pragma GCC unroll 8
+      for (uint32_t c = 0; c < 8; ++c)
+        v[c] = LoadSplit(p0 + c * ullQ);
+      SplitRadix4(v, 1, pfW2 + j, pfW + j, pfW3 + j, h);
+      SplitRadix4(v + 4, 1, pfW2 + j, pfW + j, pfW3 + j, h);
+#pragma GCC unroll 4
+      for (uint32_t c = 0; c < 4; ++c)
+      {
+        const StructSplit vT = MulSplitAt(v[4 + c], pfW4 + j + c * h, 4 * static_cast<uint64_t>(h));
+        StoreSplitOrLast<bLast>(p0 + c * ullQ, AddSplit(v[c], vT));
+        StoreSplitOrLast<bLast>(p0 + (4 + c) * ullQ, SubSplit(v[c], vT));
+      }
+    }
+  }
+}
+
+// f(std::integral_constant<uint32_t, H>) with H = h for the half-lengths the
+// sweeps run at up to 4096, else H = 0.
+template <class F> void WithHalf(uint32_t h, F &&f)
+{
+  switch (h)
+  {
+  case 16:
+    f(std::integral_constant<uint32_t, 16>());
+    break;
+  case 32:
+    f(std::integral_constant<uint32_t, 32>());
+    break;
+  case 64:
+    f(std::integral_constant<uint32_t, 64>());
+    break;
+  case 128:
+    f(std::integral_constant<uint32_t, 128>());
+    break;
+  case 256:
+    f(std::integral_constant<uint32_t, 256>());
+    break;
+  case 512:
+    f(std::integral_constant<uint32_t, 512>());
+    break;
+  case 1024:
+    f(std::integral_constant<uint32_t, 1024>());
+    break;
+  case 2048:
+    f(std::integral_constant<uint32_t, 2048>());
+    break;
+  case 4096:
+    f(std::integral_constant<uint32_t, 4096>());
+    break;
+  default:
+    f(std::integral_constant<uint32_t, 0>());
+  }
+}
+
+// Stages h .. uiTo/2 (h >= 8) over uiLen values, three per sweep where
+// three remain (and not four), else two, else one; the sweep that ends
+// with stage N/2 stores interleaved.
+void SplitStageRange(float *pfData, uint32_t uiLen, uint32_t h, uint32_t uiTo, const float *pfSplit, uint32_t uiN)
+{
+  while (h < uiTo)
+  {
+    uint32_t uiLeft = 0;
+    while ((h << uiLeft) < uiTo)
+      ++uiLeft;
+    const uint32_t uiStages = uiLeft >= 3 && uiLeft != 4 ? 3 : uiLeft >= 2 ? 2 : 1;
+    const bool bLast = h << uiStages == uiN;
+    WithHalf(h,
+             [&](auto stHalf)
+             {
+               constexpr uint32_t H = decltype(stHalf)::value;
+               if (uiStages == 3)
+                 (bLast ? SplitStage8<true, H> : SplitStage8<false, H>)(pfData, uiLen, h, pfSplit, uiN);
+               else if (uiStages == 2)
+                 (bLast ? SplitStage4<true, H> : SplitStage4<false, H>)(pfData, uiLen, h, pfSplit, uiN);
+               else
+                 (bLast ? SplitStage2<true, H> : SplitStage2<false, H>)(pfData, uiLen, h, pfSplit);
+             });
+    h <<= uiStages;
+  }
+}
+
+// Columns of eight registers to rows: vOut[l] holds lane l of v[0] .. v[7].
+inline void Transpose8(const __m256 *v, __m256 *vOut)
+{
+  const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  vOut[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  vOut[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  vOut[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  vOut[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  vOut[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  vOut[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  vOut[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  vOut[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// The first four stages as the interleaved kernel runs them, each lane's 16
+// outputs stored to its row as two split blocks: the eight registers of
+// bins 8p .. 8p + 7 (four lanes' values each), transposed, give each lane
+// its real and its imaginary parts of those bins.
+struct VecAvxFmaSplitRows : VecAvxFma
+{
+  static constexpr bool kRowStore = true;
+  // v[4 k1 + k2] holds bin k1 + 4 k2.
+  __attribute__((always_inline)) static void StoreRows(const T *v, float *pfRow, const uint64_t *puiLane)
+  {
+#pragma GCC unroll 2
+    for (uint32_t p = 0; p < 2; ++p)
+    {
+      __m256 avBins[8], avOut[8];
+#pragma GCC unroll 8
+      for (uint32_t m = 0; m < 8; ++m)
+      {
+        const uint32_t b = 8 * p + SplitLane(m);
+        avBins[m] = v[4 * (b % 4) + b / 4];
+      }
+      Transpose8(avBins, avOut);
+#pragma GCC unroll 4
+      for (uint32_t u = 0; u < 4; ++u)
+        StoreSplit(pfRow + puiLane[u] + 16 * p, {avOut[2 * u], avOut[2 * u + 1]});
+    }
+  }
+};
+
+// The window and the first four stages from the input into split blocks,
+// then the stages from h = 16 on: those whose groups fit uiBlock values block
+// by block while the block is in the first-level cache, the rest over the
+// whole array.
+void TransformSplit(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                    float *pfOut, uint32_t uiBlock)
+{
+  if (uiN >= kPairedFirstStagesFrom)
+    FirstStagesPairedT<VecAvxFmaSplitRows>(pfIn, pfPairs ? pfPairs + SpectrumFft::WindowBlockedOffset(uiN) : nullptr,
+                                           puiRev, uiN, pfTw, pfOut);
+  else
+    FirstStagesT<VecAvxFmaSplitRows>(pfIn, pfPairs ? pfPairs + SpectrumFft::WindowNaturalOffset(uiN) : nullptr,
+                                     puiRev, uiN, pfTw, pfOut);
+  const float *pfSplit = pfTw + SplitTwiddleOffset(uiN);
+  if (uiBlock >= uiN)
+  {
+    SplitStageRange(pfOut, uiN, 16, uiN, pfSplit, uiN);
+    return;
+  }
+  for (uint32_t uiBase = 0; uiBase < uiN; uiBase += uiBlock)
+    SplitStageRange(pfOut + SplitAt(uiBase), uiBlock, 16, uiBlock, pfSplit, uiN);
+  SplitStageRange(pfOut, uiN, uiBlock, uiN, pfSplit, uiN);
+}
 } // namespace
 
 namespace SpectrumFft
@@ -241,7 +568,8 @@ void PowerShiftedAvxFma(bool bAdd, const float *pfData, uint32_t uiN, float fGai
 }
 
 // The window and the first four stages from the input, then the stages from
-// h = 16 on, four or two per sweep.
+// h = 16 on: from kSplitFrom points on in split blocks, below interleaved,
+// four or two per sweep.
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock)
 {
@@ -251,11 +579,12 @@ void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *pu
     RunStagesT<VecAvxFma>(pfOut, uiN, pfTw, uiBlock);
     return;
   }
-  if (uiN >= kPairedFirstStagesFrom)
-    FirstStagesPairedT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowBlockedOffset(uiN) : nullptr, puiRev, uiN, pfTw,
-                                  pfOut);
-  else
-    FirstStagesT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowNaturalOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);
+  if (uiN >= kSplitFrom)
+  {
+    TransformSplit(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, SplitBlock(uiN));
+    return;
+  }
+  FirstStagesT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowNaturalOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);
   RunStagesT<VecAvxFma>(pfOut, uiN, pfTw, uiBlock, 16);
 }
 

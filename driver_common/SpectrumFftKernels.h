@@ -399,6 +399,25 @@ inline uint32_t CubeOffset(uint32_t uiN)
   return StageOffset(uiN < 8 ? 8 : uiN);
 }
 
+// Split copies of the twiddles for the AVX2+FMA kernel's split sweeps, after
+// the w^3 table: stage h's real parts from float 2h on, its imaginary parts h
+// floats later; then, from 2N on, stage H's w^3 (H/2 of them) from H on, real
+// then imaginary parts. The values are the tables' own, from h = 16 and
+// H = 32 on, each eight in the order of SplitLane.
+constexpr uint32_t kSplitFromHalf = 16;
+constexpr uint32_t SplitLane(uint32_t m)
+{
+  return m == 2 ? 4 : m == 3 ? 5 : m == 4 ? 2 : m == 5 ? 3 : m;
+}
+inline uint32_t SplitTwiddleOffset(uint32_t uiN)
+{
+  return 2 * CubeOffset(uiN);
+}
+inline uint32_t SplitTwiddleFloats(uint32_t uiN)
+{
+  return uiN < 8 ? 0 : 3 * uiN;
+}
+
 // The forward 4-point DFT in place on v[0], v[s], v[2s], v[3s] (fused kernels).
 template <class V> inline void Dft4T(typename V::T *v, uint32_t s)
 {

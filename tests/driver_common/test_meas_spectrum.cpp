@@ -357,10 +357,50 @@ TEST(SpectrumFft, PlainKernelsEqualPlainRecurrenceFftBitForBit)
 namespace
 {
 
+// Inputs at the edges of what a block holds: a constant, a tone halfway
+// between two bins, every value at +-1 (full scale) and one sample at the
+// block's end.
+std::vector<float> DcIq(uint32_t uiN)
+{
+  std::vector<float> afIq(2 * size_t(uiN));
+  for (uint32_t n = 0; n < uiN; ++n)
+  {
+    afIq[2 * n] = 0.75f;
+    afIq[2 * n + 1] = -0.25f;
+  }
+  return afIq;
+}
+std::vector<float> EdgeToneIq(uint32_t uiN, double dBin)
+{
+  std::vector<float> afIq(2 * size_t(uiN));
+  for (uint32_t n = 0; n < uiN; ++n)
+  {
+    const double dPhase = 2.0 * M_PI * dBin * double(n) / uiN;
+    afIq[2 * n] = float(std::cos(dPhase));
+    afIq[2 * n + 1] = float(std::sin(dPhase));
+  }
+  return afIq;
+}
+std::vector<float> FullScaleIq(uint32_t uiN, uint32_t uiSeed)
+{
+  std::mt19937 clGen(uiSeed);
+  std::vector<float> afIq(2 * size_t(uiN));
+  for (float &f : afIq)
+    f = (clGen() & 1) ? 1.0f : -1.0f;
+  return afIq;
+}
+std::vector<float> LastSampleIq(uint32_t uiN)
+{
+  std::vector<float> afIq(2 * size_t(uiN), 0.0f);
+  afIq[2 * size_t(uiN) - 2] = 1.0f;
+  afIq[2 * size_t(uiN) - 1] = -0.5f;
+  return afIq;
+}
+
 // A fused kernel against the plain algorithm, every size, with and without
-// window: zero input stays exactly zero, a tone peaks in its own bin, and
-// random input and a tone over noise stay within the stated bound, the bins
-// that matter within 0.01 dB.
+// window: zero input stays exactly zero, tones and DC peak in their own bin,
+// and every input stays within the stated bound, the bins that matter within
+// 0.01 dB.
 void ExpectFusedKernelMatchesPlain(SpectrumFft::EnumKernel eKernel)
 {
   for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
@@ -372,14 +412,22 @@ void ExpectFusedKernelMatchesPlain(SpectrumFft::EnumKernel eKernel)
     const std::vector<float> afNoise = RandomIq(uiN, 5 + uiN);
     for (size_t i = 0; i < afToneNoise.size(); ++i)
       afToneNoise[i] += 1e-3f * afNoise[i];
+    // iPeak: the bin that must come out strongest (-1: none).
     const struct
     {
       const char *pszName;
       std::vector<float> afIn;
-    } astCases[] = {{"zero", std::vector<float>(2 * uiN, 0.0f)},
-                    {"random", RandomIq(uiN, 31 + uiN)},
-                    {"tone", ToneIq(uiN, uiN, int32_t(uiToneBin), 0.5)},
-                    {"tone over noise", afToneNoise}};
+      int64_t iPeak;
+    } astCases[] = {{"zero", std::vector<float>(2 * uiN, 0.0f), -1},
+                    {"random", RandomIq(uiN, 31 + uiN), -1},
+                    {"tone", ToneIq(uiN, uiN, int32_t(uiToneBin), 0.5), uiToneBin},
+                    {"tone over noise", afToneNoise, uiToneBin},
+                    {"tone in the last bin", ToneIq(uiN, uiN, int32_t(uiN) - 1, 1.0), uiN - 1},
+                    {"tone at the middle bin", ToneIq(uiN, uiN, int32_t(uiN / 2), 1.0), uiN / 2},
+                    {"DC", DcIq(uiN), 0},
+                    {"between two bins", EdgeToneIq(uiN, double(uiToneBin) + 0.5), -1},
+                    {"full scale", FullScaleIq(uiN, 13 + uiN), -1},
+                    {"last sample only", LastSampleIq(uiN), -1}};
     for (const auto &stCase : astCases)
       for (bool bWindow : {false, true})
       {
@@ -414,9 +462,9 @@ void ExpectFusedKernelMatchesPlain(SpectrumFft::EnumKernel eKernel)
             uiPeak = k;
           }
         }
-        if (std::string(stCase.pszName).find("tone") == 0)
+        if (stCase.iPeak >= 0)
         {
-          EXPECT_EQ(uiPeak, uiToneBin);
+          EXPECT_EQ(uiPeak, uint64_t(stCase.iPeak));
         }
       }
   }
@@ -438,6 +486,67 @@ TEST(SpectrumFft, FusedKernelsMatchPlainWithinBound)
   }
   if (!bAny)
     GTEST_SKIP() << "processor without AVX2 and FMA";
+}
+
+// The AVX2+FMA kernel's steps as the engine runs them for one block
+// (transform with the window, then power, shift and dB) against the same
+// pipeline on the plain transform in double, every size and the inputs at
+// the edges: within 0.01 dB in every bin no more than 40 dB below the mean.
+TEST(SpectrumFft, AvxFmaStepsWithinHundredthDbOfPlainPipeline)
+{
+  if (!SpectrumFft::KernelAvailable(SpectrumFft::EnumKernel::AvxFma))
+    GTEST_SKIP() << "processor without AVX2 and FMA";
+  for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
+  {
+    const std::vector<double> adW = ReferenceWindow(uiN);
+    std::vector<float> afWindow(uiN);
+    double dSumSq = 0.0;
+    for (uint32_t i = 0; i < uiN; ++i)
+    {
+      afWindow[i] = float(adW[i]);
+      dSumSq += adW[i] * adW[i];
+    }
+    const StructFftTables stTables(uiN, afWindow);
+    std::vector<float> afToneNoise = RandomIq(uiN, 600 + uiN);
+    const std::vector<float> afTone = ToneIq(uiN, uiN, int32_t(uiN / 8 + 1), 20.0);
+    for (size_t i = 0; i < afToneNoise.size(); ++i)
+      afToneNoise[i] += afTone[i];
+    const struct
+    {
+      const char *pszName;
+      std::vector<float> afIn;
+    } astCases[] = {{"tone over noise", afToneNoise},
+                    {"DC", DcIq(uiN)},
+                    {"between two bins", EdgeToneIq(uiN, double(uiN / 4) + 0.5)},
+                    {"full scale", FullScaleIq(uiN, 3 + uiN)}};
+    for (const auto &stCase : astCases)
+    {
+      SCOPED_TRACE(testing::Message() << "N " << uiN << " " << stCase.pszName);
+      const float fScale = float(1.0 / dSumSq);
+      const std::vector<float> afX = stTables.Run(SpectrumFft::EnumKernel::AvxFma, stCase.afIn, true);
+      std::vector<float> afDb(uiN);
+      std::vector<int16_t> asDb(uiN);
+      SpectrumFft::FinishShiftedWith(SpectrumFft::EnumKernel::AvxFma, afX.data(), nullptr, uiN, fScale, afDb.data(),
+                                     asDb.data());
+      std::vector<double> adPower(uiN);
+      double dMean = 0.0;
+      {
+        std::vector<float> afPlain = PlainWindowedFft(stCase.afIn, afWindow, true);
+        for (uint32_t j = 0; j < uiN; ++j)
+        {
+          const uint32_t k = FftBinOf(j, uiN);
+          adPower[j] = (double(afPlain[2 * k]) * afPlain[2 * k] + double(afPlain[2 * k + 1]) * afPlain[2 * k + 1]) /
+                       dSumSq;
+          dMean += adPower[j] / uiN;
+        }
+      }
+      for (uint32_t j = 0; j < uiN; ++j)
+        if (adPower[j] >= 1e-4 * dMean && adPower[j] > 1e-12)
+        {
+          ASSERT_NEAR(afDb[j], 10.0 * std::log10(adPower[j]), 0.01) << "output bin " << j;
+        }
+    }
+  }
 }
 
 // A window array sized for one kernel (WindowPairFloatsFor, as the engine
