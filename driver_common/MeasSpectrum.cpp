@@ -204,7 +204,7 @@ void CMeasSpectrum::Raw_Transform_Block(const float *pfBlock, bool bWeighted)
 {
   // Without a window the samples go in unweighted.
   const float *pfPairs = !bWeighted && m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
-  SpectrumFft::Transform(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
+  SpectrumFft::TransformForPower(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
 }
 
 void CMeasSpectrum::Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb)

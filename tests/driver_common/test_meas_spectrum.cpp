@@ -578,6 +578,70 @@ TEST(SpectrumFft, WindowPairsForAKernelHoldWhatItReads)
   }
 }
 
+// The power passes on each kernel's power layout (PowerLayout: split blocks
+// for AVX2+FMA from 512 points on) give bit for bit what they give on the
+// same kernel's interleaved output: sums set and added, and the last block's
+// dB and tenths with and without sums, every size and the inputs at the
+// edges. Noise at 131072 points puts hundreds of bins near a tenth, which go
+// to the reference.
+TEST(SpectrumFft, PowerLayoutGivesTheInterleavedPowersBitForBit)
+{
+  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
+                                          SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+  {
+    if (!SpectrumFft::KernelAvailable(eKernel))
+      continue;
+    for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
+    {
+      const SpectrumFft::EnumLayout eLayout = SpectrumFft::PowerLayout(eKernel, uiN);
+      const std::vector<float> afWindow = RandomWindow(uiN);
+      const StructFftTables stTables(uiN, afWindow);
+      const struct
+      {
+        const char *pszName;
+        std::vector<float> afIn;
+      } astCases[] = {{"random", RandomIq(uiN, 300 + uiN)},
+                      {"zero", std::vector<float>(2 * size_t(uiN), 0.0f)},
+                      {"DC", DcIq(uiN)},
+                      {"tone in the last bin", ToneIq(uiN, uiN, int32_t(uiN) - 1, 1.0)},
+                      {"between two bins", EdgeToneIq(uiN, double(uiN / 4) + 0.5)},
+                      {"full scale", FullScaleIq(uiN, 7 + uiN)}};
+      const std::vector<float> afEarlier = RandomIq(uiN, 400 + uiN);
+      for (const auto &stCase : astCases)
+      {
+        SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN << " " << stCase.pszName);
+        // Each run in its own layout, on arrays the transform has to fill.
+        const auto Run = [&](SpectrumFft::EnumLayout eL, std::vector<float> &afSums, std::vector<float> &afDb,
+                             std::vector<int16_t> &asDb, std::vector<float> &afDbOnly)
+        {
+          std::vector<float> afX(2 * size_t(uiN), std::numeric_limits<float>::quiet_NaN());
+          SpectrumFft::TransformWith(eKernel, afEarlier.data(), stTables.afPairs.data(), stTables.auiRev.data(), uiN,
+                                     stTables.afTw.data(), afX.data(), eL);
+          afSums.assign(uiN, -3.0f);
+          SpectrumFft::SetPowerShiftedWith(eKernel, afX.data(), uiN, afSums.data(), eL);
+          std::fill(afX.begin(), afX.end(), std::numeric_limits<float>::quiet_NaN());
+          SpectrumFft::TransformWith(eKernel, stCase.afIn.data(), stTables.afPairs.data(), stTables.auiRev.data(), uiN,
+                                     stTables.afTw.data(), afX.data(), eL);
+          SpectrumFft::AddPowerShiftedWith(eKernel, afX.data(), uiN, 0.731f, afSums.data(), eL);
+          afDb.assign(uiN, 1234.5f);
+          asDb.assign(uiN, int16_t(-7777));
+          SpectrumFft::FinishShiftedWith(eKernel, afX.data(), afSums.data(), uiN, 3e-4f, afDb.data(), asDb.data(), eL);
+          afDbOnly.assign(uiN, 1234.5f);
+          SpectrumFft::FinishShiftedWith(eKernel, afX.data(), nullptr, uiN, 1.7f, afDbOnly.data(), nullptr, eL);
+        };
+        std::vector<float> afSumsI, afDbI, afDbOnlyI, afSumsL, afDbL, afDbOnlyL;
+        std::vector<int16_t> asDbI, asDbL;
+        Run(SpectrumFft::EnumLayout::Interleaved, afSumsI, afDbI, asDbI, afDbOnlyI);
+        Run(eLayout, afSumsL, afDbL, asDbL, afDbOnlyL);
+        ASSERT_EQ(0, std::memcmp(afSumsI.data(), afSumsL.data(), sizeof(float) * uiN));
+        ASSERT_EQ(0, std::memcmp(afDbI.data(), afDbL.data(), sizeof(float) * uiN));
+        ASSERT_EQ(0, std::memcmp(asDbI.data(), asDbL.data(), sizeof(int16_t) * uiN));
+        ASSERT_EQ(0, std::memcmp(afDbOnlyI.data(), afDbOnlyL.data(), sizeof(float) * uiN));
+      }
+    }
+  }
+}
+
 // The whole engine (window, fastest transform, power, shift, average, dB)
 // against the same pipeline on the plain transform: within 0.01 dB in every
 // bin no more than 40 dB below the mean power.
