@@ -164,7 +164,18 @@ size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel)
   return bBlocked ? WindowPairFloats(uiN) : WindowBlockedOffset(uiN);
 }
 
+size_t TwiddleFloatsFor(uint32_t uiN, EnumKernel eKernel)
+{
+  const bool bSplit = eKernel == EnumKernel::AvxFma && uiN >= kSplitFrom;
+  return bSplit ? TwiddleFloats(uiN) : static_cast<size_t>(SplitTwiddleOffset(uiN));
+}
+
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
+{
+  PrepareTwiddles(uiN, pfTw, TwiddleFloats(uiN));
+}
+
+void PrepareTwiddles(uint32_t uiN, float *pfTw, size_t uiFloats)
 {
   for (uint32_t h = 2; h < uiN; h <<= 1)
   {
@@ -215,7 +226,7 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
       dVr = dMr;
     }
   }
-  if (SplitTwiddleFloats(uiN) == 0)
+  if (SplitTwiddleFloats(uiN) == 0 || uiFloats < TwiddleFloats(uiN))
     return;
   float *pfSplit = pfTw + SplitTwiddleOffset(uiN);
   const auto Slot = [](uint32_t j) { return (j & ~7u) | SplitLane(j & 7u); };

@@ -19,7 +19,8 @@ constexpr uint32_t kMaxSize = 131072;
 
 // Array sizes for size N: twiddle floats (stage twiddles, then the w^3 of the
 // radix-4 kernels, then both again as the AVX2+FMA kernel's split sweeps
-// read them), bit-reverse entries, window-pair floats.
+// read them; TwiddleFloatsFor: only what the given kernel reads), bit-reverse
+// entries, window-pair floats.
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
@@ -36,8 +37,11 @@ size_t WindowBlockedOffset(uint32_t uiN);
 
 // Twiddles of the stages with half-length h = 2, 4, ... N/2: step angle
 // -2*pi/(2h) in double with 2*pi = 6.2831855f, w advanced from 1 by complex
-// multiplication with (cos, sin) in double and rounded to float for use.
+// multiplication with (cos, sin) in double and rounded to float for use. The
+// split copies only where uiFloats (TwiddleFloats or TwiddleFloatsFor)
+// reaches them; without it, all.
 void PrepareTwiddles(uint32_t uiN, float *pfTw);
+void PrepareTwiddles(uint32_t uiN, float *pfTw, size_t uiFloats);
 // Bit-reversed indices for size N/2 (the even outputs of the first stage).
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
 // The window in the orders the kernels read it (needs the bit-reverse table),
@@ -86,6 +90,7 @@ enum class EnumLayout
 };
 EnumLayout PowerLayout(EnumKernel eKernel, uint32_t uiN);
 size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel);
+size_t TwiddleFloatsFor(uint32_t uiN, EnumKernel eKernel);
 // The kernel Transform runs: the fastest one the processor has.
 EnumKernel FastestKernel();
 // Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the

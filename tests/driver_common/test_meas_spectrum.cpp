@@ -282,12 +282,13 @@ struct StructFftTables
     SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
     SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data(), afPairs.size());
   }
-  std::vector<float> Run(SpectrumFft::EnumKernel eKernel, const std::vector<float> &afIn, bool bWindow) const
+  std::vector<float> Run(SpectrumFft::EnumKernel eKernel, const std::vector<float> &afIn, bool bWindow,
+                         SpectrumFft::EnumLayout eLayout = SpectrumFft::EnumLayout::Interleaved) const
   {
     const uint32_t uiN = uint32_t(afIn.size() / 2);
     std::vector<float> afOut(afIn.size());
     SpectrumFft::TransformWith(eKernel, afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN,
-                               afTw.data(), afOut.data());
+                               afTw.data(), afOut.data(), eLayout);
     return afOut;
   }
 };
@@ -549,18 +550,19 @@ TEST(SpectrumFft, AvxFmaStepsWithinHundredthDbOfPlainPipeline)
   }
 }
 
-// A window array sized for one kernel (WindowPairFloatsFor, as the engine
-// allocates it) holds everything that kernel reads: with the rest of the
-// array left NaN, every kernel gives bit for bit what it gives from the
-// array for all kernels.
-TEST(SpectrumFft, WindowPairsForAKernelHoldWhatItReads)
+// A window array and a twiddle table sized for one kernel
+// (WindowPairFloatsFor, TwiddleFloatsFor, as the engine allocates them) hold
+// everything that kernel reads: with the rest of each array left NaN, every
+// kernel gives bit for bit what it gives from the arrays for all kernels, in
+// either layout, every size; the twiddles are written no further.
+TEST(SpectrumFft, WindowPairsAndTwiddlesForAKernelHoldWhatItReads)
 {
   for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
                                           SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
   {
     if (!SpectrumFft::KernelAvailable(eKernel))
       continue;
-    for (uint32_t uiN = 1; uiN <= 65536; uiN *= 4)
+    for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
     {
       SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
       const std::vector<float> afWindow = RandomWindow(uiN);
@@ -570,10 +572,21 @@ TEST(SpectrumFft, WindowPairsForAKernelHoldWhatItReads)
       ASSERT_LE(uiOwn, stOwn.afPairs.size());
       std::fill(stOwn.afPairs.begin(), stOwn.afPairs.end(), std::numeric_limits<float>::quiet_NaN());
       SpectrumFft::PrepareWindowPairs(afWindow.data(), stOwn.auiRev.data(), uiN, stOwn.afPairs.data(), uiOwn);
+      const size_t uiOwnTw = SpectrumFft::TwiddleFloatsFor(uiN, eKernel);
+      ASSERT_LE(uiOwnTw, stOwn.afTw.size());
+      std::fill(stOwn.afTw.begin(), stOwn.afTw.end(), std::numeric_limits<float>::quiet_NaN());
+      SpectrumFft::PrepareTwiddles(uiN, stOwn.afTw.data(), uiOwnTw);
+      // Nothing written past the kernel's own size.
+      for (size_t i = uiOwnTw; i < stOwn.afTw.size(); ++i)
+        ASSERT_TRUE(std::isnan(stOwn.afTw[i])) << "twiddle float " << i;
       const std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
-      const std::vector<float> afExpected = stAll.Run(eKernel, afIn, true);
-      const std::vector<float> afOwn = stOwn.Run(eKernel, afIn, true);
-      ASSERT_EQ(0, std::memcmp(afExpected.data(), afOwn.data(), sizeof(float) * afOwn.size()));
+      for (SpectrumFft::EnumLayout eLayout :
+           {SpectrumFft::EnumLayout::Interleaved, SpectrumFft::PowerLayout(eKernel, uiN)})
+      {
+        const std::vector<float> afExpected = stAll.Run(eKernel, afIn, true, eLayout);
+        const std::vector<float> afOwn = stOwn.Run(eKernel, afIn, true, eLayout);
+        ASSERT_EQ(0, std::memcmp(afExpected.data(), afOwn.data(), sizeof(float) * afOwn.size()));
+      }
     }
   }
 }
