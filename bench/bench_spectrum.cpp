@@ -477,8 +477,9 @@ struct StructEngineSteps
   }
   void Spectrum(const float *pfIq, float fScale, float *pfDb, int16_t *psDb)
   {
-    SpectrumFft::TransformWith(eKernel, pfIq, pfPairs, auiRev.data(), uiN, pfTw, pfWork);
-    SpectrumFft::FinishShiftedWith(eKernel, pfWork, nullptr, uiN, fGain / fScale, pfDb, psDb);
+    const SpectrumFft::EnumLayout eLayout = SpectrumFft::PowerLayout(eKernel, uiN);
+    SpectrumFft::TransformWith(eKernel, pfIq, pfPairs, auiRev.data(), uiN, pfTw, pfWork, eLayout);
+    SpectrumFft::FinishShiftedWith(eKernel, pfWork, nullptr, uiN, fGain / fScale, pfDb, psDb, eLayout);
   }
 };
 

@@ -105,7 +105,7 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
     FreeArray(m_pfWindowPairs);
     m_uiScratchCap = m_uiScratchSize = 0;
     m_pfWork = AllocArray<float>(2 * static_cast<size_t>(uiN));
-    m_pfTwiddles = AllocArray<float>(SpectrumFft::TwiddleFloats(uiN));
+    m_pfTwiddles = AllocArray<float>(SpectrumFft::TwiddleFloatsFor(uiN, SpectrumFft::FastestKernel()));
     m_puiBitRev = AllocArray<uint32_t>(SpectrumFft::BitReverseEntries(uiN));
     m_pfWindowPairs = AllocArray<float>(SpectrumFft::WindowPairFloatsFor(uiN, SpectrumFft::FastestKernel()));
     if (m_pfWork && m_pfTwiddles && m_puiBitRev && m_pfWindowPairs)
@@ -124,7 +124,7 @@ void CMeasSpectrum::Configure(uint32_t uiBlockLen, uint32_t uiFftSize, uint32_t 
   {
     if (m_uiScratchSize != uiN)
     {
-      SpectrumFft::PrepareTwiddles(uiN, m_pfTwiddles);
+      SpectrumFft::PrepareTwiddles(uiN, m_pfTwiddles, SpectrumFft::TwiddleFloatsFor(uiN, SpectrumFft::FastestKernel()));
       SpectrumFft::PrepareBitReverse(uiN, m_puiBitRev);
       m_uiScratchSize = uiN;
     }
@@ -204,7 +204,7 @@ void CMeasSpectrum::Raw_Transform_Block(const float *pfBlock, bool bWeighted)
 {
   // Without a window the samples go in unweighted.
   const float *pfPairs = !bWeighted && m_uiWindowLen >= m_uiFftSize ? m_pfWindowPairs : nullptr;
-  SpectrumFft::Transform(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
+  SpectrumFft::TransformForPower(pfBlock, pfPairs, m_puiBitRev, m_uiFftSize, m_pfTwiddles, m_pfWork);
 }
 
 void CMeasSpectrum::Raw_Finish(float fDivisor, float *pfDb, int16_t *psDb)

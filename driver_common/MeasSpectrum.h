@@ -103,7 +103,7 @@ private:
   uint32_t m_uiDcPosCount = 0, m_uiDcNegCount = 0;
 
   // Transform scratch, sized by Configure for the FFT size.
-  float *m_pfWork = nullptr;     // one block, complex
+  float *m_pfWork = nullptr;     // one block, complex, as TransformForPower leaves it
   float *m_pfTwiddles = nullptr; // recurrence twiddles of every stage
   uint32_t *m_puiBitRev = nullptr;
   float *m_pfWindowPairs = nullptr; // the window in the order the transform reads it

@@ -21,17 +21,17 @@ namespace SpectrumFft
 void RunStagesAvx(float *pfData, uint32_t uiN, const float *pfTw, uint32_t uiBlock);
 // SpectrumFftFma.cpp, built for AVX2 with FMA.
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
-                     float *pfOut, uint32_t uiBlock);
+                     float *pfOut, uint32_t uiBlock, bool bSplitOut);
 // SpectrumFftAvx512.cpp, built for AVX-512 (F and DQ) with AVX2 and FMA.
 void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                      float *pfOut, uint32_t uiBlock);
 // The step after the transform in the same two files.
 void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
-                         int16_t *psDb);
+                         int16_t *psDb, bool bSplit);
 void FinishShiftedAvx512(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
                          int16_t *psDb);
 // The power sums of the blocks before the last (bAdd: added, else set), AVX2.
-void PowerShiftedAvxFma(bool bAdd, const float *pfData, uint32_t uiN, float fGain, float *pfSums);
+void PowerShiftedAvxFma(bool bAdd, bool bSplit, const float *pfData, uint32_t uiN, float fGain, float *pfSums);
 #endif
 
 namespace
@@ -164,7 +164,18 @@ size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel)
   return bBlocked ? WindowPairFloats(uiN) : WindowBlockedOffset(uiN);
 }
 
+size_t TwiddleFloatsFor(uint32_t uiN, EnumKernel eKernel)
+{
+  const bool bSplit = eKernel == EnumKernel::AvxFma && uiN >= kSplitFrom;
+  return bSplit ? TwiddleFloats(uiN) : static_cast<size_t>(SplitTwiddleOffset(uiN));
+}
+
 void PrepareTwiddles(uint32_t uiN, float *pfTw)
+{
+  PrepareTwiddles(uiN, pfTw, TwiddleFloats(uiN));
+}
+
+void PrepareTwiddles(uint32_t uiN, float *pfTw, size_t uiFloats)
 {
   for (uint32_t h = 2; h < uiN; h <<= 1)
   {
@@ -215,7 +226,7 @@ void PrepareTwiddles(uint32_t uiN, float *pfTw)
       dVr = dMr;
     }
   }
-  if (SplitTwiddleFloats(uiN) == 0)
+  if (SplitTwiddleFloats(uiN) == 0 || uiFloats < TwiddleFloats(uiN))
     return;
   float *pfSplit = pfTw + SplitTwiddleOffset(uiN);
   const auto Slot = [](uint32_t j) { return (j & ~7u) | SplitLane(j & 7u); };
@@ -406,13 +417,27 @@ void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float 
   RunStagesT<VecBaseline>(pfData, uiN, pfTw, kCacheBlock);
 }
 
+EnumLayout PowerLayout(EnumKernel eKernel, uint32_t uiN)
+{
+  return eKernel == EnumKernel::AvxFma && uiN >= kSplitFrom ? EnumLayout::Split : EnumLayout::Interleaved;
+}
+
+namespace
+{
+// The layout a function given eLayout runs in.
+bool RunsSplit(EnumKernel eKernel, uint32_t uiN, EnumLayout eLayout)
+{
+  return eLayout == EnumLayout::Split && PowerLayout(eKernel, uiN) == EnumLayout::Split;
+}
+} // namespace
+
 void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
-                   const float *pfTw, float *pfOut)
+                   const float *pfTw, float *pfOut, EnumLayout eLayout)
 {
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma)
   {
-    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock);
+    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, kFusedCacheBlock, RunsSplit(eKernel, uiN, eLayout));
     return;
   }
   if (eKernel == EnumKernel::Avx512)
@@ -421,6 +446,7 @@ void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, 
     return;
   }
 #endif
+  (void)eLayout;
   LoadBlock(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
   RunStagesWith(eKernel, pfOut, uiN, pfTw);
 }
@@ -441,6 +467,12 @@ void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
                float *pfOut)
 {
   TransformWith(FastestKernel(), pfIn, pfPairs, puiRev, uiN, pfTw, pfOut);
+}
+
+void TransformForPower(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                       float *pfOut)
+{
+  TransformWith(FastestKernel(), pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, EnumLayout::Split);
 }
 
 namespace
@@ -475,31 +507,34 @@ template <bool bAdd> void PowerRange(const float *pfData, uint32_t uiCount, floa
 
 } // namespace
 
-void AddPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+void AddPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float fGain, float *pfSums,
+                         EnumLayout eLayout)
 {
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma || eKernel == EnumKernel::Avx512)
   {
-    PowerShiftedAvxFma(true, pfData, uiN, fGain, pfSums);
+    PowerShiftedAvxFma(true, RunsSplit(eKernel, uiN, eLayout), pfData, uiN, fGain, pfSums);
     return;
   }
 #endif
   (void)eKernel;
+  (void)eLayout;
   const uint32_t uiHalf = uiN / 2;
   PowerRange<true>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
   PowerRange<true>(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
 }
 
-void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float *pfSums)
+void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float *pfSums, EnumLayout eLayout)
 {
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma || eKernel == EnumKernel::Avx512)
   {
-    PowerShiftedAvxFma(false, pfData, uiN, 1.0f, pfSums);
+    PowerShiftedAvxFma(false, RunsSplit(eKernel, uiN, eLayout), pfData, uiN, 1.0f, pfSums);
     return;
   }
 #endif
   (void)eKernel;
+  (void)eLayout;
   const uint32_t uiHalf = uiN / 2;
   PowerRange<false>(pfData + 2 * static_cast<size_t>(uiHalf), uiN - uiHalf, 1.0f, pfSums);
   PowerRange<false>(pfData, uiHalf, 1.0f, pfSums + (uiN - uiHalf));
@@ -508,18 +543,24 @@ void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, 
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums)
 {
   static const EnumKernel s_eKernel = FastestKernel();
-  AddPowerShiftedWith(s_eKernel, pfData, uiN, fGain, pfSums);
+  AddPowerShiftedWith(s_eKernel, pfData, uiN, fGain, pfSums, EnumLayout::Split);
 }
 
 void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums)
 {
   static const EnumKernel s_eKernel = FastestKernel();
-  SetPowerShiftedWith(s_eKernel, pfData, uiN, pfSums);
+  SetPowerShiftedWith(s_eKernel, pfData, uiN, pfSums, EnumLayout::Split);
 }
 
 void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, float fScale, float *pfDb, int16_t *psDb)
 {
-  const float fRe = pfData[2 * static_cast<size_t>(j)], fIm = pfData[2 * static_cast<size_t>(j) + 1];
+  FinishValueReference(pfData[2 * static_cast<size_t>(j)], pfData[2 * static_cast<size_t>(j) + 1], pfSums, j, fScale,
+                       pfDb, psDb);
+}
+
+void FinishValueReference(float fRe, float fIm, const float *pfSums, uint32_t j, float fScale, float *pfDb,
+                          int16_t *psDb)
+{
   const float fSum = pfSums ? pfSums[j] : 0.0f;
   const float fP = (fSum + (fRe * fRe + fIm * fIm)) * fScale;
   SpectrumDb::PowerToDbReference(&fP, 1, pfDb + j);
@@ -539,12 +580,12 @@ void FinishShiftedReference(const float *pfData, const float *pfSums, uint32_t u
 }
 
 void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfSums, uint32_t uiN, float fScale,
-                       float *pfDb, int16_t *psDb)
+                       float *pfDb, int16_t *psDb, EnumLayout eLayout)
 {
 #if SPECTRUMFFT_AVX
   if (eKernel == EnumKernel::AvxFma)
   {
-    FinishShiftedAvxFma(pfData, pfSums, uiN, fScale, pfDb, psDb);
+    FinishShiftedAvxFma(pfData, pfSums, uiN, fScale, pfDb, psDb, RunsSplit(eKernel, uiN, eLayout));
     return;
   }
   if (eKernel == EnumKernel::Avx512)
@@ -554,6 +595,7 @@ void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfS
   }
 #endif
   (void)eKernel;
+  (void)eLayout;
 #if SPECTRUMFFT_SSE2
   FinishShiftedT<FinishSse2>(pfData, pfSums, uiN, fScale, pfDb, psDb);
 #else
@@ -564,7 +606,7 @@ void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfS
 void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb, int16_t *psDb)
 {
   static const EnumKernel s_eKernel = FastestKernel();
-  FinishShiftedWith(s_eKernel, pfData, pfSums, uiN, fScale, pfDb, psDb);
+  FinishShiftedWith(s_eKernel, pfData, pfSums, uiN, fScale, pfDb, psDb, EnumLayout::Split);
 }
 
 } // namespace SpectrumFft

@@ -19,7 +19,8 @@ constexpr uint32_t kMaxSize = 131072;
 
 // Array sizes for size N: twiddle floats (stage twiddles, then the w^3 of the
 // radix-4 kernels, then both again as the AVX2+FMA kernel's split sweeps
-// read them), bit-reverse entries, window-pair floats.
+// read them; TwiddleFloatsFor: only what the given kernel reads), bit-reverse
+// entries, window-pair floats.
 size_t TwiddleFloats(uint32_t uiN);
 size_t BitReverseEntries(uint32_t uiN);
 size_t WindowPairFloats(uint32_t uiN);
@@ -36,8 +37,11 @@ size_t WindowBlockedOffset(uint32_t uiN);
 
 // Twiddles of the stages with half-length h = 2, 4, ... N/2: step angle
 // -2*pi/(2h) in double with 2*pi = 6.2831855f, w advanced from 1 by complex
-// multiplication with (cos, sin) in double and rounded to float for use.
+// multiplication with (cos, sin) in double and rounded to float for use. The
+// split copies only where uiFloats (TwiddleFloats or TwiddleFloatsFor)
+// reaches them; without it, all.
 void PrepareTwiddles(uint32_t uiN, float *pfTw);
+void PrepareTwiddles(uint32_t uiN, float *pfTw, size_t uiFloats);
 // Bit-reversed indices for size N/2 (the even outputs of the first stage).
 void PrepareBitReverse(uint32_t uiN, uint32_t *puiRev);
 // The window in the orders the kernels read it (needs the bit-reverse table),
@@ -57,7 +61,8 @@ void LoadBlock(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, 
 // operations and passes, results within rounding of the plain ones; from
 // 512 points on it keeps the real and imaginary parts of each eight values
 // apart after the first four stages (no lane shuffles in the butterflies)
-// and stores them interleaved again in the last sweep. Avx512
+// and stores them interleaved again in the last sweep (or leaves them so,
+// EnumLayout). Avx512
 // runs the same butterflies eight values per register, with block sizes of
 // its own, and where the tables outgrow a cache level it makes some twiddles
 // from others by products in its registers (within rounding of the tables);
@@ -70,7 +75,22 @@ enum class EnumKernel
   Avx512
 };
 bool KernelAvailable(EnumKernel eKernel);
+
+// The order a transform leaves its output in for the power passes below.
+// Interleaved: natural order, (re, im) per value. Split: the AvxFma kernel's
+// own from 512 points on, blocks of eight values, their eight real parts,
+// then their eight imaginary parts, values 0 .. 7 in lanes 0 1 4 5 2 3 6 7;
+// it spares the last sweep the interleaving and the power pass its shuffles.
+// Every function taking a layout runs Split only where PowerLayout gives it
+// for the kernel and size, else Interleaved, so all of them agree.
+enum class EnumLayout
+{
+  Interleaved,
+  Split
+};
+EnumLayout PowerLayout(EnumKernel eKernel, uint32_t uiN);
 size_t WindowPairFloatsFor(uint32_t uiN, EnumKernel eKernel);
+size_t TwiddleFloatsFor(uint32_t uiN, EnumKernel eKernel);
 // The kernel Transform runs: the fastest one the processor has.
 EnumKernel FastestKernel();
 // Stages h = 4 .. N/2 in place with a plain kernel (Baseline or Avx; the
@@ -83,19 +103,26 @@ void RunStagesWith(EnumKernel eKernel, float *pfData, uint32_t uiN, const float 
 // boundaries (as the engine allocates them) spare the wide kernels loads and
 // stores that straddle cache lines.
 void TransformWith(EnumKernel eKernel, const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN,
-                   const float *pfTw, float *pfOut);
+                   const float *pfTw, float *pfOut, EnumLayout eLayout = EnumLayout::Interleaved);
 void Transform(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
                float *pfOut);
+// Transform in PowerLayout(FastestKernel(), uiN): what AddPowerShifted,
+// SetPowerShifted and FinishShifted read.
+void TransformForPower(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
+                       float *pfOut);
 
 // pfSums[j] += (re^2 + im^2) * fGain in FFT-shift order: output j < N/2 takes
 // bin N/2 + j, output N/2 + j takes bin j.
 void AddPowerShifted(const float *pfData, uint32_t uiN, float fGain, float *pfSums);
 // pfSums[j] = re^2 + im^2 in the same order: the first block of an average.
 void SetPowerShifted(const float *pfData, uint32_t uiN, float *pfSums);
-// Both with the given kernel (the two above: FastestKernel()); every kernel
-// gives the same sums bit for bit.
-void AddPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float fGain, float *pfSums);
-void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float *pfSums);
+// Both with the given kernel and layout (the two above: FastestKernel() and
+// the output of TransformForPower); every kernel and layout gives the same
+// sums bit for bit.
+void AddPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float fGain, float *pfSums,
+                         EnumLayout eLayout = EnumLayout::Interleaved);
+void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, float *pfSums,
+                         EnumLayout eLayout = EnumLayout::Interleaved);
 
 // The last block of an average in one pass, in FFT-shift order as
 // AddPowerShifted: output j's power p = (pfSums[j] + (re^2 + im^2)) * fScale
@@ -108,7 +135,8 @@ void SetPowerShiftedWith(EnumKernel eKernel, const float *pfData, uint32_t uiN, 
 void FinishShiftedReference(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
                             int16_t *psDb);
 void FinishShiftedWith(EnumKernel eKernel, const float *pfData, const float *pfSums, uint32_t uiN, float fScale,
-                       float *pfDb, int16_t *psDb);
+                       float *pfDb, int16_t *psDb, EnumLayout eLayout = EnumLayout::Interleaved);
+// With FastestKernel() on the output of TransformForPower.
 void FinishShifted(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb, int16_t *psDb);
 
 } // namespace SpectrumFft

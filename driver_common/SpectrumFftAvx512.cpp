@@ -165,7 +165,7 @@ void FinishShiftedAvx512(const float *pfData, const float *pfSums, uint32_t uiN,
 
 // SpectrumFftFma.cpp (the processor has AVX2 and FMA wherever it has this).
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
-                     float *pfOut, uint32_t uiBlock);
+                     float *pfOut, uint32_t uiBlock, bool bSplitOut);
 
 // The window and the first four stages eight lanes at a time from the input,
 // then the stages from h = 16 on; sizes below 128 as the AVX2 kernel. The
@@ -180,7 +180,7 @@ void TransformAvx512(const float *pfIn, const float *pfPairs, const uint32_t *pu
 {
   if (uiN < 128)
   {
-    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, uiBlock);
+    TransformAvxFma(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, uiBlock, false);
     return;
   }
   FirstStagesT<VecAvx512>(pfIn, pfPairs ? pfPairs + WindowNaturalOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);

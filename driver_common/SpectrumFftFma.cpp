@@ -52,6 +52,12 @@ struct VecAvxFma
   }
 };
 
+// The real part of value k in split blocks (the imaginary part 8 floats on).
+constexpr uint64_t SplitRe(uint32_t k)
+{
+  return 16 * static_cast<uint64_t>(k / 8) + SplitLane(k % 8);
+}
+
 // The step after the transform eight bins per register: the power in the
 // reference's arithmetic (no contraction in this file), the mantissa split at
 // 1.5 by integer arithmetic (m in [0.75, 1.5)), 10 log10 m as one polynomial
@@ -62,6 +68,9 @@ struct VecAvxFma
 // one test for a tenth near a boundary, made on a fixed-point fraction (two
 // operations per register instead of a rounding, a difference and an
 // absolute value); where there is one, its bins go to the reference.
+// bSplit: the data in split blocks (SplitRe), whose squares need no
+// horizontal add.
+template <bool bSplit>
 void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCount, float fScale, float *pfDb,
                        int16_t *psDb)
 {
@@ -98,8 +107,9 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   {
     const __m256 vA = _mm256_loadu_ps(pfData + 2 * j), vB = _mm256_loadu_ps(pfData + 2 * j + 8);
     const __m256 vSqA = _mm256_mul_ps(vA, vA), vSqB = _mm256_mul_ps(vB, vB);
-    // re^2 + im^2 of bins 0 1 4 5 | 2 3 6 7, then in order.
-    __m256 vP = _mm256_hadd_ps(vSqA, vSqB);
+    // re^2 + im^2 of bins 0 1 4 5 | 2 3 6 7 (split: as the lanes hold them),
+    // then in order.
+    __m256 vP = bSplit ? _mm256_add_ps(vSqA, vSqB) : _mm256_hadd_ps(vSqA, vSqB);
     vP = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(vP), 0xD8));
     if (pfSums)
       vP = _mm256_add_ps(_mm256_loadu_ps(pfSums + j), vP);
@@ -133,10 +143,17 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
   };
   const auto Near = [&](__m256i viSteps)
   { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(viSteps, vZero)))); };
+  const auto Reference = [&](uint32_t j)
+  {
+    if constexpr (bSplit)
+      SpectrumFft::FinishValueReference(pfData[SplitRe(j)], pfData[SplitRe(j) + 8], pfSums, j, fScale, pfDb, psDb);
+    else
+      SpectrumFft::FinishBinReference(pfData, pfSums, j, fScale, pfDb, psDb);
+  };
   const auto ToReference = [&](uint32_t j, uint32_t uiNear)
   {
     for (; uiNear; uiNear &= uiNear - 1)
-      SpectrumFft::FinishBinReference(pfData, pfSums, j + uint32_t(__builtin_ctz(uiNear)), fScale, pfDb, psDb);
+      Reference(j + uint32_t(__builtin_ctz(uiNear)));
   };
 
   uint32_t j = 0;
@@ -194,7 +211,7 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
       Db(j);
   }
   for (; j < uiCount; ++j)
-    SpectrumFft::FinishBinReference(pfData, pfSums, j, fScale, pfDb, psDb);
+    Reference(j);
 }
 
 // The split kernel: after the first sweep the data lie in blocks of eight
@@ -205,12 +222,10 @@ void FinishRangeAvxFma(const float *pfData, const float *pfSums, uint32_t uiCoun
 // unpacking a register of real parts with one of imaginary parts gives
 // interleaved values in order: the last sweep stores them so, in place of
 // the blocks they came from, with two shuffles per eight values.
-// Sizes from which the AVX2+FMA kernel runs split (below it measured no
-// faster), and the block it runs the stages that fit in it on: 32 KB of
+// The block the split kernel runs the stages that fit in it on: 32 KB of
 // data, or 16 KB where the size's stages are odd in number (at 8192 and
 // 32768 points that leaves radix-4 sweeps over the whole array where 32 KB
 // left a radix-2 or a radix-8 one, both slower).
-constexpr uint32_t kSplitFrom = 512;
 constexpr uint32_t SplitBlock(uint32_t uiN)
 {
   uint32_t uiBits = 0;
@@ -425,8 +440,9 @@ template <class F> void WithHalf(uint32_t h, F &&f)
 
 // Stages h .. uiTo/2 (h >= 8) over uiLen values, three per sweep where
 // three remain (and not four), else two, else one; the sweep that ends
-// with stage N/2 stores interleaved.
-void SplitStageRange(float *pfData, uint32_t uiLen, uint32_t h, uint32_t uiTo, const float *pfSplit, uint32_t uiN)
+// with stage N/2 stores interleaved if bInterleave.
+void SplitStageRange(float *pfData, uint32_t uiLen, uint32_t h, uint32_t uiTo, const float *pfSplit, uint32_t uiN,
+                     bool bInterleave)
 {
   while (h < uiTo)
   {
@@ -434,7 +450,7 @@ void SplitStageRange(float *pfData, uint32_t uiLen, uint32_t h, uint32_t uiTo, c
     while ((h << uiLeft) < uiTo)
       ++uiLeft;
     const uint32_t uiStages = uiLeft >= 3 && uiLeft != 4 ? 3 : uiLeft >= 2 ? 2 : 1;
-    const bool bLast = h << uiStages == uiN;
+    const bool bLast = bInterleave && h << uiStages == uiN;
     WithHalf(h,
              [&](auto stHalf)
              {
@@ -502,9 +518,9 @@ struct VecAvxFmaSplitRows : VecAvxFma
 // The window and the first four stages from the input into split blocks,
 // then the stages from h = 16 on: those whose groups fit uiBlock values block
 // by block while the block is in the first-level cache, the rest over the
-// whole array.
+// whole array. bInterleave: the last sweep stores interleaved, else split.
 void TransformSplit(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
-                    float *pfOut, uint32_t uiBlock)
+                    float *pfOut, uint32_t uiBlock, bool bInterleave)
 {
   if (uiN >= kPairedFirstStagesFrom)
     FirstStagesPairedT<VecAvxFmaSplitRows>(pfIn, pfPairs ? pfPairs + SpectrumFft::WindowBlockedOffset(uiN) : nullptr,
@@ -515,31 +531,34 @@ void TransformSplit(const float *pfIn, const float *pfPairs, const uint32_t *pui
   const float *pfSplit = pfTw + SplitTwiddleOffset(uiN);
   if (uiBlock >= uiN)
   {
-    SplitStageRange(pfOut, uiN, 16, uiN, pfSplit, uiN);
+    SplitStageRange(pfOut, uiN, 16, uiN, pfSplit, uiN, bInterleave);
     return;
   }
   for (uint32_t uiBase = 0; uiBase < uiN; uiBase += uiBlock)
-    SplitStageRange(pfOut + SplitAt(uiBase), uiBlock, 16, uiBlock, pfSplit, uiN);
-  SplitStageRange(pfOut, uiN, uiBlock, uiN, pfSplit, uiN);
+    SplitStageRange(pfOut + SplitAt(uiBase), uiBlock, 16, uiBlock, pfSplit, uiN, bInterleave);
+  SplitStageRange(pfOut, uiN, uiBlock, uiN, pfSplit, uiN, bInterleave);
 }
 } // namespace
 
 namespace SpectrumFft
 {
 
+// bSplit: the data in split blocks (then N >= kSplitFrom: both halves start
+// at a block).
 void FinishShiftedAvxFma(const float *pfData, const float *pfSums, uint32_t uiN, float fScale, float *pfDb,
-                         int16_t *psDb)
+                         int16_t *psDb, bool bSplit)
 {
   const uint32_t uiHalf = uiN / 2, uiUpper = uiN - uiHalf;
-  FinishRangeAvxFma(pfData + 2 * static_cast<uint64_t>(uiHalf), pfSums, uiUpper, fScale, pfDb, psDb);
-  FinishRangeAvxFma(pfData, pfSums ? pfSums + uiUpper : nullptr, uiHalf, fScale, pfDb + uiUpper,
-                    psDb ? psDb + uiUpper : nullptr);
+  const auto fnRange = bSplit ? FinishRangeAvxFma<true> : FinishRangeAvxFma<false>;
+  fnRange(pfData + 2 * static_cast<uint64_t>(uiHalf), pfSums, uiUpper, fScale, pfDb, psDb);
+  fnRange(pfData, pfSums ? pfSums + uiUpper : nullptr, uiHalf, fScale, pfDb + uiUpper, psDb ? psDb + uiUpper : nullptr);
 }
 
 // Eight bins per step: re^2 + im^2 by a horizontal add of the squares (the
-// plain kernel's sum of the same two products), times the gain, then added to
-// or stored in the sums; the tail as the plain kernel does it.
-template <bool bAdd> void PowerRangeAvx(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
+// plain kernel's sum of the same two products; split blocks need none), times
+// the gain, then added to or stored in the sums; the tail as the plain kernel
+// does it.
+template <bool bAdd, bool bSplit> void PowerRangeAvx(const float *pfData, uint32_t uiCount, float fGain, float *pfSums)
 {
   const __m256 vGain = _mm256_set1_ps(fGain);
   uint32_t j = 0;
@@ -547,31 +566,33 @@ template <bool bAdd> void PowerRangeAvx(const float *pfData, uint32_t uiCount, f
   {
     const __m256 vA = _mm256_loadu_ps(pfData + 2 * j), vB = _mm256_loadu_ps(pfData + 2 * j + 8);
     // Bins 0 1 4 5 | 2 3 6 7, then in order.
-    __m256 vP = _mm256_hadd_ps(_mm256_mul_ps(vA, vA), _mm256_mul_ps(vB, vB));
+    const __m256 vSqA = _mm256_mul_ps(vA, vA), vSqB = _mm256_mul_ps(vB, vB);
+    __m256 vP = bSplit ? _mm256_add_ps(vSqA, vSqB) : _mm256_hadd_ps(vSqA, vSqB);
     vP = _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(vP), 0xD8)), vGain);
     _mm256_storeu_ps(pfSums + j, bAdd ? _mm256_add_ps(_mm256_loadu_ps(pfSums + j), vP) : vP);
   }
   for (; j < uiCount; ++j)
   {
-    const float fRe = pfData[2 * j], fIm = pfData[2 * j + 1];
+    const float fRe = pfData[bSplit ? SplitRe(j) : 2 * j], fIm = pfData[bSplit ? SplitRe(j) + 8 : 2 * j + 1];
     const float fP = (fRe * fRe + fIm * fIm) * fGain;
     pfSums[j] = bAdd ? pfSums[j] + fP : fP;
   }
 }
 
-void PowerShiftedAvxFma(bool bAdd, const float *pfData, uint32_t uiN, float fGain, float *pfSums)
+void PowerShiftedAvxFma(bool bAdd, bool bSplit, const float *pfData, uint32_t uiN, float fGain, float *pfSums)
 {
   const uint32_t uiHalf = uiN / 2;
-  const auto fnRange = bAdd ? PowerRangeAvx<true> : PowerRangeAvx<false>;
+  const auto fnRange = bAdd ? (bSplit ? PowerRangeAvx<true, true> : PowerRangeAvx<true, false>)
+                            : (bSplit ? PowerRangeAvx<false, true> : PowerRangeAvx<false, false>);
   fnRange(pfData + 2 * static_cast<uint64_t>(uiHalf), uiN - uiHalf, fGain, pfSums);
   fnRange(pfData, uiHalf, fGain, pfSums + (uiN - uiHalf));
 }
 
 // The window and the first four stages from the input, then the stages from
-// h = 16 on: from kSplitFrom points on in split blocks, below interleaved,
-// four or two per sweep.
+// h = 16 on: from kSplitFrom points on in split blocks (left so with
+// bSplitOut), below interleaved, four or two per sweep.
 void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *puiRev, uint32_t uiN, const float *pfTw,
-                     float *pfOut, uint32_t uiBlock)
+                     float *pfOut, uint32_t uiBlock, bool bSplitOut)
 {
   if (uiN < 64)
   {
@@ -581,7 +602,7 @@ void TransformAvxFma(const float *pfIn, const float *pfPairs, const uint32_t *pu
   }
   if (uiN >= kSplitFrom)
   {
-    TransformSplit(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, SplitBlock(uiN));
+    TransformSplit(pfIn, pfPairs, puiRev, uiN, pfTw, pfOut, SplitBlock(uiN), !bSplitOut);
     return;
   }
   FirstStagesT<VecAvxFma>(pfIn, pfPairs ? pfPairs + WindowNaturalOffset(uiN) : nullptr, puiRev, uiN, pfTw, pfOut);

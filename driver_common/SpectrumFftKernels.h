@@ -405,6 +405,9 @@ inline uint32_t CubeOffset(uint32_t uiN)
 // then imaginary parts. The values are the tables' own, from h = 16 and
 // H = 32 on, each eight in the order of SplitLane.
 constexpr uint32_t kSplitFromHalf = 16;
+// Sizes from which the AVX2+FMA kernel runs split (below it measured no
+// faster).
+constexpr uint32_t kSplitFrom = 512;
 constexpr uint32_t SplitLane(uint32_t m)
 {
   return m == 2 ? 4 : m == 3 ? 5 : m == 4 ? 2 : m == 5 ? 3 : m;

@@ -21,6 +21,9 @@ namespace SpectrumFft
 {
 // SpectrumFft.cpp: bin j of a range as the reference makes it.
 void FinishBinReference(const float *pfData, const float *pfSums, uint32_t j, float fScale, float *pfDb, int16_t *psDb);
+// The same for the value (fRe, fIm) of bin j.
+void FinishValueReference(float fRe, float fIm, const float *pfSums, uint32_t j, float fScale, float *pfDb,
+                          int16_t *psDb);
 } // namespace SpectrumFft
 
 namespace

@@ -282,12 +282,13 @@ struct StructFftTables
     SpectrumFft::PrepareBitReverse(uiN, auiRev.data());
     SpectrumFft::PrepareWindowPairs(afWindow.data(), auiRev.data(), uiN, afPairs.data(), afPairs.size());
   }
-  std::vector<float> Run(SpectrumFft::EnumKernel eKernel, const std::vector<float> &afIn, bool bWindow) const
+  std::vector<float> Run(SpectrumFft::EnumKernel eKernel, const std::vector<float> &afIn, bool bWindow,
+                         SpectrumFft::EnumLayout eLayout = SpectrumFft::EnumLayout::Interleaved) const
   {
     const uint32_t uiN = uint32_t(afIn.size() / 2);
     std::vector<float> afOut(afIn.size());
     SpectrumFft::TransformWith(eKernel, afIn.data(), bWindow ? afPairs.data() : nullptr, auiRev.data(), uiN,
-                               afTw.data(), afOut.data());
+                               afTw.data(), afOut.data(), eLayout);
     return afOut;
   }
 };
@@ -549,18 +550,19 @@ TEST(SpectrumFft, AvxFmaStepsWithinHundredthDbOfPlainPipeline)
   }
 }
 
-// A window array sized for one kernel (WindowPairFloatsFor, as the engine
-// allocates it) holds everything that kernel reads: with the rest of the
-// array left NaN, every kernel gives bit for bit what it gives from the
-// array for all kernels.
-TEST(SpectrumFft, WindowPairsForAKernelHoldWhatItReads)
+// A window array and a twiddle table sized for one kernel
+// (WindowPairFloatsFor, TwiddleFloatsFor, as the engine allocates them) hold
+// everything that kernel reads: with the rest of each array left NaN, every
+// kernel gives bit for bit what it gives from the arrays for all kernels, in
+// either layout, every size; the twiddles are written no further.
+TEST(SpectrumFft, WindowPairsAndTwiddlesForAKernelHoldWhatItReads)
 {
   for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
                                           SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
   {
     if (!SpectrumFft::KernelAvailable(eKernel))
       continue;
-    for (uint32_t uiN = 1; uiN <= 65536; uiN *= 4)
+    for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
     {
       SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
       const std::vector<float> afWindow = RandomWindow(uiN);
@@ -570,10 +572,85 @@ TEST(SpectrumFft, WindowPairsForAKernelHoldWhatItReads)
       ASSERT_LE(uiOwn, stOwn.afPairs.size());
       std::fill(stOwn.afPairs.begin(), stOwn.afPairs.end(), std::numeric_limits<float>::quiet_NaN());
       SpectrumFft::PrepareWindowPairs(afWindow.data(), stOwn.auiRev.data(), uiN, stOwn.afPairs.data(), uiOwn);
+      const size_t uiOwnTw = SpectrumFft::TwiddleFloatsFor(uiN, eKernel);
+      ASSERT_LE(uiOwnTw, stOwn.afTw.size());
+      std::fill(stOwn.afTw.begin(), stOwn.afTw.end(), std::numeric_limits<float>::quiet_NaN());
+      SpectrumFft::PrepareTwiddles(uiN, stOwn.afTw.data(), uiOwnTw);
+      // Nothing written past the kernel's own size.
+      for (size_t i = uiOwnTw; i < stOwn.afTw.size(); ++i)
+        ASSERT_TRUE(std::isnan(stOwn.afTw[i])) << "twiddle float " << i;
       const std::vector<float> afIn = RandomIq(uiN, 77 + uiN);
-      const std::vector<float> afExpected = stAll.Run(eKernel, afIn, true);
-      const std::vector<float> afOwn = stOwn.Run(eKernel, afIn, true);
-      ASSERT_EQ(0, std::memcmp(afExpected.data(), afOwn.data(), sizeof(float) * afOwn.size()));
+      for (SpectrumFft::EnumLayout eLayout :
+           {SpectrumFft::EnumLayout::Interleaved, SpectrumFft::PowerLayout(eKernel, uiN)})
+      {
+        const std::vector<float> afExpected = stAll.Run(eKernel, afIn, true, eLayout);
+        const std::vector<float> afOwn = stOwn.Run(eKernel, afIn, true, eLayout);
+        ASSERT_EQ(0, std::memcmp(afExpected.data(), afOwn.data(), sizeof(float) * afOwn.size()));
+      }
+    }
+  }
+}
+
+// The power passes on each kernel's power layout (PowerLayout: split blocks
+// for AVX2+FMA from 512 points on) give bit for bit what they give on the
+// same kernel's interleaved output: sums set and added, and the last block's
+// dB and tenths with and without sums, every size and the inputs at the
+// edges. Noise at 131072 points puts hundreds of bins near a tenth, which go
+// to the reference.
+TEST(SpectrumFft, PowerLayoutGivesTheInterleavedPowersBitForBit)
+{
+  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
+                                          SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+  {
+    if (!SpectrumFft::KernelAvailable(eKernel))
+      continue;
+    for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
+    {
+      const SpectrumFft::EnumLayout eLayout = SpectrumFft::PowerLayout(eKernel, uiN);
+      const std::vector<float> afWindow = RandomWindow(uiN);
+      const StructFftTables stTables(uiN, afWindow);
+      const struct
+      {
+        const char *pszName;
+        std::vector<float> afIn;
+      } astCases[] = {{"random", RandomIq(uiN, 300 + uiN)},
+                      {"zero", std::vector<float>(2 * size_t(uiN), 0.0f)},
+                      {"DC", DcIq(uiN)},
+                      {"tone in the last bin", ToneIq(uiN, uiN, int32_t(uiN) - 1, 1.0)},
+                      {"between two bins", EdgeToneIq(uiN, double(uiN / 4) + 0.5)},
+                      {"full scale", FullScaleIq(uiN, 7 + uiN)}};
+      const std::vector<float> afEarlier = RandomIq(uiN, 400 + uiN);
+      for (const auto &stCase : astCases)
+      {
+        SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN << " " << stCase.pszName);
+        // Each run in its own layout, on arrays the transform has to fill.
+        const auto Run = [&](SpectrumFft::EnumLayout eL, std::vector<float> &afSums, std::vector<float> &afDb,
+                             std::vector<int16_t> &asDb, std::vector<float> &afDbOnly)
+        {
+          std::vector<float> afX(2 * size_t(uiN), std::numeric_limits<float>::quiet_NaN());
+          SpectrumFft::TransformWith(eKernel, afEarlier.data(), stTables.afPairs.data(), stTables.auiRev.data(), uiN,
+                                     stTables.afTw.data(), afX.data(), eL);
+          afSums.assign(uiN, -3.0f);
+          SpectrumFft::SetPowerShiftedWith(eKernel, afX.data(), uiN, afSums.data(), eL);
+          std::fill(afX.begin(), afX.end(), std::numeric_limits<float>::quiet_NaN());
+          SpectrumFft::TransformWith(eKernel, stCase.afIn.data(), stTables.afPairs.data(), stTables.auiRev.data(), uiN,
+                                     stTables.afTw.data(), afX.data(), eL);
+          SpectrumFft::AddPowerShiftedWith(eKernel, afX.data(), uiN, 0.731f, afSums.data(), eL);
+          afDb.assign(uiN, 1234.5f);
+          asDb.assign(uiN, int16_t(-7777));
+          SpectrumFft::FinishShiftedWith(eKernel, afX.data(), afSums.data(), uiN, 3e-4f, afDb.data(), asDb.data(), eL);
+          afDbOnly.assign(uiN, 1234.5f);
+          SpectrumFft::FinishShiftedWith(eKernel, afX.data(), nullptr, uiN, 1.7f, afDbOnly.data(), nullptr, eL);
+        };
+        std::vector<float> afSumsI, afDbI, afDbOnlyI, afSumsL, afDbL, afDbOnlyL;
+        std::vector<int16_t> asDbI, asDbL;
+        Run(SpectrumFft::EnumLayout::Interleaved, afSumsI, afDbI, asDbI, afDbOnlyI);
+        Run(eLayout, afSumsL, afDbL, asDbL, afDbOnlyL);
+        ASSERT_EQ(0, std::memcmp(afSumsI.data(), afSumsL.data(), sizeof(float) * uiN));
+        ASSERT_EQ(0, std::memcmp(afDbI.data(), afDbL.data(), sizeof(float) * uiN));
+        ASSERT_EQ(0, std::memcmp(asDbI.data(), asDbL.data(), sizeof(int16_t) * uiN));
+        ASSERT_EQ(0, std::memcmp(afDbOnlyI.data(), afDbOnlyL.data(), sizeof(float) * uiN));
+      }
     }
   }
 }
