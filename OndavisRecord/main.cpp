@@ -42,6 +42,9 @@ int main(int argc, char *argv[])
     return 0;
   const QString clstrTokenKey = QStringLiteral("MemPool_Token_") + QStringLiteral("OndavisRecord");
   qInstallMessageHandler(RecordEntry::MessageHandler);
+  // Its log goes to the control program through a pipe: should that program
+  // end first, the recording goes on (the log lines are lost, not the run).
+  OndavisPlatform::IgnoreBrokenPipes();
 
   // Taken before anything else runs; only looked at after the driver search,
   // and held until the process ends.

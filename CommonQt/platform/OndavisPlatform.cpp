@@ -275,6 +275,11 @@ bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *p
   return true;
 }
 
+void IgnoreBrokenPipes()
+{
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 ssize_t WriteWithoutSigPipe(int iFile, const void *pData, size_t ulBytes)
 {
   // A FIFO has no MSG_NOSIGNAL: SIGPIPE is held back in this thread for the

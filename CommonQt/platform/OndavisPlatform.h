@@ -110,6 +110,11 @@ bool GuardedAccess(const void *pBegin, size_t ulBytes, void (*pfnAccess)(void *p
 // pending stays pending.
 ssize_t WriteWithoutSigPipe(int iFile, const void *pData, size_t ulBytes);
 
+// A program whose output goes through a pipe (the recorder under the control
+// program) lives on when the reader has gone: writes then fail with EPIPE
+// instead of SIGPIPE ending the program. Inherited by programs it starts.
+void IgnoreBrokenPipes();
+
 // Whether the name clstrPath still leads to the open file iFile (its
 // descriptor): another program may have put a file of its own under the
 // name (a copy renamed over it) or removed the name.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -352,6 +353,36 @@ TEST_F(RecorderProcess, ClearErrorSignalRewritesTheStatus)
 
   ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
   ExpectOrderlyEnd(m_clProcess);
+}
+
+// The control program that reads the recorder's output may end first (it
+// crashed, or was killed): the recorder's next lines then meet a pipe with no
+// reader. It goes on running and answering, and still ends in order.
+TEST_F(RecorderProcess, ItsOutputsReaderGoneItRunsOnAndEndsInOrder)
+{
+  ASSERT_TRUE(m_clFolder.AddDriver());
+  // Its output into a FIFO of the test's: once the test closes its end,
+  // nobody reads what the recorder writes.
+  QTemporaryDir clFifoDir;
+  ASSERT_TRUE(clFifoDir.isValid());
+  const QString clstrFifo = clFifoDir.filePath(QStringLiteral("output"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clstrFifo).constData(), 0600), 0);
+  const int iReader = ::open(QFile::encodeName(clstrFifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(iReader, 0);
+  m_clProcess.setStandardOutputFile(clstrFifo);
+  m_clProcess.setStandardErrorFile(clstrFifo);
+  m_clFolder.Start(m_clProcess);
+  ASSERT_TRUE(WaitUntilRunning());
+  ASSERT_TRUE(WaitUntilLoopRuns());
+  ::close(iReader);
+  StatusKeys stLast;
+  EXPECT_TRUE(AnswersClearError(StartTimeOutMs, stLast)) << "last report: action " << stLast.iAction;
+  ASSERT_EQ(m_clProcess.state(), QProcess::Running);
+  // Its stop writes lines ("bye, bye..." at least) into the FIFO.
+  ASSERT_TRUE(CNamedSemaphore::Release(QStringLiteral("OndavisRecord_Quit")));
+  ASSERT_TRUE(m_clProcess.waitForFinished(EndTimeOutMs));
+  EXPECT_EQ(m_clProcess.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_clProcess.exitCode(), 0);
 }
 
 TEST_F(RecorderProcess, SecondInstanceEndsWithMinus4AndLeavesTheFirstRunning)
