@@ -270,6 +270,17 @@ void PlainRecurrenceFft(std::vector<float> &afX, uint32_t uiN)
 }
 
 // Twiddles, bit-reverse table and window pairs for size N, as the engine keeps them.
+// Every kernel this processor runs, plain ones first.
+std::vector<SpectrumFft::EnumKernel> AvailableKernels()
+{
+  std::vector<SpectrumFft::EnumKernel> aeKernels;
+  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
+                                          SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+    if (SpectrumFft::KernelAvailable(eKernel))
+      aeKernels.push_back(eKernel);
+  return aeKernels;
+}
+
 struct StructFftTables
 {
   std::vector<float> afTw, afPairs;
@@ -557,11 +568,8 @@ TEST(SpectrumFft, AvxFmaStepsWithinHundredthDbOfPlainPipeline)
 // either layout, every size; the twiddles are written no further.
 TEST(SpectrumFft, WindowPairsAndTwiddlesForAKernelHoldWhatItReads)
 {
-  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
-                                          SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+  for (SpectrumFft::EnumKernel eKernel : AvailableKernels())
   {
-    if (!SpectrumFft::KernelAvailable(eKernel))
-      continue;
     for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
     {
       SCOPED_TRACE(testing::Message() << "kernel " << int(eKernel) << " N " << uiN);
@@ -599,11 +607,8 @@ TEST(SpectrumFft, WindowPairsAndTwiddlesForAKernelHoldWhatItReads)
 // to the reference.
 TEST(SpectrumFft, PowerLayoutGivesTheInterleavedPowersBitForBit)
 {
-  for (SpectrumFft::EnumKernel eKernel : {SpectrumFft::EnumKernel::Baseline, SpectrumFft::EnumKernel::Avx,
-                                          SpectrumFft::EnumKernel::AvxFma, SpectrumFft::EnumKernel::Avx512})
+  for (SpectrumFft::EnumKernel eKernel : AvailableKernels())
   {
-    if (!SpectrumFft::KernelAvailable(eKernel))
-      continue;
     for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
     {
       const SpectrumFft::EnumLayout eLayout = SpectrumFft::PowerLayout(eKernel, uiN);
