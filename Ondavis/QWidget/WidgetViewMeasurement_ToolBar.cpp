@@ -36,6 +36,9 @@ namespace
 // move without taking the room of the buttons after it.
 constexpr int SLIDER_MIN_CHARS = 6;
 constexpr int SLIDER_MAX_CHARS = 12;
+// The toolbar's icons are drawn this high (and no wider); their buttons are
+// sized for them, not for the style's larger toolbar icons.
+constexpr int ICON_HEIGHT = 20;
 
 // Width of a line edit that shows its whole text: the text, the edit's inner
 // margins and the style's frame.
@@ -156,10 +159,10 @@ QString CWidgetViewMeasurement::Raw_HelpText()
 
 namespace
 {
-// One toolbar icon, 20 pixels high, drawn once.
+// One toolbar icon, ICON_HEIGHT pixels high, drawn once.
 QIcon Raw_DrawIcon(int iWidth, const std::function<void(QPainter &)> &fnDraw)
 {
-  QImage clImage(iWidth, 20, QImage::Format_RGBA8888);
+  QImage clImage(iWidth, ICON_HEIGHT, QImage::Format_RGBA8888);
   clImage.fill(Qt::transparent);
   QPainter clPainter(&clImage);
   clPainter.setRenderHint(QPainter::Antialiasing);
@@ -323,6 +326,9 @@ void CWidgetViewMeasurement::Raw_Fill_MeasureToolBar(int lType)
   for (QAction *pclOld : clOld)
     if (pclOld->parent() == pclBar)
       delete pclOld;
+  // Every item fits a 1280 pixel screen beside the tool box, in German too:
+  // a button sized for a 24 pixel icon would waste 4 pixels around each.
+  pclBar->setIconSize(QSize(ICON_HEIGHT, ICON_HEIGHT));
 
   const auto fnName = [](QObject *pclObject, const char *pszKind, int iItem)
   { pclObject->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(pszKind)).arg(iItem)); };

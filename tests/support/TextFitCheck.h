@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -411,6 +413,36 @@ inline QStringList CutTexts(const QWidget *pclTop, const QSize &clScreen)
     CheckPlaces(pclWidget, pclTop, clstrlCut);
   }
   return clstrlCut;
+}
+
+// The items of the window's shown toolbars that the operator reaches only
+// through the toolbar's extension button ("»"): each one the toolbar's layout
+// left out of view, with the room the toolbar had. Empty when every item of
+// every shown toolbar stands in view.
+inline QStringList ItemsBehindExtension(const QWidget *pclTop)
+{
+  QStringList clstrlHidden;
+  for (const QToolBar *pclBar : pclTop->findChildren<QToolBar *>())
+  {
+    if (!Shows(pclBar, pclTop))
+      continue;
+    for (QAction *pclAction : pclBar->actions())
+    {
+      if (!pclAction->isVisible() || pclAction->isSeparator())
+        continue;
+      const QWidget *pclItem = pclBar->widgetForAction(pclAction);
+      if (pclItem && pclItem->isVisible() && pclBar->rect().contains(pclItem->geometry()))
+        continue;
+      const QString clstrName = !pclAction->objectName().isEmpty() ? pclAction->objectName()
+                                : !pclAction->text().isEmpty()     ? Shown(pclAction->text())
+                                                                   : pclAction->toolTip();
+      clstrlHidden << Where(pclBar) +
+                          QStringLiteral(": item \"%1\" behind the extension button, the toolbar %2 px wide")
+                              .arg(clstrName)
+                              .arg(pclBar->width());
+    }
+  }
+  return clstrlHidden;
 }
 
 // A menu opened at the screen's corner: every item in view on the screen.

@@ -3,7 +3,8 @@
 // plug-in with the receiver simulator. Opening a panel must not widen the
 // window, squeeze the tool box or push a command out of sight: every button
 // of the panel and of the device panel's toolbars is on screen, or its
-// toolbar shows the overflow button. The pictures go to
+// toolbar shows the overflow button; on the live job, before a panel opens,
+// no item of any toolbar is behind one. The pictures go to
 // ONDAVIS_SCREENSHOT_DIR when it is set (tests/Ondavis/screens holds them).
 #include "../../support/TextFitCheck.h"
 #include "../DocTestSupport.h"
@@ -216,6 +217,10 @@ TEST_F(MainWindowPanelScreens, PanelsFitTheWindowAndKeepTheToolBoxInBothLanguage
     EXPECT_TRUE(Settle(m_pWindow.get()));
     const int iToolBoxWidth = pclToolBox->width();
     ExpectCommandsReachable(m_pWindow.get());
+    // On the live job every item of every toolbar is in view, the
+    // measurement toolbar's last ("?") too, none behind an extension button.
+    EXPECT_TRUE(DocTest::WaitFor([&]() { return TextFit::ItemsBehindExtension(m_pWindow.get()).isEmpty(); }, WaitMs))
+        << qPrintable(TextFit::ItemsBehindExtension(m_pWindow.get()).join(QLatin1Char('\n')));
     for (const char *pszAction :
          {"Action_GuiToolBarCmd_Job_Edit", "Action_GuiToolBarCmd_Job_FreezeResume", "Action_GuiToolBarCmd_Job_Delete"})
     {

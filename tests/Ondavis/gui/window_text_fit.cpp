@@ -3,7 +3,9 @@
 // 1280x720 as their parent: no text of any of them is cut, elided, laid over
 // another or larger than a 1280x720 screen, and each window opens wholly on
 // the screen it is on, a dialog centred on the window it belongs to once its
-// size is known. The dialogs the menus open are caught as
+// size is known. The main window's toolbars show every item, none behind
+// the extension button, also with the measurement toolbar's sliders at the
+// values whose labels read widest. The dialogs the menus open are caught as
 // the program fills them (through the dialog seam); the others are filled as
 // their callers fill them. With ONDAVIS_SCREENSHOT_DIR set each one's picture
 // goes there (tests/Ondavis/screens keeps them).
@@ -23,15 +25,18 @@
 #include "QDialog/DlgSaveEvent.h"
 #include "QDialog/DlgSavePreSet.h"
 #include "QDialog/DlgSettings.h"
+#include "QWidget/WidgetViewMeasurement.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -223,6 +228,43 @@ TEST(TextFitRule, EachKindOfWidgetCutIsFoundAndAWholeOneIsNot)
   }
 }
 
+// A toolbar too narrow for its items hands the last ones to its extension
+// button: each of them is named, and none while the toolbar has the room.
+TEST(TextFitRule, ToolBarItemsBehindTheExtensionAreFoundAndThoseInViewAreNot)
+{
+  QMainWindow clWindow;
+  auto *pclBar = clWindow.addToolBar(QStringLiteral("bar"));
+  pclBar->setObjectName(QStringLiteral("Bar"));
+  const QStringList clstrlItems{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                                QStringLiteral("Fourth")};
+  for (const QString &clstrItem : clstrlItems)
+    pclBar->addAction(clstrItem)->setObjectName(clstrItem);
+  pclBar->addSeparator();
+  auto *pclField = new QLineEdit(QStringLiteral("00 MHz 010 kHz 000 Hz"));
+  pclBar->addWidget(pclField)->setObjectName(QStringLiteral("Field"));
+  clWindow.setCentralWidget(new QWidget);
+  clWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&clWindow));
+  clWindow.resize(clWindow.sizeHint().expandedTo(QSize(800, 200)));
+  EXPECT_TRUE(Settle(&clWindow, WaitMs));
+  EXPECT_EQ(TextFit::ItemsBehindExtension(&clWindow).join(QLatin1Char('\n')).toStdString(), "");
+  // Room for the first item only: the rest, the widget among them, behind
+  // the extension button.
+  clWindow.setMinimumSize(0, 0);
+  clWindow.resize(pclBar->widgetForAction(pclBar->actions().first())->sizeHint().width() + 40, clWindow.height());
+  EXPECT_TRUE(Settle(&clWindow, WaitMs));
+  const QStringList clstrlBehind = clstrlItems.mid(1) + QStringList{QStringLiteral("Field")};
+  const QString clstrHidden = TextFit::ItemsBehindExtension(&clWindow).join(QLatin1Char('\n'));
+  EXPECT_EQ(clstrHidden.count(QStringLiteral("behind the extension button")), clstrlBehind.size())
+      << qPrintable(clstrHidden);
+  for (const QString &clstrItem : clstrlBehind)
+    EXPECT_TRUE(clstrHidden.contains(QStringLiteral("\"%1\"").arg(clstrItem))) << qPrintable(clstrItem);
+  // A hidden toolbar is no room the operator looks for items in.
+  pclBar->hide();
+  EXPECT_TRUE(Settle(&clWindow, WaitMs));
+  EXPECT_TRUE(TextFit::ItemsBehindExtension(&clWindow).isEmpty());
+}
+
 class WindowTextFit : public ::testing::Test
 {
 protected:
@@ -325,7 +367,14 @@ protected:
         pclWindow,
         [&](const QString &clstrPage)
         {
-          for (const QString &clstrCut : TextFit::CutTexts(pclWindow, Screen))
+          QStringList clstrlCut = TextFit::CutTexts(pclWindow, Screen);
+          // Every toolbar item in view as the window opens (the tool box's
+          // first page: the measurement toolbar holds the live controls). On
+          // the Measurement page the replay controls come first, and at 1280
+          // pixels the last items go behind the extension button.
+          if (clstrPage.isEmpty())
+            clstrlCut << TextFit::ItemsBehindExtension(pclWindow);
+          for (const QString &clstrCut : clstrlCut)
             m_clstrlCut << m_clstrContext + QStringLiteral(" | ") + clstrKey + QLatin1Char(' ') + clstrPage +
                                QStringLiteral(": ") + clstrCut;
           if (m_bKeep)
@@ -367,6 +416,49 @@ protected:
         << pszKey;
     (void)Settle(m_pWindow.get(), WaitMs);
     m_clstrKey.clear();
+  }
+
+  // The labels beside the measurement toolbar's sliders follow them: each
+  // slider at the value whose label reads widest, the window measured as it
+  // opens, then the values put back.
+  void SeenWithWidestLabels()
+  {
+    auto *pclBar = m_pWindow->findChild<QToolBar *>(QStringLiteral("ToolBar_Measure_Fast"));
+    ASSERT_NE(pclBar, nullptr);
+    const auto fnItem = [pclBar](int iItem)
+    { return pclBar->findChild<QWidget *>(QStringLiteral("Widget_%1").arg(iItem)); };
+    QList<std::pair<QSlider *, int>> clWere;
+    for (const auto &[iSlider, iLabel] : {std::pair{MeasureItem_HoldSlider, MeasureItem_HoldLabel},
+                                          std::pair{MeasureItem_AvgSlider, MeasureItem_AvgLabel},
+                                          std::pair{MeasureItem_SnrSlider, MeasureItem_SnrLabel}})
+    {
+      auto *pclSlider = qobject_cast<QSlider *>(fnItem(iSlider));
+      auto *pclLabel = qobject_cast<QLabel *>(fnItem(iLabel));
+      ASSERT_NE(pclSlider, nullptr) << iSlider;
+      ASSERT_NE(pclLabel, nullptr) << iLabel;
+      clWere.append(std::pair{pclSlider, pclSlider->value()});
+      int iWidest = pclSlider->value();
+      int iWidth = -1;
+      for (int iValue = pclSlider->minimum(); iValue <= pclSlider->maximum(); ++iValue)
+      {
+        pclSlider->setValue(iValue);
+        if (pclLabel->sizeHint().width() > iWidth)
+        {
+          iWidth = pclLabel->sizeHint().width();
+          iWidest = iValue;
+        }
+      }
+      pclSlider->setValue(iWidest);
+    }
+    (void)Settle(m_pWindow.get(), WaitMs);
+    for (const QString &clstrCut :
+         TextFit::CutTexts(m_pWindow.get(), Screen) + TextFit::ItemsBehindExtension(m_pWindow.get()))
+      m_clstrlCut << m_clstrContext + QStringLiteral(" | viewer_main_window, widest labels: ") + clstrCut;
+    if (m_bKeep)
+      Keep(m_pWindow.get(), QStringLiteral("fit_viewer_main_window_widest_labels_%1").arg(m_clstrLanguage));
+    for (const auto &[pclSlider, iValue] : clWere)
+      pclSlider->setValue(iValue);
+    (void)Settle(m_pWindow.get(), WaitMs);
   }
 
   void WalkDialogs()
@@ -518,6 +610,7 @@ TEST_F(WindowTextFit, NoTextCutInAnyWindowInBothLanguagesAndStyles)
     m_bKeep = QString::fromLatin1(stCase.pszStyle) == QLatin1String("light");
     m_clstrlSeen.clear();
     Seen(m_pWindow.get(), QStringLiteral("viewer_main_window"));
+    ASSERT_NO_FATAL_FAILURE(SeenWithWidestLabels());
     WalkDialogs();
     WalkMenus();
     // The walk reached every window each time (a dialog that no longer opens
