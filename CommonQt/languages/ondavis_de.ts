@@ -5637,6 +5637,10 @@ Trotzdem speichern?</translation>
         <source> dB</source>
         <translation> dB</translation>
     </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
 </context>
 <context>
     <name>QDlgRssiRange</name>

@@ -142,12 +142,14 @@ void QDlgRecordExtra::Raw_CreateGui()
   pclInterval->setRange(1, int(tIntervalMax / 1000));
   pclInterval->setSingleStep(1);
   pclInterval->setValue(60);
+  pclInterval->setSuffix(tr(" s"));
   auto *pclOffsetLabel = new QLabel(tr("Offset time between 0 - N:"), pclRun);
   auto *pclOffset = new QShownSpinBox(pclRun);
   pclOffset->setToolTip(tr("Run with offset of N seconds"));
   pclOffset->setRange(0, 59);
   pclOffset->setSingleStep(1);
   pclOffset->setValue(0);
+  pclOffset->setSuffix(tr(" s"));
   m_clSlots.Set_Widget(ExtraSlot_RunTypeLabel, pclRunTypeLabel);
   m_clSlots.Set_Widget(ExtraSlot_RunType, pclRunType);
   m_clSlots.Set_Widget(ExtraSlot_PriorityLabel, pclPriorityLabel);

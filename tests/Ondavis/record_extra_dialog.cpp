@@ -5,7 +5,9 @@
 #include "QDialog/DlgRecordExtra.h"
 #include "WidgetPaintWait.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -378,7 +381,7 @@ TEST_F(RecordExtraTest, ReturnKeepsWhatWasTyped)
     QTest::keyClicks(pclInterval, QStringLiteral("3,5"));
     QTest::keyClick(pclInterval, Qt::Key_Return);
     EXPECT_TRUE(clFinished.isEmpty()) << "Return closed the dialog";
-    EXPECT_EQ(pclInterval->text(), QStringLiteral("3,5"));
+    EXPECT_EQ(pclInterval->cleanText(), QStringLiteral("3,5")) << "the number as typed, before its unit";
     pclInterval->selectAll();
     QTest::keyClicks(pclInterval, QStringLiteral("30"));
     pclDialog->Raw_Button_Ok();
@@ -388,6 +391,65 @@ TEST_F(RecordExtraTest, ReturnKeepsWhatWasTyped)
     EXPECT_EQ(pclDialog->stAssign.tPeriod, 30000);
     QLocale::setDefault(clOld);
   }
+}
+
+// Each number field shows the unit its label and tip name, in both languages
+// (German from the catalogue the build ships); the unit changes nothing of
+// the value shown, read on Ok or stored.
+TEST_F(RecordExtraTest, NumberFieldsShowTheirUnit)
+{
+  const struct
+  {
+    int iSlot;
+    const char *pszEnglish; // the unit shown after the number
+    const char *pszGerman;
+    double dShown; // for the job handed in below
+  } astFields[] = {
+      {Dialog::ExtraSlot_Loss, " dB", " dB", 2.35},
+      {Dialog::ExtraSlot_Interval, " s", " s", 3600},
+      {Dialog::ExtraSlot_Offset, " s", " s", 1800},
+  };
+  StructMonitorAssignRecord stAssign = Assign();
+  stAssign.ucRunType = AssignRunType_Periodic;
+  stAssign.ucPriority = 12;
+  stAssign.tPeriod = 3600000;
+  stAssign.tPeriodOffset = 1800000;
+  stAssign.sLevelOffset = 235;
+  QTranslator clGerman;
+  ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
+  for (const bool bGerman : {false, true})
+  {
+    SCOPED_TRACE(bGerman ? "German" : "English");
+    if (bGerman)
+    {
+      ASSERT_TRUE(QCoreApplication::installTranslator(&clGerman));
+    }
+    auto pclDialog = Open(stAssign, 1, 1);
+    EXPECT_EQ(pclDialog->windowTitle() != QLatin1String("Extra settings"), bGerman) << "the dialog's language";
+    for (const auto &stField : astFields)
+    {
+      SCOPED_TRACE(stField.iSlot);
+      const QString clstrUnit = QString::fromUtf8(bGerman ? stField.pszGerman : stField.pszEnglish);
+      auto *pclBox = W<QAbstractSpinBox>(*pclDialog, stField.iSlot);
+      ASSERT_NE(pclBox, nullptr);
+      EXPECT_TRUE(pclBox->text().endsWith(clstrUnit)) << pclBox->text().toStdString();
+      double dValue = 0.0;
+      if (auto *pclDouble = qobject_cast<QDoubleSpinBox *>(pclBox))
+        dValue = pclDouble->value();
+      else if (auto *pclInt = qobject_cast<QSpinBox *>(pclBox))
+        dValue = pclInt->value();
+      EXPECT_DOUBLE_EQ(dValue, stField.dShown);
+    }
+    pclDialog->Raw_Button_Ok();
+    EXPECT_EQ(pclDialog->result(), QDialog::Accepted);
+    EXPECT_EQ(pclDialog->stAssign.sLevelOffset, 235);
+    EXPECT_EQ(pclDialog->stAssign.tPeriod, 3600000);
+    EXPECT_EQ(pclDialog->stAssign.tPeriodOffset, 1800000);
+    EXPECT_EQ(pclDialog->stAssign.ucPriority, 12);
+    pclDialog.reset();
+    QCoreApplication::removeTranslator(&clGerman);
+  }
+  EXPECT_TRUE(m_clMessages.isEmpty()) << m_clMessages.join(QLatin1Char('|')).toStdString();
 }
 
 // With ONDAVIS_SCREENSHOT_DIR set, both tabs are saved there as PNGs (for a
