@@ -78,9 +78,10 @@
 //   load_start, load_end the machine's 1-minute load average when the window
 //                       began and ended (other work beside the run)
 //   sim_cpu_ms_per_s    the simulators together
-//   sim_nice            the simulators' nice value: they stand in for receivers
-//                       with processors of their own, so the bench raises them
-//                       where it may (-10; 0 where refused)
+//   sim_realtime,       the simulators' scheduling: they stand in for receivers
+//   sim_nice            with processors of their own, so the bench gives them
+//                       round-robin real-time priority 1 where it may, else
+//                       nice -10 where it may (0 and 0 where both are refused)
 //   wait_socket_ms,     the longest the recorder's data-socket threads
 //   wait_device_ms      (QTcpSocketEx) and device threads (QSdrMeasThread) waited
 //                       in the run queue in the whole run, from the kernel's
@@ -136,6 +137,7 @@
 #include <mutex>
 #include <poll.h>
 #include <random>
+#include <sched.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -152,7 +154,8 @@ constexpr double kRateHz = 15625000.0;
 constexpr double kResolutionHz = kRateHz / 4096.0;
 const QString kLocationName = QStringLiteral("Roof");
 constexpr int kWarmUpMs = 15000;
-// The simulators' nice value where the bench may set it (see SetProcessNice).
+// The simulators' scheduling where the bench may set it (see SetProcessScheduling).
+constexpr int kSimulatorRealTime = 1;
 constexpr int kSimulatorNice = -10;
 
 int MeasureSeconds()
@@ -444,10 +447,23 @@ double ProcessCpu(qint64 llPid)
   return ReadStat(QStringLiteral("/proc/%1/stat").arg(llPid), dCpu, clstrName) ? dCpu : 0.0;
 }
 
+// How the kernel schedules a thread: "real-time N" or "nice N".
+QString SchedulingOf(qint64 llTid)
+{
+  const int iPolicy = ::sched_getscheduler(pid_t(llTid)) & ~SCHED_RESET_ON_FORK;
+  sched_param sParam{};
+  if ((iPolicy == SCHED_RR || iPolicy == SCHED_FIFO) && ::sched_getparam(pid_t(llTid), &sParam) == 0)
+    return QStringLiteral("real-time %1").arg(sParam.sched_priority);
+  errno = 0;
+  const int iNice = ::getpriority(PRIO_PROCESS, id_t(llTid));
+  return errno == 0 ? QStringLiteral("nice %1").arg(iNice) : QStringLiteral("?");
+}
+
 struct StructThreadCpu
 {
   QString clstrName;
   double dCpu = 0.0;
+  QString clstrScheduling;
 };
 
 std::map<qint64, StructThreadCpu> ThreadCpu(qint64 llPid)
@@ -458,7 +474,10 @@ std::map<qint64, StructThreadCpu> ThreadCpu(qint64 llPid)
   {
     StructThreadCpu sThread;
     if (ReadStat(clstrTasks + QLatin1Char('/') + clstrTid + QStringLiteral("/stat"), sThread.dCpu, sThread.clstrName))
+    {
+      sThread.clstrScheduling = SchedulingOf(clstrTid.toLongLong());
       clThreads[clstrTid.toLongLong()] = sThread;
+    }
   }
   return clThreads;
 }
@@ -704,9 +723,13 @@ private:
 
   void Run()
   {
-    // Ahead of the threads it watches where allowed: a reading held up itself
-    // would sum several waits into one.
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), -15);
+    // Ahead of the threads it watches where allowed (real-time above the
+    // receiver threads', else nice -15): a reading held up itself would sum
+    // several waits into one.
+    sched_param sParam{};
+    sParam.sched_priority = 4;
+    if (::sched_setscheduler(0, SCHED_RR, &sParam) != 0)
+      ::setpriority(PRIO_PROCESS, id_t(::gettid()), -15);
     const QByteArray clTasks = QByteArray("/proc/") + QByteArray::number(m_llPid) + "/task";
     while (!m_bStop)
     {
@@ -756,16 +779,34 @@ private:
 
 // The simulators stand in for receivers, which have processors of their own:
 // a simulator that lags its pace on a busy machine loses samples that say
-// nothing of the recorder. Every thread of the process gets iNice (threads it
-// starts later inherit it from theirs). False when one is refused (raising
-// needs CAP_SYS_NICE or RLIMIT_NICE).
-bool SetProcessNice(qint64 llPid, int iNice)
+// nothing of the recorder. Every thread of the process gets round-robin
+// real-time priority kSimulatorRealTime, or where that is refused nice
+// kSimulatorNice (threads it starts later inherit either from theirs): so
+// busy work in other sessions, which a nice value does not weigh against,
+// holds them up no more than the recorder's receiver threads. The scheduling
+// all threads got: real-time, nice, or neither (raising needs CAP_SYS_NICE,
+// RLIMIT_RTPRIO or RLIMIT_NICE).
+enum EnumSimScheduling
 {
-  bool bAll = true;
+  SimScheduling_RealTime,
+  SimScheduling_Nice,
+  SimScheduling_None,
+};
+EnumSimScheduling SetProcessScheduling(qint64 llPid)
+{
+  EnumSimScheduling eAll = SimScheduling_RealTime;
   const QString clstrTasks = QStringLiteral("/proc/%1/task").arg(llPid);
   for (const QString &clstrTid : QDir(clstrTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    bAll = ::setpriority(PRIO_PROCESS, id_t(clstrTid.toLongLong()), iNice) == 0 && bAll;
-  return bAll;
+  {
+    const pid_t iTid = pid_t(clstrTid.toLongLong());
+    sched_param sParam{};
+    sParam.sched_priority = kSimulatorRealTime;
+    if (::sched_setscheduler(iTid, SCHED_RR, &sParam) == 0)
+      continue;
+    eAll = ::setpriority(PRIO_PROCESS, id_t(iTid), kSimulatorNice) == 0 ? std::max(eAll, SimScheduling_Nice)
+                                                                         : SimScheduling_None;
+  }
+  return eAll;
 }
 
 // A thread of this program with nothing else to do wakes every 10 ms. When it
@@ -927,12 +968,12 @@ void BM_RecorderReceivers(benchmark::State &state)
       clPorts.push_back(StartSimulator(aclSim[r], r));
     const auto fnRaiseSims = [&]
     {
-      bool bAll = true;
+      EnumSimScheduling eAll = SimScheduling_RealTime;
       for (int r = 0; r < iReceivers; ++r)
-        bAll = SetProcessNice(aclSim[r].processId(), kSimulatorNice) && bAll;
-      return bAll;
+        eAll = std::max(eAll, SetProcessScheduling(aclSim[r].processId()));
+      return eAll;
     };
-    const bool bSimsRaised = fnRaiseSims();
+    const EnumSimScheduling eSimsRaisedFirst = fnRaiseSims();
     const auto fnStopSims = [&]
     {
       for (int r = 0; r < iReceivers; ++r)
@@ -1023,10 +1064,13 @@ void BM_RecorderReceivers(benchmark::State &state)
     };
     fnWait(kWarmUpMs);
     // Threads a simulator started for its connections, likewise.
-    const bool bSimsRaisedAll = fnRaiseSims() && bSimsRaised;
-    std::printf("simulators: %s\n", bSimsRaisedAll
-                                        ? qPrintable(QStringLiteral("every thread at nice %1").arg(kSimulatorNice))
-                                        : "not raised (no privilege): they share the cores as they come");
+    const EnumSimScheduling eSimsRaised = std::max(fnRaiseSims(), eSimsRaisedFirst);
+    std::printf("simulators: %s\n",
+                eSimsRaised == SimScheduling_RealTime
+                    ? qPrintable(QStringLiteral("every thread at real-time priority %1").arg(kSimulatorRealTime))
+                : eSimsRaised == SimScheduling_Nice
+                    ? qPrintable(QStringLiteral("every thread at nice %1").arg(kSimulatorNice))
+                    : "not raised (no privilege): they share the cores as they come");
 
     const std::map<qint64, StructThreadCpu> clThreadsBefore = ThreadCpu(llPid);
     const double dRecBefore = ProcessCpu(llPid);
@@ -1330,7 +1374,7 @@ void BM_RecorderReceivers(benchmark::State &state)
                 "(%s), median period %.0f ms, longest %.0f ms\n",
                 iReceivers, unsigned(usPoints), dSeconds, dMin, dMax, dExpected,
                 bOneCapture ? "100 ms each" : "at the median period", dMedianMs, dLongestMs);
-    std::printf("%-8s %-16s %12s\n", "tid", "thread", "cpu_ms_per_s");
+    std::printf("%-8s %-16s %12s  %s\n", "tid", "thread", "cpu_ms_per_s", "scheduling");
     std::map<QString, std::pair<int, double>> clByName;
     for (const auto &[llTid, sAfter] : clThreadsAfter)
     {
@@ -1340,7 +1384,8 @@ void BM_RecorderReceivers(benchmark::State &state)
       ++rGroup.first;
       rGroup.second += dCpu;
       if (dCpu * 1000.0 / dSeconds >= 1.0)
-        std::printf("%-8lld %-16s %12.1f\n", llTid, qPrintable(sAfter.clstrName), dCpu * 1000.0 / dSeconds);
+        std::printf("%-8lld %-16s %12.1f  %s\n", llTid, qPrintable(sAfter.clstrName), dCpu * 1000.0 / dSeconds,
+                    qPrintable(sAfter.clstrScheduling));
     }
     std::printf("by name (threads, cpu_ms_per_s):\n");
     for (const auto &[clstrName, rGroup] : clByName)
@@ -1385,7 +1430,8 @@ void BM_RecorderReceivers(benchmark::State &state)
     state.counters["load_start"] = dLoadStart;
     state.counters["load_end"] = dLoadEnd;
     state.counters["drops"] = iGaps + iWarnings;
-    state.counters["sim_nice"] = bSimsRaisedAll ? kSimulatorNice : 0;
+    state.counters["sim_realtime"] = eSimsRaised == SimScheduling_RealTime ? kSimulatorRealTime : 0;
+    state.counters["sim_nice"] = eSimsRaised == SimScheduling_Nice ? kSimulatorNice : 0;
     {
       const std::map<QString, CRunQueueWatch::StructLongest> clWaits = clRunQueue.LongestIn(tRunStart, tTo + 2300);
       const auto fnLongest = [&](const char *pszName)

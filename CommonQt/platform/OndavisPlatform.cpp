@@ -23,6 +23,7 @@
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -485,23 +486,52 @@ int NiceForPriority(QThread::Priority ePriority)
   return 0;
 }
 
-StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority)
+int RealTimeForPriority(QThread::Priority ePriority)
 {
-  const id_t uiThread = id_t(::gettid());
-  StructThreadPriority sResult;
-  errno = 0;
-  const int iNow = ::getpriority(PRIO_PROCESS, uiThread);
-  sResult.iNice = errno == 0 ? iNow : 0;
-  sResult.iWanted = ePriority == QThread::InheritPriority ? sResult.iNice : NiceForPriority(ePriority);
-  // A low priority never raises a thread of a process started lower still.
-  if (sResult.iWanted > 0 && sResult.iNice > sResult.iWanted)
-    sResult.iWanted = sResult.iNice;
+  switch (ePriority)
+  {
+  case QThread::HighPriority:
+    return 1;
+  case QThread::HighestPriority:
+    return 2;
+  case QThread::TimeCriticalPriority:
+    return kHighestRealTimePriority;
+  default:
+    break;
+  }
+  return 0;
+}
+
+namespace
+{
+// Round-robin at iPriority, or normal scheduling at 0. Threads the thread
+// starts never inherit real-time scheduling (nor a nice value below 0).
+bool SetScheduling(id_t uiThread, int iPriority)
+{
+  sched_param sParam{};
+  sParam.sched_priority = iPriority;
+  return ::sched_setscheduler(pid_t(uiThread), (iPriority > 0 ? SCHED_RR : SCHED_OTHER) | SCHED_RESET_ON_FORK,
+                              &sParam) == 0;
+}
+
+int RealTimeOf(id_t uiThread)
+{
+  const int iPolicy = ::sched_getscheduler(pid_t(uiThread));
+  if (iPolicy < 0 || ((iPolicy & ~SCHED_RESET_ON_FORK) != SCHED_RR && (iPolicy & ~SCHED_RESET_ON_FORK) != SCHED_FIFO))
+    return 0;
+  sched_param sParam{};
+  return ::sched_getparam(pid_t(uiThread), &sParam) == 0 ? sParam.sched_priority : 0;
+}
+
+// The nice part of ApplyThreadPriority: sResult.iWanted on the thread.
+void ApplyNice(id_t uiThread, StructThreadPriority &sResult)
+{
   if (sResult.iWanted == sResult.iNice)
-    return sResult;
+    return;
   if (::setpriority(PRIO_PROCESS, uiThread, sResult.iWanted) == 0)
   {
     sResult.iNice = sResult.iWanted;
-    return sResult;
+    return;
   }
   const int iError = errno;
   sResult.eResult = ThreadPriority_Refused;
@@ -518,6 +548,66 @@ StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority)
       sResult.iNice = iFloor;
     }
   }
+}
+} // namespace
+
+StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority)
+{
+  const id_t uiThread = id_t(::gettid());
+  StructThreadPriority sResult;
+  errno = 0;
+  const int iNow = ::getpriority(PRIO_PROCESS, uiThread);
+  sResult.iNice = errno == 0 ? iNow : 0;
+  sResult.iRealTime = RealTimeOf(uiThread);
+  if (ePriority == QThread::InheritPriority)
+  {
+    sResult.iWanted = sResult.iNice;
+    sResult.iRealTimeWanted = sResult.iRealTime;
+    return sResult;
+  }
+  sResult.iWanted = NiceForPriority(ePriority);
+  sResult.iRealTimeWanted = RealTimeForPriority(ePriority);
+  if (sResult.iRealTimeWanted == 0)
+  {
+    // Back to normal scheduling first: always allowed.
+    if (sResult.iRealTime > 0 && SetScheduling(uiThread, 0))
+      sResult.iRealTime = 0;
+    // A low priority never raises a thread of a process started lower still.
+    if (sResult.iWanted > 0 && sResult.iNice > sResult.iWanted)
+      sResult.iWanted = sResult.iNice;
+    ApplyNice(uiThread, sResult);
+    return sResult;
+  }
+  if (sResult.iRealTime == sResult.iRealTimeWanted || SetScheduling(uiThread, sResult.iRealTimeWanted))
+  {
+    sResult.iRealTime = sResult.iRealTimeWanted;
+    return sResult;
+  }
+  const int iError = errno;
+  const QString clstrRealTimeReason = QString::fromLocal8Bit(std::strerror(iError));
+  // Without CAP_SYS_NICE the soft RLIMIT_RTPRIO (r) still allows up to r.
+  rlimit sLimit{};
+  if ((iError == EACCES || iError == EPERM) && ::getrlimit(RLIMIT_RTPRIO, &sLimit) == 0 && sLimit.rlim_cur > 0 &&
+      sLimit.rlim_cur != RLIM_INFINITY && int(sLimit.rlim_cur) > sResult.iRealTime &&
+      SetScheduling(uiThread, int(sLimit.rlim_cur)))
+  {
+    sResult.iRealTime = int(sLimit.rlim_cur);
+    sResult.eResult = ThreadPriority_Limited;
+    sResult.clstrReason = clstrRealTimeReason;
+    return sResult;
+  }
+  if (sResult.iRealTime > 0)
+  {
+    // Real-time already, only lower than asked: more than any nice value.
+    sResult.eResult = ThreadPriority_Limited;
+    sResult.clstrReason = clstrRealTimeReason;
+    return sResult;
+  }
+  // A nice value in its place, as far as the process may go.
+  ApplyNice(uiThread, sResult);
+  if (sResult.eResult == ThreadPriority_Applied)
+    sResult.eResult = ThreadPriority_Limited;
+  sResult.clstrReason = clstrRealTimeReason;
   return sResult;
 }
 
@@ -528,9 +618,14 @@ void ApplyThreadPriorityOrTell(QThread::Priority ePriority)
   if (sResult.eResult == ThreadPriority_Applied || s_bTold.exchange(true))
     return;
   // Said once: every receiver thread meets the same limit.
-  qWarning("Threads run at nice %d instead of %d (%s): this process may not raise thread priorities; grant it "
-           "CAP_SYS_NICE or an RLIMIT_NICE of %d, else a busy machine may hold receiver threads up",
-           sResult.iNice, sResult.iWanted, qPrintable(sResult.clstrReason), 20 - sResult.iWanted);
+  const QString clstrNow = sResult.iRealTime > 0 ? QStringLiteral("real-time priority %1").arg(sResult.iRealTime)
+                                                 : QStringLiteral("nice %1").arg(sResult.iNice);
+  const QString clstrWanted = sResult.iRealTimeWanted > 0
+                                  ? QStringLiteral("real-time priority %1").arg(sResult.iRealTimeWanted)
+                                  : QStringLiteral("nice %1").arg(sResult.iWanted);
+  qWarning("Threads run at %s instead of %s (%s): this process may not raise thread priorities; grant it "
+           "CAP_SYS_NICE or an RLIMIT_RTPRIO of %d, else a busy machine may hold receiver threads up",
+           qPrintable(clstrNow), qPrintable(clstrWanted), qPrintable(sResult.clstrReason), kHighestRealTimePriority);
 }
 } // namespace OndavisPlatform
 

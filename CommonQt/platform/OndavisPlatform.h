@@ -163,26 +163,41 @@ StructReceiveBuffer TcpReceiveBuffer(qintptr iSocket, int iBytes);
 bool TcpReceiveBufferOrTell(qintptr iSocket, int iBytes);
 
 // A thread's priority as the scheduler weighs it. QThread's priorities change
-// nothing under Linux's normal scheduling (one static priority there), so a
-// nice value of the thread stands for them: Idle 19, Lowest 10, Low 5,
-// Normal 0, High -5, Highest -10, TimeCritical -15; Inherit none.
+// nothing under Linux's normal scheduling (one static priority there). Above
+// normal a receiver thread must run before the machine's normal work, which a
+// nice value cannot promise: with sessions grouped (autogroup) it weighs only
+// against the process's own session, and busy work in other sessions held
+// nice -5 receiver threads up for longer than their sample buffers hold. So
+// High, Highest and TimeCritical ask for round-robin real-time priority 1, 2
+// and 3 (the kernel still leaves normal work a share of every second), and
+// where that is refused for nice -5, -10 and -15. Below normal: nice Idle 19,
+// Lowest 10, Low 5; Normal 0; Inherit none.
 int NiceForPriority(QThread::Priority ePriority);
+// 0: normal scheduling.
+int RealTimeForPriority(QThread::Priority ePriority);
+// The highest real-time priority any thread asks for: what RLIMIT_RTPRIO
+// must allow for all of them.
+constexpr int kHighestRealTimePriority = 3;
 enum EnumThreadPriority
 {
-  ThreadPriority_Applied, // the thread runs at the nice value asked for
-  ThreadPriority_Limited, // lowered as far as RLIMIT_NICE lets, not all the way
-  ThreadPriority_Refused, // unchanged: raising needs CAP_SYS_NICE or RLIMIT_NICE
+  ThreadPriority_Applied, // the thread runs as asked
+  ThreadPriority_Limited, // less than asked: real-time as far as RLIMIT_RTPRIO lets, or a nice
+                          // value in its place, or one only as far as RLIMIT_NICE lets
+  ThreadPriority_Refused, // unchanged: raising needs CAP_SYS_NICE, RLIMIT_RTPRIO or RLIMIT_NICE
 };
 struct StructThreadPriority
 {
   EnumThreadPriority eResult = ThreadPriority_Applied;
-  int iWanted = 0;     // the nice value asked for
-  int iNice = 0;       // the one the thread runs at now
-  QString clstrReason; // the system's word on a refusal
+  int iRealTimeWanted = 0; // the round-robin priority asked for, 0 none
+  int iRealTime = 0;       // the one the thread runs at now, 0 normal scheduling
+  int iWanted = 0;         // the nice value asked for (in place of the real-time one)
+  int iNice = 0;           // the one the thread runs at now
+  QString clstrReason;     // the system's word on a refusal
 };
-// Gives the calling thread (only it: the thread id, not the process) the nice
-// value of ePriority; one below normal leaves a thread that already runs
-// lower as it is. A refusal changes nothing else: the thread runs on.
+// Gives the calling thread (only it: the thread id, not the process) the
+// scheduling of ePriority; one below normal leaves a thread that already
+// runs lower as it is. Threads and processes a real-time thread starts begin
+// at normal scheduling. A refusal changes nothing else: the thread runs on.
 StructThreadPriority ApplyThreadPriority(QThread::Priority ePriority);
 // The same, for threads that must run whatever comes of it: the first
 // refusal or limit in this process is said once in the log (a warning).

@@ -27,6 +27,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -490,8 +491,8 @@ TEST_F(SamplePathSimTest, ReaderHeldBehindArrivedPacketsLosesNoReceiver)
 }
 
 // The device thread and its socket threads run at the high priority they are
-// started with (a nice value: QThread's priority alone changes nothing on
-// Linux), where the process may raise it; where not, at the normal one.
+// started with (round-robin real-time where the process may, else a nice
+// value, else normal: QThread's priority alone changes nothing on Linux).
 TEST_F(SamplePathSimTest, ReceiverThreadsRunAtTheirPriority)
 {
   ASSERT_NO_FATAL_FAILURE(StartJob());
@@ -502,9 +503,14 @@ TEST_F(SamplePathSimTest, ReceiverThreadsRunAtTheirPriority)
     clProbe.join();
     return sResult;
   }();
-  const int iExpected = sProbe.iNice;
-  // Thread names are the classes Qt knows them by.
-  std::map<std::string, std::vector<int>> clNices;
+  const auto fnRealTimeOf = [](pid_t iTid)
+  {
+    const int iPolicy = ::sched_getscheduler(iTid) & ~SCHED_RESET_ON_FORK;
+    sched_param sParam{};
+    return iPolicy == SCHED_RR && ::sched_getparam(iTid, &sParam) == 0 ? sParam.sched_priority : 0;
+  };
+  // Thread names are the classes Qt knows them by: (real-time priority, nice).
+  std::map<std::string, std::vector<std::pair<int, int>>> clSeen;
   for (const QString &clstrTid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
   {
     QFile clComm(QStringLiteral("/proc/self/task/%1/comm").arg(clstrTid));
@@ -514,22 +520,26 @@ TEST_F(SamplePathSimTest, ReceiverThreadsRunAtTheirPriority)
     errno = 0;
     const int iNice = ::getpriority(PRIO_PROCESS, id_t(clstrTid.toInt()));
     if (errno == 0)
-      clNices[strName].push_back(iNice);
+      clSeen[strName].emplace_back(fnRealTimeOf(clstrTid.toInt()), iNice);
   }
   for (const char *pszName : {"QTcpSocketEx", "QSdrMeasThread"})
   {
     SCOPED_TRACE(pszName);
     std::string strSeen;
-    for (const auto &[strName, lstNices] : clNices)
+    for (const auto &[strName, lstSeen] : clSeen)
       strSeen += strName + " ";
-    ASSERT_FALSE(clNices[pszName].empty()) << "threads: " << strSeen;
-    for (const int iNice : clNices[pszName])
-      EXPECT_EQ(iNice, iExpected);
+    ASSERT_FALSE(clSeen[pszName].empty()) << "threads: " << strSeen;
+    for (const auto &[iRealTime, iNice] : clSeen[pszName])
+    {
+      EXPECT_EQ(iRealTime, sProbe.iRealTime);
+      EXPECT_EQ(iNice, sProbe.iNice);
+    }
   }
-  // The threads alone: the test's own keeps its nice value.
+  // The threads alone: the test's own keeps its scheduling.
   EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), 0);
-  std::printf("high priority threads at nice %d (%s)\n", iExpected,
-              sProbe.eResult == OndavisPlatform::ThreadPriority_Applied ? "applied" : "not allowed here");
+  EXPECT_EQ(fnRealTimeOf(::gettid()), 0);
+  std::printf("high priority threads at real-time priority %d, nice %d (%s)\n", sProbe.iRealTime, sProbe.iNice,
+              sProbe.eResult == OndavisPlatform::ThreadPriority_Applied ? "applied" : "not all allowed here");
 }
 
 // A reading thread held up on a busy machine for longer than the system's own
