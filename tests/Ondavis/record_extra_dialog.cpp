@@ -54,6 +54,18 @@ protected:
     return st;
   }
 
+  // Hourly at half past, priority 12, level offset 2.35 dB.
+  static StructMonitorAssignRecord PeriodicAssign()
+  {
+    StructMonitorAssignRecord st = Assign();
+    st.ucRunType = AssignRunType_Periodic;
+    st.ucPriority = 12;
+    st.tPeriod = 3600000;
+    st.tPeriodOffset = 1800000;
+    st.sLevelOffset = 235;
+    return st;
+  }
+
   static std::unique_ptr<Dialog> Open(const StructMonitorAssignRecord &stAssign, quint8 ucReceivers, quint8 ucStreams)
   {
     auto pclDialog = std::make_unique<Dialog>();
@@ -409,12 +421,7 @@ TEST_F(RecordExtraTest, NumberFieldsShowTheirUnit)
       {Dialog::ExtraSlot_Interval, " s", " s", 3600},
       {Dialog::ExtraSlot_Offset, " s", " s", 1800},
   };
-  StructMonitorAssignRecord stAssign = Assign();
-  stAssign.ucRunType = AssignRunType_Periodic;
-  stAssign.ucPriority = 12;
-  stAssign.tPeriod = 3600000;
-  stAssign.tPeriodOffset = 1800000;
-  stAssign.sLevelOffset = 235;
+  const StructMonitorAssignRecord stAssign = PeriodicAssign();
   QTranslator clGerman;
   ASSERT_TRUE(clGerman.load(QStringLiteral(ONDAVIS_BIN_DIR "/languages/Ondavis_de.qm")));
   for (const bool bGerman : {false, true})
@@ -459,12 +466,7 @@ TEST_F(RecordExtraTest, Screenshots)
   const QString clstrDir = qEnvironmentVariable("ONDAVIS_SCREENSHOT_DIR");
   if (clstrDir.isEmpty())
     GTEST_SKIP() << "ONDAVIS_SCREENSHOT_DIR not set";
-  StructMonitorAssignRecord stAssign = Assign();
-  stAssign.ucRunType = AssignRunType_Periodic;
-  stAssign.ucPriority = 12;
-  stAssign.tPeriod = 3600000;
-  stAssign.tPeriodOffset = 1800000;
-  stAssign.sLevelOffset = 235;
+  const StructMonitorAssignRecord stAssign = PeriodicAssign();
   auto pclDialog = Open(stAssign, 4, 2);
   auto *pclTabs = W<QTabWidget>(*pclDialog, Dialog::ExtraSlot_Tabs);
   for (int i = 0; i < pclTabs->count(); ++i)
