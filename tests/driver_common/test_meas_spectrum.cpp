@@ -71,6 +71,20 @@ std::vector<double> ReferenceWindow(uint32_t uiN)
   return adW;
 }
 
+// The reference window in single precision, as the engine's tables take it,
+// and its sum of squares.
+std::vector<float> FloatWindow(const std::vector<double> &adW, double &dSumSq)
+{
+  std::vector<float> afWindow(adW.size());
+  dSumSq = 0.0;
+  for (size_t i = 0; i < adW.size(); ++i)
+  {
+    afWindow[i] = float(adW[i]);
+    dSumSq += adW[i] * adW[i];
+  }
+  return afWindow;
+}
+
 // Output bin j of the engine holds FFT bin (j + N/2) mod N.
 uint32_t FftBinOf(uint32_t uiOut, uint32_t uiN)
 {
@@ -511,13 +525,8 @@ TEST(SpectrumFft, AvxFmaStepsWithinHundredthDbOfPlainPipeline)
   for (uint32_t uiN = 1; uiN <= SpectrumFft::kMaxSize; uiN *= 2)
   {
     const std::vector<double> adW = ReferenceWindow(uiN);
-    std::vector<float> afWindow(uiN);
     double dSumSq = 0.0;
-    for (uint32_t i = 0; i < uiN; ++i)
-    {
-      afWindow[i] = float(adW[i]);
-      dSumSq += adW[i] * adW[i];
-    }
+    const std::vector<float> afWindow = FloatWindow(adW, dSumSq);
     const StructFftTables stTables(uiN, afWindow);
     std::vector<float> afToneNoise = RandomIq(uiN, 600 + uiN);
     const std::vector<float> afTone = ToneIq(uiN, uiN, int32_t(uiN / 8 + 1), 20.0);
@@ -678,13 +687,8 @@ TEST(SpectrumFft, EnginePipelineWithinHundredthDbOfPlainPipeline)
     ASSERT_EQ(pEngine->Compute(afIq.data(), uiN * uiAverages, ullScale, afDb.data(), uiN, nullptr, 0), 0);
 
     const std::vector<double> adW = ReferenceWindow(uiN);
-    std::vector<float> afWindow(uiN);
     double dSumSq = 0.0;
-    for (uint32_t i = 0; i < uiN; ++i)
-    {
-      afWindow[i] = float(adW[i]);
-      dSumSq += adW[i] * adW[i];
-    }
+    const std::vector<float> afWindow = FloatWindow(adW, dSumSq);
     std::vector<double> adPower(uiN, 0.0);
     for (uint32_t b = 0; b < uiAverages; ++b)
     {
